@@ -1,0 +1,1 @@
+#include "VezuveVor/Frames.hpp"
