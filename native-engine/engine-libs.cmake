@@ -1,0 +1,9 @@
+# Libraries of the engine, found through pkg-config (Debian packages in deps.txt).
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(CV_FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswresample libavutil)
+pkg_check_modules(CV_SOXR REQUIRED IMPORTED_TARGET soxr)
+pkg_check_modules(CV_FFTW REQUIRED IMPORTED_TARGET fftw3f)
+pkg_check_modules(CV_PIPEWIRE REQUIRED IMPORTED_TARGET libpipewire-0.3)
+find_library(CV_LAME_LIBRARY mp3lame REQUIRED)
+target_link_libraries(corvane-engine PUBLIC
+  PkgConfig::CV_FFMPEG PkgConfig::CV_SOXR PkgConfig::CV_FFTW PkgConfig::CV_PIPEWIRE ${CV_LAME_LIBRARY})

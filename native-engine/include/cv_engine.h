@@ -1,0 +1,7 @@
+/* Corvane audio engine: the whole flat interface. Each area has its own header. */
+#ifndef CV_ENGINE_H
+#define CV_ENGINE_H
+
+#include "cv_core.h"
+
+#endif

@@ -1,0 +1,5 @@
+/* Compiled as C so that every build proves the flat interface is plain C. */
+#include "cv_engine.h"
+
+int cv_header_check_c(void);
+int cv_header_check_c(void) { return CV_OK; }
