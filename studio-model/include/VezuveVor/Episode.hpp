@@ -1,0 +1,73 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "VezuveVor/Anchor.hpp"
+#include "VezuveVor/Clip.hpp"
+#include "VezuveVor/Cut.hpp"
+#include "VezuveVor/EntityID.hpp"
+#include "VezuveVor/Fade.hpp"
+#include "VezuveVor/Frames.hpp"
+#include "VezuveVor/LevelPoint.hpp"
+#include "VezuveVor/Levels.hpp"
+#include "VezuveVor/Mark.hpp"
+#include "VezuveVor/Moment.hpp"
+#include "VezuveVor/Packaging.hpp"
+#include "VezuveVor/Release.hpp"
+#include "VezuveVor/Research.hpp"
+#include "VezuveVor/Rundown.hpp"
+#include "VezuveVor/SceneVideo.hpp"
+#include "VezuveVor/Source.hpp"
+#include "VezuveVor/StudioSound.hpp"
+#include "VezuveVor/Take.hpp"
+#include "VezuveVor/Track.hpp"
+
+namespace VezuveVor {
+
+// The episode: one plain value, saved as "episode.json". Changed only through edits.
+struct Episode {
+  static constexpr std::int64_t currentFormat = 10;
+
+  std::int64_t format;
+  EntityID id;  // prefix e
+  std::string title;
+  std::int64_t created;  // whole seconds since 1970 UTC
+  std::vector<Source> sources;
+  std::vector<Take> takes;
+  std::vector<Track> tracks;
+  std::vector<Clip> clips;
+  std::vector<Cut> cuts;  // ascending, non-empty, apart, none before 0
+  Rundown rundown;
+  std::vector<Mark> marks;
+  std::string language;
+  std::optional<StudioSound> sound;
+  Packaging packaging;
+  std::vector<Moment> moments;
+  Release release;
+  std::optional<Research> research;
+  std::optional<SceneVideo> scene;
+
+  // The given identity and tracks; every other field at its default (no studio sound).
+  static Episode init(EntityID id, std::string title, std::int64_t created, std::vector<Track> tracks);
+  // A new episode: max(voices, 1) voice tracks, a music and a sound track, standard studio sound.
+  static Episode makeNew(std::string title, std::int64_t created, int voices);
+
+  // First element with the identifier, or nullptr.
+  const Source* source(const EntityID& id) const;
+  const Take* take(const EntityID& id) const;
+  const Track* track(const EntityID& id) const;
+  const Clip* clip(const EntityID& id) const;
+  Source* source(const EntityID& id);
+  Take* take(const EntityID& id);
+  Track* track(const EntityID& id);
+  Clip* clip(const EntityID& id);
+
+  // The raw frame at which the next recorded take begins.
+  std::int64_t nextTakeStart() const;
+
+  bool operator==(const Episode&) const = default;
+};
+
+} // namespace VezuveVor
