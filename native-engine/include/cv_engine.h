@@ -3,5 +3,7 @@
 #define CV_ENGINE_H
 
 #include "cv_core.h"
+#include "cv_caf.h"
+#include "cv_peaks.h"
 
 #endif

@@ -1,0 +1,148 @@
+#include "LoudnessMeter.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "Order.hpp"
+
+namespace cv {
+namespace {
+
+constexpr double kMinusInfinity = -std::numeric_limits<double>::infinity();
+
+double integrated_of(const std::vector<double>& blocks) {
+  const std::size_t n = blocks.size();
+  if (n < 4) return kMinusInfinity;
+  std::vector<double> z;
+  z.reserve(n - 3);
+  double sum = 0;
+  std::size_t kept = 0;
+  for (std::size_t j = 0; j + 3 < n; ++j) {
+    double value = (blocks[j] + blocks[j + 1] + blocks[j + 2] + blocks[j + 3]) / 19200.0;
+    z.push_back(value);
+    if (value > 0 && 10.0 * std::log10(value) - 0.691 > -70.0) {
+      sum += value;
+      ++kept;
+    }
+  }
+  if (kept == 0) return kMinusInfinity;
+  double relative = 10.0 * std::log10(sum / static_cast<double>(kept)) - 0.691 - 10.0;
+  double gated = 0;
+  std::size_t count = 0;
+  for (double value : z) {
+    if (!(value > 0)) continue;
+    double level = 10.0 * std::log10(value) - 0.691;
+    if (level > -70.0 && level > relative) {
+      gated += value;
+      ++count;
+    }
+  }
+  if (count == 0) return kMinusInfinity;
+  return 10.0 * std::log10(gated / static_cast<double>(count)) - 0.691;
+}
+
+double range_of(const std::vector<double>& blocks) {
+  const std::size_t n = blocks.size();
+  if (n < 30) return 0;
+  std::vector<double> squares;
+  squares.reserve(n - 29);
+  double window = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    window += blocks[i];
+    if (i >= 30) window -= blocks[i - 30];
+    if (i < 29) continue;
+    double meanSquare = std::max(window, 0.0) / 144000.0;
+    if (meanSquare > 0 && 10.0 * std::log10(meanSquare) - 0.691 > -70.0) squares.push_back(meanSquare);
+  }
+  if (squares.empty()) return 0;
+  double mean = 0;
+  for (double v : squares) mean += v;
+  mean /= static_cast<double>(squares.size());
+  double relative = 10.0 * std::log10(mean) - 0.691 - 20.0;
+  std::vector<double> levels;
+  levels.reserve(squares.size());
+  for (double v : squares) {
+    double level = 10.0 * std::log10(v) - 0.691;
+    if (level > relative) levels.push_back(level);
+  }
+  if (levels.size() < 2) return 0;
+  double low = select_rank(levels, rank_of(0.10, levels.size()));
+  double high = select_rank(levels, rank_of(0.95, levels.size()));
+  return high - low;
+}
+
+double peak_db(float peak) {
+  if (peak == 0.0f) return kMinusInfinity;
+  return 20.0 * static_cast<double>(std::log10(peak));
+}
+
+}  // namespace
+
+LoudnessMeter::LoudnessMeter(std::uint32_t channels) : channels_(channels <= 1 ? 1 : 2) {
+  for (int c = 0; c < 2; ++c) {
+    shelf_[c] = k_weighting_shelf();
+    highPass_[c] = k_weighting_high_pass();
+  }
+}
+
+void LoudnessMeter::add(const float* samples, std::uint32_t frames) {
+  const std::uint32_t channels = channels_;
+  for (std::uint32_t f = 0; f < frames; ++f) {
+    const float* frame = samples + static_cast<std::size_t>(f) * channels;
+    for (std::uint32_t c = 0; c < channels; ++c) {
+      double x = frame[c];
+      double y = highPass_[c](shelf_[c](x));
+      sumK_ += y * y;
+      sumPlain_ += x * x;
+      float magnitude = std::fabs(frame[c]);
+      if (magnitude > sampleMax_) sampleMax_ = magnitude;
+      float tp = peaks_[c].push(tp_, frame[c]);
+      if (tp > truePeakMax_) truePeakMax_ = tp;
+    }
+    if (++count10_ == 480) {
+      blocks10_.push_back(sumPlain_);
+      sumPlain_ = 0;
+      count10_ = 0;
+    }
+    if (++count100_ == 4800) {
+      blocks100_.push_back(sumK_);
+      sumK_ = 0;
+      count100_ = 0;
+    }
+  }
+  frames_ += frames;
+}
+
+double LoudnessMeter::floor() const {
+  const std::size_t n = blocks10_.size();
+  if (n < 5) return kMinusInfinity;
+  std::vector<double> levels;
+  levels.reserve(n / 5);
+  const double divisor = static_cast<double>(channels_) * 2400.0;
+  for (std::size_t i = 0; i + 5 <= n; i += 5) {
+    double meanSquare =
+        (blocks10_[i] + blocks10_[i + 1] + blocks10_[i + 2] + blocks10_[i + 3] + blocks10_[i + 4]) / divisor;
+    if (meanSquare > 1e-12) levels.push_back(10.0 * std::log10(meanSquare));
+  }
+  if (levels.empty()) return kMinusInfinity;
+  return select_rank(levels, rank_of(0.05, levels.size()));
+}
+
+double LoudnessMeter::samplePeak() const { return peak_db(sampleMax_); }
+
+cv_loudness LoudnessMeter::result() const {
+  cv_loudness out{};
+  out.integrated = integrated_of(blocks100_);
+  float truePeak = truePeakMax_;
+  for (std::uint32_t c = 0; c < channels_; ++c) truePeak = std::max(truePeak, peaks_[c].finish(tp_));
+  out.true_peak = peak_db(truePeak);
+  out.sample_peak = peak_db(sampleMax_);
+  out.range = range_of(blocks100_);
+  out.floor = floor();
+  out.echo = room_echo(blocks10_, channels_, out.floor, 20);
+  out.frames = frames_;
+  return out;
+}
+
+}  // namespace cv

@@ -1,0 +1,38 @@
+#include "TruePeak.hpp"
+
+#include <cmath>
+#include <numbers>
+
+namespace cv {
+namespace {
+
+// Zeroth-order modified Bessel function of the first kind, by its power series.
+double bessel_i0(double z) {
+  double sum = 1.0;
+  double term = 1.0;
+  for (int k = 1; k <= 63; ++k) {
+    double f = z / (2.0 * k);
+    term *= f * f;
+    sum += term;
+    if (term < 1e-17 * sum) break;
+  }
+  return sum;
+}
+
+}  // namespace
+
+TruePeak::TruePeak() {
+  const double norm = bessel_i0(9.0);
+  const double phases[3] = {0.25, 0.5, 0.75};
+  for (int p = 0; p < 3; ++p) {
+    for (int i = 0; i < 32; ++i) {
+      double t = i - 16 + phases[p];
+      double pt = std::numbers::pi * t;
+      double r = t / 16.0;
+      double window = bessel_i0(9.0 * std::sqrt(std::max(0.0, 1.0 - r * r))) / norm;
+      taps[p * 32 + i] = std::sin(pt) / pt * window;
+    }
+  }
+}
+
+}  // namespace cv

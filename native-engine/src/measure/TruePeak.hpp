@@ -1,0 +1,12 @@
+#pragma once
+// 4x true-peak interpolation: a Kaiser-windowed sinc (beta 9, ±16 samples) at three phases.
+
+namespace cv {
+
+struct TruePeak {
+  // Taps of phase 1/4, then 1/2, then 3/4; 32 each.
+  double taps[96];
+  TruePeak();
+};
+
+}  // namespace cv
