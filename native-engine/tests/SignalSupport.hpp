@@ -34,6 +34,20 @@ inline Signal sine(double seconds, double frequency, double amplitude, std::uint
   return s;
 }
 
+// Raised-cosine fades at both ends, so that a steady tone starts and stops without a click.
+inline Signal faded(Signal s, double seconds = 0.02) {
+  const auto n = static_cast<std::int64_t>(seconds * 48000.0);
+  const std::int64_t frames = s.frames();
+  for (std::int64_t i = 0; i < n && i < frames; ++i) {
+    float g = static_cast<float>(0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(i) / static_cast<double>(n)));
+    for (std::uint32_t c = 0; c < s.channels; ++c) {
+      s.samples[static_cast<std::size_t>(i) * s.channels + c] *= g;
+      s.samples[static_cast<std::size_t>(frames - 1 - i) * s.channels + c] *= g;
+    }
+  }
+  return s;
+}
+
 inline Signal silence(double seconds, std::uint32_t channels = 1) {
   Signal s{channels, {}};
   s.samples.assign(static_cast<std::size_t>(std::llround(seconds * 48000.0)) * channels, 0.0f);
