@@ -5,5 +5,7 @@
 #include "cv_core.h"
 #include "cv_caf.h"
 #include "cv_peaks.h"
+#include "cv_sources.h"
+#include "cv_render.h"
 
 #endif
