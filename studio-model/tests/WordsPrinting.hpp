@@ -2,6 +2,8 @@
 // Readable test failure output for the word values.
 #include <ostream>
 
+#include "VezuveVor/Cut.hpp"
+#include "VezuveVor/SpokenTimeline.hpp"
 #include "VezuveVor/Transcript.hpp"
 #include "VezuveVor/TranscriptError.hpp"
 
@@ -17,6 +19,17 @@ inline void PrintTo(const TranscriptError& error, std::ostream* out) {
     *out << "newerFormat(" << error.format << ')';
   else
     *out << "damaged(\"" << error.text << "\")";
+}
+
+inline void PrintTo(const Cut& cut, std::ostream* out) { *out << "Cut{" << cut.start << ", " << cut.end << '}'; }
+
+inline void PrintTo(const ClosedRange& range, std::ostream* out) {
+  *out << '[' << range.first << "..." << range.last << ']';
+}
+
+inline void PrintTo(const SpokenWord& word, std::ostream* out) {
+  *out << "{" << word.take.value << " \"" << word.text << "\" " << word.start << ".." << word.end
+       << " speaker " << word.speaker << '}';
 }
 
 } // namespace VezuveVor
