@@ -40,10 +40,22 @@ Spoken::Spoken(const Episode& episode, const Transcripts& transcripts) {
   for (std::size_t i = 0; i < episode.tracks.size(); ++i) trackNumber.emplace(episode.tracks[i].id, i);
   People people(episode, transcripts);
 
-  struct Run {
-    std::vector<SpokenWord> words;
-    std::size_t track;
+  // Runs are first found as stretches of a flat list of chosen transcript words, and the spoken
+  // words are made once, in their final order.
+  struct Chosen {
+    const Transcript::Word* word;
+    const Take* take;
+    std::int64_t speaker;
+    std::int64_t start;
+    std::int64_t end;
   };
+  struct Run {
+    std::size_t begin;
+    std::size_t end;
+    std::size_t track;
+    std::int64_t start;
+  };
+  std::vector<Chosen> chosen;
   std::vector<Run> runs;
   for (const Take& take : episode.takes) {
     auto number = trackNumber.find(take.track);
@@ -52,30 +64,35 @@ Spoken::Spoken(const Episode& episode, const Transcripts& transcripts) {
     if (transcript == transcripts.end()) continue;
     std::optional<std::int64_t> takeSpeaker = people.speaker(take);
 
-    Run run{{}, number->second};
+    std::size_t runBegin = chosen.size();
+    auto close = [&] {
+      if (chosen.size() > runBegin) runs.push_back({runBegin, chosen.size(), number->second, chosen[runBegin].start});
+      runBegin = chosen.size();
+    };
     for (const Transcript::Word& word : transcript->second.words) {
       if (word.start < take.from || word.start >= take.to) continue;
       std::int64_t speaker = takeSpeaker.value_or(word.speaker);
       std::int64_t start = take.start + word.start;
       std::int64_t end = take.start + std::min(take.to, word.end);
-      if (!run.words.empty() &&
-          (start - run.words.back().end >= runGap || speaker != run.words.back().speaker)) {
-        runs.push_back(std::move(run));
-        run = Run{{}, number->second};
-      }
-      run.words.push_back(SpokenWord{take.id, take.track, word.text, word.kind, speaker, start, end, word.start});
+      if (chosen.size() > runBegin && (start - chosen.back().end >= runGap || speaker != chosen.back().speaker))
+        close();
+      chosen.push_back({&word, &take, speaker, start, end});
     }
-    if (!run.words.empty()) runs.push_back(std::move(run));
+    close();
   }
   std::ranges::stable_sort(runs, [](const Run& a, const Run& b) {
-    if (a.words.front().start != b.words.front().start) return a.words.front().start < b.words.front().start;
+    if (a.start != b.start) return a.start < b.start;
     return a.track < b.track;
   });
 
-  std::size_t total = 0;
-  for (const Run& run : runs) total += run.words.size();
-  words.reserve(total);
-  for (Run& run : runs) std::ranges::move(run.words, std::back_inserter(words));
+  words.reserve(chosen.size());
+  for (const Run& run : runs) {
+    for (std::size_t i = run.begin; i < run.end; ++i) {
+      const Chosen& c = chosen[i];
+      words.push_back(SpokenWord{c.take->id, c.take->track, c.word->text, c.word->kind, c.speaker, c.start, c.end,
+                                 c.word->start});
+    }
+  }
   paragraphs = paragraphsOf(words);
   timeline = SpokenTimeline(words);
 }
