@@ -18,11 +18,11 @@ public:
   virtual ~Provider() = default;
   virtual const std::string& name() const = 0;
   // Never fails: a problem is a status that is not ready, with a detail.
-  virtual ProviderStatus status() = 0;
-  virtual std::vector<Model> models() = 0;
+  virtual ProviderStatus status() const = 0;
+  virtual std::vector<Model> models() const = 0;
   // Blocks until the agent answered, failed, met a limit or was stopped. An Error only when the
   // turn could not run at all.
-  virtual std::expected<TurnOutput, Error> turn(const TurnInput& input) = 0;
+  virtual std::expected<TurnOutput, Error> turn(const TurnInput& input) const = 0;
 };
 
 using SharedProvider = std::shared_ptr<Provider>;

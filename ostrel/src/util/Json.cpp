@@ -133,18 +133,29 @@ bool validUtf8(std::string_view text) {
 
 namespace {
 struct TooDeep {};
+struct Duplicate {};
 }
 
-bool parse(std::string_view text, Json& out, ParseProblem* problem) {
+bool parse(std::string_view text, Json& out, ParseProblem* problem, bool rejectDuplicates) {
   try {
-    Json::parser_callback_t limit = [](int depth, Json::parse_event_t event, Json&) {
+    std::vector<std::set<std::string>> keys;
+    Json::parser_callback_t limit = [&](int depth, Json::parse_event_t event, Json& parsed) {
       if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
           depth >= static_cast<int>(maxDepth))
         throw TooDeep{};
+      if (rejectDuplicates) {
+        if (event == Json::parse_event_t::object_start) keys.emplace_back();
+        else if (event == Json::parse_event_t::object_end && !keys.empty()) keys.pop_back();
+        else if (event == Json::parse_event_t::key && !keys.empty() &&
+                 !keys.back().insert(parsed.get<std::string>()).second)
+          throw Duplicate{};
+      }
       return true;
     };
     out = Json::parse(text.begin(), text.end(), limit, true, false);
     return true;
+  } catch (const Duplicate&) {
+    if (problem) *problem = {"duplicate field", 0, 0};
   } catch (const TooDeep&) {
     if (problem) *problem = {"recursion limit exceeded", 0, 0};
   } catch (const Json::parse_error& e) {
@@ -158,6 +169,32 @@ bool parse(std::string_view text, Json& out, ParseProblem* problem) {
   }
   out = Json(Json::value_t::discarded);
   return false;
+}
+
+std::string quoted(std::string_view text) {
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\0': out += "\\0"; break;
+      default:
+        if (c < 0x20 || c == 0x7f) {
+          out += "\\u{";
+          if (c >= 16) out += hex[c >> 4];
+          out += hex[c & 15];
+          out += '}';
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  out += '"';
+  return out;
 }
 
 }  // namespace ostrel::util

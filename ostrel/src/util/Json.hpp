@@ -29,7 +29,12 @@ struct ParseProblem {
   std::size_t line = 0;
   std::size_t column = 0;
 };
-bool parse(std::string_view text, Json& out, ParseProblem* problem = nullptr);
+bool parse(std::string_view text, Json& out, ParseProblem* problem = nullptr,
+           bool rejectDuplicates = false);
+
+// The text in double quotes with quote, backslash and control characters escaped (\", \\, \n,
+// \r, \t, \0, \u{1b}), as the engine names a value in its messages.
+std::string quoted(std::string_view text);
 
 // Deepest nesting the reader accepts.
 inline constexpr std::size_t maxDepth = 128;

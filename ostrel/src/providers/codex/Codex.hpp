@@ -1,0 +1,25 @@
+#pragma once
+// The provider "codex": the Codex program on the person's own plan.
+#include "providers/Provider.hpp"
+#include "util/Env.hpp"
+#include <filesystem>
+#include <mutex>
+
+namespace ostrel::providers::codex {
+
+class Codex final : public Provider {
+public:
+  Codex(std::filesystem::path executable, util::Env env);
+  const std::string& name() const override;
+  ProviderStatus status() const override;
+  std::vector<Model> models() const override;
+  std::expected<TurnOutput, Error> turn(const TurnInput& input) const override;
+
+private:
+  std::filesystem::path executable_;
+  util::Env env_;
+  mutable std::mutex modelsLock_;
+  mutable std::optional<std::vector<Model>> models_;
+};
+
+}  // namespace ostrel::providers::codex
