@@ -5,6 +5,7 @@
 #include <limits>
 
 namespace ostrel::files {
+
 namespace {
 
 const nlohmann::json* member(const nlohmann::json& args, std::string_view key) {
