@@ -2,6 +2,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "VezuveVor/Anchor.hpp"
@@ -66,6 +69,19 @@ struct Episode {
 
   // The raw frame at which the next recorded take begins.
   std::int64_t nextTakeStart() const;
+
+  // The takes recorded for a part, in episode order.
+  std::vector<Take> takesIn(const EntityID& part) const;
+  // A language tag: a 2- or 3-letter lower-case subtag, then any number of 2- to 8-character
+  // ASCII letter-or-digit subtags, separated by "-".
+  static bool isLanguageCode(std::string_view text);
+  // The rules on the rundown, the marks and the language. `ids` holds the identifiers of the
+  // episode's other elements; every part, point and mark identifier is added to it.
+  std::vector<std::string> rundownProblems(std::unordered_set<EntityID>& ids) const;
+  // (source id, track id) of each source's first take, in order of first appearance.
+  std::vector<std::pair<EntityID, EntityID>> voiceSources() const;
+  // The recordings that need a processed file, with the amounts to process them with.
+  std::vector<std::pair<Source, StudioSound::Amounts>> studioSoundWork() const;
 
   bool operator==(const Episode&) const = default;
 };

@@ -38,6 +38,9 @@ struct Brief {
   std::string guest;
   std::vector<Note> notes;
 
+  // The lengths in minutes that the research form offers.
+  static constexpr std::array<std::int64_t, 4> lengths{15, 30, 45, 60};
+
   // solo, 30 minutes, deep, web + papers + news, no guest, no notes.
   static Brief standard();
 
@@ -106,6 +109,17 @@ struct Research {
   std::vector<Finding> sources;
   std::vector<Conflict> conflicts;
   std::vector<Question> questions;
+
+  // Nothing found yet: a blank angle and no findings, conflicts or questions.
+  bool isBlank() const;
+  // One more than the largest finding number, or 1 without findings.
+  std::int64_t nextNumber() const;
+  // The first finding with the number, or nullptr.
+  const Finding* finding(std::int64_t number) const;
+  // Every breach of the research rules, in a fixed order; empty when the record is sound.
+  std::vector<std::string> problems() const;
+  // An http or https address with a non-empty host.
+  static bool isWebAddress(std::string_view text);
 
   nlohmann::json toJson() const;
   static std::expected<Research, std::string> fromJson(const nlohmann::json& json);

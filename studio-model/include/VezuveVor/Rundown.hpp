@@ -1,5 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <expected>
+#include <set>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,11 @@ struct Point {
   std::string detail;  // citations such as [2] are written here
   bool said;
 
+  // The text is not blank.
+  bool isWritten() const;
+  // Both the text and the detail are blank.
+  bool isEmpty() const;
+
   nlohmann::json toJson() const;
   static std::expected<Point, std::string> fromJson(const nlohmann::json& json);
 
@@ -30,6 +38,17 @@ struct Part {
   std::vector<Point> points;
   std::string script;  // one sentence a line; empty when none
 
+  // The script's non-empty lines, trimmed of spaces and tabs.
+  std::vector<std::string> scriptLines() const;
+  // Maximal runs of characters that are neither white space nor line breaks.
+  std::int64_t scriptWords() const;
+  // At least one point has written text.
+  bool hasPoints() const;
+  // No written point, but script lines.
+  bool isScriptOnly() const;
+  // Nothing written in the part at all.
+  bool isBlank() const;
+
   nlohmann::json toJson() const;
   static std::expected<Part, std::string> fromJson(const nlohmann::json& json);
 
@@ -39,6 +58,13 @@ struct Part {
 // The plan of parts and points, in running order.
 struct Rundown {
   std::vector<Part> parts;
+
+  // The first part with the identifier, or nullptr.
+  const Part* part(const EntityID& id) const;
+  // The finding numbers cited in a plan text as [2] or [2, 5].
+  static std::set<std::int64_t> citations(std::string_view text);
+  // The finding numbers cited in the points' texts and details, the notes and the scripts.
+  std::set<std::int64_t> citations() const;
 
   nlohmann::json toJson() const;
   static std::expected<Rundown, std::string> fromJson(const nlohmann::json& json);

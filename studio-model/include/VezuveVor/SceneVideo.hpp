@@ -3,6 +3,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -12,6 +13,8 @@
 #include "VezuveVor/Source.hpp"
 
 namespace VezuveVor {
+
+struct Episode;
 
 // One word heard in a recording, timed from the recording's first frame.
 struct TimedWord {
@@ -46,6 +49,11 @@ struct SceneVideo {
     bool operator==(const Voice&) const = default;
   };
 
+  // The most words a scene script may hold over all its lines.
+  static constexpr std::int64_t mostWords = 150;
+  // The reading pace assumed while no reading exists: 19,200 frames a word.
+  static constexpr std::int64_t wordsPerMinute = 150;
+
   std::vector<Line> lines;
   std::optional<Voice> voice;
   Moment::Behind behind;  // never video
@@ -53,6 +61,20 @@ struct SceneVideo {
   std::optional<double> captionScale;
   std::optional<std::vector<std::string>> sceneArt;
   std::optional<bool> sceneMotion;
+
+  // The words of a text: the pieces between white-space characters.
+  static std::int64_t count(std::string_view text);
+  // The words of the whole script.
+  std::int64_t words() const;
+  // The reading's frames, or the script read at the assumed pace.
+  std::int64_t length() const;
+  // Where each line begins, in proportion to the words before it.
+  std::vector<std::int64_t> lineStarts() const;
+  // The scene's rule breaches, in a fixed order.
+  std::vector<std::string> problems() const;
+  // The reading as an episode of its own, played with the episode's studio sound; nothing
+  // without a reading.
+  std::optional<Episode> played(const Episode& episode) const;
 
   nlohmann::json toJson() const;
   static std::expected<SceneVideo, std::string> fromJson(const nlohmann::json& json);
