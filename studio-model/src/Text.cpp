@@ -96,7 +96,12 @@ std::string foldMarks(std::string_view text) {
 }
 
 std::string lower(std::string_view text, std::string_view language) {
-  bool turkic = language.starts_with("tr") || language.starts_with("az");
+  auto isLanguage = [&](std::string_view code) {
+    return language.starts_with(code) &&
+           (language.size() == code.size() || language[code.size()] == '-' || language[code.size()] == '_');
+  };
+  // Only Turkic rules change the lower case of ASCII letters.
+  bool turkic = isLanguage("tr") || isLanguage("az");
   if (!turkic && isAscii(text)) return asciiLower(text);
   auto u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
   u.toLower(localeOf(language));
