@@ -7,3 +7,9 @@ pkg_check_modules(CV_PIPEWIRE REQUIRED IMPORTED_TARGET libpipewire-0.3)
 find_library(CV_LAME_LIBRARY mp3lame REQUIRED)
 target_link_libraries(corvane-engine PUBLIC
   PkgConfig::CV_FFMPEG PkgConfig::CV_SOXR PkgConfig::CV_FFTW PkgConfig::CV_PIPEWIRE ${CV_LAME_LIBRARY})
+
+# Guard real-time callbacks against locks and allocation in every build but releases
+# and sanitizer builds (the sanitizers bring their own allocator).
+if(NOT CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$" AND NOT CORVANE_SANITIZE)
+  target_compile_definitions(corvane-engine PUBLIC CORVANE_RT_GUARD)
+endif()

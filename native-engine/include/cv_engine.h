@@ -7,5 +7,6 @@
 #include "cv_peaks.h"
 #include "cv_sources.h"
 #include "cv_render.h"
+#include "cv_output.h"
 
 #endif

@@ -53,7 +53,9 @@ inline void be64(std::vector<unsigned char>& v, std::uint64_t x) {
   be32(v, static_cast<std::uint32_t>(x >> 32));
   be32(v, static_cast<std::uint32_t>(x));
 }
-inline void tag(std::vector<unsigned char>& v, const char* t) { v.insert(v.end(), t, t + 4); }
+inline void tag(std::vector<unsigned char>& v, const char* t) {
+  for (int i = 0; i < 4; ++i) v.push_back(static_cast<unsigned char>(t[i]));
+}
 
 struct CafShape {
   double rate = 48000.0;
