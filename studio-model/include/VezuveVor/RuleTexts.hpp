@@ -48,4 +48,36 @@ inline constexpr std::string_view sceneVoice = "scene voice ";
 inline constexpr std::string_view sceneVoiceFrames = " frames";
 inline constexpr std::string_view sceneWordTimes = "scene word times";
 
+
+// Episode: format, time bound, identifiers, sources, tracks, takes, clips, chapters and cuts.
+inline constexpr std::string_view format = "format ";
+inline constexpr std::string_view timesBeyond = " times beyond ";
+inline constexpr std::string_view has = " has ";
+inline constexpr std::string_view frames = " frames";
+inline constexpr std::string_view channels = " channels";
+inline constexpr std::string_view outsidePackage = " is outside the package";
+inline constexpr std::string_view videoPace = " video pace ";
+inline constexpr std::string_view level = " level ";
+inline constexpr std::string_view colour = " colour ";
+inline constexpr std::string_view hasNoSource = " has no source";
+inline constexpr std::string_view notOnVoiceTrack = " is not on a voice track";
+inline constexpr std::string_view plays = " plays ";
+inline constexpr std::string_view upTo = "..<";
+inline constexpr std::string_view of = " of ";
+inline constexpr std::string_view startsBeforeEpisode = " starts before the episode";
+inline constexpr std::string_view hasNoTrack = " has no track";
+inline constexpr std::string_view onVoiceTrack = " is on a voice track";
+inline constexpr std::string_view stretchedNoLoop = " is stretched but does not loop";
+inline constexpr std::string_view hasLength = " has length ";
+inline constexpr std::string_view hasPhase = " has phase ";
+inline constexpr std::string_view negativeFade = " has a negative fade";
+inline constexpr std::string_view ducks = " ducks ";
+inline constexpr std::string_view badLevelPoint = " has a bad level point";
+inline constexpr std::string_view missingTake = " is tied to a missing take";
+inline constexpr std::string_view outsideTake = " is tied outside its take";
+inline constexpr std::string_view chapterAt = "chapter at ";
+inline constexpr std::string_view cut = "cut ";
+// After the rules above: an identifier that becomes part of a file name must be usable as one.
+inline constexpr std::string_view notAFileName = " is not usable as a file name";
+
 } // namespace VezuveVor::ruleTexts
