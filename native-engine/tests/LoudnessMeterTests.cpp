@@ -81,7 +81,7 @@ bool ffmpeg_reading(const Signal& s, double& integrated, double& peak) {
   cvtest::TempDir dir;
   const std::string wav = dir / "in.wav";
   if (!cvsig::write_float_wav(wav, s)) return false;
-  std::string out = cvtest::run("ffmpeg -nostats -hide_banner -i '" + wav + "' -af ebur128=peak=true -f null - 2>&1");
+  std::string out = cvtest::run("ffmpeg -nostdin -nostats -hide_banner -i '" + wav + "' -af ebur128=peak=true -f null - 2>&1");
   std::smatch m;
   std::regex i(R"(I:\s+(-?[0-9.]+|-inf) LUFS)");
   std::regex p(R"(Peak:\s+(-?[0-9.]+|-inf) dBFS)");

@@ -1,0 +1,204 @@
+#include "files/Decoder.hpp"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include "files/FfmpegLog.hpp"
+#include <string>
+
+namespace cv {
+namespace {
+
+// Demuxers of plain audio and movie containers. Playlists, concat lists, image
+// sequences, text "formats" and device inputs are not among them, so such a file handed
+// in as audio is refused instead of being followed to other files.
+constexpr const char* kContainers =
+    "wav,w64,rf64,aiff,caf,flac,mp3,aac,ogg,mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,au,amr,ac3,eac3,wv,ape,tak,mpc,"
+    "mpc8,dts,truehd,mlp,avi,asf,mpeg,mpegts,flv,opus,voc,sds,ircam,w64";
+
+// Larger values than these come only from damaged or hostile headers.
+constexpr int kMaxChannels = 64;
+constexpr int kMaxRate = 768000;
+
+}  // namespace
+
+std::unique_ptr<Decoder> Decoder::open(const char* path, double speed, cv_status& status) {
+  status = CV_ERR_FORMAT;
+  if (path == nullptr || *path == '\0') {
+    status = CV_ERR_IO;
+    return nullptr;
+  }
+  struct stat st{};
+  if (::stat(path, &st) != 0) {
+    status = errno == ENOENT ? CV_ERR_IO : CV_ERR_FORMAT;
+    return nullptr;
+  }
+  if (!(speed > 0) || !std::isfinite(speed) || !S_ISREG(st.st_mode)) return nullptr;
+
+  quiet_ffmpeg();
+  std::unique_ptr<Decoder> d(new Decoder());
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  av_dict_set(&options, "format_whitelist", kContainers, 0);
+  // The "file:" prefix keeps a path containing a colon from naming another protocol.
+  const std::string url = std::string("file:") + path;
+  int rc = avformat_open_input(&d->format_, url.c_str(), nullptr, &options);
+  av_dict_free(&options);
+  if (rc < 0) {
+    d->format_ = nullptr;
+    status = rc == AVERROR(ENOENT) ? CV_ERR_IO : CV_ERR_FORMAT;
+    return nullptr;
+  }
+  if (avformat_find_stream_info(d->format_, nullptr) < 0) return nullptr;
+  const AVCodec* codec = nullptr;
+  d->stream_ = av_find_best_stream(d->format_, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+  if (d->stream_ < 0 || codec == nullptr) return nullptr;
+  AVStream* stream = d->format_->streams[d->stream_];
+  for (unsigned i = 0; i < d->format_->nb_streams; ++i)
+    if (static_cast<int>(i) != d->stream_) d->format_->streams[i]->discard = AVDISCARD_ALL;
+  d->codec_ = avcodec_alloc_context3(codec);
+  if (d->codec_ == nullptr || avcodec_parameters_to_context(d->codec_, stream->codecpar) < 0) return nullptr;
+  d->codec_->pkt_timebase = stream->time_base;
+  if (avcodec_open2(d->codec_, codec, nullptr) < 0) return nullptr;
+
+  const int channels = d->codec_->ch_layout.nb_channels;
+  const int rate = d->codec_->sample_rate;
+  if (channels < 1 || channels > kMaxChannels || rate <= 0 || rate > kMaxRate) return nullptr;
+  d->fileChannels_ = static_cast<std::uint32_t>(channels);
+  d->channels_ = std::min<std::uint32_t>(d->fileChannels_, 2);
+
+  // The file is resampled to 48000 / speed and taken as 48 kHz material: the input is
+  // declared at rate × speed. Both sides are scaled up so that speeds such as 1.1 stay exact enough.
+  d->inRate_ = rate;
+  d->outRate_ = 48000;
+  int swrIn = rate, swrOut = 48000;
+  if (speed != 1.0) {
+    const double scaledIn = std::round(static_cast<double>(rate) * speed * 100.0);
+    if (!(scaledIn >= 1.0 && scaledIn <= 2.0e9)) return nullptr;
+    swrIn = static_cast<int>(scaledIn);
+    swrOut = 4800000;
+  }
+  AVChannelLayout layout{};
+  av_channel_layout_default(&layout, channels);
+  if (swr_alloc_set_opts2(&d->swr_, &layout, AV_SAMPLE_FMT_FLT, swrOut, &layout, d->codec_->sample_fmt, swrIn, 0,
+                          nullptr) < 0) {
+    av_channel_layout_uninit(&layout);
+    return nullptr;
+  }
+  av_channel_layout_uninit(&layout);
+  av_opt_set(d->swr_, "resampler", "soxr", 0);  // libsoxr when FFmpeg has it, else its own
+  av_opt_set_int(d->swr_, "precision", 28, 0);
+  if (swr_init(d->swr_) < 0) return nullptr;
+
+  d->packet_ = av_packet_alloc();
+  d->frame_ = av_frame_alloc();
+  if (d->packet_ == nullptr || d->frame_ == nullptr) return nullptr;
+
+  // Estimated length: the container's duration in file frames, scaled to 48 kHz / speed.
+  double seconds = 0;
+  if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+    seconds = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
+  else if (d->format_->duration != AV_NOPTS_VALUE && d->format_->duration > 0)
+    seconds = static_cast<double>(d->format_->duration) / AV_TIME_BASE;
+  const double fileFrames = std::round(seconds * rate);
+  const double estimate = std::round(fileFrames * 48000.0 / speed / rate);
+  d->estimated_ = (estimate >= 0 && estimate < 9.0e18) ? static_cast<std::uint64_t>(estimate) : 0;
+  status = CV_OK;
+  return d;
+}
+
+Decoder::~Decoder() {
+  swr_free(&swr_);
+  av_frame_free(&frame_);
+  av_packet_free(&packet_);
+  avcodec_free_context(&codec_);
+  if (format_ != nullptr) avformat_close_input(&format_);
+}
+
+bool Decoder::convert(const AVFrame* frame) {
+  const int inSamples = frame != nullptr ? frame->nb_samples : 0;
+  const int room = swr_get_out_samples(swr_, inSamples);
+  if (room < 0) return false;
+  if (room == 0) return true;
+  const std::size_t old = pending_.size();
+  pending_.resize(old + static_cast<std::size_t>(room) * fileChannels_);
+  auto* out = reinterpret_cast<std::uint8_t*>(pending_.data() + old);
+  const int got = swr_convert(swr_, &out, room, frame != nullptr ? const_cast<const std::uint8_t**>(frame->extended_data) : nullptr,
+                              inSamples);
+  if (got < 0) {
+    pending_.resize(old);
+    return false;
+  }
+  pending_.resize(old + static_cast<std::size_t>(got) * fileChannels_);
+  return true;
+}
+
+bool Decoder::fill(std::size_t frames) {
+  while ((pending_.size() - pendingStart_) / fileChannels_ < frames && !flushed_) {
+    int rc = avcodec_receive_frame(codec_, frame_);
+    if (rc == 0) {
+      bool ok = frame_->ch_layout.nb_channels == static_cast<int>(fileChannels_) ? convert(frame_) : false;
+      av_frame_unref(frame_);
+      if (!ok) return false;
+      continue;
+    }
+    if (rc == AVERROR_EOF) {
+      if (!convert(nullptr)) return false;
+      flushed_ = true;
+      break;
+    }
+    if (rc != AVERROR(EAGAIN)) return false;
+    if (inputDone_) return false;  // the decoder wants input after its flush
+    rc = av_read_frame(format_, packet_);
+    if (rc == AVERROR_EOF || (rc == AVERROR(EIO) && avio_feof(format_->pb))) {
+      inputDone_ = true;
+      if (avcodec_send_packet(codec_, nullptr) < 0) return false;
+      continue;
+    }
+    if (rc < 0) return false;
+    if (packet_->stream_index == stream_) {
+      rc = avcodec_send_packet(codec_, packet_);
+      // A damaged packet is skipped, as players do; other errors end the read.
+      if (rc < 0 && rc != AVERROR_INVALIDDATA && rc != AVERROR(EAGAIN)) {
+        av_packet_unref(packet_);
+        return false;
+      }
+    }
+    av_packet_unref(packet_);
+  }
+  return true;
+}
+
+std::int64_t Decoder::read(float* out, std::uint32_t frames) {
+  if (frames == 0) return 0;
+  if (!fill(frames)) return -1;
+  const std::size_t available = (pending_.size() - pendingStart_) / fileChannels_;
+  const std::size_t n = std::min<std::size_t>(available, frames);
+  const float* src = pending_.data() + pendingStart_;
+  if (fileChannels_ == channels_) {
+    std::memcpy(out, src, n * channels_ * sizeof(float));
+  } else {
+    for (std::size_t f = 0; f < n; ++f)
+      for (std::uint32_t c = 0; c < channels_; ++c) out[f * channels_ + c] = src[f * fileChannels_ + c];
+  }
+  pendingStart_ += n * fileChannels_;
+  // Drop what was handed out once it is most of the buffer, so it does not grow.
+  if (pendingStart_ > 0 && pendingStart_ * 2 >= pending_.size()) {
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(pendingStart_));
+    pendingStart_ = 0;
+  }
+  return static_cast<std::int64_t>(n);
+}
+
+}  // namespace cv
