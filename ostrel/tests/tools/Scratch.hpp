@@ -10,8 +10,8 @@ namespace ostrel::testing {
 
 class Scratch {
 public:
-  Scratch() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ostrel-test-XXXXXX").string();
+  explicit Scratch(const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
+    std::string pattern = (base / "ostrel-test-XXXXXX").string();
     char* made = ::mkdtemp(pattern.data());
     root_ = std::filesystem::canonical(made);
   }
