@@ -1,0 +1,25 @@
+/* Voice regions: the stretches of a recording where someone speaks. */
+#ifndef CV_REGIONS_H
+#define CV_REGIONS_H
+
+#include "cv_core.h"
+#include "cv_sources.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct cv_region {
+  int64_t start; /* first frame */
+  int64_t end;   /* the frame after the last one */
+} cv_region;
+
+/* The number of regions found in the slot (only the first `capacity` are written to
+ * out); 0 for a slot without frames or channels; CV_ERR_IO when a read fails. */
+int32_t cv_voice_regions(const cv_sources* sources, uint32_t slot, cv_region* out, uint32_t capacity);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

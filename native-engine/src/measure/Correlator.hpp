@@ -1,0 +1,37 @@
+#pragma once
+// Circular cross-correlation of two real signals by FFT (FFTW, single precision):
+// r[k] = Σ x[n] × y[n + k] up to a positive scale, lag k ≥ 0 at index k and a negative
+// lag at N + k. Optionally a partially whitened, band-limited cross spectrum.
+#include <cstdint>
+
+namespace cv {
+
+class Correlator {
+ public:
+  // The FFT length is the smallest power of two of at least `minimum`, and at least 2.
+  explicit Correlator(std::int64_t minimum);
+  ~Correlator();
+  Correlator(const Correlator&) = delete;
+  Correlator& operator=(const Correlator&) = delete;
+
+  std::int64_t size() const { return n_; }
+  float* first() { return x_; }
+  float* second() { return y_; }
+  // Correlates the two inputs (which it overwrites) and returns the output buffer.
+  // `low` and `high` are the kept band in cycles per sample when `weighted`.
+  const float* correlate(bool weighted, double low = 0, double high = 0.5);
+
+ private:
+  int log2_ = 1;
+  std::int64_t n_ = 2;
+  float* x_ = nullptr;
+  float* y_ = nullptr;
+  float* out_ = nullptr;
+  void* spectrumX_ = nullptr;
+  void* spectrumY_ = nullptr;
+  void* forwardX_ = nullptr;
+  void* forwardY_ = nullptr;
+  void* inverse_ = nullptr;
+};
+
+}  // namespace cv
