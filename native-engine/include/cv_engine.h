@@ -8,5 +8,6 @@
 #include "cv_sources.h"
 #include "cv_render.h"
 #include "cv_output.h"
+#include "cv_capture.h"
 
 #endif

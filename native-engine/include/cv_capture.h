@@ -1,0 +1,83 @@
+/* Capture: records up to 8 channels of one input into streamed mono CAF takes with
+ * peaks, converted to 48 kHz; levels while open. A fake capture produces a
+ * deterministic test signal without any device. */
+#ifndef CV_CAPTURE_H
+#define CV_CAPTURE_H
+
+#include "cv_core.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define CV_CAPTURE_MAX_SOURCES 8
+
+typedef int32_t cv_capture_phase;
+enum {
+  CV_CAPTURE_IDLE = 0,      /* no take; the device may run for levels */
+  CV_CAPTURE_STARTING = 1,  /* start requested, not yet handled */
+  CV_CAPTURE_RECORDING = 2,
+  CV_CAPTURE_STOPPING = 3   /* stop requested, files not yet finished */
+};
+
+typedef struct cv_capture_state {
+  cv_capture_phase phase;
+  cv_status status;       /* outcome of the last start or stop handled (0 until then) */
+  uint8_t device_lost;
+  uint8_t rate_changed;
+  int64_t frames;         /* frames at 48 kHz in the first source's file */
+  int64_t dropped;        /* device cycles lost to a full ring */
+  int64_t write_errors;   /* failed appends and barriers during the take */
+  uint32_t sources;
+  float levels[CV_CAPTURE_MAX_SOURCES]; /* peak of the last ~50 ms per source */
+} cv_capture_state;
+
+typedef struct cv_capture cv_capture;
+
+/* Captures the given zero-based channels (1 to 8) of the input device with this UID
+ * (the PipeWire node name), or of the default input when uid is null.
+ * CV_ERR_ARGUMENT for a bad channel list, CV_ERR_DEVICE when no device matches. */
+cv_capture* cv_capture_create(const char* uid, const uint32_t* channels, uint32_t count, cv_status* status);
+/* Starts the device's input for levels; nothing is written. */
+void cv_capture_open(cv_capture* capture);
+/* Posts the start of a take: one audio path per source, peaks paths optional (null
+ * array or null/empty entries: no peaks file). The outcome shows in the state. */
+cv_status cv_capture_start(cv_capture* capture, const char* const* audio_paths, const char* const* peaks_paths);
+cv_status cv_capture_stop(cv_capture* capture);
+void cv_capture_read_state(const cv_capture* capture, cv_capture_state* state);
+/* Stops everything, finishes a take in progress, frees the capture. */
+void cv_capture_destroy(cv_capture* capture);
+
+/* Fake capture. */
+cv_capture* cv_capture_create_fake(uint32_t cycle_frames, uint32_t sources, cv_status* status);
+int64_t cv_capture_fake_produced(const cv_capture* capture);
+void cv_capture_fake_set_rate(cv_capture* capture, uint32_t rate);
+int64_t cv_capture_fake_rate_changed_at(const cv_capture* capture);
+void cv_capture_fake_lose_device(cv_capture* capture);
+void cv_capture_fake_hold_stop(cv_capture* capture);
+void cv_capture_fake_release_stops(void);
+float cv_fake_signal(int64_t frame);
+float cv_fake_source_signal(uint32_t source, int64_t frame);
+
+/* Input devices and application streams. */
+typedef struct cv_device {
+  uint32_t id;
+  char name[128];
+  char uid[256];
+  uint32_t input_channels;
+  uint32_t output_channels;
+  uint8_t default_input;
+  uint8_t bluetooth;
+  uint8_t built_in;
+  uint32_t transport; /* four-character code: 'bltn', 'usb ', 'blue', 'virt', ... or 0 */
+  double rate;
+} cv_device;
+
+/* Fills up to capacity records; 0 when the list cannot be read. */
+uint32_t cv_devices_list(cv_device* out, uint32_t capacity);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,109 @@
+// The input side of a capture: levels, the rate check, gap filling and the copy into the
+// ring. Runs on the input's real-time thread (or the fake input thread): no lock,
+// allocation or blocking call.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "capture/CaptureCore.hpp"
+#include "core/RealtimeGuard.hpp"
+
+namespace cv {
+
+namespace {
+constexpr auto acq = std::memory_order_acquire;
+constexpr auto rel = std::memory_order_release;
+constexpr auto rlx = std::memory_order_relaxed;
+}  // namespace
+
+bool capture_frames(cv_capture* c, const float* const* data, const std::uint32_t* step, std::uint32_t n, double x,
+                    std::uint64_t h) {
+  RealtimeScope realtime;
+  const std::uint32_t sources = c->sources;
+  // 1. Levels, whether or not a take runs.
+  c->level_frames += n;
+  for (std::uint32_t i = 0; i < sources; ++i) {
+    float peak = c->level_peaks[i];
+    const float* p = data[i];
+    for (std::uint32_t j = 0; j < n; ++j) peak = std::max(peak, std::fabs(p[std::size_t{j} * step[i]]));
+    c->level_peaks[i] = peak;
+  }
+  if (c->level_frames > 2399) {
+    for (std::uint32_t i = 0; i < sources; ++i) {
+      c->levels[i].store(c->level_peaks[i], rlx);
+      c->level_peaks[i] = 0;
+    }
+    c->level_frames = 0;
+  }
+  // 2.
+  if (!c->capturing.load(acq)) return false;
+  // 3.
+  const std::uint64_t generation = c->generation.load(acq);
+  if (generation != c->seen_generation) {
+    c->expected_time = -1;
+    c->seen_generation = generation;
+    c->cycle_rate = c->start_rate.load(rlx);
+    c->last_time = -1;
+    c->last_host = 0;
+    c->rejected = false;
+  } else if (c->rejected) {
+    return false;
+  }
+  // 4.
+  std::int64_t pos = c->written.load(rlx);
+  // 5.
+  if (c->rate_changed.load(acq)) {
+    c->written.store(c->accepted.load(rlx), rel);
+    c->rejected = true;
+    return false;
+  }
+  // 6. Rate check.
+  if (c->last_time >= 0 && x > c->last_time && c->last_host != 0 && h > c->last_host) {
+    const double measured = (x - c->last_time) / (static_cast<double>(h - c->last_host) / c->ticks_per_second);
+    const double ratio = measured / c->cycle_rate;
+    if (!(ratio > 0.96 && ratio < 1.04)) {
+      c->written.store(c->accepted.load(rlx), rel);
+      c->rate_changed.store(true, rel);
+      c->rejected = true;
+      return false;
+    }
+  }
+  // 7. This confirms the previous cycle.
+  c->accepted.store(pos, rel);
+  const std::int64_t drained = c->drained.load(acq);
+  // 8. Gap.
+  if (c->expected_time >= 0 && x > c->expected_time + 0.5) {
+    const double gap = x - c->expected_time;
+    const std::int64_t fill =
+        gap >= c->cycle_rate ? static_cast<std::int64_t>(c->cycle_rate) : static_cast<std::int64_t>(gap + 0.5);
+    if (pos + fill - drained > kCaptureRingFrames) {
+      c->dropped.fetch_add(1, rlx);
+      return false;
+    }
+    for (std::int64_t k = 0; k < fill; ++k) {
+      float* frame = c->ring.get() + ((pos + k) & c->ring_mask) * sources;
+      std::fill(frame, frame + sources, 0.0f);
+    }
+    pos += fill;
+    c->written.store(pos, rel);
+    c->expected_time = x;
+  }
+  // 9. Room.
+  if (pos + n - drained > kCaptureRingFrames) {
+    c->dropped.fetch_add(1, rlx);
+    if (x >= 0 && c->expected_time < 0) c->expected_time = x;
+    return false;
+  }
+  // 10. Copy.
+  for (std::uint32_t j = 0; j < n; ++j) {
+    float* frame = c->ring.get() + ((pos + j) & c->ring_mask) * sources;
+    for (std::uint32_t i = 0; i < sources; ++i) frame[i] = data[i][std::size_t{j} * step[i]];
+  }
+  c->written.store(pos + n, rel);
+  c->last_time = x;
+  c->last_host = h;
+  c->expected_time = x + n;
+  return true;
+}
+
+}  // namespace cv

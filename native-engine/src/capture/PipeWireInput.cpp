@@ -1,0 +1,199 @@
+// The capture's input on PipeWire: a capture stream on one node (by node name, or the
+// default source), in the node's own rate and channel layout; the capture converts.
+#include <pipewire/pipewire.h>
+#include <spa/param/audio/format-utils.h>
+#include <spa/param/props.h>
+
+#include <chrono>
+
+#include "capture/CaptureCore.hpp"
+#include "capture/CaptureInput.hpp"
+#include "core/HostClock.hpp"
+#include "output/PipeWireSupport.hpp"
+
+namespace cv {
+
+namespace {
+
+class PipeWireInput final : public CaptureInput {
+ public:
+  explicit PipeWireInput(std::string node) : target(std::move(node)) {}
+  ~PipeWireInput() override {
+    stop();
+    if (loop != nullptr) {
+      pw_thread_loop_lock(loop);
+      if (core != nullptr) pw_core_disconnect(core);
+      core = nullptr;
+      pw_thread_loop_unlock(loop);
+      pw_thread_loop_stop(loop);
+    }
+    if (context != nullptr) pw_context_destroy(context);
+    if (loop != nullptr) pw_thread_loop_destroy(loop);
+  }
+
+  bool connect() {
+    loop = pw_thread_loop_new("cv-input", nullptr);
+    if (loop == nullptr) return false;
+    context = pw_context_new(pw_thread_loop_get_loop(loop), nullptr, 0);
+    if (context == nullptr || pw_thread_loop_start(loop) != 0) return false;
+    pw_thread_loop_lock(loop);
+    core = pw_context_connect(context, nullptr, 0);
+    pw_thread_loop_unlock(loop);
+    return core != nullptr;
+  }
+
+  cv_status start(cv_capture* c) override {
+    if (core == nullptr) return CV_ERR_DEVICE;
+    capture = c;
+    pw_thread_loop_lock(loop);
+    pw_properties* props = pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Capture",
+                                             PW_KEY_MEDIA_ROLE, "Production", PW_KEY_APP_NAME, "Corvane",
+                                             PW_KEY_NODE_NAME, "corvane-capture", nullptr);
+    if (!target.empty()) pw_properties_set(props, PW_KEY_TARGET_OBJECT, target.c_str());
+    static const pw_stream_events events = make_events();
+    stream = pw_stream_new(core, "Corvane capture", props);
+    if (stream == nullptr) {
+      pw_thread_loop_unlock(loop);
+      return CV_ERR_DEVICE;
+    }
+    pw_stream_add_listener(stream, &listener, &events, this);
+    std::uint8_t buffer[1024];
+    spa_pod_builder b = SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
+    spa_audio_info_raw info = SPA_AUDIO_INFO_RAW_INIT(.format = SPA_AUDIO_FORMAT_F32);
+    const spa_pod* params[1] = {spa_format_audio_raw_build(&b, SPA_PARAM_EnumFormat, &info)};
+    const int rc = pw_stream_connect(
+        stream, PW_DIRECTION_INPUT, PW_ID_ANY,
+        static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS),
+        params, 1);
+    bool ok = rc >= 0 && wait_for([&] { return rate > 0 || state == PW_STREAM_STATE_ERROR; });
+    ok = ok && rate > 0;
+    pw_thread_loop_unlock(loop);
+    if (!ok) {
+      stop();
+      return CV_ERR_DEVICE;
+    }
+    return CV_OK;
+  }
+
+  bool stop() override {
+    if (loop == nullptr || stream == nullptr) return true;
+    pw_thread_loop_lock(loop);
+    pw_stream_disconnect(stream);
+    pw_stream_destroy(stream);
+    stream = nullptr;
+    pw_thread_loop_unlock(loop);
+    return true;
+  }
+
+  double nominalRate() override { return rate.load(); }
+  bool alive() override { return state != PW_STREAM_STATE_ERROR && core != nullptr; }
+
+ private:
+  template <class F>
+  bool wait_for(F done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      timespec ts{};
+      clock_gettime(CLOCK_REALTIME, &ts);
+      ts.tv_nsec += 50'000'000;
+      if (ts.tv_nsec >= 1'000'000'000) {
+        ts.tv_sec += 1;
+        ts.tv_nsec -= 1'000'000'000;
+      }
+      pw_thread_loop_timed_wait_full(loop, &ts);
+    }
+    return true;
+  }
+
+  static pw_stream_events make_events() {
+    pw_stream_events ev{};
+    ev.version = PW_VERSION_STREAM_EVENTS;
+    ev.state_changed = [](void* self, pw_stream_state, pw_stream_state now, const char*) {
+      auto* in = static_cast<PipeWireInput*>(self);
+      in->state = now;
+      if (now == PW_STREAM_STATE_ERROR && in->capture != nullptr) in->capture->device_lost.store(true);
+      pw_thread_loop_signal(in->loop, false);
+    };
+    ev.param_changed = [](void* self, uint32_t id, const spa_pod* param) {
+      auto* in = static_cast<PipeWireInput*>(self);
+      if (param == nullptr || id != SPA_PARAM_Format) return;
+      spa_audio_info_raw info{};
+      if (spa_format_audio_raw_parse(param, &info) < 0) return;
+      const double before = in->rate.load();
+      in->channels.store(info.channels);
+      in->rate.store(info.rate);
+      // A new rate in the middle of a take: the capture must not mix two rates.
+      if (before > 0 && info.rate != before && in->capture != nullptr && in->capture->capturing.load())
+        in->capture->rate_changed.store(true);
+      pw_thread_loop_signal(in->loop, false);
+    };
+    ev.process = [](void* self) { static_cast<PipeWireInput*>(self)->process(); };
+    return ev;
+  }
+
+  // The real-time cycle.
+  void process() {
+    pw_buffer* b = pw_stream_dequeue_buffer(stream);
+    if (b == nullptr) return;
+    const spa_data& d = b->buffer->datas[0];
+    const std::uint32_t nch = channels.load(std::memory_order_relaxed);
+    if (d.data != nullptr && d.chunk != nullptr && nch > 0 && capture != nullptr) {
+      const auto* base = static_cast<const float*>(SPA_PTROFF(d.data, d.chunk->offset, void));
+      const std::uint32_t frames = d.chunk->size / (nch * 4);
+      const float* data[kMaxSources];
+      std::uint32_t step[kMaxSources];
+      bool have = frames > 0;
+      for (std::uint32_t i = 0; i < capture->sources && have; ++i) {
+        if (capture->channels[i] >= nch) have = false;
+        data[i] = base + capture->channels[i];
+        step[i] = nch;
+      }
+      if (have) {
+        pw_time t{};
+        std::uint64_t host = host_now_rt();
+        if (pw_stream_get_time_n(stream, &t, sizeof t) == 0 && t.now > 0) host = static_cast<std::uint64_t>(t.now);
+        capture_frames(capture, data, step, frames, sample_time, host);
+        sample_time += frames;
+      }
+    }
+    pw_stream_queue_buffer(stream, b);
+  }
+
+  std::string target;
+  cv_capture* capture = nullptr;
+  pw_thread_loop* loop = nullptr;
+  pw_context* context = nullptr;
+  pw_core* core = nullptr;
+  pw_stream* stream = nullptr;
+  spa_hook listener{};
+  volatile pw_stream_state state = PW_STREAM_STATE_UNCONNECTED;
+  std::atomic<double> rate{0};
+  std::atomic<std::uint32_t> channels{0};
+  double sample_time = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<CaptureInput> open_pipewire_input(const std::string& uid, cv_status& status) {
+  pipewire_init_once();
+  auto in = std::make_unique<PipeWireInput>(uid);
+  if (!in->connect()) {
+    status = CV_ERR_DEVICE;
+    return nullptr;
+  }
+  if (!uid.empty()) {
+    cv_device devices[64];
+    const std::uint32_t n = cv_devices_list(devices, 64);
+    bool found = false;
+    for (std::uint32_t i = 0; i < n; ++i) found = found || uid == devices[i].uid;
+    if (!found) {
+      status = CV_ERR_DEVICE;
+      return nullptr;
+    }
+  }
+  status = CV_OK;
+  return in;
+}
+
+}  // namespace cv

@@ -1,0 +1,278 @@
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.hpp"
+#include "capture/CafInfo.hpp"
+#include "capture/CaptureCore.hpp"
+#include "cv_capture.h"
+#include "capture/CaptureInput.hpp"
+#include "cv_caf.h"
+#include "cv_peaks.h"
+
+namespace {
+
+using cvtest::TempDir;
+
+bool eventually(const std::function<bool()>& done, int seconds = 10) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+cv_capture_state state_of(const cv_capture* c) {
+  cv_capture_state s{};
+  cv_capture_read_state(c, &s);
+  return s;
+}
+
+std::vector<float> samples_of(const std::string& path) {
+  const auto b = cvtest::bytes(path);
+  if (b.size() < 68) return {};
+  std::vector<float> s((b.size() - 68) / 4);
+  std::memcpy(s.data(), b.data() + 68, s.size() * 4);
+  return s;
+}
+
+struct CaptureDeleter {
+  void operator()(cv_capture* c) const { cv_capture_destroy(c); }
+};
+using CapturePtr = std::unique_ptr<cv_capture, CaptureDeleter>;
+
+TEST(FakeSignal, IsTheDocumentedSequence) {
+  EXPECT_FLOAT_EQ(cv_fake_signal(0), -0.3f);
+  EXPECT_FLOAT_EQ(cv_fake_signal(1), static_cast<float>(7919.0 / 32768.0 - 0.3));
+  EXPECT_FLOAT_EQ(cv_fake_source_signal(2, 5), static_cast<float>(((5 + 9602) * 7919 % 20011) / 32768.0 - 0.3));
+  EXPECT_FLOAT_EQ(cv_fake_source_signal(1, 0), cv_fake_signal(4801));
+}
+
+TEST(FakeCapture, CreationChecksItsArguments) {
+  struct Case {
+    std::uint32_t cycle, sources;
+    cv_status status;
+  };
+  for (auto c : {Case{512, 0, CV_ERR_ARGUMENT}, Case{512, 9, CV_ERR_ARGUMENT}, Case{4, 1, CV_OK}, Case{512, 8, CV_OK}}) {
+    cv_status status = 99;
+    CapturePtr capture(cv_capture_create_fake(c.cycle, c.sources, &status));
+    EXPECT_EQ(status, c.status) << c.sources;
+    EXPECT_EQ(capture != nullptr, c.status == CV_OK);
+    if (capture) EXPECT_EQ(capture->fake_cycle, std::max<std::uint32_t>(16, c.cycle));
+  }
+  const std::uint32_t channels[9] = {};
+  cv_status status = 0;
+  EXPECT_EQ(cv_capture_create(nullptr, channels, 0, &status), nullptr);
+  EXPECT_EQ(status, CV_ERR_ARGUMENT);
+  EXPECT_EQ(cv_capture_create(nullptr, channels, 9, &status), nullptr);
+  EXPECT_EQ(status, CV_ERR_ARGUMENT);
+}
+
+TEST(FakeCapture, TakeHoldsTheTestSignalOfEverySource) {
+  TempDir dir;
+  CapturePtr c(cv_capture_create_fake(512, 3, nullptr));
+  const std::string a0 = dir / "s0.caf", a1 = dir / "s1.caf", a2 = dir / "s2.caf";
+  const std::string p0 = dir / "s0.peaks", p2 = dir / "s2.peaks";
+  const char* audio[] = {a0.c_str(), a1.c_str(), a2.c_str()};
+  const char* peaks[] = {p0.c_str(), "", p2.c_str()};
+  EXPECT_EQ(cv_capture_stop(c.get()), CV_ERR_STATE);
+  ASSERT_EQ(cv_capture_start(c.get(), audio, peaks), CV_OK);
+  EXPECT_EQ(cv_capture_start(c.get(), audio, peaks), CV_ERR_STATE);
+  ASSERT_TRUE(eventually([&] { return state_of(c.get()).phase == CV_CAPTURE_RECORDING; }));
+  ASSERT_TRUE(eventually([&] { return state_of(c.get()).frames >= 9600; }));
+  auto s = state_of(c.get());
+  EXPECT_EQ(s.sources, 3u);
+  EXPECT_GT(s.levels[0], 0.29f);
+  EXPECT_LT(s.levels[0], 0.32f);
+  EXPECT_EQ(s.levels[3], 0.0f);
+  ASSERT_EQ(cv_capture_stop(c.get()), CV_OK);
+  ASSERT_TRUE(eventually([&] { return state_of(c.get()).phase == CV_CAPTURE_IDLE; }));
+  s = state_of(c.get());
+  EXPECT_EQ(s.status, CV_OK);
+  EXPECT_EQ(s.dropped, 0);
+  EXPECT_EQ(s.write_errors, 0);
+  EXPECT_EQ(s.levels[0], 0.0f) << "the end of a take stops the input";
+  EXPECT_EQ(s.frames, cv_capture_fake_produced(c.get()));
+  EXPECT_EQ(s.frames % 512, 0);
+  for (std::uint32_t k = 0; k < 3; ++k) {
+    const auto samples = samples_of(audio[k]);
+    ASSERT_EQ(static_cast<std::int64_t>(samples.size()), s.frames) << k;
+    for (std::size_t j = 0; j < samples.size(); ++j)
+      ASSERT_EQ(samples[j], cv_fake_source_signal(k, static_cast<std::int64_t>(j))) << "source " << k << " frame " << j;
+    std::int64_t frames = 0;
+    ASSERT_EQ(cv_take_recover(audio[k], nullptr, &frames), CV_OK);
+    EXPECT_EQ(frames, s.frames) << "the take was finished with its exact size";
+  }
+  EXPECT_EQ(cvtest::file_size(p0), 16 + 4 * ((s.frames + 255) / 256));
+  EXPECT_EQ(cvtest::file_size(dir / "s1.peaks"), -1);
+  EXPECT_EQ(cvtest::file_size(p2), 16 + 4 * ((s.frames + 255) / 256));
+}
+
+TEST(FakeCapture, StartFailuresLeaveNoFiles) {
+  TempDir dir;
+  CapturePtr c(cv_capture_create_fake(512, 2, nullptr));
+  const std::string ok = dir / "a.caf";
+  const std::string bad = dir / "missing/b.caf";
+  const char* audio[] = {ok.c_str(), bad.c_str()};
+  EXPECT_EQ(cv_capture_start(c.get(), nullptr, nullptr), CV_ERR_ARGUMENT);
+  const char* holes[] = {ok.c_str(), nullptr};
+  EXPECT_EQ(cv_capture_start(c.get(), holes, nullptr), CV_ERR_ARGUMENT);
+  ASSERT_EQ(cv_capture_start(c.get(), audio, nullptr), CV_OK);
+  ASSERT_TRUE(eventually([&] { return state_of(c.get()).phase == CV_CAPTURE_IDLE; }));
+  EXPECT_EQ(state_of(c.get()).status, CV_ERR_IO);
+  EXPECT_EQ(cvtest::file_size(ok), -1) << "files made for other sources are deleted";
+}
+
+TEST(FakeCapture, RateChangeEndsTheTakeAndSaysSo) {
+  TempDir dir;
+  CapturePtr c(cv_capture_create_fake(256, 1, nullptr));
+  const std::string a = dir / "r.caf";
+  const char* audio[] = {a.c_str()};
+  ASSERT_EQ(cv_capture_start(c.get(), audio, nullptr), CV_OK);
+  ASSERT_TRUE(eventually([&] { return state_of(c.get()).frames >= 4800; }));
+  cv_capture_fake_set_rate(c.get(), 47'000);  // about 2 % off: not a clock change
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  EXPECT_FALSE(state_of(c.get()).rate_changed);
+  cv_capture_fake_set_rate(c.get(), 44'100);
+  ASSERT_TRUE(eventually([&] { return state_of(c.get()).phase == CV_CAPTURE_IDLE; }));
+  const auto s = state_of(c.get());
+  EXPECT_TRUE(s.rate_changed);
+  EXPECT_EQ(s.status, CV_ERR_DEVICE);
+  const std::int64_t seen = cv_capture_fake_rate_changed_at(c.get());
+  ASSERT_GE(seen, 0);
+  const auto samples = samples_of(a);
+  EXPECT_LE(static_cast<std::int64_t>(samples.size()), cv_capture_fake_produced(c.get()));
+  EXPECT_GE(static_cast<std::int64_t>(samples.size()), seen - 256) << "only confirmed frames are kept";
+  for (std::size_t j = 0; j < samples.size(); ++j) ASSERT_EQ(samples[j], cv_fake_signal(static_cast<std::int64_t>(j)));
+  std::int64_t frames = 0;
+  EXPECT_EQ(cv_take_recover(a.c_str(), nullptr, &frames), CV_OK);
+  EXPECT_EQ(frames, static_cast<std::int64_t>(samples.size()));
+}
+
+TEST(FakeCapture, HeldStopWaitsForItsRelease) {
+  TempDir dir;
+  CapturePtr c(cv_capture_create_fake(512, 1, nullptr));
+  const std::string a = dir / "h.caf";
+  const char* audio[] = {a.c_str()};
+  ASSERT_EQ(cv_capture_start(c.get(), audio, nullptr), CV_OK);
+  ASSERT_TRUE(eventually([&] { return state_of(c.get()).phase == CV_CAPTURE_RECORDING; }));
+  cv_capture_fake_lose_device(c.get());
+  EXPECT_TRUE(state_of(c.get()).device_lost);
+  EXPECT_EQ(state_of(c.get()).phase, CV_CAPTURE_RECORDING) << "a lost device is only reported";
+  cv_capture_fake_hold_stop(c.get());
+  ASSERT_EQ(cv_capture_stop(c.get()), CV_OK);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(state_of(c.get()).phase, CV_CAPTURE_STOPPING);
+  cv_capture_fake_release_stops();
+  ASSERT_TRUE(eventually([&] { return state_of(c.get()).phase == CV_CAPTURE_IDLE; }));
+  EXPECT_EQ(state_of(c.get()).status, CV_OK);
+
+  // A stop that is never released gives up after its limit and reports the device.
+  c->stop_wait_limit_ms = 50;
+  ASSERT_EQ(cv_capture_start(c.get(), audio, nullptr), CV_OK);  // the file exists: the start fails
+  ASSERT_TRUE(eventually([&] { return state_of(c.get()).phase == CV_CAPTURE_IDLE; }));
+  EXPECT_EQ(state_of(c.get()).status, CV_ERR_IO);
+  const std::string b = dir / "h2.caf";
+  const char* audio2[] = {b.c_str()};
+  ASSERT_EQ(cv_capture_start(c.get(), audio2, nullptr), CV_OK);
+  ASSERT_TRUE(eventually([&] { return state_of(c.get()).phase == CV_CAPTURE_RECORDING; }));
+  cv_capture_fake_hold_stop(c.get());
+  ASSERT_EQ(cv_capture_stop(c.get()), CV_OK);
+  ASSERT_TRUE(eventually([&] { return state_of(c.get()).phase == CV_CAPTURE_IDLE; }));
+  EXPECT_EQ(state_of(c.get()).status, CV_ERR_DEVICE);
+  std::int64_t kept = -1;
+  EXPECT_EQ(cv_take_recover(b.c_str(), nullptr, &kept), CV_OK);
+  EXPECT_EQ(cvtest::file_size(b), 68 + kept * 4) << "the take is still finished";
+}
+
+TEST(FakeCapture, DestroyWhileRecordingFinishesTheTake) {
+  TempDir dir;
+  const std::string a = dir / "d.caf";
+  {
+    CapturePtr c(cv_capture_create_fake(512, 1, nullptr));
+    const char* audio[] = {a.c_str()};
+    ASSERT_EQ(cv_capture_start(c.get(), audio, nullptr), CV_OK);
+    ASSERT_TRUE(eventually([&] { return state_of(c.get()).frames >= 2048; }));
+  }
+  std::int64_t frames = 0;
+  const auto before = cvtest::bytes(a);
+  ASSERT_EQ(cv_take_recover(a.c_str(), nullptr, &frames), CV_OK);
+  EXPECT_EQ(cvtest::bytes(a), before) << "already finished: nothing to repair";
+  EXPECT_GE(frames, 2048);
+}
+
+// The input side, cycle by cycle, with made-up sample and host times.
+struct InputSide {
+  cv_capture c;
+  std::vector<float> cycle;
+  InputSide() {
+    c.sources = 1;
+    c.ring.reset(new float[static_cast<std::size_t>(cv::kCaptureRingFrames)]());
+    c.capturing.store(true);
+    c.generation.store(1);
+  }
+  bool feed(std::uint32_t n, double x, double seconds, float value = 0.25f) {
+    cycle.assign(n, value);
+    const float* data[1] = {cycle.data()};
+    const std::uint32_t step[1] = {1};
+    return cv::capture_frames(&c, data, step, n, x, static_cast<std::uint64_t>(1e9 + seconds * 1e9));
+  }
+};
+
+TEST(CaptureInput, GapsAreFilledAndClockChangesRejected) {
+  struct Case {
+    const char* name;
+    double secondX;       // sample time of the second cycle (the first is at 0)
+    double secondSeconds; // its host time
+    bool stored;
+    std::int64_t written;  // after the second cycle
+    bool rateChanged;
+  };
+  const Case cases[] = {
+      {"steady", 512, 512 / 48'000.0, true, 1024, false},
+      {"480 frames skipped", 992, 992 / 48'000.0, true, 1504, false},
+      {"clock 5 % fast", 512 * 1.05, 512 / 48'000.0, false, 0, true},
+      {"gap of two seconds", 512 + 96'000, (512 + 96'000) / 48'000.0, true, 512 + 48'000 + 512, false},
+  };
+  for (const auto& k : cases) {
+    InputSide in;
+    EXPECT_TRUE(in.feed(512, 0, 0)) << k.name;
+    EXPECT_EQ(in.feed(512, k.secondX, k.secondSeconds), k.stored) << k.name;
+    EXPECT_EQ(in.c.written.load(), k.written) << k.name;
+    EXPECT_EQ(in.c.rate_changed.load(), k.rateChanged) << k.name;
+    EXPECT_EQ(in.c.dropped.load(), 0) << k.name;
+    if (k.stored) {
+      EXPECT_EQ(in.c.accepted.load(), 512) << k.name << ": the newest cycle waits for confirmation";
+      EXPECT_EQ(in.c.ring[512], k.written > 1024 ? 0.0f : 0.25f) << k.name;
+    }
+  }
+}
+
+TEST(CaptureInput, FullRingDropsCyclesAndLevelsRunAlways) {
+  InputSide in;
+  in.c.capturing.store(false);
+  EXPECT_FALSE(in.feed(2399, 0, 0, -0.75f));
+  EXPECT_EQ(in.c.levels[0].load(), 0.0f) << "2,399 frames are not yet a window";
+  EXPECT_FALSE(in.feed(16, 2399, 0.05, 0.1f));
+  EXPECT_EQ(in.c.levels[0].load(), 0.75f);
+  in.c.capturing.store(true);
+  in.c.generation.store(2);
+  const double n = 4096;
+  double x = 0;
+  int stored = 0;
+  while (in.feed(4096, x, x / 48'000.0)) {
+    x += n;
+    ++stored;
+  }
+  EXPECT_EQ(in.c.dropped.load(), 1);
+  EXPECT_EQ(stored, 256) << "2^20 frames fill the ring";
+  in.c.drained.store(8192);  // the recorder caught up
+  EXPECT_TRUE(in.feed(4096, x + n, (x + n) / 48'000.0));
+  EXPECT_EQ(in.c.written.load(), 256 * 4096 + 4096 + 4096) << "the lost cycle comes back as silence";
+}
+
+}  // namespace
