@@ -1,8 +1,5 @@
 // The agent engine program: "serve" for the application, "bridge" for the agent programs it starts.
-#if __has_include("bridge/Bridge.hpp")
 #include "bridge/Bridge.hpp"
-#define OSTREL_HAS_BRIDGE 1
-#endif
 #include "engine/Texts.hpp"
 #include "providers/process/Children.hpp"
 #include "serve/Server.hpp"
@@ -51,17 +48,12 @@ int main(int argc, char** argv) {
       line(2, "bridge needs the turn's socket");
       return 2;
     }
-#ifdef OSTREL_HAS_BRIDGE
     auto relayed = ostrel::bridge::bridge(args[2]);
     if (!relayed) {
       line(2, "the turn's tools could not be reached: " + relayed.error().message());
       return 2;
     }
     return 0;
-#else
-    line(2, "the turn's tools could not be reached: not built");
-    return 2;
-#endif
   }
   if (command == "--version") {
     line(1, std::string("ostrel ") + ostrel::texts::version);

@@ -34,3 +34,18 @@ inline constexpr const char* claudeStopped = "Claude Code stopped: ";
 inline constexpr const char* noAnswer = "it ended without an answer";
 
 }  // namespace ostrel::providers::texts
+
+namespace ostrel::providers::texts {
+
+// Codex.
+inline constexpr const char* codexMissing = "Codex is not installed on this machine.";
+inline constexpr const char* codexNoVersion = "Codex did not say its version.";
+inline constexpr const char* codexNoSignIn = "Codex did not say whether it is signed in.";
+inline constexpr const char* codexNotSignedIn = "Codex is not signed in: run `codex login` once.";
+inline constexpr const char* codexPlan = "ChatGPT plan";
+inline constexpr const char* codexOwnSignIn = "Codex's own sign-in";
+inline constexpr const char* codexCouldNotStart = "Codex could not start: ";
+inline constexpr const char* codexStopped = "Codex stopped: ";
+inline constexpr const char* codexLimitStart = "You've hit your usage limit";
+
+}  // namespace ostrel::providers::texts

@@ -2,6 +2,7 @@
 // The provider "claude-code": the Claude Code program on the person's own plan.
 #include "providers/Provider.hpp"
 #include "util/Env.hpp"
+#include <array>
 #include <filesystem>
 
 namespace ostrel::providers::claude_code {

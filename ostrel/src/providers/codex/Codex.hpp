@@ -4,6 +4,9 @@
 #include "util/Env.hpp"
 #include <filesystem>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace ostrel::providers::codex {
 
@@ -21,5 +24,11 @@ private:
   mutable std::mutex modelsLock_;
   mutable std::optional<std::vector<Model>> models_;
 };
+
+// A text as a TOML basic string (a JSON string literal, every control character escaped).
+std::string tomlStr(std::string_view text);
+
+// The message inside an error text that is itself JSON ("/error/message"), else the text trimmed.
+std::string reason(const std::string& message);
 
 }  // namespace ostrel::providers::codex
