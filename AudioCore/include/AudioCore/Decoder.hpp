@@ -1,0 +1,31 @@
+#pragma once
+// Decodes a local audio file to interleaved float frames at 48 kHz, one or two channels.
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+
+#include "AudioCore/AudioCore.hpp"
+#include "cv_files.h"
+
+namespace AudioCore {
+
+class Decoder {
+ public:
+  // `io` for a missing file, `format` for anything that cannot be decoded.
+  static std::expected<std::unique_ptr<Decoder>, AudioError> open(const std::filesystem::path& file);
+  ~Decoder();
+  Decoder(const Decoder&) = delete;
+  Decoder& operator=(const Decoder&) = delete;
+
+  // Frames decoded into `samples` (frames × channels floats); 0 at the end of the file.
+  std::expected<std::int64_t, AudioError> read(float* samples, std::int64_t frames);
+
+  cv_decoder* const raw;
+  const int channels;
+
+ private:
+  Decoder(cv_decoder* raw, int channels);
+};
+
+}  // namespace AudioCore

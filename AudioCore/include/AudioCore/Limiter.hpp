@@ -1,0 +1,25 @@
+#pragma once
+// True-peak limiter: a fixed gain, then every output kept at or under the ceiling,
+// 255 frames late.
+#include <cstdint>
+
+#include "AudioCore/AudioCore.hpp"
+#include "cv_limiter.h"
+
+namespace AudioCore {
+
+class Limiter {
+ public:
+  Limiter(std::int64_t channels, float gain, float ceiling);
+  ~Limiter();
+  Limiter(const Limiter&) = delete;
+  Limiter& operator=(const Limiter&) = delete;
+
+  std::int64_t latency() const { return cv_limiter_latency(raw); }
+  // output may be input.
+  void process(const float* input, float* output, std::int64_t frames);
+
+  cv_limiter* const raw;
+};
+
+}  // namespace AudioCore

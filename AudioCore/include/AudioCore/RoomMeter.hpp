@@ -1,0 +1,35 @@
+#pragma once
+// Reads a sound check: room tone and speech, mono 48 kHz, fed in any order.
+#include <cstdint>
+
+#include "AudioCore/AudioCore.hpp"
+#include "cv_room.h"
+
+namespace AudioCore {
+
+struct RoomReading {
+  double noise = 0;
+  std::int32_t hum = 0;
+  double humLevel = 0;
+  double voice = 0;
+  double voicePeak = 0;
+  double spoken = 0;
+  double echo = 0;
+  bool operator==(const RoomReading&) const = default;
+};
+
+class RoomMeter {
+ public:
+  RoomMeter();
+  ~RoomMeter();
+  RoomMeter(const RoomMeter&) = delete;
+  RoomMeter& operator=(const RoomMeter&) = delete;
+
+  void quiet(const float* samples, std::int64_t frames);
+  void voice(const float* samples, std::int64_t frames);
+  RoomReading result() const;
+
+  cv_room* const raw;
+};
+
+}  // namespace AudioCore

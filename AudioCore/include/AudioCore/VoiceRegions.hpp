@@ -1,0 +1,21 @@
+#pragma once
+// The voice regions of a slot as half-open frame ranges.
+#include <cstdint>
+#include <expected>
+#include <vector>
+
+#include "AudioCore/AudioCore.hpp"
+#include "AudioCore/Sources.hpp"
+
+namespace AudioCore {
+
+struct FrameRange {
+  std::int64_t start = 0;
+  std::int64_t end = 0;  // the frame after the last
+  bool operator==(const FrameRange&) const = default;
+};
+
+// `io` when reading the file fails; empty for a closed or empty slot.
+std::expected<std::vector<FrameRange>, AudioError> voiceRegions(const Sources& sources, std::uint32_t slot);
+
+}  // namespace AudioCore

@@ -1,0 +1,38 @@
+#include "AudioCore/FileWriter.hpp"
+
+namespace AudioCore {
+
+std::expected<std::unique_ptr<FileWriter>, AudioError> FileWriter::open(const std::filesystem::path& file, Kind kind,
+                                                                        std::int64_t channels) {
+  std::int32_t flat = CV_WRITER_WAV;
+  std::uint32_t bitrate = 0;
+  switch (kind.format) {
+    case Kind::m4a: flat = CV_WRITER_M4A; bitrate = toU32(kind.bitrate); break;
+    case Kind::mp3: flat = CV_WRITER_MP3; bitrate = toU32(kind.bitrate); break;
+    case Kind::wav: flat = CV_WRITER_WAV; break;
+    case Kind::rf64: flat = CV_WRITER_RF64; break;
+  }
+  cv_status status = CV_OK;
+  cv_writer* raw = cv_writer_open(file.c_str(), flat, toU32(channels), bitrate, &status);
+  if (raw == nullptr) return std::unexpected(audioError(status).value_or(AudioError::io));
+  return std::unique_ptr<FileWriter>(new FileWriter(raw));
+}
+
+FileWriter::~FileWriter() {
+  if (raw_ != nullptr) cv_writer_close(raw_);
+}
+
+std::expected<void, AudioError> FileWriter::write(const float* samples, std::int64_t frames) {
+  const std::uint32_t count = toU32(frames);
+  if (raw_ == nullptr) return std::unexpected(AudioError::state);
+  return check(cv_writer_write(raw_, samples, count));
+}
+
+std::expected<void, AudioError> FileWriter::close() {
+  if (raw_ == nullptr) return std::unexpected(AudioError::state);
+  cv_writer* raw = raw_;
+  raw_ = nullptr;
+  return check(cv_writer_close(raw));
+}
+
+}  // namespace AudioCore
