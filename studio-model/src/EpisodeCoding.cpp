@@ -103,6 +103,8 @@ std::expected<Episode, DocumentError> EpisodeCoding::decode(std::string_view byt
   if (*format > Episode::currentFormat) return std::unexpected(DocumentError::newerFormat(*format));
   auto episode = fromJson(*json, *format);
   if (!episode) return std::unexpected(DocumentError::damaged(episode.error()));
+  auto problems = episode->problems();
+  if (!problems.empty()) return std::unexpected(DocumentError::damaged(std::move(problems.front())));
   return std::move(*episode);
 }
 

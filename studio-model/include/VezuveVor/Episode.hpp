@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <expected>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +12,7 @@
 #include "VezuveVor/Anchor.hpp"
 #include "VezuveVor/Clip.hpp"
 #include "VezuveVor/Cut.hpp"
+#include "VezuveVor/EditError.hpp"
 #include "VezuveVor/EntityID.hpp"
 #include "VezuveVor/Fade.hpp"
 #include "VezuveVor/Frames.hpp"
@@ -28,6 +31,11 @@
 #include "VezuveVor/Track.hpp"
 
 namespace VezuveVor {
+
+struct Edit;
+struct Gesture;
+struct Placement;
+struct ClipSpan;
 
 // The episode: one plain value, saved as "episode.json". Changed only through edits.
 struct Episode {
@@ -82,6 +90,38 @@ struct Episode {
   std::vector<std::pair<EntityID, EntityID>> voiceSources() const;
   // The recordings that need a processed file, with the amounts to process them with.
   std::vector<std::pair<Source, StudioSound::Amounts>> studioSoundWork() const;
+
+  // The shortest a take or clip can be trimmed to: 10 ms.
+  static constexpr std::int64_t shortest = 480;
+  // Where a clip stands on the edited time line, as the mix plan places it.
+  ClipSpan span(const Clip& clip) const;
+  // The blocks of the time line: the kept pieces of every take, then every clip.
+  std::vector<Placement> placements() const;
+  // The setTake or setClip edit that performs a drag; nothing when it changes nothing or
+  // names a missing take, clip or source.
+  std::optional<Edit> edit(const Gesture& gesture) const;
+  // The raw cut that removes the edited range [from, to); nothing for an empty range.
+  std::optional<Cut> cut(std::int64_t from, std::int64_t to) const;
+
+  // The edited copy of the episode, or why the edit was refused (nothing changed, a rule broken
+  // with the first problem's text, an element missing, a value out of range).
+  std::expected<Episode, EditError> applying(const Edit& edit) const;
+  // Splits a take at a frame of its source, strictly between its from and to; the second half
+  // gets `newID` and clips anchored at or after the frame follow it.
+  std::expected<void, EditError> splitTake(const EntityID& take, std::int64_t at, const EntityID& newID);
+  // The cuts that lie within the take's raw span and overlap no other take.
+  std::vector<Cut> cutsOnlyIn(const Take& take) const;
+  // Opens a gap of `frames` at raw frame `at`; takes across `at` are split with the ids in `splits`.
+  std::expected<void, EditError> makeRoom(std::int64_t at, std::int64_t frames,
+                                          const std::map<EntityID, EntityID>& splits);
+  // An insert whose takes sit where they were recorded, as one batch that makes room at `at`,
+  // inserts the takes there and cuts `over`; nothing for an edit that is no insert with takes.
+  std::optional<Edit> placing(const Edit& edit, std::int64_t at, std::optional<Cut> over) const;
+
+  // Every way the episode breaks the model's rules, in the fixed order of the checks.
+  std::vector<std::string> problems() const;
+  // How many time values lie beyond timeLimit either side of 0.
+  std::int64_t timesOutOfBounds() const;
 
   bool operator==(const Episode&) const = default;
 };
