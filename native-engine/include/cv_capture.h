@@ -76,6 +76,13 @@ typedef struct cv_device {
 /* Fills up to capacity records; 0 when the list cannot be read. */
 uint32_t cv_devices_list(cv_device* out, uint32_t capacity);
 
+/* Calls `changed` (on an engine thread) after each change of the device list or of the
+ * default input, until destroyed. Null when no audio server can be reached. */
+typedef struct cv_device_watch cv_device_watch;
+typedef void (*cv_device_changed_fn)(void* context);
+cv_device_watch* cv_device_watch_create(cv_device_changed_fn changed, void* context);
+void cv_device_watch_destroy(cv_device_watch* watch);
+
 #ifdef __cplusplus
 }
 #endif

@@ -133,6 +133,8 @@ cv_status end_take(cv_capture* c, std::vector<float>& samples, std::vector<float
     c->converters[i].reset();
   }
   if (ended != CV_OK) return ended;
+  // A take cut short by a clock change is never reported as a clean stop.
+  if (c->rate_changed.load()) return CV_ERR_DEVICE;
   if (!finished || c->write_errors.load() != 0) return CV_ERR_IO;
   if (!stopped) return CV_ERR_DEVICE;
   return CV_OK;
