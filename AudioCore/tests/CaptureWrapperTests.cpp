@@ -33,6 +33,7 @@ TEST(CaptureWrapper, StartStopAndTypedErrors) {
   auto s = capture->state();
   EXPECT_TRUE(s.recording);
   EXPECT_EQ(s.levels.size(), 1u);
+  while (capture->fakeProduced() == 0) capture->pause();  // the fake device runs at 48 kHz
   capture->setFakeRate(44'100);
   while (!capture->state().rateChanged) capture->pause();
   s = capture->state();
