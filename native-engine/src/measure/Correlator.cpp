@@ -7,14 +7,9 @@
 #include <cstring>
 #include <mutex>
 
+#include "measure/FftwPlanner.hpp"
+
 namespace cv {
-namespace {
-// FFTW's planner is not thread-safe; only executing plans is.
-std::mutex& planner() {
-  static std::mutex m;
-  return m;
-}
-}  // namespace
 
 Correlator::Correlator(std::int64_t minimum) {
   while (n_ < minimum) {
@@ -31,7 +26,7 @@ Correlator::Correlator(std::int64_t minimum) {
   spectrumY_ = sy;
   std::memset(x_, 0, sizeof(float) * static_cast<std::size_t>(n_));
   std::memset(y_, 0, sizeof(float) * static_cast<std::size_t>(n_));
-  std::lock_guard lock(planner());
+  std::lock_guard lock(fftw_planner());
   const int n = static_cast<int>(n_);
   forwardX_ = fftwf_plan_dft_r2c_1d(n, x_, sx, FFTW_ESTIMATE);
   forwardY_ = fftwf_plan_dft_r2c_1d(n, y_, sy, FFTW_ESTIMATE);
@@ -40,7 +35,7 @@ Correlator::Correlator(std::int64_t minimum) {
 
 Correlator::~Correlator() {
   {
-    std::lock_guard lock(planner());
+    std::lock_guard lock(fftw_planner());
     fftwf_destroy_plan(static_cast<fftwf_plan>(forwardX_));
     fftwf_destroy_plan(static_cast<fftwf_plan>(forwardY_));
     fftwf_destroy_plan(static_cast<fftwf_plan>(inverse_));
