@@ -1,4 +1,5 @@
 #include "Scratch.hpp"
+#include "TreeMaker.hpp"
 #include "tools/sandbox/Bubblewrap.hpp"
 #include "tools/shell/HeadAndTail.hpp"
 #include "tools/shell/ShellTool.hpp"
@@ -153,6 +154,12 @@ TEST_F(Sandboxed, OwnProcessesAndNoNetwork) {
   auto processes = run("ls /proc | grep -c '^[0-9]'");
   ASSERT_FALSE(processes.failed) << processes.text;
   EXPECT_LT(std::stoi(processes.text.substr(7)), 10) << processes.text;
+  // What a sandboxed command leaves running is killed with it, in the sandbox's own namespace too.
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(run("setsid sleep 77.25 >/dev/null 2>&1 & echo hi").text, "exit 0\nhi");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(testing::capture("pgrep -f 'slee[p] 77.25' 2>/dev/null"), "") << "the background sleep survived";
   auto net = run("python3 -c \"import socket; socket.create_connection(('1.1.1.1', 53), timeout=2)\" 2>&1 | tail -1");
   EXPECT_NE(net.text.find("Error"), std::string::npos) << net.text;
 }

@@ -3,6 +3,7 @@
 #include "tools/mod/Toolbox.hpp"
 
 #include <fcntl.h>
+#include <functional>
 #include <set>
 #include <gtest/gtest.h>
 #include <thread>
@@ -23,7 +24,11 @@ struct StepClock final : util::Clock {
   std::chrono::steady_clock::time_point now() override {
     return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(nanos.load()));
   }
-  void sleep(std::chrono::nanoseconds d) override { nanos += d.count(); }
+  void sleep(std::chrono::nanoseconds d) override {
+    nanos += d.count();
+    if (onSleep) onSleep();
+  }
+  std::function<void()> onSleep;
 };
 
 struct ToolboxTest : ::testing::Test {
@@ -208,14 +213,13 @@ TEST_F(ToolboxTest, WaitsAtMostOneSecondForAnAgentsOutput) {
   char sink[16];
   ASSERT_EQ(::read(fds[0], sink, sizeof sink), 6);
   program->busy = true;
-  std::thread reader([&] {
-    while (clock->nanos.load() < 5000000) std::this_thread::yield();
-    program->busy = false;
-  });
+  // The output reader hands out its last lines after 5 ms.
+  clock->onSleep = [&] {
+    if (clock->nanos.load() >= 5000000) program->busy = false;
+  };
   toolbox->begin("list", json{});
-  reader.join();
-  EXPECT_GE(clock->nanos.load(), 5000000);
-  EXPECT_LT(clock->nanos.load(), 1000000000);
+  EXPECT_EQ(clock->nanos.load(), 5000000);
+  clock->onSleep = nullptr;
 
   clock->nanos = 0;
   program->open = false;
