@@ -10,9 +10,11 @@
 #include "AudioCore/Decoder.hpp"
 #include "AudioCore/FileWriter.hpp"
 #include "AudioCore/Importer.hpp"
+#include "AudioCore/Isolation.hpp"
 #include "AudioCore/Limiter.hpp"
 #include "AudioCore/Meter.hpp"
 #include "AudioCore/RoomMeter.hpp"
+#include "AudioCore/VoiceProcessor.hpp"
 #include "AudioCore/VoiceRegions.hpp"
 
 namespace fs = std::filesystem;
@@ -143,4 +145,48 @@ TEST(MeterWrappers, CountsOutsideUnsigned32BitsTrap) {
   float x = 0;
   EXPECT_DEATH(meter.add(&x, -1), "");
   EXPECT_DEATH(Meter(4294967296LL), "");
+}
+
+TEST(VoiceWrappers, IsolateThenProcess) {
+  Folder dir;
+  {
+    auto w = FileWriter::open(dir.path / "voice.wav", FileWriter::Kind::Wav(), 1);
+    const auto s = tone(48000, 1);
+    ASSERT_TRUE((*w)->write(s.data(), 48000).has_value());
+  }
+  auto im = Importer::create(dir.path / "voice.wav", dir.path / "take.caf", dir.path / "take.peaks");
+  ASSERT_TRUE(im.has_value());
+  while ((*im)->step(65536).value().more) {
+  }
+  ASSERT_TRUE((*im)->finish(true).has_value());
+
+  auto iso = Isolation::create(dir.path / "take.caf", dir.path / "clean.caf");
+  ASSERT_TRUE(iso.has_value());
+  EXPECT_EQ((*iso)->frames, 48000);
+  Isolation::Step step{true, 0};
+  while (step.more) step = (*iso)->step(65536).value();
+  EXPECT_EQ(step.done, 48000);
+  EXPECT_TRUE((*iso)->finish(true).has_value());
+  EXPECT_EQ((*iso)->finish(true).error(), AudioError::state);
+
+  const VoiceSteps steps{500, 500, 500, 500, 500, 500, 500, -2000};
+  EXPECT_EQ(VoiceProcessor::create(dir.path / "take.caf", std::nullopt, steps, dir.path / "out.caf").error(),
+            AudioError::format);
+  auto vp = VoiceProcessor::create(dir.path / "take.caf", dir.path / "clean.caf", steps, dir.path / "out.caf");
+  ASSERT_TRUE(vp.has_value());
+  VoiceProcessor::Step s{true, 0};
+  while (s.more) s = (*vp)->step(30000).value();
+  EXPECT_EQ(s.done, 96000);
+  auto readings = (*vp)->finish(true);
+  ASSERT_TRUE(readings.has_value());
+  EXPECT_EQ(readings->before.frames, 48000);
+  EXPECT_EQ(readings->after.frames, 48000);
+  EXPECT_TRUE(fs::exists(dir.path / "out.caf"));
+  {
+    // Released unfinished: the output is removed.
+    auto abandoned = Isolation::create(dir.path / "take.caf", dir.path / "gone.caf");
+    ASSERT_TRUE(abandoned.has_value());
+    ASSERT_TRUE((*abandoned)->step(4096).has_value());
+  }
+  EXPECT_FALSE(fs::exists(dir.path / "gone.caf"));
 }
