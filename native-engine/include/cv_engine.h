@@ -9,5 +9,13 @@
 #include "cv_render.h"
 #include "cv_output.h"
 #include "cv_capture.h"
+#include "cv_files.h"
+#include "cv_loudness.h"
+#include "cv_limiter.h"
+#include "cv_room.h"
+#include "cv_regions.h"
+#include "cv_align.h"
+#include "cv_isolate.h"
+#include "cv_studio.h"
 
 #endif
