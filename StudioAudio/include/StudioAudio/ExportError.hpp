@@ -1,0 +1,41 @@
+#pragma once
+// Why an export, a file's finishing or a mix reading failed.
+#include <string>
+
+#include "AudioCore/AudioCore.hpp"
+#include "VezuveVor/EntityID.hpp"
+
+namespace StudioAudio {
+
+struct ExportError {
+  enum class Kind {
+    missingSource,    // a source used by the episode cannot be opened
+    audio,            // a file cannot be written, closed, read back or made
+    targetMissed,     // four passes still missed the target or the peak limit
+    nothingToExport,  // the episode has no length or is silent
+    unreadable,       // the renderer failed to read a source
+    cancelled,        // the job was stopped by its caller
+  };
+
+  Kind kind;
+  VezuveVor::EntityID source;                             // missingSource
+  AudioCore::AudioError audio = AudioCore::AudioError::io;  // audio
+  double integrated = 0;                                  // targetMissed: the last measurement
+  double truePeak = 0;
+
+  static ExportError missing(VezuveVor::EntityID source) { return {Kind::missingSource, std::move(source)}; }
+  static ExportError audioError(AudioCore::AudioError error) { return {Kind::audio, {}, error}; }
+  static ExportError missed(double integrated, double truePeak) {
+    return {Kind::targetMissed, {}, AudioCore::AudioError::io, integrated, truePeak};
+  }
+  static ExportError nothing() { return {Kind::nothingToExport}; }
+  static ExportError unreadableSource() { return {Kind::unreadable}; }
+  static ExportError cancel() { return {Kind::cancelled}; }
+
+  // For logs and developer tools.
+  std::string description() const;
+
+  bool operator==(const ExportError&) const = default;
+};
+
+}  // namespace StudioAudio

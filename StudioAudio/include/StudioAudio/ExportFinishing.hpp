@@ -1,0 +1,80 @@
+#pragma once
+// Brings one delivery file to its loudness target under the true-peak limit: finds the gain,
+// corrects it for the encoder's loudness change, and writes and measures up to four passes.
+// Every function streams 4,096-frame blocks and stops at the next block once `stop` is asked.
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <utility>
+
+#include "AudioCore/Renderer.hpp"
+#include "cv_limiter.h"
+#include "StudioAudio/ExportError.hpp"
+#include "StudioAudio/ExportFile.hpp"
+#include "StudioAudio/ExportReport.hpp"
+#include "StudioAudio/ExportTarget.hpp"
+#include "StudioAudio/Loudness.hpp"
+
+namespace StudioAudio::Finishing {
+
+inline constexpr double peakLimit = -1.15;          // dBTP of a finished file
+inline constexpr double overshootStep = 0.1;        // dB the ceiling drops below an overshoot
+inline constexpr double fileTolerance = 0.2;        // LU
+inline constexpr double gainTolerance = 0.1;        // LU
+inline constexpr int gainAttempts = 2;
+inline constexpr int writingPasses = 4;
+inline constexpr std::int64_t block = 4096;         // frames
+inline constexpr std::int64_t probeFrames = 2880000;  // one minute from the middle
+inline constexpr std::int64_t progressInterval = 1048576;
+
+// 10^(dB / 20).
+double amplitude(double decibels);
+
+// The limiter's first ceiling for a format: -1.15 dB minus its margin.
+double firstCeiling(ExportFormat format);
+
+// Consumer of limited blocks: interleaved stereo samples and their frame count.
+using BlockSink = std::function<std::expected<void, ExportError>(const float* samples, std::int64_t frames)>;
+// Frames processed so far in a pass, latency included.
+using PassProgress = std::function<void(std::int64_t processed)>;
+
+// One pass of the mix through the limiter over length + latency frames; the first `latency`
+// output frames are dropped, so exactly `length` frames reach the sink. Progress is reported each
+// time the processed frames reach a multiple of 1,048,576.
+std::expected<void, ExportError> limit(AudioCore::Renderer& renderer, std::int64_t length, cv_limiter* limiter,
+                                       const PassProgress& progress, const BlockSink& sink, std::stop_token stop);
+
+// The limited mix's loudness, through a fresh stereo limiter of that gain and ceiling (dB).
+std::expected<Loudness, ExportError> limitedLoudness(AudioCore::Renderer& renderer, std::int64_t length, double gain,
+                                                     double ceiling, std::stop_token stop);
+
+// The gain that brings the limited mix to the target, and the limited pass's loudness when the
+// search settled on it (within 0.1 LU, or no finite loudness). Without a target: gain 1, nothing.
+struct Gain {
+  double gain;
+  std::optional<Loudness> limited;
+};
+std::expected<Gain, ExportError> finishing(AudioCore::Renderer& renderer, std::int64_t length, const Loudness& mix,
+                                           const ExportTarget& target, double ceiling, std::stop_token stop);
+
+// The loudness change (LU, encoded minus source) of the format's encoder over the middle
+// minute, written to the scratch file `probe`. Does not look at `stop`: it is one minute.
+std::expected<double, ExportError> encodingLoss(AudioCore::Renderer& renderer, std::int64_t length, double gain,
+                                                double ceiling, ExportFormat format,
+                                                const std::filesystem::path& probe);
+
+// The loudness of a whole audio file, with its own one or two channels.
+std::expected<Loudness, ExportError> measureFile(const std::filesystem::path& file, std::stop_token stop = {});
+
+// Writes the file to `partial` (never to its final URL) until it meets the target and the
+// peak limit, at most four passes. Progress is this file's fraction, 0 to 1. The probe file
+// ("partial" + ".probe") never remains; the partial file may remain after a failure.
+std::expected<ExportReport, ExportError> written(AudioCore::Renderer& renderer, std::int64_t length,
+                                                 const Loudness& mix, const ExportTarget& target,
+                                                 const ExportFile& file, const std::filesystem::path& partial,
+                                                 const std::function<void(double)>& progress, std::stop_token stop);
+
+}  // namespace StudioAudio::Finishing

@@ -1,0 +1,19 @@
+#pragma once
+#include <filesystem>
+
+#include "StudioAudio/ExportFormat.hpp"
+#include "StudioAudio/Loudness.hpp"
+
+namespace StudioAudio {
+
+// What one delivered file measured as written.
+struct ExportReport {
+  std::filesystem::path file;  // the final URL, as requested
+  ExportFormat format;
+  Loudness loudness;
+  int passes;  // writing passes used, 1 to 4
+};
+
+bool operator==(const ExportReport& a, const ExportReport& b);
+
+}  // namespace StudioAudio

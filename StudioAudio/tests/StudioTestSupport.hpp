@@ -1,0 +1,134 @@
+#pragma once
+// Made test audio: float WAV files, takes imported from them, temporary folders and outside tools.
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <stdlib.h>
+
+#include "cv_files.h"
+
+namespace StudioTest {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "studio-audio-XXXXXX").string();
+    path = ::mkdtemp(pattern.data());
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+};
+
+// A 32-bit float WAV of interleaved samples at 48 kHz.
+inline void writeWav(const fs::path& file, const std::vector<float>& samples, std::uint16_t channels) {
+  std::ofstream out(file, std::ios::binary);
+  auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  const std::uint32_t bytes = static_cast<std::uint32_t>(samples.size() * 4);
+  out.write("RIFF", 4);
+  u32(36 + bytes);
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(3);
+  u16(channels);
+  u32(48000);
+  u32(48000 * 4 * channels);
+  u16(static_cast<std::uint16_t>(4 * channels));
+  u16(32);
+  out.write("data", 4);
+  u32(bytes);
+  out.write(reinterpret_cast<const char*>(samples.data()), bytes);
+}
+
+// `frames` frames of a sine at `hertz` and `amplitude`, the same in every channel.
+inline std::vector<float> tone(std::int64_t frames, double hertz, double amplitude, int channels = 2) {
+  std::vector<float> out(static_cast<std::size_t>(frames) * channels);
+  for (std::int64_t i = 0; i < frames; ++i) {
+    const float v = static_cast<float>(amplitude * std::sin(2 * M_PI * hertz * static_cast<double>(i) / 48000.0));
+    for (int c = 0; c < channels; ++c) out[static_cast<std::size_t>(i * channels + c)] = v;
+  }
+  return out;
+}
+
+// A take (CAF) and its peaks file imported from a WAV through the engine's importer.
+inline bool makeTake(const fs::path& wav, const fs::path& caf, const fs::path& peaks) {
+  std::uint32_t channels = 0;
+  std::int64_t estimated = 0;
+  cv_status status = CV_OK;
+  cv_import* import = cv_import_begin(wav.c_str(), caf.c_str(), peaks.c_str(), &channels, &estimated, &status, 1.0);
+  if (import == nullptr) return false;
+  std::int64_t done = 0;
+  cv_status step = CV_MORE;
+  while (step == CV_MORE) step = cv_import_step(import, 65536, &done);
+  std::int64_t frames = 0;
+  return step == CV_OK && cv_import_end(import, true, &frames) == CV_OK;
+}
+
+// A take of the samples at `caf` (peaks beside it).
+inline bool makeTake(const fs::path& caf, const std::vector<float>& samples, std::uint16_t channels) {
+  fs::path wav = caf;
+  wav.replace_extension(".src.wav");
+  writeWav(wav, samples, channels);
+  fs::path peaks = caf;
+  peaks.replace_extension(".peaks");
+  const bool made = makeTake(wav, caf, peaks);
+  fs::remove(wav);
+  return made;
+}
+
+// Runs a shell command; its standard output, and the exit status in `status`.
+inline std::string run(const std::string& command, int* status = nullptr) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  std::array<char, 4096> buffer{};
+  while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) out += buffer.data();
+  const int code = ::pclose(pipe);
+  if (status != nullptr) *status = code;
+  return out;
+}
+
+inline std::string quoted(const fs::path& path) {
+  std::string out = "'";
+  for (char c : path.string()) {
+    if (c == '\'') out += "'\\''";
+    else out += c;
+  }
+  return out + "'";
+}
+
+// Integrated loudness and true peak as ffmpeg's ebur128 filter measures a file.
+struct Measured {
+  double integrated = NAN;
+  double truePeak = NAN;
+};
+inline Measured ffmpegLoudness(const fs::path& file) {
+  const std::string text =
+      run("ffmpeg -nostats -hide_banner -i " + quoted(file) + " -af ebur128=peak=true -f null - 2>&1");
+  Measured m;
+  auto after = [&](const std::string& key, std::size_t from) -> double {
+    auto at = text.find(key, from);
+    if (at == std::string::npos) return NAN;
+    return std::strtod(text.c_str() + at + key.size(), nullptr);
+  };
+  const auto summary = text.rfind("Summary:");
+  if (summary == std::string::npos) return m;
+  m.integrated = after("I:", summary);
+  m.truePeak = after("Peak:", text.find("True peak:", summary));
+  return m;
+}
+
+}  // namespace StudioTest
