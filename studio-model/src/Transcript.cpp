@@ -1,6 +1,7 @@
 #include "VezuveVor/Transcript.hpp"
 
 #include "VezuveVor/Frames.hpp"
+#include "VezuveVor/RuleTexts.hpp"
 
 namespace VezuveVor {
 
@@ -10,15 +11,16 @@ const char* name(Transcript::Word::Kind kind) {
 
 std::vector<std::string> Transcript::problems() const {
   std::vector<std::string> found;
-  if (format != currentFormat) found.push_back("format " + std::to_string(format));
+  if (format != currentFormat) found.push_back(std::string(ruleTexts::transcriptFormat) + std::to_string(format));
   std::int64_t previous = 0;
   for (std::size_t i = 0; i < words.size(); ++i) {
     const Word& word = words[i];
     if (word.start < previous || word.start < 0 || word.end < word.start || word.end > timeLimit)
-      found.push_back("word " + std::to_string(i) + " at " + std::to_string(word.start) + "..<" +
-                      std::to_string(word.end));
+      found.push_back(std::string(ruleTexts::transcriptWord) + std::to_string(i) + std::string(ruleTexts::transcriptAt) +
+                      std::to_string(word.start) + std::string(ruleTexts::transcriptUpTo) + std::to_string(word.end));
     if (word.speaker < 0)
-      found.push_back("word " + std::to_string(i) + " speaker " + std::to_string(word.speaker));
+      found.push_back(std::string(ruleTexts::transcriptWord) + std::to_string(i) + std::string(ruleTexts::transcriptSpeaker) +
+                      std::to_string(word.speaker));
     previous = word.start;
   }
   return found;

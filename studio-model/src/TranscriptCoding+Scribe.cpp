@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "VezuveVor/JsonReader.hpp"
+#include "VezuveVor/RuleTexts.hpp"
 #include "VezuveVor/Frames.hpp"
 #include "VezuveVor/Text.hpp"
 #include "VezuveVor/TranscriptCoding.hpp"
@@ -72,10 +73,10 @@ std::string_view trimSound(std::string_view text) { return Text::trim(text, &isS
 
 std::expected<Transcript, TranscriptError> scribe(std::string_view bytes) {
   auto document = JsonReader::parse(bytes);
-  if (!document) return std::unexpected(TranscriptError::damage("not a Scribe answer: " + document.error()));
+  if (!document) return std::unexpected(TranscriptError::damage(std::string(ruleTexts::notAScribeAnswer) + document.error()));
   auto answer = readAnswer(*document);
-  if (!answer) return std::unexpected(TranscriptError::damage("not a Scribe answer: " + answer.error()));
-  if (!answer->words) return std::unexpected(TranscriptError::damage("no words"));
+  if (!answer) return std::unexpected(TranscriptError::damage(std::string(ruleTexts::notAScribeAnswer) + answer.error()));
+  if (!answer->words) return std::unexpected(TranscriptError::damage(std::string(ruleTexts::noWords)));
 
   std::vector<std::pair<std::string, std::int64_t>> speakers;
   std::vector<Transcript::Word> words;

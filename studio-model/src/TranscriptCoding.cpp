@@ -2,6 +2,7 @@
 
 #include "VezuveVor/JsonReader.hpp"
 #include "VezuveVor/JsonWriter.hpp"
+#include "VezuveVor/RuleTexts.hpp"
 
 namespace VezuveVor::TranscriptCoding {
 namespace {
@@ -56,16 +57,16 @@ std::expected<std::string, TranscriptError> encode(const Transcript& transcript)
   }
   Json document{{"format", transcript.format}, {"language", transcript.language}, {"words", std::move(words)}};
   auto bytes = JsonWriter::write(document, JsonWriter::Layout::compact);
-  if (!bytes) return std::unexpected(TranscriptError::damage("not encodable: " + bytes.error()));
+  if (!bytes) return std::unexpected(TranscriptError::damage(std::string(ruleTexts::notEncodable) + bytes.error()));
   return std::move(*bytes);
 }
 
 std::expected<Transcript, TranscriptError> decode(std::string_view bytes) {
   auto document = JsonReader::parse(bytes);
-  if (!document || !document->is_object()) return std::unexpected(TranscriptError::damage("not a transcript"));
+  if (!document || !document->is_object()) return std::unexpected(TranscriptError::damage(std::string(ruleTexts::notATranscript)));
   const Json* format = JsonReader::member(*document, "format");
   auto number = format ? JsonReader::int64Value(*format) : std::unexpected(std::string());
-  if (!number) return std::unexpected(TranscriptError::damage("not a transcript"));
+  if (!number) return std::unexpected(TranscriptError::damage(std::string(ruleTexts::notATranscript)));
   if (*number > Transcript::currentFormat) return std::unexpected(TranscriptError::newer(*number));
 
   auto transcript = readTranscript(*document);

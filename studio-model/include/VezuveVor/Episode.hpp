@@ -118,6 +118,13 @@ struct Episode {
   // inserts the takes there and cuts `over`; nothing for an edit that is no insert with takes.
   std::optional<Edit> placing(const Edit& edit, std::int64_t at, std::optional<Cut> over) const;
 
+  // The chapters on the edited time line: the stored ones when there are any, otherwise one per
+  // rundown part with takes; ascending, none at the same position, the first at 0.
+  std::vector<Chapter> chapters() const;
+  // The episode reduced to the raw span [start, end), without the clips pinned to its start and
+  // end, for the clip renderer; the error of the edit when it breaks a rule.
+  std::expected<Episode, EditError> clip(RawRange span) const;
+
   // Every way the episode breaks the model's rules, in the fixed order of the checks.
   std::vector<std::string> problems() const;
   // How many time values lie beyond timeLimit either side of 0.

@@ -40,6 +40,9 @@ struct Packaging {
   std::vector<CoverLook> covers;
   std::optional<std::string> photo;  // package-relative path
 
+  // True when titles, notes or chapters were written; the cover, looks and photo do not count.
+  bool isWritten() const;
+
   nlohmann::json toJson() const;
   static std::expected<Packaging, std::string> fromJson(const nlohmann::json& json);
   bool operator==(const Packaging&) const = default;

@@ -80,4 +80,18 @@ inline constexpr std::string_view cut = "cut ";
 // After the rules above: an identifier that becomes part of a file name must be usable as one.
 inline constexpr std::string_view notAFileName = " is not usable as a file name";
 
+// Transcripts and the hosted speech-to-text answer.
+inline constexpr std::string_view transcriptFormat = "format ";
+inline constexpr std::string_view transcriptWord = "word ";
+inline constexpr std::string_view transcriptAt = " at ";
+inline constexpr std::string_view transcriptUpTo = "..<";
+inline constexpr std::string_view transcriptSpeaker = " speaker ";
+inline constexpr std::string_view notATranscript = "not a transcript";
+inline constexpr std::string_view notEncodable = "not encodable: ";
+inline constexpr std::string_view notAScribeAnswer = "not a Scribe answer: ";
+inline constexpr std::string_view noWords = "no words";
+
+// The ID3 tag: frames beyond the 28 bits of the header's size field.
+inline constexpr std::string_view tagTooLarge = "the tag would be larger than an ID3v2.3 tag can state (256 MiB)";
+
 } // namespace VezuveVor::ruleTexts
