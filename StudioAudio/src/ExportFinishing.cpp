@@ -5,7 +5,9 @@
 #include <system_error>
 #include <vector>
 
-#include "Handles.hpp"
+#include "AudioCore/Decoder.hpp"
+#include "AudioCore/FileWriter.hpp"
+#include "AudioCore/Meter.hpp"
 
 namespace StudioAudio::Finishing {
 
@@ -17,22 +19,20 @@ double firstCeiling(ExportFormat format) { return peakLimit - peakMargin(format)
 
 namespace {
 
-LimiterHandle makeLimiter(double gain, double ceiling) {
-  return LimiterHandle(AudioCore::required(
-      cv_limiter_create(2, static_cast<float>(gain), static_cast<float>(amplitude(ceiling)))));
+std::unique_ptr<AudioCore::Limiter> makeLimiter(double gain, double ceiling) {
+  return std::make_unique<AudioCore::Limiter>(2, static_cast<float>(gain), static_cast<float>(amplitude(ceiling)));
 }
 
-std::expected<void, ExportError> failed(cv_status status) {
-  auto error = AudioCore::audioError(status);
-  if (!error) return {};
-  return std::unexpected(ExportError::audioError(*error));
+std::expected<void, ExportError> failed(const std::expected<void, AudioCore::AudioError>& result) {
+  if (result) return {};
+  return std::unexpected(ExportError::audioError(result.error()));
 }
 
 }  // namespace
 
-std::expected<void, ExportError> limit(AudioCore::Renderer& renderer, std::int64_t length, cv_limiter* limiter,
+std::expected<void, ExportError> limit(AudioCore::Renderer& renderer, std::int64_t length, AudioCore::Limiter& limiter,
                                        const PassProgress& progress, const BlockSink& sink, std::stop_token stop) {
-  const std::int64_t latency = cv_limiter_latency(limiter);
+  const std::int64_t latency = limiter.latency();
   const std::int64_t total = std::max<std::int64_t>(length, 0) + latency;
   std::vector<float> input(block * 2), output(block * 2);
   for (std::int64_t position = 0; position < total;) {
@@ -42,7 +42,7 @@ std::expected<void, ExportError> limit(AudioCore::Renderer& renderer, std::int64
     if (rendered > 0 && renderer.render(position, rendered, input.data()) != 0)
       return std::unexpected(ExportError::unreadableSource());
     std::fill(input.begin() + rendered * 2, input.begin() + n * 2, 0.0f);
-    cv_limiter_process(limiter, input.data(), output.data(), static_cast<std::uint32_t>(n));
+    limiter.process(input.data(), output.data(), n);
     const std::int64_t skip = std::clamp<std::int64_t>(latency - position, 0, n);
     if (n > skip) {
       if (auto done = sink(output.data() + skip * 2, n - skip); !done) return done;
@@ -56,16 +56,16 @@ std::expected<void, ExportError> limit(AudioCore::Renderer& renderer, std::int64
 
 std::expected<Loudness, ExportError> limitedLoudness(AudioCore::Renderer& renderer, std::int64_t length, double gain,
                                                      double ceiling, std::stop_token stop) {
-  MeterHandle meter(AudioCore::required(cv_meter_create(2)));
-  LimiterHandle limiter = makeLimiter(gain, ceiling);
-  auto pass = limit(renderer, length, limiter.get(), {},
+  AudioCore::Meter meter(2);
+  auto limiter = makeLimiter(gain, ceiling);
+  auto pass = limit(renderer, length, *limiter, {},
                     [&](const float* samples, std::int64_t frames) -> std::expected<void, ExportError> {
-                      cv_meter_add(meter.get(), samples, static_cast<std::uint32_t>(frames));
+                      meter.add(samples, frames);
                       return {};
                     },
                     stop);
   if (!pass) return std::unexpected(pass.error());
-  return resultOf(meter.get());
+  return meter.result();
 }
 
 std::expected<Gain, ExportError> finishing(AudioCore::Renderer& renderer, std::int64_t length, const Loudness& mix,
@@ -85,54 +85,46 @@ std::expected<Gain, ExportError> finishing(AudioCore::Renderer& renderer, std::i
 
 std::expected<double, ExportError> encodingLoss(AudioCore::Renderer& renderer, std::int64_t length, double gain,
                                                 double ceiling, ExportFormat format, const fs::path& probe) {
-  LimiterHandle limiter = makeLimiter(gain, ceiling);
-  const std::int64_t latency = cv_limiter_latency(limiter.get());
+  auto limiter = makeLimiter(gain, ceiling);
+  const std::int64_t latency = limiter->latency();
   const std::int64_t n = std::min(std::max<std::int64_t>(length, 0), probeFrames);
   const std::int64_t start = (length - n) / 2;
   std::vector<float> buffer(static_cast<std::size_t>(n + latency) * 2, 0.0f);
   if (n > 0 && renderer.render(start, n, buffer.data()) != 0) return std::unexpected(ExportError::unreadableSource());
-  cv_limiter_process(limiter.get(), buffer.data(), buffer.data(), AudioCore::toU32(n + latency));
+  limiter->process(buffer.data(), buffer.data(), n + latency);
   const float* limited = buffer.data() + latency * 2;
 
-  MeterHandle meter(AudioCore::required(cv_meter_create(2)));
-  cv_meter_add(meter.get(), limited, AudioCore::toU32(n));
+  AudioCore::Meter meter(2);
+  meter.add(limited, n);
 
-  const WriterKind kind = writerKind(format, length);
-  cv_status status = CV_OK;
-  cv_writer* raw = cv_writer_open(probe.c_str(), kind.kind, 2, kind.bitRate, &status);
-  if (raw == nullptr) return std::unexpected(ExportError::audioError(AudioCore::createError(status)));
+  auto writer = AudioCore::FileWriter::open(probe, writerKind(format, length), 2);
+  if (!writer) return std::unexpected(ExportError::audioError(writer.error()));
   for (std::int64_t done = 0; done < n;) {
     const std::int64_t frames = std::min<std::int64_t>(block, n - done);
-    if (auto written = failed(cv_writer_write(raw, limited + done * 2, static_cast<std::uint32_t>(frames)));
-        !written) {
-      (void)cv_writer_close(raw);
+    if (auto written = failed((*writer)->write(limited + done * 2, frames)); !written)
       return std::unexpected(written.error());
-    }
     done += frames;
   }
-  if (auto closed = failed(cv_writer_close(raw)); !closed) return std::unexpected(closed.error());
+  if (auto closed = failed((*writer)->close()); !closed) return std::unexpected(closed.error());
   auto encoded = measureFile(probe);
   if (!encoded) return std::unexpected(encoded.error());
-  return encoded->integrated - resultOf(meter.get()).integrated;
+  return encoded->integrated - meter.result().integrated;
 }
 
 std::expected<Loudness, ExportError> measureFile(const fs::path& file, std::stop_token stop) {
-  std::uint32_t channels = 0;
-  std::uint64_t frames = 0;
-  cv_status status = CV_OK;
-  DecoderHandle decoder(cv_decoder_open(file.c_str(), &channels, &frames, &status, 1.0));
-  if (!decoder) return std::unexpected(ExportError::audioError(AudioCore::createError(status)));
-  channels = std::clamp<std::uint32_t>(channels, 1, 2);
-  MeterHandle meter(AudioCore::required(cv_meter_create(channels)));
-  std::vector<float> samples(static_cast<std::size_t>(block) * channels);
+  auto decoder = AudioCore::Decoder::open(file);
+  if (!decoder) return std::unexpected(ExportError::audioError(decoder.error()));
+  const int channels = std::clamp((*decoder)->channels, 1, 2);
+  AudioCore::Meter meter(channels);
+  std::vector<float> samples(static_cast<std::size_t>(block) * static_cast<std::size_t>(channels));
   for (;;) {
     if (stop.stop_requested()) return std::unexpected(ExportError::cancel());
-    const std::int64_t read = cv_decoder_read(decoder.get(), samples.data(), static_cast<std::uint32_t>(block));
-    if (read < 0) return std::unexpected(ExportError::audioError(AudioCore::AudioError::format));
-    if (read == 0) break;
-    cv_meter_add(meter.get(), samples.data(), static_cast<std::uint32_t>(read));
+    auto read = (*decoder)->read(samples.data(), block);
+    if (!read) return std::unexpected(ExportError::audioError(read.error()));
+    if (*read == 0) break;
+    meter.add(samples.data(), *read);
   }
-  return resultOf(meter.get());
+  return meter.result();
 }
 
 std::expected<ExportReport, ExportError> written(AudioCore::Renderer& renderer, std::int64_t length,
@@ -157,32 +149,31 @@ std::expected<ExportReport, ExportError> written(AudioCore::Renderer& renderer, 
     if (std::isfinite(*loss)) gain *= amplitude(-*loss);
   }
 
-  const WriterKind kind = writerKind(file.format, length);
+  const AudioCore::FileWriter::Kind kind = writerKind(file.format, length);
   Loudness measured{};
   for (int pass = 1; pass <= writingPasses; ++pass) {
-    LimiterHandle limiter = makeLimiter(gain, ceiling);
-    const double whole = static_cast<double>(length + cv_limiter_latency(limiter.get()));
+    auto limiter = makeLimiter(gain, ceiling);
+    const double whole = static_cast<double>(length + limiter->latency());
     std::error_code ignored;
     fs::remove(partial, ignored);
-    cv_status status = CV_OK;
-    cv_writer* raw = cv_writer_open(partial.c_str(), kind.kind, 2, kind.bitRate, &status);
-    if (raw == nullptr) return std::unexpected(ExportError::audioError(AudioCore::createError(status)));
-    WriterHandle writer(raw);
+    auto opened = AudioCore::FileWriter::open(partial, kind, 2);
+    if (!opened) return std::unexpected(ExportError::audioError(opened.error()));
+    auto& writer = *opened;
     auto pass_ = limit(
-        renderer, length, limiter.get(),
+        renderer, length, *limiter,
         [&](std::int64_t processed) { report((pass - 1) * 0.25 + static_cast<double>(processed) / whole * 0.2); },
         [&](const float* samples, std::int64_t frames) {
-          return failed(cv_writer_write(writer.get(), samples, static_cast<std::uint32_t>(frames)));
+          return failed(writer->write(samples, frames));
         },
         stop);
     if (!pass_) return std::unexpected(pass_.error());
-    if (auto closed = failed(cv_writer_close(writer.release())); !closed) return std::unexpected(closed.error());
+    if (auto closed = failed(writer->close()); !closed) return std::unexpected(closed.error());
     auto read = measureFile(partial, stop);
     if (!read) return std::unexpected(read.error());
     measured = *read;
 
-    const bool over = measured.true_peak > peakLimit;
-    const double lowering = measured.true_peak - peakLimit + overshootStep;
+    const bool over = measured.truePeak > peakLimit;
+    const double lowering = measured.truePeak - peakLimit + overshootStep;
     if (!target.loudness) {
       if (!over) {
         report(1.0);
@@ -203,7 +194,7 @@ std::expected<ExportReport, ExportError> written(AudioCore::Renderer& renderer, 
     }
     ceiling -= lowering;
   }
-  return std::unexpected(ExportError::missed(measured.integrated, measured.true_peak));
+  return std::unexpected(ExportError::missed(measured.integrated, measured.truePeak));
 }
 
 }  // namespace StudioAudio::Finishing

@@ -1,6 +1,5 @@
 #include "StudioAudio/ExportFormat.hpp"
 
-#include "cv_files.h"
 
 namespace StudioAudio {
 
@@ -22,13 +21,14 @@ double peakMargin(ExportFormat format) {
   return 0.05;
 }
 
-WriterKind writerKind(ExportFormat format, std::int64_t length) {
+AudioCore::FileWriter::Kind writerKind(ExportFormat format, std::int64_t length) {
+  using Kind = AudioCore::FileWriter::Kind;
   switch (format) {
-    case ExportFormat::wav: return {length > wavFrames ? CV_WRITER_RF64 : CV_WRITER_WAV, 0};
-    case ExportFormat::m4a: return {CV_WRITER_M4A, m4aBitrate};
-    case ExportFormat::mp3: return {CV_WRITER_MP3, mp3Bitrate};
+    case ExportFormat::wav: return length > wavFrames ? Kind::Rf64() : Kind::Wav();
+    case ExportFormat::m4a: return Kind::M4a(m4aBitrate);
+    case ExportFormat::mp3: return Kind::Mp3(mp3Bitrate);
   }
-  return {CV_WRITER_WAV, 0};
+  return Kind::Wav();
 }
 
 }  // namespace StudioAudio

@@ -9,7 +9,7 @@
 
 #include <stdlib.h>
 
-#include "cv_files.h"
+#include "AudioCore/Importer.hpp"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -94,33 +94,25 @@ std::expected<Source, ImportError> importAudio(const fs::path& from, const Vezuv
   const fs::path peaks = work.path / "audio.peaks";
   const fs::path movie = work.path / "movie";
 
-  std::uint32_t channels = 0;
-  std::int64_t estimated = 0;
-  cv_status status = CV_OK;
-  cv_import* importer =
-      cv_import_begin(from.c_str(), audio.c_str(), peaks.c_str(), &channels, &estimated, &status, speed);
-  if (importer == nullptr) return std::unexpected(ImportError::fromAudio(AudioCore::createError(status)));
+  auto created = AudioCore::Importer::create(from, audio, peaks, speed);
+  if (!created) return std::unexpected(ImportError::fromAudio(created.error()));
+  // Released unfinished, the importer removes its files.
+  auto& importer = *created;
 
-  const double whole = static_cast<double>(std::max<std::int64_t>(estimated, 1));
+  const double whole = static_cast<double>(std::max<std::int64_t>(importer->estimatedFrames, 1));
   for (;;) {
     if (stop.stop_requested()) {
-      std::int64_t ignored = 0;
-      (void)cv_import_end(importer, false, &ignored);
+      (void)importer->finish(false);
       return std::unexpected(ImportError::cancel());
     }
-    std::int64_t done = 0;
-    const cv_status step = cv_import_step(importer, importStepFrames, &done);
-    if (auto error = AudioCore::audioError(step)) {
-      std::int64_t ignored = 0;
-      (void)cv_import_end(importer, false, &ignored);
-      return std::unexpected(ImportError::fromAudio(*error));
-    }
-    if (progress) progress(std::min(static_cast<double>(done) / whole, 1.0));
-    if (step != CV_MORE) break;
+    auto step = importer->step(importStepFrames);
+    if (!step) return std::unexpected(ImportError::fromAudio(step.error()));
+    if (progress) progress(std::min(static_cast<double>(step->done) / whole, 1.0));
+    if (!step->more) break;
   }
-  std::int64_t frames = 0;
-  if (auto error = AudioCore::audioError(cv_import_end(importer, true, &frames)))
-    return std::unexpected(ImportError::fromAudio(*error));
+  auto frames = importer->finish(true);
+  if (!frames) return std::unexpected(ImportError::fromAudio(frames.error()));
+  const int channels = importer->channels;
 
   std::optional<Source::Video> video;
   if (picture && hasPicture(from)) {
@@ -149,7 +141,7 @@ std::expected<Source, ImportError> importAudio(const fs::path& from, const Vezuv
     }
     placed.push_back(destination);
   }
-  return Source{id, kind, file, static_cast<int>(channels), frames, shown, video};
+  return Source{id, kind, file, channels, *frames, shown, video};
 }
 
 }  // namespace StudioAudio

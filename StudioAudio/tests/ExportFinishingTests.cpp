@@ -7,7 +7,7 @@
 #include "AudioCore/Sources.hpp"
 #include "StudioAudio/ExportFinishing.hpp"
 #include "StudioTestSupport.hpp"
-#include "../src/Handles.hpp"
+#include "AudioCore/Meter.hpp"
 
 using namespace StudioAudio;
 using namespace StudioTest;
@@ -34,14 +34,14 @@ struct Mix {
   }
   Loudness loudness() const {
     auto r = renderer();
-    MeterHandle meter(cv_meter_create(2));
+    AudioCore::Meter meter(2);
     std::vector<float> buffer(8192);
     for (std::int64_t at = 0; at < length; at += 4096) {
       const std::int64_t n = std::min<std::int64_t>(4096, length - at);
       r->render(at, n, buffer.data());
-      cv_meter_add(meter.get(), buffer.data(), static_cast<std::uint32_t>(n));
+      meter.add(buffer.data(), n);
     }
-    return resultOf(meter.get());
+    return meter.result();
   }
 };
 
@@ -75,7 +75,7 @@ TEST(ExportFinishing, WritesEachFormatAtTheTargetUnderThePeakLimit) {
     ASSERT_TRUE(report.has_value()) << report.error().description();
     EXPECT_EQ(report->file, dir.path / "final");
     EXPECT_NEAR(report->loudness.integrated, -16.0, 0.2);
-    EXPECT_LE(report->loudness.true_peak, Finishing::peakLimit);
+    EXPECT_LE(report->loudness.truePeak, Finishing::peakLimit);
     // A short file reports only its end.
     EXPECT_EQ(fractions, std::vector<double>{1.0});
     EXPECT_FALSE(fs::exists(partial.string() + ".probe"));
@@ -122,7 +122,7 @@ TEST(ExportFinishing, PassesThatCannotReachTheTargetEndWithTheLastMeasurement) {
   EXPECT_EQ(report.error().kind, ExportError::Kind::targetMissed);
   const Loudness last = *Finishing::measureFile(partial);
   EXPECT_EQ(report.error().integrated, last.integrated);
-  EXPECT_EQ(report.error().truePeak, last.true_peak);
+  EXPECT_EQ(report.error().truePeak, last.truePeak);
 }
 
 TEST(ExportFinishing, StoppingOrAFailedReadEndsEveryOperation) {
@@ -154,10 +154,11 @@ TEST(ExportFinishing, StoppingOrAFailedReadEndsEveryOperation) {
 }
 
 TEST(ExportFinishing, WriterKindsFollowTheFormatAndTheWavSizeLimit) {
-  EXPECT_EQ(writerKind(ExportFormat::wav, wavFrames).kind, CV_WRITER_WAV);
-  EXPECT_EQ(writerKind(ExportFormat::wav, wavFrames + 1).kind, CV_WRITER_RF64);
-  EXPECT_EQ(writerKind(ExportFormat::m4a, 10), (WriterKind{CV_WRITER_M4A, 192000}));
-  EXPECT_EQ(writerKind(ExportFormat::mp3, 10), (WriterKind{CV_WRITER_MP3, 128000}));
+  using Kind = AudioCore::FileWriter::Kind;
+  EXPECT_EQ(writerKind(ExportFormat::wav, wavFrames), Kind::Wav());
+  EXPECT_EQ(writerKind(ExportFormat::wav, wavFrames + 1), Kind::Rf64());
+  EXPECT_EQ(writerKind(ExportFormat::m4a, 10), Kind::M4a(192000));
+  EXPECT_EQ(writerKind(ExportFormat::mp3, 10), Kind::Mp3(128000));
   EXPECT_DOUBLE_EQ(Finishing::firstCeiling(ExportFormat::wav), -1.2);
   EXPECT_DOUBLE_EQ(Finishing::firstCeiling(ExportFormat::m4a), -1.65);
   EXPECT_DOUBLE_EQ(Finishing::firstCeiling(ExportFormat::mp3), -2.05);

@@ -12,7 +12,7 @@
 
 #include <stdlib.h>
 
-#include "cv_files.h"
+#include "AudioCore/Importer.hpp"
 
 namespace StudioTest {
 
@@ -65,16 +65,14 @@ inline std::vector<float> tone(std::int64_t frames, double hertz, double amplitu
 
 // A take (CAF) and its peaks file imported from a WAV through the engine's importer.
 inline bool makeTake(const fs::path& wav, const fs::path& caf, const fs::path& peaks) {
-  std::uint32_t channels = 0;
-  std::int64_t estimated = 0;
-  cv_status status = CV_OK;
-  cv_import* import = cv_import_begin(wav.c_str(), caf.c_str(), peaks.c_str(), &channels, &estimated, &status, 1.0);
-  if (import == nullptr) return false;
-  std::int64_t done = 0;
-  cv_status step = CV_MORE;
-  while (step == CV_MORE) step = cv_import_step(import, 65536, &done);
-  std::int64_t frames = 0;
-  return step == CV_OK && cv_import_end(import, true, &frames) == CV_OK;
+  auto importer = AudioCore::Importer::create(wav, caf, peaks);
+  if (!importer) return false;
+  for (;;) {
+    auto step = (*importer)->step(65536);
+    if (!step) return false;
+    if (!step->more) break;
+  }
+  return (*importer)->finish(true).has_value();
 }
 
 // A take of the samples at `caf` (peaks beside it).

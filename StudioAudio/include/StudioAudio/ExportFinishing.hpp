@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "AudioCore/Renderer.hpp"
-#include "cv_limiter.h"
+#include "AudioCore/Limiter.hpp"
 #include "StudioAudio/ExportError.hpp"
 #include "StudioAudio/ExportFile.hpp"
 #include "StudioAudio/ExportReport.hpp"
@@ -44,7 +44,7 @@ using PassProgress = std::function<void(std::int64_t processed)>;
 // One pass of the mix through the limiter over length + latency frames; the first `latency`
 // output frames are dropped, so exactly `length` frames reach the sink. Progress is reported each
 // time the processed frames reach a multiple of 1,048,576.
-std::expected<void, ExportError> limit(AudioCore::Renderer& renderer, std::int64_t length, cv_limiter* limiter,
+std::expected<void, ExportError> limit(AudioCore::Renderer& renderer, std::int64_t length, AudioCore::Limiter& limiter,
                                        const PassProgress& progress, const BlockSink& sink, std::stop_token stop);
 
 // The limited mix's loudness, through a fresh stereo limiter of that gain and ceiling (dB).

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "AudioCore/FileWriter.hpp"
+
 namespace StudioAudio {
 
 enum class ExportFormat { wav, m4a, mp3 };
@@ -17,13 +19,7 @@ std::string_view fileExtension(ExportFormat format);
 // The true-peak margin in dB taken off the limiter's first ceiling: 0.05, 0.5, 0.9.
 double peakMargin(ExportFormat format);
 
-// The engine writer of a format: kind (CV_WRITER_*) and bit rate.
-struct WriterKind {
-  std::int32_t kind;
-  std::uint32_t bitRate;
-  bool operator==(const WriterKind&) const = default;
-};
-// WAV longer than `wavFrames` is written as RF64.
-WriterKind writerKind(ExportFormat format, std::int64_t length);
+// The writer of a format; WAV longer than `wavFrames` is written as RF64.
+AudioCore::FileWriter::Kind writerKind(ExportFormat format, std::int64_t length);
 
 }  // namespace StudioAudio

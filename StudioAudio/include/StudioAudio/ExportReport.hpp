@@ -12,8 +12,7 @@ struct ExportReport {
   ExportFormat format;
   Loudness loudness;
   int passes;  // writing passes used, 1 to 4
+  bool operator==(const ExportReport&) const = default;
 };
-
-bool operator==(const ExportReport& a, const ExportReport& b);
 
 }  // namespace StudioAudio

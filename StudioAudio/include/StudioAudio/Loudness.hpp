@@ -1,10 +1,10 @@
 #pragma once
 // The engine's loudness reading (integrated, true peak, sample peak, range, floor, echo, frames).
-#include "cv_loudness.h"
+#include "AudioCore/Loudness.hpp"
 
 namespace StudioAudio {
 
 // A loudness or peak that does not exist is minus infinity; callers test for finiteness.
-using Loudness = cv_loudness;
+using Loudness = AudioCore::Loudness;
 
 }  // namespace StudioAudio

@@ -16,7 +16,7 @@
 
 namespace StudioAudio {
 
-inline constexpr std::uint32_t importStepFrames = 65536;
+inline constexpr std::int64_t importStepFrames = 65536;
 
 // Returns the new source for the caller to add to the episode. `speed` goes to the importer
 // (resampling to 48000 / speed) and into the video's pace. `progress` gets fractions 0 to 1 on
