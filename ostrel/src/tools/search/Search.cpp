@@ -145,8 +145,12 @@ ToolOutput run(const std::filesystem::path& folder, const nlohmann::json& args, 
     return true;
   };
 
+  // The starting point is opened beneath the work folder like every file tool's path.
+  auto startFd = files::openBeneath(folder, *resolved, O_RDONLY | O_NONBLOCK);
+  if (!startFd) return ToolOutput::ok(std::string(msg::noMatches));
+  auto parentFd = files::openBeneath(folder, *resolved == folder ? folder : resolved->parent_path(), O_RDONLY | O_DIRECTORY);
   Walker walker(folderText, settings.globalIgnore);
-  walker.walk(resolved->string(), [&](int dirFd, const char* name, const std::string& path) -> bool {
+  walker.walk(resolved->string(), startFd->release(), parentFd ? parentFd->get() : -1, [&](int dirFd, const char* name, const std::string& path) -> bool {
     std::string shownPath = files::shown(folder, path);
     if (globRe && !RE2::PartialMatch(shownPath, *globRe)) return true;
     int fd = ::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);

@@ -76,6 +76,16 @@ bool Walker::ignored(const std::string& path, bool isFolder) const {
 }
 
 void Walker::walk(const std::string& start, const Visit& visit) {
+  int fd = ::open(start.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return;
+  auto slash = start.rfind('/');
+  std::string parent = slash == 0 ? "/" : start.substr(0, slash);
+  int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  walk(start, fd, parentFd, visit);
+  if (parentFd >= 0) ::close(parentFd);
+}
+
+void Walker::walk(const std::string& start, int fd, int parentFd, const Visit& visit) {
   levels_.clear();
   // The folders above the starting point bring their ignore files too.
   std::vector<std::string> ancestors;
@@ -88,13 +98,12 @@ void Walker::walk(const std::string& start, const Visit& visit) {
     }
   }
   for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
-    int fd = ::open(it->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) continue;
-    pushLevel(fd, *it, exists(fd, ".ignore", false), exists(fd, ".gitignore", false), exists(fd, ".git", true));
-    ::close(fd);
+    int dir = ::open(it->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) continue;
+    pushLevel(dir, *it, exists(dir, ".ignore", false), exists(dir, ".gitignore", false), exists(dir, ".git", true));
+    ::close(dir);
   }
 
-  int fd = ::open(start.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return;
   struct stat st{};
   if (::fstat(fd, &st) != 0) { ::close(fd); return; }
@@ -102,15 +111,7 @@ void Walker::walk(const std::string& start, const Visit& visit) {
     walkFolder(fd, start, visit);  // takes fd
   } else {
     ::close(fd);
-    if (S_ISREG(st.st_mode)) {
-      auto slash = start.rfind('/');
-      std::string parent = slash == 0 ? "/" : start.substr(0, slash);
-      int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (parentFd >= 0) {
-        visit(parentFd, start.c_str() + slash + 1, start);
-        ::close(parentFd);
-      }
-    }
+    if (S_ISREG(st.st_mode) && parentFd >= 0) visit(parentFd, start.c_str() + start.rfind('/') + 1, start);
   }
   levels_.clear();
 }

@@ -26,6 +26,10 @@ public:
   // Walks start (absolute, canonical; a folder or a single file). visit returns false to end
   // the walk early.
   void walk(const std::string& start, const Visit& visit);
+  // The same from a handle the caller opened on start (taken over), and for a single file a
+  // handle on its folder (borrowed); every further open is one name below a handle, links not
+  // followed.
+  void walk(const std::string& start, int startFd, int parentFd, const Visit& visit);
 
 private:
   struct Level {
