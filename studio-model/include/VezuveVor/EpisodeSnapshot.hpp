@@ -14,6 +14,20 @@ public:
 
   Episode episode() const;
 
+  // A list kept as shared runs of elements. A list made next to a neighbour shares the
+  // neighbour's runs that lie wholly in the common beginning or the common end of the two.
+  template <class T>
+  struct Runs {
+    struct Data {
+      std::vector<std::shared_ptr<const std::vector<T>>> runs;
+      std::size_t size = 0;
+    };
+    std::shared_ptr<const Data> data;  // shared whole while the list is unchanged
+
+    static Runs make(const std::vector<T>& list, const Runs* neighbour);
+    std::vector<T> list() const;
+  };
+
 private:
   template <class T>
   using Part = std::shared_ptr<const T>;
@@ -22,17 +36,17 @@ private:
   EntityID id_;
   std::string title_;
   std::int64_t created_;
-  Part<std::vector<Source>> sources_;
-  Part<std::vector<Take>> takes_;
-  Part<std::vector<Track>> tracks_;
-  Part<std::vector<Clip>> clips_;
-  Part<std::vector<Cut>> cuts_;
+  Runs<Source> sources_;
+  Runs<Take> takes_;
+  Runs<Track> tracks_;
+  Runs<Clip> clips_;
+  Runs<Cut> cuts_;
   Part<Rundown> rundown_;
-  Part<std::vector<Mark>> marks_;
+  Runs<Mark> marks_;
   std::string language_;
   Part<std::optional<StudioSound>> sound_;
   Part<Packaging> packaging_;
-  Part<std::vector<Moment>> moments_;
+  Runs<Moment> moments_;
   Release release_;
   Part<std::optional<Research>> research_;
   Part<std::optional<SceneVideo>> scene_;
