@@ -97,6 +97,23 @@ def case_claude_studio_tool():
     check(e.close() == 0, "exit")
 
 
+def case_approval_is_asked_and_refused():
+    e = engine("claude")
+    state, _ = e.result("open", {"folder": e.work, "model": "claude-code", "confirm": True})
+    sid = state["session"]
+    reply, others = e.result("send", {"session": sid, "text": "TOOL:write"}, answer_tools)
+    asks = [m for m in others if m.get("method") == "approve"]
+    check(len(asks) == 1 and asks[0]["params"] == {
+        "ask": {"id": "call-1", "input": {"which": "current"}, "tool": "write",
+                "why": "This session asks before each command and each change."}, "session": sid}, asks)
+    done = next(ev for ev in events(others) if ev["type"] == "tool_done")
+    check(done["denied"] and done["failed"] and done["output"] == "The person did not allow this. Do not try it another "
+          "way; say what you wanted to do and why.", done)
+    check(reply["turns"][0]["tools"][0]["denied"], reply)
+    check(not os.listdir(e.work), os.listdir(e.work))
+    check(e.close() == 0, "exit")
+
+
 def case_limit_switches_to_codex():
     e = engine("claude", "codex")
     state, _ = e.result("open", {"folder": e.work, "model": "claude-code/opus", "fallback": ["codex"]})
