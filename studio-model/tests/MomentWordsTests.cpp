@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include "VezuveVor/MomentWords.hpp"
 #include "WordsFixtures.hpp"
 #include "WordsPrinting.hpp"
@@ -155,4 +161,44 @@ TEST(SubRip, WritesNumberedBlocks) {
             "1\n00:00:00,000 --> 00:00:01,208\nOne.\n\n"
             "2\n00:00:01,208 --> 00:00:02,483\nTwo three.\n\n"
             "3\n00:00:04,166 --> 00:00:04,775\nFour\n\n");
+}
+
+TEST(SubRip, FFmpegReadsTheCaptions) {
+  namespace fs = std::filesystem;
+  if (std::system("command -v ffmpeg >/dev/null 2>&1 && command -v ffprobe >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
+  const std::vector<std::vector<TimedWord>> fixtures{
+      {{"Hello", 0, 24000}, {"world.", 24000, 48000}},
+      {{"One.", 0, 48000}, {"Two", 58000, 96000}, {"three.", 96000, 100000}, {"Four", 200000, 210000}},
+      {{"Ünïcode", 172800000, 172848000}, {"🎙", 172848000, 172896000}, {"çok", 172896000, 172900000}, {"güzel", 172900000, 173000000}},
+      {{"a", 0, 10}, {"b", 10, 20}, {"c", 20, 30}, {"d", 30, 40}, {"e", 40, 50}, {"f", 50, 60}, {"g", 60, 70}, {"h", 70, 80}},
+  };
+  fs::path file = fs::temp_directory_path() / ("captions-test-" + std::to_string(::getpid()) + ".srt");
+  fs::path probe = file;
+  probe += ".txt";
+  for (std::size_t i = 0; i < fixtures.size(); ++i) {
+    MomentWords words(fixtures[i], 200000000);
+    std::string text = words.subRip();
+    std::ofstream(file, std::ios::binary) << text;
+    // The null muxer takes no subtitle stream as it is; passing it through the SubRip coder makes
+    // ffmpeg decode every block.
+    std::string decode = "ffmpeg -v error -nostdin -i '" + file.string() + "' -c:s srt -f null - 2>&1";
+    EXPECT_EQ(std::system(decode.c_str()), 0) << "fixture " << i << ":\n" << text;
+    std::string times = "ffprobe -v error -show_entries packet=pts_time -of csv=p=0 '" + file.string() + "' > '" +
+                        probe.string() + "'";
+    ASSERT_EQ(std::system(times.c_str()), 0);
+    std::ifstream in(probe);
+    std::vector<std::string> starts;
+    for (std::string line; std::getline(in, line);) starts.push_back(line);
+    std::vector<std::string> expected;
+    for (const auto& page : words.pages) {
+      std::int64_t ms = (words.editedStart + words.words[page.words.lower].start) / 48;
+      char buffer[32];
+      std::snprintf(buffer, sizeof buffer, "%lld.%03lld000", static_cast<long long>(ms / 1000), static_cast<long long>(ms % 1000));
+      expected.push_back(buffer);
+    }
+    EXPECT_EQ(starts, expected) << "fixture " << i;
+  }
+  fs::remove(file);
+  fs::remove(probe);
 }

@@ -104,4 +104,28 @@ TEST(Packaging, AClipOfTheEpisodePlaysOnlyItsSpan) {
   auto fromStart = e.clip(RawRange{0, 192000});
   ASSERT_TRUE(fromStart);
   EXPECT_EQ(fromStart->cuts, (std::vector<Cut>{{192000, timeLimit}}));
+  EXPECT_EQ(fromStart->clips, e.clips);
+}
+
+TEST(Packaging, AClipOfTheEpisodeLeavesOutClipsPinnedToItsStartAndEnd) {
+  Episode e = episode({track("t_a"), track("t_m", Track::Kind::music)}, {take("k_1", "s_a", "t_a", 0, 0, 960000)});
+  e.sources = {Source{id("s_a"), Source::Kind::recording, "media/a.caf", 1, 960000, "Mic", std::nullopt},
+               Source{id("s_m"), Source::Kind::library, "media/m.caf", 2, 96000, "Jingle", std::nullopt}};
+  e.sound = std::nullopt;
+  auto clip = [&](const char* name, Anchor anchor) {
+    return Clip{id(name), id("s_m"), id("t_m"), 0, 96000, std::move(anchor), std::nullopt, false, std::nullopt,
+                std::nullopt, 0, {}, Fade::none, Fade::none, 0};
+  };
+  e.clips = {clip("c_start", Anchor::start(0)), clip("c_raw", Anchor::raw(100000, 0)), clip("c_end", Anchor::end(0)),
+             clip("c_voice", Anchor::voice(id("k_1"), 200000, std::nullopt, 0))};
+  ASSERT_TRUE(e.problems().empty()) << e.problems().front();
+  auto clipped = e.clip(RawRange{96000, 480000});
+  ASSERT_TRUE(clipped) << clipped.error().text;
+  std::vector<std::string> kept;
+  for (const auto& c : clipped->clips) kept.push_back(c.id.value);
+  EXPECT_EQ(kept, (std::vector<std::string>{"c_raw", "c_voice"}));
+  EXPECT_EQ(clipped->cuts, (std::vector<Cut>{{0, 96000}, {480000, timeLimit}}));
+  // A span reaching the time limit leaves an empty cut, which the rules refuse.
+  auto refused = e.clip(RawRange{0, timeLimit});
+  ASSERT_FALSE(refused);
 }
