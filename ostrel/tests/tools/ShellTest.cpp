@@ -240,3 +240,33 @@ TEST_F(Sandboxed, ReachesNoSocketOfTheSession) {
 
 }  // namespace
 }  // namespace ostrel
+
+#include <netinet/in.h>
+
+namespace ostrel {
+namespace {
+
+TEST(SandboxProbe, NoWorkingBwrapMeansNoSandbox) {
+  EXPECT_EQ(sandbox::probeWith("/nonexistent/bwrap"), Sandbox::none);
+  EXPECT_EQ(sandbox::probeWith("/bin/false"), Sandbox::none);
+}
+
+TEST_F(Sandboxed, ReachesTheNetworkOnlyWhenTheSessionAllowsIt) {
+  int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof a;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &length);
+  const std::string probe = "python3 -c \"import socket; socket.create_connection(('127.0.0.1', " +
+                            std::to_string(ntohs(a.sin_port)) + "), timeout=2); print('reached')\" 2>&1 | tail -1";
+  EXPECT_EQ(run(probe).text.find("reached"), std::string::npos) << "network off";
+  policy.network = true;
+  EXPECT_EQ(run(probe).text, "exit 0\nreached") << "network on";
+  ::close(listener);
+}
+
+}  // namespace
+}  // namespace ostrel
