@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "VezuveVor/EditError.hpp"
 #include "VezuveVor/EntityID.hpp"
 #include "VezuveVor/Fade.hpp"
+#include "VezuveVor/FrameRange.hpp"
 #include "VezuveVor/Frames.hpp"
 #include "VezuveVor/LevelPoint.hpp"
 #include "VezuveVor/Levels.hpp"
@@ -28,11 +30,13 @@
 #include "VezuveVor/Source.hpp"
 #include "VezuveVor/StudioSound.hpp"
 #include "VezuveVor/Take.hpp"
+#include "VezuveVor/TimeMap.hpp"
 #include "VezuveVor/Track.hpp"
 
 namespace VezuveVor {
 
 struct Edit;
+struct Plan;
 struct Gesture;
 struct Placement;
 struct ClipSpan;
@@ -124,6 +128,13 @@ struct Episode {
   // The episode reduced to the raw span [start, end), without the clips pinned to its start and
   // end, for the clip renderer; the error of the edit when it breaks a rule.
   std::expected<Episode, EditError> clip(RawRange span) const;
+
+  // The mix plan of the episode, given where somebody speaks in each source.
+  Plan compile(const VoiceActivity& activity) const;
+  // The voice regions on the edited time line, joined across gaps shorter than the duck bridge.
+  std::vector<FrameRange> voiceRegions(const TimeMap& map, const std::vector<bool>& audible,
+                                       const std::unordered_map<EntityID, std::size_t>& trackIndex,
+                                       const VoiceActivity& activity) const;
 
   // Every way the episode breaks the model's rules, in the fixed order of the checks.
   std::vector<std::string> problems() const;

@@ -1,0 +1,30 @@
+#include <cstdio>
+#include <string>
+
+#include "Command.hpp"
+#include "VezuveVor/EpisodePackage.hpp"
+#include "VezuveVor/Plan.hpp"
+
+using namespace VezuveVor;
+
+namespace {
+
+// Prints the mix plan of the episode in a package folder, without voice activity.
+int run(std::span<const std::string> args) {
+  if (args.size() != 1) {
+    std::fputs("usage: cvtool plan PACKAGE\n", stderr);
+    return 2;
+  }
+  auto episode = EpisodePackage{args[0]}.read();
+  if (!episode) {
+    std::fprintf(stderr, "cvtool: %s\n", episode.error().description().c_str());
+    return 1;
+  }
+  std::string text = episode->compile({}).description();
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return 0;
+}
+
+CommandRegistration reg{Command{"plan", "plan PACKAGE", &run}};
+
+} // namespace
