@@ -1,0 +1,116 @@
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "EpisodeFixture.hpp"
+#include "VezuveVor/EpisodeCoding.hpp"
+
+using namespace VezuveVor;
+
+namespace {
+
+std::string slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string outcome(const std::string& file) {
+  auto episode = EpisodeCoding::decode(slurp("fixtures/documents/" + file));
+  if (!episode) return episode.error().description();
+  return episode->format == 10 ? "ok" : "format " + std::to_string(episode->format);
+}
+
+} // namespace
+
+TEST(EpisodeDocument, ReadsEveryFormatAndRefusesWhatIsNoEpisode) {
+  struct Row {
+    const char* file;
+    const char* outcome;
+  };
+  const Row rows[] = {
+      {"valid-10.json", "ok"},
+      {"valid-unknown-keys.json", "ok"},
+      {"golden.json", "ok"},
+      {"format-0.json", "ok"},
+      {"format-1.json", "ok"},
+      {"format-2.json", "ok"},
+      {"format-3.json", "ok"},
+      {"format-4.json", "ok"},
+      {"format-5.json", "ok"},
+      {"format-6.json", "ok"},
+      {"format-7.json", "ok"},
+      {"format-8.json", "ok"},
+      {"format-9.json", "ok"},
+      {"format-11.json", "newer format 11"},
+      {"damaged-empty.json", "damaged: not an episode"},
+      {"damaged-array.json", "damaged: not an episode"},
+      {"damaged-no-format.json", "damaged: not an episode"},
+      {"damaged-string-format.json", "damaged: not an episode"},
+      {"damaged-double-format.json", "damaged: not an episode"},
+      {"damaged-not-json.json", "damaged: not an episode"},
+      {"damaged-no-rundown.json", "damaged: rundown: missing"},
+      {"damaged-anchor.json", "damaged: clips[0].anchor: unknown anchor middle"},
+      {"damaged-overflow.json", "damaged: sources[0].frames: integer out of range"},
+      {"damaged-rule.json", "damaged: k_one used twice"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(outcome(row.file), row.outcome) << row.file;
+}
+
+TEST(EpisodeDocument, OlderFormatsReadTheirLaterKeysAsDefaults) {
+  const Episode current = EpisodeCoding::decode(slurp("fixtures/documents/valid-10.json")).value();
+  struct Row {
+    const char* file;
+    bool rundown, sound, packaging, moments, release;
+  };
+  const Row rows[] = {
+      {"format-1.json", false, false, false, false, false}, {"format-2.json", true, false, false, false, false},
+      {"format-0.json", true, false, false, false, false},  {"format-3.json", true, true, false, false, false},
+      {"format-5.json", true, true, true, false, false},     {"format-6.json", true, true, true, true, false},
+      {"format-7.json", true, true, true, true, true},
+  };
+  Episode empty = Episode::init(EntityID{}, "", 0, {});
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.file);
+    Episode e = EpisodeCoding::decode(slurp(std::string("fixtures/documents/") + row.file)).value();
+    EXPECT_EQ(e.takes, current.takes);
+    EXPECT_EQ(e.rundown, row.rundown ? current.rundown : Rundown{});
+    EXPECT_EQ(e.marks.empty(), !row.rundown);
+    EXPECT_EQ(e.sound, row.sound ? current.sound : std::nullopt);
+    EXPECT_EQ(e.packaging, empty.packaging);  // the fixture's packaging is empty in every format
+    EXPECT_EQ(e.release, empty.release);
+    EXPECT_FALSE(e.research || e.scene);
+  }
+}
+
+TEST(EpisodeDocument, WritesTheGoldenBytes) {
+  // The golden document holds every optional record; reading and writing it gives its bytes.
+  const std::string golden = slurp("fixtures/documents/golden.json");
+  auto episode = EpisodeCoding::decode(golden);
+  ASSERT_TRUE(episode) << episode.error().description();
+  EXPECT_EQ(EpisodeCoding::encode(*episode).value(), golden);
+  EXPECT_EQ(EpisodeCoding::encode(fixtureEpisode()).value(), slurp("fixtures/documents/valid-10.json"));
+  EXPECT_NE(golden.find("\"file\" : \"takes/s_voice.caf\""), std::string::npos);  // bare slashes
+}
+
+TEST(EpisodeDocument, NewEpisodeKeysAndRoundTrip) {
+  Episode e = Episode::makeNew("New", 1700000000, 2);
+  std::string bytes = EpisodeCoding::encode(e).value();
+  std::vector<std::string> order;
+  const auto parsed = nlohmann::ordered_json::parse(bytes);
+  for (const auto& [key, value] : parsed.items()) order.push_back(key);
+  EXPECT_EQ(order, (std::vector<std::string>{"clips", "created", "cuts", "format", "id", "language", "marks", "moments",
+                                             "packaging", "release", "rundown", "sound", "sources", "takes", "title",
+                                             "tracks"}));
+  EXPECT_EQ(EpisodeCoding::decode(bytes).value(), e);
+}
+
+TEST(EpisodeDocument, EncodingFailsForValuesWithoutJsonForm) {
+  Episode e = fixtureEpisode();
+  e.scene = SceneVideo{{}, std::nullopt, Moment::Behind::cover, Moment::Captions::word, std::nan(""), {}, {}};
+  EXPECT_EQ(EpisodeCoding::encode(e).error(), DocumentError::damaged("not encodable: number is not finite"));
+}
