@@ -6,19 +6,21 @@
 namespace cv {
 
 float PeakStream::centre_peak(const TruePeak& tp) const {
-  // Two lanes per phase, so the products map onto vector units; the window is w[0] newest.
+  // The window is w[0] newest, w[16] the centre. The phase-1/2 taps are symmetric and the
+  // phase-3/4 taps mirror the phase-1/4 ones (h3[i] = h1[31 - i]), so sums and differences
+  // of mirrored samples halve the products.
   const double* w = ring_ + pos_;
-  const double* h = tp.taps;
-  double a0 = 0, a1 = 0, b0 = 0, b1 = 0, c0 = 0, c1 = 0;
-  for (int i = 0; i < 32; i += 2) {
-    a0 += h[i] * w[i];
-    a1 += h[i + 1] * w[i + 1];
-    b0 += h[32 + i] * w[i];
-    b1 += h[32 + i + 1] * w[i + 1];
-    c0 += h[64 + i] * w[i];
-    c1 += h[64 + i + 1] * w[i + 1];
+  const double* h2 = tp.taps + 32;
+  double half = 0, even = 0, odd = 0;
+  for (int i = 0; i < 16; ++i) {
+    const double sum = w[i] + w[31 - i];
+    const double difference = w[i] - w[31 - i];
+    half += h2[i] * sum;
+    even += tp.even[i] * sum;
+    odd += tp.odd[i] * difference;
   }
-  double peak = std::max({std::fabs(w[16]), std::fabs(a0 + a1), std::fabs(b0 + b1), std::fabs(c0 + c1)});
+  const double quarter = even + odd, threeQuarter = even - odd;
+  double peak = std::max({std::fabs(w[16]), std::fabs(quarter), std::fabs(half), std::fabs(threeQuarter)});
   return static_cast<float>(peak);
 }
 

@@ -33,6 +33,10 @@ TruePeak::TruePeak() {
       taps[p * 32 + i] = std::sin(pt) / pt * window;
     }
   }
+  for (int i = 0; i < 16; ++i) {
+    even[i] = 0.5 * (taps[i] + taps[31 - i]);
+    odd[i] = 0.5 * (taps[i] - taps[31 - i]);
+  }
 }
 
 }  // namespace cv

@@ -6,6 +6,8 @@ namespace cv {
 struct TruePeak {
   // Taps of phase 1/4, then 1/2, then 3/4; 32 each.
   double taps[96];
+  // Derived for the detector: the symmetric and antisymmetric halves of the phase-1/4 taps.
+  double even[16], odd[16];
   TruePeak();
 };
 
