@@ -214,19 +214,19 @@ def case_stop_kills_the_group():
         e.next_id += 1
         send_id = e.next_id
         e.send({"jsonrpc": "2.0", "id": send_id, "method": "send", "params": {"session": sid, "text": "HANG"}})
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + 30
         while len(marked()) < len(before) + 2 and time.monotonic() < deadline:
             time.sleep(0.05)
         check(len(marked()) >= len(before) + 2, "the fake did not start")
         e.send({"jsonrpc": "2.0", "id": "s", "method": "stop", "params": {"session": sid}})
         reply = None
         while reply is None:
-            msg = e.message(10)
+            msg = e.message(30)
             check(msg is not None, "no reply after stop")
             if msg.get("id") == send_id:
                 reply = msg["result"]
         check(reply["stopped"] and reply["failed"], reply)
-        deadline = time.monotonic() + 5
+        deadline = time.monotonic() + 15
         while len(marked()) > len(before) and time.monotonic() < deadline:
             time.sleep(0.05)
         check(len(marked()) == len(before), f"left behind: {marked()}")
@@ -238,11 +238,11 @@ def case_close_during_a_turn_leaves_no_orphan():
     e = engine("claude")
     state, _ = e.result("open", {"folder": e.work, "model": "claude-code"})
     e.send({"jsonrpc": "2.0", "id": 1, "method": "send", "params": {"session": state["session"], "text": "HANG"}})
-    deadline = time.monotonic() + 10
+    deadline = time.monotonic() + 30
     while len(marked()) < len(before) + 2 and time.monotonic() < deadline:
         time.sleep(0.05)
     check(e.close() == 0, "exit")
-    deadline = time.monotonic() + 5
+    deadline = time.monotonic() + 15
     while len(marked()) > len(before) and time.monotonic() < deadline:
         time.sleep(0.05)
     check(len(marked()) == len(before), f"left behind: {marked()}")

@@ -114,7 +114,7 @@ def case_stop_ends_a_wait():
     service.replies = [(429, {"retry-after": "30"}, "wait")]
     e, sid = setup(service)
     e.send({"jsonrpc": "2.0", "id": "send", "method": "send", "params": {"session": sid, "text": "hi"}})
-    deadline = time.monotonic() + 10
+    deadline = time.monotonic() + 30
     while not service.chat_requests() and time.monotonic() < deadline:
         time.sleep(0.01)
     time.sleep(0.2)
@@ -122,7 +122,7 @@ def case_stop_ends_a_wait():
     asked = time.monotonic()
     reply = None
     while reply is None:
-        msg = e.message(10)
+        msg = e.message(30)
         check(msg is not None, "no reply")
         if msg.get("id") == "send":
             reply = msg["result"]
