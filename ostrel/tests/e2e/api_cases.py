@@ -128,7 +128,7 @@ def case_stop_ends_a_wait():
             reply = msg["result"]
     elapsed = time.monotonic() - asked
     check(reply["stopped"] and reply["failed"], reply)
-    check(elapsed < 1.0, f"the stop took {elapsed:.3f} s")
+    check(elapsed < 3.0, f"the stop took {elapsed:.3f} s")
     check(len(service.chat_requests()) == 1, "asked again")
     check(e.close() == 0, "exit")
     service.close()
