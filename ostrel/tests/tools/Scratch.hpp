@@ -13,6 +13,11 @@ public:
   explicit Scratch(const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
     std::string pattern = (base / "ostrel-test-XXXXXX").string();
     char* made = ::mkdtemp(pattern.data());
+    if (!made) {
+      // The base is not writable here (not root): the temporary folder does as well.
+      pattern = (std::filesystem::temp_directory_path() / "ostrel-test-XXXXXX").string();
+      made = ::mkdtemp(pattern.data());
+    }
     root_ = std::filesystem::canonical(made);
   }
   ~Scratch() {
