@@ -10,6 +10,7 @@
 
 #include "VezuveVor/DurableWrite.hpp"
 #include "VezuveVor/EpisodeCoding.hpp"
+#include "VezuveVor/TranscriptCoding.hpp"
 
 namespace VezuveVor {
 
@@ -74,6 +75,15 @@ std::optional<fs::path> EpisodePackage::isolated(const EntityID& source) const {
   return named(sound(), source, "", ".clean.caf");
 }
 
+std::optional<fs::path> EpisodePackage::processed(const EntityID& source, const StudioSound::Amounts& amounts) const {
+  return named(sound(), source, "", "-" + amounts.key() + ".caf");
+}
+
+std::optional<fs::path> EpisodePackage::processedNote(const EntityID& source,
+                                                      const StudioSound::Amounts& amounts) const {
+  return named(sound(), source, "", "-" + amounts.key() + ".json");
+}
+
 std::optional<fs::path> EpisodePackage::file(std::string_view relative) const {
   if (relative.empty() || relative.front() == '/') return std::nullopt;
   std::string_view rest = relative;
@@ -109,6 +119,29 @@ std::expected<Episode, DocumentError> EpisodePackage::read() const {
   auto bytes = readAll(document());
   if (!bytes) return std::unexpected(DocumentError::io(noSuchFile));
   return EpisodeCoding::decode(*bytes);
+}
+
+std::map<EntityID, Transcript> EpisodePackage::readTranscripts(const std::vector<EntityID>& sources) const {
+  std::map<EntityID, Transcript> transcripts;
+  for (const auto& source : sources) {
+    auto path = transcript(source);
+    if (!path) continue;
+    auto bytes = readAll(*path);
+    if (!bytes) continue;
+    auto read = TranscriptCoding::decode(*bytes);
+    if (read) transcripts.insert_or_assign(source, std::move(*read));
+  }
+  return transcripts;
+}
+
+std::expected<void, DocumentError> EpisodePackage::write(const Transcript& transcript,
+                                                         const EntityID& source) const {
+  auto path = this->transcript(source);
+  if (!path) return std::unexpected(DocumentError::io(EINVAL));  // an identifier that is no file name
+  if (!makeFolder(transcripts())) return std::unexpected(DocumentError::io(ioFailure));
+  auto bytes = TranscriptCoding::encode(transcript);
+  if (!bytes) return std::unexpected(DocumentError::damaged(bytes.error().text));
+  return writeDurably(*bytes, *path);
 }
 
 std::optional<std::string> EpisodePackage::pendingTranscript(const EntityID& source) const {

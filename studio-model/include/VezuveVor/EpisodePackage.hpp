@@ -1,6 +1,7 @@
 #pragma once
 #include <expected>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,8 @@
 #include "VezuveVor/DocumentError.hpp"
 #include "VezuveVor/EntityID.hpp"
 #include "VezuveVor/Episode.hpp"
+#include "VezuveVor/StudioSound.hpp"
+#include "VezuveVor/Transcript.hpp"
 
 namespace VezuveVor {
 
@@ -37,6 +40,10 @@ struct EpisodePackage {
   std::optional<std::filesystem::path> recordingNote(const EntityID& id) const;
   // "sound/" + id + ".clean.caf".
   std::optional<std::filesystem::path> isolated(const EntityID& source) const;
+  // "sound/" + id + "-" + amounts key + ".caf", and the ".json" note beside it.
+  std::optional<std::filesystem::path> processed(const EntityID& source, const StudioSound::Amounts& amounts) const;
+  std::optional<std::filesystem::path> processedNote(const EntityID& source,
+                                                     const StudioSound::Amounts& amounts) const;
   // The package folder with a package-relative path appended; nothing for an absolute path or
   // one with an empty, "." or ".." segment.
   std::optional<std::filesystem::path> file(std::string_view relative) const;
@@ -48,6 +55,11 @@ struct EpisodePackage {
   std::expected<void, DocumentError> write(const Episode& episode) const;
   // Reads "episode.json" (io 2 when it cannot be read) and decodes it.
   std::expected<Episode, DocumentError> read() const;
+
+  // The transcripts of the given sources that can be read; missing or damaged ones are left out.
+  std::map<EntityID, Transcript> readTranscripts(const std::vector<EntityID>& sources) const;
+  // Writes a source's transcript durably, making the "transcripts" folder when needed.
+  std::expected<void, DocumentError> write(const Transcript& transcript, const EntityID& source) const;
 
   // The job id of a hosted transcription still running for the source; nothing when the
   // file is missing, unreadable, not UTF-8 or empty. The text is returned unchanged.

@@ -1,0 +1,238 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "EpisodeFixture.hpp"
+#include "VezuveVor/DurableWrite.hpp"
+#include "VezuveVor/EpisodeCoding.hpp"
+#include "VezuveVor/EpisodePackage.hpp"
+#include "VezuveVor/RecordingNote.hpp"
+
+using namespace VezuveVor;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempFolder {
+  fs::path path;
+  TempFolder() {
+    char name[] = "/tmp/vezuvevor-test-XXXXXX";
+    path = mkdtemp(name);
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+};
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void spit(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+std::vector<std::string> names(const fs::path& folder) {
+  std::vector<std::string> result;
+  for (const auto& entry : fs::directory_iterator(folder)) result.push_back(entry.path().filename().string());
+  std::ranges::sort(result);
+  return result;
+}
+
+} // namespace
+
+TEST(DurableWrite, WritesWholeFilesAndLeavesNothingBehind) {
+  TempFolder folder;
+  fs::path target = folder.path / "episode.json";
+  ASSERT_TRUE(writeDurably("old", target));
+  ASSERT_TRUE(writeDurably("new bytes", target));
+  EXPECT_EQ(slurp(target), "new bytes");
+  ASSERT_TRUE(writeDurably("", target));  // empty data still lands
+  EXPECT_EQ(slurp(target), "");
+  EXPECT_EQ(names(folder.path), std::vector<std::string>{"episode.json"});
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+}
+
+TEST(DurableWrite, EachFailingStepReportsItsErrorAndRemovesTheTemporaryFile) {
+  struct Case {
+    const char* name;
+    std::function<void(FileCalls&)> breakIt;
+    int error;
+  };
+  const std::vector<Case> cases = {
+      {"write", [](FileCalls& c) { c.write = [](int, const void*, size_t) -> ssize_t { errno = ENOSPC; return -1; }; }, ENOSPC},
+      {"write interrupted, then done",
+       [](FileCalls& c) {
+         auto interrupted = std::make_shared<bool>(false);
+         c.write = [interrupted](int fd, const void* bytes, size_t count) -> ssize_t {
+           if (!*interrupted) {
+             *interrupted = true;
+             errno = EINTR;
+             return -1;
+           }
+           return ::write(fd, bytes, count > 3 ? 3 : count);  // short writes too
+         };
+       },
+       0},
+      {"sync", [](FileCalls& c) { c.sync = [](int) { errno = EIO; return -1; }; }, EIO},
+      {"rename", [](FileCalls& c) { c.rename = [](const char*, const char*) { errno = EXDEV; return -1; }; }, EXDEV},
+      {"folder sync is ignored",
+       [](FileCalls& c) {
+         auto calls = std::make_shared<int>(0);
+         c.sync = [calls](int fd) { return ++*calls == 1 ? ::fsync(fd) : (errno = EIO, -1); };
+       },
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    fs::path target = folder.path / "episode.json";
+    spit(target, "old");
+    FileCalls calls = FileCalls::system();
+    c.breakIt(calls);
+    auto result = writeDurably("new bytes", target, calls);
+    if (c.error == 0) {
+      EXPECT_TRUE(result);
+      EXPECT_EQ(slurp(target), "new bytes");
+    } else {
+      EXPECT_EQ(result.error(), DocumentError::io(c.error));
+      EXPECT_EQ(slurp(target), "old");
+    }
+    EXPECT_EQ(names(folder.path), std::vector<std::string>{"episode.json"});
+  }
+}
+
+TEST(DurableWrite, CreatesItsTemporaryFileExclusively) {
+  TempFolder folder;
+  FileCalls calls = FileCalls::system();
+  calls.random = [] { return 2864434397u; };
+  fs::path squatter = folder.path / ("episode.json." + std::to_string(getpid()) + ".2864434397");
+  spit(squatter, "someone else's");
+  EXPECT_EQ(writeDurably("x", folder.path / "episode.json", calls).error(), DocumentError::io(EEXIST));
+  EXPECT_EQ(slurp(squatter), "someone else's");
+  EXPECT_EQ(writeDurably("x", folder.path / "missing" / "episode.json").error(), DocumentError::io(ENOENT));
+}
+
+TEST(DurableWrite, AKilledWriterNeverLeavesAPartialDocument) {
+  TempFolder folder;
+  fs::path target = folder.path / "episode.json";
+  Episode small = fixtureEpisode();
+  Episode large = fixtureEpisode();
+  large.rundown.parts[0].script = std::string(400000, 'a');
+  const std::string a = EpisodeCoding::encode(small).value();
+  const std::string b = EpisodeCoding::encode(large).value();
+  ASSERT_TRUE(writeDurably(a, target));
+  std::mt19937 random(7);
+  for (int round = 0; round < 12; ++round) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int i = 0;; ++i) (void)writeDurably(i % 2 ? a : b, target);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(200, 20000)(random)));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::string now = slurp(target);
+    ASSERT_TRUE(now == a || now == b) << "round " << round << ": " << now.size() << " bytes";
+    ASSERT_TRUE(EpisodeCoding::decode(now).has_value());
+  }
+}
+
+TEST(EpisodePackage, NamesItsPlaces) {
+  EpisodePackage package{"/lib/e_1.corvane"};
+  EXPECT_EQ(package.document(), "/lib/e_1.corvane/episode.json");
+  EXPECT_EQ(package.peaks(), "/lib/e_1.corvane/peaks");
+  EXPECT_EQ(package.transcript(EntityID{"s_a"}), fs::path("/lib/e_1.corvane/transcripts/s_a.json"));
+  EXPECT_EQ(package.transcriptJob(EntityID{"s_a"}), fs::path("/lib/e_1.corvane/transcripts/s_a.job"));
+  EXPECT_EQ(package.recordingNote(EntityID{"s_a"}), fs::path("/lib/e_1.corvane/recording-s_a.json"));
+  EXPECT_EQ(package.isolated(EntityID{"s_a"}), fs::path("/lib/e_1.corvane/sound/s_a.clean.caf"));
+  StudioSound::Amounts amounts{550, 0, 400, 500, 350, 700, 0};
+  EXPECT_EQ(package.processed(EntityID{"s_a"}, amounts),
+            fs::path("/lib/e_1.corvane/sound/s_a-" + amounts.key() + ".caf"));
+  EXPECT_EQ(package.processedNote(EntityID{"s_a"}, amounts),
+            fs::path("/lib/e_1.corvane/sound/s_a-" + amounts.key() + ".json"));
+  EXPECT_EQ(package.file("takes/a.caf"), fs::path("/lib/e_1.corvane/takes/a.caf"));
+  for (const char* bad : {"../x", "..", ".hidden", "a/b", ""}) {
+    EXPECT_FALSE(package.transcript(EntityID{bad})) << bad;
+  }
+  for (const char* bad : {"/etc/passwd", "media/../../x", "", "a//b"}) EXPECT_FALSE(package.file(bad)) << bad;
+}
+
+TEST(EpisodePackage, CreatesReadsAndWrites) {
+  TempFolder library;
+  fs::path url = library.path / "e_fixture.corvane";
+  auto package = EpisodePackage::create(url, fixtureEpisode());
+  ASSERT_TRUE(package);
+  EXPECT_EQ(names(url), (std::vector<std::string>{"episode.json", "media", "peaks", "takes"}));
+  EXPECT_EQ(package->read().value(), fixtureEpisode());
+
+  spit(url / "media" / "keep.wav", "audio");
+  Episode renamed = fixtureEpisode();
+  renamed.title = "Renamed";
+  ASSERT_TRUE(EpisodePackage::create(url, renamed));
+  EXPECT_EQ(package->read()->title, "Renamed");
+  EXPECT_EQ(slurp(url / "media" / "keep.wav"), "audio");
+
+  spit(package->document(), "[]");
+  EXPECT_EQ(package->read().error(), DocumentError::damaged("not an episode"));
+  fs::remove(package->document());
+  EXPECT_EQ(package->read().error(), DocumentError::io(2));
+
+  spit(library.path / "file", "");
+  EXPECT_EQ(EpisodePackage::create(library.path / "file", renamed).error(), DocumentError::io(5));
+}
+
+TEST(EpisodePackage, KeepsPendingJobsAndListsRecordingNotes) {
+  TempFolder folder;
+  EpisodePackage package{folder.path};
+  EntityID source{"s_a"};
+  EXPECT_FALSE(package.pendingTranscript(source));
+  EXPECT_TRUE(package.setPendingTranscript(std::nullopt, source));  // nothing to remove is fine
+  ASSERT_TRUE(package.setPendingTranscript(" job-1\n", source));
+  EXPECT_EQ(package.pendingTranscript(source), " job-1\n");
+  spit(*package.transcriptJob(source), "");
+  EXPECT_FALSE(package.pendingTranscript(source));
+  ASSERT_TRUE(package.setPendingTranscript(std::nullopt, source));
+  EXPECT_FALSE(fs::exists(*package.transcriptJob(source)));
+
+  for (const char* name : {"recording-c.json", "recording-b.json", "recording-b.json.4711.99", "recording.json"}) {
+    spit(folder.path / name, "{}");
+  }
+  EXPECT_EQ(package.recordingNotes(),
+            (std::vector<fs::path>{folder.path / "recording-b.json", folder.path / "recording-c.json"}));
+  EXPECT_TRUE(EpisodePackage{folder.path / "absent"}.recordingNotes().empty());
+}
+
+TEST(EpisodePackage, ReadsTheTranscriptsThereAre) {
+  TempFolder folder;
+  EpisodePackage package{folder.path};
+  EXPECT_TRUE(package.readTranscripts({}).empty());
+  EXPECT_TRUE(package.readTranscripts({EntityID{"s_a"}}).empty());
+  fs::create_directories(package.transcripts());
+  spit(*package.transcript(EntityID{"s_bad"}), "{\"format\": 1}");
+  EXPECT_TRUE(package.readTranscripts({EntityID{"s_bad"}, EntityID{"../x"}}).empty());
+}
+
+TEST(RecordingNote, ReadsBothRecords) {
+  Episode e = fixtureEpisode();
+  RecordingNote note{e.sources[0], e.takes[0]};
+  EXPECT_EQ(RecordingNote::fromJson(note.toJson()).value(), note);
+  auto json = note.toJson();
+  json.erase("take");
+  EXPECT_EQ(RecordingNote::fromJson(json).error(), "take: missing");
+}
