@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <system_error>
 #include <thread>
 
 namespace ostrel::serve {
@@ -228,9 +229,16 @@ bool Server::route(std::string_view line) {
       json params = json::object();
       if (auto it = message.find("params"); it != message.end()) params = *it;
       auto self = shared_from_this();
-      std::thread([self, method, params = std::move(params), id]() mutable {
-        self->run(std::move(method), std::move(params), std::move(id));
-      }).detach();
+      try {
+        std::thread([self, method, params = std::move(params), id]() mutable {
+          self->run(std::move(method), std::move(params), std::move(id));
+        }).detach();
+      } catch (const std::system_error& e) {
+        // No thread could be started: the request is answered as failed rather than ending the engine.
+        if (id)
+          output_->write(json{{"jsonrpc", "2.0"}, {"id", *id},
+                              {"error", json{{"code", -32000}, {"message", texts::noThread + std::string(e.what())}}}});
+      }
     } else if (id) {
       output_->write(json{{"jsonrpc", "2.0"}, {"id", *id},
                           {"error", json{{"code", -32601}, {"message", method + texts::notSomething}}}});

@@ -9,6 +9,7 @@ inline constexpr const char* noSessionOpen = "no session ";
 inline constexpr const char* noSessionOpenEnd = " is open: open or resume it first";
 inline constexpr const char* sessionBroke = "the session's last turn broke";
 inline constexpr const char* appDidNotAnswer = "The application did not answer ";
+inline constexpr const char* noThread = "the engine could not take the request: ";
 inline constexpr const char* answeredUnreadable = " answered in a way ostrel could not read";
 
 }  // namespace ostrel::serve::texts
