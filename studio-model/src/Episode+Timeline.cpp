@@ -1,0 +1,51 @@
+#include <algorithm>
+
+#include "VezuveVor/Episode.hpp"
+#include "VezuveVor/Placement.hpp"
+#include "VezuveVor/Resolver.hpp"
+
+namespace VezuveVor {
+
+namespace {
+
+ClipSpan spanWith(const Resolver& resolve, const Clip& clip) {
+  std::int64_t start = resolve(clip.anchor);
+  std::int64_t length = clip.sourceLength;
+  if (clip.end)
+    length = std::max<std::int64_t>(resolve(*clip.end) - start, 0);
+  else if (clip.loop && clip.length)
+    length = *clip.length;
+  return ClipSpan{start, length};
+}
+
+} // namespace
+
+ClipSpan Episode::span(const Clip& clip) const { return spanWith(Resolver(*this), clip); }
+
+std::vector<Placement> Episode::placements() const {
+  Resolver resolve(*this);
+  const TimeMap& map = resolve.map();
+  std::vector<Placement> placed;
+  placed.reserve((cuts.size() + 1) * takes.size() + clips.size());
+
+  for (const Take& take : takes) {
+    std::int64_t first = take.start + take.from;
+    std::int64_t last = take.start + take.to;
+    map.forEachPiece(first, last, [&](const TimeMap::Piece& piece) {
+      placed.push_back(Placement{Placement::Item::take(take.id), take.track, take.source, piece.editedStart,
+                                 piece.rawEnd - piece.rawStart, piece.rawStart - take.start, 0, 0, 0, 0,
+                                 piece.rawStart == first, piece.rawEnd == last, Fade::none, Fade::none});
+    });
+  }
+
+  for (const Clip& clip : clips) {
+    ClipSpan span = spanWith(resolve, clip);
+    placed.push_back(Placement{Placement::Item::clip(clip.id), clip.track, clip.source, span.start, span.length,
+                               clip.sourceStart, clip.loop ? clip.sourceLength : 0,
+                               clip.loop ? clip.phase.value_or(0) : 0, std::min(span.length, clip.fadeIn.length),
+                               std::min(span.length, clip.fadeOut.length), true, true, clip.fadeIn, clip.fadeOut});
+  }
+  return placed;
+}
+
+} // namespace VezuveVor
