@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Cross-correlates the envelopes written by engine_align with numpy's FFT, the same
 circular correlation of length 2^20 that the aligner's coarse stage computes."""
 import os

@@ -74,6 +74,8 @@ std::pair<double, double> least_squares(const std::vector<LinePoint>& points) {
 }
 
 Aligner::Aligner(const cv_sources* sources) : sources_(sources), reader_(std::make_unique<Reader>(sources)) {}
+Aligner::~Aligner() = default;
+Aligner::Aligner(Aligner&&) noexcept = default;
 
 const std::vector<float>* Aligner::envelope(std::uint32_t slot) const {
   auto it = envelopes_.find(slot);
@@ -148,11 +150,12 @@ cv_status Aligner::pair(std::uint32_t a, std::uint32_t b, cv_alignment& out) {
   // Coarse lag over the whole envelopes.
   std::int64_t best = 0;
   {
-    Correlator coarse(na + nb);
-    std::copy(ea.begin(), ea.end(), coarse.first());
-    std::copy(eb.begin(), eb.end(), coarse.second());
-    const float* r = coarse.correlate(false);
+    if (!coarse_ || coarse_->size() < na + nb || coarse_->size() >= 2 * (na + nb)) coarse_ = std::make_unique<Correlator>(na + nb);
+    Correlator& coarse = *coarse_;
     const std::int64_t N = coarse.size();
+    std::fill(std::copy(ea.begin(), ea.end(), coarse.first()), coarse.first() + N, 0.0f);
+    std::fill(std::copy(eb.begin(), eb.end(), coarse.second()), coarse.second() + N, 0.0f);
+    const float* r = coarse.correlate(false);
     std::vector<float> values;
     std::vector<std::int64_t> lags;
     values.reserve(static_cast<std::size_t>(na + nb));
@@ -213,7 +216,8 @@ cv_status Aligner::pair(std::uint32_t a, std::uint32_t b, cv_alignment& out) {
   const auto [b0, s0] = robust_line(points);
 
   // Fine measurements on the audio itself.
-  Correlator correlator(kFineSize);
+  if (!fine_) fine_ = std::make_unique<Correlator>(kFineSize);
+  Correlator& correlator = *fine_;
   std::vector<LinePoint> measured;
   std::vector<float> monoA, monoB;
   for (const auto& point : points) {

@@ -23,6 +23,8 @@ std::pair<double, double> least_squares(const std::vector<LinePoint>& points);
 class Aligner {
  public:
   explicit Aligner(const cv_sources* sources);
+  ~Aligner();
+  Aligner(Aligner&&) noexcept;
 
   cv_status add(std::uint32_t slot);
   cv_status pair(std::uint32_t a, std::uint32_t b, cv_alignment& out);
@@ -37,6 +39,9 @@ class Aligner {
   std::unique_ptr<Reader> reader_;
   std::map<std::uint32_t, std::vector<float>> envelopes_;
   std::vector<float> buffer_;
+  // Kept between pairs: fresh buffers of 2^20 floats cost more in page faults than the FFTs.
+  std::unique_ptr<class Correlator> coarse_;
+  std::unique_ptr<class Correlator> fine_;
 };
 
 }  // namespace cv

@@ -5,11 +5,38 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
-#include <mutex>
+#include <map>
 
 #include "measure/FftwPlanner.hpp"
 
 namespace cv {
+namespace {
+
+struct Plans {
+  fftwf_plan forward;
+  fftwf_plan inverse;
+};
+
+// Plans by length, made once per process and run on each correlator's own buffers
+// (FFTW's new-array execution; every buffer comes from fftwf_alloc, so alignments match).
+// Making a plan of 2^20 points costs several times its execution.
+Plans plans_for(std::int64_t n) {
+  static std::map<std::int64_t, Plans> cache;
+  std::lock_guard lock(fftw_planner());
+  auto it = cache.find(n);
+  if (it != cache.end()) return it->second;
+  float* real = fftwf_alloc_real(static_cast<std::size_t>(n));
+  fftwf_complex* spectrum = fftwf_alloc_complex(static_cast<std::size_t>(n / 2 + 1));
+  const int size = static_cast<int>(n);
+  Plans p{fftwf_plan_dft_r2c_1d(size, real, spectrum, FFTW_ESTIMATE),
+          fftwf_plan_dft_c2r_1d(size, spectrum, real, FFTW_ESTIMATE)};
+  fftwf_free(real);
+  fftwf_free(spectrum);
+  cache.emplace(n, p);
+  return p;
+}
+
+}  // namespace
 
 Correlator::Correlator(std::int64_t minimum) {
   while (n_ < minimum) {
@@ -20,26 +47,16 @@ Correlator::Correlator(std::int64_t minimum) {
   x_ = fftwf_alloc_real(static_cast<std::size_t>(n_));
   y_ = fftwf_alloc_real(static_cast<std::size_t>(n_));
   out_ = fftwf_alloc_real(static_cast<std::size_t>(n_));
-  auto* sx = fftwf_alloc_complex(bins);
-  auto* sy = fftwf_alloc_complex(bins);
-  spectrumX_ = sx;
-  spectrumY_ = sy;
+  spectrumX_ = fftwf_alloc_complex(bins);
+  spectrumY_ = fftwf_alloc_complex(bins);
   std::memset(x_, 0, sizeof(float) * static_cast<std::size_t>(n_));
   std::memset(y_, 0, sizeof(float) * static_cast<std::size_t>(n_));
-  std::lock_guard lock(fftw_planner());
-  const int n = static_cast<int>(n_);
-  forwardX_ = fftwf_plan_dft_r2c_1d(n, x_, sx, FFTW_ESTIMATE);
-  forwardY_ = fftwf_plan_dft_r2c_1d(n, y_, sy, FFTW_ESTIMATE);
-  inverse_ = fftwf_plan_dft_c2r_1d(n, sx, out_, FFTW_ESTIMATE);
+  const Plans p = plans_for(n_);
+  forwardX_ = p.forward;
+  inverse_ = p.inverse;
 }
 
 Correlator::~Correlator() {
-  {
-    std::lock_guard lock(fftw_planner());
-    fftwf_destroy_plan(static_cast<fftwf_plan>(forwardX_));
-    fftwf_destroy_plan(static_cast<fftwf_plan>(forwardY_));
-    fftwf_destroy_plan(static_cast<fftwf_plan>(inverse_));
-  }
   fftwf_free(x_);
   fftwf_free(y_);
   fftwf_free(out_);
@@ -48,10 +65,13 @@ Correlator::~Correlator() {
 }
 
 const float* Correlator::correlate(bool weighted, double low, double high) {
-  fftwf_execute(static_cast<fftwf_plan>(forwardX_));
-  fftwf_execute(static_cast<fftwf_plan>(forwardY_));
-  auto* X = reinterpret_cast<std::complex<float>*>(spectrumX_);
-  const auto* Y = reinterpret_cast<const std::complex<float>*>(spectrumY_);
+  auto forward = static_cast<fftwf_plan>(forwardX_);
+  auto* sx = static_cast<fftwf_complex*>(spectrumX_);
+  auto* sy = static_cast<fftwf_complex*>(spectrumY_);
+  fftwf_execute_dft_r2c(forward, x_, sx);
+  fftwf_execute_dft_r2c(forward, y_, sy);
+  auto* X = reinterpret_cast<std::complex<float>*>(sx);
+  const auto* Y = reinterpret_cast<const std::complex<float>*>(sy);
   const std::int64_t half = n_ / 2;
   for (std::int64_t i = 0; i <= half; ++i) X[i] = std::conj(X[i]) * Y[i];
   if (weighted) {
@@ -66,7 +86,7 @@ const float* Correlator::correlate(bool weighted, double low, double high) {
         X[i] = 0;
     }
   }
-  fftwf_execute(static_cast<fftwf_plan>(inverse_));
+  fftwf_execute_dft_c2r(static_cast<fftwf_plan>(inverse_), sx, out_);
   return out_;
 }
 

@@ -29,8 +29,7 @@ class Correlator {
   float* out_ = nullptr;
   void* spectrumX_ = nullptr;
   void* spectrumY_ = nullptr;
-  void* forwardX_ = nullptr;
-  void* forwardY_ = nullptr;
+  void* forwardX_ = nullptr;  // shared plans, owned by the process-wide cache
   void* inverse_ = nullptr;
 };
 
