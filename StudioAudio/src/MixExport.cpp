@@ -1,0 +1,161 @@
+#include "StudioAudio/MixExport.hpp"
+
+#include <cmath>
+#include <fstream>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "AudioCore/Meter.hpp"
+#include "StudioAudio/ExportFinishing.hpp"
+
+namespace StudioAudio {
+
+namespace fs = std::filesystem;
+
+fs::path partialFile(const fs::path& file) {
+  return file.parent_path() / ("." + file.filename().string() + ".partial");
+}
+
+namespace {
+
+constexpr double measuringShare = 0.15;
+
+// Removes every partial file still there when the export ends, whatever the outcome.
+struct Partials {
+  std::vector<fs::path> paths;
+  ~Partials() {
+    std::error_code ignored;
+    for (const auto& path : paths) {
+      fs::remove(path, ignored);
+      fs::path tagged = path;
+      tagged += ".tagged";
+      fs::remove(tagged, ignored);
+    }
+  }
+};
+
+}  // namespace
+
+std::expected<void, ExportError> prependTag(const fs::path& file, const std::vector<std::uint8_t>& tag) {
+  fs::path tagged = file;
+  tagged += ".tagged";
+  const auto ioError = std::unexpected(ExportError::audioError(AudioCore::AudioError::io));
+  {
+    std::ifstream in(file, std::ios::binary);
+    std::ofstream out(tagged, std::ios::binary | std::ios::trunc);
+    if (!in || !out) return ioError;
+    out.write(reinterpret_cast<const char*>(tag.data()), static_cast<std::streamsize>(tag.size()));
+    out << in.rdbuf();
+    out.flush();
+    if (!out) {
+      std::error_code ignored;
+      fs::remove(tagged, ignored);
+      return ioError;
+    }
+  }
+  std::error_code moved;
+  fs::rename(tagged, file, moved);
+  if (moved) {
+    fs::remove(tagged, moved);
+    return ioError;
+  }
+  return {};
+}
+
+std::expected<std::vector<ExportReport>, ExportError> exportMix(const MixSource& mix, const ExportTarget& target,
+                                                                const std::vector<ExportFile>& files,
+                                                                const ExportProgressHandler& progress,
+                                                                std::stop_token stop, double m,
+                                                                const std::optional<VezuveVor::ID3Tag>& tag) {
+  auto report = [&](const ExportProgress& value) {
+    if (progress) progress(value);
+  };
+  const std::int64_t length = mix.length;
+  if (length < 1) return std::unexpected(ExportError::nothing());
+
+  // The mix is measured once for every file.
+  Loudness loudness{};
+  {
+    auto renderer = mix.renderer();
+    AudioCore::Meter meter(2);
+    std::vector<float> buffer(static_cast<std::size_t>(Finishing::block) * 2);
+    for (std::int64_t position = 0; position < length;) {
+      if (stop.stop_requested()) return std::unexpected(ExportError::cancel());
+      const std::int64_t n = std::min(Finishing::block, length - position);
+      if (renderer->render(position, n, buffer.data()) != 0) return std::unexpected(ExportError::unreadableSource());
+      meter.add(buffer.data(), n);
+      const std::int64_t before = position;
+      position += n;
+      if (position / Finishing::progressInterval > before / Finishing::progressInterval)
+        report(ExportProgress{m + (1 - m) * measuringShare * static_cast<double>(position) /
+                                      static_cast<double>(length),
+                              false});
+    }
+    loudness = meter.result();
+  }
+  if (!std::isfinite(loudness.integrated)) return std::unexpected(ExportError::nothing());
+
+  std::optional<std::vector<std::uint8_t>> tagBytes;
+  if (tag) {
+    auto bytes = tag->bytes();
+    if (!bytes) return std::unexpected(ExportError::audioError(AudioCore::AudioError::argument));
+    tagBytes = std::move(*bytes);
+  }
+
+  Partials partials;
+  for (const auto& file : files) partials.paths.push_back(partialFile(file.url));
+  std::vector<std::optional<ExportReport>> reports(files.size());
+  std::vector<double> fractions(files.size(), 0.0);
+  std::mutex lock;
+  std::optional<ExportError> failure;
+  std::stop_source group;
+  std::stop_callback forward(stop, [&] { group.request_stop(); });
+  {
+    std::vector<std::jthread> children;
+    children.reserve(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      children.emplace_back([&, i] {
+        auto renderer = mix.renderer();
+        auto fileProgress = [&](double fraction) {
+          double mean = 0;
+          {
+            std::lock_guard held(lock);
+            fractions[i] = fraction;
+            for (double f : fractions) mean += f;
+            mean /= static_cast<double>(fractions.size());
+          }
+          report(ExportProgress{m + (1 - m) * (measuringShare + (1 - measuringShare) * mean), false});
+        };
+        auto written = Finishing::written(*renderer, length, loudness, target, files[i], partials.paths[i],
+                                          fileProgress, group.get_token());
+        if (written && tagBytes && files[i].format == ExportFormat::mp3) {
+          if (auto tagged = prependTag(partials.paths[i], *tagBytes); !tagged) written = std::unexpected(tagged.error());
+        }
+        std::lock_guard held(lock);
+        if (written) {
+          reports[i] = std::move(*written);
+          return;
+        }
+        // The first failure is the export's; the others only follow the stop it causes.
+        if (!failure) failure = written.error();
+        group.request_stop();
+      });
+    }
+  }
+  if (failure) return std::unexpected(*failure);
+  if (stop.stop_requested()) return std::unexpected(ExportError::cancel());
+
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    std::error_code moved;
+    fs::rename(partials.paths[i], files[i].url, moved);
+    if (moved) return std::unexpected(ExportError::audioError(AudioCore::AudioError::io));
+  }
+  report(ExportProgress{1.0, false});
+  std::vector<ExportReport> out;
+  out.reserve(files.size());
+  for (auto& r : reports) out.push_back(std::move(*r));
+  return out;
+}
+
+}  // namespace StudioAudio
