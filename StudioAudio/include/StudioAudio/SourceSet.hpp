@@ -18,10 +18,7 @@
 #include "StudioAudio/SoundPlay.hpp"
 #include "VezuveVor/Episode.hpp"
 #include "VezuveVor/EpisodePackage.hpp"
-
-namespace VezuveVor {
-struct Plan;
-}
+#include "VezuveVor/Plan.hpp"
 
 namespace StudioAudio {
 

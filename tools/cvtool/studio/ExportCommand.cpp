@@ -9,14 +9,12 @@
 
 #include "../Command.hpp"
 #include "StudioAudio/MediaImport.hpp"
-#include "StudioAudio/MixExport.hpp"
-#include "StudioAudio/SourceSet.hpp"
+#include "StudioAudio/EpisodeExport.hpp"
 #include "StudioAudio/StudioAudioTexts.hpp"
 #include "VezuveVor/Edit.hpp"
 #include "VezuveVor/Episode.hpp"
 #include "VezuveVor/EpisodePackage.hpp"
-#include "VezuveVor/Levels.hpp"
-#include "VezuveVor/TimeMap.hpp"
+#include "VezuveVor/Plan.hpp"
 
 using namespace StudioAudio;
 using namespace VezuveVor;
@@ -44,56 +42,14 @@ std::string segment(std::string text, std::string_view fallback) {
   return text;
 }
 
-// The episode's takes as laid on their tracks, at the tracks' levels, with short edge fades.
-// Stands in for the model's mix plan, which is not in the model yet: cuts, clips and ducking are
-// not heard here.
-AudioCore::Arrangement takeArrangement(const Episode& episode, const std::vector<std::uint32_t>& slots) {
-  AudioCore::Arrangement arrangement;
-  TimeMap map(episode.cuts);
-  for (const Take& take : episode.takes) {
-    std::size_t source = 0, track = 0;
-    while (source < episode.sources.size() && episode.sources[source].id != take.source) ++source;
-    while (track < episode.tracks.size() && episode.tracks[track].id != take.track) ++track;
-    if (source == episode.sources.size() || track == episode.tracks.size() || take.to <= take.from) continue;
-    const Track& lane = episode.tracks[track];
-    cv_segment s{};
-    s.source = slots[source];
-    s.track = static_cast<std::uint32_t>(track);
-    s.start = map.edited(take.start + take.from);
-    s.length = take.to - take.from;
-    s.source_start = take.from;
-    s.fade_in = s.fade_out = std::min<std::int64_t>(240, s.length / 2);
-    s.gain = lane.muted ? 0.0f : static_cast<float>(VezuveVor::gain(lane.level));
-    arrangement.segments.push_back(s);
-    arrangement.length = std::max(arrangement.length, s.start + s.length);
-  }
-  return arrangement;
-}
-
 int exportPackage(const EpisodePackage& package, const std::string& show) {
   auto episode = package.read();
   if (!episode) {
     std::fprintf(stderr, "cvtool: %s\n", episode.error().description().c_str());
     return 1;
   }
-  SourceSet check;
-  const auto missing = check.sync(*episode, package);
-  for (const Take& take : episode->takes)
-    for (const auto& id : missing)
-      if (take.source == id) {
-        std::fprintf(stderr, "cvtool: export failed: %s\n", ExportError::missing(id).description().c_str());
-        return 1;
-      }
   if (!episode->studioSoundWork().empty())
     std::fputs("cvtool: studio sound is not made here; the recordings play as recorded\n", stderr);
-
-  const AudioCore::Arrangement arrangement = takeArrangement(*episode, check.slots(*episode));
-  MixSource mix{arrangement.length, [&]() {
-                  auto set = std::make_shared<SourceSet>();
-                  set->sync(*episode, package);
-                  return std::make_unique<AudioCore::Renderer>(set->sources(),
-                                                               takeArrangement(*episode, set->slots(*episode)));
-                }};
 
   const fs::path library = fs::absolute(package.url).parent_path();
   const std::string title = segment(episode->title, "Episode");
@@ -108,21 +64,10 @@ int exportPackage(const EpisodePackage& package, const std::string& show) {
   for (ExportFormat format : {ExportFormat::wav, ExportFormat::m4a, ExportFormat::mp3})
     files.push_back({folder / (title + "." + std::string(fileExtension(format))), format});
 
-  ID3Tag tag{episode->title, show, std::nullopt, std::nullopt, {}};
-  const auto chapters = episode->chapters();
-  auto ms = [](std::int64_t frame) {
-    const double value = std::round(static_cast<double>(std::max<std::int64_t>(frame, 0)) / 48.0);
-    return value < 4294967295.0 ? static_cast<std::uint32_t>(value) : std::uint32_t{4294967295u};
-  };
-  for (std::size_t i = 0; i < chapters.size(); ++i) {
-    const std::int64_t end = i + 1 < chapters.size() ? chapters[i + 1].at : mix.length;
-    tag.chapters.push_back({chapters[i].title, ms(chapters[i].at), ms(end)});
-  }
-
-  const ExportTarget target = !episode->sound           ? ExportTarget{-16.0}
-                              : episode->sound->loudness ? ExportTarget{episode->sound->target / 100.0}
-                                                         : ExportTarget{};
-  auto reports = exportMix(mix, target, files, {}, {}, 0, tag);
+  const std::int64_t length = episode->compile({}).length;
+  // No voice activity is known here, so music is not ducked under the voices.
+  auto reports = exportEpisode(*episode, package, {}, files, {}, {}, {},
+                               episodeTag(*episode, show, std::nullopt, std::nullopt, length));
   if (!reports) {
     std::fprintf(stderr, "cvtool: export failed: %s\n", reports.error().description().c_str());
     return 1;

@@ -1,0 +1,43 @@
+#pragma once
+// An episode turned into finished delivery files (any mix of WAV, M4A and MP3), each at the
+// episode's loudness target under the true-peak limit: the plan is compiled, the sources are
+// checked, the studio-sound files the mix needs are found or made, and `exportMix` measures and
+// writes all files at once, delivering every one or none.
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <stop_token>
+#include <vector>
+
+#include "StudioAudio/MixExport.hpp"
+#include "StudioAudio/SoundMaker.hpp"
+#include "VezuveVor/EpisodePackage.hpp"
+#include "VezuveVor/FrameRange.hpp"
+#include "VezuveVor/ID3Tag.hpp"
+
+namespace StudioAudio {
+
+// One report per requested file, in the order of the request. Without a `maker`, voice sources
+// without a rebuilt file play as recorded.
+std::expected<std::vector<ExportReport>, ExportError> exportEpisode(
+    const VezuveVor::Episode& episode, const VezuveVor::EpisodePackage& package,
+    const VezuveVor::VoiceActivity& activity, const std::vector<ExportFile>& files,
+    const ExportProgressHandler& progress = {}, std::stop_token stop = {}, const SoundMaker& maker = {},
+    const std::optional<VezuveVor::ID3Tag>& tag = {});
+
+std::expected<ExportReport, ExportError> exportEpisode(const VezuveVor::Episode& episode,
+                                                       const VezuveVor::EpisodePackage& package,
+                                                       const VezuveVor::VoiceActivity& activity,
+                                                       const std::filesystem::path& to, ExportFormat format,
+                                                       const ExportProgressHandler& progress = {},
+                                                       std::stop_token stop = {}, const SoundMaker& maker = {});
+
+// -16 LUFS without studio-sound settings; their target with loudness on; none with it off.
+ExportTarget exportTarget(const VezuveVor::Episode& episode);
+
+// The tag of an episode's MP3: title, show, number, cover bytes and the chapters in milliseconds,
+// each ending where the next begins and the last at the mix's end.
+VezuveVor::ID3Tag episodeTag(const VezuveVor::Episode& episode, std::string show, std::optional<std::int64_t> number,
+                             std::optional<std::vector<std::uint8_t>> cover, std::int64_t length);
+
+}  // namespace StudioAudio
