@@ -31,12 +31,12 @@ struct SourceSet {
   }
 };
 
-// Mono resampling by libsoxr at very high quality.
+// Mono resampling by libsoxr at high quality.
 inline std::vector<float> resample(const std::vector<float>& in, double from, double to) {
   std::vector<float> out(static_cast<std::size_t>(static_cast<double>(in.size()) * to / from) + 64);
   size_t done = 0;
   soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-  soxr_quality_spec_t q = soxr_quality_spec(SOXR_VHQ, 0);
+  soxr_quality_spec_t q = soxr_quality_spec(SOXR_HQ, 0);
   soxr_oneshot(from, to, 1, in.data(), in.size(), nullptr, out.data(), out.size(), &done, &io, &q, nullptr);
   out.resize(done);
   return out;
