@@ -19,6 +19,14 @@ cv_status cv_take_recover(const char* path, const char* peaks_path, int64_t* fra
  * pointer may be null. */
 cv_status cv_take_info(const char* path, uint32_t* channels, int64_t* frames, int* size_known);
 
+/* A streamed take writer for callers outside the engine (tools): creates the file (it
+ * must not exist; CV_ERR_IO otherwise) and its peaks file when peaks_path is not null. */
+typedef struct cv_take_writer cv_take_writer;
+cv_take_writer* cv_take_writer_create(const char* path, const char* peaks_path, uint32_t channels, cv_status* status);
+cv_status cv_take_writer_append(cv_take_writer* writer, const float* samples, uint32_t frames);
+/* Finishes the take (exact size, full flush) and frees the writer. */
+cv_status cv_take_writer_finish(cv_take_writer* writer);
+
 #ifdef __cplusplus
 }
 #endif

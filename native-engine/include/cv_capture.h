@@ -83,6 +83,20 @@ typedef void (*cv_device_changed_fn)(void* context);
 cv_device_watch* cv_device_watch_create(cv_device_changed_fn changed, void* context);
 void cv_device_watch_destroy(cv_device_watch* watch);
 
+/* An input rig: a private virtual source node named `uid` ("Corvane sources") whose
+ * channels are, in order, every input channel of each member device (node names, in
+ * member order) and then one channel per application, each mixing down every output
+ * port of the output streams whose node or application name is in that application's
+ * list. It exists while the handle lives. CV_ERR_ARGUMENT for empty lists,
+ * CV_ERR_DEVICE when a member, an application or the audio server cannot be found. */
+typedef struct cv_rig cv_rig;
+cv_rig* cv_rig_create(const char* uid, const char* const* members, uint32_t member_count,
+                      const char* const* const* apps, const uint32_t* app_name_counts, uint32_t app_count,
+                      cv_status* status);
+/* The rig node's input channels as the server reports them; 0 when unknown. */
+uint32_t cv_rig_channels(const cv_rig* rig);
+void cv_rig_destroy(cv_rig* rig);
+
 #ifdef __cplusplus
 }
 #endif

@@ -26,3 +26,37 @@ extern "C" cv_status cv_take_info(const char* path, uint32_t* channels, int64_t*
   if (size_known != nullptr) *size_known = info.size_known ? 1 : 0;
   return CV_OK;
 }
+
+#include "capture/CafWriter.hpp"
+
+struct cv_take_writer {
+  cv::CafWriter writer;
+};
+
+extern "C" cv_take_writer* cv_take_writer_create(const char* path, const char* peaks_path, uint32_t channels,
+                                                 cv_status* status) {
+  auto fail = [&](cv_status s) -> cv_take_writer* {
+    if (status != nullptr) *status = s;
+    return nullptr;
+  };
+  if (path == nullptr || channels == 0) return fail(CV_ERR_ARGUMENT);
+  auto* w = new cv_take_writer();
+  if (!w->writer.open(path, peaks_path, channels)) {
+    delete w;
+    return fail(CV_ERR_IO);
+  }
+  if (status != nullptr) *status = CV_OK;
+  return w;
+}
+
+extern "C" cv_status cv_take_writer_append(cv_take_writer* w, const float* samples, uint32_t frames) {
+  if (w == nullptr || (samples == nullptr && frames > 0)) return CV_ERR_ARGUMENT;
+  return w->writer.append(samples, frames) ? CV_OK : CV_ERR_IO;
+}
+
+extern "C" cv_status cv_take_writer_finish(cv_take_writer* w) {
+  if (w == nullptr) return CV_ERR_ARGUMENT;
+  const bool ok = w->writer.finish(false);
+  delete w;
+  return ok ? CV_OK : CV_ERR_IO;
+}
