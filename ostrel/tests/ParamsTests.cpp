@@ -80,6 +80,8 @@ TEST(WireOutput, ReadsTheApplicationsToolAnswers) {
   for (const auto& c : cases) {
     auto output = Wire::readOutput(json::parse(c.result));
     ASSERT_EQ(output.has_value(), c.ok) << c.result;
-    if (c.ok) EXPECT_EQ(*output, c.output) << c.result;
+    if (c.ok) {
+      EXPECT_EQ(*output, c.output) << c.result;
+    }
   }
 }

@@ -45,7 +45,9 @@ TEST(RecordFile, ChecksTheSessionId) {
                         Case{"0a1b2c3d0-000-4000-8000-abcdefabcdef", false}}) {
     auto path = Record::file("/data", id);
     EXPECT_EQ(path.has_value(), ok) << id;
-    if (ok) EXPECT_EQ(*path, fs::path("/data/sessions") / (id + ".jsonl"));
+    if (ok) {
+      EXPECT_EQ(*path, fs::path("/data/sessions") / (id + ".jsonl"));
+    }
   }
   EXPECT_EQ(Record::file("/data", "abc").error().text(), "\"abc\" is not a session");
 }
