@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "StudioAudio/ExportFinishing.hpp"
+#include "StudioAudio/MixReading.hpp"
+#include "StudioTestSupport.hpp"
+#include "VezuveVor/Edit.hpp"
+#include "VezuveVor/Episode.hpp"
+
+using namespace StudioAudio;
+using namespace StudioTest;
+using namespace VezuveVor;
+
+namespace {
+
+struct Studio {
+  TempDir dir;
+  EpisodePackage package{dir.path / "e.corvane"};
+  Episode episode = Episode::makeNew("Talk", 0, 2);
+  Studio() {
+    episode.sound.reset();
+    fs::create_directories(package.media());
+  }
+  Source add(const std::string& name, const std::vector<float>& samples, std::size_t lane, std::int64_t start = 0) {
+    EXPECT_TRUE(makeTake(package.media() / (name + ".caf"), samples, 2));
+    Source source{EntityID::make('s'), Source::Kind::recording, "media/" + name + ".caf", 2,
+                  static_cast<std::int64_t>(samples.size() / 2), name, std::nullopt};
+    Take take{EntityID::make('k'), source.id, episode.tracks[lane].id, start, 0, source.frames, std::nullopt};
+    auto placed = episode.applying(Edit::insert({source}, {take}, {}));
+    EXPECT_TRUE(placed.has_value());
+    if (placed) episode = *placed;
+    return source;
+  }
+};
+
+TEST(MixReading, ReadsTheMixBeforeAndAfterFinishingWithVoicesAndShape) {
+  Studio studio;
+  studio.add("a", tone(96000, 220, 0.05), 0);
+  studio.add("b", tone(96000, 330, 0.02), 1);
+  auto reading = measureMix(studio.episode, studio.package, {}, {});
+  ASSERT_TRUE(reading.has_value()) << reading.error().description();
+  EXPECT_NEAR(reading->after.integrated, -16.0, 0.2);
+  EXPECT_LE(reading->after.truePeak, -1.1);
+  EXPECT_LT(reading->before.integrated, -20.0);
+  ASSERT_EQ(reading->shape.size(), 160u);
+  EXPECT_DOUBLE_EQ(*std::ranges::max_element(reading->shape), 1.0);
+  ASSERT_EQ(reading->voices.size(), 2u);
+  const double a = reading->voices.at(studio.episode.tracks[0].id);
+  const double b = reading->voices.at(studio.episode.tracks[1].id);
+  EXPECT_GT(a, b);
+  EXPECT_LT(a, -16.0);
+
+  StudioSound off = StudioSound::standard();
+  off.on = false;
+  off.loudness = false;
+  studio.episode.sound = off;
+  auto limitedOnly = measureMix(studio.episode, studio.package, {}, {});
+  ASSERT_TRUE(limitedOnly.has_value());
+  EXPECT_NEAR(limitedOnly->after.integrated, reading->before.integrated, 0.1);
+}
+
+TEST(MixReading, SilentEmptyAndBrokenMixes) {
+  Studio studio;
+  EXPECT_EQ(measureMix(studio.episode, studio.package, {}, {}).error().kind, ExportError::Kind::nothingToExport);
+  studio.add("quiet", std::vector<float>(100 * 2, 0.0f), 0);
+  auto silent = measureMix(studio.episode, studio.package, {}, {});
+  ASSERT_TRUE(silent.has_value());
+  EXPECT_FALSE(std::isfinite(silent->after.integrated));
+  EXPECT_EQ(silent->shape, std::vector<double>(160, 0.0));
+  EXPECT_FALSE(std::isfinite(silent->voices.at(studio.episode.tracks[0].id)));
+  const Source lost = studio.add("lost", tone(4800, 200, 0.1), 1);
+  fs::remove(studio.package.media() / "lost.caf");
+  EXPECT_EQ(measureMix(studio.episode, studio.package, {}, {}).error(), ExportError::missing(lost.id));
+  std::stop_source stop;
+  stop.request_stop();
+  fs::copy_file(studio.package.media() / "quiet.caf", studio.package.media() / "lost.caf");
+  EXPECT_EQ(measureMix(studio.episode, studio.package, {}, {}, stop.get_token()).error().kind,
+            ExportError::Kind::cancelled);
+}
+
+TEST(MixReading, VoicesFoldTheWorstOfEachTracksRecordings) {
+  Studio studio;
+  std::vector<float> noisy = tone(48000 * 3, 200, 0.3);
+  for (std::size_t i = 0; i < noisy.size(); ++i) noisy[i] += 0.01f * static_cast<float>((i * 7919) % 200) / 200.0f;
+  studio.add("clean", tone(48000 * 3, 250, 0.3), 0);
+  studio.add("noisy", noisy, 0, 48000 * 3);
+  auto voices = measureVoices(studio.episode, studio.package);
+  ASSERT_TRUE(voices.has_value());
+  ASSERT_EQ(voices->size(), 1u);
+  const auto& track = voices->at(studio.episode.tracks[0].id);
+  const Loudness clean = *Finishing::measureFile(studio.package.media() / "clean.caf");
+  const Loudness noisier = *Finishing::measureFile(studio.package.media() / "noisy.caf");
+  EXPECT_EQ(track.floor, std::max(clean.floor, noisier.floor));
+  EXPECT_EQ(track.range, std::max(clean.range, noisier.range));
+  EXPECT_EQ(track.echo, std::max(clean.echo, noisier.echo));
+}
+
+}  // namespace
