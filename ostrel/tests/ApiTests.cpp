@@ -23,4 +23,5 @@ TEST_P(ApiCase, Passes) {
 
 INSTANTIATE_TEST_SUITE_P(Api, ApiCase,
                          ::testing::Values("tool_call_deltas_merge", "retries_honour_retry_after", "stop_ends_a_wait",
-                                           "redirects_are_not_followed", "stream_breaks_and_models"));
+                                           "redirects_are_not_followed", "stream_breaks_and_models",
+                                           "old_tool_results_make_room"));

@@ -168,6 +168,31 @@ def case_stream_breaks_and_models():
     service.close()
 
 
+def case_old_tool_results_make_room():
+    service = Service()
+    calls = lambda n, base: sse([delta(tool_calls=[{"index": i, "id": "c%d" % (base + i), "function": {
+        "name": "get_episode", "arguments": "{}"}} for i in range(n)]),
+        {"choices": [{"delta": {}, "finish_reason": "tool_calls"}]}])
+    service.replies = [(200, STREAM, calls(3, 0)), (200, STREAM, calls(3, 3)), (200, STREAM, calls(1, 6))]
+    e = Engine(BIN)
+    e.result("start", {"providers": {"local": {"url": service.url, "context": 1500}}})
+    state, _ = e.result("open", {"folder": e.work, "model": "local/m", "tools": [STUDIO_TOOL]})
+
+    def long_answers(e, msg):
+        if msg.get("method") == "tool":
+            e.send({"jsonrpc": "2.0", "id": msg["id"], "result": {"text": "\u00e9" * 700}})
+
+    reply, others = e.result("send", {"session": state["session"], "text": "go"}, long_answers)
+    notices = [ev for ev in events(others) if ev["type"] == "notice"]
+    check(notices and notices[0]["text"] == "Older tool results were dropped to make room in the model's window.", notices)
+    # The second request went out whole (fewer than seven messages before it); the third never did.
+    check(len(service.chat_requests()) == 2, service.chat_requests())
+    check(all(len(m["content"]) == 700 for m in service.chat_requests()[1]["body"]["messages"] if m["role"] == "tool"), "cut early")
+    check(reply["failed"] and reply["text"].startswith("The conversation no longer fits this model's window"), reply)
+    check(e.close() == 0, "exit")
+    service.close()
+
+
 if __name__ == "__main__":
     globals()["case_" + sys.argv[2]]()
     print("ok")
