@@ -77,4 +77,8 @@ TEST(ScriptFollower, IgnoresImmediateRepeatsAcrossCalls) {
   EXPECT_EQ(hear(follower, {"alpha"}), 1u);
   // After the last telling word of the last line the answer is the last line.
   EXPECT_EQ(hear(follower, {"bravo"}), 1u);
+  // After the last telling word of an earlier line, with no telling words later, the following line.
+  std::vector<std::string> tail{"alpha", "and the", "is it"};
+  ScriptFollower ending(tail, 0, "en");
+  EXPECT_EQ(hear(ending, {"alpha"}), 1u);
 }
