@@ -5,6 +5,7 @@
 #include <spa/param/props.h>
 
 #include <chrono>
+#include <cmath>
 
 #include "capture/CaptureCore.hpp"
 #include "capture/CaptureInput.hpp"
@@ -152,9 +153,15 @@ class PipeWireInput final : public CaptureInput {
       if (have) {
         pw_time t{};
         std::uint64_t host = host_now_rt();
-        if (pw_stream_get_time_n(stream, &t, sizeof t) == 0 && t.now > 0) host = static_cast<std::uint64_t>(t.now);
-        capture_frames(capture, data, step, frames, sample_time, host);
-        sample_time += frames;
+        double x = sample_time;
+        if (pw_stream_get_time_n(stream, &t, sizeof t) == 0 && t.now > 0 && t.rate.denom > 0) {
+          host = static_cast<std::uint64_t>(t.now);
+          // The graph's own position, so that cycles the server skipped show as a gap
+          // (filled with silence) rather than as a slower clock.
+          x = std::floor(static_cast<double>(t.ticks) * t.rate.num / t.rate.denom * rate.load(std::memory_order_relaxed));
+        }
+        capture_frames(capture, data, step, frames, x, host);
+        sample_time = x + frames;
       }
     }
     pw_stream_queue_buffer(stream, b);
