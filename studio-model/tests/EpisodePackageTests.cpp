@@ -192,6 +192,8 @@ TEST(EpisodePackage, CreatesReadsAndWrites) {
   EXPECT_EQ(package->read().error(), DocumentError::damaged("not an episode"));
   fs::remove(package->document());
   EXPECT_EQ(package->read().error(), DocumentError::io(2));
+  fs::create_directory(package->document());  // not a file: unreadable, whatever the cause
+  EXPECT_EQ(package->read().error(), DocumentError::io(2));
 
   spit(library.path / "file", "");
   EXPECT_EQ(EpisodePackage::create(library.path / "file", renamed).error(), DocumentError::io(5));
