@@ -102,7 +102,7 @@ std::optional<fs::path> EpisodePackage::file(std::string_view relative) const {
   while (true) {
     auto slash = rest.find('/');
     std::string_view segment = rest.substr(0, slash);
-    if (segment.empty() || segment == "." || segment == ".." || segment.find('\0') != std::string_view::npos) {
+    if (segment == ".." || segment.find('\0') != std::string_view::npos) {
       return std::nullopt;
     }
     if (slash == std::string_view::npos) break;

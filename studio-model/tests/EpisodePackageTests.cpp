@@ -170,7 +170,8 @@ TEST(EpisodePackage, NamesItsPlaces) {
   for (const char* bad : {"../x", "..", ".hidden", "a/b", ""}) {
     EXPECT_FALSE(package.transcript(EntityID{bad})) << bad;
   }
-  for (const char* bad : {"/etc/passwd", "media/../../x", "", "a//b"}) EXPECT_FALSE(package.file(bad)) << bad;
+  for (const char* bad : {"/etc/passwd", "media/../../x", "", ".."}) EXPECT_FALSE(package.file(bad)) << bad;
+  EXPECT_TRUE(package.file("media/..bed.wav"));
 }
 
 TEST(EpisodePackage, CreatesReadsAndWrites) {

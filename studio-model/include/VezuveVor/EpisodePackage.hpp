@@ -44,8 +44,8 @@ struct EpisodePackage {
   std::optional<std::filesystem::path> processed(const EntityID& source, const StudioSound::Amounts& amounts) const;
   std::optional<std::filesystem::path> processedNote(const EntityID& source,
                                                      const StudioSound::Amounts& amounts) const;
-  // The package folder with a package-relative path appended; nothing for an absolute path or
-  // one with an empty, "." or ".." segment.
+  // The package folder with a package-relative path appended; nothing for the paths that the
+  // episode rules call outside the package (empty, absolute, a ".." component) or one with NUL.
   std::optional<std::filesystem::path> file(std::string_view relative) const;
 
   // Makes the folder with "media", "takes" and "peaks" (io 5 when one cannot be made) and
