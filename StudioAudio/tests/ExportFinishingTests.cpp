@@ -60,7 +60,7 @@ std::vector<float> speechLike(std::int64_t frames, double amplitude) {
 
 TEST(ExportFinishing, WritesEachFormatAtTheTargetUnderThePeakLimit) {
   TempDir dir;
-  const std::int64_t frames = 48000 * 4;
+  const std::int64_t frames = 48000 * 3;
   ASSERT_TRUE(makeTake(dir.path / "mix.caf", speechLike(frames, 0.3), 2));
   Mix mix(dir.path / "mix.caf", frames);
   const Loudness measured = mix.loudness();

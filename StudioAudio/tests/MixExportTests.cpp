@@ -70,13 +70,13 @@ struct Recorder {
 
 TEST(MixExport, WritesEveryFormatAtTheTargetWithTheTagOnTheMp3) {
   TempDir dir;
-  const std::int64_t frames = 48000 * 5;
+  const std::int64_t frames = 48000 * 3;
   ASSERT_TRUE(makeTake(dir.path / "mix.caf", speechLike(frames, 0.2), 2));
   const fs::path out = dir.path / "Exports";
   fs::create_directories(out);
   std::ofstream(out / "Show.wav") << "an earlier export";
   VezuveVor::ID3Tag tag{"Making a podcast", "Corvane Demo", 7, std::nullopt,
-                        {{"Welcome", 0, 2000}, {"Sound", 2000, 5000}}};
+                        {{"Welcome", 0, 2000}, {"Sound", 2000, 3000}}};
   Recorder progress;
   auto reports = exportMix(mixOf(dir.path / "mix.caf", frames), ExportTarget{-16.0}, allFormats(out),
                            progress.handler(), {}, 0, tag);
@@ -106,7 +106,7 @@ TEST(MixExport, WritesEveryFormatAtTheTargetWithTheTagOnTheMp3) {
           quoted(out / "Show.mp3"));
   EXPECT_NE(chapters.find("Making a podcast"), std::string::npos) << chapters;
   EXPECT_NE(chapters.find(" 0 2000 Welcome"), std::string::npos) << chapters;
-  EXPECT_NE(chapters.find(" 2000 5000 Sound"), std::string::npos) << chapters;
+  EXPECT_NE(chapters.find(" 2000 3000 Sound"), std::string::npos) << chapters;
 }
 
 TEST(MixExport, OneFailedFileDeliversNoneAndChangesNothing) {
