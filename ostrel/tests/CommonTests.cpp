@@ -83,3 +83,18 @@ TEST(CliEnv, DropsKeysAndSetsThePath) {
   ostrel::util::Env colon{{"OSTREL_CLI_PATH", "/a:b"}};
   EXPECT_EQ(claude_code::cliEnv(colon).back(), (std::pair<std::string, std::string>{"PATH", "/a"}));
 }
+
+TEST(LastLine, TakesTheLastLineThatIsNotBlank) {
+  struct Case { std::string text; std::string last; };
+  for (const auto& c : std::vector<Case>{{"", ""}, {"one", "one"}, {"one\n  two  \n\n \n", "two"}, {"\n\n", ""}})
+    EXPECT_EQ(lastLine(c.text), c.last) << c.text;
+}
+
+TEST(JsonMembers, ReadOnlyTextsAndWholeNumbersNotBelowZero) {
+  auto value = nlohmann::json::parse(R"({"t":"x","n":3,"neg":-1,"f":1.5,"s":"2"})");
+  EXPECT_EQ(textAt(value, "t"), "x");
+  EXPECT_EQ(textAt(value, "n"), std::nullopt);
+  EXPECT_EQ(textAt(nlohmann::json::array({"t"}), "t"), std::nullopt);
+  EXPECT_EQ(count(value, "n"), 3u);
+  for (const char* key : {"neg", "f", "s", "missing"}) EXPECT_EQ(count(value, key), 0u) << key;
+}

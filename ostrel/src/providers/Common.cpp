@@ -1,6 +1,7 @@
 #include "providers/Common.hpp"
 
 #include "providers/Texts.hpp"
+#include "tools/mod/Toolbox.hpp"
 #include "util/Text.hpp"
 
 #include <sys/stat.h>
@@ -103,6 +104,10 @@ std::optional<std::array<std::uint32_t, 3>> version(std::string_view text) {
   return std::nullopt;
 }
 
+std::string versionText(const std::array<std::uint32_t, 3>& version) {
+  return std::to_string(version[0]) + "." + std::to_string(version[1]) + "." + std::to_string(version[2]);
+}
+
 std::string workingNotes(const fs::path& folder, bool helper, bool replaced,
                          const std::optional<std::string>& instructions) {
   std::string out = texts::notesStart + folder.string() + texts::notesStartEnd;
@@ -122,6 +127,49 @@ std::string opening(const std::string& text, const std::optional<std::string>& c
   }
   if (continues) return std::string(texts::carryOn) + "\n" + text;
   return text;
+}
+
+std::optional<std::string> textAt(const nlohmann::json& value, const char* key) {
+  if (!value.is_object()) return std::nullopt;
+  auto it = value.find(key);
+  if (it == value.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+std::uint64_t count(const nlohmann::json& object, const char* key) {
+  auto it = object.find(key);
+  if (it == object.end()) return 0;
+  if (it->is_number_unsigned()) return it->get<std::uint64_t>();
+  if (it->is_number_integer() && it->get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(it->get<std::int64_t>());
+  return 0;
+}
+
+std::string lastLine(const std::string& text) {
+  std::string last;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    std::string line = util::trim(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (!line.empty()) last = line;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return last;
+}
+
+std::expected<AgentRun, Error> runAgent(const process::Command& command, const std::string& prompt,
+                                        tools::Toolbox& toolbox,
+                                        const std::function<void(const std::string&)>& read,
+                                        const char* couldNotStart) {
+  auto running = process::Running::start(command, prompt);
+  if (!running) return std::unexpected(Error::message(couldNotStart + Error::io(running.error()).text()));
+  AgentRun run;
+  toolbox.hearAfter((*running)->caught());
+  while (auto line = (*running)->next(*toolbox.stop())) read(*line);
+  toolbox.hearAfter(nullptr);
+  run.killed = (*running)->killed();
+  run.finished = (*running)->finish();
+  return run;
 }
 
 namespace claude_code {

@@ -40,24 +40,10 @@ struct Run {
   bool killed = false;
 };
 
-std::optional<std::string> textAt(const json& value, const char* key) {
-  auto it = value.find(key);
-  if (it == value.end() || !it->is_string()) return std::nullopt;
-  return it->get<std::string>();
-}
-
 const json* pointer(const json& value, const char* path) {
   json::json_pointer p(path);
   if (!value.contains(p)) return nullptr;
   return &value.at(p);
-}
-
-std::uint64_t count(const json& object, const char* key) {
-  auto it = object.find(key);
-  if (it == object.end()) return 0;
-  if (it->is_number_unsigned()) return it->get<std::uint64_t>();
-  if (it->is_number_integer() && it->get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(it->get<std::int64_t>());
-  return 0;
 }
 
 void read(Stream& stream, const std::string& line, const event::Emit& emit) {
@@ -117,19 +103,6 @@ void read(Stream& stream, const std::string& line, const event::Emit& emit) {
   }
 }
 
-std::string lastLine(const std::string& text) {
-  std::string last;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find('\n', start);
-    std::string line = util::trim(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (!line.empty()) last = line;
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return last;
-}
-
 }  // namespace
 
 ClaudeCode::ClaudeCode(fs::path executable, util::Env env) : executable_(std::move(executable)), env_(std::move(env)) {}
@@ -148,9 +121,7 @@ ProviderStatus ClaudeCode::status() const {
   auto found = version(printed ? printed->second : std::string());
   if (!found) return notReady(texts::claudeNoVersion);
   if (*found < minimum) {
-    auto v = *found;
-    return notReady("Claude Code " + std::to_string(v[0]) + "." + std::to_string(v[1]) + "." + std::to_string(v[2]) +
-                    " is too old: ostrel needs 2.1.300 or later (`claude update`).");
+    return notReady("Claude Code " + versionText(*found) + " is too old: ostrel needs 2.1.300 or later (`claude update`).");
   }
   auto auth = process::printedBy(*program, {"auth", "status", "--json"}, env, std::chrono::seconds(15), false);
   json value;
@@ -201,14 +172,12 @@ std::expected<TurnOutput, Error> ClaudeCode::turn(const TurnInput& input) const 
     }
     command.folder = toolbox.policy().folder;
     command.env = env;
-    auto running = process::Running::start(command, prompt);
-    if (!running) return std::unexpected(Error::message(texts::claudeCouldNotStart + Error::io(running.error()).text()));
     Run run;
-    toolbox.hearAfter((*running)->caught());
-    while (auto line = (*running)->next(*toolbox.stop())) read(run.stream, *line, input.emit);
-    toolbox.hearAfter(nullptr);
-    run.killed = (*running)->killed();
-    run.finished = (*running)->finish();
+    auto ran = runAgent(command, prompt, toolbox, [&](const std::string& line) { read(run.stream, line, input.emit); },
+                        texts::claudeCouldNotStart);
+    if (!ran) return std::unexpected(ran.error());
+    run.killed = ran->killed;
+    run.finished = std::move(ran->finished);
     return run;
   };
 

@@ -34,27 +34,12 @@ struct Run {
   bool killed = false;
 };
 
-std::optional<std::string> textAt(const json& value, const char* key) {
-  if (!value.is_object()) return std::nullopt;
-  auto it = value.find(key);
-  if (it == value.end() || !it->is_string()) return std::nullopt;
-  return it->get<std::string>();
-}
-
 std::optional<std::string> textAtPointer(const json& value, const char* path) {
   json::json_pointer p(path);
   if (!value.contains(p)) return std::nullopt;
   const json& v = value.at(p);
   if (!v.is_string()) return std::nullopt;
   return v.get<std::string>();
-}
-
-std::uint64_t count(const json& object, const char* key) {
-  auto it = object.find(key);
-  if (it == object.end()) return 0;
-  if (it->is_number_unsigned()) return it->get<std::uint64_t>();
-  if (it->is_number_integer() && it->get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(it->get<std::int64_t>());
-  return 0;
 }
 
 bool uuidText(const std::string& text) {
@@ -110,19 +95,6 @@ void read(Stream& stream, const std::string& line, const event::Emit& emit) {
       if (!text.empty()) emit(event::Event::notice(text));
     }
   }
-}
-
-std::string lastLine(const std::string& text) {
-  std::string last;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find('\n', start);
-    std::string line = util::trim(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (!line.empty()) last = line;
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return last;
 }
 
 bool limitMessage(const std::string& error) {
@@ -181,8 +153,7 @@ ProviderStatus Codex::status() const {
   if (!found) return notReady(texts::codexNoVersion);
   auto v = *found;
   if (v[0] == 0 && v[1] < 163)
-    return notReady("Codex " + std::to_string(v[0]) + "." + std::to_string(v[1]) + "." + std::to_string(v[2]) +
-                    " is too old: ostrel needs 0.163.0 or later (`codex update`).");
+    return notReady("Codex " + versionText(v) + " is too old: ostrel needs 0.163.0 or later (`codex update`).");
   auto login = process::printedBy(*program, {"login", "status"}, env, std::chrono::seconds(15), true);
   if (!login) return notReady(texts::codexNoSignIn);
   if (!login->first) return notReady(texts::codexNotSignedIn);
@@ -273,14 +244,12 @@ std::expected<TurnOutput, Error> Codex::turn(const TurnInput& input) const {
     command.args.push_back("-");
     command.folder = toolbox.policy().folder;
     command.env = claude_code::cliEnv(env_);
-    auto running = process::Running::start(command, prompt);
-    if (!running) return std::unexpected(Error::message(texts::codexCouldNotStart + Error::io(running.error()).text()));
     Run run;
-    toolbox.hearAfter((*running)->caught());
-    while (auto line = (*running)->next(*toolbox.stop())) read(run.stream, *line, input.emit);
-    toolbox.hearAfter(nullptr);
-    run.killed = (*running)->killed();
-    run.finished = (*running)->finish();
+    auto ran = runAgent(command, prompt, toolbox, [&](const std::string& line) { read(run.stream, line, input.emit); },
+                        texts::codexCouldNotStart);
+    if (!ran) return std::unexpected(ran.error());
+    run.killed = ran->killed;
+    run.finished = std::move(ran->finished);
     return run;
   };
 
