@@ -4,6 +4,7 @@
 #include "engine/HelperRun.hpp"
 #include "engine/Ostrel.hpp"
 #include "engine/Reply.hpp"
+#include "engine/SessionOptions.hpp"
 #include "engine/StopFlag.hpp"
 #include "engine/Target.hpp"
 #include "engine/event/Host.hpp"
@@ -18,17 +19,6 @@
 #include <vector>
 
 namespace ostrel::engine {
-
-struct SessionOptions {
-  std::string folder;
-  std::optional<std::string> model;
-  std::vector<std::string> fallback;
-  std::vector<std::string> helpers;
-  std::optional<std::string> instructions;
-  bool confirm = false;
-  bool network = false;
-  std::vector<tools::ToolSpec> tools;
-};
 
 class Session {
 public:

@@ -4,6 +4,7 @@
 // `text`", "invalid type: null, expected struct Start").
 #include "engine/ApiOptions.hpp"
 #include "engine/Error.hpp"
+#include "engine/SessionOptions.hpp"
 #include "tools/ToolSpec.hpp"
 #include <cstdint>
 #include <expected>
@@ -16,21 +17,11 @@
 namespace ostrel::serve {
 
 using ostrel::ApiOptions;
+using engine::SessionOptions;
 
 struct Start {
   std::map<std::string, ApiOptions> providers;
   std::optional<std::string> dataDir;
-};
-
-struct SessionOptions {
-  std::string folder;
-  std::optional<std::string> model;
-  std::vector<std::string> fallback;
-  std::vector<std::string> helpers;
-  std::optional<std::string> instructions;
-  bool confirm = false;
-  bool network = false;
-  std::vector<tools::ToolSpec> tools;
 };
 
 struct Named {

@@ -45,19 +45,6 @@ json replyJson(const engine::Reply& reply) {
   return out;
 }
 
-engine::SessionOptions sessionOptions(SessionOptions read) {
-  engine::SessionOptions out;
-  out.folder = std::move(read.folder);
-  out.model = std::move(read.model);
-  out.fallback = std::move(read.fallback);
-  out.helpers = std::move(read.helpers);
-  out.instructions = std::move(read.instructions);
-  out.confirm = read.confirm;
-  out.network = read.network;
-  out.tools = std::move(read.tools);
-  return out;
-}
-
 }  // namespace
 
 json state(const engine::Session& session) {
@@ -138,7 +125,7 @@ std::expected<json, Error> Server::handle(const std::string& method, const json&
     auto host = std::make_shared<Wire>(output_, waiting_, slot);
     auto engine = this->engine();
     if (!engine) return std::unexpected(engine.error());
-    auto session = engine::Session::open(*engine, sessionOptions(std::move(*options)), host);
+    auto session = engine::Session::open(*engine, std::move(*options), host);
     if (!session) return std::unexpected(session.error());
     return keep(std::make_unique<engine::Session>(std::move(*session)), slot);
   }
