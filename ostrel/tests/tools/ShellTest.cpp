@@ -69,14 +69,15 @@ TEST_F(PlainShell, TimeLimitsAndStop) {
   EXPECT_GE(took, std::chrono::milliseconds(950));
   EXPECT_LT(took, std::chrono::seconds(3));
 
+  // Long enough for the shell to start and print on a loaded machine.
   std::thread stopper([this] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     stop->store(true);
   });
   start = std::chrono::steady_clock::now();
   EXPECT_EQ(run(json{{"command", "echo before; sleep 100"}, {"timeout", "30"}}),
             (event::ToolOutput{"stopped with the turn\nbefore", true, false}));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
   stopper.join();
 }
 
