@@ -22,15 +22,7 @@ struct Drag {
 
   const TimeMap& map() const { return resolve.map(); }
 
-  ClipSpan span(const Clip& clip) const {
-    std::int64_t start = resolve(clip.anchor);
-    std::int64_t length = clip.sourceLength;
-    if (clip.end)
-      length = std::max<std::int64_t>(resolve(*clip.end) - start, 0);
-    else if (clip.loop && clip.length)
-      length = *clip.length;
-    return ClipSpan{start, length};
-  }
+  ClipSpan span(const Clip& clip) const { return ClipSpan::of(clip, resolve); }
 
   // The anchor for a clip's start at edited frame f: an end anchor stays one; otherwise a raw
   // anchor when there are takes to hold it, else one counted from the episode's start.

@@ -6,9 +6,7 @@
 
 namespace VezuveVor {
 
-namespace {
-
-ClipSpan spanWith(const Resolver& resolve, const Clip& clip) {
+ClipSpan ClipSpan::of(const Clip& clip, const Resolver& resolve) {
   std::int64_t start = resolve(clip.anchor);
   std::int64_t length = clip.sourceLength;
   if (clip.end)
@@ -18,9 +16,7 @@ ClipSpan spanWith(const Resolver& resolve, const Clip& clip) {
   return ClipSpan{start, length};
 }
 
-} // namespace
-
-ClipSpan Episode::span(const Clip& clip) const { return spanWith(Resolver(*this), clip); }
+ClipSpan Episode::span(const Clip& clip) const { return ClipSpan::of(clip, Resolver(*this)); }
 
 std::vector<Placement> Episode::placements() const {
   Resolver resolve(*this);
@@ -39,7 +35,7 @@ std::vector<Placement> Episode::placements() const {
   }
 
   for (const Clip& clip : clips) {
-    ClipSpan span = spanWith(resolve, clip);
+    ClipSpan span = ClipSpan::of(clip, resolve);
     placed.push_back(Placement{Placement::Item::clip(clip.id), clip.track, clip.source, span.start, span.length,
                                clip.sourceStart, clip.loop ? clip.sourceLength : 0,
                                clip.loop ? clip.phase.value_or(0) : 0, std::min(span.length, clip.fadeIn.length),

@@ -9,11 +9,17 @@
 
 namespace VezuveVor {
 
+struct Clip;
+class Resolver;
+
 // Where a clip stands on the edited time line.
 struct ClipSpan {
   std::int64_t start;
   std::int64_t length;
   bool operator==(const ClipSpan&) const = default;
+
+  // The clip's start and its length on the edited time line, anchors resolved by `resolve`.
+  static ClipSpan of(const Clip& clip, const Resolver& resolve);
 };
 
 // One block drawn on the time line: a kept piece of a take, or a clip.
