@@ -148,18 +148,7 @@ extern "C" uint32_t cv_devices_list(cv_device* out, uint32_t capacity) {
     for (int round = 0; round < 2 && ok; ++round) {
       s.done = false;
       s.syncSeq = pw_core_sync(s.core, PW_ID_CORE, 0);
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-      while (!s.done && std::chrono::steady_clock::now() < deadline) {
-        timespec ts{};
-        clock_gettime(CLOCK_REALTIME, &ts);
-        ts.tv_nsec += 50'000'000;
-        if (ts.tv_nsec >= 1'000'000'000) {
-          ts.tv_sec += 1;
-          ts.tv_nsec -= 1'000'000'000;
-        }
-        pw_thread_loop_timed_wait_full(s.loop, &ts);
-      }
-      ok = s.done;
+      ok = cv::wait_on_loop(s.loop, std::chrono::seconds(3), [&] { return s.done; });
     }
   }
   std::uint32_t filled = 0;

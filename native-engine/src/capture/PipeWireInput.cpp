@@ -91,21 +91,7 @@ class PipeWireInput final : public CaptureInput {
 
  private:
   template <class F>
-  bool wait_for(F done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      timespec ts{};
-      clock_gettime(CLOCK_REALTIME, &ts);
-      ts.tv_nsec += 50'000'000;
-      if (ts.tv_nsec >= 1'000'000'000) {
-        ts.tv_sec += 1;
-        ts.tv_nsec -= 1'000'000'000;
-      }
-      pw_thread_loop_timed_wait_full(loop, &ts);
-    }
-    return true;
-  }
+  bool wait_for(F done) { return wait_on_loop(loop, std::chrono::seconds(5), done); }
 
   static pw_stream_events make_events() {
     pw_stream_events ev{};

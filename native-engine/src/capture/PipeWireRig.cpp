@@ -45,18 +45,7 @@ struct cv_rig {
   bool roundTrip() {
     synced = false;
     syncSeq = pw_core_sync(core, PW_ID_CORE, 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (!synced && std::chrono::steady_clock::now() < deadline) {
-      timespec ts{};
-      clock_gettime(CLOCK_REALTIME, &ts);
-      ts.tv_nsec += 50'000'000;
-      if (ts.tv_nsec >= 1'000'000'000) {
-        ts.tv_sec += 1;
-        ts.tv_nsec -= 1'000'000'000;
-      }
-      pw_thread_loop_timed_wait_full(loop, &ts);
-    }
-    return synced;
+    return cv::wait_on_loop(loop, std::chrono::seconds(3), [&] { return synced; });
   }
   std::vector<PortInfo> portsOf(std::uint32_t nodeId, bool output) const {
     std::vector<PortInfo> out;

@@ -67,18 +67,9 @@ class PipeWireOutput final : public OutputDevice {
       return false;
     }
     // Wait (bounded) until the server accepted the stream or refused it.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (state != PW_STREAM_STATE_PAUSED && state != PW_STREAM_STATE_STREAMING && state != PW_STREAM_STATE_ERROR) {
-      if (std::chrono::steady_clock::now() > deadline) break;
-      timespec ts{};
-      clock_gettime(CLOCK_REALTIME, &ts);
-      ts.tv_nsec += 50'000'000;
-      if (ts.tv_nsec >= 1'000'000'000) {
-        ts.tv_sec += 1;
-        ts.tv_nsec -= 1'000'000'000;
-      }
-      pw_thread_loop_timed_wait_full(loop, &ts);
-    }
+    wait_on_loop(loop, std::chrono::seconds(5), [&] {
+      return state == PW_STREAM_STATE_PAUSED || state == PW_STREAM_STATE_STREAMING || state == PW_STREAM_STATE_ERROR;
+    });
     const bool ok = state == PW_STREAM_STATE_PAUSED || state == PW_STREAM_STATE_STREAMING;
     pw_thread_loop_unlock(loop);
     if (!ok) problem = texts::kOutputRefused;
