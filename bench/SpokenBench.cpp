@@ -1,8 +1,5 @@
 // Spoken words of a three-hour episode: 40,000 words across three sources on three voice tracks.
 // Reports the time to build them and to look up the word at a position.
-// On a virtual machine the first touch of fresh pages can dominate the build (some 10 MB per
-// build); to see the build with a heap that keeps its pages, as a long-running application's does:
-//   GLIBC_TUNABLES=glibc.malloc.mmap_threshold=1073741824:glibc.malloc.trim_threshold=4294967295 ./SpokenBench
 #include <benchmark/benchmark.h>
 
 #include <random>

@@ -29,6 +29,7 @@ People::People(const Episode& episode, const Transcripts& transcripts) {
     if (voice.source != take.source) continue;
     auto found = transcripts.find(take.source);
     if (found == transcripts.end()) continue;
+    if (voice.words.empty()) voice.words.reserve(found->second.words.size());
     for (const Transcript::Word& word : found->second.words) {
       if (word.kind == Transcript::Word::Kind::word && take.from <= word.start && word.start < take.to)
         voice.words.emplace_back(take.start + word.start, word.speaker);

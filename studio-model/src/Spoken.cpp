@@ -40,60 +40,73 @@ Spoken::Spoken(const Episode& episode, const Transcripts& transcripts) {
   for (std::size_t i = 0; i < episode.tracks.size(); ++i) trackNumber.emplace(episode.tracks[i].id, i);
   People people(episode, transcripts);
 
-  // Runs are first found as stretches of a flat list of chosen transcript words, and the spoken
-  // words are made once, in their final order.
-  struct Chosen {
-    const Transcript::Word* word;
-    const Take* take;
-    std::int64_t speaker;
-    std::int64_t start;
-    std::int64_t end;
-  };
+  // Runs are first found as stretches of each take's transcript words, and the spoken words are
+  // then made once, in their final order.
   struct Run {
-    std::size_t begin;
+    const Take* take;
+    const std::vector<Transcript::Word>* list;
+    std::optional<std::int64_t> speaker;  // the take's speaker, over the words' own
+    std::size_t begin;                     // transcript word indices
     std::size_t end;
     std::size_t track;
     std::int64_t start;
   };
-  std::vector<Chosen> chosen;
+  auto inside = [](const Take& take, const Transcript::Word& word) {
+    return take.from <= word.start && word.start < take.to;
+  };
   std::vector<Run> runs;
+  std::size_t count = 0;
   for (const Take& take : episode.takes) {
     auto number = trackNumber.find(take.track);
     if (number == trackNumber.end() || episode.tracks[number->second].kind != Track::Kind::voice) continue;
     auto transcript = transcripts.find(take.source);
     if (transcript == transcripts.end()) continue;
-    std::optional<std::int64_t> takeSpeaker = people.speaker(take);
-
-    std::size_t runBegin = chosen.size();
-    auto close = [&] {
-      if (chosen.size() > runBegin) runs.push_back({runBegin, chosen.size(), number->second, chosen[runBegin].start});
-      runBegin = chosen.size();
-    };
-    for (const Transcript::Word& word : transcript->second.words) {
-      if (word.start < take.from || word.start >= take.to) continue;
-      std::int64_t speaker = takeSpeaker.value_or(word.speaker);
+    const std::vector<Transcript::Word>& list = transcript->second.words;
+    Run run{&take, &list, people.speaker(take), 0, 0, number->second, 0};
+    bool open = false;
+    std::int64_t lastEnd = 0, lastSpeaker = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const Transcript::Word& word = list[i];
+      if (!inside(take, word)) continue;
+      std::int64_t speaker = run.speaker.value_or(word.speaker);
       std::int64_t start = take.start + word.start;
-      std::int64_t end = take.start + std::min(take.to, word.end);
-      if (chosen.size() > runBegin && (start - chosen.back().end >= runGap || speaker != chosen.back().speaker))
-        close();
-      chosen.push_back({&word, &take, speaker, start, end});
+      if (open && (start - lastEnd >= runGap || speaker != lastSpeaker)) {
+        run.end = i;
+        runs.push_back(run);
+        open = false;
+      }
+      if (!open) {
+        open = true;
+        run.begin = i;
+        run.start = start;
+      }
+      ++count;
+      lastEnd = take.start + std::min(take.to, word.end);
+      lastSpeaker = speaker;
     }
-    close();
+    if (open) {
+      run.end = list.size();
+      runs.push_back(run);
+    }
   }
   std::ranges::stable_sort(runs, [](const Run& a, const Run& b) {
     if (a.start != b.start) return a.start < b.start;
     return a.track < b.track;
   });
 
-  words.reserve(chosen.size());
+  std::vector<SpokenWord> made;
+  made.reserve(count);
   for (const Run& run : runs) {
+    const Take& take = *run.take;
     for (std::size_t i = run.begin; i < run.end; ++i) {
-      const Chosen& c = chosen[i];
-      words.push_back(SpokenWord{c.take->id, c.take->track, c.word->text, c.word->kind, c.speaker, c.start, c.end,
-                                 c.word->start});
+      const Transcript::Word& word = (*run.list)[i];
+      if (!inside(take, word)) continue;
+      made.push_back(SpokenWord{take.id, take.track, word.text, word.kind, run.speaker.value_or(word.speaker),
+                                take.start + word.start, take.start + std::min(take.to, word.end), word.start});
     }
   }
-  paragraphs = paragraphsOf(words);
+  words = SharedList<SpokenWord>(std::move(made));
+  paragraphs = paragraphsOf(words.list());
   timeline = SpokenTimeline(words);
 }
 

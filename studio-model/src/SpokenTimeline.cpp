@@ -11,7 +11,7 @@ constexpr std::int64_t sentenceGap = 48000;    // a second of silence ends a sen
 
 } // namespace
 
-SpokenTimeline::SpokenTimeline(std::vector<SpokenWord> list) : words(std::move(list)) {
+SpokenTimeline::SpokenTimeline(SharedList<SpokenWord> list) : words(std::move(list)) {
   const std::size_t n = words.size();
   order.resize(n);
   std::iota(order.begin(), order.end(), std::size_t{0});

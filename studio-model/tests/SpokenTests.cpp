@@ -39,6 +39,22 @@ TEST(Spoken, PlacesTheWordsOfVoiceTakesOnTheRawTimeLine) {
   EXPECT_EQ(spoken.paragraphs, (std::vector<Spoken::Paragraph>{{{0, 2}, id("t_v"), 0}}));
 }
 
+TEST(Spoken, WordsOutsideTheTakeBetweenItsWordsLeaveTheRunWhole) {
+  // A transcript need not be in time order: a word the take does not use may lie between two
+  // that it does, and the run goes on across it.
+  Transcripts transcripts{{id("s_a"), Transcript("en", {word("one", 1000, 1100), word("far", 900000, 901000),
+                                                        word("two", 1200, 1300), word("early", 10, 20)})}};
+  Spoken spoken(episode({track("t_v")}, {take("k_1", "s_a", "t_v", 0, 500, 5000)}), transcripts);
+  ASSERT_EQ(spoken.words.size(), 2u);
+  EXPECT_EQ(spoken.words[0].text, "one");
+  EXPECT_EQ(spoken.words[1].text, "two");
+  EXPECT_EQ(spoken.paragraphs, (std::vector<Spoken::Paragraph>{{{0, 2}, id("t_v"), 0}}));
+  // The time order holds the same words, not a copy of them.
+  EXPECT_EQ(spoken.timeline.words.data(), spoken.words.data());
+  Spoken copy = spoken;
+  EXPECT_EQ(copy, spoken);
+}
+
 TEST(Spoken, AnEpisodeWithoutTranscriptsSpeaksNoWords) {
   Spoken spoken(episode({track("t_v")}, {take("k_1", "s_a", "t_v", 0)}), {});
   EXPECT_TRUE(spoken.words.empty());

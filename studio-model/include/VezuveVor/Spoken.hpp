@@ -36,7 +36,7 @@ struct Spoken {
     bool operator==(const Paragraph&) const = default;
   };
 
-  std::vector<SpokenWord> words;
+  SharedList<SpokenWord> words;  // shared with the timeline
   std::vector<Paragraph> paragraphs;
   SpokenTimeline timeline;
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "VezuveVor/Cut.hpp"
+#include "VezuveVor/SharedList.hpp"
 #include "VezuveVor/SpokenWord.hpp"
 
 namespace VezuveVor {
@@ -19,13 +20,13 @@ struct ClosedRange {
 // The spoken words in time order, and the clean cuts and sentences found on that order.
 // An order position is a place in `order`; every range passed in must lie inside the list.
 struct SpokenTimeline {
-  std::vector<SpokenWord> words;        // as in Spoken::words
+  SharedList<SpokenWord> words;         // as in Spoken::words, the same storage
   std::vector<std::size_t> order;       // word indices sorted by start, equal starts by index
   std::vector<std::size_t> position;    // for every word index, its order position
   std::vector<std::int64_t> endBefore;  // for every order position, the latest end before it, at least 0
 
   SpokenTimeline() = default;
-  explicit SpokenTimeline(std::vector<SpokenWord> words);
+  explicit SpokenTimeline(SharedList<SpokenWord> words);
 
   // The clean cut of exactly these word indices when they are consecutive in time and of one take.
   std::optional<Cut> cut(ClosedRange indices) const;
