@@ -95,7 +95,12 @@ std::expected<std::unique_ptr<InputRig>, AudioError> InputRig::make(const std::v
     counts.push_back(d != devices.end() ? d->inputChannels : 0);
   }
   auto numbered = number(inputs, members, counts, cv_rig_channels(rig->aggregate));
-  if (!numbered) return std::unexpected(numbered.error());  // the destructor removes the node
+  if (!numbered) {
+    // A failed build takes down what it made at once, on this thread.
+    cv_rig_destroy(rig->aggregate);
+    rig->aggregate = nullptr;
+    return std::unexpected(numbered.error());
+  }
   rig->channels = *numbered;
   return rig;
 }

@@ -172,3 +172,153 @@ TEST(PipeWire, CapturesRecordASourceAndAnApplication) {
 }
 
 }  // namespace
+
+namespace {
+
+// The amplitude of the sine at `frequency` in `s` (Goertzel over the whole stretch).
+double tone_amplitude(const std::vector<float>& s, double frequency, double rate) {
+  const double w = 2 * std::numbers::pi * frequency / rate;
+  const double k = 2 * std::cos(w);
+  double a = 0, b = 0;
+  for (float v : s) {
+    const double c = v + k * a - b;
+    b = a;
+    a = c;
+  }
+  const double power = a * a + b * b - k * a * b;
+  return s.empty() ? 0.0 : 2 * std::sqrt(std::max(0.0, power)) / static_cast<double>(s.size());
+}
+
+std::vector<float> take_samples(const std::string& path) {
+  const auto b = cvtest::bytes(path);
+  if (b.size() <= 68) return {};
+  std::vector<float> s((b.size() - 68) / 4);
+  std::memcpy(s.data(), b.data() + 68, s.size() * 4);
+  return s;
+}
+
+bool node_listed(const std::string& name) {
+  cv_device devices[64];
+  const std::uint32_t n = cv_devices_list(devices, 64);
+  for (std::uint32_t i = 0; i < n; ++i)
+    if (name == devices[i].uid) return true;
+  return false;
+}
+
+std::string default_input() {
+  cv_device devices[64];
+  const std::uint32_t n = cv_devices_list(devices, 64);
+  for (std::uint32_t i = 0; i < n; ++i)
+    if (devices[i].default_input != 0) return devices[i].uid;
+  return {};
+}
+
+// A null source playing 440 Hz and an application playing 1 kHz in stereo, both recorded
+// through a rig: each take holds its own input's tone at its own level and nothing of the
+// other, and the rig's node goes with the rig.
+TEST(PipeWire, RigRecordsASourceAndAnApplicationOnTheirOwnChannels) {
+  if (!under_daemon()) GTEST_SKIP() << "needs the private PipeWire daemon of tests/pipewire/with-pipewire.sh";
+  TempDir dir;
+  const std::string tone = dir / "tone.wav", app = dir / "app.wav";
+  ASSERT_EQ(std::system(("sox -n -r 48000 -c 1 '" + tone + "' synth 20 sine 440 vol 0.5").c_str()), 0);
+  // The application plays stereo, as the sink is, so the server does not remix it: its
+  // two channels fold back to the file's own level.
+  ASSERT_EQ(std::system(("sox -n -r 48000 -c 2 '" + app + "' synth 20 sine 1000 vol 0.5").c_str()), 0);
+  const pid_t source = spawn({"pw-play", "-P", "{ node.name=rigtonesrc node.autoconnect=false }", tone});
+  bool linked = false;
+  for (int i = 0; i < 60 && !linked; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    linked = std::system("pw-link rigtonesrc:output_FC testsource:input_MONO >/dev/null 2>&1") == 0;
+  }
+  ASSERT_TRUE(linked);
+  const pid_t player = spawn({"pw-play", "-P", "{ node.name=rigtoneapp application.name=rigtoneapp }", app});
+  bool playing = false;
+  for (int i = 0; i < 60 && !playing; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    playing = std::system("pw-link -l | grep -q 'rigtoneapp:output_FR'") == 0;
+  }
+  ASSERT_TRUE(playing);
+
+  struct Case {
+    const char* name;
+    std::vector<const char*> members;
+    std::vector<std::vector<const char*>> apps;
+    std::uint32_t rigChannels;
+    std::vector<std::uint32_t> channels;  // the capture's channels of the rig
+    std::vector<double> frequencies;      // the tone each take must hold
+  };
+  const std::vector<Case> cases = {
+      // The tone source's own player counts as a second application: a third channel.
+      {"source and two applications", {"testsource"}, {{"rigtoneapp"}, {"rigtonesrc"}}, 3, {0, 1, 2}, {440.0, 1000.0, 440.0}},
+      {"channels in another order", {"testsource"}, {{"rigtoneapp"}}, 2, {1, 0}, {1000.0, 440.0}},
+      {"application only", {}, {{"rigtoneapp"}}, 1, {0}, {1000.0}},
+  };
+  int serial = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string uid = "app.corvane.sources.test-" + std::to_string(++serial);
+    std::vector<const char* const*> apps;
+    std::vector<std::uint32_t> counts;
+    for (const auto& a : c.apps) {
+      apps.push_back(a.data());
+      counts.push_back(static_cast<std::uint32_t>(a.size()));
+    }
+    cv_status status = -99;
+    cv_rig* rig = cv_rig_create(uid.c_str(), c.members.data(), static_cast<std::uint32_t>(c.members.size()), apps.data(),
+                                counts.data(), static_cast<std::uint32_t>(apps.size()), &status);
+    ASSERT_NE(rig, nullptr) << "status " << status;
+    EXPECT_EQ(cv_rig_channels(rig), c.rigChannels);
+    EXPECT_TRUE(node_listed(uid));
+    EXPECT_EQ(default_input(), "testsource") << "the rig took over the default source";
+    cv_capture* capture =
+        cv_capture_create(uid.c_str(), c.channels.data(), static_cast<std::uint32_t>(c.channels.size()), &status);
+    ASSERT_NE(capture, nullptr) << "status " << status;
+    std::vector<std::string> paths;
+    std::vector<const char*> audio;
+    for (std::size_t i = 0; i < c.channels.size(); ++i) paths.push_back(dir / (uid + "-" + std::to_string(i) + ".caf"));
+    for (const auto& p : paths) audio.push_back(p.c_str());
+    ASSERT_EQ(cv_capture_start(capture, audio.data(), nullptr), CV_OK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    cv_capture_state state{};
+    cv_capture_read_state(capture, &state);
+    EXPECT_EQ(state.phase, CV_CAPTURE_RECORDING) << "status " << state.status;
+    ASSERT_EQ(cv_capture_stop(capture), CV_OK);
+    for (int i = 0; i < 1000 && state.phase != CV_CAPTURE_IDLE; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      cv_capture_read_state(capture, &state);
+    }
+    ASSERT_EQ(state.phase, CV_CAPTURE_IDLE);
+    EXPECT_EQ(state.status, CV_OK);
+    EXPECT_GT(state.frames, 48'000);
+    cv_capture_destroy(capture);
+    cv_rig_destroy(rig);
+    EXPECT_FALSE(node_listed(uid)) << "the rig's node outlived it";
+
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      SCOPED_TRACE(paths[i]);
+      const auto s = take_samples(paths[i]);
+      ASSERT_GT(s.size(), 48'000u);
+      const auto loud = cvtest::loudest(s, 24'000);
+      const double own = c.frequencies[i], other = own == 440.0 ? 1000.0 : 440.0;
+      // Both tones are sines of amplitude 0.5 (RMS 0.354); the application's channel is
+      // its stereo pair folded to one (a sum would double it).
+      EXPECT_NEAR(cvtest::rms(loud), 0.3536, 0.035);
+      EXPECT_NEAR(cvtest::dominant_frequency(loud, 48'000), own, 15.0);
+      EXPECT_NEAR(tone_amplitude(loud, own, 48'000), 0.5, 0.05);
+      EXPECT_LT(tone_amplitude(loud, other, 48'000), 0.005) << "the other input leaked in";
+    }
+  }
+
+  // An application that is not playing: nothing is made.
+  const char* missing[] = {"nosuchapp"};
+  const char* const* missingApps[] = {missing};
+  const std::uint32_t one[] = {1};
+  cv_status status = -99;
+  EXPECT_EQ(cv_rig_create("app.corvane.sources.test-missing", nullptr, 0, missingApps, one, 1, &status), nullptr);
+  EXPECT_EQ(status, CV_ERR_DEVICE);
+  EXPECT_FALSE(node_listed("app.corvane.sources.test-missing"));
+  end(player);
+  end(source);
+}
+
+}  // namespace

@@ -34,7 +34,10 @@ struct Scan {
   spa_hook registryListener{}, coreListener{}, metadataListener{};
   pw_metadata* metadata = nullptr;
   std::vector<Node> nodes;
-  std::map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> ports;  // node -> (in, out)
+  struct Ports {
+    std::uint32_t in = 0, out = 0, monitors = 0;  // monitors: output ports marked as monitors
+  };
+  std::map<std::uint32_t, Ports> ports;
   std::string defaultSource;
   int syncSeq = -1;
   bool done = false;
@@ -65,12 +68,14 @@ void on_global(void* data, uint32_t id, uint32_t, const char* type, uint32_t, co
     if (n.mediaClass.rfind("Audio/", 0) == 0 || n.mediaClass == "Stream/Output/Audio") s->nodes.push_back(n);
   } else if (std::strcmp(type, PW_TYPE_INTERFACE_Port) == 0) {
     const char* node = spa_dict_lookup(props, PW_KEY_NODE_ID);
-    if (node == nullptr || std::strcmp(prop(props, PW_KEY_PORT_MONITOR), "true") == 0) return;
+    if (node == nullptr) return;
     auto& count = s->ports[static_cast<std::uint32_t>(std::strtoul(node, nullptr, 10))];
     if (std::strcmp(prop(props, PW_KEY_PORT_DIRECTION), "in") == 0)
-      ++count.first;
+      ++count.in;
+    else if (std::strcmp(prop(props, PW_KEY_PORT_MONITOR), "true") == 0)
+      ++count.monitors;
     else
-      ++count.second;
+      ++count.out;
   } else if (std::strcmp(type, PW_TYPE_INTERFACE_Metadata) == 0 && s->metadata == nullptr &&
              std::strcmp(prop(props, PW_KEY_METADATA_NAME), "default") == 0) {
     s->metadata = static_cast<pw_metadata*>(pw_registry_bind(s->registry, id, PW_TYPE_INTERFACE_Metadata, PW_VERSION_METADATA, 0));
@@ -160,13 +165,15 @@ extern "C" uint32_t cv_devices_list(cv_device* out, uint32_t capacity) {
       d.id = n.id;
       copy_text(d.name, sizeof d.name, n.description);
       copy_text(d.uid, sizeof d.uid, n.name);
-      const auto ports = s.ports.count(n.id) != 0 ? s.ports[n.id] : std::pair<std::uint32_t, std::uint32_t>{0, 0};
+      const auto ports = s.ports.count(n.id) != 0 ? s.ports[n.id] : Scan::Ports{};
       const bool source = n.mediaClass.find("Source") != std::string::npos;
       const bool sink = n.mediaClass.find("Sink") != std::string::npos;
       const bool duplex = n.mediaClass.find("Duplex") != std::string::npos;
       const bool stream = n.mediaClass.rfind("Stream/", 0) == 0;
-      d.input_channels = (source || duplex || stream) ? ports.second : 0;
-      d.output_channels = (sink || duplex) ? ports.first : 0;
+      // A source made from a null sink marks its capture ports as monitors; they are its
+      // channels all the same. A sink's monitor ports are not inputs.
+      d.input_channels = source ? ports.out + ports.monitors : (duplex || stream) ? ports.out : 0;
+      d.output_channels = (sink || duplex) ? ports.in : 0;
       if (n.api == "bluez5")
         d.transport = code("blue");
       else if (n.bus == "usb")

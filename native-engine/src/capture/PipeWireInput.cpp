@@ -18,7 +18,9 @@ namespace {
 
 class PipeWireInput final : public CaptureInput {
  public:
-  explicit PipeWireInput(std::string node) : target(std::move(node)) {}
+  // `nodeChannels`: the node's capture channels as the device list counts them, 0 when
+  // unknown.
+  PipeWireInput(std::string node, std::uint32_t nodeChannels) : target(std::move(node)), wanted(nodeChannels) {}
   ~PipeWireInput() override {
     stop();
     if (loop != nullptr) {
@@ -49,7 +51,10 @@ class PipeWireInput final : public CaptureInput {
     pw_thread_loop_lock(loop);
     pw_properties* props = pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Capture",
                                              PW_KEY_MEDIA_ROLE, "Production", PW_KEY_APP_NAME, "Corvane",
-                                             PW_KEY_NODE_NAME, "corvane-capture", nullptr);
+                                             PW_KEY_NODE_NAME, "corvane-capture",
+                                             // The node's own channels, as many and in its order,
+                                             // never remixed to a speaker layout.
+                                             PW_KEY_STREAM_DONT_REMIX, "true", nullptr);
     if (!target.empty()) pw_properties_set(props, PW_KEY_TARGET_OBJECT, target.c_str());
     static const pw_stream_events events = make_events();
     stream = pw_stream_new(core, "Corvane capture", props);
@@ -61,6 +66,12 @@ class PipeWireInput final : public CaptureInput {
     std::uint8_t buffer[1024];
     spa_pod_builder b = SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
     spa_audio_info_raw info = SPA_AUDIO_INFO_RAW_INIT(.format = SPA_AUDIO_FORMAT_F32);
+    // Every channel of the node: left open, the server would settle on two, and a rig's
+    // third channel would never arrive.
+    if (wanted > 0 && wanted <= SPA_AUDIO_MAX_CHANNELS) {
+      info.channels = wanted;
+      info.flags = SPA_AUDIO_FLAG_UNPOSITIONED;
+    }
     const spa_pod* params[1] = {spa_format_audio_raw_build(&b, SPA_PARAM_EnumFormat, &info)};
     const int rc = pw_stream_connect(
         stream, PW_DIRECTION_INPUT, PW_ID_ANY,
@@ -154,6 +165,7 @@ class PipeWireInput final : public CaptureInput {
   }
 
   std::string target;
+  std::uint32_t wanted = 0;
   cv_capture* capture = nullptr;
   pw_thread_loop* loop = nullptr;
   pw_context* context = nullptr;
@@ -170,20 +182,19 @@ class PipeWireInput final : public CaptureInput {
 
 std::unique_ptr<CaptureInput> open_pipewire_input(const std::string& uid, cv_status& status) {
   pipewire_init_once();
-  auto in = std::make_unique<PipeWireInput>(uid);
-  if (!in->connect()) {
+  cv_device devices[64];
+  const std::uint32_t n = cv_devices_list(devices, 64);
+  const cv_device* found = nullptr;
+  for (std::uint32_t i = 0; i < n && found == nullptr; ++i)
+    if (uid.empty() ? devices[i].default_input != 0 : uid == devices[i].uid) found = &devices[i];
+  if (!uid.empty() && found == nullptr) {
     status = CV_ERR_DEVICE;
     return nullptr;
   }
-  if (!uid.empty()) {
-    cv_device devices[64];
-    const std::uint32_t n = cv_devices_list(devices, 64);
-    bool found = false;
-    for (std::uint32_t i = 0; i < n; ++i) found = found || uid == devices[i].uid;
-    if (!found) {
-      status = CV_ERR_DEVICE;
-      return nullptr;
-    }
+  auto in = std::make_unique<PipeWireInput>(uid, found != nullptr ? found->input_channels : 0);
+  if (!in->connect()) {
+    status = CV_ERR_DEVICE;
+    return nullptr;
   }
   status = CV_OK;
   return in;
