@@ -106,28 +106,50 @@ void StudioExportAllFormats(benchmark::State& state) {
     auto reports = exportEpisode(f.episode, f.package, {},
                                  {{out / "e.wav", ExportFormat::wav}, {out / "e.m4a", ExportFormat::m4a},
                                   {out / "e.mp3", ExportFormat::mp3}});
-    if (!reports) state.SkipWithError(reports.error().description().c_str());
+    if (!reports) {
+      state.SkipWithError(reports.error().description().c_str());
+      break;
+    }
+    for (const auto& r : *reports) {
+      const std::string name(fileExtension(r.format));
+      state.counters[name + "_passes"] = r.passes;
+      state.counters[name + "_lufs"] = r.loudness.integrated;
+      state.counters[name + "_dbtp"] = r.loudness.truePeak;
+    }
   }
   state.counters["minutes"] = static_cast<double>(minutes());
 }
 
-void FfmpegMixLoudnormAllFormats(benchmark::State& state) {
+// The reference: one ffmpeg command that reads the same three recordings, mixes them at unity
+// (amix without normalising), normalises with loudnorm to -16 LUFS and -1.5 dBTP, returns to
+// 48 kHz (loudnorm works at 192 kHz) and writes the same three files as the export: 24-bit WAV,
+// AAC at 192 kb/s and MP3 at 128 kb/s and 44.1 kHz, all stereo like ours (the mix of mono
+// recordings is mono, so it is widened after loudnorm, which leaves the normalising at mono cost).
+// ffmpeg runs its filters and encoders on one thread. The mono variant is kept for comparison:
+// it writes mono files, which is half the encoding work and not what the export delivers.
+void runFfmpeg(benchmark::State& state, bool stereo) {
   Fixture& f = fixture();
   const fs::path out = f.dir / "ffmpeg";
   fs::create_directories(out);
   std::string command = "ffmpeg -nostdin -v error -y";
   for (const auto& r : f.recordings) command += " -i '" + r.string() + "'";
+  command += " -filter_complex \"[0][1][2]amix=inputs=3:normalize=0,loudnorm=I=-16:TP=-1.5,aresample=48000";
+  if (stereo) command += ",aformat=channel_layouts=stereo";
   command +=
-      " -filter_complex \"[0][1][2]amix=inputs=3:normalize=0,loudnorm=I=-16:TP=-1.5,aresample=48000,asplit=3[a][b][c]\""
-      " -map [a] -c:a pcm_s24le '" + (out / "e.wav").string() + "'" +
-      " -map [b] -c:a aac -b:a 192k '" + (out / "e.m4a").string() + "'" +
-      " -map [c] -c:a libmp3lame -b:a 128k -ar 44100 '" + (out / "e.mp3").string() + "'";
+      ",asplit=3[a][b][c]\""
+      " -map '[a]' -c:a pcm_s24le '" + (out / "e.wav").string() + "'" +
+      " -map '[b]' -c:a aac -b:a 192k '" + (out / "e.m4a").string() + "'" +
+      " -map '[c]' -c:a libmp3lame -b:a 128k -ar 44100 '" + (out / "e.mp3").string() + "'";
   for (auto _ : state)
     if (std::system(command.c_str()) != 0) state.SkipWithError("ffmpeg failed");
   state.counters["minutes"] = static_cast<double>(minutes());
 }
 
+void FfmpegMixLoudnormAllFormats(benchmark::State& state) { runFfmpeg(state, true); }
+void FfmpegMixLoudnormAllFormatsMono(benchmark::State& state) { runFfmpeg(state, false); }
+
 }  // namespace
 
 BENCHMARK(StudioExportAllFormats)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(FfmpegMixLoudnormAllFormats)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(FfmpegMixLoudnormAllFormatsMono)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);

@@ -211,6 +211,29 @@ TEST(Renderer, ChunkingNeverChangesTheMix) {
   cv_renderer_destroy(nullptr);
 }
 
+TEST(Mixer, EveryFrameHasItsSegmentGainAtTheEdgesOfFades) {
+  World w;
+  auto a = seg(kCounting, 50, 1000);
+  a.fade_in = 100;
+  a.fade_out = 200;
+  a.gain = 0.5f;
+  auto plain = seg(kCounting, 0, 60);
+  const std::vector<cv_segment> segs{a, plain};
+  const cv_arrangement arr{segs.data(), 2, nullptr, 0, 2000};
+  cv_renderer* r = cv_renderer_create(w.sources, &arr);
+  std::vector<float> out(2400);
+  // Blocks that start or end inside a fade, on its first or last frame, or just past it.
+  for (std::uint32_t block : {1u, 99u, 100u, 101u, 150u, 799u, 800u, 4096u}) {
+    cv_renderer_render_blocks(r, 0, 1200, block, out.data());
+    for (std::int64_t t = 0; t < 1200; ++t) {
+      float expected = t < 60 ? static_cast<float>(t) : 0.0f;
+      if (t >= 50 && t < 1050) expected += static_cast<float>(t - 50) * cv::segment_gain(a, nullptr, t - 50);
+      ASSERT_EQ(out[static_cast<std::size_t>(t * 2)], expected) << block << " @" << t;
+    }
+  }
+  cv_renderer_destroy(r);
+}
+
 TEST(Arrangement, CurvesNamingMissingPointsAreDropped) {
   cv_segment s = seg(0, 0, 10);
   s.level_first = 1;

@@ -26,6 +26,9 @@ class Limiter {
   double release_;
   TruePeak tp_;
   PeakStream peaks_[2];
+  // One step of a block: the gained input per channel and its true peaks.
+  std::array<float, PeakStream::kChunk * 2> scaled_{};
+  std::array<float, PeakStream::kChunk * 2> truePeaks_{};
   std::array<float, kDelay * 2> delay_{};
   // Sliding minimum over the last 240 needed gains: a ring of (frame, gain), rising gains.
   std::array<std::int64_t, kDelay> holdFrame_{};

@@ -88,28 +88,49 @@ LoudnessMeter::LoudnessMeter(std::uint32_t channels) : channels_(channels <= 1 ?
 
 void LoudnessMeter::add(const float* samples, std::uint32_t frames) {
   const std::uint32_t channels = channels_;
-  for (std::uint32_t f = 0; f < frames; ++f) {
-    const float* frame = samples + static_cast<std::size_t>(f) * channels;
+  constexpr std::uint32_t chunk = PeakStream::kChunk;
+  float truePeaks[chunk];
+  for (std::uint32_t first = 0; first < frames; first += chunk) {
+    const std::uint32_t count = std::min(chunk, frames - first);
+    const float* in = samples + static_cast<std::size_t>(first) * channels;
     for (std::uint32_t c = 0; c < channels; ++c) {
-      double x = frame[c];
-      double y = highPass_[c](shelf_[c](x));
-      sumK_ += y * y;
-      sumPlain_ += x * x;
-      float magnitude = std::fabs(frame[c]);
-      if (magnitude > sampleMax_) sampleMax_ = magnitude;
-      float tp = peaks_[c].push(tp_, frame[c]);
-      if (tp > truePeakMax_) truePeakMax_ = tp;
+      peaks_[c].push(tp_, in + c, channels, count, truePeaks);
+      float highest = truePeakMax_;
+      for (std::uint32_t f = 0; f < count; ++f) highest = truePeaks[f] > highest ? truePeaks[f] : highest;
+      truePeakMax_ = highest;
     }
-    if (++count10_ == 480) {
-      blocks10_.push_back(sumPlain_);
-      sumPlain_ = 0;
-      count10_ = 0;
+    // The filters and sums run on locals so they stay in registers across the frames.
+    Biquad shelf[2] = {shelf_[0], shelf_[1]};
+    Biquad highPass[2] = {highPass_[0], highPass_[1]};
+    double sumK = sumK_, sumPlain = sumPlain_;
+    float sampleMax = sampleMax_;
+    std::uint32_t count10 = count10_, count100 = count100_;
+    for (std::uint32_t f = 0; f < count; ++f) {
+      const float* frame = in + static_cast<std::size_t>(f) * channels;
+      for (std::uint32_t c = 0; c < channels; ++c) {
+        double x = frame[c];
+        double y = highPass[c](shelf[c](x));
+        sumK += y * y;
+        sumPlain += x * x;
+        float magnitude = std::fabs(frame[c]);
+        if (magnitude > sampleMax) sampleMax = magnitude;
+      }
+      if (++count10 == 480) {
+        blocks10_.push_back(sumPlain);
+        sumPlain = 0;
+        count10 = 0;
+      }
+      if (++count100 == 4800) {
+        blocks100_.push_back(sumK);
+        sumK = 0;
+        count100 = 0;
+      }
     }
-    if (++count100_ == 4800) {
-      blocks100_.push_back(sumK_);
-      sumK_ = 0;
-      count100_ = 0;
-    }
+    shelf_[0] = shelf[0], shelf_[1] = shelf[1];
+    highPass_[0] = highPass[0], highPass_[1] = highPass[1];
+    sumK_ = sumK, sumPlain_ = sumPlain;
+    sampleMax_ = sampleMax;
+    count10_ = count10, count100_ = count100;
   }
   frames_ += frames;
 }

@@ -4,45 +4,85 @@
 #include <cmath>
 
 namespace cv {
+namespace {
 
-float PeakStream::centre_peak(const TruePeak& tp) const {
-  // The window is w[0] newest, w[16] the centre. The phase-1/2 taps are symmetric and the
-  // phase-3/4 taps mirror the phase-1/4 ones (h3[i] = h1[31 - i]), so sums and differences
-  // of mirrored samples halve the products.
-  const double* w = ring_ + pos_;
+constexpr int kLanes = 8;
+
+// The true peaks of `frames` samples at line[31 ...], line[0 .. 30] being the 31 samples before
+// them. Each value is the largest magnitude of the sample and of the stream interpolated at a
+// quarter, a half and three quarters of a sample before it, over the window of 32 samples with
+// the sample at its centre (16 newer, 15 older). The phase-1/2 taps are symmetric and the
+// phase-3/4 taps mirror the phase-1/4 ones (h3[i] = h1[31 - i]), so sums and differences of
+// mirrored samples halve the products. Lanes of neighbouring samples are computed side by side,
+// each with the same operations in the same order, so any vector width gives the same values.
+// `line` holds at least 31 + frames rounded up to a whole number of lanes.
+__attribute__((target_clones("avx512f", "avx2", "default"), optimize("fp-contract=off"))) void peaks_of(const TruePeak& tp,
+                                                                              const double* line,
+                                                                              std::uint32_t frames, float* out) {
   const double* h2 = tp.taps + 32;
-  double half = 0, even = 0, odd = 0;
-  for (int i = 0; i < 16; ++i) {
-    const double sum = w[i] + w[31 - i];
-    const double difference = w[i] - w[31 - i];
-    half += h2[i] * sum;
-    even += tp.even[i] * sum;
-    odd += tp.odd[i] * difference;
+  for (std::uint32_t j0 = 0; j0 < frames; j0 += kLanes) {
+    double half[kLanes] = {}, even[kLanes] = {}, odd[kLanes] = {};
+    for (int i = 0; i < 16; ++i) {
+      // w[i] of output j is line[31 + j - i]; w[31 - i] is line[j + i].
+      const double* newer = line + 31 + j0 - i;
+      const double* older = line + j0 + i;
+      const double ch = h2[i], ce = tp.even[i], co = tp.odd[i];
+      for (int l = 0; l < kLanes; ++l) {
+        const double sum = newer[l] + older[l];
+        const double difference = newer[l] - older[l];
+        half[l] += ch * sum;
+        even[l] += ce * sum;
+        odd[l] += co * difference;
+      }
+    }
+    float peak[kLanes];
+    for (int l = 0; l < kLanes; ++l) {
+      const double quarter = even[l] + odd[l], threeQuarter = even[l] - odd[l];
+      // As std::max over {centre, quarter, half, three quarters}: the first of the largest.
+      double p = std::fabs(line[15 + j0 + l]);
+      const double q = std::fabs(quarter), h = std::fabs(half[l]), t = std::fabs(threeQuarter);
+      p = p < q ? q : p;
+      p = p < h ? h : p;
+      p = p < t ? t : p;
+      peak[l] = static_cast<float>(p);
+    }
+    const std::uint32_t n = std::min<std::uint32_t>(kLanes, frames - j0);
+    for (std::uint32_t l = 0; l < n; ++l) out[j0 + l] = peak[l];
   }
-  const double quarter = even + odd, threeQuarter = even - odd;
-  double peak = std::max({std::fabs(w[16]), std::fabs(quarter), std::fabs(half), std::fabs(threeQuarter)});
-  return static_cast<float>(peak);
+}
+
+}  // namespace
+
+void PeakStream::push(const TruePeak& tp, const float* samples, std::size_t stride, std::uint32_t frames,
+                      float* peaks) {
+  std::uint32_t k = 0;
+  while (k < frames && count_ < 16) {
+    held_[count_++] = samples[k * stride];
+    peaks[k++] = 0.0f;
+  }
+  if (k == frames) return;
+  if (count_ == 16) {
+    for (int i = 0; i < 15; ++i) history_[i] = held_[15 - i];
+    history_[15] = held_[0];
+    for (int j = 1; j <= 15; ++j) history_[15 + j] = held_[j];
+    count_ = 17;
+  }
+  double line[31 + kChunk + kLanes];
+  while (k < frames) {
+    const std::uint32_t n = std::min(kChunk, frames - k);
+    std::copy(history_, history_ + 31, line);
+    for (std::uint32_t j = 0; j < n; ++j) line[31 + j] = samples[(k + j) * stride];
+    std::fill(line + 31 + n, line + 31 + n + kLanes, 0.0);
+    peaks_of(tp, line, n, peaks + k);
+    std::copy(line + n, line + n + 31, history_);
+    k += n;
+  }
 }
 
 float PeakStream::push(const TruePeak& tp, float sample) {
-  if (count_ < 16) {
-    held_[count_++] = sample;
-    return 0.0f;
-  }
-  if (count_ == 16) {
-    held_[count_++] = sample;
-    // Newest first the window reads x16 ... x1 x0 x1 ... x15: the time before the start
-    // mirrors the first samples.
-    pos_ = 0;
-    for (int i = 0; i <= 16; ++i) ring_[i] = held_[16 - i];
-    for (int j = 1; j <= 15; ++j) ring_[16 + j] = held_[j];
-    for (int i = 0; i < 32; ++i) ring_[32 + i] = ring_[i];
-    return centre_peak(tp);
-  }
-  pos_ = (pos_ + 31) & 31;
-  ring_[pos_] = sample;
-  ring_[pos_ + 32] = sample;
-  return centre_peak(tp);
+  float peak = 0.0f;
+  push(tp, &sample, 1, 1, &peak);
+  return peak;
 }
 
 float PeakStream::finish(const TruePeak& tp) const {
@@ -52,8 +92,11 @@ float PeakStream::finish(const TruePeak& tp) const {
     return peak;
   }
   PeakStream copy = *this;
+  const float zeros[16] = {};
+  float tail[16];
+  copy.push(tp, zeros, 1, 16, tail);
   float peak = 0;
-  for (int i = 0; i < 16; ++i) peak = std::max(peak, copy.push(tp, 0.0f));
+  for (float value : tail) peak = std::max(peak, value);
   return peak;
 }
 

@@ -1,23 +1,30 @@
 #pragma once
 // One channel's stream of true-peak values: one value per sample, 16 samples late.
+#include <cstddef>
+#include <cstdint>
+
 #include "TruePeak.hpp"
 
 namespace cv {
 
 class PeakStream {
  public:
+  // Samples handled per step of a block; bounds the stack buffer of a block call.
+  static constexpr std::uint32_t kChunk = 512;
+
   // Takes one sample; returns the true peak of the sample 16 places back (0 while warming up).
   float push(const TruePeak& tp, float sample);
+  // Takes `frames` samples `stride` floats apart and writes, one per sample, the values that
+  // pushing them one at a time would return. Allocates nothing.
+  void push(const TruePeak& tp, const float* samples, std::size_t stride, std::uint32_t frames, float* peaks);
   // The peaks of the samples still held, without changing the stream.
   float finish(const TruePeak& tp) const;
 
  private:
-  float centre_peak(const TruePeak& tp) const;
-
-  // The last 32 samples, newest at `pos`, stored twice so a window never wraps.
-  double ring_[64] = {};
-  int pos_ = 0;
-  float held_[17] = {};
+  // The last 31 samples of the stream, oldest first, once 17 have come; before that the
+  // time before the start mirrors the first samples (x15 ... x1 x0 x1 ... x15).
+  double history_[31] = {};
+  float held_[16] = {};
   int count_ = 0;
 };
 

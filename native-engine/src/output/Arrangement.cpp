@@ -44,6 +44,12 @@ double curve_value(const cv_point* p, std::uint32_t n, std::int64_t t) {
          p[lo].gain;
 }
 
+bool steady_gain(const cv_segment& s, const cv_point* points, std::int64_t t, std::uint32_t n) {
+  if (points != nullptr && (s.level_count > 0 || s.duck_count > 0)) return false;
+  if (t < s.fade_in) return false;
+  return s.length - (t + std::int64_t{n} - 1) > s.fade_out;
+}
+
 float segment_gain(const cv_segment& s, const cv_point* points, std::int64_t t) {
   double g = s.gain;
   if (t < s.fade_in) {

@@ -33,7 +33,10 @@ void Mixer::mix(const Arrangement& a, std::int64_t from, std::uint32_t frames, f
       }
     }
     float* g = gains.get();
-    for (std::uint32_t k = 0; k < n; ++k) g[k] = segment_gain(s, points, offset + k);
+    if (steady_gain(s, points, offset, n))
+      std::fill(g, g + n, s.gain);
+    else
+      for (std::uint32_t k = 0; k < n; ++k) g[k] = segment_gain(s, points, offset + k);
     float* o = out + (lo - from) * 2;
     if (c == 1) {
       for (std::uint32_t k = 0; k < n; ++k) {
