@@ -4,6 +4,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -75,8 +77,12 @@ TEST(MixExport, WritesEveryFormatAtTheTargetWithTheTagOnTheMp3) {
   const fs::path out = dir.path / "Exports";
   fs::create_directories(out);
   std::ofstream(out / "Show.wav") << "an earlier export";
-  VezuveVor::ID3Tag tag{"Making a podcast", "Corvane Demo", 7, std::nullopt,
-                        {{"Welcome", 0, 2000}, {"Sound", 2000, 3000}}};
+  // A real PNG cover, made by ffmpeg.
+  run("ffmpeg -nostdin -v error -y -f lavfi -i color=c=0x334455:s=16x16 -frames:v 1 " + quoted(dir.path / "cover.png"));
+  std::ifstream coverFile(dir.path / "cover.png", std::ios::binary);
+  const std::vector<std::uint8_t> cover((std::istreambuf_iterator<char>(coverFile)), std::istreambuf_iterator<char>());
+  ASSERT_GT(cover.size(), 8u);
+  VezuveVor::ID3Tag tag{"Making a podcast", "Corvane Demo", 7, cover, {{"Welcome", 0, 2000}, {"Sound", 2000, 3000}}};
   Recorder progress;
   auto reports = exportMix(mixOf(dir.path / "mix.caf", frames), ExportTarget{-16.0}, allFormats(out),
                            progress.handler(), {}, 0, tag);
@@ -107,6 +113,18 @@ TEST(MixExport, WritesEveryFormatAtTheTargetWithTheTagOnTheMp3) {
   EXPECT_NE(chapters.find("Making a podcast"), std::string::npos) << chapters;
   EXPECT_NE(chapters.find(" 0 2000 Welcome"), std::string::npos) << chapters;
   EXPECT_NE(chapters.find(" 2000 3000 Sound"), std::string::npos) << chapters;
+  // Number and cover as another reader sees them: the track number and the front cover's type and bytes.
+  const std::string numberAndCover =
+      run("/usr/bin/python3 -c \"import sys; from mutagen.id3 import ID3; t = ID3(sys.argv[1]); "
+          "p = t.getall('APIC'); print(t['TRCK'].text[0], len(p), p[0].mime, int(p[0].type), p[0].data.hex())\" " +
+          quoted(out / "Show.mp3"));
+  std::string hex;
+  for (std::uint8_t byte : cover) {
+    static constexpr char digits[] = "0123456789abcdef";
+    hex += digits[byte >> 4];
+    hex += digits[byte & 15];
+  }
+  EXPECT_EQ(numberAndCover, "7 1 image/png 3 " + hex + "\n");
 }
 
 TEST(MixExport, OneFailedFileDeliversNoneAndChangesNothing) {

@@ -1,9 +1,16 @@
 // cvtool export: an episode package, or new recordings brought into a new episode, exported as
 // WAV, M4A and MP3 into the library's Exports folder, arranged by show and episode.
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <expected>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,6 +21,8 @@
 #include "VezuveVor/Edit.hpp"
 #include "VezuveVor/Episode.hpp"
 #include "VezuveVor/EpisodePackage.hpp"
+#include "VezuveVor/ID3Tag.hpp"
+#include "VezuveVor/Packaging.hpp"
 #include "VezuveVor/Plan.hpp"
 
 using namespace StudioAudio;
@@ -23,10 +32,20 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view usageText =
-    "usage: cvtool export PACKAGE [--show NAME]\n"
-    "       cvtool export new TITLE LIBRARY FILE... [--show NAME]\n"
+    "usage: cvtool export PACKAGE [--show NAME] [--number N] [--cover FILE]\n"
+    "       cvtool export new TITLE LIBRARY FILE... [--show NAME] [--number N] [--cover FILE]\n"
+    "                                               [--chapter SECONDS:TITLE]...\n"
     "  LIBRARY is the library folder (for example HOME/Music/Corvane); each FILE becomes a voice source on its\n"
-    "  own voice track from the start. Files go to LIBRARY/Exports/SHOW/TITLE/.\n";
+    "  own voice track from the start, and each --chapter a chapter of the new episode. Files go to\n"
+    "  LIBRARY/Exports/SHOW/TITLE/. The MP3's tag carries the episode NUMBER and the cover picture FILE\n"
+    "  (JPEG or PNG) when they are given.\n";
+
+// What the MP3's tag takes besides the episode: show name, episode number, cover picture.
+struct TagOptions {
+  std::string show = "Corvane";
+  std::optional<std::int64_t> number;
+  std::optional<std::vector<std::uint8_t>> cover;
+};
 
 int usage() {
   std::fputs(usageText.data(), stderr);
@@ -42,7 +61,30 @@ std::string segment(std::string text, std::string_view fallback) {
   return text;
 }
 
-int exportPackage(const EpisodePackage& package, const std::string& show) {
+// The bytes of a cover picture, which must be a JPEG or PNG file; a message when it is not.
+std::expected<std::vector<std::uint8_t>, std::string> coverPicture(const fs::path& file) {
+  std::error_code kind;
+  if (!fs::is_regular_file(file, kind)) return std::unexpected("cannot read the cover " + file.string());
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::unexpected("cannot read the cover " + file.string());
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::unexpected("cannot read the cover " + file.string());
+  static constexpr std::uint8_t jpeg[] = {0xFF, 0xD8, 0xFF};
+  static constexpr std::uint8_t png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  auto startsWith = [&](std::span<const std::uint8_t> magic) {
+    return bytes.size() > magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin());
+  };
+  if (!startsWith(jpeg) && !startsWith(png))
+    return std::unexpected("the cover must be a JPEG or PNG picture: " + file.string());
+  // A picture too large for the tag is refused here, before any export work.
+  VezuveVor::ID3Tag trial;
+  trial.cover = bytes;
+  if (auto fits = trial.bytes(); !fits) return std::unexpected(fits.error() + ": " + file.string());
+  return bytes;
+}
+
+int exportPackage(const EpisodePackage& package, const TagOptions& tag) {
+  const std::string& show = tag.show;
   auto episode = package.read();
   if (!episode) {
     std::fprintf(stderr, "cvtool: %s\n", episode.error().description().c_str());
@@ -67,7 +109,7 @@ int exportPackage(const EpisodePackage& package, const std::string& show) {
   const std::int64_t length = episode->compile({}).length;
   // No voice activity is known here, so music is not ducked under the voices.
   auto reports = exportEpisode(*episode, package, {}, files, {}, {}, {},
-                               episodeTag(*episode, show, std::nullopt, std::nullopt, length));
+                               episodeTag(*episode, show, tag.number, tag.cover, length));
   if (!reports) {
     std::fprintf(stderr, "cvtool: export failed: %s\n", reports.error().description().c_str());
     return 1;
@@ -78,8 +120,18 @@ int exportPackage(const EpisodePackage& package, const std::string& show) {
   return 0;
 }
 
+// A chapter given as SECONDS:TITLE, SECONDS a decimal number from 0; none when it does not read.
+std::optional<VezuveVor::Chapter> chapterOf(const std::string& text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) return std::nullopt;
+  double seconds = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + colon, seconds);
+  if (error != std::errc() || end != text.data() + colon || !(seconds >= 0) || seconds > 1e7) return std::nullopt;
+  return VezuveVor::Chapter{static_cast<std::int64_t>(std::llround(seconds * 48000.0)), text.substr(colon + 1)};
+}
+
 int newEpisode(const std::string& title, const fs::path& library, const std::vector<fs::path>& inputs,
-               const std::string& show) {
+               const std::vector<VezuveVor::Chapter>& chapters, const TagOptions& tag) {
   auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
   Episode episode = Episode::makeNew(title, now.count(), static_cast<int>(inputs.size()));
   std::error_code made;
@@ -106,32 +158,67 @@ int newEpisode(const std::string& title, const fs::path& library, const std::vec
     std::fputs("cvtool: the recordings could not be placed in the episode\n", stderr);
     return 1;
   }
+  placed->packaging.chapters = chapters;
   if (auto written = package->write(*placed); !written) {
     std::fprintf(stderr, "cvtool: %s\n", written.error().description().c_str());
     return 1;
   }
   std::printf("%s\n", package->url.c_str());
-  return exportPackage(*package, show);
+  return exportPackage(*package, tag);
 }
 
 int run(std::span<const std::string> args) {
   std::vector<std::string> rest;
-  std::string show = "Corvane";
+  TagOptions tag;
+  std::optional<fs::path> cover;
+  std::vector<VezuveVor::Chapter> chapters;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--show") {
-      if (i + 1 == args.size()) return usage();
-      show = args[++i];
-    } else {
+    const bool valued = args[i] == "--show" || args[i] == "--number" || args[i] == "--cover" || args[i] == "--chapter";
+    if (!valued) {
       rest.push_back(args[i]);
+      continue;
+    }
+    if (i + 1 == args.size()) return usage();
+    const std::string& value = args[++i];
+    if (args[i - 1] == "--show") {
+      tag.show = value;
+    } else if (args[i - 1] == "--number") {
+      std::int64_t number = 0;
+      auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+      if (error != std::errc() || end != value.data() + value.size() || number < 0) {
+        std::fprintf(stderr, "cvtool: the episode number must be a whole number from 0: %s\n", value.c_str());
+        return 2;
+      }
+      tag.number = number;
+    } else if (args[i - 1] == "--chapter") {
+      auto chapter = chapterOf(value);
+      if (!chapter) {
+        std::fprintf(stderr, "cvtool: a chapter is SECONDS:TITLE, SECONDS from 0: %s\n", value.c_str());
+        return 2;
+      }
+      chapters.push_back(std::move(*chapter));
+    } else {
+      cover = value;
     }
   }
-  if (rest.size() == 1 && rest[0] != "new") return exportPackage(EpisodePackage{rest[0]}, show);
-  if (rest.size() >= 4 && rest[0] == "new")
-    return newEpisode(rest[1], rest[2], std::vector<fs::path>(rest.begin() + 3, rest.end()), show);
-  return usage();
+  const bool package = rest.size() == 1 && rest[0] != "new" && chapters.empty();
+  if (!package && !(rest.size() >= 4 && rest[0] == "new")) return usage();
+  if (cover) {
+    auto picture = coverPicture(*cover);
+    if (!picture) {
+      std::fprintf(stderr, "cvtool: %s\n", picture.error().c_str());
+      return 1;
+    }
+    tag.cover = std::move(*picture);
+  }
+  if (rest[0] != "new") return exportPackage(EpisodePackage{rest[0]}, tag);
+  return newEpisode(rest[1], rest[2], std::vector<fs::path>(rest.begin() + 3, rest.end()), chapters, tag);
 }
 
-CommandRegistration reg{Command{"export", "export PACKAGE [--show NAME]\nexport new TITLE LIBRARY FILE... [--show NAME]",
+CommandRegistration reg{Command{"export",
+                                "export PACKAGE [--show NAME] [--number N] [--cover FILE]\n"
+                                "export new TITLE LIBRARY FILE... [--show NAME] [--number N] [--cover FILE]"
+                                " [--chapter SECONDS:TITLE]...",
                                 &run}};
 
 }  // namespace
