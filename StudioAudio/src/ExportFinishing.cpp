@@ -8,6 +8,7 @@
 #include "AudioCore/Decoder.hpp"
 #include "AudioCore/FileWriter.hpp"
 #include "AudioCore/Meter.hpp"
+#include "BlockPipe.hpp"
 
 namespace StudioAudio::Finishing {
 
@@ -159,13 +160,15 @@ std::expected<ExportReport, ExportError> written(AudioCore::Renderer& renderer, 
     auto opened = AudioCore::FileWriter::open(partial, kind, 2);
     if (!opened) return std::unexpected(ExportError::audioError(opened.error()));
     auto& writer = *opened;
+    // The encoder works on its own thread while the next blocks are rendered and limited.
+    BlockPipe pipe([&](const float* samples, std::int64_t frames) { return failed(writer->write(samples, frames)); },
+                   block);
     auto pass_ = limit(
         renderer, length, *limiter,
         [&](std::int64_t processed) { report((pass - 1) * 0.25 + static_cast<double>(processed) / whole * 0.2); },
-        [&](const float* samples, std::int64_t frames) {
-          return failed(writer->write(samples, frames));
-        },
-        stop);
+        [&](const float* samples, std::int64_t frames) { return pipe.push(samples, frames); }, stop);
+    // A failed write came before anything that stopped the pass later, so it is the one reported.
+    if (auto drained = pipe.finish(); !drained) return std::unexpected(drained.error());
     if (!pass_) return std::unexpected(pass_.error());
     if (auto closed = failed(writer->close()); !closed) return std::unexpected(closed.error());
     auto read = measureFile(partial, stop);
