@@ -4,10 +4,12 @@
 
 namespace StudioAudio::Finishing {
 
-BlockPipe::BlockPipe(BlockSink sink, std::int64_t frames, std::size_t slots)
+BlockPipe::BlockPipe(BlockSink sink, std::int64_t frames, std::int64_t channels, std::size_t slots)
     : sink_(std::move(sink)),
       capacity_(std::max<std::int64_t>(frames, 1)),
-      buffers_(std::max<std::size_t>(slots, 1), std::vector<float>(static_cast<std::size_t>(capacity_) * 2)),
+      channels_(std::clamp<std::int64_t>(channels, 1, 2)),
+      buffers_(std::max<std::size_t>(slots, 1),
+               std::vector<float>(static_cast<std::size_t>(capacity_) * static_cast<std::size_t>(channels_))),
       frames_(buffers_.size(), 0) {
   consumer_ = std::thread([this] { consume(); });
 }
@@ -27,7 +29,7 @@ std::expected<void, ExportError> BlockPipe::push(const float* samples, std::int6
       slot = (head_ + waiting_) % buffers_.size();
     }
     // The slot past the waiting ones is the producer's until it is counted as waiting.
-    std::copy(samples + done * 2, samples + (done + n) * 2, buffers_[slot].begin());
+    std::copy(samples + done * channels_, samples + (done + n) * channels_, buffers_[slot].begin());
     frames_[slot] = n;
     {
       std::lock_guard held(lock_);
@@ -67,6 +69,13 @@ void BlockPipe::consume() {
     --waiting_;
     changed_.notify_all();
   }
+}
+
+BlockSink metering(AudioCore::Meter& meter) {
+  return [&meter](const float* samples, std::int64_t frames) -> std::expected<void, ExportError> {
+    meter.add(samples, frames);
+    return {};
+  };
 }
 
 }  // namespace StudioAudio::Finishing

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "AudioCore/Meter.hpp"
 #include "StudioAudio/ExportError.hpp"
 #include "StudioAudio/ExportFinishing.hpp"
 
@@ -18,8 +19,8 @@ namespace StudioAudio::Finishing {
 
 class BlockPipe {
  public:
-  // Blocks of at most `frames` stereo frames; `slots` of them may wait.
-  BlockPipe(BlockSink sink, std::int64_t frames, std::size_t slots = 4);
+  // Blocks of at most `frames` frames of `channels` interleaved samples; `slots` of them may wait.
+  BlockPipe(BlockSink sink, std::int64_t frames, std::int64_t channels = 2, std::size_t slots = 4);
   ~BlockPipe();
   BlockPipe(const BlockPipe&) = delete;
   BlockPipe& operator=(const BlockPipe&) = delete;
@@ -34,6 +35,7 @@ class BlockPipe {
 
   BlockSink sink_;
   std::int64_t capacity_;
+  std::int64_t channels_;
   std::vector<std::vector<float>> buffers_;
   std::vector<std::int64_t> frames_;
   std::size_t head_ = 0, waiting_ = 0;
@@ -43,5 +45,8 @@ class BlockPipe {
   std::condition_variable changed_;
   std::thread consumer_;
 };
+
+// A sink that adds every block to the meter (and never fails).
+BlockSink metering(AudioCore::Meter& meter);
 
 }  // namespace StudioAudio::Finishing

@@ -59,12 +59,12 @@ std::expected<Loudness, ExportError> limitedLoudness(AudioCore::Renderer& render
                                                      double ceiling, std::stop_token stop) {
   AudioCore::Meter meter(2);
   auto limiter = makeLimiter(gain, ceiling);
-  auto pass = limit(renderer, length, *limiter, {},
-                    [&](const float* samples, std::int64_t frames) -> std::expected<void, ExportError> {
-                      meter.add(samples, frames);
-                      return {};
-                    },
-                    stop);
+  // The meter works on its own thread while the next blocks are rendered and limited.
+  BlockPipe pipe(metering(meter), block);
+  auto pass = limit(
+      renderer, length, *limiter, {},
+      [&](const float* samples, std::int64_t frames) { return pipe.push(samples, frames); }, stop);
+  (void)pipe.finish();
   if (!pass) return std::unexpected(pass.error());
   return meter.result();
 }
@@ -118,13 +118,16 @@ std::expected<Loudness, ExportError> measureFile(const fs::path& file, std::stop
   const int channels = std::clamp((*decoder)->channels, 1, 2);
   AudioCore::Meter meter(channels);
   std::vector<float> samples(static_cast<std::size_t>(block) * static_cast<std::size_t>(channels));
+  // The meter works on its own thread while the next blocks are decoded.
+  BlockPipe pipe(metering(meter), block, channels);
   for (;;) {
     if (stop.stop_requested()) return std::unexpected(ExportError::cancel());
     auto read = (*decoder)->read(samples.data(), block);
     if (!read) return std::unexpected(ExportError::audioError(read.error()));
     if (*read == 0) break;
-    meter.add(samples.data(), *read);
+    (void)pipe.push(samples.data(), *read);
   }
+  (void)pipe.finish();
   return meter.result();
 }
 

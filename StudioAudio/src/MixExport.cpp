@@ -8,6 +8,7 @@
 
 #include "AudioCore/Meter.hpp"
 #include "StudioAudio/ExportFinishing.hpp"
+#include "BlockPipe.hpp"
 
 namespace StudioAudio {
 
@@ -80,11 +81,13 @@ std::expected<std::vector<ExportReport>, ExportError> exportMix(const MixSource&
     auto renderer = mix.renderer();
     AudioCore::Meter meter(2);
     std::vector<float> buffer(static_cast<std::size_t>(Finishing::block) * 2);
+    // The meter works on its own thread while the next blocks are rendered.
+    Finishing::BlockPipe pipe(Finishing::metering(meter), Finishing::block);
     for (std::int64_t position = 0; position < length;) {
       if (stop.stop_requested()) return std::unexpected(ExportError::cancel());
       const std::int64_t n = std::min(Finishing::block, length - position);
       if (renderer->render(position, n, buffer.data()) != 0) return std::unexpected(ExportError::unreadableSource());
-      meter.add(buffer.data(), n);
+      (void)pipe.push(buffer.data(), n);
       const std::int64_t before = position;
       position += n;
       if (position / Finishing::progressInterval > before / Finishing::progressInterval)
@@ -92,6 +95,7 @@ std::expected<std::vector<ExportReport>, ExportError> exportMix(const MixSource&
                                       static_cast<double>(length),
                               false});
     }
+    (void)pipe.finish();
     loudness = meter.result();
   }
   if (!std::isfinite(loudness.integrated)) return std::unexpected(ExportError::nothing());

@@ -25,7 +25,7 @@ TEST(BlockPipe, TheConsumerGetsEveryBlockInOrderEvenWhenSlow) {
         seen.insert(seen.end(), samples, samples + frames * 2);
         return {};
       },
-      16, 2);
+      16, 2, 2);
   std::vector<float> sent;
   for (int i = 0; i < 20; ++i) {
     // Blocks longer than a slot are split.
@@ -45,7 +45,7 @@ TEST(BlockPipe, TheFirstFailureIsAnsweredAndNothingAfterItIsWritten) {
         if (calls > 3) return std::unexpected(ExportError::nothing());
         return {};
       },
-      8, 3);
+      8, 2, 3);
   const auto block = ramp(8, 0);
   bool refused = false;
   for (int i = 0; i < 50 && !refused; ++i) {
@@ -62,19 +62,23 @@ TEST(BlockPipe, TheFirstFailureIsAnsweredAndNothingAfterItIsWritten) {
   EXPECT_EQ(calls, 3);
 }
 
-TEST(BlockPipe, AnUnfinishedPipeDrainsWhenItEnds) {
-  int frames = 0;
+TEST(BlockPipe, AnUnfinishedMonoPipeDrainsWhenItEnds) {
+  std::vector<float> seen;
+  std::vector<float> sent;
   {
     BlockPipe pipe(
-        [&](const float*, std::int64_t n) -> std::expected<void, ExportError> {
-          frames += static_cast<int>(n);
+        [&](const float* samples, std::int64_t n) -> std::expected<void, ExportError> {
+          seen.insert(seen.end(), samples, samples + n);
           return {};
         },
-        4);
-    const auto block = ramp(4, 0);
-    for (int i = 0; i < 10; ++i) ASSERT_TRUE(pipe.push(block.data(), 4).has_value());
+        4, 1);
+    for (int i = 0; i < 10; ++i) {
+      const std::vector<float> block{static_cast<float>(4 * i), 4.0f * i + 1, 4.0f * i + 2, 4.0f * i + 3};
+      ASSERT_TRUE(pipe.push(block.data(), 4).has_value());
+      sent.insert(sent.end(), block.begin(), block.end());
+    }
   }
-  EXPECT_EQ(frames, 40);
+  EXPECT_EQ(seen, sent);
 }
 
 }  // namespace

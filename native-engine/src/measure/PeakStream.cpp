@@ -16,9 +16,8 @@ constexpr int kLanes = 8;
 // mirrored samples halve the products. Lanes of neighbouring samples are computed side by side,
 // each with the same operations in the same order, so any vector width gives the same values.
 // `line` holds at least 31 + frames rounded up to a whole number of lanes.
-__attribute__((target_clones("avx512f", "avx2", "default"), optimize("fp-contract=off"))) void peaks_of(const TruePeak& tp,
-                                                                              const double* line,
-                                                                              std::uint32_t frames, float* out) {
+[[gnu::always_inline]] inline void peaks_in_lanes(const TruePeak& tp, const double* line, std::uint32_t frames,
+                                                   float* out) {
   const double* h2 = tp.taps + 32;
   for (std::uint32_t j0 = 0; j0 < frames; j0 += kLanes) {
     double half[kLanes] = {}, even[kLanes] = {}, odd[kLanes] = {};
@@ -50,6 +49,35 @@ __attribute__((target_clones("avx512f", "avx2", "default"), optimize("fp-contrac
     for (std::uint32_t l = 0; l < n; ++l) out[j0 + l] = peak[l];
   }
 }
+
+// The same loop built for wider vector units, chosen once by what the processor has. Products
+// and sums stay separate instructions (no fused multiply-add), so every build gives the same values.
+// (A plain function pointer set at load rather than an ifunc, which the sanitizers cannot run.)
+using PeaksFunction = void (*)(const TruePeak&, const double*, std::uint32_t, float*);
+
+[[gnu::target("avx512f"), gnu::optimize("fp-contract=off")]] void peaks_avx512(const TruePeak& tp, const double* line,
+                                                                               std::uint32_t frames, float* out) {
+  peaks_in_lanes(tp, line, frames, out);
+}
+
+[[gnu::target("avx2"), gnu::optimize("fp-contract=off")]] void peaks_avx2(const TruePeak& tp, const double* line,
+                                                                          std::uint32_t frames, float* out) {
+  peaks_in_lanes(tp, line, frames, out);
+}
+
+[[gnu::optimize("fp-contract=off")]] void peaks_plain(const TruePeak& tp, const double* line, std::uint32_t frames,
+                                                      float* out) {
+  peaks_in_lanes(tp, line, frames, out);
+}
+
+PeaksFunction choose_peaks() {
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f")) return peaks_avx512;
+  if (__builtin_cpu_supports("avx2")) return peaks_avx2;
+  return peaks_plain;
+}
+
+const PeaksFunction peaks_of = choose_peaks();
 
 }  // namespace
 
