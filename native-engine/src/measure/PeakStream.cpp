@@ -55,6 +55,7 @@ constexpr int kLanes = 8;
 // (A plain function pointer set at load rather than an ifunc, which the sanitizers cannot run.)
 using PeaksFunction = void (*)(const TruePeak&, const double*, std::uint32_t, float*);
 
+#if defined(__x86_64__)
 [[gnu::target("avx512f"), gnu::optimize("fp-contract=off")]] void peaks_avx512(const TruePeak& tp, const double* line,
                                                                                std::uint32_t frames, float* out) {
   peaks_in_lanes(tp, line, frames, out);
@@ -65,15 +66,19 @@ using PeaksFunction = void (*)(const TruePeak&, const double*, std::uint32_t, fl
   peaks_in_lanes(tp, line, frames, out);
 }
 
+#endif
+
 [[gnu::optimize("fp-contract=off")]] void peaks_plain(const TruePeak& tp, const double* line, std::uint32_t frames,
                                                       float* out) {
   peaks_in_lanes(tp, line, frames, out);
 }
 
 PeaksFunction choose_peaks() {
+#if defined(__x86_64__)
   __builtin_cpu_init();
   if (__builtin_cpu_supports("avx512f")) return peaks_avx512;
   if (__builtin_cpu_supports("avx2")) return peaks_avx2;
+#endif
   return peaks_plain;
 }
 
