@@ -62,7 +62,9 @@ TEST(FakeCapture, CreationChecksItsArguments) {
     CapturePtr capture(cv_capture_create_fake(c.cycle, c.sources, &status));
     EXPECT_EQ(status, c.status) << c.sources;
     EXPECT_EQ(capture != nullptr, c.status == CV_OK);
-    if (capture) EXPECT_EQ(capture->fake_cycle, std::max<std::uint32_t>(16, c.cycle));
+    if (capture) {
+      EXPECT_EQ(capture->fake_cycle, std::max<std::uint32_t>(16, c.cycle));
+    }
   }
   const std::uint32_t channels[9] = {};
   cv_status status = 0;

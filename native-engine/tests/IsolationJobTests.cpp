@@ -176,7 +176,9 @@ TEST(IsolationJob, FakeUnitsLineUpExactlyWhateverTheirLatency) {
                                                 take.samples[static_cast<std::size_t>(2 * k + 1)]) * 0.5f;
       ASSERT_EQ(out[static_cast<std::size_t>(k)], expected) << c.name << " frame " << k;
     }
-    if (!c.fixed && c.script.empty()) EXPECT_GT(clock.sleeps, 0) << c.name;
+    if (!c.fixed && c.script.empty()) {
+      EXPECT_GT(clock.sleeps, 0) << c.name;
+    }
   }
 }
 

@@ -37,7 +37,9 @@ Result run_chain(const Signal& take, cv_voice_steps steps, const Signal* isolate
   cvtest::TempDir dir;
   Result r;
   EXPECT_TRUE(cvtake::write_take(dir / "take.caf", take));
-  if (isolated) EXPECT_TRUE(cvtake::write_take(dir / "clean.caf", *isolated));
+  if (isolated) {
+    EXPECT_TRUE(cvtake::write_take(dir / "clean.caf", *isolated));
+  }
   cv_studio* job = cv_studio_begin((dir / "take.caf").c_str(), isolated ? (dir / "clean.caf").c_str() : nullptr, &steps,
                                    (dir / "out.caf").c_str(), nullptr, &r.begin);
   if (job == nullptr) return r;

@@ -102,8 +102,8 @@ TEST(ID3Tag, WritesTheCoverWithItsRealType) {
     Bytes tag = tagOf(ID3Tag{"", "", std::nullopt, c.cover, {}});
     std::size_t size = 0;
     std::size_t body = bodyOf(tag, "APIC", &size);
-    Bytes expected{0};
-    expected.insert(expected.end(), c.mime.begin(), c.mime.end());
+    Bytes expected(c.mime.begin(), c.mime.end());
+    expected.insert(expected.begin(), 0);
     expected.insert(expected.end(), {0, 3, 0});
     expected.insert(expected.end(), c.cover.begin(), c.cover.end());
     EXPECT_EQ(slice(tag, body, size), expected) << c.name;

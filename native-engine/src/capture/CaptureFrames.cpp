@@ -18,7 +18,7 @@ constexpr auto rlx = std::memory_order_relaxed;
 
 bool capture_frames(cv_capture* c, const float* const* data, const std::uint32_t* step, std::uint32_t n, double x,
                     std::uint64_t h) {
-  RealtimeScope realtime;
+  [[maybe_unused]] RealtimeScope realtime;
   const std::uint32_t sources = c->sources;
   // 1. Levels, whether or not a take runs.
   c->level_frames += n;

@@ -25,7 +25,7 @@ void raise_peak(std::atomic<float>& peak, float value) {
 }  // namespace
 
 void engine_cycle(cv_engine* e, float* out, std::uint32_t frames, std::uint64_t output_host, std::uint64_t now) {
-  RealtimeScope realtime;
+  [[maybe_unused]] RealtimeScope realtime;
   // 1.
   e->cycle_frames.store(frames, rlx);
   const std::uint64_t word = e->play_word.load(acq);
