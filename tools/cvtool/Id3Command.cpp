@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Command.hpp"
+#include "TagInputs.hpp"
 #include "VezuveVor/EpisodePackage.hpp"
 #include "VezuveVor/ID3Tag.hpp"
 #include "VezuveVor/TimeMap.hpp"
@@ -36,17 +37,15 @@ int run(std::span<const std::string> args) {
     if (args[i] == "--show") {
       tag.show = value;
     } else if (args[i] == "--number") {
-      std::int64_t number = 0;
-      auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-      if (error != std::errc() || end != value.data() + value.size()) return usage();
-      tag.number = number;
+      tag.number = episodeNumber(value);
+      if (!tag.number) return usage();
     } else if (args[i] == "--cover") {
-      std::ifstream in(value, std::ios::binary);
-      if (!in) {
-        std::fprintf(stderr, "cvtool: cannot read %s\n", value.c_str());
+      auto picture = coverPicture(value);
+      if (!picture) {
+        std::fprintf(stderr, "cvtool: %s\n", picture.error().c_str());
         return 1;
       }
-      tag.cover = std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      tag.cover = std::move(*picture);
     } else {
       return usage();
     }

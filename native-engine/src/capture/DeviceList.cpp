@@ -170,9 +170,8 @@ extern "C" uint32_t cv_devices_list(cv_device* out, uint32_t capacity) {
       const bool sink = n.mediaClass.find("Sink") != std::string::npos;
       const bool duplex = n.mediaClass.find("Duplex") != std::string::npos;
       const bool stream = n.mediaClass.rfind("Stream/", 0) == 0;
-      // A source made from a null sink marks its capture ports as monitors; they are its
-      // channels all the same. A sink's monitor ports are not inputs.
-      d.input_channels = source ? ports.out + ports.monitors : (duplex || stream) ? ports.out : 0;
+      const std::uint32_t capture = ports.out + (cv::is_capture_port(n.mediaClass, true) ? ports.monitors : 0);
+      d.input_channels = (source || duplex || stream) ? capture : 0;
       d.output_channels = (sink || duplex) ? ports.in : 0;
       if (n.api == "bluez5")
         d.transport = code("blue");

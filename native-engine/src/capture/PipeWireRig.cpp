@@ -82,13 +82,10 @@ struct cv_rig {
     std::sort(out.begin(), out.end(), [](const PortInfo& a, const PortInfo& b) { return a.index < b.index; });
     return out;
   }
-  // A node's capture channels: its output ports, without a sink's monitor ports. A
-  // source made from a null sink marks its capture ports as monitors, yet they are its
-  // channels.
+  // A node's capture channels: those of its output ports that carry them.
   std::vector<PortInfo> captureOf(const NodeInfo& n) const {
     auto out = portsOf(n.id, true);
-    if (n.mediaClass.find("Source") == std::string::npos)
-      std::erase_if(out, [](const PortInfo& p) { return p.monitor; });
+    std::erase_if(out, [&](const PortInfo& p) { return !cv::is_capture_port(n.mediaClass, p.monitor); });
     return out;
   }
   const NodeInfo* nodeNamed(const std::string& name) const {

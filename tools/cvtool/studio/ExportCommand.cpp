@@ -6,8 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <expected>
 #include <optional>
 #include <span>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "../Command.hpp"
+#include "../TagInputs.hpp"
 #include "StudioAudio/MediaImport.hpp"
 #include "StudioAudio/EpisodeExport.hpp"
 #include "StudioAudio/StudioAudioTexts.hpp"
@@ -59,28 +58,6 @@ std::string segment(std::string text, std::string_view fallback) {
   if (text.size() > 120) text.resize(120);
   if (text.empty() || text == "." || text == ".." || text.front() == '.') return std::string(fallback);
   return text;
-}
-
-// The bytes of a cover picture, which must be a JPEG or PNG file; a message when it is not.
-std::expected<std::vector<std::uint8_t>, std::string> coverPicture(const fs::path& file) {
-  std::error_code kind;
-  if (!fs::is_regular_file(file, kind)) return std::unexpected("cannot read the cover " + file.string());
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::unexpected("cannot read the cover " + file.string());
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::unexpected("cannot read the cover " + file.string());
-  static constexpr std::uint8_t jpeg[] = {0xFF, 0xD8, 0xFF};
-  static constexpr std::uint8_t png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  auto startsWith = [&](std::span<const std::uint8_t> magic) {
-    return bytes.size() > magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin());
-  };
-  if (!startsWith(jpeg) && !startsWith(png))
-    return std::unexpected("the cover must be a JPEG or PNG picture: " + file.string());
-  // A picture too large for the tag is refused here, before any export work.
-  VezuveVor::ID3Tag trial;
-  trial.cover = bytes;
-  if (auto fits = trial.bytes(); !fits) return std::unexpected(fits.error() + ": " + file.string());
-  return bytes;
 }
 
 int exportPackage(const EpisodePackage& package, const TagOptions& tag) {
@@ -183,13 +160,11 @@ int run(std::span<const std::string> args) {
     if (args[i - 1] == "--show") {
       tag.show = value;
     } else if (args[i - 1] == "--number") {
-      std::int64_t number = 0;
-      auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-      if (error != std::errc() || end != value.data() + value.size() || number < 0) {
+      tag.number = episodeNumber(value);
+      if (!tag.number) {
         std::fprintf(stderr, "cvtool: the episode number must be a whole number from 0: %s\n", value.c_str());
         return 2;
       }
-      tag.number = number;
     } else if (args[i - 1] == "--chapter") {
       auto chapter = chapterOf(value);
       if (!chapter) {
