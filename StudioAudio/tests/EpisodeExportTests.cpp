@@ -2,6 +2,7 @@
 
 #include "StudioAudio/EpisodeExport.hpp"
 #include "StudioAudio/SourceSet.hpp"
+#include "StudioPackage.hpp"
 #include "StudioTestSupport.hpp"
 #include "VezuveVor/Edit.hpp"
 #include "VezuveVor/Plan.hpp"
@@ -12,32 +13,9 @@ using namespace VezuveVor;
 
 namespace {
 
-// A package with one take per voice source, each from the start of its own voice track.
-struct Studio {
-  TempDir dir;
-  EpisodePackage package{dir.path / "e.corvane"};
-  Episode episode = Episode::makeNew("Talk", 0, 2);
-
-  Studio() {
-    episode.sound.reset();
-    fs::create_directories(package.media());
-  }
-  Source add(const std::string& name, const std::vector<float>& samples) {
-    EXPECT_TRUE(makeTake(package.media() / (name + ".caf"), samples, 2));
-    Source source{EntityID::make('s'), Source::Kind::recording, "media/" + name + ".caf", 2,
-                  static_cast<std::int64_t>(samples.size() / 2), name, std::nullopt};
-    const std::size_t lane = std::min<std::size_t>(episode.sources.size(), 1);
-    Take take{EntityID::make('k'), source.id, episode.tracks[lane].id, 0, 0, source.frames, std::nullopt};
-    auto placed = episode.applying(Edit::insert({source}, {take}, {}));
-    EXPECT_TRUE(placed.has_value());
-    if (placed) episode = *placed;
-    return source;
-  }
-};
-
 TEST(SourceSet, SyncOpensEachSourceOnceAndRetriesWhenTheSourcesChange) {
   Studio studio;
-  const Source a = studio.add("a", tone(4800, 200, 0.1));
+  const Source a = studio.add("a", tone(4800, 200, 0.1), 0);
   Source lost = a;
   lost.id = EntityID::make('s');
   lost.file = "media/none.caf";
@@ -64,8 +42,8 @@ TEST(SourceSet, SyncOpensEachSourceOnceAndRetriesWhenTheSourcesChange) {
 
 TEST(SourceSet, ArrangementsSwapInOrLiftProcessedFilesAndLetGoOfDeletedOnes) {
   Studio studio;
-  const Source a = studio.add("a", tone(4800, 200, 0.1));
-  const Source b = studio.add("b", tone(4800, 300, 0.1));
+  const Source a = studio.add("a", tone(4800, 200, 0.1), 0);
+  const Source b = studio.add("b", tone(4800, 300, 0.1), 1);
   ASSERT_TRUE(makeTake(studio.dir.path / "a.clean.caf", tone(4800, 200, 0.2), 2));
   const Plan plan = studio.episode.compile({});
   ASSERT_EQ(plan.segments.size(), 2u);
@@ -108,8 +86,8 @@ TEST(EpisodeExport, ExportsTheCompiledMixOrSaysWhyNot) {
   fs::create_directories(out);
   EXPECT_EQ(exportEpisode(studio.episode, studio.package, {}, out / "x.wav", ExportFormat::wav).error().kind,
             ExportError::Kind::nothingToExport);
-  const Source a = studio.add("a", tone(96000, 220, 0.1));
-  studio.add("b", tone(96000, 330, 0.05));
+  const Source a = studio.add("a", tone(96000, 220, 0.1), 0);
+  studio.add("b", tone(96000, 330, 0.05), 1);
   auto report = exportEpisode(studio.episode, studio.package, {}, out / "Talk.wav", ExportFormat::wav);
   ASSERT_TRUE(report.has_value()) << report.error().description();
   EXPECT_NEAR(ffmpegLoudness(out / "Talk.wav").integrated, -16.0, 0.5);

@@ -5,6 +5,7 @@
 
 #include "StudioAudio/ExportFinishing.hpp"
 #include "StudioAudio/MixReading.hpp"
+#include "StudioPackage.hpp"
 #include "StudioTestSupport.hpp"
 #include "VezuveVor/Edit.hpp"
 #include "VezuveVor/Episode.hpp"
@@ -14,26 +15,6 @@ using namespace StudioTest;
 using namespace VezuveVor;
 
 namespace {
-
-struct Studio {
-  TempDir dir;
-  EpisodePackage package{dir.path / "e.corvane"};
-  Episode episode = Episode::makeNew("Talk", 0, 2);
-  Studio() {
-    episode.sound.reset();
-    fs::create_directories(package.media());
-  }
-  Source add(const std::string& name, const std::vector<float>& samples, std::size_t lane, std::int64_t start = 0) {
-    EXPECT_TRUE(makeTake(package.media() / (name + ".caf"), samples, 2));
-    Source source{EntityID::make('s'), Source::Kind::recording, "media/" + name + ".caf", 2,
-                  static_cast<std::int64_t>(samples.size() / 2), name, std::nullopt};
-    Take take{EntityID::make('k'), source.id, episode.tracks[lane].id, start, 0, source.frames, std::nullopt};
-    auto placed = episode.applying(Edit::insert({source}, {take}, {}));
-    EXPECT_TRUE(placed.has_value());
-    if (placed) episode = *placed;
-    return source;
-  }
-};
 
 TEST(MixReading, ReadsTheMixBeforeAndAfterFinishingWithVoicesAndShape) {
   Studio studio;
