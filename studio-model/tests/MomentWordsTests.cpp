@@ -15,14 +15,6 @@ using namespace VezuveVor::fixtures;
 
 namespace {
 
-ProducerReading reading(std::vector<Transcript::Word> words, std::vector<Cut> cuts = {}) {
-  Transcripts transcripts{{id("s_a"), Transcript("en", std::move(words))}};
-  Episode e = episode({track("t_a")}, {take("k_a", "s_a", "t_a", 0)});
-  Spoken spoken(e, transcripts);
-  Cleanup cleanup(spoken, e);
-  return ProducerReading(std::move(spoken), std::move(cleanup), std::move(cuts));
-}
-
 Moment over(std::int64_t start, std::int64_t end) {
   return Moment{id("v_1"), start, end, "", std::nullopt, true, Moment::Behind::cover, Moment::Captions::word,
                 {Moment::Size::vertical}};
@@ -103,7 +95,7 @@ TEST(MomentWords, OpensAndClosesWithTheHookAndTheLastWords) {
 
 TEST(MomentWords, ReadsAMomentWithLeadInAndTail) {
   // Words: a 0-9600, b 12000-21600, c 26400-36000, d 55200-60000 (raw and edited alike).
-  ProducerReading r = reading({word("a", 0, 9600), word("b", 12000, 21600), word("c.”", 26400, 36000),
+  ProducerReading r = oneTakeReading({word("a", 0, 9600), word("b", 12000, 21600), word("c.”", 26400, 36000),
                                word("d", 55200, 60000)});
   auto made = MomentWords::of(over(11000, 40000), r);
   ASSERT_TRUE(made);
@@ -117,7 +109,7 @@ TEST(MomentWords, ReadsAMomentWithLeadInAndTail) {
 }
 
 TEST(MomentWords, TheLeadInNeverReachesBeforeTheStart) {
-  ProducerReading r = reading({word("a", 3000, 9600), word("b", 14400, 20000)});
+  ProducerReading r = oneTakeReading({word("a", 3000, 9600), word("b", 14400, 20000)});
   auto made = MomentWords::of(over(0, 10000), r);
   ASSERT_TRUE(made);
   EXPECT_EQ(made->raw, (RawRange{0, 14400}));  // the tail stops at b, 4800 after a
@@ -125,13 +117,13 @@ TEST(MomentWords, TheLeadInNeverReachesBeforeTheStart) {
 }
 
 TEST(MomentWords, MapsWordsThroughCuts) {
-  ProducerReading r = reading({word("a", 0, 9600), word("gone", 20000, 30000), word("b", 40000, 49600)}, {Cut{15000, 35000}});
+  ProducerReading r = oneTakeReading({word("a", 0, 9600), word("gone", 20000, 30000), word("b", 40000, 49600)}, {Cut{15000, 35000}});
   auto all = MomentWords::heardIn(r);
   ASSERT_TRUE(all);
   EXPECT_EQ(all->raw, (RawRange{0, 49600 + MomentWords::tail}));
   EXPECT_EQ(all->words, (std::vector<MomentWords::Word>{{"a", 0, 9600, false}, {"b", 20000, 29600, false}}));
   EXPECT_EQ(all->length, 29600 + MomentWords::tail);
-  EXPECT_EQ(MomentWords::heardIn(reading({})), std::nullopt);
+  EXPECT_EQ(MomentWords::heardIn(oneTakeReading({})), std::nullopt);
 }
 
 TEST(SubRip, StampsTimesWithoutRoundingUp) {
@@ -149,7 +141,7 @@ TEST(SubRip, StampsTimesWithoutRoundingUp) {
 TEST(SubRip, WritesNumberedBlocks) {
   EXPECT_EQ(MomentWords({}, 100).subRip(), "");
 
-  ProducerReading one = reading({word("Hello", 96000, 120000), word("world.", 120000, 144000)});
+  ProducerReading one = oneTakeReading({word("Hello", 96000, 120000), word("world.", 120000, 144000)});
   auto hello = MomentWords::of(over(96000, 144000), one);
   ASSERT_TRUE(hello);
   EXPECT_EQ(hello->editedStart, 96000 - MomentWords::lead);

@@ -9,14 +9,6 @@ using namespace VezuveVor::fixtures;
 
 namespace {
 
-ProducerReading reading(std::vector<Transcript::Word> words, std::vector<Cut> cuts = {}) {
-  Transcripts transcripts{{id("s_a"), Transcript("en", std::move(words))}};
-  Episode e = episode({track("t_a")}, {take("k_a", "s_a", "t_a", 0)});
-  Spoken spoken(e, transcripts);
-  Cleanup cleanup(spoken, e);
-  return ProducerReading(std::move(spoken), std::move(cleanup), std::move(cuts));
-}
-
 Moment over(std::int64_t start, std::int64_t end) {
   return Moment{id("v_1"), start, end, "Clip", 80, true, Moment::Behind::photo, Moment::Captions::line,
                 {Moment::Size::wide}};
@@ -28,12 +20,12 @@ TEST(MomentsFromWords, HeardWordsAreWordsWhoseMiddleIsKept) {
   std::vector<Transcript::Word> words{word("a", 0, 1000), sound("cough", 2000, 3000), word("b", 4000, 6000),
                                       word("c", 7000, 8000)};
   // The cut holds b's middle (5000) but not its start: b is not heard.
-  ProducerReading r = reading(words, {Cut{4500, 5500}});
+  ProducerReading r = oneTakeReading(words, {Cut{4500, 5500}});
   EXPECT_EQ(r.wordBounds(), (std::vector<std::pair<std::int64_t, std::int64_t>>{{0, 1000}, {7000, 8000}}));
 }
 
 TEST(MomentsFromWords, MakesAMomentOfTheWholeWordsInASpan) {
-  ProducerReading r = reading(spaced({"one", "two", "three", "four"}));  // 0, 14400, 28800, 43200; 9600 long
+  ProducerReading r = oneTakeReading(spaced({"one", "two", "three", "four"}));  // 0, 14400, 28800, 43200; 9600 long
   auto moment = r.moment(5000, 40000, "Best", 90);
   ASSERT_TRUE(moment);
   EXPECT_EQ(moment->start, 14400);
@@ -49,7 +41,7 @@ TEST(MomentsFromWords, MakesAMomentOfTheWholeWordsInASpan) {
 }
 
 TEST(MomentsFromWords, ComparesEditedPositionsButStoresRawOnes) {
-  ProducerReading r = reading({word("gone", 48000, 96000), word("after", 144000, 150000)}, {Cut{48000, 96000}});
+  ProducerReading r = oneTakeReading({word("gone", 48000, 96000), word("after", 144000, 150000)}, {Cut{48000, 96000}});
   // "after" is heard at edited 96000.
   auto moment = r.moment(96000, 102000, "", std::nullopt);
   ASSERT_TRUE(moment);
@@ -58,7 +50,7 @@ TEST(MomentsFromWords, ComparesEditedPositionsButStoresRawOnes) {
 }
 
 TEST(MomentsFromWords, TrimsByWholeWords) {
-  ProducerReading r = reading(spaced({"one", "two", "three", "four"}));  // 0, 14400, 28800, 43200; 9600 long
+  ProducerReading r = oneTakeReading(spaced({"one", "two", "three", "four"}));  // 0, 14400, 28800, 43200; 9600 long
   struct Case {
     const char* name;
     Moment moment;
@@ -88,5 +80,5 @@ TEST(MomentsFromWords, TrimsByWholeWords) {
     expected.end = c.expected->second;
     EXPECT_EQ(*trimmed, expected) << c.name;
   }
-  EXPECT_EQ(reading({}).trimmed(over(0, 10), 0, 0), std::nullopt);
+  EXPECT_EQ(oneTakeReading({}).trimmed(over(0, 10), 0, 0), std::nullopt);
 }

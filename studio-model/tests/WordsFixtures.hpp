@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "VezuveVor/Cleanup.hpp"
 #include "VezuveVor/Episode.hpp"
+#include "VezuveVor/ProducerReading.hpp"
 #include "VezuveVor/Spoken.hpp"
 
 namespace VezuveVor::fixtures {
@@ -50,6 +52,15 @@ inline std::vector<std::string> texts(const std::vector<SpokenWord>& words) {
   std::vector<std::string> out;
   for (const auto& w : words) out.push_back(w.text);
   return out;
+}
+
+// The Producer's reading of one take of source s_a on track t_a with these words and cuts.
+inline ProducerReading oneTakeReading(std::vector<Transcript::Word> words, std::vector<Cut> cuts = {}) {
+  Transcripts transcripts{{id("s_a"), Transcript("en", std::move(words))}};
+  Episode e = episode({track("t_a")}, {take("k_a", "s_a", "t_a", 0)});
+  Spoken spoken(e, transcripts);
+  Cleanup cleanup(spoken, e);
+  return ProducerReading(std::move(spoken), std::move(cleanup), std::move(cuts));
 }
 
 } // namespace VezuveVor::fixtures
