@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "HourEpisode.hpp"
 #include "VezuveVor/EpisodeCoding.hpp"
 
 namespace {
@@ -24,14 +25,7 @@ double cpuSeconds() {
 }
 
 Episode hourEpisode() {
-  Episode e = Episode::makeNew("An hour", 1700000000, 3);
-  const std::int64_t minute = 60 * framesPerSecond;
-  for (int i = 0; i < 60; ++i) {
-    EntityID source = EntityID::make('s');
-    e.sources.push_back(Source{source, Source::Kind::recording, "takes/" + source.value + ".caf", 1, minute, "", {}});
-    e.takes.push_back(Take{EntityID::make('k'), source, e.tracks[static_cast<std::size_t>(i % 3)].id, i * minute, 0,
-                           minute, std::nullopt});
-  }
+  Episode e = hourOfTakes();
   for (int i = 0; i < 20000; ++i) {
     e.cuts.push_back(Cut{i * 8000 + 1000, i * 8000 + 1100});
     e.marks.push_back(Mark{EntityID::make('m'), i % 2 ? Mark::Kind::marker : Mark::Kind::retake, i * 8000 + 500});

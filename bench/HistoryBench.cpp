@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "HourEpisode.hpp"
 #include "VezuveVor/History.hpp"
 
 namespace {
@@ -43,14 +44,7 @@ std::string words(int count, int seed) {
 }
 
 Episode hourEpisode() {
-  Episode e = Episode::makeNew("An hour", 1700000000, 3);
-  const std::int64_t minute = 60 * framesPerSecond;
-  for (int i = 0; i < 60; ++i) {
-    EntityID source = EntityID::make('s');
-    e.sources.push_back(Source{source, Source::Kind::recording, "takes/" + source.value + ".caf", 1, minute, "", {}});
-    e.takes.push_back(Take{EntityID::make('k'), source, e.tracks[static_cast<std::size_t>(i % 3)].id, i * minute, 0,
-                           minute, std::nullopt});
-  }
+  Episode e = hourOfTakes();
   for (int i = 0; i < 600; ++i) e.cuts.push_back(Cut{i * 6000 + 100, i * 6000 + 400});
   for (int i = 0; i < 300; ++i) e.marks.push_back(Mark{EntityID::make('m'), Mark::Kind::marker, i * 12000});
   Research research{"bees", Brief::standard(), "angle", "why", 40, {}, {}, {}};
