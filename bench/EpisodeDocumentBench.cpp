@@ -11,7 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "HourEpisode.hpp"
-#include "VezuveVor/EpisodeCoding.hpp"
+#include "VezuveVor/document/EpisodeCoding.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "HourEpisode.hpp"
-#include "VezuveVor/History.hpp"
+#include "VezuveVor/document/History.hpp"
 
 namespace {
 std::atomic<long long> liveBytes{0};

@@ -1,6 +1,6 @@
 #pragma once
 // The one-hour episode the model benchmarks start from: 60 one-minute takes over three voice tracks.
-#include "VezuveVor/Episode.hpp"
+#include "VezuveVor/document/Episode.hpp"
 
 inline VezuveVor::Episode hourOfTakes() {
   using namespace VezuveVor;

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "VezuveVor/Spoken.hpp"
+#include "VezuveVor/words/Spoken.hpp"
 
 using namespace VezuveVor;
 

@@ -4,13 +4,13 @@
 
 #include <random>
 
-#include "VezuveVor/Episode.hpp"
-#include "VezuveVor/HitTest.hpp"
-#include "VezuveVor/Lanes.hpp"
-#include "VezuveVor/Placement.hpp"
-#include "VezuveVor/Snapper.hpp"
-#include "VezuveVor/TimeMap.hpp"
-#include "VezuveVor/TimelineScale.hpp"
+#include "VezuveVor/document/Episode.hpp"
+#include "VezuveVor/timeline/HitTest.hpp"
+#include "VezuveVor/timeline/Lanes.hpp"
+#include "VezuveVor/timeline/Placement.hpp"
+#include "VezuveVor/timeline/Snapper.hpp"
+#include "VezuveVor/time/TimeMap.hpp"
+#include "VezuveVor/timeline/TimelineScale.hpp"
 
 using namespace VezuveVor;
 
@@ -62,13 +62,13 @@ const Episode& episode() {
 
 void placements(benchmark::State& state) {
   const Episode& e = episode();
-  for (auto _ : state) benchmark::DoNotOptimize(e.placements());
-  state.counters["blocks"] = double(e.placements().size());
+  for (auto _ : state) benchmark::DoNotOptimize(placements(e));
+  state.counters["blocks"] = double(placements(e).size());
 }
 
 void hitTest(benchmark::State& state) {
   const Episode& e = episode();
-  auto placed = e.placements();
+  auto placed = placements(e);
   auto lanes = Lanes::layout(e.tracks);
   auto scale = TimelineScale::fitting(twoHours, 1600, 20);
   std::mt19937_64 random(11);
@@ -83,14 +83,14 @@ void placeAndHit(benchmark::State& state) {
   std::mt19937_64 random(13);
   std::uniform_real_distribution<double> x(0, 1600), y(0, Lanes::height(lanes));
   for (auto _ : state) {
-    auto placed = e.placements();
+    auto placed = placements(e);
     benchmark::DoNotOptimize(HitTest::hit(x(random), y(random), placed, lanes, scale));
   }
 }
 
 void snapWhileDragging(benchmark::State& state) {
   const Episode& e = episode();
-  auto placed = e.placements();
+  auto placed = placements(e);
   TimeMap map(e.cuts);
   Snapper snapper(placed, Placement::Item::clip(id('c', 0)), twoHours / 2, map.joinFrames());
   std::mt19937_64 random(17);

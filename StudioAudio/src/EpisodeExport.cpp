@@ -9,7 +9,7 @@
 #include <unordered_set>
 
 #include "StudioAudio/SourceSet.hpp"
-#include "VezuveVor/Episode.hpp"
+#include "VezuveVor/document/Episode.hpp"
 
 namespace StudioAudio {
 

@@ -12,8 +12,8 @@
 #include "StudioAudio/EpisodeExport.hpp"
 #include "StudioAudio/ExportFinishing.hpp"
 #include "StudioAudio/SourceSet.hpp"
-#include "VezuveVor/Episode.hpp"
-#include "VezuveVor/Plan.hpp"
+#include "VezuveVor/document/Episode.hpp"
+#include "VezuveVor/mix/Plan.hpp"
 
 namespace StudioAudio {
 

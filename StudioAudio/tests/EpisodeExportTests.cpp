@@ -4,8 +4,8 @@
 #include "StudioAudio/SourceSet.hpp"
 #include "StudioPackage.hpp"
 #include "StudioTestSupport.hpp"
-#include "VezuveVor/Edit.hpp"
-#include "VezuveVor/Plan.hpp"
+#include "VezuveVor/document/Edit.hpp"
+#include "VezuveVor/mix/Plan.hpp"
 
 using namespace StudioAudio;
 using namespace StudioTest;

@@ -7,8 +7,8 @@
 #include "StudioAudio/MixReading.hpp"
 #include "StudioPackage.hpp"
 #include "StudioTestSupport.hpp"
-#include "VezuveVor/Edit.hpp"
-#include "VezuveVor/Episode.hpp"
+#include "VezuveVor/document/Edit.hpp"
+#include "VezuveVor/document/Episode.hpp"
 
 using namespace StudioAudio;
 using namespace StudioTest;

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "StudioTestSupport.hpp"
-#include "VezuveVor/Edit.hpp"
-#include "VezuveVor/Episode.hpp"
-#include "VezuveVor/EpisodePackage.hpp"
+#include "VezuveVor/document/Edit.hpp"
+#include "VezuveVor/document/Episode.hpp"
+#include "VezuveVor/package/EpisodePackage.hpp"
 
 namespace StudioTest {
 

@@ -15,8 +15,8 @@
 
 #include "AudioCore/Importer.hpp"
 #include "StudioAudio/EpisodeExport.hpp"
-#include "VezuveVor/Edit.hpp"
-#include "VezuveVor/Plan.hpp"
+#include "VezuveVor/document/Edit.hpp"
+#include "VezuveVor/mix/Plan.hpp"
 
 namespace fs = std::filesystem;
 using namespace StudioAudio;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "VezuveVor/Cleanup.hpp"
+#include "VezuveVor/words/Cleanup.hpp"
 #include "WordsFixtures.hpp"
 #include "WordsPrinting.hpp"
 

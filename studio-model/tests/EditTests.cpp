@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "EpisodeFixture.hpp"
-#include "VezuveVor/Edit.hpp"
-#include "VezuveVor/EpisodeCoding.hpp"
-#include "VezuveVor/History.hpp"
+#include "VezuveVor/document/Edit.hpp"
+#include "VezuveVor/document/EpisodeCoding.hpp"
+#include "VezuveVor/document/History.hpp"
 
 using namespace VezuveVor;
 

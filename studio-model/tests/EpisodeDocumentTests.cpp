@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "EpisodeFixture.hpp"
-#include "VezuveVor/EpisodeCoding.hpp"
+#include "VezuveVor/document/EpisodeCoding.hpp"
 
 using namespace VezuveVor;
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "VezuveVor/Episode.hpp"
+#include "VezuveVor/document/Episode.hpp"
 
 // A small episode that keeps every rule: two sources, a voice, a music and a sound track,
 // two takes one after the other, one music clip tied to the first take, a cut, a part, a mark.

@@ -16,10 +16,10 @@
 #include <nlohmann/json.hpp>
 
 #include "EpisodeFixture.hpp"
-#include "VezuveVor/DurableWrite.hpp"
-#include "VezuveVor/EpisodeCoding.hpp"
-#include "VezuveVor/EpisodePackage.hpp"
-#include "VezuveVor/RecordingNote.hpp"
+#include "VezuveVor/base/DurableWrite.hpp"
+#include "VezuveVor/document/EpisodeCoding.hpp"
+#include "VezuveVor/package/EpisodePackage.hpp"
+#include "VezuveVor/package/RecordingNote.hpp"
 
 using namespace VezuveVor;
 namespace fs = std::filesystem;

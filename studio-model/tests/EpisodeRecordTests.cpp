@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "VezuveVor/Episode.hpp"
+#include "VezuveVor/document/Episode.hpp"
 
 using namespace VezuveVor;
 

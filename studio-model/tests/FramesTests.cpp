@@ -1,4 +1,4 @@
 #include <gtest/gtest.h>
-#include "VezuveVor/Frames.hpp"
+#include "VezuveVor/time/Frames.hpp"
 
 TEST(Frames, LimitIsTwoToTheFortieth) { EXPECT_EQ(VezuveVor::timeLimit, 1099511627776); }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "EpisodeFixture.hpp"
-#include "VezuveVor/History.hpp"
+#include "VezuveVor/document/History.hpp"
 
 using namespace VezuveVor;
 

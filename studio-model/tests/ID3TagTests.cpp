@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "VezuveVor/ID3Tag.hpp"
+#include "VezuveVor/show/ID3Tag.hpp"
 
 using namespace VezuveVor;
 using Bytes = std::vector<std::uint8_t>;

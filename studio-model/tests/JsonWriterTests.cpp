@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "VezuveVor/JsonReader.hpp"
-#include "VezuveVor/JsonWriter.hpp"
+#include "VezuveVor/base/JsonReader.hpp"
+#include "VezuveVor/base/JsonWriter.hpp"
 
 using namespace VezuveVor;
 using nlohmann::json;

@@ -1,4 +1,4 @@
-#include "VezuveVor/LineUp.hpp"
+#include "VezuveVor/timeline/LineUp.hpp"
 
 #include <gtest/gtest.h>
 

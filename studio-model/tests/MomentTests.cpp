@@ -1,4 +1,4 @@
-#include "VezuveVor/Moment.hpp"
+#include "VezuveVor/document/Moment.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "VezuveVor/MomentWords.hpp"
+#include "VezuveVor/words/MomentWords.hpp"
 #include "WordsFixtures.hpp"
 #include "WordsPrinting.hpp"
 

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "VezuveVor/Edit.hpp"
-#include "VezuveVor/Episode.hpp"
+#include "VezuveVor/document/Edit.hpp"
+#include "VezuveVor/document/Episode.hpp"
+#include "VezuveVor/show/Excerpt.hpp"
 #include "WordsFixtures.hpp"
 #include "WordsPrinting.hpp"
 
@@ -98,10 +99,10 @@ TEST(Packaging, AClipOfTheEpisodePlaysOnlyItsSpan) {
   e.sources = {Source{id("s_a"), Source::Kind::recording, "media/a.caf", 1, 960000, "Mic", std::nullopt}};
   e.sound = std::nullopt;
   ASSERT_TRUE(e.problems().empty()) << e.problems().front();
-  auto clipped = e.clip(RawRange{96000, 192000});
+  auto clipped = excerpt(e, RawRange{96000, 192000});
   ASSERT_TRUE(clipped) << clipped.error().text;
   EXPECT_EQ(clipped->cuts, (std::vector<Cut>{{0, 96000}, {192000, timeLimit}}));
-  auto fromStart = e.clip(RawRange{0, 192000});
+  auto fromStart = excerpt(e, RawRange{0, 192000});
   ASSERT_TRUE(fromStart);
   EXPECT_EQ(fromStart->cuts, (std::vector<Cut>{{192000, timeLimit}}));
   EXPECT_EQ(fromStart->clips, e.clips);
@@ -119,13 +120,13 @@ TEST(Packaging, AClipOfTheEpisodeLeavesOutClipsPinnedToItsStartAndEnd) {
   e.clips = {clip("c_start", Anchor::start(0)), clip("c_raw", Anchor::raw(100000, 0)), clip("c_end", Anchor::end(0)),
              clip("c_voice", Anchor::voice(id("k_1"), 200000, std::nullopt, 0))};
   ASSERT_TRUE(e.problems().empty()) << e.problems().front();
-  auto clipped = e.clip(RawRange{96000, 480000});
+  auto clipped = excerpt(e, RawRange{96000, 480000});
   ASSERT_TRUE(clipped) << clipped.error().text;
   std::vector<std::string> kept;
   for (const auto& c : clipped->clips) kept.push_back(c.id.value);
   EXPECT_EQ(kept, (std::vector<std::string>{"c_raw", "c_voice"}));
   EXPECT_EQ(clipped->cuts, (std::vector<Cut>{{0, 96000}, {480000, timeLimit}}));
   // A span reaching the time limit leaves an empty cut, which the rules refuse.
-  auto refused = e.clip(RawRange{0, timeLimit});
+  auto refused = excerpt(e, RawRange{0, timeLimit});
   ASSERT_FALSE(refused);
 }

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "EpisodeFixture.hpp"
-#include "VezuveVor/EpisodePackage.hpp"
-#include "VezuveVor/Plan.hpp"
+#include "VezuveVor/package/EpisodePackage.hpp"
+#include "VezuveVor/mix/Plan.hpp"
 
 using namespace VezuveVor;
 

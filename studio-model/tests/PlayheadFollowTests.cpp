@@ -1,4 +1,4 @@
-#include "VezuveVor/PlayheadFollow.hpp"
+#include "VezuveVor/timeline/PlayheadFollow.hpp"
 
 #include <gtest/gtest.h>
 

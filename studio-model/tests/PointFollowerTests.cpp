@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "VezuveVor/PointFollower.hpp"
+#include "VezuveVor/words/PointFollower.hpp"
 
 using namespace VezuveVor;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "VezuveVor/ProducerClock.hpp"
+#include "VezuveVor/words/ProducerClock.hpp"
 
 using namespace VezuveVor;
 

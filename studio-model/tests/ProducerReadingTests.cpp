@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "VezuveVor/ProducerReading.hpp"
+#include "VezuveVor/words/ProducerReading.hpp"
 #include "WordsFixtures.hpp"
 #include "WordsPrinting.hpp"
 

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "VezuveVor/Episode.hpp"
-#include "VezuveVor/JsonReader.hpp"
-#include "VezuveVor/JsonWriter.hpp"
+#include "VezuveVor/document/Episode.hpp"
+#include "VezuveVor/base/JsonReader.hpp"
+#include "VezuveVor/base/JsonWriter.hpp"
 
 using namespace VezuveVor;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "VezuveVor/RehearsalReading.hpp"
+#include "VezuveVor/words/RehearsalReading.hpp"
 
 using namespace VezuveVor;
 

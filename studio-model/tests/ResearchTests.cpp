@@ -1,4 +1,4 @@
-#include "VezuveVor/Research.hpp"
+#include "VezuveVor/document/Research.hpp"
 
 #include <gtest/gtest.h>
 

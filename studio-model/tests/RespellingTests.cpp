@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "VezuveVor/Respelling.hpp"
-#include "VezuveVor/Transcript.hpp"
+#include "VezuveVor/words/Respelling.hpp"
+#include "VezuveVor/words/Transcript.hpp"
 #include "WordsPrinting.hpp"
 
 using namespace VezuveVor;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "VezuveVor/RetakeCue.hpp"
+#include "VezuveVor/words/RetakeCue.hpp"
 
 using namespace VezuveVor;
 using Words = std::vector<std::string>;

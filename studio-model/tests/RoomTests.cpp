@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EpisodeFixture.hpp"
-#include "VezuveVor/Edit.hpp"
+#include "VezuveVor/document/Edit.hpp"
 
 using namespace VezuveVor;
 

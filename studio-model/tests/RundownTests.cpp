@@ -1,5 +1,7 @@
-#include "VezuveVor/Blank.hpp"
-#include "VezuveVor/Episode.hpp"
+#include "VezuveVor/base/Blank.hpp"
+#include "VezuveVor/base/LanguageCode.hpp"
+#include "VezuveVor/document/Episode.hpp"
+#include "VezuveVor/show/PartTakes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -86,11 +88,11 @@ TEST(Rundown, FactsOfPartsAndPoints) {
 TEST(Rundown, TakesInAPart) {
   Episode e = episode();
   e.takes = {take("k_1", id("p_1")), take("k_2", std::nullopt), take("k_3", id("p_2")), take("k_4", id("p_1"))};
-  auto found = e.takesIn(id("p_1"));
+  auto found = takesIn(e, id("p_1"));
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0].id, id("k_1"));
   EXPECT_EQ(found[1].id, id("k_4"));
-  EXPECT_TRUE(e.takesIn(id("p_9")).empty());
+  EXPECT_TRUE(takesIn(e, id("p_9")).empty());
 }
 
 TEST(Rundown, LanguageCodes) {
@@ -100,7 +102,7 @@ TEST(Rundown, LanguageCodes) {
            {"fil", true}, {"en-abcdefgh", true}, {"EN", false}, {"e", false}, {"engl", false},
            {"en_US", false}, {"en-", false}, {"-en", false}, {"é", false}, {"", false},
            {"en--us", false}, {"en-abcdefghi", false}, {"en-u", false}}) {
-    EXPECT_EQ(Episode::isLanguageCode(text), code) << text;
+    EXPECT_EQ(isLanguageCode(text), code) << text;
   }
 }
 

@@ -1,5 +1,5 @@
-#include "VezuveVor/Episode.hpp"
-#include "VezuveVor/SceneVideo.hpp"
+#include "VezuveVor/document/Episode.hpp"
+#include "VezuveVor/document/SceneVideo.hpp"
 
 #include <gtest/gtest.h>
 

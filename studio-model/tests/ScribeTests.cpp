@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "VezuveVor/TranscriptCoding.hpp"
+#include "VezuveVor/words/TranscriptCoding.hpp"
 #include "WordsPrinting.hpp"
 
 using namespace VezuveVor;

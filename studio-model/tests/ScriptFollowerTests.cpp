@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "VezuveVor/ScriptFollower.hpp"
+#include "VezuveVor/words/ScriptFollower.hpp"
 
 using namespace VezuveVor;
 

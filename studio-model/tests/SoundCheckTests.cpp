@@ -1,4 +1,4 @@
-#include "VezuveVor/SoundCheck.hpp"
+#include "VezuveVor/mix/SoundCheck.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

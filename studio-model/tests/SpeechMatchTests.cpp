@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "VezuveVor/SpeechMatch.hpp"
+#include "VezuveVor/words/SpeechMatch.hpp"
 
 using namespace VezuveVor;
 using Words = std::vector<std::string>;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "VezuveVor/Spoken.hpp"
+#include "VezuveVor/words/Spoken.hpp"
 #include "WordsFixtures.hpp"
 #include "WordsPrinting.hpp"
 

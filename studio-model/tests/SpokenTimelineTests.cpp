@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "VezuveVor/SpokenTimeline.hpp"
+#include "VezuveVor/words/SpokenTimeline.hpp"
 #include "WordsFixtures.hpp"
 #include "WordsPrinting.hpp"
 

@@ -1,5 +1,5 @@
-#include "VezuveVor/Episode.hpp"
-#include "VezuveVor/StudioSound.hpp"
+#include "VezuveVor/document/Episode.hpp"
+#include "VezuveVor/document/StudioSound.hpp"
 
 #include <gtest/gtest.h>
 

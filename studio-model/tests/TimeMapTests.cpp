@@ -1,4 +1,4 @@
-#include "VezuveVor/TimeMap.hpp"
+#include "VezuveVor/time/TimeMap.hpp"
 
 #include <gtest/gtest.h>
 

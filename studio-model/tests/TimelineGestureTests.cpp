@@ -1,6 +1,6 @@
-#include "VezuveVor/Edit.hpp"
-#include "VezuveVor/Episode.hpp"
-#include "VezuveVor/Gesture.hpp"
+#include "VezuveVor/document/Edit.hpp"
+#include "VezuveVor/document/Episode.hpp"
+#include "VezuveVor/timeline/Gesture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +78,7 @@ TEST(Gestures, MovingTakes) {
            {"a missing take", [](Episode&) {}, Gesture::move(Item::take(id("k_9")), 10), std::nullopt}}) {
     Episode e = episode();
     prepare(e);
-    auto take = takeOf(e.edit(gesture));
+    auto take = takeOf(edit(e, gesture));
     if (!moved) {
       EXPECT_EQ(take, std::nullopt) << name;
       continue;
@@ -139,7 +139,7 @@ TEST(Gestures, MovingClips) {
     Episode e = episode();
     e.clips = {clip(Anchor::raw(0, 0), 0, 48000)};
     prepare(e);
-    auto moved = clipOf(e.edit(gesture));
+    auto moved = clipOf(edit(e, gesture));
     ASSERT_TRUE(moved) << name;
     EXPECT_EQ(moved->anchor, *anchor) << name;
     EXPECT_EQ(moved->end, end) << name;
@@ -147,8 +147,8 @@ TEST(Gestures, MovingClips) {
   }
   Episode e = episode();
   e.clips = {clip(Anchor::raw(0, 0), 0, 48000)};
-  EXPECT_EQ(e.edit(Gesture::move(Item::clip(id("c_1")), 0)), std::nullopt);  // already raw at 0
-  EXPECT_EQ(e.edit(Gesture::move(Item::clip(id("c_9")), 10)), std::nullopt);
+  EXPECT_EQ(edit(e, Gesture::move(Item::clip(id("c_1")), 0)), std::nullopt);  // already raw at 0
+  EXPECT_EQ(edit(e, Gesture::move(Item::clip(id("c_9")), 10)), std::nullopt);
 }
 
 TEST(Gestures, TrimmingTakes) {
@@ -187,7 +187,7 @@ TEST(Gestures, TrimmingTakes) {
             std::nullopt}}) {
     Episode e = episode();
     prepare(e);
-    auto take = takeOf(e.edit(gesture));
+    auto take = takeOf(edit(e, gesture));
     if (!range) {
       EXPECT_EQ(take, std::nullopt) << name;
       continue;
@@ -208,7 +208,7 @@ TEST(Gestures, TrimmingClipStarts) {
   plain.points = {{0, 0}, {2000, -1200}};
   e.clips = {plain};
 
-  auto outwards = clipOf(e.edit(trim(-1000)));  // only 300 frames of source lie before it
+  auto outwards = clipOf(edit(e, trim(-1000)));  // only 300 frames of source lie before it
   ASSERT_TRUE(outwards);
   EXPECT_EQ(outwards->sourceStart, 0);
   EXPECT_EQ(outwards->sourceLength, 48300);
@@ -217,7 +217,7 @@ TEST(Gestures, TrimmingClipStarts) {
   EXPECT_EQ(outwards->fadeIn, (Fade{1300, Curve::linear, 200, 0}));
   EXPECT_EQ(outwards->fadeOut, (Fade{2300, Curve::linear, 100, 0}));
 
-  auto inwards = clipOf(e.edit(trim(1000)));
+  auto inwards = clipOf(edit(e, trim(1000)));
   ASSERT_TRUE(inwards);
   EXPECT_EQ(inwards->sourceStart, 1300);
   EXPECT_EQ(inwards->sourceLength, 47000);
@@ -228,7 +228,7 @@ TEST(Gestures, TrimmingClipStarts) {
   EXPECT_EQ(inwards->points[1], (LevelPoint{1000, -1200}));
   EXPECT_EQ(inwards->fadeIn, plain.fadeIn);
 
-  auto tooFar = clipOf(e.edit(trim(100000)));  // leaves the shortest clip; fades limited to it
+  auto tooFar = clipOf(edit(e, trim(100000)));  // leaves the shortest clip; fades limited to it
   ASSERT_TRUE(tooFar);
   EXPECT_EQ(tooFar->sourceLength, 480);
   EXPECT_EQ(tooFar->fadeIn.length, 480);
@@ -236,7 +236,7 @@ TEST(Gestures, TrimmingClipStarts) {
 
   e.clips[0].anchor = Anchor::raw(100, 0);  // the clip cannot start before the episode
   e.clips[0].sourceStart = 5000;
-  auto atZero = clipOf(e.edit(trim(-1000)));
+  auto atZero = clipOf(edit(e, trim(-1000)));
   ASSERT_TRUE(atZero);
   EXPECT_EQ(atZero->anchor, Anchor::raw(0, 0));
   EXPECT_EQ(atZero->sourceStart, 4900);
@@ -250,7 +250,7 @@ TEST(Gestures, TrimmingLoopStartsKeepsThePhase) {
   e.clips = {loop};
   auto trim = [](std::int64_t by) { return Gesture::trimStart(Item::clip(id("c_1")), by); };
 
-  auto inwards = clipOf(e.edit(trim(1000)));
+  auto inwards = clipOf(edit(e, trim(1000)));
   ASSERT_TRUE(inwards);
   EXPECT_EQ(inwards->phase, 1000);
   EXPECT_EQ(inwards->length, 95000);
@@ -258,20 +258,20 @@ TEST(Gestures, TrimmingLoopStartsKeepsThePhase) {
   EXPECT_EQ(inwards->anchor, Anchor::raw(49000, 0));
 
   e.clips = {*inwards};
-  auto back = clipOf(e.edit(trim(-1000)));
+  auto back = clipOf(edit(e, trim(-1000)));
   ASSERT_TRUE(back);
   EXPECT_EQ(back->phase, std::nullopt);  // 0 is stored as absent
   EXPECT_EQ(back->length, 96000);
 
   e.clips = {loop};
-  auto outwards = clipOf(e.edit(trim(-1000)));
+  auto outwards = clipOf(edit(e, trim(-1000)));
   ASSERT_TRUE(outwards);
   EXPECT_EQ(outwards->phase, 47000);
   EXPECT_EQ(outwards->length, 97000);
 
   e.clips[0] = loop;
   e.clips[0].end = Anchor::end(100000);  // stretched: the end anchor stays
-  auto stretched = clipOf(e.edit(trim(500)));
+  auto stretched = clipOf(edit(e, trim(500)));
   ASSERT_TRUE(stretched);
   EXPECT_EQ(stretched->end, Anchor::end(100000));
   EXPECT_EQ(stretched->length, 96000);
@@ -285,13 +285,13 @@ TEST(Gestures, TrimmingClipEnds) {
   plain.fadeOut = Fade{47500, Curve::linear, 0, 300};
   e.clips = {plain};
 
-  auto longer = clipOf(e.edit(trim(1000000)));  // up to the source's end
+  auto longer = clipOf(edit(e, trim(1000000)));  // up to the source's end
   ASSERT_TRUE(longer);
   EXPECT_EQ(longer->sourceLength, 80000);
   EXPECT_EQ(longer->fadeOut, (Fade{47800, Curve::linear, 0, 0}));
   EXPECT_EQ(longer->fadeIn, (Fade{1600, Curve::linear, 0, 0}));
 
-  auto shorter = clipOf(e.edit(trim(-47800)));  // never shorter than 480; fade-out served first
+  auto shorter = clipOf(edit(e, trim(-47800)));  // never shorter than 480; fade-out served first
   ASSERT_TRUE(shorter);
   EXPECT_EQ(shorter->sourceLength, 480);
   EXPECT_EQ(shorter->fadeOut.length, 480);
@@ -300,20 +300,20 @@ TEST(Gestures, TrimmingClipEnds) {
   Clip loop = clip(Anchor::raw(0, 0), 0, 48000);
   loop.loop = true;
   e.clips = {loop};
-  auto looped = clipOf(e.edit(trim(48000)));
+  auto looped = clipOf(edit(e, trim(48000)));
   ASSERT_TRUE(looped);
   EXPECT_EQ(looped->length, 96000);
   EXPECT_EQ(looped->sourceLength, 48000);
 
   loop.end = Anchor::raw(50000, 0);
   e.clips = {loop};
-  auto stretched = clipOf(e.edit(trim(96000)));  // past the voice end at 96000
+  auto stretched = clipOf(edit(e, trim(96000)));  // past the voice end at 96000
   ASSERT_TRUE(stretched);
   EXPECT_EQ(stretched->end, Anchor::end(50000));
   EXPECT_EQ(stretched->length, std::nullopt);
 
   e.sources.pop_back();
-  EXPECT_EQ(e.edit(trim(10)), std::nullopt);  // the source is needed for its length
+  EXPECT_EQ(edit(e, trim(10)), std::nullopt);  // the source is needed for its length
 }
 
 TEST(Gestures, SettingFades) {
@@ -328,14 +328,14 @@ TEST(Gestures, SettingFades) {
            {Gesture::fadeIn(id("c_1"), -5), Fade{0, Curve::equalPower, 0, 0}, std::nullopt},
            {Gesture::fadeOut(id("c_1"), 2000), std::nullopt, Fade{2000, Curve::equalPower, 0, 0}},
            {Gesture::fadeOut(id("c_1"), 9000), std::nullopt, Fade{7900, Curve::equalPower, 0, 0}}}) {
-    auto faded = clipOf(e.edit(gesture));
+    auto faded = clipOf(edit(e, gesture));
     ASSERT_TRUE(faded);
     EXPECT_EQ(faded->fadeIn, in.value_or(c.fadeIn));
     EXPECT_EQ(faded->fadeOut, out.value_or(c.fadeOut));
   }
-  EXPECT_EQ(e.edit(Gesture::fadeIn(id("k_1"), 100)), std::nullopt);  // looked up among the clips only
+  EXPECT_EQ(edit(e, Gesture::fadeIn(id("k_1"), 100)), std::nullopt);  // looked up among the clips only
   e.clips[0].fadeIn = Fade{100, Curve::linear, 0, 0};
-  EXPECT_EQ(e.edit(Gesture::fadeIn(id("c_1"), 100)), std::nullopt);  // unchanged
+  EXPECT_EQ(edit(e, Gesture::fadeIn(id("c_1"), 100)), std::nullopt);  // unchanged
 }
 
 TEST(Gestures, CutsOfEditedRanges) {
@@ -351,16 +351,16 @@ TEST(Gestures, CutsOfEditedRanges) {
            {{{100, 200}}, 99, 100, Cut{99, 100}}}) {
     Episode e = episode();
     e.cuts = cuts;
-    EXPECT_EQ(e.cut(from, to), cut) << from << ".." << to;
+    EXPECT_EQ(VezuveVor::cut(e, from, to), cut) << from << ".." << to;
   }
 }
 
 TEST(Gestures, PreviewAppliesAndKeepsTheRules) {
   Episode e = episode();
   e.clips = {clip(Anchor::voice(id("k_1"), 4800, "hi", 0), 0, 48000)};
-  auto edit = e.edit(Gesture::move(Item::clip(id("c_1")), 2400));
+  auto edit = VezuveVor::edit(e, Gesture::move(Item::clip(id("c_1")), 2400));
   ASSERT_TRUE(edit);
   auto applied = e.applying(*edit);
   ASSERT_TRUE(applied.has_value());
-  EXPECT_EQ(applied->span(applied->clips[0]), (ClipSpan{7200, 48000}));
+  EXPECT_EQ(span(*applied, applied->clips[0]), (ClipSpan{7200, 48000}));
 }

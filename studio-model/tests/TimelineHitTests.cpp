@@ -1,5 +1,5 @@
-#include "VezuveVor/HitTest.hpp"
-#include "VezuveVor/Snapper.hpp"
+#include "VezuveVor/timeline/HitTest.hpp"
+#include "VezuveVor/timeline/Snapper.hpp"
 
 #include <gtest/gtest.h>
 

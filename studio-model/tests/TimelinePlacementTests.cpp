@@ -1,5 +1,5 @@
-#include "VezuveVor/Episode.hpp"
-#include "VezuveVor/Placement.hpp"
+#include "VezuveVor/document/Episode.hpp"
+#include "VezuveVor/timeline/Placement.hpp"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ TEST(Timeline, TakePlacementsAcrossCuts) {
     Episode e = episode();
     e.cuts = cuts;
     e.takes = {t};
-    auto placed = e.placements();
+    auto placed = placements(e);
     ASSERT_EQ(placed.size(), pieces.size()) << name;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
       auto [start, length, sourceStart, holdsStart, holdsEnd] = pieces[i];
@@ -85,12 +85,12 @@ TEST(Timeline, ClipPlacementsAndSpans) {
   shortFade.fadeIn = Fade{4800, Curve::linear, 0, 0};
   e.clips = {plain, looped, stretched, backwards, shortFade};
 
-  EXPECT_EQ(e.span(plain), (ClipSpan{56100, 24000}));
-  EXPECT_EQ(e.span(looped), (ClipSpan{44000, 30000}));     // voice end 92000 - 48000
-  EXPECT_EQ(e.span(stretched), (ClipSpan{1000, 91000}));   // up to the voice end
-  EXPECT_EQ(e.span(backwards), (ClipSpan{5000, 0}));       // never below 0 frames
+  EXPECT_EQ(span(e, plain), (ClipSpan{56100, 24000}));
+  EXPECT_EQ(span(e, looped), (ClipSpan{44000, 30000}));     // voice end 92000 - 48000
+  EXPECT_EQ(span(e, stretched), (ClipSpan{1000, 91000}));   // up to the voice end
+  EXPECT_EQ(span(e, backwards), (ClipSpan{5000, 0}));       // never below 0 frames
 
-  auto placed = e.placements();
+  auto placed = placements(e);
   ASSERT_EQ(placed.size(), 2u + e.clips.size());
   EXPECT_EQ(placed[0].item, Placement::Item::take(id("k_1")));
   EXPECT_EQ(placed[1].item, Placement::Item::take(id("k_1")));

@@ -1,6 +1,6 @@
-#include "VezuveVor/Lanes.hpp"
-#include "VezuveVor/Placement.hpp"
-#include "VezuveVor/TimelineScale.hpp"
+#include "VezuveVor/timeline/Lanes.hpp"
+#include "VezuveVor/timeline/Placement.hpp"
+#include "VezuveVor/timeline/TimelineScale.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "VezuveVor/Cleanup.hpp"
-#include "VezuveVor/Episode.hpp"
-#include "VezuveVor/ProducerReading.hpp"
-#include "VezuveVor/Spoken.hpp"
+#include "VezuveVor/words/Cleanup.hpp"
+#include "VezuveVor/document/Episode.hpp"
+#include "VezuveVor/words/ProducerReading.hpp"
+#include "VezuveVor/words/Spoken.hpp"
 
 namespace VezuveVor::fixtures {
 

@@ -2,10 +2,10 @@
 // Readable test failure output for the word values.
 #include <ostream>
 
-#include "VezuveVor/Cut.hpp"
-#include "VezuveVor/SpokenTimeline.hpp"
-#include "VezuveVor/Transcript.hpp"
-#include "VezuveVor/TranscriptError.hpp"
+#include "VezuveVor/time/Cut.hpp"
+#include "VezuveVor/words/SpokenTimeline.hpp"
+#include "VezuveVor/words/Transcript.hpp"
+#include "VezuveVor/words/TranscriptError.hpp"
 
 namespace VezuveVor {
 

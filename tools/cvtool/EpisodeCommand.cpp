@@ -6,8 +6,8 @@
 #include <string>
 
 #include "Command.hpp"
-#include "VezuveVor/EpisodeCoding.hpp"
-#include "VezuveVor/EpisodePackage.hpp"
+#include "VezuveVor/document/EpisodeCoding.hpp"
+#include "VezuveVor/package/EpisodePackage.hpp"
 
 using namespace VezuveVor;
 namespace fs = std::filesystem;

@@ -7,9 +7,9 @@
 
 #include "Command.hpp"
 #include "TagInputs.hpp"
-#include "VezuveVor/EpisodePackage.hpp"
-#include "VezuveVor/ID3Tag.hpp"
-#include "VezuveVor/TimeMap.hpp"
+#include "VezuveVor/package/EpisodePackage.hpp"
+#include "VezuveVor/show/ID3Tag.hpp"
+#include "VezuveVor/time/TimeMap.hpp"
 
 using namespace VezuveVor;
 

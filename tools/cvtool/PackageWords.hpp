@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "VezuveVor/EpisodePackage.hpp"
-#include "VezuveVor/Spoken.hpp"
-#include "VezuveVor/TranscriptCoding.hpp"
+#include "VezuveVor/package/EpisodePackage.hpp"
+#include "VezuveVor/words/Spoken.hpp"
+#include "VezuveVor/words/TranscriptCoding.hpp"
 
 struct PackageWords {
   VezuveVor::Episode episode;

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "Command.hpp"
-#include "VezuveVor/EpisodePackage.hpp"
-#include "VezuveVor/Plan.hpp"
+#include "VezuveVor/package/EpisodePackage.hpp"
+#include "VezuveVor/mix/Plan.hpp"
 
 using namespace VezuveVor;
 

@@ -4,9 +4,9 @@
 
 #include "Command.hpp"
 #include "PackageWords.hpp"
-#include "VezuveVor/Cleanup.hpp"
-#include "VezuveVor/ProducerClock.hpp"
-#include "VezuveVor/ProducerReading.hpp"
+#include "VezuveVor/words/Cleanup.hpp"
+#include "VezuveVor/words/ProducerClock.hpp"
+#include "VezuveVor/words/ProducerReading.hpp"
 
 using namespace VezuveVor;
 

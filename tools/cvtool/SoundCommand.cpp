@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "Command.hpp"
-#include "VezuveVor/StudioSound.hpp"
+#include "VezuveVor/document/StudioSound.hpp"
 
 using namespace VezuveVor;
 

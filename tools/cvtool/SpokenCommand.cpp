@@ -3,7 +3,7 @@
 
 #include "Command.hpp"
 #include "PackageWords.hpp"
-#include "VezuveVor/ProducerClock.hpp"
+#include "VezuveVor/words/ProducerClock.hpp"
 
 using namespace VezuveVor;
 

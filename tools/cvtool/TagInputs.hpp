@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "VezuveVor/ID3Tag.hpp"
+#include "VezuveVor/show/ID3Tag.hpp"
 
 // An episode number: a whole number from 0, nothing else.
 inline std::optional<std::int64_t> episodeNumber(std::string_view text) {

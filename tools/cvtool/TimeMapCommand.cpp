@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Command.hpp"
-#include "VezuveVor/TimeMap.hpp"
+#include "VezuveVor/time/TimeMap.hpp"
 
 using namespace VezuveVor;
 

@@ -11,9 +11,9 @@
 
 #include "StudioAudio/MixExport.hpp"
 #include "StudioAudio/SoundMaker.hpp"
-#include "VezuveVor/EpisodePackage.hpp"
-#include "VezuveVor/FrameRange.hpp"
-#include "VezuveVor/ID3Tag.hpp"
+#include "VezuveVor/package/EpisodePackage.hpp"
+#include "VezuveVor/time/FrameRange.hpp"
+#include "VezuveVor/show/ID3Tag.hpp"
 
 namespace StudioAudio {
 

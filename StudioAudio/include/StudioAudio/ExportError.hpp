@@ -3,7 +3,7 @@
 #include <string>
 
 #include "AudioCore/AudioCore.hpp"
-#include "VezuveVor/EntityID.hpp"
+#include "VezuveVor/base/EntityID.hpp"
 
 namespace StudioAudio {
 

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "StudioAudio/ImportError.hpp"
-#include "VezuveVor/EpisodePackage.hpp"
-#include "VezuveVor/Source.hpp"
+#include "VezuveVor/package/EpisodePackage.hpp"
+#include "VezuveVor/document/Source.hpp"
 
 namespace StudioAudio {
 

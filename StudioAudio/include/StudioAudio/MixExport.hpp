@@ -19,7 +19,7 @@
 #include "StudioAudio/ExportProgress.hpp"
 #include "StudioAudio/ExportReport.hpp"
 #include "StudioAudio/ExportTarget.hpp"
-#include "VezuveVor/ID3Tag.hpp"
+#include "VezuveVor/show/ID3Tag.hpp"
 
 namespace StudioAudio {
 

@@ -10,9 +10,9 @@
 #include "StudioAudio/ExportError.hpp"
 #include "StudioAudio/Loudness.hpp"
 #include "StudioAudio/MadeSound.hpp"
-#include "VezuveVor/EpisodePackage.hpp"
-#include "VezuveVor/FrameRange.hpp"
-#include "VezuveVor/StudioSound.hpp"
+#include "VezuveVor/package/EpisodePackage.hpp"
+#include "VezuveVor/time/FrameRange.hpp"
+#include "VezuveVor/document/StudioSound.hpp"
 
 namespace StudioAudio {
 

@@ -8,8 +8,8 @@
 
 #include "StudioAudio/ExportError.hpp"
 #include "StudioAudio/MadeSound.hpp"
-#include "VezuveVor/Source.hpp"
-#include "VezuveVor/StudioSound.hpp"
+#include "VezuveVor/document/Source.hpp"
+#include "VezuveVor/document/StudioSound.hpp"
 
 namespace StudioAudio {
 

@@ -2,7 +2,7 @@
 #include <unordered_map>
 
 #include "StudioAudio/MadeSound.hpp"
-#include "VezuveVor/EntityID.hpp"
+#include "VezuveVor/base/EntityID.hpp"
 
 namespace StudioAudio {
 

@@ -16,9 +16,9 @@
 #include "AudioCore/AudioCore.hpp"
 #include "AudioCore/Sources.hpp"
 #include "StudioAudio/SoundPlay.hpp"
-#include "VezuveVor/Episode.hpp"
-#include "VezuveVor/EpisodePackage.hpp"
-#include "VezuveVor/Plan.hpp"
+#include "VezuveVor/document/Episode.hpp"
+#include "VezuveVor/package/EpisodePackage.hpp"
+#include "VezuveVor/mix/Plan.hpp"
 
 namespace StudioAudio {
 

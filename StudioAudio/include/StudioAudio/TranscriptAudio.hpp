@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "AudioCore/AudioCore.hpp"
-#include "VezuveVor/EpisodePackage.hpp"
-#include "VezuveVor/Source.hpp"
+#include "VezuveVor/package/EpisodePackage.hpp"
+#include "VezuveVor/document/Source.hpp"
 
 namespace StudioAudio::TranscriptAudio {
 

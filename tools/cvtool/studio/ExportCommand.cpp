@@ -17,12 +17,12 @@
 #include "StudioAudio/MediaImport.hpp"
 #include "StudioAudio/EpisodeExport.hpp"
 #include "StudioAudio/StudioAudioTexts.hpp"
-#include "VezuveVor/Edit.hpp"
-#include "VezuveVor/Episode.hpp"
-#include "VezuveVor/EpisodePackage.hpp"
-#include "VezuveVor/ID3Tag.hpp"
-#include "VezuveVor/Packaging.hpp"
-#include "VezuveVor/Plan.hpp"
+#include "VezuveVor/document/Edit.hpp"
+#include "VezuveVor/document/Episode.hpp"
+#include "VezuveVor/package/EpisodePackage.hpp"
+#include "VezuveVor/show/ID3Tag.hpp"
+#include "VezuveVor/document/Packaging.hpp"
+#include "VezuveVor/mix/Plan.hpp"
 
 using namespace StudioAudio;
 using namespace VezuveVor;

@@ -1,0 +1,78 @@
+#pragma once
+#include <expected>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "VezuveVor/base/DocumentError.hpp"
+#include "VezuveVor/base/EntityID.hpp"
+#include "VezuveVor/document/Episode.hpp"
+#include "VezuveVor/document/StudioSound.hpp"
+#include "VezuveVor/words/Transcript.hpp"
+
+namespace VezuveVor {
+
+// An episode's package folder. A plain value that only knows its folder; the path accessors
+// touch nothing on disk.
+//
+// Accessors that put an identifier into a file name give nothing when the identifier cannot
+// stand as a file name (empty, "/", NUL, ".", "..", leading "."), so that an identifier read
+// from a document never reaches outside its folder.
+struct EpisodePackage {
+  static constexpr std::string_view pathExtension = "corvane";
+
+  std::filesystem::path url;
+
+  std::filesystem::path document() const { return url / "episode.json"; }
+  std::filesystem::path media() const { return url / "media"; }
+  std::filesystem::path takes() const { return url / "takes"; }
+  std::filesystem::path peaks() const { return url / "peaks"; }
+  std::filesystem::path transcripts() const { return url / "transcripts"; }
+  std::filesystem::path sound() const { return url / "sound"; }
+
+  // "transcripts/" + id + ".json" and ".job".
+  std::optional<std::filesystem::path> transcript(const EntityID& source) const;
+  std::optional<std::filesystem::path> transcriptJob(const EntityID& source) const;
+  // "recording-" + id + ".json"; the recorder passes the id of each recorded source.
+  std::optional<std::filesystem::path> recordingNote(const EntityID& id) const;
+  // "sound/" + id + ".clean.caf".
+  std::optional<std::filesystem::path> isolated(const EntityID& source) const;
+  // "sound/" + id + "-" + amounts key + ".caf", and the ".json" note beside it.
+  std::optional<std::filesystem::path> processed(const EntityID& source, const StudioSound::Amounts& amounts) const;
+  std::optional<std::filesystem::path> processedNote(const EntityID& source,
+                                                     const StudioSound::Amounts& amounts) const;
+  // The package folder with a package-relative path appended; nothing for the paths that the
+  // episode rules call outside the package (empty, absolute, a ".." component) or one with NUL.
+  std::optional<std::filesystem::path> file(std::string_view relative) const;
+
+  // Makes the folder with "media", "takes" and "peaks" (io 5 when one cannot be made) and
+  // writes the episode durably as "episode.json"; an existing package keeps its other files.
+  static std::expected<EpisodePackage, DocumentError> create(const std::filesystem::path& url, const Episode& episode);
+  // Encodes and writes "episode.json" durably.
+  std::expected<void, DocumentError> write(const Episode& episode) const;
+  // Reads "episode.json" (io 2 when it cannot be read) and decodes it.
+  std::expected<Episode, DocumentError> read() const;
+
+  // The transcripts of the given sources that can be read; missing or damaged ones are left out.
+  std::map<EntityID, Transcript> readTranscripts(const std::vector<EntityID>& sources) const;
+  // Writes a source's transcript durably, making the "transcripts" folder when needed.
+  std::expected<void, DocumentError> write(const Transcript& transcript, const EntityID& source) const;
+
+  // The job id of a hosted transcription still running for the source; nothing when the
+  // file is missing, unreadable, not UTF-8 or empty. The text is returned unchanged.
+  std::optional<std::string> pendingTranscript(const EntityID& source) const;
+  // Writes the job id durably, or removes the job file (ignoring failures) when given nothing.
+  std::expected<void, DocumentError> setPendingTranscript(const std::optional<std::string>& job,
+                                                          const EntityID& source) const;
+
+  // The recovery notes present ("recording-*.json"), in name order; empty when the folder
+  // cannot be listed.
+  std::vector<std::filesystem::path> recordingNotes() const;
+
+  bool operator==(const EpisodePackage&) const = default;
+};
+
+} // namespace VezuveVor

@@ -1,1 +1,0 @@
-#include "VezuveVor/Frames.hpp"

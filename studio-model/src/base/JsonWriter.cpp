@@ -1,0 +1,181 @@
+#include "VezuveVor/base/JsonWriter.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace VezuveVor {
+
+namespace {
+
+// Length of the UTF-8 sequence at `at`, or 0 when it is not well formed.
+std::size_t utf8Length(std::string_view text, std::size_t at) {
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  unsigned char first = byte(at);
+  if (first < 0x80) return 1;
+  std::size_t length;
+  std::uint32_t min;
+  std::uint32_t code;
+  if ((first & 0xE0) == 0xC0) { length = 2; min = 0x80; code = first & 0x1F; }
+  else if ((first & 0xF0) == 0xE0) { length = 3; min = 0x800; code = first & 0x0F; }
+  else if ((first & 0xF8) == 0xF0) { length = 4; min = 0x10000; code = first & 0x07; }
+  else return 0;
+  if (at + length > text.size()) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (byte(at + i) & 0x3F);
+  }
+  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return length;
+}
+
+class Writer {
+public:
+  explicit Writer(JsonWriter::Layout layout) : pretty_(layout == JsonWriter::Layout::pretty) {}
+
+  bool value(const nlohmann::json& json, int depth) {
+    using Type = nlohmann::json::value_t;
+    switch (json.type()) {
+      case Type::null: out_ += "null"; return true;
+      case Type::boolean: out_ += json.get<bool>() ? "true" : "false"; return true;
+      case Type::number_integer: number(json.get<std::int64_t>()); return true;
+      case Type::number_unsigned: number(json.get<std::uint64_t>()); return true;
+      case Type::number_float: return floating(json.get<double>());
+      case Type::string: return string(json.get_ref<const std::string&>());
+      case Type::array: return array(json, depth);
+      case Type::object: return object(json, depth);
+      case Type::binary:
+      case Type::discarded: error = "value of no JSON type"; return false;
+    }
+    return false;
+  }
+
+  std::string out_;
+  std::string error;
+
+private:
+  template <class Integer>
+  void number(Integer n) {
+    char buffer[32];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, n);
+    out_.append(buffer, result.ptr);
+  }
+
+  bool floating(double d) {
+    if (!std::isfinite(d)) {
+      error = "number is not finite";
+      return false;
+    }
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, d);
+    out_.append(buffer, result.ptr);
+    return true;
+  }
+
+  bool string(std::string_view text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    out_ += '"';
+    std::size_t i = 0;
+    while (i < text.size()) {
+      unsigned char c = static_cast<unsigned char>(text[i]);
+      if (c >= 0x80) {
+        std::size_t length = utf8Length(text, i);
+        if (length == 0) {
+          error = "text is not UTF-8";
+          return false;
+        }
+        out_.append(text.substr(i, length));
+        i += length;
+        continue;
+      }
+      switch (c) {
+        case '"': out_ += "\\\""; break;
+        case '\\': out_ += "\\\\"; break;
+        case '\b': out_ += "\\b"; break;
+        case '\f': out_ += "\\f"; break;
+        case '\n': out_ += "\\n"; break;
+        case '\r': out_ += "\\r"; break;
+        case '\t': out_ += "\\t"; break;
+        default:
+          if (c < 0x20) {
+            out_ += "\\u00";
+            out_ += hex[c >> 4];
+            out_ += hex[c & 0xF];
+          } else {
+            out_ += static_cast<char>(c);
+          }
+      }
+      ++i;
+    }
+    out_ += '"';
+    return true;
+  }
+
+  void newline(int depth) {
+    if (!pretty_) return;
+    out_ += '\n';
+    out_.append(static_cast<std::size_t>(depth) * 2, ' ');
+  }
+
+  bool array(const nlohmann::json& json, int depth) {
+    if (json.empty()) {
+      out_ += "[]";
+      return true;
+    }
+    out_ += '[';
+    bool first = true;
+    for (const auto& element : json) {
+      if (!first) out_ += ',';
+      first = false;
+      newline(depth + 1);
+      if (!value(element, depth + 1)) return false;
+    }
+    newline(depth);
+    out_ += ']';
+    return true;
+  }
+
+  bool object(const nlohmann::json& json, int depth) {
+    if (json.empty()) {
+      out_ += "{}";
+      return true;
+    }
+    // The object's map already iterates in byte order of the keys; sorting here keeps the
+    // promise even if that container ever changes.
+    std::vector<std::pair<std::string_view, const nlohmann::json*>> members;
+    members.reserve(json.size());
+    for (auto it = json.begin(); it != json.end(); ++it) members.emplace_back(it.key(), &it.value());
+    if (!std::ranges::is_sorted(members, {}, &decltype(members)::value_type::first)) {
+      std::ranges::sort(members, {}, &decltype(members)::value_type::first);
+    }
+    out_ += '{';
+    bool first = true;
+    for (const auto& [key, member] : members) {
+      if (!first) out_ += ',';
+      first = false;
+      newline(depth + 1);
+      if (!string(key)) return false;
+      out_ += pretty_ ? " : " : ":";
+      if (!value(*member, depth + 1)) return false;
+    }
+    newline(depth);
+    out_ += '}';
+    return true;
+  }
+
+  bool pretty_;
+};
+
+} // namespace
+
+std::expected<std::string, std::string> JsonWriter::write(const nlohmann::json& value, Layout layout) {
+  Writer writer(layout);
+  if (!writer.value(value, 0)) return std::unexpected(writer.error);
+  return std::move(writer.out_);
+}
+
+} // namespace VezuveVor

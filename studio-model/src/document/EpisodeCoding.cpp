@@ -1,0 +1,111 @@
+#include "VezuveVor/document/EpisodeCoding.hpp"
+
+#include "VezuveVor/base/JsonReader.hpp"
+#include "VezuveVor/base/JsonWriter.hpp"
+
+namespace VezuveVor {
+
+using namespace JsonReader;
+
+nlohmann::json EpisodeCoding::toJson(const Episode& episode) {
+  Json json{{"format", episode.format},
+            {"id", episode.id.value},
+            {"title", episode.title},
+            {"created", episode.created},
+            {"sources", array(episode.sources)},
+            {"takes", array(episode.takes)},
+            {"tracks", array(episode.tracks)},
+            {"clips", array(episode.clips)},
+            {"cuts", array(episode.cuts)},
+            {"rundown", episode.rundown.toJson()},
+            {"marks", array(episode.marks)},
+            {"language", episode.language},
+            {"packaging", episode.packaging.toJson()},
+            {"moments", array(episode.moments)},
+            {"release", episode.release.toJson()}};
+  if (episode.sound) json["sound"] = episode.sound->toJson();
+  if (episode.research) json["research"] = episode.research->toJson();
+  if (episode.scene) json["scene"] = episode.scene->toJson();
+  return json;
+}
+
+std::expected<Episode, std::string> EpisodeCoding::fromJson(const nlohmann::json& json, std::int64_t format) {
+  // A format of 0 or below reads like format 2.
+  if (format <= 0) format = 2;
+  VEZUVEVOR_TRY(checked, object(json));
+  const Json& o = *checked;
+  Episode episode = Episode::init(EntityID{}, "", 0, {});
+  VEZUVEVOR_TRY(id, JsonReader::id(o, "id"));
+  VEZUVEVOR_TRY(title, string(o, "title"));
+  VEZUVEVOR_TRY(created, int64(o, "created"));
+  VEZUVEVOR_TRY(sources, records<Source>(o, "sources"));
+  VEZUVEVOR_TRY(takes, records<Take>(o, "takes"));
+  VEZUVEVOR_TRY(tracks, records<Track>(o, "tracks"));
+  VEZUVEVOR_TRY(clips, records<Clip>(o, "clips"));
+  VEZUVEVOR_TRY(cuts, records<Cut>(o, "cuts"));
+  episode.id = std::move(id);
+  episode.title = std::move(title);
+  episode.created = created;
+  episode.sources = std::move(sources);
+  episode.takes = std::move(takes);
+  episode.tracks = std::move(tracks);
+  episode.clips = std::move(clips);
+  episode.cuts = std::move(cuts);
+  if (format != 1) {
+    VEZUVEVOR_TRY(rundown, record<Rundown>(o, "rundown"));
+    VEZUVEVOR_TRY(marks, records<Mark>(o, "marks"));
+    VEZUVEVOR_TRY(language, string(o, "language"));
+    episode.rundown = std::move(rundown);
+    episode.marks = std::move(marks);
+    episode.language = std::move(language);
+  }
+  if (format >= 3) {
+    VEZUVEVOR_TRY(sound, optionalRecord<StudioSound>(o, "sound"));
+    episode.sound = std::move(sound);
+  }
+  if (format >= 5) {
+    VEZUVEVOR_TRY(packaging, record<Packaging>(o, "packaging"));
+    episode.packaging = std::move(packaging);
+  }
+  if (format >= 6) {
+    VEZUVEVOR_TRY(moments, records<Moment>(o, "moments"));
+    episode.moments = std::move(moments);
+  }
+  if (format >= 7) {
+    VEZUVEVOR_TRY(release, record<Release>(o, "release"));
+    episode.release = release;
+  }
+  if (format >= 9) {
+    VEZUVEVOR_TRY(research, optionalRecord<Research>(o, "research"));
+    episode.research = std::move(research);
+  }
+  if (format >= 10) {
+    VEZUVEVOR_TRY(scene, optionalRecord<SceneVideo>(o, "scene"));
+    episode.scene = std::move(scene);
+  }
+  episode.format = Episode::currentFormat;
+  return episode;
+}
+
+std::expected<std::string, DocumentError> EpisodeCoding::encode(const Episode& episode) {
+  auto bytes = JsonWriter::write(toJson(episode), JsonWriter::Layout::pretty);
+  if (!bytes) return std::unexpected(DocumentError::damaged("not encodable: " + bytes.error()));
+  return std::move(*bytes);
+}
+
+std::expected<Episode, DocumentError> EpisodeCoding::decode(std::string_view bytes) {
+  auto json = parse(bytes);
+  if (!json || !json->is_object()) return std::unexpected(DocumentError::damaged("not an episode"));
+  const Json* formatValue = member(*json, "format");
+  if (formatValue == nullptr) return std::unexpected(DocumentError::damaged("not an episode"));
+  auto format = int64Value(*formatValue);
+  if (!format) return std::unexpected(DocumentError::damaged("not an episode"));
+  if (*format > Episode::currentFormat) return std::unexpected(DocumentError::newerFormat(*format));
+  auto episode = fromJson(*json, *format);
+  if (!episode) return std::unexpected(DocumentError::damaged(episode.error()));
+  auto problems = episode->problems();
+  if (!problems.empty()) return std::unexpected(DocumentError::damaged(std::move(problems.front())));
+  return std::move(*episode);
+}
+
+} // namespace VezuveVor

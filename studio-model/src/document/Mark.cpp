@@ -1,0 +1,30 @@
+#include "VezuveVor/document/Mark.hpp"
+
+#include "VezuveVor/base/JsonReader.hpp"
+
+namespace VezuveVor {
+
+using namespace JsonReader;
+
+std::string_view toString(Mark::Kind kind) { return kind == Mark::Kind::marker ? "marker" : "retake"; }
+
+std::optional<Mark::Kind> markKind(std::string_view text) {
+  if (text == "marker") return Mark::Kind::marker;
+  if (text == "retake") return Mark::Kind::retake;
+  return std::nullopt;
+}
+
+nlohmann::json Mark::toJson() const {
+  return Json{{"id", id.value}, {"kind", std::string(toString(kind))}, {"at", at}};
+}
+
+std::expected<Mark, std::string> Mark::fromJson(const nlohmann::json& json) {
+  VEZUVEVOR_TRY(checked, object(json));
+  const Json& o = *checked;
+  VEZUVEVOR_TRY(id, JsonReader::id(o, "id"));
+  VEZUVEVOR_TRY(kind, enumeration(o, "kind", &markKind));
+  VEZUVEVOR_TRY(at, int64(o, "at"));
+  return Mark{std::move(id), kind, at};
+}
+
+} // namespace VezuveVor

@@ -1,0 +1,1 @@
+#include "VezuveVor/time/Frames.hpp"
