@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "capture/CafWriter.hpp"
+#include "takes/CafWriter.hpp"
 #include "core/HostClock.hpp"
 #include "cv_output.h"
 #include "output/EngineCore.hpp"

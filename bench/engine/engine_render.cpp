@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/CafWriter.hpp"
+#include "takes/CafWriter.hpp"
 #include "cv_render.h"
 
 namespace {

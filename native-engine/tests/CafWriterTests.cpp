@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.hpp"
-#include "capture/CafInfo.hpp"
-#include "capture/CafWriter.hpp"
-#include "capture/PeakCode.hpp"
+#include "takes/CafInfo.hpp"
+#include "takes/CafWriter.hpp"
+#include "takes/PeakCode.hpp"
 #include "cv_caf.h"
 
 namespace {

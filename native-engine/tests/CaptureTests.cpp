@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.hpp"
-#include "capture/CafInfo.hpp"
+#include "takes/CafInfo.hpp"
 #include "capture/CaptureCore.hpp"
 #include "cv_capture.h"
 #include "capture/CaptureInput.hpp"
@@ -213,7 +213,7 @@ struct InputSide {
   std::vector<float> cycle;
   InputSide() {
     c.sources = 1;
-    c.ring.reset(new float[static_cast<std::size_t>(cv::kCaptureRingFrames)]());
+    c.ring = std::make_unique<cv::Ring>(cv::kCaptureRingFrames, 1);
     c.capturing.store(true);
     c.generation.store(1);
   }
@@ -244,12 +244,12 @@ TEST(CaptureInput, GapsAreFilledAndClockChangesRejected) {
     InputSide in;
     EXPECT_TRUE(in.feed(512, 0, 0)) << k.name;
     EXPECT_EQ(in.feed(512, k.secondX, k.secondSeconds), k.stored) << k.name;
-    EXPECT_EQ(in.c.written.load(), k.written) << k.name;
+    EXPECT_EQ(in.c.ring->write.load(), k.written) << k.name;
     EXPECT_EQ(in.c.rate_changed.load(), k.rateChanged) << k.name;
     EXPECT_EQ(in.c.dropped.load(), 0) << k.name;
     if (k.stored) {
       EXPECT_EQ(in.c.accepted.load(), 512) << k.name << ": the newest cycle waits for confirmation";
-      EXPECT_EQ(in.c.ring[512], k.written > 1024 ? 0.0f : 0.25f) << k.name;
+      EXPECT_EQ(in.c.ring->frame(512)[0], k.written > 1024 ? 0.0f : 0.25f) << k.name;
     }
   }
 }
@@ -272,9 +272,9 @@ TEST(CaptureInput, FullRingDropsCyclesAndLevelsRunAlways) {
   }
   EXPECT_EQ(in.c.dropped.load(), 1);
   EXPECT_EQ(stored, 256) << "2^20 frames fill the ring";
-  in.c.drained.store(8192);  // the recorder caught up
+  in.c.ring->read.store(8192);  // the recorder caught up
   EXPECT_TRUE(in.feed(4096, x + n, (x + n) / 48'000.0));
-  EXPECT_EQ(in.c.written.load(), 256 * 4096 + 4096 + 4096) << "the lost cycle comes back as silence";
+  EXPECT_EQ(in.c.ring->write.load(), 256 * 4096 + 4096 + 4096) << "the lost cycle comes back as silence";
 }
 
 }  // namespace

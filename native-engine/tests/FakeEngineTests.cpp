@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.hpp"
-#include "capture/CafWriter.hpp"
+#include "takes/CafWriter.hpp"
 #include "core/HostClock.hpp"
 #include "cv_output.h"
 #include "output/EngineCore.hpp"

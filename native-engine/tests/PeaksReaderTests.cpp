@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.hpp"
-#include "capture/CafWriter.hpp"
-#include "capture/PeakCode.hpp"
+#include "takes/CafWriter.hpp"
+#include "takes/PeakCode.hpp"
 #include "cv_peaks.h"
 
 namespace {

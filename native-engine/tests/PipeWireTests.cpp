@@ -14,7 +14,7 @@
 
 #include "TestSupport.hpp"
 #include "WaveCheck.hpp"
-#include "capture/CafWriter.hpp"
+#include "takes/CafWriter.hpp"
 #include "cv_capture.h"
 #include "cv_output.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.hpp"
-#include "capture/CafWriter.hpp"
+#include "takes/CafWriter.hpp"
 #include "core/Reader.hpp"
 #include "cv_sources.h"
 

@@ -8,7 +8,7 @@
 
 #include "SignalSupport.hpp"
 #include "TestSupport.hpp"
-#include "capture/CafWriter.hpp"
+#include "takes/CafWriter.hpp"
 #include "cv_sources.h"
 
 namespace cvtake {

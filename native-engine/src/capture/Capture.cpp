@@ -8,7 +8,7 @@
 #include "capture/CaptureCore.hpp"
 #include "capture/CaptureInput.hpp"
 #include "core/HostClock.hpp"
-#include "output/MixerThread.hpp"
+#include "core/ThreadName.hpp"
 
 namespace {
 
@@ -46,13 +46,13 @@ bool start_input(cv_capture* c, cv_status& status) {
 }
 
 void drain(cv_capture* c, bool final, std::vector<float>& samples, std::vector<float>& converted) {
-  const std::int64_t from = c->drained.load(std::memory_order_acquire);
+  const std::int64_t from = c->ring->read.load(std::memory_order_acquire);
   const std::int64_t to = c->accepted.load(std::memory_order_acquire);
   const std::int64_t n = to - from;
   samples.resize(static_cast<std::size_t>(n));
   for (std::uint32_t i = 0; i < c->sources; ++i) {
     for (std::int64_t k = 0; k < n; ++k)
-      samples[static_cast<std::size_t>(k)] = c->ring[static_cast<std::size_t>(((from + k) & c->ring_mask) * c->sources + i)];
+      samples[static_cast<std::size_t>(k)] = c->ring->frame(from + k)[i];
     if (c->converters[i]) {
       converted.clear();
       const bool ok = c->converters[i]->process(samples.data(), samples.size(), final, converted);
@@ -63,7 +63,7 @@ void drain(cv_capture* c, bool final, std::vector<float>& samples, std::vector<f
       c->write_errors.fetch_add(1);
     }
   }
-  c->drained.store(to, std::memory_order_release);
+  c->ring->read.store(to, std::memory_order_release);
   c->frames_written.store(c->writers[0].frameCount());
 }
 
@@ -94,9 +94,9 @@ cv_status begin_take(cv_capture* c, const std::string* audio, const std::string*
       }
     }
   }
-  const std::int64_t w = c->written.load();
+  const std::int64_t w = c->ring->write.load();
   c->accepted.store(w);
-  c->drained.store(w);
+  c->ring->read.store(w);
   c->frames_written.store(0);
   c->write_errors.store(0);
   c->dropped.store(0);
@@ -119,12 +119,12 @@ cv_status begin_take(cv_capture* c, const std::string* audio, const std::string*
 cv_status end_take(cv_capture* c, std::vector<float>& samples, std::vector<float>& converted, cv_status ended) {
   c->capturing.store(false, std::memory_order_release);
   const bool stopped = stop_input(c);
-  if (c->written.load() != c->accepted.load()) {
+  if (c->ring->write.load() != c->accepted.load()) {
     const bool keep = !c->rate_changed.load() && current_rate(c) == c->start_rate.load();
     if (keep)
-      c->accepted.store(c->written.load());
+      c->accepted.store(c->ring->write.load());
     else
-      c->written.store(c->accepted.load());
+      c->ring->write.store(c->accepted.load());
   }
   drain(c, true, samples, converted);
   bool finished = true;
@@ -228,7 +228,7 @@ cv_capture* make_capture(std::uint32_t sources) {
   auto* c = new cv_capture();
   c->sources = sources;
   c->ticks_per_second = cv::host_ticks_per_second();
-  c->ring.reset(new float[static_cast<std::size_t>(cv::kCaptureRingFrames) * sources]());
+  c->ring = std::make_unique<cv::Ring>(cv::kCaptureRingFrames, sources);
   c->fake_origin_steady_ns = cv::fake_steady_now_ns();
   c->fake_origin_host = cv::host_now();
   return c;

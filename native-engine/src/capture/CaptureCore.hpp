@@ -9,8 +9,9 @@
 #include <string>
 #include <thread>
 
-#include "capture/CafWriter.hpp"
+#include "takes/CafWriter.hpp"
 #include "capture/RateConverter.hpp"
+#include "core/Ring.hpp"
 #include "cv_capture.h"
 
 namespace cv {
@@ -31,13 +32,11 @@ struct cv_capture {
   bool fake = false;
   std::uint32_t fake_cycle = 512;
   double ticks_per_second = 1e9;
-  std::unique_ptr<float[]> ring;
-  std::int64_t ring_mask = cv::kCaptureRingFrames - 1;
-
-  // ring positions
+  // One frame of every source per ring frame. The input side writes (ring->write), the
+  // recorder drains (ring->read) up to `accepted`: frames written whose cycle the next
+  // cycle's rate check confirmed.
+  std::unique_ptr<cv::Ring> ring;
   std::atomic<std::int64_t> accepted{0};
-  std::atomic<std::int64_t> written{0};
-  std::atomic<std::int64_t> drained{0};
 
   std::atomic<bool> input_started{false};
   std::atomic<bool> capturing{false};

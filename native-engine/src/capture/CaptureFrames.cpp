@@ -50,10 +50,10 @@ bool capture_frames(cv_capture* c, const float* const* data, const std::uint32_t
     return false;
   }
   // 4.
-  std::int64_t pos = c->written.load(rlx);
+  std::int64_t pos = c->ring->write.load(rlx);
   // 5.
   if (c->rate_changed.load(acq)) {
-    c->written.store(c->accepted.load(rlx), rel);
+    c->ring->write.store(c->accepted.load(rlx), rel);
     c->rejected = true;
     return false;
   }
@@ -62,7 +62,7 @@ bool capture_frames(cv_capture* c, const float* const* data, const std::uint32_t
     const double measured = (x - c->last_time) / (static_cast<double>(h - c->last_host) / c->ticks_per_second);
     const double ratio = measured / c->cycle_rate;
     if (!(ratio > 0.96 && ratio < 1.04)) {
-      c->written.store(c->accepted.load(rlx), rel);
+      c->ring->write.store(c->accepted.load(rlx), rel);
       c->rate_changed.store(true, rel);
       c->rejected = true;
       return false;
@@ -70,7 +70,7 @@ bool capture_frames(cv_capture* c, const float* const* data, const std::uint32_t
   }
   // 7. This confirms the previous cycle.
   c->accepted.store(pos, rel);
-  const std::int64_t drained = c->drained.load(acq);
+  const std::int64_t drained = c->ring->read.load(acq);
   // 8. Gap.
   if (c->expected_time >= 0 && x > c->expected_time + 0.5) {
     const double gap = x - c->expected_time;
@@ -81,11 +81,11 @@ bool capture_frames(cv_capture* c, const float* const* data, const std::uint32_t
       return false;
     }
     for (std::int64_t k = 0; k < fill; ++k) {
-      float* frame = c->ring.get() + ((pos + k) & c->ring_mask) * sources;
+      float* frame = c->ring->frame(pos + k);
       std::fill(frame, frame + sources, 0.0f);
     }
     pos += fill;
-    c->written.store(pos, rel);
+    c->ring->write.store(pos, rel);
     c->expected_time = x;
   }
   // 9. Room.
@@ -96,10 +96,10 @@ bool capture_frames(cv_capture* c, const float* const* data, const std::uint32_t
   }
   // 10. Copy.
   for (std::uint32_t j = 0; j < n; ++j) {
-    float* frame = c->ring.get() + ((pos + j) & c->ring_mask) * sources;
+    float* frame = c->ring->frame(pos + j);
     for (std::uint32_t i = 0; i < sources; ++i) frame[i] = data[i][std::size_t{j} * step[i]];
   }
-  c->written.store(pos + n, rel);
+  c->ring->write.store(pos + n, rel);
   c->last_time = x;
   c->last_host = h;
   c->expected_time = x + n;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "capture/CaptureCore.hpp"
-#include "output/MixerThread.hpp"
+#include "core/ThreadName.hpp"
 
 namespace cv {
 

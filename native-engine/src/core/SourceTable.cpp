@@ -5,7 +5,7 @@
 
 #include <new>
 
-#include "capture/CafInfo.hpp"
+#include "takes/CafInfo.hpp"
 
 extern "C" cv_sources* cv_sources_create(void) { return new cv_sources(); }
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "capture/CafWriter.hpp"
+#include "takes/CafWriter.hpp"
 #include "files/Decoder.hpp"
 
 namespace cv {

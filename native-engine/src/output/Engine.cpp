@@ -19,9 +19,9 @@ constexpr auto rlx = std::memory_order_relaxed;
 
 void start_mixer(cv_engine* e) {
   e->ticks_per_frame = cv::host_ticks_per_second() / 48'000.0;
-  e->rings[0] = std::make_unique<cv::Ring>(cv::kPlayRingFrames);
-  e->rings[1] = std::make_unique<cv::Ring>(cv::kPlayRingFrames);
-  e->audition_ring = std::make_unique<cv::Ring>(cv::kAuditionRingFrames);
+  e->rings[0] = std::make_unique<cv::PlayRing>(cv::kPlayRingFrames);
+  e->rings[1] = std::make_unique<cv::PlayRing>(cv::kPlayRingFrames);
+  e->audition_ring = std::make_unique<cv::PlayRing>(cv::kAuditionRingFrames);
   e->mixer_thread = std::make_unique<cv::MixerThread>(e);
   e->thread = std::thread([e] { e->mixer_thread->run(); });
 }

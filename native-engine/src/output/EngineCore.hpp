@@ -11,7 +11,7 @@
 #include "core/RealtimeGuard.hpp"
 #include "cv_output.h"
 #include "output/Arrangement.hpp"
-#include "output/Ring.hpp"
+#include "core/Ring.hpp"
 
 namespace cv {
 
@@ -20,6 +20,13 @@ class OutputDevice;
 
 inline constexpr std::int64_t kPlayRingFrames = 131'072;
 inline constexpr std::int64_t kAuditionRingFrames = 65'536;
+
+// A ring of stereo playback frames; index i holds timeline frame base + i, up to end.
+struct PlayRing : Ring {
+  explicit PlayRing(std::int64_t frames) : Ring(frames, 2) {}
+  std::int64_t base = 0;
+  std::int64_t end = 0;
+};
 inline constexpr int kFadeFrames = 240;
 
 enum AuditionState : int { kAuditionIdle = 0, kAuditionPlaying = 1, kAuditionStopping = 2 };
@@ -36,8 +43,8 @@ struct cv_engine {
   double ticks_per_frame = 0;
 
   // rings
-  std::unique_ptr<cv::Ring> rings[2];
-  std::unique_ptr<cv::Ring> audition_ring;
+  std::unique_ptr<cv::PlayRing> rings[2];
+  std::unique_ptr<cv::PlayRing> audition_ring;
 
   // change hand-over, written by the mixer thread
   std::atomic<std::uint64_t> change_seq{0};

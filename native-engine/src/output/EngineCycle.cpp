@@ -35,7 +35,7 @@ void engine_cycle(cv_engine* e, float* out, std::uint32_t frames, std::uint64_t 
   // 2. A new change.
   if (seq != e->seen_seq) {
     e->seen_seq = seq;
-    const Ring& cur = *e->rings[e->current_ring];
+    const PlayRing& cur = *e->rings[e->current_ring];
     const std::int64_t p = cur.base + cur.read.load(rlx);
     if (e->fade == 0) {
       if (e->change_seek != 0 || e->change_start == p) {
@@ -68,12 +68,12 @@ void engine_cycle(cv_engine* e, float* out, std::uint32_t frames, std::uint64_t 
   }
 
   // 3. Set up.
-  Ring* ring = e->rings[e->current_ring].get();
+  PlayRing* ring = e->rings[e->current_ring].get();
   std::int64_t r = ring->read.load(rlx);
   std::int64_t w = ring->write.load(acq);
   std::int64_t pos = ring->base + r;
   std::int64_t end = ring->end;
-  Ring* next = e->xfade_pending ? e->rings[e->xfade_ring].get() : nullptr;
+  PlayRing* next = e->xfade_pending ? e->rings[e->xfade_ring].get() : nullptr;
   std::int64_t n = next != nullptr ? next->read.load(rlx) : 0;
   std::int64_t nw = next != nullptr ? next->write.load(acq) : 0;
   const bool seekWait = wanted && e->fade == 0 && e->seek_heard.load(acq) != e->seek_count.load(acq);
@@ -196,7 +196,7 @@ void engine_cycle(cv_engine* e, float* out, std::uint32_t frames, std::uint64_t 
   if (state != kAuditionPlaying && state != kAuditionStopping) {
     e->audition_fade = 0;
   } else {
-    Ring& a = *e->audition_ring;
+    PlayRing& a = *e->audition_ring;
     std::int64_t ar = a.read.load(rlx);
     std::int64_t aw = a.write.load(acq);
     bool endedNow = false;

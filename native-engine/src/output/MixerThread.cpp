@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "core/HostClock.hpp"
+#include "core/ThreadName.hpp"
 
 namespace cv {
 
@@ -17,12 +18,6 @@ constexpr auto acq = std::memory_order_acquire;
 constexpr auto rel = std::memory_order_release;
 constexpr auto rlx = std::memory_order_relaxed;
 }  // namespace
-
-void name_thread(const char* name) {
-  char cut[16] = {};
-  std::strncpy(cut, name, 15);
-  pthread_setname_np(pthread_self(), cut);
-}
 
 MixerThread::MixerThread(cv_engine* e)
     : engine(e),
@@ -97,15 +92,12 @@ void MixerThread::run() {
   }
 }
 
-void MixerThread::top_up(Ring& r, const Arrangement& a, std::int64_t target) {
+void MixerThread::top_up(PlayRing& r, const Arrangement& a, std::int64_t target) {
   std::int64_t w = r.write.load(rlx);
   while (w < target) {
     const auto n = static_cast<std::uint32_t>(std::min<std::int64_t>(target - w, Mixer::kMaxFrames));
     mixer.mix(a, r.base + w, n, out_buffer.get());
-    const std::int64_t at = w & r.mask;
-    const std::int64_t first = std::min<std::int64_t>(n, r.frames() - at);
-    std::memcpy(r.data.get() + at * 2, out_buffer.get(), static_cast<std::size_t>(first) * 8);
-    if (first < n) std::memcpy(r.data.get(), out_buffer.get() + first * 2, static_cast<std::size_t>(n - first) * 8);
+    r.put(w, out_buffer.get(), n);
     w += n;
     r.write.store(w, rel);
   }
@@ -141,17 +133,17 @@ void MixerThread::step() {
   if (!in_flight && change_wanted) begin_change();
   // 3.
   if (in_flight) {
-    Ring& f = *engine->rings[flight_ring];
+    PlayRing& f = *engine->rings[flight_ring];
     top_up(f, *ring_arrangements[flight_ring], f.read.load(acq) + std::min<std::int64_t>(f.frames(), lead_start));
   }
   // 4.
-  Ring& cur = *engine->rings[ring];
+  PlayRing& cur = *engine->rings[ring];
   const std::int64_t r = cur.read.load(acq);
   if (r > lead_seen) lead = std::min(lead + (r - lead_seen), lead_max);
   lead_seen = r;
   top_up(cur, *ring_arrangements[ring], cur.read.load(acq) + std::min(cur.frames(), lead));
   // 5. Audition.
-  Ring& a = *engine->audition_ring;
+  PlayRing& a = *engine->audition_ring;
   if (audition_start) {
     const int state = engine->audition_state.load(acq);
     if (state == kAuditionIdle) {
@@ -176,11 +168,11 @@ void MixerThread::step() {
 void MixerThread::begin_change() {
   const int next = 1 - ring;
   const bool live = engine->sounding.load(acq) || (engine->play_word.load(acq) & 1) != 0;
-  const Ring& cur = *engine->rings[ring];
+  const PlayRing& cur = *engine->rings[ring];
   const std::int64_t p = cur.base + cur.read.load(acq);
   const std::int64_t due = p + margin + std::max<std::int64_t>(engine->cycle_frames.load(rlx), 256) + 128;
   const std::int64_t start = seek_wanted ? seek_frame : (live ? due : p);
-  Ring& n = *engine->rings[next];
+  PlayRing& n = *engine->rings[next];
   n.write.store(0, rlx);
   n.read.store(0, rlx);
   n.base = start;
@@ -207,7 +199,7 @@ void MixerThread::begin_change() {
   seek_wanted = false;
 }
 
-void MixerThread::fill_audition(Ring& a) {
+void MixerThread::fill_audition(PlayRing& a) {
   const std::int64_t frames = cv_sources_frames(engine->sources, audition_slot);
   const std::uint32_t channels = cv_sources_channels(engine->sources, audition_slot);
   const std::int64_t r = a.read.load(acq);
@@ -230,10 +222,7 @@ void MixerThread::fill_audition(Ring& a) {
       o[2 * k] = (channels == 1 ? in[k] : in[2 * k]) * audition_gain;
       o[2 * k + 1] = (channels == 1 ? in[k] : in[2 * k + 1]) * audition_gain;
     }
-    const std::int64_t at = w & a.mask;
-    const std::int64_t first = std::min<std::int64_t>(n, a.frames() - at);
-    std::memcpy(a.data.get() + at * 2, o, static_cast<std::size_t>(first) * 8);
-    if (first < n) std::memcpy(a.data.get(), o + first * 2, static_cast<std::size_t>(n - first) * 8);
+    a.put(w, o, n);
     audition_pos += n;
     w += n;
     a.write.store(w, rel);
@@ -257,7 +246,7 @@ void MixerThread::close_released() {
 }
 
 void MixerThread::notify(cv_wake_fn wake, void* context) {
-  const Ring& cur = *engine->rings[ring];
+  const PlayRing& cur = *engine->rings[ring];
   const bool ready = (cur.write.load(rlx) - cur.read.load(acq)) > 4095 && !in_flight;
   News news;
   news.sounding = engine->sounding.load(rlx);

@@ -20,7 +20,7 @@ class MixerThread {
   // The parts of one pass (public so that the pass order is plain to read in run()).
   void step();
   void begin_change();
-  void fill_audition(Ring& ring);
+  void fill_audition(PlayRing& ring);
   void close_released();
   void notify(cv_wake_fn wake, void* context);
 
@@ -32,7 +32,7 @@ class MixerThread {
     bool operator==(const News&) const = default;
   };
 
-  void top_up(Ring& ring, const Arrangement& arrangement, std::int64_t target);
+  void top_up(PlayRing& ring, const Arrangement& arrangement, std::int64_t target);
 
   cv_engine* engine;
   Mixer mixer;
@@ -73,8 +73,5 @@ class MixerThread {
   std::vector<std::uint32_t> releases;
   std::vector<std::uint32_t> taken;  // the engine's released list, swapped under the mutex
 };
-
-// Names the calling thread, cut to the 15 bytes the system keeps.
-void name_thread(const char* name);
 
 }  // namespace cv

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "capture/CafWriter.hpp"
+#include "takes/CafWriter.hpp"
 #include "cv_core.h"
 #include "voice/IsolationUnit.hpp"
 #include "voice/MonoReader.hpp"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "capture/CafInfo.hpp"
+#include "takes/CafInfo.hpp"
 
 namespace cv {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "capture/CafWriter.hpp"
+#include "takes/CafWriter.hpp"
 #include "cv_core.h"
 #include "cv_loudness.h"
 #include "cv_studio.h"

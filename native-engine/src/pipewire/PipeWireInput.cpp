@@ -10,7 +10,7 @@
 #include "capture/CaptureCore.hpp"
 #include "capture/CaptureInput.hpp"
 #include "core/HostClock.hpp"
-#include "output/PipeWireSupport.hpp"
+#include "pipewire/PipeWireSupport.hpp"
 
 namespace cv {
 

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "cv_capture.h"
-#include "output/PipeWireSupport.hpp"
+#include "pipewire/PipeWireSupport.hpp"
 
 struct cv_device_watch {
   cv_device_changed_fn changed = nullptr;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cv_capture.h"
-#include "output/PipeWireSupport.hpp"
+#include "pipewire/PipeWireSupport.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "output/PipeWireSupport.hpp"
+#include "pipewire/PipeWireSupport.hpp"
 
 #include <pipewire/pipewire.h>
 

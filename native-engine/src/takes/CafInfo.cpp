@@ -1,4 +1,4 @@
-#include "capture/CafInfo.hpp"
+#include "takes/CafInfo.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "capture/PeakCode.hpp"
+#include "takes/PeakCode.hpp"
 #include "core/Endian.hpp"
 #include "core/FileIo.hpp"
 

@@ -11,7 +11,7 @@
 #include "core/HostClock.hpp"
 #include "output/EngineCore.hpp"
 #include "output/OutputDevice.hpp"
-#include "output/PipeWireSupport.hpp"
+#include "pipewire/PipeWireSupport.hpp"
 
 namespace cv {
 

@@ -1,4 +1,4 @@
-#include "capture/CafWriter.hpp"
+#include "takes/CafWriter.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <bit>
 #include <cstring>
 
-#include "capture/PeakCode.hpp"
+#include "takes/PeakCode.hpp"
 #include "core/Endian.hpp"
 #include "core/FileIo.hpp"
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "cv_capture.h"
-#include "output/PipeWireSupport.hpp"
+#include "pipewire/PipeWireSupport.hpp"
 
 namespace {
 

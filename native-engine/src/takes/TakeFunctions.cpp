@@ -2,7 +2,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "capture/CafInfo.hpp"
+#include "takes/CafInfo.hpp"
 #include "cv_caf.h"
 
 extern "C" cv_status cv_take_recover(const char* path, const char* peaks_path, int64_t* frames) {
@@ -27,7 +27,7 @@ extern "C" cv_status cv_take_info(const char* path, uint32_t* channels, int64_t*
   return CV_OK;
 }
 
-#include "capture/CafWriter.hpp"
+#include "takes/CafWriter.hpp"
 
 struct cv_take_writer {
   cv::CafWriter writer;

@@ -1,4 +1,4 @@
-#include "capture/PeakCode.hpp"
+#include "takes/PeakCode.hpp"
 
 #include <cstring>
 
