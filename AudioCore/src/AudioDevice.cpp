@@ -62,7 +62,7 @@ std::vector<AudioDevice> AudioDevice::all() {
   return out;
 }
 
-AudioDevice::Changes::Changes() : watch(cv_device_watch_create(&Changes::changed, this)) {}
+AudioDevice::Changes::Changes() : watch(cv_device_watch_create(&Changes::changed, this, nullptr)) {}
 AudioDevice::Changes::~Changes() { cv_device_watch_destroy(watch); }
 
 void AudioDevice::Changes::changed(void* self) {

@@ -1,5 +1,7 @@
 #include "AudioCore/Capture.hpp"
 
+#include "cv_fakes.h"
+
 #include <thread>
 
 #include "AudioCore/LetGo.hpp"

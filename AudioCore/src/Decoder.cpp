@@ -5,7 +5,7 @@ namespace AudioCore {
 std::expected<std::unique_ptr<Decoder>, AudioError> Decoder::open(const std::filesystem::path& file) {
   std::uint32_t channels = 0;
   cv_status status = CV_OK;
-  cv_decoder* raw = cv_decoder_open(file.c_str(), &channels, nullptr, &status, 1.0);
+  cv_decoder* raw = cv_decoder_open(file.c_str(), 1.0, &channels, nullptr, &status);
   if (raw == nullptr) return std::unexpected(audioError(status).value_or(AudioError::format));
   return std::unique_ptr<Decoder>(new Decoder(raw, static_cast<int>(channels)));
 }

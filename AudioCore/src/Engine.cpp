@@ -1,5 +1,7 @@
 #include "AudioCore/Engine.hpp"
 
+#include "cv_fakes.h"
+
 #include <atomic>
 #include <mutex>
 

@@ -10,7 +10,7 @@ std::expected<std::unique_ptr<Importer>, AudioError> Importer::create(const std:
   std::int64_t estimated = 0;
   cv_status status = CV_OK;
   cv_import* raw =
-      cv_import_begin(from.c_str(), audio.c_str(), peaks.c_str(), &channels, &estimated, &status, speed);
+      cv_import_begin(from.c_str(), audio.c_str(), peaks.c_str(), speed, &channels, &estimated, &status);
   if (raw == nullptr) return std::unexpected(audioError(status).value_or(AudioError::format));
   return std::unique_ptr<Importer>(new Importer(raw, static_cast<int>(channels), estimated));
 }

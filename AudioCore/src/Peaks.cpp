@@ -6,7 +6,7 @@ namespace AudioCore {
 
 std::expected<std::unique_ptr<Peaks>, AudioError> Peaks::open(const std::filesystem::path& file) {
   std::int64_t blocks = 0;
-  cv_peaks* raw = cv_peaks_open(file.c_str(), &blocks);
+  cv_peaks* raw = cv_peaks_open(file.c_str(), &blocks, nullptr);
   if (raw == nullptr) return std::unexpected(AudioError::io);
   return std::unique_ptr<Peaks>(new Peaks(raw, blocks));
 }

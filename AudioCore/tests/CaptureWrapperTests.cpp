@@ -8,6 +8,7 @@
 #include "AudioCore/AudioDevice.hpp"
 #include "AudioCore/Capture.hpp"
 #include "cv_caf.h"
+#include "cv_fakes.h"
 
 namespace {
 

@@ -55,7 +55,7 @@ std::expected<void, ExportError> limit(AudioCore::Renderer& renderer, std::int64
   return {};
 }
 
-std::expected<Loudness, ExportError> limitedLoudness(AudioCore::Renderer& renderer, std::int64_t length, double gain,
+std::expected<AudioCore::Loudness, ExportError> limitedLoudness(AudioCore::Renderer& renderer, std::int64_t length, double gain,
                                                      double ceiling, std::stop_token stop) {
   AudioCore::Meter meter(2);
   auto limiter = makeLimiter(gain, ceiling);
@@ -69,7 +69,7 @@ std::expected<Loudness, ExportError> limitedLoudness(AudioCore::Renderer& render
   return meter.result();
 }
 
-std::expected<Gain, ExportError> finishing(AudioCore::Renderer& renderer, std::int64_t length, const Loudness& mix,
+std::expected<Gain, ExportError> finishing(AudioCore::Renderer& renderer, std::int64_t length, const AudioCore::Loudness& mix,
                                            const ExportTarget& target, double ceiling, std::stop_token stop) {
   if (!target.loudness) return Gain{1.0, std::nullopt};
   const double aim = *target.loudness;
@@ -112,7 +112,7 @@ std::expected<double, ExportError> encodingLoss(AudioCore::Renderer& renderer, s
   return encoded->integrated - meter.result().integrated;
 }
 
-std::expected<Loudness, ExportError> measureFile(const fs::path& file, std::stop_token stop) {
+std::expected<AudioCore::Loudness, ExportError> measureFile(const fs::path& file, std::stop_token stop) {
   auto decoder = AudioCore::Decoder::open(file);
   if (!decoder) return std::unexpected(ExportError::audioError(decoder.error()));
   const int channels = std::clamp((*decoder)->channels, 1, 2);
@@ -132,7 +132,7 @@ std::expected<Loudness, ExportError> measureFile(const fs::path& file, std::stop
 }
 
 std::expected<ExportReport, ExportError> written(AudioCore::Renderer& renderer, std::int64_t length,
-                                                 const Loudness& mix, const ExportTarget& target,
+                                                 const AudioCore::Loudness& mix, const ExportTarget& target,
                                                  const ExportFile& file, const fs::path& partial,
                                                  const std::function<void(double)>& progress, std::stop_token stop) {
   auto report = [&](double fraction) {
@@ -154,7 +154,7 @@ std::expected<ExportReport, ExportError> written(AudioCore::Renderer& renderer, 
   }
 
   const AudioCore::FileWriter::Kind kind = writerKind(file.format, length);
-  Loudness measured{};
+  AudioCore::Loudness measured{};
   for (int pass = 1; pass <= writingPasses; ++pass) {
     auto limiter = makeLimiter(gain, ceiling);
     const double whole = static_cast<double>(length + limiter->latency());

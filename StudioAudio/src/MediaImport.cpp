@@ -10,10 +10,7 @@
 #include <stdlib.h>
 
 #include "AudioCore/Importer.hpp"
-
-extern "C" {
-#include <libavformat/avformat.h>
-}
+#include "AudioCore/MediaInfo.hpp"
 
 namespace StudioAudio {
 
@@ -50,33 +47,11 @@ std::string videoExtension(const fs::path& file) {
   return extension.empty() ? "mov" : extension;
 }
 
-struct InputClose {
-  void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
-
 }  // namespace
 
 bool hasPicture(const fs::path& file) {
-  av_log_set_level(AV_LOG_QUIET);
-  AVDictionary* options = nullptr;
-  av_dict_set(&options, "protocol_whitelist", "file", 0);
-  AVFormatContext* raw = nullptr;
-  const int opened = avformat_open_input(&raw, file.c_str(), nullptr, &options);
-  av_dict_free(&options);
-  if (opened < 0) return false;
-  std::unique_ptr<AVFormatContext, InputClose> context(raw);
-  auto sized = [&] {
-    for (unsigned i = 0; i < context->nb_streams; ++i) {
-      const AVStream* stream = context->streams[i];
-      if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) continue;
-      if ((stream->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0) continue;
-      if (stream->codecpar->width > 0 && stream->codecpar->height > 0) return true;
-    }
-    return false;
-  };
-  if (sized()) return true;
-  if (avformat_find_stream_info(context.get(), nullptr) < 0) return false;
-  return sized();
+  const auto info = AudioCore::MediaInfo::read(file);
+  return info && info->hasPicture;
 }
 
 std::expected<Source, ImportError> importAudio(const fs::path& from, const VezuveVor::EpisodePackage& into,

@@ -76,7 +76,7 @@ std::expected<std::vector<ExportReport>, ExportError> exportMix(const MixSource&
   if (length < 1) return std::unexpected(ExportError::nothing());
 
   // The mix is measured once for every file.
-  Loudness loudness{};
+  AudioCore::Loudness loudness{};
   {
     auto renderer = mix.renderer();
     AudioCore::Meter meter(2);

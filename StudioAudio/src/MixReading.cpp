@@ -33,7 +33,7 @@ std::vector<double> shapeBars(const std::vector<float>& peaks) {
 namespace {
 
 // Renders the length in 4,096-frame blocks into a stereo meter; `seen` gets every block.
-std::expected<Loudness, ExportError> rendered(AudioCore::Renderer& renderer, std::int64_t length,
+std::expected<AudioCore::Loudness, ExportError> rendered(AudioCore::Renderer& renderer, std::int64_t length,
                                               std::stop_token stop,
                                               const std::function<void(const float*, std::int64_t, std::int64_t)>& seen = {}) {
   AudioCore::Meter meter(2);
@@ -50,7 +50,7 @@ std::expected<Loudness, ExportError> rendered(AudioCore::Renderer& renderer, std
 }
 
 struct Finished {
-  Loudness loudness;
+  AudioCore::Loudness loudness;
   double gain = 1;
   std::vector<double> shape;
 };
@@ -142,7 +142,7 @@ std::expected<MixReading, ExportError> measureMix(const Episode& episode, const 
     }
   }
 
-  Loudness before{};
+  AudioCore::Loudness before{};
   Finished finished;
   std::vector<double> voiceLoudness(voiceTracks.size(), 0.0);
   std::vector<std::function<std::optional<ExportError>(std::stop_token)>> jobs;
@@ -182,7 +182,7 @@ std::expected<std::unordered_map<EntityID, VezuveVor::StudioSound::Recorded>, Ex
     const Episode& episode, const EpisodePackage& package, std::stop_token stop) {
   struct Measured {
     EntityID track;
-    std::optional<Loudness> loudness;
+    std::optional<AudioCore::Loudness> loudness;
   };
   std::vector<Measured> results;
   std::vector<std::filesystem::path> files;

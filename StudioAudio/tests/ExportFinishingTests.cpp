@@ -32,7 +32,7 @@ struct Mix {
   std::unique_ptr<AudioCore::Renderer> renderer() const {
     return std::make_unique<AudioCore::Renderer>(sources, arrangement);
   }
-  Loudness loudness() const {
+  AudioCore::Loudness loudness() const {
     auto r = renderer();
     AudioCore::Meter meter(2);
     std::vector<float> buffer(8192);
@@ -63,7 +63,7 @@ TEST(ExportFinishing, WritesEachFormatAtTheTargetUnderThePeakLimit) {
   const std::int64_t frames = 48000 * 3;
   ASSERT_TRUE(makeTake(dir.path / "mix.caf", speechLike(frames, 0.3), 2));
   Mix mix(dir.path / "mix.caf", frames);
-  const Loudness measured = mix.loudness();
+  const AudioCore::Loudness measured = mix.loudness();
   for (ExportFormat format : {ExportFormat::wav, ExportFormat::m4a, ExportFormat::mp3}) {
     SCOPED_TRACE(std::string(fileExtension(format)));
     const fs::path partial = dir.path / ("out." + std::string(fileExtension(format)) + ".partial");
@@ -120,7 +120,7 @@ TEST(ExportFinishing, PassesThatCannotReachTheTargetEndWithTheLastMeasurement) {
                                    ExportFile{dir.path / "c.wav", ExportFormat::wav}, partial, {}, {});
   ASSERT_FALSE(report.has_value());
   EXPECT_EQ(report.error().kind, ExportError::Kind::targetMissed);
-  const Loudness last = *Finishing::measureFile(partial);
+  const AudioCore::Loudness last = *Finishing::measureFile(partial);
   EXPECT_EQ(report.error().integrated, last.integrated);
   EXPECT_EQ(report.error().truePeak, last.truePeak);
 }
@@ -130,7 +130,7 @@ TEST(ExportFinishing, StoppingOrAFailedReadEndsEveryOperation) {
   const std::int64_t frames = 48000 * 2;
   ASSERT_TRUE(makeTake(dir.path / "mix.caf", tone(frames, 300, 0.2), 2));
   Mix mix(dir.path / "mix.caf", frames);
-  const Loudness measured = mix.loudness();
+  const AudioCore::Loudness measured = mix.loudness();
   std::stop_source stopped;
   stopped.request_stop();
   auto renderer = mix.renderer();

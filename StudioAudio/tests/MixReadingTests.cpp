@@ -71,8 +71,8 @@ TEST(MixReading, VoicesFoldTheWorstOfEachTracksRecordings) {
   ASSERT_TRUE(voices.has_value());
   ASSERT_EQ(voices->size(), 1u);
   const auto& track = voices->at(studio.episode.tracks[0].id);
-  const Loudness clean = *Finishing::measureFile(studio.package.media() / "clean.caf");
-  const Loudness noisier = *Finishing::measureFile(studio.package.media() / "noisy.caf");
+  const AudioCore::Loudness clean = *Finishing::measureFile(studio.package.media() / "clean.caf");
+  const AudioCore::Loudness noisier = *Finishing::measureFile(studio.package.media() / "noisy.caf");
   EXPECT_EQ(track.floor, std::max(clean.floor, noisier.floor));
   EXPECT_EQ(track.range, std::max(clean.range, noisier.range));
   EXPECT_EQ(track.echo, std::max(clean.echo, noisier.echo));

@@ -12,6 +12,7 @@
 
 #include "cv_caf.h"
 #include "cv_capture.h"
+#include "cv_fakes.h"
 
 static void engine_capture_soak(benchmark::State& state) {
   const char* env = std::getenv("CORVANE_SOAK_SECONDS");

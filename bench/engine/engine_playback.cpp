@@ -17,6 +17,7 @@
 #include "takes/CafWriter.hpp"
 #include "core/HostClock.hpp"
 #include "cv_output.h"
+#include "cv_fakes.h"
 #include "output/EngineCore.hpp"
 
 static void engine_playback(benchmark::State& state) {

@@ -11,6 +11,7 @@
 extern "C" {
 #endif
 
+/* Owned by the caller until cv_aligner_destroy; one thread at a time. */
 typedef struct cv_aligner cv_aligner;
 
 /* A position t (frames) of the first recording is offset + speed × t in the second. */

@@ -8,6 +8,8 @@
 extern "C" {
 #endif
 
+/* Both functions below may run on any thread, but not on one file at once. */
+
 /* Repairs a take whose writer never finished: keeps every whole frame on disk, writes
  * the exact size and rebuilds the peaks file when peaks_path is not null. A missing
  * take is empty. Returns CV_OK (and the frames kept, when frames is not null) or
@@ -19,13 +21,14 @@ cv_status cv_take_recover(const char* path, const char* peaks_path, int64_t* fra
  * pointer may be null. */
 cv_status cv_take_info(const char* path, uint32_t* channels, int64_t* frames, int* size_known);
 
-/* A streamed take writer for callers outside the engine (tools): creates the file (it
- * must not exist; CV_ERR_IO otherwise) and its peaks file when peaks_path is not null. */
+/* A streamed take writer for callers outside the engine (tools): opens a new file (it
+ * must not exist; CV_ERR_IO otherwise) and its peaks file when peaks_path is not null.
+ * Owned by the caller until cv_take_writer_close; one thread at a time. */
 typedef struct cv_take_writer cv_take_writer;
-cv_take_writer* cv_take_writer_create(const char* path, const char* peaks_path, uint32_t channels, cv_status* status);
+cv_take_writer* cv_take_writer_open(const char* path, const char* peaks_path, uint32_t channels, cv_status* status);
 cv_status cv_take_writer_append(cv_take_writer* writer, const float* samples, uint32_t frames);
 /* Finishes the take (exact size, full flush) and frees the writer. */
-cv_status cv_take_writer_finish(cv_take_writer* writer);
+cv_status cv_take_writer_close(cv_take_writer* writer);
 
 #ifdef __cplusplus
 }

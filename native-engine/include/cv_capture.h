@@ -32,6 +32,9 @@ typedef struct cv_capture_state {
   float levels[CV_CAPTURE_MAX_SOURCES]; /* peak of the last ~50 ms per source */
 } cv_capture_state;
 
+/* Owned by the caller from cv_capture_create (or cv_capture_create_fake) to
+ * cv_capture_destroy, which may wait for the device to stop. Open, start, stop and
+ * destroy are called from one thread at a time; cv_capture_read_state from any thread. */
 typedef struct cv_capture cv_capture;
 
 /* Captures the given zero-based channels (1 to 8) of the input device with this UID
@@ -48,17 +51,6 @@ void cv_capture_read_state(const cv_capture* capture, cv_capture_state* state);
 /* Stops everything, finishes a take in progress, frees the capture. */
 void cv_capture_destroy(cv_capture* capture);
 
-/* Fake capture. */
-cv_capture* cv_capture_create_fake(uint32_t cycle_frames, uint32_t sources, cv_status* status);
-int64_t cv_capture_fake_produced(const cv_capture* capture);
-void cv_capture_fake_set_rate(cv_capture* capture, uint32_t rate);
-int64_t cv_capture_fake_rate_changed_at(const cv_capture* capture);
-void cv_capture_fake_lose_device(cv_capture* capture);
-void cv_capture_fake_hold_stop(cv_capture* capture);
-void cv_capture_fake_release_stops(void);
-float cv_fake_signal(int64_t frame);
-float cv_fake_source_signal(uint32_t source, int64_t frame);
-
 /* Input devices and application streams. */
 typedef struct cv_device {
   uint32_t id;
@@ -73,14 +65,16 @@ typedef struct cv_device {
   double rate;
 } cv_device;
 
-/* Fills up to capacity records; 0 when the list cannot be read. */
+/* Fills up to capacity records; 0 when the list cannot be read. Any thread. */
 uint32_t cv_devices_list(cv_device* out, uint32_t capacity);
 
 /* Calls `changed` (on an engine thread) after each change of the device list or of the
- * default input, until destroyed. Null when no audio server can be reached. */
+ * default input, until destroyed. Null with CV_ERR_DEVICE when no audio server can be
+ * reached. Owned by the caller until cv_device_watch_destroy, which returns once no call
+ * of `changed` runs any more; any thread. */
 typedef struct cv_device_watch cv_device_watch;
 typedef void (*cv_device_changed_fn)(void* context);
-cv_device_watch* cv_device_watch_create(cv_device_changed_fn changed, void* context);
+cv_device_watch* cv_device_watch_create(cv_device_changed_fn changed, void* context, cv_status* status);
 void cv_device_watch_destroy(cv_device_watch* watch);
 
 /* An input rig: a private virtual source node named `uid` ("Corvane sources") whose
@@ -88,7 +82,8 @@ void cv_device_watch_destroy(cv_device_watch* watch);
  * member order) and then one channel per application, each mixing down every output
  * port of the output streams whose node or application name is in that application's
  * list. It exists while the handle lives. CV_ERR_ARGUMENT for empty lists,
- * CV_ERR_DEVICE when a member, an application or the audio server cannot be found. */
+ * CV_ERR_DEVICE when a member, an application or the audio server cannot be found.
+ * Owned by the caller until cv_rig_destroy; one thread at a time. */
 typedef struct cv_rig cv_rig;
 cv_rig* cv_rig_create(const char* uid, const char* const* members, uint32_t member_count,
                       const char* const* const* apps, const uint32_t* app_name_counts, uint32_t app_count,

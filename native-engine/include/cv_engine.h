@@ -17,5 +17,6 @@
 #include "cv_align.h"
 #include "cv_isolate.h"
 #include "cv_studio.h"
+#include "cv_media.h"
 
 #endif

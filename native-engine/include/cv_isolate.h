@@ -11,6 +11,7 @@
 extern "C" {
 #endif
 
+/* A job owned by the caller from cv_isolate_begin until cv_isolate_end; one thread at a time. */
 typedef struct cv_isolate cv_isolate;
 
 /* CV_ERR_FORMAT for a missing or foreign take, CV_ERR_DEVICE when the isolator cannot be

@@ -8,6 +8,7 @@
 extern "C" {
 #endif
 
+/* Owned by the caller until cv_limiter_destroy; one thread at a time. */
 typedef struct cv_limiter cv_limiter;
 
 /* channels: 0 or 1 give mono, anything above stereo (linked). gain is applied first;

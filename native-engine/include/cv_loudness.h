@@ -8,6 +8,7 @@
 extern "C" {
 #endif
 
+/* Owned by the caller until cv_meter_destroy; one thread at a time. */
 typedef struct cv_meter cv_meter;
 
 /* A loudness or peak that does not exist is minus infinity; a range or echo that

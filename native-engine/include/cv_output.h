@@ -11,6 +11,9 @@
 extern "C" {
 #endif
 
+/* Owned by the caller from cv_engine_create to cv_engine_destroy; the source set must
+ * outlive it. Its functions are called from one application thread at a time (the main
+ * thread); cv_engine_read_state may run on any thread beside them. */
 typedef struct cv_engine cv_engine;
 
 /* A snapshot of playback. */
@@ -41,8 +44,6 @@ typedef void (*cv_wake_fn)(void* context);
 /* Plays through the default output; null with CV_ERR_DEVICE when no audio server or
  * device can be used. */
 cv_engine* cv_engine_create(cv_sources* sources, cv_status* status);
-/* An engine without a device, driven by cv_engine_fake_cycle. Never fails. */
-cv_engine* cv_engine_create_fake(cv_sources* sources);
 void cv_engine_destroy(cv_engine* engine);
 
 void cv_engine_set_wake(cv_engine* engine, cv_wake_fn wake, void* context);
@@ -56,12 +57,6 @@ void cv_engine_pause(cv_engine* engine);
 void cv_engine_audition(cv_engine* engine, uint32_t slot, int64_t from, float gain);
 void cv_engine_audition_stop(cv_engine* engine);
 void cv_engine_read_state(cv_engine* engine, cv_engine_state* state);
-
-/* Fake engines: output figures, a held mixer (the same thread holds and lets go), and
- * one render cycle with `host` as both the output time stamp and the current time. */
-void cv_engine_fake_set_output(cv_engine* engine, uint32_t latency_frames, double rate);
-void cv_engine_fake_hold_mixer(cv_engine* engine, int hold);
-void cv_engine_fake_cycle(cv_engine* engine, float* out, uint32_t frames, uint64_t host);
 
 #ifdef __cplusplus
 }

@@ -10,11 +10,14 @@ extern "C" {
 
 #define CV_PEAKS_FRAMES_PER_BLOCK 256
 
+/* A snapshot of a peaks file, owned by the caller until cv_peaks_close; immutable, so
+ * any number of threads may read it at once. */
 typedef struct cv_peaks cv_peaks;
 
-/* Reads the whole file into memory. Null when it cannot be opened, is shorter than
- * 16 bytes or lacks the magic. The block count goes to *blocks when not null. */
-cv_peaks* cv_peaks_open(const char* path, int64_t* blocks);
+/* Reads the whole file into memory. Null with CV_ERR_IO when it cannot be opened and
+ * CV_ERR_FORMAT when it is shorter than 16 bytes or lacks the magic. The block count
+ * goes to *blocks when not null. */
+cv_peaks* cv_peaks_open(const char* path, int64_t* blocks, cv_status* status);
 /* Fills count (minimum, maximum) pairs into out (2 * count floats); value i covers
  * blocks first + per * i up to first + per * (i + 1) - 1. Values outside the file are
  * (0, 0). Safe on several threads at once. */

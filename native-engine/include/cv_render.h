@@ -48,6 +48,7 @@ typedef struct cv_arrangement {
   int64_t length; /* where playback ends */
 } cv_arrangement;
 
+/* Owned by the caller until cv_renderer_destroy; one thread at a time. */
 typedef struct cv_renderer cv_renderer;
 
 /* A renderer with its own copy of the arrangement (null: empty) and its own reader.

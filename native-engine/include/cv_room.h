@@ -8,6 +8,7 @@
 extern "C" {
 #endif
 
+/* Owned by the caller until cv_room_destroy; one thread at a time. */
 typedef struct cv_room cv_room;
 
 typedef struct cv_room_reading {

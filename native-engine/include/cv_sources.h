@@ -10,6 +10,9 @@ extern "C" {
 
 #define CV_SOURCE_SLOTS 4096
 
+/* Owned by the caller until cv_sources_destroy, which must come after every renderer,
+ * engine, aligner or region search made from it. Opening a slot is for one thread at a
+ * time; the queries and the readers built on the set are safe beside it on any thread. */
 typedef struct cv_sources cv_sources;
 
 /* Every slot closed. Fails only when memory runs out. */

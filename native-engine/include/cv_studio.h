@@ -12,6 +12,7 @@
 extern "C" {
 #endif
 
+/* A job owned by the caller from cv_studio_begin until cv_studio_end; one thread at a time. */
 typedef struct cv_studio cv_studio;
 
 /* Amounts 0 to 1000 nominal (0 or less turns a step off); speech in hundredths of a dB. */

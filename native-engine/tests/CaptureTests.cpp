@@ -8,6 +8,7 @@
 #include "TestSupport.hpp"
 #include "takes/CafInfo.hpp"
 #include "capture/CaptureCore.hpp"
+#include "cv_fakes.h"
 #include "cv_capture.h"
 #include "capture/CaptureInput.hpp"
 #include "cv_caf.h"

@@ -10,6 +10,7 @@
 #include "TestSupport.hpp"
 #include "cv_caf.h"
 #include "cv_files.h"
+#include "cv_media.h"
 
 namespace {
 
@@ -76,8 +77,8 @@ Imported import_file(const std::string& source, const cvtest::TempDir& out, doub
                      std::uint32_t step = 65536) {
   Imported r;
   const std::string audio = out / "take.caf", peaks = out / "take.peaks";
-  cv_import* im = cv_import_begin(source.c_str(), audio.c_str(), peaks.c_str(), &r.channels, &r.estimated, &r.begin,
-                                  speed);
+  cv_import* im = cv_import_begin(source.c_str(), audio.c_str(), peaks.c_str(), speed, &r.channels, &r.estimated,
+                                  &r.begin);
   if (im == nullptr) return r;
   std::int64_t done = 0, last = 0;
   cv_status st = CV_MORE;
@@ -156,7 +157,7 @@ TEST(Decoder, ChannelsAndEstimates) {
     std::uint32_t channels = 0;
     std::uint64_t frames = 0;
     cv_status st = 99;
-    cv_decoder* d = cv_decoder_open(Sources::at(c.file).c_str(), &channels, &frames, &st, c.speed);
+    cv_decoder* d = cv_decoder_open(Sources::at(c.file).c_str(), c.speed, &channels, &frames, &st);
     ASSERT_NE(d, nullptr) << c.file;
     EXPECT_EQ(st, CV_OK);
     EXPECT_EQ(channels, c.channels) << c.file;
@@ -232,17 +233,69 @@ TEST(Decoder, BadInputIsRefused) {
   for (const auto& c : cases) {
     cv_status st = 99;
     std::uint32_t channels = 7;
-    EXPECT_EQ(cv_decoder_open(c.path.c_str(), &channels, nullptr, &st, c.speed), nullptr) << c.path;
+    EXPECT_EQ(cv_decoder_open(c.path.c_str(), c.speed, &channels, nullptr, &st), nullptr) << c.path;
     EXPECT_EQ(st, c.status) << c.path;
     EXPECT_EQ(channels, 7u) << "untouched on failure";
     // The import gives the same status and leaves nothing behind.
     cvtest::TempDir out;
     st = 99;
-    EXPECT_EQ(cv_import_begin(c.path.c_str(), (out / "a.caf").c_str(), (out / "a.peaks").c_str(), nullptr, nullptr, &st,
-                              c.speed),
+    EXPECT_EQ(cv_import_begin(c.path.c_str(), (out / "a.caf").c_str(), (out / "a.peaks").c_str(), c.speed, nullptr,
+                              nullptr, &st),
               nullptr);
     EXPECT_EQ(st, c.status) << c.path;
     EXPECT_TRUE(std::filesystem::is_empty(out.path)) << c.path;
+  }
+  // The media probe opens containers by the same rules.
+  const Case containers[] = {
+      {dir / "missing.wav", 1, CV_ERR_IO},     {dir / "list.wav", 1, CV_ERR_FORMAT},
+      {dir / "list.ffconcat", 1, CV_ERR_FORMAT}, {dir / "play.m3u8", 1, CV_ERR_FORMAT},
+      {dir / "img%03d.png", 1, CV_ERR_IO},     {dir / "img001.png", 1, CV_ERR_FORMAT},
+      {dir.path.string(), 1, CV_ERR_FORMAT},
+  };
+  for (const auto& c : containers) {
+    cv_status st = 99;
+    EXPECT_EQ(cv_media_open(c.path.c_str(), nullptr, &st), nullptr) << c.path;
+    EXPECT_EQ(st, c.status) << c.path;
+  }
+}
+
+TEST(MediaProbe, ReadsDurationRateTagsAndPictureWithoutDecoding) {
+  if (!cvtest::have_program("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+  cvtest::TempDir dir;
+  const std::string song = dir / "song.m4a", movie = dir / "movie.avi";
+  cvtest::run("ffmpeg -nostdin -v error -f lavfi -i sine=f=440:r=44100:d=0.5 -metadata title=Morning -c:a aac '" +
+              song + "'");
+  cvtest::run("ffmpeg -nostdin -v error -f lavfi -i color=c=red:s=32x16:d=0.4:r=10 -f lavfi -i "
+              "sine=f=440:r=32000:d=0.4 -shortest -c:v mpeg4 -c:a pcm_s16le '" + movie + "'");
+  struct Case {
+    std::string path;
+    double rate;
+    double seconds;
+    bool picture;
+  };
+  const Case cases[] = {{song, 44100, 0.5, false}, {movie, 32000, 0.4, true}};
+  for (const auto& c : cases) {
+    cv_media_info info{};
+    cv_status st = 99;
+    cv_media* media = cv_media_open(c.path.c_str(), &info, &st);
+    ASSERT_NE(media, nullptr) << c.path;
+    EXPECT_EQ(st, CV_OK);
+    EXPECT_TRUE(info.has_audio && info.has_duration) << c.path;
+    EXPECT_EQ(info.audio_rate, c.rate) << c.path;
+    EXPECT_NEAR(info.seconds, c.seconds, 0.05) << c.path;
+    EXPECT_EQ(info.has_picture != 0, c.picture) << c.path;
+    std::map<std::string, std::string> tags;
+    for (std::uint32_t i = 0; i < info.tags; ++i) {
+      const char* key = nullptr;
+      const char* value = nullptr;
+      ASSERT_EQ(cv_media_tag(media, i, &key, &value), CV_OK);
+      tags[key] = value;
+    }
+    EXPECT_EQ(cv_media_tag(media, info.tags, nullptr, nullptr), CV_ERR_ARGUMENT);
+    if (c.path == song) {
+      EXPECT_EQ(tags["title"], "Morning");
+    }
+    cv_media_close(media);
   }
 }
 
@@ -258,7 +311,7 @@ TEST(Import, AbandonedOrUnwritableLeavesNothing) {
   cvtest::TempDir out;
   const std::string audio = out / "a.caf", peaks = out / "a.peaks";
   cv_status st = 99;
-  cv_import* im = cv_import_begin(Sources::at("tone.wav").c_str(), audio.c_str(), peaks.c_str(), nullptr, nullptr, &st, 1);
+  cv_import* im = cv_import_begin(Sources::at("tone.wav").c_str(), audio.c_str(), peaks.c_str(), 1, nullptr, nullptr, &st);
   ASSERT_NE(im, nullptr);
   std::int64_t done = 0;
   EXPECT_EQ(cv_import_step(im, 10000, &done), CV_MORE);
@@ -269,8 +322,8 @@ TEST(Import, AbandonedOrUnwritableLeavesNothing) {
   EXPECT_FALSE(std::filesystem::exists(peaks));
 
   st = 99;
-  EXPECT_EQ(cv_import_begin(Sources::at("tone.wav").c_str(), (out / "no/dir.caf").c_str(), peaks.c_str(), nullptr,
-                            nullptr, &st, 1),
+  EXPECT_EQ(cv_import_begin(Sources::at("tone.wav").c_str(), (out / "no/dir.caf").c_str(), peaks.c_str(), 1, nullptr,
+                            nullptr, &st),
             nullptr);
   EXPECT_EQ(st, CV_ERR_IO);
   EXPECT_TRUE(std::filesystem::is_empty(out.path));

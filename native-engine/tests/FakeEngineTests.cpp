@@ -8,6 +8,7 @@
 #include "takes/CafWriter.hpp"
 #include "core/HostClock.hpp"
 #include "cv_output.h"
+#include "cv_fakes.h"
 #include "output/EngineCore.hpp"
 
 namespace {

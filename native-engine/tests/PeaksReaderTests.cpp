@@ -36,7 +36,7 @@ TEST(PeaksReader, OpensAndReadsThroughLevels) {
   TempDir dir;
   std::int64_t blocks = -1;
   cvtest::write_bytes(dir / "empty.peaks", peaks_file({}));
-  cv_peaks* p = cv_peaks_open((dir / "empty.peaks").c_str(), &blocks);
+  cv_peaks* p = cv_peaks_open((dir / "empty.peaks").c_str(), &blocks, nullptr);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(blocks, 0);
   float z[4] = {9, 9, 9, 9};
@@ -48,7 +48,7 @@ TEST(PeaksReader, OpensAndReadsThroughLevels) {
   stray.push_back(1);
   stray.push_back(2);
   cvtest::write_bytes(dir / "stray.peaks", stray);
-  p = cv_peaks_open((dir / "stray.peaks").c_str(), &blocks);
+  p = cv_peaks_open((dir / "stray.peaks").c_str(), &blocks, nullptr);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(blocks, 4);
   cv_peaks_close(p);
@@ -56,16 +56,16 @@ TEST(PeaksReader, OpensAndReadsThroughLevels) {
   auto bad = peaks_file({{1, 2}});
   bad[0] = 'X';
   cvtest::write_bytes(dir / "bad.peaks", bad);
-  EXPECT_EQ(cv_peaks_open((dir / "bad.peaks").c_str(), nullptr), nullptr);
-  EXPECT_EQ(cv_peaks_open((dir / "missing.peaks").c_str(), nullptr), nullptr);
+  EXPECT_EQ(cv_peaks_open((dir / "bad.peaks").c_str(), nullptr, nullptr), nullptr);
+  EXPECT_EQ(cv_peaks_open((dir / "missing.peaks").c_str(), nullptr, nullptr), nullptr);
   cvtest::write_bytes(dir / "short.peaks", {'C', 'V', 'P', 'K', 1});
-  EXPECT_EQ(cv_peaks_open((dir / "short.peaks").c_str(), nullptr), nullptr);
+  EXPECT_EQ(cv_peaks_open((dir / "short.peaks").c_str(), nullptr, nullptr), nullptr);
 
   // Ten blocks with known extremes; reads compared with a direct scan of level 0.
   std::vector<std::pair<std::int16_t, std::int16_t>> pairs;
   for (int k = 0; k < 10; ++k) pairs.emplace_back(static_cast<std::int16_t>(-100 * k - (k % 3) * 7), static_cast<std::int16_t>(50 * k + (k % 4)));
   cvtest::write_bytes(dir / "ten.peaks", peaks_file(pairs));
-  p = cv_peaks_open((dir / "ten.peaks").c_str(), &blocks);
+  p = cv_peaks_open((dir / "ten.peaks").c_str(), &blocks, nullptr);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(blocks, 10);
   struct Read {
@@ -107,7 +107,7 @@ TEST(PeaksReader, StereoBlockTakesExtremesOverBothChannels) {
   ASSERT_TRUE(w.append(s.data(), 512));
   ASSERT_TRUE(w.finish(false));
   std::int64_t blocks = 0;
-  cv_peaks* p = cv_peaks_open((dir / "s.peaks").c_str(), &blocks);
+  cv_peaks* p = cv_peaks_open((dir / "s.peaks").c_str(), &blocks, nullptr);
   ASSERT_NE(p, nullptr);
   ASSERT_EQ(blocks, 2);
   float out[4];

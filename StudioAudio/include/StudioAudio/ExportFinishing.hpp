@@ -16,7 +16,7 @@
 #include "StudioAudio/ExportFile.hpp"
 #include "StudioAudio/ExportReport.hpp"
 #include "StudioAudio/ExportTarget.hpp"
-#include "StudioAudio/Loudness.hpp"
+#include "AudioCore/Loudness.hpp"
 
 namespace StudioAudio::Finishing {
 
@@ -48,16 +48,16 @@ std::expected<void, ExportError> limit(AudioCore::Renderer& renderer, std::int64
                                        const PassProgress& progress, const BlockSink& sink, std::stop_token stop);
 
 // The limited mix's loudness, through a fresh stereo limiter of that gain and ceiling (dB).
-std::expected<Loudness, ExportError> limitedLoudness(AudioCore::Renderer& renderer, std::int64_t length, double gain,
+std::expected<AudioCore::Loudness, ExportError> limitedLoudness(AudioCore::Renderer& renderer, std::int64_t length, double gain,
                                                      double ceiling, std::stop_token stop);
 
 // The gain that brings the limited mix to the target, and the limited pass's loudness when the
 // search settled on it (within 0.1 LU, or no finite loudness). Without a target: gain 1, nothing.
 struct Gain {
   double gain;
-  std::optional<Loudness> limited;
+  std::optional<AudioCore::Loudness> limited;
 };
-std::expected<Gain, ExportError> finishing(AudioCore::Renderer& renderer, std::int64_t length, const Loudness& mix,
+std::expected<Gain, ExportError> finishing(AudioCore::Renderer& renderer, std::int64_t length, const AudioCore::Loudness& mix,
                                            const ExportTarget& target, double ceiling, std::stop_token stop);
 
 // The loudness change (LU, encoded minus source) of the format's encoder over the middle
@@ -67,13 +67,13 @@ std::expected<double, ExportError> encodingLoss(AudioCore::Renderer& renderer, s
                                                 const std::filesystem::path& probe);
 
 // The loudness of a whole audio file, with its own one or two channels.
-std::expected<Loudness, ExportError> measureFile(const std::filesystem::path& file, std::stop_token stop = {});
+std::expected<AudioCore::Loudness, ExportError> measureFile(const std::filesystem::path& file, std::stop_token stop = {});
 
 // Writes the file to `partial` (never to its final URL) until it meets the target and the
 // peak limit, at most four passes. Progress is this file's fraction, 0 to 1. The probe file
 // ("partial" + ".probe") never remains; the partial file may remain after a failure.
 std::expected<ExportReport, ExportError> written(AudioCore::Renderer& renderer, std::int64_t length,
-                                                 const Loudness& mix, const ExportTarget& target,
+                                                 const AudioCore::Loudness& mix, const ExportTarget& target,
                                                  const ExportFile& file, const std::filesystem::path& partial,
                                                  const std::function<void(double)>& progress, std::stop_token stop);
 

@@ -2,7 +2,7 @@
 #include <filesystem>
 
 #include "StudioAudio/ExportFormat.hpp"
-#include "StudioAudio/Loudness.hpp"
+#include "AudioCore/Loudness.hpp"
 
 namespace StudioAudio {
 
@@ -10,7 +10,7 @@ namespace StudioAudio {
 struct ExportReport {
   std::filesystem::path file;  // the final URL, as requested
   ExportFormat format;
-  Loudness loudness;
+  AudioCore::Loudness loudness;
   int passes;  // writing passes used, 1 to 4
   bool operator==(const ExportReport&) const = default;
 };

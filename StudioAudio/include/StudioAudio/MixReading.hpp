@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "StudioAudio/ExportError.hpp"
-#include "StudioAudio/Loudness.hpp"
+#include "AudioCore/Loudness.hpp"
 #include "StudioAudio/MadeSound.hpp"
 #include "VezuveVor/package/EpisodePackage.hpp"
 #include "VezuveVor/time/FrameRange.hpp"
@@ -19,8 +19,8 @@ namespace StudioAudio {
 struct MixReading {
   static constexpr int bars = 160;
 
-  Loudness before;
-  Loudness after;
+  AudioCore::Loudness before;
+  AudioCore::Loudness after;
   std::unordered_map<VezuveVor::EntityID, double> voices;  // voice track id -> LUFS in the finished mix
   std::vector<double> shape;                               // `bars` values, 0 to 1
   bool operator==(const MixReading&) const = default;

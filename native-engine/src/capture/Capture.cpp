@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "capture/CaptureCore.hpp"
+#include "cv_fakes.h"
 #include "capture/CaptureInput.hpp"
 #include "core/HostClock.hpp"
 #include "core/ThreadName.hpp"
@@ -239,99 +240,129 @@ void start_recorder(cv_capture* c) { c->recorder = std::thread(recorder_loop, c)
 }  // namespace
 
 extern "C" cv_capture* cv_capture_create(const char* uid, const uint32_t* channels, uint32_t count, cv_status* status) {
-  auto fail = [&](cv_status s) -> cv_capture* {
-    if (status != nullptr) *status = s;
+  try {
+    auto fail = [&](cv_status s) -> cv_capture* {
+      if (status != nullptr) *status = s;
+      return nullptr;
+    };
+    if (channels == nullptr || count < 1 || count > cv::kMaxSources) return fail(CV_ERR_ARGUMENT);
+    cv_status found = CV_OK;
+    auto input = cv::open_pipewire_input(uid != nullptr ? uid : "", found);
+    if (!input) return fail(found != CV_OK ? found : CV_ERR_DEVICE);
+    cv_capture* c = make_capture(count);
+    c->device_uid = uid != nullptr ? uid : "";
+    for (std::uint32_t i = 0; i < count; ++i) c->channels[i] = channels[i];
+    c->input = std::move(input);
+    start_recorder(c);
+    if (status != nullptr) *status = CV_OK;
+    return c;
+  } catch (...) {
+    if (status != nullptr) *status = CV_ERR_IO;
     return nullptr;
-  };
-  if (channels == nullptr || count < 1 || count > cv::kMaxSources) return fail(CV_ERR_ARGUMENT);
-  cv_status found = CV_OK;
-  auto input = cv::open_pipewire_input(uid != nullptr ? uid : "", found);
-  if (!input) return fail(found != CV_OK ? found : CV_ERR_DEVICE);
-  cv_capture* c = make_capture(count);
-  c->device_uid = uid != nullptr ? uid : "";
-  for (std::uint32_t i = 0; i < count; ++i) c->channels[i] = channels[i];
-  c->input = std::move(input);
-  start_recorder(c);
-  if (status != nullptr) *status = CV_OK;
-  return c;
+  }
 }
 
 extern "C" cv_capture* cv_capture_create_fake(uint32_t cycle_frames, uint32_t sources, cv_status* status) {
-  if (sources < 1 || sources > cv::kMaxSources) {
-    if (status != nullptr) *status = CV_ERR_ARGUMENT;
+  try {
+    if (sources < 1 || sources > cv::kMaxSources) {
+      if (status != nullptr) *status = CV_ERR_ARGUMENT;
+      return nullptr;
+    }
+    cv_capture* c = make_capture(sources);
+    c->fake = true;
+    c->fake_cycle = cycle_frames < 16 ? 16 : cycle_frames;
+    for (std::uint32_t i = 0; i < sources; ++i) c->channels[i] = i;
+    start_recorder(c);
+    if (status != nullptr) *status = CV_OK;
+    return c;
+  } catch (...) {
+    if (status != nullptr) *status = CV_ERR_IO;
     return nullptr;
   }
-  cv_capture* c = make_capture(sources);
-  c->fake = true;
-  c->fake_cycle = cycle_frames < 16 ? 16 : cycle_frames;
-  for (std::uint32_t i = 0; i < sources; ++i) c->channels[i] = i;
-  start_recorder(c);
-  if (status != nullptr) *status = CV_OK;
-  return c;
 }
 
 extern "C" void cv_capture_open(cv_capture* c) {
-  if (c == nullptr) return;
-  {
-    std::lock_guard lock(c->lock);
-    c->open_requested = true;
+  try {
+    if (c == nullptr) return;
+    {
+      std::lock_guard lock(c->lock);
+      c->open_requested = true;
+    }
+    c->wake.notify_all();
+  } catch (...) {
+    // Nothing to report: the call has no result.
   }
-  c->wake.notify_all();
 }
 
 extern "C" cv_status cv_capture_start(cv_capture* c, const char* const* audio, const char* const* peaks) {
-  if (c == nullptr || audio == nullptr) return CV_ERR_ARGUMENT;
-  for (std::uint32_t i = 0; i < c->sources; ++i)
-    if (audio[i] == nullptr) return CV_ERR_ARGUMENT;
-  {
-    std::lock_guard lock(c->lock);
-    if (c->phase.load() != CV_CAPTURE_IDLE) return CV_ERR_STATE;
-    for (std::uint32_t i = 0; i < cv::kMaxSources; ++i) {
-      c->audio_paths[i] = i < c->sources ? audio[i] : "";
-      c->peaks_paths[i] = (i < c->sources && peaks != nullptr && peaks[i] != nullptr) ? peaks[i] : "";
+  try {
+    if (c == nullptr || audio == nullptr) return CV_ERR_ARGUMENT;
+    for (std::uint32_t i = 0; i < c->sources; ++i)
+      if (audio[i] == nullptr) return CV_ERR_ARGUMENT;
+    {
+      std::lock_guard lock(c->lock);
+      if (c->phase.load() != CV_CAPTURE_IDLE) return CV_ERR_STATE;
+      for (std::uint32_t i = 0; i < cv::kMaxSources; ++i) {
+        c->audio_paths[i] = i < c->sources ? audio[i] : "";
+        c->peaks_paths[i] = (i < c->sources && peaks != nullptr && peaks[i] != nullptr) ? peaks[i] : "";
+      }
+      c->start_requested = true;
+      c->phase.store(CV_CAPTURE_STARTING);
     }
-    c->start_requested = true;
-    c->phase.store(CV_CAPTURE_STARTING);
+    c->wake.notify_all();
+    return CV_OK;
+  } catch (...) {
+    return CV_ERR_IO;
   }
-  c->wake.notify_all();
-  return CV_OK;
 }
 
 extern "C" cv_status cv_capture_stop(cv_capture* c) {
-  if (c == nullptr) return CV_ERR_ARGUMENT;
-  {
-    std::lock_guard lock(c->lock);
-    const cv_capture_phase phase = c->phase.load();
-    if (phase != CV_CAPTURE_STARTING && phase != CV_CAPTURE_RECORDING) return CV_ERR_STATE;
-    c->stop_requested = true;
-    c->phase.store(CV_CAPTURE_STOPPING);
+  try {
+    if (c == nullptr) return CV_ERR_ARGUMENT;
+    {
+      std::lock_guard lock(c->lock);
+      const cv_capture_phase phase = c->phase.load();
+      if (phase != CV_CAPTURE_STARTING && phase != CV_CAPTURE_RECORDING) return CV_ERR_STATE;
+      c->stop_requested = true;
+      c->phase.store(CV_CAPTURE_STOPPING);
+    }
+    c->wake.notify_all();
+    return CV_OK;
+  } catch (...) {
+    return CV_ERR_IO;
   }
-  c->wake.notify_all();
-  return CV_OK;
 }
 
 extern "C" void cv_capture_read_state(const cv_capture* c, cv_capture_state* s) {
-  if (c == nullptr || s == nullptr) return;
-  std::memset(s, 0, sizeof *s);
-  s->phase = c->phase.load();
-  s->status = c->status.load();
-  s->device_lost = c->device_lost.load() ? 1 : 0;
-  s->rate_changed = c->rate_changed.load() ? 1 : 0;
-  s->frames = c->frames_written.load();
-  s->dropped = c->dropped.load();
-  s->write_errors = c->write_errors.load();
-  s->sources = c->sources;
-  for (std::uint32_t i = 0; i < c->sources; ++i) s->levels[i] = c->levels[i].load(std::memory_order_relaxed);
+  try {
+    if (c == nullptr || s == nullptr) return;
+    std::memset(s, 0, sizeof *s);
+    s->phase = c->phase.load();
+    s->status = c->status.load();
+    s->device_lost = c->device_lost.load() ? 1 : 0;
+    s->rate_changed = c->rate_changed.load() ? 1 : 0;
+    s->frames = c->frames_written.load();
+    s->dropped = c->dropped.load();
+    s->write_errors = c->write_errors.load();
+    s->sources = c->sources;
+    for (std::uint32_t i = 0; i < c->sources; ++i) s->levels[i] = c->levels[i].load(std::memory_order_relaxed);
+  } catch (...) {
+    // Nothing to report: the call has no result.
+  }
 }
 
 extern "C" void cv_capture_destroy(cv_capture* c) {
-  if (c == nullptr) return;
-  {
-    std::lock_guard lock(c->lock);
-    c->quit_requested = true;
+  try {
+    if (c == nullptr) return;
+    {
+      std::lock_guard lock(c->lock);
+      c->quit_requested = true;
+    }
+    c->wake.notify_all();
+    if (c->recorder.joinable()) c->recorder.join();
+    c->input.reset();
+    delete c;  // writers still open are finished, keeping their files
+  } catch (...) {
+    // Nothing to report: the call has no result.
   }
-  c->wake.notify_all();
-  if (c->recorder.joinable()) c->recorder.join();
-  c->input.reset();
-  delete c;  // writers still open are finished, keeping their files
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "capture/CaptureCore.hpp"
+#include "cv_fakes.h"
 #include "core/ThreadName.hpp"
 
 namespace cv {
@@ -69,8 +70,12 @@ bool fake_wait_for_release(cv_capture* c) {
 }  // namespace cv
 
 extern "C" float cv_fake_source_signal(uint32_t source, int64_t frame) {
-  const std::int64_t v = ((frame + 4801 * std::int64_t{source}) * 7919) % 20011;
-  return static_cast<float>(static_cast<double>(v) * (1.0 / 32768.0) - 0.3);
+  try {
+    const std::int64_t v = ((frame + 4801 * std::int64_t{source}) * 7919) % 20011;
+    return static_cast<float>(static_cast<double>(v) * (1.0 / 32768.0) - 0.3);
+  } catch (...) {
+    return 0;
+  }
 }
 
 extern "C" float cv_fake_signal(int64_t frame) { return cv_fake_source_signal(0, frame); }
@@ -78,29 +83,49 @@ extern "C" float cv_fake_signal(int64_t frame) { return cv_fake_source_signal(0,
 extern "C" int64_t cv_capture_fake_produced(const cv_capture* c) { return c != nullptr ? c->fake_produced.load() : 0; }
 
 extern "C" void cv_capture_fake_set_rate(cv_capture* c, uint32_t rate) {
-  if (c != nullptr) c->fake_rate.store(rate);
+  try {
+    if (c != nullptr) c->fake_rate.store(rate);
+  } catch (...) {
+    // Nothing to report: the call has no result.
+  }
 }
 
 extern "C" int64_t cv_capture_fake_rate_changed_at(const cv_capture* c) {
-  return c != nullptr ? c->fake_rate_changed_at.load() : -1;
+  try {
+    return c != nullptr ? c->fake_rate_changed_at.load() : -1;
+  } catch (...) {
+    return 0;
+  }
 }
 
 extern "C" void cv_capture_fake_lose_device(cv_capture* c) {
-  if (c != nullptr) c->device_lost.store(true);
+  try {
+    if (c != nullptr) c->device_lost.store(true);
+  } catch (...) {
+    // Nothing to report: the call has no result.
+  }
 }
 
 extern "C" void cv_capture_fake_hold_stop(cv_capture* c) {
-  if (c == nullptr) return;
-  std::lock_guard lock(cv::fake_hold_mutex);
-  c->fake_hold_until = cv::fake_releases + 1;
+  try {
+    if (c == nullptr) return;
+    std::lock_guard lock(cv::fake_hold_mutex);
+    c->fake_hold_until = cv::fake_releases + 1;
+  } catch (...) {
+    // Nothing to report: the call has no result.
+  }
 }
 
 extern "C" void cv_capture_fake_release_stops(void) {
-  {
-    std::lock_guard lock(cv::fake_hold_mutex);
-    cv::fake_releases += 1;
+  try {
+    {
+      std::lock_guard lock(cv::fake_hold_mutex);
+      cv::fake_releases += 1;
+    }
+    cv::fake_hold_released.notify_all();
+  } catch (...) {
+    // Nothing to report: the call has no result.
   }
-  cv::fake_hold_released.notify_all();
 }
 
 namespace cv {

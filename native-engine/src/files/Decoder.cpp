@@ -14,18 +14,10 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 
-#include "files/FfmpegLog.hpp"
-#include <string>
+#include "files/LocalInput.hpp"
 
 namespace cv {
 namespace {
-
-// Demuxers of plain audio and movie containers. Playlists, concat lists, image
-// sequences, text "formats" and device inputs are not among them, so such a file handed
-// in as audio is refused instead of being followed to other files.
-constexpr const char* kContainers =
-    "wav,w64,rf64,aiff,caf,flac,mp3,aac,ogg,mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,au,amr,ac3,eac3,wv,ape,tak,mpc,"
-    "mpc8,dts,truehd,mlp,avi,asf,mpeg,mpegts,flv,opus,voc,sds,ircam,w64";
 
 // Larger values than these come only from damaged or hostile headers.
 constexpr int kMaxChannels = 64;
@@ -46,20 +38,10 @@ std::unique_ptr<Decoder> Decoder::open(const char* path, double speed, cv_status
   }
   if (!(speed > 0) || !std::isfinite(speed) || !S_ISREG(st.st_mode)) return nullptr;
 
-  quiet_ffmpeg();
   std::unique_ptr<Decoder> d(new Decoder());
-  AVDictionary* options = nullptr;
-  av_dict_set(&options, "protocol_whitelist", "file", 0);
-  av_dict_set(&options, "format_whitelist", kContainers, 0);
-  // The "file:" prefix keeps a path containing a colon from naming another protocol.
-  const std::string url = std::string("file:") + path;
-  int rc = avformat_open_input(&d->format_, url.c_str(), nullptr, &options);
-  av_dict_free(&options);
-  if (rc < 0) {
-    d->format_ = nullptr;
-    status = rc == AVERROR(ENOENT) ? CV_ERR_IO : CV_ERR_FORMAT;
-    return nullptr;
-  }
+  status = open_local_input(path, &d->format_);
+  if (status != CV_OK) return nullptr;
+  status = CV_ERR_FORMAT;
   if (avformat_find_stream_info(d->format_, nullptr) < 0) return nullptr;
   const AVCodec* codec = nullptr;
   d->stream_ = av_find_best_stream(d->format_, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);

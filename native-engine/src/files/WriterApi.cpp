@@ -9,22 +9,35 @@ struct cv_writer {
 extern "C" {
 
 cv_writer* cv_writer_open(const char* path, int32_t kind, uint32_t channels, uint32_t bit_rate, cv_status* out_status) {
-  cv_status status = CV_OK;
-  auto writer = cv::FileWriter::open(path, kind, channels, bit_rate, status);
-  if (out_status != nullptr) *out_status = writer ? CV_OK : status;
-  if (!writer) return nullptr;
-  return new cv_writer{std::move(writer)};
+  try {
+    cv_status status = CV_OK;
+    auto writer = cv::FileWriter::open(path, kind, channels, bit_rate, status);
+    if (out_status != nullptr) *out_status = writer ? CV_OK : status;
+    if (!writer) return nullptr;
+    return new cv_writer{std::move(writer)};
+  } catch (...) {
+    if (out_status != nullptr) *out_status = CV_ERR_IO;
+    return nullptr;
+  }
 }
 
 cv_status cv_writer_write(cv_writer* writer, const float* samples, uint32_t frames) {
-  if (writer == nullptr) return CV_ERR_ARGUMENT;
-  return writer->writer->write(samples, frames);
+  try {
+    if (writer == nullptr) return CV_ERR_ARGUMENT;
+    return writer->writer->write(samples, frames);
+  } catch (...) {
+    return CV_ERR_IO;
+  }
 }
 
 cv_status cv_writer_close(cv_writer* writer) {
-  if (writer == nullptr) return CV_ERR_ARGUMENT;
-  const cv_status status = writer->writer->close();
-  delete writer;
-  return status;
+  try {
+    if (writer == nullptr) return CV_ERR_ARGUMENT;
+    const cv_status status = writer->writer->close();
+    delete writer;
+    return status;
+  } catch (...) {
+    return CV_ERR_IO;
+  }
 }
 }

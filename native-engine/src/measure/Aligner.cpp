@@ -282,22 +282,36 @@ struct cv_aligner {
 
 extern "C" {
 
-cv_aligner* cv_aligner_create(const cv_sources* sources) { return new cv_aligner{cv::Aligner(sources)}; }
+cv_aligner* cv_aligner_create(const cv_sources* sources) {
+  try {
+    return new cv_aligner{cv::Aligner(sources)};
+  } catch (...) {
+    return nullptr;  // memory ran out
+  }
+}
 
 void cv_aligner_destroy(cv_aligner* aligner) { delete aligner; }
 
 cv_status cv_aligner_add(cv_aligner* aligner, uint32_t slot) {
-  if (aligner == nullptr) return CV_ERR_ARGUMENT;
-  return aligner->aligner.add(slot);
+  try {
+    if (aligner == nullptr) return CV_ERR_ARGUMENT;
+    return aligner->aligner.add(slot);
+  } catch (...) {
+    return CV_ERR_IO;
+  }
 }
 
 cv_status cv_aligner_pair(cv_aligner* aligner, uint32_t a, uint32_t b, cv_alignment* out) {
-  cv_alignment local{};
-  cv_alignment& result = out != nullptr ? *out : local;
-  if (aligner == nullptr) {
-    result = cv_alignment{0.0, 1.0, 0, false};
-    return CV_ERR_ARGUMENT;
+  try {
+    cv_alignment local{};
+    cv_alignment& result = out != nullptr ? *out : local;
+    if (aligner == nullptr) {
+      result = cv_alignment{0.0, 1.0, 0, false};
+      return CV_ERR_ARGUMENT;
+    }
+    return aligner->aligner.pair(a, b, result);
+  } catch (...) {
+    return CV_ERR_IO;
   }
-  return aligner->aligner.pair(a, b, result);
 }
 }

@@ -85,14 +85,22 @@ struct cv_limiter {
 extern "C" {
 
 cv_limiter* cv_limiter_create(uint32_t channels, float gain, float ceiling) {
-  return new cv_limiter{cv::Limiter(channels, gain, ceiling)};
+  try {
+    return new cv_limiter{cv::Limiter(channels, gain, ceiling)};
+  } catch (...) {
+    return nullptr;
+  }
 }
 
 uint32_t cv_limiter_latency(const cv_limiter*) { return cv::Limiter::kLatency; }
 
 void cv_limiter_process(cv_limiter* limiter, const float* input, float* output, uint32_t frames) {
-  if (limiter == nullptr || input == nullptr || output == nullptr) return;
-  limiter->limiter.process(input, output, frames);
+  try {
+    if (limiter == nullptr || input == nullptr || output == nullptr) return;
+    limiter->limiter.process(input, output, frames);
+  } catch (...) {
+    // Nothing to report: the call has no result.
+  }
 }
 
 void cv_limiter_destroy(cv_limiter* limiter) { delete limiter; }

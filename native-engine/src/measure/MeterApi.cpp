@@ -8,16 +8,30 @@ struct cv_meter {
 
 extern "C" {
 
-cv_meter* cv_meter_create(uint32_t channels) { return new cv_meter{cv::LoudnessMeter(channels)}; }
+cv_meter* cv_meter_create(uint32_t channels) {
+  try {
+    return new cv_meter{cv::LoudnessMeter(channels)};
+  } catch (...) {
+    return nullptr;  // memory ran out
+  }
+}
 
 void cv_meter_add(cv_meter* meter, const float* samples, uint32_t frames) {
-  if (meter == nullptr || samples == nullptr || frames == 0) return;
-  meter->meter.add(samples, frames);
+  try {
+    if (meter == nullptr || samples == nullptr || frames == 0) return;
+    meter->meter.add(samples, frames);
+  } catch (...) {
+    // Nothing to report: the call has no result.
+  }
 }
 
 void cv_meter_result(const cv_meter* meter, cv_loudness* out) {
-  if (meter == nullptr || out == nullptr) return;
-  *out = meter->meter.result();
+  try {
+    if (meter == nullptr || out == nullptr) return;
+    *out = meter->meter.result();
+  } catch (...) {
+    // Nothing to report: the call has no result.
+  }
 }
 
 void cv_meter_destroy(cv_meter* meter) { delete meter; }

@@ -121,18 +121,36 @@ struct cv_room {
 
 extern "C" {
 
-cv_room* cv_room_create(void) { return new cv_room{}; }
+cv_room* cv_room_create(void) {
+  try {
+    return new cv_room{};
+  } catch (...) {
+    return nullptr;  // memory ran out
+  }
+}
 
 void cv_room_quiet(cv_room* room, const float* samples, uint32_t count) {
-  if (room != nullptr && samples != nullptr) room->room.quiet(samples, count);
+  try {
+    if (room != nullptr && samples != nullptr) room->room.quiet(samples, count);
+  } catch (...) {
+    // Nothing to report: the call has no result.
+  }
 }
 
 void cv_room_voice(cv_room* room, const float* samples, uint32_t count) {
-  if (room != nullptr && samples != nullptr && count > 0) room->room.voice(samples, count);
+  try {
+    if (room != nullptr && samples != nullptr && count > 0) room->room.voice(samples, count);
+  } catch (...) {
+    // Nothing to report: the call has no result.
+  }
 }
 
 void cv_room_result(const cv_room* room, cv_room_reading* out) {
-  if (room != nullptr && out != nullptr) *out = room->room.result();
+  try {
+    if (room != nullptr && out != nullptr) *out = room->room.result();
+  } catch (...) {
+    // Nothing to report: the call has no result.
+  }
 }
 
 void cv_room_destroy(cv_room* room) { delete room; }

@@ -14,24 +14,36 @@ struct cv_renderer {
 };
 
 extern "C" cv_renderer* cv_renderer_create(const cv_sources* sources, const cv_arrangement* arrangement) {
-  return new cv_renderer(sources, arrangement);
+  try {
+    return new cv_renderer(sources, arrangement);
+  } catch (...) {
+    return nullptr;
+  }
 }
 
 extern "C" void cv_renderer_destroy(cv_renderer* renderer) { delete renderer; }
 
 extern "C" uint32_t cv_renderer_render(cv_renderer* r, int64_t from, uint32_t frames, float* out) {
-  if (r == nullptr) return 0;
-  cv_renderer_render_blocks(r, from, frames, cv::Mixer::kMaxFrames, out);
-  const std::uint64_t errors = r->mixer.reader().readErrors();
-  return static_cast<uint32_t>(std::min<std::uint64_t>(errors, UINT32_MAX));
+  try {
+    if (r == nullptr) return 0;
+    cv_renderer_render_blocks(r, from, frames, cv::Mixer::kMaxFrames, out);
+    const std::uint64_t errors = r->mixer.reader().readErrors();
+    return static_cast<uint32_t>(std::min<std::uint64_t>(errors, UINT32_MAX));
+  } catch (...) {
+    return 0;
+  }
 }
 
 extern "C" void cv_renderer_render_blocks(cv_renderer* r, int64_t from, uint32_t frames, uint32_t block, float* out) {
-  if (r == nullptr || out == nullptr) return;
-  const std::uint32_t step = std::clamp<std::uint32_t>(block, 1, cv::Mixer::kMaxFrames);
-  for (std::uint32_t done = 0; done < frames;) {
-    const std::uint32_t n = std::min(step, frames - done);
-    r->mixer.mix(*r->arrangement, from + done, n, out + std::size_t{done} * 2);
-    done += n;
+  try {
+    if (r == nullptr || out == nullptr) return;
+    const std::uint32_t step = std::clamp<std::uint32_t>(block, 1, cv::Mixer::kMaxFrames);
+    for (std::uint32_t done = 0; done < frames;) {
+      const std::uint32_t n = std::min(step, frames - done);
+      r->mixer.mix(*r->arrangement, from + done, n, out + std::size_t{done} * 2);
+      done += n;
+    }
+  } catch (...) {
+    // Nothing to report: the call has no result.
   }
 }

@@ -113,89 +113,93 @@ void copy_text(char* out, std::size_t size, const std::string& text) {
 }  // namespace
 
 extern "C" uint32_t cv_devices_list(cv_device* out, uint32_t capacity) {
-  if (out == nullptr || capacity == 0) return 0;
-  cv::pipewire_init_once();
-  Scan s;
-  s.loop = pw_thread_loop_new("cv-devices", nullptr);
-  if (s.loop == nullptr) return 0;
-  pw_context* context = pw_context_new(pw_thread_loop_get_loop(s.loop), nullptr, 0);
-  if (context == nullptr || pw_thread_loop_start(s.loop) != 0) {
-    if (context != nullptr) pw_context_destroy(context);
+  try {
+    if (out == nullptr || capacity == 0) return 0;
+    cv::pipewire_init_once();
+    Scan s;
+    s.loop = pw_thread_loop_new("cv-devices", nullptr);
+    if (s.loop == nullptr) return 0;
+    pw_context* context = pw_context_new(pw_thread_loop_get_loop(s.loop), nullptr, 0);
+    if (context == nullptr || pw_thread_loop_start(s.loop) != 0) {
+      if (context != nullptr) pw_context_destroy(context);
+      pw_thread_loop_destroy(s.loop);
+      return 0;
+    }
+    pw_thread_loop_lock(s.loop);
+    s.core = pw_context_connect(context, nullptr, 0);
+    bool ok = s.core != nullptr;
+    if (ok) {
+      s.registry = pw_core_get_registry(s.core, PW_VERSION_REGISTRY, 0);
+      static const pw_registry_events registryEvents = [] {
+        pw_registry_events ev{};
+        ev.version = PW_VERSION_REGISTRY_EVENTS;
+        ev.global = on_global;
+        return ev;
+      }();
+      static const pw_core_events coreEvents = [] {
+        pw_core_events ev{};
+        ev.version = PW_VERSION_CORE_EVENTS;
+        ev.done = [](void* data, uint32_t id, int seq) {
+          auto* scan = static_cast<Scan*>(data);
+          if (id == PW_ID_CORE && seq == scan->syncSeq) {
+            scan->done = true;
+            pw_thread_loop_signal(scan->loop, false);
+          }
+        };
+        return ev;
+      }();
+      pw_registry_add_listener(s.registry, &s.registryListener, &registryEvents, &s);
+      pw_core_add_listener(s.core, &s.coreListener, &coreEvents, &s);
+      // Two round trips: the globals, then the metadata's properties.
+      for (int round = 0; round < 2 && ok; ++round) {
+        s.done = false;
+        s.syncSeq = pw_core_sync(s.core, PW_ID_CORE, 0);
+        ok = cv::wait_on_loop(s.loop, std::chrono::seconds(3), [&] { return s.done; });
+      }
+    }
+    std::uint32_t filled = 0;
+    if (ok) {
+      for (const Node& n : s.nodes) {
+        if (filled == capacity) break;
+        cv_device& d = out[filled];
+        std::memset(&d, 0, sizeof d);
+        d.id = n.id;
+        copy_text(d.name, sizeof d.name, n.description);
+        copy_text(d.uid, sizeof d.uid, n.name);
+        const auto ports = s.ports.count(n.id) != 0 ? s.ports[n.id] : Scan::Ports{};
+        const bool source = n.mediaClass.find("Source") != std::string::npos;
+        const bool sink = n.mediaClass.find("Sink") != std::string::npos;
+        const bool duplex = n.mediaClass.find("Duplex") != std::string::npos;
+        const bool stream = n.mediaClass.rfind("Stream/", 0) == 0;
+        const std::uint32_t capture = ports.out + (cv::is_capture_port(n.mediaClass, true) ? ports.monitors : 0);
+        d.input_channels = (source || duplex || stream) ? capture : 0;
+        d.output_channels = (sink || duplex) ? ports.in : 0;
+        if (n.api == "bluez5")
+          d.transport = code("blue");
+        else if (n.bus == "usb")
+          d.transport = code("usb ");
+        else if (stream)
+          d.transport = code("appl");  // another application's output stream
+        else if (n.factory == "support.null-audio-sink" || n.mediaClass.find("Virtual") != std::string::npos)
+          d.transport = code("virt");
+        else if (n.formFactor == "internal" || n.bus == "pci")
+          d.transport = code("bltn");
+        d.bluetooth = d.transport == code("blue") ? 1 : 0;
+        d.built_in = d.transport == code("bltn") ? 1 : 0;
+        d.rate = n.rate;
+        d.default_input = (!s.defaultSource.empty() && n.name == s.defaultSource) ? 1 : 0;
+        ++filled;
+      }
+    }
+    if (s.metadata != nullptr) pw_proxy_destroy(reinterpret_cast<pw_proxy*>(s.metadata));
+    if (s.registry != nullptr) pw_proxy_destroy(reinterpret_cast<pw_proxy*>(s.registry));
+    if (s.core != nullptr) pw_core_disconnect(s.core);
+    pw_thread_loop_unlock(s.loop);
+    pw_thread_loop_stop(s.loop);
+    pw_context_destroy(context);
     pw_thread_loop_destroy(s.loop);
+    return filled;
+  } catch (...) {
     return 0;
   }
-  pw_thread_loop_lock(s.loop);
-  s.core = pw_context_connect(context, nullptr, 0);
-  bool ok = s.core != nullptr;
-  if (ok) {
-    s.registry = pw_core_get_registry(s.core, PW_VERSION_REGISTRY, 0);
-    static const pw_registry_events registryEvents = [] {
-      pw_registry_events ev{};
-      ev.version = PW_VERSION_REGISTRY_EVENTS;
-      ev.global = on_global;
-      return ev;
-    }();
-    static const pw_core_events coreEvents = [] {
-      pw_core_events ev{};
-      ev.version = PW_VERSION_CORE_EVENTS;
-      ev.done = [](void* data, uint32_t id, int seq) {
-        auto* scan = static_cast<Scan*>(data);
-        if (id == PW_ID_CORE && seq == scan->syncSeq) {
-          scan->done = true;
-          pw_thread_loop_signal(scan->loop, false);
-        }
-      };
-      return ev;
-    }();
-    pw_registry_add_listener(s.registry, &s.registryListener, &registryEvents, &s);
-    pw_core_add_listener(s.core, &s.coreListener, &coreEvents, &s);
-    // Two round trips: the globals, then the metadata's properties.
-    for (int round = 0; round < 2 && ok; ++round) {
-      s.done = false;
-      s.syncSeq = pw_core_sync(s.core, PW_ID_CORE, 0);
-      ok = cv::wait_on_loop(s.loop, std::chrono::seconds(3), [&] { return s.done; });
-    }
-  }
-  std::uint32_t filled = 0;
-  if (ok) {
-    for (const Node& n : s.nodes) {
-      if (filled == capacity) break;
-      cv_device& d = out[filled];
-      std::memset(&d, 0, sizeof d);
-      d.id = n.id;
-      copy_text(d.name, sizeof d.name, n.description);
-      copy_text(d.uid, sizeof d.uid, n.name);
-      const auto ports = s.ports.count(n.id) != 0 ? s.ports[n.id] : Scan::Ports{};
-      const bool source = n.mediaClass.find("Source") != std::string::npos;
-      const bool sink = n.mediaClass.find("Sink") != std::string::npos;
-      const bool duplex = n.mediaClass.find("Duplex") != std::string::npos;
-      const bool stream = n.mediaClass.rfind("Stream/", 0) == 0;
-      const std::uint32_t capture = ports.out + (cv::is_capture_port(n.mediaClass, true) ? ports.monitors : 0);
-      d.input_channels = (source || duplex || stream) ? capture : 0;
-      d.output_channels = (sink || duplex) ? ports.in : 0;
-      if (n.api == "bluez5")
-        d.transport = code("blue");
-      else if (n.bus == "usb")
-        d.transport = code("usb ");
-      else if (stream)
-        d.transport = code("appl");  // another application's output stream
-      else if (n.factory == "support.null-audio-sink" || n.mediaClass.find("Virtual") != std::string::npos)
-        d.transport = code("virt");
-      else if (n.formFactor == "internal" || n.bus == "pci")
-        d.transport = code("bltn");
-      d.bluetooth = d.transport == code("blue") ? 1 : 0;
-      d.built_in = d.transport == code("bltn") ? 1 : 0;
-      d.rate = n.rate;
-      d.default_input = (!s.defaultSource.empty() && n.name == s.defaultSource) ? 1 : 0;
-      ++filled;
-    }
-  }
-  if (s.metadata != nullptr) pw_proxy_destroy(reinterpret_cast<pw_proxy*>(s.metadata));
-  if (s.registry != nullptr) pw_proxy_destroy(reinterpret_cast<pw_proxy*>(s.registry));
-  if (s.core != nullptr) pw_core_disconnect(s.core);
-  pw_thread_loop_unlock(s.loop);
-  pw_thread_loop_stop(s.loop);
-  pw_context_destroy(context);
-  pw_thread_loop_destroy(s.loop);
-  return filled;
 }

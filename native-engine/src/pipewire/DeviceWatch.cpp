@@ -57,51 +57,64 @@ void on_global_remove(void* data, uint32_t id) {
 
 }  // namespace
 
-extern "C" cv_device_watch* cv_device_watch_create(cv_device_changed_fn changed, void* context) {
-  if (changed == nullptr) return nullptr;
-  cv::pipewire_init_once();
-  auto* w = new cv_device_watch();
-  w->changed = changed;
-  w->context = context;
-  w->loop = pw_thread_loop_new("cv-devices", nullptr);
-  if (w->loop != nullptr) w->pwcontext = pw_context_new(pw_thread_loop_get_loop(w->loop), nullptr, 0);
-  if (w->pwcontext == nullptr || pw_thread_loop_start(w->loop) != 0) {
-    cv_device_watch_destroy(w);
+extern "C" cv_device_watch* cv_device_watch_create(cv_device_changed_fn changed, void* context, cv_status* status) {
+  auto fail = [&](cv_status s) -> cv_device_watch* {
+    if (status != nullptr) *status = s;
     return nullptr;
+  };
+  try {
+    if (changed == nullptr) return fail(CV_ERR_ARGUMENT);
+    cv::pipewire_init_once();
+    auto* w = new cv_device_watch();
+    w->changed = changed;
+    w->context = context;
+    w->loop = pw_thread_loop_new("cv-devices", nullptr);
+    if (w->loop != nullptr) w->pwcontext = pw_context_new(pw_thread_loop_get_loop(w->loop), nullptr, 0);
+    if (w->pwcontext == nullptr || pw_thread_loop_start(w->loop) != 0) {
+      cv_device_watch_destroy(w);
+      return fail(CV_ERR_DEVICE);
+    }
+    pw_thread_loop_lock(w->loop);
+    w->core = pw_context_connect(w->pwcontext, nullptr, 0);
+    if (w->core != nullptr) {
+      w->registry = pw_core_get_registry(w->core, PW_VERSION_REGISTRY, 0);
+      static const pw_registry_events events = [] {
+        pw_registry_events ev{};
+        ev.version = PW_VERSION_REGISTRY_EVENTS;
+        ev.global = on_global;
+        ev.global_remove = on_global_remove;
+        return ev;
+      }();
+      pw_registry_add_listener(w->registry, &w->registryListener, &events, w);
+    }
+    const bool ok = w->core != nullptr;
+    pw_thread_loop_unlock(w->loop);
+    if (!ok) {
+      cv_device_watch_destroy(w);
+      return fail(CV_ERR_DEVICE);
+    }
+    if (status != nullptr) *status = CV_OK;
+    return w;
+  } catch (...) {
+    return fail(CV_ERR_IO);
   }
-  pw_thread_loop_lock(w->loop);
-  w->core = pw_context_connect(w->pwcontext, nullptr, 0);
-  if (w->core != nullptr) {
-    w->registry = pw_core_get_registry(w->core, PW_VERSION_REGISTRY, 0);
-    static const pw_registry_events events = [] {
-      pw_registry_events ev{};
-      ev.version = PW_VERSION_REGISTRY_EVENTS;
-      ev.global = on_global;
-      ev.global_remove = on_global_remove;
-      return ev;
-    }();
-    pw_registry_add_listener(w->registry, &w->registryListener, &events, w);
-  }
-  const bool ok = w->core != nullptr;
-  pw_thread_loop_unlock(w->loop);
-  if (!ok) {
-    cv_device_watch_destroy(w);
-    return nullptr;
-  }
-  return w;
 }
 
 extern "C" void cv_device_watch_destroy(cv_device_watch* w) {
-  if (w == nullptr) return;
-  if (w->loop != nullptr) {
-    pw_thread_loop_lock(w->loop);
-    if (w->metadata != nullptr) pw_proxy_destroy(reinterpret_cast<pw_proxy*>(w->metadata));
-    if (w->registry != nullptr) pw_proxy_destroy(reinterpret_cast<pw_proxy*>(w->registry));
-    if (w->core != nullptr) pw_core_disconnect(w->core);
-    pw_thread_loop_unlock(w->loop);
-    pw_thread_loop_stop(w->loop);
+  try {
+    if (w == nullptr) return;
+    if (w->loop != nullptr) {
+      pw_thread_loop_lock(w->loop);
+      if (w->metadata != nullptr) pw_proxy_destroy(reinterpret_cast<pw_proxy*>(w->metadata));
+      if (w->registry != nullptr) pw_proxy_destroy(reinterpret_cast<pw_proxy*>(w->registry));
+      if (w->core != nullptr) pw_core_disconnect(w->core);
+      pw_thread_loop_unlock(w->loop);
+      pw_thread_loop_stop(w->loop);
+    }
+    if (w->pwcontext != nullptr) pw_context_destroy(w->pwcontext);
+    if (w->loop != nullptr) pw_thread_loop_destroy(w->loop);
+    delete w;
+  } catch (...) {
+    // Nothing to report: the call has no result.
   }
-  if (w->pwcontext != nullptr) pw_context_destroy(w->pwcontext);
-  if (w->loop != nullptr) pw_thread_loop_destroy(w->loop);
-  delete w;
 }

@@ -189,28 +189,41 @@ extern "C" {
 
 cv_studio* cv_studio_begin(const char* take_path, const char* isolated_path, const cv_voice_steps* steps,
                            const char* output_path, int64_t* out_frames, cv_status* out_status) {
-  cv_status status = CV_OK;
-  cv::VoiceAmounts amounts;
-  if (steps != nullptr)
-    amounts = {steps->clean, steps->room, steps->breaths, steps->tone, steps->deess, steps->level, steps->compress,
-               steps->speech};
-  auto chain = cv::StudioChain::begin(take_path, isolated_path, steps != nullptr ? &amounts : nullptr, output_path,
-                                      status);
-  if (out_status != nullptr) *out_status = chain ? CV_OK : status;
-  if (!chain) return nullptr;
-  if (out_frames != nullptr) *out_frames = chain->frames();
-  return new cv_studio{std::move(chain)};
+  try {
+    cv_status status = CV_OK;
+    cv::VoiceAmounts amounts;
+    if (steps != nullptr)
+      amounts = {steps->clean, steps->room, steps->breaths, steps->tone, steps->deess, steps->level, steps->compress,
+                 steps->speech};
+    auto chain = cv::StudioChain::begin(take_path, isolated_path, steps != nullptr ? &amounts : nullptr, output_path,
+                                        status);
+    if (out_status != nullptr) *out_status = chain ? CV_OK : status;
+    if (!chain) return nullptr;
+    if (out_frames != nullptr) *out_frames = chain->frames();
+    return new cv_studio{std::move(chain)};
+  } catch (...) {
+    if (out_status != nullptr) *out_status = CV_ERR_IO;
+    return nullptr;
+  }
 }
 
 cv_status cv_studio_step(cv_studio* job, uint32_t frames, int64_t* out_done) {
-  if (job == nullptr) return CV_ERR_ARGUMENT;
-  return job->chain->step(frames, out_done);
+  try {
+    if (job == nullptr) return CV_ERR_ARGUMENT;
+    return job->chain->step(frames, out_done);
+  } catch (...) {
+    return CV_ERR_IO;
+  }
 }
 
 cv_status cv_studio_end(cv_studio* job, bool keep, cv_loudness* before, cv_loudness* after) {
-  if (job == nullptr) return CV_ERR_ARGUMENT;
-  const cv_status status = job->chain->end(keep, before, after);
-  delete job;
-  return status;
+  try {
+    if (job == nullptr) return CV_ERR_ARGUMENT;
+    const cv_status status = job->chain->end(keep, before, after);
+    delete job;
+    return status;
+  } catch (...) {
+    return CV_ERR_IO;
+  }
 }
 }

@@ -20,7 +20,7 @@ int run(std::span<const std::string> args) {
     return 1;
   }
   cv_status status = CV_OK;
-  cv_take_writer* out = cv_take_writer_create(args[1].c_str(), nullptr, 2, &status);
+  cv_take_writer* out = cv_take_writer_open(args[1].c_str(), nullptr, 2, &status);
   if (out == nullptr) {
     std::fprintf(stderr, "cvtool: cannot create %s (it must not exist yet)\n", args[1].c_str());
     return 1;
@@ -34,7 +34,7 @@ int run(std::span<const std::string> args) {
     errors = renderer.render(at, n, buffer.data());
     ok = cv_take_writer_append(out, buffer.data(), static_cast<uint32_t>(n)) == CV_OK;
   }
-  ok = cv_take_writer_finish(out) == CV_OK && ok;
+  ok = cv_take_writer_close(out) == CV_OK && ok;
   if (!ok) {
     std::fprintf(stderr, "cvtool: writing %s failed\n", args[1].c_str());
     return 1;
