@@ -1,7 +1,7 @@
 // The agent engine program: "serve" for the application, "bridge" for the agent programs it starts.
 #include "bridge/Bridge.hpp"
 #include "engine/Texts.hpp"
-#include "providers/process/Children.hpp"
+#include "process/Children.hpp"
 #include "serve/Server.hpp"
 
 #include <signal.h>
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   if (command == "serve") {
     ostrel::serve::serve(0, 1);
     // Agent programs still running belong to turns that did not end in time: end them with us.
-    ostrel::providers::process::killAll();
+    ostrel::process::killAll();
     std::_Exit(0);
   }
   if (command == "bridge") {

@@ -1,6 +1,7 @@
 #include "providers/claude_code/ClaudeCode.hpp"
 #include "providers/codex/Codex.hpp"
-#include "providers/process/Running.hpp"
+#include "process/PrintedBy.hpp"
+#include "process/Running.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -104,11 +105,11 @@ TEST(CodexText, ConfigurationStringsEscapeEveryControlCharacter) {
 
 TEST(Running, HandsOutLinesAndKeepsTheEndOfStandardError) {
   ::signal(SIGPIPE, SIG_IGN);
-  ostrel::providers::process::Command command{"/bin/sh",
+  ostrel::process::Command command{"/bin/sh",
                                               {"-c", "cat; printf 'a\\r\\nb\\nlast'; head -c 20000 /dev/zero | tr '\\0' x >&2; echo END >&2"},
                                               std::nullopt,
                                               {}};
-  auto running = ostrel::providers::process::Running::start(command, "in\n").value();
+  auto running = ostrel::process::Running::start(command, "in\n").value();
   std::atomic<bool> stop{false};
   std::vector<std::string> lines;
   while (auto line = running->next(stop)) lines.push_back(*line);
@@ -123,8 +124,8 @@ TEST(Running, HandsOutLinesAndKeepsTheEndOfStandardError) {
 
 TEST(Running, AStopKillsTheWholeGroup) {
   ::signal(SIGPIPE, SIG_IGN);
-  ostrel::providers::process::Command command{"/bin/sh", {"-c", "sleep 30 & sleep 30"}, std::nullopt, {}};
-  auto running = ostrel::providers::process::Running::start(command, "").value();
+  ostrel::process::Command command{"/bin/sh", {"-c", "sleep 30 & sleep 30"}, std::nullopt, {}};
+  auto running = ostrel::process::Running::start(command, "").value();
   std::atomic<bool> stop{true};
   EXPECT_FALSE(running->next(stop));
   EXPECT_TRUE(running->killed());
@@ -135,7 +136,7 @@ TEST(Running, AStopKillsTheWholeGroup) {
 
 TEST(PrintedBy, TimeLimitAndMergedStandardError) {
   ::signal(SIGPIPE, SIG_IGN);
-  using ostrel::providers::process::printedBy;
+  using ostrel::process::printedBy;
   EXPECT_FALSE(printedBy("/bin/sh", {"-c", "sleep 5"}, {}, std::chrono::milliseconds(100), false));
   EXPECT_EQ(printedBy("/bin/sh", {"-c", "echo err >&2"}, {}, std::chrono::seconds(5), true),
             (std::pair<bool, std::string>{true, "err\n"}));

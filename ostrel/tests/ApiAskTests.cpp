@@ -1,5 +1,5 @@
 #include "providers/api/Api.hpp"
-#include "providers/process/Running.hpp"
+#include "process/Running.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -27,13 +27,13 @@ public:
 };
 
 struct Service {
-  std::unique_ptr<providers::process::Running> running;
+  std::unique_ptr<process::Running> running;
   std::string url;
   explicit Service(const json& replies) {
     ::signal(SIGPIPE, SIG_IGN);
-    providers::process::Command command{"/usr/bin/python3", {"chat_server.py", replies.dump()},
+    process::Command command{"/usr/bin/python3", {"chat_server.py", replies.dump()},
                                         std::string(OSTREL_TEST_DATA "/e2e"), {}};
-    running = providers::process::Running::start(command, "").value();
+    running = process::Running::start(command, "").value();
     std::atomic<bool> never{false};
     url = running->next(never).value_or("");
   }

@@ -1,6 +1,6 @@
 #pragma once
 // Stand-ins for providers and the application, for tests of the engine core.
-#include "engine/event/Host.hpp"
+#include "protocol/Host.hpp"
 #include "providers/Provider.hpp"
 
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "engine/Target.hpp"
+#include "protocol/Target.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "bridge/ToolServer.hpp"
 
+#include "protocol/Rpc.hpp"
 #include "tools/Texts.hpp"
 #include "util/Json.hpp"
 #include "util/Text.hpp"
@@ -49,13 +50,11 @@ private:
 };
 
 void reply(Writer& writer, const json& id, json result) {
-  json message = {{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}};
-  writer.send(util::compact(message) + "\n");
+  writer.send(util::compact(rpc::result(id, std::move(result))) + "\n");
 }
 
-void replyError(Writer& writer, const json& id, int code, std::string_view text) {
-  json message = {{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", std::string(text)}}}};
-  writer.send(util::compact(message) + "\n");
+void replyError(Writer& writer, const json& id, const Error& error) {
+  writer.send(util::compact(rpc::error(id, error)) + "\n");
 }
 
 void handle(const std::string& line, const std::shared_ptr<tools::Toolbox>& toolbox,
@@ -84,7 +83,7 @@ void handle(const std::string& line, const std::shared_ptr<tools::Toolbox>& tool
       list.push_back({{"name", spec.name}, {"description", spec.description}, {"inputSchema", spec.schema}});
     return reply(*writer, *id, json{{"tools", std::move(list)}});
   }
-  if (name != "tools/call") return replyError(*writer, *id, -32601, tools::text::methodNotFound);
+  if (name != "tools/call") return replyError(*writer, *id, Error::message(std::string(tools::text::methodNotFound), Error::Kind::unknownMethod));
   std::string tool;
   json arguments;
   if (params.is_object()) {

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/event/Host.hpp"
+#include "protocol/Host.hpp"
 #include <filesystem>
 #include <optional>
 #include <string>

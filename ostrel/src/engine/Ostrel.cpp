@@ -1,6 +1,6 @@
 #include "engine/Ostrel.hpp"
 
-#include "engine/Target.hpp"
+#include "protocol/Target.hpp"
 #include "engine/Texts.hpp"
 #include "providers/api/Api.hpp"
 #include "providers/claude_code/ClaudeCode.hpp"

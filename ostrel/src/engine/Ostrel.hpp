@@ -2,7 +2,7 @@
 // The engine object: the providers of this machine, the data folder, the environment that agents
 // and commands inherit, and whether shell commands can be sandboxed. A cheap shared handle.
 #include "engine/ApiOptions.hpp"
-#include "engine/Error.hpp"
+#include "protocol/Error.hpp"
 #include "providers/Provider.hpp"
 #include "tools/sandbox/Sandbox.hpp"
 #include "util/Clock.hpp"

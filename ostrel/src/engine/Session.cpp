@@ -2,7 +2,7 @@
 
 #include "engine/Instructions.hpp"
 #include "engine/Texts.hpp"
-#include "engine/event/Quiet.hpp"
+#include "protocol/Quiet.hpp"
 #include "record/Handover.hpp"
 #include "tools/mod/Toolbox.hpp"
 #include "util/Json.hpp"

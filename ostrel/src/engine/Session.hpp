@@ -1,13 +1,13 @@
 #pragma once
 // One conversation: a work folder, a chain of models, the record file, and the turn loop.
-#include "engine/Error.hpp"
-#include "engine/HelperRun.hpp"
+#include "protocol/Error.hpp"
+#include "protocol/HelperRun.hpp"
 #include "engine/Ostrel.hpp"
 #include "engine/Reply.hpp"
 #include "engine/SessionOptions.hpp"
-#include "engine/StopFlag.hpp"
-#include "engine/Target.hpp"
-#include "engine/event/Host.hpp"
+#include "protocol/StopFlag.hpp"
+#include "protocol/Target.hpp"
+#include "protocol/Host.hpp"
 #include "record/Record.hpp"
 #include "tools/ToolSpec.hpp"
 #include <atomic>

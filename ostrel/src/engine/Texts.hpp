@@ -3,7 +3,6 @@
 namespace ostrel::texts {
 
 inline constexpr const char* version = "0.1.0";
-inline constexpr const char* notAModel = " is not a model: write it as provider/model, like claude-code/opus";
 inline constexpr const char* messageNeedsWords = "a message needs words";
 inline constexpr const char* notReady = " is not ready";
 inline constexpr const char* notAFolder = " is not a folder";

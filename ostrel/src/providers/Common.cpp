@@ -1,5 +1,6 @@
 #include "providers/Common.hpp"
 
+#include "process/Environment.hpp"
 #include "providers/Texts.hpp"
 #include "tools/mod/Toolbox.hpp"
 #include "util/Text.hpp"
@@ -175,17 +176,6 @@ std::expected<AgentRun, Error> runAgent(const process::Command& command, const s
 namespace claude_code {
 
 util::Env cliEnv(const util::Env& env) {
-  static const char* const dropped[] = {
-      "PATH", "ANTHROPIC_API_KEY", "ANTHROPIC_AUTH_TOKEN", "OPENAI_API_KEY", "CODEX_API_KEY", "CLAUDECODE",
-      "CLAUDE_CODE_ENTRYPOINT", "CLAUDE_CODE_SESSION_ID", "CLAUDE_CODE_SSE_PORT", "CLAUDE_CODE_MESSAGING_SOCKET",
-      "CLAUDE_CODE_MESSAGING_TOKEN", "CLAUDE_CODE_CHILD_SESSION", "CLAUDE_CODE_SESSION_ATTENDED",
-      "CLAUDE_CODE_EXECPATH", "CLAUDE_PID", "CLAUDE_EFFORT"};
-  util::Env out;
-  for (const auto& pair : env) {
-    bool drop = false;
-    for (const char* name : dropped) drop = drop || pair.first == name;
-    if (!drop) out.push_back(pair);
-  }
   std::string path;
   bool colon = false;
   for (const auto& folder : searchPath(env)) {
@@ -194,8 +184,7 @@ util::Env cliEnv(const util::Env& env) {
     if (!path.empty()) path += ':';
     path += text;
   }
-  out.emplace_back("PATH", colon ? std::string() : path);
-  return out;
+  return process::agentEnvironment(env, colon ? std::string() : path);
 }
 
 }  // namespace claude_code

@@ -1,8 +1,9 @@
 #pragma once
 // What every provider shares: finding the agent programs, reading their versions, the environment
 // they get, the two texts every agent receives, one run of an agent program and reading its lines.
-#include "engine/Error.hpp"
-#include "providers/process/Running.hpp"
+#include "protocol/Error.hpp"
+#include "process/PrintedBy.hpp"
+#include "process/Running.hpp"
 #include "util/Env.hpp"
 #include <nlohmann/json.hpp>
 #include <array>

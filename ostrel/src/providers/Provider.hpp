@@ -1,7 +1,7 @@
 #pragma once
 // A model provider, shared between the engine, its sessions and threads. Every operation may be
 // called from several threads at once.
-#include "engine/Error.hpp"
+#include "protocol/Error.hpp"
 #include "providers/Model.hpp"
 #include "providers/ProviderStatus.hpp"
 #include "providers/TurnInput.hpp"

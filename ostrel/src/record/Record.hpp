@@ -1,6 +1,6 @@
 #pragma once
 // A session's record file: one JSON object a line, appended only.
-#include "engine/Error.hpp"
+#include "protocol/Error.hpp"
 #include "record/Line.hpp"
 #include <expected>
 #include <filesystem>

@@ -3,7 +3,7 @@
 // position. Problems are named the way the engine's reader always names them ("missing field
 // `text`", "invalid type: null, expected struct Start").
 #include "engine/ApiOptions.hpp"
-#include "engine/Error.hpp"
+#include "protocol/Error.hpp"
 #include "engine/SessionOptions.hpp"
 #include "tools/ToolSpec.hpp"
 #include <cstdint>

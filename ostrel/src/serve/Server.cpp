@@ -1,6 +1,7 @@
 #include "serve/Server.hpp"
 
 #include "engine/Texts.hpp"
+#include "protocol/Rpc.hpp"
 #include "record/Record.hpp"
 #include "serve/Params.hpp"
 #include "serve/Texts.hpp"
@@ -195,12 +196,7 @@ void Server::run(std::string method, json params, std::optional<json> id) {
     outcome = std::unexpected(Error::message(texts::engineStopped));
   }
   if (!id) return;
-  if (outcome) {
-    output_->write(json{{"jsonrpc", "2.0"}, {"id", *id}, {"result", std::move(*outcome)}});
-  } else {
-    output_->write(json{{"jsonrpc", "2.0"}, {"id", *id},
-                        {"error", json{{"code", -32000}, {"message", outcome.error().text()}}}});
-  }
+  output_->write(outcome ? rpc::result(*id, std::move(*outcome)) : rpc::error(*id, outcome.error()));
 }
 
 bool Server::route(std::string_view line) {
@@ -223,12 +219,10 @@ bool Server::route(std::string_view line) {
       } catch (const std::system_error& e) {
         // No thread could be started: the request is answered as failed rather than ending the engine.
         if (id)
-          output_->write(json{{"jsonrpc", "2.0"}, {"id", *id},
-                              {"error", json{{"code", -32000}, {"message", texts::noThread + std::string(e.what())}}}});
+          output_->write(rpc::error(*id, Error::message(texts::noThread + std::string(e.what()))));
       }
     } else if (id) {
-      output_->write(json{{"jsonrpc", "2.0"}, {"id", *id},
-                          {"error", json{{"code", -32601}, {"message", method + texts::notSomething}}}});
+      output_->write(rpc::error(*id, Error::message(method + texts::notSomething, Error::Kind::unknownMethod)));
     }
     return true;
   }

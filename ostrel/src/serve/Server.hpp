@@ -1,7 +1,7 @@
 #pragma once
 // The JSON-RPC line server: reads requests on one thread, runs each on a thread of its own, routes
 // replies to the engine's waiting questions, and stops on "close" or the end of input.
-#include "engine/Error.hpp"
+#include "protocol/Error.hpp"
 #include "engine/Ostrel.hpp"
 #include "engine/Session.hpp"
 #include "serve/Output.hpp"
@@ -22,7 +22,7 @@ namespace ostrel::serve {
 struct Open {
   std::mutex lock;  // held by a running "send" for its whole turn
   std::unique_ptr<engine::Session> session;
-  engine::StopFlag stop;
+  StopFlag stop;
   bool broken = false;  // a turn ended abnormally
 };
 

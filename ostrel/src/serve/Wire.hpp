@@ -1,6 +1,6 @@
 #pragma once
 // The host of a served session: events, approvals and application tools over the JSON-RPC pipe.
-#include "engine/event/Host.hpp"
+#include "protocol/Host.hpp"
 #include "serve/Output.hpp"
 #include "serve/Waiting.hpp"
 #include <atomic>

@@ -1,6 +1,6 @@
 #pragma once
 // A host that records what the tool box tells the application and answers as told.
-#include "engine/event/Host.hpp"
+#include "protocol/Host.hpp"
 
 #include <functional>
 #include <mutex>

@@ -1,6 +1,6 @@
 #include "providers/api/Api.hpp"
 
-#include "engine/Target.hpp"
+#include "protocol/Target.hpp"
 #include "providers/api/Http.hpp"
 #include "util/Json.hpp"
 #include "util/Text.hpp"

@@ -3,7 +3,7 @@
 #include "bridge/ToolServer.hpp"
 #include "providers/Common.hpp"
 #include "providers/Texts.hpp"
-#include "providers/process/Running.hpp"
+#include "process/Running.hpp"
 #include "record/Handover.hpp"
 #include "tools/mod/Toolbox.hpp"
 #include "util/Json.hpp"

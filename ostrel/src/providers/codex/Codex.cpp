@@ -1,10 +1,10 @@
 #include "providers/codex/Codex.hpp"
 
 #include "bridge/ToolServer.hpp"
-#include "engine/Target.hpp"
+#include "protocol/Target.hpp"
 #include "providers/Common.hpp"
 #include "providers/Texts.hpp"
-#include "providers/process/Running.hpp"
+#include "process/Running.hpp"
 #include "record/Handover.hpp"
 #include "tools/mod/Toolbox.hpp"
 #include "util/Json.hpp"
@@ -119,10 +119,10 @@ const char* const disabled[] = {"shell_tool", "unified_exec", "apps", "browser_u
 
 std::string tomlStr(std::string_view text) {
   // A JSON string literal escapes quote, backslash and the C0 controls; TOML also wants DEL escaped.
-  std::string json;
-  util::appendString(json, text);
+  std::string literal;
+  util::appendString(literal, text);
   std::string out;
-  for (char c : json) {
+  for (char c : literal) {
     if (c == '\x7f') out += "\\u007f";
     else out += c;
   }

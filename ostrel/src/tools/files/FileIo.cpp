@@ -1,6 +1,6 @@
 #include "tools/files/FileIo.hpp"
 
-#include "engine/Error.hpp"
+#include "protocol/Error.hpp"
 #include "tools/Texts.hpp"
 
 #include <cerrno>

@@ -1,7 +1,7 @@
 #pragma once
 // The engine's file tools. Each takes the (canonical) work folder and the call's arguments and
 // answers with a ToolOutput; none acts outside the work folder or keeps state between calls.
-#include "engine/event/ToolOutput.hpp"
+#include "protocol/ToolOutput.hpp"
 
 #include <cstddef>
 #include <filesystem>

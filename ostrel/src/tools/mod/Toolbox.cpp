@@ -18,14 +18,14 @@ const util::Env noEnv;
 const std::vector<ToolSpec> noTools;
 }  // namespace
 
-Toolbox::Toolbox(sandbox::Policy policy, sandbox::Sandbox sandbox, event::SharedHost host, engine::StopFlag stop,
-                 SharedEnv env, SharedSpecs appTools, SharedCounter calls, engine::SharedHelperRunner helperRunner,
+Toolbox::Toolbox(sandbox::Policy policy, sandbox::Sandbox sandbox, event::SharedHost host, StopFlag stop,
+                 SharedEnv env, SharedSpecs appTools, SharedCounter calls, SharedHelperRunner helperRunner,
                  bool confirm, std::optional<std::string> helper, std::shared_ptr<util::Clock> clock)
     : policy_(std::move(policy)),
       helper_(std::move(helper)),
       sandbox_(sandbox),
       host_(std::move(host)),
-      stop_(stop ? std::move(stop) : engine::makeStopFlag()),
+      stop_(stop ? std::move(stop) : makeStopFlag()),
       env_(std::move(env)),
       appTools_(std::move(appTools)),
       calls_(calls ? std::move(calls) : std::make_shared<std::atomic<std::uint64_t>>(0)),
@@ -65,7 +65,7 @@ ToolOutput Toolbox::call(const std::string& name, const nlohmann::json& input) {
 }
 
 void Toolbox::waitForOutput() {
-  SharedCaught program;
+  process::SharedCaught program;
   {
     std::lock_guard hold(hearingLock_);
     program = hearing_;
@@ -114,7 +114,7 @@ ToolOutput Toolbox::run(const std::string& name, const nlohmann::json& input, st
           break;
         }
     if (!task) return ToolOutput::failure(std::string(text::helperNeedsTask));
-    engine::HelperRun run = (*helperRunner_)(*task, *this);
+    HelperRun run = (*helperRunner_)(*task, *this);
     helper = record::HelperUse{run.model, run.output.text};
     return run.output;
   }
@@ -126,8 +126,8 @@ ToolOutput Toolbox::run(const std::string& name, const nlohmann::json& input, st
   return ToolOutput::failure(text::fill(text::noSuchTool, {name}));
 }
 
-void Toolbox::hearAfter(SharedCaught program) {
-  SharedCaught previous;
+void Toolbox::hearAfter(process::SharedCaught program) {
+  process::SharedCaught previous;
   std::lock_guard hold(hearingLock_);
   previous = std::exchange(hearing_, std::move(program));
 }

@@ -2,13 +2,13 @@
 // One turn's tools: the engine's own (read, list, search, edit, write, shell, helper) and the
 // application's. Runs each call (announcement, stop check, approval, execution, record) and
 // may be called from several threads at once.
-#include "engine/HelperRun.hpp"
-#include "engine/StopFlag.hpp"
-#include "engine/event/Host.hpp"
-#include "engine/event/ToolOutput.hpp"
+#include "protocol/HelperRun.hpp"
+#include "protocol/StopFlag.hpp"
+#include "protocol/Host.hpp"
+#include "protocol/ToolOutput.hpp"
 #include "record/ToolUse.hpp"
 #include "tools/ToolSpec.hpp"
-#include "tools/mod/Caught.hpp"
+#include "process/Caught.hpp"
 #include "tools/sandbox/Policy.hpp"
 #include "tools/sandbox/Sandbox.hpp"
 #include "util/Clock.hpp"
@@ -31,8 +31,8 @@ using SharedCounter = std::shared_ptr<std::atomic<std::uint64_t>>;
 
 class Toolbox {
 public:
-  Toolbox(sandbox::Policy policy, sandbox::Sandbox sandbox, event::SharedHost host, engine::StopFlag stop,
-          SharedEnv env, SharedSpecs appTools, SharedCounter calls, engine::SharedHelperRunner helperRunner,
+  Toolbox(sandbox::Policy policy, sandbox::Sandbox sandbox, event::SharedHost host, StopFlag stop,
+          SharedEnv env, SharedSpecs appTools, SharedCounter calls, SharedHelperRunner helperRunner,
           bool confirm, std::optional<std::string> helper,
           std::shared_ptr<util::Clock> clock = util::systemClock());
 
@@ -48,7 +48,7 @@ public:
   // Reports a call's outcome and keeps its record.
   void end(const std::string& id, record::ToolUse use, const event::ToolOutput& output);
   // The agent program whose output is being read now (none when it has ended).
-  void hearAfter(SharedCaught program);
+  void hearAfter(process::SharedCaught program);
 
   // The toolbox of a helper run: the same link, stop flag, environment, application tools, call
   // counter, policy, sandbox and confirm; the label; no helper runner.
@@ -60,7 +60,7 @@ public:
   const sandbox::Policy& policy() const { return policy_; }
   sandbox::Sandbox sandbox() const { return sandbox_; }
   const event::SharedHost& host() const { return host_; }
-  const engine::StopFlag& stop() const { return stop_; }
+  const StopFlag& stop() const { return stop_; }
   const SharedEnv& env() const { return env_; }
   const SharedSpecs& appTools() const { return appTools_; }
   const SharedCounter& calls() const { return calls_; }
@@ -74,15 +74,15 @@ private:
   std::optional<std::string> helper_;
   sandbox::Sandbox sandbox_;
   event::SharedHost host_;
-  engine::StopFlag stop_;
+  StopFlag stop_;
   SharedEnv env_;
   SharedSpecs appTools_;
   SharedCounter calls_;
-  engine::SharedHelperRunner helperRunner_;
+  SharedHelperRunner helperRunner_;
   mutable std::mutex usedLock_;
   std::vector<record::ToolUse> used_;
   mutable std::mutex hearingLock_;
-  SharedCaught hearing_;
+  process::SharedCaught hearing_;
   bool confirm_;
   std::shared_ptr<util::Clock> clock_;
 };

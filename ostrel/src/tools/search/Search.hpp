@@ -1,7 +1,7 @@
 #pragma once
 // The search tool with its ignore settings made explicit (tests and benchmarks pass their own
 // global ignore file; the tool box uses files::search, which reads the user's).
-#include "engine/event/ToolOutput.hpp"
+#include "protocol/ToolOutput.hpp"
 
 #include <filesystem>
 #include <nlohmann/json.hpp>

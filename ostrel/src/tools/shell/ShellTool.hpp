@@ -2,8 +2,8 @@
 // The shell tool: one command of an agent, run by /bin/sh in the work folder (inside the
 // sandbox when the machine has one), with a filtered environment, in a process group of its
 // own, under a time limit; everything it started is killed when it ends.
-#include "engine/StopFlag.hpp"
-#include "engine/event/ToolOutput.hpp"
+#include "protocol/StopFlag.hpp"
+#include "protocol/ToolOutput.hpp"
 #include "tools/sandbox/Policy.hpp"
 #include "tools/sandbox/Sandbox.hpp"
 #include "util/Env.hpp"
@@ -28,13 +28,6 @@ struct Settings {
 };
 
 event::ToolOutput run(const sandbox::Policy& policy, sandbox::Sandbox sandbox, const util::Env& env,
-                      const engine::StopFlag& stop, const nlohmann::json& args, const Settings& settings = {});
-
-// Whether a variable stays out of a command's environment because its name looks secret.
-bool secretName(std::string_view name);
-
-// Whether a variable names a socket that a sandboxed command must not find (session bus,
-// SSH agent, X11, Wayland, docker, the runtime folder).
-bool socketName(std::string_view name);
+                      const StopFlag& stop, const nlohmann::json& args, const Settings& settings = {});
 
 }  // namespace ostrel::shell

@@ -21,7 +21,7 @@ struct PlainShell : ::testing::Test {
   Scratch work;
   sandbox::Policy policy{work.root(), {}, {}, false};
   util::Env env = {{"PATH", "/usr/bin:/bin"}, {"HOME", "/root"}};
-  engine::StopFlag stop = engine::makeStopFlag();
+  StopFlag stop = makeStopFlag();
   event::ToolOutput run(json args) { return shell::run(policy, Sandbox::none, env, stop, args); }
 };
 
@@ -95,7 +95,7 @@ struct Sandboxed : ::testing::Test {
   Scratch work{"/var/tmp"}, home{"/var/tmp"}, data{"/var/tmp"};
   sandbox::Policy policy;
   util::Env env;
-  engine::StopFlag stop = engine::makeStopFlag();
+  StopFlag stop = makeStopFlag();
 
   void SetUp() override {
     if (sandbox::probe() != Sandbox::bubblewrap)

@@ -1,6 +1,6 @@
 #pragma once
 // A model reference: a provider and optionally one of its models, "provider/model" or "provider".
-#include "engine/Error.hpp"
+#include "protocol/Error.hpp"
 #include <expected>
 #include <optional>
 #include <string>

@@ -1,18 +1,18 @@
 #pragma once
 // One started agent program: the prompt written to its standard input, its standard output handed
 // out line by line, the end of its standard error kept, its process group killed on a stop.
-#include "engine/Error.hpp"
-#include "tools/mod/Caught.hpp"
-#include "providers/process/Command.hpp"
+#include "process/Caught.hpp"
+#include "process/Child.hpp"
+#include "process/Command.hpp"
+#include "process/Drain.hpp"
 #include <atomic>
-#include <chrono>
 #include <expected>
 #include <memory>
 #include <optional>
 #include <string>
 #include <sys/types.h>
 
-namespace ostrel::providers::process {
+namespace ostrel::process {
 
 struct Finished {
   std::optional<int> code;  // the exit code of a normal exit
@@ -33,28 +33,19 @@ public:
   // Waits for the program, kills what it left in its group, gives the status and standard error.
   Finished finish();
 
-  const tools::SharedCaught& caught() const { return caught_; }
+  const SharedCaught& caught() const { return caught_; }
   bool killed() const { return killed_; }
-  pid_t pid() const { return pid_; }
-
-  struct Stderr;
+  pid_t pid() const { return child_.pid(); }
 
 private:
-  Running() = default;
-  pid_t pid_ = -1;
+  Running(Child child, int stdoutFd, int stderrFd);
+  Child child_;
   int stdout_ = -1;
   std::string lines_;
-  std::shared_ptr<Stderr> stderr_;
-  tools::SharedCaught caught_;
+  std::unique_ptr<Drain> stderr_;
+  SharedCaught caught_;
   bool ended_ = false;
   bool killed_ = false;
-  bool finished_ = false;
 };
 
-// Runs a short command with a time limit and gives (success, printed text), or nothing when it
-// could not start or did not end in time.
-std::optional<std::pair<bool, std::string>> printedBy(const std::filesystem::path& program,
-                                                      const std::vector<std::string>& args, const util::Env& env,
-                                                      std::chrono::milliseconds limit, bool withStderr);
-
-}  // namespace ostrel::providers::process
+}  // namespace ostrel::process

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace ostrel::providers::process {
+namespace ostrel::process {
 
 // A prepared command: the program, its arguments, the working folder and the whole environment.
 struct Command {
@@ -15,4 +15,4 @@ struct Command {
   util::Env env;
 };
 
-}  // namespace ostrel::providers::process
+}  // namespace ostrel::process

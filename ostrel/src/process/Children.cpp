@@ -1,11 +1,11 @@
-#include "providers/process/Children.hpp"
+#include "process/Children.hpp"
 
 #include <signal.h>
 
 #include <mutex>
 #include <set>
 
-namespace ostrel::providers::process {
+namespace ostrel::process {
 
 namespace {
 std::mutex lock;
@@ -30,4 +30,4 @@ void killAll() {
   for (pid_t group : groups()) ::kill(-group, SIGKILL);
 }
 
-}  // namespace ostrel::providers::process
+}  // namespace ostrel::process

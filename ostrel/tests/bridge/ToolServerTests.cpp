@@ -63,7 +63,7 @@ struct ToolServerTest : ::testing::Test {
   Scratch work;
   std::shared_ptr<testing::FakeHost> host = std::make_shared<testing::FakeHost>();
   std::shared_ptr<tools::Toolbox> toolbox = std::make_shared<tools::Toolbox>(
-      sandbox::Policy{work.root(), {}, {}, false}, sandbox::Sandbox::bubblewrap, host, engine::makeStopFlag(),
+      sandbox::Policy{work.root(), {}, {}, false}, sandbox::Sandbox::bubblewrap, host, makeStopFlag(),
       std::make_shared<util::Env>(util::Env{{"PATH", "/usr/bin:/bin"}}), nullptr, nullptr, nullptr, false, std::nullopt);
   std::unique_ptr<bridge::ToolServer> server;
   void SetUp() override {

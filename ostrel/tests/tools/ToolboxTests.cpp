@@ -34,12 +34,12 @@ struct StepClock final : util::Clock {
 struct ToolboxTest : ::testing::Test {
   Scratch work;
   std::shared_ptr<FakeHost> host = std::make_shared<FakeHost>();
-  engine::StopFlag stop = engine::makeStopFlag();
+  StopFlag stop = makeStopFlag();
   std::vector<tools::ToolSpec> appTools = {{"read", "the app's read", json::object()},
                                           {"cut", "cuts", json{{"type", "object"}}},
                                           {"cut", "a second cut", nullptr}};
   std::shared_ptr<tools::Toolbox> make(bool confirm, Sandbox sandbox = Sandbox::bubblewrap,
-                                       engine::SharedHelperRunner runner = nullptr,
+                                       SharedHelperRunner runner = nullptr,
                                        std::shared_ptr<util::Clock> clock = util::systemClock()) {
     return std::make_shared<tools::Toolbox>(sandbox::Policy{work.root(), {}, {}, false}, sandbox, host, stop,
                                             std::make_shared<util::Env>(util::Env{{"PATH", "/usr/bin:/bin"}}),
@@ -49,8 +49,8 @@ struct ToolboxTest : ::testing::Test {
 };
 
 TEST_F(ToolboxTest, ListsEngineToolsThenTheApplicationsAsTheyCame) {
-  auto runner = std::make_shared<engine::HelperRunner>([](const std::string&, const tools::Toolbox&) {
-    return engine::HelperRun{event::ToolOutput::ok("r"), "m"};
+  auto runner = std::make_shared<HelperRunner>([](const std::string&, const tools::Toolbox&) {
+    return HelperRun{event::ToolOutput::ok("r"), "m"};
   });
   auto names = [](const std::vector<tools::ToolSpec>& specs) {
     std::vector<std::string> out;
@@ -156,12 +156,12 @@ TEST_F(ToolboxTest, RecordsInputCutAtTwoHundredFortyCharacters) {
 TEST_F(ToolboxTest, HelpersShareNumberingAndAreRecordedOnceByTheirParent) {
   std::shared_ptr<tools::Toolbox> helperBox;
   std::vector<std::string> tasks;
-  auto runner = std::make_shared<engine::HelperRunner>([&](const std::string& task, const tools::Toolbox& caller) {
+  auto runner = std::make_shared<HelperRunner>([&](const std::string& task, const tools::Toolbox& caller) {
     tasks.push_back(task);
     helperBox = caller.derive("helper-1");
     helperBox->call("list", json::object());
     auto nested = helperBox->call("helper", json{{"task", "more"}});
-    return engine::HelperRun{event::ToolOutput::ok("report: " + nested.text), "claude-code/opus"};
+    return HelperRun{event::ToolOutput::ok("report: " + nested.text), "claude-code/opus"};
   });
   auto toolbox = make(true, Sandbox::bubblewrap, runner);
   auto out = toolbox->call("helper", json{{"task", 7}, {"prompt", "look around"}});
@@ -203,7 +203,7 @@ TEST_F(ToolboxTest, WaitsAtMostOneSecondForAnAgentsOutput) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
   ASSERT_EQ(::write(fds[1], "unread", 6), 6);
-  auto program = std::make_shared<tools::Caught>();
+  auto program = std::make_shared<process::Caught>();
   program->stdoutFd = fds[0];
   toolbox->hearAfter(program);
   toolbox->begin("list", json{});

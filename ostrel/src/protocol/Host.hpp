@@ -1,8 +1,8 @@
 #pragma once
 // The engine's link to its application. Implementations take calls from several threads at once.
-#include "engine/event/Approval.hpp"
-#include "engine/event/Event.hpp"
-#include "engine/event/ToolOutput.hpp"
+#include "protocol/Approval.hpp"
+#include "protocol/Event.hpp"
+#include "protocol/ToolOutput.hpp"
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>

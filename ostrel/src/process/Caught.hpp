@@ -4,7 +4,7 @@
 #include <atomic>
 #include <memory>
 
-namespace ostrel::tools {
+namespace ostrel::process {
 
 struct Caught {
   int stdoutFd = -1;               // the read end of the program's standard output (pollable)
@@ -14,4 +14,4 @@ struct Caught {
 
 using SharedCaught = std::shared_ptr<Caught>;
 
-}  // namespace ostrel::tools
+}  // namespace ostrel::process

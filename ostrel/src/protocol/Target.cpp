@@ -1,6 +1,6 @@
-#include "engine/Target.hpp"
+#include "protocol/Target.hpp"
 
-#include "engine/Texts.hpp"
+#include "protocol/Texts.hpp"
 #include "util/Json.hpp"
 #include "util/Text.hpp"
 

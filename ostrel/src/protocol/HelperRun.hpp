@@ -1,13 +1,13 @@
 #pragma once
 // What a helper run gives the "helper" tool, and the runner the session supplies to a toolbox.
-#include "engine/event/ToolOutput.hpp"
+#include "protocol/ToolOutput.hpp"
 #include <functional>
 #include <memory>
 #include <string>
 
 namespace ostrel::tools { class Toolbox; }
 
-namespace ostrel::engine {
+namespace ostrel {
 
 struct HelperRun {
   event::ToolOutput output;  // the report (text), failed; denied is always false
@@ -18,4 +18,4 @@ struct HelperRun {
 using HelperRunner = std::function<HelperRun(const std::string& task, const tools::Toolbox& caller)>;
 using SharedHelperRunner = std::shared_ptr<HelperRunner>;
 
-}  // namespace ostrel::engine
+}  // namespace ostrel

@@ -4,10 +4,10 @@
 #include <atomic>
 #include <memory>
 
-namespace ostrel::engine {
+namespace ostrel {
 
 using StopFlag = std::shared_ptr<std::atomic<bool>>;
 
 inline StopFlag makeStopFlag() { return std::make_shared<std::atomic<bool>>(false); }
 
-}  // namespace ostrel::engine
+}  // namespace ostrel

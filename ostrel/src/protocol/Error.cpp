@@ -1,4 +1,4 @@
-#include "engine/Error.hpp"
+#include "protocol/Error.hpp"
 
 #include <cstring>
 
@@ -12,13 +12,13 @@ std::string systemText(int errnoValue) {
 }
 
 std::string Error::text() const {
-  switch (kind_) {
-    case Kind::message: return text_;
-    case Kind::io:
+  switch (source_) {
+    case Source::message: return text_;
+    case Source::io:
       if (code_.category() == std::system_category() || code_.category() == std::generic_category())
         return systemText(code_.value());
       return code_.message();
-    case Kind::json:
+    case Source::json:
       if (line_ && column_)
         return text_ + " at line " + std::to_string(*line_) + " column " + std::to_string(*column_);
       return text_;

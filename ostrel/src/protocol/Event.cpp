@@ -1,4 +1,4 @@
-#include "engine/event/Event.hpp"
+#include "protocol/Event.hpp"
 
 namespace ostrel::event {
 

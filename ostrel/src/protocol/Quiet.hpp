@@ -1,7 +1,7 @@
 #pragma once
 // A host that drops every event and passes questions and tools to another host. The helper
 // runner uses it as the sink of a helper's own turn events.
-#include "engine/event/Host.hpp"
+#include "protocol/Host.hpp"
 
 namespace ostrel::event {
 
