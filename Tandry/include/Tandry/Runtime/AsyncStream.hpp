@@ -1,0 +1,170 @@
+#pragma once
+
+#include "Tandry/Runtime/Cancelled.hpp"
+#include "Tandry/Runtime/Task.hpp"
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+namespace Tandry::Runtime {
+
+// An unbounded asynchronous sequence: the producer never waits, every element stays buffered until
+// read. The termination hook runs once, when the consumer drops the stream or the producer
+// finishes it. One consumer reads at a time.
+template <class T>
+class AsyncStream {
+    struct State;
+
+public:
+    // The producing end; it may be used from any thread.
+    class Continuation {
+    public:
+        // Adds an element; after termination it is dropped and false is given.
+        bool yield(T element) const {
+            std::unique_lock lock(state_->mutex);
+            if (state_->terminated || state_->finished) return false;
+            state_->buffer.push_back(std::move(element));
+            state_->deliver(lock, state_);
+            return true;
+        }
+        // Ends the sequence normally, or with a failure that the consumer's next read throws.
+        void finish(std::exception_ptr failure = nullptr) const {
+            std::unique_lock lock(state_->mutex);
+            if (state_->finished) return;
+            state_->finished = true;
+            state_->failure = failure;
+            state_->deliver(lock, state_);
+            if (!lock.owns_lock()) lock.lock();
+            state_->terminate(lock);
+        }
+        // Sets the hook; it runs at once when the stream is already terminated.
+        void onTermination(std::function<void()> hook) const {
+            std::unique_lock lock(state_->mutex);
+            if (state_->hookRan) {
+                lock.unlock();
+                hook();
+                return;
+            }
+            state_->hook = std::move(hook);
+        }
+        bool isTerminated() const {
+            std::lock_guard lock(state_->mutex);
+            return state_->terminated;
+        }
+
+    private:
+        friend class AsyncStream;
+        explicit Continuation(std::shared_ptr<State> state) : state_(std::move(state)) {}
+        std::shared_ptr<State> state_;
+    };
+
+    static std::pair<AsyncStream, Continuation> make() {
+        auto state = std::make_shared<State>();
+        return {AsyncStream(state), Continuation(state)};
+    }
+
+    AsyncStream(AsyncStream&& other) noexcept : state_(std::exchange(other.state_, nullptr)) {}
+    AsyncStream& operator=(AsyncStream&& other) noexcept {
+        if (this != &other) {
+            drop();
+            state_ = std::exchange(other.state_, nullptr);
+        }
+        return *this;
+    }
+    AsyncStream(const AsyncStream&) = delete;
+    AsyncStream& operator=(const AsyncStream&) = delete;
+    ~AsyncStream() { drop(); }
+
+    // The next element, or nothing at the end; throws the failure the producer finished with (once),
+    // or Cancelled when the reading task is cancelled while it waits.
+    Task<std::optional<T>> next() { return asCancelled(nextElement(state_)); }
+
+private:
+    static Task<std::optional<T>> nextElement(std::shared_ptr<State> state) {
+        auto executor = co_await boost::asio::this_coro::executor;
+        for (;;) {
+            co_await checkCancellation();
+            {
+                std::lock_guard lock(state->mutex);
+                if (!state->buffer.empty()) {
+                    std::optional<T> element(std::move(state->buffer.front()));
+                    state->buffer.pop_front();
+                    co_return element;
+                }
+                if (state->finished) {
+                    if (state->failureTaken || !state->failure) co_return std::nullopt;
+                    state->failureTaken = true;
+                    std::rethrow_exception(state->failure);
+                }
+                if (!state->signal) state->signal.emplace(executor);
+                state->signal->expires_at(boost::asio::steady_timer::time_point::max());
+                state->waiting = true;
+                state->wakePosted = false;
+            }
+            // The producer wakes the reader by cancelling this wait on the reader's executor.
+            co_await state->signal->async_wait(boost::asio::as_tuple(boost::asio::use_awaitable));
+            {
+                std::lock_guard lock(state->mutex);
+                state->waiting = false;
+            }
+        }
+    }
+
+    struct State {
+        std::mutex mutex;
+        std::deque<T> buffer;
+        bool finished = false;
+        bool failureTaken = false;
+        bool terminated = false;
+        bool hookRan = false;
+        bool waiting = false;
+        bool wakePosted = false;
+        std::exception_ptr failure;
+        std::function<void()> hook;
+        // Touched only on the reader's executor, apart from being made under the lock.
+        std::optional<boost::asio::steady_timer> signal;
+
+        // Wakes a waiting reader; expects the lock held and releases it.
+        void deliver(std::unique_lock<std::mutex>& lock, const std::shared_ptr<State>& self) {
+            if (!waiting || wakePosted || !signal) return;
+            wakePosted = true;
+            auto executor = signal->get_executor();
+            lock.unlock();
+            boost::asio::post(executor, [self] { self->signal->cancel(); });
+        }
+
+        // Runs the hook once; expects the lock held and releases it.
+        void terminate(std::unique_lock<std::mutex>& lock) {
+            terminated = true;
+            if (hookRan) return;
+            hookRan = true;
+            auto run = std::move(hook);
+            hook = nullptr;
+            lock.unlock();
+            if (run) run();
+        }
+    };
+
+    explicit AsyncStream(std::shared_ptr<State> state) : state_(std::move(state)) {}
+
+    void drop() {
+        if (!state_) return;
+        std::unique_lock lock(state_->mutex);
+        state_->buffer.clear();
+        state_->terminate(lock);
+        state_ = nullptr;
+    }
+
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace Tandry::Runtime

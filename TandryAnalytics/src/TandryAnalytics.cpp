@@ -1,0 +1,9 @@
+#include "TandryAnalytics/TandryAnalytics.hpp"
+
+#include "Tandry/CommonHeaders.hpp"
+
+namespace TandryAnalytics {
+
+std::string_view sdkVersion() { return Tandry::sdkVersion; }
+
+}  // namespace TandryAnalytics

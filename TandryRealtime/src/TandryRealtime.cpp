@@ -1,0 +1,9 @@
+#include "TandryRealtime/TandryRealtime.hpp"
+
+#include "Tandry/CommonHeaders.hpp"
+
+namespace TandryRealtime {
+
+std::string_view sdkVersion() { return Tandry::sdkVersion; }
+
+}  // namespace TandryRealtime

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One sub-command of tandry-probe: its arguments after the command word; the exit status.
+using Arguments = std::vector<std::string>;
+
+int formatDateCommand(const Arguments& arguments);
+int queryCommand(const Arguments& arguments);
+int headersCommand(const Arguments& arguments);
+
+inline constexpr std::string_view usage =
+    "usage: tandry-probe COMMAND ...\n"
+    "  format-date SECONDS...        the wire text of instants (seconds since 1970)\n"
+    "  query [--path P] NAME=JSON... the request target of a call with these query values\n"
+    "  headers [LANGUAGE...]         the common request headers (the system's languages when none;\n"
+    "                                --no-languages for an empty list)\n";
