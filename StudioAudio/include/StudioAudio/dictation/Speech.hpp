@@ -1,0 +1,28 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "StudioAudio/dictation/Transcriber.hpp"
+
+namespace StudioAudio {
+
+// The machine's speech recognition: which languages it can dictate and a transcriber for one.
+// Models are only those installed on the machine; nothing is fetched.
+class Speech {
+ public:
+  virtual ~Speech() = default;
+  // The identifier of the locale it dictates for a language identifier or code ("en", "en_GB",
+  // "en-US"), or nothing when it cannot dictate that language.
+  virtual std::optional<std::string> supportedLocale(std::string_view language) const = 0;
+  // Whether the model of a supported locale is installed and usable.
+  virtual bool installed(std::string_view locale) const = 0;
+  // A new transcriber for a supported locale; null when it cannot be made.
+  virtual std::unique_ptr<Transcriber> transcriber(std::string_view locale, Transcriber::Options options) const = 0;
+
+  // The machine's own recogniser (pocketsphinx with its installed English model).
+  static const Speech& system();
+};
+
+}  // namespace StudioAudio

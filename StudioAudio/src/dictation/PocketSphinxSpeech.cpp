@@ -1,0 +1,261 @@
+#include "StudioAudio/dictation/PocketSphinxSpeech.hpp"
+
+#include <pocketsphinx.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <system_error>
+#include <utility>
+
+#include "SpeechLocale.hpp"
+
+namespace StudioAudio {
+namespace {
+
+constexpr int rate = 16000;
+constexpr int framesPerSecond = 100;  // the decoder's feature frames
+constexpr int samplesPerFrame = rate / framesPerSecond;
+// Audio is decoded in pieces of a tenth of a second, the step at which pauses are judged.
+constexpr std::size_t piece = rate / 10;
+// A pause of this many frames ends an utterance; a long utterance also ends at a shorter one,
+// and none runs past the longest length, so the decoder's tables stay small.
+constexpr int pauseFrames = 50;
+constexpr int longFrames = 30 * framesPerSecond;
+constexpr int shortPauseFrames = 10;
+constexpr int longestFrames = 60 * framesPerSecond;
+// Audio quieter than this never counts as speech (dB below full scale)...
+constexpr double silentDb = -50;
+// ...nor does audio within this many dB of the quietest frame heard so far.
+constexpr double aboveFloorDb = 12;
+// The decoder hears words at the very start of the audio poorly until its features have settled
+// on some silence, so every run begins with this much of it, left out of all times; a finished
+// run ends with as much.
+constexpr std::size_t leadSamples = rate * 3 / 10;
+
+struct Decoder {
+  cmd_ln_t* config = nullptr;
+  ps_decoder_t* ps = nullptr;
+  ~Decoder() {
+    if (ps != nullptr) ps_free(ps);
+    if (config != nullptr) cmd_ln_free_r(config);
+  }
+};
+
+// A word of the decoder's segmentation, or nothing for silences, fillers and sentence marks;
+// alternative pronunciations ("the(2)") keep their word.
+std::optional<std::string> wordOf(const char* segment) {
+  if (segment == nullptr) return std::nullopt;
+  std::string word(segment);
+  if (word.empty() || word.front() == '<' || word.front() == '[') return std::nullopt;
+  if (auto open = word.find('('); open != std::string::npos && open > 0 && word.back() == ')') word.resize(open);
+  return word;
+}
+
+class PocketSphinxTranscriber final : public Transcriber {
+ public:
+  PocketSphinxTranscriber(std::unique_ptr<Decoder> decoder, Options options)
+      : decoder_(std::move(decoder)), options_(options) {}
+
+  int sampleRate() const override { return rate; }
+
+  bool analyze(std::span<const float> samples) override {
+    if (failed_ || !lead()) return false;
+    while (!samples.empty()) {
+      std::size_t room = piece - pending_.size();
+      std::size_t n = std::min(room, samples.size());
+      for (float s : samples.first(n)) pending_.push_back(toSample(s));
+      samples = samples.subspan(n);
+      if (pending_.size() == piece && !decodePending()) return false;
+    }
+    return true;
+  }
+
+  bool finish() override {
+    if (failed_ || !lead()) return false;
+    // The last word is heard better when some silence follows it, as it does at the lead.
+    std::vector<float> tail(leadSamples, 0.0f);
+    if (!analyze(tail)) return false;
+    if (!pending_.empty() && !decodePending()) return false;
+    return endUtterance(false);
+  }
+
+  std::optional<std::vector<SpeechResult>> results() override {
+    if (failed_) return std::nullopt;
+    return std::exchange(results_, {});
+  }
+
+ private:
+  static std::int16_t toSample(float s) {
+    if (!(s == s)) return 0;  // NaN
+    double v = std::round(double(std::clamp(s, -1.0f, 1.0f)) * 32767.0);
+    return static_cast<std::int16_t>(v);
+  }
+
+  bool lead() {
+    for (; led_ < leadSamples; led_ += piece) {
+      pending_.assign(piece, 0);
+      if (!decodePending()) return false;
+    }
+    return true;
+  }
+
+  bool start() {
+    if (ps_start_utt(decoder_->ps) < 0) return fail();
+    started_ = true;
+    uttStart_ = fed_;
+    uttFrames_ = 0;
+    quiet_ = 0;
+    spoke_ = false;
+    lastGuess_.clear();
+    return true;
+  }
+
+  bool fail() {
+    failed_ = true;
+    return false;
+  }
+
+  // Judges each 10 ms frame of the pending piece as speech or pause, decodes the piece, then ends
+  // the utterance when the pause is long enough.
+  bool decodePending() {
+    if (!started_ && !start()) return false;
+    for (std::size_t at = 0; at + samplesPerFrame <= pending_.size(); at += samplesPerFrame) {
+      double sum = 0;
+      for (std::size_t i = at; i < at + samplesPerFrame; ++i) sum += double(pending_[i]) * pending_[i];
+      double db = 10 * std::log10(sum / samplesPerFrame / (32768.0 * 32768.0) + 1e-12);
+      floor_ = std::min(floor_, db);
+      bool speech = db > silentDb && db > floor_ + aboveFloorDb;
+      if (speech) {
+        spoke_ = true;
+        quiet_ = 0;
+      } else {
+        ++quiet_;
+      }
+    }
+    if (ps_process_raw(decoder_->ps, pending_.data(), pending_.size(), 0, 0) < 0) return fail();
+    fed_ += std::int64_t(pending_.size());
+    uttFrames_ += int(pending_.size() / samplesPerFrame);
+    pending_.clear();
+
+    bool end = uttFrames_ >= longestFrames || (spoke_ && quiet_ >= pauseFrames) ||
+               (spoke_ && uttFrames_ >= longFrames && quiet_ >= shortPauseFrames);
+    if (end) return endUtterance(true);
+    if (!spoke_ && quiet_ >= pauseFrames) return restartSilent();
+    if (options_.volatileResults && spoke_) guess();
+    return true;
+  }
+
+  // Nothing was said: the stretch is dropped so that silence does not pile up in the decoder.
+  bool restartSilent() {
+    if (ps_end_utt(decoder_->ps) < 0) return fail();
+    started_ = false;
+    return start();
+  }
+
+  void guess() {
+    const char* hyp = ps_get_hyp(decoder_->ps, nullptr);
+    std::string text;
+    for (ps_seg_t* seg = ps_seg_iter(decoder_->ps); seg != nullptr; seg = ps_seg_next(seg)) {
+      if (auto word = wordOf(ps_seg_word(seg))) text += (text.empty() ? "" : " ") + *word;
+    }
+    if (hyp == nullptr || text.empty() || text == lastGuess_) return;
+    lastGuess_ = text;
+    SpeechResult result;
+    result.runs.push_back({text, false, 0, 0});
+    result.start = seconds(uttStart_);
+    result.duration = seconds(fed_) - result.start;
+    results_.push_back(std::move(result));
+  }
+
+  // Seconds of the caller's audio at a count of samples fed, the silent lead left out.
+  static double seconds(std::int64_t samples) {
+    return double(std::max<std::int64_t>(samples - std::int64_t(leadSamples), 0)) / rate;
+  }
+
+  bool endUtterance(bool again) {
+    if (!started_) return true;
+    if (ps_end_utt(decoder_->ps) < 0) return fail();
+    started_ = false;
+    SpeechResult result;
+    result.isFinal = true;
+    result.start = seconds(uttStart_);
+    result.duration = seconds(fed_) - result.start;
+    if (ps_get_hyp(decoder_->ps, nullptr) != nullptr) {
+      for (ps_seg_t* seg = ps_seg_iter(decoder_->ps); seg != nullptr; seg = ps_seg_next(seg)) {
+        auto word = wordOf(ps_seg_word(seg));
+        if (!word) continue;
+        int sf = 0, ef = 0;
+        ps_seg_frames(seg, &sf, &ef);
+        if (!result.runs.empty()) result.runs.push_back({" ", false, 0, 0});
+        SpeechResult::Run run{*word, options_.timed, 0, 0};
+        if (options_.timed) {
+          std::int64_t from = uttStart_ + std::int64_t(sf) * samplesPerFrame;
+          std::int64_t to = uttStart_ + std::int64_t(ef + 1) * samplesPerFrame;
+          run.start = seconds(from);
+          run.duration = std::max(seconds(to) - run.start, 0.0);
+        }
+        result.runs.push_back(std::move(run));
+      }
+    }
+    // Live dictation needs a settled result at every pause, even an empty one, so that the
+    // guesses before it are let go.
+    if (!result.runs.empty() || options_.volatileResults) results_.push_back(std::move(result));
+    return again ? start() : true;
+  }
+
+  std::unique_ptr<Decoder> decoder_;
+  Options options_;
+  std::vector<std::int16_t> pending_;
+  std::vector<SpeechResult> results_;
+  std::string lastGuess_;
+  std::int64_t fed_ = 0;
+  std::int64_t uttStart_ = 0;
+  int uttFrames_ = 0;
+  int quiet_ = 0;
+  double floor_ = 0;
+  bool spoke_ = false;
+  bool started_ = false;
+  bool failed_ = false;
+  std::size_t led_ = 0;
+};
+
+}  // namespace
+
+PocketSphinxSpeech::PocketSphinxSpeech(std::filesystem::path model) : model_(std::move(model)) {}
+
+std::optional<std::string> PocketSphinxSpeech::supportedLocale(std::string_view language) const {
+  if (languageSubtag(language) == "en") return std::string("en-US");
+  return std::nullopt;
+}
+
+bool PocketSphinxSpeech::installed(std::string_view locale) const {
+  if (locale != "en-US") return false;
+  std::error_code error;
+  return std::filesystem::is_regular_file(model_ / "en-us" / "mdef", error) &&
+         std::filesystem::is_regular_file(model_ / "en-us.lm.bin", error) &&
+         std::filesystem::is_regular_file(model_ / "cmudict-en-us.dict", error);
+}
+
+std::unique_ptr<Transcriber> PocketSphinxSpeech::transcriber(std::string_view locale, Transcriber::Options options) const {
+  if (!installed(locale)) return nullptr;
+  auto decoder = std::make_unique<Decoder>();
+  std::string hmm = (model_ / "en-us").string();
+  std::string lm = (model_ / "en-us.lm.bin").string();
+  std::string dict = (model_ / "cmudict-en-us.dict").string();
+  // Silence stays in the features so that frame numbers are times; pauses are judged here.
+  decoder->config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(), "-dict",
+                                dict.c_str(), "-samprate", "16000", "-remove_silence", "no", "-logfn", "/dev/null",
+                                nullptr);
+  if (decoder->config == nullptr) return nullptr;
+  decoder->ps = ps_init(decoder->config);
+  if (decoder->ps == nullptr) return nullptr;
+  return std::make_unique<PocketSphinxTranscriber>(std::move(decoder), options);
+}
+
+const Speech& Speech::system() {
+  static const PocketSphinxSpeech speech;
+  return speech;
+}
+
+}  // namespace StudioAudio
