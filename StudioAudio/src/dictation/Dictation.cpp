@@ -6,8 +6,8 @@
 #include "AudioCore/Decoder.hpp"
 #include "SpeechConverter.hpp"
 #include "Wide.hpp"
-#include "VezuveVor/Frames.hpp"
-#include "VezuveVor/Text.hpp"
+#include "VezuveVor/time/Frames.hpp"
+#include "VezuveVor/base/Text.hpp"
 
 namespace StudioAudio::Dictation {
 

@@ -8,8 +8,8 @@
 #include "AudioCore/FileWriter.hpp"
 #include "SpotWeights.hpp"
 #include "Wide.hpp"
-#include "VezuveVor/Text.hpp"
-#include "VezuveVor/UUID.hpp"
+#include "VezuveVor/base/Text.hpp"
+#include "VezuveVor/base/UUID.hpp"
 
 namespace StudioAudio::WordGuard {
 namespace {

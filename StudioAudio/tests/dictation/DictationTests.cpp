@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "DictationFiles.hpp"
-#include "VezuveVor/Frames.hpp"
+#include "VezuveVor/time/Frames.hpp"
 #include "StudioAudio/dictation/Dictation.hpp"
 #include "StudioAudio/dictation/PocketSphinxSpeech.hpp"
 #include "StudioAudio/dictation/ScriptedSpeech.hpp"

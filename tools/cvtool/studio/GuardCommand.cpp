@@ -12,7 +12,7 @@
 #include "../Command.hpp"
 #include "../audio/AudioFiles.hpp"
 #include "StudioAudio/dictation/WordGuard.hpp"
-#include "VezuveVor/TranscriptCoding.hpp"
+#include "VezuveVor/words/TranscriptCoding.hpp"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "StudioAudio/dictation/Hearing.hpp"
 #include "StudioAudio/dictation/Speech.hpp"
-#include "VezuveVor/SceneVideo.hpp"
+#include "VezuveVor/document/SceneVideo.hpp"
 
 namespace StudioAudio::Dictation {
 

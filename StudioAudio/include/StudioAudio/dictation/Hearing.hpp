@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "VezuveVor/SpeechMatch.hpp"
+#include "VezuveVor/words/SpeechMatch.hpp"
 
 namespace StudioAudio {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "AudioCore/AudioCore.hpp"
-#include "VezuveVor/EntityID.hpp"
-#include "VezuveVor/StudioSound.hpp"
-#include "VezuveVor/Transcript.hpp"
+#include "VezuveVor/base/EntityID.hpp"
+#include "VezuveVor/document/StudioSound.hpp"
+#include "VezuveVor/words/Transcript.hpp"
 
 namespace StudioAudio::WordGuard {
 
