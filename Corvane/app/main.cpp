@@ -1,0 +1,27 @@
+// The Corvane studio: one window over the application's view models.
+#include "Launch.hpp"
+#include "Studio.hpp"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Corvane_DesignPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Corvane"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Corvane"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("app.corvane.mac"));
+    Corvane::Launch::setCurrent(Corvane::Launch::parse(QGuiApplication::arguments().mid(1)));
+
+    QQmlApplicationEngine engine;
+    QQuickWindow* window = Corvane::Studio::start(engine, Corvane::Launch::current());
+    if (!window)
+        return 1;
+    if (qEnvironmentVariableIsSet("CORVANE_FIRST_FRAME_REPORT"))
+        Corvane::Studio::reportFirstFrame(window);
+    return QGuiApplication::exec();
+}
