@@ -81,7 +81,16 @@ TEST(CliEnv, DropsKeysAndSetsThePath) {
   ostrel::util::Env expected{{"HOME", "/h"}, {"KEEP", "v"}, {"PATH", "/x:/h/.local/bin:/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin"}};
   EXPECT_EQ(claude_code::cliEnv(env), expected);
   ostrel::util::Env colon{{"OSTREL_CLI_PATH", "/a:b"}};
-  EXPECT_EQ(claude_code::cliEnv(colon).back(), (std::pair<std::string, std::string>{"PATH", "/a"}));
+  EXPECT_EQ(claude_code::cliEnv(colon).back(),
+            (std::pair<std::string, std::string>{"PATH", "/a:/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin"}));
+  // The programs' own folder first, then the rest of the search path: a program that starts with
+  // "#!/usr/bin/env node" finds node.
+  ostrel::util::Env scripts{{"OSTREL_CLI_PATH", "/npm/bin"}, {"PATH", "/usr/bin:/npm/bin:/opt/node/bin"}};
+  EXPECT_EQ(claude_code::cliEnv(scripts).back().second,
+            "/npm/bin:/usr/bin:/opt/node/bin:/opt/homebrew/bin:/usr/local/bin:/bin");
+  EXPECT_EQ(searchPath(scripts), (std::vector<std::filesystem::path>{"/npm/bin"}));
+  ostrel::util::Env badFolder{{"OSTREL_CLI_PATH", "/a"}, {"HOME", "/odd:home"}};
+  EXPECT_EQ(claude_code::cliEnv(badFolder).back().second, "");
 }
 
 TEST(LastLine, TakesTheLastLineThatIsNotBlank) {

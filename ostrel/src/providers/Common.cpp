@@ -43,19 +43,8 @@ bool samePath(const fs::path& a, const fs::path& b) {
   }
 }
 
-}  // namespace
-
-std::vector<fs::path> searchPath(const util::Env& env) {
-  std::vector<std::string> candidates;
-  if (auto cli = util::lookup(env, "OSTREL_CLI_PATH")) {
-    for (auto& part : split(*cli, ':'))
-      if (!part.empty() && part.front() == '/') candidates.push_back(part);
-  } else {
-    if (auto path = util::lookup(env, "PATH"))
-      for (auto& part : split(*path, ':')) candidates.push_back(part);
-    if (auto home = util::lookup(env, "HOME")) candidates.push_back((fs::path(*home) / ".local/bin").string());
-    for (const char* fixed : {"/opt/homebrew/bin", "/usr/local/bin", "/usr/bin", "/bin"}) candidates.emplace_back(fixed);
-  }
+// Absolute folders in their order, each once.
+std::vector<fs::path> distinct(const std::vector<std::string>& candidates) {
   std::vector<fs::path> kept;
   for (const auto& candidate : candidates) {
     if (candidate.empty() || candidate.front() != '/') continue;
@@ -65,6 +54,37 @@ std::vector<fs::path> searchPath(const util::Env& env) {
     if (!seen) kept.push_back(path);
   }
   return kept;
+}
+
+// PATH, the user's .local/bin and the usual folders.
+std::vector<std::string> usualFolders(const util::Env& env) {
+  std::vector<std::string> candidates;
+  if (auto path = util::lookup(env, "PATH"))
+    for (auto& part : split(*path, ':')) candidates.push_back(part);
+  if (auto home = util::lookup(env, "HOME")) candidates.push_back((fs::path(*home) / ".local/bin").string());
+  for (const char* fixed : {"/opt/homebrew/bin", "/usr/local/bin", "/usr/bin", "/bin"}) candidates.emplace_back(fixed);
+  return candidates;
+}
+
+std::vector<std::string> cliFolders(const std::string& cli) {
+  std::vector<std::string> candidates;
+  for (auto& part : split(cli, ':'))
+    if (!part.empty() && part.front() == '/') candidates.push_back(part);
+  return candidates;
+}
+
+}  // namespace
+
+std::vector<fs::path> searchPath(const util::Env& env) {
+  if (auto cli = util::lookup(env, "OSTREL_CLI_PATH")) return distinct(cliFolders(*cli));
+  return distinct(usualFolders(env));
+}
+
+std::vector<fs::path> programPath(const util::Env& env) {
+  std::vector<std::string> candidates;
+  if (auto cli = util::lookup(env, "OSTREL_CLI_PATH")) candidates = cliFolders(*cli);
+  for (auto& folder : usualFolders(env)) candidates.push_back(std::move(folder));
+  return distinct(candidates);
 }
 
 std::optional<fs::path> find(std::string_view program, const util::Env& env) {
@@ -178,7 +198,7 @@ namespace claude_code {
 util::Env cliEnv(const util::Env& env) {
   std::string path;
   bool colon = false;
-  for (const auto& folder : searchPath(env)) {
+  for (const auto& folder : programPath(env)) {
     std::string text = util::lossyUtf8(folder.string());
     colon = colon || text.find(':') != std::string::npos;
     if (!path.empty()) path += ':';

@@ -22,8 +22,13 @@ class Toolbox;
 
 namespace ostrel::providers {
 
-// The folders in which outside agent programs are sought.
+// The folders in which outside agent programs are sought: OSTREL_CLI_PATH's absolute entries when it
+// is set, otherwise PATH, the user's .local/bin and the usual folders.
 std::vector<std::filesystem::path> searchPath(const util::Env& env);
+
+// The PATH an agent program runs with: OSTREL_CLI_PATH's folders first, then PATH, the user's
+// .local/bin and the usual folders, so that a program which is a script finds its interpreter.
+std::vector<std::filesystem::path> programPath(const util::Env& env);
 
 // The full path of the program, or nothing.
 std::optional<std::filesystem::path> find(std::string_view program, const util::Env& env);

@@ -182,17 +182,49 @@ def case_helpers_report():
 
 
 def case_lost_conversation_starts_again():
-    e = engine("claude")
-    state, _ = e.result("open", {"folder": e.work, "model": "claude-code"})
+    # As Claude Code 2.1 answers (a failed result event), and as earlier versions did (standard error alone).
+    for word in ("LOST", "LOST_QUIETLY"):
+        e = engine("claude")
+        state, _ = e.result("open", {"folder": e.work, "model": "claude-code"})
+        sid = state["session"]
+        e.result("send", {"session": sid, "text": "first"})
+        reply, _ = e.result("send", {"session": sid, "text": word + " it"})
+        check(not reply["failed"], (word, reply))
+        prompt = logged(e, "claude", "prompt")[-1]
+        check(prompt.startswith("This conversation is already under way") and prompt.endswith("The person asks:\n" + word + " it"),
+              (word, prompt))
+        lines = record_lines(e, sid)
+        natives = [l["id"] for l in lines if l["type"] == "native"]
+        check(len(natives) == 2 and natives[0] != natives[1], (word, natives))
+        # The fresh conversation is the one resumed next.
+        e.result("send", {"session": sid, "text": "and on"})
+        args = logged(e, "claude", "args")[-1]
+        check(args[1:3] == ["--resume", natives[1]], (word, args))
+        check(e.close() == 0, "exit")
+
+
+def case_codex_reconnecting_is_not_a_failure():
+    e = engine("codex")
+    state, _ = e.result("open", {"folder": e.work, "model": "codex"})
     sid = state["session"]
-    e.result("send", {"session": sid, "text": "first"})
-    reply, _ = e.result("send", {"session": sid, "text": "LOST it"})
-    check(not reply["failed"], reply)
-    prompt = logged(e, "claude", "prompt")[-1]
-    check(prompt.startswith("This conversation is already under way") and prompt.endswith("The person asks:\nLOST it"), prompt)
-    lines = record_lines(e, sid)
-    natives = [l["id"] for l in lines if l["type"] == "native"]
-    check(len(natives) == 2 and natives[0] != natives[1], natives)
+    reply, others = e.result("send", {"session": sid, "text": "RECONNECT then answer"})
+    check(not reply["failed"] and reply["text"] == "Codex says: RECONNECT then answer", reply)
+    notices = [ev["text"] for ev in events(others) if ev["type"] == "notice"]
+    check(len(notices) == 2 and all(n.startswith("Reconnecting... ") for n in notices), notices)
+    # A run that never gets through fails with the last of its reconnect notices.
+    reply, _ = e.result("send", {"session": sid, "text": "RECONNECT_ONLY"})
+    check(reply["failed"] and reply["text"] == "Codex stopped: Reconnecting... waiting for network "
+          "(Connection failed: error sending request)", reply)
+    check(e.close() == 0, "exit")
+
+
+def case_script_programs_find_their_interpreter():
+    # The fakes start with "#!/usr/bin/env python3" as npm's programs start with "#!/usr/bin/env node";
+    # python3 lives in the engine's PATH, not in OSTREL_CLI_PATH's folder.
+    e = engine("claude", "codex")
+    providers, _ = e.result("providers")
+    ready = {p["name"]: (p["ready"], p.get("detail")) for p in providers}
+    check(ready["claude-code"] == (True, "Claude plan") and ready["codex"] == (True, "ChatGPT plan"), providers)
     check(e.close() == 0, "exit")
 
 

@@ -1,6 +1,8 @@
-#!/usr/bin/python3
+#!/usr/bin/env python3
 """A stand-in for the Codex program: prints its JSON-lines events and calls tools through the bridge.
-Words in the last line of the prompt: TOOL:<name> calls an application tool, CODEX_LIMIT meets the usage limit, HANG never ends."""
+Words in the last line of the prompt: TOOL:<name> calls an application tool, CODEX_LIMIT meets the usage limit, HANG never ends,
+RECONNECT retries its connection first as Codex 0.177 does (printing "error" events) and then answers, RECONNECT_ONLY
+only retries and ends. Like the program npm installs, it starts with "#!/usr/bin/env"."""
 import json
 import os
 import subprocess
@@ -53,6 +55,16 @@ if "HANG" in asked:
     subprocess.Popen(["/bin/sleep", secs])
     while True:
         os.system("/bin/sleep " + secs)
+# What Codex 0.177.3 printed while it could not reach its service.
+RECONNECTS = [
+    "Reconnecting... 2/5 (stream disconnected before completion: failed to lookup address information: Name does not resolve)",
+    "Reconnecting... waiting for network (Connection failed: error sending request)",
+]
+if "RECONNECT" in asked:
+    for message in RECONNECTS:
+        out({"type": "error", "message": message})
+if "RECONNECT_ONLY" in asked:
+    sys.exit(1)
 answers = []
 if "TOOL:" in asked:
     command = json.loads(next(o for o in overrides if o.startswith("mcp_servers.ostrel.command=")).split("=", 1)[1])

@@ -19,6 +19,8 @@ namespace {
 constexpr std::array<std::uint32_t, 3> minimum{2, 1, 300};
 // How Claude Code names a sign-in with a Claude subscription account.
 constexpr const char* subscriptionSignIn = "claude.ai";
+// How Claude Code begins to say that it holds no conversation of the id given to --resume.
+constexpr const char* lostSentence = "No conversation found";
 
 // What one run of the program told.
 struct Stream {
@@ -103,6 +105,21 @@ void read(Stream& stream, const std::string& line, const event::Emit& emit) {
   }
 }
 
+// Whether the run answered a --resume with "this conversation is not here": Claude Code 2.1 prints a
+// failed result whose startup_failure_reason is "resume_target_not_found" (its errors and standard
+// error say "No conversation found with session ID: ..."); older versions printed no result at all.
+bool lostConversation(const Run& run) {
+  if (run.killed) return false;
+  if (!run.stream.result) return run.finished.stderrText.find(lostSentence) != std::string::npos;
+  const json& result = *run.stream.result;
+  if (textAt(result, "startup_failure_reason") == "resume_target_not_found") return true;
+  auto errors = result.find("errors");
+  if (errors == result.end() || !errors->is_array()) return false;
+  for (const auto& error : *errors)
+    if (error.is_string() && error.get_ref<const std::string&>().starts_with(lostSentence)) return true;
+  return false;
+}
+
 }  // namespace
 
 ClaudeCode::ClaudeCode(fs::path executable, util::Env env) : executable_(std::move(executable)), env_(std::move(env)) {}
@@ -185,8 +202,7 @@ std::expected<TurnOutput, Error> ClaudeCode::turn(const TurnInput& input) const 
   std::string id = resume ? *input.native : util::uuid();
   auto run = runOnce(id, resume, opening(input.text, input.catchUp, input.continues));
   if (!run) return std::unexpected(run.error());
-  if (resume && !run->stream.result && !run->killed &&
-      run->finished.stderrText.find("No conversation found") != std::string::npos) {
+  if (resume && lostConversation(*run)) {
     auto catchUp = record::handover(input.turns ? *input.turns : std::vector<record::Turn>{}, true);
     id = util::uuid();
     run = runOnce(id, false, opening(input.text, catchUp, input.continues));

@@ -25,8 +25,16 @@ struct Stream {
   std::optional<std::string> thread;
   std::optional<std::string> answer;
   std::optional<std::string> error;
+  std::optional<std::string> reconnecting;  // the last "Reconnecting..." notice
   bool completed = false;
 };
+
+// While Codex retries its connection it prints "error" events such as "Reconnecting... 2/5 (stream
+// disconnected before completion: ...)" or "Reconnecting... waiting for network (...)", and may
+// still complete the turn: these are notices, not the turn's failure.
+bool reconnectNotice(std::string_view message) {
+  return message.starts_with("Reconnecting...") || message.starts_with("Reconnecting\xE2\x80\xA6");
+}
 
 struct Run {
   Stream stream;
@@ -74,7 +82,13 @@ void read(Stream& stream, const std::string& line, const event::Emit& emit) {
       stream.usage = u;
     }
   } else if (*type == "error") {
-    if (!stream.error) stream.error = reason(util::trim(textAt(value, "message").value_or("")));
+    std::string message = util::trim(textAt(value, "message").value_or(""));
+    if (reconnectNotice(message)) {
+      emit(event::Event::notice(message));
+      stream.reconnecting = message;
+    } else if (!stream.error) {
+      stream.error = reason(message);
+    }
   } else if (*type == "turn.failed") {
     stream.error = reason(textAtPointer(value, "/error/message").value_or(""));
   } else if (*type == "item.completed") {
@@ -263,7 +277,9 @@ std::expected<TurnOutput, Error> Codex::turn(const TurnInput& input) const {
     if (!run) return std::unexpected(run.error());
   }
 
-  const Stream& s = run->stream;
+  Stream& s = run->stream;
+  // A turn that ended without completing while Codex was still reconnecting failed for that reason.
+  if (!s.error && !s.completed && !run->killed && s.reconnecting) s.error = s.reconnecting;
   TurnOutput out;
   if (!run->killed && !s.error && s.completed) out.failed = !run->finished.exited || run->finished.code != 0;
   else out.failed = true;
