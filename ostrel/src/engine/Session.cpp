@@ -1,5 +1,6 @@
 #include "engine/Session.hpp"
 
+#include "bridge/ToolServer.hpp"
 #include "engine/Instructions.hpp"
 #include "engine/Texts.hpp"
 #include "protocol/Quiet.hpp"
@@ -8,6 +9,7 @@
 #include "util/Json.hpp"
 #include "util/Text.hpp"
 
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -40,7 +42,8 @@ std::shared_ptr<tools::Toolbox> makeToolbox(const Ostrel& engine, const record::
                                             const std::shared_ptr<const std::vector<tools::ToolSpec>>& appTools,
                                             SharedHelperRunner runner) {
   auto env = engine.environment();
-  auto policy = sandbox::Policy::forSession(head.folder, *env, engine.dataDir(), head.network);
+  auto policy = sandbox::Policy::forSession(head.folder, *env, engine.dataDir(), head.network,
+                                            bridge::socketBase(std::getenv("XDG_RUNTIME_DIR")));
   return std::make_shared<tools::Toolbox>(std::move(policy), engine.sandbox(), host, stop, env, appTools,
                                           std::make_shared<std::atomic<std::uint64_t>>(0), std::move(runner),
                                           head.confirm, std::nullopt);

@@ -27,7 +27,7 @@ std::error_code lastError() { return {errno, std::system_category()}; }
 
 // Between fork and exec only async-signal-safe calls: everything the child needs is made before.
 [[noreturn]] void becomeChild(const char* program, char* const* argv, char* const* envp, const char* folder,
-                              const int (&fds)[3], pid_t parent, int report) {
+                              const int (&fds)[3], const std::vector<int>& keep, pid_t parent, int report) {
   struct sigaction fresh {};
   fresh.sa_handler = SIG_DFL;
   for (int sig = 1; sig < NSIG; ++sig)
@@ -48,6 +48,10 @@ std::error_code lastError() { return {errno, std::system_category()}; }
     } else if (::dup2(source, target) < 0) {
       failChild(report, errno);
     }
+  }
+  for (int fd : keep) {
+    int flags = ::fcntl(fd, F_GETFD);
+    if (flags < 0 || ::fcntl(fd, F_SETFD, flags & ~FD_CLOEXEC) != 0) failChild(report, errno);
   }
   if (folder && ::chdir(folder) != 0) failChild(report, errno);
   sigset_t none;
@@ -85,7 +89,7 @@ std::expected<Child, std::error_code> Child::start(const Command& command, Strea
   if (pid == 0) {
     ::close(report[0]);
     becomeChild(argStore[0].c_str(), argv.data(), envp.data(), command.folder ? folder.c_str() : nullptr, fds,
-                parent, report[1]);
+                streams.keep, parent, report[1]);
   }
   int forkError = errno;
   ::pthread_sigmask(SIG_SETMASK, &before, nullptr);

@@ -11,14 +11,17 @@
 #include <expected>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 namespace ostrel::process {
 
-// Descriptors for the child's fd 0, 1 and 2; -1 is the null device.
+// Descriptors for the child's fd 0, 1 and 2; -1 is the null device. keep: further descriptors the
+// child is handed under their own numbers (every other one is closed on exec).
 struct Streams {
   int in = -1;
   int out = -1;
   int err = -1;
+  std::vector<int> keep = {};
 };
 
 class Child {

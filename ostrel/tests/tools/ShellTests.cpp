@@ -142,9 +142,16 @@ TEST_F(Sandboxed, WritesOnlyTheWorkFolderAndNotGitsOwnFiles) {
 
 TEST_F(Sandboxed, ReadsTheMachineButNotThePersonsSecrets) {
   EXPECT_EQ(run("head -c 4 /etc/passwd").text, "exit 0\nroot");
-  const std::string hidden[] = {home.root().string() + "/.ssh/id_ed25519", home.root().string() + "/.git-credentials",
-                                home.root().string() + "/.local/share/keyrings/login.keyring",
-                                data.root().string() + "/sessions/s.jsonl"};
+  std::vector<std::string> hidden = {home.root().string() + "/.ssh/id_ed25519", home.root().string() + "/.git-credentials",
+                                     home.root().string() + "/.local/share/keyrings/login.keyring",
+                                     data.root().string() + "/sessions/s.jsonl"};
+  // The other secret places of a Linux home.
+  for (const char* place : {".password-store/mail.gpg", ".mozilla/firefox/p/logins.json", ".config/chromium/Default/Cookies",
+                            ".config/google-chrome/Default/Login Data", ".pki/nssdb/key4.db", ".gitconfig"}) {
+    home.write(place, "S3CR3T-5");
+    hidden.push_back(home.root().string() + "/" + place);
+  }
+  policy = sandbox::Policy::forSession(work.root(), env, data.root(), false);
   for (const auto& path : hidden) {
     auto out = run("cat '" + path + "'");
     EXPECT_EQ(out.text.find("S3CR3T"), std::string::npos) << path << ": " << out.text;
@@ -197,7 +204,9 @@ struct Listener {
 };
 
 TEST_F(Sandboxed, ReachesNoSocketOfTheSession) {
-  Scratch runtime{"/run"}, sshFolder{"/tmp"};
+  Scratch runtime{"/run"}, sshFolder{"/tmp"}, elsewhere{"/var/tmp"}, runtimeElsewhere{"/var/tmp"};
+  // The engine's sockets live in a runtime folder outside /tmp and /run this time.
+  policy = sandbox::Policy::forSession(work.root(), env, data.root(), false, runtimeElsewhere.root());
   std::filesystem::create_directories("/tmp/.X11-unix");
   const std::string x11 = "/tmp/.X11-unix/X" + std::to_string(100 + ::getpid() % 800);
   auto host = std::make_shared<testing::FakeHost>();
@@ -206,7 +215,8 @@ TEST_F(Sandboxed, ReachesNoSocketOfTheSession) {
                                                   std::nullopt);
   auto otherTurn = bridge::ToolServer::startIn("/tmp", toolbox);
   auto otherTurnInRuntime = bridge::ToolServer::startIn(runtime.root(), toolbox);
-  ASSERT_TRUE(otherTurn && otherTurnInRuntime);
+  auto otherTurnElsewhere = bridge::ToolServer::startIn(runtimeElsewhere.root(), toolbox);
+  ASSERT_TRUE(otherTurn && otherTurnInRuntime && otherTurnElsewhere);
   struct Case { std::string what, socket; };
   const Case cases[] = {
       {"the session bus", (runtime / "bus").string()},
@@ -217,6 +227,9 @@ TEST_F(Sandboxed, ReachesNoSocketOfTheSession) {
       {"docker", (runtime / "docker.sock").string()},
       {"another turn's tools", (*otherTurn)->socketPath().string()},
       {"another turn's tools in the runtime folder", (*otherTurnInRuntime)->socketPath().string()},
+      {"another turn's tools in a runtime folder outside /run", (*otherTurnElsewhere)->socketPath().string()},
+      {"a socket outside /tmp and /run", (elsewhere / "app.sock").string()},
+      {"an abstract socket", "@ostrel-test-" + std::to_string(::getpid())},
   };
   std::vector<std::unique_ptr<Listener>> listeners;
   for (const auto& c : cases)
@@ -236,6 +249,8 @@ TEST_F(Sandboxed, ReachesNoSocketOfTheSession) {
     EXPECT_EQ(inside.text.find("reached"), std::string::npos) << c.what << ": " << inside.text;
   }
   EXPECT_EQ(run("echo \"[$DBUS_SESSION_BUS_ADDRESS][$SSH_AUTH_SOCK][$DISPLAY]\"").text, "exit 0\n[][][]");
+  // The per-turn socket folders are not even there to be seen.
+  EXPECT_EQ(run("ls -A '" + runtimeElsewhere.root().string() + "'").text, "exit 0");
   std::filesystem::remove(x11);
 }
 
@@ -246,6 +261,22 @@ TEST_F(Sandboxed, ReachesNoSocketOfTheSession) {
 
 namespace ostrel {
 namespace {
+
+TEST_F(Sandboxed, MakesNoSocketButAPairWithoutNetwork) {
+  // Every family a command could reach something with is refused at socket(); pairs still work.
+  const std::string families[] = {"AF_UNIX", "AF_INET", "AF_INET6", "AF_NETLINK", "AF_PACKET", "AF_VSOCK"};
+  for (const auto& family : families) {
+    auto out = run("python3 -c \"import socket,errno\ntry:\n socket.socket(socket." + family +
+                   ", socket.SOCK_DGRAM if socket." + family + " != socket.AF_PACKET else socket.SOCK_RAW)\n "
+                   "print('made')\nexcept OSError as e:\n print(errno.errorcode[e.errno])\"");
+    EXPECT_EQ(out.text, "exit 0\nEPERM") << family;
+  }
+  EXPECT_EQ(run("python3 -c \"import socket; a, b = socket.socketpair(); a.send(b'pair'); print(b.recv(4).decode())\"").text,
+            "exit 0\npair");
+  // With the network open the filter is not there.
+  policy.network = true;
+  EXPECT_EQ(run("python3 -c \"import socket; socket.socket(socket.AF_UNIX); print('made')\"").text, "exit 0\nmade");
+}
 
 TEST(SandboxProbe, NoWorkingBwrapMeansNoSandbox) {
   EXPECT_EQ(sandbox::probeWith("/nonexistent/bwrap"), Sandbox::none);

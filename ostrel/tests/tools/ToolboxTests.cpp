@@ -233,3 +233,54 @@ TEST_F(ToolboxTest, WaitsAtMostOneSecondForAnAgentsOutput) {
 
 }  // namespace
 }  // namespace ostrel
+
+namespace ostrel {
+namespace {
+
+// The work folder is the person's home: the file tools treat its secret places as the sandbox
+// does, as outside the work folder.
+TEST(ToolboxAtHome, FileToolsRefuseTheHiddenPlaces) {
+  Scratch home, data;
+  home.write(".ssh/id_rsa", "S3CR3T-KEY");
+  home.write(".gitconfig", "[credential]\n\thelper = store S3CR3T-TOKEN\n");
+  home.write(".local/share/keyrings/login.keyring", "S3CR3T-RING");
+  home.write("notes.txt", "S3CR3T-free notes\n");
+  util::Env env{{"HOME", home.root().string()}, {"PATH", "/usr/bin:/bin"}};
+  auto policy = sandbox::Policy::forSession(home.root(), env, data.root(), false);
+  auto toolbox = std::make_shared<tools::Toolbox>(policy, Sandbox::none, std::make_shared<FakeHost>(), makeStopFlag(),
+                                                  std::make_shared<util::Env>(env), nullptr, nullptr, nullptr, false,
+                                                  std::nullopt);
+  struct Case {
+    std::string tool;
+    json input;
+    std::string path;
+  };
+  const Case refused[] = {
+      {"read", {{"path", ".ssh/id_rsa"}}, ".ssh/id_rsa"},
+      {"read", {{"path", home.root().string() + "/.ssh/../.ssh/id_rsa"}}, home.root().string() + "/.ssh/../.ssh/id_rsa"},
+      {"read", {{"path", ".gitconfig"}}, ".gitconfig"},
+      {"list", {{"path", ".ssh"}}, ".ssh"},
+      {"list", {{"path", ".local/share/keyrings"}}, ".local/share/keyrings"},
+      {"search", {{"pattern", "S3CR3T"}, {"path", ".ssh"}}, ".ssh"},
+      {"write", {{"path", ".ssh/authorized_keys"}, {"content", "planted"}}, ".ssh/authorized_keys"},
+      {"edit", {{"path", ".gitconfig"}, {"old", "store"}, {"new", "cache"}}, ".gitconfig"},
+  };
+  for (const auto& c : refused) {
+    auto out = toolbox->call(c.tool, c.input);
+    EXPECT_TRUE(out.failed) << c.tool << " " << c.input.dump();
+    EXPECT_EQ(out.text, c.path + " is outside the work folder") << c.tool << " " << c.input.dump();
+  }
+  EXPECT_FALSE(std::filesystem::exists(home / ".ssh/authorized_keys"));
+  EXPECT_EQ(home.read(".gitconfig").find("cache"), std::string::npos);
+  // The rest of the folder is the agent's; a search of it passes the hidden places by.
+  EXPECT_EQ(toolbox->call("read", {{"path", "notes.txt"}}).failed, false);
+  auto found = toolbox->call("search", {{"pattern", "S3CR3T"}});
+  EXPECT_FALSE(found.failed) << found.text;
+  EXPECT_NE(found.text.find("notes.txt"), std::string::npos) << found.text;
+  EXPECT_EQ(found.text.find("S3CR3T-KEY"), std::string::npos) << found.text;
+  EXPECT_EQ(found.text.find("S3CR3T-TOKEN"), std::string::npos) << found.text;
+  EXPECT_EQ(found.text.find("S3CR3T-RING"), std::string::npos) << found.text;
+}
+
+}  // namespace
+}  // namespace ostrel

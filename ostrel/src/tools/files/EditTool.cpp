@@ -10,14 +10,14 @@ namespace msg = ::ostrel::tools::text;
 
 using event::ToolOutput;
 
-ToolOutput edit(const fs::path& folder, const nlohmann::json& args) {
+ToolOutput edit(const fs::path& folder, const nlohmann::json& args, const std::vector<fs::path>& hidden) {
   auto given = text(args, {"path", "file_path", "file", "filename"});
   if (!given) return ToolOutput::failure(std::string(msg::editNeedsPath));
   auto oldText = text(args, {"old", "old_string", "old_str"});
   if (!oldText) return ToolOutput::failure(std::string(msg::editNeedsOld));
   auto newText = text(args, {"new", "new_string", "new_str", "replace"});
   if (!newText) return ToolOutput::failure(std::string(msg::editNeedsNew));
-  auto resolved = resolve(folder, *given);
+  auto resolved = resolve(folder, *given, hidden);
   if (!resolved) return ToolOutput::failure(resolved.error());
   if (keptFromWrites(folder, *resolved)) return ToolOutput::failure(msg::fill(msg::gitsOwn, {*given}));
   if (*oldText == *newText) return ToolOutput::failure(std::string(msg::sameTexts));

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 namespace ostrel::files {
 
@@ -16,10 +17,16 @@ inline constexpr std::size_t searchResults = 200;
 inline constexpr std::size_t searchFileBytes = 2000000;
 inline constexpr std::size_t searchLineCharacters = 300;
 
-event::ToolOutput read(const std::filesystem::path& folder, const nlohmann::json& args);
-event::ToolOutput list(const std::filesystem::path& folder, const nlohmann::json& args);
-event::ToolOutput search(const std::filesystem::path& folder, const nlohmann::json& args);
-event::ToolOutput edit(const std::filesystem::path& folder, const nlohmann::json& args);
-event::ToolOutput write(const std::filesystem::path& folder, const nlohmann::json& args);
+// hidden: places inside the work folder that the tools treat as outside it (files::Hidden).
+event::ToolOutput read(const std::filesystem::path& folder, const nlohmann::json& args,
+                       const std::vector<std::filesystem::path>& hidden = {});
+event::ToolOutput list(const std::filesystem::path& folder, const nlohmann::json& args,
+                       const std::vector<std::filesystem::path>& hidden = {});
+event::ToolOutput search(const std::filesystem::path& folder, const nlohmann::json& args,
+                         const std::vector<std::filesystem::path>& hidden = {});
+event::ToolOutput edit(const std::filesystem::path& folder, const nlohmann::json& args,
+                       const std::vector<std::filesystem::path>& hidden = {});
+event::ToolOutput write(const std::filesystem::path& folder, const nlohmann::json& args,
+                        const std::vector<std::filesystem::path>& hidden = {});
 
 }  // namespace ostrel::files

@@ -16,9 +16,9 @@ namespace msg = ::ostrel::tools::text;
 
 using event::ToolOutput;
 
-ToolOutput list(const fs::path& folder, const nlohmann::json& args) {
+ToolOutput list(const fs::path& folder, const nlohmann::json& args, const std::vector<fs::path>& hidden) {
   std::string given = text(args, {"path", "file_path", "file", "filename"}).value_or(".");
-  auto resolved = resolve(folder, given);
+  auto resolved = resolve(folder, given, hidden);
   if (!resolved) return ToolOutput::failure(resolved.error());
   auto fd = openBeneath(folder, *resolved, O_RDONLY | O_DIRECTORY);
   if (!fd) return ToolOutput::failure(msg::fill(msg::notAFolder, {given}));

@@ -62,7 +62,13 @@ Fd::~Fd() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::expected<fs::path, std::string> resolve(const fs::path& folder, std::string_view given) {
+bool isHidden(const Hidden& hidden, const fs::path& resolved) {
+  for (const auto& place : hidden)
+    if (within(place, resolved)) return true;
+  return false;
+}
+
+std::expected<fs::path, std::string> resolve(const fs::path& folder, std::string_view given, const Hidden& hidden) {
   std::string trimmed = util::trim(given);
   if (trimmed.empty()) return std::unexpected(std::string(msg::pathNeeded));
   auto outside = [&] { return std::unexpected(msg::fill(msg::outside, {given})); };
@@ -93,7 +99,7 @@ std::expected<fs::path, std::string> resolve(const fs::path& folder, std::string
   if (!base) return outside();
   fs::path result = *base;
   for (std::size_t i = used; i < parts.size(); ++i) result /= parts[i];
-  if (!within(folder, result)) return outside();
+  if (!within(folder, result) || isHidden(hidden, result)) return outside();
   return result;
 }
 

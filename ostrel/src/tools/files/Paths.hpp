@@ -8,13 +8,22 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace ostrel::files {
 
 namespace fs = std::filesystem;
 
-// The absolute path inside the work folder that given names, or the failure text.
-std::expected<fs::path, std::string> resolve(const fs::path& folder, std::string_view given);
+// The places no tool reads or writes, though they may lie inside the work folder (the sandbox's
+// hidden list: the person's keys and secrets, the engine's data and sockets).
+using Hidden = std::vector<fs::path>;
+
+// The absolute path inside the work folder that given names, or the failure text. A path at or
+// below a hidden place is refused as one outside the work folder.
+std::expected<fs::path, std::string> resolve(const fs::path& folder, std::string_view given, const Hidden& hidden = {});
+
+// Whether a resolved path is at or below one of the hidden places.
+bool isHidden(const Hidden& hidden, const fs::path& resolved);
 
 // A resolved path relative to the work folder, invalid UTF-8 replaced; "." for the folder
 // itself and for anything outside it.

@@ -34,10 +34,10 @@ std::vector<std::string_view> splitLines(std::string_view text) {
   return lines;
 }
 
-ToolOutput read(const fs::path& folder, const nlohmann::json& args) {
+ToolOutput read(const fs::path& folder, const nlohmann::json& args, const std::vector<fs::path>& hidden) {
   auto given = text(args, pathKeys);
   if (!given) return ToolOutput::failure(std::string(msg::readNeedsPath));
-  auto resolved = resolve(folder, *given);
+  auto resolved = resolve(folder, *given, hidden);
   if (!resolved) return ToolOutput::failure(resolved.error());
 
   auto fd = openBeneath(folder, *resolved, O_RDONLY | O_NONBLOCK);

@@ -13,12 +13,12 @@ namespace msg = ::ostrel::tools::text;
 
 using event::ToolOutput;
 
-ToolOutput write(const fs::path& folder, const nlohmann::json& args) {
+ToolOutput write(const fs::path& folder, const nlohmann::json& args, const std::vector<fs::path>& hidden) {
   auto given = text(args, {"path", "file_path", "file", "filename"});
   if (!given) return ToolOutput::failure(std::string(msg::writeNeedsPath));
   auto content = text(args, {"content", "contents", "text"});
   if (!content) return ToolOutput::failure(std::string(msg::writeNeedsContent));
-  auto resolved = resolve(folder, *given);
+  auto resolved = resolve(folder, *given, hidden);
   if (!resolved) return ToolOutput::failure(resolved.error());
   if (keptFromWrites(folder, *resolved)) return ToolOutput::failure(msg::fill(msg::gitsOwn, {*given}));
   if (auto fd = openBeneath(folder, *resolved, O_PATH); fd) {

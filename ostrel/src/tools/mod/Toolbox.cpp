@@ -98,11 +98,12 @@ void Toolbox::end(const std::string& id, record::ToolUse use, const ToolOutput& 
 
 ToolOutput Toolbox::run(const std::string& name, const nlohmann::json& input, std::optional<record::HelperUse>& helper) {
   const auto& folder = policy_.folder;
-  if (name == "read") return files::read(folder, input);
-  if (name == "list") return files::list(folder, input);
-  if (name == "search") return files::search(folder, input);
-  if (name == "edit") return files::edit(folder, input);
-  if (name == "write") return files::write(folder, input);
+  const auto& hidden = policy_.hidden;
+  if (name == "read") return files::read(folder, input, hidden);
+  if (name == "list") return files::list(folder, input, hidden);
+  if (name == "search") return files::search(folder, input, hidden);
+  if (name == "edit") return files::edit(folder, input, hidden);
+  if (name == "write") return files::write(folder, input, hidden);
   if (name == "shell") return shell::run(policy_, sandbox_, env_ ? *env_ : noEnv, stop_, input);
   if (name == "helper") {
     if (!helperRunner_ || !*helperRunner_) return ToolOutput::failure(std::string(text::helperInHelper));

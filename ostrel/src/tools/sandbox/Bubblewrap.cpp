@@ -30,10 +30,11 @@ void prepareFolder(const Policy& policy) {
 }
 
 std::vector<std::string> bubblewrapCommand(const Policy& policy, const std::string& command,
-                                           const std::string& bwrap) {
+                                           const std::string& bwrap, int socketFilter) {
   std::vector<std::string> a = {bwrap, "--die-with-parent", "--new-session", "--unshare-pid", "--unshare-ipc",
                                 "--unshare-uts", "--unshare-cgroup-try"};
   if (!policy.network) a.push_back("--unshare-net");
+  if (socketFilter >= 0) a.insert(a.end(), {"--seccomp", std::to_string(socketFilter)});
   // The machine, read-only; devices and processes of its own; /tmp and /run private, which
   // takes away the sockets of X11, the session bus, the SSH agent, docker and other turns.
   for (const char* arg : {"--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc", "--tmpfs", "/tmp",

@@ -12,6 +12,14 @@ std::filesystem::path canonicalOrAsWritten(const std::filesystem::path& p) {
   return p;
 }
 
+// Whether p is base or lies below it, component by component.
+bool within(const std::filesystem::path& base, const std::filesystem::path& p) {
+  auto b = base.begin(), i = p.begin();
+  for (; b != base.end(); ++b, ++i)
+    if (i == p.end() || *i != *b) return false;
+  return true;
+}
+
 }  // namespace
 
 const std::vector<std::string>& hiddenInHome() {
@@ -28,12 +36,14 @@ const std::vector<std::string>& hiddenInHome() {
       ".config/opera", ".thunderbird", ".config/git/credentials", ".config/ostrel",
       ".local/share/Corvane", ".config/Corvane", ".cache/Corvane", ".cache/ostrel",
       ".local/share/fish/fish_history", ".python_history", ".psql_history", ".mysql_history",
-      ".lesshst", ".viminfo", ".config/containers/auth.json", ".local/share/containers"};
+      ".lesshst", ".viminfo", ".config/containers/auth.json", ".local/share/containers",
+      // git's own configuration can carry credentials (credential helpers with tokens, URLs with passwords).
+      ".gitconfig"};
   return list;
 }
 
 Policy Policy::forSession(const std::filesystem::path& folder, const util::Env& env,
-                          const std::filesystem::path& dataDir, bool network) {
+                          const std::filesystem::path& dataDir, bool network, const std::filesystem::path& sockets) {
   Policy policy;
   policy.folder = folder;
   policy.network = network;
@@ -43,6 +53,17 @@ Policy Policy::forSession(const std::filesystem::path& folder, const util::Env& 
     for (const auto& entry : hiddenInHome()) policy.hidden.push_back(canonicalOrAsWritten(base / entry));
   }
   policy.hidden.push_back(canonicalOrAsWritten(dataDir));
+  if (!sockets.empty()) {
+    auto base = canonicalOrAsWritten(sockets);
+    bool private_ = within("/tmp", base) || within("/run", base) || within("/var/run", base);
+    if (!private_ && !within(base, folder)) {
+      policy.hidden.push_back(base);
+    } else if (!private_) {
+      std::error_code ec;
+      for (const auto& entry : std::filesystem::directory_iterator(base, ec))
+        if (entry.path().filename().string().starts_with("ostrel-")) policy.hidden.push_back(entry.path());
+    }
+  }
 
   // The user's cache folder; the user's temporary folder is the private /tmp of the sandbox.
   std::optional<std::filesystem::path> cache;

@@ -92,7 +92,7 @@ ToolOutput run(const std::filesystem::path& folder, const nlohmann::json& args, 
   }
 
   std::string given = files::text(args, {"path", "file_path", "file", "filename"}).value_or(".");
-  auto resolved = files::resolve(folder, given);
+  auto resolved = files::resolve(folder, given, settings.hidden);
   if (!resolved) return ToolOutput::failure(resolved.error());
 
   std::unique_ptr<RE2> globRe;
@@ -149,7 +149,9 @@ ToolOutput run(const std::filesystem::path& folder, const nlohmann::json& args, 
   auto startFd = files::openBeneath(folder, *resolved, O_RDONLY | O_NONBLOCK);
   if (!startFd) return ToolOutput::ok(std::string(msg::noMatches));
   auto parentFd = files::openBeneath(folder, *resolved == folder ? folder : resolved->parent_path(), O_RDONLY | O_DIRECTORY);
-  Walker walker(folderText, settings.globalIgnore);
+  std::vector<std::string> hidden;
+  for (const auto& place : settings.hidden) hidden.push_back(place.string());
+  Walker walker(folderText, settings.globalIgnore, std::move(hidden));
   walker.walk(resolved->string(), startFd->release(), parentFd ? parentFd->get() : -1, [&](int dirFd, const char* name, const std::string& path) -> bool {
     std::string shownPath = files::shown(folder, path);
     if (globRe && !RE2::PartialMatch(shownPath, *globRe)) return true;
@@ -192,8 +194,11 @@ ToolOutput run(const std::filesystem::path& folder, const nlohmann::json& args, 
 
 namespace ostrel::files {
 
-event::ToolOutput search(const std::filesystem::path& folder, const nlohmann::json& args) {
-  return search::run(folder, args, search::userSettings());
+event::ToolOutput search(const std::filesystem::path& folder, const nlohmann::json& args,
+                         const std::vector<std::filesystem::path>& hidden) {
+  auto settings = search::userSettings();
+  settings.hidden = hidden;
+  return search::run(folder, args, settings);
 }
 
 }  // namespace ostrel::files

@@ -6,12 +6,14 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <vector>
 #include <string>
 
 namespace ostrel::search {
 
 struct Settings {
   std::optional<std::string> globalIgnore;  // the user's global git ignore file
+  std::vector<std::filesystem::path> hidden = {};  // places never searched (files::Hidden)
 };
 
 // Settings from the process environment (HOME, XDG_CONFIG_HOME).

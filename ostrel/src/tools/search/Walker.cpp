@@ -40,7 +40,8 @@ struct Entry {
 
 }  // namespace
 
-Walker::Walker(std::string anchor, std::optional<std::string> globalIgnore) : anchor_(std::move(anchor)) {
+Walker::Walker(std::string anchor, std::optional<std::string> globalIgnore, std::vector<std::string> hidden)
+    : anchor_(std::move(anchor)), hidden_(std::move(hidden)) {
   if (globalIgnore) {
     auto file = std::make_shared<IgnoreFile>(IgnoreFile::readPath(*globalIgnore));
     if (!file->empty()) global_ = std::move(file);
@@ -116,6 +117,12 @@ void Walker::walk(const std::string& start, int fd, int parentFd, const Visit& v
   levels_.clear();
 }
 
+bool Walker::hidden(const std::string& path) const {
+  for (const auto& place : hidden_)
+    if (path == place || (path.size() > place.size() && path.starts_with(place) && path[place.size()] == '/')) return true;
+  return false;
+}
+
 bool Walker::walkFolder(int dirFd, const std::string& path, const Visit& visit) {
   DIR* dir = ::fdopendir(dirFd);
   if (!dir) { ::close(dirFd); return true; }
@@ -144,7 +151,7 @@ bool Walker::walkFolder(int dirFd, const std::string& path, const Visit& visit) 
   for (const auto& entry : entries) {
     std::string child = joinPath(path, entry.name);
     bool folder = entry.type == DT_DIR;
-    if (ignored(child, folder)) continue;
+    if (hidden(child) || ignored(child, folder)) continue;
     if (folder) {
       int fd = ::openat(dirFd, entry.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       if (fd < 0) continue;

@@ -20,8 +20,9 @@ public:
   // One plain file found: the folder handle it is in, its name and its absolute path.
   using Visit = std::function<bool(int dirFd, const char* name, const std::string& path)>;
 
-  // anchor: the folder the global file's rules are relative to (the work folder).
-  Walker(std::string anchor, std::optional<std::string> globalIgnore);
+  // anchor: the folder the global file's rules are relative to (the work folder); hidden:
+  // absolute paths that are left out with everything below them.
+  Walker(std::string anchor, std::optional<std::string> globalIgnore, std::vector<std::string> hidden = {});
 
   // Walks start (absolute, canonical; a folder or a single file). visit returns false to end
   // the walk early.
@@ -40,7 +41,10 @@ private:
   void pushLevel(int dirFd, const std::string& base, bool hasIgnore, bool hasGitignore, bool hasGit);
   bool walkFolder(int dirFd, const std::string& path, const Visit& visit);
 
+  bool hidden(const std::string& path) const;
+
   std::string anchor_;
+  std::vector<std::string> hidden_;
   std::shared_ptr<const IgnoreFile> global_;
   std::vector<Level> levels_;
 };

@@ -6,7 +6,9 @@
 #include "process/Environment.hpp"
 #include "tools/Texts.hpp"
 #include "tools/files/Arguments.hpp"
+#include "tools/files/Paths.hpp"
 #include "tools/sandbox/Bubblewrap.hpp"
+#include "tools/sandbox/SocketFilter.hpp"
 #include "tools/shell/HeadAndTail.hpp"
 #include "util/Text.hpp"
 
@@ -41,19 +43,26 @@ ToolOutput run(const sandbox::Policy& policy, sandbox::Sandbox sandbox, const ut
   std::uint64_t seconds = files::number(args, {"timeout", "timeout_seconds", "seconds"}).value_or(defaultSeconds);
   seconds = std::clamp<std::uint64_t>(seconds, 1, longestSeconds);
 
+  auto cannotStart = [](int e) { return ToolOutput::failure(msg::fill(msg::couldNotStart, {systemText(e)})); };
   std::vector<std::string> line;
+  files::Fd filter;
   if (sandbox == sandbox::Sandbox::bubblewrap) {
     sandbox::prepareFolder(policy);
-    line = sandbox::bubblewrapCommand(policy, *command, settings.bwrap);
+    // Without network no socket may be made at all; a command is not run without that filter.
+    if (!policy.network) {
+      auto made = sandbox::socketFilter();
+      if (!made) return cannotStart(made.error().value());
+      filter = files::Fd(*made);
+    }
+    line = sandbox::bubblewrapCommand(policy, *command, settings.bwrap, filter ? filter.get() : -1);
   } else {
     line = {"/bin/sh", "-c", *command};
   }
-  auto cannotStart = [](int e) { return ToolOutput::failure(msg::fill(msg::couldNotStart, {systemText(e)})); };
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) return cannotStart(errno);
   process::Command spawned{line.front(), {line.begin() + 1, line.end()}, policy.folder,
                            process::shellEnvironment(env, sandbox == sandbox::Sandbox::bubblewrap)};
-  auto child = process::Child::start(spawned, process::Streams{-1, pipeFds[1], pipeFds[1]});
+  auto child = process::Child::start(spawned, process::Streams{-1, pipeFds[1], pipeFds[1], filter ? std::vector<int>{filter.get()} : std::vector<int>{}});
   ::close(pipeFds[1]);
   if (!child) {
     ::close(pipeFds[0]);
