@@ -8,39 +8,38 @@
 
 namespace AudioCore {
 
-Capture::Capture(cv_capture* handle, int count) : raw(handle), sources(count) {}
+Capture::Capture(cv_capture* handle, int count) : sources(count), raw_(handle) {}
 
-std::expected<std::unique_ptr<Capture>, AudioError> Capture::open(std::optional<std::string> deviceUID,
-                                                                  const std::vector<std::int64_t>& channels) {
+std::expected<Capture, AudioError> Capture::open(std::optional<std::string> deviceUID,
+                                                 const std::vector<std::int64_t>& channels) {
   std::vector<std::uint32_t> numbers;
   for (auto c : channels) numbers.push_back(toU32(c));
   cv_status status = CV_OK;
   cv_capture* raw = cv_capture_create(deviceUID ? deviceUID->c_str() : nullptr, numbers.data(),
                                       toU32(static_cast<std::int64_t>(numbers.size())), &status);
   if (raw == nullptr) return std::unexpected(createError(status));
-  return std::unique_ptr<Capture>(new Capture(raw, static_cast<int>(numbers.size())));
+  return Capture(raw, static_cast<int>(numbers.size()));
 }
 
-std::unique_ptr<Capture> Capture::fake(std::int64_t cycle, std::int64_t count) {
+Capture Capture::fake(std::int64_t cycle, std::int64_t count) {
   cv_capture* raw = required(cv_capture_create_fake(toU32(cycle), toU32(count), nullptr));
-  return std::unique_ptr<Capture>(new Capture(raw, static_cast<int>(count)));
+  return Capture(raw, static_cast<int>(count));
 }
 
-Capture::~Capture() {
-  cv_capture* handle = raw;
+void Capture::letGo(cv_capture* handle) {
   LetGo::post([handle] { cv_capture_destroy(handle); });
 }
 
-void Capture::open() { cv_capture_open(raw); }
+void Capture::open() { cv_capture_open(raw()); }
 
 void Capture::pauseBriefly() { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }
 
 cv_capture_state Capture::settled(cv_capture_phase after) const {
   cv_capture_state s{};
-  cv_capture_read_state(raw, &s);
+  cv_capture_read_state(raw(), &s);
   while (s.phase == after) {
     pause();
-    cv_capture_read_state(raw, &s);
+    cv_capture_read_state(raw(), &s);
   }
   return s;
 }
@@ -55,21 +54,21 @@ std::expected<void, AudioError> Capture::start(const std::vector<std::filesystem
   std::vector<const char*> a, k;
   for (const auto& p : audioPaths) a.push_back(p.c_str());
   for (const auto& p : peaksPaths) k.push_back(p.c_str());
-  if (auto ok = check(cv_capture_start(raw, a.data(), k.data())); !ok) return ok;
+  if (auto ok = check(cv_capture_start(raw(), a.data(), k.data())); !ok) return ok;
   const auto s = settled(CV_CAPTURE_STARTING);
   if (s.phase == CV_CAPTURE_RECORDING) return {};
   return std::unexpected(audioError(s.status).value_or(AudioError::state));
 }
 
 std::expected<void, AudioError> Capture::stop() {
-  if (auto ok = check(cv_capture_stop(raw)); !ok) return ok;
+  if (auto ok = check(cv_capture_stop(raw())); !ok) return ok;
   const auto s = settled(CV_CAPTURE_STOPPING);
   return check(s.status);
 }
 
 CaptureState Capture::state() const {
   cv_capture_state s{};
-  cv_capture_read_state(raw, &s);
+  cv_capture_read_state(raw(), &s);
   CaptureState c;
   c.recording = s.phase == CV_CAPTURE_RECORDING && s.rate_changed == 0;
   c.deviceLost = s.device_lost != 0;
@@ -81,15 +80,15 @@ CaptureState Capture::state() const {
   return c;
 }
 
-std::int64_t Capture::fakeProduced() const { return cv_capture_fake_produced(raw); }
-void Capture::setFakeRate(std::int64_t rate) { cv_capture_fake_set_rate(raw, toU32(rate)); }
+std::int64_t Capture::fakeProduced() const { return cv_capture_fake_produced(raw()); }
+void Capture::setFakeRate(std::int64_t rate) { cv_capture_fake_set_rate(raw(), toU32(rate)); }
 std::optional<std::int64_t> Capture::fakeRateChangedAt() const {
-  const auto v = cv_capture_fake_rate_changed_at(raw);
+  const auto v = cv_capture_fake_rate_changed_at(raw());
   if (v < 0) return std::nullopt;
   return v;
 }
-void Capture::loseFakeDevice() { cv_capture_fake_lose_device(raw); }
-void Capture::holdFakeStop() { cv_capture_fake_hold_stop(raw); }
+void Capture::loseFakeDevice() { cv_capture_fake_lose_device(raw()); }
+void Capture::holdFakeStop() { cv_capture_fake_hold_stop(raw()); }
 void Capture::releaseFakeStops() { cv_capture_fake_release_stops(); }
 void Capture::lettingGo() { LetGo::drain(); }
 

@@ -2,19 +2,18 @@
 
 namespace AudioCore {
 
-std::expected<std::unique_ptr<Decoder>, AudioError> Decoder::open(const std::filesystem::path& file) {
+std::expected<Decoder, AudioError> Decoder::open(const std::filesystem::path& file) {
   std::uint32_t channels = 0;
   cv_status status = CV_OK;
   cv_decoder* raw = cv_decoder_open(file.c_str(), 1.0, &channels, nullptr, &status);
   if (raw == nullptr) return std::unexpected(audioError(status).value_or(AudioError::format));
-  return std::unique_ptr<Decoder>(new Decoder(raw, static_cast<int>(channels)));
+  return Decoder(raw, static_cast<int>(channels));
 }
 
-Decoder::Decoder(cv_decoder* handle, int count) : raw(handle), channels(count) {}
-Decoder::~Decoder() { cv_decoder_close(raw); }
+Decoder::Decoder(cv_decoder* handle, int count) : channels(count), raw_(handle) {}
 
 std::expected<std::int64_t, AudioError> Decoder::read(float* samples, std::int64_t frames) {
-  const std::int64_t got = cv_decoder_read(raw, samples, toU32(frames));
+  const std::int64_t got = cv_decoder_read(raw(), samples, toU32(frames));
   if (got < 0) return std::unexpected(AudioError::format);
   return got;
 }

@@ -2,8 +2,8 @@
 
 namespace AudioCore {
 
-std::expected<std::unique_ptr<FileWriter>, AudioError> FileWriter::open(const std::filesystem::path& file, Kind kind,
-                                                                        std::int64_t channels) {
+std::expected<FileWriter, AudioError> FileWriter::open(const std::filesystem::path& file, Kind kind,
+                                                       std::int64_t channels) {
   std::int32_t flat = CV_WRITER_WAV;
   std::uint32_t bitrate = 0;
   switch (kind.format) {
@@ -15,24 +15,18 @@ std::expected<std::unique_ptr<FileWriter>, AudioError> FileWriter::open(const st
   cv_status status = CV_OK;
   cv_writer* raw = cv_writer_open(file.c_str(), flat, toU32(channels), bitrate, &status);
   if (raw == nullptr) return std::unexpected(audioError(status).value_or(AudioError::io));
-  return std::unique_ptr<FileWriter>(new FileWriter(raw));
-}
-
-FileWriter::~FileWriter() {
-  if (raw_ != nullptr) cv_writer_close(raw_);
+  return FileWriter(raw);
 }
 
 std::expected<void, AudioError> FileWriter::write(const float* samples, std::int64_t frames) {
   const std::uint32_t count = toU32(frames);
-  if (raw_ == nullptr) return std::unexpected(AudioError::state);
-  return check(cv_writer_write(raw_, samples, count));
+  if (closed()) return std::unexpected(AudioError::state);
+  return check(cv_writer_write(raw_.get(), samples, count));
 }
 
 std::expected<void, AudioError> FileWriter::close() {
-  if (raw_ == nullptr) return std::unexpected(AudioError::state);
-  cv_writer* raw = raw_;
-  raw_ = nullptr;
-  return check(cv_writer_close(raw));
+  if (closed()) return std::unexpected(AudioError::state);
+  return check(cv_writer_close(raw_.release()));
 }
 
 }  // namespace AudioCore

@@ -2,7 +2,7 @@
 
 namespace AudioCore {
 
-std::expected<std::unique_ptr<Importer>, AudioError> Importer::create(const std::filesystem::path& from,
+std::expected<Importer, AudioError> Importer::create(const std::filesystem::path& from,
                                                                       const std::filesystem::path& audio,
                                                                       const std::filesystem::path& peaks,
                                                                       double speed) {
@@ -12,30 +12,25 @@ std::expected<std::unique_ptr<Importer>, AudioError> Importer::create(const std:
   cv_import* raw =
       cv_import_begin(from.c_str(), audio.c_str(), peaks.c_str(), speed, &channels, &estimated, &status);
   if (raw == nullptr) return std::unexpected(audioError(status).value_or(AudioError::format));
-  return std::unique_ptr<Importer>(new Importer(raw, static_cast<int>(channels), estimated));
+  return Importer(raw, static_cast<int>(channels), estimated);
 }
 
 Importer::Importer(cv_import* handle, int count, std::int64_t estimated)
-    : raw(handle), channels(count), estimatedFrames(estimated) {}
-
-Importer::~Importer() {
-  if (!finished_) cv_import_end(raw, false, nullptr);
-}
+    : channels(count), estimatedFrames(estimated), raw_(handle) {}
 
 std::expected<Importer::Step, AudioError> Importer::step(std::int64_t frames) {
   const std::uint32_t count = toU32(frames);
-  if (finished_) return std::unexpected(AudioError::state);
+  if (finished()) return std::unexpected(AudioError::state);
   std::int64_t done = 0;
-  const cv_status status = cv_import_step(raw, count, &done);
+  const cv_status status = cv_import_step(raw(), count, &done);
   if (auto ok = check(status); !ok) return std::unexpected(ok.error());
   return Step{status == CV_MORE, done};
 }
 
 std::expected<std::int64_t, AudioError> Importer::finish(bool keep) {
-  if (finished_) return std::unexpected(AudioError::state);
-  finished_ = true;
+  if (finished()) return std::unexpected(AudioError::state);
   std::int64_t frames = 0;
-  if (auto ok = check(cv_import_end(raw, keep, &frames)); !ok) return std::unexpected(ok.error());
+  if (auto ok = check(cv_import_end(raw_.release(), keep, &frames)); !ok) return std::unexpected(ok.error());
   return frames;
 }
 

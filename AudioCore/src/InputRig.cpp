@@ -52,7 +52,7 @@ std::expected<std::vector<std::int64_t>, AudioError> InputRig::number(const std:
   return out;
 }
 
-std::expected<std::unique_ptr<InputRig>, AudioError> InputRig::make(const std::vector<Input>& inputs) {
+std::expected<InputRig, AudioError> InputRig::make(const std::vector<Input>& inputs) {
   if (inputs.empty() || inputs.size() > CV_CAPTURE_MAX_SOURCES) return std::unexpected(AudioError::argument);
   std::vector<std::string> members;
   std::vector<std::vector<std::string>> apps;
@@ -64,15 +64,15 @@ std::expected<std::unique_ptr<InputRig>, AudioError> InputRig::make(const std::v
       members.push_back(input.uid);
     }
   }
-  std::unique_ptr<InputRig> rig(new InputRig());
+  InputRig rig;
   if (apps.empty() && members.size() == 1) {
-    rig->deviceUID = members[0];
-    for (const auto& input : inputs) rig->channels.push_back(input.channel);
+    rig.deviceUID = members[0];
+    for (const auto& input : inputs) rig.channels.push_back(input.channel);
     return rig;
   }
   // Only applications: the default output is the one member, as the clock of the rig.
   // On PipeWire a virtual source is its own clock, so no member is needed.
-  rig->deviceUID = uidPrefix + newUUID();
+  rig.deviceUID = uidPrefix + newUUID();
   std::vector<const char*> memberNames;
   for (const auto& m : members) memberNames.push_back(m.c_str());
   std::vector<std::vector<const char*>> appNames(apps.size());
@@ -84,30 +84,28 @@ std::expected<std::unique_ptr<InputRig>, AudioError> InputRig::make(const std::v
     appCounts.push_back(static_cast<std::uint32_t>(appNames[k].size()));
   }
   cv_status status = CV_OK;
-  rig->aggregate = cv_rig_create(rig->deviceUID.c_str(), memberNames.data(), static_cast<std::uint32_t>(memberNames.size()),
-                                 appLists.data(), appCounts.data(), static_cast<std::uint32_t>(appLists.size()), &status);
-  if (rig->aggregate == nullptr) return std::unexpected(createError(status));
-  rig->taps = static_cast<int>(apps.size());
+  cv_rig* made = cv_rig_create(rig.deviceUID.c_str(), memberNames.data(), static_cast<std::uint32_t>(memberNames.size()),
+                                appLists.data(), appCounts.data(), static_cast<std::uint32_t>(appLists.size()), &status);
+  if (made == nullptr) return std::unexpected(createError(status));
+  rig.taps = static_cast<int>(apps.size());
   const auto devices = AudioDevice::all();
   std::vector<int> counts;
   for (const auto& m : members) {
     const auto d = std::find_if(devices.begin(), devices.end(), [&](const AudioDevice& x) { return x.uid == m; });
     counts.push_back(d != devices.end() ? d->inputChannels : 0);
   }
-  auto numbered = number(inputs, members, counts, cv_rig_channels(rig->aggregate));
+  auto numbered = number(inputs, members, counts, cv_rig_channels(made));
   if (!numbered) {
     // A failed build takes down what it made at once, on this thread.
-    cv_rig_destroy(rig->aggregate);
-    rig->aggregate = nullptr;
+    cv_rig_destroy(made);
     return std::unexpected(numbered.error());
   }
-  rig->channels = *numbered;
+  rig.aggregate_ = Handle<cv_rig, &InputRig::letGo>(made);
+  rig.channels = *numbered;
   return rig;
 }
 
-InputRig::~InputRig() {
-  if (aggregate == nullptr) return;
-  cv_rig* handle = aggregate;
+void InputRig::letGo(cv_rig* handle) {
   LetGo::post([handle] { cv_rig_destroy(handle); });
 }
 

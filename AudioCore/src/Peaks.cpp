@@ -4,18 +4,17 @@
 
 namespace AudioCore {
 
-std::expected<std::unique_ptr<Peaks>, AudioError> Peaks::open(const std::filesystem::path& file) {
+std::expected<Peaks, AudioError> Peaks::open(const std::filesystem::path& file) {
   std::int64_t blocks = 0;
   cv_peaks* raw = cv_peaks_open(file.c_str(), &blocks, nullptr);
   if (raw == nullptr) return std::unexpected(AudioError::io);
-  return std::unique_ptr<Peaks>(new Peaks(raw, blocks));
+  return Peaks(raw, blocks);
 }
 
-Peaks::Peaks(cv_peaks* handle, std::int64_t count) : raw(handle), blocks(count) {}
-Peaks::~Peaks() { cv_peaks_close(raw); }
+Peaks::Peaks(cv_peaks* handle, std::int64_t count) : blocks(count), raw_(handle) {}
 
 void Peaks::read(std::int64_t first, std::int64_t per, std::int64_t count, float* out) const {
-  cv_peaks_read(raw, first, per, toU32(count), out);
+  cv_peaks_read(raw(), first, per, toU32(count), out);
 }
 
 std::expected<std::int64_t, AudioError> recoverTake(const std::filesystem::path& audio,

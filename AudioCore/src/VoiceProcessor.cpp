@@ -2,7 +2,7 @@
 
 namespace AudioCore {
 
-std::expected<std::unique_ptr<VoiceProcessor>, AudioError> VoiceProcessor::create(
+std::expected<VoiceProcessor, AudioError> VoiceProcessor::create(
     const std::filesystem::path& recording, const std::optional<std::filesystem::path>& isolated,
     const VoiceSteps& steps, const std::filesystem::path& to) {
   const cv_voice_steps flat{steps.clean, steps.room, steps.breaths, steps.tone,
@@ -12,27 +12,22 @@ std::expected<std::unique_ptr<VoiceProcessor>, AudioError> VoiceProcessor::creat
   cv_studio* raw = cv_studio_begin(recording.c_str(), isolated ? isolated->c_str() : nullptr, &flat, to.c_str(),
                                    &frames, &status);
   if (raw == nullptr) return std::unexpected(audioError(status).value_or(AudioError::format));
-  return std::unique_ptr<VoiceProcessor>(new VoiceProcessor(raw, frames));
-}
-
-VoiceProcessor::~VoiceProcessor() {
-  if (!finished_) cv_studio_end(raw_, false, nullptr, nullptr);
+  return VoiceProcessor(raw, frames);
 }
 
 std::expected<VoiceProcessor::Step, AudioError> VoiceProcessor::step(std::int64_t frames) {
   const std::uint32_t count = toU32(frames);
-  if (finished_) return std::unexpected(AudioError::state);
+  if (finished()) return std::unexpected(AudioError::state);
   std::int64_t done = 0;
-  const cv_status status = cv_studio_step(raw_, count, &done);
+  const cv_status status = cv_studio_step(raw_.get(), count, &done);
   if (auto ok = check(status); !ok) return std::unexpected(ok.error());
   return Step{status == CV_MORE, done};
 }
 
 std::expected<VoiceProcessor::Readings, AudioError> VoiceProcessor::finish(bool keep) {
-  if (finished_) return std::unexpected(AudioError::state);
-  finished_ = true;
+  if (finished()) return std::unexpected(AudioError::state);
   cv_loudness before{}, after{};
-  if (auto ok = check(cv_studio_end(raw_, keep, &before, &after)); !ok) return std::unexpected(ok.error());
+  if (auto ok = check(cv_studio_end(raw_.release(), keep, &before, &after)); !ok) return std::unexpected(ok.error());
   return Readings{Loudness::from(before), Loudness::from(after)};
 }
 

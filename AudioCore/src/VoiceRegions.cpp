@@ -6,10 +6,10 @@ namespace AudioCore {
 
 std::expected<std::vector<FrameRange>, AudioError> voiceRegions(const Sources& sources, std::uint32_t slot) {
   std::vector<cv_region> regions(4096);
-  std::int32_t n = cv_voice_regions(sources.raw, slot, regions.data(), static_cast<std::uint32_t>(regions.size()));
+  std::int32_t n = cv_voice_regions(sources.raw(), slot, regions.data(), static_cast<std::uint32_t>(regions.size()));
   if (n > static_cast<std::int32_t>(regions.size())) {
     regions.resize(static_cast<std::size_t>(n));
-    n = cv_voice_regions(sources.raw, slot, regions.data(), static_cast<std::uint32_t>(regions.size()));
+    n = cv_voice_regions(sources.raw(), slot, regions.data(), static_cast<std::uint32_t>(regions.size()));
   }
   if (n < 0) return std::unexpected(AudioError::io);
   std::vector<FrameRange> out;

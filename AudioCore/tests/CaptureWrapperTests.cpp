@@ -25,30 +25,30 @@ struct Folder {
 TEST(CaptureWrapper, StartStopAndTypedErrors) {
   Folder dir;
   auto capture = Capture::fake(512, 1);
-  EXPECT_EQ(capture->start({dir.path / "a.caf", dir.path / "b.caf"}, {dir.path / "a.peaks", dir.path / "b.peaks"}).error(),
+  EXPECT_EQ(capture.start({dir.path / "a.caf", dir.path / "b.caf"}, {dir.path / "a.peaks", dir.path / "b.peaks"}).error(),
             AudioError::argument);
-  EXPECT_EQ(capture->stop().error(), AudioError::state);
-  EXPECT_EQ(capture->start({dir.path / "no/a.caf"}, {dir.path / "no/a.peaks"}).error(), AudioError::io);
-  ASSERT_TRUE(capture->start({dir.path / "a.caf"}, {dir.path / "a.peaks"}).has_value());
-  EXPECT_EQ(capture->start({dir.path / "b.caf"}, {dir.path / "b.peaks"}).error(), AudioError::state);
-  auto s = capture->state();
+  EXPECT_EQ(capture.stop().error(), AudioError::state);
+  EXPECT_EQ(capture.start({dir.path / "no/a.caf"}, {dir.path / "no/a.peaks"}).error(), AudioError::io);
+  ASSERT_TRUE(capture.start({dir.path / "a.caf"}, {dir.path / "a.peaks"}).has_value());
+  EXPECT_EQ(capture.start({dir.path / "b.caf"}, {dir.path / "b.peaks"}).error(), AudioError::state);
+  auto s = capture.state();
   EXPECT_TRUE(s.recording);
   EXPECT_EQ(s.levels.size(), 1u);
-  while (capture->fakeProduced() == 0) capture->pause();  // the fake device runs at 48 kHz
-  capture->setFakeRate(44'100);
-  while (!capture->state().rateChanged) capture->pause();
-  s = capture->state();
+  while (capture.fakeProduced() == 0) capture.pause();  // the fake device runs at 48 kHz
+  capture.setFakeRate(44'100);
+  while (!capture.state().rateChanged) capture.pause();
+  s = capture.state();
   EXPECT_FALSE(s.recording);
-  EXPECT_TRUE(capture->fakeRateChangedAt().has_value()) << cv_capture_fake_rate_changed_at(capture->raw);
+  EXPECT_TRUE(capture.fakeRateChangedAt().has_value()) << cv_capture_fake_rate_changed_at(capture.raw());
   // The take ends on its own and says so.
   cv_capture_state raw{};
   do {
-    capture->pause();
-    cv_capture_read_state(capture->raw, &raw);
+    capture.pause();
+    cv_capture_read_state(capture.raw(), &raw);
   } while (raw.phase != CV_CAPTURE_IDLE);
   EXPECT_EQ(raw.status, CV_ERR_DEVICE);
-  capture->setFakeRate(48'000);
-  const auto stopped = capture->stop();
+  capture.setFakeRate(48'000);
+  const auto stopped = capture.stop();
   ASSERT_FALSE(stopped.has_value());
   EXPECT_EQ(stopped.error(), AudioError::state) << "the take already ended on the rate change";
   EXPECT_TRUE(fs::exists(dir.path / "a.caf"));
@@ -58,7 +58,7 @@ TEST(CaptureWrapper, StartStopAndTypedErrors) {
 
 TEST(CaptureWrapper, LettingGoWaitsForEarlierReleases) {
   Folder dir;
-  auto capture = Capture::fake(512, 1);
+  std::optional<Capture> capture = Capture::fake(512, 1);
   ASSERT_TRUE(capture->start({dir.path / "g.caf"}, {dir.path / "g.peaks"}).has_value());
   capture->holdFakeStop();
   capture.reset();  // destroyed on the let-go queue; its stop is held

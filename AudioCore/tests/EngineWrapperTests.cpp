@@ -1,3 +1,4 @@
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <thread>
@@ -46,24 +47,40 @@ TEST(EngineWrapper, WakeReachesTheMainThreadAndNeverAGoneEngine) {
   int woken = 0;
   {
     auto engine = AudioCore::Engine::fake(sources, post);
-    engine->onWake = [&] { ++woken; };
-    engine->play();  // news: the engine plays, ends and stops
+    engine.onWake = [&] { ++woken; };
+    engine.play();  // news: the engine plays, ends and stops
     std::vector<float> out(64);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (woken == 0 && std::chrono::steady_clock::now() < until) {
-      engine->cycle(out.data(), 16, 1);
+      engine.cycle(out.data(), 16, 1);
       runMain();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_GE(woken, 1);
-    engine->state();
-    engine->audition(9, 0, 1.0f);
+    engine.state();
+    engine.audition(9, 0, 1.0f);
     // Leave the engine with a wake possibly queued on the main thread.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   const int before = woken;
   runMain();  // a wake queued before the engine went away calls nothing
   EXPECT_EQ(woken, before);
+}
+
+TEST(EngineWrapper, AMovedEngineWakesItsNewOwner) {
+  auto sources = std::make_shared<AudioCore::Sources>();
+  auto first = AudioCore::Engine::fake(sources);
+  std::atomic<int> woken{0};
+  first.onWake = [&] { ++woken; };
+  AudioCore::Engine engine = std::move(first);
+  engine.play();
+  std::vector<float> out(64);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (woken == 0 && std::chrono::steady_clock::now() < until) {
+    engine.cycle(out.data(), 16, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_GE(woken.load(), 1);
 }
 
 TEST(EngineWrapper, NoAudioServerGivesDevice) {

@@ -1,4 +1,6 @@
 // Wrappers of the file, meter and aligner handles: ownership, errors and end-of-life rules.
+#include <optional>
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -46,27 +48,27 @@ TEST(FilesWrappers, WriteDecodeImportRoundTrip) {
   {
     auto w = FileWriter::open(dir.path / "mix.wav", FileWriter::Kind::Wav(), 2);
     ASSERT_TRUE(w.has_value());
-    EXPECT_TRUE((*w)->write(samples.data(), 48000).has_value());
-    EXPECT_TRUE((*w)->close().has_value());
-    EXPECT_TRUE((*w)->closed());
-    EXPECT_EQ((*w)->close().error(), AudioError::state);
-    EXPECT_EQ((*w)->write(samples.data(), 1).error(), AudioError::state);
+    EXPECT_TRUE(w->write(samples.data(), 48000).has_value());
+    EXPECT_TRUE(w->close().has_value());
+    EXPECT_TRUE(w->closed());
+    EXPECT_EQ(w->close().error(), AudioError::state);
+    EXPECT_EQ(w->write(samples.data(), 1).error(), AudioError::state);
   }
   {
     // Released without close: the file is still finished.
     auto w = FileWriter::open(dir.path / "left.wav", FileWriter::Kind::Wav(), 1);
     ASSERT_TRUE(w.has_value());
-    EXPECT_TRUE((*w)->write(samples.data(), 1000).has_value());
+    EXPECT_TRUE(w->write(samples.data(), 1000).has_value());
   }
   EXPECT_EQ(fs::file_size(dir.path / "left.wav"), 44u + 3000u);
 
   auto d = Decoder::open(dir.path / "mix.wav");
   ASSERT_TRUE(d.has_value());
-  EXPECT_EQ((*d)->channels, 2);
+  EXPECT_EQ(d->channels, 2);
   std::vector<float> back(2 * 4096);
   std::int64_t total = 0;
   for (;;) {
-    auto got = (*d)->read(back.data(), 4096);
+    auto got = d->read(back.data(), 4096);
     ASSERT_TRUE(got.has_value());
     if (*got == 0) break;
     total += *got;
@@ -75,16 +77,16 @@ TEST(FilesWrappers, WriteDecodeImportRoundTrip) {
 
   auto im = Importer::create(dir.path / "mix.wav", dir.path / "a.caf", dir.path / "a.peaks");
   ASSERT_TRUE(im.has_value());
-  EXPECT_EQ((*im)->estimatedFrames, 48000);
+  EXPECT_EQ(im->estimatedFrames, 48000);
   Importer::Step step{true, 0};
   while (step.more) {
-    auto s = (*im)->step(65536);
+    auto s = im->step(65536);
     ASSERT_TRUE(s.has_value());
     step = *s;
   }
   EXPECT_EQ(step.done, 48000);
-  EXPECT_EQ((*im)->finish(true).value(), 48000);
-  EXPECT_EQ((*im)->finish(true).error(), AudioError::state);
+  EXPECT_EQ(im->finish(true).value(), 48000);
+  EXPECT_EQ(im->finish(true).error(), AudioError::state);
   EXPECT_TRUE(fs::exists(dir.path / "a.caf"));
   EXPECT_TRUE(fs::exists(dir.path / "a.peaks"));
 }
@@ -97,16 +99,42 @@ TEST(FilesWrappers, ErrorsAndAbandonedImports) {
   {
     auto w = FileWriter::open(dir.path / "src.wav", FileWriter::Kind::Wav(), 1);
     const auto s = tone(9600, 1);
-    ASSERT_TRUE((*w)->write(s.data(), 9600).has_value());
+    ASSERT_TRUE(w->write(s.data(), 9600).has_value());
   }
   {
     auto im = Importer::create(dir.path / "src.wav", dir.path / "b.caf", dir.path / "b.peaks");
     ASSERT_TRUE(im.has_value());
-    ASSERT_TRUE((*im)->step(1000).has_value());
+    ASSERT_TRUE(im->step(1000).has_value());
     EXPECT_TRUE(fs::exists(dir.path / "b.caf"));
   }
   EXPECT_FALSE(fs::exists(dir.path / "b.caf"));
   EXPECT_FALSE(fs::exists(dir.path / "b.peaks"));
+}
+
+TEST(FilesWrappers, MovedWrappersEndTheirHandleOnceInTheirNewOwner) {
+  Folder dir;
+  std::optional<Importer> kept;
+  {
+    auto w = FileWriter::open(dir.path / "src.wav", FileWriter::Kind::Wav(), 1);
+    ASSERT_TRUE(w.has_value());
+    FileWriter moved = std::move(*w);
+    EXPECT_TRUE(w->closed()) << "the moved-from writer holds nothing";
+    const auto s = tone(4800, 1);
+    ASSERT_TRUE(moved.write(s.data(), 4800).has_value());
+    auto im = Importer::create(dir.path / "src.wav", dir.path / "c.caf", dir.path / "c.peaks");
+    ASSERT_FALSE(im.has_value()) << "the unclosed writer's file is not a WAV yet";
+  }  // the moved writer closes the file when it goes
+  {
+    auto im = Importer::create(dir.path / "src.wav", dir.path / "c.caf", dir.path / "c.peaks");
+    ASSERT_TRUE(im.has_value());
+    kept.emplace(std::move(*im));
+    EXPECT_TRUE(im->finished());
+  }  // the moved-from importer removes nothing
+  EXPECT_TRUE(fs::exists(dir.path / "c.caf"));
+  while (kept->step(65536).value().more) {
+  }
+  EXPECT_EQ(kept->finish(true).value(), 4800);
+  EXPECT_EQ(Decoder::open(dir.path / "c.caf")->channels, 1);
 }
 
 TEST(MeterWrappers, MeterLimiterRoomAndAligner) {
@@ -152,22 +180,22 @@ TEST(VoiceWrappers, IsolateThenProcess) {
   {
     auto w = FileWriter::open(dir.path / "voice.wav", FileWriter::Kind::Wav(), 1);
     const auto s = tone(48000, 1);
-    ASSERT_TRUE((*w)->write(s.data(), 48000).has_value());
+    ASSERT_TRUE(w->write(s.data(), 48000).has_value());
   }
   auto im = Importer::create(dir.path / "voice.wav", dir.path / "take.caf", dir.path / "take.peaks");
   ASSERT_TRUE(im.has_value());
-  while ((*im)->step(65536).value().more) {
+  while (im->step(65536).value().more) {
   }
-  ASSERT_TRUE((*im)->finish(true).has_value());
+  ASSERT_TRUE(im->finish(true).has_value());
 
   auto iso = Isolation::create(dir.path / "take.caf", dir.path / "clean.caf");
   ASSERT_TRUE(iso.has_value());
-  EXPECT_EQ((*iso)->frames, 48000);
+  EXPECT_EQ(iso->frames, 48000);
   Isolation::Step step{true, 0};
-  while (step.more) step = (*iso)->step(65536).value();
+  while (step.more) step = iso->step(65536).value();
   EXPECT_EQ(step.done, 48000);
-  EXPECT_TRUE((*iso)->finish(true).has_value());
-  EXPECT_EQ((*iso)->finish(true).error(), AudioError::state);
+  EXPECT_TRUE(iso->finish(true).has_value());
+  EXPECT_EQ(iso->finish(true).error(), AudioError::state);
 
   const VoiceSteps steps{500, 500, 500, 500, 500, 500, 500, -2000};
   EXPECT_EQ(VoiceProcessor::create(dir.path / "take.caf", std::nullopt, steps, dir.path / "out.caf").error(),
@@ -175,9 +203,9 @@ TEST(VoiceWrappers, IsolateThenProcess) {
   auto vp = VoiceProcessor::create(dir.path / "take.caf", dir.path / "clean.caf", steps, dir.path / "out.caf");
   ASSERT_TRUE(vp.has_value());
   VoiceProcessor::Step s{true, 0};
-  while (s.more) s = (*vp)->step(30000).value();
+  while (s.more) s = vp->step(30000).value();
   EXPECT_EQ(s.done, 96000);
-  auto readings = (*vp)->finish(true);
+  auto readings = vp->finish(true);
   ASSERT_TRUE(readings.has_value());
   EXPECT_EQ(readings->before.frames, 48000);
   EXPECT_EQ(readings->after.frames, 48000);
@@ -186,7 +214,7 @@ TEST(VoiceWrappers, IsolateThenProcess) {
     // Released unfinished: the output is removed.
     auto abandoned = Isolation::create(dir.path / "take.caf", dir.path / "gone.caf");
     ASSERT_TRUE(abandoned.has_value());
-    ASSERT_TRUE((*abandoned)->step(4096).has_value());
+    ASSERT_TRUE(abandoned->step(4096).has_value());
   }
   EXPECT_FALSE(fs::exists(dir.path / "gone.caf"));
 }

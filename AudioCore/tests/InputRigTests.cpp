@@ -11,10 +11,10 @@ using Input = InputRig::Input;
 TEST(InputRig, OneDeviceNeedsNoRig) {
   auto rig = InputRig::make({Input::device("X", 0), Input::device("X", 1)});
   ASSERT_TRUE(rig.has_value());
-  EXPECT_EQ((*rig)->deviceUID, "X");
-  EXPECT_EQ((*rig)->channels, (std::vector<std::int64_t>{0, 1}));
-  EXPECT_EQ((*rig)->aggregate, nullptr);
-  EXPECT_EQ((*rig)->taps, 0);
+  EXPECT_EQ(rig->deviceUID, "X");
+  EXPECT_EQ(rig->channels, (std::vector<std::int64_t>{0, 1}));
+  EXPECT_EQ(rig->aggregate(), nullptr);
+  EXPECT_EQ(rig->taps, 0);
 }
 
 TEST(InputRig, ArgumentsAreCheckedBeforeAnythingIsMade) {

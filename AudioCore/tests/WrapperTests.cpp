@@ -48,9 +48,9 @@ TEST(Wrappers, SourcesRendererPeaksAndRecovery) {
 
   auto p = AudioCore::Peaks::open(peaks);
   ASSERT_TRUE(p.has_value());
-  EXPECT_EQ((*p)->blocks, 3);
+  EXPECT_EQ(p->blocks, 3);
   float pair[2];
-  (*p)->read(0, 3, 1, pair);
+  p->read(0, 3, 1, pair);
   EXPECT_FLOAT_EQ(pair[1], 1.0f);
   EXPECT_EQ(AudioCore::Peaks::open(dir.path / "missing.peaks").error(), AudioError::io);
 

@@ -102,11 +102,11 @@ std::expected<double, ExportError> encodingLoss(AudioCore::Renderer& renderer, s
   if (!writer) return std::unexpected(ExportError::audioError(writer.error()));
   for (std::int64_t done = 0; done < n;) {
     const std::int64_t frames = std::min<std::int64_t>(block, n - done);
-    if (auto written = failed((*writer)->write(limited + done * 2, frames)); !written)
+    if (auto written = failed(writer->write(limited + done * 2, frames)); !written)
       return std::unexpected(written.error());
     done += frames;
   }
-  if (auto closed = failed((*writer)->close()); !closed) return std::unexpected(closed.error());
+  if (auto closed = failed(writer->close()); !closed) return std::unexpected(closed.error());
   auto encoded = measureFile(probe);
   if (!encoded) return std::unexpected(encoded.error());
   return encoded->integrated - meter.result().integrated;
@@ -115,14 +115,14 @@ std::expected<double, ExportError> encodingLoss(AudioCore::Renderer& renderer, s
 std::expected<AudioCore::Loudness, ExportError> measureFile(const fs::path& file, std::stop_token stop) {
   auto decoder = AudioCore::Decoder::open(file);
   if (!decoder) return std::unexpected(ExportError::audioError(decoder.error()));
-  const int channels = std::clamp((*decoder)->channels, 1, 2);
+  const int channels = std::clamp(decoder->channels, 1, 2);
   AudioCore::Meter meter(channels);
   std::vector<float> samples(static_cast<std::size_t>(block) * static_cast<std::size_t>(channels));
   // The meter works on its own thread while the next blocks are decoded.
   BlockPipe pipe(metering(meter), block, channels);
   for (;;) {
     if (stop.stop_requested()) return std::unexpected(ExportError::cancel());
-    auto read = (*decoder)->read(samples.data(), block);
+    auto read = decoder->read(samples.data(), block);
     if (!read) return std::unexpected(ExportError::audioError(read.error()));
     if (*read == 0) break;
     (void)pipe.push(samples.data(), *read);
@@ -164,7 +164,7 @@ std::expected<ExportReport, ExportError> written(AudioCore::Renderer& renderer, 
     if (!opened) return std::unexpected(ExportError::audioError(opened.error()));
     auto& writer = *opened;
     // The encoder works on its own thread while the next blocks are rendered and limited.
-    BlockPipe pipe([&](const float* samples, std::int64_t frames) { return failed(writer->write(samples, frames)); },
+    BlockPipe pipe([&](const float* samples, std::int64_t frames) { return failed(writer.write(samples, frames)); },
                    block);
     auto pass_ = limit(
         renderer, length, *limiter,
@@ -173,7 +173,7 @@ std::expected<ExportReport, ExportError> written(AudioCore::Renderer& renderer, 
     // A failed write came before anything that stopped the pass later, so it is the one reported.
     if (auto drained = pipe.finish(); !drained) return std::unexpected(drained.error());
     if (!pass_) return std::unexpected(pass_.error());
-    if (auto closed = failed(writer->close()); !closed) return std::unexpected(closed.error());
+    if (auto closed = failed(writer.close()); !closed) return std::unexpected(closed.error());
     auto read = measureFile(partial, stop);
     if (!read) return std::unexpected(read.error());
     measured = *read;

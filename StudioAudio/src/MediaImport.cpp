@@ -74,20 +74,20 @@ std::expected<Source, ImportError> importAudio(const fs::path& from, const Vezuv
   // Released unfinished, the importer removes its files.
   auto& importer = *created;
 
-  const double whole = static_cast<double>(std::max<std::int64_t>(importer->estimatedFrames, 1));
+  const double whole = static_cast<double>(std::max<std::int64_t>(importer.estimatedFrames, 1));
   for (;;) {
     if (stop.stop_requested()) {
-      (void)importer->finish(false);
+      (void)importer.finish(false);
       return std::unexpected(ImportError::cancel());
     }
-    auto step = importer->step(importStepFrames);
+    auto step = importer.step(importStepFrames);
     if (!step) return std::unexpected(ImportError::fromAudio(step.error()));
     if (progress) progress(std::min(static_cast<double>(step->done) / whole, 1.0));
     if (!step->more) break;
   }
-  auto frames = importer->finish(true);
+  auto frames = importer.finish(true);
   if (!frames) return std::unexpected(ImportError::fromAudio(frames.error()));
-  const int channels = importer->channels;
+  const int channels = importer.channels;
 
   std::optional<Source::Video> video;
   if (picture && hasPicture(from)) {

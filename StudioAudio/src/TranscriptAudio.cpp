@@ -22,14 +22,14 @@ std::expected<void, AudioError> write(const VezuveVor::Source& source, const Vez
 
   auto decoder = AudioCore::Decoder::open(*file);
   if (!decoder) return std::unexpected(decoder.error());
-  const int channels = std::clamp((*decoder)->channels, 1, 2);
+  const int channels = std::clamp(decoder->channels, 1, 2);
 
   auto opened = AudioCore::FileWriter::open(destination, AudioCore::FileWriter::Kind::M4a(bitrate), 1);
   if (!opened) return std::unexpected(opened.error());
   auto& writer = *opened;
 
   auto abandon = [&](AudioError error) -> std::expected<void, AudioError> {
-    (void)writer->close();
+    (void)writer.close();
     fs::remove(destination, ignored);
     return std::unexpected(error);
   };
@@ -41,7 +41,7 @@ std::expected<void, AudioError> write(const VezuveVor::Source& source, const Vez
   const double frames = source.frames > 0 ? static_cast<double>(source.frames) : 1.0;
   std::int64_t written = 0;
   for (;;) {
-    auto read = (*decoder)->read(samples.data(), blockFrames);
+    auto read = decoder->read(samples.data(), blockFrames);
     if (!read) return abandon(read.error());
     if (*read == 0) break;
     const float* block = samples.data();
@@ -49,12 +49,12 @@ std::expected<void, AudioError> write(const VezuveVor::Source& source, const Vez
       for (std::int64_t i = 0; i < *read; ++i) mono[i] = (samples[2 * i] + samples[2 * i + 1]) * 0.5f;
       block = mono.data();
     }
-    if (auto wrote = writer->write(block, *read); !wrote) return abandon(wrote.error());
+    if (auto wrote = writer.write(block, *read); !wrote) return abandon(wrote.error());
     written += *read;
     if (written % reportEvery == 0 && progress) progress(std::min(1.0, static_cast<double>(written) / frames));
   }
   // A failed close has closed the writer already.
-  if (auto closed = writer->close(); !closed) {
+  if (auto closed = writer.close(); !closed) {
     fs::remove(destination, ignored);
     return std::unexpected(closed.error());
   }

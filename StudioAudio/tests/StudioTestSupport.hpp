@@ -68,11 +68,11 @@ inline bool makeTake(const fs::path& wav, const fs::path& caf, const fs::path& p
   auto importer = AudioCore::Importer::create(wav, caf, peaks);
   if (!importer) return false;
   for (;;) {
-    auto step = (*importer)->step(65536);
+    auto step = importer->step(65536);
     if (!step) return false;
     if (!step->more) break;
   }
-  return (*importer)->finish(true).has_value();
+  return importer->finish(true).has_value();
 }
 
 // A take of the samples at `caf` (peaks beside it).

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "AudioCore/AudioCore.hpp"
+#include "AudioCore/Handle.hpp"
 #include "AudioCore/Sources.hpp"
 #include "cv_align.h"
 
@@ -22,16 +23,13 @@ struct Alignment {
 class Aligner {
  public:
   explicit Aligner(std::shared_ptr<Sources> sources);
-  ~Aligner();
-  Aligner(const Aligner&) = delete;
-  Aligner& operator=(const Aligner&) = delete;
 
   std::expected<void, AudioError> add(std::uint32_t slot);
   // nullopt when the recordings do not line up.
   std::expected<std::optional<Alignment>, AudioError> pair(std::uint32_t a, std::uint32_t b);
 
  private:
-  cv_aligner* raw_;
+  Handle<cv_aligner, &cv_aligner_destroy> raw_;
   std::shared_ptr<Sources> sources_;
 };
 

@@ -13,6 +13,7 @@
 
 #include "AudioCore/AudioCore.hpp"
 #include "AudioCore/CaptureState.hpp"
+#include "AudioCore/Handle.hpp"
 #include "cv_capture.h"
 
 namespace AudioCore {
@@ -22,14 +23,11 @@ class Capture {
   static constexpr int maxSources = CV_CAPTURE_MAX_SOURCES;
 
   // The device with this UID (none: the default input) and its zero-based channels.
-  static std::expected<std::unique_ptr<Capture>, AudioError> open(std::optional<std::string> deviceUID,
-                                                                  const std::vector<std::int64_t>& channels);
-  // A fake capture; a refused creation stops the program.
-  static std::unique_ptr<Capture> fake(std::int64_t cycle, std::int64_t sources);
   // The handle is destroyed on the let-go queue: the caller never waits for the device.
-  ~Capture();
-  Capture(const Capture&) = delete;
-  Capture& operator=(const Capture&) = delete;
+  static std::expected<Capture, AudioError> open(std::optional<std::string> deviceUID,
+                                                 const std::vector<std::int64_t>& channels);
+  // A fake capture; a refused creation stops the program.
+  static Capture fake(std::int64_t cycle, std::int64_t sources);
 
   void open();
   // Both return once the recorder thread has handled the request. Call them from a
@@ -51,11 +49,13 @@ class Capture {
   // How the waits pause between state reads (2 ms); tests may shorten it.
   std::function<void()> pause = &pauseBriefly;
 
-  cv_capture* const raw;
-  const int sources;
+  cv_capture* raw() const { return raw_.get(); }
+  int sources;
 
  private:
+  static void letGo(cv_capture* raw);
   Capture(cv_capture* raw, int sources);
+  Handle<cv_capture, &Capture::letGo> raw_;
   cv_capture_state settled(cv_capture_phase after) const;
   static void pauseBriefly();
 };

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "AudioCore/AudioCore.hpp"
+#include "AudioCore/Handle.hpp"
 #include "cv_files.h"
 
 namespace AudioCore {
@@ -13,19 +14,17 @@ namespace AudioCore {
 class Decoder {
  public:
   // `io` for a missing file, `format` for anything that cannot be decoded.
-  static std::expected<std::unique_ptr<Decoder>, AudioError> open(const std::filesystem::path& file);
-  ~Decoder();
-  Decoder(const Decoder&) = delete;
-  Decoder& operator=(const Decoder&) = delete;
+  static std::expected<Decoder, AudioError> open(const std::filesystem::path& file);
 
   // Frames decoded into `samples` (frames × channels floats); 0 at the end of the file.
   std::expected<std::int64_t, AudioError> read(float* samples, std::int64_t frames);
 
-  cv_decoder* const raw;
-  const int channels;
+  cv_decoder* raw() const { return raw_.get(); }
+  int channels;
 
  private:
   Decoder(cv_decoder* raw, int channels);
+  Handle<cv_decoder, &cv_decoder_close> raw_;
 };
 
 }  // namespace AudioCore

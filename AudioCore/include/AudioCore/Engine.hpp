@@ -9,6 +9,7 @@
 #include "AudioCore/Arrangement.hpp"
 #include "AudioCore/AudioCore.hpp"
 #include "AudioCore/EngineState.hpp"
+#include "AudioCore/Handle.hpp"
 #include "AudioCore/Sources.hpp"
 #include "cv_output.h"
 
@@ -21,13 +22,13 @@ class Engine {
   using MainExecutor = std::function<void(std::function<void()>)>;
 
   // The default output device; `device` when none can be opened.
-  static std::expected<std::unique_ptr<Engine>, AudioError> open(std::shared_ptr<Sources> sources,
-                                                                 MainExecutor main = {});
+  static std::expected<Engine, AudioError> open(std::shared_ptr<Sources> sources, MainExecutor main = {});
   // A fake engine without a device, driven by cycle(); cannot fail.
-  static std::unique_ptr<Engine> fake(std::shared_ptr<Sources> sources, MainExecutor main = {});
+  static Engine fake(std::shared_ptr<Sources> sources, MainExecutor main = {});
+  // A moved engine takes its wake along: `onWake` of the new owner is called.
+  Engine(Engine&& other) noexcept;
+  Engine& operator=(Engine&&) = delete;
   ~Engine();
-  Engine(const Engine&) = delete;
-  Engine& operator=(const Engine&) = delete;
 
   void submit(const Arrangement& arrangement);
   void seek(std::int64_t frame);
@@ -45,13 +46,14 @@ class Engine {
   // Called on the main thread when the engine has news; read state() to re-arm it.
   std::function<void()> onWake;
 
-  cv_engine* const raw;
-  const std::shared_ptr<Sources> sources;
+  cv_engine* raw() const { return raw_.get(); }
+  std::shared_ptr<Sources> sources;
 
  private:
   struct WakeBox;
   Engine(cv_engine* raw, std::shared_ptr<Sources> sources, MainExecutor main);
   std::shared_ptr<WakeBox> box;
+  Handle<cv_engine, &cv_engine_destroy> raw_;
 };
 
 }  // namespace AudioCore

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "AudioCore/AudioCore.hpp"
+#include "AudioCore/Handle.hpp"
 #include "cv_files.h"
 
 namespace AudioCore {
@@ -22,22 +23,20 @@ class FileWriter {
     bool operator==(const Kind&) const = default;
   };
 
-  static std::expected<std::unique_ptr<FileWriter>, AudioError> open(const std::filesystem::path& file, Kind kind,
-                                                                     std::int64_t channels);
-  // A writer never closed is closed here, so the file is still finished.
-  ~FileWriter();
-  FileWriter(const FileWriter&) = delete;
-  FileWriter& operator=(const FileWriter&) = delete;
+  // A writer never closed is closed when it goes, so the file is still finished.
+  static std::expected<FileWriter, AudioError> open(const std::filesystem::path& file, Kind kind,
+                                                    std::int64_t channels);
 
   std::expected<void, AudioError> write(const float* samples, std::int64_t frames);
   // Finishes the file; a second call is `state` and never reaches the freed writer.
   std::expected<void, AudioError> close();
 
-  bool closed() const { return raw_ == nullptr; }
+  bool closed() const { return !raw_; }
 
  private:
+  static void closeQuietly(cv_writer* raw) { cv_writer_close(raw); }
   explicit FileWriter(cv_writer* raw) : raw_(raw) {}
-  cv_writer* raw_;
+  Handle<cv_writer, &FileWriter::closeQuietly> raw_;
 };
 
 }  // namespace AudioCore

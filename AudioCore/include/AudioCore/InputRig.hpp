@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AudioCore/AudioCore.hpp"
+#include "AudioCore/Handle.hpp"
 #include "cv_capture.h"
 
 namespace AudioCore {
@@ -29,15 +30,13 @@ class InputRig {
 
   static inline const std::string uidPrefix = "app.corvane.sources.";
 
-  static std::expected<std::unique_ptr<InputRig>, AudioError> make(const std::vector<Input>& inputs);
   // What the rig made is torn down on the let-go queue, after captures released before it.
-  ~InputRig();
-  InputRig(const InputRig&) = delete;
-  InputRig& operator=(const InputRig&) = delete;
+  static std::expected<InputRig, AudioError> make(const std::vector<Input>& inputs);
 
   std::string deviceUID;
   std::vector<std::int64_t> channels;
-  cv_rig* aggregate = nullptr;  // null when the inputs name one device and no application
+  // Null when the inputs name one device and no application.
+  cv_rig* aggregate() const { return aggregate_.get(); }
   int taps = 0;                 // application channels of the aggregate
 
   // The numbering: each member's offset is the running total of the members' input
@@ -49,7 +48,9 @@ class InputRig {
       const std::vector<int>& memberChannels, std::int64_t actualChannels);
 
  private:
+  static void letGo(cv_rig* raw);
   InputRig() = default;
+  Handle<cv_rig, &InputRig::letGo> aggregate_;
 };
 
 // Other applications' output streams, from which the record screen offers sources.

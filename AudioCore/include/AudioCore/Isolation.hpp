@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "AudioCore/AudioCore.hpp"
+#include "AudioCore/Handle.hpp"
 #include "cv_isolate.h"
 
 namespace AudioCore {
@@ -17,23 +18,20 @@ class Isolation {
     std::int64_t done;
   };
 
-  static std::expected<std::unique_ptr<Isolation>, AudioError> create(const std::filesystem::path& from,
+  static std::expected<Isolation, AudioError> create(const std::filesystem::path& from,
                                                                       const std::filesystem::path& to);
   // A job never finished is ended without keeping its output.
-  ~Isolation();
-  Isolation(const Isolation&) = delete;
-  Isolation& operator=(const Isolation&) = delete;
 
   std::expected<Step, AudioError> step(std::int64_t frames);
   std::expected<void, AudioError> finish(bool keep);
 
-  const std::int64_t frames;
-  bool finished() const { return finished_; }
+  std::int64_t frames;
+  bool finished() const { return !raw_; }
 
  private:
-  Isolation(cv_isolate* raw, std::int64_t frames) : frames(frames), raw_(raw) {}
-  cv_isolate* raw_;
-  bool finished_ = false;
+  static void abandon(cv_isolate* raw) { cv_isolate_end(raw, false); }
+  Isolation(cv_isolate* raw, std::int64_t count) : frames(count), raw_(raw) {}
+  Handle<cv_isolate, &Isolation::abandon> raw_;
 };
 
 }  // namespace AudioCore

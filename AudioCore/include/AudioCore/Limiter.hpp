@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "AudioCore/AudioCore.hpp"
+#include "AudioCore/Handle.hpp"
 #include "cv_limiter.h"
 
 namespace AudioCore {
@@ -11,15 +12,15 @@ namespace AudioCore {
 class Limiter {
  public:
   Limiter(std::int64_t channels, float gain, float ceiling);
-  ~Limiter();
-  Limiter(const Limiter&) = delete;
-  Limiter& operator=(const Limiter&) = delete;
 
-  std::int64_t latency() const { return cv_limiter_latency(raw); }
+  std::int64_t latency() const { return cv_limiter_latency(raw()); }
   // output may be input.
   void process(const float* input, float* output, std::int64_t frames);
 
-  cv_limiter* const raw;
+  cv_limiter* raw() const { return raw_.get(); }
+
+ private:
+  Handle<cv_limiter, &cv_limiter_destroy> raw_;
 };
 
 }  // namespace AudioCore

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "AudioCore/AudioCore.hpp"
+#include "AudioCore/Handle.hpp"
 #include "AudioCore/Loudness.hpp"
 
 namespace AudioCore {
@@ -11,14 +12,14 @@ class Meter {
  public:
   // channels 0 or 1 measure mono, more stereo; outside 0 ... 2³² − 1 stops the program.
   explicit Meter(std::int64_t channels);
-  ~Meter();
-  Meter(const Meter&) = delete;
-  Meter& operator=(const Meter&) = delete;
 
   void add(const float* samples, std::int64_t frames);
   Loudness result() const;
 
-  cv_meter* const raw;
+  cv_meter* raw() const { return raw_.get(); }
+
+ private:
+  Handle<cv_meter, &cv_meter_destroy> raw_;
 };
 
 }  // namespace AudioCore

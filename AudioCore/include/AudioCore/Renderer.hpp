@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "AudioCore/Arrangement.hpp"
+#include "AudioCore/Handle.hpp"
 #include "AudioCore/Sources.hpp"
 #include "cv_render.h"
 
@@ -12,16 +13,16 @@ namespace AudioCore {
 class Renderer {
  public:
   Renderer(std::shared_ptr<Sources> sources, const Arrangement& arrangement);
-  ~Renderer();
-  Renderer(const Renderer&) = delete;
-  Renderer& operator=(const Renderer&) = delete;
 
   // `frames` stereo frames from timeline frame `from`; returns the read errors so far.
   std::int64_t render(std::int64_t from, std::int64_t frames, float* out);
   void render(std::int64_t from, std::int64_t frames, std::int64_t block, float* out);
 
-  cv_renderer* const raw;
-  const std::shared_ptr<Sources> sources;
+  cv_renderer* raw() const { return raw_.get(); }
+  std::shared_ptr<Sources> sources;
+
+ private:
+  Handle<cv_renderer, &cv_renderer_destroy> raw_;
 };
 
 }  // namespace AudioCore

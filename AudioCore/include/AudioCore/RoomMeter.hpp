@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "AudioCore/AudioCore.hpp"
+#include "AudioCore/Handle.hpp"
 #include "cv_room.h"
 
 namespace AudioCore {
@@ -21,15 +22,15 @@ struct RoomReading {
 class RoomMeter {
  public:
   RoomMeter();
-  ~RoomMeter();
-  RoomMeter(const RoomMeter&) = delete;
-  RoomMeter& operator=(const RoomMeter&) = delete;
 
   void quiet(const float* samples, std::int64_t frames);
   void voice(const float* samples, std::int64_t frames);
   RoomReading result() const;
 
-  cv_room* const raw;
+  cv_room* raw() const { return raw_.get(); }
+
+ private:
+  Handle<cv_room, &cv_room_destroy> raw_;
 };
 
 }  // namespace AudioCore

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "AudioCore/AudioCore.hpp"
+#include "AudioCore/Handle.hpp"
 #include "cv_sources.h"
 
 namespace AudioCore {
@@ -13,15 +14,15 @@ namespace AudioCore {
 class Sources {
  public:
   Sources();
-  ~Sources();
-  Sources(const Sources&) = delete;
-  Sources& operator=(const Sources&) = delete;
 
   std::expected<void, AudioError> open(std::uint32_t slot, const std::filesystem::path& file);
   std::int64_t frames(std::uint32_t slot) const;
   std::uint32_t channels(std::uint32_t slot) const;
 
-  cv_sources* const raw;
+  cv_sources* raw() const { return raw_.get(); }
+
+ private:
+  Handle<cv_sources, &cv_sources_destroy> raw_;
 };
 
 }  // namespace AudioCore

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "AudioCore/AudioCore.hpp"
+#include "AudioCore/Handle.hpp"
 #include "AudioCore/Loudness.hpp"
 #include "cv_studio.h"
 
@@ -29,23 +30,20 @@ class VoiceProcessor {
     Loudness before, after;
   };
 
-  static std::expected<std::unique_ptr<VoiceProcessor>, AudioError> create(
+  static std::expected<VoiceProcessor, AudioError> create(
       const std::filesystem::path& recording, const std::optional<std::filesystem::path>& isolated,
       const VoiceSteps& steps, const std::filesystem::path& to);
-  ~VoiceProcessor();
-  VoiceProcessor(const VoiceProcessor&) = delete;
-  VoiceProcessor& operator=(const VoiceProcessor&) = delete;
 
   std::expected<Step, AudioError> step(std::int64_t frames);
   std::expected<Readings, AudioError> finish(bool keep);
 
-  const std::int64_t frames;
-  bool finished() const { return finished_; }
+  std::int64_t frames;
+  bool finished() const { return !raw_; }
 
  private:
-  VoiceProcessor(cv_studio* raw, std::int64_t frames) : frames(frames), raw_(raw) {}
-  cv_studio* raw_;
-  bool finished_ = false;
+  static void abandon(cv_studio* raw) { cv_studio_end(raw, false, nullptr, nullptr); }
+  VoiceProcessor(cv_studio* raw, std::int64_t count) : frames(count), raw_(raw) {}
+  Handle<cv_studio, &VoiceProcessor::abandon> raw_;
 };
 
 }  // namespace AudioCore

@@ -16,11 +16,11 @@ std::expected<std::filesystem::path, AudioCore::AudioError> as_take(const std::f
   auto importer = AudioCore::Importer::create(file, audio, folder / (std::string(name) + ".peaks"));
   if (!importer) return std::unexpected(importer.error());
   for (;;) {
-    auto step = (*importer)->step(1 << 20);
+    auto step = importer->step(1 << 20);
     if (!step) return std::unexpected(step.error());
     if (!step->more) break;
   }
-  if (auto done = (*importer)->finish(true); !done) return std::unexpected(done.error());
+  if (auto done = importer->finish(true); !done) return std::unexpected(done.error());
   return audio;
 }
 

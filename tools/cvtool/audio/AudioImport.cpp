@@ -47,11 +47,11 @@ int run(std::span<const std::string> args) {
   std::signal(SIGINT, on_interrupt);
   std::signal(SIGTERM, on_interrupt);
   AudioCore::Importer::Step step{true, 0};
-  const std::int64_t estimate = (*importer)->estimatedFrames;
+  const std::int64_t estimate = importer->estimatedFrames;
   while (step.more && !cancelled) {
-    auto s = (*importer)->step(65536);
+    auto s = importer->step(65536);
     if (!s) {
-      (*importer)->finish(false);
+      importer->finish(false);
       std::fprintf(stderr, "\ncvtool: %s: %s\n", in.c_str(), cvtool_audio::describe(s.error()));
       return 1;
     }
@@ -61,11 +61,11 @@ int run(std::span<const std::string> args) {
   }
   if (estimate > 0) std::fputc('\n', stderr);
   if (cancelled) {
-    (*importer)->finish(false);
+    importer->finish(false);
     std::fputs("cvtool: import cancelled; nothing was kept\n", stderr);
     return 130;
   }
-  auto frames = (*importer)->finish(true);
+  auto frames = importer->finish(true);
   if (!frames) {
     fs::remove(audioPart, ec);
     fs::remove(peaksPart, ec);
@@ -82,7 +82,7 @@ int run(std::span<const std::string> args) {
     return 1;
   }
   std::printf("id: %s\nfile: media/%s.caf\npeaks: peaks/%s.peaks\nchannels: %d\nframes: %lld\nseconds: %.3f\n",
-              id.c_str(), id.c_str(), id.c_str(), (*importer)->channels, static_cast<long long>(*frames),
+              id.c_str(), id.c_str(), id.c_str(), importer->channels, static_cast<long long>(*frames),
               static_cast<double>(*frames) / 48000.0);
   return 0;
 }

@@ -27,11 +27,11 @@ int run(std::span<const std::string> args) {
     std::fprintf(stderr, "cvtool: %s: %s\n", args[0].c_str(), cvtool_audio::describe(decoder.error()));
     return 1;
   }
-  const int channels = (*decoder)->channels;
+  const int channels = decoder->channels;
   AudioCore::Meter meter(channels);
   std::vector<float> buffer(65536 * static_cast<std::size_t>(channels));
   for (;;) {
-    auto got = (*decoder)->read(buffer.data(), 65536);
+    auto got = decoder->read(buffer.data(), 65536);
     if (!got) {
       std::fprintf(stderr, "cvtool: %s: %s\n", args[0].c_str(), cvtool_audio::describe(got.error()));
       return 1;

@@ -24,7 +24,7 @@ int run(std::span<const std::string> args) {
     std::fputs("cvtool: the default output cannot be opened (is PipeWire running?)\n", stderr);
     return 1;
   }
-  auto& e = **engine;
+  auto& e = *engine;
   e.submit(plan->arrangement);
   // Wait for the arrangement to take effect before starting.
   for (int i = 0; i < 200 && e.state().takeovers == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));

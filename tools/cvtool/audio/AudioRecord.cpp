@@ -59,8 +59,8 @@ int run(std::span<const std::string> args) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
 
-  std::unique_ptr<AudioCore::InputRig> rig;
-  std::unique_ptr<AudioCore::Capture> capture;
+  std::optional<AudioCore::InputRig> rig;
+  std::optional<AudioCore::Capture> capture;
   if (fake) {
     capture = AudioCore::Capture::fake(512, std::max<std::int64_t>(1, static_cast<std::int64_t>(inputs.size())));
   } else {

@@ -46,7 +46,7 @@ int run(std::span<const std::string> args) {
     std::fprintf(stderr, "cvtool: %s: %s\n", in.c_str(), cvtool_audio::describe(decoder.error()));
     return 1;
   }
-  const int channels = (*decoder)->channels;
+  const int channels = decoder->channels;
   const fs::path part = cvtool_audio::part_beside(out);
   std::error_code ec;
   auto writer = FileWriter::open(part, kind, channels);
@@ -58,11 +58,11 @@ int run(std::span<const std::string> args) {
   std::vector<float> buffer(65536 * static_cast<std::size_t>(channels));
   std::int64_t total = 0;
   for (;;) {
-    auto got = (*decoder)->read(buffer.data(), 65536);
+    auto got = decoder->read(buffer.data(), 65536);
     std::expected<void, AudioCore::AudioError> wrote;
-    if (got && *got > 0) wrote = (*writer)->write(buffer.data(), *got);
+    if (got && *got > 0) wrote = writer->write(buffer.data(), *got);
     if (!got || !wrote) {
-      (*writer)->close();
+      writer->close();
       fs::remove(part, ec);
       const auto error = !got ? got.error() : wrote.error();
       std::fprintf(stderr, "cvtool: %s\n",
@@ -73,7 +73,7 @@ int run(std::span<const std::string> args) {
     if (*got == 0) break;
     total += *got;
   }
-  if (auto closed = (*writer)->close(); !closed) {
+  if (auto closed = writer->close(); !closed) {
     fs::remove(part, ec);
     std::fprintf(stderr, "cvtool: %s: %s\n", out.c_str(), cvtool_audio::describe(closed.error()));
     return 1;
