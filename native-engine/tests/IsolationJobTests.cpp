@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 
+#include "IsolationMeasures.hpp"
 #include "SignalSupport.hpp"
 #include "TakeSupport.hpp"
 #include "cv_caf.h"
@@ -63,16 +64,7 @@ struct FakeClock {
   }
 };
 
-std::vector<float> read_take(const std::string& path) {
-  std::uint32_t channels = 0;
-  std::int64_t frames = 0;
-  int known = 0;
-  if (cv_take_info(path.c_str(), &channels, &frames, &known) != CV_OK) return {};
-  const auto bytes = cvtest::bytes(path);
-  std::vector<float> out(static_cast<std::size_t>(frames));
-  std::memcpy(out.data(), bytes.data() + bytes.size() - out.size() * 4, out.size() * 4);
-  return out;
-}
+using cviso::read_take;
 
 Signal speechlike(double seconds, unsigned seed) {
   Signal s = cvsig::pink(seconds, -40, 1, seed);

@@ -1,32 +1,66 @@
-// The spectral isolator on speech (espeak-ng) in pink noise: SNR gain, kept speech and
-// spectral distance to the clean voice, beside ffmpeg's afftdn on the same input.
+// The isolation job on speech (espeak-ng) in noise, scored against the clean voice: SNR
+// after the best single gain, segmental SNR and log-spectral distance, beside ffmpeg's
+// afftdn on the same input. The floors sit well below what the quality benchmark
+// (bench/engine/engine_isolate_quality.sh) reports, so only a real loss trips them.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "IsolationMeasures.hpp"
-#include "TakeSupport.hpp"
-#include "voice/SpectralSuppressor.hpp"
 
-class IsolationQuality : public ::testing::TestWithParam<double> {};
+namespace {
 
-TEST_P(IsolationQuality, RaisesSnrAndKeepsTheVoice) {
-  const cvsig::Signal speech = cvtake::speech(cvtake::kSpeechText);
-  if (speech.samples.empty()) GTEST_SKIP() << "espeak-ng is not installed";
-  const double snr = GetParam();
-  const auto mix = cviso::mix_at(speech.samples, snr, 17);
-  const auto r = cviso::measure_suppressor(mix);
-  std::printf("input SNR %.1f dB: SNR gain %.1f dB, voice kept %.1f dB, spectral distance %.1f -> %.1f dB\n", snr,
-              r.snrGain, r.voiceChange, r.distanceBefore, r.distanceAfter);
-  EXPECT_GE(r.snrGain, 10.0);
-  EXPECT_GT(r.voiceChange, -4.0);  // the voice itself is lowered little
-  EXPECT_LT(r.distanceAfter, r.distanceBefore);
+struct Case {
+  const char* name;
+  cviso::Noise noise;
+  double snr;      // input SNR, dB; infinite for the clean voice alone
+  double minimum;  // least output SNR, dB
+};
+
+const std::vector<float>& voice() {
+  static const std::vector<float> v = cviso::spoken(24.0);
+  return v;
+}
+
+class IsolationQuality : public ::testing::TestWithParam<Case> {};
+
+TEST_P(IsolationQuality, CleanerThanTheInputAndThanAfftdn) {
+  if (voice().empty()) GTEST_SKIP() << "espeak-ng is not installed";
+  const Case c = GetParam();
+  const bool quiet = !std::isfinite(c.snr);
+  const auto mix = cviso::mix_at(voice(), quiet ? std::vector<float>{} : cviso::noise(c.noise, voice().size(), 17), c.snr);
+  const auto out = cviso::isolate(mix.mixed);
+  ASSERT_EQ(out.size(), mix.voice.size());
+  // Scored as it comes out: lined up with the take, so no lag is searched.
+  const auto ours = cviso::score(mix.voice, out);
+  std::printf("%s: SNR %.1f dB, segmental %.1f dB, distance %.2f dB, level %+.2f dB\n", c.name, ours.snr, ours.segmental,
+              ours.distance, ours.level);
+  EXPECT_GE(ours.snr, c.minimum);
+  if (quiet) {
+    EXPECT_GT(ours.level, -1.0) << "the voice alone is hardly lowered";
+    return;
+  }
+  const auto before = cviso::score(mix.voice, mix.mixed);
+  EXPECT_GT(ours.segmental, before.segmental);
+  EXPECT_LT(ours.distance, before.distance);
   if (cvtest::have_program("ffmpeg")) {
-    const double afftdn = cviso::afftdn_distance(mix);
-    std::printf("ffmpeg afftdn spectral distance %.1f dB\n", afftdn);
-    EXPECT_LT(r.distanceAfter, afftdn + 1.0) << "not further from the voice than afftdn";
+    const auto theirs = cviso::ffmpeg_filter(mix.mixed);
+    ASSERT_FALSE(theirs.empty());
+    const auto afftdn = cviso::score(mix.voice, theirs, cviso::best_lag(mix.voice, theirs, 4096));
+    std::printf("  afftdn: SNR %.1f dB, segmental %.1f dB, distance %.2f dB\n", afftdn.snr, afftdn.segmental,
+                afftdn.distance);
+    EXPECT_GT(ours.snr, afftdn.snr);
+    EXPECT_GT(ours.segmental, afftdn.segmental);
+    EXPECT_LT(ours.distance, afftdn.distance + 0.5);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Snr, IsolationQuality, ::testing::Values(0.0, 10.0),
-                         [](const auto& info) { return "snr_" + std::to_string(static_cast<int>(info.param)) + "_dB"; });
+INSTANTIATE_TEST_SUITE_P(Noises, IsolationQuality,
+                         ::testing::Values(Case{"pink_0_dB", cviso::Noise::pink, 0.0, 6.5},
+                                           Case{"pink_10_dB", cviso::Noise::pink, 10.0, 13.0},
+                                           Case{"brown_5_dB", cviso::Noise::brown, 5.0, 16.0},
+                                           Case{"babble_10_dB", cviso::Noise::babble, 10.0, 10.0},
+                                           Case{"clean", cviso::Noise::pink, INFINITY, 22.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

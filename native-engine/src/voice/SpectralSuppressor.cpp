@@ -3,6 +3,8 @@
 #include <fftw3.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -11,30 +13,80 @@
 namespace cv {
 namespace {
 
-constexpr float kPowerSmoothing = 0.8f;  // of the periodogram, for the floor tracker
-constexpr int kSubFrames = 12;           // frames per minimum sub-window
-constexpr int kSubWindows = 8;           // ≈ 1 s of history at 93.75 frames per second
-constexpr float kMinimumBias = 4.5f;     // the minimum of a smoothed periodogram reads low
-constexpr float kDecisionDirected = 0.98f;
-constexpr float kGainFloor = 0.0316f;    // −30 dB: what is not voice is lowered, not gated
-constexpr float kPriorFloor = 0.001f;
+// Noise tracking by speech-presence probability (a bin's power under the current noise
+// estimate against speech at kPresentSnr): where speech is likely present the estimate
+// keeps its value, elsewhere it moves towards the bin's power.
+const float kPresentSnr = std::pow(10.0f, 1.5f);
+constexpr float kTrackerSmoothing = 0.95f;
+constexpr float kPresenceSmoothing = 0.9f;
+constexpr float kStuck = 0.99f;  // a bin held as speech this long is let go a little
+// Minimum statistics bound the estimate from above, so that it cannot settle on a voice
+// that speaks for long without a pause.
+constexpr float kPowerSmoothing = 0.85f;
+constexpr int kSubFrames = 24;   // frames per sub-window of the minimum
+constexpr int kSubWindows = 8;   // ≈ 2 s of history at 93.75 frames per second
+constexpr float kCeiling = 2.5f;
+// The gain: decision-directed a-priori SNR, log-spectral-amplitude estimator, weighted by
+// the probability that speech is present (prior odds even) towards the floor.
+constexpr float kDecisionDirected = 0.95f;
+const float kPriorFloor = std::pow(10.0f, -2.5f);
+const float kGainFloor = std::pow(10.0f, -1.5f);  // −30 dB: what is not voice is lowered, not gated
+constexpr float kPriorAbsence = 0.5f;
+// No voice reaches below this: rumble there is lowered to the floor.
+constexpr float kLowest = 50.0f;
+
+// exp(E1(v) / 2), the log-spectral-amplitude estimator's factor over the Wiener gain, on a
+// table indexed by the top bits of v (its exponent and 7 bits of mantissa), from 2^-17 to
+// 2^5, with linear interpolation on the next bits: a logarithmic table without a logarithm.
+class LsaTable {
+ public:
+  static constexpr int kLowExponent = -17, kOctaves = 22, kPerOctave = 128;
+  static constexpr int kSteps = kOctaves * kPerOctave;
+  LsaTable() {
+    for (int i = 0; i <= kSteps; ++i) {
+      const double v = std::exp2(kLowExponent + i / kPerOctave) * (1.0 + static_cast<double>(i % kPerOctave) / kPerOctave);
+      values_[static_cast<std::size_t>(i)] = static_cast<float>(std::exp(-0.5 * std::expint(-v)));
+    }
+  }
+  float operator()(float v) const {
+    constexpr float low = 1.0f / (1 << -kLowExponent);
+    constexpr std::uint32_t first = std::bit_cast<std::uint32_t>(low) >> 16;
+    if (!(v > low)) v = low;
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
+    const std::uint32_t i = (bits >> 16) - first;
+    if (i >= kSteps) return 1.0f;
+    const float f = static_cast<float>(bits & 0xFFFFu) * (1.0f / 65536.0f);
+    return values_[i] + f * (values_[i + 1] - values_[i]);
+  }
+
+ private:
+  std::array<float, kSteps + 1> values_{};
+};
+
+const LsaTable& lsa() {
+  static const LsaTable table;
+  return table;
+}
 
 }  // namespace
 
-SpectralSuppressor::SpectralSuppressor(int streams)
-    : streams_(std::max(streams, 1)),
-      input_(static_cast<std::size_t>(streams_), std::vector<float>(kSize, 0.0f)),
-      overlap_(static_cast<std::size_t>(streams_), std::vector<float>(kSize, 0.0f)),
-      ready_(static_cast<std::size_t>(streams_), std::vector<float>(kHop, 0.0f)),
+SpectralSuppressor::SpectralSuppressor()
+    : input_(kSize, 0.0f),
+      overlap_(kSize, 0.0f),
+      ready_(kHop, 0.0f),
       window_(kSize),
-      smoothed_(kBins, 0.0f),
+      power_(kBins, 0.0f),
       noise_(kBins, 0.0f),
-      minimum_(kBins, 0.0f),
+      presence_(kBins, 0.0f),
+      cleanRatio_(kBins, 0.0f),
       gain_(kBins, 1.0f),
-      previousGamma_(kBins, 1.0f),
-      windowMinima_(kSubWindows, std::vector<float>(kBins, 0.0f)) {
+      smoothed_(kBins, 0.0f),
+      minimum_(kBins, 0.0f),
+      windowMinima_(static_cast<std::size_t>(kSubWindows * kBins), 0.0f) {
   for (int i = 0; i < kSize; ++i)
-    window_[i] = static_cast<float>(std::sqrt(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / kSize)));
+    window_[static_cast<std::size_t>(i)] =
+        static_cast<float>(std::sqrt(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / kSize)));
+  lsa();
   time_ = fftwf_alloc_real(kSize);
   spectrum_ = reinterpret_cast<float*>(fftwf_alloc_complex(kBins));
   std::lock_guard lock(fftw_planner());
@@ -52,30 +104,57 @@ SpectralSuppressor::~SpectralSuppressor() {
   fftwf_free(spectrum_);
 }
 
-void SpectralSuppressor::gains(const float* spectrum) {
-  const bool first = frameCount_ == 0;
+void SpectralSuppressor::gains() {
+  // The first frames are mostly the silence before the stream: the noise starts from the
+  // first frame that is full.
+  const bool start = frameCount_ < kSize / kHop;
+  const float presentRatio = kPresentSnr / (1.0f + kPresentSnr);
+  const float absentOdds = kPriorAbsence / (1.0f - kPriorAbsence);
+  const LsaTable& table = lsa();
   for (int k = 0; k < kBins; ++k) {
-    const float re = spectrum[2 * k], im = spectrum[2 * k + 1];
-    const float power = re * re + im * im;
-    smoothed_[k] = first ? power : kPowerSmoothing * smoothed_[k] + (1.0f - kPowerSmoothing) * power;
-    // Minimum statistics: the smallest smoothed power over the last second or so.
-    if (first || subFrame_ == 0) minimum_[k] = smoothed_[k];
-    minimum_[k] = std::min(minimum_[k], smoothed_[k]);
-    float floor = minimum_[k];
-    const int windows = std::min(subWindow_, kSubWindows);
-    for (int w = 0; w < windows; ++w) floor = std::min(floor, windowMinima_[static_cast<std::size_t>(w)][k]);
-    noise_[k] = std::max(kMinimumBias * floor, 1e-20f);
+    const float power = power_[static_cast<std::size_t>(k)];
+    float& noise = noise_[static_cast<std::size_t>(k)];
+    if (start) {
+      noise = std::max(power, 1e-20f);
+      smoothed_[static_cast<std::size_t>(k)] = power;
+      minimum_[static_cast<std::size_t>(k)] = power;
+      for (int w = 0; w < kSubWindows; ++w) windowMinima_[static_cast<std::size_t>(w * kBins + k)] = power;
+      continue;
+    }
+    // Speech-presence probability of this frame's power under the current noise.
+    const float posterior = power / noise;
+    float present = 1.0f / (1.0f + (1.0f + kPresentSnr) * std::exp(-posterior * presentRatio));
+    float& held = presence_[static_cast<std::size_t>(k)];
+    held = kPresenceSmoothing * held + (1.0f - kPresenceSmoothing) * present;
+    if (held > kStuck) present = std::min(present, kStuck);
+    const float expected = (1.0f - present) * power + present * noise;
+    noise = std::max(kTrackerSmoothing * noise + (1.0f - kTrackerSmoothing) * expected, 1e-20f);
+    float& smooth = smoothed_[static_cast<std::size_t>(k)];
+    smooth = kPowerSmoothing * smooth + (1.0f - kPowerSmoothing) * power;
+    float& low = minimum_[static_cast<std::size_t>(k)];
+    low = subFrame_ == 0 ? smooth : std::min(low, smooth);
+    float floor = low;
+    for (int w = 0; w < kSubWindows; ++w) floor = std::min(floor, windowMinima_[static_cast<std::size_t>(w * kBins + k)]);
+    noise = std::max(std::min(noise, kCeiling * floor), 1e-20f);
 
-    const float gamma = power / noise_[k];
-    const float prior = kDecisionDirected * gain_[k] * gain_[k] * previousGamma_[k] +
-                        (1.0f - kDecisionDirected) * std::max(gamma - 1.0f, 0.0f);
-    const float xi = std::max(prior, kPriorFloor);
-    gain_[k] = std::max(xi / (1.0f + xi), kGainFloor);
-    previousGamma_[k] = gamma;
+    // Decision-directed a-priori SNR from the last frame's clean estimate.
+    const float gamma = power / noise;
+    const float prior = std::max(kDecisionDirected * cleanRatio_[static_cast<std::size_t>(k)] +
+                                     (1.0f - kDecisionDirected) * std::max(gamma - 1.0f, 0.0f),
+                                 kPriorFloor);
+    const float wiener = prior / (1.0f + prior);
+    const float v = wiener * gamma;
+    const float lsaGain = std::min(wiener * table(v), 1.0f);
+    cleanRatio_[static_cast<std::size_t>(k)] = lsaGain * lsaGain * gamma;
+    const float p = 1.0f / (1.0f + absentOdds * (1.0f + prior) * std::exp(-v));
+    // Towards the floor as speech becomes unlikely.
+    float g = p * lsaGain + (1.0f - p) * kGainFloor;
+    if (static_cast<float>(k) * 48000.0f / kSize < kLowest) g = kGainFloor;
+    gain_[static_cast<std::size_t>(k)] = std::max(g, kGainFloor);
   }
-  if (++subFrame_ == kSubFrames) {
-    windowMinima_[static_cast<std::size_t>(subWindow_ % kSubWindows)] = minimum_;
-    ++subWindow_;
+  if (!start && ++subFrame_ == kSubFrames) {
+    std::copy(minimum_.begin(), minimum_.end(), windowMinima_.begin() + static_cast<std::ptrdiff_t>(subWindow_ * kBins));
+    subWindow_ = (subWindow_ + 1) % kSubWindows;
     subFrame_ = 0;
   }
   ++frameCount_;
@@ -83,46 +162,38 @@ void SpectralSuppressor::gains(const float* spectrum) {
 
 void SpectralSuppressor::frame() {
   const float scale = 0.5f / static_cast<float>(kSize);  // windows overlap-add to 2; FFTW does not normalise
-  for (int s = 0; s < streams_; ++s) {
-    auto& in = input_[static_cast<std::size_t>(s)];
-    for (int i = 0; i < kSize; ++i) time_[i] = in[static_cast<std::size_t>(i)] * window_[static_cast<std::size_t>(i)];
-    fftwf_execute(static_cast<fftwf_plan>(forward_));
-    if (s == 0) gains(spectrum_);
-    for (int k = 0; k < kBins; ++k) {
-      spectrum_[2 * k] *= gain_[static_cast<std::size_t>(k)];
-      spectrum_[2 * k + 1] *= gain_[static_cast<std::size_t>(k)];
-    }
-    fftwf_execute(static_cast<fftwf_plan>(inverse_));
-    auto& acc = overlap_[static_cast<std::size_t>(s)];
-    for (int i = 0; i < kSize; ++i) acc[static_cast<std::size_t>(i)] += time_[i] * window_[static_cast<std::size_t>(i)] * scale;
-    auto& ready = ready_[static_cast<std::size_t>(s)];
-    ready.insert(ready.end(), acc.begin(), acc.begin() + kHop);
-    std::copy(acc.begin() + kHop, acc.end(), acc.begin());
-    std::fill(acc.end() - kHop, acc.end(), 0.0f);
-    std::copy(in.begin() + kHop, in.end(), in.begin());
+  for (int i = 0; i < kSize; ++i) time_[i] = input_[static_cast<std::size_t>(i)] * window_[static_cast<std::size_t>(i)];
+  fftwf_execute(static_cast<fftwf_plan>(forward_));
+  for (int k = 0; k < kBins; ++k)
+    power_[static_cast<std::size_t>(k)] = spectrum_[2 * k] * spectrum_[2 * k] + spectrum_[2 * k + 1] * spectrum_[2 * k + 1];
+  gains();
+  for (int k = 0; k < kBins; ++k) {
+    spectrum_[2 * k] *= gain_[static_cast<std::size_t>(k)];
+    spectrum_[2 * k + 1] *= gain_[static_cast<std::size_t>(k)];
   }
+  fftwf_execute(static_cast<fftwf_plan>(inverse_));
+  for (int i = 0; i < kSize; ++i) overlap_[static_cast<std::size_t>(i)] += time_[i] * window_[static_cast<std::size_t>(i)] * scale;
+  std::copy(overlap_.begin(), overlap_.begin() + kHop, ready_.begin());
+  std::copy(overlap_.begin() + kHop, overlap_.end(), overlap_.begin());
+  std::fill(overlap_.end() - kHop, overlap_.end(), 0.0f);
+  std::copy(input_.begin() + kHop, input_.end(), input_.begin());
 }
 
-void SpectralSuppressor::process(const float* const* in, float* const* out, std::size_t n) {
+void SpectralSuppressor::process(const float* in, float* out, std::size_t n) {
   std::size_t done = 0;
   while (done < n) {
-    // Take input up to the next frame boundary.
+    // Take input up to the next frame boundary and hand out the finished samples of the
+    // same span (a hop of them is ready from the start).
     const std::size_t take = std::min<std::size_t>(n - done, static_cast<std::size_t>(kSize - fill_));
-    for (int s = 0; s < streams_; ++s)
-      std::copy(in[s] + done, in[s] + done + take, input_[static_cast<std::size_t>(s)].begin() + fill_);
-    // Hand out finished samples for the same span (kHop of them were ready from the start).
-    for (int s = 0; s < streams_; ++s) {
-      auto& ready = ready_[static_cast<std::size_t>(s)];
-      std::copy(ready.begin() + static_cast<std::ptrdiff_t>(readyStart_),
-                ready.begin() + static_cast<std::ptrdiff_t>(readyStart_ + take), out[s] + done);
-    }
+    std::copy(in + done, in + done + take, input_.begin() + fill_);
+    std::copy(ready_.begin() + static_cast<std::ptrdiff_t>(readyStart_),
+              ready_.begin() + static_cast<std::ptrdiff_t>(readyStart_ + take), out + done);
     readyStart_ += take;
     fill_ += static_cast<int>(take);
     done += take;
     if (fill_ == kSize) {
-      for (auto& ready : ready_) ready.erase(ready.begin(), ready.begin() + static_cast<std::ptrdiff_t>(readyStart_));
-      readyStart_ = 0;
       frame();
+      readyStart_ = 0;
       fill_ = kSize - kHop;
     }
   }

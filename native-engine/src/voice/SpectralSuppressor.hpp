@@ -1,12 +1,12 @@
 #pragma once
 // Spectral noise suppression: a short-time Fourier transform with 75 % overlap (square-
-// root Hann windows, 2,048 points, fine enough to pass between the harmonics of a voice), a per-bin noise floor tracked by minimum statistics,
-// and a decision-directed Wiener gain, whose smoothing over time keeps isolated spectral
-// peaks of the noise ("musical noise") from popping up. Output is the input delayed by
-// exactly kLatency frames.
-//
-// Extra streams receive the gains computed from the first stream; measuring code feeds
-// the clean voice and the noise of a mix that way to see what the gains do to each.
+// root Hann windows, 2,048 points, fine enough to pass between the harmonics of a voice).
+// Per bin, the noise is tracked through speech by its speech-presence probability, the
+// a-priori SNR follows the decision-directed rule, and the gain is the log-spectral-
+// amplitude estimator weighted by the probability that speech is present, with a floor so
+// that what is not voice is lowered rather than gated. Output is the input delayed by
+// exactly kLatency frames. Nothing is allocated after construction.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -19,34 +19,32 @@ class SpectralSuppressor {
   static constexpr int kBins = kSize / 2 + 1;
   static constexpr std::int64_t kLatency = kSize;
 
-  explicit SpectralSuppressor(int streams = 1);
+  SpectralSuppressor();
   ~SpectralSuppressor();
   SpectralSuppressor(const SpectralSuppressor&) = delete;
   SpectralSuppressor& operator=(const SpectralSuppressor&) = delete;
 
-  // n samples of each stream in, n samples of each stream out.
-  void process(const float* const* in, float* const* out, std::size_t n);
-  void process(const float* in, float* out, std::size_t n) { process(&in, &out, n); }
+  // n samples in, n samples out.
+  void process(const float* in, float* out, std::size_t n);
 
  private:
   void frame();
-  void gains(const float* spectrum);
+  void gains();
 
-  int streams_;
   int fill_ = kSize - kHop;
-  std::vector<std::vector<float>> input_;
-  std::vector<std::vector<float>> overlap_;
-  std::vector<std::vector<float>> ready_;  // finished output samples, per stream
   std::size_t readyStart_ = 0;
+  std::vector<float> input_;    // the analysis frame being filled
+  std::vector<float> overlap_;  // overlap-add of the synthesised frames
+  std::vector<float> ready_;    // finished output samples of the current hop
   std::vector<float> window_;
   float* time_ = nullptr;
   float* spectrum_ = nullptr;  // interleaved complex
   void* forward_ = nullptr;
   void* inverse_ = nullptr;
 
-  // Per-bin state of the estimator and the gain.
-  std::vector<float> smoothed_, noise_, minimum_, gain_, previousGamma_;
-  std::vector<std::vector<float>> windowMinima_;
+  // Per-bin state of the noise tracker and the gain.
+  std::vector<float> power_, noise_, presence_, cleanRatio_, gain_;
+  std::vector<float> smoothed_, minimum_, windowMinima_;  // minimum statistics, sub-window by sub-window
   int frameCount_ = 0;
   int subFrame_ = 0;
   int subWindow_ = 0;
