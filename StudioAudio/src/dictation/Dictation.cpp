@@ -48,12 +48,12 @@ std::optional<std::vector<SpeechResult>> finals(const std::filesystem::path& fil
   };
 
   // One second at a time: memory stays the same whatever the file's length.
-  const int channels = (*decoder)->channels;
+  const int channels = decoder->channels;
   constexpr std::int64_t block = VezuveVor::framesPerSecond;
   std::vector<float> samples(std::size_t(block) * std::size_t(channels));
   std::vector<float> mono(static_cast<std::size_t>(block));
   while (true) {
-    auto read = (*decoder)->read(samples.data(), block);
+    auto read = decoder->read(samples.data(), block);
     // A read error ends the input there; what was read is still recognised.
     if (!read || *read <= 0) break;
     auto frames = std::size_t(*read);

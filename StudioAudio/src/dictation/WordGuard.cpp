@@ -127,8 +127,8 @@ std::expected<void, AudioCore::AudioError> splice(const std::filesystem::path& o
   if (!first) return std::unexpected(first.error());
   auto second = AudioCore::Decoder::open(rebuilt);
   if (!second) return std::unexpected(second.error());
-  AudioCore::Decoder& from = **first;
-  AudioCore::Decoder& into = **second;
+  AudioCore::Decoder& from = *first;
+  AudioCore::Decoder& into = *second;
 
   std::filesystem::path folder = destination.parent_path();
   if (folder.empty()) folder = ".";
@@ -139,7 +139,7 @@ std::expected<void, AudioCore::AudioError> splice(const std::filesystem::path& o
   std::filesystem::remove(part, ignored);
   auto opened = AudioCore::FileWriter::open(part, AudioCore::FileWriter::Kind::Wav(), 1);
   if (!opened) return std::unexpected(opened.error());
-  AudioCore::FileWriter& writer = **opened;
+  AudioCore::FileWriter& writer = *opened;
   auto fail = [&](AudioCore::AudioError error) -> std::expected<void, AudioCore::AudioError> {
     if (!writer.closed()) (void)writer.close();
     std::filesystem::remove(part, ignored);
