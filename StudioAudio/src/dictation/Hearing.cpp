@@ -1,6 +1,7 @@
 #include "StudioAudio/dictation/Hearing.hpp"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -88,6 +89,7 @@ bool Hearing::ended() {
 
 void Hearing::listen(std::stop_token stop, std::filesystem::path take, std::string locale, const Speech& speech,
                      Pace pace, std::shared_ptr<Stream> stream) {
+  pthread_setname_np(pthread_self(), "Corvane hearing");
   auto finish = [&] {
     std::lock_guard held(stream->lock);
     stream->finished = true;

@@ -1,0 +1,137 @@
+// Dictation of a finished file on one core: times real time and the peak memory of the process,
+// for a minute of espeak-ng speech and for CORVANE_BENCH_MINUTES of it (60 unless set). The
+// reference is pocketsphinx alone in the same process, fed the same minute already at 16 kHz and
+// cut at its own pauses, as its continuous listener does: the ratio is the cost of reading,
+// resampling and timing the words around the recogniser.
+#include <benchmark/benchmark.h>
+
+#include <pocketsphinx.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <stdlib.h>
+
+#include "StudioAudio/dictation/Dictation.hpp"
+#include "StudioAudio/dictation/PocketSphinxSpeech.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::int64_t minutes() {
+  const char* text = std::getenv("CORVANE_BENCH_MINUTES");
+  const long value = text != nullptr ? std::strtol(text, nullptr, 10) : 60;
+  return value > 0 && value <= 600 ? value : 60;
+}
+
+double peakMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_maxrss) / 1024.0;
+}
+
+constexpr const char* paragraph =
+    "Welcome back to the show. Today we talk about the small studio at home, the microphone you "
+    "already own, and the room that changes how your voice sounds. Keep the door closed, speak a "
+    "hand away from the microphone, and leave a short pause before every new thought.";
+
+fs::path privateFolder() {
+  std::string name = (fs::temp_directory_path() / "corvane-bench-dictation-XXXXXX").string();
+  if (::mkdtemp(name.data()) == nullptr) {
+    std::perror("mkdtemp");
+    std::exit(1);
+  }
+  return name;
+}
+
+struct Files {
+  fs::path dir = privateFolder();
+  fs::path speech = dir / "speech.wav";
+  fs::path minute = dir / "minute.wav";
+  fs::path minute16 = dir / "minute.s16";
+  fs::path long_ = dir / "long.wav";
+  Files() {
+    auto run = [](const std::string& command) {
+      if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
+    };
+    run("espeak-ng -v en-us -s 150 -w '" + speech.string() + "' '" + paragraph + "'");
+    auto loop = [&](const fs::path& to, std::int64_t seconds, const char* format) {
+      run("ffmpeg -nostdin -v error -y -stream_loop -1 -i '" + speech.string() + "' -t " + std::to_string(seconds) +
+          " -ac 1 " + format + " '" + to.string() + "'");
+    };
+    loop(minute, 60, "-ar 48000 -c:a pcm_s16le");
+    loop(minute16, 60, "-ar 16000 -f s16le");
+    loop(long_, minutes() * 60, "-ar 48000 -c:a pcm_s16le");
+  }
+  ~Files() { fs::remove_all(dir); }
+};
+
+Files& files() {
+  static Files made;
+  return made;
+}
+
+void dictate(benchmark::State& state, const fs::path& file, double seconds) {
+  std::size_t words = 0;
+  for (auto _ : state) {
+    auto got = StudioAudio::Dictation::words(file, "en");
+    if (!got) state.SkipWithError("dictation failed");
+    words = got ? got->size() : 0;
+  }
+  state.counters["realtime_x"] = benchmark::Counter(seconds * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["words"] = double(words);
+  state.counters["peak_MB"] = peakMegabytes();
+}
+
+void BM_DictationMinute(benchmark::State& state) { dictate(state, files().minute, 60); }
+
+void BM_DictationLong(benchmark::State& state) { dictate(state, files().long_, double(minutes()) * 60); }
+
+// pocketsphinx on its own: 16 kHz samples, utterances cut where its voice detector hears a pause.
+void BM_PocketSphinxMinute(benchmark::State& state) {
+  std::ifstream in(files().minute16, std::ios::binary);
+  std::vector<short> samples((std::istreambuf_iterator<char>(in)), {});
+  samples.resize(fs::file_size(files().minute16) / 2);
+  {
+    std::ifstream again(files().minute16, std::ios::binary);
+    again.read(reinterpret_cast<char*>(samples.data()), std::streamsize(samples.size() * 2));
+  }
+  std::string model = StudioAudio::PocketSphinxSpeech::installedModel;
+  for (auto _ : state) {
+    cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", (model + "/en-us").c_str(), "-lm",
+                                   (model + "/en-us.lm.bin").c_str(), "-dict", (model + "/cmudict-en-us.dict").c_str(),
+                                   "-logfn", "/dev/null", nullptr);
+    ps_decoder_t* ps = ps_init(config);
+    ps_start_utt(ps);
+    bool speaking = false;
+    for (std::size_t at = 0; at < samples.size(); at += 1600) {
+      std::size_t n = std::min<std::size_t>(1600, samples.size() - at);
+      ps_process_raw(ps, samples.data() + at, n, FALSE, FALSE);
+      bool now = ps_get_in_speech(ps) != 0;
+      if (speaking && !now) {
+        ps_end_utt(ps);
+        benchmark::DoNotOptimize(ps_get_hyp(ps, nullptr));
+        ps_start_utt(ps);
+      }
+      speaking = now;
+    }
+    ps_end_utt(ps);
+    benchmark::DoNotOptimize(ps_get_hyp(ps, nullptr));
+    ps_free(ps);
+    cmd_ln_free_r(config);
+  }
+  state.counters["realtime_x"] = benchmark::Counter(60.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+}  // namespace
+
+BENCHMARK(BM_PocketSphinxMinute)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_DictationMinute)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_DictationLong)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
