@@ -26,7 +26,10 @@ QQuickWindow* Studio::start(QQmlApplicationEngine& engine, const Launch& launch)
     engine.load(QUrl(u"qrc:/Corvane/App/qml/StudioWindow.qml"_s));
     if (engine.rootObjects().isEmpty())
         return nullptr;
-    return qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+    if (window)
+        window->requestActivate();
+    return window;
 }
 
 void Studio::reportFirstFrame(QQuickWindow* window)

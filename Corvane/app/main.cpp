@@ -1,4 +1,6 @@
 // The Corvane studio: one window over the application's view models.
+#include "Drive.hpp"
+#include "DriveDesk.hpp"
 #include "Launch.hpp"
 #include "Studio.hpp"
 
@@ -16,6 +18,12 @@ int main(int argc, char** argv)
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Corvane"));
     QGuiApplication::setDesktopFileName(QStringLiteral("app.corvane.mac"));
     Corvane::Launch::setCurrent(Corvane::Launch::parse(QGuiApplication::arguments().mid(1)));
+
+    // The driver is the first thing a driven launch sets up. Until the episode screens exist the
+    // desk it reads holds no episode, timeline or bring handler.
+    static Corvane::DriveDesk desk;
+    if (Corvane::Launch::current().drive)
+        Corvane::Drive::start(&desk);
 
     QQmlApplicationEngine engine;
     QQuickWindow* window = Corvane::Studio::start(engine, Corvane::Launch::current());

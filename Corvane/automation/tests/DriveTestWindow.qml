@@ -1,0 +1,46 @@
+import QtQuick
+import QtQuick.Controls
+
+Window {
+    width: 800
+    height: 600
+    visible: true
+    title: "Drive test"
+    property int first: 0
+    property int second: 0
+    property int undos: 0
+    property int escapes: 0
+
+    Shortcut { sequence: "Ctrl+Z"; onActivated: undos += 1 }
+
+    Item {
+        anchors.fill: parent
+        focus: true
+        Keys.onEscapePressed: escapes += 1
+
+        Column {
+            x: 20; y: 20
+            spacing: 10
+            Button { text: "Play"; onClicked: first += 1 }
+            Button { text: "Play"; onClicked: second += 1 }
+            Button { objectName: "counts"; text: "Counts " + first + " " + second + " " + undos + " " + escapes }
+            TextField { objectName: "title"; width: 240; Accessible.name: "Title"; placeholderText: "Title" }
+            CheckBox { text: "Loop" }
+        }
+        Rectangle {
+            x: 400; y: 40
+            width: 360; height: 300
+            color: "#223"
+            Button {
+                id: knob
+                text: "Knob"
+                x: 20; y: 20
+                MouseArea {
+                    anchors.fill: parent
+                    drag.target: knob
+                    drag.threshold: 0
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,182 @@
+#!/usr/bin/env python3
+"""Drives a window from outside, as a test script would: command lines sent as the session-bus
+signal app.corvane.mac.drive, answers read from the program's standard output.
+
+Run inside a private session bus and a display:
+  under-xvfb.sh dbus-run-session -- python3 drive_client_test.py DRIVE_TEST_WINDOW CORVANE
+"""
+import os
+import queue
+import re
+import subprocess
+import sys
+import tempfile
+import threading
+import unittest
+
+import dbus
+import dbus.lowlevel
+
+WINDOW, STUDIO = sys.argv[1], sys.argv[2]
+
+
+class Driven:
+    """A program started with its driver listening; `ask` sends one line and reads the reply."""
+
+    def __init__(self, command):
+        self.process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.lines = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+        self.bus = dbus.SessionBus()
+        assert self.next() == "drive ready"
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.lines.put(line.rstrip("\n"))
+
+    def next(self, timeout=10):
+        return self.lines.get(timeout=timeout)
+
+    def send(self, value):
+        message = dbus.lowlevel.SignalMessage("/app/corvane/drive", "app.corvane.mac", "drive")
+        message.append(value)
+        self.bus.send_message(message)
+        self.bus.flush()
+
+    def ask(self, line, count=1):
+        self.send(dbus.String(line))
+        return "\n".join(self.next() for _ in range(count))
+
+    def close(self):
+        self.process.kill()
+        self.process.wait()
+
+
+def centre(reply):
+    match = re.search(r" at (-?\d+) (-?\d+)$", reply)
+    assert match, reply
+    return int(match.group(1)), int(match.group(2))
+
+
+class TestWindow(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.window = Driven([WINDOW])
+        # Wait until the window is up and its controls are listed.
+        for _ in range(50):
+            if cls.window.ask("controls Counts").startswith("drive control"):
+                break
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.window.close()
+
+    def ask(self, line, count=1):
+        return self.window.ask(line, count)
+
+    def counts(self):
+        return self.ask("controls Counts").split('"')[1]
+
+    def test_refusals(self):
+        for line in ["Status", "", "   ", "status!", "zoom 2", "where 1", "seek 1", "swipe 10", "hit 1 2 3",
+                     "drag 1 2 3", "key cmd 6", "key 65536", "type", "bring |||", "press Play#3", "press Play#0",
+                     "press Play ", "press Nothing", "bring /no/such/file.wav"]:
+            with self.subTest(line=line):
+                self.assertEqual(self.ask(line), "drive refused " + line)
+        self.window.send(dbus.Int32(7))
+        self.assertEqual(self.window.next(), "drive refused ")
+
+    def test_status_without_an_episode(self):
+        self.assertEqual(self.ask("status"), "drive status no-episode")
+        self.assertEqual(self.ask("status please"), "drive status no-episode")
+
+    def test_controls_are_listed_in_walk_order(self):
+        every = self.ask("controls", 6).split("\n")
+        self.assertTrue(all(line.startswith("drive control ") for line in every), every)
+        plays = self.ask("controls play", 2).split("\n")
+        self.assertRegex(plays[0], r'^drive control Button "Play" at \d+ \d+$')
+        self.assertNotEqual(centre(plays[0]), centre(plays[1]))
+        self.assertRegex(self.ask("controls Title"), r'^drive control TextField "Title" at \d+ \d+$')
+        self.assertRegex(self.ask("controls loop"), r'^drive control CheckBox "Loop" at \d+ \d+$')
+        self.assertEqual(self.ask("press Title"), "drive refused press Title")  # a field is not pressed
+        self.assertEqual(self.ask("controls no such thing"), "drive controls none")
+
+    def test_press_takes_the_ordinal(self):
+        before = self.counts().split()
+        self.assertEqual(self.ask("press Play#2"), "drive pressed Play#2")
+        self.assertEqual(self.ask("press play"), "drive pressed play")
+        after = self.counts().split()
+        self.assertEqual(int(after[1]), int(before[1]) + 1)
+        self.assertEqual(int(after[2]), int(before[2]) + 1)
+        self.assertEqual(self.ask("press Play#3"), "drive refused press Play#3")
+        self.assertEqual(self.ask("press loop"), "drive pressed loop")
+
+    def test_keys_reach_the_window_and_its_shortcuts(self):
+        # A click on a button takes the focus out of the text field, whose undo would take Ctrl+Z.
+        x, y = centre(self.ask("controls Counts"))
+        self.ask(f"drag {x} {y} {x} {y}")
+        before = self.counts().split()
+        self.assertEqual(self.ask("key 6 cmd"), "drive pressed 6 cmd")
+        self.assertEqual(self.ask("key 53"), "drive pressed 53")
+        self.assertEqual(self.ask("key 777"), "drive pressed 777")
+        after = self.counts().split()
+        self.assertEqual(int(after[3]), int(before[3]) + 1, "the shortcut did not fire")
+        self.assertEqual(int(after[4]), int(before[4]) + 1, "escape did not arrive")
+
+    def test_hit_names_the_views_under_a_point(self):
+        x, y = centre(self.ask("controls Counts"))
+        reply = self.ask(f"hit {x} nope {y}")
+        self.assertTrue(reply.startswith("drive hit "), reply)
+        self.assertIn("Button", reply)
+        self.assertLessEqual(reply.count(" < "), 3)
+        self.assertEqual(self.ask("hit -500 -500"), "drive hit nothing")
+
+    def test_drag_moves_the_knob_and_a_click_focuses_the_field(self):
+        x, y = centre(self.ask("controls Knob"))
+        self.assertEqual(self.ask(f"drag {x} {y} {x + 120} {y + 60}"), f"drive dragged {x} {y} {x + 120} {y + 60}")
+        # The knob follows from the first move on, so it lands within one step of the end.
+        nx, ny = centre(self.ask("controls Knob"))
+        self.assertLessEqual(abs(nx - (x + 120)), 6)
+        self.assertLessEqual(abs(ny - (y + 60)), 4)
+
+        tx, ty = centre(self.ask("controls Title"))
+        self.ask(f"drag {tx} {ty} {tx} {ty}")
+        self.assertRegex(self.ask("focus"), r"^drive focus TextField key=true active=(true|false) selected=\{\d+, 0\}$")
+        self.assertEqual(self.ask("type héllo wörld"), "drive typed 11")
+        self.assertRegex(self.ask("focus"), r"selected=\{11, 0\}$")
+
+    def test_bring_hands_readable_files_to_the_screen(self):
+        with tempfile.NamedTemporaryFile(suffix=".wav") as one, tempfile.NamedTemporaryFile(suffix=".wav") as two:
+            # The screen's own line and the reply, in either order.
+            self.assertEqual(sorted(self.ask(f"bring {one.name}||{two.name}", 2).split("\n")),
+                             ["drive bringing 2", "window brought 2"])
+            unreadable = tempfile.mkdtemp()
+            self.assertEqual(self.ask(f"bring {one.name}|{unreadable}"), f"drive refused bring {one.name}|{unreadable}")
+            os.rmdir(unreadable)
+
+    def test_a_command_during_a_drag_is_answered_first(self):
+        x, y = centre(self.ask("controls Knob"))
+        self.window.send(dbus.String(f"drag {x} {y} {x} {y + 5}"))
+        self.window.send(dbus.String("status"))
+        self.assertEqual(self.window.next(), "drive status no-episode")
+        self.assertTrue(self.window.next().startswith("drive dragged "))
+
+
+class TestStudio(unittest.TestCase):
+    def test_the_studio_answers_when_launched_to_be_driven(self):
+        studio = Driven([STUDIO, "--drive", "--window", "1280x800"])
+        try:
+            self.assertEqual(studio.ask("status"), "drive status no-episode")
+            self.assertEqual(studio.ask("zoom 2"), "drive refused zoom 2")
+            for _ in range(50):
+                focus = studio.ask("focus")
+                if "key=true" in focus:
+                    break
+            self.assertTrue(focus.startswith("drive focus "), focus)
+            self.assertEqual(studio.ask("controls"), "drive controls none")
+        finally:
+            studio.close()
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0], "-v"])
