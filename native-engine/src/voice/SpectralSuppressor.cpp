@@ -17,18 +17,19 @@ namespace {
 // estimate against speech at kPresentSnr): where speech is likely present the estimate
 // keeps its value, elsewhere it moves towards the bin's power.
 const float kPresentSnr = std::pow(10.0f, 1.5f);
-constexpr float kTrackerSmoothing = 0.95f;
-constexpr float kPresenceSmoothing = 0.9f;
+constexpr float kTrackerSmoothing = 0.9025f;
+constexpr float kPresenceSmoothing = 0.81f;
 constexpr float kStuck = 0.99f;  // a bin held as speech this long is let go a little
 // Minimum statistics bound the estimate from above, so that it cannot settle on a voice
 // that speaks for long without a pause.
-constexpr float kPowerSmoothing = 0.85f;
-constexpr int kSubFrames = 24;   // frames per sub-window of the minimum
-constexpr int kSubWindows = 8;   // ≈ 2 s of history at 93.75 frames per second
+constexpr float kPowerSmoothing = 0.72f;
+constexpr int kSubFrames = 12;   // frames per sub-window of the minimum
+constexpr int kSubWindows = 8;   // ≈ 2 s of history at 46.875 frames per second
 constexpr float kCeiling = 2.5f;
-// The gain: decision-directed a-priori SNR, log-spectral-amplitude estimator, weighted by
-// the probability that speech is present (prior odds even) towards the floor.
-constexpr float kDecisionDirected = 0.95f;
+// The gain: decision-directed a-priori SNR refined by a second step on this frame's own
+// gain, the log-spectral-amplitude estimator, and a blend towards the floor by the
+// probability that speech is present (prior odds even).
+constexpr float kDecisionDirected = 0.9f;
 const float kPriorFloor = std::pow(10.0f, -2.5f);
 const float kGainFloor = std::pow(10.0f, -1.5f);  // −30 dB: what is not voice is lowered, not gated
 constexpr float kPriorAbsence = 0.5f;
@@ -82,7 +83,10 @@ SpectralSuppressor::SpectralSuppressor()
       gain_(kBins, 1.0f),
       smoothed_(kBins, 0.0f),
       minimum_(kBins, 0.0f),
-      windowMinima_(static_cast<std::size_t>(kSubWindows * kBins), 0.0f) {
+      windowMinima_(static_cast<std::size_t>(kSubWindows * kBins), 0.0f),
+      pastMinimum_(kBins, 0.0f),
+      scratch_(kBins, 0.0f),
+      prior_(kBins, 0.0f) {
   for (int i = 0; i < kSize; ++i)
     window_[static_cast<std::size_t>(i)] =
         static_cast<float>(std::sqrt(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / kSize)));
@@ -107,61 +111,84 @@ SpectralSuppressor::~SpectralSuppressor() {
 void SpectralSuppressor::gains() {
   // The first frames are mostly the silence before the stream: the noise starts from the
   // first frame that is full.
-  const bool start = frameCount_ < kSize / kHop;
+  if (frameCount_++ < kSize / kHop) {
+    for (int k = 0; k < kBins; ++k) {
+      const float power = power_[static_cast<std::size_t>(k)];
+      noise_[static_cast<std::size_t>(k)] = std::max(power, 1e-20f);
+      smoothed_[static_cast<std::size_t>(k)] = minimum_[static_cast<std::size_t>(k)] =
+          pastMinimum_[static_cast<std::size_t>(k)] = power;
+    }
+    std::fill(windowMinima_.begin(), windowMinima_.end(), INFINITY);
+    return;
+  }
+  // Short passes over the bins, each free of dependencies from bin to bin, so that the
+  // processor overlaps them.
   const float presentRatio = kPresentSnr / (1.0f + kPresentSnr);
-  const float absentOdds = kPriorAbsence / (1.0f - kPriorAbsence);
+  float* const power = power_.data();
+  float* const noise = noise_.data();
+  float* const held = presence_.data();
+  float* const smooth = smoothed_.data();
+  float* const low = minimum_.data();
+  float* const past = pastMinimum_.data();
+  float* const ratio = cleanRatio_.data();
+  float* const gain = gain_.data();
+  float* const scratch = scratch_.data();
+  float* const priors = prior_.data();
+  // Speech-presence probability of this frame's power under the current noise, and the
+  // noise's expected power given it.
+  for (int k = 0; k < kBins; ++k) scratch[k] = std::exp(-power[k] / noise[k] * presentRatio);
+  for (int k = 0; k < kBins; ++k) {
+    float present = 1.0f / (1.0f + (1.0f + kPresentSnr) * scratch[k]);
+    held[k] = kPresenceSmoothing * held[k] + (1.0f - kPresenceSmoothing) * present;
+    present = held[k] > kStuck ? std::min(present, kStuck) : present;
+    const float expected = (1.0f - present) * power[k] + present * noise[k];
+    smooth[k] = kPowerSmoothing * smooth[k] + (1.0f - kPowerSmoothing) * power[k];
+    low[k] = std::min(low[k], smooth[k]);
+    const float tracked = kTrackerSmoothing * noise[k] + (1.0f - kTrackerSmoothing) * expected;
+    noise[k] = std::max(std::min(tracked, kCeiling * std::min(low[k], past[k])), 1e-20f);
+  }
+  // Decision-directed a-priori SNR from the last frame's clean estimate; its Wiener gain
+  // applied to this frame gives the second, prompter estimate that the log-spectral-
+  // amplitude gain uses.
   const LsaTable& table = lsa();
   for (int k = 0; k < kBins; ++k) {
-    const float power = power_[static_cast<std::size_t>(k)];
-    float& noise = noise_[static_cast<std::size_t>(k)];
-    if (start) {
-      noise = std::max(power, 1e-20f);
-      smoothed_[static_cast<std::size_t>(k)] = power;
-      minimum_[static_cast<std::size_t>(k)] = power;
-      for (int w = 0; w < kSubWindows; ++w) windowMinima_[static_cast<std::size_t>(w * kBins + k)] = power;
-      continue;
-    }
-    // Speech-presence probability of this frame's power under the current noise.
-    const float posterior = power / noise;
-    float present = 1.0f / (1.0f + (1.0f + kPresentSnr) * std::exp(-posterior * presentRatio));
-    float& held = presence_[static_cast<std::size_t>(k)];
-    held = kPresenceSmoothing * held + (1.0f - kPresenceSmoothing) * present;
-    if (held > kStuck) present = std::min(present, kStuck);
-    const float expected = (1.0f - present) * power + present * noise;
-    noise = std::max(kTrackerSmoothing * noise + (1.0f - kTrackerSmoothing) * expected, 1e-20f);
-    float& smooth = smoothed_[static_cast<std::size_t>(k)];
-    smooth = kPowerSmoothing * smooth + (1.0f - kPowerSmoothing) * power;
-    float& low = minimum_[static_cast<std::size_t>(k)];
-    low = subFrame_ == 0 ? smooth : std::min(low, smooth);
-    float floor = low;
-    for (int w = 0; w < kSubWindows; ++w) floor = std::min(floor, windowMinima_[static_cast<std::size_t>(w * kBins + k)]);
-    noise = std::max(std::min(noise, kCeiling * floor), 1e-20f);
-
-    // Decision-directed a-priori SNR from the last frame's clean estimate.
-    const float gamma = power / noise;
-    const float prior = std::max(kDecisionDirected * cleanRatio_[static_cast<std::size_t>(k)] +
-                                     (1.0f - kDecisionDirected) * std::max(gamma - 1.0f, 0.0f),
-                                 kPriorFloor);
-    const float wiener = prior / (1.0f + prior);
+    const float gamma = power[k] / noise[k];
+    const float prior =
+        std::max(kDecisionDirected * ratio[k] + (1.0f - kDecisionDirected) * std::max(gamma - 1.0f, 0.0f), kPriorFloor);
+    const float first = prior / (1.0f + prior);
+    const float second = std::max(first * first * gamma, kPriorFloor);
+    const float wiener = second / (1.0f + second);
     const float v = wiener * gamma;
     const float lsaGain = std::min(wiener * table(v), 1.0f);
-    cleanRatio_[static_cast<std::size_t>(k)] = lsaGain * lsaGain * gamma;
-    const float p = 1.0f / (1.0f + absentOdds * (1.0f + prior) * std::exp(-v));
-    // Towards the floor as speech becomes unlikely.
-    float g = p * lsaGain + (1.0f - p) * kGainFloor;
-    if (static_cast<float>(k) * 48000.0f / kSize < kLowest) g = kGainFloor;
-    gain_[static_cast<std::size_t>(k)] = std::max(g, kGainFloor);
+    ratio[k] = lsaGain * lsaGain * gamma;
+    gain[k] = lsaGain;
+    scratch[k] = v;
+    priors[k] = second;
   }
-  if (!start && ++subFrame_ == kSubFrames) {
+  // Towards the floor as speech becomes unlikely.
+  for (int k = 0; k < kBins; ++k) scratch[k] = std::exp(-scratch[k]) * (1.0f + priors[k]);
+  const float absentOdds = kPriorAbsence / (1.0f - kPriorAbsence);
+  for (int k = 0; k < kBins; ++k) {
+    const float p = 1.0f / (1.0f + absentOdds * scratch[k]);
+    gain[k] = std::max(p * gain[k] + (1.0f - p) * kGainFloor, kGainFloor);
+  }
+  for (int k = 0; static_cast<float>(k) * 48000.0f / kSize < kLowest; ++k) gain[k] = kGainFloor;
+
+  if (++subFrame_ == kSubFrames) {
+    // A sub-window is complete: it replaces the oldest in the history of minima.
     std::copy(minimum_.begin(), minimum_.end(), windowMinima_.begin() + static_cast<std::ptrdiff_t>(subWindow_ * kBins));
     subWindow_ = (subWindow_ + 1) % kSubWindows;
     subFrame_ = 0;
+    std::copy(smoothed_.begin(), smoothed_.end(), minimum_.begin());
+    std::copy(minimum_.begin(), minimum_.end(), pastMinimum_.begin());
+    for (int w = 0; w < kSubWindows; ++w)
+      for (int k = 0; k < kBins; ++k)
+        past[k] = std::min(past[k], windowMinima_[static_cast<std::size_t>(w * kBins + k)]);
   }
-  ++frameCount_;
 }
 
 void SpectralSuppressor::frame() {
-  const float scale = 0.5f / static_cast<float>(kSize);  // windows overlap-add to 2; FFTW does not normalise
+  const float scale = 1.0f / static_cast<float>(kSize);  // windows overlap-add to 1; FFTW does not normalise
   for (int i = 0; i < kSize; ++i) time_[i] = input_[static_cast<std::size_t>(i)] * window_[static_cast<std::size_t>(i)];
   fftwf_execute(static_cast<fftwf_plan>(forward_));
   for (int k = 0; k < kBins; ++k)

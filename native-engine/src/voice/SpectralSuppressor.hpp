@@ -1,11 +1,12 @@
 #pragma once
-// Spectral noise suppression: a short-time Fourier transform with 75 % overlap (square-
+// Spectral noise suppression: a short-time Fourier transform with 50 % overlap (square-
 // root Hann windows, 2,048 points, fine enough to pass between the harmonics of a voice).
-// Per bin, the noise is tracked through speech by its speech-presence probability, the
-// a-priori SNR follows the decision-directed rule, and the gain is the log-spectral-
-// amplitude estimator weighted by the probability that speech is present, with a floor so
-// that what is not voice is lowered rather than gated. Output is the input delayed by
-// exactly kLatency frames. Nothing is allocated after construction.
+// Per bin, the noise is tracked through speech by its speech-presence probability and
+// bounded by minimum statistics, the a-priori SNR follows the decision-directed rule with a
+// second step, and the gain is the log-spectral-amplitude estimator blended towards a
+// floor by the probability that speech is present, so that what is not voice is lowered
+// rather than gated. Output is the input delayed by exactly kLatency frames. Nothing is
+// allocated after construction.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -15,7 +16,7 @@ namespace cv {
 class SpectralSuppressor {
  public:
   static constexpr int kSize = 2048;
-  static constexpr int kHop = kSize / 4;
+  static constexpr int kHop = kSize / 2;
   static constexpr int kBins = kSize / 2 + 1;
   static constexpr std::int64_t kLatency = kSize;
 
@@ -44,7 +45,10 @@ class SpectralSuppressor {
 
   // Per-bin state of the noise tracker and the gain.
   std::vector<float> power_, noise_, presence_, cleanRatio_, gain_;
-  std::vector<float> smoothed_, minimum_, windowMinima_;  // minimum statistics, sub-window by sub-window
+  // Minimum statistics: the smoothed power, its minimum in the current sub-window, the
+  // minima of the last sub-windows and the least of those.
+  std::vector<float> smoothed_, minimum_, windowMinima_, pastMinimum_;
+  std::vector<float> scratch_, prior_;  // per frame
   int frameCount_ = 0;
   int subFrame_ = 0;
   int subWindow_ = 0;
