@@ -11,8 +11,8 @@ std::expected<Isolation, AudioError> Isolation::create(const std::filesystem::pa
   return Isolation(raw, frames);
 }
 
-std::expected<Isolation::Step, AudioError> Isolation::step(std::int64_t frames) {
-  const std::uint32_t count = toU32(frames);
+std::expected<Isolation::Step, AudioError> Isolation::step(std::int64_t budget) {
+  const std::uint32_t count = toU32(budget);
   if (finished()) return std::unexpected(AudioError::state);
   std::int64_t done = 0;
   const cv_status status = cv_isolate_step(raw_.get(), count, &done);

@@ -15,8 +15,8 @@ std::expected<VoiceProcessor, AudioError> VoiceProcessor::create(
   return VoiceProcessor(raw, frames);
 }
 
-std::expected<VoiceProcessor::Step, AudioError> VoiceProcessor::step(std::int64_t frames) {
-  const std::uint32_t count = toU32(frames);
+std::expected<VoiceProcessor::Step, AudioError> VoiceProcessor::step(std::int64_t budget) {
+  const std::uint32_t count = toU32(budget);
   if (finished()) return std::unexpected(AudioError::state);
   std::int64_t done = 0;
   const cv_status status = cv_studio_step(raw_.get(), count, &done);

@@ -82,8 +82,8 @@ void on_global(void* data, uint32_t id, uint32_t, const char* type, uint32_t, co
     static const pw_metadata_events events = [] {
       pw_metadata_events ev{};
       ev.version = PW_VERSION_METADATA_EVENTS;
-      ev.property = [](void* data, uint32_t, const char* key, const char*, const char* value) {
-        auto* scan = static_cast<Scan*>(data);
+      ev.property = [](void* context, uint32_t, const char* key, const char*, const char* value) {
+        auto* scan = static_cast<Scan*>(context);
         if (key != nullptr && value != nullptr && std::strcmp(key, "default.audio.source") == 0) {
           // value is {"name":"..."}
           std::string v = value;
