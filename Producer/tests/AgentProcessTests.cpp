@@ -62,7 +62,9 @@ TEST_F(AgentProcessTest, TurnsOutputLinesIntoEventsInOrder) {
 
 TEST_F(AgentProcessTest, ThePromptArrivesOnStandardInput) {
   auto process = run("read line\necho \"say got $line\"\n", QString::fromUtf8("Schnitt bei 12:40 \xE2\x80\x94 bitte\n"));
-  EXPECT_EQ(collect(process->events()).value(0), AgentEvent::textPart(QString::fromUtf8("got Schnitt bei 12:40 \xE2\x80\x94 bitte")));
+  QList<AgentEvent> events = collect(process->events());
+  ASSERT_FALSE(events.isEmpty());
+  EXPECT_EQ(events.front(), AgentEvent::textPart(QString::fromUtf8("got Schnitt bei 12:40 \xE2\x80\x94 bitte")));
 }
 
 TEST_F(AgentProcessTest, KeepsOnlyTheEndOfALongStandardError) {

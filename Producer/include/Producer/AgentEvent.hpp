@@ -18,7 +18,10 @@ struct AgentEvent {
   static AgentEvent textPart(QString text) { return {Kind::text, std::move(text), std::nullopt}; }
   static AgentEvent tool(QString name) { return {Kind::tool, std::move(name), std::nullopt}; }
   static AgentEvent finished(std::optional<AgentFailure> failure = std::nullopt) {
-    return {Kind::finished, {}, std::move(failure)};
+    AgentEvent event;
+    event.kind = Kind::finished;
+    if (failure) event.failure.emplace(std::move(*failure));
+    return event;
   }
   static AgentEvent paragraph() { return {Kind::paragraph, {}, std::nullopt}; }
 

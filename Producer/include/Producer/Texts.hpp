@@ -22,6 +22,13 @@ inline constexpr QStringView sessionClosed = u"Session closed.";
 inline constexpr QStringView sendFailed = u"error";
 inline constexpr QStringView requestNotWritten = u"The request could not be written as JSON.";
 inline constexpr QStringView webToolsUnavailable = u"The web tools are not available here.";
+inline constexpr QStringView toolsUnavailable = u"No tools are offered here.";
+
+// MCP error messages.
+inline constexpr QStringView mcpParseError = u"Parse error";
+inline constexpr QStringView mcpMethodNotFound = u"Method not found: ";
+inline constexpr QStringView mcpToolNameMissing = u"Tool name missing";
+inline constexpr QStringView mcpArgumentsNotObject = u"Tool arguments must be an object";
 
 // Display names of the web tools while they run.
 inline constexpr QStringView webSearchStep = u"WebSearch";
