@@ -74,7 +74,7 @@ const std::vector<std::pair<QString, QString>>& IconCatalogue::entries()
         {u"sf:headphones"_s, u"adwaita/audio-headphones.svg"_s},
         {u"sf:hourglass"_s, u"drawn/hourglass.svg"_s},
         {u"sf:house"_s, u"adwaita/go-home.svg"_s},
-        {u"sf:info.circle"_s, u"adwaita/dialog-information.svg"_s},
+        {u"sf:info.circle"_s, u"drawn/info.circle.svg"_s},
         {u"sf:key"_s, u"adwaita/dialog-password.svg"_s},
         {u"sf:laptopcomputer"_s, u"adwaita/computer.svg"_s},
         {u"sf:largecircle.fill.circle"_s, u"adwaita/radio-checked.svg"_s},

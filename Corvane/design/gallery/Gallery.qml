@@ -64,9 +64,9 @@ Window {
                 }
                 Repeater {
                     model: Theme.toneNames()
-                    delegate: Tag { label: "No icon"; tone: modelData }
+                    delegate: Tag { objectName: "tagPlain:" + modelData; label: "No icon"; tone: modelData }
                 }
-                Tag { implicitWidth: 90; label: "A label much longer than its tag"; tone: "accent" }
+                Tag { objectName: "tagLong"; implicitWidth: 90; label: "A label much longer than its tag"; tone: "accent" }
             }
             WorkStrip { width: 500; text: "Researching the topic…" }
             Heading { text: "Progress 0 · ½ · 1.2 · indeterminate" }

@@ -73,6 +73,15 @@ QStringList GalleryShots::take(QQuickWindow* window, const QString& folder)
             if (image.size() != window->size() * scale)
                 problems << name + u": the screenshot is "_s + QString::number(image.width()) + u" wide"_s;
             const auto items = window->contentItem()->findChildren<QQuickItem*>();
+            // The wrapping layout keeps the tags apart and inside its width.
+            std::vector<QRectF> tags;
+            for (QQuickItem* item : items)
+                if (page == 0 && item->objectName().startsWith(u"tag"_s) && item->parentItem())
+                    tags.push_back(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())));
+            for (std::size_t i = 0; i < tags.size(); ++i)
+                for (std::size_t j = i + 1; j < tags.size(); ++j)
+                    if (tags[i].intersects(tags[j]))
+                        problems << name + u": two tags overlap"_s;
             for (QQuickItem* item : items) {
                 const QString id = item->objectName();
                 const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
