@@ -89,7 +89,7 @@ TEST(DurableWrite, EachFailingStepReportsItsErrorAndRemovesTheTemporaryFile) {
        },
        0},
       {"sync", [](FileCalls& c) { c.sync = [](int) { errno = EIO; return -1; }; }, EIO},
-      {"rename", [](FileCalls& c) { c.rename = [](const char*, const char*) { errno = EXDEV; return -1; }; }, EXDEV},
+      {"rename", [](FileCalls& c) { c.rename = [](int, const char*, const char*) { errno = EXDEV; return -1; }; }, EXDEV},
       {"folder sync is ignored",
        [](FileCalls& c) {
          auto calls = std::make_shared<int>(0);

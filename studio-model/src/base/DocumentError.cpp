@@ -1,5 +1,7 @@
 #include "VezuveVor/base/DocumentError.hpp"
 
+#include "VezuveVor/base/RuleTexts.hpp"
+
 namespace VezuveVor {
 
 std::string DocumentError::description() const {
@@ -7,6 +9,7 @@ std::string DocumentError::description() const {
     case Kind::newerFormat: return "newer format " + std::to_string(format);
     case Kind::damaged: return "damaged: " + text;
     case Kind::io: return "io error " + std::to_string(errorNumber);
+    case Kind::outside: return text + std::string(ruleTexts::outsidePackage);
   }
   return {};
 }

@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <string>
+
+#include "VezuveVor/base/Folder.hpp"
 
 namespace VezuveVor {
 
@@ -19,36 +22,40 @@ unsigned secureUnsigned() {
   return value;
 }
 
+bool allDigits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 } // namespace
 
 const FileCalls& FileCalls::system() {
   static const FileCalls calls{
-      .open = [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
+      .open = [](int dir, const char* name, int flags, mode_t mode) { return ::openat(dir, name, flags, mode); },
       .write = [](int fd, const void* bytes, size_t count) { return ::write(fd, bytes, count); },
       // On Linux fsync already asks the device to flush its cache; there is no separate
       // "full" flush to try first.
       .sync = [](int fd) { return ::fsync(fd); },
       .close = [](int fd) { return ::close(fd); },
-      .rename = [](const char* from, const char* to) { return ::rename(from, to); },
-      .unlink = [](const char* path) { return ::unlink(path); },
+      .rename = [](int dir, const char* from, const char* to) { return ::renameat(dir, from, dir, to); },
+      .unlink = [](int dir, const char* name) { return ::unlinkat(dir, name, 0); },
       .random = &secureUnsigned,
   };
   return calls;
 }
 
-std::expected<void, DocumentError> writeDurably(std::string_view bytes, const std::filesystem::path& target,
+std::expected<void, DocumentError> writeDurably(std::string_view bytes, const Folder& folder, std::string_view name,
                                                 const FileCalls& calls) {
-  std::filesystem::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
-  std::filesystem::path temporary =
-      folder / (target.filename().string() + "." + std::to_string(::getpid()) + "." + std::to_string(calls.random()));
+  const std::string target(name);
+  const std::string temporary = target + "." + std::to_string(::getpid()) + "." + std::to_string(calls.random());
+  const int dir = folder.fd();
 
-  int fd = calls.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  // O_EXCL also refuses a symbolic link in the temporary file's place.
+  int fd = calls.open(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return std::unexpected(DocumentError::io(errno));
 
   auto fail = [&](int error) {
     calls.close(fd);
-    calls.unlink(temporary.c_str());
+    calls.unlink(dir, temporary.c_str());
     return std::unexpected(DocumentError::io(error));
   };
 
@@ -65,20 +72,35 @@ std::expected<void, DocumentError> writeDurably(std::string_view bytes, const st
   if (calls.sync(fd) != 0) return fail(errno);
   if (calls.close(fd) != 0) {
     int error = errno;
-    calls.unlink(temporary.c_str());
+    calls.unlink(dir, temporary.c_str());
     return std::unexpected(DocumentError::io(error));
   }
-  if (calls.rename(temporary.c_str(), target.c_str()) != 0) {
+  // The rename replaces whatever stands at the target, a link included, without following it.
+  if (calls.rename(dir, temporary.c_str(), target.c_str()) != 0) {
     int error = errno;
-    calls.unlink(temporary.c_str());
+    calls.unlink(dir, temporary.c_str());
     return std::unexpected(DocumentError::io(error));
   }
-  int folderFd = calls.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (folderFd >= 0) {
-    calls.sync(folderFd);
-    calls.close(folderFd);
-  }
+  calls.sync(dir);
   return {};
+}
+
+std::expected<void, DocumentError> writeDurably(std::string_view bytes, const std::filesystem::path& target,
+                                                const FileCalls& calls) {
+  auto folder = Folder::open(target.parent_path());
+  if (!folder) return std::unexpected(DocumentError::io(folder.error().value()));
+  return writeDurably(bytes, *folder, target.filename().string(), calls);
+}
+
+std::optional<long> temporaryWriter(std::string_view name) {
+  std::size_t last = name.rfind('.');
+  if (last == std::string_view::npos || last == 0 || !allDigits(name.substr(last + 1))) return std::nullopt;
+  std::size_t before = name.rfind('.', last - 1);
+  if (before == std::string_view::npos || before == 0) return std::nullopt;
+  std::string_view pid = name.substr(before + 1, last - before - 1);
+  long value = 0;
+  if (!allDigits(pid) || std::from_chars(pid.data(), pid.data() + pid.size(), value).ec != std::errc()) return std::nullopt;
+  return value;
 }
 
 } // namespace VezuveVor

@@ -9,6 +9,7 @@
 #include <unicode/utf8.h>
 
 #include "VezuveVor/base/DurableWrite.hpp"
+#include "VezuveVor/package/NewPackage.hpp"
 #include "VezuveVor/document/EpisodeCoding.hpp"
 #include "VezuveVor/words/TranscriptCoding.hpp"
 
@@ -30,33 +31,6 @@ std::optional<fs::path> named(const fs::path& folder, const EntityID& id, std::s
   return folder / name;
 }
 
-bool makeFolder(const fs::path& folder) {
-  std::error_code error;
-  fs::create_directories(folder, error);
-  if (error) return false;
-  return fs::is_directory(folder, error);
-}
-
-// The whole file, or nothing when it cannot be read (missing, a folder, a read error).
-std::optional<std::string> readAll(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string bytes;
-  char buffer[65536];
-  while (true) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return bytes;
-}
-
 bool isUtf8(std::string_view text) {
   std::int32_t i = 0;
   const auto length = static_cast<std::int32_t>(text.size());
@@ -67,6 +41,18 @@ bool isUtf8(std::string_view text) {
     if (c < 0) return false;
   }
   return true;
+}
+
+// The package-relative form of a path the accessors made; nothing for one outside the folder.
+std::optional<std::string> inside(const fs::path& url, const fs::path& path) {
+  fs::path relative = path.lexically_relative(url);
+  if (relative.empty() || *relative.begin() == "..") return std::nullopt;
+  return relative.string();
+}
+
+DocumentError failure(const std::error_code& error, std::string_view relative) {
+  if (leadsOutside(error)) return DocumentError::outside(std::string(relative));
+  return DocumentError::io(error.value());
 }
 
 } // namespace
@@ -112,24 +98,63 @@ std::optional<fs::path> EpisodePackage::file(std::string_view relative) const {
 }
 
 std::expected<EpisodePackage, DocumentError> EpisodePackage::create(const fs::path& url, const Episode& episode) {
+  std::error_code ignored;
+  if (!fs::exists(fs::symlink_status(url, ignored))) {
+    auto made = NewPackage::begin(url, episode);
+    if (!made) return std::unexpected(made.error());
+    return made->place();
+  }
   EpisodePackage package{url};
-  for (const auto& folder : {package.url, package.media(), package.takes(), package.peaks()}) {
-    if (!makeFolder(folder)) return std::unexpected(DocumentError::io(ioFailure));
+  auto folder = package.folder();
+  if (!folder) return std::unexpected(DocumentError::io(ioFailure));
+  for (std::string_view name : {"media", "takes", "peaks"}) {
+    auto made = folder->folder(name, true);
+    if (!made) return std::unexpected(leadsOutside(made.error()) ? failure(made.error(), name) : DocumentError::io(ioFailure));
   }
   auto written = package.write(episode);
   if (!written) return std::unexpected(written.error());
   return package;
 }
 
+std::expected<Folder, DocumentError> EpisodePackage::folder() const {
+  auto opened = Folder::open(url);
+  if (!opened) return std::unexpected(DocumentError::io(opened.error().value()));
+  return std::move(*opened);
+}
+
 std::expected<void, DocumentError> EpisodePackage::write(const Episode& episode) const {
   auto bytes = EpisodeCoding::encode(episode);
   if (!bytes) return std::unexpected(bytes.error());
-  return writeDurably(*bytes, document());
+  auto folder = this->folder();
+  if (!folder) return std::unexpected(folder.error());
+  return writeDurably(*bytes, *folder, "episode.json");
+}
+
+std::expected<std::string, DocumentError> EpisodePackage::readFile(const fs::path& path) const {
+  auto relative = inside(url, path);
+  if (!relative) return std::unexpected(DocumentError::outside(path.string()));
+  auto folder = this->folder();
+  if (!folder) return std::unexpected(folder.error());
+  auto bytes = folder->read(*relative);
+  if (!bytes) return std::unexpected(failure(bytes.error(), *relative));
+  return std::move(*bytes);
+}
+
+std::expected<FileHandle, DocumentError> EpisodePackage::locate(std::string_view relative) const {
+  if (!file(relative)) return std::unexpected(DocumentError::outside(std::string(relative)));
+  auto folder = this->folder();
+  if (!folder) return std::unexpected(folder.error());
+  auto found = folder->openFile(relative, O_PATH);
+  if (!found) return std::unexpected(failure(found.error(), relative));
+  return std::move(*found);
 }
 
 std::expected<Episode, DocumentError> EpisodePackage::read() const {
-  auto bytes = readAll(document());
-  if (!bytes) return std::unexpected(DocumentError::io(noSuchFile));
+  auto bytes = readFile(document());
+  if (!bytes) {
+    if (bytes.error().kind == DocumentError::Kind::outside) return std::unexpected(bytes.error());
+    return std::unexpected(DocumentError::io(noSuchFile));
+  }
   return EpisodeCoding::decode(*bytes);
 }
 
@@ -138,7 +163,7 @@ std::map<EntityID, Transcript> EpisodePackage::readTranscripts(const std::vector
   for (const auto& source : sources) {
     auto path = transcript(source);
     if (!path) continue;
-    auto bytes = readAll(*path);
+    auto bytes = readFile(*path);
     if (!bytes) continue;
     auto read = TranscriptCoding::decode(*bytes);
     if (read) transcripts.insert_or_assign(source, std::move(*read));
@@ -146,35 +171,52 @@ std::map<EntityID, Transcript> EpisodePackage::readTranscripts(const std::vector
   return transcripts;
 }
 
+namespace {
+
+// Writes `bytes` durably as `name` in the package's "transcripts" folder, made when needed.
+std::expected<void, DocumentError> writeTranscriptFile(const EpisodePackage& package, std::string_view bytes,
+                                                       const fs::path& path) {
+  auto folder = package.folder();
+  if (!folder) return std::unexpected(DocumentError::io(ioFailure));
+  auto transcripts = folder->folder("transcripts", true);
+  if (!transcripts)
+    return std::unexpected(leadsOutside(transcripts.error()) ? DocumentError::outside("transcripts")
+                                                             : DocumentError::io(ioFailure));
+  return writeDurably(bytes, *transcripts, path.filename().string());
+}
+
+} // namespace
+
 std::expected<void, DocumentError> EpisodePackage::write(const Transcript& transcript,
                                                          const EntityID& source) const {
   auto path = this->transcript(source);
   if (!path) return std::unexpected(DocumentError::io(EINVAL));  // an identifier that is no file name
-  if (!makeFolder(transcripts())) return std::unexpected(DocumentError::io(ioFailure));
   auto bytes = TranscriptCoding::encode(transcript);
   if (!bytes) return std::unexpected(DocumentError::damaged(bytes.error().text));
-  return writeDurably(*bytes, *path);
+  return writeTranscriptFile(*this, *bytes, *path);
 }
 
 std::optional<std::string> EpisodePackage::pendingTranscript(const EntityID& source) const {
   auto path = transcriptJob(source);
   if (!path) return std::nullopt;
-  auto text = readAll(*path);
+  auto text = readFile(*path);
   if (!text || text->empty() || !isUtf8(*text)) return std::nullopt;
-  return text;
+  return std::move(*text);
 }
 
 std::expected<void, DocumentError> EpisodePackage::setPendingTranscript(const std::optional<std::string>& job,
                                                                         const EntityID& source) const {
   auto path = transcriptJob(source);
   if (!job) {
-    std::error_code ignored;
-    if (path) fs::remove(*path, ignored);
+    if (!path) return {};
+    auto folder = this->folder();
+    if (!folder) return {};
+    if (auto transcripts = folder->folder("transcripts"))
+      ::unlinkat(transcripts->fd(), path->filename().c_str(), 0);  // failures ignored
     return {};
   }
   if (!path) return std::unexpected(DocumentError::io(EINVAL));  // an identifier that is no file name
-  if (!makeFolder(transcripts())) return std::unexpected(DocumentError::io(ioFailure));
-  return writeDurably(*job, *path);
+  return writeTranscriptFile(*this, *job, *path);
 }
 
 std::vector<fs::path> EpisodePackage::recordingNotes() const {

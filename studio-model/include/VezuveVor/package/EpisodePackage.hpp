@@ -9,6 +9,7 @@
 
 #include "VezuveVor/base/DocumentError.hpp"
 #include "VezuveVor/base/EntityID.hpp"
+#include "VezuveVor/base/Folder.hpp"
 #include "VezuveVor/document/Episode.hpp"
 #include "VezuveVor/document/StudioSound.hpp"
 #include "VezuveVor/words/Transcript.hpp"
@@ -16,7 +17,9 @@
 namespace VezuveVor {
 
 // An episode's package folder. A plain value that only knows its folder; the path accessors
-// touch nothing on disk.
+// touch nothing on disk. Every read and write of a package file goes beneath the package
+// folder's descriptor (`Folder`): a symbolic link that leads out is refused with
+// DocumentError::outside.
 //
 // Accessors that put an identifier into a file name give nothing when the identifier cannot
 // stand as a file name (empty, "/", NUL, ".", "..", leading "."), so that an identifier read
@@ -48,8 +51,9 @@ struct EpisodePackage {
   // episode rules call outside the package (empty, absolute, a ".." component) or one with NUL.
   std::optional<std::filesystem::path> file(std::string_view relative) const;
 
-  // Makes the folder with "media", "takes" and "peaks" (io 5 when one cannot be made) and
-  // writes the episode durably as "episode.json"; an existing package keeps its other files.
+  // A new package is made complete in a hidden staging folder of its library and moved into
+  // place (NewPackage); an existing package gets its missing "media", "takes" and "peaks" and
+  // the document, and keeps its other files. io 5 when a folder cannot be made.
   static std::expected<EpisodePackage, DocumentError> create(const std::filesystem::path& url, const Episode& episode);
   // Encodes and writes "episode.json" durably.
   std::expected<void, DocumentError> write(const Episode& episode) const;
@@ -67,6 +71,15 @@ struct EpisodePackage {
   // Writes the job id durably, or removes the job file (ignoring failures) when given nothing.
   std::expected<void, DocumentError> setPendingTranscript(const std::optional<std::string>& job,
                                                           const EntityID& source) const;
+
+  // The package folder, opened; io with the system's error number when it cannot be.
+  std::expected<Folder, DocumentError> folder() const;
+  // The whole file at `path` (one the accessors gave, or any path inside the package folder),
+  // read beneath the package.
+  std::expected<std::string, DocumentError> readFile(const std::filesystem::path& path) const;
+  // A handle on the package file at `relative` (checked like `file`), found beneath the package
+  // without opening it; its path() is what a library that opens files by path is given.
+  std::expected<FileHandle, DocumentError> locate(std::string_view relative) const;
 
   // The recovery notes present ("recording-*.json"), in name order; empty when the folder
   // cannot be listed.
