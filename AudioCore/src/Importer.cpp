@@ -23,6 +23,7 @@ std::expected<Importer::Step, AudioError> Importer::step(std::int64_t frames) {
   if (finished()) return std::unexpected(AudioError::state);
   std::int64_t done = 0;
   const cv_status status = cv_import_step(raw(), count, &done);
+  replaced_ = cv_import_replaced(raw());
   if (auto ok = check(status); !ok) return std::unexpected(ok.error());
   return Step{status == CV_MORE, done};
 }

@@ -59,7 +59,8 @@ std::optional<EntityID> firstMissing(const VezuveVor::Plan& plan, const Episode&
 // The processed files the mix plays: rebuilt voices as they are, the others made by `maker`.
 std::expected<std::unordered_map<EntityID, MadeSound>, ExportError> studioSound(
     const Episode& episode, const EpisodePackage& package, const SoundMaker& maker,
-    const ExportProgressHandler& progress, double& share, std::stop_token stop) {
+    const ExportProgressHandler& progress, double& share, std::stop_token stop,
+    std::vector<VezuveVor::FileHandle>& held) {
   std::unordered_map<EntityID, MadeSound> made;
   const auto work = episode.studioSoundWork();
   std::map<std::string, std::string> rebuilt;
@@ -67,10 +68,10 @@ std::expected<std::unordered_map<EntityID, MadeSound>, ExportError> studioSound(
   auto rebuiltFile = [&](const VezuveVor::Source& source) -> std::optional<fs::path> {
     auto found = rebuilt.find(source.id.value);
     if (found == rebuilt.end()) return std::nullopt;
-    auto file = package.file(found->second);
-    std::error_code ignored;
-    if (!file || !fs::exists(*file, ignored)) return std::nullopt;
-    return file;
+    auto file = package.locate(found->second);
+    if (!file) return std::nullopt;
+    held.push_back(std::move(*file));
+    return held.back().path();
   };
   const bool allRebuilt = std::ranges::all_of(work, [&](const auto& item) { return rebuiltFile(item.first).has_value(); });
   share = (!allRebuilt && maker) ? makingShare : 0.0;
@@ -106,11 +107,20 @@ std::expected<std::vector<ExportReport>, ExportError> exportEpisode(const Episod
   if (plan.length < 1) return std::unexpected(ExportError::nothing());
   {
     SourceSet check;
-    if (auto missing = firstMissing(plan, episode, check.sync(episode, package)))
+    if (auto missing = firstMissing(plan, episode, check.sync(episode, package))) {
+      const VezuveVor::Source* source = episode.source(*missing);
+      if (source != nullptr) {
+        auto found = package.locate(source->file);
+        if (!found && found.error().kind == VezuveVor::DocumentError::Kind::outside)
+          return std::unexpected(ExportError::outsidePackage(source->file));
+      }
       return std::unexpected(ExportError::missing(*missing));
+    }
   }
   double share = 0;
-  auto made = studioSound(episode, package, maker, progress, share, stop);
+  // Handles on the rebuilt files the mix reads, held until its last pass.
+  std::vector<VezuveVor::FileHandle> held;
+  auto made = studioSound(episode, package, maker, progress, share, stop, held);
   if (!made) return std::unexpected(made.error());
   const SoundPlay sound{*made, true};
   MixSource mix{plan.length, [&]() {

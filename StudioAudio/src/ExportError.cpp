@@ -2,22 +2,27 @@
 
 #include <cstdio>
 
+#include "StudioAudio/StudioAudioTexts.hpp"
+#include "VezuveVor/base/RuleTexts.hpp"
+
 namespace StudioAudio {
 
 std::string ExportError::description() const {
+  char text[160];
   switch (kind) {
-    case Kind::missingSource: return "missing source " + source.value;
-    case Kind::audio: return "audio error " + std::to_string(static_cast<int>(audio));
-    case Kind::targetMissed: {
-      char text[96];
-      std::snprintf(text, sizeof text, "target missed (%.2f LUFS, %.2f dBTP)", integrated, truePeak);
+    case Kind::missingSource:
+      std::snprintf(text, sizeof text, Texts::sourceMissing.data(), source.value.c_str());
       return text;
-    }
-    case Kind::nothingToExport: return "nothing to export";
-    case Kind::unreadable: return "a source could not be read";
-    case Kind::cancelled: return "cancelled";
+    case Kind::outside: return path + std::string(VezuveVor::ruleTexts::outsidePackage);
+    case Kind::audio: return std::string(Texts::words(audio));
+    case Kind::targetMissed:
+      std::snprintf(text, sizeof text, Texts::targetMissed.data(), integrated, truePeak);
+      return text;
+    case Kind::nothingToExport: return std::string(Texts::nothingToExport);
+    case Kind::unreadable: return std::string(Texts::sourceUnreadable);
+    case Kind::cancelled: return std::string(Texts::cancelled);
   }
-  return "export error";
+  return std::string(Texts::audioIo);
 }
 
 }  // namespace StudioAudio

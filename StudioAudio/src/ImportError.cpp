@@ -1,14 +1,18 @@
 #include "StudioAudio/ImportError.hpp"
 
+#include "StudioAudio/StudioAudioTexts.hpp"
+#include "VezuveVor/base/RuleTexts.hpp"
+
 namespace StudioAudio {
 
 std::string ImportError::description() const {
   switch (kind) {
-    case Kind::audio: return "audio error " + std::to_string(static_cast<int>(audio));
+    case Kind::audio: return std::string(Texts::words(audio));
     case Kind::files: return files.message();
-    case Kind::cancelled: return "cancelled";
+    case Kind::cancelled: return std::string(Texts::cancelled);
+    case Kind::outside: return path + std::string(VezuveVor::ruleTexts::outsidePackage);
   }
-  return "import error";
+  return std::string(Texts::audioIo);
 }
 
 }  // namespace StudioAudio

@@ -7,10 +7,15 @@
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include "AudioCore/Importer.hpp"
 #include "AudioCore/MediaInfo.hpp"
+#include "VezuveVor/base/Folder.hpp"
+#include "VezuveVor/package/RunFolders.hpp"
 
 namespace StudioAudio {
 
@@ -20,22 +25,46 @@ using VezuveVor::Source;
 
 namespace {
 
-// A private folder beside the package (same volume, so the final moves are renames), removed
-// with everything in it when the import ends.
+// A private run folder in the package's library (same volume, so the final moves are renames),
+// removed with everything in it when the import ends; a run that dies leaves it to the next
+// sweep of the library.
 struct WorkFolder {
-  fs::path path;
-  ~WorkFolder() {
-    std::error_code ignored;
-    if (!path.empty()) fs::remove_all(path, ignored);
+  std::optional<VezuveVor::Folder> library;
+  std::string name;
+  std::error_code error;
+
+  explicit WorkFolder(const fs::path& package) {
+    fs::path parent = package.parent_path();
+    auto opened = VezuveVor::Folder::open(parent.empty() ? fs::path(".") : parent);
+    if (!opened) {
+      error = opened.error();
+      return;
+    }
+    library.emplace(std::move(*opened));
+    auto made = VezuveVor::RunFolders::make(*library, "import", 0700);
+    if (made) name = std::move(*made);
+    else error = made.error();
   }
+  WorkFolder(const WorkFolder&) = delete;
+  WorkFolder& operator=(const WorkFolder&) = delete;
+  ~WorkFolder() {
+    if (library && !name.empty()) VezuveVor::RunFolders::remove(*library, name);
+  }
+  fs::path path() const { return library->path() / name; }
 };
 
-std::expected<fs::path, std::error_code> makeWorkFolder(const fs::path& package) {
-  fs::path parent = package.parent_path();
-  if (parent.empty()) parent = ".";
-  std::string pattern = (parent / ".corvane-import-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) return std::unexpected(std::error_code(errno, std::generic_category()));
-  return fs::path(pattern);
+// Moves `name` of the work folder to the package-relative `destination`, whose folder is
+// reached beneath the package; a folder that leads out of it is refused.
+std::optional<ImportError> moveInto(const VezuveVor::Folder& work, const char* name,
+                                    const VezuveVor::Folder& package, const fs::path& destination) {
+  auto folder = package.folder(destination.parent_path().string());
+  if (!folder) {
+    if (VezuveVor::leadsOutside(folder.error())) return ImportError::outside(destination.parent_path().string());
+    return ImportError::fromFiles(folder.error());
+  }
+  if (::renameat(work.fd(), name, folder->fd(), destination.filename().c_str()) != 0)
+    return ImportError::fromFiles(std::error_code(errno, std::system_category()));
+  return std::nullopt;
 }
 
 std::string videoExtension(const fs::path& file) {
@@ -62,12 +91,15 @@ std::expected<Source, ImportError> importAudio(const fs::path& from, const Vezuv
   const std::string file = "media/" + id.value + ".caf";
   const std::string shown = name ? *name : from.filename().string();
 
-  auto folder = makeWorkFolder(into.url);
-  if (!folder) return std::unexpected(ImportError::fromFiles(folder.error()));
-  WorkFolder work{*folder};
-  const fs::path audio = work.path / "audio.caf";
-  const fs::path peaks = work.path / "audio.peaks";
-  const fs::path movie = work.path / "movie";
+  auto packageFolder = into.folder();
+  if (!packageFolder) return std::unexpected(ImportError::fromFiles(std::error_code(packageFolder.error().errorNumber, std::system_category())));
+  const WorkFolder work(into.url);
+  if (work.error) return std::unexpected(ImportError::fromFiles(work.error));
+  auto workFolder = work.library->folder(work.name);
+  if (!workFolder) return std::unexpected(ImportError::fromFiles(workFolder.error()));
+  const fs::path audio = work.path() / "audio.caf";
+  const fs::path peaks = work.path() / "audio.peaks";
+  const fs::path movie = work.path() / "movie";
 
   auto created = AudioCore::Importer::create(from, audio, peaks, speed);
   if (!created) return std::unexpected(ImportError::fromAudio(created.error()));
@@ -102,17 +134,14 @@ std::expected<Source, ImportError> importAudio(const fs::path& from, const Vezuv
   }
   if (stop.stop_requested()) return std::unexpected(ImportError::cancel());
 
-  std::vector<std::pair<fs::path, fs::path>> moves{{peaks, into.url / Source{id, kind, file, 0, 0, {}, {}}.peaksFile()},
-                                                   {audio, into.url / file}};
-  if (video) moves.emplace_back(movie, into.url / video->file);
+  std::vector<std::pair<const char*, fs::path>> moves{{"audio.peaks", Source{id, kind, file, 0, 0, {}, {}}.peaksFile()},
+                                                      {"audio.caf", file}};
+  if (video) moves.emplace_back("movie", video->file);
   std::vector<fs::path> placed;
-  for (const auto& [source, destination] : moves) {
-    std::error_code moved;
-    fs::rename(source, destination, moved);
-    if (moved) {
-      std::error_code ignored;
-      for (const fs::path& done : placed) fs::remove(done, ignored);
-      return std::unexpected(ImportError::fromFiles(moved));
+  for (const auto& [name, destination] : moves) {
+    if (auto failed = moveInto(*workFolder, name, *packageFolder, destination)) {
+      for (const fs::path& done : placed) ::unlinkat(packageFolder->fd(), done.c_str(), 0);
+      return std::unexpected(*failed);
     }
     placed.push_back(destination);
   }

@@ -36,6 +36,38 @@ struct Partials {
   }
 };
 
+// The finished files moved into place all together or not at all: files already at the targets
+// are set aside first and put back when any later move fails. A target that is a folder is
+// refused before anything moves.
+bool deliver(const std::vector<fs::path>& partials, const std::vector<ExportFile>& files) {
+  std::error_code error;
+  for (const auto& file : files)
+    if (fs::is_directory(fs::symlink_status(file.url, error))) return false;
+  std::vector<std::pair<fs::path, fs::path>> setAside;  // (target, where it waits)
+  std::vector<fs::path> placed;
+  auto undo = [&] {
+    std::error_code ignored;
+    for (const auto& target : placed) fs::remove(target, ignored);
+    for (const auto& [target, aside] : setAside) fs::rename(aside, target, ignored);
+    return false;
+  };
+  for (const auto& file : files) {
+    if (!fs::exists(fs::symlink_status(file.url, error))) continue;
+    fs::path aside = file.url.parent_path() / ("." + file.url.filename().string() + ".previous");
+    fs::rename(file.url, aside, error);
+    if (error) return undo();
+    setAside.emplace_back(file.url, aside);
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    fs::rename(partials[i], files[i].url, error);
+    if (error) return undo();
+    placed.push_back(files[i].url);
+  }
+  std::error_code ignored;
+  for (const auto& entry : setAside) fs::remove(entry.second, ignored);
+  return true;
+}
+
 }  // namespace
 
 std::expected<void, ExportError> prependTag(const fs::path& file, const std::vector<std::uint8_t>& tag) {
@@ -150,11 +182,7 @@ std::expected<std::vector<ExportReport>, ExportError> exportMix(const MixSource&
   if (failure) return std::unexpected(*failure);
   if (stop.stop_requested()) return std::unexpected(ExportError::cancel());
 
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    std::error_code moved;
-    fs::rename(partials.paths[i], files[i].url, moved);
-    if (moved) return std::unexpected(ExportError::audioError(AudioCore::AudioError::io));
-  }
+  if (!deliver(partials.paths, files)) return std::unexpected(ExportError::audioError(AudioCore::AudioError::io));
   report(ExportProgress{1.0, false});
   std::vector<ExportReport> out;
   out.reserve(files.size());

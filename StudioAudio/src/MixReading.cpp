@@ -186,13 +186,15 @@ std::expected<std::unordered_map<EntityID, VezuveVor::StudioSound::Recorded>, Ex
   };
   std::vector<Measured> results;
   std::vector<std::filesystem::path> files;
+  std::vector<VezuveVor::FileHandle> held;  // found beneath the package, open until measured
   for (const auto& [sourceId, track] : episode.voiceSources()) {
     const VezuveVor::Source* source = episode.source(sourceId);
     if (source == nullptr) continue;
-    auto file = package.file(source->file);
+    auto file = package.locate(source->file);
     if (!file) continue;
     results.push_back({track, std::nullopt});
-    files.push_back(*file);
+    files.push_back(file->path());
+    held.push_back(std::move(*file));
   }
   std::vector<std::function<std::optional<ExportError>(std::stop_token)>> jobs;
   for (std::size_t i = 0; i < results.size(); ++i)

@@ -25,9 +25,9 @@ std::vector<EntityID> SourceSet::sync(const VezuveVor::Episode& episode, const V
       failed_.insert(source.id);
       continue;
     }
-    // A path that leaves the package (absolute, "..") is no file of it.
-    auto url = package.file(source.file);
-    if (!url || !sources_->open(nextSlot_, *url)) {
+    // A path that leaves the package (absolute, "..", a link that leads out) is no file of it.
+    auto found = package.locate(source.file);
+    if (!found || !sources_->open(nextSlot_, found->path())) {
       failed_.insert(source.id);
       continue;
     }

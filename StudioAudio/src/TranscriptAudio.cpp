@@ -16,11 +16,11 @@ std::expected<void, AudioError> write(const VezuveVor::Source& source, const Vez
                                       const fs::path& destination, const std::function<void(double)>& progress) {
   std::error_code ignored;
   fs::remove(destination, ignored);
-  // A path that leaves the package is no file of it.
-  auto file = package.file(source.file);
+  // A path that leaves the package (a link that leads out included) is no file of it.
+  auto file = package.locate(source.file);
   if (!file) return std::unexpected(AudioError::io);
 
-  auto decoder = AudioCore::Decoder::open(*file);
+  auto decoder = AudioCore::Decoder::open(file->path());
   if (!decoder) return std::unexpected(decoder.error());
   const int channels = std::clamp(decoder->channels, 1, 2);
 

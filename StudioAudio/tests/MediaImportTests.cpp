@@ -145,4 +145,24 @@ TEST(MediaImport, AFailedMoveTakesBackWhatWasMoved) {
   EXPECT_EQ(library.libraryListing(), before);
 }
 
+TEST(MediaImport, PutsNothingBehindAFolderThatLinksOutOfThePackage) {
+  for (const char* linked : {"media", "peaks"}) {
+    SCOPED_TRACE(linked);
+    Library library;
+    library.make("a.wav", "sox -n -r 48000 -c 1 %s synth 0.5 sine 200");
+    const fs::path outside = library.dir.path / "outside";
+    fs::create_directories(outside);
+    fs::remove(library.package.url / linked);
+    fs::create_symlink(outside, library.package.url / linked);
+    const auto before = library.libraryListing();
+    auto source = importAudio(library.dir.path / "a.wav", library.package, Source::Kind::imported, std::nullopt, 1.0,
+                              false);
+    ASSERT_FALSE(source.has_value());
+    EXPECT_EQ(source.error().kind, ImportError::Kind::outside);
+    EXPECT_EQ(source.error().description(), std::string(linked) + " is outside the package");
+    EXPECT_TRUE(fs::is_empty(outside));
+    EXPECT_EQ(library.libraryListing(), before);
+  }
+}
+
 }  // namespace

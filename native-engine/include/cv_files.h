@@ -23,6 +23,8 @@ cv_decoder* cv_decoder_open(const char* path, double speed, uint32_t* out_channe
 /* Frames decoded into samples (frames x channels floats); 0 at the end, -1 on failure. */
 int64_t cv_decoder_read(cv_decoder* decoder, float* samples, uint32_t frames);
 void cv_decoder_close(cv_decoder* decoder);
+/* NaN and infinite samples of the file are decoded as 0; how many were, so far. */
+uint64_t cv_decoder_replaced(const cv_decoder* decoder);
 
 /* Import: the decoder chained to a streamed take writer and its peaks file. */
 /* Owned by the caller until cv_import_end; one thread at a time. */
@@ -33,6 +35,8 @@ cv_import* cv_import_begin(const char* source_path, const char* audio_path, cons
 /* 1 while frames were appended, 0 at the end of the source, CV_ERR_FORMAT when decoding
  * failed, CV_ERR_IO when writing failed. out_done: frames appended so far. */
 cv_status cv_import_step(cv_import* import, uint32_t frames, int64_t* out_done);
+/* The samples of the source that were NaN or infinite and became 0, so far. */
+uint64_t cv_import_replaced(const cv_import* import);
 /* Finishes the files, or removes both unless keep. The handle is freed in every case. */
 cv_status cv_import_end(cv_import* import, bool keep, int64_t* out_frames);
 

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "EpisodeFixture.hpp"
+#include "PackageFiles.hpp"
 #include "VezuveVor/base/DurableWrite.hpp"
 #include "VezuveVor/document/EpisodeCoding.hpp"
 #include "VezuveVor/package/EpisodePackage.hpp"
@@ -25,25 +26,6 @@ using namespace VezuveVor;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TempFolder {
-  fs::path path;
-  TempFolder() {
-    char name[] = "/tmp/vezuvevor-test-XXXXXX";
-    path = mkdtemp(name);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-};
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void spit(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 std::vector<std::string> names(const fs::path& folder) {
   std::vector<std::string> result;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "EpisodeFixture.hpp"
+#include "PackageFiles.hpp"
 #include "VezuveVor/base/DurableWrite.hpp"
 #include "VezuveVor/base/Folder.hpp"
 #include "VezuveVor/package/EpisodePackage.hpp"
@@ -22,25 +23,6 @@ using namespace VezuveVor;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TempFolder {
-  fs::path path;
-  TempFolder() {
-    char name[] = "/tmp/vezuvevor-test-XXXXXX";
-    path = mkdtemp(name);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-};
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void spit(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 // A package whose folder `linked` is a symbolic link to a folder outside it holding "secret".
 struct LinkedPackage {
@@ -87,7 +69,9 @@ TEST(Folder, ReachesOnlyWhatLiesBeneath) {
     SCOPED_TRACE(c.path);
     auto read = folder.read(c.path);
     EXPECT_EQ(!read && leadsOutside(read.error()), c.outside);
-    if (!c.outside) EXPECT_EQ(read.value(), "inside bytes");
+    if (!c.outside) {
+      EXPECT_EQ(read.value(), "inside bytes");
+    }
   }
   EXPECT_TRUE(leadsOutside(folder.folder("absolute/new", true).error()));
   EXPECT_FALSE(fs::exists(root.path / "outside" / "new"));

@@ -8,6 +8,7 @@
 #include "Command.hpp"
 #include "VezuveVor/document/EpisodeCoding.hpp"
 #include "VezuveVor/package/EpisodePackage.hpp"
+#include "VezuveVor/package/RunFolders.hpp"
 
 using namespace VezuveVor;
 namespace fs = std::filesystem;
@@ -23,6 +24,7 @@ int usage() {
 int newEpisode(const std::string& title, const fs::path& folder) {
   auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
   Episode episode = Episode::makeNew(title, now.count(), 1);
+  VezuveVor::RunFolders::sweepLibrary(folder);
   fs::path url = folder / (episode.id.value + "." + std::string(EpisodePackage::pathExtension));
   auto package = EpisodePackage::create(url, episode);
   if (!package) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Command.hpp"
+#include "PackageOpening.hpp"
 #include "TagInputs.hpp"
 #include "VezuveVor/package/EpisodePackage.hpp"
 #include "VezuveVor/show/ID3Tag.hpp"
@@ -50,7 +51,9 @@ int run(std::span<const std::string> args) {
       return usage();
     }
   }
-  auto episode = EpisodePackage{args[0]}.read();
+  auto package = cvtool::openPackage(args[0]);
+  if (!package) return 1;
+  auto episode = package->read();
   if (!episode) {
     std::fprintf(stderr, "cvtool: %s: %s\n", args[0].c_str(), episode.error().description().c_str());
     return 1;

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "Command.hpp"
+#include "PackageOpening.hpp"
 #include "VezuveVor/package/EpisodePackage.hpp"
 #include "VezuveVor/mix/Plan.hpp"
 
@@ -15,7 +16,9 @@ int run(std::span<const std::string> args) {
     std::fputs("usage: cvtool plan PACKAGE\n", stderr);
     return 2;
   }
-  auto episode = EpisodePackage{args[0]}.read();
+  auto package = cvtool::openPackage(args[0]);
+  if (!package) return 1;
+  auto episode = package->read();
   if (!episode) {
     std::fprintf(stderr, "cvtool: %s\n", episode.error().description().c_str());
     return 1;

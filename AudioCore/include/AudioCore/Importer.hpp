@@ -33,11 +33,14 @@ class Importer {
   int channels;
   std::int64_t estimatedFrames;
   bool finished() const { return !raw_; }
+  // The samples of the source that were NaN or infinite and were taken as 0, up to the last step.
+  std::uint64_t replaced() const { return replaced_; }
 
  private:
   static void abandon(cv_import* raw) { cv_import_end(raw, false, nullptr); }
   Importer(cv_import* raw, int channels, std::int64_t estimated);
   Handle<cv_import, &Importer::abandon> raw_;
+  std::uint64_t replaced_ = 0;
 };
 
 }  // namespace AudioCore

@@ -10,6 +10,7 @@ namespace StudioAudio {
 struct ExportError {
   enum class Kind {
     missingSource,    // a source used by the episode cannot be opened
+    outside,          // a file the episode names leads out of the package
     audio,            // a file cannot be written, closed, read back or made
     targetMissed,     // four passes still missed the target or the peak limit
     nothingToExport,  // the episode has no length or is silent
@@ -22,8 +23,14 @@ struct ExportError {
   AudioCore::AudioError audio = AudioCore::AudioError::io;  // audio
   double integrated = 0;                                  // targetMissed: the last measurement
   double truePeak = 0;
+  std::string path;  // outside: the file as the episode names it
 
   static ExportError missing(VezuveVor::EntityID source) { return {Kind::missingSource, std::move(source)}; }
+  static ExportError outsidePackage(std::string path) {
+    ExportError error{Kind::outside};
+    error.path = std::move(path);
+    return error;
+  }
   static ExportError audioError(AudioCore::AudioError error) { return {Kind::audio, {}, error}; }
   static ExportError missed(double integrated, double truePeak) {
     return {Kind::targetMissed, {}, AudioCore::AudioError::io, integrated, truePeak};

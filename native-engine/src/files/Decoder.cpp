@@ -108,7 +108,40 @@ Decoder::~Decoder() {
   if (format_ != nullptr) avformat_close_input(&format_);
 }
 
-bool Decoder::convert(const AVFrame* frame) {
+bool Decoder::silenceNonFinite(AVFrame* frame) {
+  const auto format = static_cast<AVSampleFormat>(frame->format);
+  const bool single = format == AV_SAMPLE_FMT_FLT || format == AV_SAMPLE_FMT_FLTP;
+  const bool twice = format == AV_SAMPLE_FMT_DBL || format == AV_SAMPLE_FMT_DBLP;
+  if (!single && !twice) return true;
+  const bool planar = av_sample_fmt_is_planar(format) != 0;
+  const int planes = planar ? frame->ch_layout.nb_channels : 1;
+  const std::size_t count = static_cast<std::size_t>(frame->nb_samples) *
+                            static_cast<std::size_t>(planar ? 1 : frame->ch_layout.nb_channels);
+  auto visit = [&](auto* samples, bool replace) {
+    std::uint64_t found = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (std::isfinite(samples[i])) continue;
+      ++found;
+      if (replace) samples[i] = 0;
+    }
+    return found;
+  };
+  auto each = [&](bool replace) {
+    std::uint64_t found = 0;
+    for (int p = 0; p < planes; ++p) {
+      if (single) found += visit(reinterpret_cast<float*>(frame->extended_data[p]), replace);
+      else found += visit(reinterpret_cast<double*>(frame->extended_data[p]), replace);
+    }
+    return found;
+  };
+  if (each(false) == 0) return true;
+  if (av_frame_make_writable(frame) < 0) return false;
+  replaced_ += each(true);
+  return true;
+}
+
+bool Decoder::convert(AVFrame* frame) {
+  if (frame != nullptr && !silenceNonFinite(frame)) return false;
   const int inSamples = frame != nullptr ? frame->nb_samples : 0;
   const int room = swr_get_out_samples(swr_, inSamples);
   if (room < 0) return false;

@@ -29,12 +29,17 @@ class Decoder {
   std::uint32_t fileChannels() const { return fileChannels_; }
   std::uint32_t channels() const { return channels_; }
   std::uint64_t estimatedFrames() const { return estimated_; }
+  // How many samples so far were NaN or infinite in the file and were decoded as 0.
+  std::uint64_t replacedSamples() const { return replaced_; }
 
  private:
   Decoder() = default;
   // Decodes until at least `frames` frames are pending or the stream ends; false on failure.
   bool fill(std::size_t frames);
-  bool convert(const AVFrame* frame);
+  bool convert(AVFrame* frame);
+  // Sets a float frame's NaN and infinite samples to 0 before they reach the resampler,
+  // which would spread them; false when the frame cannot be made writable.
+  bool silenceNonFinite(AVFrame* frame);
 
   AVFormatContext* format_ = nullptr;
   AVCodecContext* codec_ = nullptr;
@@ -53,6 +58,7 @@ class Decoder {
   // Converted frames of all file channels, not yet handed out, from `pendingStart_` on.
   std::vector<float> pending_;
   std::size_t pendingStart_ = 0;
+  std::uint64_t replaced_ = 0;
   std::vector<float> scratch_;
 };
 

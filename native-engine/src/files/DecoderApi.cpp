@@ -52,6 +52,14 @@ int64_t cv_decoder_read(cv_decoder* decoder, float* samples, uint32_t frames) {
 
 void cv_decoder_close(cv_decoder* decoder) { delete decoder; }
 
+uint64_t cv_decoder_replaced(const cv_decoder* decoder) {
+  return decoder == nullptr ? 0 : decoder->decoder->replacedSamples();
+}
+
+uint64_t cv_import_replaced(const cv_import* import) {
+  return import == nullptr ? 0 : import->import.decoder->replacedSamples();
+}
+
 cv_import* cv_import_begin(const char* source_path, const char* audio_path, const char* peaks_path, double speed,
                            uint32_t* out_channels, int64_t* out_estimated_frames, cv_status* out_status) {
   try {

@@ -12,7 +12,15 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "../Command.hpp"
+#include "../CvtoolTexts.hpp"
+#include "../PackageOpening.hpp"
+#include "../SignalCancel.hpp"
+#include "../TerminalProgress.hpp"
 #include "../TagInputs.hpp"
 #include "StudioAudio/MediaImport.hpp"
 #include "StudioAudio/EpisodeExport.hpp"
@@ -20,12 +28,15 @@
 #include "VezuveVor/document/Edit.hpp"
 #include "VezuveVor/document/Episode.hpp"
 #include "VezuveVor/package/EpisodePackage.hpp"
+#include "VezuveVor/package/NewPackage.hpp"
+#include "VezuveVor/package/RunFolders.hpp"
 #include "VezuveVor/show/ID3Tag.hpp"
 #include "VezuveVor/document/Packaging.hpp"
 #include "VezuveVor/mix/Plan.hpp"
 
 using namespace StudioAudio;
 using namespace VezuveVor;
+using cvtool::SignalCancel;
 namespace fs = std::filesystem;
 
 namespace {
@@ -46,37 +57,54 @@ struct TagOptions {
   std::optional<std::vector<std::uint8_t>> cover;
 };
 
-int usage() {
-  std::fputs(usageText.data(), stderr);
-  return 2;
+int usage(std::FILE* to = stderr) {
+  std::fputs(usageText.data(), to);
+  return to == stderr ? 2 : 0;
+}
+
+void say(std::string_view format, const char* first, const char* second = "") {
+  std::fputs("cvtool: ", stderr);
+  std::fprintf(stderr, format.data(), first, second);
+  std::fputc('\n', stderr);
+}
+
+// The first `limit` bytes of UTF-8 text, less any character the limit would cut in two.
+std::string cutToBytes(std::string text, std::size_t limit) {
+  if (text.size() <= limit) return text;
+  std::size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  text.resize(end);
+  return text;
 }
 
 // One path segment made of a user's title: "/", ":" and "\" become "-", at most 120 bytes.
 std::string segment(std::string text, std::string_view fallback) {
   for (char& c : text)
     if (c == '/' || c == ':' || c == '\\' || c == '\0') c = '-';
-  if (text.size() > 120) text.resize(120);
+  text = cutToBytes(std::move(text), 120);
   if (text.empty() || text == "." || text == ".." || text.front() == '.') return std::string(fallback);
   return text;
 }
 
-int exportPackage(const EpisodePackage& package, const TagOptions& tag) {
+// Exports the package into its library's Exports folder; the folders it made go again when the
+// export fails.
+int exportPackage(const EpisodePackage& package, const TagOptions& tag, const SignalCancel& cancel) {
   const std::string& show = tag.show;
   auto episode = package.read();
   if (!episode) {
-    std::fprintf(stderr, "cvtool: %s\n", episode.error().description().c_str());
+    say("%s: %s", package.url.c_str(), episode.error().description().c_str());
     return 1;
   }
-  if (!episode->studioSoundWork().empty())
-    std::fputs("cvtool: studio sound is not made here; the recordings play as recorded\n", stderr);
+  if (!episode->studioSoundWork().empty()) say("%s", cvtool::texts::soundNotMade.data());
 
   const fs::path library = fs::absolute(package.url).parent_path();
   const std::string title = segment(episode->title, "Episode");
-  const fs::path folder = library / Texts::exportsFolder / segment(show, "Show") / title;
+  const fs::path folder = library / StudioAudio::Texts::exportsFolder / segment(show, "Show") / title;
   std::error_code made;
-  fs::create_directories(folder, made);
-  if (made) {
-    std::fprintf(stderr, "cvtool: cannot make %s: %s\n", folder.c_str(), made.message().c_str());
+  auto madeFolders = cvtool::makeFolders(folder);
+  if (!madeFolders) {
+    fs::create_directories(folder, made);
+    say(cvtool::texts::cannotMake, folder.c_str(), made.message().c_str());
     return 1;
   }
   std::vector<ExportFile> files;
@@ -84,11 +112,20 @@ int exportPackage(const EpisodePackage& package, const TagOptions& tag) {
     files.push_back({folder / (title + "." + std::string(fileExtension(format))), format});
 
   const std::int64_t length = episode->compile({}).length;
-  // No voice activity is known here, so music is not ducked under the voices.
-  auto reports = exportEpisode(*episode, package, {}, files, {}, {}, {},
-                               episodeTag(*episode, show, tag.number, tag.cover, length));
+  std::expected<std::vector<ExportReport>, ExportError> reports;
+  {
+    cvtool::TerminalProgress shown(cvtool::texts::exporting);
+    // No voice activity is known here, so music is not ducked under the voices.
+    reports = exportEpisode(*episode, package, {}, files, [&](const ExportProgress& p) { shown.show(p.done); },
+                            cancel.token(), {}, episodeTag(*episode, show, tag.number, tag.cover, length));
+  }
   if (!reports) {
-    std::fprintf(stderr, "cvtool: export failed: %s\n", reports.error().description().c_str());
+    cvtool::removeEmpty(*madeFolders);
+    if (reports.error().kind == ExportError::Kind::cancelled) {
+      say("%s", cvtool::texts::exportCancelled.data());
+      return 130;
+    }
+    say(cvtool::texts::exportFailed, reports.error().description().c_str());
     return 1;
   }
   for (const auto& r : *reports)
@@ -107,41 +144,91 @@ std::optional<VezuveVor::Chapter> chapterOf(const std::string& text) {
   return VezuveVor::Chapter{static_cast<std::int64_t>(std::llround(seconds * 48000.0)), text.substr(colon + 1)};
 }
 
+// Whether every input can be read, before anything is made; says which cannot and why.
+bool readable(const std::vector<fs::path>& inputs) {
+  for (const auto& input : inputs) {
+    int fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+    int error = fd < 0 ? errno : 0;
+    struct stat info{};
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) error = EISDIR;
+    if (fd >= 0) ::close(fd);
+    if (error != 0) {
+      say(cvtool::texts::cannotRead, input.c_str(), std::generic_category().message(error).c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+// A new package made whole in the library's staging folder, exported from there and moved to
+// its name only when the export succeeded: a failed or cancelled run leaves no package.
 int newEpisode(const std::string& title, const fs::path& library, const std::vector<fs::path>& inputs,
-               const std::vector<VezuveVor::Chapter>& chapters, const TagOptions& tag) {
+               const std::vector<VezuveVor::Chapter>& chapters, const TagOptions& tag, const SignalCancel& cancel) {
+  if (!readable(inputs)) return 1;
   auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
   Episode episode = Episode::makeNew(title, now.count(), static_cast<int>(inputs.size()));
-  std::error_code made;
-  fs::create_directories(library, made);
-  auto package = EpisodePackage::create(library / (episode.id.value + "." + std::string(EpisodePackage::pathExtension)),
-                                        episode);
-  if (!package) {
-    std::fprintf(stderr, "cvtool: %s\n", package.error().description().c_str());
+  auto madeLibrary = cvtool::makeFolders(library);
+  if (!madeLibrary) {
+    std::error_code made;
+    fs::create_directories(library, made);
+    say(cvtool::texts::cannotMake, library.c_str(), made.message().c_str());
     return 1;
   }
-  std::vector<Source> sources;
-  std::vector<Take> takes;
-  for (std::size_t i = 0; i < inputs.size(); ++i) {
-    auto source = importAudio(inputs[i], *package, Source::Kind::recording, std::nullopt, 1.0, false);
-    if (!source) {
-      std::fprintf(stderr, "cvtool: cannot import %s: %s\n", inputs[i].c_str(), source.error().description().c_str());
-      return 1;
+  RunFolders::sweepLibrary(library);
+  const auto failed = [](int status) { return status; };
+  // The staging folder is gone once this returns, so that the library's emptiness can be judged.
+  const int status = [&]() -> int {
+    auto staged =
+        NewPackage::begin(library / (episode.id.value + "." + std::string(EpisodePackage::pathExtension)), episode);
+    if (!staged) {
+      say("%s: %s", library.c_str(), staged.error().description().c_str());
+      return failed(1);
     }
-    takes.push_back(Take{EntityID::make('k'), source->id, episode.tracks[i].id, 0, 0, source->frames, std::nullopt});
-    sources.push_back(*source);
-  }
-  auto placed = episode.applying(Edit::insert(sources, takes, {}));
-  if (!placed) {
-    std::fputs("cvtool: the recordings could not be placed in the episode\n", stderr);
-    return 1;
-  }
-  placed->packaging.chapters = chapters;
-  if (auto written = package->write(*placed); !written) {
-    std::fprintf(stderr, "cvtool: %s\n", written.error().description().c_str());
-    return 1;
-  }
-  std::printf("%s\n", package->url.c_str());
-  return exportPackage(*package, tag);
+    std::vector<Source> sources;
+    std::vector<Take> takes;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      std::optional<ImportError> importFailure;
+      {
+        cvtool::TerminalProgress shown(cvtool::texts::importing);
+        auto source = importAudio(inputs[i], staged->staged(), Source::Kind::recording, std::nullopt, 1.0, false,
+                                  [&](double f) { shown.show(f); }, cancel.token());
+        if (source) {
+          takes.push_back(Take{EntityID::make('k'), source->id, episode.tracks[i].id, 0, 0, source->frames, std::nullopt});
+          sources.push_back(*source);
+        } else {
+          importFailure = source.error();
+        }
+      }
+      if (importFailure) {
+        if (importFailure->kind == ImportError::Kind::cancelled) {
+          say("%s", cvtool::texts::exportCancelled.data());
+          return failed(130);
+        }
+        say(cvtool::texts::cannotImport, inputs[i].c_str(), importFailure->description().c_str());
+        return failed(1);
+      }
+    }
+    auto placed = episode.applying(Edit::insert(sources, takes, {}));
+    if (!placed) {
+      say("%s", cvtool::texts::notPlaced.data());
+      return failed(1);
+    }
+    placed->packaging.chapters = chapters;
+    if (auto written = staged->staged().write(*placed); !written) {
+      say("%s: %s", staged->staged().url.c_str(), written.error().description().c_str());
+      return failed(1);
+    }
+    if (int exported = exportPackage(staged->staged(), tag, cancel); exported != 0) return failed(exported);
+    auto package = staged->place();
+    if (!package) {
+      say("%s: %s", library.c_str(), package.error().description().c_str());
+      return failed(1);
+    }
+    std::printf("%s\n", package->url.c_str());
+    return 0;
+  }();
+  if (status != 0) cvtool::removeEmpty(*madeLibrary);
+  return status;
 }
 
 int run(std::span<const std::string> args) {
@@ -149,6 +236,8 @@ int run(std::span<const std::string> args) {
   TagOptions tag;
   std::optional<fs::path> cover;
   std::vector<VezuveVor::Chapter> chapters;
+  for (const auto& arg : args)
+    if (arg == "--help" || arg == "-h") return usage(stdout);
   for (std::size_t i = 0; i < args.size(); ++i) {
     const bool valued = args[i] == "--show" || args[i] == "--number" || args[i] == "--cover" || args[i] == "--chapter";
     if (!valued) {
@@ -186,8 +275,15 @@ int run(std::span<const std::string> args) {
     }
     tag.cover = std::move(*picture);
   }
-  if (rest[0] != "new") return exportPackage(EpisodePackage{rest[0]}, tag);
-  return newEpisode(rest[1], rest[2], std::vector<fs::path>(rest.begin() + 3, rest.end()), chapters, tag);
+  if (rest[0] != "new") {
+    auto package = cvtool::openPackage(rest[0]);
+    if (!package) return 1;
+    const SignalCancel cancel;
+    return exportPackage(*package, tag, cancel);
+  }
+  const SignalCancel cancel;
+  return newEpisode(rest[1], cvtool::namedFolder(rest[2]), std::vector<fs::path>(rest.begin() + 3, rest.end()),
+                    chapters, tag, cancel);
 }
 
 CommandRegistration reg{Command{"export",

@@ -20,7 +20,7 @@ struct DocumentError {
   // A path of the package that leads out of it (through a symbolic link, for one).
   static DocumentError outside(std::string path) { return {Kind::outside, 0, std::move(path), 0}; }
 
-  // For logs and developer tools: "newer format 11", "damaged: ...", "io error 13",
+  // For logs and developer tools: "newer format 11", "damaged: ...", the system's words for an io error,
   // "media/a.caf is outside the package".
   std::string description() const;
 

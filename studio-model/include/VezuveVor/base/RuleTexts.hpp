@@ -56,6 +56,8 @@ inline constexpr std::string_view has = " has ";
 inline constexpr std::string_view frames = " frames";
 inline constexpr std::string_view channels = " channels";
 inline constexpr std::string_view outsidePackage = " is outside the package";
+// A package file that cannot be read or written, before the system's reason.
+inline constexpr std::string_view packageFileFailed = "a file of the package cannot be read or written: ";
 inline constexpr std::string_view videoPace = " video pace ";
 inline constexpr std::string_view level = " level ";
 inline constexpr std::string_view colour = " colour ";

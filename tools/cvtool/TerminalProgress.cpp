@@ -1,0 +1,25 @@
+#include "TerminalProgress.hpp"
+
+#include <cmath>
+#include <cstdio>
+
+#include <unistd.h>
+
+namespace cvtool {
+
+TerminalProgress::TerminalProgress(std::string_view label) : label_(label), terminal_(::isatty(STDERR_FILENO) == 1) {}
+
+TerminalProgress::~TerminalProgress() {
+  if (shown_ >= 0) std::fputc('\n', stderr);
+}
+
+void TerminalProgress::show(double fraction) {
+  if (!terminal_ || !(fraction >= 0)) return;
+  const int percent = static_cast<int>(std::floor(std::fmin(fraction, 1.0) * 100));
+  if (percent == shown_) return;
+  shown_ = percent;
+  std::fprintf(stderr, "\r%.*s %3d%%", static_cast<int>(label_.size()), label_.data(), percent);
+  std::fflush(stderr);
+}
+
+}  // namespace cvtool
