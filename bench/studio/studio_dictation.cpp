@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,7 @@
 
 #include "StudioAudio/dictation/Dictation.hpp"
 #include "StudioAudio/dictation/PocketSphinxSpeech.hpp"
+#include "StudioAudio/dictation/ScriptedSpeech.hpp"
 
 namespace fs = std::filesystem;
 
@@ -78,21 +80,43 @@ Files& files() {
   return made;
 }
 
-void dictate(benchmark::State& state, const fs::path& file, double seconds) {
+double threadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Times real time by the thread's own processor time (the machine may be shared) and by the clock.
+void dictate(benchmark::State& state, const fs::path& file, double seconds, const StudioAudio::Speech& speech) {
   std::size_t words = 0;
+  double cpu = 0;
   for (auto _ : state) {
-    auto got = StudioAudio::Dictation::words(file, "en");
+    double before = threadSeconds();
+    auto got = StudioAudio::Dictation::words(file, "en", speech);
+    cpu += threadSeconds() - before;
     if (!got) state.SkipWithError("dictation failed");
     words = got ? got->size() : 0;
   }
   state.counters["realtime_x"] = benchmark::Counter(seconds * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["cpu_realtime_x"] = seconds * double(state.iterations()) / cpu;
   state.counters["words"] = double(words);
   state.counters["peak_MB"] = peakMegabytes();
 }
 
-void BM_DictationMinute(benchmark::State& state) { dictate(state, files().minute, 60); }
+void BM_DictationMinute(benchmark::State& state) { dictate(state, files().minute, 60, StudioAudio::Speech::system()); }
 
-void BM_DictationLong(benchmark::State& state) { dictate(state, files().long_, double(minutes()) * 60); }
+void BM_DictationLong(benchmark::State& state) {
+  dictate(state, files().long_, double(minutes()) * 60, StudioAudio::Speech::system());
+}
+
+// The same path with a recogniser that hears nothing: reading, mixing and resampling alone, whose
+// memory must not grow with the file either.
+void BM_ReadingLong(benchmark::State& state) {
+  StudioAudio::ScriptedSpeech silent;
+  silent.rate = 16000;
+  silent.fed = nullptr;
+  dictate(state, files().long_, double(minutes()) * 60, silent);
+}
 
 // pocketsphinx on its own: 16 kHz samples, utterances cut where its voice detector hears a pause.
 void BM_PocketSphinxMinute(benchmark::State& state) {
@@ -128,10 +152,12 @@ void BM_PocketSphinxMinute(benchmark::State& state) {
     cmd_ln_free_r(config);
   }
   state.counters["realtime_x"] = benchmark::Counter(60.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["peak_MB"] = peakMegabytes();
 }
 
 }  // namespace
 
 BENCHMARK(BM_PocketSphinxMinute)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_DictationMinute)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ReadingLong)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_DictationLong)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();

@@ -13,7 +13,7 @@ class ScriptedTranscriber final : public Transcriber {
   int sampleRate() const override { return rate_; }
 
   bool analyze(std::span<const float> samples) override {
-    {
+    if (fed_) {
       std::lock_guard lock(fed_->lock);
       fed_->blocks.push_back(std::int64_t(samples.size()));
       fed_->samples.insert(fed_->samples.end(), samples.begin(), samples.end());
@@ -25,7 +25,7 @@ class ScriptedTranscriber final : public Transcriber {
   }
 
   bool finish() override {
-    {
+    if (fed_) {
       std::lock_guard lock(fed_->lock);
       fed_->finished = true;
     }

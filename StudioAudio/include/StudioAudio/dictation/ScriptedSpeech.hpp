@@ -20,7 +20,7 @@ class ScriptedSpeech final : public Speech {
     SpeechResult result;
   };
 
-  // What every transcriber of this speech was given, shared with them.
+  // What every transcriber of this speech was given, shared with them; null keeps nothing.
   struct Fed {
     std::mutex lock;
     std::vector<std::int64_t> blocks;
