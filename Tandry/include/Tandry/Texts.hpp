@@ -15,3 +15,27 @@ inline constexpr std::string_view itsContractDeclares = " its contract declares:
 inline constexpr std::string_view request = " (request ";
 
 }  // namespace Tandry::Texts
+
+namespace Tandry::Texts {
+
+inline constexpr std::string_view timedOut = "The request timed out.";
+inline constexpr std::string_view onlyHttps = "Only https addresses can be reached.";
+inline constexpr std::string_view noHttpAnswer = ": no HTTP answer";
+inline constexpr std::string_view didNotReach = ": the request did not reach ";
+inline constexpr std::string_view serverRedirected = ": the server redirected (";
+inline constexpr std::string_view notFollowed = "); the request was not followed, its credentials stay here";
+inline constexpr std::string_view notAbsolute = " is not absolute";
+inline constexpr std::string_view notPercentEncoded = " is not percent-encoded";
+inline constexpr std::string_view leavesOrigin = ": the path leaves the project's origin";
+inline constexpr std::string_view needsOneOf = " needs one of: ";
+inline constexpr std::string_view nothing = "nothing";
+inline constexpr std::string_view lineTooLong = ": an event-stream line is longer than 1 MiB";
+inline constexpr std::string_view powAboveCeiling = "proof-of-work: difficulty ";
+inline constexpr std::string_view powIsAbove = " is above auth's ceiling of ";
+inline constexpr std::string_view powNoNonce = "proof-of-work: no nonce for difficulty ";
+inline constexpr std::string_view powWithin = " within ";
+inline constexpr std::string_view powGaveUp = "proof-of-work: gave up on difficulty ";
+inline constexpr std::string_view powAfter = " after ";
+inline constexpr std::string_view powAttempts = " attempts";
+
+}  // namespace Tandry::Texts

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace Tandry {
+
+enum class TDNetworkTaskKind { data, upload, download, webSocket, custom };
+
+}  // namespace Tandry

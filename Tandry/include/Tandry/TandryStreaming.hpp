@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Tandry/Runtime/AsyncStream.hpp"
+#include "Tandry/Runtime/Task.hpp"
+#include "Tandry/TandryCall.hpp"
+#include "Tandry/TandryError.hpp"
+
+#include <expected>
+#include <string>
+
+namespace Tandry {
+
+// The lines of an answer body as they arrive, each with its line feed.
+using TandryLines = Runtime::AsyncStream<std::string>;
+
+// Opens a call whose answer is a long-lived body and gives its lines.
+class TandryStreaming {
+public:
+    virtual ~TandryStreaming() = default;
+    virtual Runtime::Task<std::expected<TandryLines, TandryError>> stream(TandryCall call) = 0;
+};
+
+}  // namespace Tandry

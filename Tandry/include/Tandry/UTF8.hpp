@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace Tandry {
+
+// The bytes as UTF-8 text, every ill-formed sequence replaced by U+FFFD (one for each maximal
+// ill-formed part, as Unicode recommends).
+std::string decodedUTF8(std::string_view bytes);
+
+}  // namespace Tandry

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Tandry/Runtime/Task.hpp"
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+
+#include <exception>
+
+namespace Tandry::Testing {
+
+// Runs a test's coroutine on a context of its own until it and everything it started there ends;
+// rethrows what it threw.
+template <class F>
+void runTask(F work) {
+    boost::asio::io_context context;
+    std::exception_ptr failure;
+    boost::asio::co_spawn(context, std::move(work), [&](std::exception_ptr e) { failure = e; });
+    context.run();
+    if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace Tandry::Testing
