@@ -68,6 +68,9 @@ struct HTTPExchange {
     std::unique_ptr<http::response_parser<http::buffer_body>> parser;
     TDNetworkMetrics metrics;
     TDNetworkMetrics::Transaction transaction;
+    // Where the parser puts body bytes; made once per exchange, not once per read.
+    std::unique_ptr<char[]> scratch;
+    std::chrono::steady_clock::time_point lastExpiry;
 
     static std::shared_ptr<HTTPExchange> make(std::shared_ptr<HTTPSession> session, HTTPRequest request,
                                               std::shared_ptr<TaskWatch> watch) {
@@ -79,7 +82,15 @@ struct HTTPExchange {
         return exchange;
     }
 
-    void expire() { beast::get_lowest_layer(connection->stream).expires_after(session->options_.timeout); }
+    void expire() {
+        lastExpiry = std::chrono::steady_clock::now();
+        beast::get_lowest_layer(connection->stream).expires_after(session->options_.timeout);
+    }
+    // While the body flows the deadline moves on at most every 50 ms, not on every read, which would
+    // re-arm the timer for every TLS record; the idle time-out stays within 50 ms of its length.
+    void expireWhileReading() {
+        if (std::chrono::steady_clock::now() - lastExpiry >= std::chrono::milliseconds(50)) expire();
+    }
 
     Task<std::expected<void, NetworkFailure>> connect() {
         const URL& url = request.url;
@@ -177,19 +188,33 @@ struct HTTPExchange {
     // The next piece of the body; empty at its end.
     Task<std::expected<std::string, NetworkFailure>> readPiece() {
         if (parser->is_done()) co_return std::string();
-        std::string piece(chunkSize, '\0');
+        if (!scratch) scratch = std::make_unique<char[]>(chunkSize);
         for (;;) {
-            parser->get().body().data = piece.data();
-            parser->get().body().size = piece.size();
-            expire();
+            parser->get().body().data = scratch.get();
+            parser->get().body().size = chunkSize;
+            expireWhileReading();
             auto [error, bytes] =
                 co_await http::async_read_some(connection->stream, connection->buffer, *parser, asio::as_tuple(asio::use_awaitable));
             if (co_await Runtime::isCancelled()) co_return std::unexpected(cancelledFailure());
             if (error == http::error::need_buffer) error = {};
             if (error) co_return std::unexpected(failureOf(error));
-            std::size_t got = piece.size() - parser->get().body().size;
+            std::size_t got = chunkSize - parser->get().body().size;
+            // Bytes that are already here (parsed ahead, or decrypted and waiting in TLS) join this
+            // piece; only a read that would wait for the network ends it.
+            bool more = !parser->is_done() && got < chunkSize &&
+                        (connection->buffer.size() > 0 || SSL_pending(connection->stream.native_handle()) > 0);
+            if (more && got > 0) {
+                parser->get().body().data = scratch.get() + got;
+                parser->get().body().size = chunkSize - got;
+                auto [moreError, moreBytes] = co_await http::async_read_some(connection->stream, connection->buffer, *parser,
+                                                                            asio::as_tuple(asio::use_awaitable));
+                if (co_await Runtime::isCancelled()) co_return std::unexpected(cancelledFailure());
+                if (moreError == http::error::need_buffer) moreError = {};
+                if (moreError) co_return std::unexpected(failureOf(moreError));
+                got = chunkSize - parser->get().body().size;
+            }
             if (got > 0 || parser->is_done()) {
-                piece.resize(got);
+                std::string piece(scratch.get(), got);
                 if (parser->is_done()) finished();
                 co_return piece;
             }

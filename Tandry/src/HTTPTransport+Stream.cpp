@@ -47,21 +47,31 @@ Task<void> readLines(std::shared_ptr<HTTPBodySource> body, TandryLines::Continua
             co_return;
         }
         std::string_view rest(*piece);
+        // The lines of one piece go to the reader together: one wake per piece, not per line.
+        std::vector<std::string> ready;
         while (!rest.empty()) {
             const void* found = std::memchr(rest.data(), '\n', rest.size());
             std::size_t take = found ? static_cast<std::size_t>(static_cast<const char*>(found) - rest.data()) + 1 : rest.size();
+            if (found && line.empty() && take - 1 <= lineLimit) {
+                // A whole line inside this piece: decoded straight from it.
+                ready.push_back(decodedUTF8(rest.substr(0, take)));
+                rest.remove_prefix(take);
+                continue;
+            }
             line.append(rest.data(), take);
             rest.remove_prefix(take);
             if (line.size() - (found ? 1 : 0) > lineLimit) {
+                lines.yieldAll(std::move(ready));
                 lines.finish(std::make_exception_ptr(TandryError{op, 0, "network_error", op + std::string(Texts::lineTooLong),
                                                                  std::nullopt, std::nullopt, std::nullopt}));
                 co_return;
             }
             if (found) {
-                if (!lines.yield(decodedUTF8(line))) co_return;
+                ready.push_back(decodedUTF8(line));
                 line.clear();
             }
         }
+        if (!ready.empty() && !lines.yieldAll(std::move(ready))) co_return;
     }
 }
 

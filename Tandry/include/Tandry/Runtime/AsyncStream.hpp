@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace Tandry::Runtime {
 
@@ -33,6 +34,14 @@ public:
             std::unique_lock lock(state_->mutex);
             if (state_->terminated || state_->finished) return false;
             state_->buffer.push_back(std::move(element));
+            state_->deliver(lock, state_);
+            return true;
+        }
+        // Adds several elements with one wake of the reader.
+        bool yieldAll(std::vector<T> elements) const {
+            std::unique_lock lock(state_->mutex);
+            if (state_->terminated || state_->finished) return false;
+            for (auto& element : elements) state_->buffer.push_back(std::move(element));
             state_->deliver(lock, state_);
             return true;
         }
@@ -85,14 +94,14 @@ public:
     ~AsyncStream() { drop(); }
 
     // The next element, or nothing at the end; throws the failure the producer finished with (once),
-    // or Cancelled when the reading task is cancelled while it waits.
-    Task<std::optional<T>> next() { return asCancelled(nextElement(state_)); }
-
-private:
-    static Task<std::optional<T>> nextElement(std::shared_ptr<State> state) {
-        auto executor = co_await boost::asio::this_coro::executor;
+    // or Cancelled when the reading task is cancelled while it waits. One coroutine frame and no
+    // wait when an element is buffered.
+    Task<std::optional<T>> next() {
+        auto state = state_;
         for (;;) {
-            co_await checkCancellation();
+            auto cancellation = co_await boost::asio::this_coro::cancellation_state;
+            if (cancellation.cancelled() != boost::asio::cancellation_type::none) throw Cancelled();
+            auto executor = co_await boost::asio::this_coro::executor;
             {
                 std::lock_guard lock(state->mutex);
                 if (!state->buffer.empty()) {
@@ -111,14 +120,18 @@ private:
                 state->wakePosted = false;
             }
             // The producer wakes the reader by cancelling this wait on the reader's executor.
-            co_await state->signal->async_wait(boost::asio::as_tuple(boost::asio::use_awaitable));
-            {
-                std::lock_guard lock(state->mutex);
-                state->waiting = false;
+            try {
+                co_await state->signal->async_wait(boost::asio::as_tuple(boost::asio::use_awaitable));
+            } catch (const boost::system::system_error& failure) {
+                if (failure.code() == boost::asio::error::operation_aborted) throw Cancelled();
+                throw;
             }
+            std::lock_guard lock(state->mutex);
+            state->waiting = false;
         }
     }
 
+private:
     struct State {
         std::mutex mutex;
         std::deque<T> buffer;
