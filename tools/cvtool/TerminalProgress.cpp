@@ -16,7 +16,9 @@ TerminalProgress::~TerminalProgress() {
 void TerminalProgress::show(double fraction) {
   if (!terminal_ || !(fraction >= 0)) return;
   const int percent = static_cast<int>(std::floor(std::fmin(fraction, 1.0) * 100));
-  if (percent == shown_) return;
+  std::lock_guard held(lock_);
+  // Steps of several jobs can come out of order; the line only moves forward.
+  if (percent <= shown_) return;
   shown_ = percent;
   std::fprintf(stderr, "\r%.*s %3d%%", static_cast<int>(label_.size()), label_.data(), percent);
   std::fflush(stderr);
