@@ -26,6 +26,8 @@ std::optional<VezuveVor::EpisodePackage> openPackage(const std::string& given) {
     return std::nullopt;
   }
   VezuveVor::RunFolders::sweepPackage(package);
+  // Imports into a package work in run folders of its library.
+  VezuveVor::RunFolders::sweepLibrary(fs::absolute(package.url).parent_path());
   return package;
 }
 

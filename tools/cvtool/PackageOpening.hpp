@@ -1,6 +1,7 @@
 #pragma once
 // How every cvtool command that takes a package finds it: the folder as given ("PKG/" is PKG),
-// checked to be a package, and cleared of the temporary files that ended runs left in it.
+// checked to be a package, and cleared of the temporary files that ended runs left in it and
+// in its library.
 #include <filesystem>
 #include <optional>
 #include <string>

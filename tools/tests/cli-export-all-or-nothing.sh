@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # cvtool export delivers all its files or none: a late failure puts the earlier files back, a
 # failed "export new" leaves no package, "nothing to export" leaves no empty folders, and SIGINT
-# or SIGTERM cancels the export with no partial or probe file left.
+# or SIGTERM cancels the export with no partial or probe file left. Opening a package sweeps
+# what ended runs left.
 set -euo pipefail
 cvtool=$1
 work=$(mktemp -d)
@@ -57,4 +58,12 @@ for signal in INT TERM; do
   [ -z "$(find "$work/lib4" -name '*.partial*' -o -name '*.probe' -o -name '*.corvane' -o -name '.corvane-*')" ] \
     || fail "SIG$signal left: $(find "$work/lib4")"
 done
+# Opening a package sweeps what ended runs left in it and in its library, never a live run's.
+sh -c 'exit 0' & dead=$!
+wait $dead
+touch "$package/episode.json.$dead.5" "$package/episode.json.$$.6"
+mkdir -p "$work/lib/.corvane-import-$dead-ab12cd/x" "$work/lib/.corvane-new-$$-ab12cd"
+"$cvtool" plan "$package" > /dev/null
+[ ! -e "$package/episode.json.$dead.5" ] && [ ! -e "$work/lib/.corvane-import-$dead-ab12cd" ] || fail "nothing was swept"
+[ -e "$package/episode.json.$$.6" ] && [ -e "$work/lib/.corvane-new-$$-ab12cd" ] || fail "a live run's files were swept"
 echo "ok"
