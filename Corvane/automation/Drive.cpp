@@ -171,10 +171,11 @@ QCoro::Task<> Drive::run(QString line, DriveDesk* desk)
     } else if (command == u"where"_s) {
         const auto seconds = w.size() == 2 ? number(w[1]) : std::nullopt;
         DriveCanvas* canvas = desk->canvas();
-        if (!seconds || !framesOf(*seconds) || !canvas)
+        const auto where = seconds && framesOf(*seconds) && canvas ? place(*seconds, *canvas) : std::nullopt;
+        if (!where)
             refuse();
         else
-            reply(place(*seconds, *canvas));
+            reply(*where);
     } else if (command == u"press"_s) {
         if (press(raw(6)))
             reply(u"drive pressed "_s + raw(6));

@@ -58,7 +58,8 @@ struct Drive {
     static void key(std::uint16_t code, bool command);
     static QString focusLine();
     static bool type(const QString& text);
-    static QString place(double seconds, DriveCanvas& canvas);
+    // None when a lane's point lies beyond what a whole number holds.
+    static std::optional<QString> place(double seconds, DriveCanvas& canvas);
     static QCoro::Task<QString> swipe(double distance, DriveCanvas* canvas);
     static QCoro::Task<> drag(QPointF from, QPointF to);
 };

@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -16,6 +17,9 @@ DriveChannel::DriveChannel(DriveDesk* desk, QObject* parent)
 {
     listening_ = QDBusConnection::sessionBus().connect(QString(), QString(), u"app.corvane.mac"_s, u"drive"_s, this,
                                                       SLOT(received(QDBusMessage)));
+    if (!listening_)
+        qWarning("The automation driver cannot listen: no session bus (%s).",
+                 qPrintable(QDBusConnection::sessionBus().lastError().message()));
 }
 
 void DriveChannel::received(const QDBusMessage& message)

@@ -73,9 +73,13 @@ bool isTextView(const QObject* object)
     return object && (object->inherits("QQuickTextEdit") || object->inherits("QQuickTextInput"));
 }
 
-std::int64_t nearest(double value)
+// Halves away from zero; none for what a 64-bit whole number cannot hold.
+std::optional<std::int64_t> nearest(double value)
 {
-    return std::int64_t(std::round(value)); // halves away from zero
+    const double rounded = std::round(value);
+    if (!std::isfinite(rounded) || std::abs(rounded) > 9.0e18)
+        return std::nullopt;
+    return std::int64_t(rounded);
 }
 
 struct KeyStroke {
@@ -237,7 +241,7 @@ bool Drive::type(const QString& text)
     return QMetaObject::invokeMethod(focus, "insert", Q_ARG(int, start), Q_ARG(QString, text));
 }
 
-QString Drive::place(double seconds, DriveCanvas& canvas)
+std::optional<QString> Drive::place(double seconds, DriveCanvas& canvas)
 {
     QQuickWindow* window = canvas.canvasWindow();
     if (!window)
@@ -247,7 +251,11 @@ QString Drive::place(double seconds, DriveCanvas& canvas)
     QStringList lanes;
     for (const auto& lane : canvas.lanes()) {
         const QPointF point = canvas.toWindow({x, lane.y + lane.height * 0.5});
-        lanes << lane.kind + u'=' + QString::number(nearest(point.x())) + u',' + QString::number(nearest(point.y()));
+        const auto px = nearest(point.x());
+        const auto py = nearest(point.y());
+        if (!px || !py)
+            return std::nullopt;
+        lanes << lane.kind + u'=' + QString::number(*px) + u',' + QString::number(*py);
     }
     const bool shown = x >= laneHeaders && x <= laneHeaders + std::max(canvas.width() - laneHeaders - 10, 0.0);
     QString time = QString::number(seconds, 'g', 17);

@@ -23,7 +23,7 @@ public:
         });
     }
     QQuickWindow* canvasWindow() const override { return window; }
-    double framesPerPoint() const override { return 480; }
+    double framesPerPoint() const override { return pointFrames; }
     double origin() const override { return originFrames; }
     double width() const override { return 1000; }
     std::vector<Lane> lanes() const override { return laneList; }
@@ -37,6 +37,7 @@ public:
     }
 
     QQuickWindow* window = nullptr;
+    double pointFrames = 480;
     double originFrames = 48'000;
     std::vector<Lane> laneList{{u"voice"_s, 0, 60}, {u"music"_s, 60, 41}};
     std::vector<double> zooms;
@@ -182,6 +183,10 @@ TEST_F(DriveCommands, TimelineCommandsOnTheLiveCanvas)
     canvas.laneList.clear();
     EXPECT_EQ(run(u"where 3"_s), u"drive where 3.0  shown=yes"_s);
     EXPECT_EQ(run(u"where inf"_s), u"drive refused where inf"_s);
+    canvas.laneList = {{u"voice"_s, 0, 60}};
+    canvas.pointFrames = 1e-300; // a point no whole number holds
+    EXPECT_EQ(run(u"where 3"_s), u"drive refused where 3"_s);
+    canvas.pointFrames = 480;
     canvas.window = nullptr;
     EXPECT_EQ(run(u"where 3"_s), u"drive where no window"_s);
 
