@@ -2,8 +2,8 @@
 // Measures of a voice isolator against the clean voice: spoken material (espeak-ng, several
 // voices and texts), pink, brown and babble noise mixed in at a chosen SNR, the isolation
 // job and ffmpeg's afftdn run on the mix, and the scores of a result: SNR against the clean
-// voice after the best single gain (a level change is not counted), segmental SNR and
-// log-spectral distance, both taken after that same gain.
+// voice after the best single gain (a level change is not counted), segmental SNR after
+// that same gain, and log-spectral distance of the result as it is.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -173,7 +173,7 @@ inline double spectral_distance(const std::vector<float>& reference, const std::
 struct Scores {
   double snr = 0;         // dB, against the clean voice after the best single gain
   double segmental = 0;   // dB, mean over 20 ms frames of the voice, each within −10 … 35 dB
-  double distance = 0;    // dB, log-spectral distance after the same gain
+  double distance = 0;    // dB, log-spectral distance of the result as it is
   double level = 0;       // dB, the result's level against the voice (that gain's inverse)
   long lag = 0;           // samples by which the result best lines up with the voice
 };
@@ -233,6 +233,7 @@ inline Scores score(const std::vector<float>& voice, const std::vector<float>& r
     ss += double(voice[i]) * voice[i];
   }
   const double gain = yy > 0 ? sy / yy : 1.0;
+  s.distance = spectral_distance(voice, y);
   for (auto& v : y) v = static_cast<float>(v * gain);
   s.level = -20 * std::log10(std::fabs(gain));
   double error = 0;
@@ -254,7 +255,6 @@ inline Scores score(const std::vector<float>& voice, const std::vector<float>& r
     ++frames;
   }
   s.segmental = frames ? total / frames : 0;
-  s.distance = spectral_distance(voice, y);
   return s;
 }
 

@@ -27,12 +27,13 @@ constexpr int kSubFrames = 12;   // frames per sub-window of the minimum
 constexpr int kSubWindows = 8;   // ≈ 2 s of history at 46.875 frames per second
 constexpr float kCeiling = 2.5f;
 // The gain: decision-directed a-priori SNR refined by a second step on this frame's own
-// gain, the log-spectral-amplitude estimator, and a blend towards the floor by the
-// probability that speech is present (prior odds even).
+// gain and by harmonic regeneration, the log-spectral-amplitude estimator, and a blend
+// towards the floor by the probability that speech is present (prior odds even).
 constexpr float kDecisionDirected = 0.9f;
 const float kPriorFloor = std::pow(10.0f, -2.5f);
 const float kGainFloor = std::pow(10.0f, -1.5f);  // −30 dB: what is not voice is lowered, not gated
 constexpr float kPriorAbsence = 0.5f;
+constexpr float kCleanedShare = 0.15f;  // of the cleaned frame beside the regenerated one
 // No voice reaches below this: rumble there is lowered to the floor.
 constexpr float kLowest = 50.0f;
 
@@ -93,9 +94,15 @@ SpectralSuppressor::SpectralSuppressor()
   lsa();
   time_ = fftwf_alloc_real(kSize);
   spectrum_ = reinterpret_cast<float*>(fftwf_alloc_complex(kBins));
+  harmonicTime_ = fftwf_alloc_real(kSize);
+  harmonic_ = reinterpret_cast<float*>(fftwf_alloc_complex(kBins));
   std::lock_guard lock(fftw_planner());
   forward_ = fftwf_plan_dft_r2c_1d(kSize, time_, reinterpret_cast<fftwf_complex*>(spectrum_), FFTW_ESTIMATE);
   inverse_ = fftwf_plan_dft_c2r_1d(kSize, reinterpret_cast<fftwf_complex*>(spectrum_), time_, FFTW_ESTIMATE);
+  harmonicForward_ =
+      fftwf_plan_dft_r2c_1d(kSize, harmonicTime_, reinterpret_cast<fftwf_complex*>(harmonic_), FFTW_ESTIMATE);
+  harmonicInverse_ =
+      fftwf_plan_dft_c2r_1d(kSize, reinterpret_cast<fftwf_complex*>(harmonic_), harmonicTime_, FFTW_ESTIMATE);
 }
 
 SpectralSuppressor::~SpectralSuppressor() {
@@ -103,9 +110,13 @@ SpectralSuppressor::~SpectralSuppressor() {
     std::lock_guard lock(fftw_planner());
     fftwf_destroy_plan(static_cast<fftwf_plan>(forward_));
     fftwf_destroy_plan(static_cast<fftwf_plan>(inverse_));
+    fftwf_destroy_plan(static_cast<fftwf_plan>(harmonicForward_));
+    fftwf_destroy_plan(static_cast<fftwf_plan>(harmonicInverse_));
   }
   fftwf_free(time_);
   fftwf_free(spectrum_);
+  fftwf_free(harmonicTime_);
+  fftwf_free(harmonic_);
 }
 
 void SpectralSuppressor::gains() {
@@ -148,8 +159,8 @@ void SpectralSuppressor::gains() {
     noise[k] = std::max(std::min(tracked, kCeiling * std::min(low[k], past[k])), 1e-20f);
   }
   // Decision-directed a-priori SNR from the last frame's clean estimate; its Wiener gain
-  // applied to this frame gives the second, prompter estimate that the log-spectral-
-  // amplitude gain uses.
+  // applied to this frame gives a second, prompter estimate, whose log-spectral-amplitude
+  // estimate is what the next frame remembers.
   const LsaTable& table = lsa();
   for (int k = 0; k < kBins; ++k) {
     const float gamma = power[k] / noise[k];
@@ -158,12 +169,31 @@ void SpectralSuppressor::gains() {
     const float first = prior / (1.0f + prior);
     const float second = std::max(first * first * gamma, kPriorFloor);
     const float wiener = second / (1.0f + second);
-    const float v = wiener * gamma;
-    const float lsaGain = std::min(wiener * table(v), 1.0f);
+    const float lsaGain = std::min(wiener * table(wiener * gamma), 1.0f);
     ratio[k] = lsaGain * lsaGain * gamma;
-    gain[k] = lsaGain;
-    scratch[k] = v;
     priors[k] = second;
+  }
+  // Harmonic regeneration: the frame cleaned with the second estimate's Wiener gain,
+  // half-wave rectified, has the voice's harmonics again where the estimate lost them; the
+  // final a-priori SNR mixes its spectrum with the cleaned one.
+  for (int k = 0; k < kBins; ++k) {
+    const float wiener = priors[k] / (1.0f + priors[k]);
+    harmonic_[2 * k] = spectrum_[2 * k] * wiener;
+    harmonic_[2 * k + 1] = spectrum_[2 * k + 1] * wiener;
+  }
+  fftwf_execute(static_cast<fftwf_plan>(harmonicInverse_));
+  for (int i = 0; i < kSize; ++i) harmonicTime_[i] = std::max(harmonicTime_[i], 0.0f) * (1.0f / kSize);
+  fftwf_execute(static_cast<fftwf_plan>(harmonicForward_));
+  for (int k = 0; k < kBins; ++k) {
+    const float wiener = priors[k] / (1.0f + priors[k]);
+    const float cleaned = wiener * wiener * power[k];
+    const float regenerated = harmonic_[2 * k] * harmonic_[2 * k] + harmonic_[2 * k + 1] * harmonic_[2 * k + 1];
+    const float prior = std::max((kCleanedShare * cleaned + (1.0f - kCleanedShare) * regenerated) / noise[k], kPriorFloor);
+    const float w = prior / (1.0f + prior);
+    const float v = w * power[k] / noise[k];
+    gain[k] = std::min(w * table(v), 1.0f);
+    scratch[k] = v;
+    priors[k] = prior;
   }
   // Towards the floor as speech becomes unlikely.
   for (int k = 0; k < kBins; ++k) scratch[k] = std::exp(-scratch[k]) * (1.0f + priors[k]);

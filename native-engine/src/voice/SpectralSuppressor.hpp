@@ -3,7 +3,7 @@
 // root Hann windows, 2,048 points, fine enough to pass between the harmonics of a voice).
 // Per bin, the noise is tracked through speech by its speech-presence probability and
 // bounded by minimum statistics, the a-priori SNR follows the decision-directed rule with a
-// second step, and the gain is the log-spectral-amplitude estimator blended towards a
+// second step and harmonic regeneration, and the gain is the log-spectral-amplitude estimator blended towards a
 // floor by the probability that speech is present, so that what is not voice is lowered
 // rather than gated. Output is the input delayed by exactly kLatency frames. Nothing is
 // allocated after construction.
@@ -42,6 +42,10 @@ class SpectralSuppressor {
   float* spectrum_ = nullptr;  // interleaved complex
   void* forward_ = nullptr;
   void* inverse_ = nullptr;
+  float* harmonicTime_ = nullptr;  // the frame for harmonic regeneration
+  float* harmonic_ = nullptr;      // and its spectrum, interleaved complex
+  void* harmonicForward_ = nullptr;
+  void* harmonicInverse_ = nullptr;
 
   // Per-bin state of the noise tracker and the gain.
   std::vector<float> power_, noise_, presence_, cleanRatio_, gain_;
