@@ -4,4 +4,6 @@
 set -euo pipefail
 export LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb QSG_RHI_BACKEND=opengl
 unset QT_QUICK_BACKEND
-exec xvfb-run -a -s '-screen 0 1600x1000x24 +extension GLX -nolisten tcp' "$@"
+# Window tests run side by side: each starts its search for a free display at a number of its
+# own, so two of them do not race for the same one.
+exec xvfb-run -a -n $((100 + $$ % 800)) -s '-screen 0 1600x1000x24 +extension GLX -nolisten tcp' "$@"
