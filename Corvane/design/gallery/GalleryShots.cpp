@@ -98,6 +98,17 @@ QStringList GalleryShots::take(QQuickWindow* window, const QString& folder)
                     const QColor got = image.pixelColor(int((box.left() + 6) * scale), int(box.center().y() * scale));
                     if (distance(want, got) > 4)
                         problems << name + u": "_s + id + u" is filled "_s + got.name() + u" for "_s + want.name();
+                } else if (page == 0 && id == u"progress-half"_s) {
+                    // Half the bar is filled with the tint, the rest shows the track.
+                    const double barY = box.bottom() - 2;
+                    auto colourAt = [&](double fraction) {
+                        return image.pixelColor(int((box.left() + box.width() * fraction) * scale), int(barY * scale));
+                    };
+                    const QColor tint = over(*ColorCatalogue::shared().set(u"accentToken"_s, appearance), bg);
+                    const QColor track = over(*ColorCatalogue::shared().set(u"progressTrack"_s, appearance), bg);
+                    if (distance(colourAt(0.48), tint) > 4 || distance(colourAt(0.52), track) > 4)
+                        problems << name + u": the half-full bar shows "_s + colourAt(0.48).name() + u" and "_s +
+                                        colourAt(0.52).name();
                 } else if (page == 0 && id.startsWith(u"style:"_s)) {
                     if (inkIn(image, box, bg, scale) < 20)
                         problems << name + u": no words drawn in "_s + id;
