@@ -3,6 +3,7 @@
 #include "ChildProcess.hpp"
 #include "JsonText.hpp"
 #include "Producer/Texts.hpp"
+#include "Producer/WebTools.hpp"
 
 #include <QDir>
 #include <QFileInfo>
@@ -96,7 +97,8 @@ OstrelEngine::OstrelEngine(QString executable, QString dataDir, Environment envi
       executable_(std::move(executable)),
       dataDir_(std::move(dataDir)),
       environment_(std::move(environment)),
-      apiProviders_(std::move(apiProviders)) {}
+      apiProviders_(std::move(apiProviders)),
+      webTools_(WebTools().tools()) {}
 
 OstrelEngine::~OstrelEngine() {
   // Without close() the engines still running end with the client.

@@ -91,6 +91,7 @@ TEST_F(FakeEngine, FirstTurnWritesStartOpenAndSendAsCompactLines) {
   OstrelTurn t = turn("[The person is on: Edit]\n\nTighten the intro");
   t.fallback = {"codex"};
   t.instructions = Instructions::ostrelProducer();
+  t.webSearch = true;
 
   QList<AgentEvent> events = collect(client->run(t));
   EXPECT_EQ(events, (QList<AgentEvent>{AgentEvent::started("s-1"), AgentEvent::finished()}));
@@ -100,7 +101,9 @@ TEST_F(FakeEngine, FirstTurnWritesStartOpenAndSendAsCompactLines) {
       R"({"jsonrpc":"2.0","id":1,"method":"start","params":{"dataDir":"/data/ostrel","providers":{"router":{"url":"https://chat.example/v1","context":32000}}}})",
       QByteArray(R"({"jsonrpc":"2.0","id":2,"method":"open","params":{"folder":"/work/show","model":"claude-code","fallback":["codex"],"instructions":)") +
           QByteArray::fromStdString(instructions) +
-          R"(,"confirm":true,"network":false,"tools":[{"name":"mark","description":"Marks a moment.","schema":{"properties":{"at":{"type":"string"}},"required":["at"],"type":"object"}}]}})",
+          R"(,"confirm":true,"network":false,"tools":[{"name":"mark","description":"Marks a moment.","schema":{"properties":{"at":{"type":"string"}},"required":["at"],"type":"object"}},)"
+          R"({"name":"web_search","description":"Searches the web for facts and sources. Never put transcripts or private notes in the query.","schema":{"properties":{"query":{"description":"Search query.","type":"string"}},"required":["query"],"type":"object"}},)"
+          R"({"name":"web_fetch","description":"Reads the plain text of a public https web page for research and citations.","schema":{"properties":{"url":{"description":"An https:// web address.","type":"string"}},"required":["url"],"type":"object"}}]}})",
       R"({"jsonrpc":"2.0","id":3,"method":"send","params":{"session":"s-1","text":"[The person is on: Edit]\n\nTighten the intro"}})",
   };
   EXPECT_EQ(lines(), expected);

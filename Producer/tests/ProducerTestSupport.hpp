@@ -3,6 +3,7 @@
 // programs.
 #include "Producer/AgentStream.hpp"
 #include "Producer/Environment.hpp"
+#include "Producer/ProducerToolResult.hpp"
 
 #include <QByteArray>
 #include <QDir>
@@ -18,7 +19,13 @@
 #include <ostream>
 #include <functional>
 
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
 namespace Producer {
+
+inline std::ostream& operator<<(std::ostream& out, const ProducerToolResult& result) {
+  return out << (result.failed ? "failed(\"" : "result(\"") << result.text.toStdString() << "\")";
+}
 
 inline std::ostream& operator<<(std::ostream& out, const AgentFailure& failure) {
   const char* kinds[] = {"other", "missing", "signedOut", "limit", "unreachable"};

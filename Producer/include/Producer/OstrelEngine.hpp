@@ -59,7 +59,7 @@ class OstrelEngine : public QObject {
   // terminates it. Every call still waiting fails with processStopped.
   QCoro::Task<> close();
 
-  // The tools that answer "web_search" and "web_fetch" on turns that offer them.
+  // The tools that answer "web_search" and "web_fetch" on turns that offer them (WebTools).
   void setWebTools(ProducerTools tools);
   void setTiming(Timing timing) { timing_ = timing; }
 

@@ -30,6 +30,28 @@ inline constexpr QStringView mcpMethodNotFound = u"Method not found: ";
 inline constexpr QStringView mcpToolNameMissing = u"Tool name missing";
 inline constexpr QStringView mcpArgumentsNotObject = u"Tool arguments must be an object";
 
+// The web tools.
+inline constexpr QStringView webSearchDescription =
+    u"Searches the web for facts and sources. Never put transcripts or private notes in the query.";
+inline constexpr QStringView webSearchQuery = u"Search query.";
+inline constexpr QStringView webFetchDescription = u"Reads the plain text of a public https web page for research and citations.";
+inline constexpr QStringView webFetchUrl = u"An https:// web address.";
+inline constexpr QStringView webQueryRequired = u"query is required.";
+inline constexpr QStringView webUrlRefused = u"url must be a public https:// address.";
+inline constexpr QStringView webUnknownTool = u"Unknown web tool ";
+inline constexpr QStringView webInvalidQuery = u"Invalid search query.";
+inline constexpr QStringView webSearchFailed = u"Search failed: ";
+inline constexpr QStringView webSearchUnreachable = u"Search could not be reached right now.";
+inline constexpr QStringView webNoResults = u"No web results found for ";
+inline constexpr QStringView webCouldNotRead = u"Could not read page: ";
+inline constexpr QStringView webPageStatus = u"Page returned HTTP ";
+inline constexpr QStringView webNoReadableText = u"Page had no readable text.";
+inline constexpr QStringView webNoTransport = u"The web client could not be made.";
+inline constexpr QStringView webNoAddress = u"No address was found for ";
+inline constexpr QStringView webAddressRefused = u"The address is not a public one for ";
+inline constexpr QStringView webRedirectRefused = u"A redirect led to an address that is not public: ";
+inline constexpr QStringView webTooManyRedirects = u"Too many redirects.";
+
 // Display names of the web tools while they run.
 inline constexpr QStringView webSearchStep = u"WebSearch";
 inline constexpr QStringView webFetchStep = u"WebFetch";
