@@ -231,7 +231,8 @@ bool Drive::type(const QString& text)
 {
     QQuickWindow* window = drivenWindow();
     QQuickItem* focus = window ? window->activeFocusItem() : nullptr;
-    if (!isTextView(focus))
+    // A read-only field takes no typing; saying it typed would be false.
+    if (!isTextView(focus) || focus->property("readOnly").toBool())
         return false;
     // In place of the selected range, as typing would.
     const int start = focus->property("selectionStart").toInt();

@@ -26,6 +26,7 @@ Window {
             Button { objectName: "counts"; text: "Counts " + first + " " + second + " " + undos + " " + escapes }
             TextField { objectName: "title"; width: 240; Accessible.name: "Title"; placeholderText: "Title" }
             CheckBox { text: "Loop" }
+            TextField { width: 240; readOnly: true; text: "Fixed"; Accessible.name: "Fixed" }
         }
         Rectangle {
             x: 400; y: 40

@@ -91,7 +91,7 @@ class TestWindow(unittest.TestCase):
         self.assertEqual(self.ask("status please"), "drive status no-episode")
 
     def test_controls_are_listed_in_walk_order(self):
-        every = self.ask("controls", 6).split("\n")
+        every = self.ask("controls", 7).split("\n")
         self.assertTrue(all(line.startswith("drive control ") for line in every), every)
         plays = self.ask("controls play", 2).split("\n")
         self.assertRegex(plays[0], r'^drive control Button "Play" at \d+ \d+$')
@@ -144,6 +144,11 @@ class TestWindow(unittest.TestCase):
         self.assertRegex(self.ask("focus"), r"^drive focus TextField key=true active=(true|false) selected=\{\d+, 0\}$")
         self.assertEqual(self.ask("type héllo wörld"), "drive typed 11")
         self.assertRegex(self.ask("focus"), r"selected=\{11, 0\}$")
+
+        fx, fy = centre(self.ask("controls Fixed"))
+        self.ask(f"drag {fx} {fy} {fx} {fy}")
+        self.assertRegex(self.ask("focus"), r"^drive focus TextField ")
+        self.assertEqual(self.ask("type no"), "drive refused type no")
 
     def test_bring_hands_readable_files_to_the_screen(self):
         with tempfile.NamedTemporaryFile(suffix=".wav") as one, tempfile.NamedTemporaryFile(suffix=".wav") as two:
