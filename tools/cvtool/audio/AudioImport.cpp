@@ -56,7 +56,7 @@ int run(std::span<const std::string> args) {
     return 2;
   }
   const fs::path in = args[0], package = args[1];
-  if (int fd = ::open(in.c_str(), O_RDONLY | O_CLOEXEC); fd < 0) {
+  if (int fd = ::open(in.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); fd < 0) {
     std::fprintf(stderr, "cvtool: ");
     std::fprintf(stderr, cvtool::texts::cannotRead.data(), in.c_str(), std::generic_category().message(errno).c_str());
     std::fputc('\n', stderr);

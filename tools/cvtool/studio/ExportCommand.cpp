@@ -147,7 +147,7 @@ std::optional<VezuveVor::Chapter> chapterOf(const std::string& text) {
 // Whether every input can be read, before anything is made; says which cannot and why.
 bool readable(const std::vector<fs::path>& inputs) {
   for (const auto& input : inputs) {
-    int fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a pipe would wait for a writer
     int error = fd < 0 ? errno : 0;
     struct stat info{};
     if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) error = EISDIR;
