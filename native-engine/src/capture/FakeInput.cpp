@@ -94,7 +94,7 @@ extern "C" int64_t cv_capture_fake_rate_changed_at(const cv_capture* c) {
   try {
     return c != nullptr ? c->fake_rate_changed_at.load() : -1;
   } catch (...) {
-    return 0;
+    return -1;
   }
 }
 

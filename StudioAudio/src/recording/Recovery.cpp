@@ -1,0 +1,206 @@
+#include "StudioAudio/recording/Recovery.hpp"
+
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <utility>
+
+#include "AudioCore/Peaks.hpp"
+#include "VezuveVor/base/JsonReader.hpp"
+#include "VezuveVor/document/Track.hpp"
+
+namespace StudioAudio {
+
+namespace fs = std::filesystem;
+using VezuveVor::Edit;
+using VezuveVor::EntityID;
+using VezuveVor::Episode;
+using VezuveVor::EpisodePackage;
+using VezuveVor::RecordingNote;
+
+namespace {
+
+struct Descriptor {
+  int fd = -1;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// True when `relative` resolves beneath the folder without a symbolic link, or when the
+// first missing part of it does (nothing there can be reached through a link).
+bool beneath(int folder, fs::path relative) {
+  for (;;) {
+    open_how how{};
+    how.flags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const int fd = static_cast<int>(::syscall(SYS_openat2, folder, relative.c_str(), &how, sizeof how));
+    if (fd >= 0) {
+      struct stat st{};
+      const bool plain = ::fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode));
+      ::close(fd);
+      return plain;
+    }
+    if (errno != ENOENT) return false;
+    if (!relative.has_parent_path() || relative.parent_path() == relative) return true;
+    relative = relative.parent_path();
+  }
+}
+
+void removeQuietly(const fs::path& file) {
+  std::error_code ignored;
+  fs::remove(file, ignored);
+}
+
+std::optional<std::string> readAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return bytes.str();
+}
+
+std::optional<RecordingNote> decode(const std::string& bytes) {
+  auto json = VezuveVor::JsonReader::parse(bytes);
+  if (!json) return std::nullopt;
+  auto note = RecordingNote::fromJson(*json);
+  if (!note) return std::nullopt;
+  return std::move(*note);
+}
+
+}  // namespace
+
+std::optional<Recovery::Files> Recovery::files(const RecordingNote& note, const EpisodePackage& package,
+                                               const std::optional<std::string>& noteName) {
+  const EntityID& id = note.source.id;
+  if (!id.isUsableAsName() || note.take.source != id) return std::nullopt;
+  const auto notePath = package.recordingNote(id);
+  if (!notePath || (noteName && notePath->filename() != *noteName)) return std::nullopt;
+  const std::string peaksFile = note.source.peaksFile();
+  auto audio = package.file(note.source.file);
+  auto peaks = package.file(peaksFile);
+  if (!audio || !peaks) return std::nullopt;
+  Descriptor folder{::open(package.url.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
+  if (folder.fd < 0) return std::nullopt;
+  if (!beneath(folder.fd, fs::path(note.source.file).lexically_normal()) ||
+      !beneath(folder.fd, fs::path(peaksFile).lexically_normal()))
+    return std::nullopt;
+  return Files{std::move(*audio), std::move(*peaks)};
+}
+
+void Recovery::finish(const EntityID& source, const EpisodePackage& package) {
+  if (auto note = package.recordingNote(source)) removeQuietly(*note);
+}
+
+Edit Recovery::insert(const RecordingNote& note, std::int64_t frames) {
+  auto source = note.source;
+  source.frames = frames;
+  auto take = note.take;
+  take.to = frames;
+  return Edit::insert({std::move(source)}, {std::move(take)}, {});
+}
+
+std::optional<Edit> Recovery::edit(const RecordingNote& note, std::int64_t frames, const EpisodePackage& package) {
+  if (frames >= 1) return insert(note, frames);
+  // A take of no frame: its files go with its note, but only files that keep to the package.
+  if (auto files = Recovery::files(note, package)) {
+    removeQuietly(files->audio);
+    removeQuietly(files->peaks);
+  }
+  finish(note.source.id, package);
+  return std::nullopt;
+}
+
+std::optional<Edit> Recovery::joined(const std::vector<Edit>& edits) {
+  if (edits.empty()) return std::nullopt;
+  if (edits.size() == 1) return edits.front();
+  std::vector<VezuveVor::Source> sources;
+  std::vector<VezuveVor::Take> takes;
+  for (const Edit& e : edits) {
+    if (const auto* insert = std::get_if<Edit::Insert>(&e.value)) {
+      sources.insert(sources.end(), insert->sources.begin(), insert->sources.end());
+      takes.insert(takes.end(), insert->takes.begin(), insert->takes.end());
+    }
+  }
+  return Edit::insert(std::move(sources), std::move(takes), {});
+}
+
+Recovery::Pending Recovery::pending(const EpisodePackage& package, const Episode& episode, const Progress& progress,
+                                    std::stop_token stop) {
+  Pending result;
+  Episode working = episode;
+  const auto notes = package.recordingNotes();
+  const auto total = static_cast<std::int64_t>(notes.size());
+  std::int64_t done = 0;
+  for (const fs::path& file : notes) {
+    if (stop.stop_requested()) break;
+    if (progress) progress(done, total);
+    ++done;
+    const auto bytes = readAll(file);
+    auto note = bytes ? decode(*bytes) : std::nullopt;
+    if (!note) {
+      removeQuietly(file);
+      continue;
+    }
+    const auto files = Recovery::files(*note, package, file.filename().string());
+    if (!files) {
+      result.refused.push_back(file.filename().string());
+      continue;
+    }
+    if (note->take.part && working.rundown.part(*note->take.part) == nullptr) note->take.part.reset();
+    const EntityID id = note->source.id;
+    if (working.source(id) != nullptr) {
+      removeQuietly(file);
+      continue;
+    }
+    // The peaks are rebuilt beside the take even when their folder went missing.
+    std::error_code ignored;
+    fs::create_directories(files->peaks.parent_path(), ignored);
+    const auto frames = AudioCore::recoverTake(files->audio, files->peaks);
+    if (!frames) {
+      result.unreadable.push_back(id);
+      continue;
+    }
+    const auto own = edit(*note, *frames, package);
+    if (!own) continue;
+    RecordingNote moved = *note;
+    for (const auto& track : working.tracks) {
+      if (track.kind == VezuveVor::Track::Kind::voice) {
+        moved.take.track = track.id;
+        break;
+      }
+    }
+    const Edit onVoice = insert(moved, *frames);
+    auto placed = working.applying(*own);
+    const Edit* accepted = &*own;
+    if (!placed) {
+      placed = working.applying(onVoice);
+      accepted = &onVoice;
+    }
+    if (!placed) {
+      result.unplaced.push_back(id);
+      continue;
+    }
+    working = std::move(*placed);
+    result.found.push_back(Found{id, *accepted});
+  }
+  if (progress) progress(done, total);
+  return result;
+}
+
+std::future<Recovery::Pending> Recovery::find(EpisodePackage package, Episode episode, Progress progress,
+                                              std::stop_token stop) {
+  return std::async(std::launch::async,
+                    [package = std::move(package), episode = std::move(episode), progress = std::move(progress),
+                     stop = std::move(stop)] { return pending(package, episode, progress, stop); });
+}
+
+}  // namespace StudioAudio
