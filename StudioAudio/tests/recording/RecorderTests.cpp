@@ -76,12 +76,12 @@ TEST(Recorder, AFailedStartLeavesNoNoteAndTheRecorderIdle) {
   int opened = 0;
   auto calls = FileCalls::system();
   recorder.calls = calls;
-  recorder.calls.open = [&](const char* path, int flags, mode_t mode) {
+  recorder.calls.open = [&](int dir, const char* name, int flags, mode_t mode) {
     if ((flags & O_CREAT) != 0 && ++opened == 2) {
       errno = ENOSPC;
       return -1;
     }
-    return calls.open(path, flags, mode);
+    return calls.open(dir, name, flags, mode);
   };
   const auto failed = recorder.start(tracks, 0, std::nullopt);
   ASSERT_FALSE(failed.has_value());
