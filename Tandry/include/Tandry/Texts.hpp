@@ -39,3 +39,36 @@ inline constexpr std::string_view powAfter = " after ";
 inline constexpr std::string_view powAttempts = " attempts";
 
 }  // namespace Tandry::Texts
+
+namespace Tandry::Texts {
+
+inline constexpr std::string_view keychainCannotBeRead = "the keychain cannot be read now (OSStatus ";
+inline constexpr std::string_view noSecretService =
+    "no Secret Service answers: secure items are kept in memory for this run only (";
+
+}  // namespace Tandry::Texts
+
+// The messages of configurations that cannot be made.
+namespace Tandry::Texts {
+
+inline constexpr std::string_view configurationPrefix = "Tandry configuration: ";
+inline constexpr std::string_view documentUnreadable = "the client document cannot be read: ";
+inline constexpr std::string_view schemaPrefix = "client document schema ";
+inline constexpr std::string_view schemaUnknown = " is not one this SDK reads (1)";
+inline constexpr std::string_view urlPrefix = "url ";
+inline constexpr std::string_view notAURL = " is not a URL";
+inline constexpr std::string_view backendPrefix = "backend ";
+inline constexpr std::string_view backendURL = "'s url ";
+inline constexpr std::string_view projectLabel = "the project";
+inline constexpr std::string_view mustBeHttps = "'s address must be https (http only for this machine): ";
+inline constexpr std::string_view originAlone = "'s address is its origin alone, with no path, user, query or fragment: ";
+inline constexpr std::string_view secretKey =
+    "a secret key never goes into an app: the SDK takes the publishable key (td_<ref>_c\u2026)";
+inline constexpr std::string_view publishableKey = "publishableKey is the project's publishable key (td_<ref>_c\u2026)";
+inline constexpr std::string_view consentStartPrefix = "consent.start: ";
+inline constexpr std::string_view notConsentKey = " is not a consent key (a platform key, or custom.<name>)";
+inline constexpr std::string_view consentCustomPrefix = "consent.customKeys: ";
+inline constexpr std::string_view notCustomKey = " is not custom.<name> (a-z, 0-9 and _, 48 at most)";
+inline constexpr std::string_view textVersionLength = "consent.textVersion: 1 to 64 characters";
+
+}  // namespace Tandry::Texts

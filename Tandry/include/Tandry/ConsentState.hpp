@@ -1,0 +1,7 @@
+#pragma once
+
+namespace Tandry {
+
+enum class ConsentState { granted, denied };
+
+}  // namespace Tandry

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace Tandry {
+
+enum class SecureItemOperation { fetch, add, update, remove };
+
+}  // namespace Tandry
