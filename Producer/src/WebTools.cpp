@@ -122,7 +122,7 @@ QCoro::Task<ProducerToolResult> WebTools::search(QString query) const {
   if (!url.isValid()) co_return ProducerToolResult(texts::webInvalidQuery.toString(), true);
   HttpsFetch answer = co_await fetchApart(url, settings_, maxBody * 8);
   if (answer.transportFailed) co_return ProducerToolResult(texts::webSearchFailed.toString() + answer.problem, true);
-  QString page = strictUtf8(answer.body);
+  QString page = strictUtf8(wholeCharacters(answer.body));
   if (answer.status != 200 || (page.isEmpty() && !answer.body.isEmpty()))
     co_return ProducerToolResult(texts::webSearchUnreachable.toString(), true);
   QList<SearchResult> results = parseDuckDuckGo(page);
