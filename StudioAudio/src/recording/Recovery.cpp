@@ -1,10 +1,6 @@
 #include "StudioAudio/recording/Recovery.hpp"
 
 #include <fcntl.h>
-#include <linux/openat2.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
@@ -13,6 +9,7 @@
 #include <utility>
 
 #include "AudioCore/Peaks.hpp"
+#include "VezuveVor/base/Folder.hpp"
 #include "VezuveVor/base/JsonReader.hpp"
 #include "VezuveVor/document/Track.hpp"
 
@@ -27,31 +24,11 @@ using VezuveVor::RecordingNote;
 
 namespace {
 
-struct Descriptor {
-  int fd = -1;
-  ~Descriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-// True when `relative` resolves beneath the folder without a symbolic link, or when the
-// first missing part of it does (nothing there can be reached through a link).
-bool beneath(int folder, fs::path relative) {
-  for (;;) {
-    open_how how{};
-    how.flags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    const int fd = static_cast<int>(::syscall(SYS_openat2, folder, relative.c_str(), &how, sizeof how));
-    if (fd >= 0) {
-      struct stat st{};
-      const bool plain = ::fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode));
-      ::close(fd);
-      return plain;
-    }
-    if (errno != ENOENT) return false;
-    if (!relative.has_parent_path() || relative.parent_path() == relative) return true;
-    relative = relative.parent_path();
-  }
+// Whether `relative` resolves beneath the package folder (links that stay inside it are
+// followed, as everywhere in a package), or is missing there.
+bool beneath(const VezuveVor::Folder& folder, const std::string& relative) {
+  auto opened = folder.openFile(relative, O_PATH);
+  return opened.has_value() || opened.error() == std::errc::no_such_file_or_directory;
 }
 
 void removeQuietly(const fs::path& file) {
@@ -76,6 +53,25 @@ std::optional<RecordingNote> decode(const std::string& bytes) {
   return std::move(*note);
 }
 
+// Repairs the take and rebuilds its peaks through descriptors opened beneath the package, so
+// the engine reaches exactly the files that were checked. A missing take has no frame.
+std::expected<std::int64_t, AudioCore::AudioError> repair(const EpisodePackage& package, const RecordingNote& note) {
+  auto folder = VezuveVor::Folder::open(package.url);
+  if (!folder) return std::unexpected(AudioCore::AudioError::io);
+  auto take = folder->openFile(note.source.file, O_RDWR);
+  if (!take) {
+    if (take.error() == std::errc::no_such_file_or_directory) return 0;
+    return std::unexpected(AudioCore::AudioError::io);
+  }
+  const fs::path peaksFile = note.source.peaksFile();
+  // The peaks are rebuilt beside the take even when their folder went missing.
+  auto peaksFolder = folder->folder(peaksFile.parent_path().string(), true);
+  if (!peaksFolder) return std::unexpected(AudioCore::AudioError::io);
+  auto peaks = peaksFolder->openFile(peaksFile.filename().string(), O_RDWR | O_CREAT, 0644);
+  if (!peaks) return std::unexpected(AudioCore::AudioError::io);
+  return AudioCore::recoverTake(take->path(), peaks->path());
+}
+
 }  // namespace
 
 std::optional<Recovery::Files> Recovery::files(const RecordingNote& note, const EpisodePackage& package,
@@ -88,11 +84,8 @@ std::optional<Recovery::Files> Recovery::files(const RecordingNote& note, const 
   auto audio = package.file(note.source.file);
   auto peaks = package.file(peaksFile);
   if (!audio || !peaks) return std::nullopt;
-  Descriptor folder{::open(package.url.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
-  if (folder.fd < 0) return std::nullopt;
-  if (!beneath(folder.fd, fs::path(note.source.file).lexically_normal()) ||
-      !beneath(folder.fd, fs::path(peaksFile).lexically_normal()))
-    return std::nullopt;
+  auto folder = VezuveVor::Folder::open(package.url);
+  if (!folder || !beneath(*folder, note.source.file) || !beneath(*folder, peaksFile)) return std::nullopt;
   return Files{std::move(*audio), std::move(*peaks)};
 }
 
@@ -161,10 +154,7 @@ Recovery::Pending Recovery::pending(const EpisodePackage& package, const Episode
       removeQuietly(file);
       continue;
     }
-    // The peaks are rebuilt beside the take even when their folder went missing.
-    std::error_code ignored;
-    fs::create_directories(files->peaks.parent_path(), ignored);
-    const auto frames = AudioCore::recoverTake(files->audio, files->peaks);
+    const auto frames = repair(package, *note);
     if (!frames) {
       result.unreadable.push_back(id);
       continue;

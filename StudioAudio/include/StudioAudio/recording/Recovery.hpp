@@ -40,7 +40,7 @@ struct Recovery {
   };
 
   // The package files of one note: its take and peaks, both checked to lie beneath the
-  // package folder without a symbolic link on the way.
+  // package folder (a link may lead elsewhere inside it, never out).
   struct Files {
     std::filesystem::path audio;
     std::filesystem::path peaks;
