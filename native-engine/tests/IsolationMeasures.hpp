@@ -265,7 +265,7 @@ inline std::vector<float> read_take(const std::string& path) {
   if (cv_take_info(path.c_str(), &channels, &frames, &known) != CV_OK) return {};
   const auto bytes = cvtest::bytes(path);
   std::vector<float> out(static_cast<std::size_t>(frames));
-  std::memcpy(out.data(), bytes.data() + bytes.size() - out.size() * 4, out.size() * 4);
+  if (!out.empty()) std::memcpy(out.data(), bytes.data() + bytes.size() - out.size() * 4, out.size() * 4);
   return out;
 }
 

@@ -101,7 +101,7 @@ inline bool write_float_wav(const std::string& path, const Signal& s, std::uint3
   u16(32);
   std::fwrite("data", 1, 4, f);
   u32(bytes);
-  std::fwrite(s.samples.data(), 4, s.samples.size(), f);
+  if (!s.samples.empty()) std::fwrite(s.samples.data(), 4, s.samples.size(), f);
   return std::fclose(f) == 0;
 }
 

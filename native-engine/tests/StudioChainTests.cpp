@@ -117,8 +117,8 @@ TEST(StudioChain, BeginFailures) {
     EXPECT_FALSE(std::filesystem::exists(dir / "o.caf")) << c.name;
   }
   cv_status st = 99;
-  auto chain = cv::StudioChain::begin((dir / "take.caf").c_str(), samePath.c_str(),
-                                      new cv::VoiceAmounts{1000, 0, 0, 0, 0, 0, 0, 0}, (dir / "o.caf").c_str(), st);
+  const cv::VoiceAmounts amounts{1000, 0, 0, 0, 0, 0, 0, 0};
+  auto chain = cv::StudioChain::begin((dir / "take.caf").c_str(), samePath.c_str(), &amounts, (dir / "o.caf").c_str(), st);
   ASSERT_NE(chain, nullptr);
   EXPECT_NEAR(chain->cleanMix(), 1 - std::pow(10.0, -1.6), 1e-12);
   EXPECT_EQ(cv_studio_end(nullptr, true, nullptr, nullptr), CV_ERR_ARGUMENT);

@@ -8,8 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 using namespace ostrel::providers;
 namespace fs = std::filesystem;
@@ -122,6 +125,27 @@ TEST(Running, HandsOutLinesAndKeepsTheEndOfStandardError) {
   EXPECT_TRUE(finished.stderrText.ends_with("xxxEND"));
 }
 
+namespace {
+
+// Whether a process of the group still runs. A killed member that was handed to init stays a
+// zombie until init reaps it, which some machines' init never does; a zombie runs nothing.
+bool groupRuns(pid_t group) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream in(entry.path() / "stat");
+    std::string stat;
+    if (!std::getline(in, stat)) continue;
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    long parent = 0, pgrp = 0;
+    if (std::sscanf(stat.c_str() + close + 1, " %c %ld %ld", &state, &parent, &pgrp) != 3) continue;
+    if (pgrp == group && state != 'Z' && state != 'X') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 TEST(Running, AStopKillsTheWholeGroup) {
   ::signal(SIGPIPE, SIG_IGN);
   ostrel::process::Command command{"/bin/sh", {"-c", "sleep 30 & sleep 30"}, std::nullopt, {}};
@@ -131,7 +155,12 @@ TEST(Running, AStopKillsTheWholeGroup) {
   EXPECT_TRUE(running->killed());
   auto finished = running->finish();
   EXPECT_FALSE(finished.exited);
-  EXPECT_NE(::kill(-running->pid(), 0), 0);  // nothing is left in the group
+  // Nothing is left running in the group; the kill reaches every member at once, but the
+  // scheduler may run them a moment later.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (groupRuns(running->pid()) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(groupRuns(running->pid()));
 }
 
 TEST(PrintedBy, TimeLimitAndMergedStandardError) {

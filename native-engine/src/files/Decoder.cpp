@@ -201,7 +201,8 @@ std::int64_t Decoder::read(float* out, std::uint32_t frames) {
   const std::size_t available = (pending_.size() - pendingStart_) / fileChannels_;
   const std::size_t n = std::min<std::size_t>(available, frames);
   const float* src = pending_.data() + pendingStart_;
-  if (fileChannels_ == channels_) {
+  if (n == 0) {
+  } else if (fileChannels_ == channels_) {
     std::memcpy(out, src, n * channels_ * sizeof(float));
   } else {
     for (std::size_t f = 0; f < n; ++f)

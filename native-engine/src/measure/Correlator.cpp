@@ -21,7 +21,8 @@ struct Plans {
 // (FFTW's new-array execution; every buffer comes from fftwf_alloc, so alignments match).
 // Making a plan of 2^20 points costs several times its execution.
 Plans plans_for(std::int64_t n) {
-  static std::map<std::int64_t, Plans> cache;
+  // Kept for the life of the process on purpose: never destroyed, so the plans stay reachable.
+  static auto& cache = *new std::map<std::int64_t, Plans>;
   std::lock_guard lock(fftw_planner());
   auto it = cache.find(n);
   if (it != cache.end()) return it->second;
