@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtQuick.Window
 import Corvane.Design
 
-// Every colour token, text style, tone and icon of the design system, on two pages.
+// Every colour token, text style, tone, icon and shared component of the design system, on
+// three pages.
 Window {
     id: gallery
     objectName: "gallery"
@@ -119,6 +120,7 @@ Window {
                 Button { objectName: "play-1"; text: "Play"; onClicked: gallery.presses += 1 }
                 Button { objectName: "play-2"; text: "Play"; onClicked: gallery.presses += 10 }
                 Button { text: "Icons"; onClicked: gallery.page = 1 }
+                Button { text: "Components"; onClicked: gallery.page = 2 }
             }
             Row {
                 spacing: 8
@@ -201,6 +203,219 @@ Window {
                     IconView { objectName: "icon-empty"; anchors.centerIn: parent; icon: "bogus"; size: 28 }
                 }
                 IconView { icon: "simple-icons:google"; size: 28 }
+            }
+        }
+    }
+
+    Item {
+        id: components
+        objectName: "components"
+        anchors.fill: parent
+        visible: gallery.page === 2
+        property int reactions: 0
+
+        Column {
+            x: 24; y: 20
+            spacing: 10
+            Heading { text: "Buttons · six styles, three sizes" }
+            Repeater {
+                model: ["primary", "secondary", "ghost", "accent", "record", "destructive"]
+                delegate: Row {
+                    id: styleRow
+                    required property string modelData
+                    spacing: 10
+                    Repeater {
+                        model: ["small", "regular", "large"]
+                        delegate: ButtonView {
+                            required property string modelData
+                            anchors.verticalCenter: parent.verticalCenter
+                            objectName: "button:" + styleRow.modelData + ":" + modelData
+                            style: styleRow.modelData
+                            size: modelData
+                            icon: "sf:plus"
+                            title: "Add a source"
+                            onClicked: gallery.presses += 1
+                        }
+                    }
+                    ButtonView {
+                        anchors.verticalCenter: parent.verticalCenter
+                        objectName: "buttonPlain:" + styleRow.modelData
+                        style: styleRow.modelData
+                        size: "regular"
+                        title: "Stop"
+                    }
+                }
+            }
+            Heading { text: "Width rules · hug · fixed 80 · range min 160 · fill 300" }
+            Row {
+                spacing: 10
+                ButtonView { objectName: "buttonHug"; style: "secondary"; title: "Cancel" }
+                ButtonView { objectName: "buttonFixed"; style: "secondary"; title: "A title too long for it"; rootWidth: 80 }
+                ButtonView { objectName: "buttonRange"; style: "secondary"; title: "Cancel"; rootWidth: ({ min: 160 }) }
+            }
+            ButtonView { objectName: "buttonFill"; style: "accent"; icon: "sf:waveform"; title: "Record"; rootWidth: "fill"; offeredWidth: 300 }
+            ButtonView { objectName: "buttonDisabled"; style: "primary"; title: "Disabled, dimmed by its screen"; enabled: false; opacity: 0.4 }
+
+            Item { width: 1; height: 6 }
+            Heading { text: "Motion · enter · react · loop" }
+            Row {
+                spacing: 18
+                Repeater {
+                    model: ["fade", "fadeUp", "pop", "blur", "fromLeading"]
+                    delegate: Enter {
+                        required property string modelData
+                        required property int index
+                        preset: modelData
+                        delay: index * 0.2
+                        Tag { label: modelData; tone: "accent" }
+                    }
+                }
+            }
+            Row {
+                spacing: 18
+                React {
+                    preset: "bounce"
+                    value: components.reactions
+                    ButtonView { objectName: "reactButton"; style: "secondary"; size: "small"; title: "Bounce"; onClicked: components.reactions += 1 }
+                }
+                React { preset: "shake"; value: components.reactions; Tag { label: "shake"; tone: "warning" } }
+                React { preset: "spin"; value: components.reactions; IconView { icon: "sf:gearshape"; size: 18 } }
+                Repeater {
+                    model: ["pulse", "breathe", "spin", "shimmer", "float", "wiggle"]
+                    delegate: Loop {
+                        required property string modelData
+                        preset: modelData
+                        Tag { label: modelData; tone: "neutral" }
+                    }
+                }
+            }
+            Row {
+                spacing: 8
+                Switch {
+                    id: reduceSwitch
+                    checked: Motion.reduceMotion
+                    onToggled: Motion.reduceMotion = checked
+                    Accessible.name: "Reduce motion"
+                }
+                StyledText { anchors.verticalCenter: reduceSwitch.verticalCenter; text: "Reduce motion" }
+            }
+        }
+
+        Column {
+            x: 650; y: 20
+            width: 440
+            spacing: 10
+            Heading { text: "Destination rows" }
+            DestinationRow {
+                objectName: "destinationReady"
+                width: parent.width
+                name: "Podcast host"
+                icon: "sf:dot.radiowaves.left.and.right"
+                detail: "Publishes to your feed"
+                status: "Ready"
+                ready: true
+                onOpen: gallery.presses += 1
+            }
+            DestinationRow {
+                objectName: "destinationWaiting"
+                width: parent.width
+                name: "A video account with a long name that has to wrap onto a second line"
+                icon: "sf:play.rectangle"
+                detail: "Sign in again to post, the account's access ran out a while ago and must be renewed"
+                status: "Not connected"
+                ready: false
+            }
+            Heading { text: "Form choices · chosen · plain · wide" }
+            Row {
+                spacing: 6
+                property string chosen: "Weekly"
+                id: choices
+                Repeater {
+                    model: ["Daily", "Weekly", "Monthly"]
+                    delegate: FormChoice {
+                        required property string modelData
+                        required property int index
+                        objectName: "choice:" + modelData
+                        title: modelData
+                        wide: index === 2
+                        chosen: choices.chosen === modelData
+                        onChoose: choices.chosen = modelData
+                    }
+                }
+            }
+            Heading { text: "Chips · off · on" }
+            Row {
+                spacing: 6
+                Chip { objectName: "chipOff"; label: "Music"; accessibility: "Show music"; on: false; onClicked: on = !on }
+                Chip { objectName: "chipOn"; label: "Voices"; accessibility: "Show voices"; on: true; onClicked: on = !on }
+            }
+            Heading { text: "E-mail check" }
+            Row {
+                spacing: 8
+                TextField { id: mail; objectName: "mail"; width: 260; placeholderText: "name@example.com"; Accessible.name: "E-mail" }
+                StyledText {
+                    objectName: "mailVerdict"
+                    anchors.verticalCenter: mail.verticalCenter
+                    textStyle: "textCallout"
+                    color: Components.isEmail(mail.text) ? Theme.colors.success : Theme.colors.warning
+                    text: Components.isEmail(mail.text) ? "Looks right" : "Not an e-mail address"
+                }
+            }
+        }
+
+        Column {
+            x: 1130; y: 20
+            width: 440
+            spacing: 10
+            Heading { text: "Shadows · panel · popover · glow" }
+            Row {
+                spacing: 40
+                topPadding: 20
+                bottomPadding: 30
+                Rectangle {
+                    objectName: "shadowPanel"
+                    width: 110; height: 80; radius: 14
+                    color: Theme.colors.surfaceRaised
+                    ShadowPanel { corner: 14 }
+                }
+                Rectangle {
+                    objectName: "shadowPopover"
+                    width: 110; height: 80; radius: 14
+                    color: Theme.colors.surfaceRaised
+                    ShadowPopover { corner: 14 }
+                }
+                Rectangle {
+                    objectName: "shadowGlow"
+                    y: 30
+                    width: 20; height: 20; radius: 10
+                    color: Theme.colors.accentToken
+                    ShadowGlow { corner: 10 }
+                }
+            }
+            Heading { text: "Glass · rounded 22 · capsule · capsule on surface" }
+            Item {
+                width: 440; height: 250
+                Item {
+                    objectName: "glassRounded"
+                    x: 40; y: 60
+                    width: 200; height: 150
+                    ViewGlass { anchors.fill: parent; radius: 22; lightSpace: gallery.contentItem }
+                    StyledText { x: 16; y: 14; textStyle: "textHeadline"; text: "Producer" }
+                }
+                Item {
+                    objectName: "glassCapsule"
+                    x: 260; y: 60
+                    width: 150; height: 36
+                    ViewGlass { anchors.fill: parent; capsule: true; lightSpace: gallery.contentItem }
+                    StyledText { anchors.centerIn: parent; textStyle: "textCallout"; text: "Ask or jump to" }
+                }
+                Item {
+                    objectName: "glassSurface"
+                    x: 260; y: 130
+                    width: 150; height: 36
+                    ViewGlass { anchors.fill: parent; capsule: true; surface: "surface"; lightSpace: gallery.contentItem }
+                    StyledText { anchors.centerIn: parent; textStyle: "textCallout"; text: "2 selected" }
+                }
             }
         }
     }
