@@ -10,10 +10,12 @@ using Arguments = std::vector<std::string>;
 int formatDateCommand(const Arguments& arguments);
 int queryCommand(const Arguments& arguments);
 int headersCommand(const Arguments& arguments);
+int configCommand(const Arguments& arguments);
 
 inline constexpr std::string_view usage =
     "usage: tandry-probe COMMAND ...\n"
     "  format-date SECONDS...        the wire text of instants (seconds since 1970)\n"
     "  query [--path P] NAME=JSON... the request target of a call with these query values\n"
     "  headers [LANGUAGE...]         the common request headers (the system's languages when none;\n"
-    "                                --no-languages for an empty list)\n";
+    "                                --no-languages for an empty list)\n"
+    "  config FILE [--consent JSON]  the configuration a client document makes, or why none\n";

@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
     if (command == "format-date") return formatDateCommand(arguments);
     if (command == "query") return queryCommand(arguments);
     if (command == "headers") return headersCommand(arguments);
+    if (command == "config") return configCommand(arguments);
     std::fprintf(stderr, "tandry-probe: unknown command %s\n%s", command.c_str(), usage.data());
     return 2;
 }

@@ -12,14 +12,21 @@
 #include <string>
 #include <vector>
 
-// The stores that keychain behaviour is checked on: the in-memory one, and the Secret Service
-// when the test runs under tests/keyring/run-with-keyring.sh (the ctest entry
-// tandry-tests.keyring). Every test names its own service, so items of one never meet another's.
+// The stores that keychain behaviour is checked on: the in-memory one, or, when the program runs
+// under tests/keyring/run-with-keyring.sh (the ctest entry tandry-tests.keyring), the Secret
+// Service. Every test names its own service, so items of one never meet another's.
 enum class StoreKind { memory, secretService };
+
+inline std::vector<StoreKind> storeKinds() {
+    if (std::getenv("TANDRY_KEYRING")) return {StoreKind::secretService};
+    return {StoreKind::memory};
+}
 
 inline std::string storeName(const testing::TestParamInfo<StoreKind>& info) {
     return info.param == StoreKind::memory ? "Memory" : "SecretService";
 }
+
+inline void PrintTo(StoreKind kind, std::ostream* out) { *out << (kind == StoreKind::memory ? "memory" : "Secret Service"); }
 
 class SecureStoreTest : public testing::TestWithParam<StoreKind> {
 protected:
@@ -51,10 +58,6 @@ protected:
 private:
     std::shared_ptr<Tandry::SecureItemStore> makeStore() {
         if (GetParam() == StoreKind::memory) return std::make_shared<Tandry::MemorySecureStore>();
-        if (!std::getenv("TANDRY_KEYRING")) {
-            skip("the Secret Service is checked by tandry-tests.keyring, under a private keyring");
-            return nullptr;
-        }
         if (const char* reason = std::getenv("TANDRY_NO_SECRET_SERVICE")) {
             skip(std::string("no Secret Service: ") + reason);
             return nullptr;
@@ -72,4 +75,4 @@ private:
 };
 
 #define TANDRY_ALL_STORES(suite) \
-    INSTANTIATE_TEST_SUITE_P(Stores, suite, testing::Values(StoreKind::memory, StoreKind::secretService), storeName)
+    INSTANTIATE_TEST_SUITE_P(Stores, suite, testing::ValuesIn(storeKinds()), storeName)
