@@ -1,15 +1,19 @@
 // producer-probe: runs Producer requests on the agent engine from the command line and prints what
 // comes back, one line each.
 //
+//   producer-probe agents
 //   producer-probe providers
 //   producer-probe turn [--folder DIR] [--model M] [--fallback M]... [--session ID] [--data DIR]
 //                       [--web] PROMPT
 //
-// The engine is found as the application finds it ($OSTREL_BIN first). A turn offers one studio
+// "agents" looks for Claude Code and Codex as the application does without the engine (the login
+// shell's PATH, the sign-in checks) and prints "agent NAME PATH signed-in|signed-out" or
+// "agent NAME missing". The engine is found as the application finds it ($OSTREL_BIN first). A turn offers one studio
 // tool, "probe_echo", which answers with the arguments it was given. Output lines: "started ID",
 // "text JSON-TEXT", "tool NAME", "paragraph", "call NAME ARGUMENTS" when a tool runs, and last
 // "finished" or "finished KIND [JSON-TEXT]". The status is 0 for a turn that ended without a
 // failure, 1 for one that failed and 2 for a command line that cannot be used.
+#include "Producer/AgentLookup.hpp"
 #include "Producer/Instructions.hpp"
 #include "Producer/OstrelEngine.hpp"
 
@@ -65,6 +69,17 @@ ProducerTools probeTools() {
       });
 }
 
+QCoro::Task<int> agents() {
+  Environment environment = co_await AgentLookup::environment();
+  for (AgentLookup::Kind kind : AgentLookup::allKinds) {
+    std::string name = AgentLookup::rawValue(kind).toStdString();
+    auto found = co_await AgentLookup::find(kind, environment);
+    if (!found) print("agent " + name + " missing");
+    else print("agent " + name + " " + found->executable.toStdString() + (found->signedIn ? " signed-in" : " signed-out"));
+  }
+  co_return 0;
+}
+
 QCoro::Task<int> providers(OstrelEngine& engine) {
   auto list = co_await engine.providers();
   co_await engine.close();
@@ -90,7 +105,8 @@ QCoro::Task<int> turn(OstrelEngine& engine, OstrelTurn request) {
 }
 
 int usage() {
-  std::cerr << "usage: producer-probe providers\n"
+  std::cerr << "usage: producer-probe agents\n"
+               "       producer-probe providers\n"
                "       producer-probe turn [--folder DIR] [--model M] [--fallback M]... [--session ID] [--data DIR] "
                "[--web] PROMPT\n";
   return 2;
@@ -103,6 +119,7 @@ int main(int argc, char** argv) {
   QStringList args = app.arguments().mid(1);
   if (args.isEmpty()) return usage();
   QString command = args.takeFirst();
+  if (command == QStringLiteral("agents")) return args.isEmpty() ? QCoro::waitFor(agents()) : usage();
 
   OstrelTurn request;
   request.model = QStringLiteral("claude-code");

@@ -45,6 +45,10 @@ def texts(lines):
     return "".join(json.loads(line[5:]) for line in lines if line.startswith("text "))
 
 
+status, lines = run("agents")
+check(status == 0 and lines == ["agent claude missing", "agent codex missing"] or
+      any(line.startswith("agent claude /") for line in lines), "agents are looked for", lines)
+
 status, lines = run("providers")
 check(status == 0 and "provider claude-code ready subscription" in lines, "claude-code is ready", lines)
 check("provider codex not-ready subscription" in lines, "codex is missing", lines)
