@@ -2,6 +2,7 @@
 
 #include "DesignFonts.hpp"
 #include "Icons.hpp"
+#include "Navigation.hpp"
 #include "Theme.hpp"
 
 #include <QQmlApplicationEngine>
@@ -19,6 +20,7 @@ QQuickWindow* Studio::start(QQmlApplicationEngine& engine, const Launch& launch)
     // The studio is dark unless the launch asks for light.
     Theme::shared()->setDark(launch.appearance.value_or(u"dark"_s) == u"dark"_s);
     Icons::install(&engine);
+    Navigation::start(launch);
     // The program's own QML modules live in its resources, under :/Corvane/.
     engine.addImportPath(u"qrc:/"_s);
     const QSize size = launch.windowSize();

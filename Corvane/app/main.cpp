@@ -2,6 +2,7 @@
 #include "Drive.hpp"
 #include "DriveDesk.hpp"
 #include "Launch.hpp"
+#include "Navigation.hpp"
 #include "Studio.hpp"
 
 #include <QGuiApplication>
@@ -9,6 +10,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Corvane_DesignPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_NavigationPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
 
 int main(int argc, char** argv)
@@ -17,16 +19,18 @@ int main(int argc, char** argv)
     QGuiApplication::setApplicationName(QStringLiteral("Corvane"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Corvane"));
     QGuiApplication::setDesktopFileName(QStringLiteral("app.corvane.mac"));
-    Corvane::Launch::setCurrent(Corvane::Launch::parse(QGuiApplication::arguments().mid(1)));
+    const Corvane::Launch& launch = Corvane::Launch::current();
+    for (const QString& ignored : launch.ignored)
+        qWarning("%s", qPrintable(ignored));
 
     // The driver is the first thing a driven launch sets up. Until the episode screens exist the
     // desk it reads holds no episode, timeline or bring handler.
-    static Corvane::DriveDesk desk;
-    if (Corvane::Launch::current().drive)
-        Corvane::Drive::start(&desk);
+    Corvane::Desk* desk = Corvane::Navigation::start(launch)->desk();
+    if (launch.drive)
+        Corvane::Drive::start(desk);
 
     QQmlApplicationEngine engine;
-    QQuickWindow* window = Corvane::Studio::start(engine, Corvane::Launch::current());
+    QQuickWindow* window = Corvane::Studio::start(engine, launch);
     if (!window)
         return 1;
     if (qEnvironmentVariableIsSet("CORVANE_FIRST_FRAME_REPORT"))

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Window
 import Corvane.Design
+import Corvane.Navigation
 
 // The studio's one window: the sidebar and the page of the current place.
 Window {
@@ -48,5 +49,9 @@ Window {
         id: page
         objectName: "page"
         anchors { left: sidebar.right; right: parent.right; top: parent.top; bottom: parent.bottom }
+
+        PlacePage {
+            anchors { fill: parent; margins: 8 }
+        }
     }
 }

@@ -16,6 +16,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Corvane_DesignPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_NavigationPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
 
 using namespace Corvane;
@@ -71,7 +72,7 @@ class StudioWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        launch = Launch::parse({u"--window"_s, u"1280x800"_s});
+        launch = Launch::parse({u"corvane"_s, u"--window"_s, u"1280x800"_s});
         window = Studio::start(engine, launch);
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
@@ -105,7 +106,9 @@ TEST_F(StudioWindow, DarkAndLightScreenshotsShowTheTokens)
         const auto& catalogue = ColorCatalogue::shared();
         const QColor bg = *catalogue.set(u"bg"_s, appearance);
         const QColor surface = *catalogue.set(u"surface"_s, appearance);
-        EXPECT_TRUE(near(at(image, {800, 500}, scale), bg)) << at(image, {800, 500}, scale).name().toStdString();
+        EXPECT_TRUE(near(at(image, {244, 500}, scale), bg)) << at(image, {244, 500}, scale).name().toStdString();
+        // The page's main panel.
+        EXPECT_TRUE(near(at(image, {800, 500}, scale), surface)) << at(image, {800, 500}, scale).name().toStdString();
         EXPECT_TRUE(near(at(image, {120, 600}, scale), surface)) << at(image, {120, 600}, scale).name().toStdString();
 
         auto* wordmark = window->findChild<QQuickItem*>(u"wordmark"_s);

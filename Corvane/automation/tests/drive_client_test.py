@@ -178,7 +178,8 @@ class TestStudio(unittest.TestCase):
                 if "key=true" in focus:
                     break
             self.assertTrue(focus.startswith("drive focus "), focus)
-            self.assertEqual(studio.ask("controls"), "drive controls none")
+            # The page frame's toolbar: the palette button comes first.
+            self.assertTrue(studio.ask("controls").startswith('drive control Button "Ask or jump to…"'))
         finally:
             studio.close()
 

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace Corvane {
+
+// The tabs of the clips stage.
+enum class ClipsTab { moments, scene };
+
+} // namespace Corvane

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+// The texts of the navigation area that people read: stage titles, page titles, control labels
+// and the launch and quit reports.
+namespace Corvane::NavigationTexts {
+
+inline const QString plan = QStringLiteral("Plan");
+inline const QString record = QStringLiteral("Record");
+inline const QString edit = QStringLiteral("Edit");
+inline const QString mix = QStringLiteral("Mix");
+inline const QString package = QStringLiteral("Package");
+inline const QString clips = QStringLiteral("Clips");
+inline const QString publish = QStringLiteral("Publish");
+
+inline const QString studio = QStringLiteral("Studio");
+inline const QString newEpisode = QStringLiteral("New episode");
+inline const QString postingPlan = QStringLiteral("Posting plan");
+inline const QString brandKit = QStringLiteral("Brand kit");
+inline const QString settings = QStringLiteral("Settings");
+inline const QString welcome = QStringLiteral("Welcome");
+inline const QString soundCheck = QStringLiteral("Sound check");
+
+inline const QString hideProducer = QStringLiteral("Hide Producer");
+inline const QString showProducer = QStringLiteral("Show Producer");
+inline const QString askOrJump = QStringLiteral("Ask or jump to…");
+inline const QString paletteShortcut = QStringLiteral("⌘K");
+
+// Launch options that were given a value they cannot use; %1 is the option, %2 the value.
+inline const QString ignoredOption = QStringLiteral("Ignored %1 %2: it needs a finite number above zero");
+
+// The quit that waits too long.
+inline const QString stillRunning = QStringLiteral("Still finishing: %1");
+inline const QString stillSaving = QStringLiteral("Still writing episode saves…");
+inline const QString quitAnyway = QStringLiteral("Quit anyway");
+
+} // namespace Corvane::NavigationTexts

@@ -1,0 +1,63 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane.Design
+import Corvane.Navigation
+
+// The frame of every page but the full-window onboarding: the toolbar row (the page's own items,
+// then the palette button and the Producer toggle) over the split of the main panel and, while
+// it is open, the Producer panel.
+Item {
+    id: frame
+    objectName: "placeFrame"
+    // The page's leading toolbar items and its main view.
+    default property alias content: main.data
+    property alias toolbar: leading.data
+    readonly property bool producerOpen: Navigation.producer.isOpen
+
+    RowLayout {
+        id: toolbarRow
+        objectName: "toolbarRow"
+        anchors { left: parent.left; right: parent.right; top: parent.top; leftMargin: 6; rightMargin: 6 }
+        height: 44
+        spacing: 6
+        RowLayout {
+            id: leading
+            Layout.fillWidth: true
+            spacing: 6
+        }
+        PaletteButton {}
+        IconButton {
+            objectName: "producerToggle"
+            icon: "sf:sidebar.right"
+            label: Navigation.producerLabel
+            selected: frame.producerOpen
+            onClicked: Navigation.producer.toggle()
+        }
+    }
+
+    ProducerSplitLayout {
+        id: split
+        objectName: "producerSplit"
+        anchors { left: parent.left; right: parent.right; top: toolbarRow.bottom; topMargin: 8; bottom: parent.bottom }
+
+        Rectangle {
+            id: mainPanel
+            objectName: "mainPanel"
+            radius: 22
+            color: Theme.colors.surface
+            border.width: 0.5
+            border.color: Theme.colors.separatorToken
+            clip: true
+            Item {
+                id: main
+                anchors.fill: parent
+            }
+        }
+        ProducerArea {
+            id: producerArea
+            visible: frame.producerOpen
+            opacity: frame.producerOpen ? 1 : 0
+            Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
+        }
+    }
+}

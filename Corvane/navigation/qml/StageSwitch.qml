@@ -1,0 +1,81 @@
+import QtQuick
+import Corvane.Design
+
+// The episode toolbar's row of stages; `items` come from the stage switch's model (stage, title,
+// ticked, active). Picking a stage, the shown one too, runs `select` with it.
+Item {
+    id: stageSwitch
+    objectName: "stageSwitch"
+    property var items: []
+    signal select(int stage)
+
+    implicitWidth: row.implicitWidth + 8
+    implicitHeight: row.implicitHeight + 8
+
+    Rectangle {
+        anchors.fill: parent
+        radius: height / 2
+        color: Theme.colors.fillSubtle
+        border.width: 0.5
+        border.color: Theme.colors.glassStroke
+    }
+    Row {
+        id: row
+        x: 4
+        y: 4
+        spacing: 2
+        Repeater {
+            model: stageSwitch.items
+            delegate: Item {
+                id: item
+                required property var modelData
+                objectName: "stage-" + modelData.title
+                implicitWidth: content.implicitWidth + 22
+                implicitHeight: content.implicitHeight + 10
+                Accessible.role: Accessible.Button
+                Accessible.name: modelData.title
+                Accessible.selectable: true
+                Accessible.selected: modelData.active
+                Accessible.onPressAction: stageSwitch.select(modelData.stage)
+
+                Rectangle {
+                    anchors.fill: parent
+                    radius: height / 2
+                    color: (item.modelData.active ? Theme.colors.fillSelected : Theme.colors.clearToken)
+                }
+                Row {
+                    id: content
+                    anchors.centerIn: parent
+                    spacing: 5
+                    IconView {
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: item.modelData.ticked
+                        icon: "sf:checkmark"
+                        size: 8
+                        weight: Font.Black
+                        color: Theme.colors.success
+                    }
+                    Rectangle {
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: !item.modelData.ticked
+                        width: 5
+                        height: 5
+                        radius: 2.5
+                        color: Theme.colors.quaternaryLabelToken
+                    }
+                    StyledText {
+                        anchors.verticalCenter: parent.verticalCenter
+                        textStyle: "textCallout"
+                        font.weight: Font.Medium
+                        color: (item.modelData.active ? Theme.colors.labelToken : Theme.colors.secondaryLabelToken)
+                        text: item.modelData.title
+                    }
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: stageSwitch.select(item.modelData.stage)
+                }
+            }
+        }
+    }
+}
