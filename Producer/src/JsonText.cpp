@@ -2,33 +2,18 @@
 
 namespace Producer::json {
 
-namespace {
-
-// Deepest nesting of arrays and objects outside strings; stops counting once past the limit.
-bool nestsWithin(std::string_view text, int limit) {
-  int depth = 0;
-  bool inString = false, escaped = false;
-  for (char c : text) {
-    if (inString) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') inString = false;
-      continue;
-    }
-    if (c == '"') inString = true;
-    else if (c == '[' || c == '{') {
-      if (++depth > limit) return false;
-    } else if (c == ']' || c == '}') --depth;
-  }
-  return true;
-}
-
-}  // namespace
-
 std::optional<Value> parse(std::string_view text) {
-  if (!nestsWithin(text, maxDepth)) return std::nullopt;
-  Value value = Value::parse(text.begin(), text.end(), nullptr, false);
-  if (value.is_discarded()) return std::nullopt;
+  // The parser tells the depth of each array or object as it opens (the outermost is 0); past
+  // the limit nothing more is kept and the whole text is refused.
+  bool tooDeep = false;
+  const auto limit = [&](int depth, Value::parse_event_t event, Value&) {
+    if ((event == Value::parse_event_t::object_start || event == Value::parse_event_t::array_start) &&
+        depth >= maxDepth)
+      tooDeep = true;
+    return !tooDeep;
+  };
+  Value value = Value::parse(text.begin(), text.end(), limit, false);
+  if (tooDeep || value.is_discarded()) return std::nullopt;
   return value;
 }
 
