@@ -4,6 +4,7 @@
 #include "Launch.hpp"
 #include "Studio.hpp"
 #include "Theme.hpp"
+#include "WindowShot.hpp"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -21,40 +22,14 @@ Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
 
 using namespace Corvane;
 using namespace Qt::StringLiterals;
+using WindowShot::near;
+using WindowShot::shot;
 
 namespace {
-
-QString artifacts()
-{
-    const QString dir = qEnvironmentVariable("CORVANE_ARTIFACTS", QDir::temp().filePath(u"corvane-artifacts"_s));
-    QDir().mkpath(dir);
-    return dir;
-}
-
-// Waits for the window to draw a frame after whatever changed, then reads it back.
-QImage shot(QQuickWindow* window, const QString& name)
-{
-    int frames = 0;
-    const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
-    for (int wanted = 1; wanted <= 2; ++wanted) {
-        window->requestUpdate();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return frames >= wanted; }, 10'000)) << "no frame drawn";
-    }
-    QObject::disconnect(connection);
-    QImage image = window->grabWindow();
-    image.save(QDir(artifacts()).filePath(name + u".png"_s));
-    return image;
-}
 
 QColor at(const QImage& image, QPointF point, qreal scale)
 {
     return image.pixelColor(int(point.x() * scale), int(point.y() * scale));
-}
-
-bool near(const QColor& a, const QColor& b, int tolerance = 3)
-{
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
 // Pixels inside the item that differ from the colour behind it: drawn words or artwork.
@@ -106,7 +81,7 @@ TEST_F(StudioWindow, DarkAndLightScreenshotsShowTheTokens)
         const auto& catalogue = ColorCatalogue::shared();
         const QColor bg = *catalogue.set(u"bg"_s, appearance);
         const QColor surface = *catalogue.set(u"surface"_s, appearance);
-        EXPECT_TRUE(near(at(image, {244, 500}, scale), bg)) << at(image, {244, 500}, scale).name().toStdString();
+        EXPECT_TRUE(near(at(image, {700, 20}, scale), bg)) << at(image, {700, 20}, scale).name().toStdString();
         // The page's main panel.
         EXPECT_TRUE(near(at(image, {800, 500}, scale), surface)) << at(image, {800, 500}, scale).name().toStdString();
         EXPECT_TRUE(near(at(image, {120, 600}, scale), surface)) << at(image, {120, 600}, scale).name().toStdString();

@@ -17,12 +17,14 @@ Item {
     Accessible.selected: selected
     Accessible.onPressAction: button.clicked()
 
+    ViewGlass {
+        anchors.fill: parent
+        capsule: true
+    }
     Rectangle {
         anchors.fill: parent
         radius: width / 2
-        color: (button.selected ? Theme.colors.fillSelected : Theme.colors.fillSubtle)
-        border.width: 0.5
-        border.color: Theme.colors.glassStroke
+        color: (button.selected ? Theme.colors.fillSelected : Theme.colors.clearToken)
     }
     IconView {
         anchors.centerIn: parent

@@ -12,12 +12,9 @@ Item {
     Accessible.name: Navigation.texts.askOrJump
     Accessible.onPressAction: Navigation.router.isPaletteOpen = true
 
-    Rectangle {
+    ViewGlass {
         anchors.fill: parent
-        radius: height / 2
-        color: Theme.colors.fillSubtle
-        border.width: 0.5
-        border.color: Theme.colors.glassStroke
+        capsule: true
     }
     Row {
         id: row

@@ -40,24 +40,39 @@ Item {
         objectName: "producerSplit"
         anchors { left: parent.left; right: parent.right; top: toolbarRow.bottom; topMargin: 8; bottom: parent.bottom }
 
-        Rectangle {
+        // The main panel: its surface with the panel shadow behind, the content clipped to it
+        // and a hairline border over it.
+        Item {
             id: mainPanel
             objectName: "mainPanel"
-            radius: 22
-            color: Theme.colors.surface
-            border.width: 0.5
-            border.color: Theme.colors.separatorToken
-            clip: true
-            Item {
-                id: main
+            ShadowPanel {
+                corner: 22
+            }
+            Rectangle {
                 anchors.fill: parent
+                radius: 22
+                color: Theme.colors.surface
+                clip: true
+                Item {
+                    id: main
+                    anchors.fill: parent
+                }
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: 22
+                color: "transparent"
+                border.width: 0.5
+                border.color: Theme.colors.separatorToken
             }
         }
         ProducerArea {
             id: producerArea
             visible: frame.producerOpen
+            // Moves in from the trailing edge with a fade, on the panel's spring.
             opacity: frame.producerOpen ? 1 : 0
-            Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
+            transform: Translate { x: producerArea.opacity < 1 ? (1 - producerArea.opacity) * 60 : 0 }
+            Behavior on opacity { SpringMotion { response: 0.25; dampingFraction: 1 } }
         }
     }
 }

@@ -2,13 +2,21 @@ import QtQuick
 import Corvane.Design
 
 // The Producer side panel's place: 340 points wide, the full height, on glass with a rounded
-// outline. Its conversation is drawn by the Producer's own views.
-Rectangle {
+// outline and a hairline border. Its conversation is drawn by the Producer's own views.
+Item {
     objectName: "producerArea"
-    radius: 22
-    color: Theme.colors.surfaceRaised
-    border.width: 0.5
-    border.color: Theme.colors.glassStroke
     Accessible.role: Accessible.Pane
     Accessible.name: "Producer"
+
+    ViewGlass {
+        anchors.fill: parent
+        radius: 22
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: 22
+        color: "transparent"
+        border.width: 0.5
+        border.color: Theme.colors.glassStroke
+    }
 }

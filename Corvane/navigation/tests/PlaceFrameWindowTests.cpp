@@ -6,6 +6,7 @@
 #include "Navigation.hpp"
 #include "Studio.hpp"
 #include "Theme.hpp"
+#include "WindowShot.hpp"
 
 #include <QAccessible>
 #include <QDir>
@@ -26,35 +27,9 @@ Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
 
 using namespace Corvane;
 using namespace Qt::StringLiterals;
+using WindowShot::near;
 
 namespace {
-
-QString artifacts()
-{
-    const QString dir = qEnvironmentVariable("CORVANE_ARTIFACTS", QDir::temp().filePath(u"corvane-artifacts"_s));
-    QDir().mkpath(dir);
-    return dir;
-}
-
-QImage shot(QQuickWindow* window, const QString& name)
-{
-    int frames = 0;
-    const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
-    for (int wanted = 1; wanted <= 3; ++wanted) {
-        window->requestUpdate();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return frames >= wanted; }, 10'000)) << "no frame drawn";
-    }
-    QObject::disconnect(connection);
-    QImage image = window->grabWindow();
-    image.save(QDir(artifacts()).filePath(name + u".png"_s));
-    return image;
-}
-
-bool near(const QColor& a, const QColor& b, int tolerance = 4)
-{
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance;
-}
 
 QRectF frameOf(QQuickItem* item)
 {
@@ -135,7 +110,7 @@ TEST(StudioPlace, PageFrameWithAndWithoutTheProducer)
         for (const bool dark : {true, false}) {
             Theme::shared()->setDark(dark);
             const QString name = QString::fromLatin1(c.name) + (dark ? u"-dark"_s : u"-light"_s);
-            const QImage image = shot(window, name);
+            const QImage image = WindowShot::shot(window, name, 3);
             const qreal scale = window->effectiveDevicePixelRatio();
             const QRectF area = frameOf(split);
             const QRectF main = frameOf(mainPanel);
@@ -153,7 +128,7 @@ TEST(StudioPlace, PageFrameWithAndWithoutTheProducer)
             const QColor surface = *ColorCatalogue::shared().set(u"surface"_s, appearance);
             const QPointF inMain = main.center() - QPointF(c.mainWidth / 4, 0);
             const QColor seen = image.pixelColor((inMain * scale).toPoint());
-            EXPECT_TRUE(near(seen, surface)) << name.toStdString() << " " << seen.name().toStdString();
+            EXPECT_TRUE(near(seen, surface, 4)) << name.toStdString() << " " << seen.name().toStdString();
             // The toolbar's trailing pair stands at the trailing end, the toggle last.
             EXPECT_LT(frameOf(palette).right(), frameOf(toggle).left());
             EXPECT_NEAR(frameOf(toggle).right(), area.right() - 6, 0.5);
