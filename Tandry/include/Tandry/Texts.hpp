@@ -72,3 +72,11 @@ inline constexpr std::string_view notCustomKey = " is not custom.<name> (a-z, 0-
 inline constexpr std::string_view textVersionLength = "consent.textVersion: 1 to 64 characters";
 
 }  // namespace Tandry::Texts
+
+namespace Tandry::Texts {
+
+inline constexpr std::string_view keychainRefusedSession = "the keychain refused the session (OSStatus ";
+inline constexpr std::string_view entitlementsLackGroup = ": the app's entitlements lack the keychain group ";
+inline constexpr std::string_view listItUnderGroups = " \u2014 list it under keychain-access-groups";
+
+}  // namespace Tandry::Texts
