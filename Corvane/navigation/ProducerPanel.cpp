@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 namespace Corvane {
 
 ProducerPanel::ProducerPanel(QObject* parent)
-    : QObject(parent), m_open(QSettings().value(u"producer.open"_s, true).toBool())
+    : QObject(parent), m_open(QSettings(u"Corvane"_s, u"Corvane"_s).value(u"producer.open"_s, true).toBool())
 {
 }
 
@@ -16,7 +16,7 @@ void ProducerPanel::setOpen(bool open)
     if (m_open == open)
         return;
     m_open = open;
-    QSettings().setValue(u"producer.open"_s, open);
+    QSettings(u"Corvane"_s, u"Corvane"_s).setValue(u"producer.open"_s, open);
     emit openChanged();
 }
 

@@ -72,6 +72,27 @@ TEST(StudioPlace, OpensAtTheLaunchOptionsPlaceAndStage)
     ASSERT_EQ(items.size(), 7);
     EXPECT_TRUE(items[3].toMap()[u"active"_s].toBool());
 
+    // For a screen reader each stage is one button named by its title; only the shown one is
+    // selected.
+    QAccessible::setActive(true);
+    QStringList selected;
+    for (const QVariant& entry : items) {
+        QQuickItem* view = named(stages, u"stage-"_s + entry.toMap()[u"title"_s].toString());
+        ASSERT_NE(view, nullptr);
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(view);
+        ASSERT_NE(element, nullptr);
+        EXPECT_EQ(element->role(), QAccessible::Button);
+        EXPECT_EQ(element->text(QAccessible::Name), entry.toMap()[u"title"_s].toString());
+        if (element->state().selected)
+            selected << element->text(QAccessible::Name);
+    }
+    EXPECT_EQ(selected, QStringList{u"Mix"_s});
+
+    // Picking the shown stage asks for it again and changes nothing.
+    QSignalSpy routes(navigation->router(), &AppRouter::routeChanged);
+    QTest::mouseClick(window, Qt::LeftButton, {}, frameOf(named(stages, u"stage-Mix"_s)).center().toPoint());
+    EXPECT_EQ(routes.count(), 0);
+
     // Picking a stage goes to the same package at that stage.
     auto* edit = named(window->contentItem(), u"stage-Edit"_s);
     ASSERT_NE(edit, nullptr);
@@ -142,10 +163,10 @@ TEST(StudioPlace, PageFrameWithAndWithoutTheProducer)
     navigation->producer()->setOpen(true);
     QTest::mouseClick(window, Qt::LeftButton, {}, frameOf(toggle).center().toPoint());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !producer->isVisible(); }, 2000));
-    EXPECT_FALSE(QSettings().value(u"producer.open"_s).toBool());
+    EXPECT_FALSE(QSettings(u"Corvane"_s, u"Corvane"_s).value(u"producer.open"_s).toBool());
     QTest::mouseClick(window, Qt::LeftButton, {}, frameOf(toggle).center().toPoint());
     EXPECT_TRUE(QTest::qWaitFor([&] { return producer->isVisible(); }, 2000));
-    EXPECT_TRUE(QSettings().value(u"producer.open"_s).toBool());
+    EXPECT_TRUE(QSettings(u"Corvane"_s, u"Corvane"_s).value(u"producer.open"_s).toBool());
 
     // The palette button opens the palette; pressed again it stays open.
     QSignalSpy opened(navigation->router(), &AppRouter::paletteOpenChanged);
