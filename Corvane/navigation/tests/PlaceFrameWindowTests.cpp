@@ -55,6 +55,7 @@ QTemporaryDir* home = nullptr;
 
 TEST(StudioPlace, OpensAtTheLaunchOptionsPlaceAndStage)
 {
+    EXPECT_EQ(window->size(), QSize(1504, 900));
     Navigation* navigation = Navigation::shared();
     const Route place = navigation->router()->place();
     EXPECT_EQ(place.kind, Route::Kind::episode);
