@@ -11,7 +11,6 @@ inline constexpr std::string_view cannotImport = "cannot import %s: %s";
 inline constexpr std::string_view exportFailed = "the export failed: %s";
 inline constexpr std::string_view exportCancelled = "the export was cancelled; nothing was kept";
 inline constexpr std::string_view notPlaced = "the recordings could not be placed in the episode";
-inline constexpr std::string_view soundNotMade = "studio sound is not made here; the recordings play as recorded";
 inline constexpr std::string_view replacedSamples = "%llu samples of %s were not numbers and became silence";
 inline constexpr std::string_view importing = "importing";
 inline constexpr std::string_view exporting = "exporting";

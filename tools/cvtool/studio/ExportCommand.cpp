@@ -25,6 +25,7 @@
 #include "StudioAudio/MediaImport.hpp"
 #include "StudioAudio/EpisodeExport.hpp"
 #include "StudioAudio/StudioAudioTexts.hpp"
+#include "StudioAudio/sound/SoundMaking.hpp"
 #include "VezuveVor/document/Edit.hpp"
 #include "VezuveVor/document/Episode.hpp"
 #include "VezuveVor/package/EpisodePackage.hpp"
@@ -86,6 +87,13 @@ std::string segment(std::string text, std::string_view fallback) {
   return text;
 }
 
+// Makes (or finds) each voice's studio sound in the package before the mix is rendered.
+SoundMaker studioSoundMaker(const EpisodePackage& package) {
+  SoundMaking::removeLeftovers(package);
+  return [package](const Source& source, const StudioSound::Amounts& amounts, const std::function<void(double)>& progress,
+                   std::stop_token stop) { return SoundMaking::make(source, amounts, package, progress, stop); };
+}
+
 // Exports the package into its library's Exports folder; the folders it made go again when the
 // export fails.
 int exportPackage(const EpisodePackage& package, const TagOptions& tag, const SignalCancel& cancel) {
@@ -95,7 +103,6 @@ int exportPackage(const EpisodePackage& package, const TagOptions& tag, const Si
     say("%s: %s", package.url.c_str(), episode.error().description().c_str());
     return 1;
   }
-  if (!episode->studioSoundWork().empty()) say("%s", cvtool::texts::soundNotMade.data());
 
   const fs::path library = fs::absolute(package.url).parent_path();
   const std::string title = segment(episode->title, "Episode");
@@ -117,7 +124,7 @@ int exportPackage(const EpisodePackage& package, const TagOptions& tag, const Si
     cvtool::TerminalProgress shown(cvtool::texts::exporting);
     // No voice activity is known here, so music is not ducked under the voices.
     reports = exportEpisode(*episode, package, {}, files, [&](const ExportProgress& p) { shown.show(p.done); },
-                            cancel.token(), {}, episodeTag(*episode, show, tag.number, tag.cover, length));
+                            cancel.token(), studioSoundMaker(package), episodeTag(*episode, show, tag.number, tag.cover, length));
   }
   if (!reports) {
     cvtool::removeEmpty(*madeFolders);
