@@ -9,6 +9,7 @@
 #include "AudioCore/Peaks.hpp"
 #include "AudioCore/Renderer.hpp"
 #include "AudioCore/Sources.hpp"
+#include "InterruptedTake.hpp"
 
 namespace {
 
@@ -21,24 +22,11 @@ struct Folder {
   ~Folder() { fs::remove_all(path); }
 };
 
-// A finished mono take of `frames` ones, written the way an interrupted recording leaves it.
-void growingTake(const fs::path& file, std::uint32_t frames) {
-  std::ofstream out(file, std::ios::binary);
-  const unsigned char head[68] = {'c', 'a', 'f', 'f', 0, 1, 0, 0, 'd', 'e', 's', 'c', 0, 0, 0, 0, 0, 0, 0, 32,
-                                  0x40, 0xE7, 0x70, 0, 0, 0, 0, 0, 'l', 'p', 'c', 'm', 0, 0, 0, 3, 0, 0, 0, 4,
-                                  0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 32, 'd', 'a', 't', 'a', 0xFF, 0xFF, 0xFF, 0xFF,
-                                  0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
-  out.write(reinterpret_cast<const char*>(head), 68);
-  const float one = 1.0f;
-  for (std::uint32_t i = 0; i < frames; ++i) out.write(reinterpret_cast<const char*>(&one), 4);
-  out.write("\1\2", 2);  // a frame cut short
-}
-
 TEST(Wrappers, SourcesRendererPeaksAndRecovery) {
   Folder dir;
   const auto take = dir.path / "t.caf";
   const auto peaks = dir.path / "t.peaks";
-  growingTake(take, 600);
+  AudioCoreTesting::writeInterruptedTake(take, 600, [](std::uint32_t) { return 1.0f; });
   auto kept = AudioCore::recoverTake(take, peaks);
   ASSERT_TRUE(kept.has_value());
   EXPECT_EQ(*kept, 600);

@@ -1,5 +1,6 @@
 #pragma once
 // Recording notes and interrupted takes written straight into a test package.
+#include "InterruptedTake.hpp"
 #include <fstream>
 #include <string>
 
@@ -35,21 +36,10 @@ inline std::string readText(const fs::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A mono take of `frames` frames of the fake signal left as an interrupted recording leaves
-// it: data size unknown, a frame cut short at its end.
+// A mono take of `frames` frames of the fake signal left as an interrupted recording leaves it.
 inline void interruptedTake(const fs::path& file, std::uint32_t frames) {
   fs::create_directories(file.parent_path());
-  std::ofstream out(file, std::ios::binary);
-  const unsigned char head[68] = {'c', 'a', 'f', 'f', 0, 1, 0, 0, 'd', 'e', 's', 'c', 0, 0, 0, 0, 0, 0, 0, 32,
-                                  0x40, 0xE7, 0x70, 0, 0, 0, 0, 0, 'l', 'p', 'c', 'm', 0, 0, 0, 3, 0, 0, 0, 4,
-                                  0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 32, 'd', 'a', 't', 'a', 0xFF, 0xFF, 0xFF, 0xFF,
-                                  0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
-  out.write(reinterpret_cast<const char*>(head), 68);
-  for (std::uint32_t i = 0; i < frames; ++i) {
-    const float v = AudioCore::fakeSignal(i);
-    out.write(reinterpret_cast<const char*>(&v), 4);
-  }
-  out.write("\1\2", 2);
+  AudioCoreTesting::writeInterruptedTake(file, frames, [](std::uint32_t i) { return AudioCore::fakeSignal(i); });
 }
 
 // How many leading frames of a mono take are the fake signal of `source`; -1 when unreadable.
