@@ -1,7 +1,7 @@
 #pragma once
 // Makes (or finds) the processed studio-sound file of one voice source for the export and the
-// mix reading. Sound making itself lives outside this module's present services; callers hand
-// one in, and without one the recordings play unprocessed.
+// mix reading, such as `SoundMaking::make` (sound/SoundMaking.hpp) over the episode's package;
+// without one the recordings play unprocessed.
 #include <expected>
 #include <functional>
 #include <stop_token>
