@@ -18,7 +18,7 @@ std::optional<QString> ShaderGraph::refusal(std::size_t valueCount) const
         return u"a graph has at most 8 passes, this one has %1"_s.arg(passes.size());
     const std::size_t needed = std::size_t(firstValueSlot) + valueCount;
     if (uniformSlots < 0 || std::size_t(uniformSlots) < needed)
-        return u"a graph with %1 values needs %2 uniform uniformSlots, this one has %3"_s.arg(valueCount).arg(needed).arg(uniformSlots);
+        return u"a graph with %1 values needs %2 uniform slots, this one has %3"_s.arg(valueCount).arg(needed).arg(uniformSlots);
     if (vertex.isEmpty() || fragment.isEmpty())
         return u"a graph names its vertex and fragment functions"_s;
     return std::nullopt;

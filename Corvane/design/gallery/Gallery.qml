@@ -15,6 +15,13 @@ Window {
     color: Theme.colors.bg
     property int page: 0
     property int presses: 0
+    // Two passes: a state kept from step to step at 64 × 64 texels, and a quarter-size pass that
+    // reads it; the final draw shows the second.
+    readonly property var trailGraph: ({
+        vertex: "graphVertex", fragment: "trailShow", rate: 60, slots: 43,
+        passes: [{ function: "trailSimulate", texels: [64, 64], state: true, everyStep: true },
+                 { function: "trailSpread", scale: 0.25 }]
+    })
 
     component Heading: StyledText {
         textStyle: "textMicro"
@@ -287,6 +294,41 @@ Window {
                         preset: modelData
                         Tag { label: modelData; tone: "neutral" }
                     }
+                }
+            }
+            Heading { text: "Shader fills · running · two-pass graph, still at 0.5 s · following the pointer · refused" }
+            Row {
+                spacing: 12
+                ShaderFill {
+                    objectName: "shaderRunning"
+                    width: 150; height: 100
+                    speed: 0.25
+                    effect: ({ function: "aurora", period: 1, pointer: true,
+                               values: [Theme.colors.bg, Theme.colors.ambientBlue, Theme.colors.ambientTeal, 0.9] })
+                }
+                ShaderFill {
+                    objectName: "graphStill"
+                    width: 100; height: 100
+                    still: 0.5
+                    speed: 0
+                    effect: ({ period: 8, values: [Qt.vector2d(0.01, 1), Qt.rgba(0, 1, 0.5, 1)], graph: gallery.trailGraph })
+                }
+                ShaderFill {
+                    objectName: "graphRunning"
+                    width: 100; height: 100
+                    speed: 1
+                    effect: ({ period: 8, pointer: true, values: [Qt.vector2d(0.03, 0.97), Theme.colors.accentToken], graph: gallery.trailGraph })
+                }
+                Column {
+                    spacing: 4
+                    ShaderGraphFill {
+                        id: refused
+                        objectName: "graphRefused"
+                        width: 100; height: 60
+                        graph: ({ fragment: "trailShow", passes: [], slots: 41 })
+                        values: [1]
+                    }
+                    StyledText { width: 150; textStyle: "textCaption"; wrapMode: Text.Wrap; color: Theme.colors.warning; text: refused.error }
                 }
             }
             Row {

@@ -55,6 +55,16 @@ int inkIn(const QImage& image, const QRectF& box, const QColor& behind, qreal sc
     return ink;
 }
 
+// Every item drawn in the window, found through the visual parents (delegates of repeaters have
+// no object parent).
+QList<QQuickItem*> visualTree(QQuickItem* root)
+{
+    QList<QQuickItem*> items;
+    for (QQuickItem* child : root->childItems())
+        items << child << visualTree(child);
+    return items;
+}
+
 QColor setColour(const QString& set, Appearance appearance)
 {
     return ColorCatalogue::shared().set(set, appearance).value_or(QColor(Qt::transparent));
@@ -94,7 +104,6 @@ void checkComponent(QStringList& problems, const QString& name, QQuickItem* item
             if (QAccessibleInterface* child = element->child(i); child && !child->state().invisible)
                 problems << name + u": "_s + id + u" has a child read apart: "_s + child->text(QAccessible::Name);
     };
-    const QPointF leftEnd(box.left() + box.height() / 2, box.center().y());
     if (id.startsWith(u"button:"_s)) {
         const QStringList parts = id.split(u':');
         const auto style = ButtonLook::styleFromRaw(parts[1]);
@@ -122,7 +131,7 @@ void checkComponent(QStringList& problems, const QString& name, QQuickItem* item
         if (id == u"buttonHug"_s && box.width() >= 160)
             problems << name + u": the hugging button is as wide as the ranged one"_s;
     } else if (id == u"chipOff"_s || id == u"chipOn"_s) {
-        expectFill(leftEnd, id == u"chipOn"_s ? u"fillSelected"_s : u"fillSubtle"_s, bg);
+        expectFill(QPointF(box.left() + 4, box.center().y()), id == u"chipOn"_s ? u"fillSelected"_s : u"fillSubtle"_s, bg);
         expectReading(id == u"chipOn"_s ? u"Show voices"_s : u"Show music"_s, id == u"chipOn"_s ? u"Voices"_s : u"Music"_s, -1);
     } else if (id.startsWith(u"choice:"_s)) {
         const bool chosen = id == u"choice:Weekly"_s;
@@ -155,7 +164,26 @@ void checkComponent(QStringList& problems, const QString& name, QQuickItem* item
             if (distance(left, right) > 3)
                 problems << name + u": the glow is not even around its dot"_s;
         }
-    } else if (id.startsWith(u"glass"_s)) {
+    } else if (id == u"graphStill"_s) {
+        // Thirty steps of 0.01 in the left half of the state; the second pass adds where across
+        // the fill a point lies; the tint (0, 1, 0.5) colours it.
+        struct Point {
+            double x, y;
+            QColor want;
+        };
+        const Point points[] = {{0.25, 0.5, QColor::fromRgbF(0.30f, 0.25f, 0.5f)}, {0.75, 0.5, QColor::fromRgbF(0, 0.75f, 0.5f)},
+                                {0.25, 0.2, QColor::fromRgbF(0.30f, 0.25f, 0.5f)}, {0.75, 0.8, QColor::fromRgbF(0, 0.75f, 0.5f)}};
+        for (const auto& p : points) {
+            const QPointF at(box.left() + box.width() * p.x, box.top() + box.height() * p.y);
+            const QColor got = pixel(image, at, scale);
+            if (distance(got, p.want) > 6)
+                problems << name + u": the still graph at ("_s + QString::number(p.x) + u", "_s + QString::number(p.y) +
+                                u") shows "_s + got.name() + u" for "_s + p.want.name();
+        }
+    } else if (id == u"graphRefused"_s) {
+        if (!item->property("error").toString().contains(u"uniform slots"_s))
+            problems << name + u": the graph short of slots is not refused"_s;
+    } else if (id == u"glassRounded"_s || id == u"glassCapsule"_s || id == u"glassSurface"_s) {
         // The body stands apart from the background; its shadow darkens just below it, and
         // nothing is drawn far from it.
         const QColor body = pixel(image, QPointF(box.left() + box.width() * 0.75, box.bottom() - 6), scale);
@@ -188,12 +216,42 @@ QStringList GalleryShots::take(QQuickWindow* window, const QString& folder)
             // Entrances on the components page settle within a second and a half.
             waitFrames(window, page == 2 ? 100 : 3);
             const QImage image = window->grabWindow();
+            if (page == 2) {
+                // A running fill changes from frame to frame.
+                QEventLoop pause;
+                QTimer::singleShot(400, &pause, &QEventLoop::quit);
+                pause.exec();
+                waitFrames(window, 3);
+                const QImage later = window->grabWindow();
+                QQuickItem* running = nullptr;
+                for (QQuickItem* item : visualTree(window->contentItem()))
+                    if (item->objectName() == u"shaderRunning"_s)
+                        running = item;
+                const QRectF box = running ? running->mapRectToScene(QRectF(0, 0, running->width(), running->height())) : QRectF();
+                int changed = 0;
+                for (int y = int(box.top() * scale); y < int(box.bottom() * scale); y += 4)
+                    for (int x = int(box.left() * scale); x < int(box.right() * scale); x += 4)
+                        changed += distance(image.pixelColor(x, y), later.pixelColor(x, y)) > 2;
+                if (changed < 20)
+                    problems << (dark ? u"dark"_s : u"light"_s) + u": the running shader fill stands still ("_s +
+                                    image.pixelColor(int(box.center().x() * scale), int(box.center().y() * scale)).name() + u" then "_s +
+                                    later.pixelColor(int(box.center().x() * scale), int(box.center().y() * scale)).name() + u")"_s;
+            }
             static const QString pages[] = {u"gallery-tokens-"_s, u"gallery-icons-"_s, u"gallery-components-"_s};
             const QString name = pages[page] + (dark ? u"dark"_s : u"light"_s);
             image.save(QDir(folder).filePath(name + u".png"_s));
             if (image.size() != window->size() * scale)
                 problems << name + u": the screenshot is "_s + QString::number(image.width()) + u" wide"_s;
-            const auto items = window->contentItem()->findChildren<QQuickItem*>();
+            const auto items = visualTree(window->contentItem());
+            if (page == 2) {
+                // Every kind of component is on the page and checked.
+                QStringList missing{u"button:ghost:small"_s, u"buttonFill"_s, u"chipOn"_s, u"choice:Weekly"_s,
+                                    u"destinationWaiting"_s, u"shadowGlow"_s, u"glassRounded"_s, u"graphStill"_s};
+                for (QQuickItem* item : items)
+                    missing.removeAll(item->objectName());
+                if (!missing.isEmpty())
+                    problems << name + u": not on the page: "_s + missing.join(u", "_s);
+            }
             // The wrapping layout keeps the tags apart and inside its width.
             std::vector<QRectF> tags;
             for (QQuickItem* item : items)

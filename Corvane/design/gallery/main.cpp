@@ -15,6 +15,8 @@ Q_IMPORT_QML_PLUGIN(Corvane_DesignPlugin)
 
 int main(int argc, char** argv)
 {
+    // Multi-pass shader fills draw through OpenGL.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     const QStringList arguments = QGuiApplication::arguments();
     (void)Corvane::DesignFonts::registered();

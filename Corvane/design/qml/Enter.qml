@@ -35,6 +35,7 @@ Item {
         readonly property real blurRadius: enter.posed.blur * enter.moved
         layer.enabled: blurRadius > 0.05
         layer.effect: ShaderEffect {
+            property var source
             readonly property size size: Qt.size(holder.width, holder.height)
             readonly property real radius: holder.blurRadius
             fragmentShader: "qrc:/Corvane/Design/shaders/blur.frag.qsb"

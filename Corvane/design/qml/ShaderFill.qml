@@ -1,0 +1,122 @@
+import QtQuick
+import QtQuick.Window
+import Corvane.Design
+
+// A view painted by an animated shader. `effect` describes it: {function, kind, pointer, graph,
+// period, values}; `function` names a baked fragment shader of this module, `graph` (when
+// given) a multi-pass graph (see ShaderGraphFill). The clock shows `still` while it does not
+// run, advances `speed` effect seconds a second, at most `fps` frames a second; the fill renders
+// at `resolution` of the display's density and reaches `pad` beyond its frame. It stops under
+// reduced motion, while hidden and inside anything whose `shadersPaused` is true.
+Item {
+    id: fill
+    property var effect: ({ function: "aurora", period: 1, values: [] })
+    property real still: 0
+    property real speed: 1
+    property real fps: 60
+    property real resolution: 1
+    property real pad: 0
+    readonly property bool follows: effect.pointer === true
+    readonly property var values: effect.values || []
+    readonly property alias time: player.time
+    readonly property alias playing: player.playing
+
+    Accessible.ignored: true
+
+    function isCovered() {
+        for (let p = fill.parent; p; p = p.parent)
+            if (p.shadersPaused === true)
+                return true
+        return false
+    }
+
+    ShaderPlayer {
+        id: player
+        still: fill.still
+        speed: fill.speed
+        period: fill.effect.period > 0 ? fill.effect.period : 1
+        fps: fill.fps
+        pointer: fill.follows
+        onScreen: fill.visible && fill.Window.window !== null && fill.Window.window.visible
+        sceneActive: Qt.application.state === Qt.ApplicationActive || Qt.platform.os === "linux"
+        reduceMotion: Motion.reduceMotion
+        size: Qt.size(reader.width, reader.height)
+        Component.onCompleted: covered = fill.isCovered()
+    }
+    // Covering containers are looked for again now and then, so a fill resumes when uncovered.
+    Timer {
+        interval: 500
+        repeat: true
+        running: fill.visible
+        onTriggered: player.covered = fill.isCovered()
+    }
+    property real lastTick: -1
+
+    FrameAnimation {
+        running: player.playing
+        onTriggered: {
+            const now = Motion.monotonic()
+            if (fill.lastTick < 0 || now - fill.lastTick >= player.minimumInterval - 0.001) {
+                fill.lastTick = now
+                player.tick(now)
+            }
+        }
+    }
+
+    Item {
+        id: reader
+        anchors.fill: parent
+        anchors.margins: -fill.pad
+        clip: true
+        readonly property real s: Math.max(Screen.devicePixelRatio, 1)
+        readonly property real r: Math.min(Math.max(fill.resolution, 0.25), 1)
+
+        ShaderEffect {
+            id: single
+            visible: !fill.effect.graph
+            readonly property real reducedW: Math.max(reader.r * reader.width, 1 / reader.s)
+            readonly property real reducedH: Math.max(reader.r * reader.height, 1 / reader.s)
+            width: Math.max(1, Math.ceil(reducedW * reader.s - 0.001)) / reader.s
+            height: Math.max(1, Math.ceil(reducedH * reader.s - 0.001)) / reader.s
+            transformOrigin: Item.TopLeft
+            scale: 1 / reader.r
+            readonly property vector4d bounds: Qt.vector4d(0, 0, reducedW, reducedH)
+            readonly property vector4d clock: Qt.vector4d(player.time, 1 / (reader.s * reader.r), reader.r, fill.pad)
+            readonly property vector4d at: player.at
+            readonly property var v0: fill.values.length > 0 ? fill.values[0] : 0
+            readonly property var v1: fill.values.length > 1 ? fill.values[1] : 0
+            readonly property var v2: fill.values.length > 2 ? fill.values[2] : 0
+            readonly property var v3: fill.values.length > 3 ? fill.values[3] : 0
+            fragmentShader: visible ? "qrc:/Corvane/Design/shaders/" + fill.effect.function + ".frag.qsb" : ""
+        }
+
+        Loader {
+            anchors.fill: parent
+            active: !!fill.effect.graph
+            sourceComponent: ShaderGraphFill {
+                graph: fill.effect.graph
+                values: fill.values
+                time: player.time
+                moving: fill.speed > 0 && player.playing
+                period: fill.effect.period > 0 ? fill.effect.period : 1
+                pad: fill.pad
+                resolution: fill.resolution
+                pointer: player.at
+                trail: player.trail
+            }
+        }
+
+        HoverHandler {
+            enabled: fill.follows
+            onPointChanged: if (hovered) player.hover(point.position, Motion.monotonic())
+            onHoveredChanged: if (!hovered) player.leave()
+        }
+        DragHandler {
+            enabled: fill.follows
+            target: null
+            dragThreshold: 0
+            onCentroidChanged: if (active) player.drag(centroid.position, Motion.monotonic())
+            onActiveChanged: if (!active) player.leave()
+        }
+    }
+}
