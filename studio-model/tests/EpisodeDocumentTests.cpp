@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "EpisodeFixture.hpp"
+#include "VezuveVor/base/JsonReader.hpp"
 #include "VezuveVor/document/EpisodeCoding.hpp"
 
 using namespace VezuveVor;
@@ -113,4 +114,72 @@ TEST(EpisodeDocument, EncodingFailsForValuesWithoutJsonForm) {
   Episode e = fixtureEpisode();
   e.scene = SceneVideo{{}, std::nullopt, Moment::Behind::cover, Moment::Captions::word, std::nan(""), {}, {}};
   EXPECT_EQ(EpisodeCoding::encode(e).error(), DocumentError::damaged("not encodable: number is not finite"));
+}
+
+namespace {
+
+// The reading of a whole JSON value: the record readers on the parsed document.
+std::string readFromValue(const std::string& bytes) {
+  auto json = JsonReader::parse(bytes);
+  if (!json || !json->is_object()) return "not an episode";
+  const auto* format = JsonReader::member(*json, "format");
+  if (format == nullptr || !JsonReader::int64Value(*format)) return "not an episode";
+  auto episode = EpisodeCoding::fromJson(*json, *JsonReader::int64Value(*format));
+  if (!episode) return episode.error();
+  auto problems = episode->problems();
+  if (!problems.empty()) return problems.front();
+  return EpisodeCoding::encode(*episode).value();
+}
+
+std::string readStreamed(const std::string& bytes) {
+  auto episode = EpisodeCoding::decode(bytes);
+  if (!episode) return episode.error().text;
+  return EpisodeCoding::encode(*episode).value();
+}
+
+} // namespace
+
+TEST(EpisodeDocument, StreamedListsReadAsTheWholeValueDoes) {
+  // Members put before the rest of a document; later repeats of a key win.
+  const char* lists[] = {
+      R"("cuts":[{"start":10,"end":20},{"end":40,"start":30}],"marks":[{"id":"m1","kind":"retake","at":5}])",
+      R"("cuts":[],"marks":[])",
+      R"("cuts":null,"marks":[])",
+      R"("cuts":{"start":1},"marks":[])",
+      R"("cuts":"x","marks":[])",
+      R"("cuts":[{"start":1,"end":2},3],"marks":[])",
+      R"("cuts":[{"start":1,"end":2},[{"start":1}]],"marks":[])",
+      R"("cuts":[{"start":1,"end":2},{"start":1}],"marks":[])",
+      R"("cuts":[{"start":null,"end":2}],"marks":[])",
+      R"("cuts":[{"start":1.5,"end":2}],"marks":[])",
+      R"("cuts":[{"start":true,"end":2}],"marks":[])",
+      R"("cuts":[{"start":{"a":[1]},"end":2}],"marks":[])",
+      R"("cuts":[{"start":18446744073709551615,"end":2}],"marks":[])",
+      R"("cuts":[{"start":-5,"end":2,"start":7,"x":{"start":"no"}}],"marks":[])",
+      R"("cuts":[{"start":1,"end":2}],"cuts":null,"marks":[])",
+      R"("cuts":7,"cuts":[{"start":1,"end":2}],"marks":[])",
+      R"("cuts":[{"start":"a"},{"end":"b"}],"cuts":[{"start":1,"end":2}],"marks":[])",
+      R"("cuts":[],"marks":[{"id":"m1","kind":"nope","at":5}])",
+      R"("cuts":[],"marks":[{"id":7,"kind":"retake","at":5}])",
+      R"("cuts":[],"marks":[{"kind":"retake","at":5}])",
+      R"("cuts":[],"marks":[{"id":"m1","kind":["retake"],"at":5}])",
+      R"("cuts":[],"marks":[{"id":"m1","kind":"marker","at":-9223372036854775808}])",
+      R"("cuts":[],"marks":[{"id":"m1","kind":"marker"}])",
+      R"("cuts":[{"start":"a"}],"marks":[{"id":"m1"}])",
+      R"("cuts":[],"marks":[{"id":"m1","kind":"marker","at":5},{"id":"m1","kind":"marker","at":6}])",
+      R"("nested":{"cuts":[1],"marks":"x"},"cuts":[],"marks":[])",
+  };
+  for (const char* base : {"valid-10.json", "format-1.json"}) {
+    nlohmann::json document = nlohmann::json::parse(slurp(std::string("fixtures/documents/") + base));
+    document.erase("cuts");
+    document.erase("marks");
+    const std::string rest = document.dump().substr(1);
+    for (const char* members : lists) {
+      const std::string bytes = std::string("{") + members + "," + rest;
+      EXPECT_EQ(readStreamed(bytes), readFromValue(bytes)) << base << ": " << members;
+    }
+  }
+  // Nesting is limited inside the lists too.
+  std::string deep = R"({"format":10,"cuts":[)" + std::string(300, '[') + std::string(300, ']') + "]}";
+  EXPECT_EQ(readStreamed(deep), "not an episode");
 }

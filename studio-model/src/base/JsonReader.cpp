@@ -1,10 +1,13 @@
 #include "VezuveVor/base/JsonReader.hpp"
 
+#include "base/JsonTreeBuilder.hpp"
+
 namespace VezuveVor::JsonReader {
 
 namespace {
 
-// Whether arrays and objects in the bytes nest no deeper than the limit.
+// Whether arrays and objects in the bytes nest no deeper than the limit; asked only of bytes
+// the parser refused, so that malformed bytes too deep somewhere keep the nesting error.
 bool withinDepth(std::string_view bytes, int limit) {
   int depth = 0;
   bool inString = false;
@@ -32,12 +35,16 @@ bool withinDepth(std::string_view bytes, int limit) {
 
 } // namespace
 
+std::string parseFailure(std::string_view bytes, int depthLimit, bool tooDeep) {
+  if (tooDeep || !withinDepth(bytes, depthLimit)) return "nesting deeper than " + std::to_string(depthLimit);
+  return "not JSON";
+}
+
 Read<Json> parse(std::string_view bytes, int depthLimit) {
-  if (!withinDepth(bytes, depthLimit)) {
-    return std::unexpected("nesting deeper than " + std::to_string(depthLimit));
-  }
-  Json json = Json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
-  if (json.is_discarded()) return std::unexpected(std::string("not JSON"));
+  Json json;
+  JsonTreeBuilder builder(json, depthLimit);
+  bool parsed = Json::sax_parse(bytes.begin(), bytes.end(), &builder);
+  if (!parsed || json.is_discarded()) return std::unexpected(parseFailure(bytes, depthLimit, builder.tooDeep()));
   return json;
 }
 

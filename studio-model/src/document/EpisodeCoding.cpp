@@ -2,6 +2,7 @@
 
 #include "VezuveVor/base/JsonReader.hpp"
 #include "VezuveVor/base/JsonWriter.hpp"
+#include "document/EpisodeEvents.hpp"
 
 namespace VezuveVor {
 
@@ -29,7 +30,16 @@ nlohmann::json EpisodeCoding::toJson(const Episode& episode) {
   return json;
 }
 
-std::expected<Episode, std::string> EpisodeCoding::fromJson(const nlohmann::json& json, std::int64_t format) {
+namespace {
+
+// A list read from the parser's events when there is one, otherwise from the value.
+template <class T>
+Read<std::vector<T>> listOf(std::optional<Read<std::vector<T>>>* read, const Json& o, std::string_view key) {
+  if (read != nullptr && *read) return std::move(**read);
+  return records<T>(o, key);
+}
+
+Read<Episode> episodeOf(const Json& json, std::int64_t format, EpisodeEvents::Lists* lists) {
   // A format of 0 or below reads like format 2.
   if (format <= 0) format = 2;
   VEZUVEVOR_TRY(checked, object(json));
@@ -42,7 +52,7 @@ std::expected<Episode, std::string> EpisodeCoding::fromJson(const nlohmann::json
   VEZUVEVOR_TRY(takes, records<Take>(o, "takes"));
   VEZUVEVOR_TRY(tracks, records<Track>(o, "tracks"));
   VEZUVEVOR_TRY(clips, records<Clip>(o, "clips"));
-  VEZUVEVOR_TRY(cuts, records<Cut>(o, "cuts"));
+  VEZUVEVOR_TRY(cuts, listOf<Cut>(lists ? &lists->cuts : nullptr, o, "cuts"));
   episode.id = std::move(id);
   episode.title = std::move(title);
   episode.created = created;
@@ -53,7 +63,7 @@ std::expected<Episode, std::string> EpisodeCoding::fromJson(const nlohmann::json
   episode.cuts = std::move(cuts);
   if (format != 1) {
     VEZUVEVOR_TRY(rundown, record<Rundown>(o, "rundown"));
-    VEZUVEVOR_TRY(marks, records<Mark>(o, "marks"));
+    VEZUVEVOR_TRY(marks, listOf<Mark>(lists ? &lists->marks : nullptr, o, "marks"));
     VEZUVEVOR_TRY(language, string(o, "language"));
     episode.rundown = std::move(rundown);
     episode.marks = std::move(marks);
@@ -87,6 +97,12 @@ std::expected<Episode, std::string> EpisodeCoding::fromJson(const nlohmann::json
   return episode;
 }
 
+} // namespace
+
+std::expected<Episode, std::string> EpisodeCoding::fromJson(const nlohmann::json& json, std::int64_t format) {
+  return episodeOf(json, format, nullptr);
+}
+
 std::expected<std::string, DocumentError> EpisodeCoding::encode(const Episode& episode) {
   auto bytes = JsonWriter::write(toJson(episode), JsonWriter::Layout::pretty);
   if (!bytes) return std::unexpected(DocumentError::damaged("not encodable: " + bytes.error()));
@@ -94,14 +110,17 @@ std::expected<std::string, DocumentError> EpisodeCoding::encode(const Episode& e
 }
 
 std::expected<Episode, DocumentError> EpisodeCoding::decode(std::string_view bytes) {
-  auto json = parse(bytes);
-  if (!json || !json->is_object()) return std::unexpected(DocumentError::damaged("not an episode"));
-  const Json* formatValue = member(*json, "format");
+  Json json;
+  EpisodeEvents events(json, defaultDepthLimit);
+  if (!Json::sax_parse(bytes.begin(), bytes.end(), &events) || json.is_discarded() || !json.is_object()) {
+    return std::unexpected(DocumentError::damaged("not an episode"));
+  }
+  const Json* formatValue = member(json, "format");
   if (formatValue == nullptr) return std::unexpected(DocumentError::damaged("not an episode"));
   auto format = int64Value(*formatValue);
   if (!format) return std::unexpected(DocumentError::damaged("not an episode"));
   if (*format > Episode::currentFormat) return std::unexpected(DocumentError::newerFormat(*format));
-  auto episode = fromJson(*json, *format);
+  auto episode = episodeOf(json, *format, &events.lists());
   if (!episode) return std::unexpected(DocumentError::damaged(episode.error()));
   auto problems = episode->problems();
   if (!problems.empty()) return std::unexpected(DocumentError::damaged(std::move(problems.front())));

@@ -36,6 +36,8 @@ inline constexpr int defaultDepthLimit = 256;
 
 // Parses UTF-8 bytes; fails on malformed JSON or nesting deeper than `depthLimit`.
 Read<Json> parse(std::string_view bytes, int depthLimit = defaultDepthLimit);
+// The error of bytes the parser refused: nesting deeper than the limit anywhere, or not JSON.
+std::string parseFailure(std::string_view bytes, int depthLimit, bool tooDeep);
 
 // `key: problem`
 std::string at(std::string_view key, std::string_view problem);

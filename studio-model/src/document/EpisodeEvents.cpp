@@ -1,0 +1,232 @@
+#include "document/EpisodeEvents.hpp"
+
+#include <limits>
+#include <utility>
+
+namespace VezuveVor {
+
+using namespace JsonReader;
+
+namespace {
+
+// The member reads of the record readers, on a value seen in the events.
+template <class Value>
+Read<std::int64_t> integerOf(const Value& value, std::string_view key) {
+  switch (value.kind) {
+    case Value::Kind::missing: return std::unexpected(at(key, "missing"));
+    case Value::Kind::integer: return value.integer;
+    case Value::Kind::outOfRange: return std::unexpected(at(key, "integer out of range"));
+    default: return std::unexpected(at(key, "expected an integer"));
+  }
+}
+
+template <class Value>
+Read<std::string> stringOf(Value& value, std::string_view key) {
+  if (value.kind == Value::Kind::missing) return std::unexpected(at(key, "missing"));
+  if (value.kind != Value::Kind::string) return std::unexpected(at(key, "expected a string"));
+  return std::move(value.text);
+}
+
+} // namespace
+
+// A value for a top-level list key that is no array goes to the tree after its key.
+bool EpisodeEvents::pendingValue() {
+  if (pending_ == List::none) return true;
+  pending_ = List::none;
+  return tree_.key(pendingKey_);
+}
+
+EpisodeEvents::Value* EpisodeEvents::field() {
+  if (reading_ == List::cuts) {
+    if (member_ == "start") return &fields_[0];
+    if (member_ == "end") return &fields_[1];
+  } else {
+    if (member_ == "id") return &fields_[0];
+    if (member_ == "kind") return &fields_[1];
+    if (member_ == "at") return &fields_[2];
+  }
+  return nullptr;
+}
+
+void EpisodeEvents::elementFailed(std::string problem) {
+  if (!failure_) failure_ = within(reading_ == List::cuts ? "cuts" : "marks", index_, problem);
+}
+
+bool EpisodeEvents::scalar(Value value) {
+  if (reading_ == List::none) return true;
+  if (tree_.depth() == listDepth) {
+    elementFailed("expected an object");
+    ++index_;
+  } else if (tree_.depth() == memberDepth && inElement_) {
+    if (Value* f = field()) *f = std::move(value);
+  }
+  return true;
+}
+
+void EpisodeEvents::finishElement() {
+  inElement_ = false;
+  if (failure_) {
+    ++index_;
+    return;
+  }
+  if (reading_ == List::cuts) {
+    auto start = integerOf(fields_[0], "start");
+    if (!start) return elementFailed(start.error());
+    auto end = integerOf(fields_[1], "end");
+    if (!end) return elementFailed(end.error());
+    cuts_.push_back(Cut{*start, *end});
+  } else {
+    auto id = stringOf(fields_[0], "id");
+    if (!id) return elementFailed(id.error());
+    auto kindText = stringOf(fields_[1], "kind");
+    if (!kindText) return elementFailed(kindText.error());
+    auto kind = markKind(*kindText);
+    if (!kind) return elementFailed(at("kind", "unknown case \"" + *kindText + "\""));
+    auto atFrame = integerOf(fields_[2], "at");
+    if (!atFrame) return elementFailed(atFrame.error());
+    marks_.push_back(Mark{EntityID{std::move(*id)}, *kind, *atFrame});
+  }
+  ++index_;
+}
+
+void EpisodeEvents::finishList() {
+  if (reading_ == List::cuts) {
+    if (failure_) lists_.cuts = std::unexpected(std::move(*failure_));
+    else lists_.cuts = std::move(cuts_);
+    cuts_ = {};
+  } else {
+    if (failure_) lists_.marks = std::unexpected(std::move(*failure_));
+    else lists_.marks = std::move(marks_);
+    marks_ = {};
+  }
+  failure_.reset();
+  reading_ = List::none;
+}
+
+// An array or object opened inside a list.
+bool EpisodeEvents::open() {
+  if (!tree_.enter()) return false;
+  return true;
+}
+
+bool EpisodeEvents::close() {
+  tree_.leave();
+  return true;
+}
+
+bool EpisodeEvents::null() {
+  if (reading_ != List::none) return scalar(Value{});
+  return pendingValue() && tree_.null();
+}
+
+bool EpisodeEvents::boolean(bool value) {
+  if (reading_ != List::none) return scalar(Value{Value::Kind::other});
+  return pendingValue() && tree_.boolean(value);
+}
+
+bool EpisodeEvents::number_integer(std::int64_t value) {
+  if (reading_ != List::none) return scalar(Value{Value::Kind::integer, value});
+  return pendingValue() && tree_.number_integer(value);
+}
+
+bool EpisodeEvents::number_unsigned(std::uint64_t value) {
+  if (reading_ != List::none) {
+    if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+      return scalar(Value{Value::Kind::outOfRange});
+    }
+    return scalar(Value{Value::Kind::integer, static_cast<std::int64_t>(value)});
+  }
+  return pendingValue() && tree_.number_unsigned(value);
+}
+
+bool EpisodeEvents::number_float(double value, const std::string& text) {
+  if (reading_ != List::none) return scalar(Value{Value::Kind::other});
+  return pendingValue() && tree_.number_float(value, text);
+}
+
+bool EpisodeEvents::string(std::string& value) {
+  if (reading_ != List::none) return scalar(Value{Value::Kind::string, 0, std::move(value)});
+  return pendingValue() && tree_.string(value);
+}
+
+bool EpisodeEvents::binary(Json::binary_t& value) {
+  if (reading_ != List::none) return scalar(Value{Value::Kind::other});
+  return pendingValue() && tree_.binary(value);
+}
+
+bool EpisodeEvents::key(std::string& value) {
+  if (reading_ != List::none) {
+    if (tree_.depth() == memberDepth && inElement_) member_ = value;
+    return true;
+  }
+  if (rootIsObject_ && tree_.depth() == 1 && (value == "cuts" || value == "marks")) {
+    // The last of repeated keys counts, as in a JSON value.
+    pending_ = value == "cuts" ? List::cuts : List::marks;
+    if (pending_ == List::cuts) lists_.cuts.reset();
+    else lists_.marks.reset();
+    root_.erase(value);
+    pendingKey_ = value;
+    return true;
+  }
+  return tree_.key(value);
+}
+
+bool EpisodeEvents::start_object(std::size_t size) {
+  if (reading_ != List::none) {
+    if (tree_.depth() == listDepth) {
+      inElement_ = true;
+      member_.clear();
+      for (auto& f : fields_) f = Value{};
+    } else if (tree_.depth() == memberDepth && inElement_) {
+      if (Value* f = field()) *f = Value{Value::Kind::other};
+    }
+    return open();
+  }
+  if (tree_.depth() == 0) rootIsObject_ = true;
+  return pendingValue() && tree_.start_object(size);
+}
+
+bool EpisodeEvents::end_object() {
+  if (reading_ != List::none) {
+    close();
+    if (tree_.depth() == listDepth && inElement_) finishElement();
+    return true;
+  }
+  return tree_.end_object();
+}
+
+bool EpisodeEvents::start_array(std::size_t size) {
+  if (reading_ != List::none) {
+    if (tree_.depth() == listDepth) {
+      elementFailed("expected an object");
+    } else if (tree_.depth() == memberDepth && inElement_) {
+      if (Value* f = field()) *f = Value{Value::Kind::other};
+    }
+    return open();
+  }
+  if (pending_ != List::none) {
+    reading_ = pending_;
+    pending_ = List::none;
+    index_ = 0;
+    failure_.reset();
+    return open();
+  }
+  return tree_.start_array(size);
+}
+
+bool EpisodeEvents::end_array() {
+  if (reading_ != List::none) {
+    close();
+    if (tree_.depth() == 1) finishList();
+    else if (tree_.depth() == listDepth) ++index_;  // an element that was an array
+    return true;
+  }
+  return tree_.end_array();
+}
+
+bool EpisodeEvents::parse_error(std::size_t position, const std::string& token,
+                                const nlohmann::detail::exception& error) {
+  return tree_.parse_error(position, token, error);
+}
+
+} // namespace VezuveVor

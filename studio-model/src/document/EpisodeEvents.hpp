@@ -1,0 +1,96 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "VezuveVor/base/JsonReader.hpp"
+#include "VezuveVor/document/Mark.hpp"
+#include "VezuveVor/time/Cut.hpp"
+#include "base/JsonTreeBuilder.hpp"
+
+namespace VezuveVor {
+
+// Parser events of an episode document. The episode's two long lists, "cuts" and "marks", are
+// read straight into records as they stream past; everything else becomes a JSON value for
+// the record readers. A list read here fails with the same text, at the same key path, as
+// reading it from the value would.
+class EpisodeEvents {
+public:
+  using Json = nlohmann::json;
+  template <class T>
+  using Read = JsonReader::Read<T>;
+
+  // The lists read from the events; nothing for one that was missing, null or no array (the
+  // value then holds it).
+  struct Lists {
+    std::optional<Read<std::vector<Cut>>> cuts;
+    std::optional<Read<std::vector<Mark>>> marks;
+  };
+
+  EpisodeEvents(Json& root, int depthLimit) : root_(root), tree_(root, depthLimit) {}
+
+  bool null();
+  bool boolean(bool value);
+  bool number_integer(std::int64_t value);
+  bool number_unsigned(std::uint64_t value);
+  bool number_float(double value, const std::string& text);
+  bool string(std::string& value);
+  bool binary(Json::binary_t& value);
+  bool key(std::string& value);
+  bool start_object(std::size_t size);
+  bool end_object();
+  bool start_array(std::size_t size);
+  bool end_array();
+  bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& error);
+
+  bool tooDeep() const { return tree_.tooDeep(); }
+  Lists& lists() { return lists_; }
+
+private:
+  enum class List { none, cuts, marks };
+
+  // One member of a list element as the record readers would judge it.
+  struct Value {
+    enum class Kind { missing, string, integer, outOfRange, other };
+    Kind kind = Kind::missing;
+    std::int64_t integer = 0;
+    std::string text;
+  };
+
+  // Array and object levels, counted from the document's top: the list's array is at 2, its
+  // elements' members at 3.
+  static constexpr int listDepth = 2;
+  static constexpr int memberDepth = 3;
+
+  bool pendingValue();
+  bool scalar(Value value);
+  bool open();
+  bool close();
+  void elementFailed(std::string problem);
+  void finishElement();
+  void finishList();
+  Value* field();
+
+  Json& root_;
+  JsonReader::JsonTreeBuilder tree_;
+  Lists lists_;
+  bool rootIsObject_ = false;
+  List pending_ = List::none;
+  std::string pendingKey_;
+  List reading_ = List::none;
+  // Within the list: the element's index, the first failure, the records so far.
+  std::size_t index_ = 0;
+  std::optional<std::string> failure_;
+  std::vector<Cut> cuts_;
+  std::vector<Mark> marks_;
+  // Within an element: whether it is an object, the member being read and its values.
+  bool inElement_ = false;
+  std::string member_;
+  Value fields_[3];
+};
+
+} // namespace VezuveVor
