@@ -9,6 +9,9 @@
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
 
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <deque>
 #include <map>
 #include <memory>
@@ -31,14 +34,23 @@ class HTTPConnectionPool {
 public:
     explicit HTTPConnectionPool(std::size_t perHost) : perHost_(perHost) {}
 
+    // An idle connection that still looks usable: one the peer closed, or on which it sent
+    // something unasked (a TLS alert before closing), is dropped.
     std::unique_ptr<HTTPConnection> take(const std::string& key) {
         std::lock_guard lock(mutex_);
         auto found = idle_.find(key);
-        if (found == idle_.end() || found->second.empty()) return nullptr;
-        auto connection = std::move(found->second.back());
-        found->second.pop_back();
-        connection->reused = true;
-        return connection;
+        while (found != idle_.end() && !found->second.empty()) {
+            auto connection = std::move(found->second.back());
+            found->second.pop_back();
+            char byte;
+            int socket = boost::beast::get_lowest_layer(connection->stream).socket().native_handle();
+            ssize_t peeked = ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+            if (peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && connection->buffer.size() == 0) {
+                connection->reused = true;
+                return connection;
+            }
+        }
+        return nullptr;
     }
 
     void put(std::unique_ptr<HTTPConnection> connection) {

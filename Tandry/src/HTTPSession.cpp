@@ -50,6 +50,10 @@ bool isIPAddress(const std::string& host) {
     return !error;
 }
 
+bool idempotentMethod(const std::string& method) {
+    return method == "GET" || method == "HEAD" || method == "PUT" || method == "DELETE" || method == "OPTIONS";
+}
+
 // A failure that a dead kept-alive connection gives before any byte of an answer.
 bool stale(boost::system::error_code code) {
     return code == http::error::end_of_stream || code == asio::error::connection_reset ||
@@ -238,7 +242,8 @@ struct HTTPExchange {
     }
 
     // Connects (a pooled connection first), writes and reads the head; a kept-alive connection
-    // that turns out to be dead before any byte of an answer is replaced once.
+    // that turns out to be dead before any byte of an answer is replaced once (after a whole write
+    // only for methods that may be repeated).
     Task<std::expected<HTTPResponseHead, NetworkFailure>> begin() {
         co_await asio::this_coro::throw_if_cancelled(false);
         metrics.taskStart = now();
@@ -251,7 +256,10 @@ struct HTTPExchange {
             auto wrote = co_await write();
             if (wrote) {
                 auto head = co_await readHead();
-                if (head || !(reused && attempt == 0 && stale(head.error().code))) co_return head;
+                // Once the request went out whole, only a method that may be repeated is sent again:
+                // the server may have acted on it before it closed.
+                bool repeatable = idempotentMethod(request.method);
+                if (head || !(reused && attempt == 0 && repeatable && stale(head.error().code))) co_return head;
             } else if (!(reused && attempt == 0 && stale(wrote.error().code))) {
                 co_return std::unexpected(wrote.error());
             }

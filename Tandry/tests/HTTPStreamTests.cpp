@@ -47,6 +47,14 @@ protected:
     }
 };
 
+class Sink final : public NetworkExchangeSink {
+public:
+    long long currentEpoch() override { return 1; }
+    void started(const NetworkExchangeStart&) override {}
+    void ended(const NetworkExchangeEnd& end) override { ends.push_back(end); }
+    std::vector<NetworkExchangeEnd> ends;
+};
+
 json chunk(const std::string& data, int delay = 0) { return {{"data", data}, {"delay_ms", delay}}; }
 json bytes(const std::string& data) {
     static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -105,12 +113,17 @@ TEST_F(HTTPStreamTest, AnyTwoHundredAnswerIsStreamedAndTheCallsAcceptIsReplaced)
 
 TEST_F(HTTPStreamTest, ARefusedStreamGivesTheErrorOfItsFirst64KiB) {
     auto t = transport();
+    auto sink = std::make_shared<Sink>();
+    t->exchanges = sink;
     backend.answer(json::array({{{"status", 500}, {"body", std::string(100000, 'e')}},
                                 {{"status", 403}, {"body", R"({"error":"pow_required","challenge":{"id":"c","prefix":"p","difficulty":1}})"}}}));
     auto refused = streamed(*t, events());
     ASSERT_TRUE(refused.opening);
     EXPECT_EQ(refused.opening->code, "http_500");
     EXPECT_EQ(refused.opening->body->stringValue()->size(), 65536u);
+    ASSERT_EQ(sink->ends.size(), 1u);
+    EXPECT_EQ(sink->ends[0].body->size(), 65536u);
+    EXPECT_EQ(sink->ends[0].status, 500);
     auto challenged = streamed(*transport(nullptr, true), events());
     EXPECT_EQ(challenged.opening->code, "pow_required") << "streams never solve proof of work";
 }
@@ -178,4 +191,28 @@ TEST_F(HTTPStreamTest, UploadsReportProgressUpToTheBodySize) {
     runTask([&]() -> Task<void> { reply = co_await t->upload(empty); });
     EXPECT_EQ(reply.error().code, "undeclared_answer");
     EXPECT_EQ(TestBackend::header(backend.requests()[1], "Content-Length"), "0");
+}
+
+TEST_F(HTTPStreamTest, AStreamOutlivesItsTransportAndOpensAgainForAFreshNonce) {
+    HTTPTransport::Proof proof = [](std::string, URL, std::optional<std::string> nonce)
+        -> Task<std::expected<std::optional<std::string>, TandryError>> { co_return nonce.value_or("none"); };
+    auto t = transport(proof);
+    backend.answer(json::array({{{"status", 401}, {"body", R"({"error":"use_dpop_nonce"})"}, {"headers", {{"DPoP-Nonce", "n-2"}}}},
+                                {{"status", 200}, {"chunks", json::array({chunk("a\n", 0), chunk("b\n", 150)})}}}));
+    std::vector<std::string> read;
+    runTask([&]() -> Task<void> {
+        auto lines = co_await t->stream(events());
+        if (!lines) co_return;
+        t.reset();  // the reader holds only the body and the stream
+        while (auto line = co_await lines->next()) read.push_back(*line);
+    });
+    EXPECT_EQ(read, (std::vector<std::string>{"a\n", "b\n"}));
+    auto requests = backend.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(TestBackend::header(requests[1], "DPoP"), "n-2");
+}
+
+TEST(HeaderFields, NamesAreLowercasedAndTheLaterValueWins) {
+    HTTPResponseHead head{200, {{"X-Request-Id", "r"}, {"Content-Type", "a"}, {"content-type", "b"}}};
+    EXPECT_EQ(headerFields(head), (std::map<std::string, std::string>{{"x-request-id", "r"}, {"content-type", "b"}}));
 }

@@ -194,11 +194,14 @@ TEST_F(HTTPTransportTest, KeptAliveConnectionsAreReusedAndExchangesRecorded) {
     EXPECT_TRUE(sink->ends[2].metrics->transactions[0].reusedConnection);
 }
 
-TEST_F(HTTPTransportTest, AStaleKeptConnectionIsReplaced) {
+TEST_F(HTTPTransportTest, AConnectionThePeerClosedIsNotReused) {
     auto t = transport();
-    backend.answer(json::array({{{"status", 200}, {"body", "{}"}}, {{"status", 200}, {"body", "{}"}, {"close", true}},
-                                {{"status", 200}, {"body", "{}"}}}));
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(send(*t, call(declares200))) << i;
+    backend.answer(json::array({{{"status", 200}, {"body", "{}"}, {"hangup", true}}, {{"status", 200}, {"body", "{}"}}}));
+    ASSERT_TRUE(send(*t, call(declares200)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    auto post = send(*t, call(declares200, "/thing", "POST"));
+    EXPECT_TRUE(post) << post.error().description();
+    EXPECT_EQ(backend.requests().size(), 2u) << "the POST went out once, on a new connection";
 }
 
 TEST_F(HTTPTransportTest, FailuresWithoutAnAnswerAreNetworkErrors) {

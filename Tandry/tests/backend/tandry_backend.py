@@ -16,6 +16,7 @@ ANSWER: {"status": 200, "headers": [[name, value], ...] or {name: value}, "body"
          "chunks": [{"data": text | "b64": base64, "delay_ms": n}, ...]   written one by one,
          "generate": {"line": text, "total": bytes}                       a long generated body,
          "chunked": bool, "close": bool, "drop": bool (close without answering), "delay_ms": n,
+         "hangup": bool (close the connection after answering, without saying so),
          "sticky": bool (the answer stays for every later request)}
 Closing standard input stops the server.
 """
@@ -149,6 +150,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if chunked:
             self.wfile.write(b"0\r\n\r\n")
             self.wfile.flush()
+        if answer.get("hangup"):
+            self.close_connection = True
 
     def do_GET(self):
         self.handle_one()
