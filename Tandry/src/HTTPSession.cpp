@@ -279,7 +279,7 @@ public:
     }
 
 private:
-    static Task<std::expected<std::string, NetworkFailure>> readOn(std::shared_ptr<HTTPExchange> exchange) {
+    static Task<std::expected<std::string, NetworkFailure>> readOn(const std::shared_ptr<HTTPExchange>& exchange) {
         return asio::co_spawn(
             exchange->session->executor(),
             [exchange]() -> Task<std::expected<std::string, NetworkFailure>> {
@@ -335,14 +335,15 @@ std::shared_ptr<HTTPSession> HTTPSession::uploadSession() {
     return session;
 }
 
-Task<std::expected<HTTPAnswer, NetworkFailure>> HTTPSession::send(HTTPRequest request, std::shared_ptr<TaskWatch> watch) {
-    auto exchange = HTTPExchange::make(shared_from_this(), std::move(request), std::move(watch));
+Task<std::expected<HTTPAnswer, NetworkFailure>> HTTPSession::send(const HTTPRequest& request,
+                                                             const std::shared_ptr<TaskWatch>& watch) {
+    auto exchange = HTTPExchange::make(shared_from_this(), request, watch);
     return Runtime::asCancelled(asio::co_spawn(
         executor_, [exchange]() { return wholeExchange(exchange); }, asio::use_awaitable));
 }
 
-Task<std::expected<HTTPStreamedAnswer, NetworkFailure>> HTTPSession::open(HTTPRequest request) {
-    auto exchange = HTTPExchange::make(shared_from_this(), std::move(request), nullptr);
+Task<std::expected<HTTPStreamedAnswer, NetworkFailure>> HTTPSession::open(const HTTPRequest& request) {
+    auto exchange = HTTPExchange::make(shared_from_this(), request, nullptr);
     return Runtime::asCancelled(asio::co_spawn(
         executor_,
         [exchange]() -> Task<std::expected<HTTPStreamedAnswer, NetworkFailure>> {

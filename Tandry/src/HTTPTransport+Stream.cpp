@@ -170,12 +170,12 @@ Task<std::expected<TandryReply, TandryError>> HTTPTransport::uploadRepeatingNonc
     co_return reply;
 }
 
-Task<std::expected<TandryLines, TandryError>> HTTPTransport::stream(TandryCall call) {
-    return Runtime::asCancelled(streamRepeatingNonce(std::move(call)));
+Task<std::expected<TandryLines, TandryError>> HTTPTransport::stream(const TandryCall& call) {
+    return Runtime::asCancelled(streamRepeatingNonce(call));
 }
 
-Task<std::expected<TandryReply, TandryError>> HTTPTransport::upload(TandryCall call, Progress progress) {
-    return Runtime::asCancelled(uploadRepeatingNonce(std::move(call), std::move(progress)));
+Task<std::expected<TandryReply, TandryError>> HTTPTransport::upload(const TandryCall& call, const Progress& progress) {
+    return Runtime::asCancelled(uploadRepeatingNonce(call, progress));
 }
 
 }  // namespace Tandry

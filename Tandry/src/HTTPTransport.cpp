@@ -177,12 +177,12 @@ Task<std::expected<TandryReply, TandryError>> HTTPTransport::sendSolving(TandryC
     co_return co_await attemptRetryingNonce(call, *solved);
 }
 
-Task<std::expected<TandryReply, TandryError>> HTTPTransport::send(TandryCall call) {
-    return Runtime::asCancelled(sendSolving(std::move(call)));
+Task<std::expected<TandryReply, TandryError>> HTTPTransport::send(const TandryCall& call) {
+    return Runtime::asCancelled(sendSolving(call));
 }
 
-Task<std::expected<TandryReply, TandryError>> HTTPTransport::sendOnce(TandryCall call) {
-    return Runtime::asCancelled(sendSolving(std::move(call)));
+Task<std::expected<TandryReply, TandryError>> HTTPTransport::sendOnce(const TandryCall& call) {
+    return Runtime::asCancelled(sendSolving(call));
 }
 
 }  // namespace Tandry

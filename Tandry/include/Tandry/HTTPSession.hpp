@@ -44,6 +44,8 @@ struct HTTPStreamedAnswer {
 // against the trust store with its host name (SNI sent), connections kept alive and reused, no
 // redirect ever followed, no cookies, no cache. The time-out is an idle time-out: an exchange fails
 // when no byte moves for that long, however long it runs in all.
+// Arguments are taken by reference: g++ 12 mishandles by-value arguments made inside a co_await
+// expression.
 class HTTPSession : public std::enable_shared_from_this<HTTPSession> {
 public:
     struct Options {
@@ -65,10 +67,10 @@ public:
 
     // Sends the request and reads the whole answer; progress and metrics go to the watch when
     // there is one.
-    Runtime::Task<std::expected<HTTPAnswer, NetworkFailure>> send(HTTPRequest request,
-                                                                  std::shared_ptr<TaskWatch> watch = nullptr);
+    Runtime::Task<std::expected<HTTPAnswer, NetworkFailure>> send(const HTTPRequest& request,
+                                                                  const std::shared_ptr<TaskWatch>& watch = nullptr);
     // Sends the request and gives the answer's head with its body still to be read.
-    Runtime::Task<std::expected<HTTPStreamedAnswer, NetworkFailure>> open(HTTPRequest request);
+    Runtime::Task<std::expected<HTTPStreamedAnswer, NetworkFailure>> open(const HTTPRequest& request);
 
     const Runtime::Executor& executor() const { return executor_; }
 

@@ -61,10 +61,10 @@ public:
     // The proof-of-work deadline's clock.
     std::shared_ptr<const Runtime::Clock> clock = Runtime::systemClock();
 
-    Runtime::Task<std::expected<TandryReply, TandryError>> send(TandryCall call) override;
-    Runtime::Task<std::expected<TandryReply, TandryError>> sendOnce(TandryCall call) override;
-    Runtime::Task<std::expected<TandryLines, TandryError>> stream(TandryCall call) override;
-    Runtime::Task<std::expected<TandryReply, TandryError>> upload(TandryCall call, Progress progress = nullptr);
+    Runtime::Task<std::expected<TandryReply, TandryError>> send(const TandryCall& call) override;
+    Runtime::Task<std::expected<TandryReply, TandryError>> sendOnce(const TandryCall& call) override;
+    Runtime::Task<std::expected<TandryLines, TandryError>> stream(const TandryCall& call) override;
+    Runtime::Task<std::expected<TandryReply, TandryError>> upload(const TandryCall& call, const Progress& progress = nullptr);
 
     // The error for an answer the call does not declare; reads at most 65,536 bytes of the data.
     static TandryError answerError(const std::string& op, int status, const std::map<std::string, std::string>& headers,

@@ -13,7 +13,7 @@ namespace Tandry {
 class TandrySendingOnce {
 public:
     virtual ~TandrySendingOnce() = default;
-    virtual Runtime::Task<std::expected<TandryReply, TandryError>> sendOnce(TandryCall call) = 0;
+    virtual Runtime::Task<std::expected<TandryReply, TandryError>> sendOnce(const TandryCall& call) = 0;
 };
 
 }  // namespace Tandry

@@ -17,7 +17,7 @@ using TandryLines = Runtime::AsyncStream<std::string>;
 class TandryStreaming {
 public:
     virtual ~TandryStreaming() = default;
-    virtual Runtime::Task<std::expected<TandryLines, TandryError>> stream(TandryCall call) = 0;
+    virtual Runtime::Task<std::expected<TandryLines, TandryError>> stream(const TandryCall& call) = 0;
 };
 
 }  // namespace Tandry

@@ -14,7 +14,7 @@ namespace Tandry {
 class TandryTransport {
 public:
     virtual ~TandryTransport() = default;
-    virtual Runtime::Task<std::expected<TandryReply, TandryError>> send(TandryCall call) = 0;
+    virtual Runtime::Task<std::expected<TandryReply, TandryError>> send(const TandryCall& call) = 0;
 };
 
 }  // namespace Tandry
