@@ -102,6 +102,9 @@ public:
             auto cancellation = co_await boost::asio::this_coro::cancellation_state;
             if (cancellation.cancelled() != boost::asio::cancellation_type::none) throw Cancelled();
             auto executor = co_await boost::asio::this_coro::executor;
+            // The wait's timer lives in this frame, on the reader's executor, so it never outlives
+            // the reader's I/O context.
+            std::optional<boost::asio::steady_timer> timer;
             {
                 std::lock_guard lock(state->mutex);
                 if (!state->buffer.empty()) {
@@ -114,20 +117,30 @@ public:
                     state->failureTaken = true;
                     std::rethrow_exception(state->failure);
                 }
-                if (!state->signal) state->signal.emplace(executor);
-                state->signal->expires_at(boost::asio::steady_timer::time_point::max());
-                state->waiting = true;
+                timer.emplace(executor, boost::asio::steady_timer::time_point::max());
+                state->waiting = &*timer;
+                ++state->generation;
                 state->wakePosted = false;
             }
             // The producer wakes the reader by cancelling this wait on the reader's executor.
+            std::exception_ptr failure;
             try {
-                co_await state->signal->async_wait(boost::asio::as_tuple(boost::asio::use_awaitable));
-            } catch (const boost::system::system_error& failure) {
-                if (failure.code() == boost::asio::error::operation_aborted) throw Cancelled();
-                throw;
+                co_await timer->async_wait(boost::asio::as_tuple(boost::asio::use_awaitable));
+            } catch (...) {
+                failure = std::current_exception();
             }
-            std::lock_guard lock(state->mutex);
-            state->waiting = false;
+            {
+                std::lock_guard lock(state->mutex);
+                state->waiting = nullptr;
+            }
+            if (failure) {
+                try {
+                    std::rethrow_exception(failure);
+                } catch (const boost::system::system_error& error) {
+                    if (error.code() == boost::asio::error::operation_aborted) throw Cancelled();
+                    throw;
+                }
+            }
         }
     }
 
@@ -139,20 +152,23 @@ private:
         bool failureTaken = false;
         bool terminated = false;
         bool hookRan = false;
-        bool waiting = false;
+        // The reader's pending wait, if any, and which wait it is.
+        boost::asio::steady_timer* waiting = nullptr;
+        std::uint64_t generation = 0;
         bool wakePosted = false;
         std::exception_ptr failure;
         std::function<void()> hook;
-        // Touched only on the reader's executor, apart from being made under the lock.
-        std::optional<boost::asio::steady_timer> signal;
-
         // Wakes a waiting reader; expects the lock held and releases it.
         void deliver(std::unique_lock<std::mutex>& lock, const std::shared_ptr<State>& self) {
-            if (!waiting || wakePosted || !signal) return;
+            if (!waiting || wakePosted) return;
             wakePosted = true;
-            auto executor = signal->get_executor();
+            auto executor = waiting->get_executor();
+            auto wait = generation;
             lock.unlock();
-            boost::asio::post(executor, [self] { self->signal->cancel(); });
+            boost::asio::post(executor, [self, wait] {
+                std::lock_guard guard(self->mutex);
+                if (self->waiting && self->generation == wait) self->waiting->cancel();
+            });
         }
 
         // Runs the hook once; expects the lock held and releases it.
