@@ -174,7 +174,10 @@ private:
         // Runs the hook once; expects the lock held and releases it.
         void terminate(std::unique_lock<std::mutex>& lock) {
             terminated = true;
-            if (hookRan) return;
+            if (hookRan) {
+                lock.unlock();
+                return;
+            }
             hookRan = true;
             auto run = std::move(hook);
             hook = nullptr;
@@ -187,10 +190,11 @@ private:
 
     void drop() {
         if (!state_) return;
-        std::unique_lock lock(state_->mutex);
-        state_->buffer.clear();
-        state_->terminate(lock);
-        state_ = nullptr;
+        // Held here until the lock is let go: this may be the last reference to the state.
+        auto state = std::move(state_);
+        std::unique_lock lock(state->mutex);
+        state->buffer.clear();
+        state->terminate(lock);
     }
 
     std::shared_ptr<State> state_;
