@@ -43,7 +43,11 @@ RetryingTransport::Sleep RetryingTransport::sleepOn(std::shared_ptr<const Runtim
     };
 }
 
-Runtime::Task<std::expected<TandryReply, TandryError>> RetryingTransport::send(TandryCall call) {
+Runtime::Task<std::expected<TandryReply, TandryError>> RetryingTransport::send(const TandryCall& call) {
+    return sendRetrying(call);
+}
+
+Runtime::Task<std::expected<TandryReply, TandryError>> RetryingTransport::sendRetrying(TandryCall call) {
     TandryCall copy = std::move(call);
     if (copy.idempotent() && !hasIdempotencyKey(copy)) copy.headers()["Idempotency-Key"] = lowercased(random_->uuid());
     const bool safe = isSafe(copy.method());

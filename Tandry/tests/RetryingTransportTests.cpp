@@ -29,7 +29,7 @@ TandryError failure(int status, std::string code = {}, std::optional<double> ret
 class ScriptedTransport final : public TandryTransport {
 public:
     explicit ScriptedTransport(std::vector<std::expected<TandryReply, TandryError>> script) : script_(std::move(script)) {}
-    Runtime::Task<std::expected<TandryReply, TandryError>> send(TandryCall call) override {
+    Runtime::Task<std::expected<TandryReply, TandryError>> send(const TandryCall& call) override {
         calls.push_back(call);
         auto index = std::min(calls.size(), script_.size()) - 1;
         co_return script_[index];

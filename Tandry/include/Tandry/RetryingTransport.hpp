@@ -26,11 +26,14 @@ public:
     // The clock's sleep, for seconds (a wait longer than the clock can count waits its longest).
     static Sleep sleepOn(std::shared_ptr<const Runtime::Clock> clock);
 
-    Runtime::Task<std::expected<TandryReply, TandryError>> send(TandryCall call) override;
+    Runtime::Task<std::expected<TandryReply, TandryError>> send(const TandryCall& call) override;
 
     const RetryPolicy& policy() const { return policy_; }
 
 private:
+    // The call is copied into the coroutine, so it may outlive the caller's.
+    Runtime::Task<std::expected<TandryReply, TandryError>> sendRetrying(TandryCall call);
+
     std::shared_ptr<TandryTransport> next_;
     RetryPolicy policy_;
     Sleep sleep_;
