@@ -4,6 +4,7 @@
 #include "Tandry/Session/KeychainSessionStore.hpp"
 #include "Tandry/Session/MemorySessionStore.hpp"
 #include "Tandry/Session/SessionEndReason.hpp"
+#include "Tandry/Session/TandrySessionEnded.hpp"
 #include "support/SecureStores.hpp"
 
 #include <gmock/gmock.h>
@@ -70,7 +71,10 @@ TEST(SessionEndReason, ComesFromTheBodyThenTheCode) {
         {"no body", error("invalid_grant", std::nullopt), SessionEndReason::revoked},
     };
     for (const auto& c : cases) EXPECT_EQ(sessionEndReason(c.error), c.reason) << c.name;
-    EXPECT_EQ(sessionEndReasonOfOtherFailure(), SessionEndReason::revoked);
+    EXPECT_EQ(sessionEndReason(std::make_exception_ptr(TandrySessionEnded(SessionEndReason::userBanned))),
+              SessionEndReason::userBanned);
+    EXPECT_EQ(sessionEndReason(std::make_exception_ptr(error("token_expired", std::nullopt))), SessionEndReason::expired);
+    EXPECT_EQ(sessionEndReason(std::make_exception_ptr(std::runtime_error("no network"))), SessionEndReason::revoked);
 }
 
 TEST(MemorySessionStore, KeepsOneSession) {

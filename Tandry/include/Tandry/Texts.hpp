@@ -80,3 +80,10 @@ inline constexpr std::string_view entitlementsLackGroup = ": the app's entitleme
 inline constexpr std::string_view listItUnderGroups = " \u2014 list it under keychain-access-groups";
 
 }  // namespace Tandry::Texts
+
+namespace Tandry::Texts {
+
+inline constexpr std::string_view sessionKeptByApp =
+    "this client's session is the app's: the app signs in, signs out and renews it itself (TandrySessionKeeper)";
+
+}  // namespace Tandry::Texts

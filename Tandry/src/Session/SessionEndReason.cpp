@@ -1,5 +1,7 @@
 #include "Tandry/Session/SessionEndReason.hpp"
 
+#include "Tandry/Session/TandrySessionEnded.hpp"
+
 namespace Tandry {
 
 SessionEndReason sessionEndReason(const TandryError& error) {
@@ -11,6 +13,18 @@ SessionEndReason sessionEndReason(const TandryError& error) {
         }
     }
     if (error.code == "session_expired" || error.code == "token_expired") return SessionEndReason::expired;
+    return SessionEndReason::revoked;
+}
+
+SessionEndReason sessionEndReason(std::exception_ptr failure) {
+    try {
+        if (failure) std::rethrow_exception(failure);
+    } catch (const TandrySessionEnded& ended) {
+        return ended.reason;
+    } catch (const TandryError& error) {
+        return sessionEndReason(error);
+    } catch (...) {
+    }
     return SessionEndReason::revoked;
 }
 

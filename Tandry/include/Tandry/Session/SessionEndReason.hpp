@@ -2,6 +2,8 @@
 
 #include "Tandry/TandryError.hpp"
 
+#include <exception>
+
 namespace Tandry {
 
 enum class SessionEndReason { expired, revoked, userDeleted, userBanned };
@@ -10,7 +12,8 @@ enum class SessionEndReason { expired, revoked, userDeleted, userBanned };
 // ("user_deleted", "user_banned"), else expired for "session_expired" and "token_expired", else
 // revoked.
 SessionEndReason sessionEndReason(const TandryError& error);
-// Any failure that is not a TandryError ended it as revoked.
-inline SessionEndReason sessionEndReasonOfOtherFailure() { return SessionEndReason::revoked; }
+// The same for a thrown failure: a TandrySessionEnded gives its reason, a TandryError the rules
+// above, anything else revoked.
+SessionEndReason sessionEndReason(std::exception_ptr failure);
 
 }  // namespace Tandry

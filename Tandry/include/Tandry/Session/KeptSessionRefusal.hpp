@@ -1,0 +1,13 @@
+#pragma once
+
+#include "Tandry/TandryTransport.hpp"
+
+namespace Tandry {
+
+// Refuses every call with "session_kept_by_app"; nothing is sent.
+class KeptSessionRefusal final : public TandryTransport {
+public:
+    Runtime::Task<std::expected<TandryReply, TandryError>> send(TandryCall call) override;
+};
+
+}  // namespace Tandry

@@ -1,0 +1,28 @@
+#include "Tandry/Session/KeptSessionGuard.hpp"
+
+#include "Tandry/Session/KeptSessionStore.hpp"
+
+#include <set>
+#include <string>
+
+namespace Tandry {
+
+namespace {
+
+bool isRefused(const std::string& op) {
+    static const std::set<std::string, std::less<>> refused = {
+        "Logout", "DeleteAccount", "StepUp", "StepUpSMSSend", "StepUpWebAuthnBegin", "ConvertAnonymousUser",
+        "VerifyAnonymousConversion"};
+    return refused.contains(op);
+}
+
+}  // namespace
+
+KeptSessionGuard::KeptSessionGuard(std::shared_ptr<TandryTransport> base) : base(std::move(base)) {}
+
+Runtime::Task<std::expected<TandryReply, TandryError>> KeptSessionGuard::send(TandryCall call) {
+    if (!call.takesUserToken() || isRefused(call.op())) co_return std::unexpected(sessionKeptByApp(call.op()));
+    co_return co_await base->send(call);
+}
+
+}  // namespace Tandry
