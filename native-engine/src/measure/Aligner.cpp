@@ -21,15 +21,20 @@ T rank_value(std::vector<T> values, std::size_t index) {
   return values[index];
 }
 
-// Median and robust sigma (1.4826 × median absolute deviation) of a list.
-template <class T>
-std::pair<double, double> median_sigma(const std::vector<T>& values) {
+// Median and robust sigma (1.4826 × median absolute deviation) of a list; `ranked` and
+// `deviations` are reused storage.
+std::pair<double, double> median_sigma(const std::vector<float>& values, std::vector<float>& ranked,
+                                       std::vector<double>& deviations) {
   const std::size_t k = values.size();
   if (k == 0) return {0, 0};
-  const double median = rank_value(values, k / 2);
-  std::vector<double> deviations(k);
+  ranked.assign(values.begin(), values.end());
+  const auto middle = static_cast<std::ptrdiff_t>(k / 2);
+  std::nth_element(ranked.begin(), ranked.begin() + middle, ranked.end());
+  const double median = ranked[k / 2];
+  deviations.resize(k);
   for (std::size_t i = 0; i < k; ++i) deviations[i] = std::fabs(static_cast<double>(values[i]) - median);
-  const double mad = rank_value(deviations, k / 2);
+  std::nth_element(deviations.begin(), deviations.begin() + middle, deviations.end());
+  const double mad = deviations[k / 2];
   return {median, 1.4826 * mad};
 }
 
@@ -40,6 +45,18 @@ double parabola(double before, double peak, double after) {
 }
 
 std::int64_t round_away(double v) { return static_cast<std::int64_t>(std::round(v)); }
+
+// The Hann window over one stretch, computed once.
+const std::vector<double>& stretch_window() {
+  static const std::vector<double> window = [] {
+    std::vector<double> w(static_cast<std::size_t>(kStretch));
+    for (std::int64_t l = 0; l < kStretch; ++l)
+      w[static_cast<std::size_t>(l)] =
+          0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * (static_cast<double>(l) + 0.5) / kStretch);
+    return w;
+  }();
+  return window;
+}
 
 }  // namespace
 
@@ -126,12 +143,13 @@ bool Aligner::fine(std::uint32_t slot, std::int64_t first, std::vector<float>& m
   const std::uint32_t channels = std::max<std::uint32_t>(cv_sources_channels(sources_, slot), 1);
   buffer_.resize(static_cast<std::size_t>(kStretch) * channels);
   if (!reader_->read(slot, first, static_cast<std::uint32_t>(kStretch), buffer_.data())) return false;
-  mono.assign(static_cast<std::size_t>(kStretch), 0.0f);
+  const std::vector<double>& hann = stretch_window();
+  mono.resize(static_cast<std::size_t>(kStretch));
   for (std::int64_t l = 0; l < kStretch; ++l) {
     float sum = 0;
     for (std::uint32_t c = 0; c < channels; ++c) sum += buffer_[static_cast<std::size_t>(l) * channels + c];
-    const double hann = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * (static_cast<double>(l) + 0.5) / kStretch);
-    mono[static_cast<std::size_t>(l)] = static_cast<float>(sum / static_cast<float>(channels) * hann);
+    mono[static_cast<std::size_t>(l)] =
+        static_cast<float>(sum / static_cast<float>(channels) * hann[static_cast<std::size_t>(l)]);
   }
   return true;
 }
@@ -156,9 +174,12 @@ cv_status Aligner::pair(std::uint32_t a, std::uint32_t b, cv_alignment& out) {
     std::fill(std::copy(ea.begin(), ea.end(), coarse.first()), coarse.first() + N, 0.0f);
     std::fill(std::copy(eb.begin(), eb.end(), coarse.second()), coarse.second() + N, 0.0f);
     const float* r = coarse.correlate(false);
-    std::vector<float> values;
-    std::vector<std::int64_t> lags;
+    std::vector<float>& values = coarseValues_;
+    std::vector<std::int64_t>& lags = coarseLags_;
+    values.clear();
+    lags.clear();
     values.reserve(static_cast<std::size_t>(na + nb));
+    lags.reserve(static_cast<std::size_t>(na + nb));
     double peak = -1e300;
     for (std::int64_t L = 1 - na; L <= nb - 1; ++L) {
       const std::int64_t overlap = std::min(nb - L, na) - std::max<std::int64_t>(-L, 0);
@@ -172,7 +193,7 @@ cv_status Aligner::pair(std::uint32_t a, std::uint32_t b, cv_alignment& out) {
       }
     }
     if (values.empty()) return CV_OK;
-    const auto [median, sigma] = median_sigma(values);
+    const auto [median, sigma] = median_sigma(values, ranked_, deviations_);
     if (!(sigma > 0) || (peak - median) / sigma < 9) return CV_OK;
     double second = -1e300;
     for (std::size_t i = 0; i < lags.size(); ++i)
@@ -191,21 +212,49 @@ cv_status Aligner::pair(std::uint32_t a, std::uint32_t b, cv_alignment& out) {
   const std::int64_t lagCount = 2 * X + 101;
   std::vector<LinePoint> points;
   std::vector<float> values(static_cast<std::size_t>(lagCount));
+  std::vector<double> sums(static_cast<std::size_t>(lagCount));
   for (std::int64_t i = 0; i < K; ++i) {
     const std::int64_t c = D * (2 * i + 1) / (2 * K);
     const std::int64_t w0 = start + c - H;
-    for (std::int64_t k = 0; k < lagCount; ++k) {
-      const std::int64_t lag = lowLag + k;
-      const std::int64_t from = std::max({w0, std::int64_t{0}, -lag});
-      const std::int64_t to = std::min({w0 + W, na, nb - lag});
-      double sum = 0;
-      for (std::int64_t n = from; n < to; ++n) sum += static_cast<double>(ea[n]) * eb[n + lag];
-      values[static_cast<std::size_t>(k)] = static_cast<float>(sum);
+    const std::int64_t highLag = lowLag + lagCount - 1;
+    if (w0 >= 0 && w0 >= -lowLag && w0 + W <= na && w0 + W <= nb - highLag) {
+      // Every lag sums over the whole window: one running sum per lag, each still added in
+      // the order of the samples, so that the sums stay the same to the bit.
+      std::fill(sums.begin(), sums.end(), 0.0);
+      std::int64_t n = w0;
+      for (; n + 4 <= w0 + W; n += 4) {
+        const double x0 = ea[n], x1 = ea[n + 1], x2 = ea[n + 2], x3 = ea[n + 3];
+        const float* y = eb.data() + n + lowLag;
+        for (std::int64_t k = 0; k < lagCount; ++k) {
+          double sum = sums[static_cast<std::size_t>(k)];
+          sum += x0 * y[k];
+          sum += x1 * y[k + 1];
+          sum += x2 * y[k + 2];
+          sum += x3 * y[k + 3];
+          sums[static_cast<std::size_t>(k)] = sum;
+        }
+      }
+      for (; n < w0 + W; ++n) {
+        const double x = ea[n];
+        const float* y = eb.data() + n + lowLag;
+        for (std::int64_t k = 0; k < lagCount; ++k) sums[static_cast<std::size_t>(k)] += x * y[k];
+      }
+      for (std::int64_t k = 0; k < lagCount; ++k)
+        values[static_cast<std::size_t>(k)] = static_cast<float>(sums[static_cast<std::size_t>(k)]);
+    } else {
+      for (std::int64_t k = 0; k < lagCount; ++k) {
+        const std::int64_t lag = lowLag + k;
+        const std::int64_t from = std::max({w0, std::int64_t{0}, -lag});
+        const std::int64_t to = std::min({w0 + W, na, nb - lag});
+        double sum = 0;
+        for (std::int64_t n = from; n < to; ++n) sum += static_cast<double>(ea[n]) * eb[n + lag];
+        values[static_cast<std::size_t>(k)] = static_cast<float>(sum);
+      }
     }
     std::size_t p = 0;
     for (std::size_t k = 1; k < values.size(); ++k)
       if (values[k] > values[p]) p = k;
-    const auto [median, sigma] = median_sigma(values);
+    const auto [median, sigma] = median_sigma(values, ranked_, deviations_);
     if (!(sigma > 0) || (values[p] - median) / sigma < 6) continue;
     double delta = 0;
     if (p > 0 && p + 1 < values.size()) delta = parabola(values[p - 1], values[p], values[p + 1]);
@@ -219,7 +268,8 @@ cv_status Aligner::pair(std::uint32_t a, std::uint32_t b, cv_alignment& out) {
   if (!fine_) fine_ = std::make_unique<Correlator>(kFineSize);
   Correlator& correlator = *fine_;
   std::vector<LinePoint> measured;
-  std::vector<float> monoA, monoB;
+  std::vector<float>& monoA = monoA_;
+  std::vector<float>& monoB = monoB_;
   for (const auto& point : points) {
     if (std::fabs(point.y - (b0 + s0 * point.x)) > 3) continue;
     const auto j = static_cast<std::int64_t>(point.x);
@@ -246,17 +296,24 @@ cv_status Aligner::pair(std::uint32_t a, std::uint32_t b, cv_alignment& out) {
       out = cv_alignment{0.0, 1.0, 0, false};
       return CV_ERR_IO;
     }
-    std::fill(correlator.first(), correlator.first() + kFineSize, 0.0f);
-    std::fill(correlator.second(), correlator.second() + kFineSize, 0.0f);
-    std::copy(monoA.begin(), monoA.end(), correlator.first());
-    std::copy(monoB.begin(), monoB.end(), correlator.second());
+    std::fill(std::copy(monoA.begin(), monoA.end(), correlator.first()), correlator.first() + kFineSize, 0.0f);
+    std::fill(std::copy(monoB.begin(), monoB.end(), correlator.second()), correlator.second() + kFineSize, 0.0f);
     const float* r = correlator.correlate(true, 1.0 / 600.0, 1.0 / 6.0);
-    auto at = [&](std::int64_t k) { return r[((k % kFineSize) + kFineSize) % kFineSize]; };
+    // Lags of at most a quarter of the length, either side.
+    auto at = [&](std::int64_t k) { return r[k >= 0 ? k : kFineSize + k]; };
     std::int64_t q = -1200;
+    float peak = at(q);
     for (std::int64_t k = -1199; k <= 1200; ++k)
-      if (at(k) > at(q)) q = k;
+      if (at(k) > peak) {
+        q = k;
+        peak = at(k);
+      }
     double noise = 0;
-    for (std::int64_t k = 2400; k <= 11999; ++k) noise += static_cast<double>(at(k)) * at(k) + static_cast<double>(at(-k)) * at(-k);
+    for (std::int64_t k = 2400; k <= 11999; ++k) {
+      const float ahead = r[k];
+      const float behind = r[kFineSize - k];
+      noise += static_cast<double>(ahead) * ahead + static_cast<double>(behind) * behind;
+    }
     noise /= 19200.0;
     if (!(noise > 0) || !(8 * std::sqrt(noise) < at(q))) continue;
     const double delta = parabola(at(q - 1), at(q), at(q + 1));

@@ -42,6 +42,13 @@ class Aligner {
   // Kept between pairs: fresh buffers of 2^20 floats cost more in page faults than the FFTs.
   std::unique_ptr<class Correlator> coarse_;
   std::unique_ptr<class Correlator> fine_;
+  // Reused between pairs too: the coarse lags and their values, the ranking of a median and
+  // the two windowed stretches of the fine stage.
+  std::vector<float> coarseValues_;
+  std::vector<std::int64_t> coarseLags_;
+  std::vector<float> ranked_;
+  std::vector<double> deviations_;
+  std::vector<float> monoA_, monoB_;
 };
 
 }  // namespace cv

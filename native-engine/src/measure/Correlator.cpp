@@ -74,18 +74,33 @@ const float* Correlator::correlate(bool weighted, double low, double high) {
   auto* X = reinterpret_cast<std::complex<float>*>(sx);
   const auto* Y = reinterpret_cast<const std::complex<float>*>(sy);
   const std::int64_t half = n_ / 2;
-  for (std::int64_t i = 0; i <= half; ++i) X[i] = std::conj(X[i]) * Y[i];
   if (weighted) {
+    // Only bins inside the band are multiplied and weighed; the rest are cleared.
     X[0] = 0;
     X[half] = 0;
     for (std::int64_t i = 1; i < half; ++i) {
       const double f = static_cast<double>(i) / static_cast<double>(n_);
-      const float w = std::pow(std::abs(X[i]), 0.75f);
-      if (low <= f && f <= high && w > 1e-20f)
+      if (!(low <= f && f <= high)) {
+        X[i] = 0;
+        continue;
+      }
+      X[i] = std::conj(X[i]) * Y[i];
+      // The magnitude as glibc's hypotf computes it (the root of the double sum of squares),
+      // without the call; values that are not finite take the library's own path.
+      const float re = X[i].real();
+      const float im = X[i].imag();
+      const float magnitude =
+          std::isfinite(re) && std::isfinite(im)
+              ? static_cast<float>(std::sqrt(static_cast<double>(re) * re + static_cast<double>(im) * im))
+              : std::abs(X[i]);
+      const float w = std::pow(magnitude, 0.75f);
+      if (w > 1e-20f)
         X[i] /= w;
       else
         X[i] = 0;
     }
+  } else {
+    for (std::int64_t i = 0; i <= half; ++i) X[i] = std::conj(X[i]) * Y[i];
   }
   fftwf_execute_dft_c2r(static_cast<fftwf_plan>(inverse_), sx, out_);
   return out_;
