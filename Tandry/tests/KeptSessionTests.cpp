@@ -30,7 +30,7 @@ public:
 // Answers every call with 200 and keeps the op of each call it was given.
 class Recorder final : public TandryTransport {
 public:
-    Runtime::Task<std::expected<TandryReply, TandryError>> send(TandryCall call) override {
+    Runtime::Task<std::expected<TandryReply, TandryError>> send(const TandryCall& call) override {
         ops.push_back(call.op());
         co_return TandryReply{200, {}, "{}"};
     }

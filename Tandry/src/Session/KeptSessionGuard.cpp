@@ -20,9 +20,9 @@ bool isRefused(const std::string& op) {
 
 KeptSessionGuard::KeptSessionGuard(std::shared_ptr<TandryTransport> base) : base(std::move(base)) {}
 
-Runtime::Task<std::expected<TandryReply, TandryError>> KeptSessionGuard::send(TandryCall call) {
-    if (!call.takesUserToken() || isRefused(call.op())) co_return std::unexpected(sessionKeptByApp(call.op()));
-    co_return co_await base->send(call);
+Runtime::Task<std::expected<TandryReply, TandryError>> KeptSessionGuard::send(const TandryCall& call) {
+    if (!call.takesUserToken() || isRefused(call.op())) return refuseKeptByApp(call.op());
+    return base->send(call);
 }
 
 }  // namespace Tandry

@@ -4,8 +4,8 @@
 
 namespace Tandry {
 
-Runtime::Task<std::expected<TandryReply, TandryError>> KeptSessionRefusal::send(TandryCall call) {
-    co_return std::unexpected(sessionKeptByApp(call.op()));
+Runtime::Task<std::expected<TandryReply, TandryError>> KeptSessionRefusal::send(const TandryCall& call) {
+    return refuseKeptByApp(call.op());
 }
 
 }  // namespace Tandry

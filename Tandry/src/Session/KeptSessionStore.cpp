@@ -15,6 +15,10 @@ TandryError sessionKeptByApp(std::string op) {
     return error;
 }
 
+Runtime::Task<std::expected<TandryReply, TandryError>> refuseKeptByApp(std::string op) {
+    co_return std::unexpected(sessionKeptByApp(std::move(op)));
+}
+
 KeptSessionStore::KeptSessionStore(std::shared_ptr<TandrySessionKeeper> keeper, std::string project, std::function<Date()> now)
     : keeper(std::move(keeper)), project(std::move(project)), now(std::move(now)) {}
 

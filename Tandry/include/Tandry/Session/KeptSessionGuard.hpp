@@ -11,7 +11,7 @@ namespace Tandry {
 class KeptSessionGuard final : public TandryTransport {
 public:
     explicit KeptSessionGuard(std::shared_ptr<TandryTransport> base);
-    Runtime::Task<std::expected<TandryReply, TandryError>> send(TandryCall call) override;
+    Runtime::Task<std::expected<TandryReply, TandryError>> send(const TandryCall& call) override;
 
     std::shared_ptr<TandryTransport> base;
 };

@@ -7,7 +7,7 @@ namespace Tandry {
 // Refuses every call with "session_kept_by_app"; nothing is sent.
 class KeptSessionRefusal final : public TandryTransport {
 public:
-    Runtime::Task<std::expected<TandryReply, TandryError>> send(TandryCall call) override;
+    Runtime::Task<std::expected<TandryReply, TandryError>> send(const TandryCall& call) override;
 };
 
 }  // namespace Tandry

@@ -2,6 +2,7 @@
 
 #include "Tandry/Session/SessionStore.hpp"
 #include "Tandry/Session/TandrySessionKeeper.hpp"
+#include "Tandry/TandryReply.hpp"
 
 #include <functional>
 #include <memory>
@@ -28,5 +29,7 @@ public:
 
 // The error of an operation the SDK may not do for a session the application keeps.
 TandryError sessionKeptByApp(std::string op);
+// That error as a transport's answer.
+Runtime::Task<std::expected<TandryReply, TandryError>> refuseKeptByApp(std::string op);
 
 }  // namespace Tandry
