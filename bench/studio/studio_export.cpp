@@ -78,9 +78,9 @@ struct Fixture {
       const std::string name = "s" + std::to_string(i);
       auto importer = AudioCore::Importer::create(wav, package.media() / (name + ".caf"), package.peaks() / (name + ".peaks"));
       if (!importer) std::abort();
-      while ((*importer)->step(1 << 20).value().more) {
+      while (importer->step(1 << 20).value().more) {
       }
-      const std::int64_t kept = (*importer)->finish(true).value();
+      const std::int64_t kept = importer->finish(true).value();
       Source source{EntityID::make('s'), Source::Kind::recording, "media/" + name + ".caf", 1, kept, name, std::nullopt};
       takes.push_back(Take{EntityID::make('k'), source.id, episode.tracks[i].id, 0, 0, kept, std::nullopt});
       sources.push_back(source);

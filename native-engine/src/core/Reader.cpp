@@ -8,8 +8,10 @@
 
 namespace cv {
 
-Reader::Reader(const cv_sources* set)
-    : sources(set), arena(new unsigned char[static_cast<std::size_t>(kChunkBytes) * kEntries]()) {}
+Reader::Reader(const cv_sources* set, int entries)
+    : sources(set),
+      entryCount(std::clamp(entries, 1, kEntries)),
+      arena(new unsigned char[static_cast<std::size_t>(kChunkBytes) * static_cast<std::size_t>(entryCount)]()) {}
 
 std::uint32_t Reader::channels(std::uint32_t slot) const {
   if (sources == nullptr || slot >= kSlots) return 0;
@@ -63,7 +65,7 @@ const unsigned char* Reader::chunk(std::uint32_t slot, std::int64_t chunkNo, std
 
   int index = -1;
   int candidate = 0;
-  for (int i = 0; i < kEntries; ++i) {
+  for (int i = 0; i < entryCount; ++i) {
     if (entries[i].slot == static_cast<std::int32_t>(slot) && entries[i].chunk == chunkNo) {
       index = i;
       break;

@@ -13,7 +13,8 @@ class Reader {
   static constexpr std::int64_t kChunkBytes = 262'144;
   static constexpr int kEntries = 128;
 
-  explicit Reader(const cv_sources* sources);
+  // `entries` (1 to kEntries) bounds the cache: 256 KiB each.
+  explicit Reader(const cv_sources* sources, int entries = kEntries);
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
 
@@ -37,6 +38,7 @@ class Reader {
   };
   const cv_sources* sources;
   Entry entries[kEntries];
+  int entryCount;
   std::unique_ptr<unsigned char[]> arena;
   std::uint64_t clock = 0;
   std::uint64_t read_errors = 0;

@@ -4,8 +4,8 @@
 
 namespace cv {
 
-Mixer::Mixer(const cv_sources* sources)
-    : reader_(sources), source(new float[kMaxFrames * 2]()), gains(new float[kMaxFrames]()) {}
+Mixer::Mixer(const cv_sources* sources, int cacheEntries)
+    : reader_(sources, cacheEntries), source(new float[kMaxFrames * 2]()), gains(new float[kMaxFrames]()) {}
 
 void Mixer::mix(const Arrangement& a, std::int64_t from, std::uint32_t frames, float* out) {
   frames = std::min(frames, kMaxFrames);

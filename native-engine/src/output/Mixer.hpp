@@ -12,7 +12,8 @@ class Mixer {
  public:
   static constexpr std::uint32_t kMaxFrames = 4096;
 
-  explicit Mixer(const cv_sources* sources);
+  // `cacheEntries` bounds the reader's chunk cache (see Reader).
+  explicit Mixer(const cv_sources* sources, int cacheEntries = Reader::kEntries);
   // Writes `frames` (at most 4096) stereo frames of the arrangement from timeline frame `from`.
   void mix(const Arrangement& arrangement, std::int64_t from, std::uint32_t frames, float* out);
 

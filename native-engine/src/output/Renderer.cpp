@@ -6,11 +6,17 @@
 
 #include "output/Mixer.hpp"
 
+namespace {
+// Offline renders read forward through their sources and several run at once (an export's
+// files), so each keeps a smaller chunk cache than the player's: 8 MiB instead of 32.
+constexpr int kOfflineCacheEntries = 32;
+}  // namespace
+
 struct cv_renderer {
   std::unique_ptr<cv::Arrangement> arrangement;
   cv::Mixer mixer;
   explicit cv_renderer(const cv_sources* s, const cv_arrangement* a)
-      : arrangement(cv::Arrangement::copy(a)), mixer(s) {}
+      : arrangement(cv::Arrangement::copy(a)), mixer(s, kOfflineCacheEntries) {}
 };
 
 extern "C" cv_renderer* cv_renderer_create(const cv_sources* sources, const cv_arrangement* arrangement) {
