@@ -35,7 +35,7 @@ Item {
         readonly property real blurRadius: enter.posed.blur * enter.moved
         layer.enabled: blurRadius > 0.05
         layer.effect: ShaderEffect {
-            property var source
+            property variant source
             readonly property size size: Qt.size(holder.width, holder.height)
             readonly property real radius: holder.blurRadius
             fragmentShader: "qrc:/Corvane/Design/shaders/blur.frag.qsb"
@@ -43,9 +43,10 @@ Item {
     }
 
     property real startedAt: -1
+    // Released once, when first on screen; it stays released while the view keeps its identity.
     Timer {
         interval: Math.max(0, enter.delay * 1000)
-        running: true
+        running: enter.visible && enter.startedAt < 0
         onTriggered: { enter.startedAt = Motion.monotonic(); clock.running = true }
     }
     FrameAnimation {
