@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace Corvane {
 
-QQuickWindow* Studio::start(QQmlApplicationEngine& engine, const Launch& launch)
+QQuickWindow* Studio::start(QQmlApplicationEngine& engine, const Launch& launch, const QVariantMap& objects)
 {
     (void)DesignFonts::registered();
     // The studio is dark unless the launch asks for light.
@@ -24,7 +24,10 @@ QQuickWindow* Studio::start(QQmlApplicationEngine& engine, const Launch& launch)
     // The program's own QML modules live in its resources, under :/Corvane/.
     engine.addImportPath(u"qrc:/"_s);
     const QSize size = launch.windowSize();
-    engine.setInitialProperties({{u"width"_s, size.width()}, {u"height"_s, size.height()}});
+    QVariantMap properties = objects;
+    properties.insert(u"width"_s, size.width());
+    properties.insert(u"height"_s, size.height());
+    engine.setInitialProperties(properties);
     engine.load(QUrl(u"qrc:/Corvane/App/qml/StudioWindow.qml"_s));
     if (engine.rootObjects().isEmpty())
         return nullptr;

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Window
 import Corvane.Design
 import Corvane.Navigation
+import Corvane.Sidebar
 
 // The studio's one window: the sidebar and the page of the current place.
 Window {
@@ -13,36 +14,16 @@ Window {
     visible: true
     color: Theme.colors.bg
 
-    Rectangle {
+    property QtObject library
+    property QtObject agents
+
+    Sidebar {
         id: sidebar
         objectName: "sidebar"
-        width: 240
-        anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
-        color: Theme.colors.surface
-
-        Row {
-            x: 20
-            y: 22
-            spacing: 8
-            IconView {
-                anchors.verticalCenter: parent.verticalCenter
-                icon: "sf:waveform"
-                size: 16
-                weight: Font.Bold
-                color: Theme.colors.accentToken
-            }
-            StyledText {
-                objectName: "wordmark"
-                anchors.verticalCenter: parent.verticalCenter
-                textStyle: "textShowMark"
-                text: "Corvane"
-            }
-        }
-        Rectangle {
-            anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
-            width: 1
-            color: Theme.colors.separatorToken
-        }
+        router: Navigation.router
+        library: studio.library
+        agents: studio.agents
+        anchors { left: parent.left; top: parent.top; bottom: parent.bottom; margins: 8 }
     }
 
     Item {

@@ -1,6 +1,10 @@
 // The studio window drawn for real (Xvfb, Mesa's OpenGL): screenshots are taken, checked at
 // named points and kept in $CORVANE_ARTIFACTS.
+#include "AppRouter.hpp"
 #include "ColorCatalogue.hpp"
+#include "Library.hpp"
+#include "SignInState.hpp"
+#include "StudioSetup.hpp"
 #include "Launch.hpp"
 #include "Studio.hpp"
 #include "Theme.hpp"
@@ -19,6 +23,7 @@
 Q_IMPORT_QML_PLUGIN(Corvane_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_NavigationPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_SidebarPlugin)
 
 using namespace Corvane;
 using namespace Qt::StringLiterals;
@@ -42,6 +47,54 @@ int inkIn(const QImage& image, QQuickItem* item, const QColor& behind, qreal sca
             ink += !near(image.pixelColor(x, y), behind, 40);
     return ink;
 }
+
+QColor glassOver(const QColor& bg, const QColor& surface)
+{
+    return QColor::fromRgbF(bg.redF() * 0.22f + surface.redF() * 0.78f, bg.greenF() * 0.22f + surface.greenF() * 0.78f,
+                            bg.blueF() * 0.22f + surface.blueF() * 0.78f);
+}
+
+// Items of the visual tree under `root` with the object name (delegates of repeaters included).
+QList<QQuickItem*> named(QQuickItem* root, const QString& name)
+{
+    QList<QQuickItem*> found;
+    for (QQuickItem* item : root->childItems()) {
+        if (item->objectName() == name)
+            found.append(item);
+        found.append(named(item, name));
+    }
+    return found;
+}
+
+QQuickItem* titled(const QList<QQuickItem*>& items, const QString& text)
+{
+    for (auto* item : items)
+        if (item->property("text").toString() == text)
+            return item;
+    return nullptr;
+}
+
+// The sidebar rows drawn, in order, by title.
+QStringList drawnTitles(QQuickItem* block)
+{
+    QStringList titles;
+    QList<QQuickItem*> sorted = named(block, u"rowTitle"_s);
+    std::sort(sorted.begin(), sorted.end(), [](QQuickItem* a, QQuickItem* b) { return a->mapToScene({}).y() < b->mapToScene({}).y(); });
+    for (auto* item : sorted)
+        if (item->isVisible())
+            titles << item->property("text").toString();
+    return titles;
+}
+
+LibrarySummary episode(const QString& name, const QString& title, EpisodeStatus::Stage stage)
+{
+    return {QUrl::fromLocalFile(u"/tmp/library/"_s + name), title, {stage, std::nullopt}};
+}
+
+class SignedIn : public SignInState {
+public:
+    bool isSignedIn() const override { return true; }
+};
 
 class StudioWindow : public ::testing::Test {
 protected:
@@ -84,14 +137,87 @@ TEST_F(StudioWindow, DarkAndLightScreenshotsShowTheTokens)
         EXPECT_TRUE(near(at(image, {700, 20}, scale), bg)) << at(image, {700, 20}, scale).name().toStdString();
         // The page's main panel.
         EXPECT_TRUE(near(at(image, {800, 500}, scale), surface)) << at(image, {800, 500}, scale).name().toStdString();
-        EXPECT_TRUE(near(at(image, {120, 600}, scale), surface)) << at(image, {120, 600}, scale).name().toStdString();
+        // The sidebar's glass: the surface over the window's background.
+        const QColor glass = glassOver(bg, surface);
+        EXPECT_TRUE(near(at(image, {120, 600}, scale), glass)) << at(image, {120, 600}, scale).name().toStdString();
 
         auto* wordmark = window->findChild<QQuickItem*>(u"wordmark"_s);
         ASSERT_NE(wordmark, nullptr);
         EXPECT_EQ(wordmark->property("text").toString(), u"Corvane"_s);
-        EXPECT_GT(inkIn(image, wordmark, surface, scale), 40) << "the wordmark is not drawn";
+        EXPECT_GT(inkIn(image, wordmark, glass, scale), 40) << "the wordmark is not drawn";
     }
     Theme::shared()->setDark(true);
+}
+
+TEST(StudioWindowSize, OpensAtTheDefaultSizeWithItsMinimum)
+{
+    QQmlApplicationEngine engine;
+    QQuickWindow* window = Studio::start(engine, Launch::parse({u"corvane"_s}));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(window->size(), QSize(1512, 982));
+    EXPECT_EQ(window->minimumSize(), QSize(1180, 700));
+}
+
+TEST(StudioSidebar, RowsFollowTheRouterAndLibraryLightAndDark)
+{
+    SignedIn session;
+    StudioSetup setup(u"/tmp/library"_s);
+    Library library(u"/tmp/library"_s, Library::State::loading, &setup, nullptr);
+    AppRouter router(Route::to(Route::Kind::home), &session, &setup);
+    QQmlApplicationEngine engine;
+    QQuickWindow* window = Studio::start(engine, Launch::parse({u"corvane"_s, u"--window"_s, u"1280x800"_s}),
+                                         {{u"library"_s, QVariant::fromValue<QObject*>(&library)}});
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* sidebar = window->findChild<QQuickItem*>(u"sidebar"_s);
+    ASSERT_NE(sidebar, nullptr);
+    sidebar->setProperty("router", QVariant::fromValue<QObject*>(&router));
+    setup.setShows({{u"s1"_s, u"Night Shift"_s, {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s}}}, u"s1"_s);
+    library.publish(Library::State::loaded, {episode(u"a"_s, u"The long goodbye"_s, EpisodeStatus::Stage::editing),
+                                             episode(u"b"_s, {}, EpisodeStatus::Stage::planning),
+                                             episode(u"c"_s, u"Cold open"_s, EpisodeStatus::Stage::recording),
+                                             episode(u"d"_s, u"Out now"_s, EpisodeStatus::Stage::out),
+                                             episode(u"e"_s, u"Fifth"_s, EpisodeStatus::Stage::packaging),
+                                             episode(u"z"_s, u"Another show's"_s, EpisodeStatus::Stage::editing)});
+    auto* places = window->findChild<QQuickItem*>(u"places"_s);
+    auto* episodes = window->findChild<QQuickItem*>(u"episodes"_s);
+    ASSERT_TRUE(places && episodes);
+    QTest::qWait(50);
+    EXPECT_EQ(drawnTitles(places), (QStringList{u"Studio"_s, u"Posting plan"_s, u"Brand kit"_s}));
+    EXPECT_EQ(drawnTitles(episodes), (QStringList{u"The long goodbye"_s, u"Untitled episode"_s, u"Cold open"_s,
+                                                  u"Out now"_s, u"All episodes"_s}));
+    EXPECT_EQ(window->findChild<QQuickItem*>(u"wordmark"_s)->property("text").toString(), u"Night Shift"_s);
+
+    for (const bool dark : {true, false}) {
+        Theme::shared()->setDark(dark);
+        const auto appearance = dark ? Appearance::dark : Appearance::light;
+        const QImage image = shot(window, dark ? u"sidebar-dark"_s : u"sidebar-light"_s);
+        const qreal scale = window->effectiveDevicePixelRatio();
+        const auto& catalogue = ColorCatalogue::shared();
+        const QColor glass = glassOver(*catalogue.set(u"bg"_s, appearance), *catalogue.set(u"surface"_s, appearance));
+        // Home is shown: the Studio row carries the selected fill, and its title is drawn on it.
+        auto* studioTitle = titled(named(places, u"rowTitle"_s), u"Studio"_s);
+        ASSERT_NE(studioTitle, nullptr);
+        const QPointF inStudioRow = studioTitle->mapToScene({-30, studioTitle->height() / 2});
+        EXPECT_FALSE(near(at(image, inStudioRow, scale), glass, 2)) << "the selected row has no fill of its own";
+        EXPECT_GT(inkIn(image, studioTitle, at(image, inStudioRow, scale), scale), 40) << "the Studio title is not drawn";
+    }
+    Theme::shared()->setDark(true);
+
+    // A click on an episode row opens it at the stage its row names; "All episodes" goes home
+    // and asks for the archive.
+    auto* outNow = titled(named(episodes, u"rowTitle"_s), u"Out now"_s);
+    ASSERT_NE(outNow, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, {}, outNow->mapToScene({4, 4}).toPoint());
+    EXPECT_EQ(router.route(), Route::episode(u"/tmp/library/d"_s, EpisodeStage::publish));
+    QTest::qWait(50);
+    shot(window, u"sidebar-episode-selected"_s);
+    auto* all = titled(named(episodes, u"rowTitle"_s), u"All episodes"_s);  // the rows were made afresh
+    ASSERT_NE(all, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, {}, all->mapToScene({4, 4}).toPoint());
+    EXPECT_EQ(router.route(), Route::to(Route::Kind::home));
+    EXPECT_TRUE(router.wantsAllEpisodes());
 }
 
 int main(int argc, char** argv)

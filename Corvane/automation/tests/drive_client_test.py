@@ -178,8 +178,9 @@ class TestStudio(unittest.TestCase):
                 if "key=true" in focus:
                     break
             self.assertTrue(focus.startswith("drive focus "), focus)
-            # The page frame's toolbar: the palette button comes first.
-            self.assertTrue(studio.ask("controls").startswith('drive control Button "Ask or jump to…"'))
+            # The sidebar's places and the page frame's palette button.
+            self.assertTrue(studio.ask("controls New episode").startswith('drive control Button "New episode"'))
+            self.assertTrue(studio.ask("controls Ask or jump to…").startswith('drive control Button "Ask or jump to…"'))
         finally:
             studio.close()
 

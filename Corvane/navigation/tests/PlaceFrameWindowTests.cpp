@@ -24,6 +24,7 @@
 Q_IMPORT_QML_PLUGIN(Corvane_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_NavigationPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_SidebarPlugin)
 
 using namespace Corvane;
 using namespace Qt::StringLiterals;
@@ -115,15 +116,15 @@ TEST(StudioPlace, PageFrameWithAndWithoutTheProducer)
     ASSERT_TRUE(mainPanel && producer && split && toggle && palette);
 
     struct Case {
-        int windowWidth;  // the split gets the window less the sidebar and the page's margins
+        int windowWidth;  // the split gets the window less the sidebar, its margins and the page's margins
         bool open;
         double mainWidth;
         const char* name;
     };
     const Case cases[] = {
-        {1504, true, 900, "frame-1248-columns"},
-        {1503, true, 1247, "frame-1247-over"},
-        {1504, false, 1248, "frame-closed"},
+        {1508, true, 900, "frame-1248-columns"},
+        {1507, true, 1247, "frame-1247-over"},
+        {1508, false, 1248, "frame-closed"},
     };
     for (const Case& c : cases) {
         window->resize(c.windowWidth, 900);
@@ -136,7 +137,7 @@ TEST(StudioPlace, PageFrameWithAndWithoutTheProducer)
             const qreal scale = window->effectiveDevicePixelRatio();
             const QRectF area = frameOf(split);
             const QRectF main = frameOf(mainPanel);
-            EXPECT_EQ(area.width(), c.windowWidth - 256) << name.toStdString();
+            EXPECT_EQ(area.width(), c.windowWidth - 260) << name.toStdString();
             EXPECT_EQ(main.width(), c.mainWidth) << name.toStdString();
             EXPECT_EQ(main.left(), area.left());
             EXPECT_EQ(producer->isVisible(), c.open);

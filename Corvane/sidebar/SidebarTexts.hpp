@@ -1,0 +1,30 @@
+#pragma once
+
+// Texts of the sidebar.
+namespace Corvane::SidebarTexts {
+
+inline constexpr char16_t newEpisode[] = u"New episode";
+inline constexpr char16_t studio[] = u"Studio";
+inline constexpr char16_t postingPlan[] = u"Posting plan";
+inline constexpr char16_t brandKit[] = u"Brand kit";
+inline constexpr char16_t episodes[] = u"Episodes";
+inline constexpr char16_t allEpisodes[] = u"All episodes";
+inline constexpr char16_t untitled[] = u"Untitled episode";
+// Short stage labels.
+inline constexpr char16_t plan[] = u"Plan";
+inline constexpr char16_t record[] = u"Record";
+inline constexpr char16_t edit[] = u"Edit";
+inline constexpr char16_t package[] = u"Package";
+inline constexpr char16_t clips[] = u"Clips";
+inline constexpr char16_t publish[] = u"Publish";
+inline constexpr char16_t live[] = u"Live";
+// The Producer card at the foot.
+inline constexpr char16_t producer[] = u"Producer";
+inline constexpr char16_t builtIn[] = u"Built-in model";
+inline constexpr char16_t claudeCode[] = u"Claude Code";
+inline constexpr char16_t codex[] = u"Codex";
+inline constexpr char16_t hosted[] = u"Hosted Producer";
+inline constexpr char16_t ready[] = u"Ready";
+inline constexpr char16_t notReady[] = u"Not ready";
+
+} // namespace Corvane::SidebarTexts
