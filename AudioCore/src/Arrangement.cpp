@@ -18,8 +18,9 @@ bool sameSegment(const cv_segment& a, const cv_segment& b) {
 
 bool operator==(const Arrangement& a, const Arrangement& b) {
   return a.length == b.length && std::ranges::equal(a.segments, b.segments, sameSegment) &&
-         std::ranges::equal(a.points, b.points,
-                            [](const cv_point& x, const cv_point& y) { return x.frame == y.frame && x.gain == y.gain; });
+         std::ranges::equal(a.points, b.points, [](const cv_point& x, const cv_point& y) {
+           return x.frame == y.frame && x.gain == y.gain;
+         });
 }
 
 cv_arrangement Arrangement::flat() const {

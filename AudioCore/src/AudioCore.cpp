@@ -8,14 +8,22 @@ namespace AudioCore {
 std::optional<AudioError> audioError(cv_status status) {
   switch (status) {
     case CV_OK:
-    case CV_MORE: return std::nullopt;
-    case CV_ERR_IO: return AudioError::io;
-    case CV_ERR_FORMAT: return AudioError::format;
-    case CV_ERR_DEVICE: return AudioError::device;
-    case CV_ERR_ARGUMENT: return AudioError::argument;
-    case CV_ERR_STATE: return AudioError::state;
-    case CV_ERR_PERMISSION: return AudioError::permission;
-    default: return AudioError::argument;
+    case CV_MORE:
+      return std::nullopt;
+    case CV_ERR_IO:
+      return AudioError::io;
+    case CV_ERR_FORMAT:
+      return AudioError::format;
+    case CV_ERR_DEVICE:
+      return AudioError::device;
+    case CV_ERR_ARGUMENT:
+      return AudioError::argument;
+    case CV_ERR_STATE:
+      return AudioError::state;
+    case CV_ERR_PERMISSION:
+      return AudioError::permission;
+    default:
+      return AudioError::argument;
   }
 }
 

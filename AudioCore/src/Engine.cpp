@@ -57,7 +57,7 @@ Engine Engine::fake(std::shared_ptr<Sources> sources, MainExecutor main) {
 
 Engine::~Engine() {
   if (!box) return;  // moved away
-  raw_.reset();  // the sound stops; no new wake after this
+  raw_.reset();      // the sound stops; no new wake after this
   std::lock_guard lock(box->mutex);
   box->engine = nullptr;
 }
@@ -69,7 +69,9 @@ void Engine::submit(const Arrangement& arrangement) {
 void Engine::seek(std::int64_t frame) { cv_engine_seek(raw(), frame); }
 void Engine::play() { cv_engine_play(raw()); }
 void Engine::pause() { cv_engine_pause(raw()); }
-void Engine::audition(std::uint32_t source, std::int64_t from, float gain) { cv_engine_audition(raw(), source, from, gain); }
+void Engine::audition(std::uint32_t source, std::int64_t from, float gain) {
+  cv_engine_audition(raw(), source, from, gain);
+}
 void Engine::stopAudition() { cv_engine_audition_stop(raw()); }
 void Engine::release(std::uint32_t slot) { cv_engine_release(raw(), slot); }
 

@@ -7,10 +7,20 @@ std::expected<FileWriter, AudioError> FileWriter::open(const std::filesystem::pa
   std::int32_t flat = CV_WRITER_WAV;
   std::uint32_t bitrate = 0;
   switch (kind.format) {
-    case Kind::m4a: flat = CV_WRITER_M4A; bitrate = toU32(kind.bitrate); break;
-    case Kind::mp3: flat = CV_WRITER_MP3; bitrate = toU32(kind.bitrate); break;
-    case Kind::wav: flat = CV_WRITER_WAV; break;
-    case Kind::rf64: flat = CV_WRITER_RF64; break;
+    case Kind::m4a:
+      flat = CV_WRITER_M4A;
+      bitrate = toU32(kind.bitrate);
+      break;
+    case Kind::mp3:
+      flat = CV_WRITER_MP3;
+      bitrate = toU32(kind.bitrate);
+      break;
+    case Kind::wav:
+      flat = CV_WRITER_WAV;
+      break;
+    case Kind::rf64:
+      flat = CV_WRITER_RF64;
+      break;
   }
   cv_status status = CV_OK;
   cv_writer* raw = cv_writer_open(file.c_str(), flat, toU32(channels), bitrate, &status);

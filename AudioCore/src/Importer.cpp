@@ -3,14 +3,12 @@
 namespace AudioCore {
 
 std::expected<Importer, AudioError> Importer::create(const std::filesystem::path& from,
-                                                                      const std::filesystem::path& audio,
-                                                                      const std::filesystem::path& peaks,
-                                                                      double speed) {
+                                                     const std::filesystem::path& audio,
+                                                     const std::filesystem::path& peaks, double speed) {
   std::uint32_t channels = 0;
   std::int64_t estimated = 0;
   cv_status status = CV_OK;
-  cv_import* raw =
-      cv_import_begin(from.c_str(), audio.c_str(), peaks.c_str(), speed, &channels, &estimated, &status);
+  cv_import* raw = cv_import_begin(from.c_str(), audio.c_str(), peaks.c_str(), speed, &channels, &estimated, &status);
   if (raw == nullptr) return std::unexpected(audioError(status).value_or(AudioError::format));
   return Importer(raw, static_cast<int>(channels), estimated);
 }

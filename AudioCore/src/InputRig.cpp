@@ -27,16 +27,17 @@ std::string newUUID() {
 }  // namespace
 
 std::expected<std::vector<std::int64_t>, AudioError> InputRig::number(const std::vector<Input>& inputs,
-                                                                    const std::vector<std::string>& members,
-                                                                    const std::vector<int>& memberChannels,
-                                                                    std::int64_t actual) {
+                                                                      const std::vector<std::string>& members,
+                                                                      const std::vector<int>& memberChannels,
+                                                                      std::int64_t actual) {
   std::vector<std::int64_t> offsets;
   std::int64_t total = 0;
   for (std::size_t m = 0; m < members.size(); ++m) {
     offsets.push_back(total);
     total += m < memberChannels.size() ? memberChannels[m] : 0;
   }
-  const auto apps = std::count_if(inputs.begin(), inputs.end(), [](const Input& i) { return i.kind == Input::Kind::app; });
+  const auto apps =
+      std::count_if(inputs.begin(), inputs.end(), [](const Input& i) { return i.kind == Input::Kind::app; });
   if (total + apps != actual) return std::unexpected(AudioError::device);
   std::vector<std::int64_t> out;
   std::int64_t k = 0;
@@ -84,8 +85,9 @@ std::expected<InputRig, AudioError> InputRig::make(const std::vector<Input>& inp
     appCounts.push_back(static_cast<std::uint32_t>(appNames[k].size()));
   }
   cv_status status = CV_OK;
-  cv_rig* made = cv_rig_create(rig.deviceUID.c_str(), memberNames.data(), static_cast<std::uint32_t>(memberNames.size()),
-                                appLists.data(), appCounts.data(), static_cast<std::uint32_t>(appLists.size()), &status);
+  cv_rig* made =
+      cv_rig_create(rig.deviceUID.c_str(), memberNames.data(), static_cast<std::uint32_t>(memberNames.size()),
+                    appLists.data(), appCounts.data(), static_cast<std::uint32_t>(appLists.size()), &status);
   if (made == nullptr) return std::unexpected(createError(status));
   rig.taps = static_cast<int>(apps.size());
   const auto devices = AudioDevice::all();
@@ -113,7 +115,8 @@ std::vector<AudioProcess> AudioProcess::all() {
   std::vector<AudioProcess> out;
   std::vector<cv_device> records(64);
   const std::uint32_t n = cv_devices_list(records.data(), 64);
-  constexpr std::uint32_t app = (std::uint32_t('a') << 24) | (std::uint32_t('p') << 16) | (std::uint32_t('p') << 8) | 'l';
+  constexpr std::uint32_t app =
+      (std::uint32_t('a') << 24) | (std::uint32_t('p') << 16) | (std::uint32_t('p') << 8) | 'l';
   for (std::uint32_t i = 0; i < n; ++i) {
     const auto d = AudioDevice::from(records[i]);
     if (records[i].transport == app && !d.uid.empty()) out.push_back({d.uid, true});

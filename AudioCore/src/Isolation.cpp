@@ -3,7 +3,7 @@
 namespace AudioCore {
 
 std::expected<Isolation, AudioError> Isolation::create(const std::filesystem::path& from,
-                                                                        const std::filesystem::path& to) {
+                                                       const std::filesystem::path& to) {
   std::int64_t frames = 0;
   cv_status status = CV_OK;
   cv_isolate* raw = cv_isolate_begin(from.c_str(), to.c_str(), &frames, &status);

@@ -2,15 +2,16 @@
 
 namespace AudioCore {
 
-std::expected<VoiceProcessor, AudioError> VoiceProcessor::create(
-    const std::filesystem::path& recording, const std::optional<std::filesystem::path>& isolated,
-    const VoiceSteps& steps, const std::filesystem::path& to) {
-  const cv_voice_steps flat{steps.clean, steps.room, steps.breaths, steps.tone,
+std::expected<VoiceProcessor, AudioError> VoiceProcessor::create(const std::filesystem::path& recording,
+                                                                 const std::optional<std::filesystem::path>& isolated,
+                                                                 const VoiceSteps& steps,
+                                                                 const std::filesystem::path& to) {
+  const cv_voice_steps flat{steps.clean, steps.room,  steps.breaths,  steps.tone,
                             steps.deess, steps.level, steps.compress, steps.speech};
   std::int64_t frames = 0;
   cv_status status = CV_OK;
-  cv_studio* raw = cv_studio_begin(recording.c_str(), isolated ? isolated->c_str() : nullptr, &flat, to.c_str(),
-                                   &frames, &status);
+  cv_studio* raw =
+      cv_studio_begin(recording.c_str(), isolated ? isolated->c_str() : nullptr, &flat, to.c_str(), &frames, &status);
   if (raw == nullptr) return std::unexpected(audioError(status).value_or(AudioError::format));
   return VoiceProcessor(raw, frames);
 }

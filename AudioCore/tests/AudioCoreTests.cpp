@@ -10,12 +10,12 @@ TEST(AudioErrorMapping, StatusesMapAsDocumented) {
     std::optional<AudioError> error;
   };
   const Case cases[] = {
-      {0, std::nullopt},           {1, std::nullopt},
-      {-1, AudioError::io},        {-2, AudioError::format},
-      {-3, AudioError::device},    {-4, AudioError::argument},
-      {-5, AudioError::state},     {-6, AudioError::permission},
-      {7, AudioError::argument},   {-7, AudioError::argument},
-      {2, AudioError::argument},   {INT32_MIN, AudioError::argument},
+      {0, std::nullopt},         {1, std::nullopt},
+      {-1, AudioError::io},      {-2, AudioError::format},
+      {-3, AudioError::device},  {-4, AudioError::argument},
+      {-5, AudioError::state},   {-6, AudioError::permission},
+      {7, AudioError::argument}, {-7, AudioError::argument},
+      {2, AudioError::argument}, {INT32_MIN, AudioError::argument},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(AudioCore::audioError(c.status), c.error) << c.status;

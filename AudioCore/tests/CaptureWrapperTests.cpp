@@ -25,8 +25,9 @@ struct Folder {
 TEST(CaptureWrapper, StartStopAndTypedErrors) {
   Folder dir;
   auto capture = Capture::fake(512, 1);
-  EXPECT_EQ(capture.start({dir.path / "a.caf", dir.path / "b.caf"}, {dir.path / "a.peaks", dir.path / "b.peaks"}).error(),
-            AudioError::argument);
+  EXPECT_EQ(
+      capture.start({dir.path / "a.caf", dir.path / "b.caf"}, {dir.path / "a.peaks", dir.path / "b.peaks"}).error(),
+      AudioError::argument);
   EXPECT_EQ(capture.stop().error(), AudioError::state);
   EXPECT_EQ(capture.start({dir.path / "no/a.caf"}, {dir.path / "no/a.peaks"}).error(), AudioError::io);
   ASSERT_TRUE(capture.start({dir.path / "a.caf"}, {dir.path / "a.peaks"}).has_value());
@@ -77,9 +78,11 @@ TEST(AudioDevice, TransportsMapToConnections) {
     const char* code;
     C connection;
   };
-  for (auto c : {Case{"bltn", C::builtIn}, Case{"usb ", C::usb}, Case{"blue", C::bluetooth}, Case{"blea", C::bluetooth},
-                 Case{"thun", C::thunderbolt}, Case{"virt", C::virtual_}, Case{"grup", C::other}, Case{"appl", C::other}}) {
-    const std::uint32_t t = (std::uint32_t(std::uint8_t(c.code[0])) << 24) | (std::uint32_t(std::uint8_t(c.code[1])) << 16) |
+  for (auto c :
+       {Case{"bltn", C::builtIn}, Case{"usb ", C::usb}, Case{"blue", C::bluetooth}, Case{"blea", C::bluetooth},
+        Case{"thun", C::thunderbolt}, Case{"virt", C::virtual_}, Case{"grup", C::other}, Case{"appl", C::other}}) {
+    const std::uint32_t t = (std::uint32_t(std::uint8_t(c.code[0])) << 24) |
+                            (std::uint32_t(std::uint8_t(c.code[1])) << 16) |
                             (std::uint32_t(std::uint8_t(c.code[2])) << 8) | std::uint32_t(std::uint8_t(c.code[3]));
     EXPECT_EQ(AudioCore::AudioDevice::connectionOf(t), c.connection) << c.code;
   }

@@ -34,15 +34,27 @@ TEST(InputRig, ChannelsAreNumberedMembersFirstThenApplications) {
     std::vector<std::int64_t> channels;  // empty: fails with device
   };
   const Case cases[] = {
-      {"the documented example", {Input::device("A", 1), Input::app({"x"}), Input::device("B", 0)}, {"A", "B"}, {2, 1}, 4,
+      {"the documented example",
+       {Input::device("A", 1), Input::app({"x"}), Input::device("B", 0)},
+       {"A", "B"},
+       {2, 1},
+       4,
        {1, 3, 2}},
       {"only an application", {Input::app({"x"})}, {}, {}, 1, {0}},
       {"two applications", {Input::app({"x"}), Input::app({"y", "z"})}, {}, {}, 2, {0, 1}},
       {"two devices", {Input::device("A", 0), Input::device("B", 1)}, {"A", "B"}, {2, 2}, 4, {0, 3}},
-      {"channel beyond the device is not checked", {Input::device("A", 5), Input::device("B", 0)}, {"A", "B"}, {2, 1}, 3,
+      {"channel beyond the device is not checked",
+       {Input::device("A", 5), Input::device("B", 0)},
+       {"A", "B"},
+       {2, 1},
+       3,
        {5, 2}},
-      {"a member missing from the list counts 0, and the check fails", {Input::device("A", 0), Input::device("B", 0)},
-       {"A", "B"}, {2, 0}, 3, {}},
+      {"a member missing from the list counts 0, and the check fails",
+       {Input::device("A", 0), Input::device("B", 0)},
+       {"A", "B"},
+       {2, 0},
+       3,
+       {}},
   };
   for (const auto& c : cases) {
     const auto got = InputRig::number(c.inputs, c.members, c.counts, c.actual);

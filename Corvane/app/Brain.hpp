@@ -5,4 +5,4 @@ namespace Corvane {
 // What powers the Producer: the on-device model, Claude Code, Codex or the hosted service.
 enum class Brain { builtIn, claudeCode, codex, hosted };
 
-} // namespace Corvane
+}  // namespace Corvane

@@ -14,43 +14,38 @@ using namespace Qt::StringLiterals;
 
 namespace Corvane {
 
-QQuickWindow* Studio::start(QQmlApplicationEngine& engine, const Launch& launch, const QVariantMap& objects)
-{
-    (void)DesignFonts::registered();
-    // The studio is dark unless the launch asks for light.
-    Theme::shared()->setDark(launch.appearance.value_or(u"dark"_s) == u"dark"_s);
-    Icons::install(&engine);
-    Navigation::start(launch);
-    // The program's own QML modules live in its resources, under :/Corvane/.
-    engine.addImportPath(u"qrc:/"_s);
-    const QSize size = launch.windowSize();
-    QVariantMap properties = objects;
-    properties.insert(u"width"_s, size.width());
-    properties.insert(u"height"_s, size.height());
-    engine.setInitialProperties(properties);
-    engine.load(QUrl(u"qrc:/Corvane/App/qml/StudioWindow.qml"_s));
-    if (engine.rootObjects().isEmpty())
-        return nullptr;
-    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
-    if (window)
-        window->requestActivate();
-    return window;
+QQuickWindow* Studio::start(QQmlApplicationEngine& engine, const Launch& launch, const QVariantMap& objects) {
+  (void)DesignFonts::registered();
+  // The studio is dark unless the launch asks for light.
+  Theme::shared()->setDark(launch.appearance.value_or(u"dark"_s) == u"dark"_s);
+  Icons::install(&engine);
+  Navigation::start(launch);
+  // The program's own QML modules live in its resources, under :/Corvane/.
+  engine.addImportPath(u"qrc:/"_s);
+  const QSize size = launch.windowSize();
+  QVariantMap properties = objects;
+  properties.insert(u"width"_s, size.width());
+  properties.insert(u"height"_s, size.height());
+  engine.setInitialProperties(properties);
+  engine.load(QUrl(u"qrc:/Corvane/App/qml/StudioWindow.qml"_s));
+  if (engine.rootObjects().isEmpty()) return nullptr;
+  auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+  if (window) window->requestActivate();
+  return window;
 }
 
-void Studio::reportFirstFrame(QQuickWindow* window)
-{
-    // Frames are swapped on the render thread and reported here in order; only the first counts.
-    auto reported = std::make_shared<bool>(false);
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [reported] {
-        if (*reported)
-            return;
-        *reported = true;
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        std::printf("corvane-first-frame monotonic_ns=%lld\n",
-                    static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec);
-        std::fflush(stdout);
-    });
+void Studio::reportFirstFrame(QQuickWindow* window) {
+  // Frames are swapped on the render thread and reported here in order; only the first counts.
+  auto reported = std::make_shared<bool>(false);
+  QObject::connect(window, &QQuickWindow::frameSwapped, window, [reported] {
+    if (*reported) return;
+    *reported = true;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::printf("corvane-first-frame monotonic_ns=%lld\n",
+                static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec);
+    std::fflush(stdout);
+  });
 }
 
-} // namespace Corvane
+}  // namespace Corvane

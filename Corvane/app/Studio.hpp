@@ -13,10 +13,10 @@ namespace Corvane {
 // Starting the studio: the design fonts, the appearance, and the one window "studio" loaded
 // into the given engine. Gives the window, or none when it could not be made.
 struct Studio {
-    // `objects` are further initial properties of the window (its "library" and "agents").
-    static QQuickWindow* start(QQmlApplicationEngine& engine, const Launch& launch, const QVariantMap& objects = {});
-    // Prints "corvane-first-frame monotonic_ns=N" when the window has drawn its first frame.
-    static void reportFirstFrame(QQuickWindow* window);
+  // `objects` are further initial properties of the window (its "library" and "agents").
+  static QQuickWindow* start(QQmlApplicationEngine& engine, const Launch& launch, const QVariantMap& objects = {});
+  // Prints "corvane-first-frame monotonic_ns=N" when the window has drawn its first frame.
+  static void reportFirstFrame(QQuickWindow* window);
 };
 
-} // namespace Corvane
+}  // namespace Corvane

@@ -7,11 +7,11 @@ namespace Corvane {
 
 // One of the user's shows: its identity, name and the package folder names of its episodes.
 struct StudioShow {
-    QString id;
-    QString name;
-    QStringList episodes;
+  QString id;
+  QString name;
+  QStringList episodes;
 
-    friend bool operator==(const StudioShow&, const StudioShow&) = default;
+  friend bool operator==(const StudioShow&, const StudioShow&) = default;
 };
 
-} // namespace Corvane
+}  // namespace Corvane

@@ -7,4 +7,4 @@ inline constexpr char16_t windowTitle[] = u"Corvane";
 // The line the automation driver reads where files would be shown in the file manager.
 inline constexpr char driveShown[] = "drive shown in Finder ";
 
-} // namespace Corvane::Texts
+}  // namespace Corvane::Texts

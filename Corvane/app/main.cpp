@@ -25,67 +25,60 @@ Q_IMPORT_QML_PLUGIN(Corvane_SidebarPlugin)
 namespace {
 
 // Each start-up task runs on its own; none waits for another.
-void detach(QCoro::Task<> task, QObject* context)
-{
-    QCoro::connect(std::move(task), context, [] {});
+void detach(QCoro::Task<> task, QObject* context) {
+  QCoro::connect(std::move(task), context, [] {});
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("Corvane"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Corvane"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("app.corvane.mac"));
-    // Closing the window is a request to terminate that the delegate answers.
-    QGuiApplication::setQuitOnLastWindowClosed(false);
-    Corvane::AppDelegate delegate;
-    const Corvane::Launch& launch = Corvane::Launch::current();
-    for (const QString& ignored : launch.ignored)
-        qWarning("%s", qPrintable(ignored));
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  QGuiApplication::setApplicationName(QStringLiteral("Corvane"));
+  QGuiApplication::setApplicationDisplayName(QStringLiteral("Corvane"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("app.corvane.mac"));
+  // Closing the window is a request to terminate that the delegate answers.
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+  Corvane::AppDelegate delegate;
+  const Corvane::Launch& launch = Corvane::Launch::current();
+  for (const QString& ignored : launch.ignored) qWarning("%s", qPrintable(ignored));
 
-    // One studio per library: a second start raises the running window and acts on nothing else.
-    auto single = Corvane::SingleStudio::claim(launch.episodes);
-    if (!single)
-        return 0;
+  // One studio per library: a second start raises the running window and acts on nothing else.
+  auto single = Corvane::SingleStudio::claim(launch.episodes);
+  if (!single) return 0;
 
-    Corvane::StudioSetup setup(launch.episodes);
-    Corvane::SoundLibrary sounds(launch.support);
-    Corvane::Library library(launch.episodes, Corvane::Library::State::loading, &setup, &sounds);
-    Corvane::Desk* desk = Corvane::Navigation::start(launch)->desk();
-    auto agents = Corvane::Agents::live(QDir(launch.support).filePath(QStringLiteral("Producer")));
-    Corvane::FileLimit::raise();
+  Corvane::StudioSetup setup(launch.episodes);
+  Corvane::SoundLibrary sounds(launch.support);
+  Corvane::Library library(launch.episodes, Corvane::Library::State::loading, &setup, &sounds);
+  Corvane::Desk* desk = Corvane::Navigation::start(launch)->desk();
+  auto agents = Corvane::Agents::live(QDir(launch.support).filePath(QStringLiteral("Producer")));
+  Corvane::FileLimit::raise();
 
-    QQmlApplicationEngine engine;
-    QQuickWindow* window = Corvane::Studio::start(
-        engine, launch,
-        {{QStringLiteral("library"), QVariant::fromValue<QObject*>(&library)},
-         {QStringLiteral("agents"), QVariant::fromValue<QObject*>(agents.get())}});
-    if (!window)
-        return 1;
-    QObject::connect(single.get(), &Corvane::SingleStudio::raiseAsked, window, [window] {
-        window->show();
-        window->raise();
-        window->requestActivate();
-    });
-    delegate.watch(window);
-    // The window's start-up work, once it has drawn: the desk to the delegate, the library, the
-    // starter sounds, the agents, the launch modes (the driver), the engine client to the delegate.
-    QObject::connect(
-        window, &QQuickWindow::frameSwapped, &delegate,
-        [&] {
-            agents->setHostedReady(true);
-            delegate.desk = desk;
-            detach(library.refresh(), &library);
-            detach(sounds.prepare(), &sounds);
-            detach(agents->look(), agents.get());
-            if (launch.drive)
-                Corvane::Drive::start(desk);
-            delegate.ostrel = agents->ostrel();
-        },
-        Qt::SingleShotConnection);
-    if (qEnvironmentVariableIsSet("CORVANE_FIRST_FRAME_REPORT"))
-        Corvane::Studio::reportFirstFrame(window);
-    return QGuiApplication::exec();
+  QQmlApplicationEngine engine;
+  QQuickWindow* window =
+      Corvane::Studio::start(engine, launch,
+                             {{QStringLiteral("library"), QVariant::fromValue<QObject*>(&library)},
+                              {QStringLiteral("agents"), QVariant::fromValue<QObject*>(agents.get())}});
+  if (!window) return 1;
+  QObject::connect(single.get(), &Corvane::SingleStudio::raiseAsked, window, [window] {
+    window->show();
+    window->raise();
+    window->requestActivate();
+  });
+  delegate.watch(window);
+  // The window's start-up work, once it has drawn: the desk to the delegate, the library, the
+  // starter sounds, the agents, the launch modes (the driver), the engine client to the delegate.
+  QObject::connect(
+      window, &QQuickWindow::frameSwapped, &delegate,
+      [&] {
+        agents->setHostedReady(true);
+        delegate.desk = desk;
+        detach(library.refresh(), &library);
+        detach(sounds.prepare(), &sounds);
+        detach(agents->look(), agents.get());
+        if (launch.drive) Corvane::Drive::start(desk);
+        delegate.ostrel = agents->ostrel();
+      },
+      Qt::SingleShotConnection);
+  if (qEnvironmentVariableIsSet("CORVANE_FIRST_FRAME_REPORT")) Corvane::Studio::reportFirstFrame(window);
+  return QGuiApplication::exec();
 }

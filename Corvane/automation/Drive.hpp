@@ -20,48 +20,48 @@ namespace Corvane {
 // lines sent on the session bus ("app.corvane.mac.drive") and reads the answers, lines
 // beginning "drive", on standard output. Everything runs on the main thread.
 struct Drive {
-    // One object of the accessibility tree, read by what it says of itself.
-    struct Element {
-        QAccessibleInterface* object = nullptr;
+  // One object of the accessibility tree, read by what it says of itself.
+  struct Element {
+    QAccessibleInterface* object = nullptr;
 
-        QString role() const; // "AXButton", "AXTextField", ...
-        QString name() const;
-        QRectF frame() const; // screen coordinates
-        std::vector<Element> children() const;
-        bool press() const;   // its own press action; false when it has none
-    };
+    QString role() const;  // "AXButton", "AXTextField", ...
+    QString name() const;
+    QRectF frame() const;  // screen coordinates
+    std::vector<Element> children() const;
+    bool press() const;  // its own press action; false when it has none
+  };
 
-    static QString name() { return QStringLiteral("app.corvane.mac.drive"); }
+  static QString name() { return QStringLiteral("app.corvane.mac.drive"); }
 
-    // Listens on the session bus and prints "drive ready". The desk must outlive the process.
-    static void start(DriveDesk* desk);
-    // Performs one command line and prints its reply.
-    static QCoro::Task<> run(QString line, DriveDesk* desk);
-    static QString status(const DriveDesk& desk);
-    static QString statusText(const DriveEpisode& episode);
+  // Listens on the session bus and prints "drive ready". The desk must outlive the process.
+  static void start(DriveDesk* desk);
+  // Performs one command line and prints its reply.
+  static QCoro::Task<> run(QString line, DriveDesk* desk);
+  static QString status(const DriveDesk& desk);
+  static QString statusText(const DriveEpisode& episode);
 
-    // Where replies go: standard output, flushed at once, unless a test says otherwise.
-    static void setOutput(std::function<void(const QString&)> output);
-    static void reply(const QString& text);
+  // Where replies go: standard output, flushed at once, unless a test says otherwise.
+  static void setOutput(std::function<void(const QString&)> output);
+  static void reply(const QString& text);
 
-    // The words of a line: parts between blanks (U+0020), empty ones dropped.
-    static QStringList words(const QString& line);
-    static std::optional<double> number(const QString& word);
-    static std::optional<std::uint16_t> keyCode(const QString& word);
+  // The words of a line: parts between blanks (U+0020), empty ones dropped.
+  static QStringList words(const QString& line);
+  static std::optional<double> number(const QString& word);
+  static std::optional<std::uint16_t> keyCode(const QString& word);
 
-    // Primitives, on the driven window: the first visible top-level window that can be main.
-    static QQuickWindow* drivenWindow();
-    static std::vector<Element> controls(QQuickWindow* window);
-    static QString controls(const QString& query);
-    static bool press(const QString& text);
-    static QString hit(QPointF point);
-    static void key(std::uint16_t code, bool command);
-    static QString focusLine();
-    static bool type(const QString& text);
-    // None when a lane's point lies beyond what a whole number holds.
-    static std::optional<QString> place(double seconds, DriveCanvas& canvas);
-    static QCoro::Task<QString> swipe(double distance, DriveCanvas* canvas);
-    static QCoro::Task<> drag(QPointF from, QPointF to);
+  // Primitives, on the driven window: the first visible top-level window that can be main.
+  static QQuickWindow* drivenWindow();
+  static std::vector<Element> controls(QQuickWindow* window);
+  static QString controls(const QString& query);
+  static bool press(const QString& text);
+  static QString hit(QPointF point);
+  static void key(std::uint16_t code, bool command);
+  static QString focusLine();
+  static bool type(const QString& text);
+  // None when a lane's point lies beyond what a whole number holds.
+  static std::optional<QString> place(double seconds, DriveCanvas& canvas);
+  static QCoro::Task<QString> swipe(double distance, DriveCanvas* canvas);
+  static QCoro::Task<> drag(QPointF from, QPointF to);
 };
 
-} // namespace Corvane
+}  // namespace Corvane

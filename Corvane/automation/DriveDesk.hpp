@@ -15,18 +15,18 @@ namespace Corvane {
 // and the new-episode screen's bring handler. Each part is none until the screen that owns it
 // exists; the desk of the application answers for them.
 class DriveDesk {
-public:
-    virtual ~DriveDesk() = default;
+ public:
+  virtual ~DriveDesk() = default;
 
-    virtual std::optional<DriveEpisode> episode() const { return std::nullopt; }
-    // The edit stage's model of the open episode exists.
-    virtual bool editing() const { return false; }
-    // The live timeline canvas of the edit stage, or none.
-    virtual DriveCanvas* canvas() const { return nullptr; }
-    // Moves the open episode's playhead (kept within the episode) and brings it into view.
-    virtual void seek(std::int64_t /*frame*/) {}
-    // The handler that brings files in as a new episode, set while the new-episode screen shows.
-    virtual std::function<void(const QList<QUrl>&)> bring() const { return {}; }
+  virtual std::optional<DriveEpisode> episode() const { return std::nullopt; }
+  // The edit stage's model of the open episode exists.
+  virtual bool editing() const { return false; }
+  // The live timeline canvas of the edit stage, or none.
+  virtual DriveCanvas* canvas() const { return nullptr; }
+  // Moves the open episode's playhead (kept within the episode) and brings it into view.
+  virtual void seek(std::int64_t /*frame*/) {}
+  // The handler that brings files in as a new episode, set while the new-episode screen shows.
+  virtual std::function<void(const QList<QUrl>&)> bring() const { return {}; }
 };
 
-} // namespace Corvane
+}  // namespace Corvane

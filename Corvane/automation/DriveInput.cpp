@@ -23,311 +23,273 @@ namespace {
 constexpr double framesPerSecond = 48'000;
 constexpr double laneHeaders = 96;
 
-const QSet<QString>& controlRoles()
-{
-    static const QSet<QString> roles{u"AXButton"_s,     u"AXCheckBox"_s,  u"AXRadioButton"_s, u"AXSlider"_s,
-                                     u"AXTextField"_s,  u"AXPopUpButton"_s, u"AXMenuButton"_s, u"AXLink"_s,
-                                     u"AXComboBox"_s,   u"AXIncrementor"_s};
-    return roles;
+const QSet<QString>& controlRoles() {
+  static const QSet<QString> roles{u"AXButton"_s,    u"AXCheckBox"_s,    u"AXRadioButton"_s, u"AXSlider"_s,
+                                   u"AXTextField"_s, u"AXPopUpButton"_s, u"AXMenuButton"_s,  u"AXLink"_s,
+                                   u"AXComboBox"_s,  u"AXIncrementor"_s};
+  return roles;
 }
 
 // The offset of the window's content from the top-left corner of its frame.
-QPointF contentOffset(QQuickWindow* window)
-{
-    return QPointF(window->geometry().topLeft() - window->frameGeometry().topLeft());
+QPointF contentOffset(QQuickWindow* window) {
+  return QPointF(window->geometry().topLeft() - window->frameGeometry().topLeft());
 }
 
-QPointF toContent(QQuickWindow* window, QPointF point)
-{
-    return point - contentOffset(window);
-}
+QPointF toContent(QQuickWindow* window, QPointF point) { return point - contentOffset(window); }
 
 // A type as people read it: QML's generated suffixes and Qt Quick's prefix dropped.
-QString typeName(const QObject* object)
-{
-    static const QRegularExpression generated(u"_QML(TYPE)?_\\d+$"_s);
-    QString name = QString::fromLatin1(object->metaObject()->className());
-    name.remove(generated);
-    if (name.startsWith(u"QQuick"_s) && name.size() > 6)
-        name = name.mid(6);
-    const qsizetype scope = name.lastIndexOf(u"::"_s);
-    return scope >= 0 ? name.mid(scope + 2) : name;
+QString typeName(const QObject* object) {
+  static const QRegularExpression generated(u"_QML(TYPE)?_\\d+$"_s);
+  QString name = QString::fromLatin1(object->metaObject()->className());
+  name.remove(generated);
+  if (name.startsWith(u"QQuick"_s) && name.size() > 6) name = name.mid(6);
+  const qsizetype scope = name.lastIndexOf(u"::"_s);
+  return scope >= 0 ? name.mid(scope + 2) : name;
 }
 
-QQuickItem* topmostAt(QQuickItem* item, QPointF scenePoint)
-{
-    const auto children = item->childItems();
-    for (auto it = children.crbegin(); it != children.crend(); ++it) {
-        QQuickItem* child = *it;
-        if (!child->isVisible())
-            continue;
-        if (QQuickItem* hit = topmostAt(child, scenePoint))
-            return hit;
-    }
-    const QPointF local = item->mapFromScene(scenePoint);
-    return item->contains(local) ? item : nullptr;
+QQuickItem* topmostAt(QQuickItem* item, QPointF scenePoint) {
+  const auto children = item->childItems();
+  for (auto it = children.crbegin(); it != children.crend(); ++it) {
+    QQuickItem* child = *it;
+    if (!child->isVisible()) continue;
+    if (QQuickItem* hit = topmostAt(child, scenePoint)) return hit;
+  }
+  const QPointF local = item->mapFromScene(scenePoint);
+  return item->contains(local) ? item : nullptr;
 }
 
-bool isTextView(const QObject* object)
-{
-    return object && (object->inherits("QQuickTextEdit") || object->inherits("QQuickTextInput"));
+bool isTextView(const QObject* object) {
+  return object && (object->inherits("QQuickTextEdit") || object->inherits("QQuickTextInput"));
 }
 
 // Halves away from zero; none for what a 64-bit whole number cannot hold.
-std::optional<std::int64_t> nearest(double value)
-{
-    const double rounded = std::round(value);
-    if (!std::isfinite(rounded) || std::abs(rounded) > 9.0e18)
-        return std::nullopt;
-    return std::int64_t(rounded);
+std::optional<std::int64_t> nearest(double value) {
+  const double rounded = std::round(value);
+  if (!std::isfinite(rounded) || std::abs(rounded) > 9.0e18) return std::nullopt;
+  return std::int64_t(rounded);
 }
 
 struct KeyStroke {
-    int key;
-    QString text;
+  int key;
+  QString text;
 };
 
 // The driver's key codes are the desktop's virtual key codes of the studio's shortcuts.
-KeyStroke strokeOf(std::uint16_t code)
-{
-    switch (code) {
-    case 6: return {Qt::Key_Z, u"z"_s};
-    case 14: return {Qt::Key_E, u"e"_s};
-    case 49: return {Qt::Key_Space, u" "_s};
-    case 51: return {Qt::Key_Backspace, QString(QChar(0x7f))};
-    case 53: return {Qt::Key_Escape, QString(QChar(0x1b))};
-    default: return {Qt::Key_unknown, QString()};
+KeyStroke strokeOf(std::uint16_t code) {
+  switch (code) {
+    case 6:
+      return {Qt::Key_Z, u"z"_s};
+    case 14:
+      return {Qt::Key_E, u"e"_s};
+    case 49:
+      return {Qt::Key_Space, u" "_s};
+    case 51:
+      return {Qt::Key_Backspace, QString(QChar(0x7f))};
+    case 53:
+      return {Qt::Key_Escape, QString(QChar(0x1b))};
+    default:
+      return {Qt::Key_unknown, QString()};
+  }
+}
+
+ulong now() {
+  return ulong(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
+}
+
+}  // namespace
+
+QQuickWindow* Drive::drivenWindow() {
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    auto* quick = qobject_cast<QQuickWindow*>(window);
+    if (quick && quick->isVisible() && (quick->type() == Qt::Window || quick->type() == Qt::Dialog)) return quick;
+  }
+  return nullptr;
+}
+
+std::vector<Drive::Element> Drive::controls(QQuickWindow* window) {
+  std::vector<Element> found;
+  std::deque<Element> queue{Element{QAccessible::queryAccessibleInterface(window)}};
+  int taken = 0;
+  while (!queue.empty() && taken < 20'000) {
+    const Element element = queue.front();
+    queue.pop_front();
+    ++taken;
+    if (controlRoles().contains(element.role())) found.push_back(element);
+    for (const auto& child : element.children()) queue.push_back(child);
+  }
+  return found;
+}
+
+QString Drive::controls(const QString& query) {
+  QQuickWindow* window = drivenWindow();
+  if (!window) return u"drive controls no window"_s;
+  const QRect frame = window->frameGeometry();
+  QStringList lines;
+  for (const auto& control : controls(window)) {
+    const QString name = control.name();
+    if (!query.isEmpty() && !name.contains(query, Qt::CaseInsensitive)) continue;
+    const QPointF centre = control.frame().center();
+    lines << u"drive control "_s + QString(control.role()).remove(u"AX"_s) + u" \""_s + name.left(60) + u"\" at "_s +
+                 QString::number(std::int64_t(centre.x() - frame.left())) + u' ' +
+                 QString::number(std::int64_t(centre.y() - frame.top()));
+    if (lines.size() == 150) break;
+  }
+  return lines.isEmpty() ? u"drive controls none"_s : lines.join(u'\n');
+}
+
+bool Drive::press(const QString& text) {
+  const QStringList parts = text.split(u'#');
+  QString name = text;
+  qint64 ordinal = 1;
+  if (parts.size() >= 2 && !parts.last().isEmpty()) {
+    bool ok = false;
+    const qint64 n = parts.last().toLongLong(&ok);
+    if (ok) {
+      ordinal = n;
+      name = parts.mid(0, parts.size() - 1).join(u'#');
     }
+  }
+  QQuickWindow* window = drivenWindow();
+  if (!window) return false;
+  std::vector<Element> candidates;
+  for (const auto& control : controls(window))
+    if (control.name().compare(name, Qt::CaseInsensitive) == 0) candidates.push_back(control);
+  if (ordinal < 1 || ordinal > qint64(candidates.size())) return false;
+  return candidates[std::size_t(ordinal - 1)].press();
 }
 
-ulong now()
-{
-    return ulong(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+QString Drive::hit(QPointF point) {
+  QQuickWindow* window = drivenWindow();
+  if (!window || !window->contentItem()) return u"no window"_s;
+  QQuickItem* item = topmostAt(window->contentItem(), toContent(window, point));
+  if (!item) return u"nothing"_s;
+  QStringList names;
+  for (QQuickItem* at = item; at && names.size() < 4; at = at->parentItem()) names << typeName(at);
+  return names.join(u" < "_s);
 }
 
-} // namespace
-
-QQuickWindow* Drive::drivenWindow()
-{
-    for (QWindow* window : QGuiApplication::topLevelWindows()) {
-        auto* quick = qobject_cast<QQuickWindow*>(window);
-        if (quick && quick->isVisible() && (quick->type() == Qt::Window || quick->type() == Qt::Dialog))
-            return quick;
-    }
-    return nullptr;
+void Drive::key(std::uint16_t code, bool command) {
+  QQuickWindow* window = drivenWindow();
+  if (!window) return;
+  const KeyStroke stroke = strokeOf(code);
+  if (command) {
+    // The key-down goes to the shortcuts alone, as a menu's key equivalent would take it.
+    QWindowSystemInterface::handleShortcutEvent(window, now(), stroke.key, Qt::ControlModifier, 0, code, 0,
+                                                stroke.text);
+    return;
+  }
+  QWindowSystemInterface::handleExtendedKeyEvent(window, now(), QEvent::KeyPress, stroke.key, Qt::NoModifier, 0, code,
+                                                 0, stroke.text);
+  QWindowSystemInterface::handleExtendedKeyEvent(window, now(), QEvent::KeyRelease, stroke.key, Qt::NoModifier, 0, code,
+                                                 0, stroke.text);
 }
 
-std::vector<Drive::Element> Drive::controls(QQuickWindow* window)
-{
-    std::vector<Element> found;
-    std::deque<Element> queue{Element{QAccessible::queryAccessibleInterface(window)}};
-    int taken = 0;
-    while (!queue.empty() && taken < 20'000) {
-        const Element element = queue.front();
-        queue.pop_front();
-        ++taken;
-        if (controlRoles().contains(element.role()))
-            found.push_back(element);
-        for (const auto& child : element.children())
-            queue.push_back(child);
-    }
-    return found;
-}
-
-QString Drive::controls(const QString& query)
-{
-    QQuickWindow* window = drivenWindow();
-    if (!window)
-        return u"drive controls no window"_s;
-    const QRect frame = window->frameGeometry();
-    QStringList lines;
-    for (const auto& control : controls(window)) {
-        const QString name = control.name();
-        if (!query.isEmpty() && !name.contains(query, Qt::CaseInsensitive))
-            continue;
-        const QPointF centre = control.frame().center();
-        lines << u"drive control "_s + QString(control.role()).remove(u"AX"_s) + u" \""_s + name.left(60) + u"\" at "_s +
-                     QString::number(std::int64_t(centre.x() - frame.left())) + u' ' +
-                     QString::number(std::int64_t(centre.y() - frame.top()));
-        if (lines.size() == 150)
-            break;
-    }
-    return lines.isEmpty() ? u"drive controls none"_s : lines.join(u'\n');
-}
-
-bool Drive::press(const QString& text)
-{
-    const QStringList parts = text.split(u'#');
-    QString name = text;
-    qint64 ordinal = 1;
-    if (parts.size() >= 2 && !parts.last().isEmpty()) {
-        bool ok = false;
-        const qint64 n = parts.last().toLongLong(&ok);
-        if (ok) {
-            ordinal = n;
-            name = parts.mid(0, parts.size() - 1).join(u'#');
-        }
-    }
-    QQuickWindow* window = drivenWindow();
-    if (!window)
-        return false;
-    std::vector<Element> candidates;
-    for (const auto& control : controls(window))
-        if (control.name().compare(name, Qt::CaseInsensitive) == 0)
-            candidates.push_back(control);
-    if (ordinal < 1 || ordinal > qint64(candidates.size()))
-        return false;
-    return candidates[std::size_t(ordinal - 1)].press();
-}
-
-QString Drive::hit(QPointF point)
-{
-    QQuickWindow* window = drivenWindow();
-    if (!window || !window->contentItem())
-        return u"no window"_s;
-    QQuickItem* item = topmostAt(window->contentItem(), toContent(window, point));
-    if (!item)
-        return u"nothing"_s;
-    QStringList names;
-    for (QQuickItem* at = item; at && names.size() < 4; at = at->parentItem())
-        names << typeName(at);
-    return names.join(u" < "_s);
-}
-
-void Drive::key(std::uint16_t code, bool command)
-{
-    QQuickWindow* window = drivenWindow();
-    if (!window)
-        return;
-    const KeyStroke stroke = strokeOf(code);
-    if (command) {
-        // The key-down goes to the shortcuts alone, as a menu's key equivalent would take it.
-        QWindowSystemInterface::handleShortcutEvent(window, now(), stroke.key, Qt::ControlModifier, 0, code, 0, stroke.text);
-        return;
-    }
-    QWindowSystemInterface::handleExtendedKeyEvent(window, now(), QEvent::KeyPress, stroke.key, Qt::NoModifier, 0, code, 0,
-                                                   stroke.text);
-    QWindowSystemInterface::handleExtendedKeyEvent(window, now(), QEvent::KeyRelease, stroke.key, Qt::NoModifier, 0, code,
-                                                   0, stroke.text);
-}
-
-QString Drive::focusLine()
-{
-    QQuickWindow* window = drivenWindow();
-    QQuickItem* focus = window ? window->activeFocusItem() : nullptr;
-    QString selected = u"-"_s;
-    if (isTextView(focus)) {
-        const int start = focus->property("selectionStart").toInt();
-        const int end = focus->property("selectionEnd").toInt();
-        selected = u"{"_s + QString::number(start) + u", "_s + QString::number(end - start) + u"}"_s;
-    }
-    return u"drive focus "_s + (focus ? typeName(focus) : u"none"_s) + u" key="_s +
-           (window && QGuiApplication::focusWindow() == window ? u"true"_s : u"false"_s) + u" active="_s +
-           (QGuiApplication::applicationState() == Qt::ApplicationActive ? u"true"_s : u"false"_s) + u" selected="_s +
-           selected;
-}
-
-bool Drive::type(const QString& text)
-{
-    QQuickWindow* window = drivenWindow();
-    QQuickItem* focus = window ? window->activeFocusItem() : nullptr;
-    // A read-only field takes no typing; saying it typed would be false.
-    if (!isTextView(focus) || focus->property("readOnly").toBool())
-        return false;
-    // In place of the selected range, as typing would.
+QString Drive::focusLine() {
+  QQuickWindow* window = drivenWindow();
+  QQuickItem* focus = window ? window->activeFocusItem() : nullptr;
+  QString selected = u"-"_s;
+  if (isTextView(focus)) {
     const int start = focus->property("selectionStart").toInt();
     const int end = focus->property("selectionEnd").toInt();
-    if (end > start)
-        QMetaObject::invokeMethod(focus, "remove", Q_ARG(int, start), Q_ARG(int, end));
-    return QMetaObject::invokeMethod(focus, "insert", Q_ARG(int, start), Q_ARG(QString, text));
+    selected = u"{"_s + QString::number(start) + u", "_s + QString::number(end - start) + u"}"_s;
+  }
+  return u"drive focus "_s + (focus ? typeName(focus) : u"none"_s) + u" key="_s +
+         (window && QGuiApplication::focusWindow() == window ? u"true"_s : u"false"_s) + u" active="_s +
+         (QGuiApplication::applicationState() == Qt::ApplicationActive ? u"true"_s : u"false"_s) + u" selected="_s +
+         selected;
 }
 
-std::optional<QString> Drive::place(double seconds, DriveCanvas& canvas)
-{
-    QQuickWindow* window = canvas.canvasWindow();
-    if (!window)
-        return u"drive where no window"_s;
-    const double frame = std::trunc(seconds * framesPerSecond);
-    const double x = (frame - canvas.origin()) / canvas.framesPerPoint() + laneHeaders;
-    QStringList lanes;
-    for (const auto& lane : canvas.lanes()) {
-        const QPointF point = canvas.toWindow({x, lane.y + lane.height * 0.5});
-        const auto px = nearest(point.x());
-        const auto py = nearest(point.y());
-        if (!px || !py)
-            return std::nullopt;
-        lanes << lane.kind + u'=' + QString::number(*px) + u',' + QString::number(*py);
-    }
-    const bool shown = x >= laneHeaders && x <= laneHeaders + std::max(canvas.width() - laneHeaders - 10, 0.0);
-    QString time = QString::number(seconds, 'g', 17);
-    // The shortest text that reads back as the same number, a whole number keeping ".0".
-    for (int digits = 1; digits <= 17; ++digits) {
-        const QString candidate = QString::number(seconds, 'g', digits);
-        if (candidate.toDouble() == seconds) {
-            time = candidate;
-            break;
-        }
-    }
-    if (!time.contains(u'.') && !time.contains(u'e') && !time.contains(u"inf"_s) && !time.contains(u"nan"_s))
-        time += u".0"_s;
-    return u"drive where "_s + time + u' ' + lanes.join(u' ') + u" shown="_s + (shown ? u"yes"_s : u"no"_s);
+bool Drive::type(const QString& text) {
+  QQuickWindow* window = drivenWindow();
+  QQuickItem* focus = window ? window->activeFocusItem() : nullptr;
+  // A read-only field takes no typing; saying it typed would be false.
+  if (!isTextView(focus) || focus->property("readOnly").toBool()) return false;
+  // In place of the selected range, as typing would.
+  const int start = focus->property("selectionStart").toInt();
+  const int end = focus->property("selectionEnd").toInt();
+  if (end > start) QMetaObject::invokeMethod(focus, "remove", Q_ARG(int, start), Q_ARG(int, end));
+  return QMetaObject::invokeMethod(focus, "insert", Q_ARG(int, start), Q_ARG(QString, text));
 }
 
-QCoro::Task<QString> Drive::swipe(double distance, DriveCanvas* canvas)
-{
-    QPointer<DriveCanvas> guard(canvas);
-    auto samples = std::make_shared<std::vector<double>>();
-    canvas->setOnFrame([guard, samples] {
-        if (guard)
-            samples->push_back(guard->origin());
-    });
-    const double before = canvas->origin();
-    const double step = std::round(distance / -24.0);
-    const int amount = int(std::clamp(step, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
-    for (int i = 0; i < 24; ++i) {
-        if (guard)
-            guard->scrollWheel(amount);
-        co_await QCoro::sleepFor(16ms);
+std::optional<QString> Drive::place(double seconds, DriveCanvas& canvas) {
+  QQuickWindow* window = canvas.canvasWindow();
+  if (!window) return u"drive where no window"_s;
+  const double frame = std::trunc(seconds * framesPerSecond);
+  const double x = (frame - canvas.origin()) / canvas.framesPerPoint() + laneHeaders;
+  QStringList lanes;
+  for (const auto& lane : canvas.lanes()) {
+    const QPointF point = canvas.toWindow({x, lane.y + lane.height * 0.5});
+    const auto px = nearest(point.x());
+    const auto py = nearest(point.y());
+    if (!px || !py) return std::nullopt;
+    lanes << lane.kind + u'=' + QString::number(*px) + u',' + QString::number(*py);
+  }
+  const bool shown = x >= laneHeaders && x <= laneHeaders + std::max(canvas.width() - laneHeaders - 10, 0.0);
+  QString time = QString::number(seconds, 'g', 17);
+  // The shortest text that reads back as the same number, a whole number keeping ".0".
+  for (int digits = 1; digits <= 17; ++digits) {
+    const QString candidate = QString::number(seconds, 'g', digits);
+    if (candidate.toDouble() == seconds) {
+      time = candidate;
+      break;
     }
-    co_await QCoro::sleepFor(1s);
-    if (guard)
-        guard->setOnFrame({});
-    int back = 0;
-    for (std::size_t i = 1; i < samples->size(); ++i)
-        back += ((*samples)[i] - (*samples)[i - 1]) * distance < -0.5;
-    const double after = guard ? guard->origin() : before;
-    co_return u"drive swiped "_s + QString::number(std::int64_t(std::trunc(distance))) + u" frames="_s +
-        QString::number(samples->size()) + u" back="_s + QString::number(back) + u" start_s="_s +
-        QString::asprintf("%.2f", before / framesPerSecond) + u"->"_s + QString::asprintf("%.2f", after / framesPerSecond);
+  }
+  if (!time.contains(u'.') && !time.contains(u'e') && !time.contains(u"inf"_s) && !time.contains(u"nan"_s))
+    time += u".0"_s;
+  return u"drive where "_s + time + u' ' + lanes.join(u' ') + u" shown="_s + (shown ? u"yes"_s : u"no"_s);
 }
 
-QCoro::Task<> Drive::drag(QPointF from, QPointF to)
-{
-    QPointer<QQuickWindow> window = drivenWindow();
-    if (!window || !window->contentItem())
-        co_return;
-    // The press goes to what lies under the start, and that keeps every later event of the drag
-    // (the window's own grab). A text view is never handed the drag directly: its events are
-    // queued like any other input.
-    const bool direct = !isTextView(topmostAt(window->contentItem(), toContent(window, from)));
-    auto send = [&](QPointF point, QEvent::Type type, Qt::MouseButtons buttons) {
-        if (!window)
-            return;
-        const QPointF local = toContent(window, point);
-        const QPointF global = window->mapToGlobal(local);
-        if (direct)
-            QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::SynchronousDelivery>(
-                window, now(), local, global, buttons, Qt::LeftButton, type);
-        else
-            QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
-                window, now(), local, global, buttons, Qt::LeftButton, type);
-    };
-    send(from, QEvent::MouseButtonPress, Qt::LeftButton);
-    for (int k = 1; k <= 24; ++k) {
-        co_await QCoro::sleepFor(16ms);
-        send(from + (to - from) * (k / 24.0), QEvent::MouseMove, Qt::LeftButton);
-    }
-    send(to, QEvent::MouseButtonRelease, Qt::NoButton);
+QCoro::Task<QString> Drive::swipe(double distance, DriveCanvas* canvas) {
+  QPointer<DriveCanvas> guard(canvas);
+  auto samples = std::make_shared<std::vector<double>>();
+  canvas->setOnFrame([guard, samples] {
+    if (guard) samples->push_back(guard->origin());
+  });
+  const double before = canvas->origin();
+  const double step = std::round(distance / -24.0);
+  const int amount =
+      int(std::clamp(step, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
+  for (int i = 0; i < 24; ++i) {
+    if (guard) guard->scrollWheel(amount);
+    co_await QCoro::sleepFor(16ms);
+  }
+  co_await QCoro::sleepFor(1s);
+  if (guard) guard->setOnFrame({});
+  int back = 0;
+  for (std::size_t i = 1; i < samples->size(); ++i) back += ((*samples)[i] - (*samples)[i - 1]) * distance < -0.5;
+  const double after = guard ? guard->origin() : before;
+  co_return u"drive swiped "_s + QString::number(std::int64_t(std::trunc(distance))) + u" frames="_s +
+      QString::number(samples->size()) + u" back="_s + QString::number(back) + u" start_s="_s +
+      QString::asprintf("%.2f", before / framesPerSecond) + u"->"_s +
+      QString::asprintf("%.2f", after / framesPerSecond);
 }
 
-} // namespace Corvane
+QCoro::Task<> Drive::drag(QPointF from, QPointF to) {
+  QPointer<QQuickWindow> window = drivenWindow();
+  if (!window || !window->contentItem()) co_return;
+  // The press goes to what lies under the start, and that keeps every later event of the drag
+  // (the window's own grab). A text view is never handed the drag directly: its events are
+  // queued like any other input.
+  const bool direct = !isTextView(topmostAt(window->contentItem(), toContent(window, from)));
+  auto send = [&](QPointF point, QEvent::Type type, Qt::MouseButtons buttons) {
+    if (!window) return;
+    const QPointF local = toContent(window, point);
+    const QPointF global = window->mapToGlobal(local);
+    if (direct)
+      QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::SynchronousDelivery>(
+          window, now(), local, global, buttons, Qt::LeftButton, type);
+    else
+      QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+          window, now(), local, global, buttons, Qt::LeftButton, type);
+  };
+  send(from, QEvent::MouseButtonPress, Qt::LeftButton);
+  for (int k = 1; k <= 24; ++k) {
+    co_await QCoro::sleepFor(16ms);
+    send(from + (to - from) * (k / 24.0), QEvent::MouseMove, Qt::LeftButton);
+  }
+  send(to, QEvent::MouseButtonRelease, Qt::NoButton);
+}
+
+}  // namespace Corvane

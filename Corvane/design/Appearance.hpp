@@ -5,4 +5,4 @@ namespace Corvane {
 // The two looks of the application; every colour set has a value for each.
 enum class Appearance { light, dark };
 
-} // namespace Corvane
+}  // namespace Corvane

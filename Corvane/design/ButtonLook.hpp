@@ -15,22 +15,22 @@ enum class Style { primary, secondary, ghost, accent, record, destructive };
 enum class Size { small, regular, large };
 
 inline constexpr std::array<Style, 6> styles{Style::primary, Style::secondary, Style::ghost,
-                                             Style::accent, Style::record, Style::destructive};
+                                             Style::accent,  Style::record,    Style::destructive};
 inline constexpr std::array<Size, 3> sizes{Size::small, Size::regular, Size::large};
 
 struct Metrics {
-    double iconSize;
-    double gap;
-    double inset;
-    double height;
-    QString titleStyle;
+  double iconSize;
+  double gap;
+  double inset;
+  double height;
+  QString titleStyle;
 };
 
 struct Colors {
-    QString fill;
-    QString content;
-    QString border; // a style without a border draws one of width 0 in "clearToken"
-    double borderWidth;
+  QString fill;
+  QString content;
+  QString border;  // a style without a border draws one of width 0 in "clearToken"
+  double borderWidth;
 };
 
 QString rawValue(Style style);
@@ -43,6 +43,6 @@ Colors colors(Style style);
 // Icon, gap, title and both insets; the gap only when there is an icon.
 double naturalWidth(Size size, bool hasIcon, double titleWidth);
 
-} // namespace ButtonLook
+}  // namespace ButtonLook
 
-} // namespace Corvane
+}  // namespace Corvane

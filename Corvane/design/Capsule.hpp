@@ -7,6 +7,6 @@ namespace Capsule {
 
 bool contains(double x, double y, double w, double h);
 
-} // namespace Capsule
+}  // namespace Capsule
 
-} // namespace Corvane
+}  // namespace Corvane

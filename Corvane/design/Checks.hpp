@@ -11,6 +11,6 @@ namespace Checks {
 // least two characters long, with no white space inside; white space around it is ignored.
 bool isEmail(const QString& text);
 
-} // namespace Checks
+}  // namespace Checks
 
-} // namespace Corvane
+}  // namespace Corvane

@@ -8,19 +8,19 @@ namespace Corvane {
 // The application's own typeface (Inter, upright and italic, in the program's resources),
 // registered once per process before any text asks for it.
 struct DesignFonts {
-    // True once the design fonts have been registered; the first read registers them.
-    static bool registered();
+  // True once the design fonts have been registered; the first read registers them.
+  static bool registered();
 
-    // The font files in the program's resources, upright first, then italic.
-    static QStringList files();
-    // Registers those of `files()` that are not in `provided` (fonts the process already has);
-    // missing files are skipped. Gives the files registered.
-    static QStringList registerFiles(const QStringList& provided);
+  // The font files in the program's resources, upright first, then italic.
+  static QStringList files();
+  // Registers those of `files()` that are not in `provided` (fonts the process already has);
+  // missing files are skipped. Gives the files registered.
+  static QStringList registerFiles(const QStringList& provided);
 
-    // The families the type scale draws with on this system.
-    static QString systemFamily();     // the design typeface
-    static QString monospacedFamily();
-    static QString serifFamily();
+  // The families the type scale draws with on this system.
+  static QString systemFamily();  // the design typeface
+  static QString monospacedFamily();
+  static QString serifFamily();
 };
 
-} // namespace Corvane
+}  // namespace Corvane

@@ -11,21 +11,21 @@ namespace Corvane {
 enum class ReactMotion { bounce, pop, shake, wiggle, spin };
 
 struct React {
-    struct Pose {
-        double scale = 1;
-        double rotation = 0; // degrees, clockwise
-        double dx = 0;
-    };
+  struct Pose {
+    double scale = 1;
+    double rotation = 0;  // degrees, clockwise
+    double dx = 0;
+  };
 
-    static constexpr std::array<ReactMotion, 5> all{ReactMotion::bounce, ReactMotion::pop, ReactMotion::shake,
-                                                   ReactMotion::wiggle, ReactMotion::spin};
-    // How long a reaction keeps its view redrawing after the value changed.
-    static constexpr double running = 0.6;
+  static constexpr std::array<ReactMotion, 5> all{ReactMotion::bounce, ReactMotion::pop, ReactMotion::shake,
+                                                  ReactMotion::wiggle, ReactMotion::spin};
+  // How long a reaction keeps its view redrawing after the value changed.
+  static constexpr double running = 0.6;
 
-    static QString rawValue(ReactMotion motion);
-    static std::optional<ReactMotion> fromRaw(QStringView raw);
-    // The pose t seconds after the reaction started; the rest pose outside its window.
-    static Pose pose(ReactMotion motion, double t);
+  static QString rawValue(ReactMotion motion);
+  static std::optional<ReactMotion> fromRaw(QStringView raw);
+  // The pose t seconds after the reaction started; the rest pose outside its window.
+  static Pose pose(ReactMotion motion, double t);
 };
 
-} // namespace Corvane
+}  // namespace Corvane

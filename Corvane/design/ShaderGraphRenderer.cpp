@@ -15,139 +15,126 @@ namespace Corvane {
 
 namespace {
 
-constexpr GLenum halfFloat = 0x881A; // GL_RGBA16F
+constexpr GLenum halfFloat = 0x881A;  // GL_RGBA16F
 
-} // namespace
+}  // namespace
 
 ShaderGraphRenderer::ShaderGraphRenderer() = default;
 ShaderGraphRenderer::~ShaderGraphRenderer() = default;
 
-void ShaderGraphRenderer::synchronize(QQuickFramebufferObject* item)
-{
-    item_ = static_cast<ShaderGraphFill*>(item);
-    frame_ = item_->frame();
-    if (frame_)
-        item_->reportError(error_);
+void ShaderGraphRenderer::synchronize(QQuickFramebufferObject* item) {
+  item_ = static_cast<ShaderGraphFill*>(item);
+  frame_ = item_->frame();
+  if (frame_) item_->reportError(error_);
 }
 
-bool ShaderGraphRenderer::makeTextures(const std::vector<QSize>& texels)
-{
-    texels_ = texels;
-    textures_.clear();
-    front_.assign(texels.size(), 0);
-    QOpenGLFramebufferObjectFormat format;
-    format.setInternalTextureFormat(halfFloat);
-    format.setAttachment(QOpenGLFramebufferObject::NoAttachment);
-    bool all = true;
-    for (std::size_t j = 0; j < texels.size(); ++j) {
-        std::vector<std::unique_ptr<QOpenGLFramebufferObject>> pair;
-        for (int n = 0; n < (frame_->graph.passes[j].state ? 2 : 1); ++n) {
-            auto fbo = std::make_unique<QOpenGLFramebufferObject>(texels[j], format);
-            if (fbo->isValid())
-                pair.push_back(std::move(fbo));
-        }
-        all = all && !pair.empty();
-        textures_.push_back(std::move(pair));
+bool ShaderGraphRenderer::makeTextures(const std::vector<QSize>& texels) {
+  texels_ = texels;
+  textures_.clear();
+  front_.assign(texels.size(), 0);
+  QOpenGLFramebufferObjectFormat format;
+  format.setInternalTextureFormat(halfFloat);
+  format.setAttachment(QOpenGLFramebufferObject::NoAttachment);
+  bool all = true;
+  for (std::size_t j = 0; j < texels.size(); ++j) {
+    std::vector<std::unique_ptr<QOpenGLFramebufferObject>> pair;
+    for (int n = 0; n < (frame_->graph.passes[j].state ? 2 : 1); ++n) {
+      auto fbo = std::make_unique<QOpenGLFramebufferObject>(texels[j], format);
+      if (fbo->isValid()) pair.push_back(std::move(fbo));
     }
-    steps_.restart();
-    return all;
+    all = all && !pair.empty();
+    textures_.push_back(std::move(pair));
+  }
+  steps_.restart();
+  return all;
 }
 
-void ShaderGraphRenderer::fail(const QString& error)
-{
-    error_ = error;
-}
+void ShaderGraphRenderer::fail(const QString& error) { error_ = error; }
 
-bool ShaderGraphRenderer::draw(const QString& fragment, const std::vector<QVector4D>& uniforms)
-{
-    auto* gl = QOpenGLContext::currentContext()->extraFunctions();
-    const auto program = ShaderGraphGPU::shared().program(frame_->graph.vertex, fragment);
-    if (!program) {
-        fail(program.error());
-        return false;
+bool ShaderGraphRenderer::draw(const QString& fragment, const std::vector<QVector4D>& uniforms) {
+  auto* gl = QOpenGLContext::currentContext()->extraFunctions();
+  const auto program = ShaderGraphGPU::shared().program(frame_->graph.vertex, fragment);
+  if (!program) {
+    fail(program.error());
+    return false;
+  }
+  program->program->bind();
+  if (program->slotArray >= 0)
+    gl->glUniform4fv(program->slotArray, GLsizei(uniforms.size()), reinterpret_cast<const GLfloat*>(uniforms.data()));
+  for (auto it = program->samplerAt.cbegin(); it != program->samplerAt.cend(); ++it) {
+    const int index = it.key();
+    gl->glActiveTexture(GLenum(GL_TEXTURE0 + index));
+    GLuint texture = 0;
+    const std::size_t pass = std::size_t(index - 1);
+    if (index >= 1 && pass < textures_.size() && !textures_[pass].empty())
+      texture = textures_[pass][std::size_t(front_[pass]) % textures_[pass].size()]->texture();
+    gl->glBindTexture(GL_TEXTURE_2D, texture);
+    if (texture) {
+      gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
-    program->program->bind();
-    if (program->slotArray >= 0)
-        gl->glUniform4fv(program->slotArray, GLsizei(uniforms.size()), reinterpret_cast<const GLfloat*>(uniforms.data()));
-    for (auto it = program->samplerAt.cbegin(); it != program->samplerAt.cend(); ++it) {
-        const int index = it.key();
-        gl->glActiveTexture(GLenum(GL_TEXTURE0 + index));
-        GLuint texture = 0;
-        const std::size_t pass = std::size_t(index - 1);
-        if (index >= 1 && pass < textures_.size() && !textures_[pass].empty())
-            texture = textures_[pass][std::size_t(front_[pass]) % textures_[pass].size()]->texture();
-        gl->glBindTexture(GL_TEXTURE_2D, texture);
-        if (texture) {
-            gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        }
-        program->program->setUniformValue(it.value(), index);
-    }
-    gl->glDrawArrays(GL_TRIANGLES, 0, 3);
-    return true;
+    program->program->setUniformValue(it.value(), index);
+  }
+  gl->glDrawArrays(GL_TRIANGLES, 0, 3);
+  return true;
 }
 
-void ShaderGraphRenderer::render()
-{
-    QOpenGLFramebufferObject* target = framebufferObject();
-    if (!frame_ || !target || frame_->pixels.width() < 1 || frame_->pixels.height() < 1)
+void ShaderGraphRenderer::render() {
+  QOpenGLFramebufferObject* target = framebufferObject();
+  if (!frame_ || !target || frame_->pixels.width() < 1 || frame_->pixels.height() < 1) return;
+  auto* gl = QOpenGLContext::currentContext()->extraFunctions();
+  error_.clear();
+  if (!triangle_.isCreated()) triangle_.create();
+  const auto texels = frame_->graph.texels(frame_->size.width(), frame_->size.height(), frame_->px);
+  bool cleared = false;
+  if (texels != texels_ || textures_.empty()) {
+    makeTextures(texels);
+    cleared = true;
+  }
+  for (const auto& pair : textures_)
+    if (pair.empty()) return;
+  const auto times = steps_.plan(*frame_, cleared);
+  const auto uniforms = ShaderGraphSteps::uniforms(*frame_, texels_);
+  QOpenGLVertexArrayObject::Binder bound(&triangle_);
+  gl->glDisable(GL_BLEND);
+  gl->glDisable(GL_DEPTH_TEST);
+  gl->glDisable(GL_SCISSOR_TEST);
+  gl->glDisable(GL_STENCIL_TEST);
+  gl->glDisable(GL_CULL_FACE);
+  gl->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  gl->glClearColor(0, 0, 0, 0);
+  if (cleared)
+    for (auto& pair : textures_)
+      for (auto& fbo : pair) {
+        fbo->bind();
+        gl->glClear(GL_COLOR_BUFFER_BIT);
+      }
+  const auto& passes = frame_->graph.passes;
+  for (std::size_t i = 0; i < times.size(); ++i) {
+    const bool last = i + 1 == times.size();
+    for (std::size_t j = 0; j < passes.size(); ++j) {
+      if (!last && !passes[j].everyStep) continue;
+      auto& pair = textures_[j];
+      const int into = passes[j].state && pair.size() == 2 ? 1 - front_[j] : 0;
+      pair[std::size_t(into)]->bind();
+      gl->glViewport(0, 0, texels_[j].width(), texels_[j].height());
+      gl->glClear(GL_COLOR_BUFFER_BIT);
+      auto passSlots = uniforms;
+      ShaderGraphSteps::forPass(passSlots, *frame_, j, texels_[j], times[i]);
+      if (!draw(passes[j].function, passSlots)) {
+        QQuickOpenGLUtils::resetOpenGLState();
         return;
-    auto* gl = QOpenGLContext::currentContext()->extraFunctions();
-    error_.clear();
-    if (!triangle_.isCreated())
-        triangle_.create();
-    const auto texels = frame_->graph.texels(frame_->size.width(), frame_->size.height(), frame_->px);
-    bool cleared = false;
-    if (texels != texels_ || textures_.empty()) {
-        makeTextures(texels);
-        cleared = true;
+      }
+      front_[j] = into;
     }
-    for (const auto& pair : textures_)
-        if (pair.empty())
-            return;
-    const auto times = steps_.plan(*frame_, cleared);
-    const auto uniforms = ShaderGraphSteps::uniforms(*frame_, texels_);
-    QOpenGLVertexArrayObject::Binder bound(&triangle_);
-    gl->glDisable(GL_BLEND);
-    gl->glDisable(GL_DEPTH_TEST);
-    gl->glDisable(GL_SCISSOR_TEST);
-    gl->glDisable(GL_STENCIL_TEST);
-    gl->glDisable(GL_CULL_FACE);
-    gl->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    gl->glClearColor(0, 0, 0, 0);
-    if (cleared)
-        for (auto& pair : textures_)
-            for (auto& fbo : pair) {
-                fbo->bind();
-                gl->glClear(GL_COLOR_BUFFER_BIT);
-            }
-    const auto& passes = frame_->graph.passes;
-    for (std::size_t i = 0; i < times.size(); ++i) {
-        const bool last = i + 1 == times.size();
-        for (std::size_t j = 0; j < passes.size(); ++j) {
-            if (!last && !passes[j].everyStep)
-                continue;
-            auto& pair = textures_[j];
-            const int into = passes[j].state && pair.size() == 2 ? 1 - front_[j] : 0;
-            pair[std::size_t(into)]->bind();
-            gl->glViewport(0, 0, texels_[j].width(), texels_[j].height());
-            gl->glClear(GL_COLOR_BUFFER_BIT);
-            auto passSlots = uniforms;
-            ShaderGraphSteps::forPass(passSlots, *frame_, j, texels_[j], times[i]);
-            if (!draw(passes[j].function, passSlots)) {
-                QQuickOpenGLUtils::resetOpenGLState();
-                return;
-            }
-            front_[j] = into;
-        }
-    }
-    target->bind();
-    gl->glViewport(0, 0, target->width(), target->height());
-    gl->glClear(GL_COLOR_BUFFER_BIT);
-    draw(frame_->graph.fragment, uniforms);
-    QQuickOpenGLUtils::resetOpenGLState();
+  }
+  target->bind();
+  gl->glViewport(0, 0, target->width(), target->height());
+  gl->glClear(GL_COLOR_BUFFER_BIT);
+  draw(frame_->graph.fragment, uniforms);
+  QQuickOpenGLUtils::resetOpenGLState();
 }
 
-} // namespace Corvane
+}  // namespace Corvane

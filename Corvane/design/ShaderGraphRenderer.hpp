@@ -18,27 +18,27 @@ class ShaderGraphFill;
 // The render-thread side of a multi-pass fill: one or two half-float textures per pass, which of
 // a pair is current, the simulation steps of each frame and the final draw into the fill.
 class ShaderGraphRenderer : public QQuickFramebufferObject::Renderer {
-public:
-    ShaderGraphRenderer();
-    ~ShaderGraphRenderer() override;
+ public:
+  ShaderGraphRenderer();
+  ~ShaderGraphRenderer() override;
 
-protected:
-    void synchronize(QQuickFramebufferObject* item) override;
-    void render() override;
+ protected:
+  void synchronize(QQuickFramebufferObject* item) override;
+  void render() override;
 
-private:
-    bool makeTextures(const std::vector<QSize>& texels);
-    bool draw(const QString& fragment, const std::vector<QVector4D>& uniforms);
-    void fail(const QString& error);
+ private:
+  bool makeTextures(const std::vector<QSize>& texels);
+  bool draw(const QString& fragment, const std::vector<QVector4D>& uniforms);
+  void fail(const QString& error);
 
-    QPointer<ShaderGraphFill> item_;
-    std::optional<ShaderGraphFrame> frame_;
-    ShaderGraphSteps steps_;
-    std::vector<QSize> texels_;
-    std::vector<std::vector<std::unique_ptr<QOpenGLFramebufferObject>>> textures_;
-    std::vector<int> front_;
-    QOpenGLVertexArrayObject triangle_;
-    QString error_;
+  QPointer<ShaderGraphFill> item_;
+  std::optional<ShaderGraphFrame> frame_;
+  ShaderGraphSteps steps_;
+  std::vector<QSize> texels_;
+  std::vector<std::vector<std::unique_ptr<QOpenGLFramebufferObject>>> textures_;
+  std::vector<int> front_;
+  QOpenGLVertexArrayObject triangle_;
+  QString error_;
 };
 
-} // namespace Corvane
+}  // namespace Corvane

@@ -4,108 +4,82 @@
 
 namespace Corvane {
 
-ShaderPlayer::ShaderPlayer(QObject* parent) : QObject(parent), start_(Motion::monotonic())
-{
-    time_ = clock_.still;
-    connect(this, &ShaderPlayer::inputsChanged, this, [this] {
-        if (lastTick_ < 0 || !playing())
-            update(Motion::monotonic());
-        if (playing() != wasPlaying_) {
-            wasPlaying_ = playing();
-            emit playingChanged();
-        }
-    });
-}
-
-void ShaderPlayer::setStill(double v)
-{
-    change(clock_.still, v);
-}
-
-void ShaderPlayer::setSpeed(double v)
-{
-    change(clock_.speed, v);
-}
-
-void ShaderPlayer::setPeriod(double v)
-{
-    change(clock_.period, v);
-}
-
-void ShaderPlayer::setFps(double v)
-{
-    change(clock_.fps, v);
-}
-
-void ShaderPlayer::change(double& field, double value)
-{
-    if (field == value)
-        return;
-    field = value;
-    emit inputsChanged();
-}
-
-bool ShaderPlayer::playing() const
-{
-    ShaderClock::Conditions c;
-    c.reduceMotion = reduceMotion_;
-    c.pointer = pointer_;
-    c.lively = lively_;
-    c.onScreen = onScreen_;
-    c.sceneActive = sceneActive_;
-    c.covered = covered_;
-    return clock_.playing(c);
-}
-
-QVariantList ShaderPlayer::trail() const
-{
-    QVariantList out;
-    for (const float f : touch_.trail)
-        out << f;
-    return out;
-}
-
-void ShaderPlayer::update(double now)
-{
-    time_ = clock_.time(now - start_, reduceMotion_);
-    touch_ = pointer_ ? trail_.uniform(size_, now) : ShaderPointer::none();
-    emit ticked();
-}
-
-void ShaderPlayer::tick(double now)
-{
-    const bool later = lastTick_ >= 0 && now != lastTick_;
-    lastTick_ = now;
-    update(now);
-    if (later && lively_ && !trail_.live(now)) {
-        lively_ = false;
-        emit inputsChanged();
+ShaderPlayer::ShaderPlayer(QObject* parent) : QObject(parent), start_(Motion::monotonic()) {
+  time_ = clock_.still;
+  connect(this, &ShaderPlayer::inputsChanged, this, [this] {
+    if (lastTick_ < 0 || !playing()) update(Motion::monotonic());
+    if (playing() != wasPlaying_) {
+      wasPlaying_ = playing();
+      emit playingChanged();
     }
+  });
 }
 
-void ShaderPlayer::hover(QPointF point, double now)
-{
-    if (!pointer_)
-        return;
-    trail_.move(point, now);
-    lively_ = true;
+void ShaderPlayer::setStill(double v) { change(clock_.still, v); }
+
+void ShaderPlayer::setSpeed(double v) { change(clock_.speed, v); }
+
+void ShaderPlayer::setPeriod(double v) { change(clock_.period, v); }
+
+void ShaderPlayer::setFps(double v) { change(clock_.fps, v); }
+
+void ShaderPlayer::change(double& field, double value) {
+  if (field == value) return;
+  field = value;
+  emit inputsChanged();
+}
+
+bool ShaderPlayer::playing() const {
+  ShaderClock::Conditions c;
+  c.reduceMotion = reduceMotion_;
+  c.pointer = pointer_;
+  c.lively = lively_;
+  c.onScreen = onScreen_;
+  c.sceneActive = sceneActive_;
+  c.covered = covered_;
+  return clock_.playing(c);
+}
+
+QVariantList ShaderPlayer::trail() const {
+  QVariantList out;
+  for (const float f : touch_.trail) out << f;
+  return out;
+}
+
+void ShaderPlayer::update(double now) {
+  time_ = clock_.time(now - start_, reduceMotion_);
+  touch_ = pointer_ ? trail_.uniform(size_, now) : ShaderPointer::none();
+  emit ticked();
+}
+
+void ShaderPlayer::tick(double now) {
+  const bool later = lastTick_ >= 0 && now != lastTick_;
+  lastTick_ = now;
+  update(now);
+  if (later && lively_ && !trail_.live(now)) {
+    lively_ = false;
     emit inputsChanged();
+  }
 }
 
-void ShaderPlayer::drag(QPointF point, double now)
-{
-    if (!pointer_)
-        return;
-    trail_.down = true;
-    trail_.move(point, now);
-    lively_ = true;
-    emit inputsChanged();
+void ShaderPlayer::hover(QPointF point, double now) {
+  if (!pointer_) return;
+  trail_.move(point, now);
+  lively_ = true;
+  emit inputsChanged();
 }
 
-void ShaderPlayer::leave()
-{
-    trail_.lift();
-    emit inputsChanged();
+void ShaderPlayer::drag(QPointF point, double now) {
+  if (!pointer_) return;
+  trail_.down = true;
+  trail_.move(point, now);
+  lively_ = true;
+  emit inputsChanged();
 }
 
-} // namespace Corvane
+void ShaderPlayer::leave() {
+  trail_.lift();
+  emit inputsChanged();
+}
+
+}  // namespace Corvane

@@ -16,70 +16,70 @@ namespace Corvane {
 // clock runs (reduced motion, on screen, covered, pointer liveliness) and the pointer's
 // arguments. The view ticks it from display frames no more often than `minimumInterval`.
 class ShaderPlayer : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    Q_PROPERTY(double still READ still WRITE setStill NOTIFY inputsChanged)
-    Q_PROPERTY(double speed READ speed WRITE setSpeed NOTIFY inputsChanged)
-    Q_PROPERTY(double period READ period WRITE setPeriod NOTIFY inputsChanged)
-    Q_PROPERTY(double fps READ fps WRITE setFps NOTIFY inputsChanged)
-    Q_PROPERTY(bool pointer MEMBER pointer_ NOTIFY inputsChanged)
-    Q_PROPERTY(bool onScreen MEMBER onScreen_ NOTIFY inputsChanged)
-    Q_PROPERTY(bool covered MEMBER covered_ NOTIFY inputsChanged)
-    Q_PROPERTY(bool sceneActive MEMBER sceneActive_ NOTIFY inputsChanged)
-    Q_PROPERTY(bool reduceMotion MEMBER reduceMotion_ NOTIFY inputsChanged)
-    Q_PROPERTY(QSizeF size MEMBER size_ NOTIFY inputsChanged)
-    Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
-    Q_PROPERTY(double minimumInterval READ minimumInterval NOTIFY inputsChanged)
-    Q_PROPERTY(double time READ time NOTIFY ticked)
-    Q_PROPERTY(QVector4D at READ at NOTIFY ticked)
-    Q_PROPERTY(QVariantList trail READ trail NOTIFY ticked)
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(double still READ still WRITE setStill NOTIFY inputsChanged)
+  Q_PROPERTY(double speed READ speed WRITE setSpeed NOTIFY inputsChanged)
+  Q_PROPERTY(double period READ period WRITE setPeriod NOTIFY inputsChanged)
+  Q_PROPERTY(double fps READ fps WRITE setFps NOTIFY inputsChanged)
+  Q_PROPERTY(bool pointer MEMBER pointer_ NOTIFY inputsChanged)
+  Q_PROPERTY(bool onScreen MEMBER onScreen_ NOTIFY inputsChanged)
+  Q_PROPERTY(bool covered MEMBER covered_ NOTIFY inputsChanged)
+  Q_PROPERTY(bool sceneActive MEMBER sceneActive_ NOTIFY inputsChanged)
+  Q_PROPERTY(bool reduceMotion MEMBER reduceMotion_ NOTIFY inputsChanged)
+  Q_PROPERTY(QSizeF size MEMBER size_ NOTIFY inputsChanged)
+  Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
+  Q_PROPERTY(double minimumInterval READ minimumInterval NOTIFY inputsChanged)
+  Q_PROPERTY(double time READ time NOTIFY ticked)
+  Q_PROPERTY(QVector4D at READ at NOTIFY ticked)
+  Q_PROPERTY(QVariantList trail READ trail NOTIFY ticked)
 
-public:
-    explicit ShaderPlayer(QObject* parent = nullptr);
+ public:
+  explicit ShaderPlayer(QObject* parent = nullptr);
 
-    double still() const { return clock_.still; }
-    void setStill(double v);
-    double speed() const { return clock_.speed; }
-    void setSpeed(double v);
-    double period() const { return clock_.period; }
-    void setPeriod(double v);
-    double fps() const { return clock_.fps; }
-    void setFps(double v);
-    bool playing() const;
-    double minimumInterval() const { return clock_.minimumInterval(); }
-    double time() const { return time_; }
-    QVector4D at() const { return touch_.at; }
-    QVariantList trail() const;
+  double still() const { return clock_.still; }
+  void setStill(double v);
+  double speed() const { return clock_.speed; }
+  void setSpeed(double v);
+  double period() const { return clock_.period; }
+  void setPeriod(double v);
+  double fps() const { return clock_.fps; }
+  void setFps(double v);
+  bool playing() const;
+  double minimumInterval() const { return clock_.minimumInterval(); }
+  double time() const { return time_; }
+  QVector4D at() const { return touch_.at; }
+  QVariantList trail() const;
 
-    // A display frame at `now` (seconds on the monotonic clock of Motion.monotonic()).
-    Q_INVOKABLE void tick(double now);
-    // Hover and drags over the fill, in its own coordinates.
-    Q_INVOKABLE void hover(QPointF point, double now);
-    Q_INVOKABLE void drag(QPointF point, double now);
-    Q_INVOKABLE void leave();
+  // A display frame at `now` (seconds on the monotonic clock of Motion.monotonic()).
+  Q_INVOKABLE void tick(double now);
+  // Hover and drags over the fill, in its own coordinates.
+  Q_INVOKABLE void hover(QPointF point, double now);
+  Q_INVOKABLE void drag(QPointF point, double now);
+  Q_INVOKABLE void leave();
 
-signals:
-    void inputsChanged();
-    void playingChanged();
-    void ticked();
+ signals:
+  void inputsChanged();
+  void playingChanged();
+  void ticked();
 
-private:
-    void update(double now);
-    void change(double& field, double value);
-    ShaderClock clock_;
-    PointerTrail trail_;
-    ShaderPointer touch_;
-    double start_;
-    double time_ = 0;
-    double lastTick_ = -1;
-    bool lively_ = false;
-    bool pointer_ = false;
-    bool onScreen_ = false;
-    bool covered_ = false;
-    bool sceneActive_ = true;
-    bool reduceMotion_ = false;
-    QSizeF size_;
-    bool wasPlaying_ = false;
+ private:
+  void update(double now);
+  void change(double& field, double value);
+  ShaderClock clock_;
+  PointerTrail trail_;
+  ShaderPointer touch_;
+  double start_;
+  double time_ = 0;
+  double lastTick_ = -1;
+  bool lively_ = false;
+  bool pointer_ = false;
+  bool onScreen_ = false;
+  bool covered_ = false;
+  bool sceneActive_ = true;
+  bool reduceMotion_ = false;
+  QSizeF size_;
+  bool wasPlaying_ = false;
 };
 
-} // namespace Corvane
+}  // namespace Corvane

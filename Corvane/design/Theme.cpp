@@ -12,83 +12,62 @@ using namespace Qt::StringLiterals;
 
 namespace Corvane {
 
-Theme::Theme(QObject* parent)
-    : QObject(parent)
-{
-    fill();
+Theme::Theme(QObject* parent) : QObject(parent) { fill(); }
+
+Theme* Theme::shared() {
+  static Theme* theme = new Theme;  // lives as long as the process
+  return theme;
 }
 
-Theme* Theme::shared()
-{
-    static Theme* theme = new Theme; // lives as long as the process
-    return theme;
+Theme* Theme::create(QQmlEngine*, QJSEngine*) {
+  Theme* theme = shared();
+  QQmlEngine::setObjectOwnership(theme, QQmlEngine::CppOwnership);
+  return theme;
 }
 
-Theme* Theme::create(QQmlEngine*, QJSEngine*)
-{
-    Theme* theme = shared();
-    QQmlEngine::setObjectOwnership(theme, QQmlEngine::CppOwnership);
-    return theme;
+void Theme::setDark(bool dark) {
+  const auto appearance = dark ? Appearance::dark : Appearance::light;
+  if (appearance == appearance_) return;
+  appearance_ = appearance;
+  fill();
+  emit darkChanged();
 }
 
-void Theme::setDark(bool dark)
-{
-    const auto appearance = dark ? Appearance::dark : Appearance::light;
-    if (appearance == appearance_)
-        return;
-    appearance_ = appearance;
-    fill();
-    emit darkChanged();
+void Theme::fill() {
+  const auto& catalogue = ColorCatalogue::shared();
+  for (const auto& name : catalogue.setNames()) {
+    const QVariant value = catalogue.set(name, appearance_).value_or(QColor(Qt::transparent));
+    if (colors_.value(name) != value) colors_.insert(name, value);
+  }
+  // "AccentColor" is reached as `accent`.
+  colors_.insert(u"accent"_s, catalogue.set(u"AccentColor"_s, appearance_).value_or(QColor(Qt::transparent)));
 }
 
-void Theme::fill()
-{
-    const auto& catalogue = ColorCatalogue::shared();
-    for (const auto& name : catalogue.setNames()) {
-        const QVariant value = catalogue.set(name, appearance_).value_or(QColor(Qt::transparent));
-        if (colors_.value(name) != value)
-            colors_.insert(name, value);
-    }
-    // "AccentColor" is reached as `accent`.
-    colors_.insert(u"accent"_s, catalogue.set(u"AccentColor"_s, appearance_).value_or(QColor(Qt::transparent)));
+QColor Theme::design(const QString& token) const { return Color::design(token, appearance_); }
+
+QVariantMap Theme::toneColors(const QString& tone, bool dark) const {
+  const auto appearance = dark ? Appearance::dark : Appearance::light;
+  const auto colours = Tones::tagColors(Tones::fromRaw(tone).value_or(Tone::neutral));
+  const auto& catalogue = ColorCatalogue::shared();
+  auto colour = [&](const QString& set) { return catalogue.set(set, appearance).value_or(QColor(Qt::transparent)); };
+  return {{u"background"_s, colour(colours.background)},
+          {u"icon"_s, colour(colours.icon)},
+          {u"text"_s, colour(colours.text)}};
 }
 
-QColor Theme::design(const QString& token) const
-{
-    return Color::design(token, appearance_);
+QStringList Theme::toneNames() const {
+  QStringList names;
+  for (const Tone tone : Tones::all) names.append(Tones::rawValue(tone));
+  return names;
 }
 
-QVariantMap Theme::toneColors(const QString& tone, bool dark) const
-{
-    const auto appearance = dark ? Appearance::dark : Appearance::light;
-    const auto colours = Tones::tagColors(Tones::fromRaw(tone).value_or(Tone::neutral));
-    const auto& catalogue = ColorCatalogue::shared();
-    auto colour = [&](const QString& set) { return catalogue.set(set, appearance).value_or(QColor(Qt::transparent)); };
-    return {{u"background"_s, colour(colours.background)},
-            {u"icon"_s, colour(colours.icon)},
-            {u"text"_s, colour(colours.text)}};
+QStringList Theme::colorNames() const { return ColorCatalogue::shared().setNames(); }
+
+double Theme::trackedFraction(const QVariant& value) {
+  bool ok = false;
+  const double fraction = value.isValid() && !value.isNull() ? value.toDouble(&ok) : 0.0;
+  if (!ok || !std::isfinite(fraction)) return 0.0;
+  return std::clamp(fraction, 0.0, 1.0);
 }
 
-QStringList Theme::toneNames() const
-{
-    QStringList names;
-    for (const Tone tone : Tones::all)
-        names.append(Tones::rawValue(tone));
-    return names;
-}
-
-QStringList Theme::colorNames() const
-{
-    return ColorCatalogue::shared().setNames();
-}
-
-double Theme::trackedFraction(const QVariant& value)
-{
-    bool ok = false;
-    const double fraction = value.isValid() && !value.isNull() ? value.toDouble(&ok) : 0.0;
-    if (!ok || !std::isfinite(fraction))
-        return 0.0;
-    return std::clamp(fraction, 0.0, 1.0);
-}
-
-} // namespace Corvane
+}  // namespace Corvane

@@ -13,17 +13,17 @@ namespace Corvane {
 // The named text styles for views: the font (with kerning and text case) and the exact line
 // height of each, by name ("textBody", "textCaption", ...).
 class TypeScale : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
 
-public:
-    explicit TypeScale(QObject* parent = nullptr);
+ public:
+  explicit TypeScale(QObject* parent = nullptr);
 
-    Q_INVOKABLE QFont font(const QString& style) const;
-    // 0 when the style leaves the font's own line height.
-    Q_INVOKABLE qreal lineHeight(const QString& style) const;
-    Q_INVOKABLE QStringList names() const;
+  Q_INVOKABLE QFont font(const QString& style) const;
+  // 0 when the style leaves the font's own line height.
+  Q_INVOKABLE qreal lineHeight(const QString& style) const;
+  Q_INVOKABLE QStringList names() const;
 };
 
-} // namespace Corvane
+}  // namespace Corvane

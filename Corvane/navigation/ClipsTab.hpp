@@ -5,4 +5,4 @@ namespace Corvane {
 // The tabs of the clips stage.
 enum class ClipsTab { moments, scene };
 
-} // namespace Corvane
+}  // namespace Corvane

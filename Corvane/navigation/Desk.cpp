@@ -8,176 +8,141 @@ using namespace std::chrono_literals;
 
 namespace Corvane {
 
-Desk::Desk(QObject* parent) : QObject(parent)
-{
-    m_watchdog.setSingleShot(true);
-    m_watchdog.setInterval(10s);
-    connect(&m_watchdog, &QTimer::timeout, this, &Desk::stalled);
+Desk::Desk(QObject* parent) : QObject(parent) {
+  m_watchdog.setSingleShot(true);
+  m_watchdog.setInterval(10s);
+  connect(&m_watchdog, &QTimer::timeout, this, &Desk::stalled);
 }
 
-void Desk::setEpisode(std::shared_ptr<QObject> episode)
-{
-    if (m_episode == episode)
-        return;
-    m_episode = std::move(episode);
-    emit episodeChanged();
+void Desk::setEpisode(std::shared_ptr<QObject> episode) {
+  if (m_episode == episode) return;
+  m_episode = std::move(episode);
+  emit episodeChanged();
 }
 
-void Desk::clearEpisode(const QObject* opened)
-{
-    if (m_episode.get() == opened)
-        setEpisode(nullptr);
+void Desk::clearEpisode(const QObject* opened) {
+  if (m_episode.get() == opened) setEpisode(nullptr);
 }
 
-void Desk::setEdit(std::shared_ptr<QObject> edit)
-{
-    if (m_edit == edit)
-        return;
-    m_edit = std::move(edit);
-    emit editChanged();
+void Desk::setEdit(std::shared_ptr<QObject> edit) {
+  if (m_edit == edit) return;
+  m_edit = std::move(edit);
+  emit editChanged();
 }
 
-void Desk::clearEdit(const QObject* shown)
-{
-    if (m_edit.get() == shown)
-        setEdit(nullptr);
+void Desk::clearEdit(const QObject* shown) {
+  if (m_edit.get() == shown) setEdit(nullptr);
 }
 
-void Desk::setPlanTab(PlanTab tab)
-{
-    if (m_planTab == tab)
-        return;
-    m_planTab = tab;
-    emit planTabChanged();
+void Desk::setPlanTab(PlanTab tab) {
+  if (m_planTab == tab) return;
+  m_planTab = tab;
+  emit planTabChanged();
 }
 
-void Desk::setClipsTab(ClipsTab tab)
-{
-    if (m_clipsTab == tab)
-        return;
-    m_clipsTab = tab;
-    emit clipsTabChanged();
+void Desk::setClipsTab(ClipsTab tab) {
+  if (m_clipsTab == tab) return;
+  m_clipsTab = tab;
+  emit clipsTabChanged();
 }
 
-void Desk::addEnding(QObject* owner, Ending ending)
-{
-    if (const auto it = m_endings.find(owner); it != m_endings.end()) {
-        disconnect(it->second.gone);
-        m_endings.erase(it);
-    }
-    Entry entry{owner, owner->objectName().isEmpty() ? QString::fromLatin1(owner->metaObject()->className())
-                                                     : owner->objectName(),
-                std::move(ending), {}};
-    entry.gone = connect(owner, &QObject::destroyed, this, [this, owner] { removeEnding(owner); });
-    m_endings.emplace(owner, std::move(entry));
-    tellWorking();
-}
-
-void Desk::removeEnding(const QObject* owner)
-{
-    const auto it = m_endings.find(owner);
-    if (it == m_endings.end())
-        return;
+void Desk::addEnding(QObject* owner, Ending ending) {
+  if (const auto it = m_endings.find(owner); it != m_endings.end()) {
     disconnect(it->second.gone);
     m_endings.erase(it);
-    tellWorking();
+  }
+  Entry entry{
+      owner,
+      owner->objectName().isEmpty() ? QString::fromLatin1(owner->metaObject()->className()) : owner->objectName(),
+      std::move(ending),
+      {}};
+  entry.gone = connect(owner, &QObject::destroyed, this, [this, owner] { removeEnding(owner); });
+  m_endings.emplace(owner, std::move(entry));
+  tellWorking();
 }
 
-void Desk::tellWorking()
-{
-    const bool working = !m_endings.empty() || !m_running.isEmpty();
-    if (working == m_working)
-        return;
-    m_working = working;
-    emit workingChanged(working);
+void Desk::removeEnding(const QObject* owner) {
+  const auto it = m_endings.find(owner);
+  if (it == m_endings.end()) return;
+  disconnect(it->second.gone);
+  m_endings.erase(it);
+  tellWorking();
 }
 
-QString Desk::stillRunning() const
-{
-    QStringList names;
-    if (!m_running.isEmpty())
-        names << m_running;
-    for (const auto& [owner, entry] : m_endings)
-        names << entry.name;
-    return names.isEmpty() ? NavigationTexts::stillSaving : NavigationTexts::stillRunning.arg(names.join(u", "));
+void Desk::tellWorking() {
+  const bool working = !m_endings.empty() || !m_running.isEmpty();
+  if (working == m_working) return;
+  m_working = working;
+  emit workingChanged(working);
 }
 
-QCoro::Task<> Desk::finishForQuit()
-{
-    if (!m_quitting) {
-        m_quitting = true;
-        m_quitDone = false;
-        m_watchdog.start();
-        runQuit();  // runs on by itself; quitFinished tells its end
-    }
-    if (!m_quitDone)
-        co_await qCoro(this, &Desk::quitFinished);
+QString Desk::stillRunning() const {
+  QStringList names;
+  if (!m_running.isEmpty()) names << m_running;
+  for (const auto& [owner, entry] : m_endings) names << entry.name;
+  return names.isEmpty() ? NavigationTexts::stillSaving : NavigationTexts::stillRunning.arg(names.join(u", "));
 }
 
-QCoro::Task<> Desk::runQuit()
-{
-    QPointer<Desk> self(this);
-    while (!m_endings.empty()) {
-        auto it = m_endings.begin();
-        Entry entry = std::move(it->second);
-        disconnect(entry.gone);
-        m_endings.erase(it);
-        m_running = entry.name;
-        if (entry.owner)
-            co_await entry.ending();
-        if (!self)
-            co_return;
-        m_running.clear();
-        emit quitStallChanged();
-    }
-    tellWorking();
-    co_await awaitSaves();
-    if (self)
-        finish();
+QCoro::Task<> Desk::finishForQuit() {
+  if (!m_quitting) {
+    m_quitting = true;
+    m_quitDone = false;
+    m_watchdog.start();
+    runQuit();  // runs on by itself; quitFinished tells its end
+  }
+  if (!m_quitDone) co_await qCoro(this, &Desk::quitFinished);
 }
 
-QCoro::Task<> Desk::awaitSaves()
-{
-    if (m_saves)
-        co_await m_saves();
-}
-
-void Desk::stalled()
-{
-    if (m_quitDone)
-        return;
-    m_stalled = true;
+QCoro::Task<> Desk::runQuit() {
+  QPointer<Desk> self(this);
+  while (!m_endings.empty()) {
+    auto it = m_endings.begin();
+    Entry entry = std::move(it->second);
+    disconnect(entry.gone);
+    m_endings.erase(it);
+    m_running = entry.name;
+    if (entry.owner) co_await entry.ending();
+    if (!self) co_return;
+    m_running.clear();
     emit quitStallChanged();
-    watchSaves();
+  }
+  tellWorking();
+  co_await awaitSaves();
+  if (self) finish();
 }
 
-QCoro::Task<> Desk::watchSaves()
-{
-    QPointer<Desk> self(this);
-    co_await awaitSaves();
-    if (!self || m_savesWritten)
-        co_return;
-    m_savesWritten = true;
-    emit quitStallChanged();
+QCoro::Task<> Desk::awaitSaves() {
+  if (m_saves) co_await m_saves();
 }
 
-void Desk::quitAnyway()
-{
-    if (m_stalled && m_savesWritten)
-        finish();
+void Desk::stalled() {
+  if (m_quitDone) return;
+  m_stalled = true;
+  emit quitStallChanged();
+  watchSaves();
 }
 
-void Desk::finish()
-{
-    if (m_quitDone)
-        return;
-    m_quitDone = true;
-    m_quitting = false;
-    m_watchdog.stop();
-    m_stalled = false;
-    m_savesWritten = false;
-    emit quitStallChanged();
-    emit quitFinished();
+QCoro::Task<> Desk::watchSaves() {
+  QPointer<Desk> self(this);
+  co_await awaitSaves();
+  if (!self || m_savesWritten) co_return;
+  m_savesWritten = true;
+  emit quitStallChanged();
 }
 
-} // namespace Corvane
+void Desk::quitAnyway() {
+  if (m_stalled && m_savesWritten) finish();
+}
+
+void Desk::finish() {
+  if (m_quitDone) return;
+  m_quitDone = true;
+  m_quitting = false;
+  m_watchdog.stop();
+  m_stalled = false;
+  m_savesWritten = false;
+  emit quitStallChanged();
+  emit quitFinished();
+}
+
+}  // namespace Corvane

@@ -19,94 +19,94 @@ namespace Corvane {
 // while it shows, the tabs the plan and clips stages last showed, the hook that takes files into
 // the current screen, and the endings of running work that a quit must await.
 class Desk : public QObject, public DriveDesk {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("made at start")
-    Q_PROPERTY(bool quitStalled READ quitStalled NOTIFY quitStallChanged)
-    Q_PROPERTY(QString stillRunning READ stillRunning NOTIFY quitStallChanged)
-    Q_PROPERTY(bool savesWritten READ savesWritten NOTIFY quitStallChanged)
-public:
-    using Ending = std::function<QCoro::Task<>()>;
-    using Saves = std::function<QCoro::Task<>()>;
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made at start")
+  Q_PROPERTY(bool quitStalled READ quitStalled NOTIFY quitStallChanged)
+  Q_PROPERTY(QString stillRunning READ stillRunning NOTIFY quitStallChanged)
+  Q_PROPERTY(bool savesWritten READ savesWritten NOTIFY quitStallChanged)
+ public:
+  using Ending = std::function<QCoro::Task<>()>;
+  using Saves = std::function<QCoro::Task<>()>;
 
-    explicit Desk(QObject* parent = nullptr);
+  explicit Desk(QObject* parent = nullptr);
 
-    // The open episode and the edit model are held strongly; a screen that goes clears only the
-    // object it put there, so a newer one put by the next screen stays.
-    const std::shared_ptr<QObject>& openEpisode() const { return m_episode; }
-    void setEpisode(std::shared_ptr<QObject> episode);
-    void clearEpisode(const QObject* opened);
-    const std::shared_ptr<QObject>& edit() const { return m_edit; }
-    void setEdit(std::shared_ptr<QObject> edit);
-    void clearEdit(const QObject* shown);
+  // The open episode and the edit model are held strongly; a screen that goes clears only the
+  // object it put there, so a newer one put by the next screen stays.
+  const std::shared_ptr<QObject>& openEpisode() const { return m_episode; }
+  void setEpisode(std::shared_ptr<QObject> episode);
+  void clearEpisode(const QObject* opened);
+  const std::shared_ptr<QObject>& edit() const { return m_edit; }
+  void setEdit(std::shared_ptr<QObject> edit);
+  void clearEdit(const QObject* shown);
 
-    PlanTab planTab() const { return m_planTab; }
-    void setPlanTab(PlanTab tab);
-    ClipsTab clipsTab() const { return m_clipsTab; }
-    void setClipsTab(ClipsTab tab);
+  PlanTab planTab() const { return m_planTab; }
+  void setPlanTab(PlanTab tab);
+  ClipsTab clipsTab() const { return m_clipsTab; }
+  void setClipsTab(ClipsTab tab);
 
-    std::function<void(const QList<QUrl>&)> bring() const override { return m_bring; }
-    void setBring(std::function<void(const QList<QUrl>&)> bring) { m_bring = std::move(bring); }
+  std::function<void(const QList<QUrl>&)> bring() const override { return m_bring; }
+  void setBring(std::function<void(const QList<QUrl>&)> bring) { m_bring = std::move(bring); }
 
-    // One ending per owner: a second registration replaces the first. The owner is not kept
-    // alive; when it goes, its ending goes with it.
-    void addEnding(QObject* owner, Ending ending);
-    void removeEnding(const QObject* owner);
-    bool hasEndings() const { return !m_endings.empty(); }
-    // How every episode save in flight is awaited; none until episodes are opened.
-    void setSaves(Saves saves) { m_saves = std::move(saves); }
+  // One ending per owner: a second registration replaces the first. The owner is not kept
+  // alive; when it goes, its ending goes with it.
+  void addEnding(QObject* owner, Ending ending);
+  void removeEnding(const QObject* owner);
+  bool hasEndings() const { return !m_endings.empty(); }
+  // How every episode save in flight is awaited; none until episodes are opened.
+  void setSaves(Saves saves) { m_saves = std::move(saves); }
 
-    // Runs the endings one after another (each removed before it runs; ones registered meanwhile
-    // run in a later pass), then awaits every episode save. When that takes longer than the
-    // watchdog, the desk says what still runs, and once every save is written quitAnyway()
-    // ends the wait.
-    QCoro::Task<> finishForQuit();
-    Q_INVOKABLE void quitAnyway();
-    void setWatchdog(std::chrono::milliseconds interval) { m_watchdog.setInterval(interval); }
+  // Runs the endings one after another (each removed before it runs; ones registered meanwhile
+  // run in a later pass), then awaits every episode save. When that takes longer than the
+  // watchdog, the desk says what still runs, and once every save is written quitAnyway()
+  // ends the wait.
+  QCoro::Task<> finishForQuit();
+  Q_INVOKABLE void quitAnyway();
+  void setWatchdog(std::chrono::milliseconds interval) { m_watchdog.setInterval(interval); }
 
-    bool quitStalled() const { return m_stalled; }
-    QString stillRunning() const;
-    bool savesWritten() const { return m_savesWritten; }
+  bool quitStalled() const { return m_stalled; }
+  QString stillRunning() const;
+  bool savesWritten() const { return m_savesWritten; }
 
-signals:
-    void episodeChanged();
-    void editChanged();
-    void planTabChanged();
-    void clipsTabChanged();
-    // Whether any work that a quit must await is registered or running.
-    void workingChanged(bool working);
-    void quitStallChanged();
-    void quitFinished();
+ signals:
+  void episodeChanged();
+  void editChanged();
+  void planTabChanged();
+  void clipsTabChanged();
+  // Whether any work that a quit must await is registered or running.
+  void workingChanged(bool working);
+  void quitStallChanged();
+  void quitFinished();
 
-private:
-    struct Entry {
-        QPointer<QObject> owner;
-        QString name;
-        Ending ending;
-        QMetaObject::Connection gone;
-    };
+ private:
+  struct Entry {
+    QPointer<QObject> owner;
+    QString name;
+    Ending ending;
+    QMetaObject::Connection gone;
+  };
 
-    QCoro::Task<> runQuit();
-    QCoro::Task<> watchSaves();
-    QCoro::Task<> awaitSaves();
-    void stalled();
-    void finish();
-    void tellWorking();
+  QCoro::Task<> runQuit();
+  QCoro::Task<> watchSaves();
+  QCoro::Task<> awaitSaves();
+  void stalled();
+  void finish();
+  void tellWorking();
 
-    std::shared_ptr<QObject> m_episode;
-    std::shared_ptr<QObject> m_edit;
-    PlanTab m_planTab = PlanTab::script;
-    ClipsTab m_clipsTab = ClipsTab::moments;
-    std::function<void(const QList<QUrl>&)> m_bring;
-    std::map<const QObject*, Entry> m_endings;
-    QString m_running;  // the name of the ending being awaited
-    bool m_working = false;
-    Saves m_saves;
-    QTimer m_watchdog;
-    bool m_stalled = false;
-    bool m_savesWritten = false;
-    bool m_quitting = false;
-    bool m_quitDone = false;
+  std::shared_ptr<QObject> m_episode;
+  std::shared_ptr<QObject> m_edit;
+  PlanTab m_planTab = PlanTab::script;
+  ClipsTab m_clipsTab = ClipsTab::moments;
+  std::function<void(const QList<QUrl>&)> m_bring;
+  std::map<const QObject*, Entry> m_endings;
+  QString m_running;  // the name of the ending being awaited
+  bool m_working = false;
+  Saves m_saves;
+  QTimer m_watchdog;
+  bool m_stalled = false;
+  bool m_savesWritten = false;
+  bool m_quitting = false;
+  bool m_quitDone = false;
 };
 
-} // namespace Corvane
+}  // namespace Corvane

@@ -20,13 +20,13 @@ QML_NAMED_ELEMENT(EpisodeStage)
 enum class EpisodeStage { plan, record, edit, mix, package, clips, publish };
 Q_ENUM_NS(EpisodeStage)
 
-} // namespace EpisodeStages
+}  // namespace EpisodeStages
 
 using EpisodeStages::EpisodeStage;
 
-inline constexpr std::array<EpisodeStage, 7> allStages{
-    EpisodeStage::plan, EpisodeStage::record,  EpisodeStage::edit,   EpisodeStage::mix,
-    EpisodeStage::package, EpisodeStage::clips, EpisodeStage::publish};
+inline constexpr std::array<EpisodeStage, 7> allStages{EpisodeStage::plan,   EpisodeStage::record,  EpisodeStage::edit,
+                                                       EpisodeStage::mix,    EpisodeStage::package, EpisodeStage::clips,
+                                                       EpisodeStage::publish};
 
 // The stage's title as people read it.
 QString title(EpisodeStage stage);
@@ -37,4 +37,4 @@ std::optional<EpisodeStage> stageNamed(const QString& word);
 // asks for (edit for an imported file, record for a recording), record when there is none.
 EpisodeStage firstStage(const VezuveVor::Episode& episode);
 
-} // namespace Corvane
+}  // namespace Corvane

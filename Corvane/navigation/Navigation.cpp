@@ -13,93 +13,85 @@ namespace Corvane {
 
 namespace {
 
-Route firstRoute(const Launch& launch)
-{
-    return launch.open ? Route::episode(*launch.open, launch.stage) : Route::to(Route::Kind::home);
+Route firstRoute(const Launch& launch) {
+  return launch.open ? Route::episode(*launch.open, launch.stage) : Route::to(Route::Kind::home);
 }
 
-} // namespace
+}  // namespace
 
 Navigation::Navigation(const Launch& launch, SignInState* session, ShowStore* setup, QObject* parent)
     : QObject(parent),
       m_desk(new Desk(this)),
       m_router(new AppRouter(firstRoute(launch), session, setup, this)),
-      m_producer(new ProducerPanel(this))
-{
-    connect(m_desk, &Desk::workingChanged, m_router, &AppRouter::setWorkRunning);
-    connect(m_router, &AppRouter::placeChanged, this, &Navigation::pageChanged);
-    connect(m_producer, &ProducerPanel::openChanged, this, &Navigation::producerLabelChanged);
+      m_producer(new ProducerPanel(this)) {
+  connect(m_desk, &Desk::workingChanged, m_router, &AppRouter::setWorkRunning);
+  connect(m_router, &AppRouter::placeChanged, this, &Navigation::pageChanged);
+  connect(m_producer, &ProducerPanel::openChanged, this, &Navigation::producerLabelChanged);
 }
 
 namespace {
 Navigation* made = nullptr;
 }
 
-Navigation* Navigation::start(const Launch& launch)
-{
-    if (!made)
-        made = new Navigation(launch, new StandInSession, new StandInShows);
-    return made;
+Navigation* Navigation::start(const Launch& launch) {
+  if (!made) made = new Navigation(launch, new StandInSession, new StandInShows);
+  return made;
 }
 
-Navigation* Navigation::shared()
-{
-    return start(Launch::current());
+Navigation* Navigation::shared() { return start(Launch::current()); }
+
+Navigation* Navigation::create(QQmlEngine*, QJSEngine*) {
+  Navigation* navigation = shared();
+  QJSEngine::setObjectOwnership(navigation, QJSEngine::CppOwnership);
+  return navigation;
 }
 
-Navigation* Navigation::create(QQmlEngine*, QJSEngine*)
-{
-    Navigation* navigation = shared();
-    QJSEngine::setObjectOwnership(navigation, QJSEngine::CppOwnership);
-    return navigation;
+QString Navigation::pageTitle() const {
+  using Kind = Route::Kind;
+  const Route place = m_router->place();
+  switch (place.kind) {
+    case Kind::welcome:
+      return NavigationTexts::welcome;
+    case Kind::home:
+      return NavigationTexts::studio;
+    case Kind::newEpisode:
+      return NavigationTexts::newEpisode;
+    case Kind::postingPlan:
+      return NavigationTexts::postingPlan;
+    case Kind::brandKit:
+      return NavigationTexts::brandKit;
+    case Kind::settings:
+      return NavigationTexts::settings;
+    case Kind::soundCheck:
+      return NavigationTexts::soundCheck;
+    case Kind::episode:
+      return QFileInfo(place.package).completeBaseName();
+  }
+  return {};
 }
 
-QString Navigation::pageTitle() const
-{
-    using Kind = Route::Kind;
-    const Route place = m_router->place();
-    switch (place.kind) {
-    case Kind::welcome: return NavigationTexts::welcome;
-    case Kind::home: return NavigationTexts::studio;
-    case Kind::newEpisode: return NavigationTexts::newEpisode;
-    case Kind::postingPlan: return NavigationTexts::postingPlan;
-    case Kind::brandKit: return NavigationTexts::brandKit;
-    case Kind::settings: return NavigationTexts::settings;
-    case Kind::soundCheck: return NavigationTexts::soundCheck;
-    case Kind::episode: return QFileInfo(place.package).completeBaseName();
-    }
-    return {};
+bool Navigation::onEpisode() const { return m_router->place().kind == Route::Kind::episode; }
+
+QVariantList Navigation::stages() const {
+  if (!onEpisode()) return {};
+  StageSwitch row{m_router->placeStage(), EpisodeStage::plan, false, false};
+  return row.variantItems();
 }
 
-bool Navigation::onEpisode() const
-{
-    return m_router->place().kind == Route::Kind::episode;
+QString Navigation::producerLabel() const {
+  return m_producer->isOpen() ? NavigationTexts::hideProducer : NavigationTexts::showProducer;
 }
 
-QVariantList Navigation::stages() const
-{
-    if (!onEpisode())
-        return {};
-    StageSwitch row{m_router->placeStage(), EpisodeStage::plan, false, false};
-    return row.variantItems();
-}
-
-QString Navigation::producerLabel() const
-{
-    return m_producer->isOpen() ? NavigationTexts::hideProducer : NavigationTexts::showProducer;
-}
-
-} // namespace Corvane
+}  // namespace Corvane
 
 namespace Corvane {
 
-QVariantMap Navigation::texts() const
-{
-    using namespace Qt::StringLiterals;
-    return {{u"askOrJump"_s, NavigationTexts::askOrJump},
-            {u"paletteShortcut"_s, NavigationTexts::paletteShortcut},
-            {u"stillSaving"_s, NavigationTexts::stillSaving},
-            {u"quitAnyway"_s, NavigationTexts::quitAnyway}};
+QVariantMap Navigation::texts() const {
+  using namespace Qt::StringLiterals;
+  return {{u"askOrJump"_s, NavigationTexts::askOrJump},
+          {u"paletteShortcut"_s, NavigationTexts::paletteShortcut},
+          {u"stillSaving"_s, NavigationTexts::stillSaving},
+          {u"quitAnyway"_s, NavigationTexts::quitAnyway}};
 }
 
-} // namespace Corvane
+}  // namespace Corvane

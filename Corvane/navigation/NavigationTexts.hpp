@@ -35,4 +35,4 @@ inline const QString stillRunning = QStringLiteral("Still finishing: %1");
 inline const QString stillSaving = QStringLiteral("Still writing episode saves…");
 inline const QString quitAnyway = QStringLiteral("Quit anyway");
 
-} // namespace Corvane::NavigationTexts
+}  // namespace Corvane::NavigationTexts

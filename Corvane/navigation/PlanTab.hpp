@@ -5,4 +5,4 @@ namespace Corvane {
 // The tabs of the plan stage.
 enum class PlanTab { research, script };
 
-} // namespace Corvane
+}  // namespace Corvane

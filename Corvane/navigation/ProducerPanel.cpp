@@ -7,17 +7,13 @@ using namespace Qt::StringLiterals;
 namespace Corvane {
 
 ProducerPanel::ProducerPanel(QObject* parent)
-    : QObject(parent), m_open(QSettings(u"Corvane"_s, u"Corvane"_s).value(u"producer.open"_s, true).toBool())
-{
+    : QObject(parent), m_open(QSettings(u"Corvane"_s, u"Corvane"_s).value(u"producer.open"_s, true).toBool()) {}
+
+void ProducerPanel::setOpen(bool open) {
+  if (m_open == open) return;
+  m_open = open;
+  QSettings(u"Corvane"_s, u"Corvane"_s).setValue(u"producer.open"_s, open);
+  emit openChanged();
 }
 
-void ProducerPanel::setOpen(bool open)
-{
-    if (m_open == open)
-        return;
-    m_open = open;
-    QSettings(u"Corvane"_s, u"Corvane"_s).setValue(u"producer.open"_s, open);
-    emit openChanged();
-}
-
-} // namespace Corvane
+}  // namespace Corvane

@@ -8,22 +8,22 @@ namespace Corvane {
 // Whether the Producer side panel is shown. Kept across runs under the setting "producer.open"
 // (shown when it was never set); every change is written at once.
 class ProducerPanel : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("made at start")
-    Q_PROPERTY(bool isOpen READ isOpen WRITE setOpen NOTIFY openChanged)
-public:
-    explicit ProducerPanel(QObject* parent = nullptr);
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made at start")
+  Q_PROPERTY(bool isOpen READ isOpen WRITE setOpen NOTIFY openChanged)
+ public:
+  explicit ProducerPanel(QObject* parent = nullptr);
 
-    bool isOpen() const { return m_open; }
-    void setOpen(bool open);
-    Q_INVOKABLE void toggle() { setOpen(!m_open); }
+  bool isOpen() const { return m_open; }
+  void setOpen(bool open);
+  Q_INVOKABLE void toggle() { setOpen(!m_open); }
 
-signals:
-    void openChanged();
+ signals:
+  void openChanged();
 
-private:
-    bool m_open;
+ private:
+  bool m_open;
 };
 
-} // namespace Corvane
+}  // namespace Corvane

@@ -10,26 +10,23 @@ namespace Corvane {
 // A place of the window. An episode route names its package folder and the stage it shows;
 // two routes of one package at different stages are different routes.
 struct Route {
-    enum class Kind { welcome, home, newEpisode, postingPlan, brandKit, settings, soundCheck, episode };
+  enum class Kind { welcome, home, newEpisode, postingPlan, brandKit, settings, soundCheck, episode };
 
-    Kind kind = Kind::home;
-    QString package;  // the episode package folder, for episode routes only
-    EpisodeStage stage = EpisodeStage::edit;
+  Kind kind = Kind::home;
+  QString package;  // the episode package folder, for episode routes only
+  EpisodeStage stage = EpisodeStage::edit;
 
-    static Route to(Kind kind) { return {kind, {}, EpisodeStage::edit}; }
-    static Route episode(QString package, EpisodeStage stage) { return {Kind::episode, std::move(package), stage}; }
+  static Route to(Kind kind) { return {kind, {}, EpisodeStage::edit}; }
+  static Route episode(QString package, EpisodeStage stage) { return {Kind::episode, std::move(package), stage}; }
 
-    bool operator==(const Route& other) const
-    {
-        return kind == other.kind && (kind != Kind::episode || (package == other.package && stage == other.stage));
-    }
+  bool operator==(const Route& other) const {
+    return kind == other.kind && (kind != Kind::episode || (package == other.package && stage == other.stage));
+  }
 };
 
-inline size_t qHash(const Route& route, size_t seed = 0)
-{
-    if (route.kind != Route::Kind::episode)
-        return qHashMulti(seed, int(route.kind));
-    return qHashMulti(seed, int(route.kind), route.package, int(route.stage));
+inline size_t qHash(const Route& route, size_t seed = 0) {
+  if (route.kind != Route::Kind::episode) return qHashMulti(seed, int(route.kind));
+  return qHashMulti(seed, int(route.kind), route.package, int(route.stage));
 }
 
-} // namespace Corvane
+}  // namespace Corvane

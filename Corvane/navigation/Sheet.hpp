@@ -13,8 +13,8 @@ QML_NAMED_ELEMENT(Sheet)
 enum class Sheet { none, exportSheet };
 Q_ENUM_NS(Sheet)
 
-} // namespace Sheets
+}  // namespace Sheets
 
 using Sheets::Sheet;
 
-} // namespace Corvane
+}  // namespace Corvane

@@ -2,10 +2,9 @@
 
 namespace Corvane {
 
-TandryClient& td()
-{
-    static TandryClient client(TandryClient::SessionStorage::keychain, TandryClient::RetryPolicy::standard());
-    return client;
+TandryClient& td() {
+  static TandryClient client(TandryClient::SessionStorage::keychain, TandryClient::RetryPolicy::standard());
+  return client;
 }
 
-} // namespace Corvane
+}  // namespace Corvane

@@ -27,4 +27,4 @@ inline constexpr char16_t hosted[] = u"Hosted Producer";
 inline constexpr char16_t ready[] = u"Ready";
 inline constexpr char16_t notReady[] = u"Not ready";
 
-} // namespace Corvane::SidebarTexts
+}  // namespace Corvane::SidebarTexts

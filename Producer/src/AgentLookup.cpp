@@ -44,13 +44,16 @@ QCoro::Task<Environment> AgentLookup::environment(Environment own, QString shell
   Environment result = own;
   if (auto path = co_await loginPath(shell, own, limits.shell)) result.insert(QStringLiteral("PATH"), *path);
   for (auto it = result.begin(); it != result.end();) {
-    if (it.key() == u"CLAUDECODE" || it.key().startsWith(u"CLAUDE_CODE_")) it = result.erase(it);
-    else ++it;
+    if (it.key() == u"CLAUDECODE" || it.key().startsWith(u"CLAUDE_CODE_"))
+      it = result.erase(it);
+    else
+      ++it;
   }
   co_return result;
 }
 
-QCoro::Task<std::optional<QString>> AgentLookup::loginPath(QString shell, Environment own, std::chrono::milliseconds limit) {
+QCoro::Task<std::optional<QString>> AgentLookup::loginPath(QString shell, Environment own,
+                                                           std::chrono::milliseconds limit) {
   QStringList arguments{QStringLiteral("-l"), QStringLiteral("-c"),
                         QStringLiteral("printf '%1%s%1' \"$PATH\"").arg(pathMarker)};
   auto launched = co_await launch(shell, arguments, own, limit);
@@ -84,8 +87,8 @@ QCoro::Task<std::optional<AgentLookup::Found>> AgentLookup::find(Kind kind, Envi
 }
 
 QCoro::Task<std::optional<AgentLookup::Launched>> AgentLookup::launch(QString program, QStringList arguments,
-                                                                     Environment environment,
-                                                                     std::chrono::milliseconds limit) {
+                                                                      Environment environment,
+                                                                      std::chrono::milliseconds limit) {
   QProcess process;
   process.setProgram(program);
   process.setArguments(arguments);

@@ -2,7 +2,6 @@
 
 #include "ChildProcess.hpp"
 
-
 #include <signal.h>
 
 namespace Producer {

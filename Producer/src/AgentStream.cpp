@@ -87,8 +87,10 @@ void AgentStream::Sink::onCancel(std::function<void()> action) const {
   {
     std::lock_guard hold(state_->lock);
     if (state_->ended) return;
-    if (state_->dropped) now = true;
-    else state_->cancel = std::move(action);
+    if (state_->dropped)
+      now = true;
+    else
+      state_->cancel = std::move(action);
   }
   if (now && action) action();
 }

@@ -8,9 +8,10 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr const char* disabledFeatures[] = {"shell_tool", "unified_exec", "apps", "plugins", "multi_agent",
-                                            "image_generation", "browser_use", "computer_use", "view_image", "hooks",
-                                            "skill_search", "tool_suggest", "goals", "memories"};
+constexpr const char* disabledFeatures[] = {
+    "shell_tool",       "unified_exec", "apps",         "plugins",    "multi_agent",
+    "image_generation", "browser_use",  "computer_use", "view_image", "hooks",
+    "skill_search",     "tool_suggest", "goals",        "memories"};
 
 }  // namespace
 
@@ -18,14 +19,26 @@ QString tomlString(const QString& text) {
   QString out = QStringLiteral("\"");
   for (char32_t c : text.toUcs4()) {
     switch (c) {
-      case U'\t': out += QStringLiteral("\\t"); break;
-      case U'\n': out += QStringLiteral("\\n"); break;
-      case U'\r': out += QStringLiteral("\\r"); break;
-      case U'"': out += QStringLiteral("\\\""); break;
-      case U'\\': out += QStringLiteral("\\\\"); break;
+      case U'\t':
+        out += QStringLiteral("\\t");
+        break;
+      case U'\n':
+        out += QStringLiteral("\\n");
+        break;
+      case U'\r':
+        out += QStringLiteral("\\r");
+        break;
+      case U'"':
+        out += QStringLiteral("\\\"");
+        break;
+      case U'\\':
+        out += QStringLiteral("\\\\");
+        break;
       default:
-        if (c < 32 || c == 127) out += QStringLiteral("\\u") + QStringLiteral("%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
-        else out += QString::fromUcs4(&c, 1);
+        if (c < 32 || c == 127)
+          out += QStringLiteral("\\u") + QStringLiteral("%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+        else
+          out += QString::fromUcs4(&c, 1);
     }
   }
   return out + u'"';
@@ -73,7 +86,8 @@ QList<AgentEvent> events(QByteArrayView line) {
   }
   if (*type == u"item.completed") {
     auto text = json::text(item, "text");
-    if (kind == u"agent_message" && text && !text->isEmpty()) return {AgentEvent::paragraph(), AgentEvent::textPart(*text)};
+    if (kind == u"agent_message" && text && !text->isEmpty())
+      return {AgentEvent::paragraph(), AgentEvent::textPart(*text)};
     return {};
   }
   if (*type == u"turn.completed") return {AgentEvent::finished()};

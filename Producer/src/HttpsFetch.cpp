@@ -64,7 +64,8 @@ HttpsFetch HttpsFetch::get(const QUrl& start, const WebTools::Settings& settings
 
     Curl curl;
     if (!curl.handle) return fail(texts::webNoTransport.toString());
-    QString literal = pinned.protocol() == QAbstractSocket::IPv6Protocol ? u'[' + pinned.toString() + u']' : pinned.toString();
+    QString literal =
+        pinned.protocol() == QAbstractSocket::IPv6Protocol ? u'[' + pinned.toString() + u']' : pinned.toString();
     QByteArray pin = (host + u':' + QString::number(url.port(443)) + u':' + literal).toUtf8();
     curl.pins = curl_slist_append(nullptr, pin.constData());
     QByteArray address = url.toEncoded();

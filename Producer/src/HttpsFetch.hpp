@@ -12,9 +12,9 @@ namespace Producer {
 
 struct HttpsFetch {
   bool transportFailed = false;
-  QString problem;     // the transport failure's description
-  long status = 0;     // the HTTP status of the last answer
-  QByteArray body;     // at most the limit
+  QString problem;  // the transport failure's description
+  long status = 0;  // the HTTP status of the last answer
+  QByteArray body;  // at most the limit
 
   static HttpsFetch get(const QUrl& url, const WebTools::Settings& settings, qsizetype bodyLimit);
 };

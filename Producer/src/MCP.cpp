@@ -32,12 +32,16 @@ QCoro::Task<std::optional<QByteArray>> reply(QByteArray body, ProducerTools tool
   auto idField = message->find("id");
   if (idField == message->end() || idField->is_null()) co_return std::nullopt;
   Json id = *idField;
-  std::string method = message->contains("method") && (*message)["method"].is_string() ? (*message)["method"].get<std::string>() : std::string();
+  std::string method = message->contains("method") && (*message)["method"].is_string()
+                           ? (*message)["method"].get<std::string>()
+                           : std::string();
   Json params = message->contains("params") && (*message)["params"].is_object() ? (*message)["params"] : Json::object();
 
   Json result;
   if (method == "initialize") {
-    Json version = params.contains("protocolVersion") && params["protocolVersion"].is_string() ? params["protocolVersion"] : Json(protocolVersion);
+    Json version = params.contains("protocolVersion") && params["protocolVersion"].is_string()
+                       ? params["protocolVersion"]
+                       : Json(protocolVersion);
     result = Json{{"protocolVersion", version},
                   {"capabilities", {{"tools", Json::object()}}},
                   {"serverInfo", {{"name", "studio"}, {"version", "1"}}}};
@@ -48,10 +52,13 @@ QCoro::Task<std::optional<QByteArray>> reply(QByteArray body, ProducerTools tool
     if (tools.list) list = co_await tools.list();
     Json entries = Json::array();
     for (const ProducerTool& tool : list)
-      entries.push_back(Json{{"name", tool.name.toStdString()}, {"description", tool.description.toStdString()}, {"inputSchema", schemaOf(tool)}});
+      entries.push_back(Json{{"name", tool.name.toStdString()},
+                             {"description", tool.description.toStdString()},
+                             {"inputSchema", schemaOf(tool)}});
     result = Json{{"tools", std::move(entries)}};
   } else if (method == "tools/call") {
-    if (!params.contains("name") || !params["name"].is_string()) co_return failure(id, -32602, texts::mcpToolNameMissing.toString());
+    if (!params.contains("name") || !params["name"].is_string())
+      co_return failure(id, -32602, texts::mcpToolNameMissing.toString());
     Json arguments = Json::object();
     if (params.contains("arguments") && !params["arguments"].is_null()) {
       if (!params["arguments"].is_object()) co_return failure(id, -32602, texts::mcpArgumentsNotObject.toString());
@@ -63,7 +70,8 @@ QCoro::Task<std::optional<QByteArray>> reply(QByteArray body, ProducerTools tool
     if (tools.call) answer = co_await tools.call(json::qstring(params["name"].get<std::string>()), argumentBytes);
     Json content = Json::array({Json{{"type", "text"}, {"text", answer.text.toStdString()}}});
     if (answer.image)
-      content.push_back(Json{{"type", "image"}, {"data", answer.image->toBase64().toStdString()}, {"mimeType", "image/jpeg"}});
+      content.push_back(
+          Json{{"type", "image"}, {"data", answer.image->toBase64().toStdString()}, {"mimeType", "image/jpeg"}});
     result = Json{{"content", std::move(content)}, {"isError", answer.failed}};
   } else {
     co_return failure(id, -32601, texts::mcpMethodNotFound.toString() + json::qstring(method));

@@ -29,10 +29,13 @@ std::string utf8(const QString& text) { return text.toStdString(); }
 
 AgentFailure failureOf(const OstrelEngineError& error) {
   switch (error.kind) {
-    case OstrelEngineError::Kind::missingBinary: return AgentFailure::missing();
-    case OstrelEngineError::Kind::processStopped: return AgentFailure::other(texts::ostrelStopped.toString());
+    case OstrelEngineError::Kind::missingBinary:
+      return AgentFailure::missing();
+    case OstrelEngineError::Kind::processStopped:
+      return AgentFailure::other(texts::ostrelStopped.toString());
     case OstrelEngineError::Kind::rpc:
-    case OstrelEngineError::Kind::system: break;
+    case OstrelEngineError::Kind::system:
+      break;
   }
   return AgentFailure::reading(error.message);
 }
@@ -281,8 +284,7 @@ void OstrelEngine::receive(const QByteArray& line) {
   answer.set(SendableBox::wrap(result));
 }
 
-void OstrelEngine::handleServerMessage(const std::string& method, const std::optional<Json>& id,
-                                       const Json& params) {
+void OstrelEngine::handleServerMessage(const std::string& method, const std::optional<Json>& id, const Json& params) {
   QString session = json::text(params, "session").value_or(QString());
   if (method == "event") {
     auto event = params.find("event");
@@ -343,12 +345,15 @@ AgentStream OstrelEngine::run(OstrelTurn turn) {
   return std::move(stream);
 }
 
-QCoro::Task<> OstrelEngine::execute(OstrelTurn turn, AgentStream::Sink sink, std::shared_ptr<std::atomic<bool>> cancelled) {
+QCoro::Task<> OstrelEngine::execute(OstrelTurn turn, AgentStream::Sink sink,
+                                    std::shared_ptr<std::atomic<bool>> cancelled) {
   auto end = [&](std::optional<AgentFailure> failure) {
     sink.yield(AgentEvent::finished(std::move(failure)));
     sink.finish();
   };
-  auto failed = [&](const OstrelEngineError& error) { end(*cancelled ? std::nullopt : std::optional(failureOf(error))); };
+  auto failed = [&](const OstrelEngineError& error) {
+    end(*cancelled ? std::nullopt : std::optional(failureOf(error)));
+  };
 
   auto started = co_await ensureStarted();
   if (!started) co_return failed(started.error());
@@ -441,7 +446,8 @@ QCoro::Task<> OstrelEngine::close() {
   }
   connection->inputOpen = false;
   // Its output is still read meanwhile, so turns the engine ends give their own answers.
-  if (process && process->state() != QProcess::NotRunning) co_await child::waitForExit(process.data(), timing_.closeWait);
+  if (process && process->state() != QProcess::NotRunning)
+    co_await child::waitForExit(process.data(), timing_.closeWait);
   if (process && process->state() != QProcess::NotRunning) {
     child::signalGroup(*process, SIGTERM);
     co_await child::waitForExit(process.data(), timing_.terminateWait);

@@ -12,7 +12,8 @@ QObject* threadResumer() {
 
 void resumeLater(QObject* context, std::coroutine_handle<> handle) {
   if (!context) return;
-  QMetaObject::invokeMethod(context, [handle] { handle.resume(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      context, [handle] { handle.resume(); }, Qt::QueuedConnection);
 }
 
 }  // namespace Producer

@@ -31,11 +31,16 @@ SendableBox::Map SendableBox::wrap(const std::optional<nlohmann::ordered_json>& 
   for (auto it = value->begin(); it != value->end(); ++it) {
     const auto& member = it.value();
     QString key = json::qstring(it.key());
-    if (member.is_boolean()) map.insert_or_assign(key, boolean(member.get<bool>()));
-    else if (member.is_string()) map.insert_or_assign(key, string(json::qstring(member.get_ref<const std::string&>())));
-    else if (auto n = integerOf(member)) map.insert_or_assign(key, integer(*n));
-    else if (member.is_null()) continue;
-    else map.insert_or_assign(key, present());
+    if (member.is_boolean())
+      map.insert_or_assign(key, boolean(member.get<bool>()));
+    else if (member.is_string())
+      map.insert_or_assign(key, string(json::qstring(member.get_ref<const std::string&>())));
+    else if (auto n = integerOf(member))
+      map.insert_or_assign(key, integer(*n));
+    else if (member.is_null())
+      continue;
+    else
+      map.insert_or_assign(key, present());
   }
   return map;
 }

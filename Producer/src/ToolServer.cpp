@@ -28,14 +28,22 @@ bool sameBytes(const QByteArray& a, const QByteArray& b) {
 
 const char* reason(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 202: return "Accepted";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 413: return "Payload Too Large";
-    default: return "Error";
+    case 200:
+      return "OK";
+    case 202:
+      return "Accepted";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 413:
+      return "Payload Too Large";
+    default:
+      return "Error";
   }
 }
 
@@ -104,7 +112,8 @@ void ToolServer::accept() {
     });
     connection->timer.start(arrivalLimit_);
     connect(socket, &QIODevice::readyRead, connection, [this, socket, connection] { receive(socket, connection); });
-    connect(socket, &QIODevice::readChannelFinished, connection, [this, socket, connection] { receive(socket, connection); });
+    connect(socket, &QIODevice::readChannelFinished, connection,
+            [this, socket, connection] { receive(socket, connection); });
     receive(socket, connection);
   }
 }
@@ -152,14 +161,16 @@ QCoro::Task<> ToolServer::handle(QPointer<QTcpSocket> socket, QByteArray method,
   auto reply = co_await MCP::reply(std::move(body), std::move(*tools));
   co_await resumeOn(self);
   if (!self || !socket) co_return;
-  if (reply) respond(socket, 200, *reply);
-  else respond(socket, 202);
+  if (reply)
+    respond(socket, 200, *reply);
+  else
+    respond(socket, 202);
 }
 
 void ToolServer::respond(QTcpSocket* socket, int status, const QByteArray& body) {
   if (!socket) return;
-  QByteArray message = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) + "\r\nContent-Length: " +
-                       QByteArray::number(body.size()) + "\r\nConnection: close\r\n";
+  QByteArray message = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) +
+                       "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n";
   if (!body.isEmpty()) message += "Content-Type: application/json\r\n";
   message += "\r\n" + body;
   socket->write(message);

@@ -26,7 +26,8 @@ std::expected<QString, QString> folderFor(const Environment& environment) {
   if (QDir::isAbsolutePath(runtime) && privateFolder(QFile::encodeName(runtime))) return runtime;
   QString own = QDir(QDir::tempPath()).filePath(QStringLiteral("corvane-%1").arg(::geteuid()));
   QByteArray native = QFile::encodeName(own);
-  if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) return std::unexpected(QString::fromLocal8Bit(std::strerror(errno)));
+  if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+    return std::unexpected(QString::fromLocal8Bit(std::strerror(errno)));
   if (!privateFolder(native)) return std::unexpected(QStringLiteral("%1 is not a private folder.").arg(own));
   return own;
 }
@@ -36,8 +37,8 @@ std::expected<QString, QString> folderFor(const Environment& environment) {
 std::expected<ToolsFile, QString> ToolsFile::create(const QByteArray& bytes, const Environment& environment) {
   auto folder = folderFor(environment);
   if (!folder) return std::unexpected(folder.error());
-  QString path = QDir(*folder).filePath(QStringLiteral("corvane-tools-") + QUuid::createUuid().toString(QUuid::WithoutBraces) +
-                                        QStringLiteral(".json"));
+  QString path = QDir(*folder).filePath(QStringLiteral("corvane-tools-") +
+                                        QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".json"));
   QByteArray native = QFile::encodeName(path);
   int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return std::unexpected(QString::fromLocal8Bit(std::strerror(errno)));

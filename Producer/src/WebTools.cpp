@@ -63,9 +63,9 @@ bool inRange(quint32 address, quint32 network, int bits) {
 
 bool publicIPv4(quint32 a) {
   constexpr std::pair<quint32, int> closed[] = {
-      {0x00000000, 8},   {0x0A000000, 8},  {0x64400000, 10}, {0x7F000000, 8},  {0xA9FE0000, 16},
-      {0xAC100000, 12},  {0xC0000000, 24}, {0xC0000200, 24}, {0xC0A80000, 16}, {0xC6120000, 15},
-      {0xC6336400, 24},  {0xCB007100, 24}, {0xE0000000, 4},  {0xF0000000, 4},
+      {0x00000000, 8},  {0x0A000000, 8},  {0x64400000, 10}, {0x7F000000, 8},  {0xA9FE0000, 16},
+      {0xAC100000, 12}, {0xC0000000, 24}, {0xC0000200, 24}, {0xC0A80000, 16}, {0xC6120000, 15},
+      {0xC6336400, 24}, {0xCB007100, 24}, {0xE0000000, 4},  {0xF0000000, 4},
   };
   for (auto [network, bits] : closed)
     if (inRange(a, network, bits)) return false;
@@ -130,8 +130,8 @@ QCoro::Task<ProducerToolResult> WebTools::search(QString query) const {
     co_return ProducerToolResult(texts::webNoResults.toString() + u'"' + query + QStringLiteral("\"."));
   QStringList entries;
   for (qsizetype i = 0; i < results.size() && i < maxResults; ++i)
-    entries << QString::number(i + 1) + QStringLiteral(". ") + results[i].title + QStringLiteral("\n   ") + results[i].url +
-                   QStringLiteral("\n   ") + results[i].snippet;
+    entries << QString::number(i + 1) + QStringLiteral(". ") + results[i].title + QStringLiteral("\n   ") +
+                   results[i].url + QStringLiteral("\n   ") + results[i].snippet;
   co_return ProducerToolResult(entries.join(QStringLiteral("\n\n")));
 }
 
@@ -183,7 +183,7 @@ QString WebTools::stripHTML(const QString& html) {
 
 QString WebTools::decodeEntities(QString text) {
   const std::pair<const char16_t*, const char16_t*> entities[] = {
-      {u"&amp;", u"&"}, {u"&lt;", u"<"}, {u"&gt;", u">"}, {u"&quot;", u"\""},
+      {u"&amp;", u"&"}, {u"&lt;", u"<"},   {u"&gt;", u">"},  {u"&quot;", u"\""},
       {u"&#39;", u"'"}, {u"&apos;", u"'"}, {u"&nbsp;", u" "}};
   for (auto [entity, character] : entities) text.replace(QString::fromUtf16(entity), QString::fromUtf16(character));
   return text;
@@ -227,20 +227,20 @@ bool WebTools::isPublicAddress(const QHostAddress& address) {
     return true;
   };
   bool zeros80 = prefix({0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-  if (zeros80) return false;  // unspecified, loopback, IPv4-compatible and IPv4-mapped forms
-  if (v6[0] == 0xFF) return false;                                       // multicast
-  if ((v6[0] & 0xFE) == 0xFC) return false;                              // unique local
-  if (v6[0] == 0xFE && (v6[1] & 0xC0) == 0x80) return false;             // link-local
-  if (v6[0] == 0xFE && (v6[1] & 0xC0) == 0xC0) return false;             // site-local
-  if (prefix({0x00, 0x64, 0xFF, 0x9B})) {                                // NAT64: judge the IPv4 inside
+  if (zeros80) return false;                 // unspecified, loopback, IPv4-compatible and IPv4-mapped forms
+  if (v6[0] == 0xFF) return false;           // multicast
+  if ((v6[0] & 0xFE) == 0xFC) return false;  // unique local
+  if (v6[0] == 0xFE && (v6[1] & 0xC0) == 0x80) return false;  // link-local
+  if (v6[0] == 0xFE && (v6[1] & 0xC0) == 0xC0) return false;  // site-local
+  if (prefix({0x00, 0x64, 0xFF, 0x9B})) {                     // NAT64: judge the IPv4 inside
     quint32 inner = quint32(v6[12]) << 24 | quint32(v6[13]) << 16 | quint32(v6[14]) << 8 | v6[15];
     return publicIPv4(inner);
   }
-  if (prefix({0x20, 0x02})) {                                            // 6to4: judge the IPv4 inside
+  if (prefix({0x20, 0x02})) {  // 6to4: judge the IPv4 inside
     quint32 inner = quint32(v6[2]) << 24 | quint32(v6[3]) << 16 | quint32(v6[4]) << 8 | v6[5];
     return publicIPv4(inner);
   }
-  if (prefix({0x20, 0x01, 0x0D, 0xB8})) return false;                    // documentation
+  if (prefix({0x20, 0x01, 0x0D, 0xB8})) return false;  // documentation
   return true;
 }
 

@@ -32,7 +32,8 @@ TEST_F(AgentLookupTest, TakesThePathBetweenTheLoginShellsMarkers) {
   own.insert("PATH", "/own/bin:/usr/bin:/bin");
   own.insert("LOGIN_PATH", "/login/bin:/usr/bin");
   const ShellCase cases[] = {
-      {"greeting around the value", "echo 'Welcome back'\nPATH=$LOGIN_PATH /bin/sh -c \"$3\"\necho 'bye'\n", "/login/bin:/usr/bin"},
+      {"greeting around the value", "echo 'Welcome back'\nPATH=$LOGIN_PATH /bin/sh -c \"$3\"\necho 'bye'\n",
+       "/login/bin:/usr/bin"},
       {"nothing between the markers", "printf '__corvane_path____corvane_path__'\n", "/own/bin:/usr/bin:/bin"},
       {"one marker only", "printf '__corvane_path__/x'\n", "/own/bin:/usr/bin:/bin"},
       {"failing profile", "PATH=$LOGIN_PATH /bin/sh -c \"$3\"\nexit 1\n", "/own/bin:/usr/bin:/bin"},
@@ -60,17 +61,15 @@ TEST_F(AgentLookupTest, DropsTheMarksOfASurroundingClaudeCodeSession) {
     EXPECT_TRUE(result.contains(kept)) << kept;
 }
 
-TEST_F(AgentLookupTest, TheLoginShellIsAnAbsolutePath) {
-  EXPECT_TRUE(AgentLookup::loginShell().startsWith(u'/'));
-}
+TEST_F(AgentLookupTest, TheLoginShellIsAnAbsolutePath) { EXPECT_TRUE(AgentLookup::loginShell().startsWith(u'/')); }
 
 TEST_F(AgentLookupTest, FindsTheFirstExecutableProgramOnAbsolutePathFolders) {
   QString early = folder("early"), late = folder("late"), relative = folder("relative");
   QString log = dir.filePath("args.log");
   QByteArray body = "#!/bin/sh\necho \"$0 $*\" >> " + log.toUtf8() + "\n";
-  script(early + "/claude", body, false);            // not executable
-  QDir(early).mkpath("codex");                       // a folder, not a program
-  script(relative + "/claude", body);                // reachable only by a relative entry
+  script(early + "/claude", body, false);  // not executable
+  QDir(early).mkpath("codex");             // a folder, not a program
+  script(relative + "/claude", body);      // reachable only by a relative entry
   QString claude = script(late + "/claude", body);
   QString codex = script(late + "/codex", body + "exit 1\n");
 
@@ -91,8 +90,8 @@ TEST_F(AgentLookupTest, FindsTheFirstExecutableProgramOnAbsolutePathFolders) {
 TEST_F(AgentLookupTest, ASignInCheckThatHangsIsKilledAtItsLimit) {
   QString bin = folder("bin");
   QString pids = dir.filePath("pid"), child = dir.filePath("child");
-  script(bin + "/claude", "#!/bin/sh\necho $$ > " + pids.toUtf8() + "\n/bin/sleep 60 &\necho $! > " + child.toUtf8() +
-                              "\nwait\n");
+  script(bin + "/claude",
+         "#!/bin/sh\necho $$ > " + pids.toUtf8() + "\n/bin/sleep 60 &\necho $! > " + child.toUtf8() + "\nwait\n");
   Environment environment = baseEnvironment();
   environment.insert("PATH", bin);
   auto found = await(AgentLookup::find(AgentLookup::Kind::claudeCode, environment, quick));

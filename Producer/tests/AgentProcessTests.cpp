@@ -44,16 +44,23 @@ struct OutputCase {
 
 TEST_F(AgentProcessTest, TurnsOutputLinesIntoEventsInOrder) {
   const OutputCase cases[] = {
-      {"split over two reads", "printf 'say hel'\nsleep 0.2\nprintf 'lo\\ndone\\n'\n",
+      {"split over two reads",
+       "printf 'say hel'\nsleep 0.2\nprintf 'lo\\ndone\\n'\n",
        {AgentEvent::textPart("hello"), AgentEvent::finished(), AgentEvent::textPart("after finishing, same line")}},
-      {"two lines in one read, empty lines between", "printf 'say a\\n\\n\\ntool mark\\n'\nprintf 'done-with quota exceeded\\n'\n",
+      {"two lines in one read, empty lines between",
+       "printf 'say a\\n\\n\\ntool mark\\n'\nprintf 'done-with quota exceeded\\n'\n",
        {AgentEvent::textPart("a"), AgentEvent::tool("mark"), AgentEvent::finished(AgentFailure::limit())}},
-      {"last line without a newline", "printf 'say one\\nsay two'\n",
+      {"last line without a newline",
+       "printf 'say one\\nsay two'\n",
        {AgentEvent::textPart("one"), AgentEvent::textPart("two"), AgentEvent::finished()}},
-      {"unreadable lines skipped", "printf '{oops\\nsay ok\\n'\n", {AgentEvent::textPart("ok"), AgentEvent::finished()}},
-      {"sign-in hint on standard error", "echo 'say partial'\necho 'Not logged in · Please run /login' >&2\nexit 1\n",
+      {"unreadable lines skipped",
+       "printf '{oops\\nsay ok\\n'\n",
+       {AgentEvent::textPart("ok"), AgentEvent::finished()}},
+      {"sign-in hint on standard error",
+       "echo 'say partial'\necho 'Not logged in · Please run /login' >&2\nexit 1\n",
        {AgentEvent::textPart("partial"), AgentEvent::finished(AgentFailure::signedOut())}},
-      {"other failure in its own words", "echo '  the model is overloaded  ' >&2\nexit 2\n",
+      {"other failure in its own words",
+       "echo '  the model is overloaded  ' >&2\nexit 2\n",
        {AgentEvent::finished(AgentFailure::other("the model is overloaded"))}},
       {"standard error of a successful run ignored", "echo 'rate limit warning' >&2\n", {AgentEvent::finished()}},
   };
@@ -61,7 +68,8 @@ TEST_F(AgentProcessTest, TurnsOutputLinesIntoEventsInOrder) {
 }
 
 TEST_F(AgentProcessTest, ThePromptArrivesOnStandardInput) {
-  auto process = run("read line\necho \"say got $line\"\n", QString::fromUtf8("Schnitt bei 12:40 \xE2\x80\x94 bitte\n"));
+  auto process =
+      run("read line\necho \"say got $line\"\n", QString::fromUtf8("Schnitt bei 12:40 \xE2\x80\x94 bitte\n"));
   QList<AgentEvent> events = collect(process->events());
   ASSERT_FALSE(events.isEmpty());
   EXPECT_EQ(events.front(), AgentEvent::textPart(QString::fromUtf8("got Schnitt bei 12:40 \xE2\x80\x94 bitte")));
@@ -75,8 +83,9 @@ TEST_F(AgentProcessTest, KeepsOnlyTheEndOfALongStandardError) {
 
 TEST_F(AgentProcessTest, OutputAfterTheFinishingLineIsDrainedUnread) {
   QString marker = dir.filePath("wrote-all");
-  auto process = run("echo done\nhead -c 2000000 /dev/zero | tr '\\0' 'y'\necho\necho 'say too late'\ntouch " +
-                     marker.toUtf8() + "\n", {}, AgentProcess::Timing{});
+  auto process = run(
+      "echo done\nhead -c 2000000 /dev/zero | tr '\\0' 'y'\necho\necho 'say too late'\ntouch " + marker.toUtf8() + "\n",
+      {}, AgentProcess::Timing{});
   AgentStream events = process->events();
   EXPECT_EQ(collect(std::move(events)),
             (QList<AgentEvent>{AgentEvent::finished(), AgentEvent::textPart("after finishing, same line")}));

@@ -61,11 +61,13 @@ TEST(ProducerToolSchema, IsBuiltCompactWithSortedKeys) {
   nlohmann::json properties{{"text", {{"type", "string"}, {"description", "What to say."}}},
                             {"at", {{"type", "number"}}}};
   ProducerTool none("say", "Says.", properties, {});
-  EXPECT_EQ(none.schema,
-            R"({"properties":{"at":{"type":"number"},"text":{"description":"What to say.","type":"string"}},"type":"object"})");
+  EXPECT_EQ(
+      none.schema,
+      R"({"properties":{"at":{"type":"number"},"text":{"description":"What to say.","type":"string"}},"type":"object"})");
   ProducerTool ordered("say", "Says.", properties, {"text", "at"});
-  EXPECT_EQ(ordered.schema,
-            R"({"properties":{"at":{"type":"number"},"text":{"description":"What to say.","type":"string"}},"required":["text","at"],"type":"object"})");
+  EXPECT_EQ(
+      ordered.schema,
+      R"({"properties":{"at":{"type":"number"},"text":{"description":"What to say.","type":"string"}},"required":["text","at"],"type":"object"})");
 
   // A text that is not UTF-8 cannot be written as JSON.
   ProducerTool broken("bad", "Bad.", nlohmann::json{{"x", std::string("\xff")}}, {});
@@ -99,10 +101,11 @@ TEST(SharedBox, SerialisesEveryChange) {
 
 TEST(SendableBoxWrap, KeepsWhatTheClientReads) {
   auto parse = [](const char* text) { return std::optional(nlohmann::ordered_json::parse(text)); };
-  SendableBox::Map object = SendableBox::wrap(parse(R"({"a":true,"b":"x","c":7,"d":null,"e":{"f":1},"g":1.5,"h":[1]})"));
-  SendableBox::Map expected{{"a", SendableBox::boolean(true)},  {"b", SendableBox::string("x")},
-                            {"c", SendableBox::integer(7)},     {"e", SendableBox::present()},
-                            {"g", SendableBox::present()},      {"h", SendableBox::present()}};
+  SendableBox::Map object =
+      SendableBox::wrap(parse(R"({"a":true,"b":"x","c":7,"d":null,"e":{"f":1},"g":1.5,"h":[1]})"));
+  SendableBox::Map expected{{"a", SendableBox::boolean(true)}, {"b", SendableBox::string("x")},
+                            {"c", SendableBox::integer(7)},    {"e", SendableBox::present()},
+                            {"g", SendableBox::present()},     {"h", SendableBox::present()}};
   EXPECT_EQ(object, expected);
   EXPECT_EQ(SendableBox::wrap(parse(R"([1,{"a":2}])")),
             (SendableBox::Map{{"array", SendableBox::data(R"([1,{"a":2}])")}}));

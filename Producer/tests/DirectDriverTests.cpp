@@ -19,11 +19,28 @@ using Json = nlohmann::json;
 namespace {
 
 TEST(ClaudeCodeDriver, BuildsItsCommandLine) {
-  ClaudeCode::Turn turn{"0b6f2c1e-8a4d-4c55-9f4e-3f2a6c1d9e70", false, "/run/user/1000/corvane-tools-x.json", "Be brief."};
-  QStringList expected{"--session-id", turn.session, "-p", "--output-format", "stream-json", "--include-partial-messages",
-                       "--verbose", "--setting-sources", "local", "--strict-mcp-config", "--mcp-config", turn.tools,
-                       "--tools", "WebSearch,WebFetch", "--allowedTools", "WebSearch,WebFetch,mcp__studio", "--effort",
-                       "medium", "--system-prompt", "Be brief."};
+  ClaudeCode::Turn turn{"0b6f2c1e-8a4d-4c55-9f4e-3f2a6c1d9e70", false, "/run/user/1000/corvane-tools-x.json",
+                        "Be brief."};
+  QStringList expected{"--session-id",
+                       turn.session,
+                       "-p",
+                       "--output-format",
+                       "stream-json",
+                       "--include-partial-messages",
+                       "--verbose",
+                       "--setting-sources",
+                       "local",
+                       "--strict-mcp-config",
+                       "--mcp-config",
+                       turn.tools,
+                       "--tools",
+                       "WebSearch,WebFetch",
+                       "--allowedTools",
+                       "WebSearch,WebFetch,mcp__studio",
+                       "--effort",
+                       "medium",
+                       "--system-prompt",
+                       "Be brief."};
   EXPECT_EQ(ClaudeCode::arguments(turn), expected);
   turn.resume = true;
   expected[0] = "--resume";
@@ -31,8 +48,9 @@ TEST(ClaudeCodeDriver, BuildsItsCommandLine) {
 }
 
 TEST(ClaudeCodeDriver, WritesOneHttpServerInItsToolsFile) {
-  EXPECT_EQ(ClaudeCode::toolsFile(40123, "/mcp/0123456789abcdef", "ab12"),
-            R"({"mcpServers":{"studio":{"headers":{"Authorization":"Bearer ab12"},"type":"http","url":"http://127.0.0.1:40123/mcp/0123456789abcdef"}}})");
+  EXPECT_EQ(
+      ClaudeCode::toolsFile(40123, "/mcp/0123456789abcdef", "ab12"),
+      R"({"mcpServers":{"studio":{"headers":{"Authorization":"Bearer ab12"},"type":"http","url":"http://127.0.0.1:40123/mcp/0123456789abcdef"}}})");
 }
 
 struct LineCase {
@@ -48,21 +66,29 @@ TEST(ClaudeCodeDriver, ReadsItsStreamedOutput) {
        {AgentEvent::tool("write_script")}},
       {R"({"type":"stream_event","event":{"type":"content_block_start","content_block":{"type":"tool_use","name":"WebSearch"}}})",
        {AgentEvent::tool("WebSearch")}},
-      {R"({"type":"stream_event","event":{"type":"content_block_start","content_block":{"type":"text"}}})", {AgentEvent::paragraph()}},
-      {R"({"type":"stream_event","event":{"type":"content_block_delta","delta":{"type":"text_delta","text":"Hi"}}})", {AgentEvent::textPart("Hi")}},
+      {R"({"type":"stream_event","event":{"type":"content_block_start","content_block":{"type":"text"}}})",
+       {AgentEvent::paragraph()}},
+      {R"({"type":"stream_event","event":{"type":"content_block_delta","delta":{"type":"text_delta","text":"Hi"}}})",
+       {AgentEvent::textPart("Hi")}},
       {R"({"type":"stream_event","event":{"type":"content_block_delta","delta":{"type":"text_delta","text":""}}})", {}},
-      {R"({"type":"stream_event","event":{"type":"content_block_delta","delta":{"type":"thinking_delta","thinking":"x"}}})", {}},
-      {R"({"type":"stream_event","parent_tool_use_id":"toolu_1","event":{"type":"content_block_delta","delta":{"type":"text_delta","text":"Hi"}}})", {}},
+      {R"({"type":"stream_event","event":{"type":"content_block_delta","delta":{"type":"thinking_delta","thinking":"x"}}})",
+       {}},
+      {R"({"type":"stream_event","parent_tool_use_id":"toolu_1","event":{"type":"content_block_delta","delta":{"type":"text_delta","text":"Hi"}}})",
+       {}},
       {R"({"type":"stream_event","parent_tool_use_id":null,"event":{"type":"content_block_delta","delta":{"type":"text_delta","text":"Hi"}}})",
        {AgentEvent::textPart("Hi")}},
       {R"({"type":"stream_event"})", {}},
       {R"({"type":"result","is_error":false,"result":"done"})", {AgentEvent::finished()}},
       {R"({"type":"result","result":"done"})", {AgentEvent::finished()}},
       {R"({"type":"result","is_error":"yes"})", {AgentEvent::finished()}},
-      {R"({"type":"result","is_error":true,"result":"Invalid API key · Please run /login"})", {AgentEvent::finished(AgentFailure::signedOut())}},
-      {R"({"type":"result","is_error":true,"result":"Claude AI usage limit reached|1760000000"})", {AgentEvent::finished(AgentFailure::limit())}},
-      {R"({"type":"result","is_error":true,"result":"API Error: Connection error."})", {AgentEvent::finished(AgentFailure::unreachable())}},
-      {R"({"type":"result","is_error":true,"subtype":"error_max_turns"})", {AgentEvent::finished(AgentFailure::other("error_max_turns"))}},
+      {R"({"type":"result","is_error":true,"result":"Invalid API key · Please run /login"})",
+       {AgentEvent::finished(AgentFailure::signedOut())}},
+      {R"({"type":"result","is_error":true,"result":"Claude AI usage limit reached|1760000000"})",
+       {AgentEvent::finished(AgentFailure::limit())}},
+      {R"({"type":"result","is_error":true,"result":"API Error: Connection error."})",
+       {AgentEvent::finished(AgentFailure::unreachable())}},
+      {R"({"type":"result","is_error":true,"subtype":"error_max_turns"})",
+       {AgentEvent::finished(AgentFailure::other("error_max_turns"))}},
       {R"({"type":"result","is_error":true})", {AgentEvent::finished(AgentFailure::other(""))}},
       {"not json", {}},
       {R"(["type"])", {}},
@@ -75,15 +101,16 @@ TEST(CodexDriver, BuildsItsCommandLine) {
   Codex::Turn turn{std::nullopt, 40123, "/mcp/0123456789abcdef", "Line one\n\"two\" \\ \f"};
   QStringList args = Codex::arguments(turn);
   ASSERT_EQ(args.size(), 50);
-  EXPECT_EQ(args.mid(0, 5), (QStringList{"exec", "--json", "--skip-git-repo-check", "--ignore-user-config", "--ignore-rules"}));
+  EXPECT_EQ(args.mid(0, 5),
+            (QStringList{"exec", "--json", "--skip-git-repo-check", "--ignore-user-config", "--ignore-rules"}));
   EXPECT_EQ(args.mid(5, 4), (QStringList{"--disable", "shell_tool", "--disable", "unified_exec"}));
   EXPECT_EQ(args.mid(31, 2), (QStringList{"--disable", "memories"}));
-  EXPECT_EQ(args.mid(33), (QStringList{"-c", R"(sandbox_mode="read-only")", "-c", R"(approval_policy="never")",
-                                      "-c", R"(mcp_servers.studio.url="http://127.0.0.1:40123/mcp/0123456789abcdef")",
-                                      "-c", R"(mcp_servers.studio.bearer_token_env_var="CORVANE_TOOLS_TOKEN")",
-                                      "-c", R"(mcp_servers.studio.default_tools_approval_mode="approve")",
-                                      "-c", R"(model_reasoning_effort="medium")", "-c", R"(web_search="live")",
-                                      "-c", R"(developer_instructions="Line one\n\"two\" \\ \u000C")", "-"}));
+  EXPECT_EQ(args.mid(33), (QStringList{"-c", R"(sandbox_mode="read-only")", "-c", R"(approval_policy="never")", "-c",
+                                       R"(mcp_servers.studio.url="http://127.0.0.1:40123/mcp/0123456789abcdef")", "-c",
+                                       R"(mcp_servers.studio.bearer_token_env_var="CORVANE_TOOLS_TOKEN")", "-c",
+                                       R"(mcp_servers.studio.default_tools_approval_mode="approve")", "-c",
+                                       R"(model_reasoning_effort="medium")", "-c", R"(web_search="live")", "-c",
+                                       R"(developer_instructions="Line one\n\"two\" \\ \u000C")", "-"}));
   turn.session = "thread-9";
   args = Codex::arguments(turn);
   ASSERT_EQ(args.size(), 52);
@@ -102,15 +129,19 @@ TEST(CodexDriver, ReadsItsEventLines) {
   const LineCase cases[] = {
       {R"({"type":"thread.started","thread_id":"t-1"})", {AgentEvent::started("t-1")}},
       {R"({"type":"thread.started"})", {}},
-      {R"({"type":"item.started","item":{"type":"mcp_tool_call","tool":"list_episodes"}})", {AgentEvent::tool("list_episodes")}},
+      {R"({"type":"item.started","item":{"type":"mcp_tool_call","tool":"list_episodes"}})",
+       {AgentEvent::tool("list_episodes")}},
       {R"({"type":"item.started","item":{"type":"web_search"}})", {AgentEvent::tool("WebSearch")}},
       {R"({"type":"item.started","item":{"type":"command_execution"}})", {}},
-      {R"({"type":"item.completed","item":{"type":"agent_message","text":"Done."}})", {AgentEvent::paragraph(), AgentEvent::textPart("Done.")}},
+      {R"({"type":"item.completed","item":{"type":"agent_message","text":"Done."}})",
+       {AgentEvent::paragraph(), AgentEvent::textPart("Done.")}},
       {R"({"type":"item.completed","item":{"type":"agent_message","text":""}})", {}},
       {R"({"type":"item.completed","item":{"type":"reasoning","text":"hm"}})", {}},
       {R"({"type":"turn.completed","usage":{}})", {AgentEvent::finished()}},
-      {R"({"type":"turn.failed","error":{"message":"You've hit your usage limit."}})", {AgentEvent::finished(AgentFailure::limit())}},
-      {R"({"type":"turn.failed","error":{"message":"stream disconnected: network error"}})", {AgentEvent::finished(AgentFailure::unreachable())}},
+      {R"({"type":"turn.failed","error":{"message":"You've hit your usage limit."}})",
+       {AgentEvent::finished(AgentFailure::limit())}},
+      {R"({"type":"turn.failed","error":{"message":"stream disconnected: network error"}})",
+       {AgentEvent::finished(AgentFailure::unreachable())}},
       {R"({"type":"turn.failed"})", {AgentEvent::finished(AgentFailure::other(""))}},
       {R"({"type":"error","message":"Reconnecting..."})", {}},
       {"{", {}},
@@ -181,8 +212,9 @@ class DirectTurn : public ::testing::Test {
   }
 
   QList<AgentEvent> run(const QString& program, QStringList arguments, Environment environment, QString prompt) {
-    AgentProcess process(AgentProcess::Launch{bin + "/" + program, std::move(arguments), dir.path(), std::move(environment),
-                                              std::move(prompt), program == "claude" ? ClaudeCode::events : Codex::events});
+    AgentProcess process(AgentProcess::Launch{bin + "/" + program, std::move(arguments), dir.path(),
+                                              std::move(environment), std::move(prompt),
+                                              program == "claude" ? ClaudeCode::events : Codex::events});
     return collect(process.events());
   }
 
@@ -202,17 +234,20 @@ TEST_F(DirectTurn, ClaudeCodeStartsThenResumesItsSessionThroughTheToolServer) {
   for (bool resume : {false, true}) {
     QString path = server.open(tools());
     paths << path;
-    auto file = ToolsFile::create(ClaudeCode::toolsFile(port, path, server.token()), {{"XDG_RUNTIME_DIR", runtime.path()}});
+    auto file =
+        ToolsFile::create(ClaudeCode::toolsFile(port, path, server.token()), {{"XDG_RUNTIME_DIR", runtime.path()}});
     ASSERT_TRUE(file.has_value());
     files << file->path();
     QString prompt = Instructions::place("Edit") + "\n\n" + (resume ? "Again FAIL:Not logged in" : "Mark it");
     QList<AgentEvent> events =
-        run("claude", ClaudeCode::arguments({session, resume, file->path(), Instructions::producer()}), environment(), prompt);
+        run("claude", ClaudeCode::arguments({session, resume, file->path(), Instructions::producer()}), environment(),
+            prompt);
     server.close(path);
     std::optional<AgentFailure> failure;
     if (resume) failure = AgentFailure::signedOut();
-    EXPECT_EQ(events, (QList<AgentEvent>{AgentEvent::started(session), AgentEvent::tool("mark"), AgentEvent::paragraph(),
-                                         AgentEvent::textPart("Answer: marked"), AgentEvent::finished(failure)}));
+    EXPECT_EQ(events,
+              (QList<AgentEvent>{AgentEvent::started(session), AgentEvent::tool("mark"), AgentEvent::paragraph(),
+                                 AgentEvent::textPart("Answer: marked"), AgentEvent::finished(failure)}));
   }
   QList<Json> runs = seen();
   ASSERT_EQ(runs.size(), 2);
@@ -236,8 +271,8 @@ TEST_F(DirectTurn, CodexGetsItsTokenOnlyInItsEnvironment) {
     QString path = server.open(tools());
     Environment environment = this->environment();
     environment.insert(Codex::tokenVariable, server.token());
-    QList<AgentEvent> events =
-        run("codex", Codex::arguments({thread, port, path, Instructions::producer()}), environment, turn ? "FAIL:quota exceeded" : "Mark it");
+    QList<AgentEvent> events = run("codex", Codex::arguments({thread, port, path, Instructions::producer()}),
+                                   environment, turn ? "FAIL:quota exceeded" : "Mark it");
     server.close(path);
     ASSERT_FALSE(events.isEmpty());
     if (events.front().kind == AgentEvent::Kind::started) thread = events.front().text;

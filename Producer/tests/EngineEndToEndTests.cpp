@@ -40,9 +40,9 @@ TEST(EngineEndToEnd, QuittingEndsTheEngineAndTheAgentsItRuns) {
   QFile(bin + "/claude").setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
   // The hanging agent sleeps for a time no other process here uses.
   QByteArray sleep = QByteArray::number(3000 + ::getpid() % 5000);
-  Environment environment{{"HOME", home.path()},           {"PATH", "/usr/bin:/bin"},
-                          {"OSTREL_CLI_PATH", bin},        {"XDG_DATA_HOME", home.filePath("data")},
-                          {"FAKE_SLEEP", QString(sleep)},  {"FAKE_LOG", home.filePath("agent.log")},
+  Environment environment{{"HOME", home.path()},          {"PATH", "/usr/bin:/bin"},
+                          {"OSTREL_CLI_PATH", bin},       {"XDG_DATA_HOME", home.filePath("data")},
+                          {"FAKE_SLEEP", QString(sleep)}, {"FAKE_LOG", home.filePath("agent.log")},
                           {"TMPDIR", QDir::tempPath()}};
   OstrelEngine engine(PRODUCER_OSTREL_BIN, home.filePath("ostrel"), environment, {});
 

@@ -30,7 +30,8 @@ class FakeEngine : public ::testing::Test {
     Environment lookup{{"OSTREL_BIN", fakes() + "/fake_engine.py"}};
     auto found = OstrelEngine::locate(dir.path(), lookup);
     EXPECT_TRUE(found.has_value());
-    auto client = std::make_unique<OstrelEngine>(found.value_or(QString()), "/data/ostrel", environment, std::move(apis));
+    auto client =
+        std::make_unique<OstrelEngine>(found.value_or(QString()), "/data/ostrel", environment, std::move(apis));
     client->setTiming({std::chrono::milliseconds(3000), std::chrono::milliseconds(500)});
     return client;
   }
@@ -73,8 +74,8 @@ class FakeEngine : public ::testing::Test {
   static ProducerTools markTools(QString tag = "studio") {
     return ProducerTools(
         []() -> QCoro::Task<QList<ProducerTool>> {
-          co_return QList<ProducerTool>{ProducerTool("mark", "Marks a moment.",
-                                                     nlohmann::json{{"at", {{"type", "string"}}}}, {"at"})};
+          co_return QList<ProducerTool>{
+              ProducerTool("mark", "Marks a moment.", nlohmann::json{{"at", {{"type", "string"}}}}, {"at"})};
         },
         [tag](QString name, QByteArray arguments) -> QCoro::Task<ProducerToolResult> {
           co_return ProducerToolResult(tag + " " + name + " " + QString::fromUtf8(arguments), name == "fail");
@@ -82,7 +83,9 @@ class FakeEngine : public ::testing::Test {
   }
 };
 
-Json event(const Json& body) { return Json{{"jsonrpc", "2.0"}, {"method", "event"}, {"params", {{"session", "{session}"}, {"event", body}}}}; }
+Json event(const Json& body) {
+  return Json{{"jsonrpc", "2.0"}, {"method", "event"}, {"params", {{"session", "{session}"}, {"event", body}}}};
+}
 
 TEST_F(FakeEngine, FirstTurnWritesStartOpenAndSendAsCompactLines) {
   plan({{"open", {{{"result", {{"session", "s-1"}}}}}},
@@ -99,7 +102,8 @@ TEST_F(FakeEngine, FirstTurnWritesStartOpenAndSendAsCompactLines) {
   std::string instructions = Json(Instructions::ostrelProducer().toStdString()).dump();
   QList<QByteArray> expected{
       R"({"jsonrpc":"2.0","id":1,"method":"start","params":{"dataDir":"/data/ostrel","providers":{"router":{"url":"https://chat.example/v1","context":32000}}}})",
-      QByteArray(R"({"jsonrpc":"2.0","id":2,"method":"open","params":{"folder":"/work/show","model":"claude-code","fallback":["codex"],"instructions":)") +
+      QByteArray(
+          R"({"jsonrpc":"2.0","id":2,"method":"open","params":{"folder":"/work/show","model":"claude-code","fallback":["codex"],"instructions":)") +
           QByteArray::fromStdString(instructions) +
           R"(,"confirm":true,"network":false,"tools":[{"name":"mark","description":"Marks a moment.","schema":{"properties":{"at":{"type":"string"}},"required":["at"],"type":"object"}},)"
           R"({"name":"web_search","description":"Searches the web for facts and sources. Never put transcripts or private notes in the query.","schema":{"properties":{"query":{"description":"Search query.","type":"string"}},"required":["query"],"type":"object"}},)"
@@ -113,39 +117,38 @@ TEST_F(FakeEngine, FirstTurnWritesStartOpenAndSendAsCompactLines) {
 
 TEST_F(FakeEngine, EventsBecomeAgentEventsForTheirSessionOnly) {
   plan({{"open", {{{"result", {{"session", "s-1"}}}}}},
-        {"send", {{{"emit",
-                    {event({{"type", "started"}}), event({{"type", "text"}, {"text", "Hello"}}),
-                     event({{"type", "text"}, {"text", "\n\n"}}), event({{"type", "text"}, {"text", "\n\nNext"}}),
-                     event({{"type", "text"}, {"text", "\n\n\nThird"}}), event({{"type", "text"}, {"text", "\nOne"}}),
-                     event({{"type", "text"}, {"text", ""}}), event({{"type", "thinking"}, {"text", "hmm"}}),
-                     event({{"type", "tool"}, {"name", "web_search"}}), event({{"type", "tool"}, {"name", "web_fetch"}}),
-                     event({{"type", "tool"}, {"name", "mark"}}), event({{"type", "tool"}}),
-                     event({{"type", "tool_done"}, {"name", "mark"}}), event({{"type", "switched"}}),
-                     Json{{"jsonrpc", "2.0"}, {"method", "event"}, {"params", {{"session", "other"}, {"event", {{"type", "text"}, {"text", "not ours"}}}}}},
-                     "not json at all", "", "[1,2]",
-                     Json{{"jsonrpc", "2.0"}, {"method", "unknown"}, {"id", "engine-9"}, {"params", Json::object()}}}},
-                   {"chunks", {R"({"jsonrpc":"2.0","method":"event","params":{"session":"{session}","event":{"type":"te)",
-                               R"(xt","text":"split"}}})" "\n" R"({"jsonrpc":"2.0","method":"event","params":{"session":"{session}","event":{"type":"text","text":"a"}}})" "\n"
-                               R"({"jsonrpc":"2.0","method":"event","params":{"session":"{session}","event":{"type":"text","text":"b"}}})" "\n"}},
-                   {"result", {{"text", "ok"}}}}}}});
+        {"send",
+         {{{"emit",
+            {event({{"type", "started"}}), event({{"type", "text"}, {"text", "Hello"}}),
+             event({{"type", "text"}, {"text", "\n\n"}}), event({{"type", "text"}, {"text", "\n\nNext"}}),
+             event({{"type", "text"}, {"text", "\n\n\nThird"}}), event({{"type", "text"}, {"text", "\nOne"}}),
+             event({{"type", "text"}, {"text", ""}}), event({{"type", "thinking"}, {"text", "hmm"}}),
+             event({{"type", "tool"}, {"name", "web_search"}}), event({{"type", "tool"}, {"name", "web_fetch"}}),
+             event({{"type", "tool"}, {"name", "mark"}}), event({{"type", "tool"}}),
+             event({{"type", "tool_done"}, {"name", "mark"}}), event({{"type", "switched"}}),
+             Json{{"jsonrpc", "2.0"},
+                  {"method", "event"},
+                  {"params", {{"session", "other"}, {"event", {{"type", "text"}, {"text", "not ours"}}}}}},
+             "not json at all", "", "[1,2]",
+             Json{{"jsonrpc", "2.0"}, {"method", "unknown"}, {"id", "engine-9"}, {"params", Json::object()}}}},
+           {"chunks",
+            {R"({"jsonrpc":"2.0","method":"event","params":{"session":"{session}","event":{"type":"te)",
+             R"(xt","text":"split"}}})"
+             "\n"
+             R"({"jsonrpc":"2.0","method":"event","params":{"session":"{session}","event":{"type":"text","text":"a"}}})"
+             "\n"
+             R"({"jsonrpc":"2.0","method":"event","params":{"session":"{session}","event":{"type":"text","text":"b"}}})"
+             "\n"}},
+           {"result", {{"text", "ok"}}}}}}});
   auto client = engine();
   QList<AgentEvent> events = collect(client->run(turn("go")));
-  QList<AgentEvent> expected{AgentEvent::started("s-1"),
-                             AgentEvent::textPart("Hello"),
-                             AgentEvent::paragraph(),
-                             AgentEvent::paragraph(),
-                             AgentEvent::textPart("Next"),
-                             AgentEvent::paragraph(),
-                             AgentEvent::textPart("\nThird"),
-                             AgentEvent::textPart("\nOne"),
-                             AgentEvent::tool("WebSearch"),
-                             AgentEvent::tool("WebFetch"),
-                             AgentEvent::tool("mark"),
-                             AgentEvent::paragraph(),
-                             AgentEvent::textPart("split"),
-                             AgentEvent::textPart("a"),
-                             AgentEvent::textPart("b"),
-                             AgentEvent::finished()};
+  QList<AgentEvent> expected{
+      AgentEvent::started("s-1"),      AgentEvent::textPart("Hello"), AgentEvent::paragraph(),
+      AgentEvent::paragraph(),         AgentEvent::textPart("Next"),  AgentEvent::paragraph(),
+      AgentEvent::textPart("\nThird"), AgentEvent::textPart("\nOne"), AgentEvent::tool("WebSearch"),
+      AgentEvent::tool("WebFetch"),    AgentEvent::tool("mark"),      AgentEvent::paragraph(),
+      AgentEvent::textPart("split"),   AgentEvent::textPart("a"),     AgentEvent::textPart("b"),
+      AgentEvent::finished()};
   EXPECT_EQ(events, expected);
   // Unknown engine methods get no answer.
   EXPECT_TRUE(answers().isEmpty());
@@ -161,15 +164,19 @@ TEST_F(FakeEngine, ApprovalsAreDeniedAndToolCallsAnsweredByTheTurnsTools) {
     return message;
   };
   plan({{"open", {{{"result", {{"session", "s-1"}}}}}},
-        {"send", {{{"emit",
-                    {ask(nullptr, "approve", {{"ask", {{"tool", "shell"}}}}),
-                     ask("engine-1", "approve", {{"ask", {{"tool", "shell"}}}}),
-                     ask("engine-2", "tool", {{"name", "mark"}, {"input", {{"at", "1:00"}}}}),
-                     ask(1.5, "tool", {{"name", "fail"}}),
-                     ask("engine-4", "tool", {{"name", "web_search"}, {"input", {{"query", "q"}}}}),
-                     Json{{"jsonrpc", "2.0"}, {"id", "engine-5"}, {"method", "tool"}, {"params", {{"session", "gone"}, {"name", "mark"}}}}}},
-                   {"await", {"engine-1", "engine-2", 0, "engine-4", "engine-5"}},
-                   {"result", {{"text", "ok"}}}}}}});
+        {"send",
+         {{{"emit",
+            {ask(nullptr, "approve", {{"ask", {{"tool", "shell"}}}}),
+             ask("engine-1", "approve", {{"ask", {{"tool", "shell"}}}}),
+             ask("engine-2", "tool", {{"name", "mark"}, {"input", {{"at", "1:00"}}}}),
+             ask(1.5, "tool", {{"name", "fail"}}),
+             ask("engine-4", "tool", {{"name", "web_search"}, {"input", {{"query", "q"}}}}),
+             Json{{"jsonrpc", "2.0"},
+                  {"id", "engine-5"},
+                  {"method", "tool"},
+                  {"params", {{"session", "gone"}, {"name", "mark"}}}}}},
+           {"await", {"engine-1", "engine-2", 0, "engine-4", "engine-5"}},
+           {"result", {{"text", "ok"}}}}}}});
   auto client = engine();
   client->setWebTools(markTools("web"));
   EXPECT_EQ(collect(client->run(turn("go"))).back(), AgentEvent::finished());
@@ -189,21 +196,31 @@ TEST_F(FakeEngine, ApprovalsAreDeniedAndToolCallsAnsweredByTheTurnsTools) {
 
 TEST_F(FakeEngine, WebToolsAnswerTheirNamesOnTurnsThatOfferThem) {
   plan({{"open", {{{"result", {{"session", "s-1"}}}}}},
-        {"send", {{{"emit", {Json{{"jsonrpc", "2.0"}, {"id", "engine-1"}, {"method", "tool"},
-                                  {"params", {{"session", "{session}"}, {"name", "web_fetch"}, {"input", {{"url", "https://a.example"}}}}}}}},
-                   {"await", {"engine-1"}},
-                   {"result", {{"text", "ok"}}}}}}});
+        {"send",
+         {{{"emit",
+            {Json{{"jsonrpc", "2.0"},
+                  {"id", "engine-1"},
+                  {"method", "tool"},
+                  {"params",
+                   {{"session", "{session}"}, {"name", "web_fetch"}, {"input", {{"url", "https://a.example"}}}}}}}},
+           {"await", {"engine-1"}},
+           {"result", {{"text", "ok"}}}}}}});
   auto client = engine();
   client->setWebTools(ProducerTools(
-      []() -> QCoro::Task<QList<ProducerTool>> { co_return QList<ProducerTool>{ProducerTool("web_fetch", "Reads.", QByteArray("[]"))}; },
-      [](QString name, QByteArray) -> QCoro::Task<ProducerToolResult> { co_return ProducerToolResult("web " + name); }));
+      []() -> QCoro::Task<QList<ProducerTool>> {
+        co_return QList<ProducerTool>{ProducerTool("web_fetch", "Reads.", QByteArray("[]"))};
+      },
+      [](QString name, QByteArray) -> QCoro::Task<ProducerToolResult> {
+        co_return ProducerToolResult("web " + name);
+      }));
   OstrelTurn t = turn("go");
   t.webSearch = true;
   collect(client->run(t));
   // A schema that is not an object is sent as the empty object schema.
   EXPECT_TRUE(linesFor("open").value(0).contains(
       R"({"name":"web_fetch","description":"Reads.","schema":{"type":"object","properties":{}}})"));
-  EXPECT_EQ(answers(), QList<QByteArray>{R"({"jsonrpc":"2.0","id":"engine-1","result":{"text":"web web_fetch","failed":false}})"});
+  EXPECT_EQ(answers(),
+            QList<QByteArray>{R"({"jsonrpc":"2.0","id":"engine-1","result":{"text":"web web_fetch","failed":false}})"});
 }
 
 TEST_F(FakeEngine, ResumeThatFailsGoesOnWithOpen) {
@@ -237,18 +254,32 @@ struct EndCase {
 TEST_F(FakeEngine, TheAnswerToSendDecidesHowTheTurnEnds) {
   const EndCase cases[] = {
       {"stopped wins", {{"result", {{"stopped", true}, {"failed", true}, {"text", "quota"}}}}, false, std::nullopt},
-      {"limit before failed", {{"result", {{"limit", {{"message", "x"}}}, {"failed", true}, {"text", "boom"}}}}, false, AgentFailure::limit()},
-      {"failed text read", {{"result", {{"failed", true}, {"text", "Please run /login"}}}}, false, AgentFailure::signedOut()},
+      {"limit before failed",
+       {{"result", {{"limit", {{"message", "x"}}}, {"failed", true}, {"text", "boom"}}}},
+       false,
+       AgentFailure::limit()},
+      {"failed text read",
+       {{"result", {{"failed", true}, {"text", "Please run /login"}}}},
+       false,
+       AgentFailure::signedOut()},
       {"failed without text", {{"result", {{"failed", true}}}}, false, AgentFailure::other("error")},
       {"plain answer", {{"result", {{"text", "ok"}}}}, false, std::nullopt},
       {"error without message", {{"error", {{"code", -32000}}}}, false, AgentFailure::other("ostrel error")},
       {"error that is not an object", {{"error", "bad"}, {"result", {{"limit", 1}}}}, false, AgentFailure::limit()},
-      {"error answer read", {{"error", {{"code", -32000}, {"message", "Network is unreachable"}}}}, false, AgentFailure::unreachable()},
-      {"open without a session", {{"result", {{"session", 7}}}}, true, AgentFailure::other("ostrel returned no session id")},
+      {"error answer read",
+       {{"error", {{"code", -32000}, {"message", "Network is unreachable"}}}},
+       false,
+       AgentFailure::unreachable()},
+      {"open without a session",
+       {{"result", {{"session", 7}}}},
+       true,
+       AgentFailure::other("ostrel returned no session id")},
   };
   for (const auto& c : cases) {
-    if (c.onOpen) plan({{"open", {c.action}}});
-    else plan({{"open", {{{"result", {{"session", "s-1"}}}}}}, {"send", {c.action}}});
+    if (c.onOpen)
+      plan({{"open", {c.action}}});
+    else
+      plan({{"open", {{{"result", {{"session", "s-1"}}}}}}, {"send", {c.action}}});
     auto client = engine();
     EXPECT_EQ(collect(client->run(turn("go"))).back(), AgentEvent::finished(c.failure)) << c.what;
     await(client->close());
@@ -269,8 +300,9 @@ TEST_F(FakeEngine, AnEngineThatExitsDuringSendEndsTheTurnAndTheNextTurnStartsItA
 }
 
 TEST_F(FakeEngine, RequestsDuringStartUpShareOneEngine) {
-  plan({{"providers", {{{"result", Json::array({{{"name", "claude-code"}, {"ready", true}, {"subscription", true}, {"detail", "x"}},
-                                                 {{"name", "router"}, {"ready", false}, {"subscription", false}}})}}}}});
+  plan({{"providers",
+         {{{"result", Json::array({{{"name", "claude-code"}, {"ready", true}, {"subscription", true}, {"detail", "x"}},
+                                   {{"name", "router"}, {"ready", false}, {"subscription", false}}})}}}}});
   auto client = engine();
   auto first = client->providers();
   auto second = client->providers();
@@ -297,9 +329,11 @@ TEST_F(FakeEngine, ProvidersThatDoNotReadAsAListGiveNone) {
 TEST_F(FakeEngine, AFinishedTurnLeavesTheNewerTurnOnItsSessionInPlace) {
   plan({{"open", {{{"result", {{"session", "s-1"}}}}}},
         {"resume", {{{"result", {{"session", "s-1"}}}}}},
-        {"send", {{{"defer", true}, {"later", {{"text", "first"}}}},
-                  {{"release", true}, {"emit", {event({{"type", "text"}, {"text", "for the second"}})}},
-                   {"result", {{"text", "second"}}}}}}});
+        {"send",
+         {{{"defer", true}, {"later", {{"text", "first"}}}},
+          {{"release", true},
+           {"emit", {event({{"type", "text"}, {"text", "for the second"}})}},
+           {"result", {{"text", "second"}}}}}}});
   auto client = engine();
   AgentStream first = client->run(turn("one"));
   ASSERT_TRUE(eventually([&] { return linesFor("send").size() == 1; }));

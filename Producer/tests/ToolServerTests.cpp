@@ -24,9 +24,9 @@ struct Tools {
     auto calls = this->calls;
     return ProducerTools(
         []() -> QCoro::Task<QList<ProducerTool>> {
-          co_return QList<ProducerTool>{ProducerTool("echo", "Repeats.", Json{{"text", {{"type", "string"}}}}, {"text"}),
-                                        ProducerTool("picture", "Draws.", Json::object(), {}),
-                                        ProducerTool("broken", "Odd.", QByteArray("[1]"))};
+          co_return QList<ProducerTool>{
+              ProducerTool("echo", "Repeats.", Json{{"text", {{"type", "string"}}}}, {"text"}),
+              ProducerTool("picture", "Draws.", Json::object(), {}), ProducerTool("broken", "Odd.", QByteArray("[1]"))};
         },
         [calls](QString name, QByteArray arguments) -> QCoro::Task<ProducerToolResult> {
           *calls << name.toUtf8() + " " + arguments;
@@ -56,24 +56,56 @@ TEST(MCPReply, AnswersTheFourMethodsAndTheStandardErrors) {
       {"a batch", R"([{"jsonrpc":"2.0","id":1,"method":"ping"}])", parseError},
       {"notification", R"({"jsonrpc":"2.0","method":"notifications/initialized"})", nullptr},
       {"null id", R"({"jsonrpc":"2.0","id":null,"method":"ping"})", nullptr},
-      {"id 0, no jsonrpc member", R"({"id":0,"method":"ping"})", {{"jsonrpc", "2.0"}, {"id", 0}, {"result", Json::object()}}},
-      {"initialize without params", R"({"id":"a","method":"initialize"})",
-       {{"jsonrpc", "2.0"}, {"id", "a"}, {"result", {{"protocolVersion", "2025-06-18"}, {"capabilities", {{"tools", Json::object()}}}, {"serverInfo", {{"name", "studio"}, {"version", "1"}}}}}}},
-      {"initialize with an older version", R"({"id":2,"method":"initialize","params":{"protocolVersion":"2024-11-05"}})",
-       {{"jsonrpc", "2.0"}, {"id", 2}, {"result", {{"protocolVersion", "2024-11-05"}, {"capabilities", {{"tools", Json::object()}}}, {"serverInfo", {{"name", "studio"}, {"version", "1"}}}}}}},
-      {"unknown method", R"({"id":3,"method":"resources/list"})",
+      {"id 0, no jsonrpc member",
+       R"({"id":0,"method":"ping"})",
+       {{"jsonrpc", "2.0"}, {"id", 0}, {"result", Json::object()}}},
+      {"initialize without params",
+       R"({"id":"a","method":"initialize"})",
+       {{"jsonrpc", "2.0"},
+        {"id", "a"},
+        {"result",
+         {{"protocolVersion", "2025-06-18"},
+          {"capabilities", {{"tools", Json::object()}}},
+          {"serverInfo", {{"name", "studio"}, {"version", "1"}}}}}}},
+      {"initialize with an older version",
+       R"({"id":2,"method":"initialize","params":{"protocolVersion":"2024-11-05"}})",
+       {{"jsonrpc", "2.0"},
+        {"id", 2},
+        {"result",
+         {{"protocolVersion", "2024-11-05"},
+          {"capabilities", {{"tools", Json::object()}}},
+          {"serverInfo", {{"name", "studio"}, {"version", "1"}}}}}}},
+      {"unknown method",
+       R"({"id":3,"method":"resources/list"})",
        {{"jsonrpc", "2.0"}, {"id", 3}, {"error", {{"code", -32601}, {"message", "Method not found: resources/list"}}}}},
-      {"no method", R"({"id":3})", {{"jsonrpc", "2.0"}, {"id", 3}, {"error", {{"code", -32601}, {"message", "Method not found: "}}}}},
-      {"call without a name", R"({"id":4,"method":"tools/call","params":{"arguments":{}}})",
+      {"no method",
+       R"({"id":3})",
+       {{"jsonrpc", "2.0"}, {"id", 3}, {"error", {{"code", -32601}, {"message", "Method not found: "}}}}},
+      {"call without a name",
+       R"({"id":4,"method":"tools/call","params":{"arguments":{}}})",
        {{"jsonrpc", "2.0"}, {"id", 4}, {"error", {{"code", -32602}, {"message", "Tool name missing"}}}}},
-      {"arguments a list", R"({"id":5,"method":"tools/call","params":{"name":"echo","arguments":[]}})",
+      {"arguments a list",
+       R"({"id":5,"method":"tools/call","params":{"name":"echo","arguments":[]}})",
        {{"jsonrpc", "2.0"}, {"id", 5}, {"error", {{"code", -32602}, {"message", "Tool arguments must be an object"}}}}},
-      {"arguments null", R"({"id":6,"method":"tools/call","params":{"name":"echo","arguments":null}})",
-       {{"jsonrpc", "2.0"}, {"id", 6}, {"result", {{"content", {{{"type", "text"}, {"text", "{}"}}}}, {"isError", false}}}}},
-      {"a failing tool", R"({"id":7,"method":"tools/call","params":{"name":"nope"}})",
-       {{"jsonrpc", "2.0"}, {"id", 7}, {"result", {{"content", {{{"type", "text"}, {"text", "No tool named nope."}}}}, {"isError", true}}}}},
-      {"an image", R"({"id":8,"method":"tools/call","params":{"name":"picture","arguments":{}}})",
-       {{"jsonrpc", "2.0"}, {"id", 8}, {"result", {{"content", {{{"type", "text"}, {"text", "A cover."}}, {{"type", "image"}, {"data", "/9j/anBlZw=="}, {"mimeType", "image/jpeg"}}}}, {"isError", false}}}}},
+      {"arguments null",
+       R"({"id":6,"method":"tools/call","params":{"name":"echo","arguments":null}})",
+       {{"jsonrpc", "2.0"},
+        {"id", 6},
+        {"result", {{"content", {{{"type", "text"}, {"text", "{}"}}}}, {"isError", false}}}}},
+      {"a failing tool",
+       R"({"id":7,"method":"tools/call","params":{"name":"nope"}})",
+       {{"jsonrpc", "2.0"},
+        {"id", 7},
+        {"result", {{"content", {{{"type", "text"}, {"text", "No tool named nope."}}}}, {"isError", true}}}}},
+      {"an image",
+       R"({"id":8,"method":"tools/call","params":{"name":"picture","arguments":{}}})",
+       {{"jsonrpc", "2.0"},
+        {"id", 8},
+        {"result",
+         {{"content",
+           {{{"type", "text"}, {"text", "A cover."}},
+            {{"type", "image"}, {"data", "/9j/anBlZw=="}, {"mimeType", "image/jpeg"}}}},
+          {"isError", false}}}}},
   };
   for (const auto& c : cases) EXPECT_EQ(reply(c.body, tools), c.expected) << c.what;
   // Calls that the protocol refused never reach the tools.
@@ -84,24 +116,31 @@ TEST(MCPReply, ListsToolsWithTheirSchemas) {
   Json listed = reply(R"({"id":1,"method":"tools/list"})", Tools{});
   Json tools = listed["result"]["tools"];
   ASSERT_EQ(tools.size(), 3u);
-  EXPECT_EQ(tools[0], (Json{{"name", "echo"}, {"description", "Repeats."},
-                            {"inputSchema", {{"type", "object"}, {"properties", {{"text", {{"type", "string"}}}}}, {"required", {"text"}}}}}));
+  EXPECT_EQ(tools[0],
+            (Json{{"name", "echo"},
+                  {"description", "Repeats."},
+                  {"inputSchema",
+                   {{"type", "object"}, {"properties", {{"text", {{"type", "string"}}}}}, {"required", {"text"}}}}}));
   EXPECT_EQ(tools[2]["inputSchema"], (Json{{"type", "object"}, {"properties", Json::object()}}));
 }
 
 TEST(HTTPRequestHeadParse, ReadsMethodPathFieldsAndLength) {
-  auto head = HTTPRequestHead::parse("POST /mcp/x?y=1 HTTP/1.1\r\nContent-LENGTH:  12\t\r\nno colon here\r\nX: 1\r\nx: 2\r\n\r\nbody");
+  auto head = HTTPRequestHead::parse(
+      "POST /mcp/x?y=1 HTTP/1.1\r\nContent-LENGTH:  12\t\r\nno colon here\r\nX: 1\r\nx: 2\r\n\r\nbody");
   ASSERT_TRUE(head.has_value());
   EXPECT_EQ(head->method, "POST");
   EXPECT_EQ(head->path, "/mcp/x?y=1");
   EXPECT_EQ(head->field("x"), "2");
   EXPECT_EQ(head->contentLength(), 12);
-  EXPECT_EQ(head->bodyStart, QByteArray("POST /mcp/x?y=1 HTTP/1.1\r\nContent-LENGTH:  12\t\r\nno colon here\r\nX: 1\r\nx: 2\r\n\r\n").size());
+  EXPECT_EQ(
+      head->bodyStart,
+      QByteArray("POST /mcp/x?y=1 HTTP/1.1\r\nContent-LENGTH:  12\t\r\nno colon here\r\nX: 1\r\nx: 2\r\n\r\n").size());
   EXPECT_FALSE(HTTPRequestHead::parse("POST /x HTTP/1.1\r\n").has_value());
   EXPECT_FALSE(HTTPRequestHead::parse("POST\r\n\r\n").has_value());
 
   auto length = [](const char* value) {
-    return HTTPRequestHead::parse(QByteArray("POST / HTTP/1.1\r\nContent-Length: ") + value + "\r\n\r\n")->contentLength();
+    return HTTPRequestHead::parse(QByteArray("POST / HTTP/1.1\r\nContent-Length: ") + value + "\r\n\r\n")
+        ->contentLength();
   };
   EXPECT_EQ(length("+5"), std::nullopt);
   EXPECT_EQ(length("1 2"), std::nullopt);
@@ -160,13 +199,14 @@ TEST_F(ToolServerTest, ChecksTheTokenMethodAndPath) {
   QByteArray ping = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
   QByteArray wrongSameLength = "Bearer " + QByteArray(64, 'a');
   QByteArray okReply = R"({"jsonrpc":"2.0","id":1,"result":{}})";
-  EXPECT_EQ(post(ping, bearer(), path),
-            "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(okReply.size()) +
-                "\r\nConnection: close\r\nContent-Type: application/json\r\n\r\n" + okReply);
+  EXPECT_EQ(post(ping, bearer(), path), "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(okReply.size()) +
+                                            "\r\nConnection: close\r\nContent-Type: application/json\r\n\r\n" +
+                                            okReply);
   EXPECT_EQ(post(ping, wrongSameLength, path), status(401, "Unauthorized"));
   EXPECT_EQ(post(ping, "Bearer abc", path), status(401, "Unauthorized"));
   EXPECT_EQ(post(ping, "bearer " + server.token().toLatin1(), path), status(401, "Unauthorized"));
-  EXPECT_EQ(exchange({"POST " + path.toUtf8() + " HTTP/1.1\r\nContent-Length: 0\r\n\r\n"}), status(401, "Unauthorized"));
+  EXPECT_EQ(exchange({"POST " + path.toUtf8() + " HTTP/1.1\r\nContent-Length: 0\r\n\r\n"}),
+            status(401, "Unauthorized"));
   EXPECT_EQ(post(ping, bearer(), "/mcp/0000000000000000"), status(404, "Not Found"));
   EXPECT_EQ(exchange({"GET " + path.toUtf8() + " HTTP/1.1\r\nAuthorization: " + bearer() + "\r\n\r\n"}),
             status(405, "Method Not Allowed"));
@@ -181,16 +221,19 @@ TEST_F(ToolServerTest, ChecksTheTokenMethodAndPath) {
 }
 
 TEST_F(ToolServerTest, ReadsRequestsAsTheyArriveAndRefusesBadLengths) {
-  QByteArray call = R"({"jsonrpc":"2.0","id":9,"method":"tools/call","params":{"name":"echo","arguments":{"text":"hi"}}})";
-  QByteArray head = "POST " + path.toUtf8() + " HTTP/1.1\r\nAuthorization: " + bearer() + "\r\nContent-Length: " +
-                    QByteArray::number(call.size()) + "\r\n";
+  QByteArray call =
+      R"({"jsonrpc":"2.0","id":9,"method":"tools/call","params":{"name":"echo","arguments":{"text":"hi"}}})";
+  QByteArray head = "POST " + path.toUtf8() + " HTTP/1.1\r\nAuthorization: " + bearer() +
+                    "\r\nContent-Length: " + QByteArray::number(call.size()) + "\r\n";
   QByteArray answer = exchange({head.left(10), head.mid(10) + "\r\n" + call.left(20), call.mid(20) + "trailing bytes"});
   EXPECT_TRUE(answer.startsWith("HTTP/1.1 200 OK\r\n"));
-  EXPECT_TRUE(answer.endsWith(R"({"jsonrpc":"2.0","id":9,"result":{"content":[{"type":"text","text":"{\"text\":\"hi\"}"}],"isError":false}})"));
+  EXPECT_TRUE(answer.endsWith(
+      R"({"jsonrpc":"2.0","id":9,"result":{"content":[{"type":"text","text":"{\"text\":\"hi\"}"}],"isError":false}})"));
 
   QByteArray prefix = "POST " + path.toUtf8() + " HTTP/1.1\r\nAuthorization: " + bearer() + "\r\n";
   // No length: an empty body, which is a parse error.
-  EXPECT_TRUE(exchange({prefix + "\r\n"}).endsWith(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})"));
+  EXPECT_TRUE(exchange({prefix + "\r\n"})
+                  .endsWith(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})"));
   EXPECT_TRUE(exchange({prefix + "Content-Length: 2\r\n\r\n[]"}).contains(R"("code":-32700)"));
   for (const char* bad : {"+2", "1 2", "1048577"})
     EXPECT_EQ(exchange({prefix + "Content-Length: " + bad + "\r\n\r\n{}"}), status(400, "Bad Request")) << bad;
@@ -219,7 +262,8 @@ TEST_F(ToolServerTest, ServesABoundedNumberOfConnectionsAtOnce) {
   }));
   QTest::qWait(100);
   // One more is closed at once, unanswered; a slot freed is served again.
-  EXPECT_TRUE(exchange({"DELETE / HTTP/1.1\r\nAuthorization: " + bearer() + "\r\n\r\n"}, std::chrono::seconds(2)).isEmpty());
+  EXPECT_TRUE(
+      exchange({"DELETE / HTTP/1.1\r\nAuthorization: " + bearer() + "\r\n\r\n"}, std::chrono::seconds(2)).isEmpty());
   idle.front()->abort();
   idle.erase(idle.begin());
   QTest::qWait(100);
@@ -260,7 +304,8 @@ TEST_F(ToolServerTest, ARealMCPClientInitialisesListsAndCalls) {
   EXPECT_EQ(seen["tools"][2]["schema"], (Json{{"type", "object"}, {"properties", Json::object()}}));
   EXPECT_EQ(seen["echoed"]["content"], (Json{{{"type", "text"}, {"text", R"({"text":"hello"})"}}}));
   EXPECT_EQ(seen["picture"]["content"][0], (Json{{"type", "text"}, {"text", "A cover."}}));
-  EXPECT_EQ(seen["picture"]["content"][1], (Json{{"type", "image"}, {"data", "/9j/anBlZw=="}, {"mimeType", "image/jpeg"}}));
+  EXPECT_EQ(seen["picture"]["content"][1],
+            (Json{{"type", "image"}, {"data", "/9j/anBlZw=="}, {"mimeType", "image/jpeg"}}));
 }
 
 }  // namespace

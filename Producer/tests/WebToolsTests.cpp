@@ -15,16 +15,21 @@ TEST(WebToolsSpecs, DescribeBothTools) {
   QList<ProducerTool> specs = WebTools::specs();
   ASSERT_EQ(specs.size(), 2);
   EXPECT_EQ(specs[0].name, "web_search");
-  EXPECT_EQ(specs[0].schema, R"({"properties":{"query":{"description":"Search query.","type":"string"}},"required":["query"],"type":"object"})");
+  EXPECT_EQ(
+      specs[0].schema,
+      R"({"properties":{"query":{"description":"Search query.","type":"string"}},"required":["query"],"type":"object"})");
   EXPECT_EQ(specs[1].name, "web_fetch");
-  EXPECT_EQ(specs[1].schema, R"({"properties":{"url":{"description":"An https:// web address.","type":"string"}},"required":["url"],"type":"object"})");
+  EXPECT_EQ(
+      specs[1].schema,
+      R"({"properties":{"url":{"description":"An https:// web address.","type":"string"}},"required":["url"],"type":"object"})");
 }
 
 TEST(WebToolsText, StripsDecodesAndResolves) {
   EXPECT_EQ(WebTools::decodeEntities("&amp;lt; &amp;nbsp;x &quot;&#39;&apos;&gt; &copy;"), "<  x \"''> &copy;");
   EXPECT_EQ(WebTools::stripHTML("<SCRIPT type=x>a<b>c</b></script><p>Hello\n<i>world</i></p><style>s</style>&amp;"),
             "Hello world &");
-  EXPECT_EQ(WebTools::resolveRedirect("//duckduckgo.com/l/?uddg=https%3A%2F%2Fa.example%2Fx%3Fy%3D1&rut=z"), "https://a.example/x?y=1");
+  EXPECT_EQ(WebTools::resolveRedirect("//duckduckgo.com/l/?uddg=https%3A%2F%2Fa.example%2Fx%3Fy%3D1&rut=z"),
+            "https://a.example/x?y=1");
   EXPECT_EQ(WebTools::resolveRedirect("//duckduckgo.com/l/?uddg=&rut=z"), "https://duckduckgo.com/l/?uddg=&rut=z");
   EXPECT_EQ(WebTools::resolveRedirect("https://b.example/"), "https://b.example/");
 }
@@ -36,21 +41,39 @@ struct AddressCase {
 
 TEST(WebToolsAddresses, AllowOnlyPublicHttpsAddresses) {
   const AddressCase cases[] = {
-      {"https://example.org/a", true},       {"HTTPS://EXAMPLE.ORG/", true},     {"http://example.org/", false},
-      {"https://localhost/", false},         {"https://printer.local/", false},  {"https://db.internal/", false},
-      {"https://10.0.0.5/", false},          {"https://172.16.0.1/", false},     {"https://172.31.255.255/", false},
-      {"https://172.15.0.1/", true},         {"https://172.32.0.1/", true},      {"https://192.168.1.1/", false},
-      {"https://169.254.169.254/", false},   {"https://127.0.0.1/", false},      {"https://[::1]/", false},
-      {"https://fdroid.example/", false},    {"https://fc.example/", false},     {"ftp://example.org/", false},
+      {"https://example.org/a", true},     {"HTTPS://EXAMPLE.ORG/", true},    {"http://example.org/", false},
+      {"https://localhost/", false},       {"https://printer.local/", false}, {"https://db.internal/", false},
+      {"https://10.0.0.5/", false},        {"https://172.16.0.1/", false},    {"https://172.31.255.255/", false},
+      {"https://172.15.0.1/", true},       {"https://172.32.0.1/", true},     {"https://192.168.1.1/", false},
+      {"https://169.254.169.254/", false}, {"https://127.0.0.1/", false},     {"https://[::1]/", false},
+      {"https://fdroid.example/", false},  {"https://fc.example/", false},    {"ftp://example.org/", false},
   };
   for (const auto& c : cases) EXPECT_EQ(WebTools::isAllowedPublicURL(QUrl(c.url)), c.allowed) << c.url;
 
-  for (const char* inward : {"127.0.0.1", "10.1.2.3", "172.20.0.1", "192.168.0.9", "169.254.1.1", "100.64.0.1",
-                             "100.127.255.255", "0.0.0.0", "224.0.0.1", "255.255.255.255", "::", "::1", "fe80::1",
-                             "fc00::1", "fd12::1", "::ffff:127.0.0.1", "::ffff:8.8.8.8", "::127.0.0.1", "64:ff9b::a00:1",
-                             "2002:c0a8:101::1", "ff02::1"})
+  for (const char* inward : {"127.0.0.1",
+                             "10.1.2.3",
+                             "172.20.0.1",
+                             "192.168.0.9",
+                             "169.254.1.1",
+                             "100.64.0.1",
+                             "100.127.255.255",
+                             "0.0.0.0",
+                             "224.0.0.1",
+                             "255.255.255.255",
+                             "::",
+                             "::1",
+                             "fe80::1",
+                             "fc00::1",
+                             "fd12::1",
+                             "::ffff:127.0.0.1",
+                             "::ffff:8.8.8.8",
+                             "::127.0.0.1",
+                             "64:ff9b::a00:1",
+                             "2002:c0a8:101::1",
+                             "ff02::1"})
     EXPECT_FALSE(WebTools::isPublicAddress(QHostAddress(QString::fromLatin1(inward)))) << inward;
-  for (const char* outward : {"8.8.8.8", "100.63.255.255", "100.128.0.1", "172.15.0.1", "2606:4700::1111", "64:ff9b::808:808"})
+  for (const char* outward :
+       {"8.8.8.8", "100.63.255.255", "100.128.0.1", "172.15.0.1", "2606:4700::1111", "64:ff9b::808:808"})
     EXPECT_TRUE(WebTools::isPublicAddress(QHostAddress(QString::fromLatin1(outward)))) << outward;
   // Numeric forms of a name resolve to what they stand for.
   auto loopback = WebTools::systemResolve("2130706433");
@@ -64,7 +87,8 @@ TEST(WebToolsCalls, RefuseBadArgumentsAndInwardAddressesWithoutConnecting) {
   auto call = [&](const char* name, const char* arguments) { return await(tools.call(name, arguments)); };
   EXPECT_EQ(call("web_search", R"({"query":"   "})"), ProducerToolResult("query is required.", true));
   EXPECT_EQ(call("web_search", "[1]"), ProducerToolResult("query is required.", true));
-  EXPECT_EQ(call("web_fetch", R"({"url":"http://example.org/"})"), ProducerToolResult("url must be a public https:// address.", true));
+  EXPECT_EQ(call("web_fetch", R"({"url":"http://example.org/"})"),
+            ProducerToolResult("url must be a public https:// address.", true));
   EXPECT_EQ(call("web_fetch", R"({"url":""})"), ProducerToolResult("url must be a public https:// address.", true));
   EXPECT_EQ(call("web_other", "{}"), ProducerToolResult("Unknown web tool web_other.", true));
   for (const char* url : {"https://2130706433/", "https://0x7f.1/", "https://[::ffff:127.0.0.1]/", "https://0.0.0.0/",
@@ -153,7 +177,8 @@ TEST_F(WebServer, AServerOutsideTheTrustIsRefused) {
   WebTools::Settings settings;
   settings.resolve = [](const QString&) { return std::vector<QHostAddress>{QHostAddress("127.0.0.1")}; };
   settings.reachable = [](const QHostAddress&) { return true; };
-  ProducerToolResult result = await(WebTools(settings).call("web_fetch", QString(R"({"url":"https://news.example:%1/page"})").arg(port).toUtf8()));
+  ProducerToolResult result = await(
+      WebTools(settings).call("web_fetch", QString(R"({"url":"https://news.example:%1/page"})").arg(port).toUtf8()));
   EXPECT_TRUE(result.failed);
   EXPECT_TRUE(result.text.startsWith("Could not read page: ")) << result.text.toStdString();
 }

@@ -73,7 +73,8 @@ std::expected<std::unordered_map<EntityID, MadeSound>, ExportError> studioSound(
     held.push_back(std::move(*file));
     return held.back().path();
   };
-  const bool allRebuilt = std::ranges::all_of(work, [&](const auto& item) { return rebuiltFile(item.first).has_value(); });
+  const bool allRebuilt =
+      std::ranges::all_of(work, [&](const auto& item) { return rebuiltFile(item.first).has_value(); });
   share = (!allRebuilt && maker) ? makingShare : 0.0;
   const double n = static_cast<double>(work.size());
   for (std::size_t i = 0; i < work.size(); ++i) {
@@ -83,11 +84,12 @@ std::expected<std::unordered_map<EntityID, MadeSound>, ExportError> studioSound(
       continue;
     }
     if (!maker) continue;
-    auto sound = maker(source, amounts,
-                       [&](double f) {
-                         if (progress) progress(ExportProgress{share * (static_cast<double>(i) + f) / n, true});
-                       },
-                       stop);
+    auto sound = maker(
+        source, amounts,
+        [&](double f) {
+          if (progress) progress(ExportProgress{share * (static_cast<double>(i) + f) / n, true});
+        },
+        stop);
     if (!sound) return std::unexpected(sound.error());
     made[source.id] = *sound;
   }
@@ -96,13 +98,10 @@ std::expected<std::unordered_map<EntityID, MadeSound>, ExportError> studioSound(
 
 }  // namespace
 
-std::expected<std::vector<ExportReport>, ExportError> exportEpisode(const Episode& episode,
-                                                                    const EpisodePackage& package,
-                                                                    const VezuveVor::VoiceActivity& activity,
-                                                                    const std::vector<ExportFile>& files,
-                                                                    const ExportProgressHandler& progress,
-                                                                    std::stop_token stop, const SoundMaker& maker,
-                                                                    const std::optional<VezuveVor::ID3Tag>& tag) {
+std::expected<std::vector<ExportReport>, ExportError> exportEpisode(
+    const Episode& episode, const EpisodePackage& package, const VezuveVor::VoiceActivity& activity,
+    const std::vector<ExportFile>& files, const ExportProgressHandler& progress, std::stop_token stop,
+    const SoundMaker& maker, const std::optional<VezuveVor::ID3Tag>& tag) {
   const VezuveVor::Plan plan = episode.compile(activity);
   if (plan.length < 1) return std::unexpected(ExportError::nothing());
   {

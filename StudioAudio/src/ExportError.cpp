@@ -13,14 +13,19 @@ std::string ExportError::description() const {
     case Kind::missingSource:
       std::snprintf(text, sizeof text, Texts::sourceMissing.data(), source.value.c_str());
       return text;
-    case Kind::outside: return path + std::string(VezuveVor::ruleTexts::outsidePackage);
-    case Kind::audio: return std::string(Texts::words(audio));
+    case Kind::outside:
+      return path + std::string(VezuveVor::ruleTexts::outsidePackage);
+    case Kind::audio:
+      return std::string(Texts::words(audio));
     case Kind::targetMissed:
       std::snprintf(text, sizeof text, Texts::targetMissed.data(), integrated, truePeak);
       return text;
-    case Kind::nothingToExport: return std::string(Texts::nothingToExport);
-    case Kind::unreadable: return std::string(Texts::sourceUnreadable);
-    case Kind::cancelled: return std::string(Texts::cancelled);
+    case Kind::nothingToExport:
+      return std::string(Texts::nothingToExport);
+    case Kind::unreadable:
+      return std::string(Texts::sourceUnreadable);
+    case Kind::cancelled:
+      return std::string(Texts::cancelled);
   }
   return std::string(Texts::audioIo);
 }

@@ -55,8 +55,8 @@ std::expected<void, ExportError> limit(AudioCore::Renderer& renderer, std::int64
   return {};
 }
 
-std::expected<AudioCore::Loudness, ExportError> limitedLoudness(AudioCore::Renderer& renderer, std::int64_t length, double gain,
-                                                     double ceiling, std::stop_token stop) {
+std::expected<AudioCore::Loudness, ExportError> limitedLoudness(AudioCore::Renderer& renderer, std::int64_t length,
+                                                                double gain, double ceiling, std::stop_token stop) {
   AudioCore::Meter meter(2);
   auto limiter = makeLimiter(gain, ceiling);
   // The meter works on its own thread while the next blocks are rendered and limited.
@@ -69,8 +69,9 @@ std::expected<AudioCore::Loudness, ExportError> limitedLoudness(AudioCore::Rende
   return meter.result();
 }
 
-std::expected<Gain, ExportError> finishing(AudioCore::Renderer& renderer, std::int64_t length, const AudioCore::Loudness& mix,
-                                           const ExportTarget& target, double ceiling, std::stop_token stop) {
+std::expected<Gain, ExportError> finishing(AudioCore::Renderer& renderer, std::int64_t length,
+                                           const AudioCore::Loudness& mix, const ExportTarget& target, double ceiling,
+                                           std::stop_token stop) {
   if (!target.loudness) return Gain{1.0, std::nullopt};
   const double aim = *target.loudness;
   double gain = amplitude(aim - mix.integrated);

@@ -42,8 +42,10 @@ struct WorkFolder {
     }
     library.emplace(std::move(*opened));
     auto made = VezuveVor::RunFolders::make(*library, "import", 0700);
-    if (made) name = std::move(*made);
-    else error = made.error();
+    if (made)
+      name = std::move(*made);
+    else
+      error = made.error();
   }
   WorkFolder(const WorkFolder&) = delete;
   WorkFolder& operator=(const WorkFolder&) = delete;
@@ -55,8 +57,8 @@ struct WorkFolder {
 
 // Moves `name` of the work folder to the package-relative `destination`, whose folder is
 // reached beneath the package; a folder that leads out of it is refused.
-std::optional<ImportError> moveInto(const VezuveVor::Folder& work, const char* name,
-                                    const VezuveVor::Folder& package, const fs::path& destination) {
+std::optional<ImportError> moveInto(const VezuveVor::Folder& work, const char* name, const VezuveVor::Folder& package,
+                                    const fs::path& destination) {
   auto folder = package.folder(destination.parent_path().string());
   if (!folder) {
     if (VezuveVor::leadsOutside(folder.error())) return ImportError::outside(destination.parent_path().string());
@@ -69,8 +71,10 @@ std::optional<ImportError> moveInto(const VezuveVor::Folder& work, const char* n
 
 std::string videoExtension(const fs::path& file) {
   std::string extension = file.extension().string();
-  if (extension.size() > 1) extension.erase(0, 1);
-  else extension.clear();
+  if (extension.size() > 1)
+    extension.erase(0, 1);
+  else
+    extension.clear();
   std::ranges::transform(extension, extension.begin(),
                          [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return extension.empty() ? "mov" : extension;
@@ -84,15 +88,17 @@ bool hasPicture(const fs::path& file) {
 }
 
 std::expected<Source, ImportError> importAudio(const fs::path& from, const VezuveVor::EpisodePackage& into,
-                                               Source::Kind kind, const std::optional<std::string>& name,
-                                               double speed, bool picture,
-                                               const std::function<void(double)>& progress, std::stop_token stop) {
+                                               Source::Kind kind, const std::optional<std::string>& name, double speed,
+                                               bool picture, const std::function<void(double)>& progress,
+                                               std::stop_token stop) {
   const EntityID id = EntityID::make('s');
   const std::string file = "media/" + id.value + ".caf";
   const std::string shown = name ? *name : from.filename().string();
 
   auto packageFolder = into.folder();
-  if (!packageFolder) return std::unexpected(ImportError::fromFiles(std::error_code(packageFolder.error().errorNumber, std::system_category())));
+  if (!packageFolder)
+    return std::unexpected(
+        ImportError::fromFiles(std::error_code(packageFolder.error().errorNumber, std::system_category())));
   const WorkFolder work(into.url);
   if (work.error) return std::unexpected(ImportError::fromFiles(work.error));
   auto workFolder = work.library->folder(work.name);
@@ -126,8 +132,8 @@ std::expected<Source, ImportError> importAudio(const fs::path& from, const Vezuv
     video = Source::Video{"media/" + id.value + "-video." + videoExtension(from), 0};
     const double pace = std::round(speed * 1e9);
     // A pace outside 64 bits cannot be kept; it stands as one to one.
-    video->pace = (std::isfinite(pace) && std::abs(pace) < 9.2e18) ? static_cast<std::int64_t>(pace)
-                                                                   : Source::Video::asIs;
+    video->pace =
+        (std::isfinite(pace) && std::abs(pace) < 9.2e18) ? static_cast<std::int64_t>(pace) : Source::Video::asIs;
     std::error_code copied;
     fs::copy_file(from, movie, copied);
     if (copied) return std::unexpected(ImportError::fromFiles(copied));

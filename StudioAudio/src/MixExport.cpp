@@ -123,9 +123,8 @@ std::expected<std::vector<ExportReport>, ExportError> exportMix(const MixSource&
       const std::int64_t before = position;
       position += n;
       if (position / Finishing::progressInterval > before / Finishing::progressInterval)
-        report(ExportProgress{m + (1 - m) * measuringShare * static_cast<double>(position) /
-                                      static_cast<double>(length),
-                              false});
+        report(ExportProgress{
+            m + (1 - m) * measuringShare * static_cast<double>(position) / static_cast<double>(length), false});
     }
     (void)pipe.finish();
     loudness = meter.result();
@@ -166,7 +165,8 @@ std::expected<std::vector<ExportReport>, ExportError> exportMix(const MixSource&
         auto written = Finishing::written(*renderer, length, loudness, target, files[i], partials.paths[i],
                                           fileProgress, group.get_token());
         if (written && tagBytes && files[i].format == ExportFormat::mp3) {
-          if (auto tagged = prependTag(partials.paths[i], *tagBytes); !tagged) written = std::unexpected(tagged.error());
+          if (auto tagged = prependTag(partials.paths[i], *tagBytes); !tagged)
+            written = std::unexpected(tagged.error());
         }
         std::lock_guard held(lock);
         if (written) {

@@ -33,9 +33,9 @@ std::vector<double> shapeBars(const std::vector<float>& peaks) {
 namespace {
 
 // Renders the length in 4,096-frame blocks into a stereo meter; `seen` gets every block.
-std::expected<AudioCore::Loudness, ExportError> rendered(AudioCore::Renderer& renderer, std::int64_t length,
-                                              std::stop_token stop,
-                                              const std::function<void(const float*, std::int64_t, std::int64_t)>& seen = {}) {
+std::expected<AudioCore::Loudness, ExportError> rendered(
+    AudioCore::Renderer& renderer, std::int64_t length, std::stop_token stop,
+    const std::function<void(const float*, std::int64_t, std::int64_t)>& seen = {}) {
   AudioCore::Meter meter(2);
   std::vector<float> buffer(8192);
   for (std::int64_t position = 0; position < length;) {
@@ -61,7 +61,8 @@ std::expected<Finished, ExportError> finishedMix(AudioCore::Renderer& renderer, 
   const std::int64_t perBar = std::max<std::int64_t>(1, (length + MixReading::bars - 1) / MixReading::bars);
   auto mix = rendered(renderer, length, stop, [&](const float* samples, std::int64_t first, std::int64_t frames) {
     for (std::int64_t i = 0; i < frames; ++i) {
-      const std::size_t bar = static_cast<std::size_t>(std::min<std::int64_t>((first + i) / perBar, MixReading::bars - 1));
+      const std::size_t bar =
+          static_cast<std::size_t>(std::min<std::int64_t>((first + i) / perBar, MixReading::bars - 1));
       peaks[bar] = std::max({peaks[bar], std::abs(samples[2 * i]), std::abs(samples[2 * i + 1])});
     }
   });
@@ -102,8 +103,8 @@ std::optional<ExportError> together(std::vector<std::function<std::optional<Expo
   return failure;
 }
 
-std::unique_ptr<AudioCore::Renderer> rendererOf(const Plan& plan, const Episode& episode,
-                                                const EpisodePackage& package, const SoundPlay& sound) {
+std::unique_ptr<AudioCore::Renderer> rendererOf(const Plan& plan, const Episode& episode, const EpisodePackage& package,
+                                                const SoundPlay& sound) {
   SourceSet set;
   set.sync(episode, package);
   auto arrangement = set.arrangement(plan, episode, sound);

@@ -69,9 +69,9 @@ TEST(ExportFinishing, WritesEachFormatAtTheTargetUnderThePeakLimit) {
     const fs::path partial = dir.path / ("out." + std::string(fileExtension(format)) + ".partial");
     auto renderer = mix.renderer();
     std::vector<double> fractions;
-    auto report = Finishing::written(*renderer, frames, measured, ExportTarget{-16.0},
-                                     ExportFile{dir.path / "final", format}, partial,
-                                     [&](double f) { fractions.push_back(f); }, {});
+    auto report =
+        Finishing::written(*renderer, frames, measured, ExportTarget{-16.0}, ExportFile{dir.path / "final", format},
+                           partial, [&](double f) { fractions.push_back(f); }, {});
     ASSERT_TRUE(report.has_value()) << report.error().description();
     EXPECT_EQ(report->file, dir.path / "final");
     EXPECT_NEAR(report->loudness.integrated, -16.0, 0.2);

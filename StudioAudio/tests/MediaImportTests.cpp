@@ -45,8 +45,9 @@ TEST(MediaImport, AudioAndMoviesBecomeSourcesWithTheirFiles) {
   library.make("Clip.MOV",
                "ffmpeg -v quiet -f lavfi -i color=s=64x48:d=1 -f lavfi -i sine=r=48000:d=1 -shortest -c:v mpeg4 "
                "-c:a aac -f mov %s");
-  library.make("clip", "ffmpeg -v quiet -f lavfi -i color=s=64x48:d=1 -f lavfi -i sine=r=48000:d=1 -shortest "
-                       "-c:v mpeg4 -c:a aac -f mp4 %s");
+  library.make("clip",
+               "ffmpeg -v quiet -f lavfi -i color=s=64x48:d=1 -f lavfi -i sine=r=48000:d=1 -shortest "
+               "-c:v mpeg4 -c:a aac -f mp4 %s");
   struct Case {
     const char* name;
     bool picture;
@@ -54,14 +55,18 @@ TEST(MediaImport, AudioAndMoviesBecomeSourcesWithTheirFiles) {
     std::optional<std::string> extension;  // of the kept movie
   };
   const Case cases[] = {
-      {"talk.wav", true, 2, std::nullopt}, {"talk.mp3", true, 1, std::nullopt}, {"talk.m4a", false, 1, std::nullopt},
-      {"Clip.MOV", true, 1, "mov"},        {"clip", true, 1, "mov"},            {"Clip.MOV", false, 1, std::nullopt},
+      {"talk.wav", true, 2, std::nullopt},
+      {"talk.mp3", true, 1, std::nullopt},
+      {"talk.m4a", false, 1, std::nullopt},
+      {"Clip.MOV", true, 1, "mov"},
+      {"clip", true, 1, "mov"},
+      {"Clip.MOV", false, 1, std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<double> fractions;
-    auto source = importAudio(library.dir.path / c.name, library.package, Source::Kind::imported, std::nullopt,
-                              1.0, c.picture, [&](double f) { fractions.push_back(f); });
+    auto source = importAudio(library.dir.path / c.name, library.package, Source::Kind::imported, std::nullopt, 1.0,
+                              c.picture, [&](double f) { fractions.push_back(f); });
     ASSERT_TRUE(source.has_value()) << source.error().description();
     EXPECT_EQ(source->id.value.substr(0, 2), "s_");
     EXPECT_EQ(source->file, "media/" + source->id.value + ".caf");
@@ -88,8 +93,9 @@ TEST(MediaImport, AudioAndMoviesBecomeSourcesWithTheirFiles) {
 
 TEST(MediaImport, TheNameAndSpeedAreKept) {
   Library library;
-  library.make("m.mp4", "ffmpeg -v quiet -f lavfi -i color=s=64x48:d=1 -f lavfi -i sine=r=48000:d=1 -shortest "
-                        "-c:v mpeg4 -c:a aac %s");
+  library.make("m.mp4",
+               "ffmpeg -v quiet -f lavfi -i color=s=64x48:d=1 -f lavfi -i sine=r=48000:d=1 -shortest "
+               "-c:v mpeg4 -c:a aac %s");
   auto source = importAudio(library.dir.path / "m.mp4", library.package, Source::Kind::library,
                             std::string("Interview"), 1.001, true);
   ASSERT_TRUE(source.has_value());
@@ -121,11 +127,12 @@ TEST(MediaImport, BadFilesAndStoppingLeaveThePackageAsItWas) {
     SCOPED_TRACE(c.name);
     std::stop_source stop;
     int steps = 0;
-    auto source = importAudio(library.dir.path / c.name, library.package, Source::Kind::imported, std::nullopt, 1.0,
-                              true, [&](double) {
-                                if (c.stop && ++steps == 2) stop.request_stop();
-                              },
-                              stop.get_token());
+    auto source = importAudio(
+        library.dir.path / c.name, library.package, Source::Kind::imported, std::nullopt, 1.0, true,
+        [&](double) {
+          if (c.stop && ++steps == 2) stop.request_stop();
+        },
+        stop.get_token());
     ASSERT_FALSE(source.has_value());
     EXPECT_EQ(source.error(), c.expected) << source.error().description();
     EXPECT_EQ(library.libraryListing(), before);
@@ -138,8 +145,8 @@ TEST(MediaImport, AFailedMoveTakesBackWhatWasMoved) {
   // The audio's destination folder is not there: the peaks file moved before it goes again.
   fs::remove(library.package.media());
   const auto before = library.libraryListing();
-  auto source = importAudio(library.dir.path / "a.wav", library.package, Source::Kind::imported, std::nullopt, 1.0,
-                            false);
+  auto source =
+      importAudio(library.dir.path / "a.wav", library.package, Source::Kind::imported, std::nullopt, 1.0, false);
   ASSERT_FALSE(source.has_value());
   EXPECT_EQ(source.error().kind, ImportError::Kind::files);
   EXPECT_EQ(library.libraryListing(), before);
@@ -155,8 +162,8 @@ TEST(MediaImport, PutsNothingBehindAFolderThatLinksOutOfThePackage) {
     fs::remove(library.package.url / linked);
     fs::create_symlink(outside, library.package.url / linked);
     const auto before = library.libraryListing();
-    auto source = importAudio(library.dir.path / "a.wav", library.package, Source::Kind::imported, std::nullopt, 1.0,
-                              false);
+    auto source =
+        importAudio(library.dir.path / "a.wav", library.package, Source::Kind::imported, std::nullopt, 1.0, false);
     ASSERT_FALSE(source.has_value());
     EXPECT_EQ(source.error().kind, ImportError::Kind::outside);
     EXPECT_EQ(source.error().description(), std::string(linked) + " is outside the package");

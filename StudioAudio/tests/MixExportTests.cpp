@@ -95,9 +95,9 @@ TEST(MixExport, WritesEveryFormatAtTheTargetWithTheTagOnTheMp3) {
     SCOPED_TRACE(report.file.string());
     EXPECT_EQ(report.file, allFormats(out)[i].url);
     EXPECT_EQ(report.format, allFormats(out)[i].format);
-    EXPECT_EQ(run("ffprobe -v quiet -select_streams a -show_entries stream=codec_name -of csv=p=0 " +
-                  quoted(report.file)),
-              std::string(codecs[i]) + "\n");
+    EXPECT_EQ(
+        run("ffprobe -v quiet -select_streams a -show_entries stream=codec_name -of csv=p=0 " + quoted(report.file)),
+        std::string(codecs[i]) + "\n");
     const Measured outside = ffmpegLoudness(report.file);
     EXPECT_NEAR(outside.integrated, -16.0, 0.5);
     EXPECT_LE(outside.truePeak, -1.0);

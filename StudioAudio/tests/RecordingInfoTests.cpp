@@ -51,9 +51,10 @@ TEST(RecordingInfo, ReadsLengthRateAndTheRecordingApplication) {
 TEST(RecordingInfo, FilesWithoutAudioGiveNothing) {
   TempDir dir;
   std::ofstream(dir.path / "notes.txt") << "not audio at all";
-  ASSERT_EQ(std::system(("ffmpeg -v quiet -f lavfi -i color=s=64x48:d=1 -c:v mpeg4 " +
-                         quoted(dir.path / "silent.mp4")).c_str()),
-            0);
+  ASSERT_EQ(
+      std::system(
+          ("ffmpeg -v quiet -f lavfi -i color=s=64x48:d=1 -c:v mpeg4 " + quoted(dir.path / "silent.mp4")).c_str()),
+      0);
   EXPECT_FALSE(RecordingInfo::read(dir.path / "notes.txt"));
   EXPECT_FALSE(RecordingInfo::read(dir.path / "silent.mp4"));
   EXPECT_FALSE(RecordingInfo::read(dir.path / "missing.wav"));

@@ -27,8 +27,13 @@ struct Studio {
                         std::int64_t start = 0) {
     using namespace VezuveVor;
     EXPECT_TRUE(makeTake(package.media() / (name + ".caf"), samples, 2));
-    Source source{EntityID::make('s'), Source::Kind::recording, "media/" + name + ".caf", 2,
-                  static_cast<std::int64_t>(samples.size() / 2), name, std::nullopt};
+    Source source{EntityID::make('s'),
+                  Source::Kind::recording,
+                  "media/" + name + ".caf",
+                  2,
+                  static_cast<std::int64_t>(samples.size() / 2),
+                  name,
+                  std::nullopt};
     Take take{EntityID::make('k'), source.id, episode.tracks[lane].id, start, 0, source.frames, std::nullopt};
     auto placed = episode.applying(Edit::insert({source}, {take}, {}));
     EXPECT_TRUE(placed.has_value());

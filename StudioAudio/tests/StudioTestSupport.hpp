@@ -102,8 +102,10 @@ inline std::string run(const std::string& command, int* status = nullptr) {
 inline std::string quoted(const fs::path& path) {
   std::string out = "'";
   for (char c : path.string()) {
-    if (c == '\'') out += "'\\''";
-    else out += c;
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out += c;
   }
   return out + "'";
 }

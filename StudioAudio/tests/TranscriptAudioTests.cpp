@@ -17,8 +17,13 @@ struct Package {
   Package() { fs::create_directories(package.media()); }
   Source source(const std::string& name, const std::vector<float>& samples, int channels, std::int64_t frames) {
     EXPECT_TRUE(makeTake(package.media() / (name + ".caf"), samples, static_cast<std::uint16_t>(channels)));
-    return Source{VezuveVor::EntityID::make('s'), Source::Kind::imported, "media/" + name + ".caf", channels, frames,
-                  name, std::nullopt};
+    return Source{VezuveVor::EntityID::make('s'),
+                  Source::Kind::imported,
+                  "media/" + name + ".caf",
+                  channels,
+                  frames,
+                  name,
+                  std::nullopt};
   }
 };
 

@@ -21,49 +21,49 @@
 namespace Tandry {
 
 struct HTTPConnection {
-    HTTPConnection(const Runtime::Executor& executor, boost::asio::ssl::context& tls) : stream(executor, tls) {}
+  HTTPConnection(const Runtime::Executor& executor, boost::asio::ssl::context& tls) : stream(executor, tls) {}
 
-    boost::beast::ssl_stream<boost::beast::tcp_stream> stream;
-    // Bytes read past the end of the last answer stay here for the next one.
-    boost::beast::flat_buffer buffer;
-    std::string key;
-    bool reused = false;
+  boost::beast::ssl_stream<boost::beast::tcp_stream> stream;
+  // Bytes read past the end of the last answer stay here for the next one.
+  boost::beast::flat_buffer buffer;
+  std::string key;
+  bool reused = false;
 };
 
 class HTTPConnectionPool {
-public:
-    explicit HTTPConnectionPool(std::size_t perHost) : perHost_(perHost) {}
+ public:
+  explicit HTTPConnectionPool(std::size_t perHost) : perHost_(perHost) {}
 
-    // An idle connection that still looks usable: one the peer closed, or on which it sent
-    // something unasked (a TLS alert before closing), is dropped.
-    std::unique_ptr<HTTPConnection> take(const std::string& key) {
-        std::lock_guard lock(mutex_);
-        auto found = idle_.find(key);
-        while (found != idle_.end() && !found->second.empty()) {
-            auto connection = std::move(found->second.back());
-            found->second.pop_back();
-            char byte;
-            int socket = boost::beast::get_lowest_layer(connection->stream).socket().native_handle();
-            ssize_t peeked = ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-            if (peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && connection->buffer.size() == 0) {
-                connection->reused = true;
-                return connection;
-            }
-        }
-        return nullptr;
+  // An idle connection that still looks usable: one the peer closed, or on which it sent
+  // something unasked (a TLS alert before closing), is dropped.
+  std::unique_ptr<HTTPConnection> take(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    auto found = idle_.find(key);
+    while (found != idle_.end() && !found->second.empty()) {
+      auto connection = std::move(found->second.back());
+      found->second.pop_back();
+      char byte;
+      int socket = boost::beast::get_lowest_layer(connection->stream).socket().native_handle();
+      ssize_t peeked = ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+      if (peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && connection->buffer.size() == 0) {
+        connection->reused = true;
+        return connection;
+      }
     }
+    return nullptr;
+  }
 
-    void put(std::unique_ptr<HTTPConnection> connection) {
-        std::lock_guard lock(mutex_);
-        auto& list = idle_[connection->key];
-        if (list.size() >= perHost_) list.pop_front();
-        list.push_back(std::move(connection));
-    }
+  void put(std::unique_ptr<HTTPConnection> connection) {
+    std::lock_guard lock(mutex_);
+    auto& list = idle_[connection->key];
+    if (list.size() >= perHost_) list.pop_front();
+    list.push_back(std::move(connection));
+  }
 
-private:
-    std::mutex mutex_;
-    std::map<std::string, std::deque<std::unique_ptr<HTTPConnection>>> idle_;
-    std::size_t perHost_;
+ private:
+  std::mutex mutex_;
+  std::map<std::string, std::deque<std::unique_ptr<HTTPConnection>>> idle_;
+  std::size_t perHost_;
 };
 
 }  // namespace Tandry

@@ -5,9 +5,9 @@
 namespace Tandry {
 
 std::map<std::string, std::string> headerFields(const HTTPResponseHead& head) {
-    std::map<std::string, std::string> fields;
-    for (const auto& [name, value] : head.fields) fields[lowercased(name)] = value;
-    return fields;
+  std::map<std::string, std::string> fields;
+  for (const auto& [name, value] : head.fields) fields[lowercased(name)] = value;
+  return fields;
 }
 
 }  // namespace Tandry

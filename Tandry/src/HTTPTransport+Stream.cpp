@@ -21,161 +21,177 @@ const std::map<std::string, std::string> noExtraHeaders;
 constexpr std::size_t lineLimit = 1024 * 1024;
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 std::optional<std::string> requestIdOf(const std::map<std::string, std::string>& headers) {
-    auto found = headers.find("x-request-id");
-    if (found == headers.end()) return std::nullopt;
-    return found->second;
+  auto found = headers.find("x-request-id");
+  if (found == headers.end()) return std::nullopt;
+  return found->second;
 }
 
 // Cuts the body into lines that keep their line feed; runs as a task of its own that holds only
 // the body and the producing end of the stream.
 Task<void> readLines(std::shared_ptr<HTTPBodySource> body, TandryLines::Continuation lines, std::string op) {
-    std::string line;
-    for (;;) {
-        auto piece = co_await body->read();
-        if (!piece) {
-            if (piece.error().cancelled) lines.finish(std::make_exception_ptr(Runtime::Cancelled()));
-            else lines.finish(std::make_exception_ptr(boost::system::system_error(piece.error().code, piece.error().description)));
-            co_return;
-        }
-        if (piece->empty()) {
-            if (!line.empty()) lines.yield(decodedUTF8(line));
-            lines.finish();
-            co_return;
-        }
-        std::string_view rest(*piece);
-        // The lines of one piece go to the reader together: one wake per piece, not per line.
-        std::vector<std::string> ready;
-        while (!rest.empty()) {
-            const void* found = std::memchr(rest.data(), '\n', rest.size());
-            std::size_t take = found ? static_cast<std::size_t>(static_cast<const char*>(found) - rest.data()) + 1 : rest.size();
-            if (found && line.empty() && take - 1 <= lineLimit) {
-                // A whole line inside this piece: decoded straight from it.
-                ready.push_back(decodedUTF8(rest.substr(0, take)));
-                rest.remove_prefix(take);
-                continue;
-            }
-            line.append(rest.data(), take);
-            rest.remove_prefix(take);
-            if (line.size() - (found ? 1 : 0) > lineLimit) {
-                lines.yieldAll(std::move(ready));
-                lines.finish(std::make_exception_ptr(TandryError{op, 0, "network_error", op + std::string(Texts::lineTooLong),
-                                                                 std::nullopt, std::nullopt, std::nullopt}));
-                co_return;
-            }
-            if (found) {
-                ready.push_back(decodedUTF8(line));
-                line.clear();
-            }
-        }
-        if (!ready.empty() && !lines.yieldAll(std::move(ready))) co_return;
+  std::string line;
+  for (;;) {
+    auto piece = co_await body->read();
+    if (!piece) {
+      if (piece.error().cancelled)
+        lines.finish(std::make_exception_ptr(Runtime::Cancelled()));
+      else
+        lines.finish(
+            std::make_exception_ptr(boost::system::system_error(piece.error().code, piece.error().description)));
+      co_return;
     }
+    if (piece->empty()) {
+      if (!line.empty()) lines.yield(decodedUTF8(line));
+      lines.finish();
+      co_return;
+    }
+    std::string_view rest(*piece);
+    // The lines of one piece go to the reader together: one wake per piece, not per line.
+    std::vector<std::string> ready;
+    while (!rest.empty()) {
+      const void* found = std::memchr(rest.data(), '\n', rest.size());
+      std::size_t take =
+          found ? static_cast<std::size_t>(static_cast<const char*>(found) - rest.data()) + 1 : rest.size();
+      if (found && line.empty() && take - 1 <= lineLimit) {
+        // A whole line inside this piece: decoded straight from it.
+        ready.push_back(decodedUTF8(rest.substr(0, take)));
+        rest.remove_prefix(take);
+        continue;
+      }
+      line.append(rest.data(), take);
+      rest.remove_prefix(take);
+      if (line.size() - (found ? 1 : 0) > lineLimit) {
+        lines.yieldAll(std::move(ready));
+        lines.finish(std::make_exception_ptr(TandryError{op, 0, "network_error", op + std::string(Texts::lineTooLong),
+                                                         std::nullopt, std::nullopt, std::nullopt}));
+        co_return;
+      }
+      if (found) {
+        ready.push_back(decodedUTF8(line));
+        line.clear();
+      }
+    }
+    if (!ready.empty() && !lines.yieldAll(std::move(ready))) co_return;
+  }
 }
 
 }  // namespace
 
 Task<std::expected<TandryLines, TandryError>> HTTPTransport::openStream(const TandryCall& call) {
-    std::optional<long long> epoch;
-    if (exchanges) epoch = exchanges->currentEpoch();
-    auto built = co_await request(call, noExtraHeaders);
-    if (!built) co_return std::unexpected(built.error());
-    built->headers.set("Accept", "text/event-stream");
-    if (observer) observer(*built);
-    std::optional<std::string> id;
-    if (exchanges) {
-        id = Runtime::systemRandom()->uuid();
-        exchanges->started(NetworkExchangeStart{*id, built->method.empty() ? "GET" : built->method, built->url,
-                                                built->headers.map(), built->body, TDNetworkTaskKind::data,
-                                                clock->wallNow(), epoch});
+  std::optional<long long> epoch;
+  if (exchanges) epoch = exchanges->currentEpoch();
+  auto built = co_await request(call, noExtraHeaders);
+  if (!built) co_return std::unexpected(built.error());
+  built->headers.set("Accept", "text/event-stream");
+  if (observer) observer(*built);
+  std::optional<std::string> id;
+  if (exchanges) {
+    id = Runtime::systemRandom()->uuid();
+    exchanges->started(NetworkExchangeStart{*id, built->method.empty() ? "GET" : built->method, built->url,
+                                            built->headers.map(), built->body, TDNetworkTaskKind::data,
+                                            clock->wallNow(), epoch});
+  }
+  auto started = std::chrono::steady_clock::now();
+  auto opened = co_await session->open(*built);
+  if (!opened) {
+    if (id)
+      exchanges->ended(NetworkExchangeEnd{
+          *id, std::nullopt, {}, std::nullopt, opened.error(), secondsSince(started), std::nullopt, std::nullopt});
+    if (opened.error().cancelled || co_await Runtime::isCancelled()) throw Runtime::Cancelled();
+    co_return std::unexpected(networkError(call, opened.error()));
+  }
+  auto headers = headerFields(opened->head);
+  keepNonce(headers);
+  int status = opened->head.status;
+  if (status >= 200 && status <= 299) {
+    if (id)
+      exchanges->ended(NetworkExchangeEnd{*id, status, headers, std::nullopt, std::nullopt, secondsSince(started),
+                                          requestIdOf(headers), std::nullopt});
+    auto [lines, continuation] = TandryLines::make();
+    auto reader = Runtime::spawn(session->executor(), [body = opened->body, continuation, op = call.op()]() {
+      return readLines(body, continuation, op);
+    });
+    continuation.onTermination([reader] { reader.cancel(); });
+    co_return std::move(lines);
+  }
+  double duration = secondsSince(started);
+  std::string data;
+  while (data.size() < errorBodyLimit) {
+    auto piece = co_await opened->body->read();
+    if (!piece) {
+      if (piece.error().cancelled) throw Runtime::Cancelled();
+      throw boost::system::system_error(piece.error().code, piece.error().description);
     }
-    auto started = std::chrono::steady_clock::now();
-    auto opened = co_await session->open(*built);
-    if (!opened) {
-        if (id) exchanges->ended(NetworkExchangeEnd{*id, std::nullopt, {}, std::nullopt, opened.error(), secondsSince(started), std::nullopt, std::nullopt});
-        if (opened.error().cancelled || co_await Runtime::isCancelled()) throw Runtime::Cancelled();
-        co_return std::unexpected(networkError(call, opened.error()));
-    }
-    auto headers = headerFields(opened->head);
-    keepNonce(headers);
-    int status = opened->head.status;
-    if (status >= 200 && status <= 299) {
-        if (id) exchanges->ended(NetworkExchangeEnd{*id, status, headers, std::nullopt, std::nullopt, secondsSince(started), requestIdOf(headers), std::nullopt});
-        auto [lines, continuation] = TandryLines::make();
-        auto reader = Runtime::spawn(session->executor(), [body = opened->body, continuation, op = call.op()]() {
-            return readLines(body, continuation, op);
-        });
-        continuation.onTermination([reader] { reader.cancel(); });
-        co_return std::move(lines);
-    }
-    double duration = secondsSince(started);
-    std::string data;
-    while (data.size() < errorBodyLimit) {
-        auto piece = co_await opened->body->read();
-        if (!piece) {
-            if (piece.error().cancelled) throw Runtime::Cancelled();
-            throw boost::system::system_error(piece.error().code, piece.error().description);
-        }
-        if (piece->empty()) break;
-        data += *piece;
-    }
-    data.resize(std::min(data.size(), errorBodyLimit));
-    if (id) exchanges->ended(NetworkExchangeEnd{*id, status, headers, data, std::nullopt, duration, requestIdOf(headers), std::nullopt});
-    co_return std::unexpected(answerError(call.op(), status, headers, data));
+    if (piece->empty()) break;
+    data += *piece;
+  }
+  data.resize(std::min(data.size(), errorBodyLimit));
+  if (id)
+    exchanges->ended(
+        NetworkExchangeEnd{*id, status, headers, data, std::nullopt, duration, requestIdOf(headers), std::nullopt});
+  co_return std::unexpected(answerError(call.op(), status, headers, data));
 }
 
-Task<std::expected<TandryReply, TandryError>> HTTPTransport::uploadOnce(const TandryCall& call, const Progress& progress) {
-    std::optional<long long> epoch;
-    if (exchanges) epoch = exchanges->currentEpoch();
-    auto built = co_await request(call, noExtraHeaders);
-    if (!built) co_return std::unexpected(built.error());
-    std::string body = built->body ? std::move(*built->body) : std::string();
-    built->body.reset();
-    if (observer) observer(*built);
-    std::optional<std::string> id;
-    if (exchanges) {
-        id = Runtime::systemRandom()->uuid();
-        exchanges->started(NetworkExchangeStart{*id, built->method.empty() ? "GET" : built->method, built->url,
-                                                built->headers.map(), body, TDNetworkTaskKind::upload, clock->wallNow(), epoch});
-    }
-    auto watch = progress || exchanges ? std::make_shared<TaskWatch>(progress) : nullptr;
-    auto started = std::chrono::steady_clock::now();
-    auto chosen = session == HTTPSession::defaultSession() ? HTTPSession::uploadSession() : session;
-    built->body = std::move(body);
-    auto answer = co_await chosen->send(*built, watch);
-    std::optional<TDNetworkMetrics> metrics;
-    if (watch) metrics = watch->collected.withLock([](auto& value) { return value; });
-    if (!answer) {
-        if (id) exchanges->ended(NetworkExchangeEnd{*id, std::nullopt, {}, std::nullopt, answer.error(), secondsSince(started), std::nullopt, metrics});
-        if (answer.error().cancelled || co_await Runtime::isCancelled()) throw Runtime::Cancelled();
-        co_return std::unexpected(networkError(call, answer.error()));
-    }
-    auto headers = headerFields(answer->head);
-    if (id) exchanges->ended(NetworkExchangeEnd{*id, answer->head.status, headers, answer->data, std::nullopt, secondsSince(started), requestIdOf(headers), metrics});
-    keepNonce(headers);
-    co_return classify(call, answer->head.status, std::move(headers), std::move(answer->data));
+Task<std::expected<TandryReply, TandryError>> HTTPTransport::uploadOnce(const TandryCall& call,
+                                                                        const Progress& progress) {
+  std::optional<long long> epoch;
+  if (exchanges) epoch = exchanges->currentEpoch();
+  auto built = co_await request(call, noExtraHeaders);
+  if (!built) co_return std::unexpected(built.error());
+  std::string body = built->body ? std::move(*built->body) : std::string();
+  built->body.reset();
+  if (observer) observer(*built);
+  std::optional<std::string> id;
+  if (exchanges) {
+    id = Runtime::systemRandom()->uuid();
+    exchanges->started(NetworkExchangeStart{*id, built->method.empty() ? "GET" : built->method, built->url,
+                                            built->headers.map(), body, TDNetworkTaskKind::upload, clock->wallNow(),
+                                            epoch});
+  }
+  auto watch = progress || exchanges ? std::make_shared<TaskWatch>(progress) : nullptr;
+  auto started = std::chrono::steady_clock::now();
+  auto chosen = session == HTTPSession::defaultSession() ? HTTPSession::uploadSession() : session;
+  built->body = std::move(body);
+  auto answer = co_await chosen->send(*built, watch);
+  std::optional<TDNetworkMetrics> metrics;
+  if (watch) metrics = watch->collected.withLock([](auto& value) { return value; });
+  if (!answer) {
+    if (id)
+      exchanges->ended(NetworkExchangeEnd{
+          *id, std::nullopt, {}, std::nullopt, answer.error(), secondsSince(started), std::nullopt, metrics});
+    if (answer.error().cancelled || co_await Runtime::isCancelled()) throw Runtime::Cancelled();
+    co_return std::unexpected(networkError(call, answer.error()));
+  }
+  auto headers = headerFields(answer->head);
+  if (id)
+    exchanges->ended(NetworkExchangeEnd{*id, answer->head.status, headers, answer->data, std::nullopt,
+                                        secondsSince(started), requestIdOf(headers), metrics});
+  keepNonce(headers);
+  co_return classify(call, answer->head.status, std::move(headers), std::move(answer->data));
 }
 
 Task<std::expected<TandryLines, TandryError>> HTTPTransport::streamRepeatingNonce(TandryCall call) {
-    auto lines = co_await openStream(call);
-    if (!lines && retriesNonce(lines.error())) lines = co_await openStream(call);
-    co_return lines;
+  auto lines = co_await openStream(call);
+  if (!lines && retriesNonce(lines.error())) lines = co_await openStream(call);
+  co_return lines;
 }
 
 Task<std::expected<TandryReply, TandryError>> HTTPTransport::uploadRepeatingNonce(TandryCall call, Progress progress) {
-    auto reply = co_await uploadOnce(call, progress);
-    if (!reply && retriesNonce(reply.error())) reply = co_await uploadOnce(call, progress);
-    co_return reply;
+  auto reply = co_await uploadOnce(call, progress);
+  if (!reply && retriesNonce(reply.error())) reply = co_await uploadOnce(call, progress);
+  co_return reply;
 }
 
 Task<std::expected<TandryLines, TandryError>> HTTPTransport::stream(const TandryCall& call) {
-    return Runtime::asCancelled(streamRepeatingNonce(call));
+  return Runtime::asCancelled(streamRepeatingNonce(call));
 }
 
 Task<std::expected<TandryReply, TandryError>> HTTPTransport::upload(const TandryCall& call, const Progress& progress) {
-    return Runtime::asCancelled(uploadRepeatingNonce(call, progress));
+  return Runtime::asCancelled(uploadRepeatingNonce(call, progress));
 }
 
 }  // namespace Tandry

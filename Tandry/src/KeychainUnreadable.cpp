@@ -5,7 +5,7 @@
 namespace Tandry {
 
 std::string KeychainUnreadable::description() const {
-    return std::string(Texts::keychainCannotBeRead) + std::to_string(status) + ")";
+  return std::string(Texts::keychainCannotBeRead) + std::to_string(status) + ")";
 }
 
 }  // namespace Tandry

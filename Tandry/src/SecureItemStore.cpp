@@ -8,14 +8,14 @@
 namespace Tandry {
 
 std::shared_ptr<SecureItemStore> systemSecureStore() {
-    static const std::shared_ptr<SecureItemStore> store = []() -> std::shared_ptr<SecureItemStore> {
-        auto secretService = SecretServiceStore::open();
-        if (secretService) return *secretService;
-        SystemLog::write(SystemLog::Level::error, "keychain",
-                         std::string(Texts::noSecretService) + secretService.error() + ")");
-        return std::make_shared<MemorySecureStore>();
-    }();
-    return store;
+  static const std::shared_ptr<SecureItemStore> store = []() -> std::shared_ptr<SecureItemStore> {
+    auto secretService = SecretServiceStore::open();
+    if (secretService) return *secretService;
+    SystemLog::write(SystemLog::Level::error, "keychain",
+                     std::string(Texts::noSecretService) + secretService.error() + ")");
+    return std::make_shared<MemorySecureStore>();
+  }();
+  return store;
 }
 
 }  // namespace Tandry

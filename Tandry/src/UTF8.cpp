@@ -11,49 +11,52 @@ bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 }  // namespace
 
 std::string decodedUTF8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    std::size_t i = 0;
-    const std::size_t n = bytes.size();
-    while (i < n) {
-        auto c = static_cast<unsigned char>(bytes[i]);
-        if (c < 0x80) {
-            // A run of ASCII at once.
-            std::size_t start = i;
-            while (i < n && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
-            out.append(bytes.data() + start, i - start);
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) length = 2;
-        else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            if (c == 0xE0) low = 0xA0;
-            if (c == 0xED) high = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            if (c == 0xF0) low = 0x90;
-            if (c == 0xF4) high = 0x8F;
-        }
-        if (length == 0) {
-            out += replacement;
-            ++i;
-            continue;
-        }
-        // The longest valid prefix of the sequence; an incomplete one is replaced as a whole.
-        std::size_t valid = 1;
-        while (valid < length && i + valid < n) {
-            auto next = static_cast<unsigned char>(bytes[i + valid]);
-            bool ok = valid == 1 ? next >= low && next <= high : continuation(next);
-            if (!ok) break;
-            ++valid;
-        }
-        if (valid == length) out.append(bytes.data() + i, length);
-        else out += replacement;
-        i += valid;
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t i = 0;
+  const std::size_t n = bytes.size();
+  while (i < n) {
+    auto c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x80) {
+      // A run of ASCII at once.
+      std::size_t start = i;
+      while (i < n && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+      out.append(bytes.data() + start, i - start);
+      continue;
     }
-    return out;
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF)
+      length = 2;
+    else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3;
+      if (c == 0xE0) low = 0xA0;
+      if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      length = 4;
+      if (c == 0xF0) low = 0x90;
+      if (c == 0xF4) high = 0x8F;
+    }
+    if (length == 0) {
+      out += replacement;
+      ++i;
+      continue;
+    }
+    // The longest valid prefix of the sequence; an incomplete one is replaced as a whole.
+    std::size_t valid = 1;
+    while (valid < length && i + valid < n) {
+      auto next = static_cast<unsigned char>(bytes[i + valid]);
+      bool ok = valid == 1 ? next >= low && next <= high : continuation(next);
+      if (!ok) break;
+      ++valid;
+    }
+    if (valid == length)
+      out.append(bytes.data() + i, length);
+    else
+      out += replacement;
+    i += valid;
+  }
+  return out;
 }
 
 }  // namespace Tandry

@@ -7,212 +7,226 @@
 #include <mutex>
 
 using namespace Tandry;
+using nlohmann::json;
+using Runtime::Task;
 using Tandry::Testing::BackendFixture;
 using Tandry::Testing::runTask;
 using Tandry::Testing::TestBackend;
-using Runtime::Task;
-using nlohmann::json;
 
 namespace {
 
 class HTTPStreamTest : public BackendFixture {
-protected:
-    struct Read {
-        std::vector<std::string> lines;
-        std::string failure;  // the code of a TandryError, or "other"
-        std::optional<TandryError> opening;
-    };
+ protected:
+  struct Read {
+    std::vector<std::string> lines;
+    std::string failure;  // the code of a TandryError, or "other"
+    std::optional<TandryError> opening;
+  };
 
-    Read streamed(HTTPTransport& transport, TandryCall call) {
-        Read read;
-        runTask([&]() -> Task<void> {
-            auto lines = co_await transport.stream(call);
-            if (!lines) {
-                read.opening = lines.error();
-                co_return;
-            }
-            try {
-                while (auto line = co_await lines->next()) read.lines.push_back(*line);
-            } catch (const TandryError& error) {
-                read.failure = error.code;
-            } catch (const boost::system::system_error&) {
-                read.failure = "other";
-            }
-        });
-        return read;
-    }
+  Read streamed(HTTPTransport& transport, TandryCall call) {
+    Read read;
+    runTask([&]() -> Task<void> {
+      auto lines = co_await transport.stream(call);
+      if (!lines) {
+        read.opening = lines.error();
+        co_return;
+      }
+      try {
+        while (auto line = co_await lines->next()) read.lines.push_back(*line);
+      } catch (const TandryError& error) {
+        read.failure = error.code;
+      } catch (const boost::system::system_error&) {
+        read.failure = "other";
+      }
+    });
+    return read;
+  }
 
-    static TandryCall events() {
-        return TandryCall("Events", "GET", "/events", {{"ApiKeyAuth"}}, {{200, TandryAnswerKind::raw}}, false);
-    }
+  static TandryCall events() {
+    return TandryCall("Events", "GET", "/events", {{"ApiKeyAuth"}}, {{200, TandryAnswerKind::raw}}, false);
+  }
 };
 
 class Sink final : public NetworkExchangeSink {
-public:
-    long long currentEpoch() override { return 1; }
-    void started(const NetworkExchangeStart&) override {}
-    void ended(const NetworkExchangeEnd& end) override { ends.push_back(end); }
-    std::vector<NetworkExchangeEnd> ends;
+ public:
+  long long currentEpoch() override { return 1; }
+  void started(const NetworkExchangeStart&) override {}
+  void ended(const NetworkExchangeEnd& end) override { ends.push_back(end); }
+  std::vector<NetworkExchangeEnd> ends;
 };
 
 json chunk(const std::string& data, int delay = 0) { return {{"data", data}, {"delay_ms", delay}}; }
 json bytes(const std::string& data) {
-    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    unsigned value = 0;
-    int bits = 0;
-    for (unsigned char c : data) {
-        value = value << 8 | c;
-        bits += 8;
-        while (bits >= 6) out += alphabet[(value >> (bits -= 6)) & 63];
-    }
-    if (bits > 0) out += alphabet[(value << (6 - bits)) & 63];
-    while (out.size() % 4) out += '=';
-    return {{"b64", out}};
+  static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  unsigned value = 0;
+  int bits = 0;
+  for (unsigned char c : data) {
+    value = value << 8 | c;
+    bits += 8;
+    while (bits >= 6) out += alphabet[(value >> (bits -= 6)) & 63];
+  }
+  if (bits > 0) out += alphabet[(value << (6 - bits)) & 63];
+  while (out.size() % 4) out += '=';
+  return {{"b64", out}};
 }
 
 }  // namespace
 
 TEST_F(HTTPStreamTest, LinesKeepTheirLineFeedsWhereverTheWritesSplitThem) {
-    using Lines = std::vector<std::string>;
-    struct Case {
-        const char* name;
-        json chunks;
-        Lines lines;
-    } cases[] = {
-        {"three lines with a blank one", json::array({chunk("data: one\n\ndata: three\n")}), {"data: one\n", "\n", "data: three\n"}},
-        {"a last line without a line feed", json::array({chunk("a\nb")}), {"a\n", "b"}},
-        {"CR LF kept", json::array({chunk("a\r\n\r\n")}), {"a\r\n", "\r\n"}},
-        {"CR and LF in separate writes", json::array({chunk("data: x\r", 30), chunk("\ndata: y", 30), chunk("\n", 30)}),
-         {"data: x\r\n", "data: y\n"}},
-        {"invalid UTF-8", json::array({bytes("a\xFF\xFE" "b\n")}), {"a\xEF\xBF\xBD\xEF\xBF\xBD" "b\n"}},
-        {"a character split across writes", json::array({bytes("\xC3"), bytes("\xA9\n")}), {"\xC3\xA9\n"}},
-        {"an empty body", json::array({chunk("")}), {}},
-    };
-    auto t = transport();
-    for (const auto& c : cases) {
-        backend.answer(json::array({{{"status", 200}, {"headers", {{"Content-Type", "text/event-stream"}}}, {"chunks", c.chunks}}}));
-        auto read = streamed(*t, events());
-        ASSERT_FALSE(read.opening) << c.name << ": " << read.opening->description();
-        EXPECT_EQ(read.lines, c.lines) << c.name;
-        EXPECT_EQ(read.failure, "") << c.name;
-    }
-    auto request = backend.requests()[0];
-    EXPECT_EQ(TestBackend::header(request, "Accept"), "text/event-stream");
+  using Lines = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    json chunks;
+    Lines lines;
+  } cases[] = {
+      {"three lines with a blank one",
+       json::array({chunk("data: one\n\ndata: three\n")}),
+       {"data: one\n", "\n", "data: three\n"}},
+      {"a last line without a line feed", json::array({chunk("a\nb")}), {"a\n", "b"}},
+      {"CR LF kept", json::array({chunk("a\r\n\r\n")}), {"a\r\n", "\r\n"}},
+      {"CR and LF in separate writes",
+       json::array({chunk("data: x\r", 30), chunk("\ndata: y", 30), chunk("\n", 30)}),
+       {"data: x\r\n", "data: y\n"}},
+      {"invalid UTF-8",
+       json::array({bytes("a\xFF\xFE"
+                          "b\n")}),
+       {"a\xEF\xBF\xBD\xEF\xBF\xBD"
+        "b\n"}},
+      {"a character split across writes", json::array({bytes("\xC3"), bytes("\xA9\n")}), {"\xC3\xA9\n"}},
+      {"an empty body", json::array({chunk("")}), {}},
+  };
+  auto t = transport();
+  for (const auto& c : cases) {
+    backend.answer(
+        json::array({{{"status", 200}, {"headers", {{"Content-Type", "text/event-stream"}}}, {"chunks", c.chunks}}}));
+    auto read = streamed(*t, events());
+    ASSERT_FALSE(read.opening) << c.name << ": " << read.opening->description();
+    EXPECT_EQ(read.lines, c.lines) << c.name;
+    EXPECT_EQ(read.failure, "") << c.name;
+  }
+  auto request = backend.requests()[0];
+  EXPECT_EQ(TestBackend::header(request, "Accept"), "text/event-stream");
 }
 
 TEST_F(HTTPStreamTest, AnyTwoHundredAnswerIsStreamedAndTheCallsAcceptIsReplaced) {
-    auto t = transport();
-    auto c = events();
-    c.headers()["Accept"] = "application/json";
-    backend.answer(json::array({{{"status", 204}}, {{"status", 202}, {"headers", {{"Content-Type", "text/plain"}}}, {"body", "x\n"}}}));
-    EXPECT_TRUE(streamed(*t, c).lines.empty());
-    EXPECT_EQ(streamed(*t, c).lines, std::vector<std::string>{"x\n"});
-    EXPECT_EQ(TestBackend::header(backend.requests()[0], "Accept"), "text/event-stream");
+  auto t = transport();
+  auto c = events();
+  c.headers()["Accept"] = "application/json";
+  backend.answer(json::array(
+      {{{"status", 204}}, {{"status", 202}, {"headers", {{"Content-Type", "text/plain"}}}, {"body", "x\n"}}}));
+  EXPECT_TRUE(streamed(*t, c).lines.empty());
+  EXPECT_EQ(streamed(*t, c).lines, std::vector<std::string>{"x\n"});
+  EXPECT_EQ(TestBackend::header(backend.requests()[0], "Accept"), "text/event-stream");
 }
 
 TEST_F(HTTPStreamTest, ARefusedStreamGivesTheErrorOfItsFirst64KiB) {
-    auto t = transport();
-    auto sink = std::make_shared<Sink>();
-    t->exchanges = sink;
-    backend.answer(json::array({{{"status", 500}, {"body", std::string(100000, 'e')}},
-                                {{"status", 403}, {"body", R"({"error":"pow_required","challenge":{"id":"c","prefix":"p","difficulty":1}})"}}}));
-    auto refused = streamed(*t, events());
-    ASSERT_TRUE(refused.opening);
-    EXPECT_EQ(refused.opening->code, "http_500");
-    EXPECT_EQ(refused.opening->body->stringValue()->size(), 65536u);
-    ASSERT_EQ(sink->ends.size(), 1u);
-    EXPECT_EQ(sink->ends[0].body->size(), 65536u);
-    EXPECT_EQ(sink->ends[0].status, 500);
-    auto challenged = streamed(*transport(nullptr, true), events());
-    EXPECT_EQ(challenged.opening->code, "pow_required") << "streams never solve proof of work";
+  auto t = transport();
+  auto sink = std::make_shared<Sink>();
+  t->exchanges = sink;
+  backend.answer(json::array(
+      {{{"status", 500}, {"body", std::string(100000, 'e')}},
+       {{"status", 403}, {"body", R"({"error":"pow_required","challenge":{"id":"c","prefix":"p","difficulty":1}})"}}}));
+  auto refused = streamed(*t, events());
+  ASSERT_TRUE(refused.opening);
+  EXPECT_EQ(refused.opening->code, "http_500");
+  EXPECT_EQ(refused.opening->body->stringValue()->size(), 65536u);
+  ASSERT_EQ(sink->ends.size(), 1u);
+  EXPECT_EQ(sink->ends[0].body->size(), 65536u);
+  EXPECT_EQ(sink->ends[0].status, 500);
+  auto challenged = streamed(*transport(nullptr, true), events());
+  EXPECT_EQ(challenged.opening->code, "pow_required") << "streams never solve proof of work";
 }
 
 TEST_F(HTTPStreamTest, ALineLongerThanOneMebibyteEndsTheStream) {
-    auto t = transport();
-    backend.answer(json::array({{{"status", 200}, {"body", "short\n" + std::string(1024 * 1024 + 1, 'x') + "\nafter\n"}}}));
-    auto read = streamed(*t, events());
-    EXPECT_EQ(read.lines, std::vector<std::string>{"short\n"});
-    EXPECT_EQ(read.failure, "network_error");
-    backend.answer(json::array({{{"status", 200}, {"body", std::string(1024 * 1024, 'y') + "\n"}}}));
-    EXPECT_EQ(streamed(*t, events()).lines.at(0).size(), 1024u * 1024 + 1) << "a line of exactly 1 MiB is kept";
+  auto t = transport();
+  backend.answer(
+      json::array({{{"status", 200}, {"body", "short\n" + std::string(1024 * 1024 + 1, 'x') + "\nafter\n"}}}));
+  auto read = streamed(*t, events());
+  EXPECT_EQ(read.lines, std::vector<std::string>{"short\n"});
+  EXPECT_EQ(read.failure, "network_error");
+  backend.answer(json::array({{{"status", 200}, {"body", std::string(1024 * 1024, 'y') + "\n"}}}));
+  EXPECT_EQ(streamed(*t, events()).lines.at(0).size(), 1024u * 1024 + 1) << "a line of exactly 1 MiB is kept";
 }
 
 TEST_F(HTTPStreamTest, ALostConnectionEndsTheSequenceWithItsFailure) {
-    auto t = transport();
-    backend.answer(json::array({{{"status", 200}, {"headers", {{"Content-Length", "100"}}}, {"close", true},
-                                 {"chunks", json::array({chunk("one\n")})}}}));
-    auto read = streamed(*t, events());
-    EXPECT_EQ(read.lines, std::vector<std::string>{"one\n"});
-    EXPECT_EQ(read.failure, "other");
+  auto t = transport();
+  backend.answer(json::array({{{"status", 200},
+                               {"headers", {{"Content-Length", "100"}}},
+                               {"close", true},
+                               {"chunks", json::array({chunk("one\n")})}}}));
+  auto read = streamed(*t, events());
+  EXPECT_EQ(read.lines, std::vector<std::string>{"one\n"});
+  EXPECT_EQ(read.failure, "other");
 }
 
 TEST_F(HTTPStreamTest, StoppingTheReaderStopsTheStream) {
-    auto t = transport();
-    json many = json::array();
-    for (int i = 0; i < 50; ++i) many.push_back(chunk("tick\n", 50));
-    backend.answer(json::array({{{"status", 200}, {"chunks", many}}}));
-    std::vector<std::string> read;
-    auto started = std::chrono::steady_clock::now();
-    runTask([&]() -> Task<void> {
-        auto lines = co_await t->stream(events());
-        if (!lines) co_return;
-        while (auto line = co_await lines->next()) {
-            read.push_back(*line);
-            if (read.size() == 2) break;
-        }
-    });
-    EXPECT_EQ(read.size(), 2u);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2000));
+  auto t = transport();
+  json many = json::array();
+  for (int i = 0; i < 50; ++i) many.push_back(chunk("tick\n", 50));
+  backend.answer(json::array({{{"status", 200}, {"chunks", many}}}));
+  std::vector<std::string> read;
+  auto started = std::chrono::steady_clock::now();
+  runTask([&]() -> Task<void> {
+    auto lines = co_await t->stream(events());
+    if (!lines) co_return;
+    while (auto line = co_await lines->next()) {
+      read.push_back(*line);
+      if (read.size() == 2) break;
+    }
+  });
+  EXPECT_EQ(read.size(), 2u);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2000));
 }
 
 TEST_F(HTTPStreamTest, UploadsReportProgressUpToTheBodySize) {
-    auto t = transport();
-    std::string body(300000, 'u');
-    auto c = TandryCall("Upload", "PUT", "/upload", {{"ApiKeyAuth"}}, {{200, TandryAnswerKind::json}}, false);
-    c.setBody(TandryBody::raw(body, "application/octet-stream"));
-    std::mutex mutex;
-    std::vector<std::pair<std::int64_t, std::int64_t>> reports;
-    backend.answer(json::array({{{"status", 200}, {"body", "{\"ok\":true}"}}, {{"status", 201}}}));
-    std::expected<TandryReply, TandryError> reply = std::unexpected(TandryError{});
-    runTask([&]() -> Task<void> {
-        reply = co_await t->upload(c, [&](std::int64_t sent, std::int64_t expected) {
-            std::lock_guard lock(mutex);
-            reports.emplace_back(sent, expected);
-        });
+  auto t = transport();
+  std::string body(300000, 'u');
+  auto c = TandryCall("Upload", "PUT", "/upload", {{"ApiKeyAuth"}}, {{200, TandryAnswerKind::json}}, false);
+  c.setBody(TandryBody::raw(body, "application/octet-stream"));
+  std::mutex mutex;
+  std::vector<std::pair<std::int64_t, std::int64_t>> reports;
+  backend.answer(json::array({{{"status", 200}, {"body", "{\"ok\":true}"}}, {{"status", 201}}}));
+  std::expected<TandryReply, TandryError> reply = std::unexpected(TandryError{});
+  runTask([&]() -> Task<void> {
+    reply = co_await t->upload(c, [&](std::int64_t sent, std::int64_t expected) {
+      std::lock_guard lock(mutex);
+      reports.emplace_back(sent, expected);
     });
-    ASSERT_TRUE(reply) << reply.error().description();
-    ASSERT_FALSE(reports.empty());
-    EXPECT_EQ(reports.back(), std::make_pair(std::int64_t{300000}, std::int64_t{300000}));
-    EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
-    EXPECT_EQ(TestBackend::body(backend.requests()[0]).size(), body.size());
+  });
+  ASSERT_TRUE(reply) << reply.error().description();
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.back(), std::make_pair(std::int64_t{300000}, std::int64_t{300000}));
+  EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+  EXPECT_EQ(TestBackend::body(backend.requests()[0]).size(), body.size());
 
-    auto empty = TandryCall("Upload", "POST", "/upload", {{"ApiKeyAuth"}}, {{200, TandryAnswerKind::json}}, false);
-    runTask([&]() -> Task<void> { reply = co_await t->upload(empty); });
-    EXPECT_EQ(reply.error().code, "undeclared_answer");
-    EXPECT_EQ(TestBackend::header(backend.requests()[1], "Content-Length"), "0");
+  auto empty = TandryCall("Upload", "POST", "/upload", {{"ApiKeyAuth"}}, {{200, TandryAnswerKind::json}}, false);
+  runTask([&]() -> Task<void> { reply = co_await t->upload(empty); });
+  EXPECT_EQ(reply.error().code, "undeclared_answer");
+  EXPECT_EQ(TestBackend::header(backend.requests()[1], "Content-Length"), "0");
 }
 
 TEST_F(HTTPStreamTest, AStreamOutlivesItsTransportAndOpensAgainForAFreshNonce) {
-    HTTPTransport::Proof proof = [](std::string, URL, std::optional<std::string> nonce)
-        -> Task<std::expected<std::optional<std::string>, TandryError>> { co_return nonce.value_or("none"); };
-    auto t = transport(proof);
-    backend.answer(json::array({{{"status", 401}, {"body", R"({"error":"use_dpop_nonce"})"}, {"headers", {{"DPoP-Nonce", "n-2"}}}},
-                                {{"status", 200}, {"chunks", json::array({chunk("a\n", 0), chunk("b\n", 150)})}}}));
-    std::vector<std::string> read;
-    runTask([&]() -> Task<void> {
-        auto lines = co_await t->stream(events());
-        if (!lines) co_return;
-        t.reset();  // the reader holds only the body and the stream
-        while (auto line = co_await lines->next()) read.push_back(*line);
-    });
-    EXPECT_EQ(read, (std::vector<std::string>{"a\n", "b\n"}));
-    auto requests = backend.requests();
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(TestBackend::header(requests[1], "DPoP"), "n-2");
+  HTTPTransport::Proof proof = [](std::string, URL, std::optional<std::string> nonce)
+      -> Task<std::expected<std::optional<std::string>, TandryError>> { co_return nonce.value_or("none"); };
+  auto t = transport(proof);
+  backend.answer(
+      json::array({{{"status", 401}, {"body", R"({"error":"use_dpop_nonce"})"}, {"headers", {{"DPoP-Nonce", "n-2"}}}},
+                   {{"status", 200}, {"chunks", json::array({chunk("a\n", 0), chunk("b\n", 150)})}}}));
+  std::vector<std::string> read;
+  runTask([&]() -> Task<void> {
+    auto lines = co_await t->stream(events());
+    if (!lines) co_return;
+    t.reset();  // the reader holds only the body and the stream
+    while (auto line = co_await lines->next()) read.push_back(*line);
+  });
+  EXPECT_EQ(read, (std::vector<std::string>{"a\n", "b\n"}));
+  auto requests = backend.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(TestBackend::header(requests[1], "DPoP"), "n-2");
 }
 
 TEST(HeaderFields, NamesAreLowercasedAndTheLaterValueWins) {
-    HTTPResponseHead head{200, {{"X-Request-Id", "r"}, {"Content-Type", "a"}, {"content-type", "b"}}};
-    EXPECT_EQ(headerFields(head), (std::map<std::string, std::string>{{"x-request-id", "r"}, {"content-type", "b"}}));
+  HTTPResponseHead head{200, {{"X-Request-Id", "r"}, {"Content-Type", "a"}, {"content-type", "b"}}};
+  EXPECT_EQ(headerFields(head), (std::map<std::string, std::string>{{"x-request-id", "r"}, {"content-type", "b"}}));
 }

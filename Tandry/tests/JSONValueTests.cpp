@@ -10,110 +10,113 @@ using namespace Tandry;
 namespace {
 
 JSONValue parsed(const std::string& text) {
-    auto value = TandryJSON::decode<JSONValue>(text);
-    EXPECT_TRUE(value) << text;
-    return value ? *value : JSONValue();
+  auto value = TandryJSON::decode<JSONValue>(text);
+  EXPECT_TRUE(value) << text;
+  return value ? *value : JSONValue();
 }
 
 struct Pair {
-    std::string name;
-    int count = 0;
-    friend bool operator==(const Pair&, const Pair&) = default;
+  std::string name;
+  int count = 0;
+  friend bool operator==(const Pair&, const Pair&) = default;
 };
 
 void to_json(nlohmann::json& json, const Pair& pair) { json = {{"name", pair.name}, {"count", pair.count}}; }
 void from_json(const nlohmann::json& json, Pair& pair) {
-    json.at("name").get_to(pair.name);
-    auto count = TandryJSON::integer<int>(json.at("count"));
-    if (!count) throw TandryJSON::DecodingFailure("count is not a whole number in range");
-    pair.count = *count;
+  json.at("name").get_to(pair.name);
+  auto count = TandryJSON::integer<int>(json.at("count"));
+  if (!count) throw TandryJSON::DecodingFailure("count is not a whole number in range");
+  pair.count = *count;
 }
 
 }  // namespace
 
 TEST(JSONValue, EveryTextLandsInOneCase) {
-    struct Case {
-        std::string text;
-        JSONValue::Kind kind;
-    } cases[] = {
-        {"1", JSONValue::Kind::number},  {"true", JSONValue::Kind::boolean}, {"\"1\"", JSONValue::Kind::string},
-        {"[]", JSONValue::Kind::array},  {"{}", JSONValue::Kind::object},    {"null", JSONValue::Kind::null},
-    };
-    for (const auto& c : cases) EXPECT_EQ(parsed(c.text).kind(), c.kind) << c.text;
-    EXPECT_EQ(*parsed("1").numberValue(), 1.0);
-    EXPECT_TRUE(parsed("[]").arrayValue()->empty());
+  struct Case {
+    std::string text;
+    JSONValue::Kind kind;
+  } cases[] = {
+      {"1", JSONValue::Kind::number}, {"true", JSONValue::Kind::boolean}, {"\"1\"", JSONValue::Kind::string},
+      {"[]", JSONValue::Kind::array}, {"{}", JSONValue::Kind::object},    {"null", JSONValue::Kind::null},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parsed(c.text).kind(), c.kind) << c.text;
+  EXPECT_EQ(*parsed("1").numberValue(), 1.0);
+  EXPECT_TRUE(parsed("[]").arrayValue()->empty());
 }
 
 TEST(JSONValue, EncodingReadsBackEqual) {
-    auto value = parsed(R"({"a":[1,2.5,{"b":null}],"s":"x/y","t":true})");
-    auto text = TandryJSON::encode(value);
-    ASSERT_TRUE(text);
-    EXPECT_NE(text->find("\"x/y\""), std::string::npos) << "slashes stay unescaped";
-    EXPECT_EQ(parsed(*text), value);
+  auto value = parsed(R"({"a":[1,2.5,{"b":null}],"s":"x/y","t":true})");
+  auto text = TandryJSON::encode(value);
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find("\"x/y\""), std::string::npos) << "slashes stay unescaped";
+  EXPECT_EQ(parsed(*text), value);
 }
 
 TEST(JSONValue, EqualityAndHashing) {
-    EXPECT_EQ(JSONValue::number(0.0), JSONValue::number(-0.0));
-    EXPECT_EQ(JSONValue::number(0.0).hash(), JSONValue::number(-0.0).hash());
-    EXPECT_NE(JSONValue::number(1), JSONValue::boolean(true));
-    EXPECT_NE(JSONValue::number(1), JSONValue::string("1"));
-    EXPECT_NE(JSONValue::null(), JSONValue::array({}));
-    auto one = parsed(R"({"x":1,"y":[true,"z"]})");
-    auto two = parsed(R"({"y":[true,"z"],"x":1})");
-    EXPECT_EQ(one, two);
-    EXPECT_EQ(one.hash(), two.hash());
-    EXPECT_NE(parsed("[1,2]"), parsed("[2,1]"));
-    std::unordered_set<JSONValue> set{one, two, JSONValue::number(0.0), JSONValue::number(-0.0)};
-    EXPECT_EQ(set.size(), 2u);
+  EXPECT_EQ(JSONValue::number(0.0), JSONValue::number(-0.0));
+  EXPECT_EQ(JSONValue::number(0.0).hash(), JSONValue::number(-0.0).hash());
+  EXPECT_NE(JSONValue::number(1), JSONValue::boolean(true));
+  EXPECT_NE(JSONValue::number(1), JSONValue::string("1"));
+  EXPECT_NE(JSONValue::null(), JSONValue::array({}));
+  auto one = parsed(R"({"x":1,"y":[true,"z"]})");
+  auto two = parsed(R"({"y":[true,"z"],"x":1})");
+  EXPECT_EQ(one, two);
+  EXPECT_EQ(one.hash(), two.hash());
+  EXPECT_NE(parsed("[1,2]"), parsed("[2,1]"));
+  std::unordered_set<JSONValue> set{one, two, JSONValue::number(0.0), JSONValue::number(-0.0)};
+  EXPECT_EQ(set.size(), 2u);
 }
 
 TEST(JSONValue, DecodesIntoRecordsAndFailsWithTheCodersError) {
-    auto pair = parsed(R"({"name":"n","count":3})").decode<Pair>();
-    ASSERT_TRUE(pair);
-    EXPECT_EQ(pair->count, 3);
-    EXPECT_FALSE(parsed(R"({"name":"n","count":3.5})").decode<Pair>());
-    EXPECT_FALSE(parsed(R"({"name":"n"})").decode<Pair>());
-    EXPECT_FALSE(JSONValue::number(std::numeric_limits<double>::infinity()).json());
+  auto pair = parsed(R"({"name":"n","count":3})").decode<Pair>();
+  ASSERT_TRUE(pair);
+  EXPECT_EQ(pair->count, 3);
+  EXPECT_FALSE(parsed(R"({"name":"n","count":3.5})").decode<Pair>());
+  EXPECT_FALSE(parsed(R"({"name":"n"})").decode<Pair>());
+  EXPECT_FALSE(JSONValue::number(std::numeric_limits<double>::infinity()).json());
 }
 
 TEST(JSONValue, BoxesCodeAsTheirValue) {
-    Pair pair{"n", 2};
-    TandryBox box(pair);
-    EXPECT_EQ(TandryJSON::encode(box), TandryJSON::encode(pair));
-    auto read = TandryJSON::decode<TandryBox<Pair>>(R"({"name":"n","count":2})");
-    ASSERT_TRUE(read);
-    EXPECT_EQ(*read, box);
+  Pair pair{"n", 2};
+  TandryBox box(pair);
+  EXPECT_EQ(TandryJSON::encode(box), TandryJSON::encode(pair));
+  auto read = TandryJSON::decode<TandryBox<Pair>>(R"({"name":"n","count":2})");
+  ASSERT_TRUE(read);
+  EXPECT_EQ(*read, box);
 }
 
 TEST(TandryJSON, NestingIsLimited) {
-    auto nested = [](int depth) { return std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']'); };
-    EXPECT_TRUE(TandryJSON::parse(nested(TandryJSON::maxDepth)));
-    EXPECT_FALSE(TandryJSON::parse(nested(TandryJSON::maxDepth + 1)));
-    // An error body of 64 KiB of brackets is refused without deep recursion.
-    auto refused = TandryJSON::parse(std::string(65536, '['));
-    ASSERT_FALSE(refused);
-    EXPECT_NE(refused.error().message.find("nested deeper"), std::string::npos);
-    // Brackets inside strings do not count.
-    EXPECT_TRUE(TandryJSON::parse("[\"" + std::string(500, '[') + "\"]"));
+  auto nested = [](int depth) {
+    return std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']');
+  };
+  EXPECT_TRUE(TandryJSON::parse(nested(TandryJSON::maxDepth)));
+  EXPECT_FALSE(TandryJSON::parse(nested(TandryJSON::maxDepth + 1)));
+  // An error body of 64 KiB of brackets is refused without deep recursion.
+  auto refused = TandryJSON::parse(std::string(65536, '['));
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().message.find("nested deeper"), std::string::npos);
+  // Brackets inside strings do not count.
+  EXPECT_TRUE(TandryJSON::parse("[\"" + std::string(500, '[') + "\"]"));
 }
 
 TEST(TandryJSON, IntegersAreReadExactlyAndInRange) {
-    struct Case {
-        std::string text;
-        std::optional<std::int64_t> value;
-    } cases[] = {
-        {"5", 5},
-        {"5.0", 5},
-        {"-7", -7},
-        {"5.5", std::nullopt},
-        {"9223372036854775807", INT64_MAX},
-        {"9223372036854775808", std::nullopt},
-        {"9.3e18", std::nullopt},
-        {"\"5\"", std::nullopt},
-        {"true", std::nullopt},
-    };
-    for (const auto& c : cases) EXPECT_EQ(TandryJSON::integer<std::int64_t>(*TandryJSON::parse(c.text)), c.value) << c.text;
-    EXPECT_EQ(TandryJSON::integer<std::uint32_t>(*TandryJSON::parse("-1")), std::nullopt);
-    EXPECT_EQ(TandryJSON::integer<std::uint64_t>(*TandryJSON::parse("18446744073709551615")), UINT64_MAX);
-    EXPECT_EQ(TandryJSON::integer<std::int32_t>(*TandryJSON::parse("2147483648")), std::nullopt);
+  struct Case {
+    std::string text;
+    std::optional<std::int64_t> value;
+  } cases[] = {
+      {"5", 5},
+      {"5.0", 5},
+      {"-7", -7},
+      {"5.5", std::nullopt},
+      {"9223372036854775807", INT64_MAX},
+      {"9223372036854775808", std::nullopt},
+      {"9.3e18", std::nullopt},
+      {"\"5\"", std::nullopt},
+      {"true", std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TandryJSON::integer<std::int64_t>(*TandryJSON::parse(c.text)), c.value) << c.text;
+  EXPECT_EQ(TandryJSON::integer<std::uint32_t>(*TandryJSON::parse("-1")), std::nullopt);
+  EXPECT_EQ(TandryJSON::integer<std::uint64_t>(*TandryJSON::parse("18446744073709551615")), UINT64_MAX);
+  EXPECT_EQ(TandryJSON::integer<std::int32_t>(*TandryJSON::parse("2147483648")), std::nullopt);
 }

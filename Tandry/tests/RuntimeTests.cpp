@@ -21,168 +21,168 @@ namespace {
 // Runs the work on a fresh I/O context until everything started has finished.
 template <class F>
 void runUntilDone(F work) {
-    boost::asio::io_context context;
-    std::exception_ptr failure;
-    boost::asio::co_spawn(context, std::move(work), [&](std::exception_ptr e) { failure = e; });
-    context.run();
-    if (failure) std::rethrow_exception(failure);
+  boost::asio::io_context context;
+  std::exception_ptr failure;
+  boost::asio::co_spawn(context, std::move(work), [&](std::exception_ptr e) { failure = e; });
+  context.run();
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace
 
 TEST(Runtime, AnActorRunsASecondOperationWhileTheFirstWaits) {
-    ScaledClock clock(1000);
-    std::vector<std::string> steps;
-    runUntilDone([&]() -> Task<void> {
-        Actor actor(co_await boost::asio::this_coro::executor);
-        int state = 0;
-        auto first = [&]() -> Task<int> {
-            state = 1;
-            steps.push_back("first takes state");
-            co_await clock.sleep(2s);
-            // Look again after the wait: the second operation ran meanwhile.
-            steps.push_back("first looks again");
-            co_return state;
-        };
-        auto second = [&]() -> Task<void> {
-            co_await clock.sleep(1s);
-            state = 2;
-            steps.push_back("second runs");
-        };
-        auto executor = co_await boost::asio::this_coro::executor;
-        int seen = 0;
-        boost::asio::co_spawn(
-            executor, [&]() -> Task<void> { seen = co_await actor.run(first); }, boost::asio::detached);
-        co_await actor.run(second);
-        co_await clock.sleep(3s);
-        EXPECT_EQ(seen, 2);
-    });
-    EXPECT_EQ(steps, (std::vector<std::string>{"first takes state", "second runs", "first looks again"}));
+  ScaledClock clock(1000);
+  std::vector<std::string> steps;
+  runUntilDone([&]() -> Task<void> {
+    Actor actor(co_await boost::asio::this_coro::executor);
+    int state = 0;
+    auto first = [&]() -> Task<int> {
+      state = 1;
+      steps.push_back("first takes state");
+      co_await clock.sleep(2s);
+      // Look again after the wait: the second operation ran meanwhile.
+      steps.push_back("first looks again");
+      co_return state;
+    };
+    auto second = [&]() -> Task<void> {
+      co_await clock.sleep(1s);
+      state = 2;
+      steps.push_back("second runs");
+    };
+    auto executor = co_await boost::asio::this_coro::executor;
+    int seen = 0;
+    boost::asio::co_spawn(
+        executor, [&]() -> Task<void> { seen = co_await actor.run(first); }, boost::asio::detached);
+    co_await actor.run(second);
+    co_await clock.sleep(3s);
+    EXPECT_EQ(seen, 2);
+  });
+  EXPECT_EQ(steps, (std::vector<std::string>{"first takes state", "second runs", "first looks again"}));
 }
 
 TEST(Runtime, CancellingASleepingTaskThrowsCancelledNotATandryError) {
-    boost::asio::io_context context;
-    std::exception_ptr failure;
-    bool finished = false;
-    auto task = spawn(
-        context.get_executor(), []() -> Task<void> { co_await systemClock()->sleep(1h); },
-        [&](std::exception_ptr e) {
-            failure = e;
-            finished = true;
-        });
-    std::thread canceller([&] {
-        std::this_thread::sleep_for(20ms);
-        task.cancel();
-    });
-    auto started = std::chrono::steady_clock::now();
-    context.run();
-    canceller.join();
-    ASSERT_TRUE(finished);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
-    ASSERT_TRUE(failure);
-    try {
-        std::rethrow_exception(failure);
-    } catch (const Cancelled&) {
-        SUCCEED();
-    } catch (...) {
-        FAIL() << "not a cancellation";
-    }
+  boost::asio::io_context context;
+  std::exception_ptr failure;
+  bool finished = false;
+  auto task = spawn(
+      context.get_executor(), []() -> Task<void> { co_await systemClock()->sleep(1h); },
+      [&](std::exception_ptr e) {
+        failure = e;
+        finished = true;
+      });
+  std::thread canceller([&] {
+    std::this_thread::sleep_for(20ms);
+    task.cancel();
+  });
+  auto started = std::chrono::steady_clock::now();
+  context.run();
+  canceller.join();
+  ASSERT_TRUE(finished);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+  ASSERT_TRUE(failure);
+  try {
+    std::rethrow_exception(failure);
+  } catch (const Cancelled&) {
+    SUCCEED();
+  } catch (...) {
+    FAIL() << "not a cancellation";
+  }
 }
 
 TEST(Runtime, ScaledClockShortensWaitsAndAdvancesReadings) {
-    ScaledClock clock(1000, Date{100});
-    auto realStart = std::chrono::steady_clock::now();
-    auto start = clock.now();
-    runUntilDone([&]() -> Task<void> { co_await clock.sleep(5s); });
-    EXPECT_LT(std::chrono::steady_clock::now() - realStart, 2s);
-    EXPECT_GE(clock.now() - start, 5s);
-    EXPECT_GE(clock.wallNow().secondsSince1970, 105);
+  ScaledClock clock(1000, Date{100});
+  auto realStart = std::chrono::steady_clock::now();
+  auto start = clock.now();
+  runUntilDone([&]() -> Task<void> { co_await clock.sleep(5s); });
+  EXPECT_LT(std::chrono::steady_clock::now() - realStart, 2s);
+  EXPECT_GE(clock.now() - start, 5s);
+  EXPECT_GE(clock.wallNow().secondsSince1970, 105);
 }
 
 TEST(AsyncStream, BuffersWithoutLimitAndEndsWithTheProducersFailure) {
-    auto [stream, continuation] = AsyncStream<int>::make();
-    for (int i = 0; i < 10000; ++i) ASSERT_TRUE(continuation.yield(i));
-    continuation.finish(std::make_exception_ptr(TandryError{"op", 0, "network_error", "lost", {}, {}, {}}));
-    EXPECT_FALSE(continuation.yield(1)) << "nothing is added after the end";
-    int count = 0;
-    std::string code;
-    runUntilDone([&, &stream = stream]() -> Task<void> {
-        try {
-            while (auto element = co_await stream.next()) {
-                EXPECT_EQ(*element, count);
-                ++count;
-            }
-        } catch (const TandryError& error) {
-            code = error.code;
-        }
-        EXPECT_FALSE(co_await stream.next()) << "the failure is thrown once, then the stream is over";
-    });
-    EXPECT_EQ(count, 10000);
-    EXPECT_EQ(code, "network_error");
+  auto [stream, continuation] = AsyncStream<int>::make();
+  for (int i = 0; i < 10000; ++i) ASSERT_TRUE(continuation.yield(i));
+  continuation.finish(std::make_exception_ptr(TandryError{"op", 0, "network_error", "lost", {}, {}, {}}));
+  EXPECT_FALSE(continuation.yield(1)) << "nothing is added after the end";
+  int count = 0;
+  std::string code;
+  runUntilDone([&, &stream = stream]() -> Task<void> {
+    try {
+      while (auto element = co_await stream.next()) {
+        EXPECT_EQ(*element, count);
+        ++count;
+      }
+    } catch (const TandryError& error) {
+      code = error.code;
+    }
+    EXPECT_FALSE(co_await stream.next()) << "the failure is thrown once, then the stream is over";
+  });
+  EXPECT_EQ(count, 10000);
+  EXPECT_EQ(code, "network_error");
 }
 
 TEST(AsyncStream, ElementsFromAnotherThreadWakeTheReader) {
-    auto [stream, continuation] = AsyncStream<std::string>::make();
-    std::thread producer([continuation = continuation] {
-        for (int i = 0; i < 100; ++i) {
-            continuation.yield(std::to_string(i));
-            if (i % 10 == 0) std::this_thread::sleep_for(1ms);
-        }
-        continuation.finish();
-    });
-    std::vector<std::string> read;
-    runUntilDone([&, &stream = stream]() -> Task<void> {
-        while (auto element = co_await stream.next()) read.push_back(*element);
-    });
-    producer.join();
-    ASSERT_EQ(read.size(), 100u);
-    EXPECT_EQ(read.back(), "99");
+  auto [stream, continuation] = AsyncStream<std::string>::make();
+  std::thread producer([continuation = continuation] {
+    for (int i = 0; i < 100; ++i) {
+      continuation.yield(std::to_string(i));
+      if (i % 10 == 0) std::this_thread::sleep_for(1ms);
+    }
+    continuation.finish();
+  });
+  std::vector<std::string> read;
+  runUntilDone([&, &stream = stream]() -> Task<void> {
+    while (auto element = co_await stream.next()) read.push_back(*element);
+  });
+  producer.join();
+  ASSERT_EQ(read.size(), 100u);
+  EXPECT_EQ(read.back(), "99");
 }
 
 TEST(AsyncStream, TheTerminationHookRunsOnceWhenTheConsumerDropsTheStream) {
-    int hooks = 0;
-    {
-        auto [stream, continuation] = AsyncStream<int>::make();
-        continuation.onTermination([&] { ++hooks; });
-        continuation.yield(1);
-        EXPECT_EQ(hooks, 0);
-    }
-    EXPECT_EQ(hooks, 1);
-
+  int hooks = 0;
+  {
     auto [stream, continuation] = AsyncStream<int>::make();
     continuation.onTermination([&] { ++hooks; });
-    continuation.finish();
-    EXPECT_EQ(hooks, 2);
-    { auto dropped = std::move(stream); }
-    EXPECT_EQ(hooks, 2);
+    continuation.yield(1);
+    EXPECT_EQ(hooks, 0);
+  }
+  EXPECT_EQ(hooks, 1);
+
+  auto [stream, continuation] = AsyncStream<int>::make();
+  continuation.onTermination([&] { ++hooks; });
+  continuation.finish();
+  EXPECT_EQ(hooks, 2);
+  { auto dropped = std::move(stream); }
+  EXPECT_EQ(hooks, 2);
 }
 
 TEST(AsyncStream, CancellingAWaitingReaderThrowsCancelled) {
-    boost::asio::io_context context;
-    auto [stream, continuation] = AsyncStream<int>::make();
-    bool cancelled = false;
-    auto task = spawn(context.get_executor(), [&, &stream = stream]() -> Task<void> {
-        try {
-            co_await stream.next();
-        } catch (const Cancelled&) {
-            cancelled = true;
-        }
-    });
-    boost::asio::steady_timer timer(context, 20ms);
-    timer.async_wait([&](auto) { task.cancel(); });
-    context.run();
-    EXPECT_TRUE(cancelled);
-    EXPECT_TRUE(continuation.yield(5)) << "the stream itself stays open";
+  boost::asio::io_context context;
+  auto [stream, continuation] = AsyncStream<int>::make();
+  bool cancelled = false;
+  auto task = spawn(context.get_executor(), [&, &stream = stream]() -> Task<void> {
+    try {
+      co_await stream.next();
+    } catch (const Cancelled&) {
+      cancelled = true;
+    }
+  });
+  boost::asio::steady_timer timer(context, 20ms);
+  timer.async_wait([&](auto) { task.cancel(); });
+  context.run();
+  EXPECT_TRUE(cancelled);
+  EXPECT_TRUE(continuation.yield(5)) << "the stream itself stays open";
 }
 
 TEST(RandomSource, UuidsAreVersionFourAndSeededSourcesRepeat) {
-    SeededRandom one(7), two(7);
-    auto uuid = one.uuid();
-    EXPECT_TRUE(std::regex_match(uuid, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}")))
-        << uuid;
-    EXPECT_EQ(uuid, two.uuid());
-    EXPECT_NE(systemRandom()->uuid(), systemRandom()->uuid());
-    double unit = one.unit();
-    EXPECT_GE(unit, 0.0);
-    EXPECT_LT(unit, 1.0);
+  SeededRandom one(7), two(7);
+  auto uuid = one.uuid();
+  EXPECT_TRUE(std::regex_match(uuid, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}")))
+      << uuid;
+  EXPECT_EQ(uuid, two.uuid());
+  EXPECT_NE(systemRandom()->uuid(), systemRandom()->uuid());
+  double unit = one.unit();
+  EXPECT_GE(unit, 0.0);
+  EXPECT_LT(unit, 1.0);
 }

@@ -6,23 +6,21 @@
 #include <cstdio>
 #include <ctime>
 
-int main(int argc, char** argv)
-{
-    QGuiApplication app(argc, argv);
-    QQmlApplicationEngine engine;
-    engine.loadData("import QtQuick\nWindow { visible: true; width: 1512; height: 982; color: '#101114' }");
-    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
-    if (!window)
-        return 1;
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [] {
-        static bool once = false;
-        if (once)
-            return;
-        once = true;
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        std::printf("corvane-first-frame monotonic_ns=%lld\n", static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec);
-        std::fflush(stdout);
-    });
-    return QGuiApplication::exec();
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  QQmlApplicationEngine engine;
+  engine.loadData("import QtQuick\nWindow { visible: true; width: 1512; height: 982; color: '#101114' }");
+  auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
+  if (!window) return 1;
+  QObject::connect(window, &QQuickWindow::frameSwapped, window, [] {
+    static bool once = false;
+    if (once) return;
+    once = true;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::printf("corvane-first-frame monotonic_ns=%lld\n",
+                static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec);
+    std::fflush(stdout);
+  });
+  return QGuiApplication::exec();
 }

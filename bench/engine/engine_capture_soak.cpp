@@ -33,8 +33,9 @@ static void engine_capture_soak(benchmark::State& state) {
       std::this_thread::sleep_for(std::chrono::seconds(1));
       cv_capture_read_state(c, &s);
       if (i % 60 == 59)
-        std::fprintf(stderr, "%d s: frames %lld dropped %lld write errors %lld\n", i + 1, static_cast<long long>(s.frames),
-                     static_cast<long long>(s.dropped), static_cast<long long>(s.write_errors));
+        std::fprintf(stderr, "%d s: frames %lld dropped %lld write errors %lld\n", i + 1,
+                     static_cast<long long>(s.frames), static_cast<long long>(s.dropped),
+                     static_cast<long long>(s.write_errors));
     }
     cv_capture_stop(c);
     do {

@@ -31,8 +31,8 @@ void Suppressor(benchmark::State& state) {
     for (int i = 0; i < 60; ++i) sup.process(s.samples.data(), out.data(), s.samples.size());
     benchmark::DoNotOptimize(out.data());
   }
-  state.counters["x_realtime"] = benchmark::Counter(3600.0 * static_cast<double>(state.iterations()),
-                                                    benchmark::Counter::kIsRate);
+  state.counters["x_realtime"] =
+      benchmark::Counter(3600.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void WholeJob(benchmark::State& state) {
@@ -49,8 +49,8 @@ void WholeJob(benchmark::State& state) {
     }
     cv_isolate_end(job, true);
   }
-  state.counters["x_realtime"] = benchmark::Counter(600.0 * static_cast<double>(state.iterations()),
-                                                    benchmark::Counter::kIsRate);
+  state.counters["x_realtime"] =
+      benchmark::Counter(600.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 }  // namespace

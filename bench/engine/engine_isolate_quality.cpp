@@ -3,7 +3,8 @@
 // the whole isolation job and through ffmpeg's afftdn. Counters per case: input SNR, and for
 // ours and afftdn the SNR against the clean voice after the best single gain, segmental SNR,
 // log-spectral distance and the result's level against the voice. The speech lasts
-// CORVANE_ISOLATE_SECONDS (default 300); CORVANE_AFFTDN may give other afftdn options. bench/engine/engine_isolate_quality.sh prints the table.
+// CORVANE_ISOLATE_SECONDS (default 300); CORVANE_AFFTDN may give other afftdn options.
+// bench/engine/engine_isolate_quality.sh prints the table.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -66,7 +67,8 @@ void Quality(benchmark::State& state) {
     state.SkipWithError("isolation or ffmpeg failed");
     return;
   }
-  state.SetLabel(quiet ? std::string("clean") : std::string(cviso::noise_name(kind)) + " " + std::to_string(state.range(1)) + " dB");
+  state.SetLabel(quiet ? std::string("clean")
+                       : std::string(cviso::noise_name(kind)) + " " + std::to_string(state.range(1)) + " dB");
   const double input = quiet ? 0.0 : snr;
   state.counters["in_snr"] = input;
   report(state, "ours", cviso::score(mix.voice, ours, cviso::best_lag(mix.voice, ours, 64)), input);

@@ -33,7 +33,8 @@ static void engine_playback(benchmark::State& state) {
     w.open(path.c_str(), nullptr, 1);
     std::vector<float> buf(48'000);
     for (int s = 0; s < 120; ++s) {
-      for (std::size_t i = 0; i < buf.size(); ++i) buf[i] = 0.1f * static_cast<float>(std::sin(0.01 * static_cast<double>(i) * (k + 1)));
+      for (std::size_t i = 0; i < buf.size(); ++i)
+        buf[i] = 0.1f * static_cast<float>(std::sin(0.01 * static_cast<double>(i) * (k + 1)));
       w.append(buf.data(), static_cast<std::uint32_t>(buf.size()));
     }
     w.finish(false);
@@ -82,7 +83,8 @@ static void engine_playback(benchmark::State& state) {
     timespec cpu1{};
     clock_gettime(mixerClock, &cpu1);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    const double cpu = static_cast<double>(cpu1.tv_sec - cpu0.tv_sec) + static_cast<double>(cpu1.tv_nsec - cpu0.tv_nsec) / 1e9;
+    const double cpu =
+        static_cast<double>(cpu1.tv_sec - cpu0.tv_sec) + static_cast<double>(cpu1.tv_nsec - cpu0.tv_nsec) / 1e9;
     cv_engine_state s{};
     cv_engine_read_state(e, &s);
     state.counters["underruns"] = static_cast<double>(s.underruns);

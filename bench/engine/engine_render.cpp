@@ -33,7 +33,8 @@ const std::filesystem::path& folder() {
       std::vector<float> buf(1 << 16);
       for (std::int64_t at = 0; at < kSourceFrames; at += static_cast<std::int64_t>(buf.size())) {
         for (std::size_t i = 0; i < buf.size(); ++i)
-          buf[i] = 0.2f * static_cast<float>(std::sin(0.001 * static_cast<double>(at + static_cast<std::int64_t>(i)) * (k + 1)));
+          buf[i] = 0.2f * static_cast<float>(
+                              std::sin(0.001 * static_cast<double>(at + static_cast<std::int64_t>(i)) * (k + 1)));
         w.append(buf.data(), static_cast<std::uint32_t>(buf.size()));
       }
       w.finish(false);
@@ -57,7 +58,8 @@ double sox_seconds() {
 static void engine_render(benchmark::State& state) {
   const auto& d = folder();
   cv_sources* sources = cv_sources_create();
-  for (std::uint32_t k = 0; k < 3; ++k) cv_sources_open(sources, k, (d / ("track" + std::to_string(k) + ".caf")).c_str());
+  for (std::uint32_t k = 0; k < 3; ++k)
+    cv_sources_open(sources, k, (d / ("track" + std::to_string(k) + ".caf")).c_str());
   std::vector<cv_segment> segments;
   std::vector<cv_point> points{{0, 1.0f}, {kHour / 10, 0.7f}};
   const std::int64_t length = kHour / 10;

@@ -43,12 +43,15 @@ double python(const char* what) {
   const char* path = "/tmp/vezuvevor-bench-episode.json";
   std::ofstream(path, std::ios::binary) << document();
   std::string script =
-      std::string("python3 -c 'import json,time\n"
-                  "b=open(\"") + path + "\",\"rb\").read()\n"
-                  "d=json.loads(b)\n"
-                  "n=5\n"
-                  "t=time.process_time()\n"
-                  "for _ in range(n):\n" +
+      std::string(
+          "python3 -c 'import json,time\n"
+          "b=open(\"") +
+      path +
+      "\",\"rb\").read()\n"
+      "d=json.loads(b)\n"
+      "n=5\n"
+      "t=time.process_time()\n"
+      "for _ in range(n):\n" +
       (std::string(what) == "load" ? "  json.loads(b)\n" : "  json.dumps(d,sort_keys=True,indent=2)\n") +
       "print((time.process_time()-t)/n)'";
   FILE* pipe = popen(script.c_str(), "r");
@@ -88,4 +91,4 @@ void Encode(benchmark::State& state) {
 }
 BENCHMARK(Encode)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace

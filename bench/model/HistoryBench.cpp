@@ -53,8 +53,8 @@ Episode hourEpisode() {
                                        "https://example.org/" + std::to_string(i), ""});
   }
   e.research = research;
-  SceneVideo scene{{}, std::nullopt, Moment::Behind::cover, Moment::Captions::word, std::nullopt, std::nullopt,
-                   std::nullopt};
+  SceneVideo scene{{},           std::nullopt, Moment::Behind::cover, Moment::Captions::word,
+                   std::nullopt, std::nullopt, std::nullopt};
   for (int i = 0; i < 100; ++i) scene.lines.push_back(SceneVideo::Line{EntityID::make('l'), "Beat", words(100, i)});
   e.scene = scene;  // 10,000 words
   return e;
@@ -87,4 +87,4 @@ void HistoryMemory(benchmark::State& state) {
 }
 BENCHMARK(HistoryMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace

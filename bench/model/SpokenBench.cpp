@@ -71,4 +71,4 @@ void wordAtPosition(benchmark::State& state) {
 }
 BENCHMARK(wordAtPosition)->Unit(benchmark::kNanosecond);
 
-} // namespace
+}  // namespace

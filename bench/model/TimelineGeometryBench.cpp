@@ -34,23 +34,36 @@ Episode twoHourEpisode() {
   Episode episode = Episode::init(EntityID{"e_bench"}, "Bench", 0, tracks);
   std::int64_t takeLength = twoHours / takeCount;
   for (int i = 0; i < takeCount; ++i) {
-    episode.sources.push_back(Source{id('s', i), Source::Kind::recording, "takes/t.caf", 1, takeLength, "", std::nullopt});
-    episode.takes.push_back(Take{id('k', i), id('s', i), id('t', i % voiceTracks), i * takeLength, 0, takeLength,
-                                 std::nullopt});
+    episode.sources.push_back(
+        Source{id('s', i), Source::Kind::recording, "takes/t.caf", 1, takeLength, "", std::nullopt});
+    episode.takes.push_back(
+        Take{id('k', i), id('s', i), id('t', i % voiceTracks), i * takeLength, 0, takeLength, std::nullopt});
   }
   // Short cuts spread evenly: ums and pauses taken out.
   std::int64_t cutGap = twoHours / cutCount;
   for (int i = 0; i < cutCount; ++i) episode.cuts.push_back(Cut{i * cutGap + 1000, i * cutGap + 13000});
-  episode.sources.push_back(Source{EntityID{"s_music"}, Source::Kind::imported, "media/m.wav", 2, 480000, "", std::nullopt});
+  episode.sources.push_back(
+      Source{EntityID{"s_music"}, Source::Kind::imported, "media/m.wav", 2, 480000, "", std::nullopt});
   std::mt19937_64 random(7);
   for (int i = 0; i < clipCount; ++i) {
     std::int64_t at = std::int64_t(random() % std::uint64_t(twoHours));
     Anchor anchor = i % 3 == 0 ? Anchor::voice(id('k', int(at / takeLength)), at % takeLength, std::nullopt, 0)
                                : Anchor::raw(at, 0);
-    episode.clips.push_back(Clip{id('c', i), EntityID{"s_music"}, id('t', voiceTracks + i % otherTracks), 0,
-                                 96000 + std::int64_t(random() % 200000), anchor, std::nullopt, false, std::nullopt,
-                                 std::nullopt, 0, {}, Fade{4800, Curve::equalPower, 0, 0},
-                                 Fade{9600, Curve::linear, 0, 0}, 0});
+    episode.clips.push_back(Clip{id('c', i),
+                                 EntityID{"s_music"},
+                                 id('t', voiceTracks + i % otherTracks),
+                                 0,
+                                 96000 + std::int64_t(random() % 200000),
+                                 anchor,
+                                 std::nullopt,
+                                 false,
+                                 std::nullopt,
+                                 std::nullopt,
+                                 0,
+                                 {},
+                                 Fade{4800, Curve::equalPower, 0, 0},
+                                 Fade{9600, Curve::linear, 0, 0},
+                                 0});
   }
   return episode;
 }
@@ -94,11 +107,10 @@ void snapWhileDragging(benchmark::State& state) {
   TimeMap map(e.cuts);
   Snapper snapper(placed, Placement::Item::clip(id('c', 0)), twoHours / 2, map.joinFrames());
   std::mt19937_64 random(17);
-  for (auto _ : state)
-    benchmark::DoNotOptimize(snapper.snap(std::int64_t(random() % std::uint64_t(twoHours)), 4800));
+  for (auto _ : state) benchmark::DoNotOptimize(snapper.snap(std::int64_t(random() % std::uint64_t(twoHours)), 4800));
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(placements)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(hitTest)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);

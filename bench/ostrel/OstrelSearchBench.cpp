@@ -25,7 +25,10 @@ struct Tree {
     std::string base = (fs::temp_directory_path() / "ostrel-bench-XXXXXX").string();
     root = ::mkdtemp(base.data());
     std::uint32_t state = 1;
-    auto next = [&] { state = state * 1664525u + 1013904223u; return state >> 8; };
+    auto next = [&] {
+      state = state * 1664525u + 1013904223u;
+      return state >> 8;
+    };
     int files = 0;
     // 1 + 10 + 100 + 1000 folders, 90 files each: 100,010 files.
     std::vector<fs::path> level = {root};
@@ -40,8 +43,10 @@ struct Tree {
           std::ofstream out(folder / ("file" + std::to_string(f) + extensions[next() % 8]));
           int lines = 5 + static_cast<int>(next() % 20);
           for (int l = 0; l < lines; ++l) {
-            if (next() % 12000 == 0) out << "a needle_" << next() % 1000 << "x in the hay\n";
-            else out << "some ordinary text of a line, number " << next() % 100000 << "\n";
+            if (next() % 12000 == 0)
+              out << "a needle_" << next() % 1000 << "x in the hay\n";
+            else
+              out << "some ordinary text of a line, number " << next() % 100000 << "\n";
           }
         }
         if (depth < 3)
@@ -51,7 +56,10 @@ struct Tree {
     }
     (void)files;
   }
-  ~Tree() { std::error_code ec; fs::remove_all(root, ec); }
+  ~Tree() {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
 };
 
 Tree& tree() {
@@ -74,7 +82,8 @@ std::set<std::string> keys(const std::string& text, const std::string& separator
 std::string ripgrep() {
   std::string command = "cd '" + tree().root.string() +
                         "' && HOME=/nonexistent XDG_CONFIG_HOME=/nonexistent rg --no-config --no-require-git --hidden "
-                        "-j1 -n --no-heading --color never '" + pattern + "'";
+                        "-j1 -n --no-heading --color never '" +
+                        pattern + "'";
   std::string out;
   FILE* pipe = ::popen(command.c_str(), "r");
   char buffer[65536];

@@ -17,77 +17,78 @@ using Runtime::Task;
 namespace {
 
 std::shared_ptr<HTTPTransport> transport(const std::string& base, const std::string& caFile) {
-    auto session = HTTPSession::make({std::chrono::seconds(60), caFile, std::nullopt, 64});
-    return std::make_shared<HTTPTransport>(*URL::parse(base), Credentials::publishable("pk"), false, nullptr,
-                                           [] { return std::map<std::string, std::string>{}; }, nullptr, nullptr, session);
+  auto session = HTTPSession::make({std::chrono::seconds(60), caFile, std::nullopt, 64});
+  return std::make_shared<HTTPTransport>(
+      *URL::parse(base), Credentials::publishable("pk"), false, nullptr,
+      [] { return std::map<std::string, std::string>{}; }, nullptr, nullptr, session);
 }
 
 Task<void> worker(std::shared_ptr<HTTPTransport> t, std::atomic<int>& left, std::atomic<int>& failed) {
-    TandryCall call("Bench", "GET", "/bench", {{"ApiKeyAuth"}}, {{200, TandryAnswerKind::json}}, false);
-    while (left.fetch_sub(1) > 0) {
-        auto reply = co_await t->send(call);
-        if (!reply) failed++;
-    }
+  TandryCall call("Bench", "GET", "/bench", {{"ApiKeyAuth"}}, {{200, TandryAnswerKind::json}}, false);
+  while (left.fetch_sub(1) > 0) {
+    auto reply = co_await t->send(call);
+    if (!reply) failed++;
+  }
 }
 
 Task<void> streamAll(std::shared_ptr<HTTPTransport> t, std::size_t& bytes, bool& ok) {
-    TandryCall call("Bench", "GET", "/stream", {{"ApiKeyAuth"}}, {}, false);
-    auto lines = co_await t->stream(call);
-    if (!lines) co_return;
-    while (auto line = co_await lines->next()) bytes += line->size();
-    ok = true;
+  TandryCall call("Bench", "GET", "/stream", {{"ApiKeyAuth"}}, {}, false);
+  auto lines = co_await t->stream(call);
+  if (!lines) co_return;
+  while (auto line = co_await lines->next()) bytes += line->size();
+  ok = true;
 }
 
 // The body's bytes alone, without cutting lines: what the engine itself costs.
 Task<void> bytesAll(std::shared_ptr<HTTPSession> session, std::string base, std::size_t& bytes, bool& ok) {
-    HTTPRequest request;
-    request.url = *URL::parse(base + "/stream");
-    auto opened = co_await session->open(request);
-    if (!opened) co_return;
-    for (;;) {
-        auto piece = co_await opened->body->read();
-        if (!piece) co_return;
-        if (piece->empty()) break;
-        bytes += piece->size();
-    }
-    ok = true;
+  HTTPRequest request;
+  request.url = *URL::parse(base + "/stream");
+  auto opened = co_await session->open(request);
+  if (!opened) co_return;
+  for (;;) {
+    auto piece = co_await opened->body->read();
+    if (!piece) co_return;
+    if (piece->empty()) break;
+    bytes += piece->size();
+  }
+  ok = true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4) {
-        std::fputs("usage: tandry-http-bench calls BASE CAFILE COUNT PARALLEL | stream BASE CAFILE\n", stderr);
-        return 2;
-    }
-    std::string mode = argv[1];
-    auto t = transport(argv[2], argv[3]);
-    boost::asio::io_context context;
-    if (mode == "calls" && argc >= 6) {
-        std::atomic<int> left = std::atoi(argv[4]);
-        std::atomic<int> failed = 0;
-        int parallel = std::atoi(argv[5]);
-        for (int i = 0; i < parallel; ++i) boost::asio::co_spawn(context, worker(t, left, failed), boost::asio::detached);
-        context.run();
-        if (failed > 0) std::fprintf(stderr, "%d calls failed\n", failed.load());
-        return failed > 0 ? 1 : 0;
-    }
-    if (mode == "bytes") {
-        std::size_t bytes = 0;
-        bool ok = false;
-        boost::asio::co_spawn(context, bytesAll(t->session, argv[2], bytes, ok), boost::asio::detached);
-        context.run();
-        std::fprintf(stderr, "%zu bytes\n", bytes);
-        return ok ? 0 : 1;
-    }
-    if (mode == "stream") {
-        std::size_t bytes = 0;
-        bool ok = false;
-        boost::asio::co_spawn(context, streamAll(t, bytes, ok), boost::asio::detached);
-        context.run();
-        std::fprintf(stderr, "%zu bytes\n", bytes);
-        return ok ? 0 : 1;
-    }
-    std::fputs("unknown mode\n", stderr);
+  if (argc < 4) {
+    std::fputs("usage: tandry-http-bench calls BASE CAFILE COUNT PARALLEL | stream BASE CAFILE\n", stderr);
     return 2;
+  }
+  std::string mode = argv[1];
+  auto t = transport(argv[2], argv[3]);
+  boost::asio::io_context context;
+  if (mode == "calls" && argc >= 6) {
+    std::atomic<int> left = std::atoi(argv[4]);
+    std::atomic<int> failed = 0;
+    int parallel = std::atoi(argv[5]);
+    for (int i = 0; i < parallel; ++i) boost::asio::co_spawn(context, worker(t, left, failed), boost::asio::detached);
+    context.run();
+    if (failed > 0) std::fprintf(stderr, "%d calls failed\n", failed.load());
+    return failed > 0 ? 1 : 0;
+  }
+  if (mode == "bytes") {
+    std::size_t bytes = 0;
+    bool ok = false;
+    boost::asio::co_spawn(context, bytesAll(t->session, argv[2], bytes, ok), boost::asio::detached);
+    context.run();
+    std::fprintf(stderr, "%zu bytes\n", bytes);
+    return ok ? 0 : 1;
+  }
+  if (mode == "stream") {
+    std::size_t bytes = 0;
+    bool ok = false;
+    boost::asio::co_spawn(context, streamAll(t, bytes, ok), boost::asio::detached);
+    context.run();
+    std::fprintf(stderr, "%zu bytes\n", bytes);
+    return ok ? 0 : 1;
+  }
+  std::fputs("unknown mode\n", stderr);
+  return 2;
 }

@@ -48,7 +48,8 @@ void writeVoice(const fs::path& file, std::int64_t frames, double pitch, double 
     for (std::int64_t i = 0; i < n; ++i) {
       const double t = static_cast<double>(at + i) / 48000.0;
       const double talk = std::max(0.0, std::sin(2 * M_PI * pace * t));
-      block[i] = static_cast<float>(0.2 * talk * (std::sin(2 * M_PI * pitch * t) + 0.3 * std::sin(2 * M_PI * 3.1 * pitch * t)));
+      block[i] = static_cast<float>(0.2 * talk *
+                                    (std::sin(2 * M_PI * pitch * t) + 0.3 * std::sin(2 * M_PI * 3.1 * pitch * t)));
     }
     out.write(reinterpret_cast<const char*>(block.data()), n * 4);
   }
@@ -76,12 +77,14 @@ struct Fixture {
       writeVoice(wav, frames, pitches[i], 0.21 + 0.07 * i);
       recordings.push_back(wav);
       const std::string name = "s" + std::to_string(i);
-      auto importer = AudioCore::Importer::create(wav, package.media() / (name + ".caf"), package.peaks() / (name + ".peaks"));
+      auto importer =
+          AudioCore::Importer::create(wav, package.media() / (name + ".caf"), package.peaks() / (name + ".peaks"));
       if (!importer) std::abort();
       while (importer->step(1 << 20).value().more) {
       }
       const std::int64_t kept = importer->finish(true).value();
-      Source source{EntityID::make('s'), Source::Kind::recording, "media/" + name + ".caf", 1, kept, name, std::nullopt};
+      Source source{EntityID::make('s'), Source::Kind::recording, "media/" + name + ".caf", 1, kept, name,
+                    std::nullopt};
       takes.push_back(Take{EntityID::make('k'), source.id, episode.tracks[i].id, 0, 0, kept, std::nullopt});
       sources.push_back(source);
     }
@@ -103,9 +106,9 @@ void StudioExportAllFormats(benchmark::State& state) {
   const fs::path out = f.dir / "out";
   fs::create_directories(out);
   for (auto _ : state) {
-    auto reports = exportEpisode(f.episode, f.package, {},
-                                 {{out / "e.wav", ExportFormat::wav}, {out / "e.m4a", ExportFormat::m4a},
-                                  {out / "e.mp3", ExportFormat::mp3}});
+    auto reports = exportEpisode(
+        f.episode, f.package, {},
+        {{out / "e.wav", ExportFormat::wav}, {out / "e.m4a", ExportFormat::m4a}, {out / "e.mp3", ExportFormat::mp3}});
     if (!reports) {
       state.SkipWithError(reports.error().description().c_str());
       break;
@@ -137,8 +140,8 @@ void runFfmpeg(benchmark::State& state, bool stereo) {
   if (stereo) command += ",aformat=channel_layouts=stereo";
   command +=
       ",asplit=3[a][b][c]\""
-      " -map '[a]' -c:a pcm_s24le '" + (out / "e.wav").string() + "'" +
-      " -map '[b]' -c:a aac -b:a 192k '" + (out / "e.m4a").string() + "'" +
+      " -map '[a]' -c:a pcm_s24le '" +
+      (out / "e.wav").string() + "'" + " -map '[b]' -c:a aac -b:a 192k '" + (out / "e.m4a").string() + "'" +
       " -map '[c]' -c:a libmp3lame -b:a 128k -ar 44100 '" + (out / "e.mp3").string() + "'";
   for (auto _ : state)
     if (std::system(command.c_str()) != 0) state.SkipWithError("ffmpeg failed");

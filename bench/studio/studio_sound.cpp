@@ -54,7 +54,8 @@ void writeNoisyVoice(const fs::path& file, std::int64_t frames, double pitch, un
       double v = 0;
       for (int h = 1; h <= 5; ++h) v += std::sin(2 * M_PI * pitch * h * t) / h;
       brown = 0.98 * brown + noise(random);
-      block[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(std::lround(32767 * std::clamp(0.12 * phrase * v + brown, -1.0, 1.0)));
+      block[static_cast<std::size_t>(i)] =
+          static_cast<std::int16_t>(std::lround(32767 * std::clamp(0.12 * phrase * v + brown, -1.0, 1.0)));
     }
     out.write(reinterpret_cast<const char*>(block.data()), n * 2);
   }
@@ -80,14 +81,16 @@ struct Fixture {
       writeNoisyVoice(wav, frames, 120.0 + 45.0 * i, static_cast<unsigned>(i + 1));
       recordings.push_back(wav);
       const std::string name = "s" + std::to_string(i);
-      auto importer = AudioCore::Importer::create(wav, package.media() / (name + ".caf"), package.peaks() / (name + ".peaks"));
+      auto importer =
+          AudioCore::Importer::create(wav, package.media() / (name + ".caf"), package.peaks() / (name + ".peaks"));
       if (!importer) std::abort();
       while (importer->step(1 << 20).value().more) {
       }
       const std::int64_t kept = importer->finish(true).value();
-      sources.push_back(Source{EntityID::make('s'), Source::Kind::recording, "media/" + name + ".caf", 1, kept, name, std::nullopt});
-      takes.push_back(Take{EntityID::make('k'), sources.back().id, episode.tracks[static_cast<std::size_t>(i)].id, 0, 0, kept,
-                           std::nullopt});
+      sources.push_back(
+          Source{EntityID::make('s'), Source::Kind::recording, "media/" + name + ".caf", 1, kept, name, std::nullopt});
+      takes.push_back(Take{EntityID::make('k'), sources.back().id, episode.tracks[static_cast<std::size_t>(i)].id, 0, 0,
+                           kept, std::nullopt});
     }
     episode = episode.applying(Edit::insert(sources, takes, {})).value();
   }
@@ -142,10 +145,10 @@ void ExportWithStudioSound(benchmark::State& state) {
   };
   for (auto _ : state) {
     fs::remove_all(f.package.sound());
-    auto reports = exportEpisode(f.episode, f.package, {},
-                                 {{out / "e.wav", ExportFormat::wav}, {out / "e.m4a", ExportFormat::m4a},
-                                  {out / "e.mp3", ExportFormat::mp3}},
-                                 {}, {}, maker);
+    auto reports = exportEpisode(
+        f.episode, f.package, {},
+        {{out / "e.wav", ExportFormat::wav}, {out / "e.m4a", ExportFormat::m4a}, {out / "e.mp3", ExportFormat::mp3}},
+        {}, {}, maker);
     if (!reports) state.SkipWithError(reports.error().description().c_str());
   }
   state.counters["minutes"] = static_cast<double>(minutes());
@@ -160,8 +163,8 @@ void FfmpegAfftdnMixLoudnormAllFormats(benchmark::State& state) {
   command +=
       " -filter_complex \"[0]afftdn[d0];[1]afftdn[d1];[2]afftdn[d2];[d0][d1][d2]amix=inputs=3:normalize=0,"
       "loudnorm=I=-16:TP=-1.5,aresample=48000,aformat=channel_layouts=stereo,asplit=3[a][b][c]\""
-      " -map '[a]' -c:a pcm_s24le '" + (out / "e.wav").string() + "'" +
-      " -map '[b]' -c:a aac -b:a 192k '" + (out / "e.m4a").string() + "'" +
+      " -map '[a]' -c:a pcm_s24le '" +
+      (out / "e.wav").string() + "'" + " -map '[b]' -c:a aac -b:a 192k '" + (out / "e.m4a").string() + "'" +
       " -map '[c]' -c:a libmp3lame -b:a 128k -ar 44100 '" + (out / "e.mp3").string() + "'";
   for (auto _ : state)
     if (std::system(command.c_str()) != 0) state.SkipWithError("ffmpeg failed");

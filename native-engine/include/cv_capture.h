@@ -14,20 +14,20 @@ extern "C" {
 
 typedef int32_t cv_capture_phase;
 enum {
-  CV_CAPTURE_IDLE = 0,      /* no take; the device may run for levels */
-  CV_CAPTURE_STARTING = 1,  /* start requested, not yet handled */
+  CV_CAPTURE_IDLE = 0,     /* no take; the device may run for levels */
+  CV_CAPTURE_STARTING = 1, /* start requested, not yet handled */
   CV_CAPTURE_RECORDING = 2,
-  CV_CAPTURE_STOPPING = 3   /* stop requested, files not yet finished */
+  CV_CAPTURE_STOPPING = 3 /* stop requested, files not yet finished */
 };
 
 typedef struct cv_capture_state {
   cv_capture_phase phase;
-  cv_status status;       /* outcome of the last start or stop handled (0 until then) */
+  cv_status status; /* outcome of the last start or stop handled (0 until then) */
   uint8_t device_lost;
   uint8_t rate_changed;
-  int64_t frames;         /* frames at 48 kHz in the first source's file */
-  int64_t dropped;        /* device cycles lost to a full ring */
-  int64_t write_errors;   /* failed appends and barriers during the take */
+  int64_t frames;       /* frames at 48 kHz in the first source's file */
+  int64_t dropped;      /* device cycles lost to a full ring */
+  int64_t write_errors; /* failed appends and barriers during the take */
   uint32_t sources;
   float levels[CV_CAPTURE_MAX_SOURCES]; /* peak of the last ~50 ms per source */
 } cv_capture_state;

@@ -49,14 +49,14 @@ extern "C" {
 typedef int32_t cv_status;
 
 enum {
-  CV_OK = 0,              /* success */
-  CV_MORE = 1,            /* success, and a step function has more to do */
-  CV_ERR_IO = -1,         /* a file could not be opened, read or written */
-  CV_ERR_FORMAT = -2,     /* data in a format the engine does not accept */
-  CV_ERR_DEVICE = -3,     /* an audio device could not be opened, configured or started */
-  CV_ERR_ARGUMENT = -4,   /* an argument is out of range */
-  CV_ERR_STATE = -5,      /* the object is in the wrong state for the call */
-  CV_ERR_PERMISSION = -6  /* the system refused access */
+  CV_OK = 0,             /* success */
+  CV_MORE = 1,           /* success, and a step function has more to do */
+  CV_ERR_IO = -1,        /* a file could not be opened, read or written */
+  CV_ERR_FORMAT = -2,    /* data in a format the engine does not accept */
+  CV_ERR_DEVICE = -3,    /* an audio device could not be opened, configured or started */
+  CV_ERR_ARGUMENT = -4,  /* an argument is out of range */
+  CV_ERR_STATE = -5,     /* the object is in the wrong state for the call */
+  CV_ERR_PERMISSION = -6 /* the system refused access */
 };
 
 /* The engine's version, "major.minor.patch"; a static text. */

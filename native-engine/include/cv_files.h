@@ -46,8 +46,7 @@ typedef struct cv_writer cv_writer;
 enum { CV_WRITER_WAV = 0, CV_WRITER_M4A = 1, CV_WRITER_MP3 = 2, CV_WRITER_RF64 = 3 };
 
 /* channels: 0 is taken as 1, above 2 as 2. bit_rate in bits per second (M4A, MP3). */
-cv_writer* cv_writer_open(const char* path, int32_t kind, uint32_t channels, uint32_t bit_rate,
-                          cv_status* out_status);
+cv_writer* cv_writer_open(const char* path, int32_t kind, uint32_t channels, uint32_t bit_rate, cv_status* out_status);
 cv_status cv_writer_write(cv_writer* writer, const float* samples, uint32_t frames);
 /* Finishes the file; the handle is freed in every case. */
 cv_status cv_writer_close(cv_writer* writer);

@@ -18,22 +18,22 @@ typedef struct cv_engine cv_engine;
 
 /* A snapshot of playback. */
 typedef struct cv_engine_state {
-  int64_t position;               /* timeline frame the device plays next after the last cycle */
-  uint64_t position_host;         /* host time at which that frame sounds */
-  double output_rate;             /* sample rate of the output device */
-  uint8_t playing;                /* sounding (fade-outs included) or playback wanted */
-  uint8_t ready;                  /* 4096 frames ahead and no change in flight */
-  uint8_t auditioning;            /* an audition plays or fades out */
-  uint32_t cycle_frames;          /* frames in the last render cycle */
-  uint64_t underruns;             /* cycles in which a ring ran dry */
-  uint64_t takeovers;             /* changes that took effect */
-  uint64_t read_errors;           /* failed reads of the mixer thread */
-  uint64_t play_requested_host;   /* host time of the last play request */
-  uint64_t play_sounded_host;     /* host time of the cycle in which the last fade-in began */
-  uint64_t play_cycle_before_host;/* host time of the cycle before that one */
-  uint64_t change_requested_host; /* submit time of the last change that took effect */
-  uint64_t change_heard_host;     /* host time of the cycle in which it took effect */
-  float peak_left;                /* largest absolute sample since the previous read */
+  int64_t position;                /* timeline frame the device plays next after the last cycle */
+  uint64_t position_host;          /* host time at which that frame sounds */
+  double output_rate;              /* sample rate of the output device */
+  uint8_t playing;                 /* sounding (fade-outs included) or playback wanted */
+  uint8_t ready;                   /* 4096 frames ahead and no change in flight */
+  uint8_t auditioning;             /* an audition plays or fades out */
+  uint32_t cycle_frames;           /* frames in the last render cycle */
+  uint64_t underruns;              /* cycles in which a ring ran dry */
+  uint64_t takeovers;              /* changes that took effect */
+  uint64_t read_errors;            /* failed reads of the mixer thread */
+  uint64_t play_requested_host;    /* host time of the last play request */
+  uint64_t play_sounded_host;      /* host time of the cycle in which the last fade-in began */
+  uint64_t play_cycle_before_host; /* host time of the cycle before that one */
+  uint64_t change_requested_host;  /* submit time of the last change that took effect */
+  uint64_t change_heard_host;      /* host time of the cycle in which it took effect */
+  float peak_left;                 /* largest absolute sample since the previous read */
   float peak_right;
 } cv_engine_state;
 

@@ -14,8 +14,8 @@ typedef struct cv_region {
   int64_t end;   /* the frame after the last one */
 } cv_region;
 
-/* Any thread (it reads through a reader of its own). The number of regions found in the slot (only the first `capacity` are written to
- * out); 0 for a slot without frames or channels; CV_ERR_IO when a read fails. */
+/* Any thread (it reads through a reader of its own). The number of regions found in the slot (only the first `capacity`
+ * are written to out); 0 for a slot without frames or channels; CV_ERR_IO when a read fails. */
 int32_t cv_voice_regions(const cv_sources* sources, uint32_t slot, cv_region* out, uint32_t capacity);
 
 #ifdef __cplusplus

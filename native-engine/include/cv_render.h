@@ -11,26 +11,26 @@ extern "C" {
 
 /* One stretch of a source slot placed on the timeline. All frames at 48 kHz. */
 typedef struct cv_segment {
-  uint32_t source;          /* slot to read; a slot that is not open is silence */
-  uint32_t track;           /* carried for the application */
-  int64_t start;            /* timeline frame of the first frame */
-  int64_t length;           /* timeline frames covered */
-  int64_t source_start;     /* source frame heard at start (first frame of the loop) */
-  int64_t loop_length;      /* >= 1: repeats this many source frames; <= 0: no loop */
-  int64_t loop_phase;       /* position inside the loop at the first frame */
-  int64_t fade_in;          /* frames at the start inside the fade-in */
-  int64_t fade_out;         /* frames at the end inside the fade-out */
-  int64_t fade_in_before;   /* fade-in frames before the start */
-  int64_t fade_in_whole;    /* whole fade-in length; <= 0 means fade_in */
-  int64_t fade_out_after;   /* fade-out frames after the end */
-  int64_t fade_out_whole;   /* whole fade-out length; <= 0 means fade_out */
-  uint8_t fade_in_curve;    /* 0 linear, 1 equal power */
-  uint8_t fade_out_curve;   /* 0 linear, 1 equal power */
-  float gain;               /* linear gain */
-  uint32_t level_first;     /* first level point */
-  uint32_t level_count;     /* 0: no level curve */
-  uint32_t duck_first;      /* first duck point */
-  uint32_t duck_count;      /* 0: no ducking */
+  uint32_t source;        /* slot to read; a slot that is not open is silence */
+  uint32_t track;         /* carried for the application */
+  int64_t start;          /* timeline frame of the first frame */
+  int64_t length;         /* timeline frames covered */
+  int64_t source_start;   /* source frame heard at start (first frame of the loop) */
+  int64_t loop_length;    /* >= 1: repeats this many source frames; <= 0: no loop */
+  int64_t loop_phase;     /* position inside the loop at the first frame */
+  int64_t fade_in;        /* frames at the start inside the fade-in */
+  int64_t fade_out;       /* frames at the end inside the fade-out */
+  int64_t fade_in_before; /* fade-in frames before the start */
+  int64_t fade_in_whole;  /* whole fade-in length; <= 0 means fade_in */
+  int64_t fade_out_after; /* fade-out frames after the end */
+  int64_t fade_out_whole; /* whole fade-out length; <= 0 means fade_out */
+  uint8_t fade_in_curve;  /* 0 linear, 1 equal power */
+  uint8_t fade_out_curve; /* 0 linear, 1 equal power */
+  float gain;             /* linear gain */
+  uint32_t level_first;   /* first level point */
+  uint32_t level_count;   /* 0: no level curve */
+  uint32_t duck_first;    /* first duck point */
+  uint32_t duck_count;    /* 0: no ducking */
 } cv_segment;
 
 /* A gain point, its frame counted from the start of the segment that uses it. */

@@ -40,10 +40,10 @@ TEST(CafWriter, FreshTakeIsAValidGrowingFile) {
   const auto b = cvtest::bytes(dir / "a.caf");
   ASSERT_EQ(b.size(), 68u);
   const unsigned char expected[68] = {
-      'c', 'a', 'f', 'f', 0, 1, 0, 0, 'd', 'e', 's', 'c', 0, 0, 0, 0, 0, 0, 0, 32,
-      0x40, 0xE7, 0x70, 0, 0, 0, 0, 0,  // 48000.0
-      'l', 'p', 'c', 'm', 0, 0, 0, 3, 0, 0, 0, 8, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 32,
-      'd', 'a', 't', 'a', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
+      'c',  'a',  'f',  'f', 0,   1,   0,   0,   'd',  'e',  's',  'c',  0,    0,    0,    0,    0, 0, 0, 32,
+      0x40, 0xE7, 0x70, 0,   0,   0,   0,   0,  // 48000.0
+      'l',  'p',  'c',  'm', 0,   0,   0,   3,   0,    0,    0,    8,    0,    0,    0,    1,    0, 0, 0, 2,
+      0,    0,    0,    32,  'd', 'a', 't', 'a', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
   EXPECT_EQ(std::vector<unsigned char>(b.begin(), b.end()), std::vector<unsigned char>(expected, expected + 68));
   bool ok = false;
   const auto info = info_of(dir / "a.caf", &ok);
@@ -305,7 +305,8 @@ TEST(TakeRecover, TakeOfAKilledProcessKeepsEveryWholeFrame) {
 }
 
 TEST(CafWriter, PeersReadFinishedTakes) {
-  if (!cvtest::have_program("ffprobe") || !cvtest::have_program("sox")) GTEST_SKIP() << "ffprobe or sox is not installed";
+  if (!cvtest::have_program("ffprobe") || !cvtest::have_program("sox"))
+    GTEST_SKIP() << "ffprobe or sox is not installed";
   TempDir dir;
   for (std::uint32_t channels : {1u, 2u}) {
     const std::string path = dir / ("peer" + std::to_string(channels) + ".caf");
@@ -317,7 +318,8 @@ TEST(CafWriter, PeersReadFinishedTakes) {
 
     const auto probe = cvtest::run(
         "ffprobe -v error -count_packets -show_entries stream=codec_name,sample_rate,channels,nb_read_packets,duration_ts "
-        "-of default=noprint_wrappers=1 '" + path + "'");
+        "-of default=noprint_wrappers=1 '" +
+        path + "'");
     EXPECT_NE(probe.find("codec_name=pcm_f32le"), std::string::npos) << probe;
     EXPECT_NE(probe.find("sample_rate=48000"), std::string::npos) << probe;
     EXPECT_NE(probe.find("channels=" + std::to_string(channels)), std::string::npos) << probe;

@@ -58,7 +58,8 @@ TEST(FakeCapture, CreationChecksItsArguments) {
     std::uint32_t cycle, sources;
     cv_status status;
   };
-  for (auto c : {Case{512, 0, CV_ERR_ARGUMENT}, Case{512, 9, CV_ERR_ARGUMENT}, Case{4, 1, CV_OK}, Case{512, 8, CV_OK}}) {
+  for (auto c :
+       {Case{512, 0, CV_ERR_ARGUMENT}, Case{512, 9, CV_ERR_ARGUMENT}, Case{4, 1, CV_OK}, Case{512, 8, CV_OK}}) {
     cv_status status = 99;
     CapturePtr capture(cv_capture_create_fake(c.cycle, c.sources, &status));
     EXPECT_EQ(status, c.status) << c.sources;
@@ -229,8 +230,8 @@ struct InputSide {
 TEST(CaptureInput, GapsAreFilledAndClockChangesRejected) {
   struct Case {
     const char* name;
-    double secondX;       // sample time of the second cycle (the first is at 0)
-    double secondSeconds; // its host time
+    double secondX;        // sample time of the second cycle (the first is at 0)
+    double secondSeconds;  // its host time
     bool stored;
     std::int64_t written;  // after the second cycle
     bool rateChanged;

@@ -77,8 +77,8 @@ Imported import_file(const std::string& source, const cvtest::TempDir& out, doub
                      std::uint32_t step = 65536) {
   Imported r;
   const std::string audio = out / "take.caf", peaks = out / "take.peaks";
-  cv_import* im = cv_import_begin(source.c_str(), audio.c_str(), peaks.c_str(), speed, &r.channels, &r.estimated,
-                                  &r.begin);
+  cv_import* im =
+      cv_import_begin(source.c_str(), audio.c_str(), peaks.c_str(), speed, &r.channels, &r.estimated, &r.begin);
   if (im == nullptr) return r;
   std::int64_t done = 0, last = 0;
   cv_status st = CV_MORE;
@@ -98,7 +98,8 @@ Imported import_file(const std::string& source, const cvtest::TempDir& out, doub
   EXPECT_TRUE(known);
   const auto bytes = cvtest::bytes(audio);
   r.samples.resize(static_cast<std::size_t>(frames) * channels);
-  if (!r.samples.empty()) std::memcpy(r.samples.data(), bytes.data() + bytes.size() - r.samples.size() * 4, r.samples.size() * 4);
+  if (!r.samples.empty())
+    std::memcpy(r.samples.data(), bytes.data() + bytes.size() - r.samples.size() * 4, r.samples.size() * 4);
   EXPECT_GE(cvtest::file_size(peaks), 0);
   return r;
 }
@@ -106,7 +107,8 @@ Imported import_file(const std::string& source, const cvtest::TempDir& out, doub
 double rms(const std::vector<float>& s, std::uint32_t channels, std::uint32_t channel, std::size_t skip) {
   double sum = 0;
   std::size_t n = 0;
-  for (std::size_t f = skip; f + skip < s.size() / channels; ++f, ++n) sum += double(s[f * channels + channel]) * s[f * channels + channel];
+  for (std::size_t f = skip; f + skip < s.size() / channels; ++f, ++n)
+    sum += double(s[f * channels + channel]) * s[f * channels + channel];
   return n ? std::sqrt(sum / n) : 0;
 }
 
@@ -200,7 +202,8 @@ TEST(Decoder, BadInputIsRefused) {
   const std::string concat = "ffconcat version 1.0\nfile '" + Sources::at("mono.wav") + "'\n";
   cvtest::write_bytes(dir / "list.wav", std::vector<unsigned char>(concat.begin(), concat.end()));
   cvtest::write_bytes(dir / "list.ffconcat", std::vector<unsigned char>(concat.begin(), concat.end()));
-  const std::string hls = "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:1.0,\n" + Sources::at("mono.wav") + "\n#EXT-X-ENDLIST\n";
+  const std::string hls =
+      "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:1.0,\n" + Sources::at("mono.wav") + "\n#EXT-X-ENDLIST\n";
   cvtest::write_bytes(dir / "play.m3u8", std::vector<unsigned char>(hls.begin(), hls.end()));
   cvtest::write_bytes(dir / "play.mp3", std::vector<unsigned char>(hls.begin(), hls.end()));
   if (cvtest::have_program("ffmpeg")) {
@@ -213,22 +216,14 @@ TEST(Decoder, BadInputIsRefused) {
     cv_status status;
   };
   const Case cases[] = {
-      {dir / "missing.wav", 1, CV_ERR_IO},
-      {dir / "empty.mp3", 1, CV_ERR_FORMAT},
-      {dir / "notes.wav", 1, CV_ERR_FORMAT},
-      {dir / "cut.wav", 1, CV_ERR_FORMAT},
-      {dir / "channels.wav", 1, CV_ERR_FORMAT},
-      {dir / "rate.wav", 1, CV_ERR_FORMAT},
-      {dir / "list.wav", 1, CV_ERR_FORMAT},
-      {dir / "list.ffconcat", 1, CV_ERR_FORMAT},
-      {dir / "play.m3u8", 1, CV_ERR_FORMAT},
-      {dir / "play.mp3", 1, CV_ERR_FORMAT},
-      {dir / "img%03d.png", 1, CV_ERR_IO},
-      {dir / "img001.png", 1, CV_ERR_FORMAT},
-      {dir / "picture.wav", 1, CV_ERR_FORMAT},
-      {dir.path.string(), 1, CV_ERR_FORMAT},
-      {Sources::at("mono.wav"), 0, CV_ERR_FORMAT},
-      {Sources::at("mono.wav"), -1, CV_ERR_FORMAT},
+      {dir / "missing.wav", 1, CV_ERR_IO},         {dir / "empty.mp3", 1, CV_ERR_FORMAT},
+      {dir / "notes.wav", 1, CV_ERR_FORMAT},       {dir / "cut.wav", 1, CV_ERR_FORMAT},
+      {dir / "channels.wav", 1, CV_ERR_FORMAT},    {dir / "rate.wav", 1, CV_ERR_FORMAT},
+      {dir / "list.wav", 1, CV_ERR_FORMAT},        {dir / "list.ffconcat", 1, CV_ERR_FORMAT},
+      {dir / "play.m3u8", 1, CV_ERR_FORMAT},       {dir / "play.mp3", 1, CV_ERR_FORMAT},
+      {dir / "img%03d.png", 1, CV_ERR_IO},         {dir / "img001.png", 1, CV_ERR_FORMAT},
+      {dir / "picture.wav", 1, CV_ERR_FORMAT},     {dir.path.string(), 1, CV_ERR_FORMAT},
+      {Sources::at("mono.wav"), 0, CV_ERR_FORMAT}, {Sources::at("mono.wav"), -1, CV_ERR_FORMAT},
   };
   for (const auto& c : cases) {
     cv_status st = 99;
@@ -247,9 +242,9 @@ TEST(Decoder, BadInputIsRefused) {
   }
   // The media probe opens containers by the same rules.
   const Case containers[] = {
-      {dir / "missing.wav", 1, CV_ERR_IO},     {dir / "list.wav", 1, CV_ERR_FORMAT},
+      {dir / "missing.wav", 1, CV_ERR_IO},       {dir / "list.wav", 1, CV_ERR_FORMAT},
       {dir / "list.ffconcat", 1, CV_ERR_FORMAT}, {dir / "play.m3u8", 1, CV_ERR_FORMAT},
-      {dir / "img%03d.png", 1, CV_ERR_IO},     {dir / "img001.png", 1, CV_ERR_FORMAT},
+      {dir / "img%03d.png", 1, CV_ERR_IO},       {dir / "img001.png", 1, CV_ERR_FORMAT},
       {dir.path.string(), 1, CV_ERR_FORMAT},
   };
   for (const auto& c : containers) {
@@ -265,8 +260,10 @@ TEST(MediaProbe, ReadsDurationRateTagsAndPictureWithoutDecoding) {
   const std::string song = dir / "song.m4a", movie = dir / "movie.avi";
   cvtest::run("ffmpeg -nostdin -v error -f lavfi -i sine=f=440:r=44100:d=0.5 -metadata title=Morning -c:a aac '" +
               song + "'");
-  cvtest::run("ffmpeg -nostdin -v error -f lavfi -i color=c=red:s=32x16:d=0.4:r=10 -f lavfi -i "
-              "sine=f=440:r=32000:d=0.4 -shortest -c:v mpeg4 -c:a pcm_s16le '" + movie + "'");
+  cvtest::run(
+      "ffmpeg -nostdin -v error -f lavfi -i color=c=red:s=32x16:d=0.4:r=10 -f lavfi -i "
+      "sine=f=440:r=32000:d=0.4 -shortest -c:v mpeg4 -c:a pcm_s16le '" +
+      movie + "'");
   struct Case {
     std::string path;
     double rate;
@@ -311,7 +308,8 @@ TEST(Import, AbandonedOrUnwritableLeavesNothing) {
   cvtest::TempDir out;
   const std::string audio = out / "a.caf", peaks = out / "a.peaks";
   cv_status st = 99;
-  cv_import* im = cv_import_begin(Sources::at("tone.wav").c_str(), audio.c_str(), peaks.c_str(), 1, nullptr, nullptr, &st);
+  cv_import* im =
+      cv_import_begin(Sources::at("tone.wav").c_str(), audio.c_str(), peaks.c_str(), 1, nullptr, nullptr, &st);
   ASSERT_NE(im, nullptr);
   std::int64_t done = 0;
   EXPECT_EQ(cv_import_step(im, 10000, &done), CV_MORE);

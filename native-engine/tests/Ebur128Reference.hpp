@@ -19,7 +19,7 @@ struct Ebur128 {
   decltype(&ebur128_destroy) destroy = nullptr;
 
   static const Ebur128* get() {
-    static std::optional<Ebur128> lib = [] () -> std::optional<Ebur128> {
+    static std::optional<Ebur128> lib = []() -> std::optional<Ebur128> {
       void* h = ::dlopen("libebur128.so.1", RTLD_NOW);
       if (h == nullptr) return std::nullopt;
       Ebur128 e;

@@ -308,7 +308,8 @@ TEST(FakeEngine, WakeComesOncePerStateRead) {
   Rig rig;
   static std::atomic<int> wakes{0};
   wakes = 0;
-  cv_engine_set_wake(rig.engine, [](void* ctx) { static_cast<std::atomic<int>*>(ctx)->fetch_add(1); }, &wakes);
+  cv_engine_set_wake(
+      rig.engine, [](void* ctx) { static_cast<std::atomic<int>*>(ctx)->fetch_add(1); }, &wakes);
   cv_engine_play(rig.engine);
   rig.cycle(16);
   ASSERT_TRUE(eventually([&] { return wakes.load() == 1; }));
@@ -359,8 +360,14 @@ TEST(RealEngine, CreateWithoutAudioServerFailsWithDeviceStatus) {
   EXPECT_EQ(status, CV_ERR_DEVICE);
   cv_engine_destroy(engine);
   cv_sources_destroy(sources);
-  if (old != nullptr) ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1); else ::unsetenv("XDG_RUNTIME_DIR");
-  if (remote != nullptr) ::setenv("PIPEWIRE_REMOTE", savedRemote.c_str(), 1); else ::unsetenv("PIPEWIRE_REMOTE");
+  if (old != nullptr)
+    ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+  else
+    ::unsetenv("XDG_RUNTIME_DIR");
+  if (remote != nullptr)
+    ::setenv("PIPEWIRE_REMOTE", savedRemote.c_str(), 1);
+  else
+    ::unsetenv("PIPEWIRE_REMOTE");
 }
 
 }  // namespace

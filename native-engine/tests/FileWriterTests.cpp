@@ -152,8 +152,10 @@ TEST(FileWriter, OpenFailures) {
     cv_status status;
   };
   const Case cases[] = {
-      {CV_WRITER_WAV, dir / "missing/x.wav", CV_ERR_IO},  {CV_WRITER_RF64, dir.path.string(), CV_ERR_IO},
-      {CV_WRITER_MP3, dir / "missing/x.mp3", CV_ERR_FORMAT}, {CV_WRITER_M4A, dir / "missing/x.m4a", CV_ERR_FORMAT},
+      {CV_WRITER_WAV, dir / "missing/x.wav", CV_ERR_IO},
+      {CV_WRITER_RF64, dir.path.string(), CV_ERR_IO},
+      {CV_WRITER_MP3, dir / "missing/x.mp3", CV_ERR_FORMAT},
+      {CV_WRITER_M4A, dir / "missing/x.m4a", CV_ERR_FORMAT},
       {7, dir / "x.wav", CV_ERR_ARGUMENT},
   };
   for (const auto& c : cases) {
@@ -203,16 +205,15 @@ TEST_P(WrittenFiles, FfprobeReadsThem) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, WrittenFiles,
-    ::testing::Values(PeerCase{"wav", CV_WRITER_WAV, 2, 0, "pcm_s24le", "48000", "wav"},
-                      PeerCase{"wav_mono", CV_WRITER_WAV, 1, 0, "pcm_s24le", "48000", "wav"},
-                      PeerCase{"rf64", CV_WRITER_RF64, 2, 0, "pcm_s24le", "48000", "wav"},
-                      PeerCase{"m4a", CV_WRITER_M4A, 2, 192000, "aac", "48000", "mp4"},
-                      PeerCase{"m4a_mono", CV_WRITER_M4A, 1, 64000, "aac", "48000", "mp4"},
-                      PeerCase{"mp3", CV_WRITER_MP3, 2, 128000, "mp3", "44100", "mp3"},
-                      PeerCase{"mp3_mono", CV_WRITER_MP3, 1, 128000, "mp3", "44100", "mp3"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, WrittenFiles,
+                         ::testing::Values(PeerCase{"wav", CV_WRITER_WAV, 2, 0, "pcm_s24le", "48000", "wav"},
+                                           PeerCase{"wav_mono", CV_WRITER_WAV, 1, 0, "pcm_s24le", "48000", "wav"},
+                                           PeerCase{"rf64", CV_WRITER_RF64, 2, 0, "pcm_s24le", "48000", "wav"},
+                                           PeerCase{"m4a", CV_WRITER_M4A, 2, 192000, "aac", "48000", "mp4"},
+                                           PeerCase{"m4a_mono", CV_WRITER_M4A, 1, 64000, "aac", "48000", "mp4"},
+                                           PeerCase{"mp3", CV_WRITER_MP3, 2, 128000, "mp3", "44100", "mp3"},
+                                           PeerCase{"mp3_mono", CV_WRITER_MP3, 1, 128000, "mp3", "44100", "mp3"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FileWriter, M4aIsTheSameBytesTwiceWithZeroTimes) {
   cvtest::TempDir dir;

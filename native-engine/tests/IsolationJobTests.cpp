@@ -163,9 +163,11 @@ TEST(IsolationJob, FakeUnitsLineUpExactlyWhateverTheirLatency) {
     const auto out = read_take(dir / "out.caf");
     ASSERT_EQ(static_cast<std::int64_t>(out.size()), take.frames()) << c.name;
     for (std::int64_t k = 0; k < take.frames(); ++k) {
-      const float expected = c.channels == 1 ? take.samples[static_cast<std::size_t>(k)]
-                                             : (take.samples[static_cast<std::size_t>(2 * k)] +
-                                                take.samples[static_cast<std::size_t>(2 * k + 1)]) * 0.5f;
+      const float expected =
+          c.channels == 1
+              ? take.samples[static_cast<std::size_t>(k)]
+              : (take.samples[static_cast<std::size_t>(2 * k)] + take.samples[static_cast<std::size_t>(2 * k + 1)]) *
+                    0.5f;
       ASSERT_EQ(out[static_cast<std::size_t>(k)], expected) << c.name << " frame " << k;
     }
     if (!c.fixed && c.script.empty()) {
@@ -244,7 +246,8 @@ TEST(IsolationJob, RealIsolatorKeepsTheTakeInStep) {
   // The output correlates best with the take at lag 0.
   auto correlation = [&](long lag) {
     double sum = 0;
-    for (std::size_t i = 5000; i + 5000 < out.size(); ++i) sum += double(out[i]) * take.samples[static_cast<std::size_t>(static_cast<long>(i) + lag)];
+    for (std::size_t i = 5000; i + 5000 < out.size(); ++i)
+      sum += double(out[i]) * take.samples[static_cast<std::size_t>(static_cast<long>(i) + lag)];
     return sum;
   };
   const double at0 = correlation(0);

@@ -21,8 +21,8 @@
 
 namespace cviso {
 
-inline constexpr const char* kVoices[] = {"en-us",          "en-gb+f3", "en-gb-scotland+m3",
-                                          "en-us+f4",       "en-029+m2", "en-gb-x-rp+f2"};
+inline constexpr const char* kVoices[] = {"en-us",    "en-gb+f3",  "en-gb-scotland+m3",
+                                          "en-us+f4", "en-029+m2", "en-gb-x-rp+f2"};
 inline constexpr int kPitches[] = {50, 62, 38, 70, 45, 58};
 inline constexpr int kRates[] = {160, 150, 170, 155, 165, 145};
 
@@ -171,11 +171,11 @@ inline double spectral_distance(const std::vector<float>& reference, const std::
 }
 
 struct Scores {
-  double snr = 0;         // dB, against the clean voice after the best single gain
-  double segmental = 0;   // dB, mean over 20 ms frames of the voice, each within −10 … 35 dB
-  double distance = 0;    // dB, log-spectral distance of the result as it is
-  double level = 0;       // dB, the result's level against the voice (that gain's inverse)
-  long lag = 0;           // samples by which the result best lines up with the voice
+  double snr = 0;        // dB, against the clean voice after the best single gain
+  double segmental = 0;  // dB, mean over 20 ms frames of the voice, each within −10 … 35 dB
+  double distance = 0;   // dB, log-spectral distance of the result as it is
+  double level = 0;      // dB, the result's level against the voice (that gain's inverse)
+  long lag = 0;          // samples by which the result best lines up with the voice
 };
 
 // The lag within ±range at which `test` correlates best with `reference` (test[i + lag]
@@ -208,7 +208,8 @@ inline long best_lag(const std::vector<float>& reference, const std::vector<floa
   top = -INFINITY;
   for (long lag = std::max(coarse - 8, -range); lag <= std::min(coarse + 8, range); ++lag) {
     double c = 0;
-    for (long i = from; i < to; ++i) c += double(reference[static_cast<std::size_t>(i)]) * test[static_cast<std::size_t>(i + lag)];
+    for (long i = from; i < to; ++i)
+      c += double(reference[static_cast<std::size_t>(i)]) * test[static_cast<std::size_t>(i + lag)];
     if (c > top) {
       top = c;
       best = lag;

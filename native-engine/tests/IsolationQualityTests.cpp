@@ -28,13 +28,14 @@ TEST_P(IsolationQuality, CleanerThanTheInputAndThanAfftdn) {
   if (voice().empty()) GTEST_SKIP() << "espeak-ng is not installed";
   const Case c = GetParam();
   const bool quiet = !std::isfinite(c.snr);
-  const auto mix = cviso::mix_at(voice(), quiet ? std::vector<float>{} : cviso::noise(c.noise, voice().size(), 17), c.snr);
+  const auto mix =
+      cviso::mix_at(voice(), quiet ? std::vector<float>{} : cviso::noise(c.noise, voice().size(), 17), c.snr);
   const auto out = cviso::isolate(mix.mixed);
   ASSERT_EQ(out.size(), mix.voice.size());
   // Scored as it comes out: lined up with the take, so no lag is searched.
   const auto ours = cviso::score(mix.voice, out);
-  std::printf("%s: SNR %.1f dB, segmental %.1f dB, distance %.2f dB, level %+.2f dB\n", c.name, ours.snr, ours.segmental,
-              ours.distance, ours.level);
+  std::printf("%s: SNR %.1f dB, segmental %.1f dB, distance %.2f dB, level %+.2f dB\n", c.name, ours.snr,
+              ours.segmental, ours.distance, ours.level);
   EXPECT_GE(ours.snr, c.minimum);
   if (quiet) {
     EXPECT_GT(ours.level, -1.0) << "the voice alone is hardly lowered";

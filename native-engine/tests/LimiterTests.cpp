@@ -39,8 +39,8 @@ double oversampled_peak(const std::vector<float>& samples, unsigned channels) {
   soxr_quality_spec_t q = soxr_quality_spec(SOXR_VHQ, 0);
   std::vector<float> out(samples.size() * 8 + 4096 * channels);
   size_t done = 0;
-  soxr_error_t e = soxr_oneshot(48000, 384000, channels, samples.data(), samples.size() / channels, nullptr,
-                                out.data(), out.size() / channels, &done, &io, &q, nullptr);
+  soxr_error_t e = soxr_oneshot(48000, 384000, channels, samples.data(), samples.size() / channels, nullptr, out.data(),
+                                out.size() / channels, &done, &io, &q, nullptr);
   EXPECT_EQ(e, nullptr);
   double peak = 0;
   for (size_t i = 0; i < done * channels; ++i) peak = std::max(peak, static_cast<double>(std::fabs(out[i])));

@@ -47,30 +47,44 @@ std::vector<LevelCase> level_cases() {
   return {
       {"tech3341_1_sine_minus23", [=] { return stereo(20, -23); }, -23.0, kAny},
       {"tech3341_2_sine_minus33", [=] { return stereo(20, -33); }, -33.0, kAny},
-      {"tech3341_3_gated_steps", [=] { return concat({stereo(10, -36), stereo(60, -23), stereo(10, -36)}); }, -23.0,
-       kAny},
-      {"tech3341_4_absolute_gate",
-       [=] { return concat({stereo(10, -72), stereo(10, -36), stereo(60, -23), stereo(10, -36), stereo(10, -72)}); },
+      {"tech3341_3_gated_steps",
+       [=] {
+         return concat({stereo(10, -36), stereo(60, -23), stereo(10, -36)});
+       },
        -23.0, kAny},
-      {"tech3341_5_steps", [=] { return concat({stereo(20, -26), stereo(20.1, -20), stereo(20, -26)}); }, -23.0, kAny},
+      {"tech3341_4_absolute_gate",
+       [=] {
+         return concat({stereo(10, -72), stereo(10, -36), stereo(60, -23), stereo(10, -36), stereo(10, -72)});
+       },
+       -23.0, kAny},
+      {"tech3341_5_steps",
+       [=] {
+         return concat({stereo(20, -26), stereo(20.1, -20), stereo(20, -26)});
+       },
+       -23.0, kAny},
       {"tech3341_15_quarter_rate", [] { return faded(sine(5, 12000, 0.5, 1)); }, kAny, -6.02},
-      {"tech3341_16_quarter_rate_45", [] { return faded(sine(5, 12000, 0.5, 1, ~0u, std::numbers::pi / 4)); }, kAny, -6.02},
-      {"tech3341_17_sixth_rate_60", [] { return faded(sine(5, 8000, 0.5, 1, ~0u, std::numbers::pi / 3)); }, kAny, -6.02},
-      {"tech3341_18_eighth_rate_67", [] { return faded(sine(5, 6000, 0.5, 1, ~0u, 67.5 * std::numbers::pi / 180)); }, kAny,
+      {"tech3341_16_quarter_rate_45", [] { return faded(sine(5, 12000, 0.5, 1, ~0u, std::numbers::pi / 4)); }, kAny,
        -6.02},
-      {"tech3341_19_over_full_scale", [] { return faded(sine(5, 12000, 1.41, 1, ~0u, std::numbers::pi / 4)); }, kAny, 2.98},
+      {"tech3341_17_sixth_rate_60", [] { return faded(sine(5, 8000, 0.5, 1, ~0u, std::numbers::pi / 3)); }, kAny,
+       -6.02},
+      {"tech3341_18_eighth_rate_67", [] { return faded(sine(5, 6000, 0.5, 1, ~0u, 67.5 * std::numbers::pi / 180)); },
+       kAny, -6.02},
+      {"tech3341_19_over_full_scale", [] { return faded(sine(5, 12000, 1.41, 1, ~0u, std::numbers::pi / 4)); }, kAny,
+       2.98},
       {"pink_noise_stereo", [] { return pink(20, -23, 2); }, kAny, kAny},
       {"pink_noise_mono_loud", [] { return pink(12, -12, 1, 3); }, kAny, kAny},
       {"full_scale_997_mono", [] { return sine(10, 997, 1.0, 1); }, -3.01, kAny},
       {"full_scale_997_one_channel_of_two", [] { return sine(10, 997, 1.0, 2, 1); }, -3.01, kAny},
-      {"speechlike_bursts", [] {
+      {"speechlike_bursts",
+       [] {
          Signal s{1, {}};
          for (int i = 0; i < 8; ++i) {
            s.append(pink(0.7, -18 - 2 * (i % 3), 1, 10 + i));
            s.append(silence(0.4));
          }
          return s;
-       }, kAny, kAny},
+       },
+       kAny, kAny},
   };
 }
 
@@ -81,7 +95,8 @@ bool ffmpeg_reading(const Signal& s, double& integrated, double& peak) {
   cvtest::TempDir dir;
   const std::string wav = dir / "in.wav";
   if (!cvsig::write_float_wav(wav, s)) return false;
-  std::string out = cvtest::run("ffmpeg -nostdin -nostats -hide_banner -i '" + wav + "' -af ebur128=peak=true -f null - 2>&1");
+  std::string out =
+      cvtest::run("ffmpeg -nostdin -nostats -hide_banner -i '" + wav + "' -af ebur128=peak=true -f null - 2>&1");
   std::smatch m;
   std::regex i(R"(I:\s+(-?[0-9.]+|-inf) LUFS)");
   std::regex p(R"(Peak:\s+(-?[0-9.]+|-inf) dBFS)");

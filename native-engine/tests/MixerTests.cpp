@@ -120,8 +120,7 @@ TEST(SegmentGain, FadesAndCurves) {
       {"duck step, after", ducked, 55, 0.2},
       {"level and duck", both, 55, 0.725 * 0.2},
   };
-  for (const auto& c : cases)
-    EXPECT_NEAR(cv::segment_gain(c.segment, points.data(), c.t), c.gain, 1e-6) << c.name;
+  for (const auto& c : cases) EXPECT_NEAR(cv::segment_gain(c.segment, points.data(), c.t), c.gain, 1e-6) << c.name;
 }
 
 TEST(Mixer, ArrangementsGiveTheirSamples) {
@@ -153,16 +152,30 @@ TEST(Mixer, ArrangementsGiveTheirSamples) {
        {loop},
        0,
        260,
-       {{0, 1030, 1030}, {69, 1099, 1099}, {70, 1000, 1000}, {169, 1099, 1099}, {170, 1000, 1000}, {249, 1079, 1079},
+       {{0, 1030, 1030},
+        {69, 1099, 1099},
+        {70, 1000, 1000},
+        {169, 1099, 1099},
+        {170, 1000, 1000},
+        {249, 1079, 1079},
         {250, 0, 0}}},
       {"loop seen from inside", {loop}, 100, 2, {{0, 1030, 1030}, {1, 1031, 1031}}},
       {"fade-in at its own frame numbers", {faded}, 102, 3, {{0, 0.625f, 0.625f}, {1, 0.875f, 0.875f}, {2, 1, 1}}},
       {"segment starting before the span", {early}, 0, 12, {{0, 20, 20}, {9, 38, 38}, {10, 0, 0}}},
       {"closed slot is silence", {seg(kClosed, 0, 10), seg(4095, 0, 10)}, 0, 4, {{0, 0, 0}, {3, 0, 0}}},
-      {"two segments add up", {seg(kOnes, 0, 10), seg(kOnes, 5, 10)}, 0, 16,
+      {"two segments add up",
+       {seg(kOnes, 0, 10), seg(kOnes, 5, 10)},
+       0,
+       16,
        {{4, 1, 1}, {5, 2, 2}, {9, 2, 2}, {10, 1, 1}, {15, 0, 0}}},
       {"stereo keeps its sides", {stereo}, 0, 10, {{4, 0, 0}, {5, 0.5f, -0.25f}, {7, 0.5f, -0.25f}, {8, 0, 0}}},
-      {"source read past its end is silent", {[] { auto s = seg(kOnes, 0, 30'000); return s; }()}, 19'998, 4,
+      {"source read past its end is silent",
+       {[] {
+         auto s = seg(kOnes, 0, 30'000);
+         return s;
+       }()},
+       19'998,
+       4,
        {{1, 1, 1}, {2, 0, 0}}},
   };
   for (const auto& c : cases) {

@@ -27,8 +27,8 @@ TEST(PeakCode, EncodesExtremes) {
     float x;
     std::int16_t code;
   };
-  const Case cases[] = {{1.5f, 32767}, {-1.5f, -32767}, {0.5f, 16384}, {-0.5f, -16384}, {1.0f, 32767},
-                        {-1.0f, -32767}, {0.0f, 0},     {NAN, 0},       {-INFINITY, -32767}, {INFINITY, 32767}};
+  const Case cases[] = {{1.5f, 32767},   {-1.5f, -32767}, {0.5f, 16384}, {-0.5f, -16384},     {1.0f, 32767},
+                        {-1.0f, -32767}, {0.0f, 0},       {NAN, 0},      {-INFINITY, -32767}, {INFINITY, 32767}};
   for (auto c : cases) EXPECT_EQ(cv::peak_encode(c.x), c.code) << c.x;
 }
 
@@ -63,7 +63,8 @@ TEST(PeaksReader, OpensAndReadsThroughLevels) {
 
   // Ten blocks with known extremes; reads compared with a direct scan of level 0.
   std::vector<std::pair<std::int16_t, std::int16_t>> pairs;
-  for (int k = 0; k < 10; ++k) pairs.emplace_back(static_cast<std::int16_t>(-100 * k - (k % 3) * 7), static_cast<std::int16_t>(50 * k + (k % 4)));
+  for (int k = 0; k < 10; ++k)
+    pairs.emplace_back(static_cast<std::int16_t>(-100 * k - (k % 3) * 7), static_cast<std::int16_t>(50 * k + (k % 4)));
   cvtest::write_bytes(dir / "ten.peaks", peaks_file(pairs));
   p = cv_peaks_open((dir / "ten.peaks").c_str(), &blocks, nullptr);
   ASSERT_NE(p, nullptr);
@@ -72,7 +73,8 @@ TEST(PeaksReader, OpensAndReadsThroughLevels) {
     std::int64_t first, per;
     std::uint32_t count;
   };
-  for (auto r : {Read{0, 4, 3}, Read{0, 1, 12}, Read{2, 3, 4}, Read{4, 16, 2}, Read{-4, 4, 3}, Read{0, 0, 2}, Read{8, 4, 2}}) {
+  for (auto r :
+       {Read{0, 4, 3}, Read{0, 1, 12}, Read{2, 3, 4}, Read{4, 16, 2}, Read{-4, 4, 3}, Read{0, 0, 2}, Read{8, 4, 2}}) {
     std::vector<float> out(2 * r.count, 7.0f);
     cv_peaks_read(p, r.first, r.per, r.count, out.data());
     for (std::uint32_t i = 0; i < r.count; ++i) {

@@ -56,8 +56,8 @@ TEST(PipeWire, EnginePlaysAnArrangementIntoTheDefaultSink) {
   ASSERT_GE(rec, 0);
   if (rec == 0) {
     // stream.capture.sink: record the sink's monitor rather than the default source.
-    ::execlp("pw-record", "pw-record", "-P", "{ stream.capture.sink=true }", "--target", "testsink", "--rate", "48000", "--channels", "2", "--format", "f32",
-             recorded.c_str(), static_cast<char*>(nullptr));
+    ::execlp("pw-record", "pw-record", "-P", "{ stream.capture.sink=true }", "--target", "testsink", "--rate", "48000",
+             "--channels", "2", "--format", "f32", recorded.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -249,7 +249,12 @@ TEST(PipeWire, RigRecordsASourceAndAnApplicationOnTheirOwnChannels) {
   };
   const std::vector<Case> cases = {
       // The tone source's own player counts as a second application: a third channel.
-      {"source and two applications", {"testsource"}, {{"rigtoneapp"}, {"rigtonesrc"}}, 3, {0, 1, 2}, {440.0, 1000.0, 440.0}},
+      {"source and two applications",
+       {"testsource"},
+       {{"rigtoneapp"}, {"rigtonesrc"}},
+       3,
+       {0, 1, 2},
+       {440.0, 1000.0, 440.0}},
       {"channels in another order", {"testsource"}, {{"rigtoneapp"}}, 2, {1, 0}, {1000.0, 440.0}},
       {"application only", {}, {{"rigtoneapp"}}, 1, {0}, {1000.0}},
   };
@@ -264,8 +269,8 @@ TEST(PipeWire, RigRecordsASourceAndAnApplicationOnTheirOwnChannels) {
       counts.push_back(static_cast<std::uint32_t>(a.size()));
     }
     cv_status status = -99;
-    cv_rig* rig = cv_rig_create(uid.c_str(), c.members.data(), static_cast<std::uint32_t>(c.members.size()), apps.data(),
-                                counts.data(), static_cast<std::uint32_t>(apps.size()), &status);
+    cv_rig* rig = cv_rig_create(uid.c_str(), c.members.data(), static_cast<std::uint32_t>(c.members.size()),
+                                apps.data(), counts.data(), static_cast<std::uint32_t>(apps.size()), &status);
     ASSERT_NE(rig, nullptr) << "status " << status;
     EXPECT_EQ(cv_rig_channels(rig), c.rigChannels);
     EXPECT_TRUE(node_listed(uid));

@@ -15,7 +15,8 @@ inline std::map<std::string, std::string> ffprobe(const std::string& file) {
   const std::string text = cvtest::run(
       "ffprobe -v error -select_streams a:0 -show_entries "
       "stream=codec_name,sample_rate,channels,channel_layout,duration_ts,duration,bit_rate:format=format_name,"
-      "duration,bit_rate -of default=nw=1 '" + file + "' 2>/dev/null");
+      "duration,bit_rate -of default=nw=1 '" +
+      file + "' 2>/dev/null");
   std::istringstream in(text);
   std::string line;
   bool inFormat = false;

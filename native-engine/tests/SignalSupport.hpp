@@ -39,7 +39,8 @@ inline Signal faded(Signal s, double seconds = 0.02) {
   const auto n = static_cast<std::int64_t>(seconds * 48000.0);
   const std::int64_t frames = s.frames();
   for (std::int64_t i = 0; i < n && i < frames; ++i) {
-    float g = static_cast<float>(0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(i) / static_cast<double>(n)));
+    float g =
+        static_cast<float>(0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(i) / static_cast<double>(n)));
     for (std::uint32_t c = 0; c < s.channels; ++c) {
       s.samples[static_cast<std::size_t>(i) * s.channels + c] *= g;
       s.samples[static_cast<std::size_t>(frames - 1 - i) * s.channels + c] *= g;

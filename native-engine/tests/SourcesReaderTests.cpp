@@ -47,8 +47,9 @@ TEST(Sources, OpenChecksSlotStateAndFormat) {
     cv_status status;
   };
   const Case cases[] = {
-      {4096, take, CV_ERR_ARGUMENT}, {7, take, CV_ERR_STATE},         {8, dir / "none.caf", CV_ERR_IO},
-      {9, dir / "w.wav", CV_ERR_FORMAT}, {10, dir / "44k.caf", CV_ERR_FORMAT}, {11, dir / "16.caf", CV_ERR_FORMAT},
+      {4096, take, CV_ERR_ARGUMENT},        {7, take, CV_ERR_STATE},
+      {8, dir / "none.caf", CV_ERR_IO},     {9, dir / "w.wav", CV_ERR_FORMAT},
+      {10, dir / "44k.caf", CV_ERR_FORMAT}, {11, dir / "16.caf", CV_ERR_FORMAT},
       {12, dir / "3ch.caf", CV_ERR_FORMAT},
   };
   for (const auto& c : cases) {
@@ -83,8 +84,8 @@ TEST(Reader, OutsideTheFileReadsAsZeros) {
       {1, -10, 2, {0, 0}},
       {2, 98, 3, {196, 197, 198, 199, 0, 0}},
       {2, -1, 2, {0, 0, 0, 1}},
-      {3, 0, 3, {0, 0, 0}},     // closed slot: `frames` zero samples
-      {4096, 0, 2, {0, 0}},     // no such slot
+      {3, 0, 3, {0, 0, 0}},  // closed slot: `frames` zero samples
+      {4096, 0, 2, {0, 0}},  // no such slot
   };
   for (const auto& c : cases) {
     std::vector<float> out(c.expected.size(), -9.0f);

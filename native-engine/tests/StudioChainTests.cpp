@@ -33,7 +33,8 @@ struct Result {
   std::vector<std::int64_t> done;
 };
 
-Result run_chain(const Signal& take, cv_voice_steps steps, const Signal* isolated = nullptr, std::uint32_t budget = 10000) {
+Result run_chain(const Signal& take, cv_voice_steps steps, const Signal* isolated = nullptr,
+                 std::uint32_t budget = 10000) {
   cvtest::TempDir dir;
   Result r;
   EXPECT_TRUE(cvtake::write_take(dir / "take.caf", take));
@@ -118,7 +119,8 @@ TEST(StudioChain, BeginFailures) {
   }
   cv_status st = 99;
   const cv::VoiceAmounts amounts{1000, 0, 0, 0, 0, 0, 0, 0};
-  auto chain = cv::StudioChain::begin((dir / "take.caf").c_str(), samePath.c_str(), &amounts, (dir / "o.caf").c_str(), st);
+  auto chain =
+      cv::StudioChain::begin((dir / "take.caf").c_str(), samePath.c_str(), &amounts, (dir / "o.caf").c_str(), st);
   ASSERT_NE(chain, nullptr);
   EXPECT_NEAR(chain->cleanMix(), 1 - std::pow(10.0, -1.6), 1e-12);
   EXPECT_EQ(cv_studio_end(nullptr, true, nullptr, nullptr), CV_ERR_ARGUMENT);

@@ -48,7 +48,8 @@ inline cvsig::Signal speech(const std::string& text, double speed = 1.0, int wor
   cvtest::TempDir dir;
   const std::string wav = dir / "speech.wav";
   int status = -1;
-  cvtest::run("espeak-ng -s " + std::to_string(wordsPerMinute) + " -w '" + wav + "' '" + text + "' 2>/dev/null", &status);
+  cvtest::run("espeak-ng -s " + std::to_string(wordsPerMinute) + " -w '" + wav + "' '" + text + "' 2>/dev/null",
+              &status);
   const auto bytes = cvtest::bytes(wav);
   cvsig::Signal s{1, {}};
   if (status != 0 || bytes.size() <= 44) return s;

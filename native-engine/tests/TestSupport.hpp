@@ -42,7 +42,7 @@ inline void write_bytes(const std::string& file, const std::vector<unsigned char
 }
 
 inline std::int64_t file_size(const std::string& file) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(file.c_str(), &st) == 0 ? st.st_size : -1;
 }
 

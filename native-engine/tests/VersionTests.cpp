@@ -6,8 +6,8 @@
 #include "cv_core.h"
 
 TEST(Version, NamesTheVersionAndEveryStatus) {
-  EXPECT_EQ(std::string(cv_version()), std::to_string(CV_VERSION_MAJOR) + "." + std::to_string(CV_VERSION_MINOR) +
-                                           "." + std::to_string(CV_VERSION_PATCH));
+  EXPECT_EQ(std::string(cv_version()), std::to_string(CV_VERSION_MAJOR) + "." + std::to_string(CV_VERSION_MINOR) + "." +
+                                           std::to_string(CV_VERSION_PATCH));
   const struct {
     cv_status status;
     const char* text;

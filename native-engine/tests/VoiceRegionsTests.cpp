@@ -38,8 +38,10 @@ TEST(VoiceRegions, Cases) {
   const Case cases[] = {
       {"digital silence", cvsig::silence(3), 0},
       {"steady tone", cvsig::sine(3, 440, 0.3), 0},
-      {"pause of 0.25 s joins", join({floor_noise(1, 1), word(0.5, 2), floor_noise(0.25, 3), word(0.5, 4), floor_noise(1.5, 5)}), 1},
-      {"pause of 0.35 s splits", join({floor_noise(1, 1), word(0.5, 2), floor_noise(0.35, 3), word(0.5, 4), floor_noise(1.5, 5)}), 2},
+      {"pause of 0.25 s joins",
+       join({floor_noise(1, 1), word(0.5, 2), floor_noise(0.25, 3), word(0.5, 4), floor_noise(1.5, 5)}), 1},
+      {"pause of 0.35 s splits",
+       join({floor_noise(1, 1), word(0.5, 2), floor_noise(0.35, 3), word(0.5, 4), floor_noise(1.5, 5)}), 2},
       {"lone click is dropped", join({floor_noise(1.5, 1), word(0.1, 2), floor_noise(1.5, 3)}), 0},
   };
   for (const auto& c : cases) EXPECT_EQ(regions_of(c.signal).size(), c.regions) << c.name;

@@ -30,8 +30,16 @@ inline Wave read_wave(const std::string& path) {
   if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0) return w;
   std::size_t at = 12;
   std::uint16_t format = 0, bits = 0;
-  auto u32 = [&](std::size_t p) { std::uint32_t v; std::memcpy(&v, &b[p], 4); return v; };
-  auto u16 = [&](std::size_t p) { std::uint16_t v; std::memcpy(&v, &b[p], 2); return v; };
+  auto u32 = [&](std::size_t p) {
+    std::uint32_t v;
+    std::memcpy(&v, &b[p], 4);
+    return v;
+  };
+  auto u16 = [&](std::size_t p) {
+    std::uint16_t v;
+    std::memcpy(&v, &b[p], 2);
+    return v;
+  };
   while (at + 8 <= b.size()) {
     const std::uint32_t size = u32(at + 4);
     if (std::memcmp(&b[at], "fmt ", 4) == 0 && at + 24 <= b.size()) {

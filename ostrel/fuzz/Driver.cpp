@@ -24,9 +24,11 @@ int main(int argc, char** argv) {
     pool.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
   if (pool.empty()) pool.emplace_back("{}");
-  const std::vector<std::string> tokens{"{", "}", "[", "]", ",", ":", "\"", "\\", "\\u0000", "\\ud800", "null", "true",
-                                        "-1", "4294967296", "18446744073709551616", "1e999", "1.5", "\n", "\r\n",
-                                        "\"type\":\"turn\"", "\"params\":", "\"result\":", "\"id\":", "\xff", "\xc3"};
+  const std::vector<std::string> tokens{"{",           "}",           "[",       "]",          ",",
+                                        ":",           "\"",          "\\",      "\\u0000",    "\\ud800",
+                                        "null",        "true",        "-1",      "4294967296", "18446744073709551616",
+                                        "1e999",       "1.5",         "\n",      "\r\n",       "\"type\":\"turn\"",
+                                        "\"params\":", "\"result\":", "\"id\":", "\xff",       "\xc3"};
   std::mt19937_64 random(12345);
   auto pick = [&](std::size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -36,11 +38,26 @@ int main(int argc, char** argv) {
     int edits = 1 + static_cast<int>(pick(8));
     for (int e = 0; e < edits; ++e) {
       switch (pick(5)) {
-        case 0: if (!input.empty()) input[pick(input.size())] = static_cast<char>(pick(256)); break;
-        case 1: input.insert(pick(input.size() + 1), tokens[pick(tokens.size())]); break;
-        case 2: if (!input.empty()) { auto at = pick(input.size()); input.erase(at, pick(input.size() - at + 1)); } break;
-        case 3: { const auto& other = pool[pick(pool.size())]; auto at = pick(other.size() + 1); input += other.substr(at); } break;
-        case 4: input.insert(pick(input.size() + 1), std::string(pick(300), "[{"[pick(2)])); break;
+        case 0:
+          if (!input.empty()) input[pick(input.size())] = static_cast<char>(pick(256));
+          break;
+        case 1:
+          input.insert(pick(input.size() + 1), tokens[pick(tokens.size())]);
+          break;
+        case 2:
+          if (!input.empty()) {
+            auto at = pick(input.size());
+            input.erase(at, pick(input.size() - at + 1));
+          }
+          break;
+        case 3: {
+          const auto& other = pool[pick(pool.size())];
+          auto at = pick(other.size() + 1);
+          input += other.substr(at);
+        } break;
+        case 4:
+          input.insert(pick(input.size() + 1), std::string(pick(300), "[{"[pick(2)]));
+          break;
       }
     }
     if (input.size() > 65536) input.resize(65536);

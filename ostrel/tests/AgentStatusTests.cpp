@@ -38,15 +38,23 @@ struct Programs {
   ostrel::util::Env env() const { return {{"OSTREL_CLI_PATH", dir.string()}, {"HOME", dir.string()}}; }
 };
 
-std::string detail(const ProviderStatus& status) { return status.detail.value_or("") + (status.ready ? " (ready)" : ""); }
+std::string detail(const ProviderStatus& status) {
+  return status.detail.value_or("") + (status.ready ? " (ready)" : "");
+}
 
 }  // namespace
 
 TEST(ClaudeCodeStatus, VersionsAndSignIn) {
-  struct Case { std::string version; std::string auth; std::string expected; };
+  struct Case {
+    std::string version;
+    std::string auth;
+    std::string expected;
+  };
   std::vector<Case> cases{
-      {"2.1.299 (Claude Code)", "{\"loggedIn\":true}", "Claude Code 2.1.299 is too old: ostrel needs 2.1.300 or later (`claude update`)."},
-      {"1.9.999", "{\"loggedIn\":true}", "Claude Code 1.9.999 is too old: ostrel needs 2.1.300 or later (`claude update`)."},
+      {"2.1.299 (Claude Code)", "{\"loggedIn\":true}",
+       "Claude Code 2.1.299 is too old: ostrel needs 2.1.300 or later (`claude update`)."},
+      {"1.9.999", "{\"loggedIn\":true}",
+       "Claude Code 1.9.999 is too old: ostrel needs 2.1.300 or later (`claude update`)."},
       {"2.1.300", "{\"loggedIn\":true,\"authMethod\":\"claude.ai\"}", "Claude plan (ready)"},
       {"2.2.0", "{\"loggedIn\":true,\"authMethod\":\"console\"}", "Claude Code's own sign-in (ready)"},
       {"3.0.0", "{\"loggedIn\":false}", "Claude Code is not signed in: run `claude` once and sign in."},
@@ -56,7 +64,8 @@ TEST(ClaudeCodeStatus, VersionsAndSignIn) {
   };
   for (const auto& c : cases) {
     Programs programs;
-    programs.write("claude", "if [ \"$1\" = --version ]; then echo '" + c.version + "'; else echo '" + c.auth + "'; fi\n");
+    programs.write("claude",
+                   "if [ \"$1\" = --version ]; then echo '" + c.version + "'; else echo '" + c.auth + "'; fi\n");
     EXPECT_EQ(detail(claude_code::ClaudeCode("/x/ostrel", programs.env()).status()), c.expected) << c.version << c.auth;
   }
   Programs none;
@@ -66,7 +75,11 @@ TEST(ClaudeCodeStatus, VersionsAndSignIn) {
 }
 
 TEST(CodexStatus, VersionsSignInAndModels) {
-  struct Case { std::string version; std::string login; std::string expected; };
+  struct Case {
+    std::string version;
+    std::string login;
+    std::string expected;
+  };
   std::vector<Case> cases{
       {"codex-cli 0.162.9", "echo ok", "Codex 0.162.9 is too old: ostrel needs 0.163.0 or later (`codex update`)."},
       {"codex-cli 0.163.0", "echo 'Logged in using ChatGPT' >&2", "ChatGPT plan (ready)"},
@@ -108,10 +121,11 @@ TEST(CodexText, ConfigurationStringsEscapeEveryControlCharacter) {
 
 TEST(Running, HandsOutLinesAndKeepsTheEndOfStandardError) {
   ::signal(SIGPIPE, SIG_IGN);
-  ostrel::process::Command command{"/bin/sh",
-                                              {"-c", "cat; printf 'a\\r\\nb\\nlast'; head -c 20000 /dev/zero | tr '\\0' x >&2; echo END >&2"},
-                                              std::nullopt,
-                                              {}};
+  ostrel::process::Command command{
+      "/bin/sh",
+      {"-c", "cat; printf 'a\\r\\nb\\nlast'; head -c 20000 /dev/zero | tr '\\0' x >&2; echo END >&2"},
+      std::nullopt,
+      {}};
   auto running = ostrel::process::Running::start(command, "in\n").value();
   std::atomic<bool> stop{false};
   std::vector<std::string> lines;

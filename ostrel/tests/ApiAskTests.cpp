@@ -5,15 +5,15 @@
 #include <signal.h>
 
 using namespace ostrel;
+using nlohmann::json;
 using providers::api::Api;
 using providers::api::Asked;
-using nlohmann::json;
 
 namespace {
 
 // A clock whose sleeps pass at once and are added up; it can set a stop flag at its first sleep.
 class CountingClock final : public util::Clock {
-public:
+ public:
   std::uint64_t unixSeconds() override { return 0; }
   std::chrono::steady_clock::time_point now() override { return point; }
   void sleep(std::chrono::nanoseconds d) override {
@@ -31,8 +31,8 @@ struct Service {
   std::string url;
   explicit Service(const json& replies) {
     ::signal(SIGPIPE, SIG_IGN);
-    process::Command command{"/usr/bin/python3", {"chat_server.py", replies.dump()},
-                                        std::string(OSTREL_TEST_DATA "/e2e"), {}};
+    process::Command command{
+        "/usr/bin/python3", {"chat_server.py", replies.dump()}, std::string(OSTREL_TEST_DATA "/e2e"), {}};
     running = process::Running::start(command, "").value();
     std::atomic<bool> never{false};
     url = running->next(never).value_or("");
@@ -42,13 +42,19 @@ struct Service {
 Asked ask(const std::string& url, CountingClock& clock, std::atomic<bool>& stop) {
   auto provider = Api::make("local", url, std::string("k"), std::nullopt,
                             std::shared_ptr<util::Clock>(&clock, [](util::Clock*) {}));
-  return static_cast<const Api&>(*provider).ask(json{{"model", "m"}}, stop, [](event::Event) {}, false);
+  return static_cast<const Api&>(*provider).ask(
+      json{{"model", "m"}}, stop, [](event::Event) {}, false);
 }
 
 }  // namespace
 
 TEST(ApiAsk, RetryWaitsFollowRetryAfterWithinThirtySeconds) {
-  struct Case { json replies; std::chrono::seconds slept; Asked::Kind kind; std::string text; };
+  struct Case {
+    json replies;
+    std::chrono::seconds slept;
+    Asked::Kind kind;
+    std::string text;
+  };
   json limit = json::array({429, {{"retry-after", "120"}}, R"({"error":{"message":"slow"}})"});
   json dated = json::array({503, {{"retry-after", "Wed, 21 Oct 2015 07:28:00 GMT"}}, "busy"});
   std::vector<Case> cases{

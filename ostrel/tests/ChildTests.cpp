@@ -75,7 +75,9 @@ TEST(Drain, KeepsTheHeadOrTheTailWithinItsCap) {
     std::string expected;
   };
   // 30 bytes through a cap of 10: the first 10, or past the cap the last 5 (cut at a character).
-  std::string text = "0123456789abcdefghij\xC3\xA9" "klmnopq";
+  std::string text =
+      "0123456789abcdefghij\xC3\xA9"
+      "klmnopq";
   for (const auto& c : {Case{Drain::Keep::head, "0123456789"}, Case{Drain::Keep::tail, "mnopq"}}) {
     int p[2];
     ASSERT_EQ(::pipe2(p, O_CLOEXEC), 0);

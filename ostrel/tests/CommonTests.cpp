@@ -19,7 +19,10 @@ std::vector<std::string> texts(const std::vector<fs::path>& paths) {
 
 TEST(SearchPath, FollowsTheEnvironment) {
   using V = std::vector<std::string>;
-  struct Case { ostrel::util::Env env; V folders; };
+  struct Case {
+    ostrel::util::Env env;
+    V folders;
+  };
   std::vector<Case> cases{
       {{{"OSTREL_CLI_PATH", ""}, {"PATH", "/usr/bin"}}, V{}},
       {{{"OSTREL_CLI_PATH", "rel:other"}}, V{}},
@@ -36,11 +39,12 @@ TEST(Find, TakesTheFirstExecutableFile) {
   fs::remove_all(dir);
   for (const char* sub : {"a", "b", "c", "d"}) fs::create_directories(dir / sub);
   { std::ofstream(dir / "a/claude") << "x"; }  // not executable
-  fs::create_directories(dir / "b/claude");     // a folder
+  fs::create_directories(dir / "b/claude");    // a folder
   { std::ofstream(dir / "d/real") << "#!/bin/sh\n"; }
   ::chmod((dir / "d/real").c_str(), 0755);
   fs::create_symlink(dir / "d/real", dir / "c/claude");
-  ostrel::util::Env env{{"OSTREL_CLI_PATH", (dir / "a").string() + ":" + (dir / "b").string() + ":" + (dir / "c").string()}};
+  ostrel::util::Env env{
+      {"OSTREL_CLI_PATH", (dir / "a").string() + ":" + (dir / "b").string() + ":" + (dir / "c").string()}};
   EXPECT_EQ(find("claude", env), dir / "c/claude");
   EXPECT_FALSE(find("codex", env));
   fs::remove_all(dir);
@@ -48,16 +52,24 @@ TEST(Find, TakesTheFirstExecutableFile) {
 
 TEST(Version, ReadsTheFirstFittingRun) {
   using A = std::array<std::uint32_t, 3>;
-  struct Case { std::string text; std::optional<A> version; };
-  std::vector<Case> cases{{"2.1.14 (Claude Code)", A{2, 1, 14}}, {"codex-cli 0.46.0", A{0, 46, 0}},
-                          {"v2.1.14", A{2, 1, 14}},          {"2.1", std::nullopt},
-                          {"1..2.3", std::nullopt},          {"10.0.0.1", A{10, 0, 0}},
-                          {"4294967296.0.0 then 1.2.3", A{1, 2, 3}}, {"", std::nullopt}};
+  struct Case {
+    std::string text;
+    std::optional<A> version;
+  };
+  std::vector<Case> cases{{"2.1.14 (Claude Code)", A{2, 1, 14}},
+                          {"codex-cli 0.46.0", A{0, 46, 0}},
+                          {"v2.1.14", A{2, 1, 14}},
+                          {"2.1", std::nullopt},
+                          {"1..2.3", std::nullopt},
+                          {"10.0.0.1", A{10, 0, 0}},
+                          {"4294967296.0.0 then 1.2.3", A{1, 2, 3}},
+                          {"", std::nullopt}};
   for (const auto& c : cases) EXPECT_EQ(version(c.text), c.version) << c.text;
 }
 
 TEST(Opening, BuildsThePromptOfATurn) {
-  std::string carry = "The agent before you stopped at its plan's limit before it finished answering the person's last message. Go on from where it stopped (the files are as it left them) and answer that message:";
+  std::string carry =
+      "The agent before you stopped at its plan's limit before it finished answering the person's last message. Go on from where it stopped (the files are as it left them) and answer that message:";
   EXPECT_EQ(opening("hi  \n", std::nullopt, false), "hi  \n");
   EXPECT_EQ(opening("hi", std::nullopt, true), carry + "\nhi");
   EXPECT_EQ(opening("hi", std::string("CATCH"), false), "CATCH\n\n## Now\nThe person asks:\nhi");
@@ -78,7 +90,8 @@ TEST(WorkingNotes, AddsTrimmedInstructionsOnly) {
 
 TEST(CliEnv, DropsKeysAndSetsThePath) {
   ostrel::util::Env env{{"PATH", "/x"}, {"ANTHROPIC_API_KEY", "k"}, {"HOME", "/h"}, {"CLAUDECODE", "1"}, {"KEEP", "v"}};
-  ostrel::util::Env expected{{"HOME", "/h"}, {"KEEP", "v"}, {"PATH", "/x:/h/.local/bin:/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin"}};
+  ostrel::util::Env expected{
+      {"HOME", "/h"}, {"KEEP", "v"}, {"PATH", "/x:/h/.local/bin:/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin"}};
   EXPECT_EQ(claude_code::cliEnv(env), expected);
   ostrel::util::Env colon{{"OSTREL_CLI_PATH", "/a:b"}};
   EXPECT_EQ(claude_code::cliEnv(colon).back(),
@@ -94,7 +107,10 @@ TEST(CliEnv, DropsKeysAndSetsThePath) {
 }
 
 TEST(LastLine, TakesTheLastLineThatIsNotBlank) {
-  struct Case { std::string text; std::string last; };
+  struct Case {
+    std::string text;
+    std::string last;
+  };
   for (const auto& c : std::vector<Case>{{"", ""}, {"one", "one"}, {"one\n  two  \n\n \n", "two"}, {"\n\n", ""}})
     EXPECT_EQ(lastLine(c.text), c.last) << c.text;
 }

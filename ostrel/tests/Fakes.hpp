@@ -12,7 +12,7 @@ namespace ostrel::testing {
 
 // Keeps every event; refuses every approval; answers every tool with a fixed text.
 class RecordingHost final : public event::Host {
-public:
+ public:
   void event(event::Event e) override {
     std::lock_guard hold(lock);
     events.push_back(e.json());
@@ -33,7 +33,7 @@ public:
 
 // A provider whose answers a test writes.
 class FakeProvider final : public providers::Provider {
-public:
+ public:
   using Turn = std::function<std::expected<providers::TurnOutput, Error>(const providers::TurnInput&)>;
   FakeProvider(std::string name, bool ready, bool subscription, Turn turn)
       : name_(std::move(name)), ready_(ready), subscription_(subscription), turn_(std::move(turn)) {}
@@ -62,7 +62,7 @@ public:
   mutable std::vector<Seen> inputs;
   mutable std::atomic<int> statusCalls{0};
 
-private:
+ private:
   std::string name_;
   bool ready_;
   bool subscription_;

@@ -11,7 +11,11 @@ std::string problem(const std::expected<Message, ostrel::Error>& read) { return 
 }  // namespace
 
 TEST(Params, ReaderTextsNameTheFirstProblem) {
-  struct Case { std::string method; std::string params; std::string text; };
+  struct Case {
+    std::string method;
+    std::string params;
+    std::string text;
+  };
   std::vector<Case> cases{
       {"send", "{}", "missing field `session`"},
       {"send", R"({"session":"s"})", "missing field `text`"},
@@ -29,7 +33,8 @@ TEST(Params, ReaderTextsNameTheFirstProblem) {
       {"stop", R"({"session":null})", "invalid type: null, expected a string"},
       {"resume", "[]", "invalid length 0, expected struct Resume with 2 elements"},
       {"resume", R"({"session":"s","tools":[{"name":"a","description":"b"}]})", "missing field `schema`"},
-      {"resume", R"({"session":"s","tools":[["a","b"]]})", "invalid length 2, expected struct ToolSpec with 3 elements"},
+      {"resume", R"({"session":"s","tools":[["a","b"]]})",
+       "invalid length 2, expected struct ToolSpec with 3 elements"},
       {"open", R"({"confirm":"yes"})", "invalid type: string \"yes\", expected a boolean"},
       {"open", R"({"fallback":"codex"})", "invalid type: string \"codex\", expected a sequence"},
       {"open", R"({"tools":{}})", "invalid type: map, expected a sequence"},
@@ -37,11 +42,21 @@ TEST(Params, ReaderTextsNameTheFirstProblem) {
   for (const auto& c : cases) {
     json params = json::parse(c.params);
     std::string text;
-    if (c.method == "send") text = problem(readMessage(params));
-    else if (c.method == "start") { auto r = readStart(params); text = r ? "" : r.error().text(); }
-    else if (c.method == "session" || c.method == "stop") { auto r = readNamed(params); text = r ? "" : r.error().text(); }
-    else if (c.method == "resume") { auto r = readResume(params); text = r ? "" : r.error().text(); }
-    else { auto r = readSessionOptions(params); text = r ? "" : r.error().text(); }
+    if (c.method == "send")
+      text = problem(readMessage(params));
+    else if (c.method == "start") {
+      auto r = readStart(params);
+      text = r ? "" : r.error().text();
+    } else if (c.method == "session" || c.method == "stop") {
+      auto r = readNamed(params);
+      text = r ? "" : r.error().text();
+    } else if (c.method == "resume") {
+      auto r = readResume(params);
+      text = r ? "" : r.error().text();
+    } else {
+      auto r = readSessionOptions(params);
+      text = r ? "" : r.error().text();
+    }
     EXPECT_EQ(text, "the request could not be read: " + c.text) << c.method << " " << c.params;
   }
 }
@@ -55,7 +70,11 @@ TEST(Params, ObjectsArraysAndDefaults) {
   EXPECT_EQ(message.text, "t");
   EXPECT_FALSE(message.model);
   // A member named twice counts once, with its last value; unknown keys are ignored.
-  auto options = readSessionOptions(json::parse(R"({"model":"a","model":"codex","other":1,"tools":[{"name":"n","description":"d","schema":null}]})")).value();
+  auto options =
+      readSessionOptions(
+          json::parse(
+              R"({"model":"a","model":"codex","other":1,"tools":[{"name":"n","description":"d","schema":null}]})"))
+          .value();
   EXPECT_EQ(options.model, "codex");
   ASSERT_EQ(options.tools.size(), 1u);
   EXPECT_TRUE(options.tools[0].schema.is_null());
@@ -64,7 +83,11 @@ TEST(Params, ObjectsArraysAndDefaults) {
 }
 
 TEST(WireOutput, ReadsTheApplicationsToolAnswers) {
-  struct Case { std::string result; bool ok; ostrel::event::ToolOutput output; };
+  struct Case {
+    std::string result;
+    bool ok;
+    ostrel::event::ToolOutput output;
+  };
   std::vector<Case> cases{
       {R"({"text":"hi"})", true, {"hi", false, false}},
       {R"({"text":"no","failed":true,"extra":1})", true, {"no", true, false}},

@@ -39,10 +39,13 @@ fs::path tempDir() {
 }  // namespace
 
 TEST(RecordFile, ChecksTheSessionId) {
-  struct Case { std::string id; bool ok; };
-  for (auto [id, ok] : {Case{"abc", false}, Case{"0A1B2C3D-0000-4000-8000-ABCDEFABCDEF", true},
-                        Case{"0a1b2c3d-0000-4000-8000-abcdefabcde", false},
-                        Case{"0a1b2c3d0-000-4000-8000-abcdefabcdef", false}}) {
+  struct Case {
+    std::string id;
+    bool ok;
+  };
+  for (auto [id, ok] :
+       {Case{"abc", false}, Case{"0A1B2C3D-0000-4000-8000-ABCDEFABCDEF", true},
+        Case{"0a1b2c3d-0000-4000-8000-abcdefabcde", false}, Case{"0a1b2c3d0-000-4000-8000-abcdefabcdef", false}}) {
     auto path = Record::file("/data", id);
     EXPECT_EQ(path.has_value(), ok) << id;
     if (ok) {
@@ -54,18 +57,22 @@ TEST(RecordFile, ChecksTheSessionId) {
 
 TEST(RecordLines, AreWrittenInTheirFixedOrder) {
   Head head{"id-1", "/w", {"claude-code/opus", "codex"}, {}, false, true, std::nullopt, 5};
-  EXPECT_EQ(encode(head).value(),
-            R"({"type":"session","id":"id-1","folder":"/w","chain":["claude-code/opus","codex"],"helpers":[],"confirm":false,"network":true,"created":5})");
+  EXPECT_EQ(
+      encode(head).value(),
+      R"({"type":"session","id":"id-1","folder":"/w","chain":["claude-code/opus","codex"],"helpers":[],"confirm":false,"network":true,"created":5})");
   Turn bare;
   bare.n = 1;
   bare.asked = "a";
   bare.provider = "p";
   bare.model = "default";
-  EXPECT_EQ(encode(bare).value(),
-            R"({"type":"turn","n":1,"asked":"a","provider":"p","model":"default","text":"","tools":[],"failed":false,"stopped":false,"continues":false,"started":0,"seconds":0})");
-  EXPECT_EQ(encode(sampleTurn()).value(),
-            R"({"type":"turn","n":3,"asked":"fix it","provider":"codex","model":"gpt","text":"done","tools":[{"name":"read","input":"{\"path\":\"a\"}","failed":false,"denied":false},{"name":"helper","input":"{\"task\":\"t\"}","failed":true,"denied":false,"helper":{"model":"codex/gpt","report":"report"}}],"failed":false,"stopped":false,"limit":{"message":"at limit"},"usage":{"input":10,"output":5,"cached":2},"continues":true,"started":1700000000,"seconds":7})");
-  EXPECT_EQ(encode(NativeLine{"codex", "t-1", 3}).value(), R"({"type":"native","provider":"codex","id":"t-1","through":3})");
+  EXPECT_EQ(
+      encode(bare).value(),
+      R"({"type":"turn","n":1,"asked":"a","provider":"p","model":"default","text":"","tools":[],"failed":false,"stopped":false,"continues":false,"started":0,"seconds":0})");
+  EXPECT_EQ(
+      encode(sampleTurn()).value(),
+      R"({"type":"turn","n":3,"asked":"fix it","provider":"codex","model":"gpt","text":"done","tools":[{"name":"read","input":"{\"path\":\"a\"}","failed":false,"denied":false},{"name":"helper","input":"{\"task\":\"t\"}","failed":true,"denied":false,"helper":{"model":"codex/gpt","report":"report"}}],"failed":false,"stopped":false,"limit":{"message":"at limit"},"usage":{"input":10,"output":5,"cached":2},"continues":true,"started":1700000000,"seconds":7})");
+  EXPECT_EQ(encode(NativeLine{"codex", "t-1", 3}).value(),
+            R"({"type":"native","provider":"codex","id":"t-1","through":3})");
   EXPECT_EQ(encode(AtLine{2}).value(), R"({"type":"at","index":2})");
   Head bad = head;
   bad.folder = "/w/\xff";
@@ -97,7 +104,8 @@ TEST(RecordLines, RefusedLines) {
 }
 
 TEST(RecordLines, LenientReading) {
-  auto turn = decode(R"({"seconds":0,"n":2,"asked":"a","provider":"p","model":"m","text":"t","started":1,"type":"turn","extra":[1],"usage":null,"limit":{"resetsAt":null,"message":"m"}})");
+  auto turn = decode(
+      R"({"seconds":0,"n":2,"asked":"a","provider":"p","model":"m","text":"t","started":1,"type":"turn","extra":[1],"usage":null,"limit":{"resetsAt":null,"message":"m"}})");
   ASSERT_TRUE(turn);
   const auto& t = std::get<Turn>(*turn);
   EXPECT_TRUE(t.tools.empty());
@@ -108,12 +116,12 @@ TEST(RecordLines, LenientReading) {
 }
 
 TEST(RecordFold, SkipsDamageAndKeepsTheLastOfEach) {
-  std::string file =
-      "\n" + encode(Head{"old", "/a", {"x"}, {}, false, false, std::nullopt, 1}).value() + "\r\n" +
-      encode(Head{"new", "/b", {"y"}, {}, false, false, std::nullopt, 2}).value() + "\n  \n" +
-      encode(sampleTurn()).value() + "\ngarbage{\n" + encode(sampleTurn()).value() + "\r\n" +
-      encode(NativeLine{"codex", "n1", 1}).value() + "\n" + encode(NativeLine{"codex", "n2", 3}).value() + "\n" +
-      encode(AtLine{1}).value() + "\n" + encode(AtLine{2}).value() + "\n{\"type\":\"turn\",\"n\":9,\"ask";
+  std::string file = "\n" + encode(Head{"old", "/a", {"x"}, {}, false, false, std::nullopt, 1}).value() + "\r\n" +
+                     encode(Head{"new", "/b", {"y"}, {}, false, false, std::nullopt, 2}).value() + "\n  \n" +
+                     encode(sampleTurn()).value() + "\ngarbage{\n" + encode(sampleTurn()).value() + "\r\n" +
+                     encode(NativeLine{"codex", "n1", 1}).value() + "\n" +
+                     encode(NativeLine{"codex", "n2", 3}).value() + "\n" + encode(AtLine{1}).value() + "\n" +
+                     encode(AtLine{2}).value() + "\n{\"type\":\"turn\",\"n\":9,\"ask";
   auto folded = fold(file);
   ASSERT_TRUE(folded.head);
   EXPECT_EQ(folded.head->id, "new");
@@ -141,8 +149,10 @@ TEST(Used, SummarisesToolUses) {
                             {"edit", "{}", true, false, {}},
                             {"shell", "", true, true, {}},
                             {"helper", "{\"task\":\"t\"}", false, false, HelperUse{"codex", std::string(1000, 'r')}}};
-  EXPECT_EQ(used(uses).value(), "read {\"p\":1}; edit {} (failed); shell  (not allowed); helper on codex {\"task\":\"t\"}, which reported: " +
-                                    std::string(600, 'r') + "\xE2\x80\xA6");
+  EXPECT_EQ(
+      used(uses).value(),
+      "read {\"p\":1}; edit {} (failed); shell  (not allowed); helper on codex {\"task\":\"t\"}, which reported: " +
+          std::string(600, 'r') + "\xE2\x80\xA6");
   EXPECT_FALSE(used({}));
 }
 

@@ -19,7 +19,7 @@ using nlohmann::json;
 namespace {
 
 class ManualClock final : public util::Clock {
-public:
+ public:
   std::uint64_t unixSeconds() override { return 1000; }
   std::chrono::steady_clock::time_point now() override { return point += std::chrono::seconds(2); }
   void sleep(std::chrono::nanoseconds) override {}
@@ -94,18 +94,31 @@ struct Fixture : ::testing::Test {
 TEST_F(Fixture, OpenRefusesBadFoldersModelsAndToolNames) {
   fake("claude-code", true, [](auto&) { return answer("x"); });
   auto e = engine();
-  struct Case { std::function<void(engine::SessionOptions&)> change; std::string text; };
+  struct Case {
+    std::function<void(engine::SessionOptions&)> change;
+    std::string text;
+  };
   std::vector<Case> cases{
       {[&](auto& o) { o.folder = ""; }, " is not a folder"},
       {[&](auto& o) { o.folder = (root / "nope").string(); }, (root / "nope").string() + " is not a folder"},
-      {[&](auto& o) { o.model = "bad model"; }, "\"bad model\" is not a model: write it as provider/model, like claude-code/opus"},
+      {[&](auto& o) { o.model = "bad model"; },
+       "\"bad model\" is not a model: write it as provider/model, like claude-code/opus"},
       {[&](auto& o) { o.fallback = {"Claude-code"}; },
        "Claude-code is not a provider here. There are: claude-code. Add an API with `providers: { Claude-code: { url, key } }`."},
       {[&](auto& o) { o.helpers = {"openrouter"}; },
        "openrouter has no key: give one in `providers.openrouter.key`, or set OPENROUTER_API_KEY."},
-      {[&](auto& o) { o.tools = {{"shell", "d", {}}}; }, "\"shell\" can't be a tool's name here"},
-      {[&](auto& o) { o.tools = {{"my tool", "d", {}}}; }, "\"my tool\" can't be a tool's name here"},
-      {[&](auto& o) { o.tools = {{"", "d", {}}}; }, "\"\" can't be a tool's name here"},
+      {[&](auto& o) {
+         o.tools = {{"shell", "d", {}}};
+       },
+       "\"shell\" can't be a tool's name here"},
+      {[&](auto& o) {
+         o.tools = {{"my tool", "d", {}}};
+       },
+       "\"my tool\" can't be a tool's name here"},
+      {[&](auto& o) {
+         o.tools = {{"", "d", {}}};
+       },
+       "\"\" can't be a tool's name here"},
   };
   for (const auto& c : cases) {
     auto o = options("claude-code/opus");
@@ -129,8 +142,10 @@ TEST_F(Fixture, OpenWritesTheHeadAndPicksAReadySubscription) {
   std::ifstream in(session.record().path);
   std::string line;
   std::getline(in, line);
-  EXPECT_EQ(line, "{\"type\":\"session\",\"id\":\"" + session.id() + "\",\"folder\":\"" + fs::canonical(folder).string() +
-                      "\",\"chain\":[\"codex\",\"claude-code/opus\"],\"helpers\":[],\"confirm\":false,\"network\":false,\"created\":1000}");
+  EXPECT_EQ(
+      line,
+      "{\"type\":\"session\",\"id\":\"" + session.id() + "\",\"folder\":\"" + fs::canonical(folder).string() +
+          "\",\"chain\":[\"codex\",\"claude-code/opus\"],\"helpers\":[],\"confirm\":false,\"network\":false,\"created\":1000}");
 }
 
 TEST_F(Fixture, OpenWithoutAReadySubscriptionNamesEveryDetail) {
@@ -160,7 +175,10 @@ TEST_F(Fixture, APlanLimitMovesTheMessageToTheNextModel) {
   EXPECT_EQ(reply.turns[1].seconds, 2u);
   EXPECT_EQ(session.at(), 1u);
   EXPECT_EQ(host->types(), (std::vector<std::string>{"started", "limit", "switched", "started"}));
-  EXPECT_EQ(host->events[1], json::parse(R"({"type":"limit","provider":"claude-code","model":"opus","resetsAt":42,"message":"plan at its limit"})"));
+  EXPECT_EQ(
+      host->events[1],
+      json::parse(
+          R"({"type":"limit","provider":"claude-code","model":"opus","resetsAt":42,"message":"plan at its limit"})"));
   EXPECT_EQ(host->events[2], json::parse(R"({"type":"switched","from":"claude-code/opus","to":"codex"})"));
   EXPECT_EQ(fileLines(session), (std::vector<std::string>{"session", "turn", "at", "turn"}));
   ASSERT_EQ(codex->inputs.size(), 1u);
@@ -174,7 +192,8 @@ TEST_F(Fixture, APlanLimitMovesTheMessageToTheNextModel) {
 TEST_F(Fixture, ANotReadyModelIsPassedWithANotice) {
   fake("claude-code", false, [](auto&) { return answer("never"); });
   auto codex = fake("codex", true, [](auto&) { return answer("ok"); });
-  fake("third", true, [](auto&) { return answer("x"); }, false);
+  fake(
+      "third", true, [](auto&) { return answer("x"); }, false);
   auto session = engine::Session::open(engine(), options("claude-code", {"codex"}), host).value();
   auto reply = session.send("hi", std::nullopt).value();
   EXPECT_EQ(reply.turns.size(), 1u);
@@ -204,8 +223,9 @@ TEST_F(Fixture, AStoppedTurnOrAnExplicitModelNeverFallsBack) {
   EXPECT_EQ(explicitModel.turns.size(), 1u);
   EXPECT_EQ(explicitModel.provider, "codex");
   EXPECT_EQ(session.at(), 0u);
-  EXPECT_EQ(session.send("x", std::string("nobody")).error().text(),
-            "nobody is not a provider here. There are: claude-code, codex. Add an API with `providers: { nobody: { url, key } }`.");
+  EXPECT_EQ(
+      session.send("x", std::string("nobody")).error().text(),
+      "nobody is not a provider here. There are: claude-code, codex. Add an API with `providers: { nobody: { url, key } }`.");
 }
 
 TEST_F(Fixture, NativeSessionsAndCatchUpText) {
@@ -270,7 +290,8 @@ TEST_F(Fixture, HelpersRunOnTheFirstReadyModelQuietly) {
     auto second = input.toolbox->call("helper", json{{"prompt", ""}});
     return answer(first.text + "|" + second.text);
   });
-  fake("sleepy", false, [](auto&) { return answer("never"); }, false);
+  fake(
+      "sleepy", false, [](auto&) { return answer("never"); }, false);
   codex = fake("codex", true, [](const providers::TurnInput& input) {
     input.emit(event::Event::text("hidden"));
     return answer(input.text.empty() ? " " : "found 3");
@@ -287,11 +308,12 @@ TEST_F(Fixture, HelpersRunOnTheFirstReadyModelQuietly) {
   std::vector<json> helperEvents;
   for (const auto& e : host->events)
     if (e.at("type") == "helper" || e.at("type") == "helper_done") helperEvents.push_back(e);
-  EXPECT_EQ(helperEvents, (std::vector<json>{
-                              json::parse(R"({"type":"helper","id":"helper-1","model":"codex/fast","task":"count files"})"),
-                              json::parse(R"({"type":"helper_done","id":"helper-1","report":"found 3","failed":false})"),
-                              json::parse(R"({"type":"helper","id":"helper-2","model":"codex/fast","task":""})"),
-                              json::parse(R"({"type":"helper_done","id":"helper-2","report":" ","failed":false})")}));
+  EXPECT_EQ(
+      helperEvents,
+      (std::vector<json>{json::parse(R"({"type":"helper","id":"helper-1","model":"codex/fast","task":"count files"})"),
+                         json::parse(R"({"type":"helper_done","id":"helper-1","report":"found 3","failed":false})"),
+                         json::parse(R"({"type":"helper","id":"helper-2","model":"codex/fast","task":""})"),
+                         json::parse(R"({"type":"helper_done","id":"helper-2","report":" ","failed":false})")}));
   for (const auto& e : host->events) EXPECT_NE(e.value("text", ""), "hidden");
   ASSERT_EQ(reply.turns[0].tools.size(), 2u);
   EXPECT_EQ(reply.turns[0].tools[0].helper, (record::HelperUse{"codex/fast", "found 3"}));
@@ -302,7 +324,8 @@ TEST_F(Fixture, NoHelperCouldRunNamesTheLastReason) {
     auto out = input.toolbox->call("helper", json{{"task", "t"}});
     return answer(out.text + (out.failed ? " (failed)" : ""));
   });
-  fake("sleepy", false, [](auto&) { return answer("never"); }, false);
+  fake(
+      "sleepy", false, [](auto&) { return answer("never"); }, false);
   auto o = options("claude-code");
   o.helpers = {"sleepy"};
   auto session = engine::Session::open(engine(), o, host).value();
@@ -323,7 +346,10 @@ TEST_F(Fixture, ALongAgentsFileIsCutWithANotice) {
   auto session = engine::Session::open(engine(), o, host).value();
   session.send("go", std::nullopt).value();
   EXPECT_EQ(seen, "Mine.\n\n# The project's own instructions (its AGENTS.md)\n\n" + std::string(32768, 'a'));
-  EXPECT_EQ(host->events.at(0), json::parse(R"({"type":"notice","text":"The folder's AGENTS.md is 40000 bytes; the agent is given its first 32768."})"));
+  EXPECT_EQ(
+      host->events.at(0),
+      json::parse(
+          R"({"type":"notice","text":"The folder's AGENTS.md is 40000 bytes; the agent is given its first 32768."})"));
 }
 
 TEST_F(Fixture, StatusesAreCachedForAMinute) {

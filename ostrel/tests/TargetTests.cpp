@@ -5,7 +5,12 @@
 using ostrel::Target;
 
 TEST(TargetParse, AcceptsAndRefusesByTheRules) {
-  struct Case { std::string text; bool ok; std::string provider; std::optional<std::string> model; };
+  struct Case {
+    std::string text;
+    bool ok;
+    std::string provider;
+    std::optional<std::string> model;
+  };
   std::vector<Case> cases{
       {"claude-code", true, "claude-code", std::nullopt},
       {"claude-code/opus", true, "claude-code", "opus"},
@@ -35,8 +40,7 @@ TEST(TargetParse, AcceptsAndRefusesByTheRules) {
 }
 
 TEST(TargetParse, MessageQuotesTheTrimmedTextWithEscapes) {
-  EXPECT_EQ(Target::parse("").error().text(),
-            "\"\" is not a model: write it as provider/model, like claude-code/opus");
+  EXPECT_EQ(Target::parse("").error().text(), "\"\" is not a model: write it as provider/model, like claude-code/opus");
   EXPECT_EQ(Target::parse(" a\"b\nc/ ").error().text(),
             "\"a\\\"b\\nc/\" is not a model: write it as provider/model, like claude-code/opus");
 }

@@ -31,14 +31,14 @@ Episode withMarks(std::vector<Mark> marks) {
   return e;
 }
 
-} // namespace
+}  // namespace
 
 namespace VezuveVor {
 inline void PrintTo(const Cleanup::Mark& mark, std::ostream* out) {
   *out << toString(mark.kind) << " words " << ::testing::PrintToString(mark.words) << ' ' << mark.start << ".."
        << mark.end << " cut " << ::testing::PrintToString(mark.cut);
 }
-} // namespace VezuveVor
+}  // namespace VezuveVor
 
 TEST(Cleanup, TellsHesitations) {
   struct Case {
@@ -46,9 +46,10 @@ TEST(Cleanup, TellsHesitations) {
     bool hesitation;
   };
   const Case cases[] = {
-      {"Umm", true}, {"hmm", true}, {"uhhh,", true}, {"Erm...", true}, {"ee", true}, {"mmm", true}, {"iii", true},
-      {"aaah", true}, {"ım", true}, {"Öh", true}, {"iım", true}, {"mm-hmm", false}, {"m", false}, {"e", false},
-      {"aah", false}, {"ii", false}, {"", false}, {"...", false}, {"umum", false}, {"ehm", false}, {"the", false},
+      {"Umm", true},   {"hmm", true},  {"uhhh,", true}, {"Erm...", true}, {"ee", true},  {"mmm", true},
+      {"iii", true},   {"aaah", true}, {"ım", true},    {"Öh", true},     {"iım", true}, {"mm-hmm", false},
+      {"m", false},    {"e", false},   {"aah", false},  {"ii", false},    {"", false},   {"...", false},
+      {"umum", false}, {"ehm", false}, {"the", false},
   };
   for (const Case& c : cases) EXPECT_EQ(Cleanup::isHesitation(c.text), c.hesitation) << c.text;
 }
@@ -59,11 +60,11 @@ TEST(Cleanup, ClassesSoundsByTheirStems) {
     SoundKind kind;
   };
   const Case cases[] = {
-      {"coughs", SoundKind::cough}, {"COUGH", SoundKind::cough}, {"clears throat", SoundKind::cough},
+      {"coughs", SoundKind::cough},         {"COUGH", SoundKind::cough},      {"clears throat", SoundKind::cough},
       {"SNIFF", SoundKind::cough},  // by the root lower case, after the Turkish one finds nothing
-      {"öksürük", SoundKind::cough}, {"ÖKSÜRÜK", SoundKind::cough}, {"laughter", SoundKind::laugh},
-      {"KAHKAHA", SoundKind::laugh}, {"gülüşmeler", SoundKind::laugh}, {"MUSIC", SoundKind::music},
-      {"jingle plays", SoundKind::music}, {"şarkı", SoundKind::music}, {"applause", SoundKind::other},
+      {"öksürük", SoundKind::cough},        {"ÖKSÜRÜK", SoundKind::cough},    {"laughter", SoundKind::laugh},
+      {"KAHKAHA", SoundKind::laugh},        {"gülüşmeler", SoundKind::laugh}, {"MUSIC", SoundKind::music},
+      {"jingle plays", SoundKind::music},   {"şarkı", SoundKind::music},      {"applause", SoundKind::other},
       {"laughing cough", SoundKind::cough},
   };
   for (const Case& c : cases) EXPECT_EQ(soundKind(c.text), c.kind) << c.text;
@@ -84,9 +85,13 @@ TEST(Cleanup, MarksPausesOfASecondOrMore) {
   };
   const Case cases[] = {
       {"47999 frames", {word("a", 0, 1000), word("b", 48999, 50000)}, {}},
-      {"48000 frames", {word("a", 0, 1000), word("b", 49000, 50000)}, {{Kind::pause, {}, 1000, 49000, Cut{13000, 37000}}}},
+      {"48000 frames",
+       {word("a", 0, 1000), word("b", 49000, 50000)},
+       {{Kind::pause, {}, 1000, 49000, Cut{13000, 37000}}}},
       {"after music", {sound("music", 0, 1000), word("b", 49000, 50000)}, {}},
-      {"after a laugh", {sound("laughs", 0, 1000), word("b", 49000, 50000)}, {{Kind::pause, {}, 1000, 49000, Cut{13000, 37000}}}},
+      {"after a laugh",
+       {sound("laughs", 0, 1000), word("b", 49000, 50000)},
+       {{Kind::pause, {}, 1000, 49000, Cut{13000, 37000}}}},
   };
   for (const Case& c : cases) EXPECT_EQ(Cleanup(spokenOf(c.words), Episode()).marksOf(Kind::pause), c.pauses) << c.name;
 }
@@ -122,9 +127,11 @@ TEST(Cleanup, FindsARepeatedPhrase) {
     EXPECT_TRUE(cleanup.marksOf(Kind::filler).empty()) << c.name;  // a filler inside a retake is not marked again
   }
   // The second try more than 8 seconds after the first is no retake.
-  Spoken slow = spokenOf({word("go", 0, 100), word("home", 100, 200), word("go", 384001, 384100), word("home", 384100, 384200)});
+  Spoken slow =
+      spokenOf({word("go", 0, 100), word("home", 100, 200), word("go", 384001, 384100), word("home", 384100, 384200)});
   EXPECT_TRUE(Cleanup(slow, Episode()).marksOf(Kind::retake).empty());
-  Spoken quick = spokenOf({word("go", 0, 100), word("home", 100, 200), word("go", 384000, 384100), word("home", 384100, 384200)});
+  Spoken quick =
+      spokenOf({word("go", 0, 100), word("home", 100, 200), word("go", 384000, 384100), word("home", 384100, 384200)});
   EXPECT_EQ(Cleanup(quick, Episode()).marksOf(Kind::retake).size(), 1u);
 }
 
@@ -162,8 +169,8 @@ TEST(Cleanup, ACueAtTheStartCoversItselfAndACueAcrossTakesNothing) {
 
 TEST(Cleanup, OrdersMarksByStartThenKind) {
   // A cough and a filler starting together, a laugh, and a marker at the laugh's start.
-  Spoken spoken = spokenOf({word("um", 0, 9600), sound("cough", 0, 9600), word("yes", 14400, 24000),
-                            sound("laughs", 28800, 38400)});
+  Spoken spoken = spokenOf(
+      {word("um", 0, 9600), sound("cough", 0, 9600), word("yes", 14400, 24000), sound("laughs", 28800, 38400)});
   Cleanup cleanup(spoken, withMarks({Mark{id("m_1"), Mark::Kind::marker, 28800}}));
   EXPECT_EQ(kinds(cleanup), (std::vector<Kind>{Kind::cough, Kind::filler, Kind::marker, Kind::laugh}));
   // The cough and the filler overlap each other too closely to be cut cleanly; neither the laugh nor
@@ -173,8 +180,8 @@ TEST(Cleanup, OrdersMarksByStartThenKind) {
 }
 
 TEST(Cleanup, CutsACoughAndAFillerCleanly) {
-  Spoken spoken = spokenOf({word("so", 0, 9600), sound("[cough]", 14400, 24000), word("uh", 33600, 43200),
-                            word("yes", 48000, 57600)});
+  Spoken spoken = spokenOf(
+      {word("so", 0, 9600), sound("[cough]", 14400, 24000), word("uh", 33600, 43200), word("yes", 48000, 57600)});
   Cleanup cleanup(spoken, Episode());
   EXPECT_EQ(cleanup.marks, (std::vector<Cleanup::Mark>{
                                {Kind::cough, {1}, 14400, 24000, Cut{12000, 28800}},
@@ -186,7 +193,8 @@ TEST(Cleanup, CutsACoughAndAFillerCleanly) {
 }
 
 TEST(Cleanup, FindsTurkishCuesAndRepeats) {
-  Spoken spoken = said({"Bugün", "hava", "güzel.", "Baştan", "alayım.", "Bugün", "hava", "şey", "bugün", "hava", "çok", "güzel."});
+  Spoken spoken =
+      said({"Bugün", "hava", "güzel.", "Baştan", "alayım.", "Bugün", "hava", "şey", "bugün", "hava", "çok", "güzel."});
   Cleanup cleanup(spoken, Episode());
   auto retakes = cleanup.marksOf(Kind::retake);
   ASSERT_EQ(retakes.size(), 2u);

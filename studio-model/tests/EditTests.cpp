@@ -54,7 +54,14 @@ std::vector<Case> cases() {
   Clip loud = f.clips[0];
   loud.level = 2401;
   Packaging packaging{{"A title"}, "", {}, std::nullopt, {}, std::nullopt};
-  Moment moment{{"v_one"}, 0, 480000, "All of it", std::nullopt, false, Moment::Behind::waveform, Moment::Captions::word,
+  Moment moment{{"v_one"},
+                0,
+                480000,
+                "All of it",
+                std::nullopt,
+                false,
+                Moment::Behind::waveform,
+                Moment::Captions::word,
                 {Moment::Size::vertical}};
   return {
       {"rename", Edit::rename("New"), std::nullopt, [](const Episode& e) { EXPECT_EQ(e.title, "New"); }},
@@ -92,22 +99,30 @@ std::vector<Case> cases() {
          EXPECT_EQ(e.clips[0].fadeOut, Fade::none);
          EXPECT_EQ(e.clips[1].fadeIn, Fade::none);
        }},
-      {"splitClip at its length", Edit::splitClip(EntityID{"c_bed"}, 96000, EntityID{"c_half"}), EditError::outOfRange()},
+      {"splitClip at its length", Edit::splitClip(EntityID{"c_bed"}, 96000, EntityID{"c_half"}),
+       EditError::outOfRange()},
       {"makeRoom", Edit::makeRoom(240000, 48000, {}), std::nullopt,
        [](const Episode& e) { EXPECT_EQ(e.takes[1].start, 48000); }},
       {"makeRoom without a split id", Edit::makeRoom(100, 48000, {}), EditError::missing()},
       {"cut", Edit::cut(Cut{100, 200}), std::nullopt,
-       [](const Episode& e) { EXPECT_EQ(e.cuts, (std::vector<Cut>{{100, 200}, {470000, 470100}})); }},
+       [](const Episode& e) {
+         EXPECT_EQ(e.cuts, (std::vector<Cut>{{100, 200}, {470000, 470100}}));
+       }},
       {"cut touching a cut merges", Edit::cut(Cut{470100, 470200}), std::nullopt,
-       [](const Episode& e) { EXPECT_EQ(e.cuts, (std::vector<Cut>{{470000, 470200}})); }},
+       [](const Episode& e) {
+         EXPECT_EQ(e.cuts, (std::vector<Cut>{{470000, 470200}}));
+       }},
       {"cut of a range already cut", Edit::cut(Cut{470010, 470020}), EditError::nothingChanged()},
       {"uncut", Edit::uncut(Cut{470050, 470200}), std::nullopt,
-       [](const Episode& e) { EXPECT_EQ(e.cuts, (std::vector<Cut>{{470000, 470050}})); }},
+       [](const Episode& e) {
+         EXPECT_EQ(e.cuts, (std::vector<Cut>{{470000, 470050}}));
+       }},
       {"cut of nothing", Edit::cut(Cut{5, 5}), EditError::outOfRange()},
       {"cut before the episode", Edit::cut(Cut{-1, 5}), EditError::outOfRange()},
       {"uncut where nothing is cut", Edit::uncut(Cut{5, 10}), EditError::nothingChanged()},
       {"uncut of nothing", Edit::uncut(Cut{10, 5}), EditError::outOfRange()},
-      {"setTrack", Edit::setTrack(renamed), std::nullopt, [](const Episode& e) { EXPECT_EQ(e.tracks[0].name, "Host"); }},
+      {"setTrack", Edit::setTrack(renamed), std::nullopt,
+       [](const Episode& e) { EXPECT_EQ(e.tracks[0].name, "Host"); }},
       {"setTrack changing its kind", Edit::setTrack(recoloured), EditError::trackKindChanged()},
       {"insertTrack appending", Edit::insertTrack(Track{{"t_new"}, Track::Kind::sound, "", 1, 0, false, false}, 3),
        std::nullopt, [](const Episode& e) { EXPECT_EQ(e.tracks.back().id.value, "t_new"); }},
@@ -120,11 +135,13 @@ std::vector<Case> cases() {
          EXPECT_EQ(e.tracks.size(), 2u);
        }},
       {"removeTrack unknown", Edit::removeTrack(EntityID{"t_nine"}), EditError::missing()},
-      {"setRundown", Edit::setRundown(Rundown{}), std::nullopt, [](const Episode& e) { EXPECT_TRUE(e.rundown.parts.empty()); }},
+      {"setRundown", Edit::setRundown(Rundown{}), std::nullopt,
+       [](const Episode& e) { EXPECT_TRUE(e.rundown.parts.empty()); }},
       {"setRundown unchanged", Edit::setRundown(f.rundown), EditError::nothingChanged()},
       {"mark", Edit::mark(Mark{{"m_two"}, Mark::Kind::retake, 1000}), std::nullopt,
        [](const Episode& e) { EXPECT_EQ(e.marks.back().id.value, "m_two"); }},
-      {"mark with a reused id", Edit::mark(Mark{{"m_one"}, Mark::Kind::retake, 5}), EditError::breaksRule("m_one used twice")},
+      {"mark with a reused id", Edit::mark(Mark{{"m_one"}, Mark::Kind::retake, 5}),
+       EditError::breaksRule("m_one used twice")},
       {"unmark unknown", Edit::unmark(EntityID{"m_nine"}), EditError::missing()},
       {"unmark", Edit::unmark(EntityID{"m_one"}), std::nullopt, [](const Episode& e) { EXPECT_TRUE(e.marks.empty()); }},
       {"setLanguage", Edit::setLanguage("tr"), std::nullopt, [](const Episode& e) { EXPECT_EQ(e.language, "tr"); }},
@@ -136,7 +153,8 @@ std::vector<Case> cases() {
       {"setPackaging with a chapter before 0",
        Edit::setPackaging(Packaging{{}, "", {Chapter{-5, "x"}}, std::nullopt, {}, std::nullopt}),
        EditError::breaksRule("chapter at -5")},
-      {"setMoments", Edit::setMoments({moment}), std::nullopt, [](const Episode& e) { EXPECT_EQ(e.moments.size(), 1u); }},
+      {"setMoments", Edit::setMoments({moment}), std::nullopt,
+       [](const Episode& e) { EXPECT_EQ(e.moments.size(), 1u); }},
       {"setMoments unchanged", Edit::setMoments({}), EditError::nothingChanged()},
       {"setRelease", Edit::setRelease(Release{0, true, Release::Look::chapters}), std::nullopt,
        [](const Episode& e) { EXPECT_TRUE(e.release.explicit_); }},
@@ -145,8 +163,9 @@ std::vector<Case> cases() {
       {"setResearch", Edit::setResearch(Research{"bees", Brief::standard(), "", "", 0, {}, {}, {}}), std::nullopt,
        [](const Episode& e) { EXPECT_EQ(e.research->topic, "bees"); }},
       {"setResearch unchanged", Edit::setResearch(std::nullopt), EditError::nothingChanged()},
-      {"setScene", Edit::setScene(SceneVideo{{}, std::nullopt, Moment::Behind::cover, Moment::Captions::word,
-                                             std::nullopt, std::nullopt, std::nullopt}),
+      {"setScene",
+       Edit::setScene(SceneVideo{
+           {}, std::nullopt, Moment::Behind::cover, Moment::Captions::word, std::nullopt, std::nullopt, std::nullopt}),
        std::nullopt, [](const Episode& e) { EXPECT_TRUE(e.scene.has_value()); }},
       {"setScene unchanged", Edit::setScene(std::nullopt), EditError::nothingChanged()},
       {"batch", Edit::batch({Edit::rename("A"), Edit::batch({Edit::cut(Cut{0, 10})})}), std::nullopt,
@@ -161,7 +180,7 @@ std::vector<Case> cases() {
   };
 }
 
-} // namespace
+}  // namespace
 
 TEST(Edit, EachKindIsPerformedOrRefusedAsDescribed) {
   const Episode before = fixtureEpisode();
@@ -274,12 +293,9 @@ TEST(Edit, RandomSequencesUndoToTheSameBytes) {
       std::int64_t length = std::uniform_int_distribution<std::int64_t>(1, 20000)(random);
       std::string id = "x_" + std::to_string(round) + "_" + std::to_string(step);
       std::vector<Edit> choices{
-          Edit::rename("T" + std::to_string(step)),
-          Edit::cut(Cut{frame, frame + length}),
-          Edit::uncut(Cut{frame, frame + length}),
-          Edit::mark(Mark{{"m_" + id}, Mark::Kind::marker, frame}),
-          Edit::makeRoom(frame, length, {}),
-          Edit::setLanguage(step % 2 ? "en" : "tr"),
+          Edit::rename("T" + std::to_string(step)), Edit::cut(Cut{frame, frame + length}),
+          Edit::uncut(Cut{frame, frame + length}),  Edit::mark(Mark{{"m_" + id}, Mark::Kind::marker, frame}),
+          Edit::makeRoom(frame, length, {}),        Edit::setLanguage(step % 2 ? "en" : "tr"),
       };
       if (!e.takes.empty()) {
         const Take& t = e.takes[static_cast<std::size_t>(step) % e.takes.size()];

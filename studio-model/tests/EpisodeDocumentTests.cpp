@@ -26,7 +26,7 @@ std::string outcome(const std::string& file) {
   return episode->format == 10 ? "ok" : "format " + std::to_string(episode->format);
 }
 
-} // namespace
+}  // namespace
 
 TEST(EpisodeDocument, ReadsEveryFormatAndRefusesWhatIsNoEpisode) {
   struct Row {
@@ -71,7 +71,7 @@ TEST(EpisodeDocument, OlderFormatsReadTheirLaterKeysAsDefaults) {
   const Row rows[] = {
       {"format-1.json", false, false, false, false, false}, {"format-2.json", true, false, false, false, false},
       {"format-0.json", true, false, false, false, false},  {"format-3.json", true, true, false, false, false},
-      {"format-5.json", true, true, true, false, false},     {"format-6.json", true, true, true, true, false},
+      {"format-5.json", true, true, true, false, false},    {"format-6.json", true, true, true, true, false},
       {"format-7.json", true, true, true, true, true},
   };
   Episode empty = Episode::init(EntityID{}, "", 0, {});
@@ -137,7 +137,7 @@ std::string readStreamed(const std::string& bytes) {
   return EpisodeCoding::encode(*episode).value();
 }
 
-} // namespace
+}  // namespace
 
 TEST(EpisodeDocument, StreamedListsReadAsTheWholeValueDoes) {
   // Members put before the rest of a document; later repeats of a key win.

@@ -34,7 +34,7 @@ std::vector<std::string> names(const fs::path& folder) {
   return result;
 }
 
-} // namespace
+}  // namespace
 
 TEST(DurableWrite, WritesWholeFilesAndLeavesNothingBehind) {
   TempFolder folder;
@@ -56,7 +56,14 @@ TEST(DurableWrite, EachFailingStepReportsItsErrorAndRemovesTheTemporaryFile) {
     int error;
   };
   const std::vector<Case> cases = {
-      {"write", [](FileCalls& c) { c.write = [](int, const void*, size_t) -> ssize_t { errno = ENOSPC; return -1; }; }, ENOSPC},
+      {"write",
+       [](FileCalls& c) {
+         c.write = [](int, const void*, size_t) -> ssize_t {
+           errno = ENOSPC;
+           return -1;
+         };
+       },
+       ENOSPC},
       {"write interrupted, then done",
        [](FileCalls& c) {
          auto interrupted = std::make_shared<bool>(false);
@@ -70,8 +77,22 @@ TEST(DurableWrite, EachFailingStepReportsItsErrorAndRemovesTheTemporaryFile) {
          };
        },
        0},
-      {"sync", [](FileCalls& c) { c.sync = [](int) { errno = EIO; return -1; }; }, EIO},
-      {"rename", [](FileCalls& c) { c.rename = [](int, const char*, const char*) { errno = EXDEV; return -1; }; }, EXDEV},
+      {"sync",
+       [](FileCalls& c) {
+         c.sync = [](int) {
+           errno = EIO;
+           return -1;
+         };
+       },
+       EIO},
+      {"rename",
+       [](FileCalls& c) {
+         c.rename = [](int, const char*, const char*) {
+           errno = EXDEV;
+           return -1;
+         };
+       },
+       EXDEV},
       {"folder sync is ignored",
        [](FileCalls& c) {
          auto calls = std::make_shared<int>(0);

@@ -33,8 +33,8 @@ TEST(EntityID, SortsAsTextAndChecksFileNames) {
     const char* name;
     bool usable;
   };
-  const Row rows[] = {{"s_abc", true}, {"t_scene", true}, {"", false}, {".", false},  {"..", false},
-                      {".hidden", false}, {"a/b", false}, {"a..b", true}, {"x.json", true}};
+  const Row rows[] = {{"s_abc", true},    {"t_scene", true}, {"", false},    {".", false},    {"..", false},
+                      {".hidden", false}, {"a/b", false},    {"a..b", true}, {"x.json", true}};
   for (const auto& row : rows) EXPECT_EQ(EntityID{row.name}.isUsableAsName(), row.usable) << row.name;
   EXPECT_FALSE(isUsableAsName(std::string_view("a\0b", 3)));
 }

@@ -25,7 +25,8 @@ const std::vector<Case> cases = {
        e.tracks[0].level = 9999;
      },
      {"format 3", "1 times beyond 1099511627776"}},
-    {"an id shared by a source and a clip", [](Episode& e) { e.clips[0].id = EntityID{"s_music"}; },
+    {"an id shared by a source and a clip",
+     [](Episode& e) { e.clips[0].id = EntityID{"s_music"}; },
      {"s_music used twice"}},
     {"an id used three times",
      [](Episode& e) {
@@ -43,8 +44,8 @@ const std::vector<Case> cases = {
        s.video = Source::Video{"media/../x.mov", 0};
        e.clips.clear();
      },
-     {"s_music has -1 frames", "s_music has 3 channels", "s_music is outside the package", "s_music is outside the package",
-      "s_music video pace 0"}},
+     {"s_music has -1 frames", "s_music has 3 channels", "s_music is outside the package",
+      "s_music is outside the package", "s_music video pace 0"}},
     {"paths that stay inside",
      [](Episode& e) {
        e.sources[1].file = "media/..bed.wav";
@@ -59,7 +60,8 @@ const std::vector<Case> cases = {
        e.tracks[2].color = 8;
      },
      {"t_music level 2401", "t_sound colour 8"}},
-    {"take on an unknown source", [](Episode& e) {
+    {"take on an unknown source",
+     [](Episode& e) {
        e.takes[1].source = EntityID{"s_gone"};
        e.takes[1].track = EntityID{"t_music"};
      },
@@ -71,11 +73,14 @@ const std::vector<Case> cases = {
      },
      {"k_two is not on a voice track", "k_two plays 240000..<480001 of 480000"}},
     {"take before the episode", [](Episode& e) { e.takes[0].start = -1; }, {"k_one starts before the episode"}},
-    {"clip tied to a missing take", [](Episode& e) { e.clips[0].anchor = Anchor::voice(EntityID{"k_gone"}, 0, {}, 0); },
+    {"clip tied to a missing take",
+     [](Episode& e) { e.clips[0].anchor = Anchor::voice(EntityID{"k_gone"}, 0, {}, 0); },
      {"c_bed is tied to a missing take"}},
-    {"clip anchor at its take's source end", [](Episode& e) { e.clips[0].anchor = Anchor::voice(EntityID{"k_one"}, 480000, {}, 0); },
+    {"clip anchor at its take's source end",
+     [](Episode& e) { e.clips[0].anchor = Anchor::voice(EntityID{"k_one"}, 480000, {}, 0); },
      {}},
-    {"clip anchor past its take's source", [](Episode& e) { e.clips[0].anchor = Anchor::voice(EntityID{"k_one"}, 480001, {}, 0); },
+    {"clip anchor past its take's source",
+     [](Episode& e) { e.clips[0].anchor = Anchor::voice(EntityID{"k_one"}, 480001, {}, 0); },
      {"c_bed is tied outside its take"}},
     {"clip rules in order",
      [](Episode& e) {
@@ -96,17 +101,37 @@ const std::vector<Case> cases = {
       "c_bed has a bad level point", "c_bed has a bad level point"}},
     {"duck edges", [](Episode& e) { e.clips[0].duck = -4800; }, {}},
     {"duck below its range", [](Episode& e) { e.clips[0].duck = -4801; }, {"c_bed ducks -4801"}},
-    {"a level point before 0", [](Episode& e) { e.clips[0].points = {LevelPoint{-1, 0}}; }, {"c_bed has a bad level point"}},
+    {"a level point before 0",
+     [](Episode& e) {
+       e.clips[0].points = {LevelPoint{-1, 0}};
+     },
+     {"c_bed has a bad level point"}},
     {"clip on an unknown source comes before everything else of the clip",
      [](Episode& e) {
        e.clips[0].source = EntityID{"s_gone"};
        e.clips[0].duck = 5;
      },
      {"c_bed has no source"}},
-    {"chapter before 0", [](Episode& e) { e.packaging.chapters = {Chapter{-1, "a"}, Chapter{0, "b"}}; }, {"chapter at -1"}},
-    {"touching cuts", [](Episode& e) { e.cuts = {Cut{0, 10}, Cut{10, 20}}; }, {"cut 10..<20"}},
-    {"cuts one frame apart", [](Episode& e) { e.cuts = {Cut{0, 10}, Cut{11, 20}}; }, {}},
-    {"empty cut", [](Episode& e) { e.cuts = {Cut{5, 5}}; }, {"cut 5..<5"}},
+    {"chapter before 0",
+     [](Episode& e) {
+       e.packaging.chapters = {Chapter{-1, "a"}, Chapter{0, "b"}};
+     },
+     {"chapter at -1"}},
+    {"touching cuts",
+     [](Episode& e) {
+       e.cuts = {Cut{0, 10}, Cut{10, 20}};
+     },
+     {"cut 10..<20"}},
+    {"cuts one frame apart",
+     [](Episode& e) {
+       e.cuts = {Cut{0, 10}, Cut{11, 20}};
+     },
+     {}},
+    {"empty cut",
+     [](Episode& e) {
+       e.cuts = {Cut{5, 5}};
+     },
+     {"cut 5..<5"}},
     {"identifiers that are no file names come last",
      [](Episode& e) {
        e.sources[1].id = EntityID{"../x"};
@@ -118,7 +143,7 @@ const std::vector<Case> cases = {
      {"cut 5..<5", "../x is not usable as a file name", ".k is not usable as a file name"}},
 };
 
-} // namespace
+}  // namespace
 
 TEST(EpisodeRules, ReportProblemsInTheirOrder) {
   for (const auto& c : cases) {

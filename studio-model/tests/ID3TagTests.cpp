@@ -29,7 +29,8 @@ Bytes slice(const Bytes& bytes, std::size_t from, std::size_t count) {
 // Where a frame's body begins, after its 10-byte header; the first frame with the ID.
 std::size_t bodyOf(const Bytes& tag, std::string_view id, std::size_t* size = nullptr) {
   for (std::size_t at = 10; at + 10 <= tag.size();) {
-    std::size_t length = std::size_t(tag[at + 4]) << 24 | std::size_t(tag[at + 5]) << 16 | std::size_t(tag[at + 6]) << 8 | tag[at + 7];
+    std::size_t length =
+        std::size_t(tag[at + 4]) << 24 | std::size_t(tag[at + 5]) << 16 | std::size_t(tag[at + 6]) << 8 | tag[at + 7];
     if (std::string_view(reinterpret_cast<const char*>(&tag[at]), 4) == id) {
       if (size) *size = length;
       return at + 10;
@@ -40,7 +41,8 @@ std::size_t bodyOf(const Bytes& tag, std::string_view id, std::size_t* size = nu
   return 0;
 }
 
-const Bytes tcon{'T', 'C', 'O', 'N', 0, 0, 0, 17, 0, 0, 1, 0xFF, 0xFE, 'P', 0, 'o', 0, 'd', 0, 'c', 0, 'a', 0, 's', 0, 't', 0};
+const Bytes tcon{'T', 'C', 'O', 'N', 0, 0,   0, 17,  0, 0,   1, 0xFF, 0xFE, 'P',
+                 0,   'o', 0,   'd', 0, 'c', 0, 'a', 0, 's', 0, 't',  0};
 
 Bytes readFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -53,7 +55,7 @@ ID3Tag everything() {
   return ID3Tag{"Episode 7: Café", "The Show", 7, png, {{"Intro", 0, 61000}, {"Ünïcode 🎙", 61000, 122500}}};
 }
 
-} // namespace
+}  // namespace
 
 TEST(ID3Tag, WritesTheSmallestTags) {
   Bytes empty = tagOf(ID3Tag{});
@@ -83,7 +85,8 @@ TEST(ID3Tag, WritesTextFramesAsUtf16) {
   body = bodyOf(negative, "TIT2", &size);
   EXPECT_EQ(slice(negative, body, size), (Bytes{1, 0xFF, 0xFE, 0x3C, 0xD8, 0x99, 0xDF}));
   Bytes none = tagOf(ID3Tag{});
-  EXPECT_EQ(std::string(none.begin(), none.end()).find("TRCK"), std::string::npos) << "an absent number writes no frame";
+  EXPECT_EQ(std::string(none.begin(), none.end()).find("TRCK"), std::string::npos)
+      << "an absent number writes no frame";
 }
 
 TEST(ID3Tag, WritesTheCoverWithItsRealType) {
@@ -120,10 +123,10 @@ TEST(ID3Tag, WritesTheChapterTable) {
   EXPECT_EQ(slice(tag, toc, size), (Bytes{'t', 'o', 'c', 0, 3, 1, 'c', 'h', 'p', '0', 0}));
   std::size_t chap = bodyOf(tag, "CHAP", &size);
   ASSERT_EQ(size, 44u);
-  EXPECT_EQ(slice(tag, chap, 21), (Bytes{'c', 'h', 'p', '0', 0, 0, 0, 0, 0, 0, 0, 0xEE, 0x48, 0xFF, 0xFF, 0xFF, 0xFF,
-                                         0xFF, 0xFF, 0xFF, 0xFF}));
-  EXPECT_EQ(slice(tag, chap + 21, 23), (Bytes{'T', 'I', 'T', '2', 0, 0, 0, 13, 0, 0, 1, 0xFF, 0xFE, 'I', 0, 'n', 0,
-                                              't', 0, 'r', 0, 'o', 0}));
+  EXPECT_EQ(slice(tag, chap, 21), (Bytes{'c',  'h',  'p',  '0',  0,    0,    0,    0,    0,    0,   0,
+                                         0xEE, 0x48, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(slice(tag, chap + 21, 23),
+            (Bytes{'T', 'I', 'T', '2', 0, 0, 0, 13, 0, 0, 1, 0xFF, 0xFE, 'I', 0, 'n', 0, 't', 0, 'r', 0, 'o', 0}));
 }
 
 TEST(ID3Tag, CarriesAtMost255Chapters) {
@@ -162,15 +165,18 @@ TEST(ID3Tag, RealReadersReadTheTag) {
   fs::path folder = fs::temp_directory_path() / ("id3-test-" + std::to_string(::getpid()));
   fs::create_directories(folder);
   fs::path frames = folder / "frames.mp3", file = folder / "tagged.mp3", out = folder / "read.txt";
-  std::string make = "ffmpeg -v error -y -f lavfi -i anullsrc=r=48000:cl=mono -t 0.5 -c:a libmp3lame -b:a 64k "
-                     "-id3v2_version 0 -write_xing 0 -f mp3 '" + frames.string() + "'";
+  std::string make =
+      "ffmpeg -v error -y -f lavfi -i anullsrc=r=48000:cl=mono -t 0.5 -c:a libmp3lame -b:a 64k "
+      "-id3v2_version 0 -write_xing 0 -f mp3 '" +
+      frames.string() + "'";
   ASSERT_EQ(std::system(make.c_str()), 0);
   Bytes tagged = tagOf(everything());
   Bytes audio = readFile(frames);
   ASSERT_GT(audio.size(), 100u);
   ASSERT_NE(audio[0], 'I') << "the frames must carry no tag of their own";
   tagged.insert(tagged.end(), audio.begin(), audio.end());
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(tagged.data()), std::streamsize(tagged.size()));
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(tagged.data()), std::streamsize(tagged.size()));
 
   std::string read = "/usr/bin/python3 id3/read_tag.py '" + file.string() + "' > '" + out.string() + "' 2>&1";
   int status = std::system(read.c_str());

@@ -13,7 +13,7 @@ using nlohmann::json;
 
 namespace {
 std::string compact(const json& value) { return JsonWriter::write(value, JsonWriter::Layout::compact).value(); }
-} // namespace
+}  // namespace
 
 TEST(JsonWriter, PrettyLayoutSortsKeysAndIndentsByTwo) {
   json value = json::parse(R"({"b":[1,{"z":true,"a":null}],"a":"takes/x.caf","e":{},"f":[]})");
@@ -35,7 +35,8 @@ TEST(JsonWriter, PrettyLayoutSortsKeysAndIndentsByTwo) {
 TEST(JsonWriter, KeysSortByTheirBytes) {
   json value = json::object();
   for (const char* key : {"sourceStart", "source", "sourceLength", "Zed", "\xc3\xa9t\xc3\xa9", "a"}) value[key] = 0;
-  EXPECT_EQ(compact(value), "{\"Zed\":0,\"a\":0,\"source\":0,\"sourceLength\":0,\"sourceStart\":0,\"\xc3\xa9t\xc3\xa9\":0}");
+  EXPECT_EQ(compact(value),
+            "{\"Zed\":0,\"a\":0,\"source\":0,\"sourceLength\":0,\"sourceStart\":0,\"\xc3\xa9t\xc3\xa9\":0}");
 }
 
 TEST(JsonWriter, WritesValuesInTheirShortestForm) {

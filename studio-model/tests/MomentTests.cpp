@@ -7,13 +7,16 @@ using namespace VezuveVor;
 namespace {
 using S = Moment::Size;
 Moment moment(std::int64_t start, std::int64_t end, std::optional<int> score, std::vector<S> sizes) {
-  return Moment{EntityID{"v_1"}, start, end, "A title", score, false, Moment::Behind::cover,
+  return Moment{EntityID{"v_1"},        start,           end, "A title", score, false, Moment::Behind::cover,
                 Moment::Captions::word, std::move(sizes)};
 }
-} // namespace
+}  // namespace
 
 TEST(Moment, Problems) {
-  struct Case { Moment moment; std::vector<std::string> problems; };
+  struct Case {
+    Moment moment;
+    std::vector<std::string> problems;
+  };
   for (const auto& [m, problems] : std::vector<Case>{
            {moment(0, 48000, 0, {S::vertical}), {}},
            {moment(0, 48000, 100, {S::vertical, S::wide}), {}},
@@ -33,8 +36,12 @@ TEST(Moment, Problems) {
 }
 
 TEST(Moment, SizesAndOrigin) {
-  struct Case { S size; int width, height; };
-  for (auto [size, w, h] : std::vector<Case>{{S::vertical, 1080, 1920}, {S::square, 1080, 1080}, {S::wide, 1920, 1080}}) {
+  struct Case {
+    S size;
+    int width, height;
+  };
+  for (auto [size, w, h] :
+       std::vector<Case>{{S::vertical, 1080, 1920}, {S::square, 1080, 1080}, {S::wide, 1920, 1080}}) {
     EXPECT_EQ(width(size), w);
     EXPECT_EQ(height(size), h);
   }

@@ -16,7 +16,14 @@ using namespace VezuveVor::fixtures;
 namespace {
 
 Moment over(std::int64_t start, std::int64_t end) {
-  return Moment{id("v_1"), start, end, "", std::nullopt, true, Moment::Behind::cover, Moment::Captions::word,
+  return Moment{id("v_1"),
+                start,
+                end,
+                "",
+                std::nullopt,
+                true,
+                Moment::Behind::cover,
+                Moment::Captions::word,
                 {Moment::Size::vertical}};
 }
 
@@ -36,7 +43,7 @@ std::vector<std::size_t> pageSizes(const MomentWords& words) {
   return out;
 }
 
-} // namespace
+}  // namespace
 
 TEST(MomentWords, BreaksCaptionPages) {
   struct Case {
@@ -60,7 +67,8 @@ TEST(MomentWords, BreaksCaptionPages) {
 TEST(MomentWords, TimesPagesFromTheirFirstWords) {
   std::vector<TimedWord> words{{"One.", 5000, 6000}, {"Two.", 12000, 13000}, {"Three.", 30000, 31000}};
   MomentWords made(words, 40000);
-  EXPECT_EQ(made.pages, (std::vector<MomentWords::Page>{{{0, 1}, 0, 12000}, {{1, 2}, 12000, 30000}, {{2, 3}, 30000, 40000}}));
+  EXPECT_EQ(made.pages,
+            (std::vector<MomentWords::Page>{{{0, 1}, 0, 12000}, {{1, 2}, 12000, 30000}, {{2, 3}, 30000, 40000}}));
   EXPECT_EQ(made.shown(-1), std::nullopt);
   EXPECT_EQ(made.shown(0), (MomentWords::Shown{0, 0}));
   EXPECT_EQ(made.shown(5000), (MomentWords::Shown{0, 1}));
@@ -72,8 +80,8 @@ TEST(MomentWords, TimesPagesFromTheirFirstWords) {
 TEST(MomentWords, TimedWordsStayWithinTheRecording) {
   std::vector<TimedWord> words{{"late", 900, 1200}, {"later", 1500, 1600}, {"early", 0, 10}};
   MomentWords made(words, 1000);
-  EXPECT_EQ(made.words, (std::vector<MomentWords::Word>{{"late", 900, 1000, false}, {"later", 1000, 1000, false},
-                                                        {"early", 0, 10, false}}));
+  EXPECT_EQ(made.words, (std::vector<MomentWords::Word>{
+                            {"late", 900, 1000, false}, {"later", 1000, 1000, false}, {"early", 0, 10, false}}));
   EXPECT_EQ(made.raw, (RawRange{0, 1000}));
   EXPECT_EQ(made.editedStart, 0);
   // A timed word is taken whole: a closing quote after the full stop hides the sentence end.
@@ -95,8 +103,8 @@ TEST(MomentWords, OpensAndClosesWithTheHookAndTheLastWords) {
 
 TEST(MomentWords, ReadsAMomentWithLeadInAndTail) {
   // Words: a 0-9600, b 12000-21600, c 26400-36000, d 55200-60000 (raw and edited alike).
-  ProducerReading r = oneTakeReading({word("a", 0, 9600), word("b", 12000, 21600), word("c.”", 26400, 36000),
-                               word("d", 55200, 60000)});
+  ProducerReading r =
+      oneTakeReading({word("a", 0, 9600), word("b", 12000, 21600), word("c.”", 26400, 36000), word("d", 55200, 60000)});
   auto made = MomentWords::of(over(11000, 40000), r);
   ASSERT_TRUE(made);
   // The lead-in stops at a's end (2400 before b), the tail takes its full 19200 before d.
@@ -117,7 +125,8 @@ TEST(MomentWords, TheLeadInNeverReachesBeforeTheStart) {
 }
 
 TEST(MomentWords, MapsWordsThroughCuts) {
-  ProducerReading r = oneTakeReading({word("a", 0, 9600), word("gone", 20000, 30000), word("b", 40000, 49600)}, {Cut{15000, 35000}});
+  ProducerReading r =
+      oneTakeReading({word("a", 0, 9600), word("gone", 20000, 30000), word("b", 40000, 49600)}, {Cut{15000, 35000}});
   auto all = MomentWords::heardIn(r);
   ASSERT_TRUE(all);
   EXPECT_EQ(all->raw, (RawRange{0, 49600 + MomentWords::tail}));
@@ -132,8 +141,9 @@ TEST(SubRip, StampsTimesWithoutRoundingUp) {
     const char* stamp;
   };
   const Case cases[] = {
-      {47, "00:00:00,000"}, {48, "00:00:00,001"}, {47999, "00:00:00,999"}, {172800000, "01:00:00,000"},
-      {-5, "00:00:00,000"}, {std::int64_t{100} * 172800000 + 2880000 * 3 + 48000 * 4 + 48 * 5, "100:03:04,005"},
+      {47, "00:00:00,000"},    {48, "00:00:00,001"},
+      {47999, "00:00:00,999"}, {172800000, "01:00:00,000"},
+      {-5, "00:00:00,000"},    {std::int64_t{100} * 172800000 + 2880000 * 3 + 48000 * 4 + 48 * 5, "100:03:04,005"},
   };
   for (const Case& c : cases) EXPECT_EQ(MomentWords::stamp(c.frames), c.stamp) << c.frames;
 }
@@ -148,7 +158,8 @@ TEST(SubRip, WritesNumberedBlocks) {
   EXPECT_EQ(hello->subRip(), "1\n00:00:02,000 --> 00:00:03,400\nHello world.\n\n");
 
   // The next page's first word starts 10000 frames after the last word: the caption ends there.
-  std::vector<TimedWord> words{{"One.", 0, 48000}, {"Two", 58000, 96000}, {"three.", 96000, 100000}, {"Four", 200000, 210000}};
+  std::vector<TimedWord> words{
+      {"One.", 0, 48000}, {"Two", 58000, 96000}, {"three.", 96000, 100000}, {"Four", 200000, 210000}};
   EXPECT_EQ(MomentWords(words, 300000).subRip(),
             "1\n00:00:00,000 --> 00:00:01,208\nOne.\n\n"
             "2\n00:00:01,208 --> 00:00:02,483\nTwo three.\n\n"
@@ -162,8 +173,18 @@ TEST(SubRip, FFmpegReadsTheCaptions) {
   const std::vector<std::vector<TimedWord>> fixtures{
       {{"Hello", 0, 24000}, {"world.", 24000, 48000}},
       {{"One.", 0, 48000}, {"Two", 58000, 96000}, {"three.", 96000, 100000}, {"Four", 200000, 210000}},
-      {{"Ünïcode", 172800000, 172848000}, {"🎙", 172848000, 172896000}, {"çok", 172896000, 172900000}, {"güzel", 172900000, 173000000}},
-      {{"a", 0, 10}, {"b", 10, 20}, {"c", 20, 30}, {"d", 30, 40}, {"e", 40, 50}, {"f", 50, 60}, {"g", 60, 70}, {"h", 70, 80}},
+      {{"Ünïcode", 172800000, 172848000},
+       {"🎙", 172848000, 172896000},
+       {"çok", 172896000, 172900000},
+       {"güzel", 172900000, 173000000}},
+      {{"a", 0, 10},
+       {"b", 10, 20},
+       {"c", 20, 30},
+       {"d", 30, 40},
+       {"e", 40, 50},
+       {"f", 50, 60},
+       {"g", 60, 70},
+       {"h", 70, 80}},
   };
   fs::path file = fs::temp_directory_path() / ("captions-test-" + std::to_string(::getpid()) + ".srt");
   fs::path probe = file;
@@ -176,8 +197,8 @@ TEST(SubRip, FFmpegReadsTheCaptions) {
     // ffmpeg decode every block.
     std::string decode = "ffmpeg -v error -nostdin -i '" + file.string() + "' -c:s srt -f null - 2>&1";
     EXPECT_EQ(std::system(decode.c_str()), 0) << "fixture " << i << ":\n" << text;
-    std::string times = "ffprobe -v error -show_entries packet=pts_time -of csv=p=0 '" + file.string() + "' > '" +
-                        probe.string() + "'";
+    std::string times =
+        "ffprobe -v error -show_entries packet=pts_time -of csv=p=0 '" + file.string() + "' > '" + probe.string() + "'";
     ASSERT_EQ(std::system(times.c_str()), 0);
     std::ifstream in(probe);
     std::vector<std::string> starts;
@@ -186,7 +207,8 @@ TEST(SubRip, FFmpegReadsTheCaptions) {
     for (const auto& page : words.pages) {
       std::int64_t ms = (words.editedStart + words.words[page.words.lower].start) / 48;
       char buffer[32];
-      std::snprintf(buffer, sizeof buffer, "%lld.%03lld000", static_cast<long long>(ms / 1000), static_cast<long long>(ms % 1000));
+      std::snprintf(buffer, sizeof buffer, "%lld.%03lld000", static_cast<long long>(ms / 1000),
+                    static_cast<long long>(ms % 1000));
       expected.push_back(buffer);
     }
     EXPECT_EQ(starts, expected) << "fixture " << i;

@@ -10,11 +10,11 @@ using namespace VezuveVor::fixtures;
 namespace {
 
 Moment over(std::int64_t start, std::int64_t end) {
-  return Moment{id("v_1"), start, end, "Clip", 80, true, Moment::Behind::photo, Moment::Captions::line,
+  return Moment{id("v_1"),           start, end, "Clip", 80, true, Moment::Behind::photo, Moment::Captions::line,
                 {Moment::Size::wide}};
 }
 
-} // namespace
+}  // namespace
 
 TEST(MomentsFromWords, HeardWordsAreWordsWhoseMiddleIsKept) {
   std::vector<Transcript::Word> words{word("a", 0, 1000), sound("cough", 2000, 3000), word("b", 4000, 6000),
@@ -35,7 +35,8 @@ TEST(MomentsFromWords, MakesAMomentOfTheWholeWordsInASpan) {
   EXPECT_TRUE(moment->picked);
   EXPECT_EQ(moment->behind, Moment::Behind::cover);
   EXPECT_EQ(moment->captions, Moment::Captions::word);
-  EXPECT_EQ(moment->sizes, (std::vector<Moment::Size>{Moment::Size::vertical, Moment::Size::square, Moment::Size::wide}));
+  EXPECT_EQ(moment->sizes,
+            (std::vector<Moment::Size>{Moment::Size::vertical, Moment::Size::square, Moment::Size::wide}));
   EXPECT_TRUE(moment->id.value.starts_with("v_"));
   EXPECT_EQ(r.moment(15000, 38000, "None", std::nullopt), std::nullopt);
 }

@@ -45,7 +45,7 @@ pid_t endedProcess() {
   return child;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Folder, ReachesOnlyWhatLiesBeneath) {
   TempFolder root;
@@ -90,7 +90,8 @@ TEST(EpisodePackage, RefusesLinksThatLeadOutOfIt) {
     EXPECT_EQ(linked.package.readFile(*linked.package.transcript(EntityID{"s_a"})).error(),
               DocumentError::outside("transcripts/s_a.json"));
     EXPECT_EQ(linked.package.write(Transcript{}, EntityID{"s_b"}).error(), DocumentError::outside("transcripts"));
-    EXPECT_EQ(linked.package.setPendingTranscript("job", EntityID{"s_b"}).error(), DocumentError::outside("transcripts"));
+    EXPECT_EQ(linked.package.setPendingTranscript("job", EntityID{"s_b"}).error(),
+              DocumentError::outside("transcripts"));
     EXPECT_FALSE(linked.package.pendingTranscript(EntityID{"s_a"}));
     EXPECT_FALSE(fs::exists(linked.outside / "s_b.json"));
     EXPECT_FALSE(fs::exists(linked.outside / "s_b.job"));

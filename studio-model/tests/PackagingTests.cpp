@@ -25,7 +25,7 @@ std::vector<std::pair<std::int64_t, std::string>> listed(const std::vector<Chapt
   return out;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Packaging, TellsWhetherItWasWritten) {
   struct Case {
@@ -76,16 +76,23 @@ TEST(Packaging, ChaptersComeFromRundownPartsWithTakes) {
   };
   const Case cases[] = {
       {"no takes in any part", {part("p_1", "Intro")}, {takeIn("k_1", 0, 0, nullptr)}, {}},
-      {"the earliest take of a part", {part("p_1", "Intro"), part("p_2", "Talk")},
+      {"the earliest take of a part",
+       {part("p_1", "Intro"), part("p_2", "Talk")},
        {takeIn("k_3", 500000, 0, "p_2"), takeIn("k_1", 100000, 20000, "p_1"), takeIn("k_2", 110000, 0, "p_1"),
         takeIn("k_4", 300000, 0, "p_2")},
        {{0, "Intro"}, {300000, "Talk"}}},
-      {"a later part whose takes come first", {part("p_1", "Late"), part("p_2", "Early")},
-       {takeIn("k_1", 500000, 0, "p_1"), takeIn("k_2", 100000, 0, "p_2")}, {{0, "Early"}, {500000, "Late"}}},
-      {"two parts at one position give the first in the rundown", {part("p_1", "One"), part("p_2", "Two")},
-       {takeIn("k_2", 100000, 0, "p_2"), takeIn("k_1", 100000, 0, "p_1")}, {{0, "One"}}},
-      {"a part without takes gives nothing", {part("p_1", "Empty"), part("p_2", "Full")},
-       {takeIn("k_1", 100000, 0, "p_2")}, {{0, "Full"}}},
+      {"a later part whose takes come first",
+       {part("p_1", "Late"), part("p_2", "Early")},
+       {takeIn("k_1", 500000, 0, "p_1"), takeIn("k_2", 100000, 0, "p_2")},
+       {{0, "Early"}, {500000, "Late"}}},
+      {"two parts at one position give the first in the rundown",
+       {part("p_1", "One"), part("p_2", "Two")},
+       {takeIn("k_2", 100000, 0, "p_2"), takeIn("k_1", 100000, 0, "p_1")},
+       {{0, "One"}}},
+      {"a part without takes gives nothing",
+       {part("p_1", "Empty"), part("p_2", "Full")},
+       {takeIn("k_1", 100000, 0, "p_2")},
+       {{0, "Full"}}},
   };
   for (const Case& c : cases) {
     Episode e = episode({track("t_a")}, c.takes);
@@ -114,8 +121,9 @@ TEST(Packaging, AClipOfTheEpisodeLeavesOutClipsPinnedToItsStartAndEnd) {
                Source{id("s_m"), Source::Kind::library, "media/m.caf", 2, 96000, "Jingle", std::nullopt}};
   e.sound = std::nullopt;
   auto clip = [&](const char* name, Anchor anchor) {
-    return Clip{id(name), id("s_m"), id("t_m"), 0, 96000, std::move(anchor), std::nullopt, false, std::nullopt,
-                std::nullopt, 0, {}, Fade::none, Fade::none, 0};
+    return Clip{id(name), id("s_m"),    id("t_m"),    0, 96000, std::move(anchor), std::nullopt,
+                false,    std::nullopt, std::nullopt, 0, {},    Fade::none,        Fade::none,
+                0};
   };
   e.clips = {clip("c_start", Anchor::start(0)), clip("c_raw", Anchor::raw(100000, 0)), clip("c_end", Anchor::end(0)),
              clip("c_voice", Anchor::voice(id("k_1"), 200000, std::nullopt, 0))};

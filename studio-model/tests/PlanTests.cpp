@@ -24,8 +24,9 @@ Episode voiceOnly(std::int64_t to) {
 }
 
 Clip music(Anchor anchor) {
-  return Clip{{"c_m"}, {"s_m"}, {"t_m"}, 0, 48000, std::move(anchor), std::nullopt, false, std::nullopt, std::nullopt,
-              0,       {},    Fade::none, Fade::none, 0};
+  return Clip{{"c_m"}, {"s_m"},      {"t_m"},      0, 48000, std::move(anchor), std::nullopt,
+              false,   std::nullopt, std::nullopt, 0, {},    Fade::none,        Fade::none,
+              0};
 }
 
 std::string slurp(const std::filesystem::path& path) {
@@ -33,7 +34,7 @@ std::string slurp(const std::filesystem::path& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-} // namespace
+}  // namespace
 
 TEST(Plan, EmptyEpisode) {
   Episode e = voiceOnly(1);
@@ -49,17 +50,25 @@ TEST(Plan, TakesAcrossCutsCrossfadeAtTheJoin) {
     std::string text;
   };
   const Case cases[] = {
-      {"one take", 480000, {},
+      {"one take",
+       480000,
+       {},
        "length 480000 voices 480000\n"
        "take0 source0 track0 at 0+480000 from 0 loop 0 in 240 linear out 240 linear gain 1.0 levels 0..<0 duck 0..<0\n"},
-      {"a take shorter than the edge fade", 100, {},
+      {"a take shorter than the edge fade",
+       100,
+       {},
        "length 100 voices 100\n"
        "take0 source0 track0 at 0+100 from 0 loop 0 in 100 linear out 100 linear gain 1.0 levels 0..<0 duck 0..<0\n"},
-      {"a cut of 100 in the middle", 48000, {{24000, 24100}},
+      {"a cut of 100 in the middle",
+       48000,
+       {{24000, 24100}},
        "length 47900 voices 47900\n"
        "take0 source0 track0 at 0+24100 from 0 loop 0 in 240 linear out 200 equalPower gain 1.0 levels 0..<0 duck 0..<0\n"
        "take0 source0 track0 at 23900+24000 from 24000 loop 0 in 200 equalPower out 240 linear gain 1.0 levels 0..<0 duck 0..<0\n"},
-      {"a cut at the take's beginning", 48000, {{0, 1000}},
+      {"a cut at the take's beginning",
+       48000,
+       {{0, 1000}},
        "length 47000 voices 47000\n"
        "take0 source0 track0 at 0+47000 from 1000 loop 0 in 240 linear out 240 linear gain 1.0 levels 0..<0 duck 0..<0\n"},
   };
@@ -75,8 +84,11 @@ TEST(Plan, TracksThatAreHeard) {
     bool muted, solo, otherSolo;
     std::size_t segments;
   };
-  const Case cases[] = {{false, false, false, 1}, {true, false, false, 0}, {false, true, false, 1},
-                        {true, true, false, 0},   {false, false, true, 0}};
+  const Case cases[] = {{false, false, false, 1},
+                        {true, false, false, 0},
+                        {false, true, false, 1},
+                        {true, true, false, 0},
+                        {false, false, true, 0}};
   for (const auto& c : cases) {
     Episode e = voiceOnly(48000);
     e.tracks[0].muted = c.muted;
@@ -115,13 +127,14 @@ TEST(Plan, ClipsLoopFadeAndStartFromTheirAnchors) {
   loop.fadeOut = Fade{4800, Curve::linear, 0, 0};
   loop.points = {LevelPoint{0, 0}, LevelPoint{96000, -12000}};
   e.clips = {loop};
-  EXPECT_EQ(e.compile({}).description(),
-            "length 576000 voices 480000\n"
-            "take0 source0 track0 at 0+480000 from 0 loop 0 in 240 linear out 240 linear gain 1.0 levels 0..<0 duck 0..<0\n"
-            "clip0 source1 track1 at 432000+144000 from 0 loop 48000 phase 100 in 1200 equalPower out 4800 linear "
-            "in-part 0 of 4800 gain 0.5011872 levels 0..<2 duck 2..<2\n"
-            "point0 0 1.0\n"
-            "point1 96000 0.0\n");
+  EXPECT_EQ(
+      e.compile({}).description(),
+      "length 576000 voices 480000\n"
+      "take0 source0 track0 at 0+480000 from 0 loop 0 in 240 linear out 240 linear gain 1.0 levels 0..<0 duck 0..<0\n"
+      "clip0 source1 track1 at 432000+144000 from 0 loop 48000 phase 100 in 1200 equalPower out 4800 linear "
+      "in-part 0 of 4800 gain 0.5011872 levels 0..<2 duck 2..<2\n"
+      "point0 0 1.0\n"
+      "point1 96000 0.0\n");
   e.clips[0].length.reset();
   EXPECT_EQ(e.compile({}).segments[1].length, 48000);
 }
@@ -154,8 +167,10 @@ TEST(Plan, DuckingFollowsJoinedVoiceRegions) {
   bed.duck = -1200;
   e.clips = {bed};
   Plan plan = e.compile({{EntityID{"s_v"}, {{60000, 70000}}}});
-  EXPECT_EQ(plan.points, (std::vector<Plan::Point>{{400, 1.0f}, {10000, static_cast<float>(gain(-1200))},
-                                                  {20000, static_cast<float>(gain(-1200))}, {44000, 1.0f}}));
+  EXPECT_EQ(plan.points, (std::vector<Plan::Point>{{400, 1.0f},
+                                                   {10000, static_cast<float>(gain(-1200))},
+                                                   {20000, static_cast<float>(gain(-1200))},
+                                                   {44000, 1.0f}}));
   EXPECT_EQ(plan.segments[1].duck, (Plan::Range{0, 4}));
 }
 

@@ -12,7 +12,7 @@ PlayheadFollow notFollowing() {
   follow.personMoved();
   return follow;
 }
-} // namespace
+}  // namespace
 
 TEST(PlayheadFollow, ScrollQueries) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -22,18 +22,18 @@ TEST(PlayheadFollow, ScrollQueries) {
     std::optional<double> scroll;
     bool followingAfter;
   };
-  for (auto [following, x, width, scroll, after] : std::vector<Case>{
-           {true, 460, 500, std::nullopt, true},
-           {true, 460.5, 500, 420.5, true},
-           {true, -10, 500, -50, true},
-           {true, 0, 500, std::nullopt, true},
-           {true, nan, 500, std::nullopt, true},
-           {true, 10, 30, -30, true},  // narrower than the lead: always out of view
-           {false, 460, 500, std::nullopt, true},
-           {false, 461, 500, std::nullopt, false},
-           {false, -1, 500, std::nullopt, false},
-           {false, nan, 500, std::nullopt, false},
-           {false, 0, 30, std::nullopt, false}}) {
+  for (auto [following, x, width, scroll, after] :
+       std::vector<Case>{{true, 460, 500, std::nullopt, true},
+                         {true, 460.5, 500, 420.5, true},
+                         {true, -10, 500, -50, true},
+                         {true, 0, 500, std::nullopt, true},
+                         {true, nan, 500, std::nullopt, true},
+                         {true, 10, 30, -30, true},  // narrower than the lead: always out of view
+                         {false, 460, 500, std::nullopt, true},
+                         {false, 461, 500, std::nullopt, false},
+                         {false, -1, 500, std::nullopt, false},
+                         {false, nan, 500, std::nullopt, false},
+                         {false, 0, 30, std::nullopt, false}}) {
     PlayheadFollow follow = following ? PlayheadFollow{} : notFollowing();
     EXPECT_EQ(follow.scroll(x, width), scroll) << following << " " << x << " " << width;
     EXPECT_EQ(follow.following(), after) << following << " " << x << " " << width;

@@ -8,9 +8,11 @@ namespace {
 
 EntityID id(const char* text) { return EntityID{text}; }
 
-std::vector<EntityID> hear(PointFollower& follower, std::string text) { return follower.hear(std::vector<HeardWord>{{text, 0}}); }
+std::vector<EntityID> hear(PointFollower& follower, std::string text) {
+  return follower.hear(std::vector<HeardWord>{{text, 0}});
+}
 
-} // namespace
+}  // namespace
 
 TEST(PointFollower, KeepsDistinctiveWordsOrFallsBackToAll) {
   std::vector<PointFollower::Given> points{

@@ -40,7 +40,7 @@ ProducerReading reading(std::vector<Transcript::Word> words, std::vector<Cut> cu
 
 std::string host(const SpokenWord&) { return "Host"; }
 
-} // namespace
+}  // namespace
 
 TEST(ProducerReading, WritesPagesOfWholeParagraphs) {
   ProducerReading r = reading(paragraphs({40, 3, 2}));
@@ -81,7 +81,8 @@ TEST(ProducerReading, LeavesOutWhatWasCut) {
 }
 
 TEST(ProducerReading, FindsPhrasesWithContext) {
-  std::vector<std::string> texts{"a", "b", "c", "d", "e", "f", "g", "Hello,", "World!", "h", "i", "j", "k", "l", "m", "n"};
+  std::vector<std::string> texts{"a",      "b", "c", "d", "e", "f", "g", "Hello,",
+                                 "World!", "h", "i", "j", "k", "l", "m", "n"};
   ProducerReading r = reading(spaced(texts));
   auto found = r.find("hello world", 20);
   ASSERT_EQ(found.size(), 1u);
@@ -118,8 +119,8 @@ TEST(ProducerReading, ListsAndRemovesMarksStillInTheEdit) {
   EXPECT_EQ(fresh.marks(Cleanup::Kind::pause), (std::vector<ProducerReading::Marked>{{38400, 200000 - 38400, ""}}));
 
   std::set<Cleanup::Kind> all(Cleanup::allCases.begin(), Cleanup::allCases.end());
-  EXPECT_EQ(fresh.cuts(all, {}, 96000),
-            (std::vector<ProducerReading::Removal>{{Cleanup::Kind::filler, *fillerCut}, {Cleanup::Kind::pause, *pause[0].cut}}));
+  EXPECT_EQ(fresh.cuts(all, {}, 96000), (std::vector<ProducerReading::Removal>{{Cleanup::Kind::filler, *fillerCut},
+                                                                               {Cleanup::Kind::pause, *pause[0].cut}}));
 
   // Once the filler's cut is made it is neither listed nor returned.
   ProducerReading edited = reading(words, {*fillerCut});

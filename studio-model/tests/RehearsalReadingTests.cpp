@@ -12,7 +12,7 @@ std::string repeated(const char* word, int times) {
   return out;
 }
 
-} // namespace
+}  // namespace
 
 TEST(RehearsalReading, CountsWordsOfLettersAndApostrophes) {
   struct Case {

@@ -14,7 +14,7 @@ Finding finding(std::int64_t number) {
   return Finding{number, "Title", "Outlet", std::nullopt, "quote", Finding::Kind::report, "", ""};
 }
 
-} // namespace
+}  // namespace
 
 TEST(Research, BlankAndNumbers) {
   Research r = research();
@@ -47,13 +47,24 @@ TEST(Research, BlankAndNumbers) {
 }
 
 TEST(Research, WebAddresses) {
-  struct Case { const char* text; bool address; };
-  for (auto [text, address] : std::vector<Case>{
-           {"https://example.com/a?b=c#d", true}, {"http://example.com", true}, {"HTTPS://EXAMPLE.COM", true},
-           {"https://user@example.com:8080/path", true}, {"http://[::1]/", true}, {"ftp://example.com", false},
-           {"example.com", false}, {"https://", false}, {"https:example.com", false}, {"", false},
-           {" https://example.com", false}, {"mailto:someone@example.com", false}, {"file:///etc/passwd", false},
-           {"javascript:alert(1)", false}}) {
+  struct Case {
+    const char* text;
+    bool address;
+  };
+  for (auto [text, address] : std::vector<Case>{{"https://example.com/a?b=c#d", true},
+                                                {"http://example.com", true},
+                                                {"HTTPS://EXAMPLE.COM", true},
+                                                {"https://user@example.com:8080/path", true},
+                                                {"http://[::1]/", true},
+                                                {"ftp://example.com", false},
+                                                {"example.com", false},
+                                                {"https://", false},
+                                                {"https:example.com", false},
+                                                {"", false},
+                                                {" https://example.com", false},
+                                                {"mailto:someone@example.com", false},
+                                                {"file:///etc/passwd", false},
+                                                {"javascript:alert(1)", false}}) {
     EXPECT_EQ(Research::isWebAddress(text), address) << text;
   }
 }
@@ -72,11 +83,21 @@ TEST(Research, Problems) {
            {"length 601", [](Research& r) { r.brief.minutes = 601; }, {"research length 601"}},
            {"lengths 1 and 600 pass", [](Research& r) { r.brief.minutes = 600; }, {}},
            {"read negative", [](Research& r) { r.read = -3; }, {"research read -3"}},
-           {"places web, news", [](Research& r) { r.brief.places = Places{P::web, P::news}; }, {}},
+           {"places web, news",
+            [](Research& r) {
+              r.brief.places = Places{P::web, P::news};
+            },
+            {}},
            {"no places", [](Research& r) { r.brief.places = {}; }, {}},
-           {"places out of order", [](Research& r) { r.brief.places = Places{P::news, P::web}; },
+           {"places out of order",
+            [](Research& r) {
+              r.brief.places = Places{P::news, P::web};
+            },
             {"research places [VezuveVor.Brief.Place.news, VezuveVor.Brief.Place.web]"}},
-           {"place twice", [](Research& r) { r.brief.places = Places{P::web, P::web}; },
+           {"place twice",
+            [](Research& r) {
+              r.brief.places = Places{P::web, P::web};
+            },
             {"research places [VezuveVor.Brief.Place.web, VezuveVor.Brief.Place.web]"}},
            {"notes twice, then outside",
             [](Research& r) {
@@ -89,10 +110,12 @@ TEST(Research, Problems) {
               r.brief.notes = {Note{"notes/a/b.pdf", ""}, Note{"notes/", ""}, Note{"notes/..", ""},
                                Note{"/notes/x", ""}, Note{"notes/.hidden", ""}};
             },
-            {"note notes/a/b.pdf is outside notes/", "note notes/ is outside notes/",
-             "note notes/.. is outside notes/", "note /notes/x is outside notes/"}},
+            {"note notes/a/b.pdf is outside notes/", "note notes/ is outside notes/", "note notes/.. is outside notes/",
+             "note /notes/x is outside notes/"}},
            {"finding numbers 1, 1, 0",
-            [](Research& r) { r.sources = {finding(1), finding(1), finding(0)}; },
+            [](Research& r) {
+              r.sources = {finding(1), finding(1), finding(0)};
+            },
             {"finding 1", "finding 0"}},
            {"finding years",
             [](Research& r) {

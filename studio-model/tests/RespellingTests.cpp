@@ -22,7 +22,7 @@ TEST(Respelling, SplitsAWordIntoLeadCoreAndTrail) {
       {"Ana-María.", "", "Ana-María", "."},
       {"...", "...", "", ""},
       {"", "", "", ""},
-      {"«٣٤»", "«", "٣٤", "»"},  // other digits count as numbers
+      {"«٣٤»", "«", "٣٤", "»"},              // other digits count as numbers
       {"e\xCC\x81!", "", "e\xCC\x81", "!"},  // a combining accent stays with its letter
   };
   for (const Case& c : cases) {
@@ -39,9 +39,9 @@ TEST(Respelling, FoldsCaseDiacriticsAndWidth) {
     const char* folded;
   };
   const Case cases[] = {
-      {"JOSÉ", "jose"}, {"José", "jose"}, {"Ｊｏｓｅ", "jose"}, {"İstanbul", "istanbul"},
-      {"ıstanbul", "istanbul"}, {"ISTANBUL", "istanbul"}, {"Şişli", "sisli"}, {"Ğ", "g"},
-      {"don't", "don't"}, {"Don’t", "don’t"}, {"ｶﾞ", "カ"},
+      {"JOSÉ", "jose"},         {"José", "jose"},         {"Ｊｏｓｅ", "jose"}, {"İstanbul", "istanbul"},
+      {"ıstanbul", "istanbul"}, {"ISTANBUL", "istanbul"}, {"Şişli", "sisli"},   {"Ğ", "g"},
+      {"don't", "don't"},       {"Don’t", "don’t"},       {"ｶﾞ", "カ"},
   };
   for (const Case& c : cases) EXPECT_EQ(Respelling::fold(c.text), c.folded) << c.text;
   EXPECT_EQ((Respelling{"Dr. Ana-María\tRuiz! ...", "x"}.words()),
@@ -71,10 +71,16 @@ TEST(Respelling, RewritesMatchedWordsKeepingTheOuterPunctuation) {
        {{"Jon", 10, 20, Kind::word, 0}, {"cough", 20, 25, Kind::sound, 0}, {"Smith", 30, 40, Kind::word, 0}}},
       {"diacritics, case and width do not matter",
        {{"jose", "Josè"}, {"istanbul", "İSTANBUL"}},
-       {{"JOSÉ", 0, 1, Kind::word, 0}, {"José.", 1, 2, Kind::word, 0}, {"Ｊｏｓｅ", 2, 3, Kind::word, 0},
-        {"İstanbul", 3, 4, Kind::word, 0}, {"ıstanbul", 4, 5, Kind::word, 0}},
-       {{"Josè", 0, 1, Kind::word, 0}, {"Josè.", 1, 2, Kind::word, 0}, {"Josè", 2, 3, Kind::word, 0},
-        {"İSTANBUL", 3, 4, Kind::word, 0}, {"İSTANBUL", 4, 5, Kind::word, 0}}},
+       {{"JOSÉ", 0, 1, Kind::word, 0},
+        {"José.", 1, 2, Kind::word, 0},
+        {"Ｊｏｓｅ", 2, 3, Kind::word, 0},
+        {"İstanbul", 3, 4, Kind::word, 0},
+        {"ıstanbul", 4, 5, Kind::word, 0}},
+       {{"Josè", 0, 1, Kind::word, 0},
+        {"Josè.", 1, 2, Kind::word, 0},
+        {"Josè", 2, 3, Kind::word, 0},
+        {"İSTANBUL", 3, 4, Kind::word, 0},
+        {"İSTANBUL", 4, 5, Kind::word, 0}}},
       {"more heard words first",
        {{"ann", "Anne"}, {"ann lee", "Ann Leigh"}},
        {{"Ann", 0, 1, Kind::word, 2}, {"Lee", 1, 2, Kind::word, 2}, {"ann", 2, 3, Kind::word, 2}},

@@ -14,7 +14,7 @@ Episode plain() {
   return e;
 }
 
-} // namespace
+}  // namespace
 
 TEST(MakingRoom, RefusesGapsOutOfRange) {
   struct Row {
@@ -33,8 +33,8 @@ TEST(MakingRoom, SplitsTakesAndMovesWhatFollows) {
   EXPECT_EQ(e.makeRoom(1000, 10, {}).error(), EditError::missing());
   e = plain();
   ASSERT_TRUE(e.makeRoom(240000, 50, {}));
-  EXPECT_EQ(e.takes[0].start, 0);       // ends exactly at the gap: stays
-  EXPECT_EQ(e.takes[1].start, 50);      // begins exactly at the gap: moves
+  EXPECT_EQ(e.takes[0].start, 0);   // ends exactly at the gap: stays
+  EXPECT_EQ(e.takes[1].start, 50);  // begins exactly at the gap: moves
   e = plain();
   ASSERT_TRUE(e.makeRoom(1000, 50, {{EntityID{"k_one"}, EntityID{"k_new"}}}));
   ASSERT_EQ(e.takes.size(), 3u);

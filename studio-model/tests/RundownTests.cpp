@@ -27,28 +27,40 @@ Take take(const char* takeId, std::optional<EntityID> inPart) {
 
 Episode episode() { return Episode::init(id("e_1"), "Title", 0, {}); }
 
-} // namespace
+}  // namespace
 
 TEST(Blank, WhiteSpaceAndLineBreaksOnly) {
-  struct Case { std::string text; bool blank; };
-  for (const auto& [text, blank] : std::vector<Case>{
-           {"", true}, {" ", true}, {" \t\r\n\v\f", true}, {"\u00A0\u2003\u2028\u2029\u0085", true},
-           {"\r\n", true}, {" a ", false}, {"\u200B", false},  // zero width space is not White_Space
-           {" \u0301", true},                                  // a space with a mark is judged on the space
-           {"é", false}, {"\u3000x", false}}) {
+  struct Case {
+    std::string text;
+    bool blank;
+  };
+  for (const auto& [text, blank] : std::vector<Case>{{"", true},
+                                                     {" ", true},
+                                                     {" \t\r\n\v\f", true},
+                                                     {"\u00A0\u2003\u2028\u2029\u0085", true},
+                                                     {"\r\n", true},
+                                                     {" a ", false},
+                                                     {"\u200B", false},  // zero width space is not White_Space
+                                                     {" \u0301", true},  // a space with a mark is judged on the space
+                                                     {"é", false},
+                                                     {"\u3000x", false}}) {
     EXPECT_EQ(isBlank(text), blank) << text;
   }
 }
 
 TEST(Rundown, ScriptLinesAndWords) {
-  struct Case { std::string script; std::vector<std::string> lines; std::int64_t words; };
-  for (const auto& [script, lines, words] : std::vector<Case>{
-           {"", {}, 0},
-           {"First line.\n   \n\t\tSecond line.", {"First line.", "Second line."}, 4},
-           {"  \n \r\n ", {}, 0},
-           {"a\r\nb\u2028c\u0085d", {"a", "b", "c", "d"}, 4},
-           {"\u00A0 padded \u3000", {"padded"}, 1},
-           {"one  two\u00A0three", {"one  two\u00A0three"}, 3}}) {
+  struct Case {
+    std::string script;
+    std::vector<std::string> lines;
+    std::int64_t words;
+  };
+  for (const auto& [script, lines, words] :
+       std::vector<Case>{{"", {}, 0},
+                         {"First line.\n   \n\t\tSecond line.", {"First line.", "Second line."}, 4},
+                         {"  \n \r\n ", {}, 0},
+                         {"a\r\nb\u2028c\u0085d", {"a", "b", "c", "d"}, 4},
+                         {"\u00A0 padded \u3000", {"padded"}, 1},
+                         {"one  two\u00A0three", {"one  two\u00A0three"}, 3}}) {
     Part p = part("p_1", {}, script);
     EXPECT_EQ(p.scriptLines(), lines) << script;
     EXPECT_EQ(p.scriptWords(), words) << script;
@@ -96,12 +108,28 @@ TEST(Rundown, TakesInAPart) {
 }
 
 TEST(Rundown, LanguageCodes) {
-  struct Case { const char* text; bool code; };
-  for (auto [text, code] : std::vector<Case>{
-           {"en", true}, {"pt-BR", true}, {"en-us", true}, {"zh-Hant-TW", true}, {"es-419", true},
-           {"fil", true}, {"en-abcdefgh", true}, {"EN", false}, {"e", false}, {"engl", false},
-           {"en_US", false}, {"en-", false}, {"-en", false}, {"é", false}, {"", false},
-           {"en--us", false}, {"en-abcdefghi", false}, {"en-u", false}}) {
+  struct Case {
+    const char* text;
+    bool code;
+  };
+  for (auto [text, code] : std::vector<Case>{{"en", true},
+                                             {"pt-BR", true},
+                                             {"en-us", true},
+                                             {"zh-Hant-TW", true},
+                                             {"es-419", true},
+                                             {"fil", true},
+                                             {"en-abcdefgh", true},
+                                             {"EN", false},
+                                             {"e", false},
+                                             {"engl", false},
+                                             {"en_US", false},
+                                             {"en-", false},
+                                             {"-en", false},
+                                             {"é", false},
+                                             {"", false},
+                                             {"en--us", false},
+                                             {"en-abcdefghi", false},
+                                             {"en-u", false}}) {
     EXPECT_EQ(isLanguageCode(text), code) << text;
   }
 }
@@ -118,11 +146,19 @@ TEST(Rundown, Problems) {
   };
   for (const auto& [name, change, taken, problems] : std::vector<Case>{
            {"empty", [](Episode&) {}, {}, {}},
-           {"part id used by another element", [](Episode& e) { e.rundown.parts = {part("s_1")}; }, {id("s_1")},
+           {"part id used by another element",
+            [](Episode& e) { e.rundown.parts = {part("s_1")}; },
+            {id("s_1")},
             {"s_1 used twice"}},
-           {"two parts with one id", [](Episode& e) { e.rundown.parts = {part("p_1"), part("p_1")}; }, {},
+           {"two parts with one id",
+            [](Episode& e) {
+              e.rundown.parts = {part("p_1"), part("p_1")};
+            },
+            {},
             {"p_1 used twice"}},
-           {"point with its own part's id", [](Episode& e) { e.rundown.parts = {part("p_1", {point("p_1")})}; }, {},
+           {"point with its own part's id",
+            [](Episode& e) { e.rundown.parts = {part("p_1", {point("p_1")})}; },
+            {},
             {"p_1 used twice"}},
            {"takes in missing parts",
             [](Episode& e) {
@@ -131,13 +167,22 @@ TEST(Rundown, Problems) {
             },
             {},
             {"k_3 is in a missing part"}},
-           {"equal marks are in order", [](Episode& e) { e.marks = {mark("m_1", 5), mark("m_2", 5)}; }, {}, {}},
+           {"equal marks are in order",
+            [](Episode& e) {
+              e.marks = {mark("m_1", 5), mark("m_2", 5)};
+            },
+            {},
+            {}},
            {"marks before the episode and out of order",
-            [](Episode& e) { e.marks = {mark("m_1", 10), mark("m_2", -5), mark("m_3", 3)}; },
+            [](Episode& e) {
+              e.marks = {mark("m_1", 10), mark("m_2", -5), mark("m_3", 3)};
+            },
             {},
             {"m_2 is before the episode", "m_2 is out of order"}},
            {"one mark with all three problems",
-            [](Episode& e) { e.marks = {mark("m_1", 10), mark("m_1", -1)}; },
+            [](Episode& e) {
+              e.marks = {mark("m_1", 10), mark("m_1", -1)};
+            },
             {},
             {"m_1 used twice", "m_1 is before the episode", "m_1 is out of order"}},
            {"language en-US passes", [](Episode& e) { e.language = "en-US"; }, {}, {}},
@@ -171,13 +216,30 @@ TEST(Rundown, ProblemsAddEveryIdToTheSet) {
 
 TEST(Rundown, CitationsInAText) {
   using Set = std::set<std::int64_t>;
-  struct Case { std::string text; Set cited; };
-  for (const auto& [text, cited] : std::vector<Case>{
-           {"[2]", {2}}, {"as [2, 5] say", {2, 5}}, {"[ 2 ,5 ]", {2, 5}}, {"[1,,2]", {1, 2}},
-           {"[\t7\u00A0]", {7}}, {"[]", {}}, {"[ ]", {}}, {"[a]", {}}, {"[1a]", {}}, {"[-1]", {}},
-           {"[+1]", {}}, {"[1, x]", {}}, {"[[3]]", {3}}, {"[3][4]", {3, 4}}, {"ends in [2", {}},
-           {"[12345678901234567890]", {}}, {"[12345678901234567890, 4]", {4}}, {"[2] and [2]", {2}},
-           {"[x [5]", {5}}, {"[9223372036854775807]", {9223372036854775807}}}) {
+  struct Case {
+    std::string text;
+    Set cited;
+  };
+  for (const auto& [text, cited] : std::vector<Case>{{"[2]", {2}},
+                                                     {"as [2, 5] say", {2, 5}},
+                                                     {"[ 2 ,5 ]", {2, 5}},
+                                                     {"[1,,2]", {1, 2}},
+                                                     {"[\t7\u00A0]", {7}},
+                                                     {"[]", {}},
+                                                     {"[ ]", {}},
+                                                     {"[a]", {}},
+                                                     {"[1a]", {}},
+                                                     {"[-1]", {}},
+                                                     {"[+1]", {}},
+                                                     {"[1, x]", {}},
+                                                     {"[[3]]", {3}},
+                                                     {"[3][4]", {3, 4}},
+                                                     {"ends in [2", {}},
+                                                     {"[12345678901234567890]", {}},
+                                                     {"[12345678901234567890, 4]", {4}},
+                                                     {"[2] and [2]", {2}},
+                                                     {"[x [5]", {5}},
+                                                     {"[9223372036854775807]", {9223372036854775807}}}) {
     EXPECT_EQ(Rundown::citations(text), cited) << text;
   }
 }

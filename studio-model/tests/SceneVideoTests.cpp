@@ -20,14 +20,18 @@ SceneVideo scene(std::vector<SceneVideo::Line> lines) {
 }
 
 SceneVideo::Voice reading(std::int64_t frames, std::vector<TimedWord> words = {}) {
-  return SceneVideo::Voice{Source{id("s_read"), Source::Kind::recording, "takes/read.caf", 1, frames, "Reading", std::nullopt},
-                           std::move(words)};
+  return SceneVideo::Voice{
+      Source{id("s_read"), Source::Kind::recording, "takes/read.caf", 1, frames, "Reading", std::nullopt},
+      std::move(words)};
 }
 
-} // namespace
+}  // namespace
 
 TEST(SceneVideo, WordCounts) {
-  struct Case { std::string text; std::int64_t words; };
+  struct Case {
+    std::string text;
+    std::int64_t words;
+  };
   for (const auto& [text, words] : std::vector<Case>{
            {"", 0}, {" \n\t \r\n", 0}, {"two  words", 2}, {"  edges  ", 1}, {"one\ntwo\tthree\u00A0four", 4}}) {
     EXPECT_EQ(SceneVideo::count(text), words) << text;
@@ -80,8 +84,8 @@ TEST(SceneVideo, PlayedAsAnEpisodeOfItsOwn) {
   read.voice = reading(96000);
   auto played = read.played(episode);
   ASSERT_TRUE(played.has_value());
-  Episode expected = Episode::init(id("e_1"), "Show", 1700000000,
-                                   {Track{id("t_scene"), Track::Kind::voice, "", 0, 0, false, false}});
+  Episode expected =
+      Episode::init(id("e_1"), "Show", 1700000000, {Track{id("t_scene"), Track::Kind::voice, "", 0, 0, false, false}});
   expected.sources = {read.voice->source};
   expected.takes = {Take{id("k_scene"), id("s_read"), id("t_scene"), 0, 0, 96000, std::nullopt}};
   expected.language = "en";

@@ -15,7 +15,7 @@ std::vector<Word> scribed(const std::string& entries) {
   return transcript ? transcript->words : std::vector<Word>{};
 }
 
-} // namespace
+}  // namespace
 
 TEST(Scribe, ConvertsEntriesIntoWords) {
   struct Case {
@@ -29,7 +29,9 @@ TEST(Scribe, ConvertsEntriesIntoWords) {
           {"text":" ","start":0.5,"end":0.6,"type":"spacing","speaker_id":"z"},
           {"text":"there","start":0.6,"end":1,"type":"word","speaker_id":"b"},
           {"text":"again","start":1,"end":1.5,"type":"word"})",
-       {{"Hello", 0, 24000, Kind::word, 0}, {"there", 28800, 48000, Kind::word, 1}, {"again", 48000, 72000, Kind::word, 0}}},
+       {{"Hello", 0, 24000, Kind::word, 0},
+        {"there", 28800, 48000, Kind::word, 1},
+        {"again", 48000, 72000, Kind::word, 0}}},
       {"rounding to the nearest frame",
        R"({"text":"a","start":1.5,"end":0.0000104,"type":"word"},
           {"text":"b","start":0.0000105,"end":0.0000105,"type":"word"})",
@@ -59,7 +61,9 @@ TEST(Scribe, ConvertsEntriesIntoWords) {
        R"({"text":"late","start":2,"end":3,"type":"word"},
           {"text":"first","start":1,"end":2,"type":"word"},
           {"text":"second","start":1,"end":2,"type":"word"})",
-       {{"first", 48000, 96000, Kind::word, 0}, {"second", 48000, 96000, Kind::word, 0}, {"late", 96000, 144000, Kind::word, 0}}},
+       {{"first", 48000, 96000, Kind::word, 0},
+        {"second", 48000, 96000, Kind::word, 0},
+        {"late", 96000, 144000, Kind::word, 0}}},
   };
   for (const Case& c : cases) EXPECT_EQ(scribed(c.entries), c.expected) << c.name;
 }

@@ -19,7 +19,7 @@ const std::vector<std::string> script{
     "Cheese makers share their secrets",   // 3: cheese makers share secrets
 };
 
-} // namespace
+}  // namespace
 
 TEST(ScriptFollower, AnEmptyScriptStaysOnItsLine) {
   std::vector<std::string> none{"the and", "is it"};

@@ -16,20 +16,33 @@ using Opt = std::optional<double>;
 // A good check: quiet room, no hum, a clear voice, a dry room.
 SoundCheck good() { return SoundCheck{"mic-1", "Desk Mic", -60.0, 0, -20.0, -6.0, 3.0, 0.2}; }
 
-} // namespace
+}  // namespace
 
 TEST(SoundCheck, Verdicts) {
-  struct Case { Opt noise; Room room; };
-  for (auto [noise, room] : std::vector<Case>{
-           {std::nullopt, Room::quiet}, {-50.0, Room::quiet}, {-49.9, Room::some}, {-40.0, Room::some},
-           {-39.9, Room::noisy}, {-80.0, Room::quiet}}) {
+  struct Case {
+    Opt noise;
+    Room room;
+  };
+  for (auto [noise, room] : std::vector<Case>{{std::nullopt, Room::quiet},
+                                              {-50.0, Room::quiet},
+                                              {-49.9, Room::some},
+                                              {-40.0, Room::some},
+                                              {-39.9, Room::noisy},
+                                              {-80.0, Room::quiet}}) {
     SoundCheck check = good();
     check.noise = noise;
     EXPECT_EQ(check.room(), room) << noise.value_or(1);
   }
-  struct EchoCase { double echo; Echo verdict; };
-  for (auto [echo, verdict] : std::vector<EchoCase>{
-           {0, Echo::unknown}, {-1, Echo::unknown}, {0.39, Echo::dry}, {0.45, Echo::some}, {0.5, Echo::lots}, {2, Echo::lots}}) {
+  struct EchoCase {
+    double echo;
+    Echo verdict;
+  };
+  for (auto [echo, verdict] : std::vector<EchoCase>{{0, Echo::unknown},
+                                                    {-1, Echo::unknown},
+                                                    {0.39, Echo::dry},
+                                                    {0.45, Echo::some},
+                                                    {0.5, Echo::lots},
+                                                    {2, Echo::lots}}) {
     SoundCheck check = good();
     check.echo = echo;
     EXPECT_EQ(check.ringing(), verdict) << echo;
@@ -48,21 +61,21 @@ TEST(SoundCheck, VoiceAndAdvice) {
     Voice heard;
     Advice advice;
   };
-  for (const auto& c : std::vector<Case>{
-           {"good", -60.0, 0, -20.0, -6.0, 3.0, 0.2, Voice::good, Advice::none},
-           {"no voice", -60.0, 0, std::nullopt, -6.0, 3.0, 0.2, Voice::none, Advice::silent},
-           {"too little speech", -60.0, 0, -20.0, -6.0, 0.39, 0.2, Voice::none, Advice::silent},
-           {"just enough speech", -60.0, 0, -20.0, -6.0, 0.4, 0.2, Voice::good, Advice::none},
-           {"clipping before quiet", -60.0, 0, -40.0, -0.5, 3.0, 0.2, Voice::clipping, Advice::clipping},
-           {"no peak measured", -60.0, 0, -20.0, std::nullopt, 3.0, 0.2, Voice::good, Advice::none},
-           {"quiet voice", -60.0, 0, -36.1, -10.0, 3.0, 0.2, Voice::quiet, Advice::quiet},
-           {"voice at -36 is good", -60.0, 0, -36.0, -10.0, 3.0, 0.2, Voice::good, Advice::none},
-           {"hum before noise", -30.0, 50, -20.0, -6.0, 3.0, 0.2, Voice::good, Advice::hum},
-           {"noisy room", -39.9, 0, -20.0, -6.0, 3.0, 0.2, Voice::good, Advice::noisy},
-           {"some noise gives no advice", -45.0, 0, -20.0, -6.0, 3.0, 0.2, Voice::good, Advice::none},
-           {"some echo gives no advice", -60.0, 0, -20.0, -6.0, 3.0, 0.45, Voice::good, Advice::none},
-           {"echo", -60.0, 0, -20.0, -6.0, 3.0, 0.5, Voice::good, Advice::echo},
-           {"no echo measured", -60.0, 0, -20.0, -6.0, 3.0, 0, Voice::good, Advice::none}}) {
+  for (const auto& c :
+       std::vector<Case>{{"good", -60.0, 0, -20.0, -6.0, 3.0, 0.2, Voice::good, Advice::none},
+                         {"no voice", -60.0, 0, std::nullopt, -6.0, 3.0, 0.2, Voice::none, Advice::silent},
+                         {"too little speech", -60.0, 0, -20.0, -6.0, 0.39, 0.2, Voice::none, Advice::silent},
+                         {"just enough speech", -60.0, 0, -20.0, -6.0, 0.4, 0.2, Voice::good, Advice::none},
+                         {"clipping before quiet", -60.0, 0, -40.0, -0.5, 3.0, 0.2, Voice::clipping, Advice::clipping},
+                         {"no peak measured", -60.0, 0, -20.0, std::nullopt, 3.0, 0.2, Voice::good, Advice::none},
+                         {"quiet voice", -60.0, 0, -36.1, -10.0, 3.0, 0.2, Voice::quiet, Advice::quiet},
+                         {"voice at -36 is good", -60.0, 0, -36.0, -10.0, 3.0, 0.2, Voice::good, Advice::none},
+                         {"hum before noise", -30.0, 50, -20.0, -6.0, 3.0, 0.2, Voice::good, Advice::hum},
+                         {"noisy room", -39.9, 0, -20.0, -6.0, 3.0, 0.2, Voice::good, Advice::noisy},
+                         {"some noise gives no advice", -45.0, 0, -20.0, -6.0, 3.0, 0.2, Voice::good, Advice::none},
+                         {"some echo gives no advice", -60.0, 0, -20.0, -6.0, 3.0, 0.45, Voice::good, Advice::none},
+                         {"echo", -60.0, 0, -20.0, -6.0, 3.0, 0.5, Voice::good, Advice::echo},
+                         {"no echo measured", -60.0, 0, -20.0, -6.0, 3.0, 0, Voice::good, Advice::none}}) {
     SoundCheck check{"mic", "Mic", c.noise, c.hum, c.voice, c.peak, c.spoken, c.echo};
     EXPECT_EQ(check.heard(), c.heard) << c.name;
     EXPECT_EQ(check.advice(), c.advice) << c.name;

@@ -32,9 +32,10 @@ TEST(SpeechMatch, TellsTheSameWordDespiteEndings) {
     bool same;
   };
   const Case cases[] = {
-      {"2024", "2024", true}, {"2024", "2025", false}, {"2024a", "2024b", false}, {"walk", "walked", true},
-      {"walks", "walked", false}, {"cat", "cats", false}, {"recording", "records", true},
-      {"recorded", "recording", true}, {"walked", "walking", false}, {"word", "word", true},
+      {"2024", "2024", true},         {"2024", "2025", false},         {"2024a", "2024b", false},
+      {"walk", "walked", true},       {"walks", "walked", false},      {"cat", "cats", false},
+      {"recording", "records", true}, {"recorded", "recording", true}, {"walked", "walking", false},
+      {"word", "word", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SpeechMatch::same(c.a, c.b), c.same) << c.a << " " << c.b;
@@ -64,12 +65,13 @@ TEST(HeardBuilder, ARevisionKeepsTheStampsOfWordsItKeeps) {
   builder.add("so", 50, false);
   builder.add("so I thing", 100, false);
   EXPECT_EQ(builder.add("so I think", 300, false), std::vector<HeardWord>{});
-  EXPECT_EQ(builder.guess, (std::vector<HeardBuilder::Guessed>{{{"so", 50}, true}, {{"I", 100}, true}, {{"think", 300}, false}}));
+  EXPECT_EQ(builder.guess,
+            (std::vector<HeardBuilder::Guessed>{{{"so", 50}, true}, {{"I", 100}, true}, {{"think", 300}, false}}));
 }
 
 TEST(HeardBuilder, AFinalResultHandsOutWhatWasHeardUpToItsFrame) {
   HeardBuilder builder;
-  builder.add("one two", 100, false);  // one is handed out
+  builder.add("one two", 100, false);             // one is handed out
   builder.add("one two three four", 300, false);  // two and three are handed out, four waits
   builder.guess.push_back({{"five", 200}, false});
   EXPECT_EQ(builder.add("ignored", 250, true), (std::vector<HeardWord>{{"five", 200}}));

@@ -13,9 +13,9 @@ TEST(SpokenWord, EndsASentenceThroughClosingCharacters) {
     bool ends;
   };
   const Case cases[] = {
-      {"done.", true}, {"what?", true}, {"Hi!", true}, {"so…", true}, {"end.”", true}, {"(really?)", true},
-      {"'yes.'", true}, {"»fin.»", true}, {"word", false}, {"”)", false}, {"", false}, {"a.b", false},
-      {"end,”", false}, {"etc.]", true},
+      {"done.", true},     {"what?", true},  {"Hi!", true},    {"so…", true},   {"end.”", true},
+      {"(really?)", true}, {"'yes.'", true}, {"»fin.»", true}, {"word", false}, {"”)", false},
+      {"", false},         {"a.b", false},   {"end,”", false}, {"etc.]", true},
   };
   for (const Case& c : cases) EXPECT_EQ(SpokenWord::endsSentence(c.text), c.ends) << c.text;
 }
@@ -31,8 +31,8 @@ TEST(Spoken, PlacesTheWordsOfVoiceTakesOnTheRawTimeLine) {
                        take("k_3", "s_missing", "t_v", 0), take("k_4", "s_a", "t_gone", 0)});
   Spoken spoken(e, transcripts);
   ASSERT_EQ(spoken.words.size(), 2u);
-  EXPECT_EQ(spoken.words[0], (SpokenWord{id("k_1"), id("t_v"), "first", Transcript::Word::Kind::word, 0, 101000,
-                                         102000, 1000}));
+  EXPECT_EQ(spoken.words[0],
+            (SpokenWord{id("k_1"), id("t_v"), "first", Transcript::Word::Kind::word, 0, 101000, 102000, 1000}));
   // A word that runs past the take's end stops there.
   EXPECT_EQ(spoken.words[1].start, 105000);
   EXPECT_EQ(spoken.words[1].end, 108000);
@@ -76,15 +76,16 @@ TEST(Spoken, OrdersRunsByStartThenByTrack) {
   };
   for (const Case& c : cases) {
     Transcripts transcripts{
-        {id("s_a"), Transcript("en", {word("a1", 0, 1000), word("a2", 2000, 3000), word("a3", 3000 + c.pause, 3000 + c.pause + 10)})},
+        {id("s_a"), Transcript("en", {word("a1", 0, 1000), word("a2", 2000, 3000),
+                                      word("a3", 3000 + c.pause, 3000 + c.pause + 10)})},
         {id("s_b"), Transcript("en", {word("b1", 0, 1000)})},
     };
-    Episode e = episode({track("t_a"), track("t_b")},
-                        {take("k_b", "s_b", "t_b", 20000), take("k_a", "s_a", "t_a", 0)});
+    Episode e = episode({track("t_a"), track("t_b")}, {take("k_b", "s_b", "t_b", 20000), take("k_a", "s_a", "t_a", 0)});
     EXPECT_EQ(texts(Spoken(e, transcripts).words), c.expected) << c.name;
   }
   // Runs starting together: the track listed first in the episode comes first.
-  Transcripts same{{id("s_a"), Transcript("en", {word("a", 0, 10)})}, {id("s_b"), Transcript("en", {word("b", 0, 10)})}};
+  Transcripts same{{id("s_a"), Transcript("en", {word("a", 0, 10)})},
+                   {id("s_b"), Transcript("en", {word("b", 0, 10)})}};
   Episode e = episode({track("t_b"), track("t_a")}, {take("k_a", "s_a", "t_a", 0), take("k_b", "s_b", "t_b", 0)});
   EXPECT_EQ(texts(Spoken(e, same).words), (std::vector<std::string>{"b", "a"}));
 }
@@ -100,7 +101,8 @@ TEST(Spoken, TwoTakesOfOneSourceGiveTwoRuns) {
 
 TEST(Spoken, AReRecordedPhraseTakesTheSpeakerOfTheMainVoice) {
   Transcripts transcripts{
-      {id("s_main"), Transcript("en", {word("one", 0, 1000, 0), word("two", 2000, 3000, 1), word("three", 50000, 51000, 1)})},
+      {id("s_main"),
+       Transcript("en", {word("one", 0, 1000, 0), word("two", 2000, 3000, 1), word("three", 50000, 51000, 1)})},
       {id("s_fix"), Transcript("en", {word("fixed", 0, 1000, 0), word("again", 2000, 3000, 0)})},
   };
   Episode e = episode({track("t_a")}, {take("k_main", "s_main", "t_a", 0), take("k_fix", "s_fix", "t_a", 40000)});
@@ -130,12 +132,14 @@ TEST(Spoken, TheMainSourceHasTheMostWordsOrTheSmallerIdentifier) {
   for (const Case& c : cases) {
     auto many = [](std::size_t n, std::int64_t speaker) {
       std::vector<Transcript::Word> out;
-      for (std::size_t i = 0; i < n; ++i) out.push_back(word("w", std::int64_t(i) * 1000, std::int64_t(i) * 1000 + 500, speaker));
+      for (std::size_t i = 0; i < n; ++i)
+        out.push_back(word("w", std::int64_t(i) * 1000, std::int64_t(i) * 1000 + 500, speaker));
       out.push_back(sound("cough", 90000, 90001));  // sounds are not counted
       out.push_back(sound("cough", 90001, 90002));
       return out;
     };
-    Transcripts transcripts{{id("s_a"), Transcript("en", many(c.aWords, 0))}, {id("s_b"), Transcript("en", many(c.bWords, 1))}};
+    Transcripts transcripts{{id("s_a"), Transcript("en", many(c.aWords, 0))},
+                            {id("s_b"), Transcript("en", many(c.bWords, 1))}};
     Episode e = episode({track("t_a")}, {take("k_b", "s_b", "t_a", 0), take("k_a", "s_a", "t_a", 100000)});
     EXPECT_EQ(People(e, transcripts).main.at(id("t_a")).source, id(c.main)) << c.aWords << " " << c.bWords;
   }
@@ -169,8 +173,8 @@ TEST(Spoken, BreaksParagraphsAtSpeakersPausesAndLength) {
   Transcripts transcripts{{id("s_a"), Transcript("en", {word("Hi.", 0, 100), word("So", 48100, 48200),
                                                         word("you", 48300, 48400, 1), word("too", 48500, 48600, 1)})}};
   Spoken spoken(episode({track("t_a")}, {take("k", "s_a", "t_a", 0)}), transcripts);
-  EXPECT_EQ(spoken.paragraphs, (std::vector<Spoken::Paragraph>{
-                                   {{0, 1}, id("t_a"), 0}, {{1, 2}, id("t_a"), 0}, {{2, 4}, id("t_a"), 1}}));
+  EXPECT_EQ(spoken.paragraphs,
+            (std::vector<Spoken::Paragraph>{{{0, 1}, id("t_a"), 0}, {{1, 2}, id("t_a"), 0}, {{2, 4}, id("t_a"), 1}}));
 }
 
 TEST(Spoken, FindsWordsAndCutsInTimeOrder) {

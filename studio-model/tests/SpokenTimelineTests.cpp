@@ -13,7 +13,7 @@ SpokenWord at(std::int64_t start, std::int64_t end, std::string take = "k_1", st
   return SpokenWord{id(take), id("t_1"), std::move(text), Transcript::Word::Kind::word, 0, start, end, start};
 }
 
-} // namespace
+}  // namespace
 
 TEST(SpokenTimeline, IndexesWordsByStart) {
   SpokenTimeline timeline({at(500, 900), at(0, 1000), at(500, 600), at(100, 200)});
@@ -36,12 +36,24 @@ TEST(SpokenTimeline, CutsCleanlyHalfwayIntoTheGaps) {
       {"first word", three, {0, 0}, Cut{0, 12000}, Cut{0, 12000}},
       {"last word has no margin after", three, {2, 2}, Cut{28800, 43200}, Cut{28800, 43200}},
       {"all words", three, {0, 2}, Cut{0, 43200}, Cut{0, 43200}},
-      {"an overlap of 2400 frames is allowed", {at(0, 12000), at(9600, 20000)}, {1, 1}, Cut{9600, 20000}, Cut{9600, 20000}},
+      {"an overlap of 2400 frames is allowed",
+       {at(0, 12000), at(9600, 20000)},
+       {1, 1},
+       Cut{9600, 20000},
+       Cut{9600, 20000}},
       {"an overlap of 2401 frames is not", {at(0, 12001), at(9600, 20000)}, {1, 1}, std::nullopt, Cut{9600, 20000}},
-      {"the following word may start 2400 frames early", {at(0, 12000), at(9600, 20000)}, {0, 0}, Cut{0, 12000}, Cut{0, 12000}},
+      {"the following word may start 2400 frames early",
+       {at(0, 12000), at(9600, 20000)},
+       {0, 0},
+       Cut{0, 12000},
+       Cut{0, 12000}},
       {"but not 2401", {at(0, 12001), at(9600, 20000)}, {0, 0}, std::nullopt, Cut{0, 12001}},
       {"two takes", {at(0, 9600, "k_1"), at(14400, 24000, "k_2")}, {0, 1}, std::nullopt, Cut{0, 24000}},
-      {"odd sums are halved toward zero", {at(0, 9601), at(14400, 24000)}, {1, 1}, Cut{12000, 24000}, Cut{12000, 24000}},
+      {"odd sums are halved toward zero",
+       {at(0, 9601), at(14400, 24000)},
+       {1, 1},
+       Cut{12000, 24000},
+       Cut{12000, 24000}},
       {"an empty stretch gives none", {at(0, 0)}, {0, 0}, std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {

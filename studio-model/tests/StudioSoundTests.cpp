@@ -29,7 +29,7 @@ StudioSound withVoices(int strength, Voices voices) {
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 constexpr double infinite = std::numeric_limits<double>::infinity();
 
-} // namespace
+}  // namespace
 
 TEST(StudioSound, Problems) {
   const std::unordered_map<EntityID, Track::Kind> kinds{
@@ -55,11 +55,20 @@ TEST(StudioSound, Problems) {
            {"target -400", [](StudioSound& s) { s.target = -400; }, {"studio sound target -400"}},
            {"targets -3000 and -500 pass", [](StudioSound& s) { s.target = -3000; }, {}},
            {"target -3001", [](StudioSound& s) { s.target = -3001; }, {"studio sound target -3001"}},
-           {"override on a music track", [](StudioSound& s) { s.voices = {{id("t_m"), 50}}; },
+           {"override on a music track",
+            [](StudioSound& s) {
+              s.voices = {{id("t_m"), 50}};
+            },
             {"studio sound voice t_m is not a voice track"}},
-           {"override on a missing track", [](StudioSound& s) { s.voices = {{id("t_x"), 50}}; },
+           {"override on a missing track",
+            [](StudioSound& s) {
+              s.voices = {{id("t_x"), 50}};
+            },
             {"studio sound voice t_x is not a voice track"}},
-           {"the same track twice", [](StudioSound& s) { s.voices = {{id("t_v1"), 50}, {id("t_v2"), 60}, {id("t_v1"), 40}}; },
+           {"the same track twice",
+            [](StudioSound& s) {
+              s.voices = {{id("t_v1"), 50}, {id("t_v2"), 60}, {id("t_v1"), 40}};
+            },
             {"studio sound voice t_v1 twice"}},
            {"one override with all three problems, then in order",
             [](StudioSound& s) {
@@ -91,7 +100,7 @@ TEST(StudioSound, WithStrength) {
            {withVoices(70, {{id("a"), 30}}), 50, std::nullopt, 50, {{id("a"), 10}}},
            {withVoices(70, {{id("a"), 80}, {id("b"), 30}}), 60, std::nullopt, 60, {{id("a"), 70}, {id("b"), 20}}},
            {withVoices(70, {{id("a"), 10}}), 20, std::nullopt, 20, {{id("a"), 0}}},  // clamped at 0
-           {withVoices(70, {{id("a"), 95}}), 100, std::nullopt, 100, {}},  // clamped onto the new strength
+           {withVoices(70, {{id("a"), 95}}), 100, std::nullopt, 100, {}},            // clamped onto the new strength
            {withVoices(70, {{id("a"), 60}}), 70, id("a"), 70, {}},
            {withVoices(70, {}), 120, id("a"), 70, {{id("a"), 100}}},
            {withVoices(70, {{id("a"), 60}, {id("b"), 90}}), 40, id("a"), 70, {{id("b"), 90}, {id("a"), 40}}},
@@ -123,10 +132,25 @@ TEST(StudioSound, AmountsAndTheirKey) {
 }
 
 TEST(StudioSound, StrengthForFloor) {
-  struct Case { double floor; int strength; };
-  for (auto [floor, strength] : std::vector<Case>{
-           {-60, 70}, {-62, 65}, {-58, 75}, {-55, 80}, {-50, 90}, {-45, 100}, {-20, 100}, {-75, 40},
-           {-100, 40}, {-61.25, 70}, {notANumber, 70}, {-infinite, 70}, {infinite, 70}, {1e300, 100}, {-1e300, 40}}) {
+  struct Case {
+    double floor;
+    int strength;
+  };
+  for (auto [floor, strength] : std::vector<Case>{{-60, 70},
+                                                  {-62, 65},
+                                                  {-58, 75},
+                                                  {-55, 80},
+                                                  {-50, 90},
+                                                  {-45, 100},
+                                                  {-20, 100},
+                                                  {-75, 40},
+                                                  {-100, 40},
+                                                  {-61.25, 70},
+                                                  {notANumber, 70},
+                                                  {-infinite, 70},
+                                                  {infinite, 70},
+                                                  {1e300, 100},
+                                                  {-1e300, 40}}) {
     EXPECT_EQ(StudioSound::strengthForFloor(floor), strength) << floor;
   }
 }
@@ -139,15 +163,17 @@ TEST(StudioSound, Echoier) {
       measured.emplace_back(EntityID{"t" + std::to_string(i)}, Recorded{-60, 0, echoes[i]});
     return measured;
   };
-  struct Case { std::vector<double> echoes; Set tracks; };
-  for (const auto& [echoes, tracks] : std::vector<Case>{
-           {{0.2, 0.45}, {id("t1")}},
-           {{0.5, 0.3}, {id("t0")}},  // threshold 0.45
-           {{0.5, 0}, {}},            // one measured track
-           {{0.3, 0.35}, {}},         // below dry
-           {{0.6, 0.7}, {}},          // threshold 0.75
-           {{0.1, 0.4, 0.25}, {id("t1")}},
-           {{}, {}}}) {
+  struct Case {
+    std::vector<double> echoes;
+    Set tracks;
+  };
+  for (const auto& [echoes, tracks] : std::vector<Case>{{{0.2, 0.45}, {id("t1")}},
+                                                        {{0.5, 0.3}, {id("t0")}},  // threshold 0.45
+                                                        {{0.5, 0}, {}},            // one measured track
+                                                        {{0.3, 0.35}, {}},         // below dry
+                                                        {{0.6, 0.7}, {}},          // threshold 0.75
+                                                        {{0.1, 0.4, 0.25}, {id("t1")}},
+                                                        {{}, {}}}) {
     EXPECT_EQ(StudioSound::echoier(pairs(echoes)), tracks);
   }
 }
@@ -183,8 +209,13 @@ TEST(StudioSound, Tuned) {
   EXPECT_TRUE(ringing.room.on);
   EXPECT_EQ(ringing.room.amount, 420);
 
-  struct Case { double echo; bool on; int amount; };
-  for (auto [e, on, amount] : std::vector<Case>{{0.5, true, 300}, {1.3, true, 1000}, {0.49, false, 300}, {notANumber, false, 300}}) {
+  struct Case {
+    double echo;
+    bool on;
+    int amount;
+  };
+  for (auto [e, on, amount] :
+       std::vector<Case>{{0.5, true, 300}, {1.3, true, 1000}, {0.49, false, 300}, {notANumber, false, 300}}) {
     Measured one{{id("only"), Recorded{-60, 0, e}}};
     StudioSound single = standard().tuned(one);
     EXPECT_EQ(single.room.on, on) << e;

@@ -21,8 +21,9 @@ Source source(const char* sourceId, std::int64_t frames) {
 }
 
 Clip clip(Anchor anchor, std::int64_t sourceStart, std::int64_t sourceLength) {
-  return Clip{id("c_1"), id("s_m"), id("t_m"), sourceStart, sourceLength, std::move(anchor), std::nullopt, false,
-              std::nullopt, std::nullopt, 0, {}, Fade::none, Fade::none, 0};
+  return Clip{id("c_1"), id("s_m"),    id("t_m"),    sourceStart, sourceLength, std::move(anchor), std::nullopt,
+              false,     std::nullopt, std::nullopt, 0,           {},           Fade::none,        Fade::none,
+              0};
 }
 
 // Voice take k_1 plays source frames 0 to 96000 from raw 0; source s_m has 480000 frames.
@@ -47,7 +48,7 @@ std::optional<Clip> clipOf(const std::optional<Edit>& edit) {
   return std::nullopt;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Gestures, MovingTakes) {
   struct Case {
@@ -66,7 +67,9 @@ TEST(Gestures, MovingTakes) {
             },
             Gesture::move(Item::take(id("k_1")), 1000), std::pair{101000, "t_v"}},
            {"its own cuts travel with it",
-            [](Episode& e) { e.cuts = {{10000, 20000}}; },
+            [](Episode& e) {
+              e.cuts = {{10000, 20000}};
+            },
             Gesture::move(Item::take(id("k_1")), 500), std::pair{500, "t_v"}},
            {"onto another voice track", [](Episode&) {}, Gesture::move(Item::take(id("k_1")), 0, id("t_v2")),
             std::pair{0, "t_v2"}},
@@ -178,7 +181,8 @@ TEST(Gestures, TrimmingTakes) {
             },
             Gesture::trimStart(k, -1500), std::pair{4500, 96000}},
            {"end inwards", [](Episode&) {}, Gesture::trimEnd(k, -6000), std::pair{0, 90000}},
-           {"end before the start leaves the shortest", [](Episode&) {}, Gesture::trimEnd(k, -200000), std::pair{0, 480}},
+           {"end before the start leaves the shortest", [](Episode&) {}, Gesture::trimEnd(k, -200000),
+            std::pair{0, 480}},
            {"end stops at the source's length", [](Episode&) {}, Gesture::trimEnd(k, 1000000), std::pair{0, 480000}},
            {"end without a source", [](Episode& e) { e.sources.clear(); }, Gesture::trimEnd(k, 10), std::nullopt},
            {"by nothing", [](Episode&) {}, Gesture::trimStart(k, 0), std::nullopt},
@@ -322,12 +326,15 @@ TEST(Gestures, SettingFades) {
   c.fadeOut = Fade{3000, Curve::equalPower, 200, 100};
   c.fadeIn = Fade{100, Curve::equalPower, 50, 0};
   e.clips = {c};
-  struct Case { Gesture gesture; std::optional<Fade> in, out; };
-  for (const auto& [gesture, in, out] : std::vector<Case>{
-           {Gesture::fadeIn(id("c_1"), 10000), Fade{5000, Curve::equalPower, 0, 0}, std::nullopt},
-           {Gesture::fadeIn(id("c_1"), -5), Fade{0, Curve::equalPower, 0, 0}, std::nullopt},
-           {Gesture::fadeOut(id("c_1"), 2000), std::nullopt, Fade{2000, Curve::equalPower, 0, 0}},
-           {Gesture::fadeOut(id("c_1"), 9000), std::nullopt, Fade{7900, Curve::equalPower, 0, 0}}}) {
+  struct Case {
+    Gesture gesture;
+    std::optional<Fade> in, out;
+  };
+  for (const auto& [gesture, in, out] :
+       std::vector<Case>{{Gesture::fadeIn(id("c_1"), 10000), Fade{5000, Curve::equalPower, 0, 0}, std::nullopt},
+                         {Gesture::fadeIn(id("c_1"), -5), Fade{0, Curve::equalPower, 0, 0}, std::nullopt},
+                         {Gesture::fadeOut(id("c_1"), 2000), std::nullopt, Fade{2000, Curve::equalPower, 0, 0}},
+                         {Gesture::fadeOut(id("c_1"), 9000), std::nullopt, Fade{7900, Curve::equalPower, 0, 0}}}) {
     auto faded = clipOf(edit(e, gesture));
     ASSERT_TRUE(faded);
     EXPECT_EQ(faded->fadeIn, in.value_or(c.fadeIn));
@@ -339,16 +346,20 @@ TEST(Gestures, SettingFades) {
 }
 
 TEST(Gestures, CutsOfEditedRanges) {
-  struct Case { std::vector<Cut> cuts; std::int64_t from, to; std::optional<Cut> cut; };
-  for (const auto& [cuts, from, to, cut] : std::vector<Case>{
-           {{}, 0, 0, std::nullopt},
-           {{}, 100, 200, Cut{100, 200}},
-           {{}, 200, 100, std::nullopt},
-           {{}, -100, 50, Cut{0, 50}},
-           {{}, -100, -50, std::nullopt},
-           {{{100, 200}}, 50, 150, Cut{50, 250}},  // spans the existing cut: covers it too
-           {{{100, 200}}, 100, 150, Cut{200, 250}},
-           {{{100, 200}}, 99, 100, Cut{99, 100}}}) {
+  struct Case {
+    std::vector<Cut> cuts;
+    std::int64_t from, to;
+    std::optional<Cut> cut;
+  };
+  for (const auto& [cuts, from, to, cut] :
+       std::vector<Case>{{{}, 0, 0, std::nullopt},
+                         {{}, 100, 200, Cut{100, 200}},
+                         {{}, 200, 100, std::nullopt},
+                         {{}, -100, 50, Cut{0, 50}},
+                         {{}, -100, -50, std::nullopt},
+                         {{{100, 200}}, 50, 150, Cut{50, 250}},  // spans the existing cut: covers it too
+                         {{{100, 200}}, 100, 150, Cut{200, 250}},
+                         {{{100, 200}}, 99, 100, Cut{99, 100}}}) {
     Episode e = episode();
     e.cuts = cuts;
     EXPECT_EQ(VezuveVor::cut(e, from, to), cut) << from << ".." << to;

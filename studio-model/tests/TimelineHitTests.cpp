@@ -16,15 +16,15 @@ EntityID id(const char* text) { return EntityID{text}; }
 
 Placement block(Item item, const char* trackId, std::int64_t start, std::int64_t length, std::int64_t fadeIn = 0,
                 std::int64_t fadeOut = 0, bool holdsStart = true, bool holdsEnd = true) {
-  return Placement{std::move(item), id(trackId), id("s"), start, length, 0, 0, 0, fadeIn, fadeOut,
-                   holdsStart, holdsEnd, Fade::none, Fade::none};
+  return Placement{std::move(item), id(trackId), id("s"),    start,    length,     0,         0, 0,
+                   fadeIn,          fadeOut,     holdsStart, holdsEnd, Fade::none, Fade::none};
 }
 
 // One point is 100 frames; the voice lane spans y 28 to 100, the music lane 106 to 146.
 const TimelineScale scale(100, 0);
 const std::vector<Lane> lanes{{id("t_v"), Track::Kind::voice, 28, 72}, {id("t_m"), Track::Kind::music, 106, 40}};
 
-} // namespace
+}  // namespace
 
 TEST(HitTest, ZonesOfBlocks) {
   const Item take = Item::take(id("k"));
@@ -59,17 +59,31 @@ TEST(HitTest, ZonesOfBlocks) {
            {"start edge below the strip", {faded}, 2, 130, Hit{0, music, Zone::start}},
            {"fade-out handle", {faded}, 76, 110, Hit{0, music, Zone::fadeOut}},
            {"fade-in handle right of the middle",
-            {block(music, "t_m", 0, 10000, 6000, 0)}, 58, 110, Hit{0, music, Zone::body}},
+            {block(music, "t_m", 0, 10000, 6000, 0)},
+            58,
+            110,
+            Hit{0, music, Zone::body}},
            {"fade-out handle left of the middle",
-            {block(music, "t_m", 0, 10000, 0, 6000)}, 44, 110, Hit{0, music, Zone::body}},
+            {block(music, "t_m", 0, 10000, 0, 6000)},
+            44,
+            110,
+            Hit{0, music, Zone::body}},
            {"takes have no fade handles", {block(take, "t_v", 0, 10000, 1000, 0)}, 10, 30, Hit{0, take, Zone::body}},
            {"second block of a split take holds no start",
             {block(take, "t_v", 0, 5000, 0, 0, true, false), block(take, "t_v", 5000, 5000, 0, 0, false, true)},
-            51, 50, Hit{1, take, Zone::body}},
+            51,
+            50,
+            Hit{1, take, Zone::body}},
            {"a clip over a take wins",
-            {block(take, "t_v", 0, 10000), block(music, "t_v", 2000, 4000)}, 40, 50, Hit{1, music, Zone::body}},
+            {block(take, "t_v", 0, 10000), block(music, "t_v", 2000, 4000)},
+            40,
+            50,
+            Hit{1, music, Zone::body}},
            {"the take outside the clip",
-            {block(take, "t_v", 0, 10000), block(music, "t_v", 2000, 4000)}, 80, 50, Hit{0, take, Zone::body}}}) {
+            {block(take, "t_v", 0, 10000), block(music, "t_v", 2000, 4000)},
+            80,
+            50,
+            Hit{0, take, Zone::body}}}) {
     EXPECT_EQ(HitTest::hit(x, y, placements, lanes, scale), hit) << name;
   }
 }
@@ -89,22 +103,32 @@ TEST(Snapper, CollectsFramesExceptTheDraggedItem) {
 TEST(Snapper, SnapsToTheNearestFrameWithinTolerance) {
   Snapper snapper({}, std::nullopt, 0, {});
   snapper.frames = {1000, 1100};
-  struct Case { std::int64_t frame, tolerance; std::optional<std::int64_t> snapped; };
-  for (auto [frame, tolerance, snapped] : std::vector<Case>{
-           {1050, 100, 1000}, {1060, 100, 1100}, {1200, 100, 1100}, {1250, 100, std::nullopt},
-           {900, 100, 1000}, {899, 100, std::nullopt}, {1000, 0, 1000}, {1000, -1, std::nullopt},
-           {std::numeric_limits<std::int64_t>::min(), 100, std::nullopt}}) {
+  struct Case {
+    std::int64_t frame, tolerance;
+    std::optional<std::int64_t> snapped;
+  };
+  for (auto [frame, tolerance, snapped] :
+       std::vector<Case>{{1050, 100, 1000},
+                         {1060, 100, 1100},
+                         {1200, 100, 1100},
+                         {1250, 100, std::nullopt},
+                         {900, 100, 1000},
+                         {899, 100, std::nullopt},
+                         {1000, 0, 1000},
+                         {1000, -1, std::nullopt},
+                         {std::numeric_limits<std::int64_t>::min(), 100, std::nullopt}}) {
     EXPECT_EQ(snapper.snap(frame, tolerance), snapped) << frame;
   }
   snapper.frames = {1500, 5480};
-  struct Move { std::int64_t start, end, by, tolerance, moved; };
-  for (auto [start, end, by, tolerance, moved] : std::vector<Move>{
-           {1000, 5000, 490, 20, 500},    // both snap, equally far from 490: the start wins
-           {1000, 5000, 485, 20, 480},    // the end's 480 is nearer to 485
-           {1000, 4000, 490, 20, 500},    // only the start snaps
-           {2000, 5000, 470, 20, 480},    // only the end snaps
-           {2000, 4000, 100, 20, 100}}) { // neither
+  struct Move {
+    std::int64_t start, end, by, tolerance, moved;
+  };
+  for (auto [start, end, by, tolerance, moved] :
+       std::vector<Move>{{1000, 5000, 490, 20, 500},     // both snap, equally far from 490: the start wins
+                         {1000, 5000, 485, 20, 480},     // the end's 480 is nearer to 485
+                         {1000, 4000, 490, 20, 500},     // only the start snaps
+                         {2000, 5000, 470, 20, 480},     // only the end snaps
+                         {2000, 4000, 100, 20, 100}}) {  // neither
     EXPECT_EQ(snapper.move(start, end, by, tolerance), moved) << by;
   }
 }
-

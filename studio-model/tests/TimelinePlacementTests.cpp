@@ -20,17 +20,19 @@ Take take(const char* takeId, std::int64_t start, std::int64_t from, std::int64_
 }
 
 Clip clip(const char* clipId, Anchor anchor, std::int64_t sourceLength) {
-  return Clip{id(clipId), id("s_music"), id("t_music"), 0,    sourceLength, std::move(anchor), std::nullopt, false,
-              std::nullopt, std::nullopt, 0,  {},           Fade::none,        Fade::none,   0};
+  return Clip{id(clipId), id("s_music"), id("t_music"), 0, sourceLength, std::move(anchor), std::nullopt,
+              false,      std::nullopt,  std::nullopt,  0, {},           Fade::none,        Fade::none,
+              0};
 }
 
 Episode episode() {
-  Episode e = Episode::init(id("e_1"), "", 0, {track("t_voice", Track::Kind::voice), track("t_music", Track::Kind::music, true)});
+  Episode e = Episode::init(id("e_1"), "", 0,
+                            {track("t_voice", Track::Kind::voice), track("t_music", Track::Kind::music, true)});
   e.sources = {Source{id("s_voice"), Source::Kind::recording, "takes/v.caf", 1, 480000, "", std::nullopt}};
   return e;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Timeline, TakePlacementsAcrossCuts) {
   using Item = Placement::Item;
@@ -41,14 +43,19 @@ TEST(Timeline, TakePlacementsAcrossCuts) {
     // start, length, sourceStart, holdsStart, holdsEnd
     std::vector<std::tuple<std::int64_t, std::int64_t, std::int64_t, bool, bool>> pieces;
   };
-  for (const auto& [name, cuts, t, pieces] : std::vector<Case>{
-           {"no cuts", {}, take("k", 1000, 200, 48000), {{1200, 47800, 200, true, true}}},
-           {"cut in the middle", {{10000, 20000}}, take("k", 0, 0, 48000),
-            {{0, 10000, 0, true, false}, {10000, 28000, 20000, false, true}}},
-           {"start inside a cut", {{0, 1000}}, take("k", 0, 0, 48000), {{0, 47000, 1000, false, true}}},
-           {"end inside a cut", {{40000, 50000}}, take("k", 0, 0, 48000), {{0, 40000, 0, true, false}}},
-           {"wholly inside a cut", {{0, 50000}}, take("k", 0, 0, 48000), {}},
-           {"after a cut, negative start", {{100, 200}}, take("k", -1000, 1500, 2000), {{400, 500, 1500, true, true}}}}) {
+  for (const auto& [name, cuts, t, pieces] :
+       std::vector<Case>{{"no cuts", {}, take("k", 1000, 200, 48000), {{1200, 47800, 200, true, true}}},
+                         {"cut in the middle",
+                          {{10000, 20000}},
+                          take("k", 0, 0, 48000),
+                          {{0, 10000, 0, true, false}, {10000, 28000, 20000, false, true}}},
+                         {"start inside a cut", {{0, 1000}}, take("k", 0, 0, 48000), {{0, 47000, 1000, false, true}}},
+                         {"end inside a cut", {{40000, 50000}}, take("k", 0, 0, 48000), {{0, 40000, 0, true, false}}},
+                         {"wholly inside a cut", {{0, 50000}}, take("k", 0, 0, 48000), {}},
+                         {"after a cut, negative start",
+                          {{100, 200}},
+                          take("k", -1000, 1500, 2000),
+                          {{400, 500, 1500, true, true}}}}) {
     Episode e = episode();
     e.cuts = cuts;
     e.takes = {t};
@@ -56,8 +63,8 @@ TEST(Timeline, TakePlacementsAcrossCuts) {
     ASSERT_EQ(placed.size(), pieces.size()) << name;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
       auto [start, length, sourceStart, holdsStart, holdsEnd] = pieces[i];
-      EXPECT_EQ(placed[i], (Placement{Item::take(id("k")), id("t_voice"), id("s_voice"), start, length, sourceStart,
-                                      0, 0, 0, 0, holdsStart, holdsEnd, Fade::none, Fade::none}))
+      EXPECT_EQ(placed[i], (Placement{Item::take(id("k")), id("t_voice"), id("s_voice"), start, length, sourceStart, 0,
+                                      0, 0, 0, holdsStart, holdsEnd, Fade::none, Fade::none}))
           << name << " piece " << i;
     }
   }
@@ -86,9 +93,9 @@ TEST(Timeline, ClipPlacementsAndSpans) {
   e.clips = {plain, looped, stretched, backwards, shortFade};
 
   EXPECT_EQ(span(e, plain), (ClipSpan{56100, 24000}));
-  EXPECT_EQ(span(e, looped), (ClipSpan{44000, 30000}));     // voice end 92000 - 48000
-  EXPECT_EQ(span(e, stretched), (ClipSpan{1000, 91000}));   // up to the voice end
-  EXPECT_EQ(span(e, backwards), (ClipSpan{5000, 0}));       // never below 0 frames
+  EXPECT_EQ(span(e, looped), (ClipSpan{44000, 30000}));    // voice end 92000 - 48000
+  EXPECT_EQ(span(e, stretched), (ClipSpan{1000, 91000}));  // up to the voice end
+  EXPECT_EQ(span(e, backwards), (ClipSpan{5000, 0}));      // never below 0 frames
 
   auto placed = placements(e);
   ASSERT_EQ(placed.size(), 2u + e.clips.size());

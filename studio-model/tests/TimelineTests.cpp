@@ -16,14 +16,14 @@ EntityID id(const char* text) { return EntityID{text}; }
 Track track(const char* trackId, Track::Kind kind) { return Track{id(trackId), kind, "", 0, 0, false, false}; }
 
 Placement fadePlacement(std::int64_t length, Fade in, Fade out) {
-  return Placement{Placement::Item::clip(id("c")), id("t"), id("s"), 0, length, 0, 0, 0,
-                   std::min(length, in.length), std::min(length, out.length), true, true, in, out};
+  return Placement{Placement::Item::clip(id("c")), id("t"), id("s"), 0,  length, 0, 0, 0, std::min(length, in.length),
+                   std::min(length, out.length),   true,    true,    in, out};
 }
 
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 constexpr double infinite = std::numeric_limits<double>::infinity();
 
-} // namespace
+}  // namespace
 
 TEST(Timeline, FadeLines) {
   using Line = std::vector<Placement::LinePoint>;
@@ -59,9 +59,11 @@ TEST(Timeline, ScaleConversionsAndZoom) {
   EXPECT_EQ(scale.frames(1.0 / 480 * 1.5), 2);  // 1.5 frames rounds away from zero
   EXPECT_EQ(scale.frames(-1.0 / 480 * 1.5), -2);
 
-  struct Clamp { double requested, stored; };
-  for (auto [requested, stored] : std::vector<Clamp>{
-           {1, 10}, {10, 10}, {720000, 720000}, {1e12, 720000}, {notANumber, 720000}, {-5, 10}}) {
+  struct Clamp {
+    double requested, stored;
+  };
+  for (auto [requested, stored] :
+       std::vector<Clamp>{{1, 10}, {10, 10}, {720000, 720000}, {1e12, 720000}, {notANumber, 720000}, {-5, 10}}) {
     EXPECT_EQ(TimelineScale(requested, 0).framesPerPoint, stored) << requested;
   }
   EXPECT_EQ(TimelineScale(100, notANumber).origin, 0);
@@ -84,7 +86,10 @@ TEST(Timeline, ScaleConversionsAndZoom) {
 TEST(Timeline, ScrollingAndFitting) {
   TimelineScale scale(100, 0);
   // Length 100000 frames in 500 points with a 20-point margin: origin between -2000 and 52000.
-  struct Case { double distance; double origin; };
+  struct Case {
+    double distance;
+    double origin;
+  };
   for (auto [distance, origin] : std::vector<Case>{{10, 1000}, {-100, -2000}, {10000, 52000}, {notANumber, 0}}) {
     EXPECT_EQ(scale.scrolled(distance, 100000, 500, 20).origin, origin) << distance;
   }
@@ -93,7 +98,10 @@ TEST(Timeline, ScrollingAndFitting) {
   TimelineScale fit = TimelineScale::fitting(10, 600, 20);
   EXPECT_NEAR(fit.framesPerPoint, 48000.0 / 560, 1e-9);
   EXPECT_NEAR(fit.origin, -20 * 48000.0 / 560, 1e-9);
-  struct Narrow { std::int64_t length; double framesPerPoint; };
+  struct Narrow {
+    std::int64_t length;
+    double framesPerPoint;
+  };
   for (auto [length, fpp] : std::vector<Narrow>{{1, 48000}, {48000, 48000}, {480000, 480000}, {4800000, 720000}}) {
     EXPECT_EQ(TimelineScale::fitting(length, 30, 20).framesPerPoint, fpp) << length;
   }
@@ -102,10 +110,16 @@ TEST(Timeline, ScrollingAndFitting) {
 }
 
 TEST(Timeline, RulerSteps) {
-  struct Case { double framesPerPoint, minimum; std::int64_t step; };
-  for (auto [fpp, minimum, step] : std::vector<Case>{
-           {480, 80, 48000}, {4800, 80, 480000}, {720000, 300, 172800000}, {480, 101, 96000},
-           {10, 80, 48000}, {720000, 0, 48000}}) {
+  struct Case {
+    double framesPerPoint, minimum;
+    std::int64_t step;
+  };
+  for (auto [fpp, minimum, step] : std::vector<Case>{{480, 80, 48000},
+                                                     {4800, 80, 480000},
+                                                     {720000, 300, 172800000},
+                                                     {480, 101, 96000},
+                                                     {10, 80, 48000},
+                                                     {720000, 0, 48000}}) {
     EXPECT_EQ(TimelineScale(fpp, 0).rulerStep(minimum), step) << fpp << " " << minimum;
   }
 }

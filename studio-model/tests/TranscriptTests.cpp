@@ -14,7 +14,7 @@ Transcript sample() {
                            {"“Ünïcode”", 9600, std::int64_t{1} << 40, Kind::word, 2}});
 }
 
-} // namespace
+}  // namespace
 
 TEST(TranscriptCoding, WritesCompactSortedJsonWithPlainSlashes) {
   auto bytes = TranscriptCoding::encode(Transcript("tr", {{"a/b", 1, 2, Kind::sound, 3}}));
@@ -85,8 +85,8 @@ TEST(TranscriptCoding, ReportsNewerAndDamagedDocuments) {
 }
 
 TEST(TranscriptCoding, RefusesDeeplyNestedDocuments) {
-  std::string deep = R"({"format":1,"language":"en","words":[],"x":)" + std::string(300, '[') +
-                     std::string(300, ']') + "}";
+  std::string deep =
+      R"({"format":1,"language":"en","words":[],"x":)" + std::string(300, '[') + std::string(300, ']') + "}";
   auto result = TranscriptCoding::decode(deep);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), TranscriptError::damage("not a transcript"));

@@ -16,8 +16,8 @@ inline Track track(std::string name, Track::Kind kind = Track::Kind::voice) {
   return Track{id(name), kind, name, 0, 0, false, false};
 }
 
-inline Take take(std::string name, std::string source, std::string track, std::int64_t start,
-                 std::int64_t from = 0, std::int64_t to = std::int64_t{1} << 40) {
+inline Take take(std::string name, std::string source, std::string track, std::int64_t start, std::int64_t from = 0,
+                 std::int64_t to = std::int64_t{1} << 40) {
   return Take{id(name), id(source), id(track), start, from, to, std::nullopt};
 }
 
@@ -63,4 +63,4 @@ inline ProducerReading oneTakeReading(std::vector<Transcript::Word> words, std::
   return ProducerReading(std::move(spoken), std::move(cleanup), std::move(cuts));
 }
 
-} // namespace VezuveVor::fixtures
+}  // namespace VezuveVor::fixtures

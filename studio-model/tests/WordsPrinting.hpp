@@ -10,8 +10,8 @@
 namespace VezuveVor {
 
 inline void PrintTo(const Transcript::Word& word, std::ostream* out) {
-  *out << '{' << '"' << word.text << "\" " << word.start << ".." << word.end << ' ' << name(word.kind)
-       << " speaker " << word.speaker << '}';
+  *out << '{' << '"' << word.text << "\" " << word.start << ".." << word.end << ' ' << name(word.kind) << " speaker "
+       << word.speaker << '}';
 }
 
 inline void PrintTo(const TranscriptError& error, std::ostream* out) {
@@ -28,8 +28,8 @@ inline void PrintTo(const ClosedRange& range, std::ostream* out) {
 }
 
 inline void PrintTo(const SpokenWord& word, std::ostream* out) {
-  *out << "{" << word.take.value << " \"" << word.text << "\" " << word.start << ".." << word.end
-       << " speaker " << word.speaker << '}';
+  *out << "{" << word.take.value << " \"" << word.text << "\" " << word.start << ".." << word.end << " speaker "
+       << word.speaker << '}';
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

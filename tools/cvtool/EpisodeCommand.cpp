@@ -70,4 +70,4 @@ int run(std::span<const std::string> args) {
 
 CommandRegistration reg{Command{"episode", "episode new TITLE DIR\nepisode show FILE", &run}};
 
-} // namespace
+}  // namespace

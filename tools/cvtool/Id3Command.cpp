@@ -58,8 +58,8 @@ int run(std::span<const std::string> args) {
     std::fprintf(stderr, "cvtool: %s: %s\n", args[0].c_str(), episode.error().description().c_str());
     return 1;
   }
-  tag.title = !episode->title.empty() || episode->packaging.titles.empty() ? episode->title
-                                                                           : episode->packaging.titles.front();
+  tag.title =
+      !episode->title.empty() || episode->packaging.titles.empty() ? episode->title : episode->packaging.titles.front();
   TimeMap map(episode->cuts);
   std::int64_t end = 0;
   for (const Take& take : episode->takes) end = std::max(end, map.edited(take.start + take.to));
@@ -90,4 +90,4 @@ int run(std::span<const std::string> args) {
 
 CommandRegistration reg{Command{"id3", "id3 PACKAGE OUT.id3 [--show NAME] [--number N] [--cover FILE]", &run}};
 
-} // namespace
+}  // namespace

@@ -30,4 +30,4 @@ int run(std::span<const std::string> args) {
 
 CommandRegistration reg{Command{"plan", "plan PACKAGE", &run}};
 
-} // namespace
+}  // namespace

@@ -64,4 +64,4 @@ int run(std::span<const std::string> args) {
 
 CommandRegistration reg{Command{"read", "read PACKAGE [--from CLOCK] [--words M]", &run}};
 
-} // namespace
+}  // namespace

@@ -10,7 +10,7 @@
 namespace cvtool {
 
 class SignalCancel {
-public:
+ public:
   // Blocks both signals in this thread (threads started later inherit that) and waits for them
   // on a thread of its own. Make it before the job starts its threads.
   SignalCancel();
@@ -22,7 +22,7 @@ public:
   std::stop_token token() const { return stop_.get_token(); }
   bool cancelled() const { return stop_.stop_requested(); }
 
-private:
+ private:
   std::stop_source stop_;
   sigset_t previous_{};
   std::atomic<bool> done_{false};

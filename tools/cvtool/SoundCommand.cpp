@@ -37,4 +37,4 @@ int run(std::span<const std::string> args) {
 
 CommandRegistration reg{Command{"sound", usageLine, &run}};
 
-} // namespace
+}  // namespace

@@ -41,4 +41,4 @@ int run(std::span<const std::string> args) {
 
 CommandRegistration reg{Command{"spoken", "spoken PACKAGE", &run}};
 
-} // namespace
+}  // namespace

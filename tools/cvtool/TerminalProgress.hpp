@@ -7,7 +7,7 @@
 namespace cvtool {
 
 class TerminalProgress {
-public:
+ public:
   explicit TerminalProgress(std::string_view label);
   TerminalProgress(const TerminalProgress&) = delete;
   TerminalProgress& operator=(const TerminalProgress&) = delete;
@@ -17,7 +17,7 @@ public:
   // A fraction from 0 to 1; may be called from several threads.
   void show(double fraction);
 
-private:
+ private:
   std::string_view label_;
   bool terminal_;
   std::mutex lock_;

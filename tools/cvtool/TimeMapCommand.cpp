@@ -70,4 +70,4 @@ int run(std::span<const std::string> args) {
 
 CommandRegistration reg{Command{"timemap", usageLine, &run}};
 
-} // namespace
+}  // namespace

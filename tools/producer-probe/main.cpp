@@ -38,19 +38,29 @@ void print(const std::string& line) {
 
 std::string describe(const AgentEvent& event) {
   switch (event.kind) {
-    case AgentEvent::Kind::started: return "started " + event.text.toStdString();
-    case AgentEvent::Kind::text: return "text " + quoted(event.text);
-    case AgentEvent::Kind::tool: return "tool " + event.text.toStdString();
-    case AgentEvent::Kind::paragraph: return "paragraph";
-    case AgentEvent::Kind::finished: break;
+    case AgentEvent::Kind::started:
+      return "started " + event.text.toStdString();
+    case AgentEvent::Kind::text:
+      return "text " + quoted(event.text);
+    case AgentEvent::Kind::tool:
+      return "tool " + event.text.toStdString();
+    case AgentEvent::Kind::paragraph:
+      return "paragraph";
+    case AgentEvent::Kind::finished:
+      break;
   }
   if (!event.failure) return "finished";
   switch (event.failure->kind) {
-    case AgentFailure::Kind::missing: return "finished missing";
-    case AgentFailure::Kind::signedOut: return "finished signedOut";
-    case AgentFailure::Kind::limit: return "finished limit";
-    case AgentFailure::Kind::unreachable: return "finished unreachable";
-    case AgentFailure::Kind::other: break;
+    case AgentFailure::Kind::missing:
+      return "finished missing";
+    case AgentFailure::Kind::signedOut:
+      return "finished signedOut";
+    case AgentFailure::Kind::limit:
+      return "finished limit";
+    case AgentFailure::Kind::unreachable:
+      return "finished unreachable";
+    case AgentFailure::Kind::other:
+      break;
   }
   return "finished other " + quoted(event.failure->text);
 }
@@ -58,7 +68,8 @@ std::string describe(const AgentEvent& event) {
 ProducerTools probeTools() {
   return ProducerTools(
       []() -> QCoro::Task<QList<ProducerTool>> {
-        co_return QList<ProducerTool>{ProducerTool(QStringLiteral("probe_echo"), QStringLiteral("Repeats its arguments."),
+        co_return QList<ProducerTool>{ProducerTool(QStringLiteral("probe_echo"),
+                                                   QStringLiteral("Repeats its arguments."),
                                                    nlohmann::json{{"text", {{"type", "string"}}}}, {})};
       },
       [](QString name, QByteArray arguments) -> QCoro::Task<ProducerToolResult> {
@@ -74,8 +85,10 @@ QCoro::Task<int> agents() {
   for (AgentLookup::Kind kind : AgentLookup::allKinds) {
     std::string name = AgentLookup::rawValue(kind).toStdString();
     auto found = co_await AgentLookup::find(kind, environment);
-    if (!found) print("agent " + name + " missing");
-    else print("agent " + name + " " + found->executable.toStdString() + (found->signedIn ? " signed-in" : " signed-out"));
+    if (!found)
+      print("agent " + name + " missing");
+    else
+      print("agent " + name + " " + found->executable.toStdString() + (found->signedIn ? " signed-in" : " signed-out"));
   }
   co_return 0;
 }
@@ -132,14 +145,22 @@ int main(int argc, char** argv) {
   for (qsizetype i = 0; i < args.size(); ++i) {
     const QString& a = args[i];
     bool hasValue = i + 1 < args.size();
-    if (a == QStringLiteral("--web")) request.webSearch = true;
-    else if (a == QStringLiteral("--folder") && hasValue) request.folder = QDir(args[++i]).absolutePath();
-    else if (a == QStringLiteral("--model") && hasValue) request.model = args[++i];
-    else if (a == QStringLiteral("--fallback") && hasValue) request.fallback << args[++i];
-    else if (a == QStringLiteral("--session") && hasValue) request.session = args[++i];
-    else if (a == QStringLiteral("--data") && hasValue) data = QDir(args[++i]).absolutePath();
-    else if (a.startsWith(QStringLiteral("--"))) return usage();
-    else prompt << a;
+    if (a == QStringLiteral("--web"))
+      request.webSearch = true;
+    else if (a == QStringLiteral("--folder") && hasValue)
+      request.folder = QDir(args[++i]).absolutePath();
+    else if (a == QStringLiteral("--model") && hasValue)
+      request.model = args[++i];
+    else if (a == QStringLiteral("--fallback") && hasValue)
+      request.fallback << args[++i];
+    else if (a == QStringLiteral("--session") && hasValue)
+      request.session = args[++i];
+    else if (a == QStringLiteral("--data") && hasValue)
+      data = QDir(args[++i]).absolutePath();
+    else if (a.startsWith(QStringLiteral("--")))
+      return usage();
+    else
+      prompt << a;
   }
   request.prompt = prompt.join(u' ');
 
@@ -153,6 +174,7 @@ int main(int argc, char** argv) {
   OstrelEngine engine(*program, data, environment, {});
 
   if (command == QStringLiteral("providers") && prompt.isEmpty()) return QCoro::waitFor(providers(engine));
-  if (command == QStringLiteral("turn") && !request.prompt.isEmpty()) return QCoro::waitFor(turn(engine, std::move(request)));
+  if (command == QStringLiteral("turn") && !request.prompt.isEmpty())
+    return QCoro::waitFor(turn(engine, std::move(request)));
   return usage();
 }

@@ -3,16 +3,16 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fputs(usage.data(), stderr);
-        return 2;
-    }
-    std::string command = argv[1];
-    Arguments arguments(argv + 2, argv + argc);
-    if (command == "format-date") return formatDateCommand(arguments);
-    if (command == "query") return queryCommand(arguments);
-    if (command == "headers") return headersCommand(arguments);
-    if (command == "config") return configCommand(arguments);
-    std::fprintf(stderr, "tandry-probe: unknown command %s\n%s", command.c_str(), usage.data());
+  if (argc < 2) {
+    std::fputs(usage.data(), stderr);
     return 2;
+  }
+  std::string command = argv[1];
+  Arguments arguments(argv + 2, argv + argc);
+  if (command == "format-date") return formatDateCommand(arguments);
+  if (command == "query") return queryCommand(arguments);
+  if (command == "headers") return headersCommand(arguments);
+  if (command == "config") return configCommand(arguments);
+  std::fprintf(stderr, "tandry-probe: unknown command %s\n%s", command.c_str(), usage.data());
+  return 2;
 }

@@ -60,7 +60,8 @@ bool stagingOf(const fs::path& library, pid_t pid) {
 
 // Runs the command and kills it `delay` after its staging folder appears in `library`; whether
 // the kill came while the package was being made (its staging folder still there).
-bool killInsideTheWindow(const std::vector<std::string>& args, const fs::path& library, std::chrono::microseconds delay) {
+bool killInsideTheWindow(const std::vector<std::string>& args, const fs::path& library,
+                         std::chrono::microseconds delay) {
   int watch = inotify_init1(IN_CLOEXEC);
   inotify_add_watch(watch, library.c_str(), IN_CREATE | IN_ONLYDIR);
   pid_t child = start(args);
@@ -90,16 +91,17 @@ bool killInsideTheWindow(const std::vector<std::string>& args, const fs::path& l
   return seen && stagingOf(library, child);
 }
 
-} // namespace
+}  // namespace
 
 TEST(Kills, NeverLeaveAHalfMadePackageOrStrayFiles) {
   TempFolder work;
   const fs::path library = work.path / "library";
   fs::create_directories(library);
   const fs::path voice = work.path / "voice.wav";
-  ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -f lavfi -i sine=f=220:d=1:r=48000 -c:a pcm_s16le " + voice.string())
-                            .c_str()),
-            0);
+  ASSERT_EQ(
+      std::system(
+          ("ffmpeg -nostdin -v error -f lavfi -i sine=f=220:d=1:r=48000 -c:a pcm_s16le " + voice.string()).c_str()),
+      0);
 
   // Four runs at a time, each killed at a random moment after its package began.
   std::atomic<int> kills = 0, runs = 0;
@@ -158,8 +160,9 @@ TEST(Kills, NeverLeaveAHalfMadePackageOrStrayFiles) {
       ADD_FAILURE() << "left over: " << name << "/" << relative;
     }
   }
-  std::printf("kills inside the package-making window: %d of %d runs; packages %d, corrupt documents %d, leftovers %d\n",
-              kills.load(), runs.load(), packages, corrupt, leftovers);
+  std::printf(
+      "kills inside the package-making window: %d of %d runs; packages %d, corrupt documents %d, leftovers %d\n",
+      kills.load(), runs.load(), packages, corrupt, leftovers);
   EXPECT_GE(kills.load(), 300);
   EXPECT_EQ(corrupt, 0);
   EXPECT_EQ(leftovers, 0);

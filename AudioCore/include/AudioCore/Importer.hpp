@@ -19,9 +19,8 @@ class Importer {
   };
 
   static std::expected<Importer, AudioError> create(const std::filesystem::path& from,
-                                                                     const std::filesystem::path& audio,
-                                                                     const std::filesystem::path& peaks,
-                                                                     double speed = 1.0);
+                                                    const std::filesystem::path& audio,
+                                                    const std::filesystem::path& peaks, double speed = 1.0);
   // An importer never finished is ended without keeping its files.
 
   std::expected<Step, AudioError> step(std::int64_t frames);

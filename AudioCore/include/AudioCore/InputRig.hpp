@@ -37,15 +37,16 @@ class InputRig {
   std::vector<std::int64_t> channels;
   // Null when the inputs name one device and no application.
   cv_rig* aggregate() const { return aggregate_.get(); }
-  int taps = 0;                 // application channels of the aggregate
+  int taps = 0;  // application channels of the aggregate
 
   // The numbering: each member's offset is the running total of the members' input
   // channels; an app input k gets the device total + k. `inputChannelsOf` gives a
   // member's channel count (0 when unknown). Fails with `device` when the rig's actual
   // channel count differs from the expected one.
-  static std::expected<std::vector<std::int64_t>, AudioError> number(
-      const std::vector<Input>& inputs, const std::vector<std::string>& members,
-      const std::vector<int>& memberChannels, std::int64_t actualChannels);
+  static std::expected<std::vector<std::int64_t>, AudioError> number(const std::vector<Input>& inputs,
+                                                                     const std::vector<std::string>& members,
+                                                                     const std::vector<int>& memberChannels,
+                                                                     std::int64_t actualChannels);
 
  private:
   static void letGo(cv_rig* raw);

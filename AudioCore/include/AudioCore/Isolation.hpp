@@ -19,7 +19,7 @@ class Isolation {
   };
 
   static std::expected<Isolation, AudioError> create(const std::filesystem::path& from,
-                                                                      const std::filesystem::path& to);
+                                                     const std::filesystem::path& to);
   // A job never finished is ended without keeping its output.
 
   std::expected<Step, AudioError> step(std::int64_t frames);

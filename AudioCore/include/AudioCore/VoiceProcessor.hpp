@@ -30,9 +30,9 @@ class VoiceProcessor {
     Loudness before, after;
   };
 
-  static std::expected<VoiceProcessor, AudioError> create(
-      const std::filesystem::path& recording, const std::optional<std::filesystem::path>& isolated,
-      const VoiceSteps& steps, const std::filesystem::path& to);
+  static std::expected<VoiceProcessor, AudioError> create(const std::filesystem::path& recording,
+                                                          const std::optional<std::filesystem::path>& isolated,
+                                                          const VoiceSteps& steps, const std::filesystem::path& to);
 
   std::expected<Step, AudioError> step(std::int64_t frames);
   std::expected<Readings, AudioError> finish(bool keep);

@@ -17,65 +17,62 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A job that takes a while to end and notes when it has.
-QCoro::Task<> after(int ms, QStringList* log, QString what)
-{
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(ms);
-    co_await timer;
-    log->append(what);
+QCoro::Task<> after(int ms, QStringList* log, QString what) {
+  QTimer timer;
+  timer.setSingleShot(true);
+  timer.start(ms);
+  co_await timer;
+  log->append(what);
 }
 
-} // namespace
+}  // namespace
 
-TEST(Quit, WaitsForEachEndingInTheDesksOrderThenTheSavesThenClosesTheEngine)
-{
-    QTemporaryDir dir;
-    const QString engineLog = dir.filePath(u"engine.log"_s);
-    qputenv("FAKE_ENGINE_LOG", engineLog.toUtf8());
-    Agents agents(dir.path(), QString::fromUtf8(CORVANE_FAKE_ENGINE));
-    ASSERT_NE(agents.ostrel(), nullptr);
-    // The engine is running, as it is once the agents have looked.
-    bool started = false;
-    QCoro::connect(agents.ostrel()->providers(), &agents, [&](auto) { started = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return started; }, 10'000));
+TEST(Quit, WaitsForEachEndingInTheDesksOrderThenTheSavesThenClosesTheEngine) {
+  QTemporaryDir dir;
+  const QString engineLog = dir.filePath(u"engine.log"_s);
+  qputenv("FAKE_ENGINE_LOG", engineLog.toUtf8());
+  Agents agents(dir.path(), QString::fromUtf8(CORVANE_FAKE_ENGINE));
+  ASSERT_NE(agents.ostrel(), nullptr);
+  // The engine is running, as it is once the agents have looked.
+  bool started = false;
+  QCoro::connect(agents.ostrel()->providers(), &agents, [&](auto) { started = true; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return started; }, 10'000));
 
-    QStringList log;
-    Desk desk;
-    QObject take, exporting;
-    // The slowest first: each ending is awaited before the next starts.
-    desk.addEnding(&take, [&] { return after(120, &log, u"take kept"_s); });
-    desk.addEnding(&exporting, [&] { return after(10, &log, u"export ended"_s); });
-    desk.setSaves([&] { return after(10, &log, u"saves written"_s); });
+  QStringList log;
+  Desk desk;
+  QObject take, exporting;
+  // The slowest first: each ending is awaited before the next starts.
+  desk.addEnding(&take, [&] { return after(120, &log, u"take kept"_s); });
+  desk.addEnding(&exporting, [&] { return after(10, &log, u"export ended"_s); });
+  desk.setSaves([&] { return after(10, &log, u"saves written"_s); });
 
-    AppDelegate delegate;
-    delegate.desk = &desk;
-    delegate.ostrel = agents.ostrel();
-    bool confirmed = false;
-    delegate.applicationShouldTerminate([&] {
-        QFile engine(engineLog);
-        engine.open(QIODevice::ReadOnly);
-        log.append(engine.readAll().contains("{\"jsonrpc\":\"2.0\",\"method\":\"close\"}\n") ? u"engine closed"_s
+  AppDelegate delegate;
+  delegate.desk = &desk;
+  delegate.ostrel = agents.ostrel();
+  bool confirmed = false;
+  delegate.applicationShouldTerminate([&] {
+    QFile engine(engineLog);
+    engine.open(QIODevice::ReadOnly);
+    log.append(engine.readAll().contains("{\"jsonrpc\":\"2.0\",\"method\":\"close\"}\n") ? u"engine closed"_s
                                                                                          : u"engine open"_s);
-        confirmed = true;
-    });
-    EXPECT_FALSE(confirmed);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return confirmed; }, 20'000));
-    EXPECT_EQ(log, (QStringList{u"take kept"_s, u"export ended"_s, u"saves written"_s, u"engine closed"_s}));
-    EXPECT_FALSE(desk.hasEndings());
-    qunsetenv("FAKE_ENGINE_LOG");
+    confirmed = true;
+  });
+  EXPECT_FALSE(confirmed);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return confirmed; }, 20'000));
+  EXPECT_EQ(log, (QStringList{u"take kept"_s, u"export ended"_s, u"saves written"_s, u"engine closed"_s}));
+  EXPECT_FALSE(desk.hasEndings());
+  qunsetenv("FAKE_ENGINE_LOG");
 }
 
-TEST(Quit, WithADeskAloneItStillWaitsForTheDesk)
-{
-    QStringList log;
-    Desk desk;
-    desk.setSaves([&] { return after(20, &log, u"saves written"_s); });
-    AppDelegate delegate;
-    delegate.desk = &desk;
-    bool confirmed = false;
-    delegate.applicationShouldTerminate([&] { confirmed = true; });
-    delegate.applicationShouldTerminate([&] { ADD_FAILURE() << "a second quit confirmed again"; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return confirmed; }, 5'000));
-    EXPECT_EQ(log, QStringList{u"saves written"_s});
+TEST(Quit, WithADeskAloneItStillWaitsForTheDesk) {
+  QStringList log;
+  Desk desk;
+  desk.setSaves([&] { return after(20, &log, u"saves written"_s); });
+  AppDelegate delegate;
+  delegate.desk = &desk;
+  bool confirmed = false;
+  delegate.applicationShouldTerminate([&] { confirmed = true; });
+  delegate.applicationShouldTerminate([&] { ADD_FAILURE() << "a second quit confirmed again"; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return confirmed; }, 5'000));
+  EXPECT_EQ(log, QStringList{u"saves written"_s});
 }

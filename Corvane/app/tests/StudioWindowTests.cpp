@@ -32,197 +32,182 @@ using WindowShot::shot;
 
 namespace {
 
-QColor at(const QImage& image, QPointF point, qreal scale)
-{
-    return image.pixelColor(int(point.x() * scale), int(point.y() * scale));
+QColor at(const QImage& image, QPointF point, qreal scale) {
+  return image.pixelColor(int(point.x() * scale), int(point.y() * scale));
 }
 
 // Pixels inside the item that differ from the colour behind it: drawn words or artwork.
-int inkIn(const QImage& image, QQuickItem* item, const QColor& behind, qreal scale)
-{
-    const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-    int ink = 0;
-    for (int y = int(box.top() * scale); y < int(box.bottom() * scale); ++y)
-        for (int x = int(box.left() * scale); x < int(box.right() * scale); ++x)
-            ink += !near(image.pixelColor(x, y), behind, 40);
-    return ink;
+int inkIn(const QImage& image, QQuickItem* item, const QColor& behind, qreal scale) {
+  const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+  int ink = 0;
+  for (int y = int(box.top() * scale); y < int(box.bottom() * scale); ++y)
+    for (int x = int(box.left() * scale); x < int(box.right() * scale); ++x)
+      ink += !near(image.pixelColor(x, y), behind, 40);
+  return ink;
 }
 
-QColor glassOver(const QColor& bg, const QColor& surface)
-{
-    return QColor::fromRgbF(bg.redF() * 0.22f + surface.redF() * 0.78f, bg.greenF() * 0.22f + surface.greenF() * 0.78f,
-                            bg.blueF() * 0.22f + surface.blueF() * 0.78f);
+QColor glassOver(const QColor& bg, const QColor& surface) {
+  return QColor::fromRgbF(bg.redF() * 0.22f + surface.redF() * 0.78f, bg.greenF() * 0.22f + surface.greenF() * 0.78f,
+                          bg.blueF() * 0.22f + surface.blueF() * 0.78f);
 }
 
 // Items of the visual tree under `root` with the object name (delegates of repeaters included).
-QList<QQuickItem*> named(QQuickItem* root, const QString& name)
-{
-    QList<QQuickItem*> found;
-    for (QQuickItem* item : root->childItems()) {
-        if (item->objectName() == name)
-            found.append(item);
-        found.append(named(item, name));
-    }
-    return found;
+QList<QQuickItem*> named(QQuickItem* root, const QString& name) {
+  QList<QQuickItem*> found;
+  for (QQuickItem* item : root->childItems()) {
+    if (item->objectName() == name) found.append(item);
+    found.append(named(item, name));
+  }
+  return found;
 }
 
-QQuickItem* titled(const QList<QQuickItem*>& items, const QString& text)
-{
-    for (auto* item : items)
-        if (item->property("text").toString() == text)
-            return item;
-    return nullptr;
+QQuickItem* titled(const QList<QQuickItem*>& items, const QString& text) {
+  for (auto* item : items)
+    if (item->property("text").toString() == text) return item;
+  return nullptr;
 }
 
 // The sidebar rows drawn, in order, by title.
-QStringList drawnTitles(QQuickItem* block)
-{
-    QStringList titles;
-    QList<QQuickItem*> sorted = named(block, u"rowTitle"_s);
-    std::sort(sorted.begin(), sorted.end(), [](QQuickItem* a, QQuickItem* b) { return a->mapToScene({}).y() < b->mapToScene({}).y(); });
-    for (auto* item : sorted)
-        if (item->isVisible())
-            titles << item->property("text").toString();
-    return titles;
+QStringList drawnTitles(QQuickItem* block) {
+  QStringList titles;
+  QList<QQuickItem*> sorted = named(block, u"rowTitle"_s);
+  std::sort(sorted.begin(), sorted.end(),
+            [](QQuickItem* a, QQuickItem* b) { return a->mapToScene({}).y() < b->mapToScene({}).y(); });
+  for (auto* item : sorted)
+    if (item->isVisible()) titles << item->property("text").toString();
+  return titles;
 }
 
-LibrarySummary episode(const QString& name, const QString& title, EpisodeStatus::Stage stage)
-{
-    return {QUrl::fromLocalFile(u"/tmp/library/"_s + name), title, {stage, std::nullopt}};
+LibrarySummary episode(const QString& name, const QString& title, EpisodeStatus::Stage stage) {
+  return {QUrl::fromLocalFile(u"/tmp/library/"_s + name), title, {stage, std::nullopt}};
 }
 
 class SignedIn : public SignInState {
-public:
-    bool isSignedIn() const override { return true; }
+ public:
+  bool isSignedIn() const override { return true; }
 };
 
 class StudioWindow : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        launch = Launch::parse({u"corvane"_s, u"--window"_s, u"1280x800"_s});
-        window = Studio::start(engine, launch);
-        ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    }
+ protected:
+  void SetUp() override {
+    launch = Launch::parse({u"corvane"_s, u"--window"_s, u"1280x800"_s});
+    window = Studio::start(engine, launch);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  }
 
-    QQmlApplicationEngine engine;
-    Launch launch;
-    QQuickWindow* window = nullptr;
+  QQmlApplicationEngine engine;
+  Launch launch;
+  QQuickWindow* window = nullptr;
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(StudioWindow, OpensAtItsSizeDrawnByOpenGL)
-{
-    EXPECT_EQ(window->objectName(), u"studio"_s);
-    EXPECT_EQ(window->title(), u"Corvane"_s);
-    EXPECT_EQ(window->size(), QSize(1280, 800));
-    EXPECT_EQ(window->minimumSize(), QSize(1180, 700));
-    ASSERT_NE(window->rendererInterface(), nullptr);
-    EXPECT_EQ(window->rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
+TEST_F(StudioWindow, OpensAtItsSizeDrawnByOpenGL) {
+  EXPECT_EQ(window->objectName(), u"studio"_s);
+  EXPECT_EQ(window->title(), u"Corvane"_s);
+  EXPECT_EQ(window->size(), QSize(1280, 800));
+  EXPECT_EQ(window->minimumSize(), QSize(1180, 700));
+  ASSERT_NE(window->rendererInterface(), nullptr);
+  EXPECT_EQ(window->rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
 }
 
-TEST_F(StudioWindow, DarkAndLightScreenshotsShowTheTokens)
-{
-    for (const bool dark : {true, false}) {
-        Theme::shared()->setDark(dark);
-        const auto appearance = dark ? Appearance::dark : Appearance::light;
-        const QImage image = shot(window, dark ? u"studio-dark"_s : u"studio-light"_s);
-        const qreal scale = window->effectiveDevicePixelRatio();
-        ASSERT_EQ(image.size(), window->size() * scale);
-        const auto& catalogue = ColorCatalogue::shared();
-        const QColor bg = *catalogue.set(u"bg"_s, appearance);
-        const QColor surface = *catalogue.set(u"surface"_s, appearance);
-        EXPECT_TRUE(near(at(image, {700, 20}, scale), bg)) << at(image, {700, 20}, scale).name().toStdString();
-        // The page's main panel.
-        EXPECT_TRUE(near(at(image, {800, 500}, scale), surface)) << at(image, {800, 500}, scale).name().toStdString();
-        // The sidebar's glass: the surface over the window's background.
-        const QColor glass = glassOver(bg, surface);
-        EXPECT_TRUE(near(at(image, {120, 600}, scale), glass)) << at(image, {120, 600}, scale).name().toStdString();
+TEST_F(StudioWindow, DarkAndLightScreenshotsShowTheTokens) {
+  for (const bool dark : {true, false}) {
+    Theme::shared()->setDark(dark);
+    const auto appearance = dark ? Appearance::dark : Appearance::light;
+    const QImage image = shot(window, dark ? u"studio-dark"_s : u"studio-light"_s);
+    const qreal scale = window->effectiveDevicePixelRatio();
+    ASSERT_EQ(image.size(), window->size() * scale);
+    const auto& catalogue = ColorCatalogue::shared();
+    const QColor bg = *catalogue.set(u"bg"_s, appearance);
+    const QColor surface = *catalogue.set(u"surface"_s, appearance);
+    EXPECT_TRUE(near(at(image, {700, 20}, scale), bg)) << at(image, {700, 20}, scale).name().toStdString();
+    // The page's main panel.
+    EXPECT_TRUE(near(at(image, {800, 500}, scale), surface)) << at(image, {800, 500}, scale).name().toStdString();
+    // The sidebar's glass: the surface over the window's background.
+    const QColor glass = glassOver(bg, surface);
+    EXPECT_TRUE(near(at(image, {120, 600}, scale), glass)) << at(image, {120, 600}, scale).name().toStdString();
 
-        auto* wordmark = window->findChild<QQuickItem*>(u"wordmark"_s);
-        ASSERT_NE(wordmark, nullptr);
-        EXPECT_EQ(wordmark->property("text").toString(), u"Corvane"_s);
-        EXPECT_GT(inkIn(image, wordmark, glass, scale), 40) << "the wordmark is not drawn";
-    }
-    Theme::shared()->setDark(true);
+    auto* wordmark = window->findChild<QQuickItem*>(u"wordmark"_s);
+    ASSERT_NE(wordmark, nullptr);
+    EXPECT_EQ(wordmark->property("text").toString(), u"Corvane"_s);
+    EXPECT_GT(inkIn(image, wordmark, glass, scale), 40) << "the wordmark is not drawn";
+  }
+  Theme::shared()->setDark(true);
 }
 
-TEST(StudioWindowSize, OpensAtTheDefaultSizeWithItsMinimum)
-{
-    QQmlApplicationEngine engine;
-    QQuickWindow* window = Studio::start(engine, Launch::parse({u"corvane"_s}));
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    EXPECT_EQ(window->size(), QSize(1512, 982));
-    EXPECT_EQ(window->minimumSize(), QSize(1180, 700));
+TEST(StudioWindowSize, OpensAtTheDefaultSizeWithItsMinimum) {
+  QQmlApplicationEngine engine;
+  QQuickWindow* window = Studio::start(engine, Launch::parse({u"corvane"_s}));
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  EXPECT_EQ(window->size(), QSize(1512, 982));
+  EXPECT_EQ(window->minimumSize(), QSize(1180, 700));
 }
 
-TEST(StudioSidebar, RowsFollowTheRouterAndLibraryLightAndDark)
-{
-    SignedIn session;
-    StudioSetup setup(u"/tmp/library"_s);
-    Library library(u"/tmp/library"_s, Library::State::loading, &setup, nullptr);
-    AppRouter router(Route::to(Route::Kind::home), &session, &setup);
-    QQmlApplicationEngine engine;
-    QQuickWindow* window = Studio::start(engine, Launch::parse({u"corvane"_s, u"--window"_s, u"1280x800"_s}),
-                                         {{u"library"_s, QVariant::fromValue<QObject*>(&library)}});
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    auto* sidebar = window->findChild<QQuickItem*>(u"sidebar"_s);
-    ASSERT_NE(sidebar, nullptr);
-    sidebar->setProperty("router", QVariant::fromValue<QObject*>(&router));
-    setup.setShows({{u"s1"_s, u"Night Shift"_s, {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s}}}, u"s1"_s);
-    library.publish(Library::State::loaded, {episode(u"a"_s, u"The long goodbye"_s, EpisodeStatus::Stage::editing),
-                                             episode(u"b"_s, {}, EpisodeStatus::Stage::planning),
-                                             episode(u"c"_s, u"Cold open"_s, EpisodeStatus::Stage::recording),
-                                             episode(u"d"_s, u"Out now"_s, EpisodeStatus::Stage::out),
-                                             episode(u"e"_s, u"Fifth"_s, EpisodeStatus::Stage::packaging),
-                                             episode(u"z"_s, u"Another show's"_s, EpisodeStatus::Stage::editing)});
-    auto* places = window->findChild<QQuickItem*>(u"places"_s);
-    auto* episodes = window->findChild<QQuickItem*>(u"episodes"_s);
-    ASSERT_TRUE(places && episodes);
-    QTest::qWait(50);
-    EXPECT_EQ(drawnTitles(places), (QStringList{u"Studio"_s, u"Posting plan"_s, u"Brand kit"_s}));
-    EXPECT_EQ(drawnTitles(episodes), (QStringList{u"The long goodbye"_s, u"Untitled episode"_s, u"Cold open"_s,
-                                                  u"Out now"_s, u"All episodes"_s}));
-    EXPECT_EQ(window->findChild<QQuickItem*>(u"wordmark"_s)->property("text").toString(), u"Night Shift"_s);
+TEST(StudioSidebar, RowsFollowTheRouterAndLibraryLightAndDark) {
+  SignedIn session;
+  StudioSetup setup(u"/tmp/library"_s);
+  Library library(u"/tmp/library"_s, Library::State::loading, &setup, nullptr);
+  AppRouter router(Route::to(Route::Kind::home), &session, &setup);
+  QQmlApplicationEngine engine;
+  QQuickWindow* window = Studio::start(engine, Launch::parse({u"corvane"_s, u"--window"_s, u"1280x800"_s}),
+                                       {{u"library"_s, QVariant::fromValue<QObject*>(&library)}});
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  auto* sidebar = window->findChild<QQuickItem*>(u"sidebar"_s);
+  ASSERT_NE(sidebar, nullptr);
+  sidebar->setProperty("router", QVariant::fromValue<QObject*>(&router));
+  setup.setShows({{u"s1"_s, u"Night Shift"_s, {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s}}}, u"s1"_s);
+  library.publish(Library::State::loaded, {episode(u"a"_s, u"The long goodbye"_s, EpisodeStatus::Stage::editing),
+                                           episode(u"b"_s, {}, EpisodeStatus::Stage::planning),
+                                           episode(u"c"_s, u"Cold open"_s, EpisodeStatus::Stage::recording),
+                                           episode(u"d"_s, u"Out now"_s, EpisodeStatus::Stage::out),
+                                           episode(u"e"_s, u"Fifth"_s, EpisodeStatus::Stage::packaging),
+                                           episode(u"z"_s, u"Another show's"_s, EpisodeStatus::Stage::editing)});
+  auto* places = window->findChild<QQuickItem*>(u"places"_s);
+  auto* episodes = window->findChild<QQuickItem*>(u"episodes"_s);
+  ASSERT_TRUE(places && episodes);
+  QTest::qWait(50);
+  EXPECT_EQ(drawnTitles(places), (QStringList{u"Studio"_s, u"Posting plan"_s, u"Brand kit"_s}));
+  EXPECT_EQ(drawnTitles(episodes), (QStringList{u"The long goodbye"_s, u"Untitled episode"_s, u"Cold open"_s,
+                                                u"Out now"_s, u"All episodes"_s}));
+  EXPECT_EQ(window->findChild<QQuickItem*>(u"wordmark"_s)->property("text").toString(), u"Night Shift"_s);
 
-    for (const bool dark : {true, false}) {
-        Theme::shared()->setDark(dark);
-        const auto appearance = dark ? Appearance::dark : Appearance::light;
-        const QImage image = shot(window, dark ? u"sidebar-dark"_s : u"sidebar-light"_s);
-        const qreal scale = window->effectiveDevicePixelRatio();
-        const auto& catalogue = ColorCatalogue::shared();
-        const QColor glass = glassOver(*catalogue.set(u"bg"_s, appearance), *catalogue.set(u"surface"_s, appearance));
-        // Home is shown: the Studio row carries the selected fill, and its title is drawn on it.
-        auto* studioTitle = titled(named(places, u"rowTitle"_s), u"Studio"_s);
-        ASSERT_NE(studioTitle, nullptr);
-        const QPointF inStudioRow = studioTitle->mapToScene({-30, studioTitle->height() / 2});
-        EXPECT_FALSE(near(at(image, inStudioRow, scale), glass, 2)) << "the selected row has no fill of its own";
-        EXPECT_GT(inkIn(image, studioTitle, at(image, inStudioRow, scale), scale), 40) << "the Studio title is not drawn";
-    }
-    Theme::shared()->setDark(true);
+  for (const bool dark : {true, false}) {
+    Theme::shared()->setDark(dark);
+    const auto appearance = dark ? Appearance::dark : Appearance::light;
+    const QImage image = shot(window, dark ? u"sidebar-dark"_s : u"sidebar-light"_s);
+    const qreal scale = window->effectiveDevicePixelRatio();
+    const auto& catalogue = ColorCatalogue::shared();
+    const QColor glass = glassOver(*catalogue.set(u"bg"_s, appearance), *catalogue.set(u"surface"_s, appearance));
+    // Home is shown: the Studio row carries the selected fill, and its title is drawn on it.
+    auto* studioTitle = titled(named(places, u"rowTitle"_s), u"Studio"_s);
+    ASSERT_NE(studioTitle, nullptr);
+    const QPointF inStudioRow = studioTitle->mapToScene({-30, studioTitle->height() / 2});
+    EXPECT_FALSE(near(at(image, inStudioRow, scale), glass, 2)) << "the selected row has no fill of its own";
+    EXPECT_GT(inkIn(image, studioTitle, at(image, inStudioRow, scale), scale), 40) << "the Studio title is not drawn";
+  }
+  Theme::shared()->setDark(true);
 
-    // A click on an episode row opens it at the stage its row names; "All episodes" goes home
-    // and asks for the archive.
-    auto* outNow = titled(named(episodes, u"rowTitle"_s), u"Out now"_s);
-    ASSERT_NE(outNow, nullptr);
-    QTest::mouseClick(window, Qt::LeftButton, {}, outNow->mapToScene({4, 4}).toPoint());
-    EXPECT_EQ(router.route(), Route::episode(u"/tmp/library/d"_s, EpisodeStage::publish));
-    QTest::qWait(50);
-    shot(window, u"sidebar-episode-selected"_s);
-    auto* all = titled(named(episodes, u"rowTitle"_s), u"All episodes"_s);  // the rows were made afresh
-    ASSERT_NE(all, nullptr);
-    QTest::mouseClick(window, Qt::LeftButton, {}, all->mapToScene({4, 4}).toPoint());
-    EXPECT_EQ(router.route(), Route::to(Route::Kind::home));
-    EXPECT_TRUE(router.wantsAllEpisodes());
+  // A click on an episode row opens it at the stage its row names; "All episodes" goes home
+  // and asks for the archive.
+  auto* outNow = titled(named(episodes, u"rowTitle"_s), u"Out now"_s);
+  ASSERT_NE(outNow, nullptr);
+  QTest::mouseClick(window, Qt::LeftButton, {}, outNow->mapToScene({4, 4}).toPoint());
+  EXPECT_EQ(router.route(), Route::episode(u"/tmp/library/d"_s, EpisodeStage::publish));
+  QTest::qWait(50);
+  shot(window, u"sidebar-episode-selected"_s);
+  auto* all = titled(named(episodes, u"rowTitle"_s), u"All episodes"_s);  // the rows were made afresh
+  ASSERT_NE(all, nullptr);
+  QTest::mouseClick(window, Qt::LeftButton, {}, all->mapToScene({4, 4}).toPoint());
+  EXPECT_EQ(router.route(), Route::to(Route::Kind::home));
+  EXPECT_TRUE(router.wantsAllEpisodes());
 }
 
-int main(int argc, char** argv)
-{
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
 }

@@ -11,29 +11,25 @@
 namespace {
 
 class TestDesk : public Corvane::DriveDesk {
-public:
-    std::function<void(const QList<QUrl>&)> bring() const override
-    {
-        return [](const QList<QUrl>& urls) {
-            std::printf("window brought %lld\n", static_cast<long long>(urls.size()));
-            std::fflush(stdout);
-        };
-    }
+ public:
+  std::function<void(const QList<QUrl>&)> bring() const override {
+    return [](const QList<QUrl>& urls) {
+      std::printf("window brought %lld\n", static_cast<long long>(urls.size()));
+      std::fflush(stdout);
+    };
+  }
 };
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
-    QGuiApplication app(argc, argv);
-    static TestDesk desk;
-    Corvane::Drive::start(&desk);
-    QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.load(QUrl(QStringLiteral("qrc:/Corvane/DriveTest/tests/DriveTestWindow.qml")));
-    if (engine.rootObjects().isEmpty())
-        return 2;
-    if (auto* window = qobject_cast<QWindow*>(engine.rootObjects().constFirst()))
-        window->requestActivate();
-    return QGuiApplication::exec();
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  static TestDesk desk;
+  Corvane::Drive::start(&desk);
+  QQmlApplicationEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/"));
+  engine.load(QUrl(QStringLiteral("qrc:/Corvane/DriveTest/tests/DriveTestWindow.qml")));
+  if (engine.rootObjects().isEmpty()) return 2;
+  if (auto* window = qobject_cast<QWindow*>(engine.rootObjects().constFirst())) window->requestActivate();
+  return QGuiApplication::exec();
 }

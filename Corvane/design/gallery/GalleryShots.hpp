@@ -10,7 +10,7 @@ namespace Corvane {
 // every colour swatch shows its token's colour, every icon cell draws, the empty id does not.
 // Gives the problems found.
 struct GalleryShots {
-    static QStringList take(QQuickWindow* window, const QString& folder);
+  static QStringList take(QQuickWindow* window, const QString& folder);
 };
 
-} // namespace Corvane
+}  // namespace Corvane

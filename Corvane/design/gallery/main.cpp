@@ -13,28 +13,24 @@
 
 Q_IMPORT_QML_PLUGIN(Corvane_DesignPlugin)
 
-int main(int argc, char** argv)
-{
-    // Multi-pass shader fills draw through OpenGL.
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(argc, argv);
-    const QStringList arguments = QGuiApplication::arguments();
-    (void)Corvane::DesignFonts::registered();
-    Corvane::Theme::shared()->setDark(!arguments.contains(QStringLiteral("--light")));
-    QQmlApplicationEngine engine;
-    Corvane::Icons::install(&engine);
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.load(QUrl(QStringLiteral("qrc:/Corvane/Gallery/Gallery.qml")));
-    if (engine.rootObjects().isEmpty())
-        return 2;
-    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
-    const qsizetype shots = arguments.indexOf(QStringLiteral("--shots"));
-    if (shots < 0 || shots + 1 >= arguments.size())
-        return QGuiApplication::exec();
-    const QStringList problems = Corvane::GalleryShots::take(window, arguments[shots + 1]);
-    for (const auto& problem : problems)
-        std::printf("gallery: %s\n", qPrintable(problem));
-    std::printf("gallery: screenshots in %s, %lld problems\n", qPrintable(arguments[shots + 1]),
-                static_cast<long long>(problems.size()));
-    return problems.isEmpty() ? 0 : 1;
+int main(int argc, char** argv) {
+  // Multi-pass shader fills draw through OpenGL.
+  QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+  QGuiApplication app(argc, argv);
+  const QStringList arguments = QGuiApplication::arguments();
+  (void)Corvane::DesignFonts::registered();
+  Corvane::Theme::shared()->setDark(!arguments.contains(QStringLiteral("--light")));
+  QQmlApplicationEngine engine;
+  Corvane::Icons::install(&engine);
+  engine.addImportPath(QStringLiteral("qrc:/"));
+  engine.load(QUrl(QStringLiteral("qrc:/Corvane/Gallery/Gallery.qml")));
+  if (engine.rootObjects().isEmpty()) return 2;
+  auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+  const qsizetype shots = arguments.indexOf(QStringLiteral("--shots"));
+  if (shots < 0 || shots + 1 >= arguments.size()) return QGuiApplication::exec();
+  const QStringList problems = Corvane::GalleryShots::take(window, arguments[shots + 1]);
+  for (const auto& problem : problems) std::printf("gallery: %s\n", qPrintable(problem));
+  std::printf("gallery: screenshots in %s, %lld problems\n", qPrintable(arguments[shots + 1]),
+              static_cast<long long>(problems.size()));
+  return problems.isEmpty() ? 0 : 1;
 }

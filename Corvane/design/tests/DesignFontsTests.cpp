@@ -5,23 +5,21 @@
 
 using namespace Corvane;
 
-TEST(DesignFonts, RegisteredOnceFromTheProgramsResources)
-{
-    EXPECT_TRUE(DesignFonts::registered());
-    EXPECT_TRUE(DesignFonts::registered());
-    EXPECT_TRUE(QFontDatabase::families().contains(DesignFonts::systemFamily()));
-    const QStringList files = DesignFonts::files();
-    ASSERT_EQ(files.size(), 18);
-    EXPECT_EQ(files.first(), QStringLiteral("Inter-Thin.otf"));
-    EXPECT_EQ(files[9], QStringLiteral("Inter-ThinItalic.otf"));
-    EXPECT_TRUE(files.contains(QStringLiteral("Inter-Italic.otf")));
+TEST(DesignFonts, RegisteredOnceFromTheProgramsResources) {
+  EXPECT_TRUE(DesignFonts::registered());
+  EXPECT_TRUE(DesignFonts::registered());
+  EXPECT_TRUE(QFontDatabase::families().contains(DesignFonts::systemFamily()));
+  const QStringList files = DesignFonts::files();
+  ASSERT_EQ(files.size(), 18);
+  EXPECT_EQ(files.first(), QStringLiteral("Inter-Thin.otf"));
+  EXPECT_EQ(files[9], QStringLiteral("Inter-ThinItalic.otf"));
+  EXPECT_TRUE(files.contains(QStringLiteral("Inter-Italic.otf")));
 }
 
-TEST(DesignFonts, FilesTheProcessAlreadyHasAreNotRegisteredAgain)
-{
-    const QStringList files = DesignFonts::files();
-    EXPECT_EQ(DesignFonts::registerFiles(files), QStringList());
-    const QStringList upright = files.mid(0, 9);
-    EXPECT_EQ(DesignFonts::registerFiles(upright), files.mid(9));
-    EXPECT_EQ(DesignFonts::registerFiles({}), files);
+TEST(DesignFonts, FilesTheProcessAlreadyHasAreNotRegisteredAgain) {
+  const QStringList files = DesignFonts::files();
+  EXPECT_EQ(DesignFonts::registerFiles(files), QStringList());
+  const QStringList upright = files.mid(0, 9);
+  EXPECT_EQ(DesignFonts::registerFiles(upright), files.mid(9));
+  EXPECT_EQ(DesignFonts::registerFiles({}), files);
 }

@@ -32,171 +32,159 @@ using WindowShot::near;
 
 namespace {
 
-QRectF frameOf(QQuickItem* item)
-{
-    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-}
+QRectF frameOf(QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
 
 // An item of the window by name, through the visual tree (views made by repeaters included).
-QQuickItem* named(QQuickItem* under, const QString& name)
-{
-    if (under->objectName() == name)
-        return under;
-    for (QQuickItem* child : under->childItems())
-        if (QQuickItem* found = named(child, name))
-            return found;
-    return nullptr;
+QQuickItem* named(QQuickItem* under, const QString& name) {
+  if (under->objectName() == name) return under;
+  for (QQuickItem* child : under->childItems())
+    if (QQuickItem* found = named(child, name)) return found;
+  return nullptr;
 }
 
 QQmlApplicationEngine* engine = nullptr;
 QQuickWindow* window = nullptr;
 QTemporaryDir* home = nullptr;
 
-} // namespace
+}  // namespace
 
-TEST(StudioPlace, OpensAtTheLaunchOptionsPlaceAndStage)
-{
-    EXPECT_EQ(window->size(), QSize(1504, 900));
-    Navigation* navigation = Navigation::shared();
-    const Route place = navigation->router()->place();
-    EXPECT_EQ(place.kind, Route::Kind::episode);
-    EXPECT_EQ(place.stage, EpisodeStage::mix);
-    EXPECT_EQ(place.package, QDir(home->path()).filePath(u"Music/Corvane/Morning Show.corvane"_s));
+TEST(StudioPlace, OpensAtTheLaunchOptionsPlaceAndStage) {
+  EXPECT_EQ(window->size(), QSize(1504, 900));
+  Navigation* navigation = Navigation::shared();
+  const Route place = navigation->router()->place();
+  EXPECT_EQ(place.kind, Route::Kind::episode);
+  EXPECT_EQ(place.stage, EpisodeStage::mix);
+  EXPECT_EQ(place.package, QDir(home->path()).filePath(u"Music/Corvane/Morning Show.corvane"_s));
 
-    auto* title = named(window->contentItem(), u"pageTitle"_s);
-    ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->property("text").toString(), u"Morning Show"_s);
-    auto* stages = named(window->contentItem(), u"stageSwitch"_s);
-    ASSERT_NE(stages, nullptr);
-    EXPECT_TRUE(stages->isVisible());
-    // The episode is not loaded here: every stage from plan on, mix the shown one.
-    const QVariantList items = stages->property("items").toList();
-    ASSERT_EQ(items.size(), 7);
-    EXPECT_TRUE(items[3].toMap()[u"active"_s].toBool());
+  auto* title = named(window->contentItem(), u"pageTitle"_s);
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->property("text").toString(), u"Morning Show"_s);
+  auto* stages = named(window->contentItem(), u"stageSwitch"_s);
+  ASSERT_NE(stages, nullptr);
+  EXPECT_TRUE(stages->isVisible());
+  // The episode is not loaded here: every stage from plan on, mix the shown one.
+  const QVariantList items = stages->property("items").toList();
+  ASSERT_EQ(items.size(), 7);
+  EXPECT_TRUE(items[3].toMap()[u"active"_s].toBool());
 
-    // For a screen reader each stage is one button named by its title; only the shown one is
-    // selected.
-    QAccessible::setActive(true);
-    QStringList selected;
-    for (const QVariant& entry : items) {
-        QQuickItem* view = named(stages, u"stage-"_s + entry.toMap()[u"title"_s].toString());
-        ASSERT_NE(view, nullptr);
-        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(view);
-        ASSERT_NE(element, nullptr);
-        EXPECT_EQ(element->role(), QAccessible::Button);
-        EXPECT_EQ(element->text(QAccessible::Name), entry.toMap()[u"title"_s].toString());
-        if (element->state().selected)
-            selected << element->text(QAccessible::Name);
-    }
-    EXPECT_EQ(selected, QStringList{u"Mix"_s});
+  // For a screen reader each stage is one button named by its title; only the shown one is
+  // selected.
+  QAccessible::setActive(true);
+  QStringList selected;
+  for (const QVariant& entry : items) {
+    QQuickItem* view = named(stages, u"stage-"_s + entry.toMap()[u"title"_s].toString());
+    ASSERT_NE(view, nullptr);
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(view);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->role(), QAccessible::Button);
+    EXPECT_EQ(element->text(QAccessible::Name), entry.toMap()[u"title"_s].toString());
+    if (element->state().selected) selected << element->text(QAccessible::Name);
+  }
+  EXPECT_EQ(selected, QStringList{u"Mix"_s});
 
-    // Picking the shown stage asks for it again and changes nothing.
-    QSignalSpy routes(navigation->router(), &AppRouter::routeChanged);
-    QTest::mouseClick(window, Qt::LeftButton, {}, frameOf(named(stages, u"stage-Mix"_s)).center().toPoint());
-    EXPECT_EQ(routes.count(), 0);
+  // Picking the shown stage asks for it again and changes nothing.
+  QSignalSpy routes(navigation->router(), &AppRouter::routeChanged);
+  QTest::mouseClick(window, Qt::LeftButton, {}, frameOf(named(stages, u"stage-Mix"_s)).center().toPoint());
+  EXPECT_EQ(routes.count(), 0);
 
-    // Picking a stage goes to the same package at that stage.
-    auto* edit = named(window->contentItem(), u"stage-Edit"_s);
-    ASSERT_NE(edit, nullptr);
-    const QPointF middle = frameOf(edit).center();
-    QTest::mouseClick(window, Qt::LeftButton, {}, middle.toPoint());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return navigation->router()->place().stage == EpisodeStage::edit; }, 2000));
-    EXPECT_EQ(navigation->router()->place().package, place.package);
-    navigation->router()->goToStage(EpisodeStage::mix);
+  // Picking a stage goes to the same package at that stage.
+  auto* edit = named(window->contentItem(), u"stage-Edit"_s);
+  ASSERT_NE(edit, nullptr);
+  const QPointF middle = frameOf(edit).center();
+  QTest::mouseClick(window, Qt::LeftButton, {}, middle.toPoint());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return navigation->router()->place().stage == EpisodeStage::edit; }, 2000));
+  EXPECT_EQ(navigation->router()->place().package, place.package);
+  navigation->router()->goToStage(EpisodeStage::mix);
 }
 
-TEST(StudioPlace, PageFrameWithAndWithoutTheProducer)
-{
-    Navigation* navigation = Navigation::shared();
-    auto* mainPanel = named(window->contentItem(), u"mainPanel"_s);
-    auto* producer = named(window->contentItem(), u"producerArea"_s);
-    auto* split = named(window->contentItem(), u"producerSplit"_s);
-    auto* toggle = named(window->contentItem(), u"producerToggle"_s);
-    auto* palette = named(window->contentItem(), u"paletteButton"_s);
-    ASSERT_TRUE(mainPanel && producer && split && toggle && palette);
+TEST(StudioPlace, PageFrameWithAndWithoutTheProducer) {
+  Navigation* navigation = Navigation::shared();
+  auto* mainPanel = named(window->contentItem(), u"mainPanel"_s);
+  auto* producer = named(window->contentItem(), u"producerArea"_s);
+  auto* split = named(window->contentItem(), u"producerSplit"_s);
+  auto* toggle = named(window->contentItem(), u"producerToggle"_s);
+  auto* palette = named(window->contentItem(), u"paletteButton"_s);
+  ASSERT_TRUE(mainPanel && producer && split && toggle && palette);
 
-    struct Case {
-        int windowWidth;  // the split gets the window less the sidebar, its margins and the page's margins
-        bool open;
-        double mainWidth;
-        const char* name;
-    };
-    const Case cases[] = {
-        {1508, true, 900, "frame-1248-columns"},
-        {1507, true, 1247, "frame-1247-over"},
-        {1508, false, 1248, "frame-closed"},
-    };
-    for (const Case& c : cases) {
-        window->resize(c.windowWidth, 900);
-        navigation->producer()->setOpen(c.open);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->width() == c.windowWidth; }, 2000));
-        for (const bool dark : {true, false}) {
-            Theme::shared()->setDark(dark);
-            const QString name = QString::fromLatin1(c.name) + (dark ? u"-dark"_s : u"-light"_s);
-            const QImage image = WindowShot::shot(window, name, 3);
-            const qreal scale = window->effectiveDevicePixelRatio();
-            const QRectF area = frameOf(split);
-            const QRectF main = frameOf(mainPanel);
-            EXPECT_EQ(area.width(), c.windowWidth - 260) << name.toStdString();
-            EXPECT_EQ(main.width(), c.mainWidth) << name.toStdString();
-            EXPECT_EQ(main.left(), area.left());
-            EXPECT_EQ(producer->isVisible(), c.open);
-            if (c.open) {
-                const QRectF panel = frameOf(producer);
-                EXPECT_EQ(panel.width(), 340);
-                EXPECT_EQ(panel.right(), area.right());
-                EXPECT_EQ(panel.height(), area.height());
-            }
-            const auto appearance = dark ? Appearance::dark : Appearance::light;
-            const QColor surface = *ColorCatalogue::shared().set(u"surface"_s, appearance);
-            const QPointF inMain = main.center() - QPointF(c.mainWidth / 4, 0);
-            const QColor seen = image.pixelColor((inMain * scale).toPoint());
-            EXPECT_TRUE(near(seen, surface, 4)) << name.toStdString() << " " << seen.name().toStdString();
-            // The toolbar's trailing pair stands at the trailing end, the toggle last.
-            EXPECT_LT(frameOf(palette).right(), frameOf(toggle).left());
-            EXPECT_NEAR(frameOf(toggle).right(), area.right() - 6, 0.5);
-            EXPECT_EQ(toggle->property("label").toString(), c.open ? u"Hide Producer"_s : u"Show Producer"_s);
-            EXPECT_EQ(toggle->property("selected").toBool(), c.open);
-        }
+  struct Case {
+    int windowWidth;  // the split gets the window less the sidebar, its margins and the page's margins
+    bool open;
+    double mainWidth;
+    const char* name;
+  };
+  const Case cases[] = {
+      {1508, true, 900, "frame-1248-columns"},
+      {1507, true, 1247, "frame-1247-over"},
+      {1508, false, 1248, "frame-closed"},
+  };
+  for (const Case& c : cases) {
+    window->resize(c.windowWidth, 900);
+    navigation->producer()->setOpen(c.open);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->width() == c.windowWidth; }, 2000));
+    for (const bool dark : {true, false}) {
+      Theme::shared()->setDark(dark);
+      const QString name = QString::fromLatin1(c.name) + (dark ? u"-dark"_s : u"-light"_s);
+      const QImage image = WindowShot::shot(window, name, 3);
+      const qreal scale = window->effectiveDevicePixelRatio();
+      const QRectF area = frameOf(split);
+      const QRectF main = frameOf(mainPanel);
+      EXPECT_EQ(area.width(), c.windowWidth - 260) << name.toStdString();
+      EXPECT_EQ(main.width(), c.mainWidth) << name.toStdString();
+      EXPECT_EQ(main.left(), area.left());
+      EXPECT_EQ(producer->isVisible(), c.open);
+      if (c.open) {
+        const QRectF panel = frameOf(producer);
+        EXPECT_EQ(panel.width(), 340);
+        EXPECT_EQ(panel.right(), area.right());
+        EXPECT_EQ(panel.height(), area.height());
+      }
+      const auto appearance = dark ? Appearance::dark : Appearance::light;
+      const QColor surface = *ColorCatalogue::shared().set(u"surface"_s, appearance);
+      const QPointF inMain = main.center() - QPointF(c.mainWidth / 4, 0);
+      const QColor seen = image.pixelColor((inMain * scale).toPoint());
+      EXPECT_TRUE(near(seen, surface, 4)) << name.toStdString() << " " << seen.name().toStdString();
+      // The toolbar's trailing pair stands at the trailing end, the toggle last.
+      EXPECT_LT(frameOf(palette).right(), frameOf(toggle).left());
+      EXPECT_NEAR(frameOf(toggle).right(), area.right() - 6, 0.5);
+      EXPECT_EQ(toggle->property("label").toString(), c.open ? u"Hide Producer"_s : u"Show Producer"_s);
+      EXPECT_EQ(toggle->property("selected").toBool(), c.open);
     }
-    Theme::shared()->setDark(true);
+  }
+  Theme::shared()->setDark(true);
 
-    // The toggle flips the panel and keeps its state for the next run.
-    navigation->producer()->setOpen(true);
-    QTest::mouseClick(window, Qt::LeftButton, {}, frameOf(toggle).center().toPoint());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !producer->isVisible(); }, 2000));
-    EXPECT_FALSE(QSettings(u"Corvane"_s, u"Corvane"_s).value(u"producer.open"_s).toBool());
-    QTest::mouseClick(window, Qt::LeftButton, {}, frameOf(toggle).center().toPoint());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return producer->isVisible(); }, 2000));
-    EXPECT_TRUE(QSettings(u"Corvane"_s, u"Corvane"_s).value(u"producer.open"_s).toBool());
+  // The toggle flips the panel and keeps its state for the next run.
+  navigation->producer()->setOpen(true);
+  QTest::mouseClick(window, Qt::LeftButton, {}, frameOf(toggle).center().toPoint());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !producer->isVisible(); }, 2000));
+  EXPECT_FALSE(QSettings(u"Corvane"_s, u"Corvane"_s).value(u"producer.open"_s).toBool());
+  QTest::mouseClick(window, Qt::LeftButton, {}, frameOf(toggle).center().toPoint());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return producer->isVisible(); }, 2000));
+  EXPECT_TRUE(QSettings(u"Corvane"_s, u"Corvane"_s).value(u"producer.open"_s).toBool());
 
-    // The palette button opens the palette; pressed again it stays open.
-    QSignalSpy opened(navigation->router(), &AppRouter::paletteOpenChanged);
-    QTest::mouseClick(window, Qt::LeftButton, {}, frameOf(palette).center().toPoint());
-    QTest::mouseClick(window, Qt::LeftButton, {}, frameOf(palette).center().toPoint());
-    EXPECT_TRUE(navigation->router()->isPaletteOpen());
-    EXPECT_EQ(opened.count(), 1);
-    navigation->router()->setPaletteOpen(false);
+  // The palette button opens the palette; pressed again it stays open.
+  QSignalSpy opened(navigation->router(), &AppRouter::paletteOpenChanged);
+  QTest::mouseClick(window, Qt::LeftButton, {}, frameOf(palette).center().toPoint());
+  QTest::mouseClick(window, Qt::LeftButton, {}, frameOf(palette).center().toPoint());
+  EXPECT_TRUE(navigation->router()->isPaletteOpen());
+  EXPECT_EQ(opened.count(), 1);
+  navigation->router()->setPaletteOpen(false);
 }
 
-int main(int argc, char** argv)
-{
-    // The settings and folders of this run live in a home of its own.
-    QTemporaryDir dir;
-    home = &dir;
-    qputenv("XDG_CONFIG_HOME", dir.filePath(u"config"_s).toUtf8());
-    QDir(dir.path()).mkpath(u"Music/Corvane/Morning Show.corvane"_s);
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(u"corvane-frame-tests"_s);
-    ::testing::InitGoogleTest(&argc, argv);
+int main(int argc, char** argv) {
+  // The settings and folders of this run live in a home of its own.
+  QTemporaryDir dir;
+  home = &dir;
+  qputenv("XDG_CONFIG_HOME", dir.filePath(u"config"_s).toUtf8());
+  QDir(dir.path()).mkpath(u"Music/Corvane/Morning Show.corvane"_s);
+  QGuiApplication app(argc, argv);
+  QGuiApplication::setApplicationName(u"corvane-frame-tests"_s);
+  ::testing::InitGoogleTest(&argc, argv);
 
-    const Launch launch = Launch::parse({u"corvane"_s, u"--home"_s, dir.path(), u"--window"_s, u"1504x900"_s,
-                                         u"--open"_s, dir.filePath(u"Music/Corvane/Morning Show.corvane"_s),
-                                         u"--stage"_s, u"mix"_s});
-    QQmlApplicationEngine qml;
-    engine = &qml;
-    window = Studio::start(qml, launch);
-    if (!window || !QTest::qWaitForWindowExposed(window))
-        return 1;
-    return RUN_ALL_TESTS();
+  const Launch launch = Launch::parse({u"corvane"_s, u"--home"_s, dir.path(), u"--window"_s, u"1504x900"_s, u"--open"_s,
+                                       dir.filePath(u"Music/Corvane/Morning Show.corvane"_s), u"--stage"_s, u"mix"_s});
+  QQmlApplicationEngine qml;
+  engine = &qml;
+  window = Studio::start(qml, launch);
+  if (!window || !QTest::qWaitForWindowExposed(window)) return 1;
+  return RUN_ALL_TESTS();
 }

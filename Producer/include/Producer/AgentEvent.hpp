@@ -11,8 +11,8 @@ struct AgentEvent {
   enum class Kind { started, text, tool, finished, paragraph };
 
   Kind kind = Kind::paragraph;
-  QString text;                          // started: conversation id; text: fragment; tool: display name
-  std::optional<AgentFailure> failure;   // finished: none when the turn ended normally or was stopped
+  QString text;                         // started: conversation id; text: fragment; tool: display name
+  std::optional<AgentFailure> failure;  // finished: none when the turn ended normally or was stopped
 
   static AgentEvent started(QString id) { return {Kind::started, std::move(id), std::nullopt}; }
   static AgentEvent textPart(QString text) { return {Kind::text, std::move(text), std::nullopt}; }

@@ -10,9 +10,9 @@ namespace Producer {
 
 struct HTTPRequestHead {
   QString method;
-  QString path;                            // as sent, query included
-  std::map<QString, QString> fields;       // lower-case name to trimmed value; a later one wins
-  qsizetype bodyStart = 0;                 // offset of the body after CR LF CR LF
+  QString path;                       // as sent, query included
+  std::map<QString, QString> fields;  // lower-case name to trimmed value; a later one wins
+  qsizetype bodyStart = 0;            // offset of the body after CR LF CR LF
 
   // The head, once the buffer holds CR LF CR LF and a request line with method and path.
   static std::optional<HTTPRequestHead> parse(const QByteArray& buffer);

@@ -106,7 +106,7 @@ class OstrelEngine : public QObject {
   std::vector<std::shared_ptr<Connection>> closing_;  // earlier processes not yet ended
   qint64 nextID_ = 1;
   std::map<qint64, Waiting> pending_;
-  std::map<QString, Registration> active_;      // the running turn of each session
+  std::map<QString, Registration> active_;  // the running turn of each session
   bool started_ = false;
   std::optional<Promise<Result<void>>> starting_;  // a start-up under way, awaited by later requests
   quint64 nextToken_ = 1;

@@ -13,10 +13,10 @@ struct SendableBox {
   enum class Kind { string, integer, boolean, data, present };
 
   Kind kind = Kind::present;
-  QString text;        // string
-  qint64 number = 0;   // integer
-  bool flag = false;   // boolean
-  QByteArray bytes;    // data: JSON text
+  QString text;       // string
+  qint64 number = 0;  // integer
+  bool flag = false;  // boolean
+  QByteArray bytes;   // data: JSON text
 
   using Map = std::map<QString, SendableBox>;
 

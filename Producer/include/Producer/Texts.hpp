@@ -9,10 +9,10 @@ namespace Producer::texts {
 // Failure phrases, tested in this order of groups; case is ignored.
 inline constexpr std::array<const char16_t*, 7> signedOutPhrases{
     u"/login", u"not logged in", u"log in", u"login required", u"oauth", u"unauthorized", u"authentication"};
-inline constexpr std::array<const char16_t*, 5> limitPhrases{
-    u"usage limit", u"rate limit", u"limit reached", u"quota", u"too many requests"};
-inline constexpr std::array<const char16_t*, 5> unreachablePhrases{
-    u"could not resolve", u"network", u"offline", u"timed out", u"connection"};
+inline constexpr std::array<const char16_t*, 5> limitPhrases{u"usage limit", u"rate limit", u"limit reached", u"quota",
+                                                             u"too many requests"};
+inline constexpr std::array<const char16_t*, 5> unreachablePhrases{u"could not resolve", u"network", u"offline",
+                                                                   u"timed out", u"connection"};
 
 // The engine client.
 inline constexpr QStringView ostrelStopped = u"ostrel stopped";
@@ -34,7 +34,8 @@ inline constexpr QStringView mcpArgumentsNotObject = u"Tool arguments must be an
 inline constexpr QStringView webSearchDescription =
     u"Searches the web for facts and sources. Never put transcripts or private notes in the query.";
 inline constexpr QStringView webSearchQuery = u"Search query.";
-inline constexpr QStringView webFetchDescription = u"Reads the plain text of a public https web page for research and citations.";
+inline constexpr QStringView webFetchDescription =
+    u"Reads the plain text of a public https web page for research and citations.";
 inline constexpr QStringView webFetchUrl = u"An https:// web address.";
 inline constexpr QStringView webQueryRequired = u"query is required.";
 inline constexpr QStringView webUrlRefused = u"url must be a public https:// address.";

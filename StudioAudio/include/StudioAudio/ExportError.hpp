@@ -19,9 +19,9 @@ struct ExportError {
   };
 
   Kind kind;
-  VezuveVor::EntityID source;                             // missingSource
+  VezuveVor::EntityID source;                               // missingSource
   AudioCore::AudioError audio = AudioCore::AudioError::io;  // audio
-  double integrated = 0;                                  // targetMissed: the last measurement
+  double integrated = 0;                                    // targetMissed: the last measurement
   double truePeak = 0;
   std::string path;  // outside: the file as the episode names it
 

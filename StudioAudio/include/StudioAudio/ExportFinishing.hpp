@@ -20,13 +20,13 @@
 
 namespace StudioAudio::Finishing {
 
-inline constexpr double peakLimit = -1.15;          // dBTP of a finished file
-inline constexpr double overshootStep = 0.1;        // dB the ceiling drops below an overshoot
-inline constexpr double fileTolerance = 0.2;        // LU
-inline constexpr double gainTolerance = 0.1;        // LU
+inline constexpr double peakLimit = -1.15;    // dBTP of a finished file
+inline constexpr double overshootStep = 0.1;  // dB the ceiling drops below an overshoot
+inline constexpr double fileTolerance = 0.2;  // LU
+inline constexpr double gainTolerance = 0.1;  // LU
 inline constexpr int gainAttempts = 2;
 inline constexpr int writingPasses = 4;
-inline constexpr std::int64_t block = 4096;         // frames
+inline constexpr std::int64_t block = 4096;           // frames
 inline constexpr std::int64_t probeFrames = 2880000;  // one minute from the middle
 inline constexpr std::int64_t progressInterval = 1048576;
 
@@ -48,8 +48,8 @@ std::expected<void, ExportError> limit(AudioCore::Renderer& renderer, std::int64
                                        const PassProgress& progress, const BlockSink& sink, std::stop_token stop);
 
 // The limited mix's loudness, through a fresh stereo limiter of that gain and ceiling (dB).
-std::expected<AudioCore::Loudness, ExportError> limitedLoudness(AudioCore::Renderer& renderer, std::int64_t length, double gain,
-                                                     double ceiling, std::stop_token stop);
+std::expected<AudioCore::Loudness, ExportError> limitedLoudness(AudioCore::Renderer& renderer, std::int64_t length,
+                                                                double gain, double ceiling, std::stop_token stop);
 
 // The gain that brings the limited mix to the target, and the limited pass's loudness when the
 // search settled on it (within 0.1 LU, or no finite loudness). Without a target: gain 1, nothing.
@@ -57,8 +57,9 @@ struct Gain {
   double gain;
   std::optional<AudioCore::Loudness> limited;
 };
-std::expected<Gain, ExportError> finishing(AudioCore::Renderer& renderer, std::int64_t length, const AudioCore::Loudness& mix,
-                                           const ExportTarget& target, double ceiling, std::stop_token stop);
+std::expected<Gain, ExportError> finishing(AudioCore::Renderer& renderer, std::int64_t length,
+                                           const AudioCore::Loudness& mix, const ExportTarget& target, double ceiling,
+                                           std::stop_token stop);
 
 // The loudness change (LU, encoded minus source) of the format's encoder over the middle
 // minute, written to the scratch file `probe`. Does not look at `stop`: it is one minute.
@@ -67,7 +68,8 @@ std::expected<double, ExportError> encodingLoss(AudioCore::Renderer& renderer, s
                                                 const std::filesystem::path& probe);
 
 // The loudness of a whole audio file, with its own one or two channels.
-std::expected<AudioCore::Loudness, ExportError> measureFile(const std::filesystem::path& file, std::stop_token stop = {});
+std::expected<AudioCore::Loudness, ExportError> measureFile(const std::filesystem::path& file,
+                                                            std::stop_token stop = {});
 
 // Writes the file to `partial` (never to its final URL) until it meets the target and the
 // peak limit, at most four passes. Progress is this file's fraction, 0 to 1. The probe file

@@ -20,7 +20,9 @@ struct ImportError {
   static ImportError fromAudio(AudioCore::AudioError error) { return {Kind::audio, error, {}}; }
   static ImportError fromFiles(std::error_code error) { return {Kind::files, AudioCore::AudioError::io, error}; }
   static ImportError cancel() { return {Kind::cancelled}; }
-  static ImportError outside(std::string path) { return {Kind::outside, AudioCore::AudioError::io, {}, std::move(path)}; }
+  static ImportError outside(std::string path) {
+    return {Kind::outside, AudioCore::AudioError::io, {}, std::move(path)};
+  }
 
   std::string description() const;
   bool operator==(const ImportError&) const = default;

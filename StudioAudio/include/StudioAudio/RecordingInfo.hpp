@@ -17,8 +17,8 @@ struct RecordingInfo {
 
   // Fragments that mark a metadata key as naming the software that made the file, tested in
   // this order against the key in lower case.
-  static constexpr std::array<std::string_view, 9> madeBy{"software", "encod", "%a9too", "\xC2\xA9too", "%a9swr",
-                                                          "\xC2\xA9swr", "tsse", "tenc", "isft"};
+  static constexpr std::array<std::string_view, 9> madeBy{"software",    "encod", "%a9too", "\xC2\xA9too", "%a9swr",
+                                                          "\xC2\xA9swr", "tsse",  "tenc",   "isft"};
 
   // Nothing when the file has no readable audio track. Never fails otherwise.
   static std::optional<RecordingInfo> read(const std::filesystem::path& file);

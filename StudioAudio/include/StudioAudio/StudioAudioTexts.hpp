@@ -36,12 +36,18 @@ inline constexpr std::string_view audioState = "the audio job is in the wrong st
 inline constexpr std::string_view audioPermission = "access was refused";
 inline constexpr std::string_view words(AudioCore::AudioError error) {
   switch (error) {
-    case AudioCore::AudioError::io: return audioIo;
-    case AudioCore::AudioError::format: return audioFormat;
-    case AudioCore::AudioError::device: return audioDevice;
-    case AudioCore::AudioError::argument: return audioArgument;
-    case AudioCore::AudioError::state: return audioState;
-    case AudioCore::AudioError::permission: return audioPermission;
+    case AudioCore::AudioError::io:
+      return audioIo;
+    case AudioCore::AudioError::format:
+      return audioFormat;
+    case AudioCore::AudioError::device:
+      return audioDevice;
+    case AudioCore::AudioError::argument:
+      return audioArgument;
+    case AudioCore::AudioError::state:
+      return audioState;
+    case AudioCore::AudioError::permission:
+      return audioPermission;
   }
   return audioIo;
 }

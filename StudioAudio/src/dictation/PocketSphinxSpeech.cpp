@@ -237,16 +237,16 @@ bool PocketSphinxSpeech::installed(std::string_view locale) const {
          std::filesystem::is_regular_file(model_ / "cmudict-en-us.dict", error);
 }
 
-std::unique_ptr<Transcriber> PocketSphinxSpeech::transcriber(std::string_view locale, Transcriber::Options options) const {
+std::unique_ptr<Transcriber> PocketSphinxSpeech::transcriber(std::string_view locale,
+                                                             Transcriber::Options options) const {
   if (!installed(locale)) return nullptr;
   auto decoder = std::make_unique<Decoder>();
   std::string hmm = (model_ / "en-us").string();
   std::string lm = (model_ / "en-us.lm.bin").string();
   std::string dict = (model_ / "cmudict-en-us.dict").string();
   // Silence stays in the features so that frame numbers are times; pauses are judged here.
-  decoder->config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(), "-dict",
-                                dict.c_str(), "-samprate", "16000", "-remove_silence", "no", "-logfn", "/dev/null",
-                                nullptr);
+  decoder->config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(), "-dict", dict.c_str(),
+                                "-samprate", "16000", "-remove_silence", "no", "-logfn", "/dev/null", nullptr);
   if (decoder->config == nullptr) return nullptr;
   decoder->ps = ps_init(decoder->config);
   if (decoder->ps == nullptr) return nullptr;

@@ -7,8 +7,8 @@ namespace {
 
 class ScriptedTranscriber final : public Transcriber {
  public:
-  ScriptedTranscriber(const ScriptedSpeech& speech) : script_(speech.script), rate_(speech.rate),
-      fail_(speech.failAnalysis), fed_(speech.fed) {}
+  ScriptedTranscriber(const ScriptedSpeech& speech)
+      : script_(speech.script), rate_(speech.rate), fail_(speech.failAnalysis), fed_(speech.fed) {}
 
   int sampleRate() const override { return rate_; }
 

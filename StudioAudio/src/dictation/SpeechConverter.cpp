@@ -27,8 +27,8 @@ std::span<const float> SpeechConverter::convert(std::span<const float> block) {
   std::size_t room = std::size_t((std::int64_t(block.size()) * rate_ + 47999) / 48000) + 32;
   out_.resize(room);
   std::size_t done = 0, made = 0;
-  soxr_error_t error = soxr_process(static_cast<soxr_t>(soxr_), block.data(), block.size(), &done, out_.data(),
-                                    out_.size(), &made);
+  soxr_error_t error =
+      soxr_process(static_cast<soxr_t>(soxr_), block.data(), block.size(), &done, out_.data(), out_.size(), &made);
   if (error != nullptr) return {};
   return std::span<const float>(out_.data(), made);
 }

@@ -68,7 +68,8 @@ std::vector<Spot> merge(std::vector<Spot> spots) {
   return out;
 }
 
-std::vector<Spot> diff(std::span<const Word> original, std::span<const Word> rebuilt, const VezuveVor::EntityID& source) {
+std::vector<Spot> diff(std::span<const Word> original, std::span<const Word> rebuilt,
+                       const VezuveVor::EntityID& source) {
   auto originals = counting(original);
   if (originals.empty()) return {};
   auto rebuilts = counting(rebuilt);
@@ -107,8 +108,11 @@ std::vector<Spot> diff(std::span<const Word> original, std::span<const Word> reb
     }
     if (safe) continue;
     std::ranges::sort(candidates);
-    Spot spot{source, std::max<std::int64_t>(saturated(Wide(o.word->start) - paddingFrames), 0),
-              saturated(Wide(o.word->end) + paddingFrames), o.word->text, {}};
+    Spot spot{source,
+              std::max<std::int64_t>(saturated(Wide(o.word->start) - paddingFrames), 0),
+              saturated(Wide(o.word->end) + paddingFrames),
+              o.word->text,
+              {}};
     spot.rebuilt = VezuveVor::Text::joined(candidates, " ", [&](std::size_t i) { return rebuilts[i].word->text; });
     spots.push_back(std::move(spot));
   }

@@ -44,10 +44,9 @@ std::expected<std::vector<RecordingNote>, RecordingError> Recorder::start(const 
   for (const EntityID& track : tracks) {
     const EntityID source = EntityID::make('s');
     const EntityID take = EntityID::make('k');
-    made.push_back(RecordingNote{
-        VezuveVor::Source{source, VezuveVor::Source::Kind::recording, "takes/" + source.value + ".caf", 1, 0, "",
-                          std::nullopt},
-        VezuveVor::Take{take, source, track, at, 0, 0, part}});
+    made.push_back(RecordingNote{VezuveVor::Source{source, VezuveVor::Source::Kind::recording,
+                                                   "takes/" + source.value + ".caf", 1, 0, "", std::nullopt},
+                                 VezuveVor::Take{take, source, track, at, 0, 0, part}});
   }
   notes_ = made;
   // Every note is on disk, durably, before the capture writes its first frame.

@@ -23,8 +23,7 @@ std::optional<double> finite(double value) {
 
 std::expected<VezuveVor::SoundCheck, SoundCheckError> readSoundCheck(const std::filesystem::path& file,
                                                                      std::int64_t settle, std::int64_t quiet,
-                                                                     const std::string& mic,
-                                                                     const std::string& micName,
+                                                                     const std::string& mic, const std::string& micName,
                                                                      std::stop_token stop) {
   auto decoder = AudioCore::Decoder::open(file);
   if (!decoder) return std::unexpected(SoundCheckError{SoundCheckError::Kind::audio, decoder.error()});
@@ -39,7 +38,8 @@ std::expected<VezuveVor::SoundCheck, SoundCheckError> readSoundCheck(const std::
     if (!read) return std::unexpected(SoundCheckError{SoundCheckError::Kind::audio, read.error()});
     const std::int64_t n = *read;
     if (n == 0) break;
-    for (std::int64_t i = 0; i < n; ++i) first[static_cast<std::size_t>(i)] = frames[static_cast<std::size_t>(i) * channels];
+    for (std::int64_t i = 0; i < n; ++i)
+      first[static_cast<std::size_t>(i)] = frames[static_cast<std::size_t>(i) * channels];
     const std::int64_t end = position + n;
     const std::int64_t toneFrom = std::max(position, settle), toneTo = std::min(quiet, end);
     if (toneFrom < toneTo) meter.quiet(first.data() + (toneFrom - position), toneTo - toneFrom);

@@ -52,7 +52,9 @@ ExportError documentError(const VezuveVor::DocumentError& error, const std::stri
 std::string soundName(const std::optional<fs::path>& path) { return path ? path->filename().string() : std::string(); }
 
 // A hidden name beside `target` for its work file.
-std::string partName(const std::string& target) { return "." + target + "." + VezuveVor::UUID::random().text() + ".part"; }
+std::string partName(const std::string& target) {
+  return "." + target + "." + VezuveVor::UUID::random().text() + ".part";
+}
 
 // The path by which the engine reaches `name` inside the opened folder.
 fs::path inside(const Folder& folder, const std::string& name) {
@@ -91,8 +93,8 @@ std::expected<Hold, ExportError> hold(const EpisodePackage& package) {
 
 // Runs `work` on the source alone in this process; `waiting` is shown each poll meanwhile.
 template <class Job>
-auto alone(const std::string& slot, const Work& mine, std::stop_token stop, const std::function<void(const Work&)>& waiting,
-           Job&& work) -> decltype(work()) {
+auto alone(const std::string& slot, const Work& mine, std::stop_token stop,
+           const std::function<void(const Work&)>& waiting, Job&& work) -> decltype(work()) {
   auto& shared = registry();
   std::unique_lock lock(shared.mutex);
   while (true) {
@@ -168,8 +170,11 @@ std::optional<float> readNote(const std::string& bytes) {
 }  // namespace
 
 AudioCore::VoiceSteps steps(const Amounts& a) {
-  const auto i32 = [](std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); };
-  return {i32(a.clean), i32(a.room), i32(a.breaths), i32(a.tone), i32(a.deess), i32(a.level), i32(a.compress), speechLevel};
+  const auto i32 = [](std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  return {i32(a.clean), i32(a.room),  i32(a.breaths),  i32(a.tone),
+          i32(a.deess), i32(a.level), i32(a.compress), speechLevel};
 }
 
 float lift(const AudioCore::Loudness& before, const AudioCore::Loudness& after) {
@@ -231,12 +236,13 @@ std::expected<MadeSound, ExportError> make(const VezuveVor::Source& source, cons
         const Folder& sound = held->folder;
         const std::string isolatedName = isolatedPath->filename().string();
         if (cleaning && !exists(sound, isolatedName)) {
-          auto isolated = isolateInto(source, package, sound,
-                                      [&](double f) {
-                                        update(slot, Work{key, f, 0});
-                                        report(share * f);
-                                      },
-                                      stop);
+          auto isolated = isolateInto(
+              source, package, sound,
+              [&](double f) {
+                update(slot, Work{key, f, 0});
+                report(share * f);
+              },
+              stop);
           if (!isolated) return std::unexpected(isolated.error());
         }
         auto take = package.locate(source.file);
@@ -271,7 +277,8 @@ std::expected<MadeSound, ExportError> make(const VezuveVor::Source& source, cons
         if (auto moved = moveIntoPlace(sound, part, targetName); !moved) return std::unexpected(moved.error());
         const float gain = lift(readings->before, readings->after);
         const std::string note = nlohmann::json{{"lift", gain}}.dump();
-        if (auto written = VezuveVor::writeDurably(note, sound, package.processedNote(source.id, amounts)->filename().string());
+        if (auto written =
+                VezuveVor::writeDurably(note, sound, package.processedNote(source.id, amounts)->filename().string());
             !written)
           return std::unexpected(ExportError::audioError(AudioCore::AudioError::io));
         removeOthers(source.id, amounts, sound);
@@ -287,18 +294,20 @@ std::expected<void, ExportError> isolate(const VezuveVor::Source& source, const 
   auto report = [&](double f) {
     if (progress) progress(f);
   };
-  return alone(slot, Work{}, stop, [&](const Work& w) { report(w.isolation); },
-               [&]() -> std::expected<void, ExportError> {
-                 auto held = hold(package);
-                 if (!held) return std::unexpected(held.error());
-                 if (exists(held->folder, isolatedPath->filename().string())) return {};
-                 return isolateInto(source, package, held->folder,
-                                    [&](double f) {
-                                      update(slot, Work{{}, f, 0});
-                                      report(f);
-                                    },
-                                    stop);
-               });
+  return alone(
+      slot, Work{}, stop, [&](const Work& w) { report(w.isolation); },
+      [&]() -> std::expected<void, ExportError> {
+        auto held = hold(package);
+        if (!held) return std::unexpected(held.error());
+        if (exists(held->folder, isolatedPath->filename().string())) return {};
+        return isolateInto(
+            source, package, held->folder,
+            [&](double f) {
+              update(slot, Work{{}, f, 0});
+              report(f);
+            },
+            stop);
+      });
 }
 
 void removeLeftovers(const EpisodePackage& package) {

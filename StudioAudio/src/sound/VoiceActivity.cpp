@@ -82,7 +82,8 @@ std::expected<Regions, AudioCore::AudioError> regions(const VezuveVor::Source& s
   return *found_regions;
 }
 
-std::map<VezuveVor::EntityID, Regions> all(const VezuveVor::Episode& episode, const VezuveVor::EpisodePackage& package) {
+std::map<VezuveVor::EntityID, Regions> all(const VezuveVor::Episode& episode,
+                                           const VezuveVor::EpisodePackage& package) {
   std::unordered_set<VezuveVor::EntityID> used;
   for (const auto& take : episode.takes) used.insert(take.source);
   std::map<VezuveVor::EntityID, Regions> out;

@@ -20,7 +20,9 @@ SpeechResult result(std::vector<SpeechResult::Run> runs, bool final = true) {
   return r;
 }
 
-SpeechResult::Run timed(std::string text, double start, double duration) { return {std::move(text), true, start, duration}; }
+SpeechResult::Run timed(std::string text, double start, double duration) {
+  return {std::move(text), true, start, duration};
+}
 SpeechResult::Run untimed(std::string text) { return {std::move(text), false, 0, 0}; }
 
 struct DictationFile : ::testing::Test {
@@ -45,8 +47,10 @@ TEST(Dictation, PrepareAnswersTheSupportedLocaleOrNothingAtOnce) {
   EXPECT_EQ(Dictation::prepare("de", speech), std::nullopt);  // supported, model not installed
 
   PocketSphinxSpeech installed;
-  for (const char* english : {"en", "en-US", "en_GB", "EN", "en_US.UTF-8"}) EXPECT_EQ(Dictation::prepare(english, installed), "en-US") << english;
-  for (const char* other : {"fr", "tr", "", "english"}) EXPECT_EQ(Dictation::prepare(other, installed), std::nullopt) << other;
+  for (const char* english : {"en", "en-US", "en_GB", "EN", "en_US.UTF-8"})
+    EXPECT_EQ(Dictation::prepare(english, installed), "en-US") << english;
+  for (const char* other : {"fr", "tr", "", "english"})
+    EXPECT_EQ(Dictation::prepare(other, installed), std::nullopt) << other;
   PocketSphinxSpeech missing("/nonexistent/model");
   EXPECT_EQ(Dictation::prepare("en", missing), std::nullopt);
 }
@@ -100,8 +104,11 @@ TEST(Dictation, TimedWordsShareARunsTimeByCharacters) {
       {"untimed start dropped", {result({untimed("Um"), timed("yes", 0, 0.1)})}, {{"yes", 0, 4800}}},
       {"zero duration is untimed", {result({timed("a", 0, 0.1), timed("b", 1, 0)})}, {{"ab", 0, 4800}}},
       {"spaces only", {result({timed("  ", 0, 1), timed("go", 1, 1)})}, {{"go", 48000, 96000}}},
-      {"graphemes", {result({timed("e\xCC\x81t\xC3\xA9 x", 0, 1)})}, {{"e\xCC\x81t\xC3\xA9", 0, 36000}, {"x", 36000, 48000}}},
-      {"across results", {result({timed("one", 0, 1)}), result({untimed("!"), timed("two", 2, 1)})},
+      {"graphemes",
+       {result({timed("e\xCC\x81t\xC3\xA9 x", 0, 1)})},
+       {{"e\xCC\x81t\xC3\xA9", 0, 36000}, {"x", 36000, 48000}}},
+      {"across results",
+       {result({timed("one", 0, 1)}), result({untimed("!"), timed("two", 2, 1)})},
        {{"one!", 0, 48000}, {"two", 96000, 144000}}},
   };
   for (const Case& c : cases) EXPECT_EQ(Dictation::timedWords(c.finals), c.words) << c.name;

@@ -162,7 +162,7 @@ TEST(Hearing, WordsComeAtTheEndOfTheirResultAndNoListIsEmpty) {
   speech.script = {{250, said("hello", false, 0, 0.5)},
                    {500, said("hello there", false, 0, 1)},     // "hello" is given here
                    {750, said("hello there", false, 0, 1.25)},  // nothing new
-                   {1000, said("hello there", true, 0.5, 1)}};   // settles "there"
+                   {1000, said("hello there", true, 0.5, 1)}};  // settles "there"
   Steps steps;
   auto hearing = Dictation::hear(take, "en-US", speech, steps.pace());
   steps.start();

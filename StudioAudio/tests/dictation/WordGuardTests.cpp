@@ -29,8 +29,9 @@ TEST(WordGuard, WordKeys) {
     const char* text;
     const char* key;
   };
-  const Case cases[] = {{"Hello,", "hello"}, {"Don't", "dont"}, {"Çok", "cok"}, {"ÉTÉ", "ete"},
-                        {"İstanbul", "istanbul"}, {"Straße", "strasse"}, {"42%", "42"}, {"...", ""}, {"♪", ""}};
+  const Case cases[] = {
+      {"Hello,", "hello"},   {"Don't", "dont"}, {"Çok", "cok"}, {"ÉTÉ", "ete"}, {"İstanbul", "istanbul"},
+      {"Straße", "strasse"}, {"42%", "42"},     {"...", ""},    {"♪", ""}};
   for (const Case& c : cases) EXPECT_EQ(WordGuard::normalize(c.text), c.key) << c.text;
 }
 
@@ -47,30 +48,43 @@ TEST(WordGuard, SpotsWhereOriginalWordsAreMissing) {
       {"ends at the window", {word("one", 48000, 67200)}, {word("one", 0, 31200)}, {}},
       {"starts at the window", {word("one", 48000, 67200)}, {word("one", 84000, 90000)}, {}},
       {"ends before the window", {word("one", 48000, 67200)}, {word("one", 0, 31199)}, {spot(45600, 69600, "one")}},
-      {"starts after the window", {word("one", 48000, 67200)}, {word("one", 84001, 90000), word("won", 60000, 70000)},
+      {"starts after the window",
+       {word("one", 48000, 67200)},
+       {word("one", 84001, 90000), word("won", 60000, 70000)},
        {spot(45600, 69600, "one", "won")}},
       {"padding held at 0", {word("gone", 1000, 2000)}, {}, {spot(0, 4400, "gone")}},
-      {"merged 19200 apart", {word("a", 10000, 20000), word("b", 44000, 50000)}, {},
-       {spot(7600, 52400, "a b")}},
-      {"apart 19201", {word("a", 10000, 20000), word("b", 44001, 50000)}, {},
+      {"merged 19200 apart", {word("a", 10000, 20000), word("b", 44000, 50000)}, {}, {spot(7600, 52400, "a b")}},
+      {"apart 19201",
+       {word("a", 10000, 20000), word("b", 44001, 50000)},
+       {},
        {spot(7600, 22400, "a"), spot(41601, 52400, "b")}},
-      {"a rebuilt word near two merged spots comes twice", {word("a", 10000, 20000), word("b", 40000, 45000)},
-       {word("z", 25000, 30000)}, {spot(7600, 47400, "a b", "z z")}},
-      {"extra rebuilt words make no spot", {word("hi", 48000, 60000)},
-       {word("hi", 48000, 60000), word("extra", 200000, 210000)}, {}},
-      {"sounds and punctuation do not count", {word("[laughs]", 0, 1000, Word::Kind::sound), word("—", 5000, 6000)},
-       {}, {}},
-      {"rebuilt in its own order", {word("x", 100000, 110000)},
-       {word("b", 120000, 121000), word("a", 90000, 95000)}, {spot(97600, 112400, "x", "b a")}},
-      {"originals out of order", {word("late", 500000, 510000), word("early", 10000, 20000)},
-       {word("early", 10000, 20000)}, {spot(497600, 512400, "late")}},
+      {"a rebuilt word near two merged spots comes twice",
+       {word("a", 10000, 20000), word("b", 40000, 45000)},
+       {word("z", 25000, 30000)},
+       {spot(7600, 47400, "a b", "z z")}},
+      {"extra rebuilt words make no spot",
+       {word("hi", 48000, 60000)},
+       {word("hi", 48000, 60000), word("extra", 200000, 210000)},
+       {}},
+      {"sounds and punctuation do not count",
+       {word("[laughs]", 0, 1000, Word::Kind::sound), word("—", 5000, 6000)},
+       {},
+       {}},
+      {"rebuilt in its own order",
+       {word("x", 100000, 110000)},
+       {word("b", 120000, 121000), word("a", 90000, 95000)},
+       {spot(97600, 112400, "x", "b a")}},
+      {"originals out of order",
+       {word("late", 500000, 510000), word("early", 10000, 20000)},
+       {word("early", 10000, 20000)},
+       {spot(497600, 512400, "late")}},
   };
   for (const Case& c : cases) EXPECT_EQ(WordGuard::diff(c.original, c.rebuilt, source), c.spots) << c.name;
 }
 
 TEST(WordGuard, MergingJoinsTextsAndKeepsTheFirstStart) {
-  auto merged = WordGuard::merge({spot(100, 200, "b", ""), spot(0, 150, "a", "x"), spot(200, 300, "c", "y"),
-                                  spot(100000, 100001, "d")});
+  auto merged = WordGuard::merge(
+      {spot(100, 200, "b", ""), spot(0, 150, "a", "x"), spot(200, 300, "c", "y"), spot(100000, 100001, "d")});
   EXPECT_EQ(merged, (std::vector<Spot>{spot(0, 300, "a b c", "x y"), spot(100000, 100001, "d")}));
 }
 
@@ -81,10 +95,9 @@ TEST(WordGuard, CrossfadeWeights) {
     double weight;
   };
   const Case cases[] = {
-      {720, 10000 - 720, 0},   {720, 10000 - 360, 0.5}, {720, 10000, 1},  {720, 19999, 1},
-      {720, 20000, 1},         {720, 20000 + 360, 0.5}, {720, 20720, 0},  {720, 30000, 0},
-      {0, 9999, 0},            {0, 10000, 1},           {0, 20000, 1},    {0, 20001, 0},
-      {1, 9999, 0},            {1, 20000, 1},           {1, 20001, 0},
+      {720, 10000 - 720, 0},   {720, 10000 - 360, 0.5}, {720, 10000, 1}, {720, 19999, 1}, {720, 20000, 1},
+      {720, 20000 + 360, 0.5}, {720, 20720, 0},         {720, 30000, 0}, {0, 9999, 0},    {0, 10000, 1},
+      {0, 20000, 1},           {0, 20001, 0},           {1, 9999, 0},    {1, 20000, 1},   {1, 20001, 0},
   };
   for (const Case& c : cases)
     EXPECT_NEAR(WordGuard::originalWeight(c.at, one, c.crossfade), c.weight, 1e-12) << c.crossfade << " " << c.at;

@@ -25,12 +25,22 @@ struct Check {
   Check() {
     int status = 0;
     const std::string d = quoted(dir.path);
-    run("sox -n -r 48000 -c 1 -b 32 -e floating-point " + d + "/noise.wav synth 3 whitenoise vol 0.003 2>&1 && "
-        "sox -n -r 48000 -c 1 -b 32 -e floating-point " + d + "/hum.wav synth 3 sine 50 vol 0.01 2>&1 && "
-        "sox -m " + d + "/noise.wav " + d + "/hum.wav " + d + "/room.wav 2>&1 && "
-        "espeak-ng -w " + d + "/said.wav 'Testing one two three, this is my microphone check for the show.' && "
-        "sox " + d + "/said.wav -r 48000 -c 1 -b 32 -e floating-point " + d + "/speech.wav 2>&1 && "
-        "sox " + d + "/room.wav " + d + "/speech.wav " + quoted(file) + " 2>&1",
+    run("sox -n -r 48000 -c 1 -b 32 -e floating-point " + d +
+            "/noise.wav synth 3 whitenoise vol 0.003 2>&1 && "
+            "sox -n -r 48000 -c 1 -b 32 -e floating-point " +
+            d +
+            "/hum.wav synth 3 sine 50 vol 0.01 2>&1 && "
+            "sox -m " +
+            d + "/noise.wav " + d + "/hum.wav " + d +
+            "/room.wav 2>&1 && "
+            "espeak-ng -w " +
+            d +
+            "/said.wav 'Testing one two three, this is my microphone check for the show.' && "
+            "sox " +
+            d + "/said.wav -r 48000 -c 1 -b 32 -e floating-point " + d +
+            "/speech.wav 2>&1 && "
+            "sox " +
+            d + "/room.wav " + d + "/speech.wav " + quoted(file) + " 2>&1",
         &status);
     made = status == 0 && fs::exists(file);
   }
@@ -63,7 +73,8 @@ TEST(SoundCheckReading, SpansThatAreMissingSilentOrOnAnotherChannel) {
     for (std::int64_t i = 0; i < 240000; ++i) {
       const double t = static_cast<double>(i) / 48000.0;
       double v = 0.01 * std::sin(2 * M_PI * 50 * t);
-      if (i >= quiet) v = silentVoice ? 0.0 : 0.3 * std::sin(2 * M_PI * 220 * t) * (0.6 + 0.4 * std::sin(2 * M_PI * 3 * t));
+      if (i >= quiet)
+        v = silentVoice ? 0.0 : 0.3 * std::sin(2 * M_PI * 220 * t) * (0.6 + 0.4 * std::sin(2 * M_PI * 3 * t));
       out.push_back(static_cast<float>(v));
     }
     return out;

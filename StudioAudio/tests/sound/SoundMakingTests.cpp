@@ -40,12 +40,11 @@ TEST(SoundMaking, LiftReachesTheProcessedLoudnessUnderTheCeiling) {
   struct Case {
     double beforeI, beforePeak, afterI, dB;
   } cases[] = {
-      {-30, -20, -24, 6},      // the loudness difference
-      {-30, -3, -24, 2.9},     // held by the peak ceiling
-      {-30, -0.05, -24, -0.05},
-      {-20, -6, -24, -4},      // quieter after: a cut
-      {-inf, -inf, -24, 0},    // silence: no lift
-      {-30, -inf, -24, 0},     // no peak known: no boost
+      {-30, -20, -24, 6},                            // the loudness difference
+      {-30, -3, -24, 2.9},                           // held by the peak ceiling
+      {-30, -0.05, -24, -0.05}, {-20, -6, -24, -4},  // quieter after: a cut
+      {-inf, -inf, -24, 0},                          // silence: no lift
+      {-30, -inf, -24, 0},                           // no peak known: no boost
       {-30, -10, -inf, 0},
   };
   for (const auto& c : cases) {
@@ -53,14 +52,16 @@ TEST(SoundMaking, LiftReachesTheProcessedLoudnessUnderTheCeiling) {
     before.integrated = c.beforeI;
     before.samplePeak = c.beforePeak;
     after.integrated = c.afterI;
-    EXPECT_NEAR(SoundMaking::lift(before, after), std::pow(10.0, c.dB / 20.0), 1e-5) << c.beforeI << " " << c.beforePeak;
+    EXPECT_NEAR(SoundMaking::lift(before, after), std::pow(10.0, c.dB / 20.0), 1e-5)
+        << c.beforeI << " " << c.beforePeak;
   }
 }
 
 TEST(SoundMaking, ProgressRunsOverTheIsolationAndTheChain) {
   StudioTest::Studio studio;
   auto source = studio.add("voice", speechLike(48000 * 8), 0);
-  for (const auto& [amounts, firstShare] : {std::pair{plain, 0.0}, std::pair{cleaned, 0.7}, std::pair{Amounts{600, 0, 0, 0, 0, 700, 0}, 0.0}}) {
+  for (const auto& [amounts, firstShare] :
+       {std::pair{plain, 0.0}, std::pair{cleaned, 0.7}, std::pair{Amounts{600, 0, 0, 0, 0, 700, 0}, 0.0}}) {
     std::vector<double> seen;
     auto made = SoundMaking::make(source, amounts, studio.package, [&](double f) { seen.push_back(f); });
     ASSERT_TRUE(made.has_value()) << amounts.key();
@@ -74,8 +75,8 @@ TEST(SoundMaking, ProgressRunsOverTheIsolationAndTheChain) {
   }
   // The last make removed the other amounts' files and kept the isolated take.
   const std::string id = source.id.value;
-  EXPECT_EQ(soundFiles(studio.package),
-            (std::vector<std::string>{id + "-c600r0b0t0d0l700k0.caf", id + "-c600r0b0t0d0l700k0.json", id + ".clean.caf"}));
+  EXPECT_EQ(soundFiles(studio.package), (std::vector<std::string>{id + "-c600r0b0t0d0l700k0.caf",
+                                                                  id + "-c600r0b0t0d0l700k0.json", id + ".clean.caf"}));
 }
 
 TEST(SoundMaking, AVersionWithoutItsNoteIsMadeAgain) {
@@ -101,12 +102,14 @@ TEST(SoundMaking, ASecondMakeOfTheSourceWaitsAndFindsTheFirstOnesResult) {
   auto source = studio.add("voice", speechLike(48000 * 60), 0);
   std::expected<MadeSound, ExportError> first = std::unexpected(ExportError::nothing());
   std::atomic<bool> started{false};
-  std::jthread runner([&] { first = SoundMaking::make(source, cleaned, studio.package, [&](double) { started = true; }); });
+  std::jthread runner(
+      [&] { first = SoundMaking::make(source, cleaned, studio.package, [&](double) { started = true; }); });
   while (!started) std::this_thread::yield();
   std::vector<double> waited;
   std::vector<double> isolationSeen;
   std::jthread isolating([&] {
-    ASSERT_TRUE(SoundMaking::isolate(source, studio.package, [&](double f) { isolationSeen.push_back(f); }).has_value());
+    ASSERT_TRUE(
+        SoundMaking::isolate(source, studio.package, [&](double f) { isolationSeen.push_back(f); }).has_value());
   });
   auto second = SoundMaking::make(source, cleaned, studio.package, [&](double f) { waited.push_back(f); });
   runner.join();
@@ -124,9 +127,12 @@ TEST(SoundMaking, AStoppedOrFailedMakeLeavesNoFileAndFreesTheSource) {
   StudioTest::Studio studio;
   auto source = studio.add("voice", speechLike(48000 * 20), 0);
   std::stop_source stop;
-  auto stopped = SoundMaking::make(source, cleaned, studio.package, [&](double f) {
-    if (f > 0.1) stop.request_stop();
-  }, stop.get_token());
+  auto stopped = SoundMaking::make(
+      source, cleaned, studio.package,
+      [&](double f) {
+        if (f > 0.1) stop.request_stop();
+      },
+      stop.get_token());
   ASSERT_FALSE(stopped.has_value());
   EXPECT_EQ(stopped.error().kind, ExportError::Kind::cancelled);
   EXPECT_TRUE(soundFiles(studio.package).empty());

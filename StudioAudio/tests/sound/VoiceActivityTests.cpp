@@ -40,13 +40,13 @@ TEST(VoiceActivity, DecodesOnlyWholeSaneFiles) {
   const std::string bad[] = {
       "",
       bytesOf({0}).substr(0, 11),
-      bytesOf({0}) + "x",                 // 13 bytes
-      bytesOf({2, 0, 480}),               // n does not match the length
-      bytesOf({-1}),                      // negative n
-      bytesOf({1, -5, 480}),              // negative start
-      bytesOf({1, 960, 480}),             // end before start
-      bytesOf({1, 0, 480}, "CVVB"),       // other magic
-      bytesOf({0x0FFFFFFFFFFFFFFF}),      // a count whose length overflows
+      bytesOf({0}) + "x",             // 13 bytes
+      bytesOf({2, 0, 480}),           // n does not match the length
+      bytesOf({-1}),                  // negative n
+      bytesOf({1, -5, 480}),          // negative start
+      bytesOf({1, 960, 480}),         // end before start
+      bytesOf({1, 0, 480}, "CVVB"),   // other magic
+      bytesOf({0x0FFFFFFFFFFFFFFF}),  // a count whose length overflows
   };
   for (const auto& bytes : bad) EXPECT_FALSE(VoiceActivity::decode(bytes).has_value()) << bytes.size();
 }

@@ -19,16 +19,16 @@ std::string_view toString(Failure failure);
 // A P-256 signing key: `sign` gives the 64-byte raw signature (r then s, big-endian) of ECDSA over
 // the SHA-256 digest of its input, or the failure's text; it may be called from any thread.
 struct SigningKey {
-    std::function<std::expected<std::string, std::string>(std::string_view)> sign;
-    std::string x;  // base64url, 43 characters
-    std::string y;
-    bool isHardwareBacked = false;
+  std::function<std::expected<std::string, std::string>(std::string_view)> sign;
+  std::string x;  // base64url, 43 characters
+  std::string y;
+  bool isHardwareBacked = false;
 };
 
 // A new software key (OpenSSL EVP) and its stored form: 0x02 and the 32-byte private scalar.
 struct MintedKey {
-    SigningKey key;
-    std::string storedForm;
+  SigningKey key;
+  std::string storedForm;
 };
 std::expected<MintedKey, std::string> mintSoftwareKey();
 // The key of a stored form. Only software keys (tag 0x02) exist here; anything else is refused.

@@ -17,26 +17,26 @@ namespace Tandry {
 // process's memory when the store cannot be used, and caches the key once it has one. Its key()
 // calls run one after another, so a signer never mints two keys at once. Keys are software keys.
 class DPoPSigner {
-public:
-    // Why no key can be had: the store is locked or a new key could be neither stored nor read
-    // back (KeychainUnreadable), another process's key cannot be restored (DPoP::Failure), or no
-    // key could be made (the failure's text).
-    using Problem = std::variant<KeychainUnreadable, DPoP::Failure, std::string>;
+ public:
+  // Why no key can be had: the store is locked or a new key could be neither stored nor read
+  // back (KeychainUnreadable), another process's key cannot be restored (DPoP::Failure), or no
+  // key could be made (the failure's text).
+  using Problem = std::variant<KeychainUnreadable, DPoP::Failure, std::string>;
 
-    explicit DPoPSigner(KeychainItem item, const Runtime::Executor& executor = Runtime::sharedExecutor());
+  explicit DPoPSigner(KeychainItem item, const Runtime::Executor& executor = Runtime::sharedExecutor());
 
-    Runtime::Task<std::expected<DPoP::SigningKey, Problem>> key();
+  Runtime::Task<std::expected<DPoP::SigningKey, Problem>> key();
 
-    static std::string describe(const Problem& problem);
+  static std::string describe(const Problem& problem);
 
-private:
-    std::expected<DPoP::SigningKey, Problem> keyNow();
-    // The label under which the process keeps an in-memory key for an item.
-    std::string label() const;
+ private:
+  std::expected<DPoP::SigningKey, Problem> keyNow();
+  // The label under which the process keeps an in-memory key for an item.
+  std::string label() const;
 
-    KeychainItem item_;
-    Runtime::Actor actor_;
-    std::optional<DPoP::SigningKey> cached_;
+  KeychainItem item_;
+  Runtime::Actor actor_;
+  std::optional<DPoP::SigningKey> cached_;
 };
 
 }  // namespace Tandry

@@ -12,16 +12,16 @@ namespace Tandry {
 // Request header fields in the order they were first set; names compare without regard to case,
 // and setting a name again replaces its value.
 class HTTPHeaders {
-public:
-    void set(std::string name, std::string value);
-    void remove(std::string_view name);
-    std::optional<std::string> get(std::string_view name) const;
-    bool has(std::string_view name) const { return get(name).has_value(); }
-    const std::vector<std::pair<std::string, std::string>>& fields() const { return fields_; }
-    std::map<std::string, std::string> map() const;
+ public:
+  void set(std::string name, std::string value);
+  void remove(std::string_view name);
+  std::optional<std::string> get(std::string_view name) const;
+  bool has(std::string_view name) const { return get(name).has_value(); }
+  const std::vector<std::pair<std::string, std::string>>& fields() const { return fields_; }
+  std::map<std::string, std::string> map() const;
 
-private:
-    std::vector<std::pair<std::string, std::string>> fields_;
+ private:
+  std::vector<std::pair<std::string, std::string>> fields_;
 };
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b);

@@ -9,8 +9,8 @@ namespace Tandry {
 
 // The head of an HTTP answer: its status and header fields as they came.
 struct HTTPResponseHead {
-    int status = 0;
-    std::vector<std::pair<std::string, std::string>> fields;
+  int status = 0;
+  std::vector<std::pair<std::string, std::string>> fields;
 };
 
 // The fields with lowercased names; a later field replaces an earlier one of the same name.

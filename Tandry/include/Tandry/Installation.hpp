@@ -14,36 +14,36 @@ namespace Tandry {
 // and a short public id derived from it. Resolved once, on first use; when the store cannot be
 // used the identity lives in this process's memory only.
 class Installation {
-public:
-    enum class Origin { made, kept, temporary };
+ public:
+  enum class Origin { made, kept, temporary };
 
-    explicit Installation(std::shared_ptr<const SecretStore> store,
-                          std::shared_ptr<Runtime::RandomSource> random = Runtime::systemRandom());
-    Installation(const Installation&) = delete;
-    Installation& operator=(const Installation&) = delete;
+  explicit Installation(std::shared_ptr<const SecretStore> store,
+                        std::shared_ptr<Runtime::RandomSource> random = Runtime::systemRandom());
+  Installation(const Installation&) = delete;
+  Installation& operator=(const Installation&) = delete;
 
-    std::string id();
-    std::string secret();
-    Origin origin();
+  std::string id();
+  std::string secret();
+  Origin origin();
 
-    // 43 characters of base64url: the secret's form.
-    static bool isUsableSecret(std::string_view text);
-    // The first 16 bytes of the SHA-256 of the secret's text, in base64url.
-    static std::string idOf(std::string_view secret);
+  // 43 characters of base64url: the secret's form.
+  static bool isUsableSecret(std::string_view text);
+  // The first 16 bytes of the SHA-256 of the secret's text, in base64url.
+  static std::string idOf(std::string_view secret);
 
-private:
-    struct Identity {
-        std::string secret;
-        std::string id;
-        Origin origin;
-    };
-    Identity resolved();
-    Identity resolve();
-    std::string newSecret();
+ private:
+  struct Identity {
+    std::string secret;
+    std::string id;
+    Origin origin;
+  };
+  Identity resolved();
+  Identity resolve();
+  std::string newSecret();
 
-    std::shared_ptr<const SecretStore> store_;
-    std::shared_ptr<Runtime::RandomSource> random_;
-    Locked<std::optional<Identity>> held_;
+  std::shared_ptr<const SecretStore> store_;
+  std::shared_ptr<Runtime::RandomSource> random_;
+  Locked<std::optional<Identity>> held_;
 };
 
 }  // namespace Tandry

@@ -7,10 +7,10 @@ namespace Tandry {
 
 // A read of a stored key or session failed; the next call tries the store again.
 struct KeychainUnreadable {
-    std::int32_t status = 0;
+  std::int32_t status = 0;
 
-    std::string description() const;
-    friend bool operator==(const KeychainUnreadable&, const KeychainUnreadable&) = default;
+  std::string description() const;
+  friend bool operator==(const KeychainUnreadable&, const KeychainUnreadable&) = default;
 };
 
 }  // namespace Tandry

@@ -9,21 +9,21 @@ namespace Tandry {
 // while a handler or a request runs: take what is needed, let go, then act.
 template <class T>
 class Locked {
-public:
-    Locked() = default;
-    explicit Locked(T value) : value_(std::move(value)) {}
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
+ public:
+  Locked() = default;
+  explicit Locked(T value) : value_(std::move(value)) {}
+  Locked(const Locked&) = delete;
+  Locked& operator=(const Locked&) = delete;
 
-    template <class F>
-    decltype(auto) withLock(F&& body) {
-        std::lock_guard guard(mutex_);
-        return std::forward<F>(body)(value_);
-    }
+  template <class F>
+  decltype(auto) withLock(F&& body) {
+    std::lock_guard guard(mutex_);
+    return std::forward<F>(body)(value_);
+  }
 
-private:
-    std::mutex mutex_;
-    T value_{};
+ private:
+  std::mutex mutex_;
+  T value_{};
 };
 
 }  // namespace Tandry

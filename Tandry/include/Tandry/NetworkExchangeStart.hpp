@@ -12,14 +12,14 @@ namespace Tandry {
 
 // The start of one exchange as the debug console receives it.
 struct NetworkExchangeStart {
-    std::string id;
-    std::string method;
-    URL url;
-    std::map<std::string, std::string> headers;
-    std::optional<std::string> body;
-    TDNetworkTaskKind kind = TDNetworkTaskKind::data;
-    Date startedAt;
-    std::optional<long long> epoch;
+  std::string id;
+  std::string method;
+  URL url;
+  std::map<std::string, std::string> headers;
+  std::optional<std::string> body;
+  TDNetworkTaskKind kind = TDNetworkTaskKind::data;
+  Date startedAt;
+  std::optional<long long> epoch;
 };
 
 }  // namespace Tandry

@@ -9,9 +9,9 @@ namespace Tandry {
 // Why an exchange ended without an HTTP answer: the system's error and its readable description,
 // or a cancellation.
 struct NetworkFailure {
-    boost::system::error_code code;
-    std::string description;
-    bool cancelled = false;
+  boost::system::error_code code;
+  std::string description;
+  bool cancelled = false;
 };
 
 }  // namespace Tandry

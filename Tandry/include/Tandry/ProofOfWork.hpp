@@ -17,11 +17,11 @@ namespace Tandry::ProofOfWork {
 // A challenge of a 403 "pow_required" answer: find a nonce whose SHA-256 hash, taken after the
 // prefix, begins with at least `difficulty` zero bits.
 struct Challenge {
-    std::string id;
-    std::string prefix;
-    std::int64_t difficulty = 0;
+  std::string id;
+  std::string prefix;
+  std::int64_t difficulty = 0;
 
-    friend bool operator==(const Challenge&, const Challenge&) = default;
+  friend bool operator==(const Challenge&, const Challenge&) = default;
 };
 
 // The hardest difficulty the client accepts, whatever the server asks.

@@ -16,28 +16,28 @@ namespace Tandry {
 // that key still in use. The error it finally gives is the last one of the transport below,
 // unchanged.
 class RetryingTransport final : public TandryTransport {
-public:
-    // Waits the given seconds; throws Runtime::Cancelled when the task is cancelled.
-    using Sleep = std::function<Runtime::Task<void>(double seconds)>;
+ public:
+  // Waits the given seconds; throws Runtime::Cancelled when the task is cancelled.
+  using Sleep = std::function<Runtime::Task<void>(double seconds)>;
 
-    RetryingTransport(std::shared_ptr<TandryTransport> next, RetryPolicy policy, Sleep sleep,
-                      std::shared_ptr<Runtime::RandomSource> random = Runtime::systemRandom());
+  RetryingTransport(std::shared_ptr<TandryTransport> next, RetryPolicy policy, Sleep sleep,
+                    std::shared_ptr<Runtime::RandomSource> random = Runtime::systemRandom());
 
-    // The clock's sleep, for seconds (a wait longer than the clock can count waits its longest).
-    static Sleep sleepOn(std::shared_ptr<const Runtime::Clock> clock);
+  // The clock's sleep, for seconds (a wait longer than the clock can count waits its longest).
+  static Sleep sleepOn(std::shared_ptr<const Runtime::Clock> clock);
 
-    Runtime::Task<std::expected<TandryReply, TandryError>> send(const TandryCall& call) override;
+  Runtime::Task<std::expected<TandryReply, TandryError>> send(const TandryCall& call) override;
 
-    const RetryPolicy& policy() const { return policy_; }
+  const RetryPolicy& policy() const { return policy_; }
 
-private:
-    // The call is copied into the coroutine, so it may outlive the caller's.
-    Runtime::Task<std::expected<TandryReply, TandryError>> sendRetrying(TandryCall call);
+ private:
+  // The call is copied into the coroutine, so it may outlive the caller's.
+  Runtime::Task<std::expected<TandryReply, TandryError>> sendRetrying(TandryCall call);
 
-    std::shared_ptr<TandryTransport> next_;
-    RetryPolicy policy_;
-    Sleep sleep_;
-    std::shared_ptr<Runtime::RandomSource> random_;
+  std::shared_ptr<TandryTransport> next_;
+  RetryPolicy policy_;
+  Sleep sleep_;
+  std::shared_ptr<Runtime::RandomSource> random_;
 };
 
 }  // namespace Tandry

@@ -14,22 +14,22 @@ namespace Tandry {
 // file in the user's runtime folder, so that processes of one user adding the same item at once
 // end with one item.
 class SecretServiceStore final : public SecureItemStore {
-public:
-    // The store when a Secret Service answers on the session bus; else why not.
-    static std::expected<std::shared_ptr<SecretServiceStore>, std::string> open();
-    ~SecretServiceStore() override;
+ public:
+  // The store when a Secret Service answers on the session bus; else why not.
+  static std::expected<std::shared_ptr<SecretServiceStore>, std::string> open();
+  ~SecretServiceStore() override;
 
-    SecureItemFetch fetch(const SecureItemQuery& query) override;
-    std::int32_t add(const SecureItemQuery& query, std::string_view data, std::string_view accessible) override;
-    std::int32_t update(const SecureItemQuery& query, std::string_view data, std::string_view accessible) override;
-    std::int32_t remove(const SecureItemQuery& query) override;
+  SecureItemFetch fetch(const SecureItemQuery& query) override;
+  std::int32_t add(const SecureItemQuery& query, std::string_view data, std::string_view accessible) override;
+  std::int32_t update(const SecureItemQuery& query, std::string_view data, std::string_view accessible) override;
+  std::int32_t remove(const SecureItemQuery& query) override;
 
-    struct Connection;
+  struct Connection;
 
-private:
-    explicit SecretServiceStore(std::unique_ptr<Connection> connection);
-    std::unique_ptr<Connection> connection_;
-    std::mutex mutex_;
+ private:
+  explicit SecretServiceStore(std::unique_ptr<Connection> connection);
+  std::unique_ptr<Connection> connection_;
+  std::mutex mutex_;
 };
 
 }  // namespace Tandry

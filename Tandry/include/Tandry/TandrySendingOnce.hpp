@@ -11,9 +11,9 @@ namespace Tandry {
 
 // Sends a call without the back-off retries of a retrying transport.
 class TandrySendingOnce {
-public:
-    virtual ~TandrySendingOnce() = default;
-    virtual Runtime::Task<std::expected<TandryReply, TandryError>> sendOnce(const TandryCall& call) = 0;
+ public:
+  virtual ~TandrySendingOnce() = default;
+  virtual Runtime::Task<std::expected<TandryReply, TandryError>> sendOnce(const TandryCall& call) = 0;
 };
 
 }  // namespace Tandry

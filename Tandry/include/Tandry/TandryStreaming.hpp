@@ -15,9 +15,9 @@ using TandryLines = Runtime::AsyncStream<std::string>;
 
 // Opens a call whose answer is a long-lived body and gives its lines.
 class TandryStreaming {
-public:
-    virtual ~TandryStreaming() = default;
-    virtual Runtime::Task<std::expected<TandryLines, TandryError>> stream(const TandryCall& call) = 0;
+ public:
+  virtual ~TandryStreaming() = default;
+  virtual Runtime::Task<std::expected<TandryLines, TandryError>> stream(const TandryCall& call) = 0;
 };
 
 }  // namespace Tandry

@@ -12,9 +12,9 @@ namespace Tandry {
 // Sends a call and gives the reply of a status it declares, or the error; throws
 // Runtime::Cancelled when the task is cancelled. Every transport of the SDK is one.
 class TandryTransport {
-public:
-    virtual ~TandryTransport() = default;
-    virtual Runtime::Task<std::expected<TandryReply, TandryError>> send(const TandryCall& call) = 0;
+ public:
+  virtual ~TandryTransport() = default;
+  virtual Runtime::Task<std::expected<TandryReply, TandryError>> send(const TandryCall& call) = 0;
 };
 
 }  // namespace Tandry

@@ -9,7 +9,8 @@ namespace Tandry::Texts {
 inline constexpr std::string_view cannotBe = " cannot be ";
 inline constexpr std::string_view empty = "empty";
 inline constexpr std::string_view serverAnswered = ": the server answered ";
-inline constexpr std::string_view notDeclared = ", which its contract does not declare; the request may have taken effect";
+inline constexpr std::string_view notDeclared =
+    ", which its contract does not declare; the request may have taken effect";
 inline constexpr std::string_view notTheAnswer = "the answer is not the ";
 inline constexpr std::string_view itsContractDeclares = " its contract declares: ";
 inline constexpr std::string_view request = " (request ";
@@ -61,7 +62,8 @@ inline constexpr std::string_view backendPrefix = "backend ";
 inline constexpr std::string_view backendURL = "'s url ";
 inline constexpr std::string_view projectLabel = "the project";
 inline constexpr std::string_view mustBeHttps = "'s address must be https (http only for this machine): ";
-inline constexpr std::string_view originAlone = "'s address is its origin alone, with no path, user, query or fragment: ";
+inline constexpr std::string_view originAlone =
+    "'s address is its origin alone, with no path, user, query or fragment: ";
 inline constexpr std::string_view secretKey =
     "a secret key never goes into an app: the SDK takes the publishable key (td_<ref>_c\u2026)";
 inline constexpr std::string_view publishableKey = "publishableKey is the project's publishable key (td_<ref>_c\u2026)";

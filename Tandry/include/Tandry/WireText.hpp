@@ -9,10 +9,10 @@
 namespace Tandry {
 
 struct QueryItem {
-    std::string name;
-    std::string value;
+  std::string name;
+  std::string value;
 
-    friend bool operator==(const QueryItem&, const QueryItem&) = default;
+  friend bool operator==(const QueryItem&, const QueryItem&) = default;
 };
 
 // How values become header values, query items and form bodies, the same way in every library.

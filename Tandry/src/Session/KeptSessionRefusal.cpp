@@ -5,7 +5,7 @@
 namespace Tandry {
 
 Runtime::Task<std::expected<TandryReply, TandryError>> KeptSessionRefusal::send(const TandryCall& call) {
-    return refuseKeptByApp(call.op());
+  return refuseKeptByApp(call.op());
 }
 
 }  // namespace Tandry

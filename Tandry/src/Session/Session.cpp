@@ -17,31 +17,33 @@ Session::Session(std::string accessToken, std::string refreshToken, Date expires
       project_(std::move(project)) {}
 
 std::string Session::description() const {
-    return "Session(userId: " + userId_ + ", expiresAt: " + TandryJSON::formatDate(expiresAt_) + ")";
+  return "Session(userId: " + userId_ + ", expiresAt: " + TandryJSON::formatDate(expiresAt_) + ")";
 }
 
 std::string Session::userIdFromAccessToken(std::string_view token) {
-    std::vector<std::string_view> segments;
-    for (std::size_t start = 0; start <= token.size();) {
-        auto end = token.find('.', start);
-        if (end == std::string_view::npos) end = token.size();
-        if (end > start) segments.push_back(token.substr(start, end - start));
-        start = end + 1;
-    }
-    if (segments.size() < 2) return {};
-    std::string payload(segments[1]);
-    for (auto& c : payload) {
-        if (c == '-') c = '+';
-        else if (c == '_') c = '/';
-    }
-    while (payload.size() % 4 != 0) payload += '=';
-    auto bytes = base64Decoded(payload);
-    if (!bytes) return {};
-    auto parsed = TandryJSON::parse(*bytes);
-    if (!parsed || !parsed->is_object() || parsed->empty()) return {};
-    auto sub = parsed->find("sub");
-    if (sub == parsed->end() || !sub->is_string()) return {};
-    return sub->get<std::string>();
+  std::vector<std::string_view> segments;
+  for (std::size_t start = 0; start <= token.size();) {
+    auto end = token.find('.', start);
+    if (end == std::string_view::npos) end = token.size();
+    if (end > start) segments.push_back(token.substr(start, end - start));
+    start = end + 1;
+  }
+  if (segments.size() < 2) return {};
+  std::string payload(segments[1]);
+  for (auto& c : payload) {
+    if (c == '-')
+      c = '+';
+    else if (c == '_')
+      c = '/';
+  }
+  while (payload.size() % 4 != 0) payload += '=';
+  auto bytes = base64Decoded(payload);
+  if (!bytes) return {};
+  auto parsed = TandryJSON::parse(*bytes);
+  if (!parsed || !parsed->is_object() || parsed->empty()) return {};
+  auto sub = parsed->find("sub");
+  if (sub == parsed->end() || !sub->is_string()) return {};
+  return sub->get<std::string>();
 }
 
 }  // namespace Tandry

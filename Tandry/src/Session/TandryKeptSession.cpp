@@ -6,8 +6,8 @@
 namespace Tandry {
 
 std::string TandryKeptSession::description() const {
-    return "TandryKeptSession(userId: " + Session::userIdFromAccessToken(accessToken) +
-           ", expiresAt: " + TandryJSON::formatDate(expiresAt) + ")";
+  return "TandryKeptSession(userId: " + Session::userIdFromAccessToken(accessToken) +
+         ", expiresAt: " + TandryJSON::formatDate(expiresAt) + ")";
 }
 
 }  // namespace Tandry

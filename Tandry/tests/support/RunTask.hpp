@@ -13,11 +13,11 @@ namespace Tandry::Testing {
 // rethrows what it threw.
 template <class F>
 void runTask(F work) {
-    boost::asio::io_context context;
-    std::exception_ptr failure;
-    boost::asio::co_spawn(context, std::move(work), [&](std::exception_ptr e) { failure = e; });
-    context.run();
-    if (failure) std::rethrow_exception(failure);
+  boost::asio::io_context context;
+  std::exception_ptr failure;
+  boost::asio::co_spawn(context, std::move(work), [&](std::exception_ptr e) { failure = e; });
+  context.run();
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace Tandry::Testing

@@ -16,104 +16,104 @@ extern char** environ;
 namespace Tandry::Testing {
 
 TestBackend::TestBackend(const std::vector<std::string>& names) {
-    signal(SIGPIPE, SIG_IGN);
-    char folder[] = "/tmp/tandry-backend-XXXXXX";
-    if (!mkdtemp(folder)) {
-        problem_ = "no temporary folder";
-        return;
-    }
-    folder_ = folder;
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) {
-        problem_ = "no pipes";
-        return;
-    }
-    std::vector<std::string> args{"python3", TANDRY_TEST_BACKEND, "--dir", folder_};
-    for (const auto& name : names) {
-        args.push_back("--name");
-        args.push_back(name);
-    }
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, in[1]);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    int failed = posix_spawnp(&child_, "python3", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(in[0]);
-    close(out[1]);
-    if (failed != 0) {
-        close(in[1]);
-        close(out[0]);
-        child_ = -1;
-        problem_ = "python3 cannot be started";
-        return;
-    }
-    to_ = fdopen(in[1], "w");
-    from_ = fdopen(out[0], "r");
-    char* line = nullptr;
-    size_t size = 0;
-    if (getline(&line, &size, from_) > 0 && std::string(line).rfind("READY ", 0) == 0) {
-        port_ = std::atoi(line + 6);
-    } else {
-        problem_ = "the test backend did not start (python3 and openssl are needed)";
-    }
-    std::free(line);
+  signal(SIGPIPE, SIG_IGN);
+  char folder[] = "/tmp/tandry-backend-XXXXXX";
+  if (!mkdtemp(folder)) {
+    problem_ = "no temporary folder";
+    return;
+  }
+  folder_ = folder;
+  int in[2], out[2];
+  if (pipe(in) != 0 || pipe(out) != 0) {
+    problem_ = "no pipes";
+    return;
+  }
+  std::vector<std::string> args{"python3", TANDRY_TEST_BACKEND, "--dir", folder_};
+  for (const auto& name : names) {
+    args.push_back("--name");
+    args.push_back(name);
+  }
+  std::vector<char*> argv;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addclose(&actions, in[1]);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  int failed = posix_spawnp(&child_, "python3", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(in[0]);
+  close(out[1]);
+  if (failed != 0) {
+    close(in[1]);
+    close(out[0]);
+    child_ = -1;
+    problem_ = "python3 cannot be started";
+    return;
+  }
+  to_ = fdopen(in[1], "w");
+  from_ = fdopen(out[0], "r");
+  char* line = nullptr;
+  size_t size = 0;
+  if (getline(&line, &size, from_) > 0 && std::string(line).rfind("READY ", 0) == 0) {
+    port_ = std::atoi(line + 6);
+  } else {
+    problem_ = "the test backend did not start (python3 and openssl are needed)";
+  }
+  std::free(line);
 }
 
 TestBackend::~TestBackend() {
-    if (to_) std::fclose(to_);
-    if (child_ > 0) {
-        int status = 0;
-        // Closing its input stops it; a backend that hangs is killed.
-        for (int i = 0; i < 200 && waitpid(child_, &status, WNOHANG) == 0; ++i) usleep(10000);
-        if (waitpid(child_, &status, WNOHANG) == 0) {
-            kill(child_, SIGKILL);
-            waitpid(child_, &status, 0);
-        }
+  if (to_) std::fclose(to_);
+  if (child_ > 0) {
+    int status = 0;
+    // Closing its input stops it; a backend that hangs is killed.
+    for (int i = 0; i < 200 && waitpid(child_, &status, WNOHANG) == 0; ++i) usleep(10000);
+    if (waitpid(child_, &status, WNOHANG) == 0) {
+      kill(child_, SIGKILL);
+      waitpid(child_, &status, 0);
     }
-    if (from_) std::fclose(from_);
-    if (!folder_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
+  }
+  if (from_) std::fclose(from_);
+  if (!folder_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
 }
 
 nlohmann::json TestBackend::command(const nlohmann::json& command) {
-    if (!to_ || !from_) throw std::runtime_error("the test backend is not running");
-    std::string line = command.dump() + "\n";
-    std::fputs(line.c_str(), to_);
-    std::fflush(to_);
-    char* reply = nullptr;
-    size_t size = 0;
-    ssize_t got = getline(&reply, &size, from_);
-    std::string text = got > 0 ? std::string(reply, static_cast<size_t>(got)) : "";
-    std::free(reply);
-    if (text.empty()) throw std::runtime_error("the test backend stopped");
-    return nlohmann::json::parse(text);
+  if (!to_ || !from_) throw std::runtime_error("the test backend is not running");
+  std::string line = command.dump() + "\n";
+  std::fputs(line.c_str(), to_);
+  std::fflush(to_);
+  char* reply = nullptr;
+  size_t size = 0;
+  ssize_t got = getline(&reply, &size, from_);
+  std::string text = got > 0 ? std::string(reply, static_cast<size_t>(got)) : "";
+  std::free(reply);
+  if (text.empty()) throw std::runtime_error("the test backend stopped");
+  return nlohmann::json::parse(text);
 }
 
 std::string TestBackend::header(const nlohmann::json& request, const std::string& name) {
-    for (const auto& pair : request["headers"])
-        if (strcasecmp(pair[0].get<std::string>().c_str(), name.c_str()) == 0) return pair[1].get<std::string>();
-    return "";
+  for (const auto& pair : request["headers"])
+    if (strcasecmp(pair[0].get<std::string>().c_str(), name.c_str()) == 0) return pair[1].get<std::string>();
+  return "";
 }
 
 std::string TestBackend::body(const nlohmann::json& request) {
-    const auto& text = request["body_b64"].get_ref<const std::string&>();
-    std::string out(text.size() / 4 * 3 + 3, '\0');
-    int length = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                 reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-    if (length < 0) return "";
-    std::size_t padding = 0;
-    if (!text.empty() && text.back() == '=') ++padding;
-    if (text.size() > 1 && text[text.size() - 2] == '=') ++padding;
-    out.resize(static_cast<std::size_t>(length) - padding);
-    return out;
+  const auto& text = request["body_b64"].get_ref<const std::string&>();
+  std::string out(text.size() / 4 * 3 + 3, '\0');
+  int length = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                               reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+  if (length < 0) return "";
+  std::size_t padding = 0;
+  if (!text.empty() && text.back() == '=') ++padding;
+  if (text.size() > 1 && text[text.size() - 2] == '=') ++padding;
+  out.resize(static_cast<std::size_t>(length) - padding);
+  return out;
 }
 
 }  // namespace Tandry::Testing

@@ -52,8 +52,7 @@ void drain(cv_capture* c, bool final, std::vector<float>& samples, std::vector<f
   const std::int64_t n = to - from;
   samples.resize(static_cast<std::size_t>(n));
   for (std::uint32_t i = 0; i < c->sources; ++i) {
-    for (std::int64_t k = 0; k < n; ++k)
-      samples[static_cast<std::size_t>(k)] = c->ring->frame(from + k)[i];
+    for (std::int64_t k = 0; k < n; ++k) samples[static_cast<std::size_t>(k)] = c->ring->frame(from + k)[i];
     if (c->converters[i]) {
       converted.clear();
       const bool ok = c->converters[i]->process(samples.data(), samples.size(), final, converted);

@@ -23,7 +23,8 @@ std::int64_t fake_releases = 0;
 
 std::uint64_t steady_ns() {
   return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
 }
 
 }  // namespace
@@ -52,7 +53,8 @@ void fake_loop(cv_capture* c) {
     const std::int64_t d = c->fake_produced.load();
     if (e != m && c->fake_rate_changed_at.load() < 0) c->fake_rate_changed_at.store(d);
     for (std::uint32_t j = 0; j < cycle; ++j)
-      for (std::uint32_t k = 0; k < sources; ++k) buffer[std::size_t{j} * sources + k] = cv_fake_source_signal(k, d + j);
+      for (std::uint32_t k = 0; k < sources; ++k)
+        buffer[std::size_t{j} * sources + k] = cv_fake_source_signal(k, d + j);
     t += c->ticks_per_second * cycle / m;
     if (capture_frames(c, data, step, cycle, x, static_cast<std::uint64_t>(t))) c->fake_produced.store(d + cycle);
     x += cycle;

@@ -36,8 +36,8 @@ bool RateConverter::process(const float* in, std::size_t n, bool last, std::vect
     out.resize(at + room);
     std::size_t idone = 0;
     std::size_t odone = 0;
-    soxr_error_t error = soxr_process(s, consumed < n ? in + consumed : nullptr, n - consumed, &idone,
-                                      out.data() + at, room, &odone);
+    soxr_error_t error =
+        soxr_process(s, consumed < n ? in + consumed : nullptr, n - consumed, &idone, out.data() + at, room, &odone);
     out.resize(at + odone);
     if (error != nullptr) return false;
     consumed += idone;

@@ -18,9 +18,7 @@ inline void put_be64(unsigned char* p, std::uint64_t v) {
 inline std::uint32_t get_be32(const unsigned char* p) {
   return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
 }
-inline std::uint64_t get_be64(const unsigned char* p) {
-  return (std::uint64_t{get_be32(p)} << 32) | get_be32(p + 4);
-}
+inline std::uint64_t get_be64(const unsigned char* p) { return (std::uint64_t{get_be32(p)} << 32) | get_be32(p + 4); }
 inline void put_le16(unsigned char* p, std::int16_t v) {
   const auto u = static_cast<std::uint16_t>(v);
   p[0] = static_cast<unsigned char>(u);

@@ -31,7 +31,7 @@ std::unique_ptr<Decoder> Decoder::open(const char* path, double speed, cv_status
     status = CV_ERR_IO;
     return nullptr;
   }
-  struct stat st{};
+  struct stat st {};
   if (::stat(path, &st) != 0) {
     status = errno == ENOENT ? CV_ERR_IO : CV_ERR_FORMAT;
     return nullptr;
@@ -115,8 +115,8 @@ bool Decoder::silenceNonFinite(AVFrame* frame) {
   if (!single && !twice) return true;
   const bool planar = av_sample_fmt_is_planar(format) != 0;
   const int planes = planar ? frame->ch_layout.nb_channels : 1;
-  const std::size_t count = static_cast<std::size_t>(frame->nb_samples) *
-                            static_cast<std::size_t>(planar ? 1 : frame->ch_layout.nb_channels);
+  const std::size_t count =
+      static_cast<std::size_t>(frame->nb_samples) * static_cast<std::size_t>(planar ? 1 : frame->ch_layout.nb_channels);
   auto visit = [&](auto* samples, bool replace) {
     std::uint64_t found = 0;
     for (std::size_t i = 0; i < count; ++i) {
@@ -129,8 +129,10 @@ bool Decoder::silenceNonFinite(AVFrame* frame) {
   auto each = [&](bool replace) {
     std::uint64_t found = 0;
     for (int p = 0; p < planes; ++p) {
-      if (single) found += visit(reinterpret_cast<float*>(frame->extended_data[p]), replace);
-      else found += visit(reinterpret_cast<double*>(frame->extended_data[p]), replace);
+      if (single)
+        found += visit(reinterpret_cast<float*>(frame->extended_data[p]), replace);
+      else
+        found += visit(reinterpret_cast<double*>(frame->extended_data[p]), replace);
     }
     return found;
   };
@@ -149,8 +151,8 @@ bool Decoder::convert(AVFrame* frame) {
   const std::size_t old = pending_.size();
   pending_.resize(old + static_cast<std::size_t>(room) * fileChannels_);
   auto* out = reinterpret_cast<std::uint8_t*>(pending_.data() + old);
-  const int got = swr_convert(swr_, &out, room, frame != nullptr ? const_cast<const std::uint8_t**>(frame->extended_data) : nullptr,
-                              inSamples);
+  const int got = swr_convert(
+      swr_, &out, room, frame != nullptr ? const_cast<const std::uint8_t**>(frame->extended_data) : nullptr, inSamples);
   if (got < 0) {
     pending_.resize(old);
     return false;

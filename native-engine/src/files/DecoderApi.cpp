@@ -92,7 +92,8 @@ cv_status cv_import_step(cv_import* import, uint32_t frames, int64_t* out_done) 
     if (import == nullptr) return CV_ERR_ARGUMENT;
     cv::Import& im = import->import;
     const std::uint32_t channels = im.decoder->channels();
-    if (im.scratch.size() < static_cast<std::size_t>(frames) * channels) im.scratch.resize(static_cast<std::size_t>(frames) * channels);
+    if (im.scratch.size() < static_cast<std::size_t>(frames) * channels)
+      im.scratch.resize(static_cast<std::size_t>(frames) * channels);
     const std::int64_t got = im.decoder->read(im.scratch.data(), frames);
     if (got < 0) return CV_ERR_FORMAT;
     if (got > 0 && !im.writer.append(im.scratch.data(), static_cast<std::uint32_t>(got))) return CV_ERR_IO;

@@ -89,9 +89,12 @@ cv_status FileWriter::write(const float* samples, std::uint32_t frames) {
   if (samples == nullptr) return CV_ERR_ARGUMENT;
   switch (kind) {
     case kWav:
-    case kRf64: return writePcm(samples, frames);
-    case kMp3: return writeMp3(samples, frames);
-    default: return m4a->write(samples, frames) ? CV_OK : CV_ERR_IO;
+    case kRf64:
+      return writePcm(samples, frames);
+    case kMp3:
+      return writeMp3(samples, frames);
+    default:
+      return m4a->write(samples, frames) ? CV_OK : CV_ERR_IO;
   }
 }
 
@@ -197,9 +200,15 @@ cv_status FileWriter::close() {
   bool ok = false;
   switch (kind) {
     case kWav:
-    case kRf64: ok = closePcm(); break;
-    case kMp3: ok = closeMp3(); break;
-    default: ok = closeM4a(); break;
+    case kRf64:
+      ok = closePcm();
+      break;
+    case kMp3:
+      ok = closeMp3();
+      break;
+    default:
+      ok = closeM4a();
+      break;
   }
   return ok ? CV_OK : CV_ERR_IO;
 }

@@ -22,7 +22,7 @@ constexpr const char* kContainers =
 cv_status open_local_input(const char* path, AVFormatContext** format) {
   *format = nullptr;
   if (path == nullptr || *path == '\0') return CV_ERR_IO;
-  struct stat st{};
+  struct stat st {};
   if (::stat(path, &st) != 0) return errno == ENOENT ? CV_ERR_IO : CV_ERR_FORMAT;
   if (!S_ISREG(st.st_mode)) return CV_ERR_FORMAT;
   quiet_ffmpeg();

@@ -168,7 +168,8 @@ cv_status Aligner::pair(std::uint32_t a, std::uint32_t b, cv_alignment& out) {
   // Coarse lag over the whole envelopes.
   std::int64_t best = 0;
   {
-    if (!coarse_ || coarse_->size() < na + nb || coarse_->size() >= 2 * (na + nb)) coarse_ = std::make_unique<Correlator>(na + nb);
+    if (!coarse_ || coarse_->size() < na + nb || coarse_->size() >= 2 * (na + nb))
+      coarse_ = std::make_unique<Correlator>(na + nb);
     Correlator& coarse = *coarse_;
     const std::int64_t N = coarse.size();
     std::fill(std::copy(ea.begin(), ea.end(), coarse.first()), coarse.first() + N, 0.0f);

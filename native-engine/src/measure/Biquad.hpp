@@ -31,8 +31,7 @@ struct Biquad {
 
 // The two K-weighting stages of ITU-R BS.1770-4 at 48 kHz.
 inline Biquad k_weighting_shelf() {
-  return Biquad::make(1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241,
-                      0.73248077421585);
+  return Biquad::make(1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241, 0.73248077421585);
 }
 inline Biquad k_weighting_high_pass() { return Biquad::make(1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621); }
 

@@ -17,7 +17,7 @@ constexpr int kLanes = 8;
 // each with the same operations in the same order, so any vector width gives the same values.
 // `line` holds at least 31 + frames rounded up to a whole number of lanes.
 [[gnu::always_inline]] inline void peaks_in_lanes(const TruePeak& tp, const double* line, std::uint32_t frames,
-                                                   float* out) {
+                                                  float* out) {
   const double* h2 = tp.taps + 32;
   for (std::uint32_t j0 = 0; j0 < frames; j0 += kLanes) {
     double half[kLanes] = {}, even[kLanes] = {}, odd[kLanes] = {};

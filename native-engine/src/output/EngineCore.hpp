@@ -38,8 +38,8 @@ struct cv_engine {
   cv_sources* sources = nullptr;
   std::unique_ptr<cv::OutputDevice> device;  // null in a fake
   bool fake = false;
-  std::atomic<double> output_rate{48'000.0};     // device side or fake_set_output
-  std::atomic<std::uint64_t> latency_ticks{0};   // device side or fake_set_output
+  std::atomic<double> output_rate{48'000.0};    // device side or fake_set_output
+  std::atomic<std::uint64_t> latency_ticks{0};  // device side or fake_set_output
   double ticks_per_frame = 0;
 
   // rings

@@ -78,7 +78,8 @@ void on_global(void* data, uint32_t id, uint32_t, const char* type, uint32_t, co
       ++count.out;
   } else if (std::strcmp(type, PW_TYPE_INTERFACE_Metadata) == 0 && s->metadata == nullptr &&
              std::strcmp(prop(props, PW_KEY_METADATA_NAME), "default") == 0) {
-    s->metadata = static_cast<pw_metadata*>(pw_registry_bind(s->registry, id, PW_TYPE_INTERFACE_Metadata, PW_VERSION_METADATA, 0));
+    s->metadata = static_cast<pw_metadata*>(
+        pw_registry_bind(s->registry, id, PW_TYPE_INTERFACE_Metadata, PW_VERSION_METADATA, 0));
     static const pw_metadata_events events = [] {
       pw_metadata_events ev{};
       ev.version = PW_VERSION_METADATA_EVENTS;
@@ -91,7 +92,8 @@ void on_global(void* data, uint32_t id, uint32_t, const char* type, uint32_t, co
           if (at != std::string::npos) {
             const auto open = v.find('"', v.find(':', at) + 1);
             const auto close = v.find('"', open + 1);
-            if (open != std::string::npos && close != std::string::npos) scan->defaultSource = v.substr(open + 1, close - open - 1);
+            if (open != std::string::npos && close != std::string::npos)
+              scan->defaultSource = v.substr(open + 1, close - open - 1);
           }
         }
         return 0;

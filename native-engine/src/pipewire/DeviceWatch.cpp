@@ -35,7 +35,8 @@ void on_global(void* data, uint32_t id, uint32_t, const char* type, uint32_t, co
   } else if (std::strcmp(type, PW_TYPE_INTERFACE_Metadata) == 0 && props != nullptr && w->metadata == nullptr) {
     const char* name = spa_dict_lookup(props, PW_KEY_METADATA_NAME);
     if (name == nullptr || std::strcmp(name, "default") != 0) return;
-    w->metadata = static_cast<pw_metadata*>(pw_registry_bind(w->registry, id, PW_TYPE_INTERFACE_Metadata, PW_VERSION_METADATA, 0));
+    w->metadata = static_cast<pw_metadata*>(
+        pw_registry_bind(w->registry, id, PW_TYPE_INTERFACE_Metadata, PW_VERSION_METADATA, 0));
     static const pw_metadata_events events = [] {
       pw_metadata_events ev{};
       ev.version = PW_VERSION_METADATA_EVENTS;

@@ -49,12 +49,12 @@ class PipeWireInput final : public CaptureInput {
     if (core == nullptr) return CV_ERR_DEVICE;
     capture = c;
     pw_thread_loop_lock(loop);
-    pw_properties* props = pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Capture",
-                                             PW_KEY_MEDIA_ROLE, "Production", PW_KEY_APP_NAME, "Corvane",
-                                             PW_KEY_NODE_NAME, "corvane-capture",
-                                             // The node's own channels, as many and in its order,
-                                             // never remixed to a speaker layout.
-                                             PW_KEY_STREAM_DONT_REMIX, "true", nullptr);
+    pw_properties* props =
+        pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Capture", PW_KEY_MEDIA_ROLE, "Production",
+                          PW_KEY_APP_NAME, "Corvane", PW_KEY_NODE_NAME, "corvane-capture",
+                          // The node's own channels, as many and in its order,
+                          // never remixed to a speaker layout.
+                          PW_KEY_STREAM_DONT_REMIX, "true", nullptr);
     if (!target.empty()) pw_properties_set(props, PW_KEY_TARGET_OBJECT, target.c_str());
     static const pw_stream_events events = make_events();
     stream = pw_stream_new(core, "Corvane capture", props);
@@ -73,10 +73,11 @@ class PipeWireInput final : public CaptureInput {
       info.flags = SPA_AUDIO_FLAG_UNPOSITIONED;
     }
     const spa_pod* params[1] = {spa_format_audio_raw_build(&b, SPA_PARAM_EnumFormat, &info)};
-    const int rc = pw_stream_connect(
-        stream, PW_DIRECTION_INPUT, PW_ID_ANY,
-        static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS),
-        params, 1);
+    const int rc =
+        pw_stream_connect(stream, PW_DIRECTION_INPUT, PW_ID_ANY,
+                          static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS |
+                                                       PW_STREAM_FLAG_RT_PROCESS),
+                          params, 1);
     bool ok = rc >= 0 && wait_for([&] { return rate > 0 || state == PW_STREAM_STATE_ERROR; });
     ok = ok && rate > 0;
     pw_thread_loop_unlock(loop);
@@ -102,7 +103,9 @@ class PipeWireInput final : public CaptureInput {
 
  private:
   template <class F>
-  bool wait_for(F done) { return wait_on_loop(loop, std::chrono::seconds(5), done); }
+  bool wait_for(F done) {
+    return wait_on_loop(loop, std::chrono::seconds(5), done);
+  }
 
   static pw_stream_events make_events() {
     pw_stream_events ev{};
@@ -155,7 +158,8 @@ class PipeWireInput final : public CaptureInput {
           host = static_cast<std::uint64_t>(t.now);
           // The graph's own position, so that cycles the server skipped show as a gap
           // (filled with silence) rather than as a slower clock.
-          x = std::floor(static_cast<double>(t.ticks) * t.rate.num / t.rate.denom * rate.load(std::memory_order_relaxed));
+          x = std::floor(static_cast<double>(t.ticks) * t.rate.num / t.rate.denom *
+                         rate.load(std::memory_order_relaxed));
         }
         capture_frames(capture, data, step, frames, x, host);
         sample_time = x + frames;

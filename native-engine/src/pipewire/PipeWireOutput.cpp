@@ -40,9 +40,9 @@ class PipeWireOutput final : public OutputDevice {
       problem = texts::kNoAudioServer;
       return false;
     }
-    pw_properties* props = pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Playback",
-                                             PW_KEY_MEDIA_ROLE, "Music", PW_KEY_APP_NAME, "Corvane",
-                                             PW_KEY_NODE_NAME, "corvane-playback", nullptr);
+    pw_properties* props =
+        pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Playback", PW_KEY_MEDIA_ROLE, "Music",
+                          PW_KEY_APP_NAME, "Corvane", PW_KEY_NODE_NAME, "corvane-playback", nullptr);
     static const pw_stream_events events = make_events();
     stream = pw_stream_new(core, "Corvane playback", props);
     if (stream == nullptr) {
@@ -57,10 +57,11 @@ class PipeWireOutput final : public OutputDevice {
     info.position[0] = SPA_AUDIO_CHANNEL_FL;
     info.position[1] = SPA_AUDIO_CHANNEL_FR;
     const spa_pod* params[1] = {spa_format_audio_raw_build(&b, SPA_PARAM_EnumFormat, &info)};
-    const int rc = pw_stream_connect(
-        stream, PW_DIRECTION_OUTPUT, PW_ID_ANY,
-        static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS),
-        params, 1);
+    const int rc =
+        pw_stream_connect(stream, PW_DIRECTION_OUTPUT, PW_ID_ANY,
+                          static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS |
+                                                       PW_STREAM_FLAG_RT_PROCESS),
+                          params, 1);
     if (rc < 0) {
       pw_thread_loop_unlock(loop);
       problem = texts::kOutputRefused;

@@ -153,8 +153,9 @@ void on_global_remove(void* data, uint32_t id) {
 }
 
 bool link(cv_rig* r, std::uint32_t from, std::uint32_t to) {
-  pw_properties* props = pw_properties_new(PW_KEY_LINK_OUTPUT_PORT, std::to_string(from).c_str(), PW_KEY_LINK_INPUT_PORT,
-                                           std::to_string(to).c_str(), PW_KEY_OBJECT_LINGER, "false", nullptr);
+  pw_properties* props =
+      pw_properties_new(PW_KEY_LINK_OUTPUT_PORT, std::to_string(from).c_str(), PW_KEY_LINK_INPUT_PORT,
+                        std::to_string(to).c_str(), PW_KEY_OBJECT_LINGER, "false", nullptr);
   auto* proxy = static_cast<pw_proxy*>(
       pw_core_create_object(r->core, "link-factory", PW_TYPE_INTERFACE_Link, PW_VERSION_LINK, &props->dict, 0));
   pw_properties_free(props);
@@ -181,7 +182,9 @@ void fold_process(void* data, spa_io_position* position) {
   }
 }
 
-std::string fold_input_name(std::size_t app, std::size_t k) { return "in_" + std::to_string(app) + "_" + std::to_string(k); }
+std::string fold_input_name(std::size_t app, std::size_t k) {
+  return "in_" + std::to_string(app) + "_" + std::to_string(k);
+}
 std::string fold_output_name(std::size_t app) { return "out_" + std::to_string(app); }
 
 }  // namespace
@@ -195,8 +198,8 @@ extern "C" cv_rig* cv_rig_create(const char* uid, const char* const* members, ui
       if (status != nullptr) *status = s;
       return nullptr;
     };
-    if (uid == nullptr || *uid == 0 || (member_count == 0 && app_count == 0) || (member_count > 0 && members == nullptr) ||
-        (app_count > 0 && (apps == nullptr || app_name_counts == nullptr)))
+    if (uid == nullptr || *uid == 0 || (member_count == 0 && app_count == 0) ||
+        (member_count > 0 && members == nullptr) || (app_count > 0 && (apps == nullptr || app_name_counts == nullptr)))
       return fail(nullptr, CV_ERR_ARGUMENT);
     for (std::uint32_t k = 0; k < app_count; ++k)
       if (app_name_counts[k] == 0 || apps[k] == nullptr) return fail(nullptr, CV_ERR_ARGUMENT);
@@ -326,20 +329,23 @@ extern "C" cv_rig* cv_rig_create(const char* uid, const char* const* members, ui
             for (std::size_t j = 0; j < stream.size(); ++j) {
               pw_properties* pp = pw_properties_new(PW_KEY_FORMAT_DSP, "32 bit float mono audio", PW_KEY_PORT_NAME,
                                                     fold_input_name(k, inputs++).c_str(), nullptr);
-              void* port = pw_filter_add_port(r->filter, PW_DIRECTION_INPUT, PW_FILTER_PORT_FLAG_MAP_BUFFERS, 0, pp, nullptr, 0);
+              void* port =
+                  pw_filter_add_port(r->filter, PW_DIRECTION_INPUT, PW_FILTER_PORT_FLAG_MAP_BUFFERS, 0, pp, nullptr, 0);
               if (port == nullptr) result = CV_ERR_DEVICE;
               o.inputs.push_back({port, 1.0f / static_cast<float>(stream.size())});
             }
           }
           pw_properties* pp = pw_properties_new(PW_KEY_FORMAT_DSP, "32 bit float mono audio", PW_KEY_PORT_NAME,
                                                 fold_output_name(k).c_str(), nullptr);
-          o.port = pw_filter_add_port(r->filter, PW_DIRECTION_OUTPUT, PW_FILTER_PORT_FLAG_MAP_BUFFERS, 0, pp, nullptr, 0);
+          o.port =
+              pw_filter_add_port(r->filter, PW_DIRECTION_OUTPUT, PW_FILTER_PORT_FLAG_MAP_BUFFERS, 0, pp, nullptr, 0);
           if (o.port == nullptr) result = CV_ERR_DEVICE;
           ports += inputs + 1;
           r->folds.push_back(std::move(o));
         }
       }
-      if (r->filter == nullptr || result != CV_OK || pw_filter_connect(r->filter, PW_FILTER_FLAG_RT_PROCESS, nullptr, 0) < 0) {
+      if (r->filter == nullptr || result != CV_OK ||
+          pw_filter_connect(r->filter, PW_FILTER_FLAG_RT_PROCESS, nullptr, 0) < 0) {
         result = CV_ERR_DEVICE;
       } else {
         const bool ready = r->waitFor([&] {

@@ -25,7 +25,7 @@ constexpr std::int64_t kChunkHeader = 12;
 bool caf_read_info(int fd, CafInfo& info) {
   unsigned char head[8];
   if (!pread_all(fd, head, sizeof head, 0) || std::memcmp(head, "caff", 4) != 0) return false;
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0) return false;
   const std::int64_t fileSize = st.st_size;
 
@@ -131,7 +131,7 @@ bool caf_recover(const char* path, const char* peaks_path, std::int64_t& frames)
     ~Closer() { ::close(fd); }
   } closer{fd};
 
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0) return false;
   if (st.st_size <= 67) {
     frames = 0;

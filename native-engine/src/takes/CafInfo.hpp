@@ -5,10 +5,10 @@ namespace cv {
 
 // What the reader check finds in a take file.
 struct CafInfo {
-  std::uint32_t channels = 0;     // 1 or 2
-  std::int64_t data_offset = 0;   // byte offset of the first sample
-  std::int64_t frames = 0;        // whole frames in the data chunk, never negative
-  bool size_known = false;        // the data chunk's size is not -1
+  std::uint32_t channels = 0;    // 1 or 2
+  std::int64_t data_offset = 0;  // byte offset of the first sample
+  std::int64_t frames = 0;       // whole frames in the data chunk, never negative
+  bool size_known = false;       // the data chunk's size is not -1
 };
 
 // True when the open file is a take this engine reads: CAF, linear PCM, 48 kHz,

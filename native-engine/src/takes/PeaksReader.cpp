@@ -48,7 +48,7 @@ extern "C" cv_peaks* cv_peaks_open(const char* path, int64_t* blocks, cv_status*
     if (path == nullptr) return fail(CV_ERR_IO);
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return fail(CV_ERR_IO);
-    struct stat st{};
+    struct stat st {};
     unsigned char head[16];
     if (::fstat(fd, &st) != 0) {
       ::close(fd);
@@ -67,7 +67,8 @@ extern "C" cv_peaks* cv_peaks_open(const char* path, int64_t* blocks, cv_status*
         std::vector<unsigned char> bytes(wanted * 4);
         const std::size_t got = read_some(fd, bytes.data(), bytes.size(), 16) / 4;
         level0.resize(got);
-        for (std::size_t i = 0; i < got; ++i) level0[i] = {cv::get_le16(&bytes[i * 4]), cv::get_le16(&bytes[i * 4 + 2])};
+        for (std::size_t i = 0; i < got; ++i)
+          level0[i] = {cv::get_le16(&bytes[i * 4]), cv::get_le16(&bytes[i * 4 + 2])};
       }
     } catch (...) {
       ::close(fd);

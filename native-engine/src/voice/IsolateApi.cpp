@@ -12,8 +12,8 @@ cv_isolate* cv_isolate_begin(const char* take_path, const char* output_path, int
                              cv_status* out_status) {
   try {
     cv_status status = CV_OK;
-    auto job = cv::IsolateJob::begin(take_path, output_path, cv::make_spectral_isolator(), cv::IsolateClock::system(),
-                                     status);
+    auto job =
+        cv::IsolateJob::begin(take_path, output_path, cv::make_spectral_isolator(), cv::IsolateClock::system(), status);
     if (out_status != nullptr) *out_status = job ? CV_OK : status;
     if (!job) return nullptr;
     if (out_frames != nullptr) *out_frames = job->frames();

@@ -73,9 +73,8 @@ bool IsolateJob::loudestSecond(std::int64_t& start) {
   return true;
 }
 
-std::unique_ptr<IsolateJob> IsolateJob::begin(const char* take, const char* output,
-                                              std::unique_ptr<IsolationUnit> unit, IsolateClock clock,
-                                              cv_status& status) {
+std::unique_ptr<IsolateJob> IsolateJob::begin(const char* take, const char* output, std::unique_ptr<IsolationUnit> unit,
+                                              IsolateClock clock, cv_status& status) {
   std::unique_ptr<IsolateJob> job(new IsolateJob());
   job->clock_ = std::move(clock);
   if (!job->reader_.open(take)) {
@@ -93,7 +92,8 @@ std::unique_ptr<IsolateJob> IsolateJob::begin(const char* take, const char* outp
     status = CV_ERR_IO;
     return nullptr;
   }
-  const std::int64_t probeLength = std::max<std::int64_t>(std::min<std::int64_t>(job->frames_ - job->probeStart_, 48000), 0);
+  const std::int64_t probeLength =
+      std::max<std::int64_t>(std::min<std::int64_t>(job->frames_ - job->probeStart_, 48000), 0);
   job->probe_.resize(static_cast<std::size_t>(probeLength));
   std::vector<float> head(static_cast<std::size_t>(std::min<std::int64_t>(job->frames_, 12001)));
   if ((probeLength > 0 &&
@@ -135,7 +135,8 @@ void IsolateJob::feed(void* context, float* destination, std::uint32_t frames) {
 cv_status IsolateJob::pull() {
   blockBase_ = fed_;
   blockFrames_ = kBlock;
-  const std::int64_t fromPrelude = std::min<std::int64_t>(std::max<std::int64_t>(preludeLength_ - position_, 0), kBlock);
+  const std::int64_t fromPrelude =
+      std::min<std::int64_t>(std::max<std::int64_t>(preludeLength_ - position_, 0), kBlock);
   if (fromPrelude > 0)
     std::copy(prelude_.begin() + position_, prelude_.begin() + position_ + fromPrelude, inputBlock_.begin());
   if (fromPrelude < kBlock) {
@@ -166,7 +167,8 @@ std::int64_t IsolateJob::measureDelay() const {
     double best = -1e300;
     for (std::int64_t n = 0; n <= c8n - p8n; ++n) {
       double score = 0;
-      for (std::int64_t j = 0; j < p8n; ++j) score += p8[static_cast<std::size_t>(j)] * c8[static_cast<std::size_t>(n + j)];
+      for (std::int64_t j = 0; j < p8n; ++j)
+        score += p8[static_cast<std::size_t>(j)] * c8[static_cast<std::size_t>(n + j)];
       if (score > best) {
         best = score;
         coarse = 8 * n;
@@ -177,7 +179,8 @@ std::int64_t IsolateJob::measureDelay() const {
   double best = -1e300;
   for (std::int64_t c = std::max<std::int64_t>(coarse - 8, 0); c <= std::min(coarse + 8, C - P - 1); ++c) {
     double score = 0;
-    for (std::int64_t i = 0; i < P; ++i) score += static_cast<double>(probe_[static_cast<std::size_t>(i)]) * capture_[static_cast<std::size_t>(c + i)];
+    for (std::int64_t i = 0; i < P; ++i)
+      score += static_cast<double>(probe_[static_cast<std::size_t>(i)]) * capture_[static_cast<std::size_t>(c + i)];
     if (score > best) {
       best = score;
       k = c;

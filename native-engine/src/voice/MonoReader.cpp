@@ -39,7 +39,8 @@ bool MonoReader::read(std::int64_t first, std::uint32_t count, float* destinatio
       std::copy(scratch.begin(), scratch.begin() + c, destination);
     } else {
       for (std::int64_t k = 0; k < c; ++k)
-        destination[k] = (scratch[static_cast<std::size_t>(2 * k)] + scratch[static_cast<std::size_t>(2 * k + 1)]) * 0.5f;
+        destination[k] =
+            (scratch[static_cast<std::size_t>(2 * k)] + scratch[static_cast<std::size_t>(2 * k + 1)]) * 0.5f;
     }
   }
   std::fill(destination + std::max<std::int64_t>(c, 0), destination + count, 0.0f);

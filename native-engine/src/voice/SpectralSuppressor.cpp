@@ -23,8 +23,8 @@ constexpr float kStuck = 0.99f;  // a bin held as speech this long is let go a l
 // Minimum statistics bound the estimate from above, so that it cannot settle on a voice
 // that speaks for long without a pause.
 constexpr float kPowerSmoothing = 0.72f;
-constexpr int kSubFrames = 12;   // frames per sub-window of the minimum
-constexpr int kSubWindows = 8;   // ≈ 2 s of history at 46.875 frames per second
+constexpr int kSubFrames = 12;  // frames per sub-window of the minimum
+constexpr int kSubWindows = 8;  // ≈ 2 s of history at 46.875 frames per second
 constexpr float kCeiling = 2.5f;
 // The gain: decision-directed a-priori SNR refined by a second step on this frame's own
 // gain and by harmonic regeneration, the log-spectral-amplitude estimator, and a blend
@@ -46,7 +46,8 @@ class LsaTable {
   static constexpr int kSteps = kOctaves * kPerOctave;
   LsaTable() {
     for (int i = 0; i <= kSteps; ++i) {
-      const double v = std::exp2(kLowExponent + i / kPerOctave) * (1.0 + static_cast<double>(i % kPerOctave) / kPerOctave);
+      const double v =
+          std::exp2(kLowExponent + i / kPerOctave) * (1.0 + static_cast<double>(i % kPerOctave) / kPerOctave);
       values_[static_cast<std::size_t>(i)] = static_cast<float>(std::exp(-0.5 * std::expint(-v)));
     }
   }
@@ -188,7 +189,8 @@ void SpectralSuppressor::gains() {
     const float wiener = priors[k] / (1.0f + priors[k]);
     const float cleaned = wiener * wiener * power[k];
     const float regenerated = harmonic_[2 * k] * harmonic_[2 * k] + harmonic_[2 * k + 1] * harmonic_[2 * k + 1];
-    const float prior = std::max((kCleanedShare * cleaned + (1.0f - kCleanedShare) * regenerated) / noise[k], kPriorFloor);
+    const float prior =
+        std::max((kCleanedShare * cleaned + (1.0f - kCleanedShare) * regenerated) / noise[k], kPriorFloor);
     const float w = prior / (1.0f + prior);
     const float v = w * power[k] / noise[k];
     gain[k] = std::min(w * table(v), 1.0f);
@@ -206,7 +208,8 @@ void SpectralSuppressor::gains() {
 
   if (++subFrame_ == kSubFrames) {
     // A sub-window is complete: it replaces the oldest in the history of minima.
-    std::copy(minimum_.begin(), minimum_.end(), windowMinima_.begin() + static_cast<std::ptrdiff_t>(subWindow_ * kBins));
+    std::copy(minimum_.begin(), minimum_.end(),
+              windowMinima_.begin() + static_cast<std::ptrdiff_t>(subWindow_ * kBins));
     subWindow_ = (subWindow_ + 1) % kSubWindows;
     subFrame_ = 0;
     std::copy(smoothed_.begin(), smoothed_.end(), minimum_.begin());
@@ -222,14 +225,16 @@ void SpectralSuppressor::frame() {
   for (int i = 0; i < kSize; ++i) time_[i] = input_[static_cast<std::size_t>(i)] * window_[static_cast<std::size_t>(i)];
   fftwf_execute(static_cast<fftwf_plan>(forward_));
   for (int k = 0; k < kBins; ++k)
-    power_[static_cast<std::size_t>(k)] = spectrum_[2 * k] * spectrum_[2 * k] + spectrum_[2 * k + 1] * spectrum_[2 * k + 1];
+    power_[static_cast<std::size_t>(k)] =
+        spectrum_[2 * k] * spectrum_[2 * k] + spectrum_[2 * k + 1] * spectrum_[2 * k + 1];
   gains();
   for (int k = 0; k < kBins; ++k) {
     spectrum_[2 * k] *= gain_[static_cast<std::size_t>(k)];
     spectrum_[2 * k + 1] *= gain_[static_cast<std::size_t>(k)];
   }
   fftwf_execute(static_cast<fftwf_plan>(inverse_));
-  for (int i = 0; i < kSize; ++i) overlap_[static_cast<std::size_t>(i)] += time_[i] * window_[static_cast<std::size_t>(i)] * scale;
+  for (int i = 0; i < kSize; ++i)
+    overlap_[static_cast<std::size_t>(i)] += time_[i] * window_[static_cast<std::size_t>(i)] * scale;
   std::copy(overlap_.begin(), overlap_.begin() + kHop, ready_.begin());
   std::copy(overlap_.begin() + kHop, overlap_.end(), overlap_.begin());
   std::fill(overlap_.end() - kHop, overlap_.end(), 0.0f);

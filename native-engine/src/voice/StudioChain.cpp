@@ -18,8 +18,8 @@ double compression_db(double over, std::int32_t compress) {
 
 ToneFilters ToneFilters::make(std::int32_t tone) {
   ToneFilters t;
-  t.highPass = Biquad::make(0.994461788958195, -1.98892357791639, 0.994461788958195, -1.9888929058996532,
-                            0.9889542499331265);
+  t.highPass =
+      Biquad::make(0.994461788958195, -1.98892357791639, 0.994461788958195, -1.9888929058996532, 0.9889542499331265);
   {
     const double A = std::pow(10.0, tone * 4.0 / 1000.0 / 40.0);
     const double cosw = 0.9997224302180006;
@@ -112,7 +112,8 @@ double StudioChain::output(double x, std::int64_t frame) {
   }
   if (steps_.compress >= 1) {
     const double x2 = x * x;
-    compressEnvelope_ += (x2 - compressEnvelope_) * (x2 > compressEnvelope_ ? 0.004157998154890041 : 0.0002083116334513635);
+    compressEnvelope_ +=
+        (x2 - compressEnvelope_) * (x2 > compressEnvelope_ ? 0.004157998154890041 : 0.0002083116334513635);
     const double level = compressEnvelope_ > 1e-20 ? 10.0 * std::log10(compressEnvelope_) : -200.0;
     const double r = compression_db(level - analysis_.compressThreshold, steps_.compress);
     if (r > 0) x *= std::pow(10.0, -r / 20.0);
@@ -193,10 +194,10 @@ cv_studio* cv_studio_begin(const char* take_path, const char* isolated_path, con
     cv_status status = CV_OK;
     cv::VoiceAmounts amounts;
     if (steps != nullptr)
-      amounts = {steps->clean, steps->room, steps->breaths, steps->tone, steps->deess, steps->level, steps->compress,
-                 steps->speech};
-    auto chain = cv::StudioChain::begin(take_path, isolated_path, steps != nullptr ? &amounts : nullptr, output_path,
-                                        status);
+      amounts = {steps->clean, steps->room,  steps->breaths,  steps->tone,
+                 steps->deess, steps->level, steps->compress, steps->speech};
+    auto chain =
+        cv::StudioChain::begin(take_path, isolated_path, steps != nullptr ? &amounts : nullptr, output_path, status);
     if (out_status != nullptr) *out_status = chain ? CV_OK : status;
     if (!chain) return nullptr;
     if (out_frames != nullptr) *out_frames = chain->frames();

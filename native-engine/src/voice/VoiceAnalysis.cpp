@@ -91,9 +91,7 @@ void VoiceAnalysis::finish(const VoiceAmounts& a) {
       if (levels[b] < E - 12) rd[b] -= std::min(2.0 * (E - 12 - levels[b]), a.room * 15.0 / 1000.0);
   }
   if (a.breaths >= 1) {
-    auto qualifies = [&](std::size_t b) {
-      return E - 12 > levels[b] && levels[b] > floor + 6 && brightness[b] > 0.3f;
-    };
+    auto qualifies = [&](std::size_t b) { return E - 12 > levels[b] && levels[b] > floor + 6 && brightness[b] > 0.3f; };
     for (std::size_t i = 0; i < n;) {
       if (!qualifies(i)) {
         ++i;

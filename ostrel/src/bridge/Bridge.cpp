@@ -33,7 +33,8 @@ bool writeAll(int fd, const char* data, std::size_t size, bool socket) {
 std::expected<void, std::error_code> bridge(const std::string& socketPath, int inFd, int outFd) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  if (socketPath.find('\0') != std::string::npos) return std::unexpected(std::error_code(EINVAL, std::system_category()));
+  if (socketPath.find('\0') != std::string::npos)
+    return std::unexpected(std::error_code(EINVAL, std::system_category()));
   if (socketPath.size() >= sizeof address.sun_path)
     return std::unexpected(std::error_code(ENAMETOOLONG, std::system_category()));
   std::memcpy(address.sun_path, socketPath.data(), socketPath.size());

@@ -26,7 +26,7 @@ constexpr std::size_t socketPathRoom = sizeof(sockaddr_un::sun_path);
 
 // Writes reply lines of one connection; several threads share it.
 class Writer {
-public:
+ public:
   explicit Writer(int fd) : fd_(fd) {}
   ~Writer() { ::close(fd_); }
   void send(const std::string& line) {
@@ -44,7 +44,7 @@ public:
     }
   }
 
-private:
+ private:
   int fd_;
   std::mutex lock_;
 };
@@ -83,7 +83,9 @@ void handle(const std::string& line, const std::shared_ptr<tools::Toolbox>& tool
       list.push_back({{"name", spec.name}, {"description", spec.description}, {"inputSchema", spec.schema}});
     return reply(*writer, *id, json{{"tools", std::move(list)}});
   }
-  if (name != "tools/call") return replyError(*writer, *id, Error::message(std::string(tools::text::methodNotFound), Error::Kind::unknownMethod));
+  if (name != "tools/call")
+    return replyError(*writer, *id,
+                      Error::message(std::string(tools::text::methodNotFound), Error::Kind::unknownMethod));
   std::string tool;
   json arguments;
   if (params.is_object()) {
@@ -126,7 +128,7 @@ std::filesystem::path socketBase(const char* runtimeDir) {
   // "/ostrel-" + 13 characters + "/tools"
   constexpr std::size_t suffix = 8 + 13 + 6;
   if (runtimeDir && runtimeDir[0] == '/' && std::strlen(runtimeDir) + suffix < socketPathRoom) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(runtimeDir, &st) == 0 && S_ISDIR(st.st_mode)) return runtimeDir;
   }
   return "/tmp";
@@ -136,8 +138,8 @@ std::expected<std::unique_ptr<ToolServer>, std::error_code> ToolServer::start(st
   return startIn(socketBase(std::getenv("XDG_RUNTIME_DIR")), std::move(toolbox));
 }
 
-std::expected<std::unique_ptr<ToolServer>, std::error_code> ToolServer::startIn(const std::filesystem::path& base,
-                                                                               std::shared_ptr<tools::Toolbox> toolbox) {
+std::expected<std::unique_ptr<ToolServer>, std::error_code> ToolServer::startIn(
+    const std::filesystem::path& base, std::shared_ptr<tools::Toolbox> toolbox) {
   std::unique_ptr<ToolServer> server(new ToolServer());
   server->folder_ = base / ("ostrel-" + util::uuid().substr(0, 13));
   server->socket_ = server->folder_ / "tools";
@@ -200,7 +202,10 @@ void serve(int fd, std::shared_ptr<tools::Toolbox> toolbox, std::shared_ptr<Conn
     bool broken = false;
     for (std::size_t nl; (nl = pending.find('\n', scanned)) != std::string::npos; from = scanned = nl + 1) {
       std::string_view line(pending.data() + from, nl - from);
-      if (line.size() > longestLine || !util::validUtf8(line)) { broken = true; break; }
+      if (line.size() > longestLine || !util::validUtf8(line)) {
+        broken = true;
+        break;
+      }
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       handle(std::string(line), toolbox, writer);
     }

@@ -28,12 +28,12 @@ struct Connections {
 };
 
 class ToolServer {
-public:
+ public:
   // Makes the folder (below $XDG_RUNTIME_DIR when usable, else /tmp), listens and accepts.
   static std::expected<std::unique_ptr<ToolServer>, std::error_code> start(std::shared_ptr<tools::Toolbox> toolbox);
   // The same below a given folder.
   static std::expected<std::unique_ptr<ToolServer>, std::error_code> startIn(const std::filesystem::path& base,
-                                                                            std::shared_ptr<tools::Toolbox> toolbox);
+                                                                             std::shared_ptr<tools::Toolbox> toolbox);
   ~ToolServer();
   ToolServer(const ToolServer&) = delete;
   ToolServer& operator=(const ToolServer&) = delete;
@@ -41,7 +41,7 @@ public:
   const std::filesystem::path& folder() const { return folder_; }
   const std::filesystem::path& socketPath() const { return socket_; }
 
-private:
+ private:
   ToolServer() = default;
   std::filesystem::path folder_;
   std::filesystem::path socket_;

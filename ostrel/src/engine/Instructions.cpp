@@ -13,8 +13,8 @@ namespace {
 constexpr std::size_t agentsLimit = 32768;
 }
 
-std::optional<std::string> instructions(const std::optional<std::string>& session,
-                                        const std::filesystem::path& folder, const event::Emit& emit) {
+std::optional<std::string> instructions(const std::optional<std::string>& session, const std::filesystem::path& folder,
+                                        const event::Emit& emit) {
   std::vector<std::string> parts;
   if (session) {
     std::string trimmed = util::trim(*session);

@@ -85,8 +85,10 @@ std::expected<Ostrel, Error> Ostrel::make(EngineOptions options) {
   {
     auto configured = options.providers.find("openrouter");
     std::optional<std::string> key;
-    if (configured != options.providers.end() && configured->second.key) key = configured->second.key;
-    else key = util::lookup(env, "OPENROUTER_API_KEY");
+    if (configured != options.providers.end() && configured->second.key)
+      key = configured->second.key;
+    else
+      key = util::lookup(env, "OPENROUTER_API_KEY");
     if (!key || util::blank(*key)) {
       inner->keyless.emplace_back("openrouter", "OPENROUTER_API_KEY");
     } else {
@@ -190,8 +192,7 @@ std::expected<providers::SharedProvider, Error> Ostrel::provider(std::string_vie
     names += p->name();
   }
   return std::unexpected(Error::message(std::string(name) + " is not a provider here. There are: " + names +
-                                        ". Add an API with `providers: { " + std::string(name) +
-                                        ": { url, key } }`."));
+                                        ". Add an API with `providers: { " + std::string(name) + ": { url, key } }`."));
 }
 
 const std::vector<providers::SharedProvider>& Ostrel::list() const { return inner_->providers; }

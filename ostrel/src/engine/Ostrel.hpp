@@ -28,7 +28,7 @@ struct EngineOptions {
 };
 
 class Ostrel {
-public:
+ public:
   static std::expected<Ostrel, Error> make(EngineOptions options);
 
   // Statuses of every provider, asked at the same time, in provider order.
@@ -47,7 +47,7 @@ public:
   std::shared_ptr<const util::Env> environment() const;
   util::Clock& clock() const;
 
-private:
+ private:
   struct Inner;
   explicit Ostrel(std::shared_ptr<Inner> inner) : inner_(std::move(inner)) {}
   std::shared_ptr<Inner> inner_;

@@ -101,7 +101,8 @@ std::expected<Session, Error> Session::open(const Ostrel& engine, SessionOptions
   }
   // 6. The application's tools.
   for (const auto& spec : options.tools)
-    if (!validToolName(spec.name)) return std::unexpected(Error::message(util::quoted(spec.name) + texts::toolNameRefused));
+    if (!validToolName(spec.name))
+      return std::unexpected(Error::message(util::quoted(spec.name) + texts::toolNameRefused));
 
   // 7. Identity and head.
   Session session(engine);
@@ -275,7 +276,8 @@ std::expected<Reply, Error> Session::send(std::string_view text, const std::opti
     if (auto added = record::Record::add(record_.path, turn); !added) return std::unexpected(added.error());
     record_.turns.push_back(turn);
     if (output.native) {
-      if (auto added = record::Record::add(record_.path, record::NativeLine{target.provider, *output.native, turn.n}); !added)
+      if (auto added = record::Record::add(record_.path, record::NativeLine{target.provider, *output.native, turn.n});
+          !added)
         return std::unexpected(added.error());
       record_.native[target.provider] = record::Native{*output.native, turn.n};
     } else if (native) {

@@ -21,7 +21,7 @@
 namespace ostrel::engine {
 
 class Session {
-public:
+ public:
   // Opens a new session and writes its first record line.
   static std::expected<Session, Error> open(const Ostrel& engine, SessionOptions options, event::SharedHost host);
   // Rebuilds a kept session from its record file.
@@ -42,7 +42,7 @@ public:
   // The chain entry now in use, capped at the last; empty text for an empty chain.
   std::string currentModel() const;
 
-private:
+ private:
   Session(Ostrel engine) : engine_(std::move(engine)) {}
   SharedHelperRunner helperRunner(const Target& own) const;
 

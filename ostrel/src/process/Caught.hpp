@@ -7,9 +7,9 @@
 namespace ostrel::process {
 
 struct Caught {
-  int stdoutFd = -1;               // the read end of the program's standard output (pollable)
-  std::atomic<bool> busy{false};   // the reader holds bytes whose whole lines it has not handed out yet
-  std::atomic<bool> open{true};    // cleared when the output has ended or the program was let go
+  int stdoutFd = -1;              // the read end of the program's standard output (pollable)
+  std::atomic<bool> busy{false};  // the reader holds bytes whose whole lines it has not handed out yet
+  std::atomic<bool> open{true};   // cleared when the output has ended or the program was let go
 };
 
 using SharedCaught = std::shared_ptr<Caught>;

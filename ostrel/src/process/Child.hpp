@@ -25,7 +25,7 @@ struct Streams {
 };
 
 class Child {
-public:
+ public:
   // Fails with the reason when the program cannot be run (missing, not executable, bad folder).
   static std::expected<Child, std::error_code> start(const Command& command, Streams streams = {});
 
@@ -44,7 +44,7 @@ public:
   // Blocks until the child ends; its wait status, or nothing when it could not be collected.
   std::optional<int> wait();
 
-private:
+ private:
   explicit Child(pid_t pid) : pid_(pid) {}
   void collected();
   pid_t pid_ = -1;

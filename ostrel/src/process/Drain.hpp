@@ -11,7 +11,7 @@
 namespace ostrel::process {
 
 class Drain {
-public:
+ public:
   enum class Keep { head, tail };
 
   // Takes the read end of the pipe and closes it when done.
@@ -23,7 +23,7 @@ public:
   // Waits up to patience for the end of the output, then stops reading; gives what was kept.
   std::string finish(std::chrono::milliseconds patience);
 
-private:
+ private:
   void loop();
   int fd_;
   std::size_t cap_;

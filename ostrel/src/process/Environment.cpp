@@ -13,8 +13,8 @@ bool secretName(std::string_view name) {
 
 bool socketName(std::string_view name) {
   for (const char* n : {"DBUS_SESSION_BUS_ADDRESS", "DBUS_SYSTEM_BUS_ADDRESS", "SSH_AUTH_SOCK", "SSH_AGENT_PID",
-                        "GPG_AGENT_INFO", "DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XAUTHORITY",
-                        "DOCKER_HOST", "XDG_RUNTIME_DIR", "PULSE_SERVER", "PIPEWIRE_REMOTE", "ATSPI_BUS_ADDRESS"})
+                        "GPG_AGENT_INFO", "DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XAUTHORITY", "DOCKER_HOST",
+                        "XDG_RUNTIME_DIR", "PULSE_SERVER", "PIPEWIRE_REMOTE", "ATSPI_BUS_ADDRESS"})
     if (name == n) return true;
   return false;
 }
@@ -30,11 +30,22 @@ util::Env shellEnvironment(const util::Env& env, bool sandboxed) {
 }
 
 util::Env agentEnvironment(const util::Env& env, const std::string& path) {
-  static const char* const dropped[] = {
-      "PATH", "ANTHROPIC_API_KEY", "ANTHROPIC_AUTH_TOKEN", "OPENAI_API_KEY", "CODEX_API_KEY", "CLAUDECODE",
-      "CLAUDE_CODE_ENTRYPOINT", "CLAUDE_CODE_SESSION_ID", "CLAUDE_CODE_SSE_PORT", "CLAUDE_CODE_MESSAGING_SOCKET",
-      "CLAUDE_CODE_MESSAGING_TOKEN", "CLAUDE_CODE_CHILD_SESSION", "CLAUDE_CODE_SESSION_ATTENDED",
-      "CLAUDE_CODE_EXECPATH", "CLAUDE_PID", "CLAUDE_EFFORT"};
+  static const char* const dropped[] = {"PATH",
+                                        "ANTHROPIC_API_KEY",
+                                        "ANTHROPIC_AUTH_TOKEN",
+                                        "OPENAI_API_KEY",
+                                        "CODEX_API_KEY",
+                                        "CLAUDECODE",
+                                        "CLAUDE_CODE_ENTRYPOINT",
+                                        "CLAUDE_CODE_SESSION_ID",
+                                        "CLAUDE_CODE_SSE_PORT",
+                                        "CLAUDE_CODE_MESSAGING_SOCKET",
+                                        "CLAUDE_CODE_MESSAGING_TOKEN",
+                                        "CLAUDE_CODE_CHILD_SESSION",
+                                        "CLAUDE_CODE_SESSION_ATTENDED",
+                                        "CLAUDE_CODE_EXECPATH",
+                                        "CLAUDE_PID",
+                                        "CLAUDE_EFFORT"};
   util::Env out;
   for (const auto& pair : env) {
     bool drop = false;

@@ -39,12 +39,16 @@ std::expected<std::unique_ptr<Running>, std::error_code> Running::start(const Co
   if (::pipe2(in, O_CLOEXEC) != 0) return std::unexpected(lastError());
   if (::pipe2(out, O_CLOEXEC) != 0) {
     auto e = lastError();
-    ::close(in[0]); ::close(in[1]);
+    ::close(in[0]);
+    ::close(in[1]);
     return std::unexpected(e);
   }
   if (::pipe2(err, O_CLOEXEC) != 0) {
     auto e = lastError();
-    ::close(in[0]); ::close(in[1]); ::close(out[0]); ::close(out[1]);
+    ::close(in[0]);
+    ::close(in[1]);
+    ::close(out[0]);
+    ::close(out[1]);
     return std::unexpected(e);
   }
   auto child = Child::start(command, Streams{in[0], out[1], err[1]});
@@ -52,7 +56,9 @@ std::expected<std::unique_ptr<Running>, std::error_code> Running::start(const Co
   ::close(out[1]);
   ::close(err[1]);
   if (!child) {
-    ::close(in[1]); ::close(out[0]); ::close(err[0]);
+    ::close(in[1]);
+    ::close(out[0]);
+    ::close(err[0]);
     return std::unexpected(child.error());
   }
   std::unique_ptr<Running> running(new Running(std::move(*child), out[0], err[0]));
@@ -94,8 +100,10 @@ std::optional<std::string> Running::next(const std::atomic<bool>& stop) {
       while (true) {
         ssize_t got = ::read(stdout_, chunk, sizeof chunk);
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) ended_ = true;
-        else lines_.append(chunk, static_cast<std::size_t>(got));
+        if (got <= 0)
+          ended_ = true;
+        else
+          lines_.append(chunk, static_cast<std::size_t>(got));
         break;
       }
       continue;

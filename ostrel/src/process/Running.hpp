@@ -22,7 +22,7 @@ struct Finished {
 };
 
 class Running {
-public:
+ public:
   static std::expected<std::unique_ptr<Running>, std::error_code> start(const Command& command, std::string input);
   ~Running();
   Running(const Running&) = delete;
@@ -37,7 +37,7 @@ public:
   bool killed() const { return killed_; }
   pid_t pid() const { return child_.pid(); }
 
-private:
+ private:
   Running(Child child, int stdoutFd, int stderrFd);
   Child child_;
   int stdout_ = -1;

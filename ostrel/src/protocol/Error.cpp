@@ -13,14 +13,14 @@ std::string systemText(int errnoValue) {
 
 std::string Error::text() const {
   switch (source_) {
-    case Source::message: return text_;
+    case Source::message:
+      return text_;
     case Source::io:
       if (code_.category() == std::system_category() || code_.category() == std::generic_category())
         return systemText(code_.value());
       return code_.message();
     case Source::json:
-      if (line_ && column_)
-        return text_ + " at line " + std::to_string(*line_) + " column " + std::to_string(*column_);
+      if (line_ && column_) return text_ + " at line " + std::to_string(*line_) + " column " + std::to_string(*column_);
       return text_;
   }
   return text_;

@@ -10,7 +10,7 @@
 namespace ostrel {
 
 class Error {
-public:
+ public:
   // What a peer is told: a request that was tried and failed, or a method nobody offers.
   enum class Kind { failed, unknownMethod };
 
@@ -20,8 +20,7 @@ public:
   static Error io(std::error_code code) { return Error(Kind::failed, Source::io, {}, code, {}, {}); }
   static Error io(int errnoValue) { return io(std::error_code(errnoValue, std::system_category())); }
   // A reader problem; line and column when the reader knows the position.
-  static Error json(std::string text, std::optional<std::size_t> line = {},
-                    std::optional<std::size_t> column = {}) {
+  static Error json(std::string text, std::optional<std::size_t> line = {}, std::optional<std::size_t> column = {}) {
     return Error(Kind::failed, Source::json, std::move(text), {}, line, column);
   }
 
@@ -31,7 +30,7 @@ public:
   // The message; the system's text; or the reader's text followed by " at line L column C".
   std::string text() const;
 
-private:
+ private:
   enum class Source { message, io, json };
   Error(Kind kind, Source source, std::string text, std::error_code code, std::optional<std::size_t> line,
         std::optional<std::size_t> column)

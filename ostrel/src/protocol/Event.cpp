@@ -10,9 +10,7 @@ Event Event::started(const std::string& provider, const std::string& model) {
 
 Event Event::text(const std::string& text) { return Event(Json{{"type", "text"}, {"text", text}}); }
 
-Event Event::thinking(const std::string& text) {
-  return Event(Json{{"type", "thinking"}, {"text", text}});
-}
+Event Event::thinking(const std::string& text) { return Event(Json{{"type", "thinking"}, {"text", text}}); }
 
 Event Event::tool(const std::string& id, const std::string& name, const Json& input,
                   const std::optional<std::string>& helper) {
@@ -36,8 +34,8 @@ Event Event::helperDone(const std::string& id, const std::string& report, bool f
   return Event(Json{{"type", "helper_done"}, {"id", id}, {"report", report}, {"failed", failed}});
 }
 
-Event Event::limit(const std::string& provider, const std::string& model,
-                   std::optional<std::uint64_t> resetsAt, const std::string& message) {
+Event Event::limit(const std::string& provider, const std::string& model, std::optional<std::uint64_t> resetsAt,
+                   const std::string& message) {
   Json value{{"type", "limit"}, {"provider", provider}, {"model", model}, {"message", message}};
   if (resetsAt) value["resetsAt"] = *resetsAt;
   return Event(std::move(value));

@@ -9,7 +9,7 @@
 namespace ostrel::event {
 
 class Event {
-public:
+ public:
   static Event started(const std::string& provider, const std::string& model);
   static Event text(const std::string& text);
   static Event thinking(const std::string& text);
@@ -19,8 +19,8 @@ public:
                         const std::optional<std::string>& helper);
   static Event helper(const std::string& id, const std::string& model, const std::string& task);
   static Event helperDone(const std::string& id, const std::string& report, bool failed);
-  static Event limit(const std::string& provider, const std::string& model,
-                     std::optional<std::uint64_t> resetsAt, const std::string& message);
+  static Event limit(const std::string& provider, const std::string& model, std::optional<std::uint64_t> resetsAt,
+                     const std::string& message);
   static Event switched(const std::string& from, const std::string& to);
   static Event notice(const std::string& text);
 
@@ -29,7 +29,7 @@ public:
   // The whole event object, "type" included.
   const nlohmann::json& json() const { return value_; }
 
-private:
+ private:
   explicit Event(nlohmann::json value) : value_(std::move(value)) {}
   nlohmann::json value_;
 };

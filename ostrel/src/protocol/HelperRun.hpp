@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 
-namespace ostrel::tools { class Toolbox; }
+namespace ostrel::tools {
+class Toolbox;
+}
 
 namespace ostrel {
 

@@ -11,7 +11,7 @@
 namespace ostrel::event {
 
 class Host {
-public:
+ public:
   virtual ~Host() = default;
   virtual void event(Event event) = 0;
   // Blocks until the application answers; true only when it allowed the call.

@@ -6,13 +6,13 @@
 namespace ostrel::event {
 
 class Quiet final : public Host {
-public:
+ public:
   explicit Quiet(SharedHost inner = nullptr) : inner_(std::move(inner)) {}
   void event(Event) override {}
   bool approve(const Approval& approval) override { return inner_ && inner_->approve(approval); }
   ToolOutput tool(const std::string& name, const nlohmann::json& input) override;
 
-private:
+ private:
   SharedHost inner_;
 };
 

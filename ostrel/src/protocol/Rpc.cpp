@@ -4,8 +4,10 @@ namespace ostrel::rpc {
 
 int code(Error::Kind kind) {
   switch (kind) {
-    case Error::Kind::failed: return -32000;
-    case Error::Kind::unknownMethod: return -32601;
+    case Error::Kind::failed:
+      return -32000;
+    case Error::Kind::unknownMethod:
+      return -32601;
   }
   return -32000;
 }
@@ -15,7 +17,8 @@ nlohmann::json result(const nlohmann::json& id, nlohmann::json result) {
 }
 
 nlohmann::json error(const nlohmann::json& id, const Error& error) {
-  return nlohmann::json{{"jsonrpc", "2.0"}, {"id", id},
+  return nlohmann::json{{"jsonrpc", "2.0"},
+                        {"id", id},
                         {"error", nlohmann::json{{"code", code(error.kind())}, {"message", error.text()}}}};
 }
 

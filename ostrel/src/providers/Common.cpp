@@ -161,7 +161,8 @@ std::uint64_t count(const nlohmann::json& object, const char* key) {
   auto it = object.find(key);
   if (it == object.end()) return 0;
   if (it->is_number_unsigned()) return it->get<std::uint64_t>();
-  if (it->is_number_integer() && it->get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(it->get<std::int64_t>());
+  if (it->is_number_integer() && it->get<std::int64_t>() >= 0)
+    return static_cast<std::uint64_t>(it->get<std::int64_t>());
   return 0;
 }
 
@@ -179,8 +180,7 @@ std::string lastLine(const std::string& text) {
 }
 
 std::expected<AgentRun, Error> runAgent(const process::Command& command, const std::string& prompt,
-                                        tools::Toolbox& toolbox,
-                                        const std::function<void(const std::string&)>& read,
+                                        tools::Toolbox& toolbox, const std::function<void(const std::string&)>& read,
                                         const char* couldNotStart) {
   auto running = process::Running::start(command, prompt);
   if (!running) return std::unexpected(Error::message(couldNotStart + Error::io(running.error()).text()));

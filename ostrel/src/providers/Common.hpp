@@ -65,13 +65,12 @@ struct AgentRun {
 // until it ends or the toolbox's stop flag kills it; the toolbox's calls wait for earlier output
 // meanwhile. Fails with couldNotStart and the reason when the program cannot start.
 std::expected<AgentRun, Error> runAgent(const process::Command& command, const std::string& prompt,
-                                        tools::Toolbox& toolbox,
-                                        const std::function<void(const std::string&)>& read,
+                                        tools::Toolbox& toolbox, const std::function<void(const std::string&)>& read,
                                         const char* couldNotStart);
 
 namespace claude_code {
 // The environment of an outside agent program.
 util::Env cliEnv(const util::Env& env);
-}
+}  // namespace claude_code
 
 }  // namespace ostrel::providers

@@ -5,10 +5,10 @@ namespace ostrel::providers {
 
 // One selectable model.
 struct Model {
-  std::string id;        // provider, "/", model
+  std::string id;  // provider, "/", model
   std::string provider;
-  std::string model;     // as the provider names it
-  std::string name;      // for people
+  std::string model;  // as the provider names it
+  std::string name;   // for people
   bool operator==(const Model&) const = default;
 };
 

@@ -14,7 +14,7 @@
 namespace ostrel::providers {
 
 class Provider {
-public:
+ public:
   virtual ~Provider() = default;
   virtual const std::string& name() const = 0;
   // Never fails: a problem is a status that is not ready, with a detail.

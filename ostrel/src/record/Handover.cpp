@@ -13,8 +13,8 @@ std::optional<std::string> used(const std::vector<ToolUse>& uses) {
     if (i) out += "; ";
     const char* mark = use.denied ? " (not allowed)" : use.failed ? " (failed)" : "";
     if (use.helper) {
-      out += "helper on " + use.helper->model + " " + use.input + mark + ", which reported: " +
-             util::clamp(use.helper->report, 600);
+      out += "helper on " + use.helper->model + " " + use.input + mark +
+             ", which reported: " + util::clamp(use.helper->report, 600);
     } else {
       out += use.name + " " + use.input + mark;
     }
@@ -29,13 +29,18 @@ std::optional<std::string> handover(const std::vector<Turn>& turns, bool fresh) 
   for (std::size_t i = 0; i < turns.size(); ++i) {
     const auto& turn = turns[i];
     std::string block = "## Turn " + std::to_string(turn.n) + ", by " + turn.provider + "/" + turn.model + "\n";
-    if (i > 0 && turn.continues) block += std::string(texts::sameMessage) + "\n";
-    else block += "The person asked:\n" + util::clamp(turn.asked, 4000) + "\n";
+    if (i > 0 && turn.continues)
+      block += std::string(texts::sameMessage) + "\n";
+    else
+      block += "The person asked:\n" + util::clamp(turn.asked, 4000) + "\n";
     if (auto summary = used(turn.tools)) block += "The agent used: " + *summary + "\n";
     if (!util::blank(turn.text)) block += "The agent answered:\n" + util::clamp(turn.text, 4000) + "\n";
-    if (turn.limit) block += std::string(texts::endedAtLimit) + "\n";
-    else if (turn.stopped) block += std::string(texts::endedStopped) + "\n";
-    else if (turn.failed) block += std::string(texts::endedFailed) + "\n";
+    if (turn.limit)
+      block += std::string(texts::endedAtLimit) + "\n";
+    else if (turn.stopped)
+      block += std::string(texts::endedStopped) + "\n";
+    else if (turn.failed)
+      block += std::string(texts::endedFailed) + "\n";
     blocks.push_back(std::move(block));
   }
   std::size_t total = 0;

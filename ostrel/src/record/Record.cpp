@@ -17,9 +17,7 @@ using util::JsonLine;
 
 namespace {
 
-bool hexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool hexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 std::string limitJson(const Limit& limit) {
   JsonLine line;
@@ -163,8 +161,8 @@ std::optional<Line> readTurn(const Object& o) {
   Turn turn;
   if (!u32(o, "n", turn.n) || !text(o, "asked", turn.asked) || !text(o, "provider", turn.provider) ||
       !text(o, "model", turn.model) || !text(o, "text", turn.text) || !flag(o, "failed", turn.failed) ||
-      !flag(o, "stopped", turn.stopped) || !flag(o, "continues", turn.continues) ||
-      !u64(o, "started", turn.started) || !u32(o, "seconds", turn.seconds))
+      !flag(o, "stopped", turn.stopped) || !flag(o, "continues", turn.continues) || !u64(o, "started", turn.started) ||
+      !u32(o, "seconds", turn.seconds))
     return std::nullopt;
   if (const Json* tools = member(o, "tools")) {
     if (!tools->is_array()) return std::nullopt;
@@ -206,7 +204,10 @@ std::expected<void, Error> Record::repair(const std::filesystem::path& path) {
     while (true) {
       ssize_t wrote = ::write(fd, "\n", 1);
       if (wrote < 0 && errno == EINTR) continue;
-      if (wrote != 1) { ok = false; e = errno; }
+      if (wrote != 1) {
+        ok = false;
+        e = errno;
+      }
       break;
     }
   }
@@ -215,8 +216,7 @@ std::expected<void, Error> Record::repair(const std::filesystem::path& path) {
   return {};
 }
 
-std::expected<std::filesystem::path, Error> Record::file(const std::filesystem::path& dataDir,
-                                                         std::string_view id) {
+std::expected<std::filesystem::path, Error> Record::file(const std::filesystem::path& dataDir, std::string_view id) {
   bool ok = id.size() == 36;
   for (std::size_t i = 0; ok && i < id.size(); ++i) {
     bool dash = i == 8 || i == 13 || i == 18 || i == 23;
@@ -228,27 +228,43 @@ std::expected<std::filesystem::path, Error> Record::file(const std::filesystem::
 
 std::expected<std::string, Error> encode(const Line& line) {
   if (const auto* head = std::get_if<Head>(&line)) {
-    if (!util::validUtf8(head->folder)) return std::unexpected(Error::message("path contains invalid UTF-8 characters"));
+    if (!util::validUtf8(head->folder))
+      return std::unexpected(Error::message("path contains invalid UTF-8 characters"));
     JsonLine out;
-    out.text("type", "session").text("id", head->id).text("folder", head->folder).texts("chain", head->chain)
-        .texts("helpers", head->helpers).boolean("confirm", head->confirm).boolean("network", head->network);
+    out.text("type", "session")
+        .text("id", head->id)
+        .text("folder", head->folder)
+        .texts("chain", head->chain)
+        .texts("helpers", head->helpers)
+        .boolean("confirm", head->confirm)
+        .boolean("network", head->network);
     if (head->instructions) out.text("instructions", *head->instructions);
     out.number("created", head->created);
     return out.finish();
   }
   if (const auto* turn = std::get_if<Turn>(&line)) {
     JsonLine out;
-    out.text("type", "turn").number("n", turn->n).text("asked", turn->asked).text("provider", turn->provider)
-        .text("model", turn->model).text("text", turn->text).raw("tools", toolsJson(turn->tools))
-        .boolean("failed", turn->failed).boolean("stopped", turn->stopped);
+    out.text("type", "turn")
+        .number("n", turn->n)
+        .text("asked", turn->asked)
+        .text("provider", turn->provider)
+        .text("model", turn->model)
+        .text("text", turn->text)
+        .raw("tools", toolsJson(turn->tools))
+        .boolean("failed", turn->failed)
+        .boolean("stopped", turn->stopped);
     if (turn->limit) out.raw("limit", limitJson(*turn->limit));
     if (turn->usage) out.raw("usage", usageJson(*turn->usage));
     out.boolean("continues", turn->continues).number("started", turn->started).number("seconds", turn->seconds);
     return out.finish();
   }
   if (const auto* native = std::get_if<NativeLine>(&line))
-    return JsonLine().text("type", "native").text("provider", native->provider).text("id", native->id)
-        .number("through", native->through).finish();
+    return JsonLine()
+        .text("type", "native")
+        .text("provider", native->provider)
+        .text("id", native->id)
+        .number("through", native->through)
+        .finish();
   const auto& at = std::get<AtLine>(line);
   return JsonLine().text("type", "at").number("index", at.index).finish();
 }
@@ -296,7 +312,8 @@ std::optional<Line> decode(std::string_view text) {
   if (type == "turn") return readTurn(o);
   if (type == "native") {
     NativeLine line;
-    if (!record::text(o, "provider", line.provider) || !record::text(o, "id", line.id) || !u32(o, "through", line.through))
+    if (!record::text(o, "provider", line.provider) || !record::text(o, "id", line.id) ||
+        !u32(o, "through", line.through))
       return std::nullopt;
     return line;
   }
@@ -318,11 +335,14 @@ Folded fold(std::string_view fileText) {
     if (!last && !line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.find_first_not_of(" \t\r\n\f\v") != std::string_view::npos) {
       if (auto decoded = decode(line)) {
-        if (auto* head = std::get_if<Head>(&*decoded)) folded.head = std::move(*head);
-        else if (auto* turn = std::get_if<Turn>(&*decoded)) folded.turns.push_back(std::move(*turn));
+        if (auto* head = std::get_if<Head>(&*decoded))
+          folded.head = std::move(*head);
+        else if (auto* turn = std::get_if<Turn>(&*decoded))
+          folded.turns.push_back(std::move(*turn));
         else if (auto* native = std::get_if<NativeLine>(&*decoded))
           folded.native[native->provider] = Native{native->id, native->through};
-        else folded.at = std::get<AtLine>(*decoded).index;
+        else
+          folded.at = std::get<AtLine>(*decoded).index;
       }
     }
     if (last) break;
@@ -338,9 +358,17 @@ Json turnJson(const Turn& turn) {
     if (use.helper) item["helper"] = Json{{"model", use.helper->model}, {"report", use.helper->report}};
     tools.push_back(std::move(item));
   }
-  Json out{{"n", turn.n}, {"asked", turn.asked}, {"provider", turn.provider}, {"model", turn.model},
-           {"text", turn.text}, {"tools", std::move(tools)}, {"failed", turn.failed}, {"stopped", turn.stopped},
-           {"continues", turn.continues}, {"started", turn.started}, {"seconds", turn.seconds}};
+  Json out{{"n", turn.n},
+           {"asked", turn.asked},
+           {"provider", turn.provider},
+           {"model", turn.model},
+           {"text", turn.text},
+           {"tools", std::move(tools)},
+           {"failed", turn.failed},
+           {"stopped", turn.stopped},
+           {"continues", turn.continues},
+           {"started", turn.started},
+           {"seconds", turn.seconds}};
   if (turn.limit) {
     Json limit{{"message", turn.limit->message}};
     if (turn.limit->resetsAt) limit["resetsAt"] = *turn.limit->resetsAt;

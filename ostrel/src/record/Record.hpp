@@ -15,8 +15,8 @@
 namespace ostrel::record {
 
 struct Native {
-  std::string id;            // the provider's own session id
-  std::uint32_t through = 0; // the last turn it took part in
+  std::string id;             // the provider's own session id
+  std::uint32_t through = 0;  // the last turn it took part in
   bool operator==(const Native&) const = default;
 };
 
@@ -29,8 +29,7 @@ struct Record {
 
   // The record file of a session: dataDir/sessions/<id>.jsonl. Fails with the id quoted and
   // " is not a session" when it is not a UUID text. Touches no disk.
-  static std::expected<std::filesystem::path, Error> file(const std::filesystem::path& dataDir,
-                                                          std::string_view id);
+  static std::expected<std::filesystem::path, Error> file(const std::filesystem::path& dataDir, std::string_view id);
 
   // Appends one line to the file at path (created when missing).
   static std::expected<void, Error> add(const std::filesystem::path& path, const Line& line);

@@ -7,12 +7,12 @@
 namespace ostrel::serve {
 
 class Output {
-public:
+ public:
   explicit Output(int fd) : fd_(fd) {}
   // Writes the value as one compact line; a line that cannot be written is lost silently.
   void write(const nlohmann::json& value);
 
-private:
+ private:
   std::mutex lock_;
   int fd_;
 };

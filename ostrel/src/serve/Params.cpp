@@ -22,18 +22,26 @@ using Read = std::expected<T, Problem>;
 
 std::string unexpected(const json& v) {
   switch (v.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
-    case json::value_t::number_integer: return "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
-    case json::value_t::number_unsigned: return "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
+    case json::value_t::null:
+      return "null";
+    case json::value_t::boolean:
+      return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
+    case json::value_t::number_integer:
+      return "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
+    case json::value_t::number_unsigned:
+      return "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
     case json::value_t::number_float: {
       std::string text = util::compact(v);
       return "floating point `" + text + "`";
     }
-    case json::value_t::string: return "string " + util::quoted(v.get_ref<const std::string&>());
-    case json::value_t::array: return "sequence";
-    case json::value_t::object: return "map";
-    default: return "unit value";
+    case json::value_t::string:
+      return "string " + util::quoted(v.get_ref<const std::string&>());
+    case json::value_t::array:
+      return "sequence";
+    case json::value_t::object:
+      return "map";
+    default:
+      return "unit value";
   }
 }
 
@@ -63,7 +71,8 @@ Read<std::optional<std::uint64_t>> optionalU64(const json& v) {
   if (v.is_number_unsigned()) return std::optional<std::uint64_t>(v.get<std::uint64_t>());
   if (v.is_number_integer()) {
     auto value = v.get<std::int64_t>();
-    if (value < 0) return std::unexpected(Problem{"invalid value: integer `" + std::to_string(value) + "`, expected u64"});
+    if (value < 0)
+      return std::unexpected(Problem{"invalid value: integer `" + std::to_string(value) + "`, expected u64"});
     return std::optional<std::uint64_t>(static_cast<std::uint64_t>(value));
   }
   return std::unexpected(invalidType(v, "u64"));
@@ -134,7 +143,8 @@ Read<tools::ToolSpec> toolSpec(const json& v) {
   std::vector<Field> fields{
       field("name", true, spec.name, string),
       field("description", true, spec.description, string),
-      Field{"schema", true, [&](const json& value) -> std::optional<Problem> {
+      Field{"schema", true,
+            [&](const json& value) -> std::optional<Problem> {
               spec.schema = value;
               haveSchema = true;
               return std::nullopt;
@@ -213,8 +223,7 @@ std::expected<Named, Error> readNamed(const json& params) {
 
 std::expected<Message, Error> readMessage(const json& params) {
   Message message;
-  std::vector<Field> fields{field("session", true, message.session, string),
-                            field("text", true, message.text, string),
+  std::vector<Field> fields{field("session", true, message.session, string), field("text", true, message.text, string),
                             field("model", false, message.model, optionalString)};
   if (auto problem = record(params, "Message", fields)) return std::unexpected(refused(*problem));
   return message;

@@ -16,8 +16,8 @@
 
 namespace ostrel::serve {
 
-using ostrel::ApiOptions;
 using engine::SessionOptions;
+using ostrel::ApiOptions;
 
 struct Start {
   std::map<std::string, ApiOptions> providers;

@@ -36,8 +36,8 @@ json statusJson(const providers::ProviderStatus& status) {
 json replyJson(const engine::Reply& reply) {
   json turns = json::array();
   for (const auto& turn : reply.turns) turns.push_back(record::turnJson(turn));
-  json out{{"text", reply.text}, {"provider", reply.provider}, {"model", reply.model}, {"failed", reply.failed},
-           {"stopped", reply.stopped}, {"turns", std::move(turns)}};
+  json out{{"text", reply.text},     {"provider", reply.provider}, {"model", reply.model},
+           {"failed", reply.failed}, {"stopped", reply.stopped},   {"turns", std::move(turns)}};
   if (reply.limit) {
     json limit{{"message", reply.limit->message}};
     if (reply.limit->resetsAt) limit["resetsAt"] = *reply.limit->resetsAt;
@@ -51,8 +51,10 @@ json replyJson(const engine::Reply& reply) {
 json state(const engine::Session& session) {
   json turns = json::array();
   for (const auto& turn : session.record().turns) turns.push_back(record::turnJson(turn));
-  return json{{"session", session.id()}, {"model", session.currentModel()},
-              {"folder", session.record().head.folder}, {"turns", std::move(turns)}};
+  return json{{"session", session.id()},
+              {"model", session.currentModel()},
+              {"folder", session.record().head.folder},
+              {"turns", std::move(turns)}};
 }
 
 Server::Server(int outputFd, std::shared_ptr<util::Clock> clock, EngineOptions defaults)
@@ -72,7 +74,8 @@ std::expected<Ostrel, Error> Server::engine() {
 std::expected<std::shared_ptr<Open>, Error> Server::open(const std::string& id) {
   std::lock_guard hold(sessionsLock_);
   auto it = sessions_.find(id);
-  if (it == sessions_.end()) return std::unexpected(Error::message(texts::noSessionOpen + id + texts::noSessionOpenEnd));
+  if (it == sessions_.end())
+    return std::unexpected(Error::message(texts::noSessionOpen + id + texts::noSessionOpenEnd));
   return it->second;
 }
 
@@ -218,8 +221,7 @@ bool Server::route(std::string_view line) {
         }).detach();
       } catch (const std::system_error& e) {
         // No thread could be started: the request is answered as failed rather than ending the engine.
-        if (id)
-          output_->write(rpc::error(*id, Error::message(texts::noThread + std::string(e.what()))));
+        if (id) output_->write(rpc::error(*id, Error::message(texts::noThread + std::string(e.what()))));
       }
     } else if (id) {
       output_->write(rpc::error(*id, Error::message(method + texts::notSomething, Error::Kind::unknownMethod)));

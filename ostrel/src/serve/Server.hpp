@@ -27,7 +27,7 @@ struct Open {
 };
 
 class Server : public std::enable_shared_from_this<Server> {
-public:
+ public:
   Server(int outputFd, std::shared_ptr<util::Clock> clock = nullptr, EngineOptions defaults = {});
 
   // Runs one method; the JSON result or the failure whose text becomes the error message.
@@ -43,7 +43,7 @@ public:
 
   Output& output() { return *output_; }
 
-private:
+ private:
   std::expected<Ostrel, Error> engine();
   std::expected<std::shared_ptr<Open>, Error> open(const std::string& id);
   nlohmann::json keep(std::unique_ptr<engine::Session> session, const std::shared_ptr<IdSlot>& slot);

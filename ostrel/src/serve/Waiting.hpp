@@ -14,13 +14,13 @@ namespace ostrel::serve {
 
 // A one-shot reply channel: one value, or closed without one.
 class Channel {
-public:
+ public:
   void send(nlohmann::json value);
   void close();
   // Blocks until a value arrives or the channel is closed.
   std::optional<nlohmann::json> receive();
 
-private:
+ private:
   std::mutex lock_;
   std::condition_variable changed_;
   std::optional<nlohmann::json> value_;
@@ -28,7 +28,7 @@ private:
 };
 
 class Waiting {
-public:
+ public:
   // The next question id, "engine-" and a number from 1, with its channel registered. Nothing
   // when the table is closed (the server has shut down).
   std::optional<std::pair<std::string, std::shared_ptr<Channel>>> ask();
@@ -37,7 +37,7 @@ public:
   // Wakes every waiting question without a value; later questions end at once.
   void closeAll();
 
-private:
+ private:
   std::mutex lock_;
   std::map<std::string, std::shared_ptr<Channel>> entries_;
   std::atomic<std::uint64_t> counter_{0};

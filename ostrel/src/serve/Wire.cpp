@@ -19,7 +19,8 @@ std::string IdSlot::get() const {
 }
 
 void Wire::event(event::Event event) {
-  output_->write(json{{"jsonrpc", "2.0"}, {"method", "event"},
+  output_->write(json{{"jsonrpc", "2.0"},
+                      {"method", "event"},
                       {"params", json{{"session", session_->get()}, {"event", event.json()}}}});
 }
 

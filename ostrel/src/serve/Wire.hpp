@@ -12,18 +12,18 @@ namespace ostrel::serve {
 
 // A text set once, read freely afterwards; empty until set.
 class IdSlot {
-public:
+ public:
   void set(const std::string& id);
   std::string get() const;
 
-private:
+ private:
   mutable std::mutex lock_;
   std::string id_;
   bool set_ = false;
 };
 
 class Wire final : public event::Host {
-public:
+ public:
   Wire(std::shared_ptr<Output> output, std::shared_ptr<Waiting> waiting, std::shared_ptr<IdSlot> session)
       : output_(std::move(output)), waiting_(std::move(waiting)), session_(std::move(session)) {}
 
@@ -34,7 +34,7 @@ public:
   // Reads an application tool's answer; nothing when it does not read as an output.
   static std::optional<event::ToolOutput> readOutput(const nlohmann::json& result);
 
-private:
+ private:
   std::optional<nlohmann::json> ask(const std::string& method, nlohmann::json params);
   std::shared_ptr<Output> output_;
   std::shared_ptr<Waiting> waiting_;

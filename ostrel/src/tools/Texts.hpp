@@ -69,9 +69,12 @@ inline constexpr std::string_view moreMatches = "\n… more than {} matches: nar
 inline constexpr std::string_view gitsOwn = "{} is git's own and is not written here";
 inline constexpr std::string_view sameTexts = "`old` and `new` are the same";
 inline constexpr std::string_view notTextFile = "{} is not a text file that is there: write makes a new file";
-inline constexpr std::string_view oldEmpty = "`old` is empty: give the text to replace, or use write for the whole file";
-inline constexpr std::string_view oldMissing = "`old` is not in {}: read the file and give the text exactly as it is there";
-inline constexpr std::string_view oldAmbiguous = "`old` is in {} {} times: give more of the text around it, or set all to true";
+inline constexpr std::string_view oldEmpty =
+    "`old` is empty: give the text to replace, or use write for the whole file";
+inline constexpr std::string_view oldMissing =
+    "`old` is not in {}: read the file and give the text exactly as it is there";
+inline constexpr std::string_view oldAmbiguous =
+    "`old` is in {} {} times: give more of the text around it, or set all to true";
 inline constexpr std::string_view edited = "edited {} ({} replacement{})";
 inline constexpr std::string_view isFolder = "{} is a folder";
 inline constexpr std::string_view folderNotMade = "{}'s folder could not be made: {}";

@@ -8,7 +8,7 @@
 namespace ostrel::util {
 
 class Clock {
-public:
+ public:
   virtual ~Clock() = default;
   // Whole seconds since the Unix epoch, 0 when the clock reads earlier.
   virtual std::uint64_t unixSeconds() = 0;
@@ -19,7 +19,7 @@ public:
 
 // The system's clocks.
 class SystemClock final : public Clock {
-public:
+ public:
   std::uint64_t unixSeconds() override;
   std::chrono::steady_clock::time_point now() override;
   void sleep(std::chrono::nanoseconds duration) override;

@@ -12,13 +12,27 @@ void appendString(std::string& out, std::string_view text) {
   out += '"';
   for (unsigned char c : text) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
       default:
         if (c < 0x20) {
           out += "\\u00";
@@ -61,13 +75,27 @@ void appendDouble(std::string& out, double value) {
 void appendCompact(std::string& out, const Json& value) {
   switch (value.type()) {
     case Json::value_t::null:
-    case Json::value_t::discarded: out += "null"; break;
-    case Json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; break;
-    case Json::value_t::number_integer: appendInteger(out, value.get<std::int64_t>()); break;
-    case Json::value_t::number_unsigned: appendInteger(out, value.get<std::uint64_t>()); break;
-    case Json::value_t::number_float: appendDouble(out, value.get<double>()); break;
-    case Json::value_t::string: appendString(out, value.get_ref<const std::string&>()); break;
-    case Json::value_t::binary: out += "null"; break;
+    case Json::value_t::discarded:
+      out += "null";
+      break;
+    case Json::value_t::boolean:
+      out += value.get<bool>() ? "true" : "false";
+      break;
+    case Json::value_t::number_integer:
+      appendInteger(out, value.get<std::int64_t>());
+      break;
+    case Json::value_t::number_unsigned:
+      appendInteger(out, value.get<std::uint64_t>());
+      break;
+    case Json::value_t::number_float:
+      appendDouble(out, value.get<double>());
+      break;
+    case Json::value_t::string:
+      appendString(out, value.get_ref<const std::string&>());
+      break;
+    case Json::value_t::binary:
+      out += "null";
+      break;
     case Json::value_t::array: {
       out += '[';
       bool first = true;
@@ -113,18 +141,24 @@ bool validUtf8(std::string_view text) {
     }
     std::size_t len;
     std::uint32_t cp;
-    if (c >= 0xC2 && c <= 0xDF) { len = 2; cp = c & 0x1F; }
-    else if (c >= 0xE0 && c <= 0xEF) { len = 3; cp = c & 0x0F; }
-    else if (c >= 0xF0 && c <= 0xF4) { len = 4; cp = c & 0x07; }
-    else return false;
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+      cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      cp = c & 0x07;
+    } else
+      return false;
     if (i + len > n) return false;
     for (std::size_t k = 1; k < len; ++k) {
       auto d = static_cast<unsigned char>(text[i + k]);
       if ((d & 0xC0) != 0x80) return false;
       cp = (cp << 6) | (d & 0x3F);
     }
-    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
+    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
       return false;
     i += len;
   }
@@ -134,7 +168,7 @@ bool validUtf8(std::string_view text) {
 namespace {
 struct TooDeep {};
 struct Duplicate {};
-}
+}  // namespace
 
 bool parse(std::string_view text, Json& out, ParseProblem* problem, bool rejectDuplicates) {
   try {
@@ -144,8 +178,10 @@ bool parse(std::string_view text, Json& out, ParseProblem* problem, bool rejectD
           depth >= static_cast<int>(maxDepth))
         throw TooDeep{};
       if (rejectDuplicates) {
-        if (event == Json::parse_event_t::object_start) keys.emplace_back();
-        else if (event == Json::parse_event_t::object_end && !keys.empty()) keys.pop_back();
+        if (event == Json::parse_event_t::object_start)
+          keys.emplace_back();
+        else if (event == Json::parse_event_t::object_end && !keys.empty())
+          keys.pop_back();
         else if (event == Json::parse_event_t::key && !keys.empty() &&
                  !keys.back().insert(parsed.get<std::string>()).second)
           throw Duplicate{};
@@ -176,12 +212,24 @@ std::string quoted(std::string_view text) {
   std::string out = "\"";
   for (unsigned char c : text) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\0':
+        out += "\\0";
+        break;
       default:
         if (c < 0x20 || c == 0x7f) {
           out += "\\u{";

@@ -29,8 +29,7 @@ struct ParseProblem {
   std::size_t line = 0;
   std::size_t column = 0;
 };
-bool parse(std::string_view text, Json& out, ParseProblem* problem = nullptr,
-           bool rejectDuplicates = false);
+bool parse(std::string_view text, Json& out, ParseProblem* problem = nullptr, bool rejectDuplicates = false);
 
 // The text in double quotes with quote, backslash and control characters escaped (\", \\, \n,
 // \r, \t, \0, \u{1b}), as the engine names a value in its messages.

@@ -10,8 +10,11 @@
 namespace ostrel::util {
 
 class JsonLine {
-public:
-  JsonLine() { text_.reserve(128); text_ += '{'; }
+ public:
+  JsonLine() {
+    text_.reserve(128);
+    text_ += '{';
+  }
 
   JsonLine& text(std::string_view key, std::string_view value);
   JsonLine& boolean(std::string_view key, bool value);
@@ -23,7 +26,7 @@ public:
   // The finished object text.
   std::string finish();
 
-private:
+ private:
   void key(std::string_view name);
   std::string text_;
   bool first_ = true;

@@ -39,8 +39,7 @@ std::uint32_t decode(std::string_view text, std::size_t i, std::size_t& len) {
 
 bool whiteSpace(std::uint32_t cp) {
   return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
-         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F ||
-         cp == 0x205F || cp == 0x3000;
+         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F || cp == 0x3000;
 }
 
 }  // namespace
@@ -123,8 +122,10 @@ std::string lossyUtf8(std::string_view text) {
     bool bad = (end - i == 1 && static_cast<unsigned char>(text[i]) >= 0x80) ||
                (len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
                (len == 4 && (cp < 0x10000 || cp > 0x10FFFF));
-    if (bad) out += "\xEF\xBF\xBD";
-    else out.append(text.substr(i, end - i));
+    if (bad)
+      out += "\xEF\xBF\xBD";
+    else
+      out.append(text.substr(i, end - i));
     i = end;
   }
   return out;

@@ -34,9 +34,14 @@ struct Client {
     sockaddr_un a{};
     a.sun_family = AF_UNIX;
     std::strcpy(a.sun_path, socket.c_str());
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) { ::close(fd); fd = -1; }
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      ::close(fd);
+      fd = -1;
+    }
   }
-  ~Client() { if (fd >= 0) ::close(fd); }
+  ~Client() {
+    if (fd >= 0) ::close(fd);
+  }
   void send(const std::string& bytes) { ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
   // The next reply line, or nullopt when none comes within the wait; "closed" at end of stream.
   std::optional<std::string> line(std::chrono::milliseconds wait = std::chrono::milliseconds(3000)) {
@@ -64,7 +69,8 @@ struct ToolServerTest : ::testing::Test {
   std::shared_ptr<testing::FakeHost> host = std::make_shared<testing::FakeHost>();
   std::shared_ptr<tools::Toolbox> toolbox = std::make_shared<tools::Toolbox>(
       sandbox::Policy{work.root(), {}, {}, false}, sandbox::Sandbox::bubblewrap, host, makeStopFlag(),
-      std::make_shared<util::Env>(util::Env{{"PATH", "/usr/bin:/bin"}}), nullptr, nullptr, nullptr, false, std::nullopt);
+      std::make_shared<util::Env>(util::Env{{"PATH", "/usr/bin:/bin"}}), nullptr, nullptr, nullptr, false,
+      std::nullopt);
   std::unique_ptr<bridge::ToolServer> server;
   void SetUp() override {
     auto started = bridge::ToolServer::start(toolbox);
@@ -76,7 +82,10 @@ struct ToolServerTest : ::testing::Test {
 TEST_F(ToolServerTest, AnswersTheProtocolWordForWord) {
   Client c(server->socketPath());
   ASSERT_GE(c.fd, 0);
-  struct Case { std::string request; std::optional<std::string> reply; };
+  struct Case {
+    std::string request;
+    std::optional<std::string> reply;
+  };
   const Case cases[] = {
       {R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2024-11-05"}})",
        R"({"id":1,"jsonrpc":"2.0","result":{"capabilities":{"tools":{}},"protocolVersion":"2024-11-05","serverInfo":{"name":"ostrel","version":"0.1.0"}}})"},
@@ -91,7 +100,8 @@ TEST_F(ToolServerTest, AnswersTheProtocolWordForWord) {
       {R"({"jsonrpc":"2.0","id":9,"method":5})", std::nullopt},
       {R"({"jsonrpc":"2.0","id":"a","method":"resources/list"})",
        R"({"error":{"code":-32601,"message":"Method not found"},"id":"a","jsonrpc":"2.0"})"},
-      {"{\"jsonrpc\":\"2.0\",\"id\":{\"k\":[1]},\"method\":\"ping\"}\r", R"({"id":{"k":[1]},"jsonrpc":"2.0","result":{}})"},
+      {"{\"jsonrpc\":\"2.0\",\"id\":{\"k\":[1]},\"method\":\"ping\"}\r",
+       R"({"id":{"k":[1]},"jsonrpc":"2.0","result":{}})"},
       {R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"name":"read","arguments":{"path":"../x"}}})",
        R"({"id":5,"jsonrpc":"2.0","result":{"content":[{"text":"../x is outside the work folder","type":"text"}],"isError":true}})"},
       {R"({"jsonrpc":"2.0","id":6,"method":"tools/call","params":{}})",
@@ -109,7 +119,8 @@ TEST_F(ToolServerTest, AnswersTheProtocolWordForWord) {
 
 TEST_F(ToolServerTest, ListsTheToolBoxAndKeepsReadingWhileToolsRun) {
   Client c(server->socketPath());
-  c.send(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})" "\n");
+  c.send(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})"
+         "\n");
   auto listed = json::parse(*c.line());
   auto specs = toolbox->specs();
   ASSERT_EQ(listed["result"]["tools"].size(), specs.size());
@@ -117,8 +128,11 @@ TEST_F(ToolServerTest, ListsTheToolBoxAndKeepsReadingWhileToolsRun) {
     EXPECT_EQ(listed["result"]["tools"][i]["name"], specs[i].name);
     EXPECT_EQ(listed["result"]["tools"][i]["inputSchema"], specs[i].schema);
   }
-  c.send(R"({"jsonrpc":"2.0","id":"slow","method":"tools/call","params":{"name":"shell","arguments":{"command":"sleep 0.5; echo done"}}})" "\n"
-         R"({"jsonrpc":"2.0","id":"quick","method":"ping"})" "\n");
+  c.send(
+      R"({"jsonrpc":"2.0","id":"slow","method":"tools/call","params":{"name":"shell","arguments":{"command":"sleep 0.5; echo done"}}})"
+      "\n"
+      R"({"jsonrpc":"2.0","id":"quick","method":"ping"})"
+      "\n");
   EXPECT_EQ(json::parse(*c.line())["id"], "quick");
   auto slow = json::parse(*c.line());
   EXPECT_EQ(slow["id"], "slow");
@@ -127,7 +141,9 @@ TEST_F(ToolServerTest, ListsTheToolBoxAndKeepsReadingWhileToolsRun) {
 }
 
 TEST_F(ToolServerTest, BadBytesCloseTheConnection) {
-  struct Case { std::string bytes; };
+  struct Case {
+    std::string bytes;
+  };
   const Case cases[] = {
       {"{\"id\":1,\"method\":\"ping\",\"x\":\"\xff\"}\n"},
       {std::string(bridge::longestLine + 1, 'a')},
@@ -141,7 +157,7 @@ TEST_F(ToolServerTest, BadBytesCloseTheConnection) {
 }
 
 TEST_F(ToolServerTest, EndingTheServerClosesConnectionsAndRemovesItsFolder) {
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(server->folder().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_LT(server->socketPath().native().size(), 108u);
@@ -152,7 +168,8 @@ TEST_F(ToolServerTest, EndingTheServerClosesConnectionsAndRemovesItsFolder) {
   EXPECT_NE((*other)->folder(), server->folder());
 
   Client a(server->socketPath()), b(server->socketPath());
-  a.send(R"({"jsonrpc":"2.0","id":1,"method":"ping"})" "\n");
+  a.send(R"({"jsonrpc":"2.0","id":1,"method":"ping"})"
+         "\n");
   ASSERT_TRUE(a.line());
   b.send("{\"jsonrpc\":\"2.0\",");  // half a line
   auto folder = server->folder();
@@ -185,14 +202,21 @@ struct Bridged {
     argv.push_back(nullptr);
     posix_spawn(&pid, OSTREL_BIN, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    ::close(i[0]); ::close(o[1]); ::close(e[1]);
-    in = i[1]; out = o[0]; err = e[0];
+    ::close(i[0]);
+    ::close(o[1]);
+    ::close(e[1]);
+    in = i[1];
+    out = o[0];
+    err = e[0];
   }
   ~Bridged() {
     if (in >= 0) ::close(in);
     if (out >= 0) ::close(out);
     if (err >= 0) ::close(err);
-    if (pid > 0) { ::kill(pid, SIGKILL); ::waitpid(pid, nullptr, 0); }
+    if (pid > 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
   }
   void write(const std::string& s) { (void)!::write(in, s.data(), s.size()); }
   std::string readLine(int fd) {
@@ -222,9 +246,12 @@ TEST_F(ToolServerTest, BridgeRelaysBytesAndEndsWithItsInput) {
   ASSERT_GT(bridge.pid, 0);
   bridge.write(R"({"jsonrpc":"2.0",)");
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  bridge.write(R"("id":7,"method":"ping"})" "\n");
+  bridge.write(R"("id":7,"method":"ping"})"
+               "\n");
   EXPECT_EQ(bridge.readLine(bridge.out), R"({"id":7,"jsonrpc":"2.0","result":{}})");
-  bridge.write(R"({"jsonrpc":"2.0","id":8,"method":"tools/call","params":{"name":"shell","arguments":{"command":"sleep 5"}}})" "\n");
+  bridge.write(
+      R"({"jsonrpc":"2.0","id":8,"method":"tools/call","params":{"name":"shell","arguments":{"command":"sleep 5"}}})"
+      "\n");
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   ::close(bridge.in);
   bridge.in = -1;
@@ -233,7 +260,10 @@ TEST_F(ToolServerTest, BridgeRelaysBytesAndEndsWithItsInput) {
 
 TEST(BridgeCommand, FailsWithTheEnginesSentence) {
   Scratch work;
-  struct Case { std::vector<std::string> args; std::string error; };
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
   const Case cases[] = {
       {{"bridge"}, "bridge needs the turn's socket"},
       {{"bridge", (work / "nothing").string()}, "the turn's tools could not be reached: No such file or directory"},

@@ -9,7 +9,7 @@
 namespace ostrel::testing {
 
 class FakeHost final : public event::Host {
-public:
+ public:
   void event(event::Event e) override {
     std::lock_guard hold(lock);
     events.push_back(e.json());

@@ -26,18 +26,16 @@ TEST_F(FileTools, ResolveRefusesEveryWayOut) {
   fs::create_directory(work / "inside");
   fs::create_symlink(elsewhere.root(), work / "out");
   fs::create_symlink(work / "inside", work / "in");
-  struct Case { std::string given; std::optional<fs::path> want; };
+  struct Case {
+    std::string given;
+    std::optional<fs::path> want;
+  };
   const Case cases[] = {
-      {"  a.txt  ", work / "a.txt"},
-      {"new/deeper/file.txt", work / "new/deeper/file.txt"},
-      {"inside/../b", work / "b"},
-      {"in/x", work / "inside/x"},
-      {work.root().string(), work.root()},
-      {"../x", std::nullopt},
-      {"inside/../../x", std::nullopt},
-      {"/etc/passwd", std::nullopt},
-      {"out/secret", std::nullopt},
-      {(elsewhere / "y").string(), std::nullopt},
+      {"  a.txt  ", work / "a.txt"},       {"new/deeper/file.txt", work / "new/deeper/file.txt"},
+      {"inside/../b", work / "b"},         {"in/x", work / "inside/x"},
+      {work.root().string(), work.root()}, {"../x", std::nullopt},
+      {"inside/../../x", std::nullopt},    {"/etc/passwd", std::nullopt},
+      {"out/secret", std::nullopt},        {(elsewhere / "y").string(), std::nullopt},
   };
   for (const auto& c : cases) {
     auto got = files::resolve(work.root(), c.given);
@@ -91,7 +89,10 @@ TEST_F(FileTools, ReadTakesLinesAndLimits) {
   work.write("many.txt", many);
   work.write("wide.txt", std::string(200001, 'w') + "\nsecond\n");
   fs::create_directory(work / "dir");
-  struct Case { json args; event::ToolOutput want; };
+  struct Case {
+    json args;
+    event::ToolOutput want;
+  };
   const Case cases[] = {
       {{{"path", "ten.txt"}, {"offset", 1}, {"limit", 2}}, ok("[lines 1-2 of 10]\nline 1\nline 2")},
       {{{"path", "ten.txt"}, {"offset", 0}, {"limit", " 2 "}}, ok("[lines 1-2 of 10]\nline 1\nline 2")},
@@ -139,16 +140,36 @@ TEST_F(FileTools, ListShowsFoldersWithSlashAndBounds) {
 }
 
 TEST_F(FileTools, EditReplacesExactlyWhatIsAsked) {
-  struct Case { std::string content; json args; event::ToolOutput want; std::string after; };
+  struct Case {
+    std::string content;
+    json args;
+    event::ToolOutput want;
+    std::string after;
+  };
   const Case cases[] = {
       {"one two one", {{"path", "f"}, {"old", "two"}, {"new", "2"}}, ok("edited f (1 replacement)"), "one 2 one"},
-      {"one two one", {{"path", "f"}, {"old", "one"}, {"new", "1"}, {"all", true}}, ok("edited f (2 replacements)"), "1 two 1"},
-      {"one", {{"path", "f"}, {"old_string", "one"}, {"new_string", "1"}, {"replace_all", "TRUE"}}, ok("edited f (1 replacement)"), "1"},
-      {"a a a", {{"path", "f"}, {"old", "a"}, {"new", "b"}}, failed("`old` is in f 3 times: give more of the text around it, or set all to true"), "a a a"},
+      {"one two one",
+       {{"path", "f"}, {"old", "one"}, {"new", "1"}, {"all", true}},
+       ok("edited f (2 replacements)"),
+       "1 two 1"},
+      {"one",
+       {{"path", "f"}, {"old_string", "one"}, {"new_string", "1"}, {"replace_all", "TRUE"}},
+       ok("edited f (1 replacement)"),
+       "1"},
+      {"a a a",
+       {{"path", "f"}, {"old", "a"}, {"new", "b"}},
+       failed("`old` is in f 3 times: give more of the text around it, or set all to true"),
+       "a a a"},
       {"aaa", {{"path", "f"}, {"old", "aa"}, {"new", "b"}, {"all", true}}, ok("edited f (1 replacement)"), "ba"},
       {"abc", {{"path", "f"}, {"old", "x"}, {"new", "x"}}, failed("`old` and `new` are the same"), "abc"},
-      {"abc", {{"path", "f"}, {"old", ""}, {"new", "x"}}, failed("`old` is empty: give the text to replace, or use write for the whole file"), "abc"},
-      {"abc", {{"path", "f"}, {"old", "x"}, {"new", "y"}}, failed("`old` is not in f: read the file and give the text exactly as it is there"), "abc"},
+      {"abc",
+       {{"path", "f"}, {"old", ""}, {"new", "x"}},
+       failed("`old` is empty: give the text to replace, or use write for the whole file"),
+       "abc"},
+      {"abc",
+       {{"path", "f"}, {"old", "x"}, {"new", "y"}},
+       failed("`old` is not in f: read the file and give the text exactly as it is there"),
+       "abc"},
       {"abc", {{"path", "f"}, {"new", "y"}}, failed("edit needs `old`, the text to replace"), "abc"},
       {"abc", {{"path", "f"}, {"old", "a"}}, failed("edit needs `new`, the text to put there"), "abc"},
   };
@@ -176,8 +197,8 @@ TEST_F(FileTools, WriteMakesFoldersButNeverGitsOwnFiles) {
   EXPECT_EQ(files::write(work.root(), json{{"path", "new"}, {"content", "x"}}), failed("new is a folder"));
   EXPECT_EQ(files::write(work.root(), json{{"path", "x"}}), failed("write needs the file's content"));
   work.write("plain", "");
-  EXPECT_TRUE(files::write(work.root(), json{{"path", "plain/below"}, {"content", "x"}}).text.starts_with(
-      "plain/below's folder could not be made: "));
+  EXPECT_TRUE(files::write(work.root(), json{{"path", "plain/below"}, {"content", "x"}})
+                  .text.starts_with("plain/below's folder could not be made: "));
   // A folder swapped for a link on the way is not followed when making folders.
   fs::create_symlink(elsewhere.root(), work / "hop");
   EXPECT_TRUE(files::makeFoldersBeneath(work.root(), work / "hop/inner").error());
@@ -185,11 +206,24 @@ TEST_F(FileTools, WriteMakesFoldersButNeverGitsOwnFiles) {
 }
 
 TEST(FileArguments, NumbersAndFlagsReadAsTheToolsExpect) {
-  struct Case { json value; std::optional<std::uint64_t> want; };
+  struct Case {
+    json value;
+    std::optional<std::uint64_t> want;
+  };
   const Case cases[] = {
-      {12, 12}, {-4, 0}, {3.9, 3}, {-2.5, 0}, {1e30, UINT64_MAX}, {" 12 ", 12}, {"+7", 7},
-      {"+", std::nullopt}, {"-1", std::nullopt}, {"abc", std::nullopt}, {"99999999999999999999", std::nullopt},
-      {true, std::nullopt}, {nullptr, std::nullopt},
+      {12, 12},
+      {-4, 0},
+      {3.9, 3},
+      {-2.5, 0},
+      {1e30, UINT64_MAX},
+      {" 12 ", 12},
+      {"+7", 7},
+      {"+", std::nullopt},
+      {"-1", std::nullopt},
+      {"abc", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+      {true, std::nullopt},
+      {nullptr, std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(files::number(json{{"n", c.value}}, {"n"}), c.want) << c.value.dump();
   EXPECT_EQ(files::number(json{{"a", "x"}, {"b", 5}}, {"a", "b"}), 5u);

@@ -9,7 +9,7 @@
 namespace ostrel::testing {
 
 class Scratch {
-public:
+ public:
   explicit Scratch(const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
     std::string pattern = (base / "ostrel-test-XXXXXX").string();
     char* made = ::mkdtemp(pattern.data());
@@ -42,7 +42,7 @@ public:
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-private:
+ private:
   std::filesystem::path root_;
 };
 

@@ -40,27 +40,37 @@ std::set<std::string> walked(const fs::path& root, const fs::path& start, std::o
 }
 
 TEST(Wildmatch, FollowsGitsRules) {
-  struct Case { const char* pattern; const char* text; bool want; };
+  struct Case {
+    const char* pattern;
+    const char* text;
+    bool want;
+  };
   const Case cases[] = {
-      {"*.o", "a.o", true},         {"*.o", "dir/a.o", false},     {"a?c", "abc", true},
-      {"a?c", "a/c", false},        {"**/x", "x", true},           {"**/x", "a/b/x", true},
-      {"a/**/b", "a/b", true},      {"a/**/b", "a/x/y/b", true},   {"a/**", "a/x/y", true},
-      {"a/**", "a", false},         {"a**b", "axxb", true},        {"a**b", "ax/b", false},
-      {"[ab]x", "bx", true},        {"[!ab]x", "bx", false},       {"[a-c]x", "cx", true},
-      {"[[:digit:]]x", "7x", true}, {"\\#x", "#x", true},          {"\\*", "*", true},
-      {"\\*", "a", false},          {"[x", "[x", true},            {"*", "", true},
+      {"*.o", "a.o", true},    {"*.o", "dir/a.o", false}, {"a?c", "abc", true},    {"a?c", "a/c", false},
+      {"**/x", "x", true},     {"**/x", "a/b/x", true},   {"a/**/b", "a/b", true}, {"a/**/b", "a/x/y/b", true},
+      {"a/**", "a/x/y", true}, {"a/**", "a", false},      {"a**b", "axxb", true},  {"a**b", "ax/b", false},
+      {"[ab]x", "bx", true},   {"[!ab]x", "bx", false},   {"[a-c]x", "cx", true},  {"[[:digit:]]x", "7x", true},
+      {"\\#x", "#x", true},    {"\\*", "*", true},        {"\\*", "a", false},     {"[x", "[x", true},
+      {"*", "", true},
   };
   for (const auto& c : cases) EXPECT_EQ(search::wildmatch(c.pattern, c.text), c.want) << c.pattern << " ~ " << c.text;
 }
 
 TEST(IgnoreFile, LastRuleDecidesAndFolderRulesSkipFiles) {
-  auto rules = search::IgnoreFile::parse("*.log\n!keep.log\nbuild/\n/top.txt\ndocs/*.md\nspace\\ \ntrail   \r\n#x\n\\#y\n");
-  struct Case { const char* path; bool folder; std::optional<bool> want; };
+  auto rules =
+      search::IgnoreFile::parse("*.log\n!keep.log\nbuild/\n/top.txt\ndocs/*.md\nspace\\ \ntrail   \r\n#x\n\\#y\n");
+  struct Case {
+    const char* path;
+    bool folder;
+    std::optional<bool> want;
+  };
   const Case cases[] = {
-      {"a.log", false, true},        {"d/keep.log", false, false}, {"build", true, true},
-      {"build", false, std::nullopt}, {"top.txt", false, true},   {"d/top.txt", false, std::nullopt},
-      {"docs/a.md", false, true},    {"x/docs/a.md", false, std::nullopt}, {"space ", false, true},
-      {"trail", false, true},        {"#x", false, std::nullopt}, {"#y", false, true},
+      {"a.log", false, true},      {"d/keep.log", false, false},
+      {"build", true, true},       {"build", false, std::nullopt},
+      {"top.txt", false, true},    {"d/top.txt", false, std::nullopt},
+      {"docs/a.md", false, true},  {"x/docs/a.md", false, std::nullopt},
+      {"space ", false, true},     {"trail", false, true},
+      {"#x", false, std::nullopt}, {"#y", false, true},
   };
   for (const auto& c : cases) EXPECT_EQ(rules.decide(c.path, c.folder), c.want) << c.path;
 }
@@ -81,7 +91,10 @@ TEST_P(WalkerSeeds, AgreesWithGitCheckIgnore) {
   std::string list;
   std::vector<std::pair<std::string, bool>> paths;
   for (auto it = fs::recursive_directory_iterator(work.root()); it != fs::recursive_directory_iterator(); ++it) {
-    if (it->path().filename() == ".git") { it.disable_recursion_pending(); continue; }
+    if (it->path().filename() == ".git") {
+      it.disable_recursion_pending();
+      continue;
+    }
     std::string rel = it->path().string().substr(work.root().string().size() + 1);
     bool folder = it->is_directory();
     paths.emplace_back(rel, folder);
@@ -89,14 +102,18 @@ TEST_P(WalkerSeeds, AgreesWithGitCheckIgnore) {
   }
   work.write("../" + work.root().filename().string() + ".list", list);
   auto listFile = work.root().string() + ".list";
-  std::string out = testing::capture("cd " + testing::shellQuoted(work.root()) + " && HOME=" + testing::shellQuoted(home.root()) +
-                                     " GIT_CONFIG_NOSYSTEM=1 git -c core.excludesFile=" + testing::shellQuoted(global) +
-                                     " check-ignore --no-index -v -n -z --stdin < " + testing::shellQuoted(listFile));
+  std::string out =
+      testing::capture("cd " + testing::shellQuoted(work.root()) + " && HOME=" + testing::shellQuoted(home.root()) +
+                       " GIT_CONFIG_NOSYSTEM=1 git -c core.excludesFile=" + testing::shellQuoted(global) +
+                       " check-ignore --no-index -v -n -z --stdin < " + testing::shellQuoted(listFile));
   fs::remove(listFile);
   std::vector<std::string> fields;
   std::size_t start = 0;
   for (std::size_t i = 0; i < out.size(); ++i)
-    if (out[i] == '\0') { fields.push_back(out.substr(start, i - start)); start = i + 1; }
+    if (out[i] == '\0') {
+      fields.push_back(out.substr(start, i - start));
+      start = i + 1;
+    }
   ASSERT_EQ(fields.size() % 4, 0u);
   std::set<std::string> ignored;
   for (std::size_t i = 0; i + 3 < fields.size(); i += 4) {
@@ -110,7 +127,10 @@ TEST_P(WalkerSeeds, AgreesWithGitCheckIgnore) {
     if (folder) continue;
     bool hidden = false;
     for (std::string p = path; !p.empty(); p = p.find('/') == std::string::npos ? "" : p.substr(0, p.rfind('/')))
-      if (ignored.count(p)) { hidden = true; break; }
+      if (ignored.count(p)) {
+        hidden = true;
+        break;
+      }
     if (!hidden) expected.insert(path);
   }
   auto got = walked(work.root(), work.root(), global);
@@ -135,7 +155,8 @@ std::set<std::string> matchKeys(const std::string& output, const std::string& se
 TEST_P(WalkerSeeds, SearchFindsWhatRipgrepFinds) {
   if (!have("rg") || !have("git")) GTEST_SKIP() << "ripgrep or git is not installed";
   Scratch work, home;
-  testing::makeTree(work.root(), {.depth = 3, .foldersPerLevel = 3, .filesPerFolder = 5, .dotIgnoreFiles = true, .seed = GetParam()});
+  testing::makeTree(
+      work.root(), {.depth = 3, .foldersPerLevel = 3, .filesPerFolder = 5, .dotIgnoreFiles = true, .seed = GetParam()});
   testing::capture("git -C " + testing::shellQuoted(work.root()) + " init -q 2>&1");
   work.write(".git/info/exclude", "*.excl\n");
   auto global = home.write(".config/git/ignore", "*.glob\n!main.glob\n").string();
@@ -143,10 +164,10 @@ TEST_P(WalkerSeeds, SearchFindsWhatRipgrepFinds) {
   auto ours = search::run(work.root(), json{{"pattern", pattern}}, search::Settings{global});
   ASSERT_FALSE(ours.failed) << ours.text;
   ASSERT_EQ(ours.text.find("more than"), std::string::npos) << "keep the tree below the result cap";
-  std::string theirs = testing::capture("cd " + testing::shellQuoted(work.root()) + " && HOME=" + testing::shellQuoted(home.root()) +
-                                        " XDG_CONFIG_HOME=" + testing::shellQuoted((home / ".config").string()) +
-                                        " rg --no-config --no-require-git --hidden -j1 -n --no-heading --color never " +
-                                        testing::shellQuoted(pattern));
+  std::string theirs = testing::capture(
+      "cd " + testing::shellQuoted(work.root()) + " && HOME=" + testing::shellQuoted(home.root()) +
+      " XDG_CONFIG_HOME=" + testing::shellQuoted((home / ".config").string()) +
+      " rg --no-config --no-require-git --hidden -j1 -n --no-heading --color never " + testing::shellQuoted(pattern));
   auto expected = matchKeys(theirs, ":");
   ASSERT_GT(expected.size(), 5u);
   auto got = matchKeys(ours.text, ": ");
@@ -179,7 +200,10 @@ TEST_F(SearchTool, FiltersByGlobAndSkipsWhatItMust) {
   std::set<std::string> got = matchKeys(all.text, ": ");
   EXPECT_EQ(got, (std::set<std::string>{"a.md:1", "docs/b.md:1", "docs/x.md:1", "docs/a/b/x.md:1", "docs/c.txt:1",
                                         ".hidden/y.txt:1"}));
-  struct Case { json args; std::set<std::string> want; };
+  struct Case {
+    json args;
+    std::set<std::string> want;
+  };
   const Case cases[] = {
       {{{"pattern", "hit"}, {"glob", "*.md"}}, {"a.md:1", "docs/b.md:1", "docs/x.md:1", "docs/a/b/x.md:1"}},
       {{{"pattern", "hit"}, {"glob", "docs/*.md"}, {"path", "docs"}}, {"docs/b.md:1", "docs/x.md:1"}},
@@ -202,7 +226,10 @@ TEST_F(SearchTool, LinesAreMatchedOneByOne) {
   work.write("crlf.txt", "first\r\nend here\r\nlast\r\n");
   work.write("anchors.txt", "alpha\nbeta\n  gamma   \n");
   work.write("long.txt", std::string(400, 'x') + "\n");
-  struct Case { std::string pattern; std::string want; };
+  struct Case {
+    std::string pattern;
+    std::string want;
+  };
   const Case cases[] = {
       {"here$", "crlf.txt:2: end here"},
       {"^beta$", "anchors.txt:2: beta"},
@@ -230,7 +257,8 @@ TEST_F(SearchTool, BadInputFailsWithItsSentence) {
   EXPECT_EQ(find(json{{"pattern", "(\"x"}}).text.substr(0, 36), "\"(\\\"x\" is not a regular expression: ");
   EXPECT_TRUE(find(json{{"pattern", "(\"x"}}).failed);
   EXPECT_EQ(find(json::object()), event::ToolOutput::failure("search needs a pattern"));
-  EXPECT_EQ(find(json{{"pattern", "a"}, {"path", "../x"}}), event::ToolOutput::failure("../x is outside the work folder"));
+  EXPECT_EQ(find(json{{"pattern", "a"}, {"path", "../x"}}),
+            event::ToolOutput::failure("../x is outside the work folder"));
   EXPECT_EQ(search::quoted("a\tb\x01\"\\"), "\"a\\tb\\u{1}\\\"\\\\\"");
   EXPECT_EQ(search::globToRegex("src/**/*.ts"), "^src/(.*/)?[^/]*\\.ts$");
   EXPECT_EQ(search::globToRegex("*.{md}"), "(^|/)[^/]*\\.\\{md\\}$");

@@ -14,8 +14,8 @@ namespace ostrel {
 namespace {
 
 using nlohmann::json;
-using testing::Scratch;
 using sandbox::Sandbox;
+using testing::Scratch;
 
 struct PlainShell : ::testing::Test {
   Scratch work;
@@ -26,7 +26,10 @@ struct PlainShell : ::testing::Test {
 };
 
 TEST_F(PlainShell, AnswersStatusAndOutput) {
-  struct Case { json args; event::ToolOutput want; };
+  struct Case {
+    json args;
+    event::ToolOutput want;
+  };
   const Case cases[] = {
       {{{"command", "echo word"}}, {"exit 0\nword", false, false}},
       {{{"cmd", "exit 3"}}, {"exit 3", true, false}},
@@ -34,7 +37,10 @@ TEST_F(PlainShell, AnswersStatusAndOutput) {
       {{{"command", ""}}, {"exit 0", false, false}},
       {{{"command", "pwd"}}, {"exit 0\n" + work.root().string(), false, false}},
       {{{"command", "kill -9 $$"}}, {"ended by a signal", true, false}},
-      {{{"command", "printf 'a\\377b\\n   '"}}, {"exit 0\na\xEF\xBF\xBD" "b", false, false}},
+      {{{"command", "printf 'a\\377b\\n   '"}},
+       {"exit 0\na\xEF\xBF\xBD"
+        "b",
+        false, false}},
       {{{"command", "cat; echo done"}}, {"exit 0\ndone", false, false}},
       {json::object(), {"shell needs a command", true, false}},
   };
@@ -42,8 +48,14 @@ TEST_F(PlainShell, AnswersStatusAndOutput) {
 }
 
 TEST_F(PlainShell, KeepsSecretsAndNothingKeepsRunning) {
-  env.insert(env.end(), {{"MY_API_KEY", "k"}, {"db_password", "p"}, {"MONKEYS", "m"}, {"GH_TOKEN", "t"},
-                         {"Some_Credentials", "c"}, {"PASSWD_X", "x"}, {"app_secret", "s"}, {"VISIBLE", "v"}});
+  env.insert(env.end(), {{"MY_API_KEY", "k"},
+                         {"db_password", "p"},
+                         {"MONKEYS", "m"},
+                         {"GH_TOKEN", "t"},
+                         {"Some_Credentials", "c"},
+                         {"PASSWD_X", "x"},
+                         {"app_secret", "s"},
+                         {"VISIBLE", "v"}});
   auto shown = run(json{{"command", "env | sort"}});
   EXPECT_EQ(shown.text, "exit 0\nHOME=/root\nPATH=/usr/bin:/bin\nPWD=" + work.root().string() + "\nVISIBLE=v");
 
@@ -83,7 +95,8 @@ TEST_F(PlainShell, TimeLimitsAndStop) {
 
 TEST_F(PlainShell, LongOutputKeepsHeadAndTail) {
   auto out = run(json{{"command", "head -c 100000 /dev/zero | tr '\\0' x"}});
-  std::string want = "exit 0\n" + std::string(15000, 'x') + "\n… (70000 characters left out) …\n" + std::string(15000, 'x');
+  std::string want =
+      "exit 0\n" + std::string(15000, 'x') + "\n… (70000 characters left out) …\n" + std::string(15000, 'x');
   EXPECT_EQ(out.text, want);
   EXPECT_EQ(util::head_and_tail("ééééé", 4), "éé\n… (1 characters left out) …\néé");
   EXPECT_EQ(util::head_and_tail("éé", 2), "éé");
@@ -117,7 +130,9 @@ TEST_F(Sandboxed, WritesOnlyTheWorkFolderAndNotGitsOwnFiles) {
   ::system(("git -C '" + work.root().string() + "' init -q").c_str());
   EXPECT_EQ(run("echo made > inside.txt && mkdir -p a/b && echo x > a/b/c && cat inside.txt").text, "exit 0\nmade");
   EXPECT_EQ(work.read("a/b/c"), "x\n");
-  struct Case { std::string command; };
+  struct Case {
+    std::string command;
+  };
   const Case denied[] = {
       {"echo x > /etc/ostrel-sandbox-test"},
       {"echo x > " + home.root().string() + "/planted"},
@@ -142,12 +157,13 @@ TEST_F(Sandboxed, WritesOnlyTheWorkFolderAndNotGitsOwnFiles) {
 
 TEST_F(Sandboxed, ReadsTheMachineButNotThePersonsSecrets) {
   EXPECT_EQ(run("head -c 4 /etc/passwd").text, "exit 0\nroot");
-  std::vector<std::string> hidden = {home.root().string() + "/.ssh/id_ed25519", home.root().string() + "/.git-credentials",
-                                     home.root().string() + "/.local/share/keyrings/login.keyring",
-                                     data.root().string() + "/sessions/s.jsonl"};
+  std::vector<std::string> hidden = {
+      home.root().string() + "/.ssh/id_ed25519", home.root().string() + "/.git-credentials",
+      home.root().string() + "/.local/share/keyrings/login.keyring", data.root().string() + "/sessions/s.jsonl"};
   // The other secret places of a Linux home.
-  for (const char* place : {".password-store/mail.gpg", ".mozilla/firefox/p/logins.json", ".config/chromium/Default/Cookies",
-                            ".config/google-chrome/Default/Login Data", ".pki/nssdb/key4.db", ".gitconfig"}) {
+  for (const char* place :
+       {".password-store/mail.gpg", ".mozilla/firefox/p/logins.json", ".config/chromium/Default/Cookies",
+        ".config/google-chrome/Default/Login Data", ".pki/nssdb/key4.db", ".gitconfig"}) {
     home.write(place, "S3CR3T-5");
     hidden.push_back(home.root().string() + "/" + place);
   }
@@ -200,7 +216,9 @@ struct Listener {
       fd = -1;
     }
   }
-  ~Listener() { if (fd >= 0) ::close(fd); }
+  ~Listener() {
+    if (fd >= 0) ::close(fd);
+  }
 };
 
 TEST_F(Sandboxed, ReachesNoSocketOfTheSession) {
@@ -210,14 +228,16 @@ TEST_F(Sandboxed, ReachesNoSocketOfTheSession) {
   std::filesystem::create_directories("/tmp/.X11-unix");
   const std::string x11 = "/tmp/.X11-unix/X" + std::to_string(100 + ::getpid() % 800);
   auto host = std::make_shared<testing::FakeHost>();
-  auto toolbox = std::make_shared<tools::Toolbox>(policy, Sandbox::bubblewrap, host, stop,
-                                                  std::make_shared<util::Env>(env), nullptr, nullptr, nullptr, false,
-                                                  std::nullopt);
+  auto toolbox =
+      std::make_shared<tools::Toolbox>(policy, Sandbox::bubblewrap, host, stop, std::make_shared<util::Env>(env),
+                                       nullptr, nullptr, nullptr, false, std::nullopt);
   auto otherTurn = bridge::ToolServer::startIn("/tmp", toolbox);
   auto otherTurnInRuntime = bridge::ToolServer::startIn(runtime.root(), toolbox);
   auto otherTurnElsewhere = bridge::ToolServer::startIn(runtimeElsewhere.root(), toolbox);
   ASSERT_TRUE(otherTurn && otherTurnInRuntime && otherTurnElsewhere);
-  struct Case { std::string what, socket; };
+  struct Case {
+    std::string what, socket;
+  };
   const Case cases[] = {
       {"the session bus", (runtime / "bus").string()},
       {"an SSH agent", (sshFolder / "agent.42").string()},
@@ -267,12 +287,14 @@ TEST_F(Sandboxed, MakesNoSocketButAPairWithoutNetwork) {
   const std::string families[] = {"AF_UNIX", "AF_INET", "AF_INET6", "AF_NETLINK", "AF_PACKET", "AF_VSOCK"};
   for (const auto& family : families) {
     auto out = run("python3 -c \"import socket,errno\ntry:\n socket.socket(socket." + family +
-                   ", socket.SOCK_DGRAM if socket." + family + " != socket.AF_PACKET else socket.SOCK_RAW)\n "
+                   ", socket.SOCK_DGRAM if socket." + family +
+                   " != socket.AF_PACKET else socket.SOCK_RAW)\n "
                    "print('made')\nexcept OSError as e:\n print(errno.errorcode[e.errno])\"");
     EXPECT_EQ(out.text, "exit 0\nEPERM") << family;
   }
-  EXPECT_EQ(run("python3 -c \"import socket; a, b = socket.socketpair(); a.send(b'pair'); print(b.recv(4).decode())\"").text,
-            "exit 0\npair");
+  EXPECT_EQ(
+      run("python3 -c \"import socket; a, b = socket.socketpair(); a.send(b'pair'); print(b.recv(4).decode())\"").text,
+      "exit 0\npair");
   // With the network open the filter is not there.
   policy.network = true;
   EXPECT_EQ(run("python3 -c \"import socket; socket.socket(socket.AF_UNIX); print('made')\"").text, "exit 0\nmade");

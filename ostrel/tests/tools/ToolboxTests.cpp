@@ -13,9 +13,9 @@ namespace ostrel {
 namespace {
 
 using nlohmann::json;
+using sandbox::Sandbox;
 using testing::FakeHost;
 using testing::Scratch;
-using sandbox::Sandbox;
 
 // A clock whose sleeps pass at once and move its time on.
 struct StepClock final : util::Clock {
@@ -36,8 +36,8 @@ struct ToolboxTest : ::testing::Test {
   std::shared_ptr<FakeHost> host = std::make_shared<FakeHost>();
   StopFlag stop = makeStopFlag();
   std::vector<tools::ToolSpec> appTools = {{"read", "the app's read", json::object()},
-                                          {"cut", "cuts", json{{"type", "object"}}},
-                                          {"cut", "a second cut", nullptr}};
+                                           {"cut", "cuts", json{{"type", "object"}}},
+                                           {"cut", "a second cut", nullptr}};
   std::shared_ptr<tools::Toolbox> make(bool confirm, Sandbox sandbox = Sandbox::bubblewrap,
                                        SharedHelperRunner runner = nullptr,
                                        std::shared_ptr<util::Clock> clock = util::systemClock()) {
@@ -58,8 +58,8 @@ TEST_F(ToolboxTest, ListsEngineToolsThenTheApplicationsAsTheyCame) {
     return out;
   };
   auto session = make(false, Sandbox::bubblewrap, runner);
-  EXPECT_EQ(names(session->specs()),
-            (std::vector<std::string>{"read", "list", "search", "edit", "write", "shell", "helper", "read", "cut", "cut"}));
+  EXPECT_EQ(names(session->specs()), (std::vector<std::string>{"read", "list", "search", "edit", "write", "shell",
+                                                               "helper", "read", "cut", "cut"}));
   EXPECT_EQ(names(session->derive("helper-1")->specs()),
             (std::vector<std::string>{"read", "list", "search", "edit", "write", "shell", "read", "cut", "cut"}));
   auto specs = session->specs();
@@ -67,17 +67,26 @@ TEST_F(ToolboxTest, ListsEngineToolsThenTheApplicationsAsTheyCame) {
   EXPECT_FALSE(specs[1].schema.contains("required"));
   EXPECT_EQ(specs[2].schema["required"], json::array({"pattern"}));
   EXPECT_EQ(specs[3].schema["required"], json::array({"path", "old", "new"}));
-  EXPECT_EQ(specs[0].schema["properties"]["path"], (json{{"type", "string"}, {"description", "A path in the work folder."}}));
+  EXPECT_EQ(specs[0].schema["properties"]["path"],
+            (json{{"type", "string"}, {"description", "A path in the work folder."}}));
   EXPECT_TRUE(specs[5].description.find("and it reaches no network. It ends after `timeout` seconds (120 unless given, "
                                         "1800 at most)") != std::string::npos)
       << specs[5].description;
-  EXPECT_TRUE(make(false, Sandbox::none)->specs()[5].description.find(
-                  "This machine has no sandbox, so the person is asked before each command.") != std::string::npos);
+  EXPECT_TRUE(make(false, Sandbox::none)
+                  ->specs()[5]
+                  .description.find("This machine has no sandbox, so the person is asked before each command.") !=
+              std::string::npos);
 }
 
 TEST_F(ToolboxTest, AsksWhereTheSessionOrTheMachineRequires) {
   work.write("f.txt", "old");
-  struct Case { bool confirm; Sandbox sandbox; std::string tool; json input; std::optional<std::string> why; };
+  struct Case {
+    bool confirm;
+    Sandbox sandbox;
+    std::string tool;
+    json input;
+    std::optional<std::string> why;
+  };
   const std::string each = "This session asks before each command and each change.";
   const std::string noBox = "This machine has no sandbox to hold a command in.";
   const Case cases[] = {
@@ -111,7 +120,8 @@ TEST_F(ToolboxTest, RefusedAndStoppedCallsAreAnnouncedAndRecordedButDoNothing) {
   auto toolbox = make(true);
   auto refused = toolbox->call("write", json{{"path", "x.txt"}, {"content", "no"}});
   EXPECT_EQ(refused, (event::ToolOutput{"The person did not allow this. Do not try it another way; say what you wanted "
-                                        "to do and why.", true, true}));
+                                        "to do and why.",
+                                        true, true}));
   EXPECT_FALSE(std::filesystem::exists(work / "x.txt"));
   stop->store(true);
   host->allow = true;
@@ -119,12 +129,17 @@ TEST_F(ToolboxTest, RefusedAndStoppedCallsAreAnnouncedAndRecordedButDoNothing) {
   EXPECT_EQ(host->approvals.size(), 1u) << "a stopped call asks nothing";
   auto events = host->eventsCopy();
   ASSERT_EQ(events.size(), 4u);
-  EXPECT_EQ(events[0], (json{{"type", "tool"}, {"id", "call-1"}, {"name", "write"}, {"input", {{"path", "x.txt"}, {"content", "no"}}}}));
+  EXPECT_EQ(
+      events[0],
+      (json{{"type", "tool"}, {"id", "call-1"}, {"name", "write"}, {"input", {{"path", "x.txt"}, {"content", "no"}}}}));
   EXPECT_EQ(events[1]["type"], "tool_done");
   EXPECT_EQ(events[1]["denied"], true);
   EXPECT_EQ(events[1]["output"], refused.text);
-  EXPECT_EQ(events[3], (json{{"type", "tool_done"}, {"id", "call-2"}, {"output", "The turn was stopped."},
-                             {"failed", true}, {"denied", false}}));
+  EXPECT_EQ(events[3], (json{{"type", "tool_done"},
+                             {"id", "call-2"},
+                             {"output", "The turn was stopped."},
+                             {"failed", true},
+                             {"denied", false}}));
   auto used = toolbox->used();
   ASSERT_EQ(used.size(), 2u);
   EXPECT_EQ(used[0], (record::ToolUse{"write", "{\"content\":\"no\",\"path\":\"x.txt\"}", true, true, std::nullopt}));
@@ -175,7 +190,9 @@ TEST_F(ToolboxTest, HelpersShareNumberingAndAreRecordedOnceByTheirParent) {
   ASSERT_GE(events.size(), 6u);
   EXPECT_EQ(events[0]["id"], "call-1");
   EXPECT_FALSE(events[0].contains("helper"));
-  EXPECT_EQ(events[1], (json{{"type", "tool"}, {"id", "call-2"}, {"name", "list"}, {"input", json::object()}, {"helper", "helper-1"}}));
+  EXPECT_EQ(
+      events[1],
+      (json{{"type", "tool"}, {"id", "call-2"}, {"name", "list"}, {"input", json::object()}, {"helper", "helper-1"}}));
   EXPECT_EQ(events[3]["id"], "call-3");
   EXPECT_EQ(events[3]["helper"], "helper-1");
   EXPECT_EQ(helperBox->used().size(), 2u);
@@ -257,7 +274,9 @@ TEST(ToolboxAtHome, FileToolsRefuseTheHiddenPlaces) {
   };
   const Case refused[] = {
       {"read", {{"path", ".ssh/id_rsa"}}, ".ssh/id_rsa"},
-      {"read", {{"path", home.root().string() + "/.ssh/../.ssh/id_rsa"}}, home.root().string() + "/.ssh/../.ssh/id_rsa"},
+      {"read",
+       {{"path", home.root().string() + "/.ssh/../.ssh/id_rsa"}},
+       home.root().string() + "/.ssh/../.ssh/id_rsa"},
       {"read", {{"path", ".gitconfig"}}, ".gitconfig"},
       {"list", {{"path", ".ssh"}}, ".ssh"},
       {"list", {{"path", ".local/share/keyrings"}}, ".local/share/keyrings"},

@@ -9,8 +9,14 @@ namespace {
 
 struct Random {
   std::uint32_t state;
-  std::uint32_t next() { state = state * 1664525u + 1013904223u; return state >> 8; }
-  template <class T> const T& pick(const std::vector<T>& items) { return items[next() % items.size()]; }
+  std::uint32_t next() {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  }
+  template <class T>
+  const T& pick(const std::vector<T>& items) {
+    return items[next() % items.size()];
+  }
 };
 
 void put(const std::filesystem::path& path, const std::string& content) {
@@ -23,8 +29,10 @@ void put(const std::filesystem::path& path, const std::string& content) {
 std::string shellQuoted(const std::string& text) {
   std::string out = "'";
   for (char c : text) {
-    if (c == '\'') out += "'\\''";
-    else out += c;
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out += c;
   }
   return out + "'";
 }
@@ -42,15 +50,16 @@ std::string capture(const std::string& commandLine) {
 
 std::vector<std::string> makeTree(const std::filesystem::path& root, const TreeShape& shape) {
   Random random{shape.seed};
-  const std::vector<std::string> folderNames = {"src", "build", "docs", "cache", ".hidden-dir", ".config", "sub",
-                                                "node_modules", "lib", "a b", "out", "kept"};
-  const std::vector<std::string> stems = {"main", "util", "notes", "keep", "ax", "bx", "README", ".env", "#hash",
-                                          "top-only", "data", "z", "é-accent"};
+  const std::vector<std::string> folderNames = {"src", "build",        "docs", "cache", ".hidden-dir", ".config",
+                                                "sub", "node_modules", "lib",  "a b",   "out",         "kept"};
+  const std::vector<std::string> stems = {"main", "util",  "notes",    "keep", "ax", "bx",      "README",
+                                          ".env", "#hash", "top-only", "data", "z",  "é-accent"};
   const std::vector<std::string> extensions = {".txt", ".log", ".md", ".o", ".tmp", ".cpp", "", ".excl", ".glob"};
   const std::vector<std::string> ignoreLines = {
-      "*.log", "!keep.log", "build/", "/top-only.txt", "docs/**/*.tmp", "**/cache", "sub/*.md", "\\#hash.txt",
-      "[ab]x.o", "?x.cpp", ".hidden-dir/", "# a comment", "", "node_modules", "*.o", "!main.o", "out/*",
-      "!out/keep*", "lib/**", "data*   ", "/src/z", "*.tmp/", "**/deep/**"};
+      "*.log",    "!keep.log",    "build/",  "/top-only.txt", "docs/**/*.tmp", "**/cache",
+      "sub/*.md", "\\#hash.txt",  "[ab]x.o", "?x.cpp",        ".hidden-dir/",  "# a comment",
+      "",         "node_modules", "*.o",     "!main.o",       "out/*",         "!out/keep*",
+      "lib/**",   "data*   ",     "/src/z",  "*.tmp/",        "**/deep/**"};
   std::vector<std::string> made;
   auto file = [&](const std::string& relative, const std::string& content) {
     if (std::filesystem::is_directory(root / relative)) return;

@@ -9,7 +9,7 @@
 namespace ostrel::testing {
 
 struct TreeShape {
-  int depth = 3;           // folder levels below the root
+  int depth = 3;  // folder levels below the root
   int foldersPerLevel = 3;
   int filesPerFolder = 8;
   bool dotIgnoreFiles = false;  // write .ignore files as well (git does not know them)

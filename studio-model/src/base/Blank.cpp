@@ -20,4 +20,4 @@ bool isBlank(std::string_view text) {
   return true;
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

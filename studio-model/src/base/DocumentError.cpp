@@ -8,12 +8,16 @@ namespace VezuveVor {
 
 std::string DocumentError::description() const {
   switch (kind) {
-    case Kind::newerFormat: return "newer format " + std::to_string(format);
-    case Kind::damaged: return "damaged: " + text;
-    case Kind::io: return std::string(ruleTexts::packageFileFailed) + std::generic_category().message(errorNumber);
-    case Kind::outside: return text + std::string(ruleTexts::outsidePackage);
+    case Kind::newerFormat:
+      return "newer format " + std::to_string(format);
+    case Kind::damaged:
+      return "damaged: " + text;
+    case Kind::io:
+      return std::string(ruleTexts::packageFileFailed) + std::generic_category().message(errorNumber);
+    case Kind::outside:
+      return text + std::string(ruleTexts::outsidePackage);
   }
   return {};
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -26,7 +26,7 @@ bool allDigits(std::string_view text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-} // namespace
+}  // namespace
 
 const FileCalls& FileCalls::system() {
   static const FileCalls calls{
@@ -99,8 +99,9 @@ std::optional<long> temporaryWriter(std::string_view name) {
   if (before == std::string_view::npos || before == 0) return std::nullopt;
   std::string_view pid = name.substr(before + 1, last - before - 1);
   long value = 0;
-  if (!allDigits(pid) || std::from_chars(pid.data(), pid.data() + pid.size(), value).ec != std::errc()) return std::nullopt;
+  if (!allDigits(pid) || std::from_chars(pid.data(), pid.data() + pid.size(), value).ec != std::errc())
+    return std::nullopt;
   return value;
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

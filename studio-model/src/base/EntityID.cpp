@@ -27,7 +27,7 @@ void secureRandom(unsigned char* bytes, std::size_t count) {
   }
 }
 
-} // namespace
+}  // namespace
 
 EntityID EntityID::make(char prefix) {
   unsigned char bytes[idLength * 8];
@@ -52,4 +52,4 @@ bool isUsableAsName(std::string_view name) {
 
 bool EntityID::isUsableAsName() const { return VezuveVor::isUsableAsName(value); }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

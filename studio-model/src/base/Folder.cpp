@@ -31,7 +31,7 @@ std::expected<FileHandle, std::error_code> beneath(int dirfd, const std::string&
   }
 }
 
-} // namespace
+}  // namespace
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
   if (this != &other) {
@@ -84,8 +84,9 @@ std::expected<Folder, std::error_code> Folder::folder(std::string_view relative,
 std::expected<std::string, std::error_code> Folder::read(std::string_view relative) const {
   auto file = openFile(relative, O_RDONLY);
   if (!file) return std::unexpected(file.error());
-  struct stat info{};
-  if (::fstat(file->get(), &info) == 0 && S_ISDIR(info.st_mode)) return std::unexpected(std::error_code(EISDIR, std::system_category()));
+  struct stat info {};
+  if (::fstat(file->get(), &info) == 0 && S_ISDIR(info.st_mode))
+    return std::unexpected(std::error_code(EISDIR, std::system_category()));
   std::string bytes;
   char buffer[65536];
   for (;;) {
@@ -126,4 +127,4 @@ bool leadsOutside(const std::error_code& error) {
   return error.category() == std::system_category() && error.value() == EXDEV;
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -14,26 +14,34 @@ bool withinDepth(std::string_view bytes, int limit) {
   bool escaped = false;
   for (char c : bytes) {
     if (inString) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') inString = false;
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
       continue;
     }
     switch (c) {
-      case '"': inString = true; break;
+      case '"':
+        inString = true;
+        break;
       case '[':
       case '{':
         if (++depth > limit) return false;
         break;
       case ']':
-      case '}': --depth; break;
-      default: break;
+      case '}':
+        --depth;
+        break;
+      default:
+        break;
     }
   }
   return true;
 }
 
-} // namespace
+}  // namespace
 
 std::string parseFailure(std::string_view bytes, int depthLimit, bool tooDeep) {
   if (tooDeep || !withinDepth(bytes, depthLimit)) return "nesting deeper than " + std::to_string(depthLimit);
@@ -61,7 +69,7 @@ bool hasPath(const std::string& error) {
   auto colon = error.find(':');
   return colon != std::string::npos && error.find(' ') > colon;
 }
-} // namespace
+}  // namespace
 
 std::string within(std::string_view key, const std::string& error) {
   std::string text(key);
@@ -162,7 +170,7 @@ Read<int> narrow(std::string_view key, std::int64_t n) {
   }
   return static_cast<int>(n);
 }
-} // namespace
+}  // namespace
 
 Read<int> int32(const Json& object, std::string_view key) {
   VEZUVEVOR_TRY(n, int64(object, key));
@@ -223,4 +231,4 @@ Read<std::optional<std::vector<std::string>>> optionalStrings(const Json& object
   return std::optional<std::vector<std::string>>{std::move(result)};
 }
 
-} // namespace VezuveVor::JsonReader
+}  // namespace VezuveVor::JsonReader

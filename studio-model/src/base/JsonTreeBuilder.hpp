@@ -10,7 +10,7 @@ namespace VezuveVor::JsonReader {
 // Parser events turned into a JSON value, refusing arrays and objects nested deeper than a
 // limit as soon as the parser reaches one.
 class JsonTreeBuilder {
-public:
+ public:
   using Json = nlohmann::json;
 
   JsonTreeBuilder(Json& root, int depthLimit) : dom_(root, /*allow_exceptions=*/false), limit_(depthLimit) {}
@@ -24,9 +24,15 @@ public:
   bool binary(Json::binary_t& value) { return dom_.binary(value); }
   bool key(std::string& value) { return dom_.key(value); }
   bool start_object(std::size_t size) { return enter() && dom_.start_object(size); }
-  bool end_object() { --depth_; return dom_.end_object(); }
+  bool end_object() {
+    --depth_;
+    return dom_.end_object();
+  }
   bool start_array(std::size_t size) { return enter() && dom_.start_array(size); }
-  bool end_array() { --depth_; return dom_.end_array(); }
+  bool end_array() {
+    --depth_;
+    return dom_.end_array();
+  }
   bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& error) {
     return dom_.parse_error(position, token, error);
   }
@@ -43,11 +49,11 @@ public:
   int depth() const { return depth_; }
   bool tooDeep() const { return tooDeep_; }
 
-private:
+ private:
   nlohmann::detail::json_sax_dom_parser<Json> dom_;
   int limit_;
   int depth_ = 0;
   bool tooDeep_ = false;
 };
 
-} // namespace VezuveVor::JsonReader
+}  // namespace VezuveVor::JsonReader

@@ -20,10 +20,20 @@ std::size_t utf8Length(std::string_view text, std::size_t at) {
   std::size_t length;
   std::uint32_t min;
   std::uint32_t code;
-  if ((first & 0xE0) == 0xC0) { length = 2; min = 0x80; code = first & 0x1F; }
-  else if ((first & 0xF0) == 0xE0) { length = 3; min = 0x800; code = first & 0x0F; }
-  else if ((first & 0xF8) == 0xF0) { length = 4; min = 0x10000; code = first & 0x07; }
-  else return 0;
+  if ((first & 0xE0) == 0xC0) {
+    length = 2;
+    min = 0x80;
+    code = first & 0x1F;
+  } else if ((first & 0xF0) == 0xE0) {
+    length = 3;
+    min = 0x800;
+    code = first & 0x0F;
+  } else if ((first & 0xF8) == 0xF0) {
+    length = 4;
+    min = 0x10000;
+    code = first & 0x07;
+  } else
+    return 0;
   if (at + length > text.size()) return 0;
   for (std::size_t i = 1; i < length; ++i) {
     if ((byte(at + i) & 0xC0) != 0x80) return 0;
@@ -34,22 +44,36 @@ std::size_t utf8Length(std::string_view text, std::size_t at) {
 }
 
 class Writer {
-public:
+ public:
   explicit Writer(JsonWriter::Layout layout) : pretty_(layout == JsonWriter::Layout::pretty) {}
 
   bool value(const nlohmann::json& json, int depth) {
     using Type = nlohmann::json::value_t;
     switch (json.type()) {
-      case Type::null: out_ += "null"; return true;
-      case Type::boolean: out_ += json.get<bool>() ? "true" : "false"; return true;
-      case Type::number_integer: number(json.get<std::int64_t>()); return true;
-      case Type::number_unsigned: number(json.get<std::uint64_t>()); return true;
-      case Type::number_float: return floating(json.get<double>());
-      case Type::string: return string(json.get_ref<const std::string&>());
-      case Type::array: return array(json, depth);
-      case Type::object: return object(json, depth);
+      case Type::null:
+        out_ += "null";
+        return true;
+      case Type::boolean:
+        out_ += json.get<bool>() ? "true" : "false";
+        return true;
+      case Type::number_integer:
+        number(json.get<std::int64_t>());
+        return true;
+      case Type::number_unsigned:
+        number(json.get<std::uint64_t>());
+        return true;
+      case Type::number_float:
+        return floating(json.get<double>());
+      case Type::string:
+        return string(json.get_ref<const std::string&>());
+      case Type::array:
+        return array(json, depth);
+      case Type::object:
+        return object(json, depth);
       case Type::binary:
-      case Type::discarded: error = "value of no JSON type"; return false;
+      case Type::discarded:
+        error = "value of no JSON type";
+        return false;
     }
     return false;
   }
@@ -57,7 +81,7 @@ public:
   std::string out_;
   std::string error;
 
-private:
+ private:
   template <class Integer>
   void number(Integer n) {
     char buffer[32];
@@ -93,13 +117,27 @@ private:
         continue;
       }
       switch (c) {
-        case '"': out_ += "\\\""; break;
-        case '\\': out_ += "\\\\"; break;
-        case '\b': out_ += "\\b"; break;
-        case '\f': out_ += "\\f"; break;
-        case '\n': out_ += "\\n"; break;
-        case '\r': out_ += "\\r"; break;
-        case '\t': out_ += "\\t"; break;
+        case '"':
+          out_ += "\\\"";
+          break;
+        case '\\':
+          out_ += "\\\\";
+          break;
+        case '\b':
+          out_ += "\\b";
+          break;
+        case '\f':
+          out_ += "\\f";
+          break;
+        case '\n':
+          out_ += "\\n";
+          break;
+        case '\r':
+          out_ += "\\r";
+          break;
+        case '\t':
+          out_ += "\\t";
+          break;
         default:
           if (c < 0x20) {
             out_ += "\\u00";
@@ -170,7 +208,7 @@ private:
   bool pretty_;
 };
 
-} // namespace
+}  // namespace
 
 std::expected<std::string, std::string> JsonWriter::write(const nlohmann::json& value, Layout layout) {
   Writer writer(layout);
@@ -178,4 +216,4 @@ std::expected<std::string, std::string> JsonWriter::write(const nlohmann::json& 
   return std::move(writer.out_);
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -7,7 +7,7 @@ namespace {
 bool isLower(char c) { return c >= 'a' && c <= 'z'; }
 bool isLetterOrDigit(char c) { return isLower(c) || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
-} // namespace
+}  // namespace
 
 bool isLanguageCode(std::string_view text) {
   bool first = true;
@@ -29,4 +29,4 @@ bool isLanguageCode(std::string_view text) {
   }
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -19,4 +19,4 @@ int millibels(double gain) {
   return static_cast<int>(x);  // at most about 616600 for finite doubles
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

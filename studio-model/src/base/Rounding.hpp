@@ -24,4 +24,4 @@ inline std::int64_t roundedClamped(double x) {
   return x < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
 }
 
-} // namespace VezuveVor::rounding
+}  // namespace VezuveVor::rounding

@@ -80,7 +80,7 @@ icu::BreakIterator* characterBreaks() {
   return breaks.get();
 }
 
-} // namespace
+}  // namespace
 
 std::string fold(std::string_view text) {
   if (isAscii(text)) return asciiLower(text);
@@ -178,9 +178,7 @@ void append(std::string& to, char32_t scalar) {
 
 bool isWhiteSpace(char32_t c) { return u_hasBinaryProperty(UChar32(c), UCHAR_WHITE_SPACE); }
 bool isLetter(char32_t c) { return u_hasBinaryProperty(UChar32(c), UCHAR_ALPHABETIC); }
-bool isNumber(char32_t c) {
-  return u_getIntPropertyValue(UChar32(c), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
-}
+bool isNumber(char32_t c) { return u_getIntPropertyValue(UChar32(c), UCHAR_NUMERIC_TYPE) != U_NT_NONE; }
 bool isDecimalDigit(char32_t c) { return u_charType(UChar32(c)) == U_DECIMAL_DIGIT_NUMBER; }
 bool isMark(char32_t c) {
   auto type = u_charType(UChar32(c));
@@ -247,4 +245,4 @@ std::vector<std::string_view> splitLettersAndNumbers(std::string_view text) {
   return out;
 }
 
-} // namespace VezuveVor::Text
+}  // namespace VezuveVor::Text

@@ -35,4 +35,4 @@ std::string UUID::text() const {
   return out;
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

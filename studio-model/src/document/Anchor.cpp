@@ -22,10 +22,14 @@ Anchor Anchor::shifted(std::int64_t frames) const {
 
 std::string_view toString(Anchor::Kind kind) {
   switch (kind) {
-    case Anchor::Kind::voice: return "voice";
-    case Anchor::Kind::raw: return "raw";
-    case Anchor::Kind::start: return "start";
-    case Anchor::Kind::end: return "end";
+    case Anchor::Kind::voice:
+      return "voice";
+    case Anchor::Kind::raw:
+      return "raw";
+    case Anchor::Kind::start:
+      return "start";
+    case Anchor::Kind::end:
+      return "end";
   }
   return "";
 }
@@ -63,4 +67,4 @@ std::expected<Anchor, std::string> Anchor::fromJson(const nlohmann::json& json) 
   return std::unexpected("unknown anchor " + kind);
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

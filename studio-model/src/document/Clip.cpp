@@ -43,8 +43,21 @@ std::expected<Clip, std::string> Clip::fromJson(const nlohmann::json& json) {
   VEZUVEVOR_TRY(fadeIn, record<Fade>(o, "fadeIn"));
   VEZUVEVOR_TRY(fadeOut, record<Fade>(o, "fadeOut"));
   VEZUVEVOR_TRY(duck, int32(o, "duck"));
-  return Clip{std::move(id), std::move(source), std::move(track), sourceStart, sourceLength, std::move(anchor),
-              std::move(end),  loop, length, phase, level, std::move(points), fadeIn, fadeOut, duck};
+  return Clip{std::move(id),
+              std::move(source),
+              std::move(track),
+              sourceStart,
+              sourceLength,
+              std::move(anchor),
+              std::move(end),
+              loop,
+              length,
+              phase,
+              level,
+              std::move(points),
+              fadeIn,
+              fadeOut,
+              duck};
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

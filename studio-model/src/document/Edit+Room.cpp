@@ -71,4 +71,4 @@ std::optional<Edit> Episode::placing(const Edit& edit, std::int64_t at, std::opt
   return Edit::batch(std::move(steps));
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

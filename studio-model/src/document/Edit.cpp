@@ -160,9 +160,15 @@ struct Performer {
     std::erase_if(e.clips, [&](const Clip& clip) { return clips.contains(clip.id); });
     return {};
   }
-  std::expected<void, EditError> operator()(const Edit::SplitTake& x) const { return e.splitTake(x.take, x.at, x.newID); }
-  std::expected<void, EditError> operator()(const Edit::SplitClip& x) const { return splitClip(e, x.clip, x.at, x.newID); }
-  std::expected<void, EditError> operator()(const Edit::MakeRoom& x) const { return e.makeRoom(x.at, x.frames, x.splits); }
+  std::expected<void, EditError> operator()(const Edit::SplitTake& x) const {
+    return e.splitTake(x.take, x.at, x.newID);
+  }
+  std::expected<void, EditError> operator()(const Edit::SplitClip& x) const {
+    return splitClip(e, x.clip, x.at, x.newID);
+  }
+  std::expected<void, EditError> operator()(const Edit::MakeRoom& x) const {
+    return e.makeRoom(x.at, x.frames, x.splits);
+  }
   std::expected<void, EditError> operator()(const Edit::AddCut& x) const {
     if (x.cut.start < 0 || x.cut.start >= x.cut.end) return Failure(EditError::outOfRange());
     e.cuts = adding(e.cuts, x.cut);
@@ -256,7 +262,7 @@ struct Performer {
 
 std::expected<void, EditError> perform(Episode& e, const Edit& edit) { return std::visit(Performer{e}, edit.value); }
 
-} // namespace
+}  // namespace
 
 std::expected<Episode, EditError> Episode::applying(const Edit& edit) const {
   Episode copy = *this;
@@ -306,4 +312,4 @@ std::vector<Cut> Episode::cutsOnlyIn(const Take& take) const {
   return result;
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -48,8 +48,10 @@ Tables tables(const Episode& e) {
   for (const auto& track : e.tracks) t.trackKinds[track.id] = track.kind;
   for (const auto& take : e.takes) {
     auto frames = t.sourceFrames.find(take.source);
-    if (frames == t.sourceFrames.end()) t.takeFrames.erase(take.id);
-    else t.takeFrames[take.id] = frames->second;
+    if (frames == t.sourceFrames.end())
+      t.takeFrames.erase(take.id);
+    else
+      t.takeFrames[take.id] = frames->second;
   }
   return t;
 }
@@ -112,8 +114,8 @@ void clipRules(const Clip& clip, const Tables& t, std::vector<std::string>& out)
   }
   if (kind->second == Track::Kind::voice) out.push_back(join(id, texts::onVoiceTrack));
   if (clip.sourceStart < 0 || clip.sourceLength <= 0 || clip.sourceStart + clip.sourceLength > frames->second) {
-    out.push_back(join(id, texts::plays, text(clip.sourceStart), "+", text(clip.sourceLength), texts::of,
-                       text(frames->second)));
+    out.push_back(
+        join(id, texts::plays, text(clip.sourceStart), "+", text(clip.sourceLength), texts::of, text(frames->second)));
   }
   anchorRule(id, clip.anchor, t, out);
   if (clip.end) {
@@ -138,7 +140,7 @@ void clipRules(const Clip& clip, const Tables& t, std::vector<std::string>& out)
   }
 }
 
-} // namespace
+}  // namespace
 
 std::int64_t Episode::timesOutOfBounds() const {
   std::int64_t count = 0;
@@ -241,4 +243,4 @@ std::vector<std::string> Episode::problems() const {
   return out;
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -31,9 +31,8 @@ std::vector<std::string> Episode::rundownProblems(std::unordered_set<EntityID>& 
     previous = mark.at;
   }
 
-  if (!language.empty() && !isLanguageCode(language))
-    problems.push_back(std::string(ruleTexts::language) + language);
+  if (!language.empty() && !isLanguageCode(language)) problems.push_back(std::string(ruleTexts::language) + language);
   return problems;
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

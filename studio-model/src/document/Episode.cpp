@@ -37,7 +37,7 @@ auto findById(List& list, const EntityID& id) -> decltype(&list.front()) {
   }
   return nullptr;
 }
-} // namespace
+}  // namespace
 
 const Source* Episode::source(const EntityID& id) const { return findById(sources, id); }
 const Take* Episode::take(const EntityID& id) const { return findById(takes, id); }
@@ -60,4 +60,4 @@ std::int64_t Episode::nextTakeStart() const {
   return std::max(a, b);
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

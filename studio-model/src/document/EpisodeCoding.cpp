@@ -97,7 +97,7 @@ Read<Episode> episodeOf(const Json& json, std::int64_t format, EpisodeEvents::Li
   return episode;
 }
 
-} // namespace
+}  // namespace
 
 std::expected<Episode, std::string> EpisodeCoding::fromJson(const nlohmann::json& json, std::int64_t format) {
   return episodeOf(json, format, nullptr);
@@ -127,4 +127,4 @@ std::expected<Episode, DocumentError> EpisodeCoding::decode(std::string_view byt
   return std::move(*episode);
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -13,10 +13,14 @@ namespace {
 template <class Value>
 Read<std::int64_t> integerOf(const Value& value, std::string_view key) {
   switch (value.kind) {
-    case Value::Kind::missing: return std::unexpected(at(key, "missing"));
-    case Value::Kind::integer: return value.integer;
-    case Value::Kind::outOfRange: return std::unexpected(at(key, "integer out of range"));
-    default: return std::unexpected(at(key, "expected an integer"));
+    case Value::Kind::missing:
+      return std::unexpected(at(key, "missing"));
+    case Value::Kind::integer:
+      return value.integer;
+    case Value::Kind::outOfRange:
+      return std::unexpected(at(key, "integer out of range"));
+    default:
+      return std::unexpected(at(key, "expected an integer"));
   }
 }
 
@@ -27,7 +31,7 @@ Read<std::string> stringOf(Value& value, std::string_view key) {
   return std::move(value.text);
 }
 
-} // namespace
+}  // namespace
 
 // A value for a top-level list key that is no array goes to the tree after its key.
 bool EpisodeEvents::pendingValue() {
@@ -91,12 +95,16 @@ void EpisodeEvents::finishElement() {
 
 void EpisodeEvents::finishList() {
   if (reading_ == List::cuts) {
-    if (failure_) lists_.cuts = std::unexpected(std::move(*failure_));
-    else lists_.cuts = std::move(cuts_);
+    if (failure_)
+      lists_.cuts = std::unexpected(std::move(*failure_));
+    else
+      lists_.cuts = std::move(cuts_);
     cuts_ = {};
   } else {
-    if (failure_) lists_.marks = std::unexpected(std::move(*failure_));
-    else lists_.marks = std::move(marks_);
+    if (failure_)
+      lists_.marks = std::unexpected(std::move(*failure_));
+    else
+      lists_.marks = std::move(marks_);
     marks_ = {};
   }
   failure_.reset();
@@ -162,8 +170,10 @@ bool EpisodeEvents::key(std::string& value) {
   if (rootIsObject_ && tree_.depth() == 1 && (value == "cuts" || value == "marks")) {
     // The last of repeated keys counts, as in a JSON value.
     pending_ = value == "cuts" ? List::cuts : List::marks;
-    if (pending_ == List::cuts) lists_.cuts.reset();
-    else lists_.marks.reset();
+    if (pending_ == List::cuts)
+      lists_.cuts.reset();
+    else
+      lists_.marks.reset();
     root_.erase(value);
     pendingKey_ = value;
     return true;
@@ -217,8 +227,10 @@ bool EpisodeEvents::start_array(std::size_t size) {
 bool EpisodeEvents::end_array() {
   if (reading_ != List::none) {
     close();
-    if (tree_.depth() == 1) finishList();
-    else if (tree_.depth() == listDepth) ++index_;  // an element that was an array
+    if (tree_.depth() == 1)
+      finishList();
+    else if (tree_.depth() == listDepth)
+      ++index_;  // an element that was an array
     return true;
   }
   return tree_.end_array();
@@ -229,4 +241,4 @@ bool EpisodeEvents::parse_error(std::size_t position, const std::string& token,
   return tree_.parse_error(position, token, error);
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

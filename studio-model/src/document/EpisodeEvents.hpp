@@ -19,7 +19,7 @@ namespace VezuveVor {
 // the record readers. A list read here fails with the same text, at the same key path, as
 // reading it from the value would.
 class EpisodeEvents {
-public:
+ public:
   using Json = nlohmann::json;
   template <class T>
   using Read = JsonReader::Read<T>;
@@ -50,7 +50,7 @@ public:
   bool tooDeep() const { return tree_.tooDeep(); }
   Lists& lists() { return lists_; }
 
-private:
+ private:
   enum class List { none, cuts, marks };
 
   // One member of a list element as the record readers would judge it.
@@ -93,4 +93,4 @@ private:
   Value fields_[3];
 };
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -16,8 +16,8 @@ std::shared_ptr<const T> share(const T& value, const std::shared_ptr<const T>* n
 constexpr std::size_t runLength = 16;
 
 template <class T>
-void appendRuns(std::vector<std::shared_ptr<const std::vector<T>>>& runs, const std::vector<T>& list,
-                std::size_t from, std::size_t to) {
+void appendRuns(std::vector<std::shared_ptr<const std::vector<T>>>& runs, const std::vector<T>& list, std::size_t from,
+                std::size_t to) {
   while (from < to) {
     std::size_t end = std::min(to, from + runLength);
     runs.push_back(std::make_shared<const std::vector<T>>(list.begin() + static_cast<std::ptrdiff_t>(from),
@@ -26,7 +26,7 @@ void appendRuns(std::vector<std::shared_ptr<const std::vector<T>>>& runs, const 
   }
 }
 
-} // namespace
+}  // namespace
 
 template <class T>
 EpisodeSnapshot::Runs<T> EpisodeSnapshot::Runs<T>::make(const std::vector<T>& list, const Runs* neighbour) {
@@ -109,10 +109,9 @@ EpisodeSnapshot::EpisodeSnapshot(const Episode& e, const EpisodeSnapshot* n)
       scene_(share(e.scene, n ? &n->scene_ : nullptr)) {}
 
 Episode EpisodeSnapshot::episode() const {
-  return Episode{format_,        id_,        title_,          created_,        sources_.list(),
-                 takes_.list(),  tracks_.list(), clips_.list(), cuts_.list(),    *rundown_,
-                 marks_.list(),  language_,  *sound_,         *packaging_,     moments_.list(),
-                 release_,       *research_, *scene_};
+  return Episode{format_,        id_,           title_,          created_,  sources_.list(), takes_.list(),
+                 tracks_.list(), clips_.list(), cuts_.list(),    *rundown_, marks_.list(),   language_,
+                 *sound_,        *packaging_,   moments_.list(), release_,  *research_,      *scene_};
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

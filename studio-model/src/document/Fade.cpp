@@ -8,8 +8,10 @@ using namespace JsonReader;
 
 std::string_view toString(Curve curve) {
   switch (curve) {
-    case Curve::linear: return "linear";
-    case Curve::equalPower: return "equalPower";
+    case Curve::linear:
+      return "linear";
+    case Curve::equalPower:
+      return "equalPower";
   }
   return "";
 }
@@ -37,4 +39,4 @@ std::expected<Fade, std::string> Fade::fromJson(const nlohmann::json& json) {
   return Fade{length, shape, before.value_or(0), after.value_or(0)};
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

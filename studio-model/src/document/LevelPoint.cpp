@@ -44,4 +44,4 @@ std::pair<std::vector<LevelPoint>, std::vector<LevelPoint>> split(const std::vec
   return {std::move(before), std::move(after)};
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

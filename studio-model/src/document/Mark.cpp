@@ -27,4 +27,4 @@ std::expected<Mark, std::string> Mark::fromJson(const nlohmann::json& json) {
   return Mark{std::move(id), kind, at};
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -29,4 +29,4 @@ std::vector<std::string> Moment::problems() const {
   return problems;
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

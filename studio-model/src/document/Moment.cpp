@@ -8,11 +8,16 @@ using namespace JsonReader;
 
 std::string_view toString(Moment::Behind behind) {
   switch (behind) {
-    case Moment::Behind::cover: return "cover";
-    case Moment::Behind::photo: return "photo";
-    case Moment::Behind::video: return "video";
-    case Moment::Behind::waveform: return "waveform";
-    case Moment::Behind::scenes: return "scenes";
+    case Moment::Behind::cover:
+      return "cover";
+    case Moment::Behind::photo:
+      return "photo";
+    case Moment::Behind::video:
+      return "video";
+    case Moment::Behind::waveform:
+      return "waveform";
+    case Moment::Behind::scenes:
+      return "scenes";
   }
   return "";
 }
@@ -26,9 +31,12 @@ std::optional<Moment::Behind> momentBehind(std::string_view text) {
 
 std::string_view toString(Moment::Captions captions) {
   switch (captions) {
-    case Moment::Captions::word: return "word";
-    case Moment::Captions::line: return "line";
-    case Moment::Captions::none: return "none";
+    case Moment::Captions::word:
+      return "word";
+    case Moment::Captions::line:
+      return "line";
+    case Moment::Captions::none:
+      return "none";
   }
   return "";
 }
@@ -42,9 +50,12 @@ std::optional<Moment::Captions> momentCaptions(std::string_view text) {
 
 std::string_view toString(Moment::Size size) {
   switch (size) {
-    case Moment::Size::vertical: return "vertical";
-    case Moment::Size::square: return "square";
-    case Moment::Size::wide: return "wide";
+    case Moment::Size::vertical:
+      return "vertical";
+    case Moment::Size::square:
+      return "square";
+    case Moment::Size::wide:
+      return "wide";
   }
   return "";
 }
@@ -84,4 +95,4 @@ std::expected<Moment, std::string> Moment::fromJson(const nlohmann::json& json) 
   return Moment{std::move(id), start, end, std::move(title), score, picked, behind, captions, std::move(sizes)};
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

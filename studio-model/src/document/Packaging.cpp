@@ -52,7 +52,7 @@ std::expected<Packaging, std::string> Packaging::fromJson(const nlohmann::json& 
 
 bool Packaging::isWritten() const { return !titles.empty() || !isBlank(notes) || !chapters.empty(); }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor
 
 std::size_t std::hash<VezuveVor::CoverLook>::operator()(const VezuveVor::CoverLook& look) const noexcept {
   std::size_t h = std::hash<std::string>{}(look.palette);

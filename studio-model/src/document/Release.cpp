@@ -8,9 +8,12 @@ using namespace JsonReader;
 
 std::string_view toString(Release::Look look) {
   switch (look) {
-    case Release::Look::waveform: return "waveform";
-    case Release::Look::captions: return "captions";
-    case Release::Look::chapters: return "chapters";
+    case Release::Look::waveform:
+      return "waveform";
+    case Release::Look::captions:
+      return "captions";
+    case Release::Look::chapters:
+      return "chapters";
   }
   return "";
 }
@@ -36,4 +39,4 @@ std::expected<Release, std::string> Release::fromJson(const nlohmann::json& json
   return Release{at, isExplicit, look};
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

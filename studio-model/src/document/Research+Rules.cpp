@@ -61,7 +61,7 @@ std::string placesText(const std::vector<Brief::Place>& places) {
   return text + "]";
 }
 
-} // namespace
+}  // namespace
 
 std::vector<std::string> Research::problems() const {
   std::vector<std::string> problems;
@@ -91,10 +91,12 @@ std::vector<std::string> Research::problems() const {
     if (finding.number < 1 || repeated) problems.push_back(name);
     if (finding.year && (*finding.year < 0 || *finding.year > 9999))
       problems.push_back(name + std::string(ruleTexts::findingYear) + std::to_string(*finding.year));
-    if (!finding.url.empty() && !isWebAddress(finding.url)) problems.push_back(name + std::string(ruleTexts::findingAddress));
-    if (!finding.note.empty() && !files.contains(finding.note)) problems.push_back(name + std::string(ruleTexts::findingNote));
+    if (!finding.url.empty() && !isWebAddress(finding.url))
+      problems.push_back(name + std::string(ruleTexts::findingAddress));
+    if (!finding.note.empty() && !files.contains(finding.note))
+      problems.push_back(name + std::string(ruleTexts::findingNote));
   }
   return problems;
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

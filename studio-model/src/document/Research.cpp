@@ -6,16 +6,18 @@ namespace VezuveVor {
 
 using namespace JsonReader;
 
-Brief Brief::standard() {
-  return Brief{Format::solo, 30, true, {Place::web, Place::papers, Place::news}, "", {}};
-}
+Brief Brief::standard() { return Brief{Format::solo, 30, true, {Place::web, Place::papers, Place::news}, "", {}}; }
 
 std::string_view toString(Brief::Format format) {
   switch (format) {
-    case Brief::Format::solo: return "solo";
-    case Brief::Format::cohost: return "cohost";
-    case Brief::Format::interview: return "interview";
-    case Brief::Format::story: return "story";
+    case Brief::Format::solo:
+      return "solo";
+    case Brief::Format::cohost:
+      return "cohost";
+    case Brief::Format::interview:
+      return "interview";
+    case Brief::Format::story:
+      return "story";
   }
   return "";
 }
@@ -29,10 +31,14 @@ std::optional<Brief::Format> briefFormat(std::string_view text) {
 
 std::string_view toString(Brief::Place place) {
   switch (place) {
-    case Brief::Place::web: return "web";
-    case Brief::Place::papers: return "papers";
-    case Brief::Place::news: return "news";
-    case Brief::Place::notes: return "notes";
+    case Brief::Place::web:
+      return "web";
+    case Brief::Place::papers:
+      return "papers";
+    case Brief::Place::news:
+      return "news";
+    case Brief::Place::notes:
+      return "notes";
   }
   return "";
 }
@@ -46,15 +52,24 @@ std::optional<Brief::Place> briefPlace(std::string_view text) {
 
 std::string_view toString(Finding::Kind kind) {
   switch (kind) {
-    case Finding::Kind::report: return "report";
-    case Finding::Kind::paper: return "paper";
-    case Finding::Kind::news: return "news";
-    case Finding::Kind::article: return "article";
-    case Finding::Kind::analysis: return "analysis";
-    case Finding::Kind::book: return "book";
-    case Finding::Kind::data: return "data";
-    case Finding::Kind::interview: return "interview";
-    case Finding::Kind::note: return "note";
+    case Finding::Kind::report:
+      return "report";
+    case Finding::Kind::paper:
+      return "paper";
+    case Finding::Kind::news:
+      return "news";
+    case Finding::Kind::article:
+      return "article";
+    case Finding::Kind::analysis:
+      return "analysis";
+    case Finding::Kind::book:
+      return "book";
+    case Finding::Kind::data:
+      return "data";
+    case Finding::Kind::interview:
+      return "interview";
+    case Finding::Kind::note:
+      return "note";
   }
   return "";
 }
@@ -97,8 +112,9 @@ std::expected<Brief, std::string> Brief::fromJson(const nlohmann::json& json) {
 }
 
 nlohmann::json Finding::toJson() const {
-  Json json{{"number", number}, {"title", title}, {"outlet", outlet}, {"quote", quote},
-            {"kind", std::string(toString(kind))}, {"url", url}, {"note", note}};
+  Json json{
+      {"number", number}, {"title", title}, {"outlet", outlet}, {"quote", quote}, {"kind", std::string(toString(kind))},
+      {"url", url},       {"note", note}};
   if (year) json["year"] = *year;
   return json;
 }
@@ -114,8 +130,8 @@ std::expected<Finding, std::string> Finding::fromJson(const nlohmann::json& json
   VEZUVEVOR_TRY(kind, enumeration(o, "kind", &findingKind));
   VEZUVEVOR_TRY(url, string(o, "url"));
   VEZUVEVOR_TRY(note, string(o, "note"));
-  return Finding{number, std::move(title), std::move(outlet), year, std::move(quote), kind, std::move(url),
-                 std::move(note)};
+  return Finding{number, std::move(title), std::move(outlet), year, std::move(quote),
+                 kind,   std::move(url),   std::move(note)};
 }
 
 nlohmann::json Conflict::toJson() const { return Json{{"title", title}, {"detail", detail}}; }
@@ -127,9 +143,7 @@ std::expected<Conflict, std::string> Conflict::fromJson(const nlohmann::json& js
   return Conflict{std::move(title), std::move(detail)};
 }
 
-nlohmann::json Question::toJson() const {
-  return Json{{"title", title}, {"detail", detail}, {"answered", answered}};
-}
+nlohmann::json Question::toJson() const { return Json{{"title", title}, {"detail", detail}, {"answered", answered}}; }
 
 std::expected<Question, std::string> Question::fromJson(const nlohmann::json& json) {
   VEZUVEVOR_TRY(checked, object(json));
@@ -161,8 +175,8 @@ std::expected<Research, std::string> Research::fromJson(const nlohmann::json& js
   VEZUVEVOR_TRY(sources, records<Finding>(o, "sources"));
   VEZUVEVOR_TRY(conflicts, records<Conflict>(o, "conflicts"));
   VEZUVEVOR_TRY(questions, records<Question>(o, "questions"));
-  return Research{std::move(topic),   std::move(brief),     std::move(angle),     std::move(why), read,
+  return Research{std::move(topic),   std::move(brief),     std::move(angle),    std::move(why), read,
                   std::move(sources), std::move(conflicts), std::move(questions)};
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

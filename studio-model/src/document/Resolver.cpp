@@ -31,4 +31,4 @@ std::int64_t Resolver::operator()(const Anchor& anchor) const {
   return std::visit(Visit{*this}, anchor.value);
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -90,7 +90,7 @@ std::optional<std::vector<std::int64_t>> citedIn(std::string_view inside) {
   return numbers;
 }
 
-} // namespace
+}  // namespace
 
 std::set<std::int64_t> Rundown::citations(std::string_view text) {
   std::set<std::int64_t> cited;
@@ -124,4 +124,4 @@ std::set<std::int64_t> Rundown::citations() const {
   return cited;
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -43,4 +43,4 @@ std::expected<Rundown, std::string> Rundown::fromJson(const nlohmann::json& json
   return Rundown{std::move(parts)};
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -22,4 +22,4 @@ std::string_view trimSpacesAndTabs(std::string_view text) {
   return std::string_view(begin, std::size_t(end - begin));
 }
 
-} // namespace VezuveVor::rundownText
+}  // namespace VezuveVor::rundownText

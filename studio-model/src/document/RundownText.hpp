@@ -12,4 +12,4 @@ bool isSpaceOrTab(char32_t c);
 // The text without spaces and tabs at either end; line breaks are kept.
 std::string_view trimSpacesAndTabs(std::string_view text);
 
-} // namespace VezuveVor::rundownText
+}  // namespace VezuveVor::rundownText

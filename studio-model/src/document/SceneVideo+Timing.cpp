@@ -11,7 +11,7 @@ namespace VezuveVor {
 namespace {
 // One minute of frames.
 constexpr std::int64_t minute = 60 * framesPerSecond;
-} // namespace
+}  // namespace
 
 std::int64_t SceneVideo::count(std::string_view text) {
   std::int64_t words = 0;
@@ -89,4 +89,4 @@ std::optional<Episode> SceneVideo::played(const Episode& episode) const {
   return played;
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

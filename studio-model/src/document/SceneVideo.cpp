@@ -62,4 +62,4 @@ std::expected<SceneVideo, std::string> SceneVideo::fromJson(const nlohmann::json
   return scene;
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

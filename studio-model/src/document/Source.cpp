@@ -14,9 +14,12 @@ std::string Source::peaksFile() const { return "peaks/" + id.value + ".peaks"; }
 
 std::string_view toString(Source::Kind kind) {
   switch (kind) {
-    case Source::Kind::recording: return "recording";
-    case Source::Kind::imported: return "imported";
-    case Source::Kind::library: return "library";
+    case Source::Kind::recording:
+      return "recording";
+    case Source::Kind::imported:
+      return "imported";
+    case Source::Kind::library:
+      return "library";
   }
   return "";
 }
@@ -39,11 +42,12 @@ Read<Source::Video> videoFromJson(const Json& json) {
   return Source::Video{std::move(file), pace};
 }
 
-} // namespace
+}  // namespace
 
 nlohmann::json Source::toJson() const {
-  Json json{{"id", id.value},   {"kind", std::string(toString(kind))}, {"file", file},
-            {"channels", channels}, {"frames", frames},                   {"name", name}};
+  Json json{{"id", id.value},   {"kind", std::string(toString(kind))},
+            {"file", file},     {"channels", channels},
+            {"frames", frames}, {"name", name}};
   if (video) json["video"] = videoJson(*video);
   return json;
 }
@@ -66,4 +70,4 @@ std::expected<Source, std::string> Source::fromJson(const nlohmann::json& json) 
   return Source{std::move(id), kind, std::move(file), channels, frames, std::move(name), std::move(video)};
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -16,8 +16,8 @@ struct NamedStep {
 
 // The steps in the order they run; every per-step list follows it.
 constexpr NamedStep steps[] = {
-    {"clean", &StudioSound::clean}, {"room", &StudioSound::room},   {"breaths", &StudioSound::breaths},
-    {"tone", &StudioSound::tone},   {"deess", &StudioSound::deess}, {"level", &StudioSound::level},
+    {"clean", &StudioSound::clean},       {"room", &StudioSound::room},   {"breaths", &StudioSound::breaths},
+    {"tone", &StudioSound::tone},         {"deess", &StudioSound::deess}, {"level", &StudioSound::level},
     {"compress", &StudioSound::compress},
 };
 
@@ -30,7 +30,7 @@ int roundedWithin(double value, int low, int high) {
   return int(std::round(std::clamp(value, double(low), double(high))));
 }
 
-} // namespace
+}  // namespace
 
 bool StudioSound::Amounts::none() const {
   return clean == 0 && room == 0 && breaths == 0 && tone == 0 && deess == 0 && level == 0 && compress == 0;
@@ -158,4 +158,4 @@ StudioSound StudioSound::tuned(std::span<const std::pair<EntityID, Recorded>> re
   return result;
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -44,8 +44,7 @@ std::expected<StudioSound::Voice, std::string> StudioSound::Voice::fromJson(cons
 }
 
 nlohmann::json StudioSound::Rebuild::GuardedSpot::toJson() const {
-  return Json{{"source", source.value}, {"start", start},       {"end", end},
-              {"original", original},   {"rebuilt", rebuilt}};
+  return Json{{"source", source.value}, {"start", start}, {"end", end}, {"original", original}, {"rebuilt", rebuilt}};
 }
 
 std::expected<StudioSound::Rebuild::GuardedSpot, std::string> StudioSound::Rebuild::GuardedSpot::fromJson(
@@ -114,9 +113,19 @@ std::expected<StudioSound, std::string> StudioSound::fromJson(const nlohmann::js
   VEZUVEVOR_TRY(target, int32(o, "target"));
   VEZUVEVOR_TRY(voices, records<Voice>(o, "voices"));
   VEZUVEVOR_TRY(rebuild, optionalRecord<Rebuild>(o, "rebuild"));
-  return StudioSound{on,    strength, clean,    room,   breaths,           tone,
-                     deess, level,    compress, loudness, target, std::move(voices),
+  return StudioSound{on,
+                     strength,
+                     clean,
+                     room,
+                     breaths,
+                     tone,
+                     deess,
+                     level,
+                     compress,
+                     loudness,
+                     target,
+                     std::move(voices),
                      std::move(rebuild)};
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -28,4 +28,4 @@ std::expected<Take, std::string> Take::fromJson(const nlohmann::json& json) {
   return Take{std::move(id), std::move(source), std::move(track), start, from, to, std::move(part)};
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

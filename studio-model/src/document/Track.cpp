@@ -8,9 +8,12 @@ using namespace JsonReader;
 
 std::string_view toString(Track::Kind kind) {
   switch (kind) {
-    case Track::Kind::voice: return "voice";
-    case Track::Kind::music: return "music";
-    case Track::Kind::sound: return "sound";
+    case Track::Kind::voice:
+      return "voice";
+    case Track::Kind::music:
+      return "music";
+    case Track::Kind::sound:
+      return "sound";
   }
   return "";
 }
@@ -42,4 +45,4 @@ std::expected<Track, std::string> Track::fromJson(const nlohmann::json& json) {
   return Track{std::move(id), kind, std::move(name), color, level, muted, solo};
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -23,4 +23,4 @@ std::vector<std::pair<Source, StudioSound::Amounts>> Episode::studioSoundWork() 
   return work;
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -52,7 +52,7 @@ std::vector<FrameRange> voiceRegions(const Episode& episode, const TimeMap& map,
   return regions;
 }
 
-} // namespace
+}  // namespace
 
 Plan Episode::compile(const VoiceActivity& activity) const {
   Plan plan;
@@ -117,9 +117,12 @@ Plan Episode::compile(const VoiceActivity& activity) const {
     if (source == sourceIndex.end() || track == trackIndex.end()) continue;
     const std::int64_t start = resolve(clip.anchor);
     std::int64_t t;
-    if (clip.end) t = std::max<std::int64_t>(0, resolve(*clip.end) - start);
-    else if (clip.loop && clip.length) t = *clip.length;
-    else t = clip.sourceLength;
+    if (clip.end)
+      t = std::max<std::int64_t>(0, resolve(*clip.end) - start);
+    else if (clip.loop && clip.length)
+      t = *clip.length;
+    else
+      t = clip.sourceLength;
     plan.length = std::max(plan.length, start + t);
     if (t <= 0 || !audible[track->second]) continue;
 
@@ -184,7 +187,7 @@ std::string floatText(float value) {
   return text + ".0";
 }
 
-} // namespace
+}  // namespace
 
 std::string Plan::description() const {
   std::string out = "length " + std::to_string(length) + " voices " + std::to_string(voiceEnd) + "\n";
@@ -196,7 +199,8 @@ std::string Plan::description() const {
     if (s.loopPhase != 0) out += " phase " + std::to_string(s.loopPhase);
     out += " in " + std::to_string(s.fadeIn) + " " + std::string(toString(s.fadeInCurve));
     out += " out " + std::to_string(s.fadeOut) + " " + std::string(toString(s.fadeOutCurve));
-    if (s.fadeInWhole != 0) out += " in-part " + std::to_string(s.fadeInBefore) + " of " + std::to_string(s.fadeInWhole);
+    if (s.fadeInWhole != 0)
+      out += " in-part " + std::to_string(s.fadeInBefore) + " of " + std::to_string(s.fadeInWhole);
     if (s.fadeOutWhole != 0) {
       out += " out-part " + std::to_string(s.fadeOutAfter) + " of " + std::to_string(s.fadeOutWhole);
     }
@@ -210,4 +214,4 @@ std::string Plan::description() const {
   return out;
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -16,7 +16,7 @@ constexpr double clippingPeak = -0.5;
 // Speech below this is too quiet.
 constexpr double quietVoice = -36.0;
 // Comparisons with NaN are false throughout, as every check below is written.
-} // namespace
+}  // namespace
 
 SoundCheck::Room SoundCheck::room() const {
   if (!noise) return Room::quiet;
@@ -77,4 +77,4 @@ std::expected<SoundCheck, std::string> SoundCheck::fromJson(const nlohmann::json
   return SoundCheck{std::move(mic), std::move(micName), noise, hum, voice, peak, spoken, echo};
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -55,7 +55,7 @@ DocumentError failure(const std::error_code& error, std::string_view relative) {
   return DocumentError::io(error.value());
 }
 
-} // namespace
+}  // namespace
 
 std::optional<fs::path> EpisodePackage::transcript(const EntityID& source) const {
   return named(transcripts(), source, "", ".json");
@@ -109,7 +109,8 @@ std::expected<EpisodePackage, DocumentError> EpisodePackage::create(const fs::pa
   if (!folder) return std::unexpected(DocumentError::io(ioFailure));
   for (std::string_view name : {"media", "takes", "peaks"}) {
     auto made = folder->folder(name, true);
-    if (!made) return std::unexpected(leadsOutside(made.error()) ? failure(made.error(), name) : DocumentError::io(ioFailure));
+    if (!made)
+      return std::unexpected(leadsOutside(made.error()) ? failure(made.error(), name) : DocumentError::io(ioFailure));
   }
   auto written = package.write(episode);
   if (!written) return std::unexpected(written.error());
@@ -185,10 +186,9 @@ std::expected<void, DocumentError> writeTranscriptFile(const EpisodePackage& pac
   return writeDurably(bytes, *transcripts, path.filename().string());
 }
 
-} // namespace
+}  // namespace
 
-std::expected<void, DocumentError> EpisodePackage::write(const Transcript& transcript,
-                                                         const EntityID& source) const {
+std::expected<void, DocumentError> EpisodePackage::write(const Transcript& transcript, const EntityID& source) const {
   auto path = this->transcript(source);
   if (!path) return std::unexpected(DocumentError::io(EINVAL));  // an identifier that is no file name
   auto bytes = TranscriptCoding::encode(transcript);
@@ -236,4 +236,4 @@ std::vector<fs::path> EpisodePackage::recordingNotes() const {
   return notes;
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

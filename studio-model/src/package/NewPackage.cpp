@@ -15,7 +15,7 @@ namespace {
 
 constexpr int ioFailure = 5;  // EIO: what a folder that cannot be made reports
 
-} // namespace
+}  // namespace
 
 std::expected<NewPackage, DocumentError> NewPackage::begin(const fs::path& url, const Episode& episode) {
   fs::path libraryPath = url.parent_path();
@@ -39,7 +39,9 @@ std::expected<NewPackage, DocumentError> NewPackage::begin(const fs::path& url, 
 }
 
 NewPackage::NewPackage(NewPackage&& other) noexcept
-    : library_(std::move(other.library_)), staging_(std::move(other.staging_)), name_(std::move(other.name_)),
+    : library_(std::move(other.library_)),
+      staging_(std::move(other.staging_)),
+      name_(std::move(other.name_)),
       staged_(std::move(other.staged_)) {
   other.staging_.clear();
 }
@@ -57,4 +59,4 @@ std::expected<EpisodePackage, DocumentError> NewPackage::place() {
   return EpisodePackage{library_.path() / name_};
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

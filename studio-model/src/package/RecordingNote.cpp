@@ -15,4 +15,4 @@ std::expected<RecordingNote, std::string> RecordingNote::fromJson(const nlohmann
   return RecordingNote{std::move(source), std::move(take)};
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

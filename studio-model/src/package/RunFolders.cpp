@@ -39,11 +39,12 @@ void sweepTemporaryFiles(const Folder& folder) {
   }
 }
 
-} // namespace
+}  // namespace
 
 std::expected<std::string, std::error_code> make(const Folder& library, std::string_view purpose, mode_t mode) {
   for (;;) {
-    std::string name = std::string(prefix) + std::string(purpose) + "-" + std::to_string(::getpid()) + "-" + randomText();
+    std::string name =
+        std::string(prefix) + std::string(purpose) + "-" + std::to_string(::getpid()) + "-" + randomText();
     if (::mkdirat(library.fd(), name.c_str(), mode) == 0) return name;
     if (errno != EEXIST) return std::unexpected(std::error_code(errno, std::system_category()));
   }
@@ -82,7 +83,7 @@ void sweepLibrary(const fs::path& library) {
   for (const auto& name : *names) {
     auto pid = owner(name);
     if (!pid || isGoing(*pid)) continue;
-    struct stat info{};
+    struct stat info {};
     if (::fstatat(folder->fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode))
       remove(*folder, name);
   }
@@ -96,4 +97,4 @@ void sweepPackage(const EpisodePackage& package) {
     if (auto found = folder->folder(inner)) sweepTemporaryFiles(*found);
 }
 
-} // namespace VezuveVor::RunFolders
+}  // namespace VezuveVor::RunFolders

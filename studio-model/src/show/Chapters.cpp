@@ -14,7 +14,8 @@ std::vector<Chapter> Episode::chapters() const {
     for (const Part& part : rundown.parts) {
       std::optional<std::int64_t> earliest;
       for (const Take& take : takes)
-        if (take.part == part.id) earliest = std::min(earliest.value_or(take.start + take.from), take.start + take.from);
+        if (take.part == part.id)
+          earliest = std::min(earliest.value_or(take.start + take.from), take.start + take.from);
       if (earliest) found.push_back(Chapter{map.edited(*earliest), part.title});
     }
   }
@@ -26,4 +27,4 @@ std::vector<Chapter> Episode::chapters() const {
   return kept;
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

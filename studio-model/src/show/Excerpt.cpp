@@ -18,4 +18,4 @@ std::expected<Episode, EditError> excerpt(const Episode& episode, RawRange span)
   return episode.applying(Edit::batch(std::move(edits)));
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -48,7 +48,7 @@ std::string_view mimeType(const Bytes& picture) {
 
 std::string elementID(std::size_t index) { return "chp" + std::to_string(index); }
 
-} // namespace
+}  // namespace
 
 std::expected<std::vector<std::uint8_t>, std::string> ID3Tag::bytes(std::size_t largest) const {
   largest = std::min(largest, largestFrames);
@@ -105,4 +105,4 @@ std::expected<std::vector<std::uint8_t>, std::string> ID3Tag::bytes(std::size_t 
   return tag;
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -11,4 +11,4 @@ std::vector<Take> takesIn(const Episode& episode, const EntityID& part) {
   return found;
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

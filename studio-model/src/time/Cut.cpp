@@ -15,4 +15,4 @@ std::expected<Cut, std::string> Cut::fromJson(const nlohmann::json& json) {
   return Cut{start, end};
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -18,14 +18,14 @@ TimeMap::TimeMap(std::vector<Cut> cuts) : cuts_(std::move(cuts)) {
 }
 
 std::size_t TimeMap::startsAtOrBefore(std::int64_t raw) const {
-  auto it = std::upper_bound(cuts_.begin(), cuts_.end(), raw,
-                             [](std::int64_t f, const Cut& cut) { return f < cut.start; });
+  auto it =
+      std::upper_bound(cuts_.begin(), cuts_.end(), raw, [](std::int64_t f, const Cut& cut) { return f < cut.start; });
   return std::size_t(it - cuts_.begin());
 }
 
 std::size_t TimeMap::firstEndingAfter(std::int64_t raw) const {
-  auto it = std::upper_bound(cuts_.begin(), cuts_.end(), raw,
-                             [](std::int64_t f, const Cut& cut) { return f < cut.end; });
+  auto it =
+      std::upper_bound(cuts_.begin(), cuts_.end(), raw, [](std::int64_t f, const Cut& cut) { return f < cut.end; });
   return std::size_t(it - cuts_.begin());
 }
 
@@ -87,4 +87,4 @@ std::vector<Cut> removing(std::span<const Cut> cuts, Cut range) {
   return result;
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

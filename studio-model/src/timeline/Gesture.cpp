@@ -194,7 +194,7 @@ std::optional<Edit> setFade(const Episode& episode, const Clip& clip, std::int64
   return changed(clip, faded);
 }
 
-} // namespace
+}  // namespace
 
 std::optional<Edit> edit(const Episode& episode, const Gesture& gesture) {
   auto withItem = [&](const Item& item, auto onTake, auto onClip) -> std::optional<Edit> {
@@ -243,4 +243,4 @@ std::optional<Cut> cut(const Episode& episode, std::int64_t from, std::int64_t t
   return Cut{start, end};
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

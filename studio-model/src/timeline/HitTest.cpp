@@ -5,8 +5,8 @@
 
 namespace VezuveVor {
 
-std::optional<Hit> HitTest::hit(double x, double y, std::span<const Placement> placements,
-                                std::span<const Lane> lanes, const TimelineScale& scale) {
+std::optional<Hit> HitTest::hit(double x, double y, std::span<const Placement> placements, std::span<const Lane> lanes,
+                                const TimelineScale& scale) {
   auto lane = std::ranges::find_if(lanes, [&](const Lane& l) { return l.contains(y); });
   if (lane == lanes.end() || placements.empty()) return std::nullopt;
 
@@ -46,4 +46,4 @@ std::optional<Hit> HitTest::hit(double x, double y, std::span<const Placement> p
   return std::nullopt;
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

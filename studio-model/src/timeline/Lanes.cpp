@@ -18,4 +18,4 @@ double Lanes::height(std::span<const Lane> lanes) {
   return lanes.back().y + lanes.back().height + gap;
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

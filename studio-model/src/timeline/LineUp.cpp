@@ -18,8 +18,7 @@ struct Mapping {
 
 bool usable(const Pair& pair, std::int64_t count) {
   return pair.first >= 0 && pair.first < count && pair.second >= 0 && pair.second < count &&
-         pair.first != pair.second && std::isfinite(pair.offset) && std::isfinite(pair.speed) &&
-         pair.speed > 0;
+         pair.first != pair.second && std::isfinite(pair.offset) && std::isfinite(pair.speed) && pair.speed > 0;
 }
 
 std::int64_t saturatingAdd(std::int64_t x, std::int64_t y) {
@@ -28,7 +27,7 @@ std::int64_t saturatingAdd(std::int64_t x, std::int64_t y) {
   return y < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
 }
 
-} // namespace
+}  // namespace
 
 std::vector<Placed> place(std::int64_t count, std::span<const Pair> pairs) {
   if (count <= 0) return {};
@@ -87,4 +86,4 @@ std::vector<Placed> place(std::int64_t count, std::span<const Pair> pairs) {
   return result;
 }
 
-} // namespace VezuveVor::LineUp
+}  // namespace VezuveVor::LineUp

@@ -44,4 +44,4 @@ std::vector<Placement> placements(const Episode& episode) {
   return placed;
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

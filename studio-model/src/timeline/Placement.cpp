@@ -31,7 +31,7 @@ std::vector<Placement::LinePoint> line(std::int64_t visible, const Fade& fade, i
   return points;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<Placement::LinePoint> Placement::fadeInLine(int steps) const {
   return line(fadeIn, inFade, steps, Side::in, 0);
@@ -41,4 +41,4 @@ std::vector<Placement::LinePoint> Placement::fadeOutLine(int steps) const {
   return line(fadeOut, outFade, steps, Side::out, length - fadeOut);
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

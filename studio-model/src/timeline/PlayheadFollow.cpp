@@ -19,4 +19,4 @@ std::optional<double> PlayheadFollow::scroll(double x, double width) {
   return std::nullopt;
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

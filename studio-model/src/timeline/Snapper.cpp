@@ -9,7 +9,7 @@ namespace {
 std::uint64_t distance(std::int64_t a, std::int64_t b) {
   return a >= b ? std::uint64_t(a) - std::uint64_t(b) : std::uint64_t(b) - std::uint64_t(a);
 }
-} // namespace
+}  // namespace
 
 Snapper::Snapper(std::span<const Placement> placements, const std::optional<Placement::Item>& except,
                  std::int64_t playhead, std::span<const std::int64_t> joins) {
@@ -56,4 +56,4 @@ std::int64_t Snapper::move(std::int64_t start, std::int64_t end, std::int64_t by
   return distance(byEnd, by) < distance(byStart, by) ? byEnd : byStart;
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

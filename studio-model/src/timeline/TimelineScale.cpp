@@ -20,7 +20,7 @@ double finiteOr(double value, double fallback) { return std::isfinite(value) ? v
 
 constexpr std::int64_t rulerSeconds[] = {1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800, 3600};
 
-} // namespace
+}  // namespace
 
 TimelineScale::TimelineScale(double framesPerPoint, double origin)
     : framesPerPoint(zoomClamped(framesPerPoint)), origin(finiteOr(origin, 0)) {}
@@ -64,4 +64,4 @@ std::int64_t TimelineScale::rulerStep(double minimum) const {
   return rulerSeconds[std::size(rulerSeconds) - 1] * framesPerSecond;
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -34,14 +34,14 @@ const Stems& stems() {
 
 // Words that may stand between a false start and its repeat.
 const std::unordered_set<std::string_view>& dropping() {
-  static const std::unordered_set<std::string_view> set{"no",  "nope", "sorry", "wait", "actually", "pardon", "yok",
-                                                        "hayır", "şey", "dur", "yani", "hani", "ay", "of"};
+  static const std::unordered_set<std::string_view> set{"no",    "nope", "sorry", "wait", "actually", "pardon", "yok",
+                                                        "hayır", "şey",  "dur",   "yani", "hani",     "ay",     "of"};
   return set;
 }
 
 const std::unordered_set<std::string_view>& hesitations() {
-  static const std::unordered_set<std::string_view> set{"eh", "em", "erm", "hm", "uh", "uhm", "um",
-                                                        "ı",  "ım", "iı",  "iım", "ö", "öh"};
+  static const std::unordered_set<std::string_view> set{"eh", "em", "erm", "hm",  "uh", "uhm", "um",
+                                                        "ı",  "ım", "iı",  "iım", "ö",  "öh"};
   return set;
 }
 
@@ -65,9 +65,11 @@ std::string plainForm(const SpokenWord& word) {
   return out;
 }
 
-bool isMusic(const SpokenWord& word) { return word.kind == WordKind::sound && soundKind(word.text) == SoundKind::music; }
+bool isMusic(const SpokenWord& word) {
+  return word.kind == WordKind::sound && soundKind(word.text) == SoundKind::music;
+}
 
-} // namespace
+}  // namespace
 
 SoundKind soundKind(std::string_view text) {
   // Sound tags are lowered by Turkish rules; an English tag in capitals (SNIFF, MUSIC) would then
@@ -79,12 +81,18 @@ SoundKind soundKind(std::string_view text) {
 
 std::string_view toString(Cleanup::Kind kind) {
   switch (kind) {
-    case Kind::retake: return "retake";
-    case Kind::cough: return "cough";
-    case Kind::pause: return "pause";
-    case Kind::filler: return "filler";
-    case Kind::marker: return "marker";
-    case Kind::laugh: return "laugh";
+    case Kind::retake:
+      return "retake";
+    case Kind::cough:
+      return "cough";
+    case Kind::pause:
+      return "pause";
+    case Kind::filler:
+      return "filler";
+    case Kind::marker:
+      return "marker";
+    case Kind::laugh:
+      return "laugh";
   }
   return "retake";
 }
@@ -141,8 +149,7 @@ Cleanup::Cleanup(const Spoken& spoken, const Episode& episode) {
     std::vector<Token> tokens;
     for (std::size_t i = 0; i < n; ++i) {
       if (words[i].kind != WordKind::word) continue;
-      for (std::string& match : SpeechMatch::words(words[i].text, ""))
-        tokens.push_back({std::move(match), i});
+      for (std::string& match : SpeechMatch::words(words[i].text, "")) tokens.push_back({std::move(match), i});
     }
     std::vector<std::string_view> window;
     for (std::size_t s = 0; s < tokens.size();) {
@@ -208,7 +215,8 @@ Cleanup::Cleanup(const Spoken& spoken, const Episode& episode) {
         std::size_t a = s + length, b = a + gap, e = b + length;
         if (e > n) continue;
         bool ok = true;
-        for (std::size_t i = s; i < e && ok; ++i) ok = words[i].take == words[s].take && words[i].speaker == words[s].speaker;
+        for (std::size_t i = s; i < e && ok; ++i)
+          ok = words[i].take == words[s].take && words[i].speaker == words[s].speaker;
         ok = ok && words[b].start - words[s].start <= repeatWithin;
         for (std::size_t j = 0; j < length && ok; ++j) ok = !plain[s + j].empty() && plain[s + j] == plain[b + j];
         for (std::size_t i = a; i < b && ok; ++i) ok = droppable[i] != 0;
@@ -279,4 +287,4 @@ std::vector<Cut> Cleanup::cuts() const {
   return out;
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

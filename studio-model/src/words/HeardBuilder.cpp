@@ -6,7 +6,7 @@ namespace {
 
 constexpr std::size_t lookAhead = 4;  // entries of the old guess tried for each word of a revision
 
-} // namespace
+}  // namespace
 
 std::vector<HeardWord> HeardBuilder::add(std::string_view text, std::int64_t to, bool settled) {
   std::vector<HeardWord> out;
@@ -47,4 +47,4 @@ std::vector<HeardWord> HeardBuilder::add(std::string_view text, std::int64_t to,
   return out;
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

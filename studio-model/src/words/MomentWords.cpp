@@ -24,7 +24,7 @@ std::string joinedTexts(std::span<const MomentWords::Word> words) {
   return Text::joined(words, " ", [](const MomentWords::Word& word) -> const std::string& { return word.text; });
 }
 
-} // namespace
+}  // namespace
 
 std::vector<MomentWords::Page> MomentWords::pagesOf(const std::vector<Word>& words, std::int64_t length) {
   std::vector<Page> pages;
@@ -98,7 +98,8 @@ std::optional<MomentWords> MomentWords::heardIn(const ProducerReading& reading) 
 
 MomentWords::MomentWords(std::span<const TimedWord> heard, std::int64_t length) : length(length), raw{0, length} {
   for (const TimedWord& word : heard)
-    words.push_back(Word{word.text, std::min(word.start, length), std::min(word.end, length), timedEndsSentence(word.text)});
+    words.push_back(
+        Word{word.text, std::min(word.start, length), std::min(word.end, length), timedEndsSentence(word.text)});
   pages = pagesOf(words, length);
 }
 
@@ -152,4 +153,4 @@ std::string MomentWords::subRip() const {
   return out;
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

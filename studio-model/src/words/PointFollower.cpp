@@ -9,7 +9,7 @@ constexpr std::size_t remembered = 600;  // telling words kept in recent_
 constexpr std::size_t candidates = 2;    // uncovered points, in rundown order, that may be covered next
 constexpr std::size_t distinctiveEnough = 3;
 
-} // namespace
+}  // namespace
 
 PointFollower::PointFollower(std::span<const Given> points, std::unordered_set<EntityID> covered, std::string language)
     : language_(std::move(language)), covered_(std::move(covered)) {
@@ -27,7 +27,8 @@ PointFollower::PointFollower(std::span<const Given> points, std::unordered_set<E
       bool shared = false;
       for (std::size_t q = 0; q < points.size() && !shared; ++q) {
         if (q == p) continue;
-        shared = std::ranges::any_of(telling[q], [&](const std::string& other) { return SpeechMatch::same(word, other); });
+        shared =
+            std::ranges::any_of(telling[q], [&](const std::string& other) { return SpeechMatch::same(word, other); });
       }
       if (!shared) distinctive.push_back(word);
     }
@@ -77,4 +78,4 @@ std::vector<EntityID> PointFollower::hear(std::span<const HeardWord> heard) {
   return result;
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

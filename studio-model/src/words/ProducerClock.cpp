@@ -52,7 +52,7 @@ std::optional<double> number(std::string_view part) {
 
 bool whole(double value) { return std::floor(value) == value; }
 
-} // namespace
+}  // namespace
 
 std::optional<std::int64_t> frames(std::string_view text) {
   std::size_t begin = text.find_first_not_of(" \t");
@@ -84,4 +84,4 @@ std::optional<std::int64_t> frames(std::string_view text) {
   return std::int64_t(scaled);
 }
 
-} // namespace VezuveVor::ProducerClock
+}  // namespace VezuveVor::ProducerClock

@@ -55,4 +55,4 @@ std::optional<Moment> ProducerReading::trimmed(const Moment& moment, std::int64_
   return result;
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -12,7 +12,7 @@ constexpr std::size_t context = 6;  // words shown either side of a found phrase
 
 std::int64_t middle(std::int64_t start, std::int64_t end) { return start + (end - start) / 2; }
 
-} // namespace
+}  // namespace
 
 ProducerReading::ProducerReading(Spoken spoken, Cleanup cleanup, std::vector<Cut> cuts)
     : spoken(std::move(spoken)), cleanup(std::move(cleanup)), map(std::move(cuts)) {}
@@ -77,8 +77,9 @@ std::vector<ProducerReading::Found> ProducerReading::find(std::string_view phras
     std::size_t first = i >= context ? i - context : 0;
     std::size_t last = std::min(candidates.size() - 1, i + m - 1 + context);
     std::span<const SpokenWord* const> shown(candidates.data() + first, last - first + 1);
-    found.push_back(Found{map.edited(candidates[i]->start),
-                          Text::joined(shown, " ", [](const SpokenWord* word) -> const std::string& { return word->text; })});
+    found.push_back(
+        Found{map.edited(candidates[i]->start),
+              Text::joined(shown, " ", [](const SpokenWord* word) -> const std::string& { return word->text; })});
     i += m;
   }
   return found;
@@ -88,14 +89,16 @@ std::vector<ProducerReading::Marked> ProducerReading::marks(Cleanup::Kind kind) 
   std::vector<Marked> out;
   for (const Cleanup::Mark& mark : cleanup.marksOf(kind)) {
     if (mark.cut && map.isCut(middle(mark.cut->start, mark.cut->end))) continue;
-    out.push_back(Marked{map.edited(mark.start), mark.end - mark.start,
-                         Text::joined(mark.words, " ", [&](std::size_t i) -> const std::string& { return spoken.words[i].text; })});
+    out.push_back(Marked{
+        map.edited(mark.start), mark.end - mark.start,
+        Text::joined(mark.words, " ", [&](std::size_t i) -> const std::string& { return spoken.words[i].text; })});
   }
   return out;
 }
 
 std::vector<ProducerReading::Removal> ProducerReading::cuts(const std::set<Cleanup::Kind>& removing,
-                                                            std::span<const std::int64_t> keep, std::int64_t near) const {
+                                                            std::span<const std::int64_t> keep,
+                                                            std::int64_t near) const {
   std::vector<Removal> out;
   for (const Cleanup::Mark& mark : cleanup.marks) {
     if (!removing.contains(mark.kind) || !mark.cut || map.isCut(middle(mark.cut->start, mark.cut->end))) continue;
@@ -118,4 +121,4 @@ std::optional<ProducerReading::Span> ProducerReading::cut(std::int64_t from, std
   return Span{*removal, taken.size()};
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -13,7 +13,7 @@ constexpr std::int64_t shortest = 10 * framesPerSecond;
 
 bool counts(char32_t c) { return Text::isLetter(c) || Text::isMark(c) || c == U'\'' || c == U'\u2019'; }
 
-} // namespace
+}  // namespace
 
 const std::vector<std::string_view>& RehearsalReading::crutches() {
   static const std::vector<std::string_view> all{"basically", "actually", "literally", "honestly", "you know",
@@ -68,4 +68,4 @@ std::optional<std::int64_t> RehearsalReading::wordsPerMinute() const {
   return std::llround(pace);  // at most six times the words: always in range
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

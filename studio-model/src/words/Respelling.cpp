@@ -51,4 +51,4 @@ std::vector<std::string> Respelling::words() const {
   return out;
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

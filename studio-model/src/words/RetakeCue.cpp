@@ -7,11 +7,12 @@ namespace VezuveVor::RetakeCue {
 const std::vector<std::vector<std::string>>& phrases() {
   static const std::vector<std::vector<std::string>> all = [] {
     const char* texts[] = {
-        "bir daha deneyeyim", "bir daha deniyorum", "tekrar deneyeyim", "tekrar deniyorum", "yeniden deneyeyim",
-        "bir daha alayim", "bir daha aliyorum", "tekrar alayim", "tekrar aliyorum", "yeniden alayim",
-        "bastan alayim", "bastan aliyorum", "bastan baslayayim", "bastan basliyorum", "let me try that again",
-        "let me try again", "let me try it again", "let me do that again", "let me take that again",
-        "let me start over", "let me start that over", "let me redo that",
+        "bir daha deneyeyim",     "bir daha deniyorum",   "tekrar deneyeyim",       "tekrar deniyorum",
+        "yeniden deneyeyim",      "bir daha alayim",      "bir daha aliyorum",      "tekrar alayim",
+        "tekrar aliyorum",        "yeniden alayim",       "bastan alayim",          "bastan aliyorum",
+        "bastan baslayayim",      "bastan basliyorum",    "let me try that again",  "let me try again",
+        "let me try it again",    "let me do that again", "let me take that again", "let me start over",
+        "let me start that over", "let me redo that",
     };
     std::vector<std::vector<std::string>> made;
     for (const char* text : texts) {
@@ -47,12 +48,12 @@ std::size_t lengthOf(std::span<const Word> run) {
   return best;
 }
 
-} // namespace
+}  // namespace
 
 std::size_t length(std::span<const std::string> run) { return lengthOf(run); }
 std::size_t length(std::span<const std::string_view> run) { return lengthOf(run); }
 
-} // namespace VezuveVor::RetakeCue
+}  // namespace VezuveVor::RetakeCue
 
 namespace VezuveVor {
 
@@ -78,4 +79,4 @@ std::optional<std::int64_t> RetakeListener::hear(std::span<const HeardWord> hear
   return result;
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -5,11 +5,11 @@
 namespace VezuveVor {
 namespace {
 
-constexpr std::size_t searched = 12;  // script words ahead of the next expected one that a heard word is sought in
+constexpr std::size_t searched = 12;    // script words ahead of the next expected one that a heard word is sought in
 constexpr std::size_t takenAtOnce = 3;  // a match this close is taken at once; farther ones wait for confirmation
 constexpr std::size_t confirming = 3;   // script words after a far match that the next word may confirm
 
-} // namespace
+}  // namespace
 
 ScriptFollower::ScriptFollower(std::span<const std::string> lines, std::size_t line, std::string language)
     : lines_(lines.size()), language_(std::move(language)), line_(line) {
@@ -69,4 +69,4 @@ std::size_t ScriptFollower::hear(std::span<const HeardWord> heard) {
   return line_;
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

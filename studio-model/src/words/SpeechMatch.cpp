@@ -6,21 +6,23 @@ namespace VezuveVor::SpeechMatch {
 
 const std::unordered_set<std::string_view>& common() {
   static const std::unordered_set<std::string_view> set{
-      "ama", "ancak", "arada", "aslinda", "bana", "baska", "belki", "ben", "benim", "beni", "bile", "bir", "biraz",
-      "birsey", "biz", "bize", "bizim", "boyle", "bu", "buna", "bunu", "bunlar", "burada", "butun", "cok", "cunku",
-      "daha", "degil", "diye", "dedi", "diyor", "eger", "evet", "falan", "gibi", "gercekten", "gene", "hala",
-      "hani", "hayir", "hem", "hep", "her", "herkes", "hic", "icin", "ile", "ise", "iste", "kadar", "kendi", "kim",
-      "kimse", "mesela", "nasil", "ne", "neden", "nedir", "niye", "olan", "olarak", "oldu", "olur", "olsun", "ona",
-      "onlar", "onu", "onun", "oyle", "peki", "sadece", "sana", "sen", "senin", "seni", "sey", "seyi", "seyler",
-      "simdi", "siz", "size", "sizin", "sonra", "soyle", "sunu", "tabi", "tabii", "tamam", "tum", "var", "vardi",
-      "ve", "veya", "yani", "yine", "yok", "zaten", "once", "uzerine", "zaman", "about", "actually", "after",
-      "again", "all", "also", "and", "any", "are", "because", "been", "before", "but", "can", "could", "did",
-      "does", "doing", "don", "for", "from", "get", "got", "had", "has", "have", "her", "here", "him", "his", "how",
-      "into", "its", "just", "know", "like", "mean", "more", "much", "not", "now", "okay", "one", "our", "out",
-      "really", "right", "said", "say", "says", "she", "should", "some", "than", "that", "the", "their", "them",
-      "then", "there", "these", "they", "thing", "things", "think", "this", "those", "very", "was", "way", "well",
-      "were", "what", "when", "where", "which", "who", "why", "will", "with", "would", "yeah", "yes", "you",
-      "your"};
+      "ama",    "ancak",  "arada",     "aslinda", "bana",   "baska",  "belki", "ben",   "benim",  "beni",   "bile",
+      "bir",    "biraz",  "birsey",    "biz",     "bize",   "bizim",  "boyle", "bu",    "buna",   "bunu",   "bunlar",
+      "burada", "butun",  "cok",       "cunku",   "daha",   "degil",  "diye",  "dedi",  "diyor",  "eger",   "evet",
+      "falan",  "gibi",   "gercekten", "gene",    "hala",   "hani",   "hayir", "hem",   "hep",    "her",    "herkes",
+      "hic",    "icin",   "ile",       "ise",     "iste",   "kadar",  "kendi", "kim",   "kimse",  "mesela", "nasil",
+      "ne",     "neden",  "nedir",     "niye",    "olan",   "olarak", "oldu",  "olur",  "olsun",  "ona",    "onlar",
+      "onu",    "onun",   "oyle",      "peki",    "sadece", "sana",   "sen",   "senin", "seni",   "sey",    "seyi",
+      "seyler", "simdi",  "siz",       "size",    "sizin",  "sonra",  "soyle", "sunu",  "tabi",   "tabii",  "tamam",
+      "tum",    "var",    "vardi",     "ve",      "veya",   "yani",   "yine",  "yok",   "zaten",  "once",   "uzerine",
+      "zaman",  "about",  "actually",  "after",   "again",  "all",    "also",  "and",   "any",    "are",    "because",
+      "been",   "before", "but",       "can",     "could",  "did",    "does",  "doing", "don",    "for",    "from",
+      "get",    "got",    "had",       "has",     "have",   "her",    "here",  "him",   "his",    "how",    "into",
+      "its",    "just",   "know",      "like",    "mean",   "more",   "much",  "not",   "now",    "okay",   "one",
+      "our",    "out",    "really",    "right",   "said",   "say",    "says",  "she",   "should", "some",   "than",
+      "that",   "the",    "their",     "them",    "then",   "there",  "these", "they",  "thing",  "things", "think",
+      "this",   "those",  "very",      "was",     "way",    "well",   "were",  "what",  "when",   "where",  "which",
+      "who",    "why",    "will",      "with",    "would",  "yeah",   "yes",   "you",   "your"};
   return set;
 }
 
@@ -49,7 +51,7 @@ std::vector<std::string_view> characters(std::string_view word) { return Text::g
 
 bool beginsWithNumber(std::string_view word) { return !word.empty() && Text::isNumber(Text::firstScalar(word)); }
 
-} // namespace
+}  // namespace
 
 bool same(std::string_view a, std::string_view b) {
   if (a == b) return true;
@@ -78,4 +80,4 @@ std::vector<std::string> tellingWords(std::span<const HeardWord> heard, std::str
   return out;
 }
 
-} // namespace VezuveVor::SpeechMatch
+}  // namespace VezuveVor::SpeechMatch

@@ -13,8 +13,8 @@ People::People(const Episode& episode, const Transcripts& transcripts) {
     if (sources.contains(take.source)) continue;
     std::size_t words = 0;
     if (auto found = transcripts.find(take.source); found != transcripts.end())
-      words = std::size_t(std::ranges::count(found->second.words, Transcript::Word::Kind::word,
-                                             &Transcript::Word::kind));
+      words =
+          std::size_t(std::ranges::count(found->second.words, Transcript::Word::Kind::word, &Transcript::Word::kind));
     sources.emplace(take.source, words);
   }
   for (const auto& [track, sources] : counts) {
@@ -50,4 +50,4 @@ std::optional<std::int64_t> People::speaker(const Take& take) const {
   return at->second;
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -5,9 +5,9 @@
 namespace VezuveVor {
 namespace {
 
-constexpr std::int64_t runGap = 48000;           // a second of silence closes a run and a paragraph
-constexpr std::size_t sentencesAfter = 45;       // a paragraph ends at a sentence end from this many words
-constexpr std::size_t paragraphLongest = 140;    // a paragraph without sentence ends ends at this many words
+constexpr std::int64_t runGap = 48000;         // a second of silence closes a run and a paragraph
+constexpr std::size_t sentencesAfter = 45;     // a paragraph ends at a sentence end from this many words
+constexpr std::size_t paragraphLongest = 140;  // a paragraph without sentence ends ends at this many words
 
 std::vector<Spoken::Paragraph> paragraphsOf(const std::vector<SpokenWord>& words) {
   std::vector<Spoken::Paragraph> out;
@@ -33,7 +33,7 @@ std::vector<Spoken::Paragraph> paragraphsOf(const std::vector<SpokenWord>& words
   return out;
 }
 
-} // namespace
+}  // namespace
 
 Spoken::Spoken(const Episode& episode, const Transcripts& transcripts) {
   std::unordered_map<EntityID, std::size_t> trackNumber;
@@ -46,7 +46,7 @@ Spoken::Spoken(const Episode& episode, const Transcripts& transcripts) {
     const Take* take;
     const std::vector<Transcript::Word>* list;
     std::optional<std::int64_t> speaker;  // the take's speaker, over the words' own
-    std::size_t begin;                     // transcript word indices
+    std::size_t begin;                    // transcript word indices
     std::size_t end;
     std::size_t track;
     std::int64_t start;
@@ -127,4 +127,4 @@ std::optional<Cut> Spoken::cut(std::span<const std::size_t> indices) const {
   return timeline.cutSpanning({lowest, highest});
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -9,7 +9,7 @@ namespace {
 constexpr std::int64_t overlapAllowed = 2400;  // 50 ms of neighbouring speech may run into a stretch
 constexpr std::int64_t sentenceGap = 48000;    // a second of silence ends a sentence
 
-} // namespace
+}  // namespace
 
 SpokenTimeline::SpokenTimeline(SharedList<SpokenWord> list) : words(std::move(list)) {
   const std::size_t n = words.size();
@@ -77,11 +77,10 @@ std::optional<ClosedRange> SpokenTimeline::sentence(std::int64_t before) const {
   while (n > 0) {
     const SpokenWord& previous = words[order[n - 1]];
     const SpokenWord& current = words[order[n]];
-    if (previous.endsSentence() || previous.take != current.take || current.start - previous.end >= sentenceGap)
-      break;
+    if (previous.endsSentence() || previous.take != current.take || current.start - previous.end >= sentenceGap) break;
     --n;
   }
   return ClosedRange{n, b};
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -6,11 +6,10 @@ namespace VezuveVor {
 namespace {
 
 bool isClosing(char32_t c) {
-  return c == U'"' || c == U'\'' || c == U'\u201D' || c == U'\u2019' || c == U'\u00BB' || c == U')' ||
-         c == U']';
+  return c == U'"' || c == U'\'' || c == U'\u201D' || c == U'\u2019' || c == U'\u00BB' || c == U')' || c == U']';
 }
 
-} // namespace
+}  // namespace
 
 bool SpokenWord::endsSentence(std::string_view text) {
   std::string_view core = Text::trim(text, &isClosing);
@@ -22,4 +21,4 @@ bool SpokenWord::endsSentence(std::string_view text) {
   return last == U'.' || last == U'?' || last == U'!' || last == U'\u2026';
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

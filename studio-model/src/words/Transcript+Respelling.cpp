@@ -18,8 +18,7 @@ Transcript Transcript::respelled(std::span<const Respelling> rules) const {
     prepared.push_back(std::move(made));
   }
   if (prepared.empty()) return *this;
-  std::ranges::stable_sort(prepared, std::ranges::greater{},
-                           [](const Rule& rule) { return rule.heard.size(); });
+  std::ranges::stable_sort(prepared, std::ranges::greater{}, [](const Rule& rule) { return rule.heard.size(); });
 
   std::vector<std::string> forms;
   forms.reserve(words.size());
@@ -30,8 +29,7 @@ Transcript Transcript::respelled(std::span<const Respelling> rules) const {
     if (k + m > words.size()) return false;
     for (std::size_t i = 0; i < m; ++i) {
       const Word& word = words[k + i];
-      if (word.kind != Word::Kind::word || word.speaker != words[k].speaker ||
-          forms[k + i] != rule.heard[i])
+      if (word.kind != Word::Kind::word || word.speaker != words[k].speaker || forms[k + i] != rule.heard[i])
         return false;
     }
     return true;
@@ -63,4 +61,4 @@ Transcript Transcript::respelled(std::span<const Respelling> rules) const {
   return out;
 }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -63,19 +63,19 @@ std::int64_t framesOf(double seconds) {
   return std::llround(seconds * double(framesPerSecond));
 }
 
-bool isSoundTrim(char32_t c) {
-  return c == U'[' || c == U']' || c == U'(' || c == U')' || Text::isWhiteSpace(c);
-}
+bool isSoundTrim(char32_t c) { return c == U'[' || c == U']' || c == U'(' || c == U')' || Text::isWhiteSpace(c); }
 
 std::string_view trimSound(std::string_view text) { return Text::trim(text, &isSoundTrim); }
 
-} // namespace
+}  // namespace
 
 std::expected<Transcript, TranscriptError> scribe(std::string_view bytes) {
   auto document = JsonReader::parse(bytes);
-  if (!document) return std::unexpected(TranscriptError::damage(std::string(ruleTexts::notAScribeAnswer) + document.error()));
+  if (!document)
+    return std::unexpected(TranscriptError::damage(std::string(ruleTexts::notAScribeAnswer) + document.error()));
   auto answer = readAnswer(*document);
-  if (!answer) return std::unexpected(TranscriptError::damage(std::string(ruleTexts::notAScribeAnswer) + answer.error()));
+  if (!answer)
+    return std::unexpected(TranscriptError::damage(std::string(ruleTexts::notAScribeAnswer) + answer.error()));
   if (!answer->words) return std::unexpected(TranscriptError::damage(std::string(ruleTexts::noWords)));
 
   std::vector<std::pair<std::string, std::int64_t>> speakers;
@@ -109,4 +109,4 @@ std::expected<Transcript, TranscriptError> scribe(std::string_view bytes) {
   return transcript;
 }
 
-} // namespace VezuveVor::TranscriptCoding
+}  // namespace VezuveVor::TranscriptCoding

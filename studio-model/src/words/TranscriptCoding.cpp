@@ -44,7 +44,7 @@ Read<Transcript> readTranscript(const Json& document) {
   return transcript;
 }
 
-} // namespace
+}  // namespace
 
 std::expected<std::string, TranscriptError> encode(const Transcript& transcript) {
   Json words = Json::array();
@@ -63,7 +63,8 @@ std::expected<std::string, TranscriptError> encode(const Transcript& transcript)
 
 std::expected<Transcript, TranscriptError> decode(std::string_view bytes) {
   auto document = JsonReader::parse(bytes);
-  if (!document || !document->is_object()) return std::unexpected(TranscriptError::damage(std::string(ruleTexts::notATranscript)));
+  if (!document || !document->is_object())
+    return std::unexpected(TranscriptError::damage(std::string(ruleTexts::notATranscript)));
   const Json* format = JsonReader::member(*document, "format");
   auto number = format ? JsonReader::int64Value(*format) : std::unexpected(std::string());
   if (!number) return std::unexpected(TranscriptError::damage(std::string(ruleTexts::notATranscript)));
@@ -76,4 +77,4 @@ std::expected<Transcript, TranscriptError> decode(std::string_view bytes) {
   return std::move(*transcript);
 }
 
-} // namespace VezuveVor::TranscriptCoding
+}  // namespace VezuveVor::TranscriptCoding

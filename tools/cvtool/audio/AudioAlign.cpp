@@ -10,8 +10,8 @@ namespace {
 
 // Any audio file as a take in the scratch folder (takes are what the aligner reads).
 std::expected<std::filesystem::path, AudioCore::AudioError> as_take(const std::filesystem::path& file,
-                                                                     const std::filesystem::path& folder,
-                                                                     const char* name) {
+                                                                    const std::filesystem::path& folder,
+                                                                    const char* name) {
   const auto audio = folder / (std::string(name) + ".caf");
   auto importer = AudioCore::Importer::create(file, audio, folder / (std::string(name) + ".peaks"));
   if (!importer) return std::unexpected(importer.error());

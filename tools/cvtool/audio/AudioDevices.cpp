@@ -9,12 +9,18 @@ namespace {
 const char* connectionName(AudioCore::AudioDevice::Connection c) {
   using C = AudioCore::AudioDevice::Connection;
   switch (c) {
-    case C::builtIn: return "built-in";
-    case C::usb: return "USB";
-    case C::bluetooth: return "Bluetooth";
-    case C::thunderbolt: return "Thunderbolt";
-    case C::virtual_: return "virtual";
-    case C::other: return "other";
+    case C::builtIn:
+      return "built-in";
+    case C::usb:
+      return "USB";
+    case C::bluetooth:
+      return "Bluetooth";
+    case C::thunderbolt:
+      return "Thunderbolt";
+    case C::virtual_:
+      return "virtual";
+    case C::other:
+      return "other";
   }
   return "other";
 }
@@ -30,8 +36,8 @@ int run(std::span<const std::string> args) {
     return 0;
   }
   for (const auto& d : devices) {
-    const bool app = d.outputChannels == 0 && d.connection == AudioCore::AudioDevice::Connection::other && d.inputChannels > 0 &&
-                     !d.isBuiltIn;
+    const bool app = d.outputChannels == 0 && d.connection == AudioCore::AudioDevice::Connection::other &&
+                     d.inputChannels > 0 && !d.isBuiltIn;
     std::printf("%s%s\t%s\t%d in, %d out\t%s%s\n", d.isDefaultInput ? "* " : "  ", d.uid.c_str(), d.name.c_str(),
                 d.inputChannels, d.outputChannels, connectionName(d.connection), app ? " (application or stream)" : "");
   }

@@ -15,12 +15,18 @@ inline std::filesystem::path part_beside(const std::filesystem::path& target, co
 
 inline const char* describe(AudioCore::AudioError e) {
   switch (e) {
-    case AudioCore::AudioError::io: return "cannot read or write the file";
-    case AudioCore::AudioError::format: return "not an audio file this tool reads";
-    case AudioCore::AudioError::device: return "the audio engine could not start";
-    case AudioCore::AudioError::argument: return "a value is out of range";
-    case AudioCore::AudioError::state: return "the job is in the wrong state";
-    case AudioCore::AudioError::permission: return "access was refused";
+    case AudioCore::AudioError::io:
+      return "cannot read or write the file";
+    case AudioCore::AudioError::format:
+      return "not an audio file this tool reads";
+    case AudioCore::AudioError::device:
+      return "the audio engine could not start";
+    case AudioCore::AudioError::argument:
+      return "a value is out of range";
+    case AudioCore::AudioError::state:
+      return "the job is in the wrong state";
+    case AudioCore::AudioError::permission:
+      return "access was refused";
   }
   return "failed";
 }

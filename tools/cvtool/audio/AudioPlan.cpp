@@ -22,7 +22,8 @@ bool field(const nlohmann::json& j, const char* key, T& out) {
     } else {
       const auto i = v.get<std::int64_t>();
       if (i < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
-          static_cast<std::uint64_t>(std::max<std::int64_t>(i, 0)) > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+          static_cast<std::uint64_t>(std::max<std::int64_t>(i, 0)) >
+              static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
         return false;
       out = static_cast<T>(i);
     }

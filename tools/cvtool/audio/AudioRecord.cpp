@@ -46,7 +46,8 @@ int run(std::span<const std::string> args) {
     } else {
       const auto colon = a.rfind(':');
       std::int64_t channel = 0;
-      if (colon == std::string::npos || colon == 0 || !number(a.substr(colon + 1), channel) || channel < 0 || channel > 1023)
+      if (colon == std::string::npos || colon == 0 || !number(a.substr(colon + 1), channel) || channel < 0 ||
+          channel > 1023)
         return usage();
       inputs.push_back(AudioCore::InputRig::Input::device(a.substr(0, colon), channel));
     }
@@ -101,6 +102,7 @@ int run(std::span<const std::string> args) {
   return stopped ? 0 : 1;
 }
 
-AudioSubcommandRegistration reg{AudioSubcommand{"record", "record --seconds N [--folder DIR] [--fake] DEVICE...", &run}};
+AudioSubcommandRegistration reg{
+    AudioSubcommand{"record", "record --seconds N [--folder DIR] [--fake] DEVICE...", &run}};
 
 }  // namespace

@@ -67,7 +67,7 @@ int run(std::span<const std::string> args) {
       const auto error = !got ? got.error() : wrote.error();
       std::fprintf(stderr, "cvtool: %s\n",
                    error == AudioCore::AudioError::argument ? "too long for WAV: write .rf64 instead"
-                                                             : cvtool_audio::describe(error));
+                                                            : cvtool_audio::describe(error));
       return 1;
     }
     if (*got == 0) break;

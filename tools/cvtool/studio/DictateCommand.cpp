@@ -12,11 +12,12 @@
 namespace {
 
 int usage() {
-  std::fputs("usage: cvtool dictate FILE [--language CODE] [--words]\n"
-             "       cvtool dictate --prepare CODE\n"
-             "  Prints the file's text, or its words with their 48 kHz frames as JSON lines; \"none\" (status 1)\n"
-             "  when the language cannot be dictated or the file cannot be read.\n",
-             stderr);
+  std::fputs(
+      "usage: cvtool dictate FILE [--language CODE] [--words]\n"
+      "       cvtool dictate --prepare CODE\n"
+      "  Prints the file's text, or its words with their 48 kHz frames as JSON lines; \"none\" (status 1)\n"
+      "  when the language cannot be dictated or the file cannot be read.\n",
+      stderr);
   return 2;
 }
 

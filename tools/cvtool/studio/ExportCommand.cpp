@@ -90,8 +90,9 @@ std::string segment(std::string text, std::string_view fallback) {
 // Makes (or finds) each voice's studio sound in the package before the mix is rendered.
 SoundMaker studioSoundMaker(const EpisodePackage& package) {
   SoundMaking::removeLeftovers(package);
-  return [package](const Source& source, const StudioSound::Amounts& amounts, const std::function<void(double)>& progress,
-                   std::stop_token stop) { return SoundMaking::make(source, amounts, package, progress, stop); };
+  return
+      [package](const Source& source, const StudioSound::Amounts& amounts, const std::function<void(double)>& progress,
+                std::stop_token stop) { return SoundMaking::make(source, amounts, package, progress, stop); };
 }
 
 // Exports the package into its library's Exports folder; the folders it made go again when the
@@ -123,8 +124,9 @@ int exportPackage(const EpisodePackage& package, const TagOptions& tag, const Si
   {
     cvtool::TerminalProgress shown(cvtool::texts::exporting);
     // No voice activity is known here, so music is not ducked under the voices.
-    reports = exportEpisode(*episode, package, {}, files, [&](const ExportProgress& p) { shown.show(p.done); },
-                            cancel.token(), studioSoundMaker(package), episodeTag(*episode, show, tag.number, tag.cover, length));
+    reports = exportEpisode(
+        *episode, package, {}, files, [&](const ExportProgress& p) { shown.show(p.done); }, cancel.token(),
+        studioSoundMaker(package), episodeTag(*episode, show, tag.number, tag.cover, length));
   }
   if (!reports) {
     cvtool::removeEmpty(*madeFolders);
@@ -156,7 +158,7 @@ bool readable(const std::vector<fs::path>& inputs) {
   for (const auto& input : inputs) {
     int fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a pipe would wait for a writer
     int error = fd < 0 ? errno : 0;
-    struct stat info{};
+    struct stat info {};
     if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) error = EISDIR;
     if (fd >= 0) ::close(fd);
     if (error != 0) {
@@ -197,10 +199,12 @@ int newEpisode(const std::string& title, const fs::path& library, const std::vec
       std::optional<ImportError> importFailure;
       {
         cvtool::TerminalProgress shown(cvtool::texts::importing);
-        auto source = importAudio(inputs[i], staged->staged(), Source::Kind::recording, std::nullopt, 1.0, false,
-                                  [&](double f) { shown.show(f); }, cancel.token());
+        auto source = importAudio(
+            inputs[i], staged->staged(), Source::Kind::recording, std::nullopt, 1.0, false,
+            [&](double f) { shown.show(f); }, cancel.token());
         if (source) {
-          takes.push_back(Take{EntityID::make('k'), source->id, episode.tracks[i].id, 0, 0, source->frames, std::nullopt});
+          takes.push_back(
+              Take{EntityID::make('k'), source->id, episode.tracks[i].id, 0, 0, source->frames, std::nullopt});
           sources.push_back(*source);
         } else {
           importFailure = source.error();

@@ -55,8 +55,10 @@ int run(std::span<const std::string> args) {
       std::fprintf(stderr, "cvtool: %s: %s\n", source.id.value.c_str(), sound.error().description().c_str());
       return 1;
     }
-    std::printf("%s\n", nlohmann::json{{"source", source.id.value}, {"amounts", amounts.key()},
-                                       {"file", sound->file.string()}, {"lift", sound->lift}}
+    std::printf("%s\n", nlohmann::json{{"source", source.id.value},
+                                       {"amounts", amounts.key()},
+                                       {"file", sound->file.string()},
+                                       {"lift", sound->lift}}
                             .dump()
                             .c_str());
   }

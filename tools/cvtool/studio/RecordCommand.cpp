@@ -148,8 +148,9 @@ int run(std::span<const std::string> args) {
   return 0;
 }
 
-CommandRegistration reg{Command{"record", "record PACKAGE --track ID... [--at FRAME] [--part ID] [--seconds S] [--keep] "
-                                          "(--fake | DEVICE:CHANNEL...)",
+CommandRegistration reg{Command{"record",
+                                "record PACKAGE --track ID... [--at FRAME] [--part ID] [--seconds S] [--keep] "
+                                "(--fake | DEVICE:CHANNEL...)",
                                 &run}};
 
 }  // namespace

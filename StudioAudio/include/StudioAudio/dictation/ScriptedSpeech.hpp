@@ -29,7 +29,7 @@ class ScriptedSpeech final : public Speech {
   };
 
   std::vector<Line> script;
-  int rate = 48000;                                   // 0: no audio format
+  int rate = 48000;  // 0: no audio format
   std::map<std::string, std::string> locales = {{"en", "en-US"}, {"en-US", "en-US"}};
   std::set<std::string> installedLocales = {"en-US"};
   bool failAnalysis = false;

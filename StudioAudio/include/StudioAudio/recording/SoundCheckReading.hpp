@@ -23,8 +23,7 @@ struct SoundCheckError {
 // Any file the engine's decoder opens. The stop is looked at before each tenth of a second.
 std::expected<VezuveVor::SoundCheck, SoundCheckError> readSoundCheck(const std::filesystem::path& file,
                                                                      std::int64_t settle, std::int64_t quiet,
-                                                                     const std::string& mic,
-                                                                     const std::string& micName,
+                                                                     const std::string& mic, const std::string& micName,
                                                                      std::stop_token stop = {});
 
 }  // namespace StudioAudio

@@ -46,7 +46,8 @@ inline constexpr std::int32_t speechLevel = -2400;
 // The highest sample peak the lift may bring the take to, dBFS.
 inline constexpr double liftCeiling = -0.1;
 
-std::expected<MadeSound, ExportError> make(const VezuveVor::Source& source, const VezuveVor::StudioSound::Amounts& amounts,
+std::expected<MadeSound, ExportError> make(const VezuveVor::Source& source,
+                                           const VezuveVor::StudioSound::Amounts& amounts,
                                            const VezuveVor::EpisodePackage& package, const Progress& progress = {},
                                            std::stop_token stop = {});
 std::expected<void, ExportError> isolate(const VezuveVor::Source& source, const VezuveVor::EpisodePackage& package,

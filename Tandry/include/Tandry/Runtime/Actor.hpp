@@ -10,27 +10,27 @@ namespace Tandry::Runtime {
 // but only up to their next wait: while one waits, another may run. So an operation takes what it
 // needs of the state before a wait and looks again after it.
 class Actor {
-public:
-    explicit Actor(const Executor& executor) : strand_(boost::asio::make_strand(executor)) {}
+ public:
+  explicit Actor(const Executor& executor) : strand_(boost::asio::make_strand(executor)) {}
 
-    // Runs `work` (a callable giving a Task) on the actor and gives its result; cancellation of
-    // the caller reaches the work.
-    template <class F>
-    auto run(F work) -> std::invoke_result_t<F> {
-        return asCancelled(runOnStrand(std::move(work)));
-    }
+  // Runs `work` (a callable giving a Task) on the actor and gives its result; cancellation of
+  // the caller reaches the work.
+  template <class F>
+  auto run(F work) -> std::invoke_result_t<F> {
+    return asCancelled(runOnStrand(std::move(work)));
+  }
 
-    const boost::asio::strand<Executor>& executor() const { return strand_; }
-    // Whether the calling code runs on the actor right now.
-    bool isCurrent() const { return strand_.running_in_this_thread(); }
+  const boost::asio::strand<Executor>& executor() const { return strand_; }
+  // Whether the calling code runs on the actor right now.
+  bool isCurrent() const { return strand_.running_in_this_thread(); }
 
-private:
-    template <class F>
-    auto runOnStrand(F work) -> std::invoke_result_t<F> {
-        co_return co_await boost::asio::co_spawn(strand_, std::move(work), boost::asio::use_awaitable);
-    }
+ private:
+  template <class F>
+  auto runOnStrand(F work) -> std::invoke_result_t<F> {
+    co_return co_await boost::asio::co_spawn(strand_, std::move(work), boost::asio::use_awaitable);
+  }
 
-    boost::asio::strand<Executor> strand_;
+  boost::asio::strand<Executor> strand_;
 };
 
 }  // namespace Tandry::Runtime

@@ -31,75 +31,74 @@ using Task = boost::asio::awaitable<T>;
 // callers see one cancellation error whatever their coroutine settings.
 template <class T>
 Task<T> asCancelled(Task<T> task) {
-    try {
-        co_return co_await std::move(task);
-    } catch (const boost::system::system_error& failure) {
-        if (failure.code() == boost::asio::error::operation_aborted) throw Cancelled();
-        throw;
-    }
+  try {
+    co_return co_await std::move(task);
+  } catch (const boost::system::system_error& failure) {
+    if (failure.code() == boost::asio::error::operation_aborted) throw Cancelled();
+    throw;
+  }
 }
 
 // Throws Cancelled when the running task has been asked to stop.
 inline Task<void> checkCancellation() {
-    auto state = co_await boost::asio::this_coro::cancellation_state;
-    if (state.cancelled() != boost::asio::cancellation_type::none) throw Cancelled();
+  auto state = co_await boost::asio::this_coro::cancellation_state;
+  if (state.cancelled() != boost::asio::cancellation_type::none) throw Cancelled();
 }
 
 // Whether the running task has been asked to stop.
 inline Task<bool> isCancelled() {
-    auto state = co_await boost::asio::this_coro::cancellation_state;
-    co_return state.cancelled() != boost::asio::cancellation_type::none;
+  auto state = co_await boost::asio::this_coro::cancellation_state;
+  co_return state.cancelled() != boost::asio::cancellation_type::none;
 }
 
 // Lets other work on the executor run, then throws Cancelled if the task was asked to stop.
 inline Task<void> yieldInner() {
-    co_await checkCancellation();
-    co_await boost::asio::post(co_await boost::asio::this_coro::executor, boost::asio::use_awaitable);
-    co_await checkCancellation();
+  co_await checkCancellation();
+  co_await boost::asio::post(co_await boost::asio::this_coro::executor, boost::asio::use_awaitable);
+  co_await checkCancellation();
 }
 inline Task<void> yield() { return asCancelled(yieldInner()); }
 
 // A task started with spawn; cancel() asks it to stop (from any thread).
 class TaskHandle {
-public:
-    TaskHandle() = default;
-    void cancel() const;
-    bool valid() const { return state_ != nullptr; }
+ public:
+  TaskHandle() = default;
+  void cancel() const;
+  bool valid() const { return state_ != nullptr; }
 
-private:
-    struct State {
-        explicit State(Executor executor) : strand(boost::asio::make_strand(std::move(executor))) {}
-        boost::asio::strand<Executor> strand;
-        boost::asio::cancellation_signal signal;
-    };
-    explicit TaskHandle(std::shared_ptr<State> state) : state_(std::move(state)) {}
-    std::shared_ptr<State> state_;
+ private:
+  struct State {
+    explicit State(Executor executor) : strand(boost::asio::make_strand(std::move(executor))) {}
+    boost::asio::strand<Executor> strand;
+    boost::asio::cancellation_signal signal;
+  };
+  explicit TaskHandle(std::shared_ptr<State> state) : state_(std::move(state)) {}
+  std::shared_ptr<State> state_;
 
-    template <class F, class Done>
-    friend TaskHandle spawn(const Executor& executor, F work, Done done);
+  template <class F, class Done>
+  friend TaskHandle spawn(const Executor& executor, F work, Done done);
 };
 
 // Starts `work` (a callable giving a Task<void>) on a strand of `executor`; `done` gets the
 // task's exception, or nullptr when it ended normally.
 template <class F, class Done>
 TaskHandle spawn(const Executor& executor, F work, Done done) {
-    auto state = std::make_shared<TaskHandle::State>(executor);
-    boost::asio::co_spawn(state->strand, std::move(work),
-                          boost::asio::bind_cancellation_slot(
-                              state->signal.slot(), [state, done = std::move(done)](std::exception_ptr failure) mutable {
-                                  done(failure);
-                              }));
-    return TaskHandle(state);
+  auto state = std::make_shared<TaskHandle::State>(executor);
+  boost::asio::co_spawn(state->strand, std::move(work),
+                        boost::asio::bind_cancellation_slot(
+                            state->signal.slot(),
+                            [state, done = std::move(done)](std::exception_ptr failure) mutable { done(failure); }));
+  return TaskHandle(state);
 }
 
 template <class F>
 TaskHandle spawn(const Executor& executor, F work) {
-    return spawn(executor, std::move(work), [](std::exception_ptr) {});
+  return spawn(executor, std::move(work), [](std::exception_ptr) {});
 }
 
 inline void TaskHandle::cancel() const {
-    if (!state_) return;
-    boost::asio::post(state_->strand, [state = state_] { state->signal.emit(boost::asio::cancellation_type::terminal); });
+  if (!state_) return;
+  boost::asio::post(state_->strand, [state = state_] { state->signal.emit(boost::asio::cancellation_type::terminal); });
 }
 
 }  // namespace Tandry::Runtime

@@ -9,11 +9,11 @@ namespace Tandry {
 // Forwards calls made with the user's token, except the seven that would end, step up or convert
 // a session; refuses the rest with "session_kept_by_app".
 class KeptSessionGuard final : public TandryTransport {
-public:
-    explicit KeptSessionGuard(std::shared_ptr<TandryTransport> base);
-    Runtime::Task<std::expected<TandryReply, TandryError>> send(const TandryCall& call) override;
+ public:
+  explicit KeptSessionGuard(std::shared_ptr<TandryTransport> base);
+  Runtime::Task<std::expected<TandryReply, TandryError>> send(const TandryCall& call) override;
 
-    std::shared_ptr<TandryTransport> base;
+  std::shared_ptr<TandryTransport> base;
 };
 
 }  // namespace Tandry

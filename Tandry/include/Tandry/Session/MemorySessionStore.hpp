@@ -7,14 +7,14 @@ namespace Tandry {
 
 // A session kept in this process's memory only.
 class MemorySessionStore final : public SessionStore {
-public:
-    std::expected<std::optional<Session>, KeychainUnreadable> load() override;
-    bool save(const Session& session) override;
-    bool clear() override;
-    std::expected<bool, TandryError> store(const Session& session) override;
+ public:
+  std::expected<std::optional<Session>, KeychainUnreadable> load() override;
+  bool save(const Session& session) override;
+  bool clear() override;
+  std::expected<bool, TandryError> store(const Session& session) override;
 
-private:
-    Locked<std::optional<Session>> held_;
+ private:
+  Locked<std::optional<Session>> held_;
 };
 
 }  // namespace Tandry

@@ -90,10 +90,14 @@ std::vector<Model> Api::models() const {
   while (true) {
     auto item = exchange->next(std::chrono::seconds(15));
     if (!item) return {};
-    if (item->kind == HttpItem::Kind::head) status = item->status;
-    else if (item->kind == HttpItem::Kind::line) body += item->text + "\n";
-    else if (item->kind == HttpItem::Kind::end) break;
-    else if (item->kind != HttpItem::Kind::body) return {};
+    if (item->kind == HttpItem::Kind::head)
+      status = item->status;
+    else if (item->kind == HttpItem::Kind::line)
+      body += item->text + "\n";
+    else if (item->kind == HttpItem::Kind::end)
+      break;
+    else if (item->kind != HttpItem::Kind::body)
+      return {};
   }
   json value;
   if (status != 200 || !util::parse(body, value) || !value.is_object()) return {};
@@ -137,7 +141,8 @@ Asked Api::ask(const json& body, const std::atomic<bool>& stop, const event::Emi
         if (stop.load()) return stopped;
         continue;
       }
-      if (item->kind == HttpItem::Kind::head) head = item;
+      if (item->kind == HttpItem::Kind::head)
+        head = item;
       else {
         message = name_ + " could not be reached: " + item->text;
         break;
@@ -218,7 +223,8 @@ Asked Api::ask(const json& body, const std::atomic<bool>& stop, const event::Emi
         }
         continue;
       }
-      if (item->kind == HttpItem::Kind::broken) return partial(Asked::Kind::failed, name_ + "'s answer broke off: " + item->text);
+      if (item->kind == HttpItem::Kind::broken)
+        return partial(Asked::Kind::failed, name_ + "'s answer broke off: " + item->text);
       if (item->kind == HttpItem::Kind::end) {
         if (!ended) return partial(Asked::Kind::failed, name_ + "'s answer broke off before its end");
         break;
@@ -254,8 +260,10 @@ Asked Api::ask(const json& body, const std::atomic<bool>& stop, const event::Emi
       const json& delta = *deltaIt;
       if (!delta.is_object()) continue;
       const json* reasoning = nullptr;
-      if (auto r = delta.find("reasoning"); r != delta.end()) reasoning = &*r;
-      else if (auto rc = delta.find("reasoning_content"); rc != delta.end()) reasoning = &*rc;
+      if (auto r = delta.find("reasoning"); r != delta.end())
+        reasoning = &*r;
+      else if (auto rc = delta.find("reasoning_content"); rc != delta.end())
+        reasoning = &*rc;
       if (reasoning && reasoning->is_string() && !reasoning->get_ref<const std::string&>().empty())
         emit(event::Event::thinking(reasoning->get<std::string>()));
       if (auto content = delta.find("content");
@@ -271,7 +279,8 @@ Asked Api::ask(const json& body, const std::atomic<bool>& stop, const event::Emi
           if (element.is_object()) {
             auto index = element.find("index");
             if (index != element.end()) {
-              if (index->is_number_unsigned()) position = index->get<std::uint64_t>();
+              if (index->is_number_unsigned())
+                position = index->get<std::uint64_t>();
               else if (index->is_number_integer() && index->get<std::int64_t>() >= 0)
                 position = static_cast<std::size_t>(index->get<std::int64_t>());
             }
@@ -281,14 +290,18 @@ Asked Api::ask(const json& body, const std::atomic<bool>& stop, const event::Emi
           while (got.calls.size() <= position) got.calls.push_back({});
           Call& call = got.calls[position];
           if (!element.is_object()) continue;
-          if (auto id = element.find("id"); id != element.end() && id->is_string() && !id->get_ref<const std::string&>().empty())
+          if (auto id = element.find("id");
+              id != element.end() && id->is_string() && !id->get_ref<const std::string&>().empty())
             call.id = id->get<std::string>();
           json::json_pointer namePath("/function/name"), argsPath("/function/arguments");
-          if (element.contains(namePath) && element.at(namePath).is_string()) call.name += element.at(namePath).get<std::string>();
+          if (element.contains(namePath) && element.at(namePath).is_string())
+            call.name += element.at(namePath).get<std::string>();
           if (element.contains(argsPath)) {
             const json& args = element.at(argsPath);
-            if (args.is_object()) call.arguments = util::compact(args);
-            else if (args.is_string()) call.arguments += args.get<std::string>();
+            if (args.is_object())
+              call.arguments = util::compact(args);
+            else if (args.is_string())
+              call.arguments += args.get<std::string>();
           }
         }
       }

@@ -31,7 +31,7 @@ struct Asked {
 };
 
 class Api final : public Provider {
-public:
+ public:
   // Cannot fail: the engine checks names and urls before.
   static SharedProvider make(const std::string& name, const std::string& url, std::optional<std::string> key,
                              std::optional<std::uint64_t> context,
@@ -51,7 +51,7 @@ public:
   const std::optional<std::string>& key() const { return key_; }
   std::uint64_t context() const { return context_; }
 
-private:
+ private:
   std::string name_;
   std::string url_;
   std::optional<std::string> key_;

@@ -24,10 +24,10 @@ std::string answerText(const record::Turn& turn) {
   std::string out;
   if (auto summary = record::used(turn.tools)) out += "[In that turn I used: " + *summary + "]\n";
   out += util::trim(turn.text);
-  const char* note = turn.limit ? record::texts::endedAtLimit
+  const char* note = turn.limit     ? record::texts::endedAtLimit
                      : turn.stopped ? record::texts::endedStopped
-                     : turn.failed ? record::texts::endedFailed
-                                   : nullptr;
+                     : turn.failed  ? record::texts::endedFailed
+                                    : nullptr;
   if (note) out += std::string("\n") + note;
   if (util::blank(out)) out += texts::noAnswer;
   return out;
@@ -38,7 +38,8 @@ std::expected<json, std::string> arguments(const std::string& text) {
   if (util::blank(text)) return json::object();
   json value;
   util::ParseProblem problem;
-  if (!util::parse(text, value, &problem)) return std::unexpected(std::string(texts::argsNotJson) + problem.text + texts::argsNotJsonEnd);
+  if (!util::parse(text, value, &problem))
+    return std::unexpected(std::string(texts::argsNotJson) + problem.text + texts::argsNotJsonEnd);
   if (value.is_object()) return value;
   if (value.is_string()) {
     json inner;
@@ -80,8 +81,9 @@ std::expected<TurnOutput, Error> Api::turn(const TurnInput& input) const {
   const auto& stop = *toolbox.stop();
 
   std::vector<json> messages;
-  messages.push_back(message("system", std::string(texts::systemStart) + "\n\n" +
-                                           workingNotes(toolbox.policy().folder, input.helper, false, input.instructions)));
+  messages.push_back(
+      message("system", std::string(texts::systemStart) + "\n\n" +
+                            workingNotes(toolbox.policy().folder, input.helper, false, input.instructions)));
   const std::vector<record::Turn> none;
   const auto& turns = input.turns ? *input.turns : none;
   bool lastIsAnswer = false;
@@ -92,16 +94,20 @@ std::expected<TurnOutput, Error> Api::turn(const TurnInput& input) const {
       lastIsAnswer = false;
     }
     std::string answer = answerText(turn);
-    if (lastIsAnswer) messages.back()["content"] = messages.back()["content"].get<std::string>() + "\n\n" + answer;
-    else messages.push_back(message("assistant", answer));
+    if (lastIsAnswer)
+      messages.back()["content"] = messages.back()["content"].get<std::string>() + "\n\n" + answer;
+    else
+      messages.push_back(message("assistant", answer));
     lastIsAnswer = true;
   }
-  messages.push_back(message("user", input.continues && !turns.empty() ? std::string(texts::carryOnPerson) : input.text));
+  messages.push_back(
+      message("user", input.continues && !turns.empty() ? std::string(texts::carryOnPerson) : input.text));
 
   json tools = json::array();
   for (const auto& spec : toolbox.specs())
-    tools.push_back(json{{"type", "function"},
-                         {"function", json{{"name", spec.name}, {"description", spec.description}, {"parameters", spec.schema}}}});
+    tools.push_back(
+        json{{"type", "function"},
+             {"function", json{{"name", spec.name}, {"description", spec.description}, {"parameters", spec.schema}}}});
 
   TurnOutput out;
   out.model = input.model;
@@ -125,7 +131,10 @@ std::expected<TurnOutput, Error> Api::turn(const TurnInput& input) const {
       out.failed = true;
       return finish();
     }
-    json body{{"model", *input.model}, {"messages", messages}, {"tools", tools}, {"stream", true},
+    json body{{"model", *input.model},
+              {"messages", messages},
+              {"tools", tools},
+              {"stream", true},
               {"stream_options", json{{"include_usage", true}}}};
     Asked asked = ask(body, stop, input.emit, earlier);
     if (asked.usage) {
@@ -135,7 +144,8 @@ std::expected<TurnOutput, Error> Api::turn(const TurnInput& input) const {
       counted = true;
     }
     switch (asked.kind) {
-      case Asked::Kind::answer: break;
+      case Asked::Kind::answer:
+        break;
       case Asked::Kind::failed: {
         std::string partial = !asked.text.empty() ? asked.text : soFar;
         out.text = partial.empty() ? asked.error : partial + "\n\n" + asked.error;
@@ -158,16 +168,21 @@ std::expected<TurnOutput, Error> Api::turn(const TurnInput& input) const {
       earlier = true;
     }
     if (asked.calls.empty()) {
-      if (!asked.text.empty()) out.text = asked.text;
-      else emptyAnswer();
+      if (!asked.text.empty())
+        out.text = asked.text;
+      else
+        emptyAnswer();
       return finish();
     }
     json calls = json::array();
     for (const auto& call : asked.calls)
-      calls.push_back(json{{"id", call.id}, {"type", "function"},
-                           {"function", json{{"name", call.name},
-                                             {"arguments", util::blank(call.arguments) ? std::string("{}") : call.arguments}}}});
-    messages.push_back(json{{"role", "assistant"}, {"content", asked.text.empty() ? json(nullptr) : json(asked.text)},
+      calls.push_back(
+          json{{"id", call.id},
+               {"type", "function"},
+               {"function", json{{"name", call.name},
+                                 {"arguments", util::blank(call.arguments) ? std::string("{}") : call.arguments}}}});
+    messages.push_back(json{{"role", "assistant"},
+                            {"content", asked.text.empty() ? json(nullptr) : json(asked.text)},
                             {"tool_calls", std::move(calls)}});
     ++steps;
     for (const auto& call : asked.calls) {
@@ -178,10 +193,12 @@ std::expected<TurnOutput, Error> Api::turn(const TurnInput& input) const {
       } else {
         std::string shown = util::clamp(util::trim(call.arguments), 240);
         std::string id = toolbox.begin(call.name, json(shown));
-        toolbox.end(id, record::ToolUse{call.name, shown, true, false, std::nullopt}, event::ToolOutput::failure(args.error()));
+        toolbox.end(id, record::ToolUse{call.name, shown, true, false, std::nullopt},
+                    event::ToolOutput::failure(args.error()));
         result = args.error();
       }
-      messages.push_back(json{{"role", "tool"}, {"tool_call_id", call.id}, {"content", util::head_and_tail(result, 60000)}});
+      messages.push_back(
+          json{{"role", "tool"}, {"tool_call_id", call.id}, {"content", util::head_and_tail(result, 60000)}});
     }
     if (stop.load()) {
       out.text = soFar;

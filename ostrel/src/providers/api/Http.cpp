@@ -152,7 +152,8 @@ std::shared_ptr<HttpExchange> HttpExchange::start(HttpRequest request) {
       } else if (code != CURLE_OK) {
         state->push(HttpItem{HttpItem::Kind::broken, 0, {}, why});
       } else if (state->status != 200) {
-        state->push(HttpItem{HttpItem::Kind::body, state->status, {}, util::validUtf8(state->body) ? state->body : std::string()});
+        state->push(HttpItem{
+            HttpItem::Kind::body, state->status, {}, util::validUtf8(state->body) ? state->body : std::string()});
       } else if (!state->pending.empty()) {
         sendLine(state.get(), state->pending);
       }

@@ -37,7 +37,7 @@ struct HttpItem {
 };
 
 class HttpExchange {
-public:
+ public:
   static std::shared_ptr<HttpExchange> start(HttpRequest request);
   // The next item, or nothing when none came within the timeout.
   std::optional<HttpItem> next(std::chrono::milliseconds timeout);
@@ -47,7 +47,7 @@ public:
 
   struct State;
 
-private:
+ private:
   std::shared_ptr<State> state_;
 };
 

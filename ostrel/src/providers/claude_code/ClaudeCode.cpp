@@ -68,13 +68,17 @@ void read(Stream& stream, const std::string& line, const event::Emit& emit) {
     stream.refused = true;
     std::optional<std::uint64_t> resets;
     if (auto r = info->find("resetsAt"); r != info->end()) {
-      if (r->is_number_unsigned()) resets = r->get<std::uint64_t>();
-      else if (r->is_number_integer() && r->get<std::int64_t>() >= 0) resets = static_cast<std::uint64_t>(r->get<std::int64_t>());
+      if (r->is_number_unsigned())
+        resets = r->get<std::uint64_t>();
+      else if (r->is_number_integer() && r->get<std::int64_t>() >= 0)
+        resets = static_cast<std::uint64_t>(r->get<std::int64_t>());
     }
     std::string kind;
     if (auto t = textAt(*info, "rateLimitType")) {
-      if (*t == "five_hour") kind = "5-hour ";
-      else if (t->starts_with("seven_day")) kind = "weekly ";
+      if (*t == "five_hour")
+        kind = "5-hour ";
+      else if (t->starts_with("seven_day"))
+        kind = "weekly ";
     }
     stream.limit = record::Limit{resets, "Your Claude plan is at its " + kind + "limit."};
   } else if (*type == "stream_event") {
@@ -138,7 +142,8 @@ ProviderStatus ClaudeCode::status() const {
   auto found = version(printed ? printed->second : std::string());
   if (!found) return notReady(texts::claudeNoVersion);
   if (*found < minimum) {
-    return notReady("Claude Code " + versionText(*found) + " is too old: ostrel needs 2.1.300 or later (`claude update`).");
+    return notReady("Claude Code " + versionText(*found) +
+                    " is too old: ostrel needs 2.1.300 or later (`claude update`).");
   }
   auto auth = process::printedBy(*program, {"auth", "status", "--json"}, env, std::chrono::seconds(15), false);
   json value;
@@ -179,10 +184,26 @@ std::expected<TurnOutput, Error> ClaudeCode::turn(const TurnInput& input) const 
   auto runOnce = [&](const std::string& id, bool resume, const std::string& prompt) -> std::expected<Run, Error> {
     process::Command command;
     command.program = *program;
-    command.args = {"-p", resume ? "--resume" : "--session-id", id, "--output-format", "stream-json", "--verbose",
-                    "--include-partial-messages", "--tools", "", "--strict-mcp-config", "--mcp-config",
-                    util::compact(config), "--allowedTools", "mcp__ostrel", "--setting-sources", "",
-                    "--permission-mode", "dontAsk", "--append-system-prompt", system};
+    command.args = {"-p",
+                    resume ? "--resume" : "--session-id",
+                    id,
+                    "--output-format",
+                    "stream-json",
+                    "--verbose",
+                    "--include-partial-messages",
+                    "--tools",
+                    "",
+                    "--strict-mcp-config",
+                    "--mcp-config",
+                    util::compact(config),
+                    "--allowedTools",
+                    "mcp__ostrel",
+                    "--setting-sources",
+                    "",
+                    "--permission-mode",
+                    "dontAsk",
+                    "--append-system-prompt",
+                    system};
     if (input.model) {
       command.args.push_back("--model");
       command.args.push_back(*input.model);
@@ -190,8 +211,9 @@ std::expected<TurnOutput, Error> ClaudeCode::turn(const TurnInput& input) const 
     command.folder = toolbox.policy().folder;
     command.env = env;
     Run run;
-    auto ran = runAgent(command, prompt, toolbox, [&](const std::string& line) { read(run.stream, line, input.emit); },
-                        texts::claudeCouldNotStart);
+    auto ran = runAgent(
+        command, prompt, toolbox, [&](const std::string& line) { read(run.stream, line, input.emit); },
+        texts::claudeCouldNotStart);
     if (!ran) return std::unexpected(ran.error());
     run.killed = ran->killed;
     run.finished = std::move(ran->finished);
@@ -230,10 +252,14 @@ std::expected<TurnOutput, Error> ClaudeCode::turn(const TurnInput& input) const 
   out.failed = run->killed || isError || !run->finished.exited || run->finished.code != 0;
   out.stopped = run->killed || toolbox.stop()->load();
   std::string answer = util::trim(s.answer);
-  if (!resultText.empty()) out.text = resultText;
-  else if (!answer.empty()) out.text = answer;
-  else if (run->killed) out.text.clear();
-  else if (out.limit) out.text = out.limit->message;
+  if (!resultText.empty())
+    out.text = resultText;
+  else if (!answer.empty())
+    out.text = answer;
+  else if (run->killed)
+    out.text.clear();
+  else if (out.limit)
+    out.text = out.limit->message;
   else if (out.failed) {
     std::string last = lastLine(run->finished.stderrText);
     out.text = texts::claudeStopped + (last.empty() ? std::string(texts::noAnswer) : last);
@@ -249,8 +275,10 @@ std::expected<TurnOutput, Error> ClaudeCode::turn(const TurnInput& input) const 
     }
     out.usage = u;
   }
-  if (s.session) out.native = s.session;
-  else if (r) out.native = id;
+  if (s.session)
+    out.native = s.session;
+  else if (r)
+    out.native = id;
   out.model = s.model;
   return out;
 }

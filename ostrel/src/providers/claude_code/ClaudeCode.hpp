@@ -8,14 +8,14 @@
 namespace ostrel::providers::claude_code {
 
 class ClaudeCode final : public Provider {
-public:
+ public:
   ClaudeCode(std::filesystem::path executable, util::Env env);
   const std::string& name() const override;
   ProviderStatus status() const override;
   std::vector<Model> models() const override;
   std::expected<TurnOutput, Error> turn(const TurnInput& input) const override;
 
-private:
+ private:
   std::filesystem::path executable_;
   util::Env env_;
 };

@@ -68,8 +68,10 @@ void read(Stream& stream, const std::string& line, const event::Emit& emit) {
   if (!type) return;
   if (*type == "thread.started") {
     auto id = textAt(value, "thread_id");
-    if (id && uuidText(*id)) stream.thread = *id;
-    else stream.thread.reset();
+    if (id && uuidText(*id))
+      stream.thread = *id;
+    else
+      stream.thread.reset();
   } else if (*type == "turn.completed") {
     stream.completed = true;
     if (auto usage = value.find("usage"); usage != value.end()) {
@@ -124,10 +126,22 @@ bool limitMessage(const std::string& error) {
   return plain.starts_with(texts::codexLimitStart);
 }
 
-const char* const disabled[] = {"shell_tool", "unified_exec", "apps", "browser_use", "browser_use_external",
-                                "computer_use", "hooks", "image_generation", "in_app_browser", "memories",
-                                "plugins", "remote_plugin", "shell_snapshot", "skill_mcp_dependency_install",
-                                "tool_suggest", "worktrees"};
+const char* const disabled[] = {"shell_tool",
+                                "unified_exec",
+                                "apps",
+                                "browser_use",
+                                "browser_use_external",
+                                "computer_use",
+                                "hooks",
+                                "image_generation",
+                                "in_app_browser",
+                                "memories",
+                                "plugins",
+                                "remote_plugin",
+                                "shell_snapshot",
+                                "skill_mcp_dependency_install",
+                                "tool_suggest",
+                                "worktrees"};
 
 }  // namespace
 
@@ -137,8 +151,10 @@ std::string tomlStr(std::string_view text) {
   util::appendString(literal, text);
   std::string out;
   for (char c : literal) {
-    if (c == '\x7f') out += "\\u007f";
-    else out += c;
+    if (c == '\x7f')
+      out += "\\u007f";
+    else
+      out += c;
   }
   return out;
 }
@@ -182,7 +198,8 @@ std::vector<Model> Codex::models() const {
   }
   auto program = find("codex", env_);
   if (!program) return {};
-  auto printed = process::printedBy(*program, {"debug", "models"}, claude_code::cliEnv(env_), std::chrono::seconds(30), false);
+  auto printed =
+      process::printedBy(*program, {"debug", "models"}, claude_code::cliEnv(env_), std::chrono::seconds(30), false);
   json value;
   if (!printed || printed->second.empty() || !util::parse(printed->second, value) || !value.is_object()) return {};
   auto list = value.find("models");
@@ -197,7 +214,8 @@ std::vector<Model> Codex::models() const {
     std::int64_t priority = std::numeric_limits<std::int64_t>::max();
     if (auto p = entry.find("priority"); p != entry.end()) {
       if (p->is_number_unsigned())
-        priority = static_cast<std::int64_t>(std::min<std::uint64_t>(p->get<std::uint64_t>(), std::numeric_limits<std::int64_t>::max()));
+        priority = static_cast<std::int64_t>(
+            std::min<std::uint64_t>(p->get<std::uint64_t>(), std::numeric_limits<std::int64_t>::max()));
       else if (p->is_number_integer())
         priority = p->get<std::int64_t>();
     }
@@ -259,8 +277,9 @@ std::expected<TurnOutput, Error> Codex::turn(const TurnInput& input) const {
     command.folder = toolbox.policy().folder;
     command.env = claude_code::cliEnv(env_);
     Run run;
-    auto ran = runAgent(command, prompt, toolbox, [&](const std::string& line) { read(run.stream, line, input.emit); },
-                        texts::codexCouldNotStart);
+    auto ran = runAgent(
+        command, prompt, toolbox, [&](const std::string& line) { read(run.stream, line, input.emit); },
+        texts::codexCouldNotStart);
     if (!ran) return std::unexpected(ran.error());
     run.killed = ran->killed;
     run.finished = std::move(ran->finished);
@@ -281,13 +300,17 @@ std::expected<TurnOutput, Error> Codex::turn(const TurnInput& input) const {
   // A turn that ended without completing while Codex was still reconnecting failed for that reason.
   if (!s.error && !s.completed && !run->killed && s.reconnecting) s.error = s.reconnecting;
   TurnOutput out;
-  if (!run->killed && !s.error && s.completed) out.failed = !run->finished.exited || run->finished.code != 0;
-  else out.failed = true;
+  if (!run->killed && !s.error && s.completed)
+    out.failed = !run->finished.exited || run->finished.code != 0;
+  else
+    out.failed = true;
   bool limit = s.error && limitMessage(*s.error);
   if (limit) out.limit = record::Limit{std::nullopt, *s.error};
   if (!s.error) {
-    if (s.answer) out.text = *s.answer;
-    else if (run->killed || !out.failed) out.text.clear();
+    if (s.answer)
+      out.text = *s.answer;
+    else if (run->killed || !out.failed)
+      out.text.clear();
     else {
       std::string last = lastLine(err);
       out.text = texts::codexStopped + (last.empty() ? std::string(texts::noAnswer) : last);
@@ -298,8 +321,10 @@ std::expected<TurnOutput, Error> Codex::turn(const TurnInput& input) const {
     out.text = limit ? *s.answer : *s.answer + "\n\n" + texts::codexStopped + *s.error;
   }
   out.usage = s.usage;
-  if (s.thread) out.native = s.thread;
-  else if (input.native && s.completed) out.native = input.native;
+  if (s.thread)
+    out.native = s.thread;
+  else if (input.native && s.completed)
+    out.native = input.native;
   out.model = chosen;
   out.stopped = run->killed || toolbox.stop()->load();
   return out;

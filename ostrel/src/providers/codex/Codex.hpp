@@ -11,14 +11,14 @@
 namespace ostrel::providers::codex {
 
 class Codex final : public Provider {
-public:
+ public:
   Codex(std::filesystem::path executable, util::Env env);
   const std::string& name() const override;
   ProviderStatus status() const override;
   std::vector<Model> models() const override;
   std::expected<TurnOutput, Error> turn(const TurnInput& input) const override;
 
-private:
+ private:
   std::filesystem::path executable_;
   util::Env env_;
   mutable std::mutex modelsLock_;

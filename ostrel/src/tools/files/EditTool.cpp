@@ -24,8 +24,7 @@ ToolOutput edit(const fs::path& folder, const nlohmann::json& args, const std::v
 
   auto fd = openPlainForReading(folder, *resolved);
   std::expected<std::string, std::error_code> content = fd ? readAll(fd->get()) : std::unexpected(fd.error());
-  if (!content || !util::validUtf8(*content))
-    return ToolOutput::failure(msg::fill(msg::notTextFile, {*given}));
+  if (!content || !util::validUtf8(*content)) return ToolOutput::failure(msg::fill(msg::notTextFile, {*given}));
   if (oldText->empty()) return ToolOutput::failure(std::string(msg::oldEmpty));
 
   std::size_t count = 0;
@@ -34,8 +33,7 @@ ToolOutput edit(const fs::path& folder, const nlohmann::json& args, const std::v
     ++count;
   bool all = flag(args, "all", "replace_all");
   if (count == 0) return ToolOutput::failure(msg::fill(msg::oldMissing, {*given}));
-  if (count > 1 && !all)
-    return ToolOutput::failure(msg::fill(msg::oldAmbiguous, {*given, std::to_string(count)}));
+  if (count > 1 && !all) return ToolOutput::failure(msg::fill(msg::oldAmbiguous, {*given, std::to_string(count)}));
 
   std::string changed;
   changed.reserve(content->size() + count * newText->size());
@@ -51,8 +49,8 @@ ToolOutput edit(const fs::path& folder, const nlohmann::json& args, const std::v
   if (auto written = writeWhole(folder, *resolved, changed); !written)
     return ToolOutput::failure(msg::fill(msg::couldNotWrite, {*given, errorText(written.error())}));
   std::size_t replacements = all ? count : 1;
-  return ToolOutput::ok(msg::fill(msg::edited, {shown(folder, *resolved), std::to_string(replacements),
-                                                  all && count >= 2 ? "s" : ""}));
+  return ToolOutput::ok(
+      msg::fill(msg::edited, {shown(folder, *resolved), std::to_string(replacements), all && count >= 2 ? "s" : ""}));
 }
 
 }  // namespace ostrel::files

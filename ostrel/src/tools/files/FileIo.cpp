@@ -17,7 +17,7 @@ std::error_code lastError() { return {errno, std::system_category()}; }
 
 // Our own category for the one failure the system has no number for.
 class FileCategory final : public std::error_category {
-public:
+ public:
   const char* name() const noexcept override { return "ostrel.files"; }
   std::string message(int) const override { return std::string(msg::notRegular); }
 };
@@ -38,7 +38,7 @@ std::expected<Fd, std::error_code> openPlainForReading(const fs::path& folder, c
   // O_NONBLOCK: opening a pipe must not wait for a writer; it is refused below anyway.
   auto fd = openBeneath(folder, resolved, O_RDONLY | O_NONBLOCK);
   if (!fd) return fd;
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd->get(), &st) != 0) return std::unexpected(lastError());
   if (!S_ISREG(st.st_mode)) return std::unexpected(notPlainFile());
   int flags = ::fcntl(fd->get(), F_GETFL);
@@ -48,12 +48,15 @@ std::expected<Fd, std::error_code> openPlainForReading(const fs::path& folder, c
 
 std::expected<std::string, std::error_code> readAll(int fd) {
   std::string out;
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
   char buffer[65536];
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n > 0) { out.append(buffer, static_cast<std::size_t>(n)); continue; }
+    if (n > 0) {
+      out.append(buffer, static_cast<std::size_t>(n));
+      continue;
+    }
     if (n == 0) return out;
     if (errno == EINTR) continue;
     return std::unexpected(lastError());
@@ -65,7 +68,7 @@ std::expected<void, std::error_code> writeWhole(const fs::path& folder, const fs
   // No O_TRUNC at open: a pipe or device in the file's place is refused before anything happens.
   auto fd = openBeneath(folder, resolved, O_WRONLY | O_CREAT | O_NONBLOCK, 0666);
   if (!fd) return std::unexpected(fd.error());
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd->get(), &st) != 0) return std::unexpected(lastError());
   if (!S_ISREG(st.st_mode)) return std::unexpected(notPlainFile());
   if (::ftruncate(fd->get(), 0) != 0) return std::unexpected(lastError());

@@ -32,7 +32,7 @@ ToolOutput list(const fs::path& folder, const nlohmann::json& args, const std::v
     if (name == "." || name == "..") continue;
     bool isFolder = entry->d_type == DT_DIR;
     if (entry->d_type == DT_UNKNOWN) {
-      struct stat st{};
+      struct stat st {};
       if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) isFolder = S_ISDIR(st.st_mode);
     }
     if (isFolder && name == ".git") continue;

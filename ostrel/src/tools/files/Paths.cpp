@@ -122,8 +122,8 @@ bool keptFromWrites(const fs::path& folder, const fs::path& resolved) {
   return within(folder / ".git" / "hooks", resolved) || components(resolved) == components(folder / ".git" / "config");
 }
 
-std::expected<Fd, std::error_code> openBeneath(const fs::path& folder, const fs::path& resolved,
-                                               int flags, unsigned mode) {
+std::expected<Fd, std::error_code> openBeneath(const fs::path& folder, const fs::path& resolved, int flags,
+                                               unsigned mode) {
   if (!within(folder, resolved)) return std::unexpected(std::error_code(EXDEV, std::system_category()));
   Fd root(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!root) return std::unexpected(std::error_code(errno, std::system_category()));

@@ -34,7 +34,7 @@ bool keptFromWrites(const fs::path& folder, const fs::path& resolved);
 
 // A file descriptor that closes itself.
 class Fd {
-public:
+ public:
   Fd() = default;
   explicit Fd(int fd) : fd_(fd) {}
   Fd(Fd&& other) noexcept : fd_(other.release()) {}
@@ -43,17 +43,21 @@ public:
   Fd& operator=(const Fd&) = delete;
   ~Fd();
   int get() const { return fd_; }
-  int release() { int fd = fd_; fd_ = -1; return fd; }
+  int release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
   explicit operator bool() const { return fd_ >= 0; }
 
-private:
+ private:
   int fd_ = -1;
 };
 
 // Opens a resolved path beneath the work folder with open(2) flags and mode. Links anywhere on
 // the way, the last component included, make it fail (ELOOP); so does a way out (EXDEV).
-std::expected<Fd, std::error_code> openBeneath(const fs::path& folder, const fs::path& resolved,
-                                               int flags, unsigned mode = 0);
+std::expected<Fd, std::error_code> openBeneath(const fs::path& folder, const fs::path& resolved, int flags,
+                                               unsigned mode = 0);
 
 // Makes every missing folder from the work folder down to resolved (inclusive), beneath it.
 std::expected<void, std::error_code> makeFoldersBeneath(const fs::path& folder, const fs::path& resolved);

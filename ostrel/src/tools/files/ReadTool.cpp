@@ -47,7 +47,7 @@ ToolOutput read(const fs::path& folder, const nlohmann::json& args, const std::v
     if (e == ELOOP || e == EXDEV) return ToolOutput::failure(msg::fill(msg::outside, {*given}));
     return ToolOutput::failure(msg::fill(msg::couldNotRead, {*given, errorText(fd.error())}));
   }
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd->get(), &st) != 0) return ToolOutput::failure(msg::fill(msg::notThere, {*given}));
   if (S_ISDIR(st.st_mode)) return ToolOutput::failure(msg::fill(msg::isFolderList, {*given}));
   if (!S_ISREG(st.st_mode))
@@ -77,8 +77,8 @@ ToolOutput read(const fs::path& folder, const nlohmann::json& args, const std::v
     ++taken;
   }
   if (first != 0 || taken < total - first)
-    return ToolOutput::ok(msg::fill(msg::linesHeader, {std::to_string(first + 1), std::to_string(first + taken),
-                                                        std::to_string(total), joined}));
+    return ToolOutput::ok(msg::fill(
+        msg::linesHeader, {std::to_string(first + 1), std::to_string(first + taken), std::to_string(total), joined}));
   return ToolOutput::ok(std::move(joined));
 }
 

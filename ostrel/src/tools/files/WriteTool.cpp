@@ -22,7 +22,7 @@ ToolOutput write(const fs::path& folder, const nlohmann::json& args, const std::
   if (!resolved) return ToolOutput::failure(resolved.error());
   if (keptFromWrites(folder, *resolved)) return ToolOutput::failure(msg::fill(msg::gitsOwn, {*given}));
   if (auto fd = openBeneath(folder, *resolved, O_PATH); fd) {
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd->get(), &st) == 0 && S_ISDIR(st.st_mode))
       return ToolOutput::failure(msg::fill(msg::isFolder, {*given}));
   }

@@ -18,9 +18,9 @@ const util::Env noEnv;
 const std::vector<ToolSpec> noTools;
 }  // namespace
 
-Toolbox::Toolbox(sandbox::Policy policy, sandbox::Sandbox sandbox, event::SharedHost host, StopFlag stop,
-                 SharedEnv env, SharedSpecs appTools, SharedCounter calls, SharedHelperRunner helperRunner,
-                 bool confirm, std::optional<std::string> helper, std::shared_ptr<util::Clock> clock)
+Toolbox::Toolbox(sandbox::Policy policy, sandbox::Sandbox sandbox, event::SharedHost host, StopFlag stop, SharedEnv env,
+                 SharedSpecs appTools, SharedCounter calls, SharedHelperRunner helperRunner, bool confirm,
+                 std::optional<std::string> helper, std::shared_ptr<util::Clock> clock)
     : policy_(std::move(policy)),
       helper_(std::move(helper)),
       sandbox_(sandbox),
@@ -50,13 +50,17 @@ ToolOutput Toolbox::call(const std::string& name, const nlohmann::json& input) {
     if (name == "edit" || name == "write") {
       if (confirm_) why = std::string(text::askConfirm);
     } else if (name == "shell") {
-      if (confirm_) why = std::string(text::askConfirm);
-      else if (sandbox_ == sandbox::Sandbox::none) why = std::string(text::askNoSandbox);
+      if (confirm_)
+        why = std::string(text::askConfirm);
+      else if (sandbox_ == sandbox::Sandbox::none)
+        why = std::string(text::askNoSandbox);
     }
     bool allowed = true;
     if (why) allowed = host_ && host_->approve(event::Approval{id, name, input, *why});
-    if (!allowed) output = ToolOutput{std::string(text::refused), true, true};
-    else output = run(name, input, helper);
+    if (!allowed)
+      output = ToolOutput{std::string(text::refused), true, true};
+    else
+      output = run(name, input, helper);
   }
   record::ToolUse use{name, util::clamp(util::compact(input), recordedInput), output.failed, output.denied,
                       std::move(helper)};
@@ -96,7 +100,8 @@ void Toolbox::end(const std::string& id, record::ToolUse use, const ToolOutput& 
   used_.push_back(std::move(use));
 }
 
-ToolOutput Toolbox::run(const std::string& name, const nlohmann::json& input, std::optional<record::HelperUse>& helper) {
+ToolOutput Toolbox::run(const std::string& name, const nlohmann::json& input,
+                        std::optional<record::HelperUse>& helper) {
   const auto& folder = policy_.folder;
   const auto& hidden = policy_.hidden;
   if (name == "read") return files::read(folder, input, hidden);

@@ -30,11 +30,10 @@ using SharedSpecs = std::shared_ptr<const std::vector<ToolSpec>>;
 using SharedCounter = std::shared_ptr<std::atomic<std::uint64_t>>;
 
 class Toolbox {
-public:
-  Toolbox(sandbox::Policy policy, sandbox::Sandbox sandbox, event::SharedHost host, StopFlag stop,
-          SharedEnv env, SharedSpecs appTools, SharedCounter calls, SharedHelperRunner helperRunner,
-          bool confirm, std::optional<std::string> helper,
-          std::shared_ptr<util::Clock> clock = util::systemClock());
+ public:
+  Toolbox(sandbox::Policy policy, sandbox::Sandbox sandbox, event::SharedHost host, StopFlag stop, SharedEnv env,
+          SharedSpecs appTools, SharedCounter calls, SharedHelperRunner helperRunner, bool confirm,
+          std::optional<std::string> helper, std::shared_ptr<util::Clock> clock = util::systemClock());
 
   // The tools offered to the agent: the engine's, then the application's.
   std::vector<ToolSpec> specs() const;
@@ -43,8 +42,7 @@ public:
   // Announces a call and gives its id.
   std::string begin(const std::string& name, const nlohmann::json& input);
   // Executes a call without announcing, asking or recording; the helper tool fills helper.
-  event::ToolOutput run(const std::string& name, const nlohmann::json& input,
-                        std::optional<record::HelperUse>& helper);
+  event::ToolOutput run(const std::string& name, const nlohmann::json& input, std::optional<record::HelperUse>& helper);
   // Reports a call's outcome and keeps its record.
   void end(const std::string& id, record::ToolUse use, const event::ToolOutput& output);
   // The agent program whose output is being read now (none when it has ended).
@@ -67,7 +65,7 @@ public:
   const std::optional<std::string>& helper() const { return helper_; }
   bool confirm() const { return confirm_; }
 
-private:
+ private:
   void waitForOutput();
 
   sandbox::Policy policy_;

@@ -13,8 +13,8 @@ namespace ostrel::sandbox {
 // The program and arguments that run `/bin/sh -c command` inside the sandbox, bwrap being the
 // bubblewrap program to start; socketFilter, when not -1, the descriptor of the seccomp filter
 // (sandbox::socketFilter) that bwrap applies to the command, which the child must be handed.
-std::vector<std::string> bubblewrapCommand(const Policy& policy, const std::string& command,
-                                           const std::string& bwrap, int socketFilter = -1);
+std::vector<std::string> bubblewrapCommand(const Policy& policy, const std::string& command, const std::string& bwrap,
+                                           int socketFilter = -1);
 
 // Prepares the work folder so the protected git places can be mounted read-only: makes
 // .git/hooks when .git is a folder without one. Harmless: git makes the same folder itself.

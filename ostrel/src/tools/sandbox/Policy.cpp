@@ -24,18 +24,16 @@ bool within(const std::filesystem::path& base, const std::filesystem::path& p) {
 
 const std::vector<std::string>& hiddenInHome() {
   static const std::vector<std::string> list = {
-      ".ssh", ".aws", ".azure", ".gnupg", ".kube", ".docker", ".netrc", ".npmrc", ".pypirc",
-      ".git-credentials", ".cargo/credentials", ".cargo/credentials.toml", ".config/gh",
-      ".config/gcloud", ".config/op", ".claude", ".claude.json", ".codex", ".bash_history",
-      ".zsh_history", "Library/Keychains", "Library/Cookies", "Library/Application Support/ostrel",
-      ".local/share/ostrel",
+      ".ssh", ".aws", ".azure", ".gnupg", ".kube", ".docker", ".netrc", ".npmrc", ".pypirc", ".git-credentials",
+      ".cargo/credentials", ".cargo/credentials.toml", ".config/gh", ".config/gcloud", ".config/op", ".claude",
+      ".claude.json", ".codex", ".bash_history", ".zsh_history", "Library/Keychains", "Library/Cookies",
+      "Library/Application Support/ostrel", ".local/share/ostrel",
       // The same kinds of place as Linux keeps them: keyrings and password stores, browser
       // profiles, git's other credential file, the application's own folders, other shells' history.
-      ".local/share/keyrings", ".password-store", ".pki", ".mozilla", ".config/google-chrome",
-      ".config/chromium", ".config/BraveSoftware", ".config/microsoft-edge", ".config/vivaldi",
-      ".config/opera", ".thunderbird", ".config/git/credentials", ".config/ostrel",
-      ".local/share/Corvane", ".config/Corvane", ".cache/Corvane", ".cache/ostrel",
-      ".local/share/fish/fish_history", ".python_history", ".psql_history", ".mysql_history",
+      ".local/share/keyrings", ".password-store", ".pki", ".mozilla", ".config/google-chrome", ".config/chromium",
+      ".config/BraveSoftware", ".config/microsoft-edge", ".config/vivaldi", ".config/opera", ".thunderbird",
+      ".config/git/credentials", ".config/ostrel", ".local/share/Corvane", ".config/Corvane", ".cache/Corvane",
+      ".cache/ostrel", ".local/share/fish/fish_history", ".python_history", ".psql_history", ".mysql_history",
       ".lesshst", ".viminfo", ".config/containers/auth.json", ".local/share/containers",
       // git's own configuration can carry credentials (credential helpers with tokens, URLs with passwords).
       ".gitconfig"};
@@ -67,8 +65,10 @@ Policy Policy::forSession(const std::filesystem::path& folder, const util::Env& 
 
   // The user's cache folder; the user's temporary folder is the private /tmp of the sandbox.
   std::optional<std::filesystem::path> cache;
-  if (auto xdg = util::lookup(env, "XDG_CACHE_HOME"); xdg && !xdg->empty() && xdg->front() == '/') cache = *xdg;
-  else if (home && !home->empty()) cache = std::filesystem::path(*home) / ".cache";
+  if (auto xdg = util::lookup(env, "XDG_CACHE_HOME"); xdg && !xdg->empty() && xdg->front() == '/')
+    cache = *xdg;
+  else if (home && !home->empty())
+    cache = std::filesystem::path(*home) / ".cache";
   if (cache) {
     std::error_code ec;
     if (std::filesystem::is_directory(*cache, ec)) policy.writable.push_back(canonicalOrAsWritten(*cache));

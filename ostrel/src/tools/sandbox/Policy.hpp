@@ -9,10 +9,10 @@
 namespace ostrel::sandbox {
 
 struct Policy {
-  std::filesystem::path folder;                  // the work folder: writable; every file tool works in it
-  std::vector<std::filesystem::path> hidden;     // not readable, with everything below
-  std::vector<std::filesystem::path> writable;   // writable besides the work folder
-  bool network = false;                          // commands may use the network
+  std::filesystem::path folder;                 // the work folder: writable; every file tool works in it
+  std::vector<std::filesystem::path> hidden;    // not readable, with everything below
+  std::vector<std::filesystem::path> writable;  // writable besides the work folder
+  bool network = false;                         // commands may use the network
 
   // The policy of a session's turn: the person's secret places under HOME (the fixed list and
   // their Linux counterparts), the engine's data folder and the folder of the engine's per-turn

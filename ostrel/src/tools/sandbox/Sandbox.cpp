@@ -9,9 +9,21 @@
 namespace ostrel::sandbox {
 
 Sandbox probeWith(const std::string& bwrap) {
-  std::vector<std::string> args = {"--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc",
-                                   "--tmpfs", "/tmp", "--unshare-pid", "--unshare-net", "--unshare-ipc",
-                                   "--die-with-parent", "--new-session", "/bin/true"};
+  std::vector<std::string> args = {"--ro-bind",
+                                   "/",
+                                   "/",
+                                   "--dev",
+                                   "/dev",
+                                   "--proc",
+                                   "/proc",
+                                   "--tmpfs",
+                                   "/tmp",
+                                   "--unshare-pid",
+                                   "--unshare-net",
+                                   "--unshare-ipc",
+                                   "--die-with-parent",
+                                   "--new-session",
+                                   "/bin/true"};
   auto child = process::Child::start(process::Command{bwrap, args, std::nullopt, {}});
   if (!child) return Sandbox::none;
   auto status = child->wait();

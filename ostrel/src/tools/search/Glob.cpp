@@ -42,11 +42,17 @@ std::uint32_t decode(std::string_view s, std::size_t i, std::size_t& length, boo
   length = 1;
   if (b < 0x80) return b;
   int n = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
-  if (n < 0 || i + static_cast<std::size_t>(n) >= s.size()) { ok = false; return b; }
+  if (n < 0 || i + static_cast<std::size_t>(n) >= s.size()) {
+    ok = false;
+    return b;
+  }
   std::uint32_t cp = b & (0x3F >> n);
   for (int k = 1; k <= n; ++k) {
     auto c = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-    if ((c & 0xC0) != 0x80) { ok = false; return b; }
+    if ((c & 0xC0) != 0x80) {
+      ok = false;
+      return b;
+    }
     cp = (cp << 6) | (c & 0x3F);
   }
   length = static_cast<std::size_t>(n) + 1;
@@ -65,12 +71,18 @@ std::string quoted(std::string_view text) {
     if (!ok) {
       std::snprintf(buffer, sizeof buffer, "\\x%02x", cp);
       out += buffer;
-    } else if (cp == '"') out += "\\\"";
-    else if (cp == '\\') out += "\\\\";
-    else if (cp == '\n') out += "\\n";
-    else if (cp == '\t') out += "\\t";
-    else if (cp == '\r') out += "\\r";
-    else if (cp == 0) out += "\\0";
+    } else if (cp == '"')
+      out += "\\\"";
+    else if (cp == '\\')
+      out += "\\\\";
+    else if (cp == '\n')
+      out += "\\n";
+    else if (cp == '\t')
+      out += "\\t";
+    else if (cp == '\r')
+      out += "\\r";
+    else if (cp == 0)
+      out += "\\0";
     else if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0)) {
       std::snprintf(buffer, sizeof buffer, "\\u{%x}", cp);
       out += buffer;

@@ -9,9 +9,7 @@
 namespace ostrel::search {
 namespace {
 
-bool hasWild(std::string_view s) {
-  return s.find_first_of("*?[\\") != std::string_view::npos;
-}
+bool hasWild(std::string_view s) { return s.find_first_of("*?[\\") != std::string_view::npos; }
 
 std::string readFd(int fd) {
   std::string out;
@@ -19,7 +17,10 @@ std::string readFd(int fd) {
   char buffer[8192];
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n > 0) { out.append(buffer, static_cast<std::size_t>(n)); continue; }
+    if (n > 0) {
+      out.append(buffer, static_cast<std::size_t>(n));
+      continue;
+    }
     if (n < 0 && errno == EINTR) continue;
     break;
   }
@@ -86,9 +87,15 @@ std::optional<bool> IgnoreFile::decide(std::string_view relative, bool isFolder)
     if (rule.folderOnly && !isFolder) continue;
     bool hit;
     switch (rule.kind) {
-      case Kind::literal: hit = name == rule.pattern; break;
-      case Kind::suffix: hit = name.size() >= rule.pattern.size() && name.ends_with(rule.pattern); break;
-      default: hit = wildmatch(rule.pattern, rule.anchored ? relative : name); break;
+      case Kind::literal:
+        hit = name == rule.pattern;
+        break;
+      case Kind::suffix:
+        hit = name.size() >= rule.pattern.size() && name.ends_with(rule.pattern);
+        break;
+      default:
+        hit = wildmatch(rule.pattern, rule.anchored ? relative : name);
+        break;
     }
     if (hit) return !rule.negated;
   }

@@ -9,7 +9,7 @@
 namespace ostrel::search {
 
 class IgnoreFile {
-public:
+ public:
   // Parses the text of an ignore file.
   static IgnoreFile parse(std::string_view text);
   // Reads and parses a file; an unreadable file has no rules.
@@ -22,7 +22,7 @@ public:
 
   bool empty() const { return rules_.empty(); }
 
-private:
+ private:
   enum class Kind { literal, suffix, wild };
   struct Rule {
     std::string pattern;  // without "!", leading "/" and trailing "/"

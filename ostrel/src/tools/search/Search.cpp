@@ -148,37 +148,47 @@ ToolOutput run(const std::filesystem::path& folder, const nlohmann::json& args, 
   // The starting point is opened beneath the work folder like every file tool's path.
   auto startFd = files::openBeneath(folder, *resolved, O_RDONLY | O_NONBLOCK);
   if (!startFd) return ToolOutput::ok(std::string(msg::noMatches));
-  auto parentFd = files::openBeneath(folder, *resolved == folder ? folder : resolved->parent_path(), O_RDONLY | O_DIRECTORY);
+  auto parentFd =
+      files::openBeneath(folder, *resolved == folder ? folder : resolved->parent_path(), O_RDONLY | O_DIRECTORY);
   std::vector<std::string> hidden;
   for (const auto& place : settings.hidden) hidden.push_back(place.string());
   Walker walker(folderText, settings.globalIgnore, std::move(hidden));
-  walker.walk(resolved->string(), startFd->release(), parentFd ? parentFd->get() : -1, [&](int dirFd, const char* name, const std::string& path) -> bool {
-    std::string shownPath = files::shown(folder, path);
-    if (globRe && !RE2::PartialMatch(shownPath, *globRe)) return true;
-    int fd = ::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return true;
-    struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > files::searchFileBytes) {
-      ::close(fd);
-      return true;
-    }
-    content.resize(static_cast<std::size_t>(st.st_size) + 1);
-    std::size_t have = 0;
-    bool failed = false;
-    for (;;) {
-      if (have == content.size()) content.resize(content.size() * 2);
-      ssize_t n = ::read(fd, content.data() + have, content.size() - have);
-      if (n > 0) { have += static_cast<std::size_t>(n); if (have > files::searchFileBytes) { failed = true; break; } continue; }
-      if (n < 0 && errno == EINTR) continue;
-      failed = n < 0;
-      break;
-    }
-    ::close(fd);
-    if (failed) return true;
-    std::string_view text(content.data(), have);
-    if (!validUtf8(text)) return true;
-    return searchText(shownPath, text);
-  });
+  walker.walk(resolved->string(), startFd->release(), parentFd ? parentFd->get() : -1,
+              [&](int dirFd, const char* name, const std::string& path) -> bool {
+                std::string shownPath = files::shown(folder, path);
+                if (globRe && !RE2::PartialMatch(shownPath, *globRe)) return true;
+                int fd = ::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+                if (fd < 0) return true;
+                struct stat st {};
+                if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+                    static_cast<std::uint64_t>(st.st_size) > files::searchFileBytes) {
+                  ::close(fd);
+                  return true;
+                }
+                content.resize(static_cast<std::size_t>(st.st_size) + 1);
+                std::size_t have = 0;
+                bool failed = false;
+                for (;;) {
+                  if (have == content.size()) content.resize(content.size() * 2);
+                  ssize_t n = ::read(fd, content.data() + have, content.size() - have);
+                  if (n > 0) {
+                    have += static_cast<std::size_t>(n);
+                    if (have > files::searchFileBytes) {
+                      failed = true;
+                      break;
+                    }
+                    continue;
+                  }
+                  if (n < 0 && errno == EINTR) continue;
+                  failed = n < 0;
+                  break;
+                }
+                ::close(fd);
+                if (failed) return true;
+                std::string_view text(content.data(), have);
+                if (!validUtf8(text)) return true;
+                return searchText(shownPath, text);
+              });
 
   if (results.empty()) return ToolOutput::ok(std::string(msg::noMatches));
   std::string out;

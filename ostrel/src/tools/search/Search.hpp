@@ -12,7 +12,7 @@
 namespace ostrel::search {
 
 struct Settings {
-  std::optional<std::string> globalIgnore;  // the user's global git ignore file
+  std::optional<std::string> globalIgnore;         // the user's global git ignore file
   std::vector<std::filesystem::path> hidden = {};  // places never searched (files::Hidden)
 };
 

@@ -28,7 +28,7 @@ std::string joinPath(const std::string& folder, std::string_view name) {
 }
 
 bool exists(int dirFd, const char* name, bool folder) {
-  struct stat st{};
+  struct stat st {};
   if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
   return folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode);
 }
@@ -106,8 +106,11 @@ void Walker::walk(const std::string& start, int fd, int parentFd, const Visit& v
   }
 
   if (fd < 0) return;
-  struct stat st{};
-  if (::fstat(fd, &st) != 0) { ::close(fd); return; }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return;
+  }
   if (S_ISDIR(st.st_mode)) {
     walkFolder(fd, start, visit);  // takes fd
   } else {
@@ -119,13 +122,17 @@ void Walker::walk(const std::string& start, int fd, int parentFd, const Visit& v
 
 bool Walker::hidden(const std::string& path) const {
   for (const auto& place : hidden_)
-    if (path == place || (path.size() > place.size() && path.starts_with(place) && path[place.size()] == '/')) return true;
+    if (path == place || (path.size() > place.size() && path.starts_with(place) && path[place.size()] == '/'))
+      return true;
   return false;
 }
 
 bool Walker::walkFolder(int dirFd, const std::string& path, const Visit& visit) {
   DIR* dir = ::fdopendir(dirFd);
-  if (!dir) { ::close(dirFd); return true; }
+  if (!dir) {
+    ::close(dirFd);
+    return true;
+  }
   std::vector<Entry> entries;
   bool hasIgnore = false, hasGitignore = false, hasGit = false;
   while (dirent* e = ::readdir(dir)) {
@@ -133,12 +140,15 @@ bool Walker::walkFolder(int dirFd, const std::string& path, const Visit& visit) 
     if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
     unsigned char type = e->d_type;
     if (type == DT_UNKNOWN) {
-      struct stat st{};
+      struct stat st {};
       if (::fstatat(dirFd, n, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
       type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
     }
     if (n[0] == '.') {
-      if (std::strcmp(n, ".git") == 0) { hasGit = type == DT_DIR; continue; }
+      if (std::strcmp(n, ".git") == 0) {
+        hasGit = type == DT_DIR;
+        continue;
+      }
       if (type == DT_REG && std::strcmp(n, ".ignore") == 0) hasIgnore = true;
       if (type == DT_REG && std::strcmp(n, ".gitignore") == 0) hasGitignore = true;
     }
@@ -155,7 +165,10 @@ bool Walker::walkFolder(int dirFd, const std::string& path, const Visit& visit) 
     if (folder) {
       int fd = ::openat(dirFd, entry.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       if (fd < 0) continue;
-      if (!walkFolder(fd, child, visit)) { goOn = false; break; }
+      if (!walkFolder(fd, child, visit)) {
+        goOn = false;
+        break;
+      }
     } else if (!visit(dirFd, entry.name.c_str(), child)) {
       goOn = false;
       break;
@@ -209,7 +222,10 @@ std::optional<std::string> excludesFrom(const std::string& path) {
     bool quoted = false;
     for (std::size_t k = 0; k < value.size(); ++k) {
       char c = value[k];
-      if (c == '"') { quoted = !quoted; continue; }
+      if (c == '"') {
+        quoted = !quoted;
+        continue;
+      }
       if (!quoted && (c == '#' || c == ';')) break;
       if (c == '\\' && k + 1 < value.size()) {
         char n = value[++k];
@@ -230,8 +246,10 @@ std::optional<std::string> excludesFrom(const std::string& path) {
 std::optional<std::string> globalIgnoreFile(std::optional<std::string> home, std::optional<std::string> xdgConfigHome) {
   if (xdgConfigHome && xdgConfigHome->empty()) xdgConfigHome.reset();
   std::optional<std::string> configDir;
-  if (xdgConfigHome) configDir = *xdgConfigHome;
-  else if (home) configDir = *home + "/.config";
+  if (xdgConfigHome)
+    configDir = *xdgConfigHome;
+  else if (home)
+    configDir = *home + "/.config";
   std::optional<std::string> value;
   if (configDir)
     if (auto v = excludesFrom(*configDir + "/git/config")) value = v;

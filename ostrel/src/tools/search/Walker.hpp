@@ -16,7 +16,7 @@
 namespace ostrel::search {
 
 class Walker {
-public:
+ public:
   // One plain file found: the folder handle it is in, its name and its absolute path.
   using Visit = std::function<bool(int dirFd, const char* name, const std::string& path)>;
 
@@ -32,7 +32,7 @@ public:
   // followed.
   void walk(const std::string& start, int startFd, int parentFd, const Visit& visit);
 
-private:
+ private:
   struct Level {
     std::string base;  // the folder the rules belong to
     std::shared_ptr<const IgnoreFile> ignore, gitignore, exclude;

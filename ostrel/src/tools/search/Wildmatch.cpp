@@ -29,7 +29,10 @@ bool classNamed(std::string_view name, unsigned char c) {
 int matchClass(std::string_view p, std::size_t& i, unsigned char c) {
   std::size_t j = i;
   bool negate = false;
-  if (j < p.size() && (p[j] == '!' || p[j] == '^')) { negate = true; ++j; }
+  if (j < p.size() && (p[j] == '!' || p[j] == '^')) {
+    negate = true;
+    ++j;
+  }
   bool matched = false;
   bool first = true;
   while (j < p.size() && (first || p[j] != ']')) {
@@ -74,7 +77,7 @@ Result match(std::string_view p, std::size_t pi, std::string_view t, std::size_t
           if (after == p.size()) return Result::match;  // "/**" at the end: everything below
           // "**/": zero or more whole components.
           std::size_t rest = after + 1;
-          for (std::size_t k = ti;; ) {
+          for (std::size_t k = ti;;) {
             Result r = match(p, rest, t, k);
             if (r != Result::noMatch) return r;
             std::size_t slash = t.find('/', k);
@@ -98,7 +101,8 @@ Result match(std::string_view p, std::size_t pi, std::string_view t, std::size_t
     unsigned char tc = static_cast<unsigned char>(t[ti]);
     if (pc == '?') {
       if (tc == '/') return Result::noMatch;
-      ++pi; ++ti;
+      ++pi;
+      ++ti;
       continue;
     }
     if (pc == '[') {
@@ -106,22 +110,22 @@ Result match(std::string_view p, std::size_t pi, std::string_view t, std::size_t
       int in = matchClass(p, j, tc);
       if (in >= 0) {
         if (!in || tc == '/') return Result::noMatch;
-        pi = j; ++ti;
+        pi = j;
+        ++ti;
         continue;
       }
       // An unclosed bracket stands for itself.
     }
     if (pc == '\\' && pi + 1 < p.size()) pc = p[++pi];
     if (static_cast<unsigned char>(pc) != tc) return Result::noMatch;
-    ++pi; ++ti;
+    ++pi;
+    ++ti;
   }
   return ti == t.size() ? Result::match : Result::noMatch;
 }
 
 }  // namespace
 
-bool wildmatch(std::string_view pattern, std::string_view text) {
-  return match(pattern, 0, text, 0) == Result::match;
-}
+bool wildmatch(std::string_view pattern, std::string_view text) { return match(pattern, 0, text, 0) == Result::match; }
 
 }  // namespace ostrel::search

@@ -28,16 +28,16 @@ using event::ToolOutput;
 namespace {
 
 std::string trimEnd(std::string text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' ||
-                           text.back() == '\r' || text.back() == '\f' || text.back() == '\v'))
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r' ||
+                           text.back() == '\f' || text.back() == '\v'))
     text.pop_back();
   return text;
 }
 
 }  // namespace
 
-ToolOutput run(const sandbox::Policy& policy, sandbox::Sandbox sandbox, const util::Env& env,
-               const StopFlag& stop, const nlohmann::json& args, const Settings& settings) {
+ToolOutput run(const sandbox::Policy& policy, sandbox::Sandbox sandbox, const util::Env& env, const StopFlag& stop,
+               const nlohmann::json& args, const Settings& settings) {
   auto command = files::text(args, {"command", "cmd", "script"});
   if (!command) return ToolOutput::failure(std::string(msg::shellNeedsCommand));
   std::uint64_t seconds = files::number(args, {"timeout", "timeout_seconds", "seconds"}).value_or(defaultSeconds);
@@ -60,9 +60,13 @@ ToolOutput run(const sandbox::Policy& policy, sandbox::Sandbox sandbox, const ut
   }
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) return cannotStart(errno);
-  process::Command spawned{line.front(), {line.begin() + 1, line.end()}, policy.folder,
+  process::Command spawned{line.front(),
+                           {line.begin() + 1, line.end()},
+                           policy.folder,
                            process::shellEnvironment(env, sandbox == sandbox::Sandbox::bubblewrap)};
-  auto child = process::Child::start(spawned, process::Streams{-1, pipeFds[1], pipeFds[1], filter ? std::vector<int>{filter.get()} : std::vector<int>{}});
+  auto child = process::Child::start(
+      spawned,
+      process::Streams{-1, pipeFds[1], pipeFds[1], filter ? std::vector<int>{filter.get()} : std::vector<int>{}});
   ::close(pipeFds[1]);
   if (!child) {
     ::close(pipeFds[0]);
@@ -81,8 +85,9 @@ ToolOutput run(const sandbox::Policy& policy, sandbox::Sandbox sandbox, const ut
     if (stop && stop->load()) {
       stopped = true;
       child->kill();
-    } else if (timedOut || std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started)
-                                   .count() >= static_cast<std::int64_t>(seconds)) {
+    } else if (timedOut ||
+               std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count() >=
+                   static_cast<std::int64_t>(seconds)) {
       timedOut = true;
       child->kill();
     } else if (stopped) {
@@ -95,10 +100,14 @@ ToolOutput run(const sandbox::Policy& policy, sandbox::Sandbox sandbox, const ut
   std::string output = util::lossyUtf8(reader.finish(settings.drain));
 
   std::string statusLine;
-  if (stopped) statusLine = std::string(msg::statusStopped);
-  else if (timedOut) statusLine = msg::fill(msg::statusTimedOut, {std::to_string(seconds)});
-  else if (WIFSIGNALED(status)) statusLine = std::string(msg::statusSignal);
-  else statusLine = msg::fill(msg::statusExit, {std::to_string(WEXITSTATUS(status))});
+  if (stopped)
+    statusLine = std::string(msg::statusStopped);
+  else if (timedOut)
+    statusLine = msg::fill(msg::statusTimedOut, {std::to_string(seconds)});
+  else if (WIFSIGNALED(status))
+    statusLine = std::string(msg::statusSignal);
+  else
+    statusLine = msg::fill(msg::statusExit, {std::to_string(WEXITSTATUS(status))});
 
   bool failed = stopped || timedOut || WIFSIGNALED(status) || WEXITSTATUS(status) != 0;
   std::string answer = trimEnd(statusLine + "\n" + util::head_and_tail(trimEnd(std::move(output)), answerCharacters));

@@ -22,9 +22,9 @@ inline constexpr std::size_t keptBytes = 4000000;
 inline constexpr std::size_t answerCharacters = 30000;
 
 struct Settings {
-  std::string bwrap = sandbox::bwrapPath;                   // the bubblewrap program
-  std::chrono::milliseconds poll{25};                       // how often the command is looked at
-  std::chrono::milliseconds drain{1000};                    // how long output may still come after the end
+  std::string bwrap = sandbox::bwrapPath;  // the bubblewrap program
+  std::chrono::milliseconds poll{25};      // how often the command is looked at
+  std::chrono::milliseconds drain{1000};   // how long output may still come after the end
 };
 
 event::ToolOutput run(const sandbox::Policy& policy, sandbox::Sandbox sandbox, const util::Env& env,

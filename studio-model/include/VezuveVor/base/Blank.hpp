@@ -7,4 +7,4 @@ namespace VezuveVor {
 // its first Unicode scalar. Every check of whether a field was filled in uses it.
 bool isBlank(std::string_view text);
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

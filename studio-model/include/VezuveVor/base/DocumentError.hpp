@@ -27,4 +27,4 @@ struct DocumentError {
   bool operator==(const DocumentError&) const = default;
 };
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

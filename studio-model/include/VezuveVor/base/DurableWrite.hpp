@@ -45,4 +45,4 @@ std::expected<void, DocumentError> writeDurably(std::string_view bytes, const st
 // (target, ".", digits, ".", digits); nothing for any other name.
 std::optional<long> temporaryWriter(std::string_view name);
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -26,11 +26,9 @@ struct EntityID {
 // The same check for any text that becomes one file name segment.
 bool isUsableAsName(std::string_view name);
 
-} // namespace VezuveVor
+}  // namespace VezuveVor
 
 template <>
 struct std::hash<VezuveVor::EntityID> {
-  std::size_t operator()(const VezuveVor::EntityID& id) const noexcept {
-    return std::hash<std::string>{}(id.value);
-  }
+  std::size_t operator()(const VezuveVor::EntityID& id) const noexcept { return std::hash<std::string>{}(id.value); }
 };

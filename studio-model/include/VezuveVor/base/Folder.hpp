@@ -12,7 +12,7 @@ namespace VezuveVor {
 
 // An open file descriptor, closed with the value.
 class FileHandle {
-public:
+ public:
   FileHandle() = default;
   explicit FileHandle(int fd) : fd_(fd) {}
   FileHandle(FileHandle&& other) noexcept : fd_(other.release()) {}
@@ -31,7 +31,7 @@ public:
   // "/proc/self/fd/N": reaches exactly this file, for libraries that open files by path.
   std::filesystem::path path() const;
 
-private:
+ private:
   int fd_ = -1;
 };
 
@@ -40,7 +40,7 @@ private:
 // symbolic link, absolute or through "..", and no absolute or ".." path leads out of it: such a
 // path fails with EXDEV (`leadsOutside`). Links that stay inside are followed.
 class Folder {
-public:
+ public:
   // Opens the folder at `path`; links on the way to it are followed, since its user named it.
   static std::expected<Folder, std::error_code> open(const std::filesystem::path& path);
 
@@ -60,7 +60,7 @@ public:
   // Flushes the folder's entries to the device.
   void sync() const;
 
-private:
+ private:
   Folder(FileHandle handle, std::filesystem::path path) : handle_(std::move(handle)), path_(std::move(path)) {}
 
   FileHandle handle_;
@@ -70,4 +70,4 @@ private:
 // Whether an error of the calls above means that the path leads out of the folder.
 bool leadsOutside(const std::error_code& error);
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

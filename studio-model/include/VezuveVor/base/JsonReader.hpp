@@ -15,10 +15,9 @@
 // enclosing function, otherwise declares `name` with its value.
 #define VEZUVEVOR_CONCAT_(a, b) a##b
 #define VEZUVEVOR_CONCAT(a, b) VEZUVEVOR_CONCAT_(a, b)
-#define VEZUVEVOR_TRY(name, expression)                                   \
-  auto VEZUVEVOR_CONCAT(name, _result) = (expression);                    \
-  if (!VEZUVEVOR_CONCAT(name, _result))                                   \
-    return std::unexpected(std::move(VEZUVEVOR_CONCAT(name, _result).error())); \
+#define VEZUVEVOR_TRY(name, expression)                                                                             \
+  auto VEZUVEVOR_CONCAT(name, _result) = (expression);                                                              \
+  if (!VEZUVEVOR_CONCAT(name, _result)) return std::unexpected(std::move(VEZUVEVOR_CONCAT(name, _result).error())); \
   auto name = std::move(*VEZUVEVOR_CONCAT(name, _result))
 
 namespace VezuveVor {
@@ -151,5 +150,5 @@ Json names(const std::vector<E>& list) {
   return result;
 }
 
-} // namespace JsonReader
-} // namespace VezuveVor
+}  // namespace JsonReader
+}  // namespace VezuveVor

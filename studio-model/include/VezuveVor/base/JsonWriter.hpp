@@ -20,4 +20,4 @@ struct JsonWriter {
   static std::expected<std::string, std::string> write(const nlohmann::json& value, Layout layout);
 };
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -7,4 +7,4 @@ namespace VezuveVor {
 // ASCII letter-or-digit subtags, separated by "-".
 bool isLanguageCode(std::string_view text);
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

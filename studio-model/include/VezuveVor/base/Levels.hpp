@@ -11,4 +11,4 @@ double gain(int millibels);
 // not greater than 0 (NaN included) give silence; +infinity gives the level of the largest double.
 int millibels(double gain);
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -48,7 +48,6 @@ inline constexpr std::string_view sceneVoice = "scene voice ";
 inline constexpr std::string_view sceneVoiceFrames = " frames";
 inline constexpr std::string_view sceneWordTimes = "scene word times";
 
-
 // Episode: format, time bound, identifiers, sources, tracks, takes, clips, chapters and cuts.
 inline constexpr std::string_view format = "format ";
 inline constexpr std::string_view timesBeyond = " times beyond ";
@@ -96,4 +95,4 @@ inline constexpr std::string_view noWords = "no words";
 // The ID3 tag: frames beyond the 28 bits of the header's size field.
 inline constexpr std::string_view tagTooLarge = "the tag would be larger than an ID3v2.3 tag can state (256 MiB)";
 
-} // namespace VezuveVor::ruleTexts
+}  // namespace VezuveVor::ruleTexts

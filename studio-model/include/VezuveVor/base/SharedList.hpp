@@ -43,4 +43,4 @@ class SharedList {
   std::shared_ptr<const std::vector<T>> items_;
 };
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

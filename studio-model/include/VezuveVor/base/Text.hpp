@@ -34,7 +34,7 @@ bool isWhiteSpace(char32_t c);  // Unicode White_Space
 bool isLetter(char32_t c);      // Alphabetic
 bool isNumber(char32_t c);      // any numeric type
 bool isDecimalDigit(char32_t c);
-bool isMark(char32_t c);        // general categories Mn, Mc, Me
+bool isMark(char32_t c);  // general categories Mn, Mc, Me
 // A user-perceived character is judged on its first scalar.
 inline bool isLetterOrNumber(std::string_view character) {
   char32_t c = firstScalar(character);
@@ -63,4 +63,4 @@ std::string joined(const Range& parts, std::string_view separator, Project proje
   return out;
 }
 
-} // namespace VezuveVor::Text
+}  // namespace VezuveVor::Text

@@ -16,4 +16,4 @@ struct UUID {
   bool operator==(const UUID&) const = default;
 };
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

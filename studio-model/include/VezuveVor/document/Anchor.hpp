@@ -67,4 +67,4 @@ struct Anchor {
 
 std::string_view toString(Anchor::Kind kind);
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

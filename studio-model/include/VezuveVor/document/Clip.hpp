@@ -38,4 +38,4 @@ struct Clip {
   bool operator==(const Clip&) const = default;
 };
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -25,15 +25,24 @@ namespace VezuveVor {
 
 // One change to an episode, performed by Episode::applying on a copy. Never written to a file.
 struct Edit {
-  struct Rename { std::string title; bool operator==(const Rename&) const = default; };
+  struct Rename {
+    std::string title;
+    bool operator==(const Rename&) const = default;
+  };
   struct Insert {
     std::vector<Source> sources;
     std::vector<Take> takes;
     std::vector<Clip> clips;
     bool operator==(const Insert&) const = default;
   };
-  struct SetTake { Take take; bool operator==(const SetTake&) const = default; };
-  struct SetClip { Clip clip; bool operator==(const SetClip&) const = default; };
+  struct SetTake {
+    Take take;
+    bool operator==(const SetTake&) const = default;
+  };
+  struct SetClip {
+    Clip clip;
+    bool operator==(const SetClip&) const = default;
+  };
   struct Remove {
     std::vector<EntityID> takes;
     std::vector<EntityID> clips;
@@ -57,25 +66,67 @@ struct Edit {
     std::map<EntityID, EntityID> splits;  // take across `at` -> id of its second half
     bool operator==(const MakeRoom&) const = default;
   };
-  struct AddCut { Cut cut; bool operator==(const AddCut&) const = default; };
-  struct Uncut { Cut cut; bool operator==(const Uncut&) const = default; };
-  struct SetTrack { Track track; bool operator==(const SetTrack&) const = default; };
+  struct AddCut {
+    Cut cut;
+    bool operator==(const AddCut&) const = default;
+  };
+  struct Uncut {
+    Cut cut;
+    bool operator==(const Uncut&) const = default;
+  };
+  struct SetTrack {
+    Track track;
+    bool operator==(const SetTrack&) const = default;
+  };
   struct InsertTrack {
     Track track;
     std::int64_t at;  // index
     bool operator==(const InsertTrack&) const = default;
   };
-  struct RemoveTrack { EntityID track; bool operator==(const RemoveTrack&) const = default; };
-  struct SetRundown { Rundown rundown; bool operator==(const SetRundown&) const = default; };
-  struct AddMark { Mark mark; bool operator==(const AddMark&) const = default; };
-  struct Unmark { EntityID mark; bool operator==(const Unmark&) const = default; };
-  struct SetLanguage { std::string language; bool operator==(const SetLanguage&) const = default; };
-  struct SetSound { std::optional<StudioSound> sound; bool operator==(const SetSound&) const = default; };
-  struct SetPackaging { Packaging packaging; bool operator==(const SetPackaging&) const = default; };
-  struct SetMoments { std::vector<Moment> moments; bool operator==(const SetMoments&) const = default; };
-  struct SetRelease { Release release; bool operator==(const SetRelease&) const = default; };
-  struct SetResearch { std::optional<Research> research; bool operator==(const SetResearch&) const = default; };
-  struct SetScene { std::optional<SceneVideo> scene; bool operator==(const SetScene&) const = default; };
+  struct RemoveTrack {
+    EntityID track;
+    bool operator==(const RemoveTrack&) const = default;
+  };
+  struct SetRundown {
+    Rundown rundown;
+    bool operator==(const SetRundown&) const = default;
+  };
+  struct AddMark {
+    Mark mark;
+    bool operator==(const AddMark&) const = default;
+  };
+  struct Unmark {
+    EntityID mark;
+    bool operator==(const Unmark&) const = default;
+  };
+  struct SetLanguage {
+    std::string language;
+    bool operator==(const SetLanguage&) const = default;
+  };
+  struct SetSound {
+    std::optional<StudioSound> sound;
+    bool operator==(const SetSound&) const = default;
+  };
+  struct SetPackaging {
+    Packaging packaging;
+    bool operator==(const SetPackaging&) const = default;
+  };
+  struct SetMoments {
+    std::vector<Moment> moments;
+    bool operator==(const SetMoments&) const = default;
+  };
+  struct SetRelease {
+    Release release;
+    bool operator==(const SetRelease&) const = default;
+  };
+  struct SetResearch {
+    std::optional<Research> research;
+    bool operator==(const SetResearch&) const = default;
+  };
+  struct SetScene {
+    std::optional<SceneVideo> scene;
+    bool operator==(const SetScene&) const = default;
+  };
   struct Batch {
     std::vector<Edit> edits;
     bool operator==(const Batch& other) const;
@@ -83,14 +134,35 @@ struct Edit {
 
   // The 24 kinds, in their order.
   enum class Kind {
-    rename, insert, setTake, setClip, remove, splitTake, splitClip, makeRoom, cut, uncut, setTrack, insertTrack,
-    removeTrack, setRundown, mark, unmark, setLanguage, setSound, setPackaging, setMoments, setRelease,
-    setResearch, setScene, batch
+    rename,
+    insert,
+    setTake,
+    setClip,
+    remove,
+    splitTake,
+    splitClip,
+    makeRoom,
+    cut,
+    uncut,
+    setTrack,
+    insertTrack,
+    removeTrack,
+    setRundown,
+    mark,
+    unmark,
+    setLanguage,
+    setSound,
+    setPackaging,
+    setMoments,
+    setRelease,
+    setResearch,
+    setScene,
+    batch
   };
 
   std::variant<Rename, Insert, SetTake, SetClip, Remove, SplitTake, SplitClip, MakeRoom, AddCut, Uncut, SetTrack,
-               InsertTrack, RemoveTrack, SetRundown, AddMark, Unmark, SetLanguage, SetSound, SetPackaging,
-               SetMoments, SetRelease, SetResearch, SetScene, Batch>
+               InsertTrack, RemoveTrack, SetRundown, AddMark, Unmark, SetLanguage, SetSound, SetPackaging, SetMoments,
+               SetRelease, SetResearch, SetScene, Batch>
       value;
 
   Kind kind() const { return static_cast<Kind>(value.index()); }
@@ -135,4 +207,4 @@ struct Edit {
 
 inline bool Edit::Batch::operator==(const Batch& other) const { return edits == other.edits; }
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -20,4 +20,4 @@ struct EditError {
   bool operator==(const EditError&) const = default;
 };
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -117,4 +117,4 @@ struct Episode {
   bool operator==(const Episode&) const = default;
 };
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

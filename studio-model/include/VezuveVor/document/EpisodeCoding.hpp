@@ -25,4 +25,4 @@ struct EpisodeCoding {
   static std::expected<Episode, std::string> fromJson(const nlohmann::json& json, std::int64_t format);
 };
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

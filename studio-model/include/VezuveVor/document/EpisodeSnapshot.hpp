@@ -8,7 +8,7 @@ namespace VezuveVor {
 // An episode kept for undo. Its lists and records are held behind shared, immutable pointers,
 // so that snapshots taken one edit apart share every part that the edit left unchanged.
 class EpisodeSnapshot {
-public:
+ public:
   // A snapshot of `episode` that reuses the parts it has in common with `neighbour`.
   EpisodeSnapshot(const Episode& episode, const EpisodeSnapshot* neighbour);
 
@@ -28,7 +28,7 @@ public:
     std::vector<T> list() const;
   };
 
-private:
+ private:
   template <class T>
   using Part = std::shared_ptr<const T>;
 
@@ -52,4 +52,4 @@ private:
   Part<std::optional<SceneVideo>> scene_;
 };
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

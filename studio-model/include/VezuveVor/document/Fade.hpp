@@ -36,4 +36,4 @@ struct Fade {
 
 inline const Fade Fade::none{0, Curve::linear, 0, 0};
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

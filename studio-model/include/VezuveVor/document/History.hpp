@@ -18,7 +18,7 @@ namespace VezuveVor {
 // as it was before the step; redo applies the step's edit again.
 template <class Name>
 class History {
-public:
+ public:
   static constexpr std::size_t depth = 500;
 
   explicit History(Episode episode) : episode_(std::move(episode)) {}
@@ -74,7 +74,7 @@ public:
     return false;
   }
 
-private:
+ private:
   struct Step {
     UUID id;
     Edit edit;
@@ -93,4 +93,4 @@ private:
   std::vector<Step> undone_;
 };
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

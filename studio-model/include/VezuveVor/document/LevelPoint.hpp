@@ -28,4 +28,4 @@ int levelAt(const std::vector<LevelPoint>& points, std::int64_t offset);
 std::pair<std::vector<LevelPoint>, std::vector<LevelPoint>> split(const std::vector<LevelPoint>& points,
                                                                   std::int64_t at);
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

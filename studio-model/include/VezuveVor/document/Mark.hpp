@@ -28,4 +28,4 @@ struct Mark {
 std::string_view toString(Mark::Kind kind);
 std::optional<Mark::Kind> markKind(std::string_view text);
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -59,4 +59,4 @@ std::optional<Moment::Size> momentSize(std::string_view text);
 int width(Moment::Size size);
 int height(Moment::Size size);
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

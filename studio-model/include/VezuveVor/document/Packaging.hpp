@@ -48,7 +48,7 @@ struct Packaging {
   bool operator==(const Packaging&) const = default;
 };
 
-} // namespace VezuveVor
+}  // namespace VezuveVor
 
 template <>
 struct std::hash<VezuveVor::CoverLook> {

@@ -27,4 +27,4 @@ struct Release {
 std::string_view toString(Release::Look look);
 std::optional<Release::Look> releaseLook(std::string_view text);
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

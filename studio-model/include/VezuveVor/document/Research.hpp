@@ -57,9 +57,9 @@ std::optional<Brief::Place> briefPlace(std::string_view text);
 // A finding worth keeping; cited in the rundown as [number].
 struct Finding {
   enum class Kind { report, paper, news, article, analysis, book, data, interview, note };
-  static constexpr std::array<Kind, 9> allKinds{Kind::report, Kind::paper,    Kind::news,
-                                                Kind::article, Kind::analysis, Kind::book,
-                                                Kind::data,   Kind::interview, Kind::note};
+  static constexpr std::array<Kind, 9> allKinds{Kind::report,  Kind::paper,     Kind::news,
+                                                Kind::article, Kind::analysis,  Kind::book,
+                                                Kind::data,    Kind::interview, Kind::note};
 
   std::int64_t number;
   std::string title;
@@ -126,4 +126,4 @@ struct Research {
   bool operator==(const Research&) const = default;
 };
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -12,7 +12,7 @@ struct Episode;
 
 // Turns an anchor into a frame on the edited time line of one episode.
 class Resolver {
-public:
+ public:
   explicit Resolver(const Episode& episode);
   Resolver(TimeMap map, const Episode& episode);
 
@@ -22,10 +22,10 @@ public:
   std::int64_t end() const { return end_; }
   const TimeMap& map() const { return map_; }
 
-private:
+ private:
   TimeMap map_;
   std::unordered_map<EntityID, std::int64_t> takeStart_;  // the later take wins on a repeated id
   std::int64_t end_ = 0;
 };
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -72,4 +72,4 @@ struct Rundown {
   bool operator==(const Rundown&) const = default;
 };
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

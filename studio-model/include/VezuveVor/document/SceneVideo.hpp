@@ -81,4 +81,4 @@ struct SceneVideo {
   bool operator==(const SceneVideo&) const = default;
 };
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

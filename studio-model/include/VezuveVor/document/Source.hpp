@@ -47,4 +47,4 @@ struct Source {
 std::string_view toString(Source::Kind kind);
 std::optional<Source::Kind> sourceKind(std::string_view text);
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -136,7 +136,7 @@ struct StudioSound {
   bool operator==(const StudioSound&) const = default;
 };
 
-} // namespace VezuveVor
+}  // namespace VezuveVor
 
 template <>
 struct std::hash<VezuveVor::StudioSound::Amounts> {

@@ -36,4 +36,4 @@ struct Take {
   bool operator==(const Take&) const = default;
 };
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

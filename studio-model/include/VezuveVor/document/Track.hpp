@@ -31,4 +31,4 @@ struct Track {
 std::string_view toString(Track::Kind kind);
 std::optional<Track::Kind> trackKind(std::string_view text);
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

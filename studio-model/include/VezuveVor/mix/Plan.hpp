@@ -11,11 +11,11 @@ namespace VezuveVor {
 
 // The fixed timings of the mix, in frames.
 struct Timing {
-  static constexpr std::int64_t cutHalf = 240;       // most overlap each side of a cut's join
-  static constexpr std::int64_t edgeFade = 240;      // linear fade at a take's outer edges
-  static constexpr std::int64_t duckAttack = 9600;   // ducking starts this long before a voice
-  static constexpr std::int64_t duckRelease = 24000; // and comes back up over this long after
-  static constexpr std::int64_t duckBridge = 72000;  // voice regions closer than this are joined
+  static constexpr std::int64_t cutHalf = 240;        // most overlap each side of a cut's join
+  static constexpr std::int64_t edgeFade = 240;       // linear fade at a take's outer edges
+  static constexpr std::int64_t duckAttack = 9600;    // ducking starts this long before a voice
+  static constexpr std::int64_t duckRelease = 24000;  // and comes back up over this long after
+  static constexpr std::int64_t duckBridge = 72000;   // voice regions closer than this are joined
 };
 
 // The flat, render-ready form of an episode: segments on the edited time line and the gain
@@ -79,4 +79,4 @@ struct Plan {
   bool operator==(const Plan&) const = default;
 };
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -22,8 +22,8 @@ struct SoundCheck {
   static constexpr double quietRoom = -50.0;  // dB
   static constexpr double noisyRoom = -40.0;  // dB
 
-  std::string mic;      // identifier of the checked input device
-  std::string micName;  // its name as shown
+  std::string mic;              // identifier of the checked input device
+  std::string micName;          // its name as shown
   std::optional<double> noise;  // noise floor of the room in dB
   std::int64_t hum;             // mains hum in Hz (50 or 60); 0 when none
   std::optional<double> voice;  // loudness of the speech in dB
@@ -44,4 +44,4 @@ struct SoundCheck {
   bool operator==(const SoundCheck&) const = default;
 };
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

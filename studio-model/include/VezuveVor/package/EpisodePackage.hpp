@@ -45,8 +45,7 @@ struct EpisodePackage {
   std::optional<std::filesystem::path> isolated(const EntityID& source) const;
   // "sound/" + id + "-" + amounts key + ".caf", and the ".json" note beside it.
   std::optional<std::filesystem::path> processed(const EntityID& source, const StudioSound::Amounts& amounts) const;
-  std::optional<std::filesystem::path> processedNote(const EntityID& source,
-                                                     const StudioSound::Amounts& amounts) const;
+  std::optional<std::filesystem::path> processedNote(const EntityID& source, const StudioSound::Amounts& amounts) const;
   // The package folder with a package-relative path appended; nothing for the paths that the
   // episode rules call outside the package (empty, absolute, a ".." component) or one with NUL.
   std::optional<std::filesystem::path> file(std::string_view relative) const;
@@ -88,4 +87,4 @@ struct EpisodePackage {
   bool operator==(const EpisodePackage&) const = default;
 };
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -16,7 +16,7 @@ namespace VezuveVor {
 // renameat2(RENAME_NOREPLACE), so that a package under its name is always whole. Dropped
 // before `place`, the staging folder goes with everything in it.
 class NewPackage {
-public:
+ public:
   // Makes the library (the parent of `url`) when missing, then the staging folder.
   static std::expected<NewPackage, DocumentError> begin(const std::filesystem::path& url, const Episode& episode);
 
@@ -29,9 +29,12 @@ public:
   // Moves it to its name; io(EEXIST) when something stands there already.
   std::expected<EpisodePackage, DocumentError> place();
 
-private:
+ private:
   NewPackage(Folder library, std::string staging, std::string name, EpisodePackage staged)
-      : library_(std::move(library)), staging_(std::move(staging)), name_(std::move(name)), staged_(std::move(staged)) {}
+      : library_(std::move(library)),
+        staging_(std::move(staging)),
+        name_(std::move(name)),
+        staged_(std::move(staged)) {}
 
   Folder library_;
   std::string staging_;  // empty once placed or moved from
@@ -39,4 +42,4 @@ private:
   EpisodePackage staged_;
 };
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -19,4 +19,4 @@ struct RecordingNote {
   bool operator==(const RecordingNote&) const = default;
 };
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -34,6 +34,6 @@ void sweepLibrary(const std::filesystem::path& library);
 // folder and its "transcripts" and "sound" folders.
 void sweepPackage(const EpisodePackage& package);
 
-} // namespace RunFolders
+}  // namespace RunFolders
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -11,4 +11,4 @@ namespace VezuveVor {
 // end, for the clip renderer; the error of the edit when it breaks a rule.
 std::expected<Episode, EditError> excerpt(const Episode& episode, RawRange span);
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -37,4 +37,4 @@ struct ID3Tag {
   bool operator==(const ID3Tag&) const = default;
 };
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -11,4 +11,4 @@ struct Episode;
 // The takes recorded for a rundown part, in episode order.
 std::vector<Take> takesIn(const Episode& episode, const EntityID& part);
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

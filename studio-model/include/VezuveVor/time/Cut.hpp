@@ -20,4 +20,4 @@ struct Cut {
   bool operator==(const Cut&) const = default;
 };
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

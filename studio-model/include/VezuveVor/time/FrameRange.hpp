@@ -17,4 +17,4 @@ struct FrameRange {
 // Where somebody speaks in each source, in that source's own frames.
 using VoiceActivity = std::unordered_map<EntityID, std::vector<FrameRange>>;
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

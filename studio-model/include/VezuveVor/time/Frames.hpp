@@ -8,4 +8,4 @@ inline constexpr std::int64_t framesPerSecond = 48000;
 // No time value of an episode lies further from 0 than this (2^40 frames).
 inline constexpr std::int64_t timeLimit = std::int64_t{1} << 40;
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -12,7 +12,7 @@ namespace VezuveVor {
 // time line with every cut taken out and closed up). Built from a normalised cut list: sorted,
 // non-empty, non-touching, none before frame 0. The map neither sorts nor merges.
 class TimeMap {
-public:
+ public:
   // One kept stretch of a raw range.
   struct Piece {
     std::int64_t rawStart = 0;
@@ -52,7 +52,7 @@ public:
     body(Piece{from, to, from - removed_[i], std::nullopt});
   }
 
-private:
+ private:
   std::size_t startsAtOrBefore(std::int64_t raw) const;
   std::size_t firstEndingAfter(std::int64_t raw) const;
 
@@ -66,4 +66,4 @@ std::vector<Cut> adding(std::span<const Cut> cuts, Cut cut);
 // The cut list with the range taken out of its cuts; touching does not count as overlapping.
 std::vector<Cut> removing(std::span<const Cut> cuts, Cut range);
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

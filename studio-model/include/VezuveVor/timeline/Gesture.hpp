@@ -62,4 +62,4 @@ std::optional<Edit> edit(const Episode& episode, const Gesture& gesture);
 // The raw cut that removes the edited range [from, to); nothing for an empty range.
 std::optional<Cut> cut(const Episode& episode, std::int64_t from, std::int64_t to);
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -21,15 +21,15 @@ struct Hit {
 };
 
 struct HitTest {
-  static constexpr double edge = 6;       // reach of a fade handle either side of it
-  static constexpr double handle = 12;    // the strip at the top of a lane where fade handles are grabbed
-  static constexpr double narrowest = 3;  // least width of a block, and the slack outside its ends
-  static constexpr double wide = 18;      // blocks this wide or narrower offer only their body
+  static constexpr double edge = 6;         // reach of a fade handle either side of it
+  static constexpr double handle = 12;      // the strip at the top of a lane where fade handles are grabbed
+  static constexpr double narrowest = 3;    // least width of a block, and the slack outside its ends
+  static constexpr double wide = 18;        // blocks this wide or narrower offer only their body
   static constexpr double trimReach = 3.5;  // reach of a start or end edge
 
   // The block under the point, the latest on its lane first; nothing outside every lane or block.
-  static std::optional<Hit> hit(double x, double y, std::span<const Placement> placements,
-                                std::span<const Lane> lanes, const TimelineScale& scale);
+  static std::optional<Hit> hit(double x, double y, std::span<const Placement> placements, std::span<const Lane> lanes,
+                                const TimelineScale& scale);
 };
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

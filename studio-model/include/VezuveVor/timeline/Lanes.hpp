@@ -34,4 +34,4 @@ struct Lanes {
   static double height(std::span<const Lane> lanes);
 };
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

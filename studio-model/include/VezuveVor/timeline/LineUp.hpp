@@ -29,4 +29,4 @@ struct Placed {
 // pairs whose offset or speed is not a finite number or whose speed is not positive.
 std::vector<Placed> place(std::int64_t count, std::span<const Pair> pairs);
 
-} // namespace VezuveVor::LineUp
+}  // namespace VezuveVor::LineUp

@@ -42,16 +42,16 @@ struct Placement {
   Item item;
   EntityID track;
   EntityID source;
-  std::int64_t start;        // edited frames
+  std::int64_t start;  // edited frames
   std::int64_t length;
   std::int64_t sourceStart;  // source frame shown at `start` (a loop's first frame)
   std::int64_t loopLength;   // the clip's sourceLength when it loops, else 0
   std::int64_t loopPhase;
-  std::int64_t fadeIn;       // visible fade lengths; 0 for takes
+  std::int64_t fadeIn;  // visible fade lengths; 0 for takes
   std::int64_t fadeOut;
-  bool holdsStart;           // this block carries the item's start edge
-  bool holdsEnd;             // this block carries the item's end edge
-  Fade inFade;               // the clip's fades as stored
+  bool holdsStart;  // this block carries the item's start edge
+  bool holdsEnd;    // this block carries the item's end edge
+  Fade inFade;      // the clip's fades as stored
   Fade outFade;
 
   std::int64_t end() const { return start + length; }
@@ -69,7 +69,7 @@ ClipSpan span(const Episode& episode, const Clip& clip);
 // The blocks of the time line: the kept pieces of every take, then every clip.
 std::vector<Placement> placements(const Episode& episode);
 
-} // namespace VezuveVor
+}  // namespace VezuveVor
 
 template <>
 struct std::hash<VezuveVor::Placement::Item> {

@@ -7,7 +7,7 @@ namespace VezuveVor {
 // stops the following until the playhead is in view again, playback starts, or the playhead
 // is placed. Positions are points from the left edge of the visible track area.
 class PlayheadFollow {
-public:
+ public:
   // The margin kept from the left edge after a follow scroll, and the strip at the right edge
   // in which the playhead counts as leaving the view.
   static constexpr double lead = 40.0;
@@ -23,9 +23,9 @@ public:
 
   bool operator==(const PlayheadFollow&) const = default;
 
-private:
+ private:
   bool following_ = true;
   bool wasPlaying_ = false;
 };
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

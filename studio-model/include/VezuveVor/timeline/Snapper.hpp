@@ -13,8 +13,8 @@ namespace VezuveVor {
 struct Snapper {
   std::vector<std::int64_t> frames;  // sorted, distinct
 
-  Snapper(std::span<const Placement> placements, const std::optional<Placement::Item>& except,
-          std::int64_t playhead, std::span<const std::int64_t> joins);
+  Snapper(std::span<const Placement> placements, const std::optional<Placement::Item>& except, std::int64_t playhead,
+          std::span<const std::int64_t> joins);
 
   // The nearest snap frame within `tolerance` (the earlier on a tie), or nothing.
   std::optional<std::int64_t> snap(std::int64_t frame, std::int64_t tolerance) const;
@@ -22,4 +22,4 @@ struct Snapper {
   std::int64_t move(std::int64_t start, std::int64_t end, std::int64_t by, std::int64_t tolerance) const;
 };
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

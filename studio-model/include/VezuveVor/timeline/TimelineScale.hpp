@@ -36,4 +36,4 @@ struct TimelineScale {
   bool operator==(const TimelineScale&) const = default;
 };
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

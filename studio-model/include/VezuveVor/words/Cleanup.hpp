@@ -22,7 +22,7 @@ SoundKind soundKind(std::string_view text);
 struct Cleanup {
   // Declared in the order that breaks ties between marks at one position.
   enum class Kind { retake, cough, pause, filler, marker, laugh };
-  static constexpr std::array<Kind, 6> allCases{Kind::retake, Kind::cough, Kind::pause,
+  static constexpr std::array<Kind, 6> allCases{Kind::retake, Kind::cough,  Kind::pause,
                                                 Kind::filler, Kind::marker, Kind::laugh};
 
   struct Mark {
@@ -54,4 +54,4 @@ struct Cleanup {
 std::string_view toString(Cleanup::Kind kind);
 std::optional<Cleanup::Kind> cleanupKind(std::string_view text);
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

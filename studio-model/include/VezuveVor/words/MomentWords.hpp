@@ -69,8 +69,8 @@ struct MomentWords {
 
   bool operator==(const MomentWords&) const = default;
 
-private:
+ private:
   MomentWords() = default;
 };
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -13,7 +13,7 @@ namespace VezuveVor {
 // Ticks off the rundown's talking points as they are talked about: a point is covered once
 // enough of the words that set it apart from the other points have been heard.
 class PointFollower {
-public:
+ public:
   struct Point {
     EntityID id;
     std::vector<std::string> words;  // the words whose hearing covers the point
@@ -35,7 +35,7 @@ public:
   const std::vector<Point>& points() const { return points_; }
   const std::vector<std::string>& recent() const { return recent_; }
 
-private:
+ private:
   struct Found {
     std::size_t point;
     std::size_t completedAt;  // position in recent_
@@ -48,4 +48,4 @@ private:
   std::vector<std::string> recent_;
 };
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -13,4 +13,4 @@ std::string seconds(std::int64_t frames);
 // Parses "90", "1:30", "1:02:03" or "1:30.5" back into frames; none for anything else.
 std::optional<std::int64_t> frames(std::string_view text);
 
-} // namespace VezuveVor::ProducerClock
+}  // namespace VezuveVor::ProducerClock

@@ -79,4 +79,4 @@ struct ProducerReading {
   std::optional<Moment> trimmed(const Moment& moment, std::int64_t start, std::int64_t end) const;
 };
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -29,4 +29,4 @@ struct RehearsalReading {
   bool operator==(const RehearsalReading&) const = default;
 };
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

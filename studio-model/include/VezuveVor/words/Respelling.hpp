@@ -27,7 +27,7 @@ struct Respelling {
   bool operator==(const Respelling&) const = default;
 };
 
-} // namespace VezuveVor
+}  // namespace VezuveVor
 
 template <>
 struct std::hash<VezuveVor::Respelling> {

@@ -21,7 +21,7 @@ std::size_t longest();
 std::size_t length(std::span<const std::string> run);
 std::size_t length(std::span<const std::string_view> run);
 
-} // namespace RetakeCue
+}  // namespace RetakeCue
 
 // Listens to the words heard live and reports where a cue phrase began.
 struct RetakeListener {
@@ -40,4 +40,4 @@ struct RetakeListener {
   std::optional<std::int64_t> hear(std::span<const HeardWord> heard);
 };
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

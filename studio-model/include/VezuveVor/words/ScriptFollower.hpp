@@ -12,7 +12,7 @@ namespace VezuveVor {
 // Follows a host reading a script aloud: fed the words heard live, it answers with the current
 // line. It only moves forward by itself, and never leaps ahead on a single word.
 class ScriptFollower {
-public:
+ public:
   ScriptFollower(std::span<const std::string> lines, std::size_t line, std::string language);
 
   // Puts the follower at the start of the line.
@@ -21,7 +21,7 @@ public:
   std::size_t hear(std::span<const HeardWord> heard);
   std::size_t line() const { return line_; }
 
-private:
+ private:
   struct Entry {
     std::string word;
     std::size_t line;
@@ -39,4 +39,4 @@ private:
   std::size_t line_ = 0;
 };
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -31,7 +31,7 @@ std::vector<std::string> tellingWords(std::span<const HeardWord> heard, std::str
 // Frequent words that never identify anything (Turkish without diacritics, then English).
 const std::unordered_set<std::string_view>& common();
 
-} // namespace SpeechMatch
+}  // namespace SpeechMatch
 
 // Turns the live recogniser's revisions into heard words, each handed out once.
 struct HeardBuilder {
@@ -47,4 +47,4 @@ struct HeardBuilder {
   std::vector<HeardWord> add(std::string_view text, std::int64_t to, bool settled);
 };
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

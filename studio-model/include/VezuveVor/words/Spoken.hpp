@@ -71,4 +71,4 @@ struct People {
   bool operator==(const People&) const = default;
 };
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

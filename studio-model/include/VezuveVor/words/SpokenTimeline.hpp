@@ -40,4 +40,4 @@ struct SpokenTimeline {
   bool operator==(const SpokenTimeline&) const = default;
 };
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

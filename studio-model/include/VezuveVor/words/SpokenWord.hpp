@@ -26,4 +26,4 @@ struct SpokenWord {
   bool operator==(const SpokenWord&) const = default;
 };
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

@@ -30,8 +30,7 @@ struct Transcript {
   std::vector<Word> words;
 
   Transcript() = default;
-  Transcript(std::string language, std::vector<Word> words)
-      : language(std::move(language)), words(std::move(words)) {}
+  Transcript(std::string language, std::vector<Word> words) : language(std::move(language)), words(std::move(words)) {}
 
   // Every rule the transcript breaks, in a fixed order; empty when it is valid.
   std::vector<std::string> problems() const;
@@ -43,4 +42,4 @@ struct Transcript {
 
 const char* name(Transcript::Word::Kind kind);
 
-} // namespace VezuveVor
+}  // namespace VezuveVor

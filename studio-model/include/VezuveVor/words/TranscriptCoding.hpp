@@ -17,4 +17,4 @@ std::expected<Transcript, TranscriptError> decode(std::string_view bytes);
 // A transcript from the hosted speech-to-text service's answer for one audio file.
 std::expected<Transcript, TranscriptError> scribe(std::string_view answer);
 
-} // namespace VezuveVor::TranscriptCoding
+}  // namespace VezuveVor::TranscriptCoding

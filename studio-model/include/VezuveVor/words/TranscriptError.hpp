@@ -21,4 +21,4 @@ struct TranscriptError {
   bool operator==(const TranscriptError&) const = default;
 };
 
-} // namespace VezuveVor
+}  // namespace VezuveVor
