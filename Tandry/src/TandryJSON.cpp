@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
+#include <optional>
 
 namespace Tandry::TandryJSON {
 
@@ -98,6 +100,73 @@ bool expect(std::string_view text, std::size_t& at, char c) {
   return true;
 }
 
+// The exact whole number a number's text denotes, when it has one that a 64-bit integer holds:
+// "3.0", "1e2" and "9007199254740993.0" are whole, "3.5" and "1e-1" are not. Read from the text,
+// not from the double, which loses digits above 2^53.
+struct WholeNumber {
+  bool negative;
+  std::uint64_t magnitude;
+};
+
+std::optional<WholeNumber> wholeNumber(std::string_view text) {
+  std::size_t at = 0;
+  bool negative = at < text.size() && text[at] == '-';
+  if (negative) ++at;
+  std::string digits;
+  std::int64_t exponent = 0;
+  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) digits += text[at];
+  if (at < text.size() && text[at] == '.') {
+    for (++at; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+      digits += text[at];
+      --exponent;
+    }
+  }
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    ++at;
+    bool down = at < text.size() && text[at] == '-';
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    std::int64_t written = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+      written = std::min<std::int64_t>(written * 10 + (text[at] - '0'), 100000);
+    exponent += down ? -written : written;
+  }
+  if (at != text.size()) return std::nullopt;
+  while (!digits.empty() && digits.back() == '0' && exponent < 0) {
+    digits.pop_back();
+    ++exponent;
+  }
+  std::size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) return negative ? std::nullopt : std::optional(WholeNumber{false, 0});
+  if (exponent < 0 || static_cast<std::int64_t>(digits.size() - first) + exponent > 20) return std::nullopt;
+  std::uint64_t value = 0;
+  auto times10plus = [&value](unsigned digit) {
+    if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return false;
+    value = value * 10 + digit;
+    return true;
+  };
+  for (std::size_t i = first; i < digits.size(); ++i)
+    if (!times10plus(static_cast<unsigned>(digits[i] - '0'))) return std::nullopt;
+  for (std::int64_t i = 0; i < exponent; ++i)
+    if (!times10plus(0)) return std::nullopt;
+  return WholeNumber{negative, value};
+}
+
+// The DOM builder with one change: a number written with a fraction or an exponent that is
+// nonetheless a whole number in range is kept as an integer (negative zero stays a double).
+class ExactNumbers : public nlohmann::detail::json_sax_dom_parser<nlohmann::json> {
+ public:
+  explicit ExactNumbers(nlohmann::json& root) : json_sax_dom_parser(root, false) {}
+
+  bool number_float(double value, const std::string& text) {
+    if (auto whole = wholeNumber(text)) {
+      if (!whole->negative) return number_unsigned(whole->magnitude);
+      if (whole->magnitude <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1)
+        return number_integer(static_cast<std::int64_t>(0 - whole->magnitude));
+    }
+    return json_sax_dom_parser::number_float(value, text);
+  }
+};
+
 // The first and last instants formatDate writes: 0001-01-01T00:00:00.000Z, 9999-12-31T23:59:59.999Z.
 constexpr std::int64_t firstMillisecond = -62135596800000;
 constexpr std::int64_t lastMillisecond = 253402300799999;
@@ -107,8 +176,10 @@ constexpr std::int64_t lastMillisecond = 253402300799999;
 std::expected<nlohmann::json, JSONError> parse(std::string_view text) {
   if (!nestingWithin(text, maxDepth))
     return std::unexpected(JSONError{"the JSON text is nested deeper than " + std::to_string(maxDepth) + " levels"});
-  auto json = nlohmann::json::parse(text, nullptr, false);
-  if (json.is_discarded()) return std::unexpected(JSONError{"the data is not valid JSON"});
+  nlohmann::json json;
+  ExactNumbers builder(json);
+  if (!nlohmann::json::sax_parse(text, &builder) || builder.is_errored())
+    return std::unexpected(JSONError{"the data is not valid JSON"});
   return json;
 }
 

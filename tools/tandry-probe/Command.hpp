@@ -11,6 +11,7 @@ int formatDateCommand(const Arguments& arguments);
 int queryCommand(const Arguments& arguments);
 int headersCommand(const Arguments& arguments);
 int configCommand(const Arguments& arguments);
+int decodeCommand(const Arguments& arguments);
 
 inline constexpr std::string_view usage =
     "usage: tandry-probe COMMAND ...\n"
@@ -18,4 +19,5 @@ inline constexpr std::string_view usage =
     "  query [--path P] NAME=JSON... the request target of a call with these query values\n"
     "  headers [LANGUAGE...]         the common request headers (the system's languages when none;\n"
     "                                --no-languages for an empty list)\n"
-    "  config FILE [--consent JSON]  the configuration a client document makes, or why none\n";
+    "  config FILE [--consent JSON]  the configuration a client document makes, or why none\n"
+    "  decode RECORD FILE            the auth record a JSON file holds, written again, or why not\n";

@@ -89,3 +89,24 @@ inline constexpr std::string_view sessionKeptByApp =
     "this client's session is the app's: the app signs in, signs out and renews it itself (TandrySessionKeeper)";
 
 }  // namespace Tandry::Texts
+
+// The texts of record decoding failures.
+namespace Tandry::Texts {
+
+inline constexpr std::string_view keyMissing = "key missing";
+inline constexpr std::string_view valueMissing = "value missing";
+inline constexpr std::string_view typeMismatch = "type mismatch";
+inline constexpr std::string_view dataCorrupted = "data corrupted";
+inline constexpr std::string_view codingAt = " at ";
+inline constexpr std::string_view noValueForKey = "no value for the key \"";
+inline constexpr std::string_view expected = "expected ";
+inline constexpr std::string_view foundNull = ", found null";
+inline constexpr std::string_view found = ", found ";
+inline constexpr std::string_view isNot = " is not ";
+inline constexpr std::string_view isNotTrue = " is not true";
+inline constexpr std::string_view isNotFalse = " is not false";
+inline constexpr std::string_view noneOfItsForms = ": the value is none of its forms";
+inline constexpr std::string_view outOfIntegerRange = " does not fit a 64-bit integer";
+inline constexpr std::string_view notRFC3339 = "not an RFC 3339 date: ";
+
+}  // namespace Tandry::Texts

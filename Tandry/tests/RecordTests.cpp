@@ -1,0 +1,124 @@
+#include "Tandry/AuthAPI/MultiFactorRecords.hpp"
+#include "Tandry/AuthAPI/PasswordlessRecords.hpp"
+#include "Tandry/AuthAPI/SignInRecords.hpp"
+#include "Tandry/AuthAPI/AccountRecords.hpp"
+#include "Tandry/TandryBody.hpp"
+#include "Tandry/TandryReply.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unordered_set>
+
+namespace {
+
+using namespace Tandry;
+using namespace Tandry::AuthAPI;
+
+User someUser() {
+  return User{.createdAt = Date{1714979289.12},
+              .email = "a@b.c",
+              .emailVerified = true,
+              .id = "u1",
+              .isAnonymous = false,
+              .metadata = std::map<std::string, JSONValue>{{"plan", JSONValue::string("pro")}},
+              .phoneVerified = std::nullopt,
+              .roles = {"admin"}};
+}
+
+LoginResult someSession() { return LoginResult{"a", 3600, std::nullopt, "r", "Bearer", someUser()}; }
+
+TEST(Records, UnionsCompareAndHashByCaseThenRecord) {
+  auto demand = MFARequiredResponse{{MFARequiredResponse::FactorsItem::totp}, true, "m"};
+  std::vector<LoginResponse> values{LoginResponse::loginResult(someSession()),
+                                    LoginResponse::mfaRequiredResponse(demand)};
+  EXPECT_NE(values[0], values[1]);
+  EXPECT_EQ(values[0], LoginResponse::loginResult(someSession()));
+  EXPECT_EQ(values[1].kind(), LoginResponse::Case::mfaRequiredResponse);
+  ASSERT_NE(values[1].asMfaRequiredResponse(), nullptr);
+  EXPECT_EQ(values[1].asLoginResult(), nullptr);
+  std::unordered_set<LoginResponse> set(values.begin(), values.end());
+  set.insert(LoginResponse::loginResult(someSession()));
+  EXPECT_EQ(set.size(), 2u);
+
+  // Encoding writes the held record's object alone.
+  auto written = TandryJSON::encode(values[1]);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(*written, R"({"factors":["totp"],"mfa_required":true,"mfa_token":"m"})");
+  auto read = TandryJSON::decode<LoginResponse>(*written);
+  ASSERT_TRUE(read) << read.error().message;
+  EXPECT_EQ(*read, values[1]);
+}
+
+TEST(Records, OpenEnumerationsKeepAnyString) {
+  MFARequiredResponse::FactorsItem passkey{"passkey"};
+  for (const auto& listed : {MFARequiredResponse::FactorsItem::totp, MFARequiredResponse::FactorsItem::sms,
+                             MFARequiredResponse::FactorsItem::email, MFARequiredResponse::FactorsItem::webauthn})
+    EXPECT_NE(passkey, listed);
+  EXPECT_EQ(passkey.description(), "passkey");
+  EXPECT_EQ(IdentityInfo::Provider{"gitlab"}, IdentityInfo::Provider{"gitlab"});
+  EXPECT_EQ(std::hash<IdentityInfo::Provider>{}(IdentityInfo::Provider{"gitlab"}),
+            std::hash<IdentityInfo::Provider>{}(IdentityInfo::Provider{"gitlab"}));
+  EXPECT_EQ(MFAFactor::TypeValue::sms.rawValue, "sms");
+}
+
+TEST(Records, ConstantsAreWrittenAsStored) {
+  auto session = someSession();
+  session.tokenType = "bearer";
+  auto written = TandryJSON::encode(session);
+  ASSERT_TRUE(written);
+  EXPECT_NE(written->find(R"("token_type":"bearer")"), std::string::npos);
+  auto read = TandryJSON::decode<LoginResult>(*written);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().message, "data corrupted at token_type: token_type is not \"Bearer\"");
+}
+
+TEST(Records, PresenceWhenWriting) {
+  MeProfile profile{Date{0}, true, false, true, "u", false, std::nullopt, std::nullopt, Date{0}};
+  auto written = TandryJSON::encode(profile);
+  ASSERT_TRUE(written);
+  EXPECT_NE(written->find(R"("locale":null)"), std::string::npos);
+  EXPECT_NE(written->find(R"("providers":null)"), std::string::npos);
+  EXPECT_EQ(TandryJSON::encode(MFASMSChallengeRequest{std::nullopt, "m"}).value(), R"({"mfa_token":"m"})");
+  EXPECT_EQ(TandryJSON::encode(PhoneOTPRequest{std::nullopt, "+1"}).value(), R"({"phone":"+1"})");
+  EXPECT_EQ(TandryJSON::encode(AnonymousSignInRequest{}).value(), "{}");
+  // Slashes are not escaped.
+  EXPECT_EQ(TandryJSON::encode(MagicLinkRequest{"a/b", std::nullopt}).value(), R"({"email":"a/b"})");
+}
+
+TEST(Records, EqualRecordsHashAlike) {
+  auto a = someUser();
+  auto b = someUser();
+  b.metadata = std::map<std::string, JSONValue>{{"plan", JSONValue::string("pro")}};
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(std::hash<User>{}(a), std::hash<User>{}(b));
+  b.phoneVerified = false;
+  EXPECT_NE(a, b);
+  // Instants compare as instants, -0 as 0.
+  EXPECT_EQ(std::hash<PoWChallenge>{}(PoWChallenge{1, Date{0.0}, "i", "p"}),
+            std::hash<PoWChallenge>{}(PoWChallenge{1, Date{-0.0}, "i", "p"}));
+}
+
+TEST(Records, AnAnswerThatIsNoneOfItsFormsNamesTheUnion) {
+  TandryReply reply{200, {}, R"({"factors":[],"mfa_required":false,"mfa_token":"m"})"};
+  auto decoded = reply.decode<LoginResponse>();
+  ASSERT_FALSE(decoded);
+  EXPECT_EQ(decoded.error().code, "invalid_answer");
+  EXPECT_EQ(decoded.error().message,
+            "the answer is not the LoginResponse its contract declares: data corrupted: LoginResponse: the value is "
+            "none of its forms");
+  auto empty = TandryReply{204, {}, ""}.decode<StatusSent>();
+  ASSERT_FALSE(empty);
+  EXPECT_EQ(empty.error().message,
+            "the answer is not the StatusSent its contract declares: value missing: expected an object, found null");
+}
+
+TEST(Records, StepUpFormsAreBuiltFromTheirCases) {
+  auto body = StepUpRequestValue::stepUpTotpRequest(StepUpTOTPRequest{"123456", "totp"});
+  EXPECT_EQ(TandryJSON::encode(body).value(), R"({"code":"123456","method":"totp"})");
+  auto form = TandryBody::form(MFAChallengeRequest{"1", "m", MFAChallengeRequest::TypeValue::totp},
+                               "application/x-www-form-urlencoded");
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->data, "code=1&mfa_token=m&type=totp");
+}
+
+}  // namespace
