@@ -30,7 +30,10 @@ QQuickWindow* Studio::start(QQmlApplicationEngine& engine, const Launch& launch,
   engine.load(QUrl(u"qrc:/Corvane/App/qml/StudioWindow.qml"_s));
   if (engine.rootObjects().isEmpty()) return nullptr;
   auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
-  if (window) window->requestActivate();
+  if (!window) return nullptr;
+  // The menu commands' keys work anywhere in the window.
+  Navigation::shared()->commands()->attach(window);
+  window->requestActivate();
   return window;
 }
 

@@ -42,6 +42,8 @@ void AppRouter::changingPlace(Change change) {
   emit placeChanged();
 }
 
+ShowStore* AppRouter::setup() const { return m_setup; }
+
 bool AppRouter::signedIn() const { return m_keptSignedIn || (m_session && m_session->isSignedIn()); }
 
 Route AppRouter::place() const {

@@ -34,6 +34,8 @@ class AppRouter : public QObject {
   AppRouter(Route route, SignInState* session, ShowStore* setup, QObject* parent = nullptr);
 
   const Route& route() const { return m_route; }
+  // The show store the place is judged by (the brand kit's undo steps live there too).
+  ShowStore* setup() const;
   Sheet sheet() const { return m_sheet; }
   bool isPaletteOpen() const { return m_paletteOpen; }
   bool wantsAllEpisodes() const { return m_wantsAllEpisodes; }

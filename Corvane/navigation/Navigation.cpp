@@ -5,6 +5,7 @@
 #include "StageSwitch.hpp"
 #include "StandInSession.hpp"
 #include "StandInShows.hpp"
+#include "TextEditing.hpp"
 
 #include <QFileInfo>
 #include <QJSEngine>
@@ -23,7 +24,8 @@ Navigation::Navigation(const Launch& launch, SignInState* session, ShowStore* se
     : QObject(parent),
       m_desk(new Desk(this)),
       m_router(new AppRouter(firstRoute(launch), session, setup, this)),
-      m_producer(new ProducerPanel(this)) {
+      m_producer(new ProducerPanel(this)),
+      m_commands(new StudioCommands(m_desk, m_router, TextEditing::shared(), this)) {
   connect(m_desk, &Desk::workingChanged, m_router, &AppRouter::setWorkRunning);
   connect(m_router, &AppRouter::placeChanged, this, &Navigation::pageChanged);
   connect(m_producer, &ProducerPanel::openChanged, this, &Navigation::producerLabelChanged);

@@ -3,6 +3,7 @@
 #include "AppRouter.hpp"
 #include "Desk.hpp"
 #include "ProducerPanel.hpp"
+#include "StudioCommands.hpp"
 
 #include <QObject>
 #include <QVariantList>
@@ -28,6 +29,7 @@ class Navigation : public QObject {
   Q_PROPERTY(Corvane::AppRouter* router READ router CONSTANT)
   Q_PROPERTY(Corvane::Desk* desk READ desk CONSTANT)
   Q_PROPERTY(Corvane::ProducerPanel* producer READ producer CONSTANT)
+  Q_PROPERTY(Corvane::StudioCommands* commands READ commands CONSTANT)
   Q_PROPERTY(QString pageTitle READ pageTitle NOTIFY pageChanged)
   Q_PROPERTY(bool onEpisode READ onEpisode NOTIFY pageChanged)
   Q_PROPERTY(QVariantList stages READ stages NOTIFY pageChanged)
@@ -45,6 +47,8 @@ class Navigation : public QObject {
   AppRouter* router() const { return m_router; }
   Desk* desk() const { return m_desk; }
   ProducerPanel* producer() const { return m_producer; }
+  // The menu commands over this desk and router and the text being edited.
+  StudioCommands* commands() const { return m_commands; }
 
   QString pageTitle() const;
   bool onEpisode() const;
@@ -62,6 +66,7 @@ class Navigation : public QObject {
   Desk* m_desk;
   AppRouter* m_router;
   ProducerPanel* m_producer;
+  StudioCommands* m_commands;
 };
 
 }  // namespace Corvane

@@ -27,6 +27,31 @@ inline const QString showProducer = QStringLiteral("Show Producer");
 inline const QString askOrJump = QStringLiteral("Ask or jump to…");
 inline const QString paletteShortcut = QStringLiteral("⌘K");
 
+// The menu commands and their menus.
+inline const QString newEpisodeCommand = QStringLiteral("New Episode");
+inline const QString undo = QStringLiteral("Undo");
+inline const QString redo = QStringLiteral("Redo");
+inline const QString splitAtPlayhead = QStringLiteral("Split at Playhead");
+inline const QString duplicate = QStringLiteral("Duplicate");
+inline const QString askOrJumpTo = QStringLiteral("Ask or Jump To…");
+inline const QString exportCommand = QStringLiteral("Export…");
+inline const QString checkForUpdates = QStringLiteral("Check for Updates…");
+inline const QString applicationMenu = QStringLiteral("Corvane");
+inline const QString fileMenu = QStringLiteral("File");
+inline const QString editMenu = QStringLiteral("Edit");
+inline const QString viewMenu = QStringLiteral("View");
+inline const QString menuLabel = QStringLiteral("Menu");
+// The brand-kit changes as the undo titles name them ("Undo Colours").
+inline const QString brandColours = QStringLiteral("Colours");
+inline const QString brandType = QStringLiteral("Type");
+inline const QString brandMusic = QStringLiteral("Music");
+inline const QString brandNames = QStringLiteral("Names");
+
+// The window's own buttons.
+inline const QString closeWindow = QStringLiteral("Close");
+inline const QString minimiseWindow = QStringLiteral("Minimise");
+inline const QString zoomWindow = QStringLiteral("Zoom");
+
 // Launch options that were given a value they cannot use; %1 is the option, %2 the value.
 inline const QString ignoredOption = QStringLiteral("Ignored %1 %2: it needs a finite number above zero");
 
