@@ -1,9 +1,56 @@
 #include "Tandro/Tandro.hpp"
 
 #include "Tandry/CommonHeaders.hpp"
+#include "Tandry/Runtime/Cancelled.hpp"
 
 namespace Tandro {
+namespace {
+
+std::function<std::optional<std::string>()> userIdThrough(const std::weak_ptr<CoreClient>& weak) {
+  return [weak]() -> std::optional<std::string> {
+    if (auto core = weak.lock()) return core->storedUserId();
+    return std::nullopt;
+  };
+}
+
+UploadRoute::Send uploadThrough(const std::weak_ptr<CoreClient>& weak) {
+  return [weak](const Tandry::TandryCall& call, const CoreClient::Progress& progress)
+             -> Tandry::Runtime::Task<std::expected<Tandry::TandryReply, Tandry::TandryError>> {
+    auto core = weak.lock();
+    if (!core) throw Tandry::Runtime::Cancelled();
+    co_return co_await core->upload(call, progress);
+  };
+}
+
+}  // namespace
 
 std::string_view sdkVersion() { return Tandry::sdkVersion; }
+
+std::shared_ptr<const TndBackendClient> tandro(const std::shared_ptr<CoreClient>& core, const std::string& machine) {
+  std::weak_ptr<CoreClient> weak = core;
+  return core->module<const TndBackendClient>("tandro:" + machine, [&] {
+    auto client = std::make_shared<TndBackendClient>();
+    auto transport = core->backendTransport(machine);
+    if (!transport) {
+      client->unavailable = transport.error().description();
+      client->me = [] { return std::optional<std::string>(); };
+    } else {
+      client->transport = *transport;
+      client->uploads = UploadRoute{machine, uploadThrough(weak)};
+      client->me = userIdThrough(weak);
+    }
+    return std::shared_ptr<const TndBackendClient>(std::move(client));
+  });
+}
+
+std::expected<std::shared_ptr<const TndBackendClient>, Tandry::ConfigurationError> tandro(
+    const std::shared_ptr<CoreClient>& core, const Tandry::URL& address) {
+  auto transport = core->backendTransport(address);
+  if (!transport) return std::unexpected(transport.error());
+  auto client = std::make_shared<TndBackendClient>();
+  client->transport = *transport;
+  client->me = userIdThrough(core);
+  return std::shared_ptr<const TndBackendClient>(std::move(client));
+}
 
 }  // namespace Tandro

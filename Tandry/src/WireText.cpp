@@ -108,6 +108,7 @@ std::string encodedQuery(const std::vector<QueryItem>& items) {
   for (const auto& item : items) {
     if (!out.empty()) out.push_back('&');
     out += percentEncodedQueryComponent(item.name);
+    if (!item.hasValue) continue;
     out.push_back('=');
     out += percentEncodedQueryComponent(item.value);
   }

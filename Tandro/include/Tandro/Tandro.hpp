@@ -1,5 +1,13 @@
 #pragma once
 
+#include "Tandro/CoreClient.hpp"
+#include "Tandro/TndBackendClient.hpp"
+#include "Tandry/ConfigurationError.hpp"
+#include "Tandry/URL.hpp"
+
+#include <expected>
+#include <memory>
+#include <string>
 #include <string_view>
 
 // The backend module and assistant chat library; it reaches the backend only through Tandry.
@@ -7,5 +15,13 @@ namespace Tandro {
 
 // The SDK version the library was built with; the same for all four libraries.
 std::string_view sdkVersion();
+
+// The client of the environment's backend of that machine name, made once and kept by the core
+// client for its lifetime. An unlisted machine gives a client that fails every call with the
+// configuration's text. The client holds the core client only weakly.
+std::shared_ptr<const TndBackendClient> tandro(const std::shared_ptr<CoreClient>& core, const std::string& machine);
+// A new client of its own for a backend address; refused addresses fail with the core's error.
+std::expected<std::shared_ptr<const TndBackendClient>, Tandry::ConfigurationError> tandro(
+    const std::shared_ptr<CoreClient>& core, const Tandry::URL& address);
 
 }  // namespace Tandro

@@ -11,6 +11,8 @@ namespace Tandry {
 struct QueryItem {
   std::string name;
   std::string value;
+  // An item written as its name alone ("?flag"), without "=".
+  bool hasValue = true;
 
   friend bool operator==(const QueryItem&, const QueryItem&) = default;
 };

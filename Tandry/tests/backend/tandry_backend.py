@@ -58,7 +58,8 @@ def make_authority(folder, names):
 def take_answer(method, path):
     with LOCK:
         for i, answer in enumerate(ANSWERS):
-            if answer.get("method", method) == method and answer.get("path", path) == path.split("?")[0]:
+            bare = path.split("?")[0]
+            if answer.get("method", method) == method and answer.get("path", bare) == bare:
                 if not answer.get("sticky"):
                     del ANSWERS[i]
                 return answer

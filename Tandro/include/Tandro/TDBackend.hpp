@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Tandro/TndBackendClient.hpp"
+
+#include <memory>
+
+namespace Tandro {
+
+// What a generated backend root (and each namespace below it) is: the holder of its backend's
+// client, with every operation of the client callable on the root itself. Each member forwards
+// unchanged: the same arguments, the same result, the same failure.
+struct TDBackend {
+  std::shared_ptr<const TndBackendClient> _td;
+
+  template <class R>
+  requires TDEndpoint<R> || TDVoidEndpoint<R>
+  auto call(const R& route) const -> decltype(std::declval<const TndBackendClient&>().call(route)) {
+    auto client = _td;
+    co_return co_await client->call(route);
+  }
+  template <class T, class B>
+  TndBackendClient::Task<std::expected<T, BackendError>> call(const std::string& path, const B& body, TDMethod method,
+                                                              const TndBackendClient::Headers& headers) const {
+    auto client = _td;
+    co_return co_await client->template call<T>(path, body, method, headers);
+  }
+  template <class T>
+  TndBackendClient::Task<std::expected<T, BackendError>> call(const std::string& path, TDMethod method,
+                                                              const TndBackendClient::Headers& headers) const {
+    auto client = _td;
+    co_return co_await client->template call<T>(path, method, headers);
+  }
+};
+
+}  // namespace Tandro
