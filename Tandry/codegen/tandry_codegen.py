@@ -173,7 +173,7 @@ def resolve(types):
             for case, named, _ in type_.members:
                 if named not in types or types[named].kind != "record":
                     raise SchemaError(f"{type_.where}: the form {named} is no record of the schema")
-                if case in ("value", "kind", "Case"):
+                if case in ("value", "kind", "Case", "CodingTag"):
                     raise SchemaError(f"{type_.where}: {case} cannot name a form")
             cases = [case for case, _, _ in type_.members]
             if type_.trial is None:
@@ -184,7 +184,7 @@ def resolve(types):
                 raise SchemaError(f"{type_.where}: 'try' must name every form once")
         if type_.kind == "enum":
             for name, _, _ in type_.members:
-                if name in ("rawValue", "description"):
+                if name in ("rawValue", "description", "CodingTag"):
                     raise SchemaError(f"{type_.where}: {name} cannot name a value")
 
 
@@ -304,6 +304,7 @@ def declare(type_, indent, out):
     inner = indent + "  "
     out.extend(comment(type_.note, indent))
     out.append(f"{indent}struct {type_.leaf} {{")
+    out.append(f"{inner}using CodingTag = void;")
     if type_.kind == "record":
         for nested in type_.nested:
             declare(nested, inner, out)

@@ -31,9 +31,9 @@ std::string unqualifiedTypeName(const std::type_info& type) {
   return plain;
 }
 
-TandryError TandryReply::invalidAnswer(const std::type_info& type, const JSONError& failure) const {
+TandryError TandryReply::invalidAnswer(const std::string& typeName, const JSONError& failure) const {
   std::string message(Texts::notTheAnswer);
-  message += unqualifiedTypeName(type);
+  message += typeName;
   message += Texts::itsContractDeclares;
   message += failure.message;
   return TandryError{"decode", status, "invalid_answer", std::move(message), std::nullopt, std::nullopt, std::nullopt};

@@ -2,6 +2,10 @@
 #include "Tandry/AuthAPI/PasswordlessRecords.hpp"
 #include "Tandry/AuthAPI/SignInRecords.hpp"
 #include "Tandry/AuthAPI/AccountRecords.hpp"
+#include "Tandry/AuthAPI/DeviceAuthorizationRecords.hpp"
+#include "Tandry/AuthAPI/RecoveryRecords.hpp"
+#include "Tandry/AuthAPI/SocialRecords.hpp"
+#include "Tandry/AuthAPI/DevicesRecords.hpp"
 #include "Tandry/TandryBody.hpp"
 #include "Tandry/TandryReply.hpp"
 
@@ -119,6 +123,63 @@ TEST(Records, StepUpFormsAreBuiltFromTheirCases) {
                                "application/x-www-form-urlencoded");
   ASSERT_TRUE(form);
   EXPECT_EQ(form->data, "code=1&mfa_token=m&type=totp");
+}
+
+TEST(Records, FormBodiesCarryTheWrittenKeys) {
+  struct Case {
+    std::expected<TandryBody, JSONError> body;
+    std::string fields;
+  };
+  std::vector<Case> cases{
+      {TandryBody::form(HostedRecoveryApprovalForm{HostedRecoveryApprovalForm::Decision::deny, "t"}, "f"),
+       "decision=deny&token=t"},
+      {TandryBody::form(HostedResetPasswordForm{"p+1", "p+1", "t"}, "f"),
+       "password=p%2B1&password_confirm=p%2B1&token=t"},
+      {TandryBody::form(DeviceAuthorizeRequest{"cli", std::nullopt, std::nullopt}, "f"), "client_id=cli"},
+      {TandryBody::form(DeviceAuthorizeRequest{"cli", 300, "openid profile"}, "f"),
+       "client_id=cli&max_age=300&scope=openid%20profile"},
+  };
+  for (const auto& item : cases) {
+    ASSERT_TRUE(item.body) << item.body.error().message;
+    EXPECT_EQ(item.body->data, item.fields);
+  }
+}
+
+TEST(Records, ArrayAnswersAreNamedAsArrays) {
+  TandryReply reply{200, {}, R"([{"relation":[],"target":{"namespace":"web"}}])"};
+  auto decoded = reply.decode<std::vector<AssetLinkStatement>>();
+  ASSERT_FALSE(decoded);
+  EXPECT_EQ(decoded.error().message,
+            "the answer is not the Array<AssetLinkStatement> its contract declares: data corrupted at "
+            "[0].target.namespace: namespace is not \"android_app\"");
+  auto empty = TandryReply{200, {}, "[]"}.decode<std::vector<AssetLinkStatement>>();
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->empty());
+}
+
+TEST(Records, NullableMembersAreWrittenAsNull) {
+  Installation installation{
+      std::nullopt, Date{0}, "i", Date{0}, Installation::Platform::web, std::nullopt, Installation::Status::active};
+  auto written = TandryJSON::encode(installation).value();
+  EXPECT_NE(written.find(R"("app_id":null)"), std::string::npos);
+  EXPECT_NE(written.find(R"("revoked_at":null)"), std::string::npos);
+  EXPECT_EQ(
+      TandryJSON::encode(InstallationCreateRequest{std::nullopt, InstallationCreateRequest::Platform::ios}).value(),
+      R"({"platform":"ios"})");
+}
+
+TEST(Records, ClientFormsHashByPosition) {
+  SocialBrowserClientPublic browser{"k", "browser", SocialBrowserClientPublic::Provider::github, {}};
+  auto a = SocialSnapshot::ClientsItem::socialBrowserClientPublic(browser);
+  auto b = SocialSnapshot::ClientsItem::socialBrowserClientPublic(browser);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(std::hash<SocialSnapshot::ClientsItem>{}(a), std::hash<SocialSnapshot::ClientsItem>{}(b));
+  EXPECT_EQ(a.kind(), SocialSnapshot::ClientsItem::Case::socialBrowserClientPublic);
+  // A tenant directory is written with both its keys, a shared one with its mode alone.
+  EXPECT_EQ(TandryJSON::encode(SocialMicrosoftDirectory::socialMicrosoftSharedDirectory(
+                                   {SocialMicrosoftSharedDirectory::Mode::consumers}))
+                .value(),
+            R"({"mode":"consumers"})");
 }
 
 }  // namespace

@@ -21,6 +21,12 @@
 // open enumerations and unions; this header has them for the member types.
 namespace Tandry::Coding {
 
+// A type the generator wrote (it declares CodingTag).
+template <class T>
+concept Generated = requires {
+  typename T::CodingTag;
+};
+
 [[noreturn]] void fail(DecodingError::Kind kind, const CodingPath& path, std::string text);
 [[noreturn]] void typeMismatch(const CodingPath& path, std::string_view expected, const nlohmann::json& found);
 [[noreturn]] void noneOfItsForms(const CodingPath& path, std::string_view unionName);
@@ -216,3 +222,11 @@ void fromJSON(const nlohmann::json& json, T& value) {
 }
 
 }  // namespace Tandry::Coding
+
+// A list of generated values read as a whole document keeps the positions in its failures
+// ("[1].use"), as lists inside records do.
+template <Tandry::Coding::Generated T>
+struct nlohmann::adl_serializer<std::vector<T>, void> {
+  static void to_json(json& json, const std::vector<T>& value) { json = Tandry::Coding::write(value); }
+  static void from_json(const json& json, std::vector<T>& value) { Tandry::Coding::fromJSON(json, value); }
+};
