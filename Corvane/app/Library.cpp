@@ -1,6 +1,7 @@
 #include "Library.hpp"
 
-#include "StudioSetup.hpp"
+#include <QDir>
+#include <QFileInfo>
 
 namespace Corvane {
 
@@ -9,10 +10,11 @@ Library::Library(QString folder, State state, StudioSetup* setup, SoundLibrary* 
 
 QList<LibrarySummary> Library::rows() const { return state_ == State::loaded ? rows_ : QList<LibrarySummary>{}; }
 
-QList<LibrarySummary> Library::episodes(const StudioShow& show) const {
+QList<LibrarySummary> Library::episodes(const StudioSetup::Show& show) const {
   QList<LibrarySummary> held;
+  if (!setup_) return held;
   for (const auto& row : rows())
-    if (StudioSetup::holds(row.url, show)) held.append(row);
+    if (setup_->holds(QFileInfo(QDir::cleanPath(row.url.toLocalFile())).fileName(), show)) held.append(row);
   return held;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LibrarySummary.hpp"
-#include "StudioShow.hpp"
+#include "StudioSetup.hpp"
 
 #include <QList>
 #include <QObject>
@@ -10,7 +10,6 @@
 namespace Corvane {
 
 class SoundLibrary;
-class StudioSetup;
 
 // The episode library over the episodes folder: its state and rows, newest first. Reading the
 // episode packages comes with the library screens; until then a refresh publishes the rows held.
@@ -26,7 +25,7 @@ class Library : public QObject {
   // The loaded rows; none while loading or failed.
   QList<LibrarySummary> rows() const;
   // The loaded rows the show holds, in library order.
-  QList<LibrarySummary> episodes(const StudioShow& show) const;
+  QList<LibrarySummary> episodes(const StudioSetup::Show& show) const;
   StudioSetup* setup() const { return setup_; }
   SoundLibrary* sounds() const { return sounds_; }
 

@@ -8,6 +8,7 @@
 #include "Navigation.hpp"
 #include "SingleStudio.hpp"
 #include "SoundLibrary.hpp"
+#include <QSettings>
 #include "Studio.hpp"
 #include "StudioSetup.hpp"
 
@@ -46,10 +47,12 @@ int main(int argc, char** argv) {
   auto single = Corvane::SingleStudio::claim(launch.episodes);
   if (!single) return 0;
 
-  Corvane::StudioSetup setup(launch.episodes);
+  // The user settings (INI under the user's config folder) hold the kept sound check.
+  QSettings defaults;
+  Corvane::StudioSetup setup(launch.episodes, &defaults);
+  Corvane::Desk* desk = Corvane::Navigation::start(launch, &setup)->desk();
   Corvane::SoundLibrary sounds(launch.support);
   Corvane::Library library(launch.episodes, Corvane::Library::State::loading, &setup, &sounds);
-  Corvane::Desk* desk = Corvane::Navigation::start(launch)->desk();
   auto agents = Corvane::Agents::live(QDir(launch.support).filePath(QStringLiteral("Producer")));
   Corvane::FileLimit::raise();
 

@@ -4,7 +4,6 @@
 #include "NavigationTexts.hpp"
 #include "StageSwitch.hpp"
 #include "StandInSession.hpp"
-#include "StandInShows.hpp"
 #include "TextEditing.hpp"
 
 #include <QFileInfo>
@@ -35,8 +34,8 @@ namespace {
 Navigation* made = nullptr;
 }
 
-Navigation* Navigation::start(const Launch& launch) {
-  if (!made) made = new Navigation(launch, new StandInSession, new StandInShows);
+Navigation* Navigation::start(const Launch& launch, ShowStore* setup) {
+  if (!made) made = new Navigation(launch, new StandInSession, setup);
   return made;
 }
 

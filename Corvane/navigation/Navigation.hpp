@@ -41,7 +41,8 @@ class Navigation : public QObject {
   // The studio's own, over the launch options of this run; made on first use.
   static Navigation* shared();
   // Makes the studio's own over the given launch options, unless it is made already.
-  static Navigation* start(const Launch& launch);
+  // Without a show store the window stays at the welcome.
+  static Navigation* start(const Launch& launch, ShowStore* setup = nullptr);
   static Navigation* create(QQmlEngine*, QJSEngine*);
 
   AppRouter* router() const { return m_router; }

@@ -18,8 +18,8 @@ class ShowStore : public QObject {
   virtual bool hasShows() const = 0;
 
   // The change of the last step done (undo would revert it), and of the last step undone.
-  virtual std::optional<BrandChange> brandUndoStep() const { return std::nullopt; }
-  virtual std::optional<BrandChange> brandRedoStep() const { return std::nullopt; }
+  virtual std::optional<BrandChange> undoBrandChange() const { return std::nullopt; }
+  virtual std::optional<BrandChange> redoBrandChange() const { return std::nullopt; }
   virtual void undoBrand() {}
   virtual void redoBrand() {}
 

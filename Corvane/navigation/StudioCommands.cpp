@@ -108,8 +108,8 @@ QList<Command> StudioCommands::commands() const {
     case UndoContext::text:
       break;
     case UndoContext::brandKit: {
-      const auto done = setup ? setup->brandUndoStep() : std::nullopt;
-      const auto undone = setup ? setup->brandRedoStep() : std::nullopt;
+      const auto done = setup ? setup->undoBrandChange() : std::nullopt;
+      const auto undone = setup ? setup->redoBrandChange() : std::nullopt;
       if (done) undoTitle += u' ' + brandWord(*done);
       if (undone) redoTitle += u' ' + brandWord(*undone);
       canUndo = done.has_value();

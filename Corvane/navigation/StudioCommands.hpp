@@ -26,7 +26,7 @@ class TextEditing;
 //
 // Areas take part through what the desk and the show store hold: the open episode implements
 // `DeskEpisode` (title, undo and redo), the edit stage's model `DeskEdit` (split, duplicate), the
-// show store its brand steps (`ShowStore::brandUndoStep`...).
+// show store its brand steps (`ShowStore::undoBrandChange`...).
 class StudioCommands : public QObject {
   Q_OBJECT
   QML_ELEMENT

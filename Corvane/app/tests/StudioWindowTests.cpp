@@ -17,6 +17,7 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTest>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -148,7 +149,8 @@ TEST(StudioWindowSize, OpensAtTheDefaultSizeWithItsMinimum) {
 
 TEST(StudioSidebar, RowsFollowTheRouterAndLibraryLightAndDark) {
   SignedIn session;
-  StudioSetup setup(u"/tmp/library"_s);
+  QTemporaryDir folder;
+  StudioSetup setup(folder.path(), nullptr);
   Library library(u"/tmp/library"_s, Library::State::loading, &setup, nullptr);
   AppRouter router(Route::to(Route::Kind::home), &session, &setup);
   QQmlApplicationEngine engine;
@@ -159,7 +161,8 @@ TEST(StudioSidebar, RowsFollowTheRouterAndLibraryLightAndDark) {
   auto* sidebar = window->findChild<QQuickItem*>(u"sidebar"_s);
   ASSERT_NE(sidebar, nullptr);
   sidebar->setProperty("router", QVariant::fromValue<QObject*>(&router));
-  setup.setShows({{u"s1"_s, u"Night Shift"_s, {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s}}}, u"s1"_s);
+  setup.add(u"Night Shift"_s, StudioSetup::People::solo);
+  for (const QString& episode : {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s}) setup.claim(episode);
   library.publish(Library::State::loaded, {episode(u"a"_s, u"The long goodbye"_s, EpisodeStatus::Stage::editing),
                                            episode(u"b"_s, {}, EpisodeStatus::Stage::planning),
                                            episode(u"c"_s, u"Cold open"_s, EpisodeStatus::Stage::recording),

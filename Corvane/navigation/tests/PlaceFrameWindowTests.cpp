@@ -5,6 +5,7 @@
 #include "Launch.hpp"
 #include "Navigation.hpp"
 #include "Studio.hpp"
+#include "StudioSetup.hpp"
 #include "Theme.hpp"
 #include "WindowShot.hpp"
 
@@ -182,6 +183,10 @@ int main(int argc, char** argv) {
 
   const Launch launch = Launch::parse({u"corvane"_s, u"--home"_s, dir.path(), u"--window"_s, u"1504x900"_s, u"--open"_s,
                                        dir.filePath(u"Music/Corvane/Morning Show.corvane"_s), u"--stage"_s, u"mix"_s});
+  // A show exists, so the window shows the place asked for rather than the welcome.
+  StudioSetup setup(launch.episodes, nullptr);
+  setup.add(u"Morning"_s, StudioSetup::People::solo);
+  Navigation::start(launch, &setup);
   QQmlApplicationEngine qml;
   engine = &qml;
   window = Studio::start(qml, launch);

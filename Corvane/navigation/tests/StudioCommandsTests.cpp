@@ -33,10 +33,10 @@ class Shows : public ShowStore {
  public:
   std::vector<Brand> done, undone;
   bool hasShows() const override { return true; }
-  std::optional<Brand> brandUndoStep() const override {
+  std::optional<Brand> undoBrandChange() const override {
     return done.empty() ? std::nullopt : std::optional(done.back());
   }
-  std::optional<Brand> brandRedoStep() const override {
+  std::optional<Brand> redoBrandChange() const override {
     return undone.empty() ? std::nullopt : std::optional(undone.back());
   }
   void undoBrand() override { move(done, undone); }

@@ -4,6 +4,9 @@
 #include "SignInState.hpp"
 #include "StudioSetup.hpp"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace Corvane;
@@ -49,7 +52,14 @@ class Sidebar : public ::testing::Test {
   }
   void load(QList<LibrarySummary> rows) { library.publish(Library::State::loaded, std::move(rows)); }
 
-  StudioSetup setup{u"/lib"_s};
+  // Adds a show, makes it current and claims the episodes for it.
+  void show(const QString& name, const QStringList& episodes) {
+    setup.add(name, StudioSetup::People::solo);
+    for (const QString& episode : episodes) setup.claim(episode);
+  }
+
+  QTemporaryDir dir;
+  StudioSetup setup{dir.path(), nullptr};
   Library library{u"/lib"_s, Library::State::loading, &setup, nullptr};
   SignedIn session;
   AppRouter router{Route::to(Route::Kind::home), &session, &setup};
@@ -173,22 +183,35 @@ TEST_F(Sidebar, TheCurrentShowsEpisodesOrTheWholeLibraryWithoutOne) {
   EXPECT_TRUE(data.episodes().empty());  // loading
   load({summary(u"a"_s, u"A"_s), summary(u"b"_s, u"B"_s), summary(u"c"_s, u"C"_s)});
   EXPECT_EQ(data.episodes().size(), 3u);
-  setup.setShows({{u"1"_s, u"One"_s, {u"c"_s, u"a"_s}}, {u"2"_s, u"Two"_s, {u"b"_s}}}, u"2"_s);
+  show(u"One"_s, {u"c"_s, u"a"_s});
+  show(u"Two"_s, {u"b"_s});
   ASSERT_EQ(data.episodes().size(), 1u);
   EXPECT_EQ(data.episodes()[0].title, u"B"_s);
   EXPECT_EQ(data.showName(), u"Two"_s);
-  // A current identifier no show has falls back to the first show; library order is kept.
-  setup.setShows(setup.shows(), u"gone"_s);
-  ASSERT_EQ(data.episodes().size(), 2u);
-  EXPECT_EQ(data.episodes()[0].title, u"A"_s);
-  EXPECT_EQ(data.episodes()[1].title, u"C"_s);
   library.publish(Library::State::failed);
   EXPECT_TRUE(data.episodes().empty());
+
+  // A current identifier no show has falls back to the first show; library order is kept.
+  QTemporaryDir other;
+  QFile file(QDir(other.path()).filePath(u"Shows.json"_s));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(R"({"current":"gone","shows":[{"id":"1","name":"One","people":"solo","episodes":["c","a"]},
+                 {"id":"2","name":"Two","people":"solo","episodes":["b"]}]})");
+  file.close();
+  StudioSetup gone{other.path(), nullptr};
+  Library goneLibrary{u"/lib"_s, Library::State::loading, &gone, nullptr};
+  SidebarData goneData;
+  goneData.setLibrary(&goneLibrary);
+  goneLibrary.publish(Library::State::loaded,
+                      {summary(u"a"_s, u"A"_s), summary(u"b"_s, u"B"_s), summary(u"c"_s, u"C"_s)});
+  ASSERT_EQ(goneData.episodes().size(), 2u);
+  EXPECT_EQ(goneData.episodes()[0].title, u"A"_s);
+  EXPECT_EQ(goneData.episodes()[1].title, u"C"_s);
 }
 
 TEST_F(Sidebar, TheOpenEpisodesRowIsSelectedWhateverItsStage) {
   load({summary(u"a"_s, u"A"_s), summary(u"b"_s, u"B"_s)});
-  setup.setShows({{u"1"_s, u"One"_s, {u"a"_s, u"b"_s}}}, u"1"_s);
+  show(u"One"_s, {u"a"_s, u"b"_s});
   router.go(Route::episode(u"/lib/b"_s, EpisodeStage::mix));
   const auto items = data.episodes();
   EXPECT_FALSE(items[0].selected);
@@ -200,9 +223,7 @@ TEST_F(Sidebar, TellsItsViewsOfEveryChange) {
   int changes = 0;
   QObject::connect(&data, &SidebarData::changed, [&] { ++changes; });
   const std::function<void()> steps[] = {[&] { router.go(Route::to(Route::Kind::brandKit)); }, [&] { load({}); },
-                                         [&] {
-                                           setup.setShows({{u"1"_s, u"One"_s, {}}}, u"1"_s);
-                                         }};
+                                         [&] { show(u"One"_s, {}); }};
   for (const auto& step : steps) {
     const int before = changes;
     step();

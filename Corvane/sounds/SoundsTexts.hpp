@@ -1,0 +1,15 @@
+#pragma once
+
+namespace Corvane::SoundsTexts {
+
+// Titles of the starter sounds.
+inline constexpr const char* softWhoosh = "Soft whoosh";
+inline constexpr const char* riser = "Riser";
+inline constexpr const char* pageTurn = "Page turn";
+inline constexpr const char* softSting = "Soft sting";
+inline constexpr const char* sundayLoop = "Sunday loop";
+inline constexpr const char* lateKitchen = "Late kitchen";
+inline constexpr const char* paperPlanes = "Paper planes";
+inline constexpr const char* warmRoomTone = "Warm room tone";
+
+}  // namespace Corvane::SoundsTexts
