@@ -110,3 +110,20 @@ inline constexpr std::string_view outOfIntegerRange = " does not fit a 64-bit in
 inline constexpr std::string_view notRFC3339 = "not an RFC 3339 date: ";
 
 }  // namespace Tandry::Texts
+
+// The session manager's failures.
+namespace Tandry::Texts {
+
+inline constexpr std::string_view noSessionToRefresh = "no session to refresh";
+inline constexpr std::string_view changedWhileRefreshed = "the session changed while it was refreshed";
+inline constexpr std::string_view renewalOfAnotherUser = "the renewal answered another user's session";
+inline constexpr std::string_view changedInAnotherProcess =
+    "the session changed in another process while it was refreshed";
+inline constexpr std::string_view signedOutElsewhere = "signed out in another process";
+inline constexpr std::string_view anotherUserElsewhere = "another user signed in in another process";
+inline constexpr std::string_view changedWhileSteppedUp = "the session changed while it was stepped up";
+inline constexpr std::string_view refreshDidNotAnswer = "the refresh did not answer within ";
+inline constexpr std::string_view appSessionEnded = "the app's session has ended";
+inline constexpr std::string_view appKeeperFailed = "the app's session keeper failed: ";
+
+}  // namespace Tandry::Texts

@@ -2,6 +2,7 @@
 
 #include "Tandry/Runtime/Task.hpp"
 
+#include <optional>
 #include <type_traits>
 
 namespace Tandry::Runtime {
@@ -27,7 +28,16 @@ class Actor {
  private:
   template <class F>
   auto runOnStrand(F work) -> std::invoke_result_t<F> {
-    co_return co_await boost::asio::co_spawn(strand_, std::move(work), boost::asio::use_awaitable);
+    using Result = typename std::invoke_result_t<F>::value_type;
+    if constexpr (std::is_void_v<Result> || std::is_default_constructible_v<Result>) {
+      co_return co_await boost::asio::co_spawn(strand_, std::move(work), boost::asio::use_awaitable);
+    } else {
+      // Asio's spawn holds its result in a default-made value: an optional stands in for results
+      // that cannot be made empty.
+      auto wrapped = [work = std::move(work)]() mutable -> Task<std::optional<Result>> { co_return co_await work(); };
+      auto result = co_await boost::asio::co_spawn(strand_, std::move(wrapped), boost::asio::use_awaitable);
+      co_return std::move(*result);
+    }
   }
 
   boost::asio::strand<Executor> strand_;
