@@ -34,6 +34,14 @@ std::expected<void, AudioError> FileWriter::write(const float* samples, std::int
   return check(cv_writer_write(raw_.get(), samples, count));
 }
 
+std::span<const float> FileWriter::written() const {
+  if (closed()) return {};
+  std::uint64_t count = 0;
+  const float* samples = cv_writer_written(raw_.get(), &count);
+  if (samples == nullptr) return {};
+  return {samples, static_cast<std::size_t>(count)};
+}
+
 std::expected<void, AudioError> FileWriter::close() {
   if (closed()) return std::unexpected(AudioError::state);
   return check(cv_writer_close(raw_.release()));

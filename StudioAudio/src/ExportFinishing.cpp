@@ -9,6 +9,7 @@
 #include "AudioCore/FileWriter.hpp"
 #include "AudioCore/Meter.hpp"
 #include "BlockPipe.hpp"
+#include "FilePass.hpp"
 
 namespace StudioAudio::Finishing {
 
@@ -18,11 +19,11 @@ double amplitude(double decibels) { return std::pow(10.0, decibels / 20.0); }
 
 double firstCeiling(ExportFormat format) { return peakLimit - peakMargin(format); }
 
-namespace {
-
-std::unique_ptr<AudioCore::Limiter> makeLimiter(double gain, double ceiling) {
+std::unique_ptr<AudioCore::Limiter> limiterFor(double gain, double ceiling) {
   return std::make_unique<AudioCore::Limiter>(2, static_cast<float>(gain), static_cast<float>(amplitude(ceiling)));
 }
+
+namespace {
 
 std::expected<void, ExportError> failed(const std::expected<void, AudioCore::AudioError>& result) {
   if (result) return {};
@@ -34,31 +35,24 @@ std::expected<void, ExportError> failed(const std::expected<void, AudioCore::Aud
 std::expected<void, ExportError> limit(AudioCore::Renderer& renderer, std::int64_t length, AudioCore::Limiter& limiter,
                                        const PassProgress& progress, const BlockSink& sink, std::stop_token stop) {
   const std::int64_t latency = limiter.latency();
-  const std::int64_t total = std::max<std::int64_t>(length, 0) + latency;
-  std::vector<float> input(block * 2), output(block * 2);
-  for (std::int64_t position = 0; position < total;) {
-    if (stop.stop_requested()) return std::unexpected(ExportError::cancel());
-    const std::int64_t n = std::min(block, total - position);
-    const std::int64_t rendered = std::clamp<std::int64_t>(length - position, 0, n);
-    if (rendered > 0 && renderer.render(position, rendered, input.data()) != 0)
-      return std::unexpected(ExportError::unreadableSource());
-    std::fill(input.begin() + rendered * 2, input.begin() + n * 2, 0.0f);
-    limiter.process(input.data(), output.data(), n);
-    const std::int64_t skip = std::clamp<std::int64_t>(latency - position, 0, n);
-    if (n > skip) {
-      if (auto done = sink(output.data() + skip * 2, n - skip); !done) return done;
-    }
-    const std::int64_t before = position;
-    position += n;
-    if (progress && position / progressInterval > before / progressInterval) progress(position);
-  }
-  return {};
+  std::vector<float> output(block * 2);
+  std::int64_t position = 0;
+  return blocks(
+      renderer, length, std::max<std::int64_t>(length, 0) + latency,
+      [&](const float* input, std::int64_t n) -> std::expected<void, ExportError> {
+        limiter.process(input, output.data(), n);
+        const std::int64_t skip = std::clamp<std::int64_t>(latency - position, 0, n);
+        position += n;
+        if (n > skip) return sink(output.data() + skip * 2, n - skip);
+        return {};
+      },
+      progress, stop);
 }
 
 std::expected<AudioCore::Loudness, ExportError> limitedLoudness(AudioCore::Renderer& renderer, std::int64_t length,
                                                                 double gain, double ceiling, std::stop_token stop) {
   AudioCore::Meter meter(2);
-  auto limiter = makeLimiter(gain, ceiling);
+  auto limiter = limiterFor(gain, ceiling);
   // The meter works on its own thread while the next blocks are rendered and limited.
   BlockPipe pipe(metering(meter), block);
   auto pass = limit(
@@ -87,7 +81,7 @@ std::expected<Gain, ExportError> finishing(AudioCore::Renderer& renderer, std::i
 
 std::expected<double, ExportError> encodingLoss(AudioCore::Renderer& renderer, std::int64_t length, double gain,
                                                 double ceiling, ExportFormat format, const fs::path& probe) {
-  auto limiter = makeLimiter(gain, ceiling);
+  auto limiter = limiterFor(gain, ceiling);
   const std::int64_t latency = limiter->latency();
   const std::int64_t n = std::min(std::max<std::int64_t>(length, 0), probeFrames);
   const std::int64_t start = (length - n) / 2;
@@ -132,76 +126,108 @@ std::expected<AudioCore::Loudness, ExportError> measureFile(const fs::path& file
   return meter.result();
 }
 
-std::expected<ExportReport, ExportError> written(AudioCore::Renderer& renderer, std::int64_t length,
-                                                 const AudioCore::Loudness& mix, const ExportTarget& target,
-                                                 const ExportFile& file, const fs::path& partial,
-                                                 const std::function<void(double)>& progress, std::stop_token stop) {
-  auto report = [&](double fraction) {
-    if (progress) progress(fraction);
-  };
-  double ceiling = firstCeiling(file.format);
-  auto found = finishing(renderer, length, mix, target, ceiling, stop);
-  if (!found) return std::unexpected(found.error());
-  double gain = found->gain;
+bool untouched(const AudioCore::Loudness& mix, double gain, double ceiling) {
+  return std::isfinite(mix.truePeak) && mix.truePeak + 20.0 * std::log10(gain) < ceiling - untouchedMargin;
+}
 
-  if (target.loudness && file.format != ExportFormat::wav) {
+std::expected<Start, ExportError> started(AudioCore::Renderer& renderer, std::int64_t length,
+                                          const AudioCore::Loudness& mix, const ExportTarget& target,
+                                          ExportFormat format, const fs::path& partial, std::stop_token stop) {
+  const double ceiling = firstCeiling(format);
+  double gain = 1.0;
+  if (target.loudness) {
+    // Where the limiter will not act, the limited pass would only confirm the gain it is given.
+    gain = amplitude(*target.loudness - mix.integrated);
+    if (!untouched(mix, gain, ceiling)) {
+      auto found = finishing(renderer, length, mix, target, ceiling, stop);
+      if (!found) return std::unexpected(found.error());
+      gain = found->gain;
+    }
+  }
+  if (target.loudness && format != ExportFormat::wav) {
     fs::path probe = partial;
     probe += ".probe";
-    auto loss = encodingLoss(renderer, length, gain, ceiling, file.format, probe);
+    auto loss = encodingLoss(renderer, length, gain, ceiling, format, probe);
     std::error_code ignored;
     fs::remove(probe, ignored);
     if (!loss) return std::unexpected(loss.error());
     if (std::isfinite(*loss)) gain *= amplitude(-*loss);
   }
+  return Start{gain, ceiling};
+}
 
-  const AudioCore::FileWriter::Kind kind = writerKind(file.format, length);
-  AudioCore::Loudness measured{};
-  for (int pass = 1; pass <= writingPasses; ++pass) {
-    auto limiter = makeLimiter(gain, ceiling);
-    const double whole = static_cast<double>(length + limiter->latency());
-    std::error_code ignored;
-    fs::remove(partial, ignored);
-    auto opened = AudioCore::FileWriter::open(partial, kind, 2);
-    if (!opened) return std::unexpected(ExportError::audioError(opened.error()));
-    auto& writer = *opened;
-    // The encoder works on its own thread while the next blocks are rendered and limited.
-    BlockPipe pipe([&](const float* samples, std::int64_t frames) { return failed(writer.write(samples, frames)); },
-                   block);
-    auto pass_ = limit(
-        renderer, length, *limiter,
-        [&](std::int64_t processed) { report((pass - 1) * 0.25 + static_cast<double>(processed) / whole * 0.2); },
-        [&](const float* samples, std::int64_t frames) { return pipe.push(samples, frames); }, stop);
-    // A failed write came before anything that stopped the pass later, so it is the one reported.
-    if (auto drained = pipe.finish(); !drained) return std::unexpected(drained.error());
-    if (!pass_) return std::unexpected(pass_.error());
-    if (auto closed = failed(writer.close()); !closed) return std::unexpected(closed.error());
-    auto read = measureFile(partial, stop);
+Verdict judged(const AudioCore::Loudness& measured, const ExportTarget& target, const Start& pass) {
+  const bool over = measured.truePeak > peakLimit;
+  const double lowering = measured.truePeak - peakLimit + overshootStep;
+  Verdict out{false, pass};
+  if (target.loudness && !(std::abs(measured.integrated - *target.loudness) <= fileTolerance)) {
+    if (std::isfinite(measured.integrated)) out.next.gain *= amplitude(*target.loudness - measured.integrated);
+    if (over) out.next.ceiling -= lowering;
+    return out;
+  }
+  if (over) {
+    out.next.ceiling -= lowering;
+    return out;
+  }
+  out.done = true;
+  return out;
+}
+
+std::expected<AudioCore::Loudness, ExportError> writtenPass(AudioCore::Renderer& renderer, std::int64_t length,
+                                                            const ExportFile& file, const fs::path& partial,
+                                                            const Start& pass, const PassProgress& progress,
+                                                            std::stop_token stop) {
+  auto opened = FilePass::open(file, partial, length, pass.gain, pass.ceiling);
+  if (!opened) return std::unexpected(opened.error());
+  FilePass* const passes[] = {opened->get()};
+  auto fed = feed(renderer, length, passes, progress, stop);
+  // A failed write came before anything that stopped the pass later, so it is the one reported.
+  if (auto drained = (*opened)->drain(); !drained) return std::unexpected(drained.error());
+  if (!fed) return std::unexpected(fed.error());
+  return (*opened)->finish(stop);
+}
+
+std::expected<ExportReport, ExportError> finished(AudioCore::Renderer& renderer, std::int64_t length,
+                                                  const ExportTarget& target, const ExportFile& file,
+                                                  const fs::path& partial, Start pass, int number,
+                                                  AudioCore::Loudness measured,
+                                                  const std::function<void(double)>& progress, std::stop_token stop) {
+  for (;;) {
+    const Verdict verdict = judged(measured, target, pass);
+    if (verdict.done) {
+      if (progress) progress(1.0);
+      return ExportReport{file.url, file.format, measured, number};
+    }
+    if (number == writingPasses) return std::unexpected(ExportError::missed(measured.integrated, measured.truePeak));
+    pass = verdict.next;
+    ++number;
+    const double whole = static_cast<double>(length + limiterFor(pass.gain, pass.ceiling)->latency());
+    auto read = writtenPass(
+        renderer, length, file, partial, pass,
+        [&](std::int64_t processed) {
+          if (progress) progress((number - 1) * 0.25 + static_cast<double>(processed) / whole * 0.2);
+        },
+        stop);
     if (!read) return std::unexpected(read.error());
     measured = *read;
-
-    const bool over = measured.truePeak > peakLimit;
-    const double lowering = measured.truePeak - peakLimit + overshootStep;
-    if (!target.loudness) {
-      if (!over) {
-        report(1.0);
-        return ExportReport{file.url, file.format, measured, pass};
-      }
-      ceiling -= lowering;
-      continue;
-    }
-    const double aim = *target.loudness;
-    if (!(std::abs(measured.integrated - aim) <= fileTolerance)) {
-      if (std::isfinite(measured.integrated)) gain *= amplitude(aim - measured.integrated);
-      if (over) ceiling -= lowering;
-      continue;
-    }
-    if (!over) {
-      report(1.0);
-      return ExportReport{file.url, file.format, measured, pass};
-    }
-    ceiling -= lowering;
   }
-  return std::unexpected(ExportError::missed(measured.integrated, measured.truePeak));
+}
+
+std::expected<ExportReport, ExportError> written(AudioCore::Renderer& renderer, std::int64_t length,
+                                                 const AudioCore::Loudness& mix, const ExportTarget& target,
+                                                 const ExportFile& file, const fs::path& partial,
+                                                 const std::function<void(double)>& progress, std::stop_token stop) {
+  auto start = started(renderer, length, mix, target, file.format, partial, stop);
+  if (!start) return std::unexpected(start.error());
+  const double whole = static_cast<double>(length + limiterFor(start->gain, start->ceiling)->latency());
+  auto measured = writtenPass(
+      renderer, length, file, partial, *start,
+      [&](std::int64_t processed) {
+        if (progress) progress(static_cast<double>(processed) / whole * 0.2);
+      },
+      stop);
+  if (!measured) return std::unexpected(measured.error());
+  return finished(renderer, length, target, file, partial, *start, 1, *measured, progress, stop);
 }
 
 }  // namespace StudioAudio::Finishing

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -9,6 +10,7 @@
 #include "AudioCore/Meter.hpp"
 #include "StudioAudio/ExportFinishing.hpp"
 #include "BlockPipe.hpp"
+#include "FilePass.hpp"
 
 namespace StudioAudio {
 
@@ -146,39 +148,95 @@ std::expected<std::vector<ExportReport>, ExportError> exportMix(const MixSource&
   std::optional<ExportError> failure;
   std::stop_source group;
   std::stop_callback forward(stop, [&] { group.request_stop(); });
-  {
+  auto fileProgress = [&](std::size_t i, double fraction) {
+    double mean = 0;
+    {
+      std::lock_guard held(lock);
+      fractions[i] = fraction;
+      for (double f : fractions) mean += f;
+      mean /= static_cast<double>(fractions.size());
+    }
+    report(ExportProgress{m + (1 - m) * (measuringShare + (1 - measuringShare) * mean), false});
+  };
+  // The first failure is the export's; the others only follow the stop it causes.
+  auto fail = [&](const ExportError& error) {
+    std::lock_guard held(lock);
+    if (!failure) failure = error;
+    group.request_stop();
+  };
+  // Runs one job per file at once, each on its own thread.
+  auto eachFile = [&](const std::function<void(std::size_t)>& job) {
     std::vector<std::jthread> children;
     children.reserve(files.size());
-    for (std::size_t i = 0; i < files.size(); ++i) {
-      children.emplace_back([&, i] {
-        auto renderer = mix.renderer();
-        auto fileProgress = [&](double fraction) {
-          double mean = 0;
-          {
-            std::lock_guard held(lock);
-            fractions[i] = fraction;
-            for (double f : fractions) mean += f;
-            mean /= static_cast<double>(fractions.size());
-          }
-          report(ExportProgress{m + (1 - m) * (measuringShare + (1 - measuringShare) * mean), false});
-        };
-        auto written = Finishing::written(*renderer, length, loudness, target, files[i], partials.paths[i],
-                                          fileProgress, group.get_token());
-        if (written && tagBytes && files[i].format == ExportFormat::mp3) {
-          if (auto tagged = prependTag(partials.paths[i], *tagBytes); !tagged)
-            written = std::unexpected(tagged.error());
-        }
-        std::lock_guard held(lock);
-        if (written) {
-          reports[i] = std::move(*written);
-          return;
-        }
-        // The first failure is the export's; the others only follow the stop it causes.
-        if (!failure) failure = written.error();
-        group.request_stop();
-      });
+    for (std::size_t i = 0; i < files.size(); ++i) children.emplace_back([&, i] { job(i); });
+  };
+
+  // Each file's gain and ceiling, found at once.
+  std::vector<Finishing::Start> starts(files.size());
+  eachFile([&](std::size_t i) {
+    auto renderer = mix.renderer();
+    auto start =
+        Finishing::started(*renderer, length, loudness, target, files[i].format, partials.paths[i], group.get_token());
+    if (start)
+      starts[i] = *start;
+    else
+      fail(start.error());
+  });
+
+  // The first pass of every file from one rendering of the mix.
+  std::vector<std::unique_ptr<Finishing::FilePass>> passes(files.size());
+  if (!failure) {
+    std::vector<Finishing::FilePass*> open;
+    for (std::size_t i = 0; i < files.size() && !failure; ++i) {
+      auto pass = Finishing::FilePass::open(files[i], partials.paths[i], length, starts[i].gain, starts[i].ceiling);
+      if (!pass) {
+        fail(pass.error());
+        break;
+      }
+      passes[i] = std::move(*pass);
+      open.push_back(passes[i].get());
+    }
+    if (!failure && !open.empty()) {
+      const double whole = static_cast<double>(open.front()->total());
+      auto renderer = mix.renderer();
+      auto fed = Finishing::feed(
+          *renderer, length, open,
+          [&](std::int64_t processed) {
+            for (std::size_t i = 0; i < files.size(); ++i)
+              fileProgress(i, static_cast<double>(processed) / whole * 0.2);
+          },
+          group.get_token());
+      // A failed write came before anything that stopped the pass later, so it is the one reported.
+      for (auto* pass : open)
+        if (auto drained = pass->drain(); !drained) fail(drained.error());
+      if (!fed) fail(fed.error());
     }
   }
+
+  // Each file measured, and written again where it missed, at once.
+  if (!failure) {
+    eachFile([&](std::size_t i) {
+      auto measured = passes[i]->finish(group.get_token());
+      passes[i].reset();
+      if (!measured) return fail(measured.error());
+      std::expected<ExportReport, ExportError> written = ExportReport{files[i].url, files[i].format, *measured, 1};
+      if (Finishing::judged(*measured, target, starts[i]).done) {
+        fileProgress(i, 1.0);
+      } else {
+        auto renderer = mix.renderer();
+        written = Finishing::finished(
+            *renderer, length, target, files[i], partials.paths[i], starts[i], 1, *measured,
+            [&](double fraction) { fileProgress(i, fraction); }, group.get_token());
+      }
+      if (written && tagBytes && files[i].format == ExportFormat::mp3) {
+        if (auto tagged = prependTag(partials.paths[i], *tagBytes); !tagged) written = std::unexpected(tagged.error());
+      }
+      if (!written) return fail(written.error());
+      std::lock_guard held(lock);
+      reports[i] = std::move(*written);
+    });
+  }
+  passes.clear();
   if (failure) return std::unexpected(*failure);
   if (stop.stop_requested()) return std::unexpected(ExportError::cancel());
 

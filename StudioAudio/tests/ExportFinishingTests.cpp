@@ -153,6 +153,47 @@ TEST(ExportFinishing, StoppingOrAFailedReadEndsEveryOperation) {
   EXPECT_EQ(loss.error().kind, ExportError::Kind::unreadable);
 }
 
+// The limited pass is left out only where it could not change the gain; a WAV's figures come
+// from its samples as written, and are what decoding the file gives.
+TEST(ExportFinishing, ShortcutsGiveTheFiguresOfTheLongWay) {
+  TempDir dir;
+  const std::int64_t frames = 48000 * 3;
+  struct Case {
+    const char* name;
+    std::vector<float> samples;
+    bool limited;
+  };
+  std::vector<float> clicks = speechLike(frames, 0.05);
+  for (std::int64_t i = 0; i < frames; i += 12000) clicks[2 * i] = clicks[2 * i + 1] = 0.6f;
+  const std::vector<Case> cases = {{"quiet", speechLike(frames, 0.2), false}, {"clicks", clicks, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path caf = dir.path / (std::string(c.name) + ".caf");
+    ASSERT_TRUE(makeTake(caf, c.samples, 2));
+    Mix mix(caf, frames);
+    const AudioCore::Loudness measured = mix.loudness();
+    const ExportTarget target{-16.0};
+    for (ExportFormat format : {ExportFormat::wav, ExportFormat::m4a, ExportFormat::mp3}) {
+      SCOPED_TRACE(std::string(fileExtension(format)));
+      const double ceiling = Finishing::firstCeiling(format);
+      const double straight = Finishing::amplitude(-16.0 - measured.integrated);
+      EXPECT_EQ(Finishing::untouched(measured, straight, ceiling), !c.limited);
+      auto renderer = mix.renderer();
+      auto searched = Finishing::finishing(*renderer, frames, measured, target, ceiling, {});
+      ASSERT_TRUE(searched.has_value());
+      const fs::path partial = dir.path / (std::string(c.name) + "." + std::string(fileExtension(format)));
+      auto start = Finishing::started(*renderer, frames, measured, target, format, partial, {});
+      ASSERT_TRUE(start.has_value());
+      if (format == ExportFormat::wav) EXPECT_EQ(start->gain, searched->gain);
+      EXPECT_EQ(start->ceiling, ceiling);
+      auto report =
+          Finishing::written(*renderer, frames, measured, target, ExportFile{partial, format}, partial, {}, {});
+      ASSERT_TRUE(report.has_value()) << report.error().description();
+      if (format == ExportFormat::wav) EXPECT_EQ(report->loudness, *Finishing::measureFile(partial));
+    }
+  }
+}
+
 TEST(ExportFinishing, WriterKindsFollowTheFormatAndTheWavSizeLimit) {
   using Kind = AudioCore::FileWriter::Kind;
   EXPECT_EQ(writerKind(ExportFormat::wav, wavFrames), Kind::Wav());

@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "AudioCore/Sources.hpp"
+#include "AudioCore/Meter.hpp"
+#include "StudioAudio/ExportFinishing.hpp"
 #include "StudioAudio/MixExport.hpp"
 #include "StudioTestSupport.hpp"
 
@@ -125,6 +127,44 @@ TEST(MixExport, WritesEveryFormatAtTheTargetWithTheTagOnTheMp3) {
     hex += digits[byte & 15];
   }
   EXPECT_EQ(numberAndCover, "7 1 image/png 3 " + hex + "\n");
+}
+
+// The files of an export come from one rendering of the mix; each is, to the byte and in
+// every figure, the file written on its own.
+TEST(MixExport, EachFileIsTheFileWrittenAlone) {
+  TempDir dir;
+  const std::int64_t frames = 48000 * 3;
+  std::vector<float> clicks = speechLike(frames, 0.05);
+  for (std::int64_t i = 0; i < frames; i += 12000) clicks[2 * i] = clicks[2 * i + 1] = 0.6f;
+  for (const auto& [name, samples] : {std::pair{"quiet", speechLike(frames, 0.2)}, std::pair{"clicks", clicks}}) {
+    SCOPED_TRACE(name);
+    const fs::path caf = dir.path / (std::string(name) + ".caf");
+    ASSERT_TRUE(makeTake(caf, samples, 2));
+    const MixSource mix = mixOf(caf, frames);
+    const fs::path out = dir.path / name;
+    fs::create_directories(out);
+    auto reports = exportMix(mix, ExportTarget{-16.0}, allFormats(out), {}, {});
+    ASSERT_TRUE(reports.has_value()) << reports.error().description();
+
+    AudioCore::Meter meter(2);
+    auto renderer = mix.renderer();
+    std::vector<float> block(8192);
+    for (std::int64_t at = 0; at < frames; at += 4096) {
+      const std::int64_t n = std::min<std::int64_t>(4096, frames - at);
+      ASSERT_EQ(renderer->render(at, n, block.data()), 0);
+      meter.add(block.data(), n);
+    }
+    for (const auto& report : *reports) {
+      SCOPED_TRACE(report.file.filename().string());
+      const fs::path alone = dir.path / ("alone-" + report.file.filename().string());
+      auto single = Finishing::written(*renderer, frames, meter.result(), ExportTarget{-16.0},
+                                       ExportFile{alone, report.format}, alone, {}, {});
+      ASSERT_TRUE(single.has_value()) << single.error().description();
+      EXPECT_EQ(single->loudness, report.loudness);
+      EXPECT_EQ(single->passes, report.passes);
+      EXPECT_EQ(contents(alone), contents(report.file));
+    }
+  }
 }
 
 TEST(MixExport, OneFailedFileDeliversNoneAndChangesNothing) {

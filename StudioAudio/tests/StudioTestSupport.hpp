@@ -99,6 +99,12 @@ inline std::string run(const std::string& command, int* status = nullptr) {
   return out;
 }
 
+// A whole file's bytes.
+inline std::string contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 inline std::string quoted(const fs::path& path) {
   std::string out = "'";
   for (char c : path.string()) {

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <time.h>
 
 #include "AudioCore/Importer.hpp"
 #include "StudioAudio/EpisodeExport.hpp"
@@ -101,10 +103,30 @@ Fixture& fixture() {
   return f;
 }
 
+// Processor seconds of this process so far.
+double processSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// This process's peak resident memory (MiB) since the last reset.
+double peakMiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+  return 0;
+}
+
+// Starts the peak over from the memory in use now, so that the fixture's own peak is not counted.
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
 void StudioExportAllFormats(benchmark::State& state) {
   Fixture& f = fixture();
   const fs::path out = f.dir / "out";
   fs::create_directories(out);
+  resetPeak();
+  const double before = processSeconds();
   for (auto _ : state) {
     auto reports = exportEpisode(
         f.episode, f.package, {},
@@ -120,6 +142,8 @@ void StudioExportAllFormats(benchmark::State& state) {
       state.counters[name + "_dbtp"] = r.loudness.truePeak;
     }
   }
+  state.counters["cpu_s"] = processSeconds() - before;
+  state.counters["peak_mib"] = peakMiB();
   state.counters["minutes"] = static_cast<double>(minutes());
 }
 
@@ -128,8 +152,9 @@ void StudioExportAllFormats(benchmark::State& state) {
 // 48 kHz (loudnorm works at 192 kHz) and writes the same three files as the export: 24-bit WAV,
 // AAC at 192 kb/s and MP3 at 128 kb/s and 44.1 kHz, all stereo like ours (the mix of mono
 // recordings is mono, so it is widened after loudnorm, which leaves the normalising at mono cost).
-// ffmpeg runs its filters and encoders on one thread. The mono variant is kept for comparison:
-// it writes mono files, which is half the encoding work and not what the export delivers.
+// ffmpeg runs its filters and encoders on one thread. Each reports its processor seconds
+// (cpu_s) and peak resident memory (peak_mib): ours of the export alone, the fixture's made before. The mono variant is
+// kept for comparison: it writes mono files, which is half the encoding work and not what the export delivers.
 void runFfmpeg(benchmark::State& state, bool stereo) {
   Fixture& f = fixture();
   const fs::path out = f.dir / "ffmpeg";
@@ -143,8 +168,17 @@ void runFfmpeg(benchmark::State& state, bool stereo) {
       " -map '[a]' -c:a pcm_s24le '" +
       (out / "e.wav").string() + "'" + " -map '[b]' -c:a aac -b:a 192k '" + (out / "e.m4a").string() + "'" +
       " -map '[c]' -c:a libmp3lame -b:a 128k -ar 44100 '" + (out / "e.mp3").string() + "'";
+  rusage before{};
+  getrusage(RUSAGE_CHILDREN, &before);
   for (auto _ : state)
     if (std::system(command.c_str()) != 0) state.SkipWithError("ffmpeg failed");
+  rusage after{};
+  getrusage(RUSAGE_CHILDREN, &after);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  state.counters["cpu_s"] =
+      seconds(after.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_utime) - seconds(before.ru_stime);
+  // The largest child so far: ffmpeg, the only child that holds audio.
+  state.counters["peak_mib"] = static_cast<double>(after.ru_maxrss) / 1024.0;
   state.counters["minutes"] = static_cast<double>(minutes());
 }
 

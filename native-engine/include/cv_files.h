@@ -48,6 +48,11 @@ enum { CV_WRITER_WAV = 0, CV_WRITER_M4A = 1, CV_WRITER_MP3 = 2, CV_WRITER_RF64 =
 /* channels: 0 is taken as 1, above 2 as 2. bit_rate in bits per second (M4A, MP3). */
 cv_writer* cv_writer_open(const char* path, int32_t kind, uint32_t channels, uint32_t bit_rate, cv_status* out_status);
 cv_status cv_writer_write(cv_writer* writer, const float* samples, uint32_t frames);
+/* WAV and RF64: the samples of the last successful write as the file holds them, read back
+ * as a decoder gives them (each 24-bit value over 2^23), interleaved: *out_count floats
+ * (frames x channels). NULL and 0 for the other kinds and before a write. Valid until the
+ * next call on the writer. */
+const float* cv_writer_written(const cv_writer* writer, uint64_t* out_count);
 /* Finishes the file; the handle is freed in every case. */
 cv_status cv_writer_close(cv_writer* writer);
 

@@ -4,6 +4,7 @@
 #include <expected>
 #include <filesystem>
 #include <memory>
+#include <span>
 
 #include "AudioCore/AudioCore.hpp"
 #include "AudioCore/Handle.hpp"
@@ -28,6 +29,9 @@ class FileWriter {
                                                     std::int64_t channels);
 
   std::expected<void, AudioError> write(const float* samples, std::int64_t frames);
+  // WAV and RF64: the last write's samples as the file holds them (24-bit, with its dither),
+  // exactly as decoding the file gives them back; empty for the other formats.
+  std::span<const float> written() const;
   // Finishes the file; a second call is `state` and never reaches the freed writer.
   std::expected<void, AudioError> close();
 

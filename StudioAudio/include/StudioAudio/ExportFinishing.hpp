@@ -6,6 +6,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <utility>
@@ -30,8 +31,16 @@ inline constexpr std::int64_t block = 4096;           // frames
 inline constexpr std::int64_t probeFrames = 2880000;  // one minute from the middle
 inline constexpr std::int64_t progressInterval = 1048576;
 
+// The limited pass is left out where the mix's true peak after the gain stays this far (dB)
+// under the ceiling: the limiter does not act there (its detector sees the end of the mix
+// followed by silence, the meter's a mirrored end, hence a margin).
+inline constexpr double untouchedMargin = 1.0;
+
 // 10^(dB / 20).
 double amplitude(double decibels);
+
+// A stereo limiter of that gain and ceiling (dB).
+std::unique_ptr<AudioCore::Limiter> limiterFor(double gain, double ceiling);
 
 // The limiter's first ceiling for a format: -1.15 dB minus its margin.
 double firstCeiling(ExportFormat format);
@@ -70,6 +79,44 @@ std::expected<double, ExportError> encodingLoss(AudioCore::Renderer& renderer, s
 // The loudness of a whole audio file, with its own one or two channels.
 std::expected<AudioCore::Loudness, ExportError> measureFile(const std::filesystem::path& file,
                                                             std::stop_token stop = {});
+
+// Whether a limiter of this gain and ceiling leaves the mix untouched (see `untouchedMargin`).
+bool untouched(const AudioCore::Loudness& mix, double gain, double ceiling);
+
+// The gain and ceiling of a file's written pass.
+struct Start {
+  double gain;
+  double ceiling;
+};
+
+// The first pass of a format: its first ceiling and the gain that brings the limited mix to
+// the target, corrected for the encoder's loudness change (a probe at "partial" + ".probe",
+// which never remains).
+std::expected<Start, ExportError> started(AudioCore::Renderer& renderer, std::int64_t length,
+                                          const AudioCore::Loudness& mix, const ExportTarget& target,
+                                          ExportFormat format, const std::filesystem::path& partial,
+                                          std::stop_token stop);
+
+// What a written pass's measurement says: the file is done, or the pass to write next.
+struct Verdict {
+  bool done;
+  Start next;
+};
+Verdict judged(const AudioCore::Loudness& measured, const ExportTarget& target, const Start& pass);
+
+// Writes the file to `partial` in one pass and measures it.
+std::expected<AudioCore::Loudness, ExportError> writtenPass(AudioCore::Renderer& renderer, std::int64_t length,
+                                                            const ExportFile& file,
+                                                            const std::filesystem::path& partial, const Start& pass,
+                                                            const PassProgress& progress, std::stop_token stop);
+
+// Goes on from pass `number`, written with `pass` and measured as `measured`, until the file
+// meets the target and the peak limit, at most four passes in all.
+std::expected<ExportReport, ExportError> finished(AudioCore::Renderer& renderer, std::int64_t length,
+                                                  const ExportTarget& target, const ExportFile& file,
+                                                  const std::filesystem::path& partial, Start pass, int number,
+                                                  AudioCore::Loudness measured,
+                                                  const std::function<void(double)>& progress, std::stop_token stop);
 
 // Writes the file to `partial` (never to its final URL) until it meets the target and the
 // peak limit, at most four passes. Progress is this file's fraction, 0 to 1. The probe file

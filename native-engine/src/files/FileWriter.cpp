@@ -105,6 +105,8 @@ cv_status FileWriter::writePcm(const float* samples, std::uint32_t frames) {
     if (after >= 4294967296ULL) return CV_ERR_ARGUMENT;
   }
   bytes.resize(count * 3);
+  last.resize(count);
+  lastFrames = 0;
   unsigned char* out = bytes.data();
   for (std::uint64_t i = 0; i < count; ++i) {
     const double u1 = next_uniform(dither);
@@ -115,6 +117,7 @@ cv_status FileWriter::writePcm(const float* samples, std::uint32_t frames) {
     if (v > 8388607.0) v = 8388607.0;
     if (v < -8388608.0) v = -8388608.0;
     const auto s = static_cast<std::int32_t>(v);
+    last[i] = static_cast<float>(s) * (1.0f / 8388608.0f);
     out[0] = static_cast<unsigned char>(s & 0xFF);
     out[1] = static_cast<unsigned char>((s >> 8) & 0xFF);
     out[2] = static_cast<unsigned char>((s >> 16) & 0xFF);
@@ -123,6 +126,7 @@ cv_status FileWriter::writePcm(const float* samples, std::uint32_t frames) {
   const auto offset = static_cast<off_t>(headerLength + written * static_cast<std::int64_t>(channels) * 3);
   if (!pwrite_all(fd, bytes.data(), bytes.size(), offset)) return CV_ERR_IO;
   written += frames;
+  lastFrames = frames;
   return CV_OK;
 }
 

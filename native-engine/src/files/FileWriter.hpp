@@ -29,6 +29,9 @@ struct FileWriter {
   std::int64_t written = 0;  // frames for WAV and RF64, bytes for MP3
   std::uint64_t dither = 0x9E3779B97F4A7C15ULL;
   std::vector<unsigned char> bytes;
+  // WAV and RF64: the last write's samples as the file holds them, and their frames.
+  std::vector<float> last;
+  std::uint32_t lastFrames = 0;
   std::string path;
   std::unique_ptr<M4aEncoder> m4a;
   void* lame = nullptr;

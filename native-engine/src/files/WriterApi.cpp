@@ -30,6 +30,12 @@ cv_status cv_writer_write(cv_writer* writer, const float* samples, uint32_t fram
   }
 }
 
+const float* cv_writer_written(const cv_writer* writer, uint64_t* out_count) {
+  const bool pcm = writer != nullptr && writer->writer->lastFrames > 0;
+  if (out_count != nullptr) *out_count = pcm ? std::uint64_t{writer->writer->lastFrames} * writer->writer->channels : 0;
+  return pcm ? writer->writer->last.data() : nullptr;
+}
+
 cv_status cv_writer_close(cv_writer* writer) {
   try {
     if (writer == nullptr) return CV_ERR_ARGUMENT;
