@@ -20,6 +20,7 @@
 
 Q_IMPORT_QML_PLUGIN(Corvane_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_NavigationPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_ShowsPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_SidebarPlugin)
 

@@ -9,4 +9,25 @@ inline constexpr const char* notSaved = "Your shows couldn't be saved. The last 
 inline constexpr const char* notSavedAside =
     "Your shows couldn't be saved, because the damaged shows file couldn't be kept aside.";
 
+// The show onboarding card.
+inline constexpr const char* choiceTitle = "Who's on your show?";
+inline constexpr const char* choiceLead = "We'll set up the studio around it. You can change it per episode.";
+inline constexpr const char* nameLabel = "Show name";
+inline constexpr const char* namePrompt = "Your show's name";
+inline constexpr const char* nameMissing = "Name your show";
+inline constexpr const char* soloTitle = "Just me";
+inline constexpr const char* soloDetail = "Talking points, record in parts, edit by text";
+inline constexpr const char* soloTag = "Most podcasters start here";
+inline constexpr const char* cohostTitle = "Me and a co-host";
+inline constexpr const char* cohostDetail = "Two voices, each on its own track";
+inline constexpr const char* guestsTitle = "Me and guests";
+inline constexpr const char* guestsDetail = "Interviews in the room, or bring in each person's recording";
+// The Linux words for the Mac's built-in model.
+inline constexpr const char* producerNote =
+    "Your Producer starts on this computer's built-in model: free and private. Use Claude Code, Codex or the hosted "
+    "Producer later, in Settings.";
+inline constexpr const char* nextStep = "Next: a 20-second sound check.";
+inline constexpr const char* cancel = "Cancel";
+inline constexpr const char* continueTitle = "Continue";
+
 }  // namespace Corvane::ShowsTexts

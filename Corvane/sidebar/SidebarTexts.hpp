@@ -27,4 +27,11 @@ inline constexpr char16_t hosted[] = u"Hosted Producer";
 inline constexpr char16_t ready[] = u"Ready";
 inline constexpr char16_t notReady[] = u"Not ready";
 
+// The show switcher and the shows menu.
+inline constexpr char16_t episodeCount[] = u"%1 episodes";
+inline constexpr char16_t oneEpisode[] = u"1 episode";
+inline constexpr char16_t cadenceLine[] = u"%1 · %2 episodes";
+inline constexpr char16_t newShow[] = u"New show…";
+inline constexpr char16_t switchShows[] = u"Switch shows";
+
 }  // namespace Corvane::SidebarTexts

@@ -32,17 +32,11 @@ Item {
 
         Item { width: 1; height: 44 }
 
-        // The current show; the wordmark until there is one.
-        Item {
+        // The current show, and the menu of every show.
+        ShowSwitcher {
             width: parent.width
-            height: 36
-            StyledText {
-                objectName: "wordmark"
-                anchors { left: parent.left; leftMargin: 18; right: parent.right; rightMargin: 18; verticalCenter: parent.verticalCenter }
-                textStyle: sidebar.model.showName === "" ? "textShowMark" : "textHeadline"
-                text: sidebar.model.showName === "" ? "Corvane" : sidebar.model.showName
-                elide: Text.ElideRight
-            }
+            router: sidebar.router
+            library: sidebar.library
         }
 
         Column {

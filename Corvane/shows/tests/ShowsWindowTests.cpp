@@ -1,0 +1,224 @@
+// The show views in a real window under Xvfb: the onboarding card makes a show, the sidebar's
+// switcher changes the current one, and the show cover at two sizes. Screenshots are kept in
+// $CORVANE_ARTIFACTS.
+#include "AppRouter.hpp"
+#include "ColorCatalogue.hpp"
+#include "Icons.hpp"
+#include "Library.hpp"
+#include "SignInState.hpp"
+#include "StudioSetup.hpp"
+#include "Theme.hpp"
+#include "WindowShot.hpp"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Corvane_DesignPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_NavigationPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_ShowsPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_SidebarPlugin)
+
+using namespace Corvane;
+using namespace Qt::StringLiterals;
+using WindowShot::near;
+using WindowShot::shot;
+
+namespace {
+
+class SignedIn : public SignInState {
+ public:
+  bool isSignedIn() const override { return true; }
+};
+
+QQuickItem* named(QQuickItem* under, const QString& name) {
+  if (under->objectName() == name) return under;
+  for (QQuickItem* child : under->childItems())
+    if (QQuickItem* found = named(child, name)) return found;
+  return nullptr;
+}
+
+QList<QQuickItem*> allNamed(QQuickItem* under, const QString& name) {
+  QList<QQuickItem*> found;
+  for (QQuickItem* child : under->childItems()) {
+    if (child->objectName() == name) found.append(child);
+    found.append(allNamed(child, name));
+  }
+  return found;
+}
+
+QPoint middle(QQuickItem* item) { return item->mapToScene({item->width() / 2, item->height() / 2}).toPoint(); }
+
+// A window made from QML text with the given objects as its initial properties.
+class Shown {
+ public:
+  Shown(const QByteArray& qml, const QVariantMap& objects) {
+    engine.addImportPath(u"qrc:/"_s);
+    Icons::install(&engine);
+    engine.setInitialProperties(objects);
+    engine.loadData(qml);
+    window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+  }
+  QQmlApplicationEngine engine;
+  QQuickWindow* window = nullptr;
+};
+
+QColor token(const char* name) { return *ColorCatalogue::shared().set(QString::fromUtf8(name), Appearance::dark); }
+
+}  // namespace
+
+TEST(ShowsWindow, TheOnboardingCardMakesAShow) {
+  QTemporaryDir dir;
+  StudioSetup setup(dir.path(), nullptr);
+  SignedIn session;
+  AppRouter router(Route::to(Route::Kind::welcome), &session, &setup);
+  Shown shown(R"(
+import QtQuick
+import Corvane.Design
+import Corvane.Shows
+Window {
+    id: shown
+    property QtObject router
+    width: 760; height: 700; visible: true
+    color: Theme.colors.bg
+    ShowChoice { anchors { fill: parent; margins: 20 } router: shown.router }
+})",
+              {{u"router"_s, QVariant::fromValue<QObject*>(&router)}});
+  ASSERT_NE(shown.window, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.window));
+  QQuickItem* root = shown.window->contentItem();
+  QTest::qWait(900);  // the card and its rows have entered
+  EXPECT_EQ(named(root, u"choiceCancel"_s)->isVisible(), false);
+
+  // Continue with no name: the error line, nothing made.
+  QQuickItem* next = named(root, u"choiceContinue"_s);
+  ASSERT_NE(next, nullptr);
+  QTest::mouseClick(shown.window, Qt::LeftButton, {}, middle(next));
+  QTest::qWait(50);
+  EXPECT_TRUE(named(root, u"nameError"_s)->isVisible());
+  EXPECT_TRUE(setup.shows().isEmpty());
+  shot(shown.window, u"onboarding-empty"_s);
+
+  QQuickItem* field = named(root, u"showName"_s);
+  QTest::mouseClick(shown.window, Qt::LeftButton, {}, middle(field));
+  for (const QChar c : u"Night Shift"_s) QTest::keyClick(shown.window, c.toLatin1());
+  QTest::mouseClick(shown.window, Qt::LeftButton, {}, middle(named(root, u"showRow1"_s)));
+  QTest::qWait(400);
+  EXPECT_FALSE(named(root, u"nameError"_s)->isVisible());
+  const QImage filled = shot(shown.window, u"onboarding"_s);
+  // The chosen row carries the selected fill, the others the subtle one.
+  const qreal scale = shown.window->effectiveDevicePixelRatio();
+  const auto fillAt = [&](const QString& row) {
+    QQuickItem* item = named(root, row);
+    const QPointF p = item->mapToScene({item->width() - 6, 6});
+    return filled.pixelColor(int(p.x() * scale), int(p.y() * scale));
+  };
+  EXPECT_FALSE(near(fillAt(u"showRow1"_s), fillAt(u"showRow0"_s), 1));
+  EXPECT_TRUE(near(fillAt(u"showRow0"_s), fillAt(u"showRow2"_s), 1));
+
+  QTest::keyClick(shown.window, Qt::Key_Return);
+  ASSERT_EQ(setup.shows().size(), 1);
+  EXPECT_EQ(setup.show()->name, u"Night Shift"_s);
+  EXPECT_EQ(setup.show()->people, StudioSetup::People::cohost);
+  EXPECT_EQ(router.route().kind, Route::Kind::soundCheck);
+}
+
+TEST(ShowsWindow, TheSwitcherChangesTheCurrentShow) {
+  QTemporaryDir dir;
+  StudioSetup setup(dir.path(), nullptr);
+  setup.add(u"The Night Shift"_s, StudioSetup::People::solo);
+  setup.claim(u"a.corvane"_s);
+  const QString first = setup.show()->id;
+  setup.add(u"Radio 4 Live"_s, StudioSetup::People::cohost);
+  setup.claim(u"b.corvane"_s);
+  setup.claim(u"c.corvane"_s);
+  SignedIn session;
+  Library library(dir.path(), Library::State::loading, &setup, nullptr);
+  library.publish(Library::State::loaded, {{QUrl::fromLocalFile(dir.filePath(u"a.corvane"_s)), u"A"_s, {}},
+                                           {QUrl::fromLocalFile(dir.filePath(u"b.corvane"_s)), u"B"_s, {}},
+                                           {QUrl::fromLocalFile(dir.filePath(u"c.corvane"_s)), u"C"_s, {}}});
+  AppRouter router(Route::to(Route::Kind::brandKit), &session, &setup);
+  Shown shown(
+      R"(
+import QtQuick
+import Corvane.Design
+import Corvane.Sidebar
+Window {
+    id: shown
+    property QtObject router
+    property QtObject library
+    width: 480; height: 640; visible: true
+    color: Theme.colors.bg
+    Sidebar { objectName: "sidebar"; router: shown.router; library: shown.library
+              anchors { left: parent.left; top: parent.top; bottom: parent.bottom; margins: 8 } }
+})",
+      {{u"router"_s, QVariant::fromValue<QObject*>(&router)}, {u"library"_s, QVariant::fromValue<QObject*>(&library)}});
+  ASSERT_NE(shown.window, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.window));
+  QQuickItem* root = shown.window->contentItem();
+  EXPECT_EQ(named(root, u"wordmark"_s)->property("text").toString(), u"Radio 4 Live"_s);
+  EXPECT_EQ(named(root, u"showLine"_s)->property("text").toString(), u"2 episodes"_s);
+
+  QTest::mouseClick(shown.window, Qt::LeftButton, {}, middle(named(root, u"showSwitcher"_s)));
+  QTest::qWait(600);
+  const auto rows = allNamed(root, u"showMenuRow"_s);
+  ASSERT_EQ(rows.size(), 2);
+  EXPECT_TRUE(named(rows[1], u"showMenuTick"_s)->isVisible());
+  EXPECT_FALSE(named(rows[0], u"showMenuTick"_s)->isVisible());
+  ASSERT_NE(named(root, u"newShowRow"_s), nullptr);
+  shot(shown.window, u"switcher-open"_s);
+
+  QTest::mouseClick(shown.window, Qt::LeftButton, {}, middle(rows[0]));
+  QTest::qWait(300);
+  EXPECT_EQ(setup.show()->id, first);
+  EXPECT_EQ(router.route().kind, Route::Kind::home);
+  EXPECT_EQ(named(root, u"wordmark"_s)->property("text").toString(), u"The Night Shift"_s);
+  EXPECT_TRUE(allNamed(root, u"showMenuRow"_s).isEmpty() || !named(root, u"showsMenu"_s)->isVisible());
+  shot(shown.window, u"switcher-switched"_s);
+}
+
+TEST(ShowsWindow, TheCoverAtSixtyAndAThousandPoints) {
+  for (const int size : {60, 1000}) {
+    SCOPED_TRACE(size);
+    Shown shown(QStringLiteral(R"(
+import QtQuick
+import Corvane.Design
+import Corvane.Shows
+Window {
+    width: %1 + 40; height: %1 + 40; visible: true
+    color: "white"
+    ShowCover { objectName: "cover"; x: 20; y: 20; size: %1; show: "The Night Shift"; title: "A very long goodbye to the old studio"
+                number: "Episode 12"; bars: [0.2, 0.6, 1, 0.4, 0.8] }
+})")
+                    .arg(size)
+                    .toUtf8(),
+                {});
+    ASSERT_NE(shown.window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.window));
+    const QImage image = shot(shown.window, u"cover-%1"_s.arg(size));
+    const qreal scale = shown.window->effectiveDevicePixelRatio();
+    const auto at = [&](double x, double y) { return image.pixelColor(int(x * scale), int(y * scale)); };
+    // The gradient runs from midnight at the top leading corner to its deep end at the other.
+    const double in = size * 0.06;
+    EXPECT_TRUE(near(at(20 + in, 20 + in), token("coverMidnight"), 24)) << at(20 + in, 20 + in).name().toStdString();
+    EXPECT_TRUE(near(at(20 + size - in, 20 + size - in), token("coverMidnightDeep"), 24));
+    // Rounded: the very corner shows the window behind.
+    EXPECT_TRUE(near(at(20.5, 20.5), Qt::white, 40));
+    QQuickItem* title = named(shown.window->contentItem(), u"coverTitle"_s);
+    ASSERT_NE(title, nullptr);
+    EXPECT_NEAR(title->property("font").value<QFont>().pixelSize(), size * 0.118, 1.0);
+  }
+}
+
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+  Theme::shared()->setDark(true);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
