@@ -22,8 +22,9 @@ function(tandry_generate)
     DEPENDS ${generator} ${GEN_SCHEMAS}
     COMMENT "Generating ${GEN_NAMESPACE} from its schemas"
     VERBATIM)
+  # The generated sources are compiled through the few units that include them.
   set(sources ${outputs})
-  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(FILTER sources INCLUDE REGEX "GeneratedUnit[0-9]+\\.cpp$")
   target_sources(${GEN_TARGET} PRIVATE ${sources})
   target_include_directories(${GEN_TARGET} PUBLIC $<BUILD_INTERFACE:${out}/include>)
 endfunction()

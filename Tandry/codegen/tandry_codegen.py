@@ -475,6 +475,20 @@ def records_source(namespace, headers, stem, names, types):
     return "\n".join(out)
 
 
+def catalogue_lookup(entry_type, entries):
+    """A name-to-entry table in an anonymous namespace, its closing, and the public names()."""
+    out = [f"const std::vector<std::pair<std::string_view, {entry_type}>>& entries() {{",
+           f"  static const std::vector<std::pair<std::string_view, {entry_type}>> table{{"]
+    out += [f"      {{{cxx_string(name)}, {pointer}}}," for name, pointer in entries]
+    out += ["  };", "  return table;", "}", "", "}  // namespace", "",
+            "const std::vector<std::string_view>& names() {",
+            "  static const std::vector<std::string_view> list = [] {",
+            "    std::vector<std::string_view> all;",
+            "    for (const auto& entry : entries()) all.push_back(entry.first);", "    return all;", "  }();",
+            "  return list;", "}", ""]
+    return out
+
+
 def catalogue_header(namespace, headers):
     return "\n".join([
         GENERATED.format(source="the record schemas"), "#pragma once", "",
@@ -497,16 +511,9 @@ def catalogue_source(namespace, headers, stems, order):
             "using RoundTrip = nlohmann::json (*)(const nlohmann::json&);", "",
             "template <class T>", "nlohmann::json roundTripAs(const nlohmann::json& json) {",
             "  T value{};", "  Coding::CodingPath path;", "  decode(json, path, value);", "  return encode(value);",
-            "}", "", "const std::vector<std::pair<std::string_view, RoundTrip>>& entries() {",
-            "  static const std::vector<std::pair<std::string_view, RoundTrip>> table{"]
-    for name in order:
-        out.append(f"      {{{cxx_string(name)}, &roundTripAs<{'::'.join(name.split('.'))}>}},")
-    out += ["  };", "  return table;", "}", "", "}  // namespace", "",
-            "const std::vector<std::string_view>& names() {",
-            "  static const std::vector<std::string_view> list = [] {",
-            "    std::vector<std::string_view> all;",
-            "    for (const auto& entry : entries()) all.push_back(entry.first);", "    return all;", "  }();",
-            "  return list;", "}", "",
+            "}", ""]
+    out += catalogue_lookup("RoundTrip", [(name, f"&roundTripAs<{'::'.join(name.split('.'))}>") for name in order])
+    out += [
             "std::optional<std::expected<nlohmann::json, Coding::DecodingError>> roundTrip(std::string_view name,",
             "                                                                              const nlohmann::json& json) {",
             "  const auto& table = entries();",
@@ -540,6 +547,8 @@ def main():
     parser.add_argument("--headers", required=True, help="include folder of the generated headers, e.g. Tandry/AuthAPI")
     parser.add_argument("--out", required=True, help="folder the include/ and src/ trees are written to")
     parser.add_argument("--list-outputs", action="store_true", help="print the files that would be written")
+    parser.add_argument("--unit-size", type=int, default=5,
+                        help="generated sources compiled together in one translation unit (GeneratedUnitN.cpp)")
     parser.add_argument("schemas", nargs="+")
     options = parser.parse_args()
 
@@ -561,6 +570,10 @@ def main():
     if operation_files:
         import tandry_operations
         outputs += tandry_operations.outputs(include_dir, source_dir, operation_files)
+    sources = [path for path in outputs if path.endswith(".cpp")]
+    units = [os.path.join(source_dir, f"GeneratedUnit{index + 1}.cpp") for index in range(
+        (len(sources) + options.unit_size - 1) // options.unit_size)]
+    outputs += units
     if options.list_outputs:
         print(";".join(outputs))
         return
@@ -590,6 +603,13 @@ def main():
         if operation_files:
             import tandry_operations
             tandry_operations.generate(options, operation_files, types)
+        # A few translation units, each including several generated sources, so that the build
+        # parses the shared headers a few times rather than once per file.
+        for index, unit in enumerate(units):
+            part = sources[index * options.unit_size:(index + 1) * options.unit_size]
+            text = GENERATED.format(source="the schemas") + "\n" + "".join(
+                f'#include "{os.path.basename(path)}"\n' for path in part)
+            write_if_changed(unit, text)
     except SchemaError as failure:
         sys.exit(f"tandry_codegen: {failure}")
 
@@ -597,4 +617,7 @@ def main():
 if __name__ == "__main__":
     sys.dont_write_bytecode = True
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-    main()
+    # Run as the module itself, so that the client writer shares its types (SchemaError).
+    import tandry_codegen
+
+    tandry_codegen.main()
