@@ -1,4 +1,4 @@
-#include "PercentDecoding.hpp"
+#include "TextChecks.hpp"
 #include "Tandro/TDPathSegment.hpp"
 
 #include "Tandro/BackendError.hpp"
@@ -17,20 +17,9 @@ namespace {
 constexpr std::string_view plainSet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~!$&'()*+,=:@%";
 constexpr std::string_view componentSet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_.!~*'()";
 
-bool validUTF8(std::string_view text) {
-  std::int32_t at = 0;
-  const auto length = static_cast<std::int32_t>(text.size());
-  while (at < length) {
-    UChar32 c;
-    U8_NEXT(text.data(), at, length, c);
-    if (c < 0) return false;
-  }
-  return true;
-}
-
 std::optional<std::string> percentDecoded(std::string_view text) {
   auto out = PercentDecoding::decoded(text);
-  if (!out || !validUTF8(*out)) return std::nullopt;
+  if (!out || !PercentDecoding::validUTF8(*out)) return std::nullopt;
   return out;
 }
 
@@ -41,7 +30,7 @@ BackendError refused(std::string_view start, const std::string& text, std::strin
 }  // namespace
 
 bool TDPathSegment::isOneSegment(std::string_view text) {
-  if (text.empty() || !validUTF8(text)) return false;
+  if (text.empty() || !PercentDecoding::validUTF8(text)) return false;
   std::int32_t at = 0;
   const auto length = static_cast<std::int32_t>(text.size());
   while (at < length) {

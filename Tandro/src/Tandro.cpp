@@ -2,6 +2,7 @@
 
 #include "Tandry/CommonHeaders.hpp"
 #include "Tandry/Runtime/Cancelled.hpp"
+#include "Tandry/Runtime/Clock.hpp"
 
 namespace Tandro {
 namespace {
@@ -26,9 +27,10 @@ UploadRoute::Send uploadThrough(const std::weak_ptr<CoreClient>& weak) {
 
 std::string_view sdkVersion() { return Tandry::sdkVersion; }
 
-std::shared_ptr<const TndBackendClient> tandro(const std::shared_ptr<CoreClient>& core, const std::string& machine) {
+static std::shared_ptr<const TndBackendClient> made(const std::shared_ptr<CoreClient>& core, const std::string& machine,
+                                                    const std::string& key, std::optional<BackendTransit> transit) {
   std::weak_ptr<CoreClient> weak = core;
-  return core->module<const TndBackendClient>("tandro:" + machine, [&] {
+  return core->module<const TndBackendClient>(key, [&] {
     auto client = std::make_shared<TndBackendClient>();
     auto transport = core->backendTransport(machine);
     if (!transport) {
@@ -38,9 +40,25 @@ std::shared_ptr<const TndBackendClient> tandro(const std::shared_ptr<CoreClient>
       client->transport = *transport;
       client->uploads = UploadRoute{machine, uploadThrough(weak)};
       client->me = userIdThrough(weak);
+      client->transit = std::move(transit);
     }
     return std::shared_ptr<const TndBackendClient>(std::move(client));
   });
+}
+
+std::shared_ptr<const TndBackendClient> tandro(const std::shared_ptr<CoreClient>& core, const std::string& machine) {
+  return made(core, machine, "tandro:" + machine, std::nullopt);
+}
+
+std::shared_ptr<const TndBackendClient> tandro(const std::shared_ptr<CoreClient>& core, const std::string& machine,
+                                               const TDTransitConfig& transit,
+                                               const std::shared_ptr<SealedValueConsole>& console) {
+  // Made before the client: the registry's lock is held while a make function runs.
+  auto keys = core->module<TransitKeys>("tandro:transit", [&] {
+    return std::make_shared<TransitKeys>(core->transport(), [] { return Tandry::Runtime::systemClock()->wallNow(); });
+  });
+  std::string key = "tandro:" + machine + '\0' + transit.projectID + '\0' + transit.signer;
+  return made(core, machine, key, BackendTransit{transit, keys, console});
 }
 
 std::expected<std::shared_ptr<const TndBackendClient>, Tandry::ConfigurationError> tandro(

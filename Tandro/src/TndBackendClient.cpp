@@ -1,4 +1,4 @@
-#include "PercentDecoding.hpp"
+#include "TextChecks.hpp"
 #include "Tandro/TndBackendClient.hpp"
 
 #include "Tandro/RequestAssembly.hpp"

@@ -20,6 +20,12 @@ std::string_view sdkVersion();
 // client for its lifetime. An unlisted machine gives a client that fails every call with the
 // configuration's text. The client holds the core client only weakly.
 std::shared_ptr<const TndBackendClient> tandro(const std::shared_ptr<CoreClient>& core, const std::string& machine);
+// The client of that machine with field encryption under the configuration; clients of equal
+// configurations are one, and every client shares the core client's one key cache. The console
+// (may be null) is where sealed values may be shown in plain.
+std::shared_ptr<const TndBackendClient> tandro(const std::shared_ptr<CoreClient>& core, const std::string& machine,
+                                               const TDTransitConfig& transit,
+                                               const std::shared_ptr<SealedValueConsole>& console = nullptr);
 // A new client of its own for a backend address; refused addresses fail with the core's error.
 std::expected<std::shared_ptr<const TndBackendClient>, Tandry::ConfigurationError> tandro(
     const std::shared_ptr<CoreClient>& core, const Tandry::URL& address);

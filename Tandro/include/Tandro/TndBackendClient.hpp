@@ -1,10 +1,17 @@
 #pragma once
 
 #include "Tandro/BackendError.hpp"
+#include "Tandro/BackendUploadProgress.hpp"
+#include "Tandro/TDFileSource.hpp"
+#include "Tandro/TDSseParser.hpp"
 #include "Tandro/JSONDecoder.hpp"
 #include "Tandro/TDRoutes.hpp"
+#include "Tandro/Transit/BackendTransit.hpp"
+#include "Tandro/Transit/TransitCall.hpp"
 #include "Tandro/UploadRoute.hpp"
+#include "Tandry/Runtime/AsyncStream.hpp"
 #include "Tandry/Runtime/Task.hpp"
+#include "Tandry/TandryStreaming.hpp"
 #include "Tandry/TandryTransport.hpp"
 #include "Tandry/WireText.hpp"
 
@@ -33,6 +40,7 @@ class TndBackendClient {
   std::optional<std::string> unavailable;
   std::optional<UploadRoute> uploads;
   std::function<std::optional<std::string>()> me;
+  std::optional<BackendTransit> transit;
 
   // A route with a JSON answer.
   template <TDEndpoint R>
@@ -58,6 +66,87 @@ class TndBackendClient {
     co_return std::expected<void, typename R::Failure>();
   }
 
+  // A route's server-sent events, each event's data read as Element, once the answer's head came.
+  // The sequence ends with the answer, or with a BackendError: an "error" event ("stream failed: "
+  // and its data), an event that does not read, or the answer's own failure. Dropping the sequence
+  // stops reading.
+  template <TDSseEndpoint R>
+  Task<std::expected<Tandry::Runtime::AsyncStream<typename R::Element>, BackendError>> stream(const R& route) const {
+    const TDRequest request = route.tdRequest();
+    const std::optional<TDEncryption> encryption = routeEncryption(route);
+    auto lines = co_await openLines(request, encryption);
+    if (!lines) co_return std::unexpected(lines.error());
+    auto executor = co_await boost::asio::this_coro::executor;
+    co_return pump<typename R::Element>(std::move(*lines), executor);
+  }
+
+  using UploadProgress = std::function<void(const BackendUploadProgress&)>;
+  // A file with the route's own request, as one multipart POST to the storage upload path of this
+  // client's machine.
+  template <TDUploadEndpoint R>
+  Task<std::expected<typename R::Response, typename R::Failure>> call(const R& route, const TDFileSource& file,
+                                                                      const UploadProgress& onProgress) const {
+    const TDRequest request = route.authorizeRequest();
+    auto bytes = co_await uploadBytes(request, file, onProgress);
+    if (!bytes) co_return std::unexpected(typename R::Failure(bytes.error()));
+    auto value = read<typename R::Response>(*bytes);
+    if (!value) co_return std::unexpected(typename R::Failure(value.error()));
+    co_return std::move(*value);
+  }
+  Task<std::expected<std::string, BackendError>> uploadBytes(const TDRequest& request, const TDFileSource& file,
+                                                             const UploadProgress& onProgress) const;
+
+  // The answer's lines of a stream, plain or sealed.
+  Task<std::expected<Tandry::TandryLines, BackendError>> openLines(const TDRequest& request,
+                                                                   const std::optional<TDEncryption>& encryption) const;
+
+  // Reads lines into events and events into elements on a task of its own.
+  template <class E>
+  static Tandry::Runtime::AsyncStream<E> pump(Tandry::TandryLines lines, const Tandry::Runtime::Executor& executor) {
+    auto [elements, continuation] = Tandry::Runtime::AsyncStream<E>::make();
+    auto source = std::make_shared<Tandry::TandryLines>(std::move(lines));
+    auto handle = Tandry::Runtime::spawn(executor, [source, continuation]() -> Task<void> {
+      TDSseParser parser;
+      while (true) {
+        std::optional<std::string> text;
+        std::exception_ptr failure;
+        try {
+          text = co_await source->next();
+        } catch (...) {
+          failure = std::current_exception();
+        }
+        if (failure) {
+          continuation.finish(failure);
+          co_return;
+        }
+        if (!text) {
+          continuation.finish();
+          co_return;
+        }
+        for (auto& event : parser.consume(*text)) {
+          if (event.event == "error") {
+            continuation.finish(std::make_exception_ptr(streamFailed(event.payload)));
+            co_return;
+          }
+          auto value = JSONDecoder::tandryDefault().decode<E>(event.payload);
+          if (!value) {
+            continuation.finish(std::make_exception_ptr(BackendError::decode(CodecFailure(value.error().message))));
+            co_return;
+          }
+          if (!continuation.yield(std::move(*value))) co_return;
+        }
+        if (parser.overflowed()) {
+          continuation.finish(std::make_exception_ptr(lineTooLong()));
+          co_return;
+        }
+      }
+    });
+    continuation.onTermination([handle] { handle.cancel(); });
+    return std::move(elements);
+  }
+  static BackendError streamFailed(const std::string& payload);
+  static BackendError lineTooLong();
+
   // A path text ("media/jobs?limit=2": plain segments, escapes sent as written, the query items in
   // the order written) with a body; never marked idempotent.
   template <class T, class B>
@@ -75,6 +164,46 @@ class TndBackendClient {
   // The answer's bytes of a route's request, plain or sealed.
   Task<std::expected<std::string, BackendError>> routeBytes(const TDRequest& request, bool idempotent,
                                                             const std::optional<TDEncryption>& encryption) const;
+  // One attempt's sending of a sealed call: a call sends it, a stream opens it.
+  template <class Sent>
+  using SendStep = std::function<Task<std::expected<Sent, Tandry::TandryError>>(const TransitRequest& attempt)>;
+
+  // Checks the route and the client, gathers the call, seals it under the first key of the
+  // project's list and sends it; once more, with a freshly fetched list, when the service says the
+  // key is retired or unknown. Failures of the send step that are no TandryError pass unchanged.
+  template <class Sent>
+  Task<std::expected<std::pair<TransitRequest, Sent>, BackendError>> sealedSend(const TDRequest& request,
+                                                                                const TDEncryption& encryption,
+                                                                                bool idempotent, bool streaming,
+                                                                                const SendStep<Sent>& send) const {
+    auto prepared = prepareSealed(request, encryption, idempotent, streaming);
+    if (!prepared) co_return std::unexpected(prepared.error());
+    bool retried = false;
+    while (true) {
+      auto list = co_await transit->keys->list(transit->config, retried);
+      if (!list) co_return std::unexpected(list.error());
+      const auto& first = list->keys.front();
+      auto attempt = prepared->seal(first.kid, first.key);
+      if (!attempt) co_return std::unexpected(attempt.error());
+      auto sent = co_await send(*attempt);
+      if (sent) co_return std::pair<TransitRequest, Sent>(std::move(*attempt), std::move(*sent));
+      const Tandry::TandryError& error = sent.error();
+      const bool keyRefused =
+          error.status == 400 && (error.code == "encryption_key_retired" || error.code == "encryption_key_unknown");
+      if (retried || !keyRefused) co_return std::unexpected(BackendError::from(error));
+      retried = true;
+      if (error.code == "encryption_key_retired") renewIdempotencyKey(prepared->bare);
+    }
+  }
+  // The checks and the gathered call of the sealed path, before any key is fetched.
+  std::expected<TransitCall, BackendError> prepareSealed(const TDRequest& request, const TDEncryption& encryption,
+                                                         bool idempotent, bool streaming) const;
+  // A fresh "Idempotency-Key" in place of the one the call carries; the service may keep the first
+  // answer under the old key.
+  static void renewIdempotencyKey(Tandry::TandryCall& call);
+  // The binding info of a sealed call: its parts joined by NUL bytes.
+  static std::string bindingInfo(const std::string& projectID, const TDRequest& request);
+
   // The answer's bytes of a route with sealed places, opened.
   Task<std::expected<std::string, BackendError>> sealedBytes(const TDRequest& request, const TDEncryption& encryption,
                                                              bool idempotent) const;

@@ -51,12 +51,16 @@ class FakeCore : public CoreClient {
   Tandry::Runtime::Task<std::expected<Tandry::TandryReply, Tandry::TandryError>> upload(
       const Tandry::TandryCall& call, const Progress& progress) override {
     uploads.push_back(call);
+    if (uploader) co_return co_await uploader(call, progress);
     if (progress) progress(static_cast<std::int64_t>(call.body() ? call.body()->data.size() : 0), 0);
     co_return Tandry::TandryReply{200, {}, R"({"ok":true})"};
   }
   std::shared_ptr<Tandry::TandryTransport> transport() override { return main; }
 
   std::optional<std::string> userId;
+  std::function<Tandry::Runtime::Task<std::expected<Tandry::TandryReply, Tandry::TandryError>>(
+      const Tandry::TandryCall&, const Progress&)>
+      uploader;
   std::vector<Tandry::TandryCall> uploads;
   std::shared_ptr<Tandry::TandryTransport> main;
   int moduleCalls = 0;

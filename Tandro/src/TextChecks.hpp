@@ -1,10 +1,15 @@
 #pragma once
 
+#include "Tandry/UTF8.hpp"
+
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace Tandro::PercentDecoding {
+
+// Whether the bytes are well-formed UTF-8.
+inline bool validUTF8(std::string_view text) { return Tandry::decodedUTF8(text) == text; }
 
 inline int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
