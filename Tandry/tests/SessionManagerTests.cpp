@@ -1,8 +1,8 @@
-#include "Tandry/Base64.hpp"
 #include "Tandry/Runtime/SeededRandom.hpp"
 #include "Tandry/Session/SessionManager.hpp"
 #include "Tandry/Session/TandrySessionEnded.hpp"
 #include "Tandry/SystemLog.hpp"
+#include "support/Tokens.hpp"
 #include "support/VirtualTime.hpp"
 
 #include <gmock/gmock.h>
@@ -14,10 +14,7 @@ using testing::ElementsAre;
 
 namespace {
 
-// An access token for the user; `tag` makes tokens of one user differ.
-std::string token(const std::string& user, const std::string& tag) {
-  return "h." + base64URLEncoded(R"({"sub":")" + user + R"(","t":")" + tag + R"("})") + ".s";
-}
+std::string token(const std::string& user, const std::string& tag) { return Testing::accessToken(user, tag); }
 
 Session stored(const std::string& user, const std::string& tag, double expiresAt,
                std::optional<JSONValue> record = std::nullopt) {

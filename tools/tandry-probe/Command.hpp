@@ -12,6 +12,7 @@ int queryCommand(const Arguments& arguments);
 int headersCommand(const Arguments& arguments);
 int configCommand(const Arguments& arguments);
 int decodeCommand(const Arguments& arguments);
+int callCommand(const Arguments& arguments);
 
 inline constexpr std::string_view usage =
     "usage: tandry-probe COMMAND ...\n"
@@ -20,4 +21,8 @@ inline constexpr std::string_view usage =
     "  headers [LANGUAGE...]         the common request headers (the system's languages when none;\n"
     "                                --no-languages for an empty list)\n"
     "  config FILE [--consent JSON]  the configuration a client document makes, or why none\n"
-    "  decode RECORD FILE            the auth record a JSON file holds, written again, or why not\n";
+    "  decode RECORD FILE            the auth record a JSON file holds, written again, or why not\n"
+    "  call DOCUMENT METHOD PATH [--session ACCESS REFRESH] [--ca FILE]\n"
+    "                                a client from the client document sends one call with the\n"
+    "                                user's token (signed in with the tokens given) and prints the\n"
+    "                                answer's status and body\n";

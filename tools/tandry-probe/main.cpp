@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
   if (command == "headers") return headersCommand(arguments);
   if (command == "config") return configCommand(arguments);
   if (command == "decode") return decodeCommand(arguments);
+  if (command == "call") return callCommand(arguments);
   std::fprintf(stderr, "tandry-probe: unknown command %s\n%s", command.c_str(), usage.data());
   return 2;
 }

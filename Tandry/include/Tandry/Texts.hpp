@@ -127,3 +127,23 @@ inline constexpr std::string_view appSessionEnded = "the app's session has ended
 inline constexpr std::string_view appKeeperFailed = "the app's session keeper failed: ";
 
 }  // namespace Tandry::Texts
+
+// The client's messages.
+namespace Tandry::Texts {
+
+inline constexpr std::string_view deviceKeyCannotSign = "the device's key cannot sign now (";
+inline constexpr std::string_view requestNotSent = "); the request was not sent";
+inline constexpr std::string_view eventAs = " as ";
+inline constexpr std::string_view eventSignedIn = "signed in";
+inline constexpr std::string_view eventTokenRefreshed = "the access token was refreshed";
+inline constexpr std::string_view eventUserUpdated = "the user was updated";
+inline constexpr std::string_view eventSignedOut = "signed out";
+inline constexpr std::string_view eventSessionExpired = "the session ended: its refresh was refused";
+inline constexpr std::string_view noBackendNamed = "this environment has no backend named ";
+inline constexpr std::string_view itHas = " (it has ";
+inline constexpr std::string_view backendLabel = "the backend";
+inline constexpr std::string_view notOwnOrigin =
+    "'s address is neither the project's service nor one of its backends, so it gets no user credentials: ";
+inline constexpr std::string_view noLongerUsers = "the session is no longer ";
+
+}  // namespace Tandry::Texts

@@ -1,0 +1,220 @@
+#pragma once
+
+#include "Tandry/Client/BackendTransport.hpp"
+#include "Tandry/Client/ModuleRegistry.hpp"
+#include "Tandry/DPoPSigner.hpp"
+#include "Tandry/HTTPTransport.hpp"
+#include "Tandry/Installation.hpp"
+#include "Tandry/Locked.hpp"
+#include "Tandry/Neighbours/Consent.hpp"
+#include "Tandry/Neighbours/ConsoleRecorder.hpp"
+#include "Tandry/Neighbours/RealtimeSocket.hpp"
+#include "Tandry/RetryPolicy.hpp"
+#include "Tandry/Runtime/Clock.hpp"
+#include "Tandry/Session/SessionManager.hpp"
+#include "Tandry/Session/TandrySessionKeeper.hpp"
+#include "Tandry/TandryConfiguration.hpp"
+#include "Tandry/TandryKeychainItem.hpp"
+
+#include <expected>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Tandry {
+
+// The one object an application, and every add-on SDK library, holds to reach the backend. It
+// builds every service of the core library once, in a fixed order, and wires them to each other:
+// the session store, the device proof signer, the installation, the debug console, the HTTP
+// transports (plain, with retries, with refresh on 401), the session manager, the realtime socket
+// and the consent service. It owns them, and the add-on modules in its registry, for its lifetime.
+//
+// The user's token and proof go only to the project's own service and its configured backends.
+// The debug console's line for a change of session: "signed in as <id>" and the like.
+std::string sessionEventMessage(AuthEvent event, const std::optional<Session>& session);
+
+class TandryClient : public std::enable_shared_from_this<TandryClient> {
+ public:
+  enum class SessionStorage { keychain, memory };
+  using Properties = std::map<std::string, JSONValue>;
+  using AppEventHandler = std::function<void(const std::string& name, const Properties& properties)>;
+  using OnceReporter = std::function<void(const std::string& onceKey, const std::string& name, const Properties&)>;
+  using SessionHandler = std::function<void(AuthEvent event, const std::optional<Session>& session)>;
+  using Remover = std::function<void()>;
+  using Progress = HTTPTransport::Progress;
+
+  // Every collaborator the client takes; the make functions below fill in the defaults.
+  struct Wiring {
+    SessionStorage sessionStorage = SessionStorage::keychain;
+    RetryPolicy retry = RetryPolicy::standard();
+    HTTPTransport::Observer observer;
+    std::shared_ptr<SessionStore> sessionStore;
+    std::shared_ptr<const SecretStore> secrets;
+    HTTPTransport::Fetch fetch;
+    std::function<Date()> sessionNow;
+    std::shared_ptr<TandrySessionKeeper> keeper;
+    // Where this system keeps secure items, and the process's signing facts.
+    std::shared_ptr<SecureItemStore> secureItems;  // nullptr: systemSecureStore()
+    MacSigning signing = MacSigning::process();
+    // The HTTP engine (nullptr: the default one) and the executor of the SDK's own work.
+    std::shared_ptr<HTTPSession> httpSession;
+    Runtime::Executor executor = Runtime::sharedExecutor();
+    // Every wait of retries, refreshes and renewals.
+    std::shared_ptr<const Runtime::Clock> clock = Runtime::systemClock();
+  };
+
+  // The client with the session in the keychain or in memory.
+  static std::expected<std::shared_ptr<TandryClient>, ConfigurationError> make(const TandryConfiguration& configuration,
+                                                                               SessionStorage storage,
+                                                                               RetryPolicy retry);
+  // The same, with a request observer and a fetch in place of the HTTP engine.
+  static std::expected<std::shared_ptr<TandryClient>, ConfigurationError> make(const TandryConfiguration& configuration,
+                                                                               SessionStorage storage,
+                                                                               RetryPolicy retry,
+                                                                               HTTPTransport::Observer observer,
+                                                                               HTTPTransport::Fetch fetch);
+  // The client of an application that keeps its session itself.
+  static std::expected<std::shared_ptr<TandryClient>, ConfigurationError> make(
+      const TandryConfiguration& configuration, std::shared_ptr<TandrySessionKeeper> keeper, RetryPolicy retry);
+  // The client with every collaborator given. A configuration whose key is a secret key is
+  // refused: a secret key never goes into an app.
+  static std::expected<std::shared_ptr<TandryClient>, ConfigurationError> make(const TandryConfiguration& configuration,
+                                                                               Wiring wiring);
+
+  TandryClient(const TandryClient&) = delete;
+  TandryClient& operator=(const TandryClient&) = delete;
+  ~TandryClient();
+
+  static constexpr std::string_view version = "0.20.0";
+  static constexpr std::string_view platform = "macos";
+
+  const TandryConfiguration& configuration() const { return configuration_; }
+  // The main transport: retries over refresh on 401 over the user's HTTP transport.
+  std::shared_ptr<TandryTransport> transport() const { return transport_; }
+  // Refresh on 401 over the user's HTTP transport, without retries (analytics).
+  std::shared_ptr<TandryTransport> telemetry() const { return telemetry_; }
+  // The publishable key only (analytics).
+  std::shared_ptr<TandryTransport> anonymousTelemetry() const { return anonymousTelemetry_; }
+  std::shared_ptr<SessionManager> session() const { return session_; }
+  std::shared_ptr<SessionStore> store() const { return store_; }
+  std::shared_ptr<Installation> installation() const { return installation_; }
+  std::shared_ptr<DPoPSigner> signer() const { return signer_; }
+  std::shared_ptr<RealtimeSocket> socket() const { return socket_; }
+  std::shared_ptr<Consent> consent() const { return consent_; }
+  std::shared_ptr<ConsoleRecorder> console() const { return console_; }
+  // The project address without "/" at either end.
+  const std::string& origin() const { return origin_; }
+
+  // What the sign-in facade is made of: the api transport (the main one, guarded while the app
+  // keeps the session), the open transport (auth paths with device proofs and retries; refusing
+  // while the app keeps the session), the place of social sign-ins under way (none: in memory).
+  struct SignInParts {
+    std::shared_ptr<TandryTransport> api;
+    std::shared_ptr<TandryTransport> open;
+    std::shared_ptr<SessionManager> session;
+    std::optional<KeychainPlace> transactionsPlace;
+    RetryPolicy retry;
+    bool keptByApp = false;
+  };
+  SignInParts signInParts() const;
+
+  // Whether a refresh failure means the refresh token is refused for good: the app's keeper ended
+  // the session, or the service answered 401 with one of its refusal codes.
+  static bool rejectsRefresh(const SessionFailure& failure);
+
+  // --- Modules, hooks and app events
+
+  template <class T, class Make>
+  std::shared_ptr<T> module(const std::string& key, Make&& make) {
+    return modules_.module<T>(key, std::forward<Make>(make));
+  }
+  // The remover may be called any number of times.
+  Remover onSessionChange(SessionHandler handler);
+  // Kept under its name (replacing an earlier one); sign-out runs the hooks in order of name.
+  Runtime::Task<void> onSignOut(const std::string& name, const SessionManager::SignOutHook& hook);
+  Remover onAppEvent(AppEventHandler handler);
+  // Each handler is called on this thread; one added or removed meanwhile does not change this
+  // delivery.
+  void appEvent(const std::string& name, const Properties& properties);
+  // An add-on library's secure item ("name|origin"); none when the client keeps no such items
+  // (memory storage, or a given session store).
+  std::optional<TandryKeychainItem> keychainItem(const std::string& name) const;
+  // Tags of ASCII letters, digits, "-" and "_" are kept; none restores the system's languages.
+  void setPreferredLanguages(const std::optional<std::vector<std::string>>& languages);
+  std::optional<std::vector<std::string>> preferredLanguages();
+
+  // --- Backend addresses
+
+  // The transport of the environment's backend of that machine name.
+  std::expected<std::shared_ptr<BackendTransport>, ConfigurationError> backendTransport(const std::string& machine);
+  // The transport of a backend address: an origin alone, https (http only for this machine), and
+  // the project's own service or one of its configured backends.
+  std::expected<std::shared_ptr<BackendTransport>, ConfigurationError> backendTransport(const URL& url);
+  // The publishable key only, with the system's languages; no retries, refresh or recording.
+  static std::shared_ptr<HTTPTransport> keyTransport(const TandryConfiguration& configuration,
+                                                     HTTPTransport::Fetch fetch = nullptr,
+                                                     std::shared_ptr<HTTPSession> httpSession = nullptr);
+
+  // --- Session access, uploads and the capture hook
+
+  // An upload with the user's token, refreshed once on a curable 401; no back-off retries.
+  Runtime::Task<std::expected<TandryReply, TandryError>> upload(const TandryCall& call,
+                                                                const Progress& progress = nullptr);
+  // A new transport that sends only while the session is that user's ("session_changed" before
+  // anything is sent otherwise).
+  std::shared_ptr<TandryTransport> transport(const std::string& userId) const;
+  // The stored session's user id, read from the store on this thread; none when it fails.
+  std::optional<std::string> storedUserId() const;
+  // The session manager's user id, without waiting.
+  std::optional<std::string> signedInUserNow() const;
+  // The held session as it is, after loading and an unforced sync; never refreshed.
+  Runtime::Task<std::optional<Session>> currentSession() const;
+  OnceReporter captureOnce();
+  void setCaptureOnce(OnceReporter reporter);
+
+ private:
+  TandryClient(const TandryConfiguration& configuration, Wiring wiring);
+
+  std::shared_ptr<HTTPTransport> httpTransport(const URL& base, Credentials credentials, bool solveProofOfWork,
+                                               HTTPTransport::Proof proof,
+                                               HTTPTransport::ResourceProof resourceProof) const;
+  // An HTTP transport with the user's token (from the session manager unless the credentials have
+  // a provider) and the resource proof.
+  std::shared_ptr<HTTPTransport> userTransport(const URL& base, Credentials credentials, bool solveProofOfWork) const;
+  std::shared_ptr<TandryTransport> retrying(std::shared_ptr<TandryTransport> next, RetryPolicy policy) const;
+  void sessionChanged(AuthEvent event, const std::optional<Session>& session, bool local);
+
+  ModuleRegistry modules_;
+  Locked<std::map<std::string, AppEventHandler>> appEvents_;
+  Locked<OnceReporter> onceReports_;
+  // Shared with the transports, which may outlive the client.
+  std::shared_ptr<Locked<std::optional<std::vector<std::string>>>> preferredLanguages_;
+  Wiring wiring_;
+  TandryConfiguration configuration_;
+  std::string origin_;
+  KeychainPlace place_;
+  std::shared_ptr<SessionStore> store_;
+  std::optional<KeychainPlace> modulePlace_;
+  std::shared_ptr<DPoPSigner> signer_;
+  std::shared_ptr<Installation> installation_;
+  std::shared_ptr<ConsoleRecorder> console_;
+  HTTPTransport::Common common_;
+  HTTPTransport::Proof authProof_;
+  HTTPTransport::ResourceProof resourceProof_;
+  std::shared_ptr<HTTPTransport> authHTTP_;
+  std::shared_ptr<TandryTransport> open_;
+  std::shared_ptr<SessionManager> session_;
+  std::shared_ptr<HTTPTransport> userHTTP_;
+  std::shared_ptr<TandryTransport> transport_;
+  std::shared_ptr<TandryTransport> telemetry_;
+  std::shared_ptr<HTTPTransport> anonymousHTTP_;
+  std::shared_ptr<TandryTransport> anonymousTelemetry_;
+  std::shared_ptr<RealtimeSocket> socket_;
+  std::shared_ptr<Consent> consent_;
+  std::string listenerId_;
+};
+
+}  // namespace Tandry

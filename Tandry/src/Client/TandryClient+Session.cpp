@@ -1,0 +1,51 @@
+#include "Tandry/Client/RefreshOn401.hpp"
+#include "Tandry/Client/TandryClient.hpp"
+#include "Tandry/RetryingTransport.hpp"
+#include "Tandry/Texts.hpp"
+
+// Session access, uploads, the per-user transport and the capture hook.
+
+namespace Tandry {
+
+Runtime::Task<std::expected<TandryReply, TandryError>> TandryClient::upload(const TandryCall& call,
+                                                                            const Progress& progress) {
+  return [](TandryCall copy, Progress progress, std::shared_ptr<HTTPTransport> http,
+            std::shared_ptr<SessionManager> session) -> Runtime::Task<std::expected<TandryReply, TandryError>> {
+    auto sending = [&](const TandryCall& sent) { return http->upload(sent, progress); };
+    co_return co_await withRefreshOn401<TandryReply>(copy, *session, sending);
+  }(call, progress, userHTTP_, session_);
+}
+
+std::shared_ptr<TandryTransport> TandryClient::transport(const std::string& userId) const {
+  Credentials credentials = Credentials::publishable(configuration_.publishableKey);
+  credentials.accessToken = [session = session_,
+                             userId]() -> Runtime::Task<std::expected<std::optional<std::string>, TandryError>> {
+    auto fresh = co_await session->freshSession();
+    if (!fresh) co_return std::unexpected(fresh.error().asTandryError("auth.session"));
+    if (*fresh && Session::userIdFromAccessToken(**fresh) == userId) co_return *fresh;
+    SessionChangedError changed{"session_changed", std::string(Texts::noLongerUsers) + userId + "'s"};
+    co_return std::unexpected(SessionFailure(changed).asTandryError("auth.session"));
+  };
+  auto http = userTransport(configuration_.url, std::move(credentials), true);
+  return retrying(std::make_shared<RefreshOn401>(http, session_), wiring_.retry);
+}
+
+std::optional<std::string> TandryClient::storedUserId() const {
+  auto stored = store_->load();
+  if (!stored || !*stored) return std::nullopt;
+  return (*stored)->userId();
+}
+
+std::optional<std::string> TandryClient::signedInUserNow() const { return session_->userIdNow(); }
+
+Runtime::Task<std::optional<Session>> TandryClient::currentSession() const { return session_->currentSession(false); }
+
+TandryClient::OnceReporter TandryClient::captureOnce() {
+  return onceReports_.withLock([](const auto& reporter) { return reporter; });
+}
+
+void TandryClient::setCaptureOnce(OnceReporter reporter) {
+  onceReports_.withLock([&](auto& kept) { kept = std::move(reporter); });
+}
+
+}  // namespace Tandry

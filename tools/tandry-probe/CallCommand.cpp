@@ -1,0 +1,111 @@
+#include "Command.hpp"
+
+#include "Tandry/Client/TandryClient.hpp"
+#include "Tandry/MemorySecureStore.hpp"
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace Tandry;
+
+struct CallArguments {
+  std::string document;
+  std::string method;
+  std::string path;
+  std::optional<std::string> caFile;
+  std::optional<std::pair<std::string, std::string>> tokens;
+};
+
+std::optional<CallArguments> read(const Arguments& arguments) {
+  CallArguments read;
+  std::vector<std::string> plain;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (arguments[i] == "--ca" && i + 1 < arguments.size()) {
+      read.caFile = arguments[++i];
+    } else if (arguments[i] == "--session" && i + 2 < arguments.size()) {
+      read.tokens = std::pair{arguments[i + 1], arguments[i + 2]};
+      i += 2;
+    } else {
+      plain.push_back(arguments[i]);
+    }
+  }
+  if (plain.size() != 3) return std::nullopt;
+  read.document = plain[0];
+  read.method = plain[1];
+  read.path = plain[2];
+  return read;
+}
+
+}  // namespace
+
+// Makes a client from a client document, signs in with the given tokens (as an app that holds
+// them sets its session), sends one call that takes the user's token and prints the answer.
+int callCommand(const Arguments& arguments) {
+  auto parsed = read(arguments);
+  if (!parsed) {
+    std::fputs(usage.data(), stderr);
+    return 2;
+  }
+  std::ifstream file(parsed->document, std::ios::binary);
+  if (!file) {
+    std::fprintf(stderr, "tandry-probe: cannot read %s\n", parsed->document.c_str());
+    return 2;
+  }
+  std::ostringstream text;
+  text << file.rdbuf();
+  auto configuration = TandryConfiguration::fromClientDocument(text.str());
+  if (!configuration) {
+    std::printf("%s\n", configuration.error().description().c_str());
+    return 1;
+  }
+
+  TandryClient::Wiring wiring;
+  wiring.sessionStorage = TandryClient::SessionStorage::memory;
+  // A probe keeps nothing of its own in the user's keyring.
+  wiring.secureItems = std::make_shared<MemorySecureStore>();
+  if (parsed->caFile) wiring.httpSession = HTTPSession::make({std::chrono::seconds(30), *parsed->caFile});
+  auto client = TandryClient::make(*configuration, wiring);
+  if (!client) {
+    std::printf("%s\n", client.error().description().c_str());
+    return 1;
+  }
+
+  int status = 0;
+  boost::asio::io_context context;
+  boost::asio::co_spawn(
+      context,
+      [&]() -> Runtime::Task<void> {
+        if (parsed->tokens) {
+          TokenPair tokens{parsed->tokens->first, parsed->tokens->second, 3600, std::nullopt};
+          std::optional<JSONValue> user;
+          auto started = co_await (*client)->session()->start(tokens, user, AuthEvent::signedIn);
+          if (!started) {
+            std::printf("sign-in: %s\n", started.error().description().c_str());
+            status = 1;
+            co_return;
+          }
+          std::printf("signed in as %s\n", started->userId().c_str());
+        }
+        TandryCall call("ProbeCall", parsed->method, parsed->path, {{"ApiKeyAuth", "userJWT"}},
+                        {{200, TandryAnswerKind::raw}, {201, TandryAnswerKind::raw}, {204, TandryAnswerKind::empty}},
+                        false);
+        auto answer = co_await (*client)->transport()->send(call);
+        if (!answer) {
+          std::printf("%s\n", answer.error().description().c_str());
+          status = 1;
+          co_return;
+        }
+        std::printf("%d\n%s\n", answer->status, answer->data.c_str());
+      },
+      [&](std::exception_ptr failure) {
+        if (failure) status = 1;
+      });
+  context.run();
+  return status;
+}
