@@ -22,7 +22,7 @@ order of their lines. An operation without answers can only fail.
 import os
 import re
 
-from tandry_codegen import SchemaError, camel_file, cxx_name, cxx_string, cxx_type, parse_type
+from tandry_codegen import SchemaError, camel_file, catalogue_lookup, cxx_name, cxx_string, cxx_type, parse_type
 
 
 class Parameter:
@@ -143,17 +143,20 @@ def named(type_):
     return [type_[1]] if type_[0] == "named" else []
 
 
+def types_used(operation):
+    """The schema's record types that the operation's body and answers name."""
+    wanted = named(operation.body[0]) if operation.body else []
+    for _, _, type_, _ in operation.answers:
+        if type_:
+            wanted += named(type_)
+    return wanted
+
+
 def check(operation, types):
     where = operation.where
     if operation.auth is None:
         raise SchemaError(f"{where}: {operation.op} has no auth line")
-    wanted = []
-    if operation.body:
-        wanted += named(operation.body[0])
-    for _, kind, type_, _ in operation.answers:
-        if type_:
-            wanted += named(type_)
-    for name in wanted:
+    for name in types_used(operation):
         if name not in types:
             raise SchemaError(f"{where}: unknown type {name}")
     names = [name for name, _ in operation.path_parameters] + [p.name for p in operation.parameters]
@@ -451,16 +454,8 @@ def catalogue_source(namespace, headers, client, operations):
             out.append(f"  return Coding::answerAsJSON<{value}>({call}, {converter});")
         out.append("}")
         out.append("")
-    out += ["const std::vector<std::pair<std::string_view, Invoke>>& entries() {",
-            "  static const std::vector<std::pair<std::string_view, Invoke>> table{"]
-    for operation in operations:
-        out.append(f"      {{{cxx_string(operation.method_name)}, &{operation.method_name}Entry}},")
-    out += ["  };", "  return table;", "}", "", "}  // namespace", "",
-            "const std::vector<std::string_view>& names() {",
-            "  static const std::vector<std::string_view> list = [] {",
-            "    std::vector<std::string_view> all;",
-            "    for (const auto& entry : entries()) all.push_back(entry.first);",
-            "    return all;", "  }();", "  return list;", "}", "",
+    out += catalogue_lookup("Invoke", [(operation.method_name, f"&{operation.method_name}Entry") for operation in operations])
+    out += [
             f"std::optional<Runtime::Task<std::expected<nlohmann::json, TandryError>>> invoke(const {client}& client,",
             "                                                                             std::string_view name,",
             "                                                                             const nlohmann::json& arguments) {",
@@ -486,13 +481,7 @@ def generate(options, files, types):
             seen.add(("name", key))
     record_headers = set()
     for operation in every:
-        wanted = []
-        if operation.body:
-            wanted += named(operation.body[0])
-        for _, _, type_, _ in operation.answers:
-            if type_:
-                wanted += named(type_)
-        for name in wanted:
+        for name in types_used(operation):
             record_headers.add(camel_file(types[name].schema) + "Records")
     include_dir = os.path.join(options.out, "include", options.headers)
     source_dir = os.path.join(options.out, "src", options.headers)

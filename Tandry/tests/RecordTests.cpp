@@ -116,6 +116,19 @@ TEST(Records, AnAnswerThatIsNoneOfItsFormsNamesTheUnion) {
             "the answer is not the StatusSent its contract declares: value missing: expected an object, found null");
 }
 
+TEST(Records, FreeFormMembersKeepTheNestingLimit) {
+  auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  auto user = [](const std::string& metadata) {
+    return R"({"created_at":0,"email_verified":true,"id":"u","is_anonymous":false,"roles":[],"metadata":{"deep":)" +
+           metadata + "}}";
+  };
+  EXPECT_TRUE((TandryReply{200, {}, user(nested(100))}.decode<User>()));
+  auto tooDeep = TandryReply{200, {}, user(nested(200))}.decode<User>();
+  ASSERT_FALSE(tooDeep);
+  EXPECT_EQ(tooDeep.error().message,
+            "the answer is not the User its contract declares: the JSON text is nested deeper than 128 levels");
+}
+
 TEST(Records, StepUpFormsAreBuiltFromTheirCases) {
   auto body = StepUpRequestValue::stepUpTotpRequest(StepUpTOTPRequest{"123456", "totp"});
   EXPECT_EQ(TandryJSON::encode(body).value(), R"({"code":"123456","method":"totp"})");
