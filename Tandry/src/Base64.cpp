@@ -75,4 +75,16 @@ std::optional<std::string> base64Decoded(std::string_view text) {
   return out;
 }
 
+std::optional<std::string> base64URLDecoded(std::string_view text) {
+  std::string standard(text);
+  for (char& c : standard) {
+    if (c == '-')
+      c = '+';
+    else if (c == '_')
+      c = '/';
+  }
+  while (standard.size() % 4 != 0) standard += '=';
+  return base64Decoded(standard);
+}
+
 }  // namespace Tandry

@@ -1,5 +1,7 @@
 #include "Tandry/DPoP.hpp"
 
+#include "Tandry/SHA256.hpp"
+
 #include "Tandry/Base64.hpp"
 #include "Tandry/TandryJSON.hpp"
 #include "Tandry/URL.hpp"
@@ -101,12 +103,6 @@ bool compactRepresentable(const std::string& point) {
   Number other(BN_new());
   if (!y || !other || BN_sub(other.get(), p.get(), y.get()) != 1) return false;
   return BN_cmp(y.get(), other.get()) <= 0;
-}
-
-std::string sha256(std::string_view text) {
-  unsigned char digest[SHA256_DIGEST_LENGTH];
-  SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
-  return std::string(reinterpret_cast<char*>(digest), sizeof digest);
 }
 
 }  // namespace
@@ -217,15 +213,7 @@ bool isBound(std::string_view accessToken) {
     start = end + 1;
   }
   if (segments.size() < 2) return false;
-  std::string payload(segments[1]);
-  for (char& c : payload) {
-    if (c == '-')
-      c = '+';
-    else if (c == '_')
-      c = '/';
-  }
-  while (payload.size() % 4 != 0) payload += '=';
-  auto decoded = base64Decoded(payload);
+  auto decoded = base64URLDecoded(segments[1]);
   if (!decoded) return false;
   auto json = TandryJSON::parse(*decoded);
   return json && json->is_object() && json->contains("cnf");

@@ -17,6 +17,85 @@ inline constexpr std::string_view request = " (request ";
 
 }  // namespace Tandry::Texts
 
+// Sign-in.
+namespace Tandry::Texts {
+
+inline constexpr std::string_view passkeyOptions = ": the passkey options ";
+inline constexpr std::string_view noChallenge = "carry no base64url challenge";
+inline constexpr std::string_view noRelyingParty = "name no relying party (rpId or rp.id)";
+inline constexpr std::string_view userWithNoId = "name the user with no id";
+inline constexpr std::string_view noUser = "for a new passkey name no user";
+inline constexpr std::string_view userWithNoName = "for a new passkey name the user with no name, and none was given";
+inline constexpr std::string_view askedForPasskeyOf = "auth asked for a passkey of ";
+inline constexpr std::string_view documentNames = ", and the app's client document names ";
+inline constexpr std::string_view serviceIs = ", and this client's service is ";
+inline constexpr std::string_view runAppsSync =
+    ": run tandry apps:sync, and give the app the webcredentials: domain it names";
+
+}  // namespace Tandry::Texts
+
+namespace Tandry::Texts {
+
+inline constexpr std::string_view keptSignInsUnreadable = "the kept sign-ins cannot be read; they are dropped";
+
+}  // namespace Tandry::Texts
+
+namespace Tandry::Texts {
+
+inline constexpr std::string_view notLoopback =
+    "the redirect URI must be an http address on 127.0.0.1 (a loopback callback), without query or fragment";
+inline constexpr std::string_view callbackTaken = "Signed in. You can close this page and return to the app.\n";
+inline constexpr std::string_view callbackRefused = "This address is not the sign-in's.\n";
+
+}  // namespace Tandry::Texts
+
+namespace Tandry::Texts {
+
+inline constexpr std::string_view hasNoScheme = " has no scheme";
+inline constexpr std::string_view cannotComeBack =
+    " cannot bring the browser back to this app: it must be an http address on 127.0.0.1";
+inline constexpr std::string_view browserCouldNotStart = "the system browser could not start the sign-in";
+inline constexpr std::string_view browserCouldNotComplete = "the system browser could not complete the sign-in: ";
+inline constexpr std::string_view noAnswer = "no answer";
+inline constexpr std::string_view signInCancelled = "Sign-in was cancelled.";
+inline constexpr std::string_view appleUnavailable = "Sign in with Apple is not available on this system.";
+
+}  // namespace Tandry::Texts
+
+namespace Tandry::Texts {
+
+inline constexpr std::string_view noAuthenticator =
+    "No security key or other passkey authenticator is connected to this computer.";
+inline constexpr std::string_view passkeyDismissed = "The passkey sheet was dismissed.";
+inline constexpr std::string_view passkeyExists = "This device already holds a passkey for the account.";
+inline constexpr std::string_view noPasskey =
+    "No passkey for this app is on this device or on a connected security key.";
+inline constexpr std::string_view passkeyFailed = "The passkey request failed (";
+inline constexpr std::string_view passkeyFailedCheck =
+    "): check that the security key is connected and that the project serves the app's relying party.";
+inline constexpr std::string_view notAnAssertion =
+    "the system answered with a credential that is not a passkey assertion";
+inline constexpr std::string_view noAttestation = "the system answered without the new passkey's attestation";
+
+}  // namespace Tandry::Texts
+
+namespace Tandry::Texts {
+
+inline constexpr std::string_view noGoogleURL = "the Google client's values do not make an authorization URL";
+inline constexpr std::string_view callbackUnreadable =
+    "the callback URL carries a fragment or a user, or cannot be read";
+inline constexpr std::string_view callbackRepeats = "the callback URL repeats or empties ";
+inline constexpr std::string_view notThisSignIn =
+    "the URL the browser came back with is not this sign-in's (its address or state differs)";
+inline constexpr std::string_view googleDidNotAuthorize = "Google did not authorize the sign-in (";
+inline constexpr std::string_view noAuthorizationCode = "Google came back without an authorization code";
+inline constexpr std::string_view googleUnreachable = "Google's token endpoint could not be reached: ";
+inline constexpr std::string_view startNewSignIn = "; start a new sign-in";
+inline constexpr std::string_view googleRefused = "Google refused to exchange the code (";
+inline constexpr std::string_view closeStartNewSignIn = "); start a new sign-in";
+
+}  // namespace Tandry::Texts
+
 namespace Tandry::Texts {
 
 inline constexpr std::string_view timedOut = "The request timed out.";

@@ -29,15 +29,7 @@ std::string Session::userIdFromAccessToken(std::string_view token) {
     start = end + 1;
   }
   if (segments.size() < 2) return {};
-  std::string payload(segments[1]);
-  for (auto& c : payload) {
-    if (c == '-')
-      c = '+';
-    else if (c == '_')
-      c = '/';
-  }
-  while (payload.size() % 4 != 0) payload += '=';
-  auto bytes = base64Decoded(payload);
+  auto bytes = base64URLDecoded(segments[1]);
   if (!bytes) return {};
   auto parsed = TandryJSON::parse(*bytes);
   if (!parsed || !parsed->is_object() || parsed->empty()) return {};

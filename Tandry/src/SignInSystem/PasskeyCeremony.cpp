@@ -1,0 +1,98 @@
+#include "Tandry/SignInSystem/PasskeyCeremony.hpp"
+
+#include "Tandry/Base64.hpp"
+#include "Tandry/SHA256.hpp"
+#include "Tandry/Texts.hpp"
+
+#include <fido/err.h>
+
+namespace Tandry {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view op = "Passkey";
+
+TandryError passkeyError(std::string_view code, std::string_view message) {
+  TandryError error;
+  error.op = std::string(op);
+  error.code = std::string(code);
+  error.message = std::string(message);
+  return error;
+}
+
+std::string jsonText(std::string_view text) { return json(std::string(text)).dump(); }
+
+PasskeyAuthenticator::Request requestFor(const PasskeyOptions& options, std::string_view type) {
+  return {options.relyingParty, sha256(PasskeyCeremony::clientData(type, options)),
+          options.credentials,  options.userVerification,
+          options.userID,       options.userName};
+}
+
+json record(const PasskeyAuthenticator& authenticator, const std::string& credentialID, json response) {
+  json out = {{"id", base64URLEncoded(credentialID)},
+              {"rawId", base64URLEncoded(credentialID)},
+              {"response", std::move(response)},
+              {"type", "public-key"}};
+  if (auto attachment = authenticator.attachment(); attachment == "platform" || attachment == "cross-platform")
+    out["authenticatorAttachment"] = *attachment;
+  return out;
+}
+
+}  // namespace
+
+std::string PasskeyCeremony::clientData(std::string_view type, const PasskeyOptions& options) {
+  return "{\"type\":" + jsonText(type) + ",\"challenge\":" + jsonText(base64URLEncoded(options.challenge)) +
+         ",\"origin\":" + jsonText("https://" + options.relyingParty) + ",\"crossOrigin\":false}";
+}
+
+TandryError PasskeyCeremony::failure(int status) {
+  switch (status) {
+    case PasskeyAuthenticator::noDevice:
+      return passkeyError("passkey_unavailable", Texts::noAuthenticator);
+    case FIDO_ERR_OPERATION_DENIED:
+    case FIDO_ERR_KEEPALIVE_CANCEL:
+    case FIDO_ERR_USER_ACTION_TIMEOUT:
+    case FIDO_ERR_ACTION_TIMEOUT:
+      return passkeyError("passkey_cancelled", Texts::passkeyDismissed);
+    case FIDO_ERR_CREDENTIAL_EXCLUDED:
+      return passkeyError("passkey_exists", Texts::passkeyExists);
+    case FIDO_ERR_NO_CREDENTIALS:
+      return passkeyError("passkey_unavailable", Texts::noPasskey);
+    default:
+      return passkeyError("passkey_failed", std::string(Texts::passkeyFailed) + fido_strerr(status) + ", " +
+                                                std::to_string(status) + std::string(Texts::passkeyFailedCheck));
+  }
+}
+
+Runtime::Task<std::expected<SignInSystem::PasskeyRecord, TandryError>> PasskeyCeremony::assertion(
+    const PasskeyOptions& options, PasskeyAuthenticator& authenticator) {
+  const std::string data = clientData("webauthn.get", options);
+  const PasskeyAuthenticator::Request request = requestFor(options, "webauthn.get");
+  auto answer = co_await authenticator.getAssertion(request);
+  if (!answer) co_return std::unexpected(failure(answer.error()));
+  if (answer->credentialID.empty() || answer->authenticatorData.empty() || answer->signature.empty())
+    co_return std::unexpected(passkeyError("passkey_failed", Texts::notAnAssertion));
+  json response = {{"authenticatorData", base64URLEncoded(answer->authenticatorData)},
+                   {"clientDataJSON", base64URLEncoded(data)},
+                   {"signature", base64URLEncoded(answer->signature)}};
+  if (answer->userHandle && !answer->userHandle->empty())
+    response["userHandle"] = base64URLEncoded(*answer->userHandle);
+  co_return record(authenticator, answer->credentialID, std::move(response));
+}
+
+Runtime::Task<std::expected<SignInSystem::PasskeyRecord, TandryError>> PasskeyCeremony::creation(
+    const PasskeyOptions& options, PasskeyAuthenticator& authenticator) {
+  const std::string data = clientData("webauthn.create", options);
+  const PasskeyAuthenticator::Request request = requestFor(options, "webauthn.create");
+  auto answer = co_await authenticator.makeCredential(request);
+  if (!answer) co_return std::unexpected(failure(answer.error()));
+  if (answer->credentialID.empty() || answer->attestationObject.empty())
+    co_return std::unexpected(passkeyError("passkey_failed", Texts::noAttestation));
+  json response = {{"attestationObject", base64URLEncoded(answer->attestationObject)},
+                   {"clientDataJSON", base64URLEncoded(data)}};
+  co_return record(authenticator, answer->credentialID, std::move(response));
+}
+
+}  // namespace Tandry
