@@ -36,14 +36,24 @@ PasskeyOptions options() {
   return {"challenge", "demo.tandry.dev", std::string("\x01\x02"), "ada", {"cred-1"}, "required"};
 }
 
-std::expected<SignInSystem::PasskeyRecord, TandryError> run(bool creating, SubstituteAuthenticator& authenticator,
-                                                            const PasskeyOptions& given = options()) {
-  std::expected<SignInSystem::PasskeyRecord, TandryError> record = std::unexpected(TandryError{});
+// The record's JSON form, as the contract client sends it.
+std::expected<json, TandryError> run(bool creating, SubstituteAuthenticator& authenticator,
+                                     const PasskeyOptions& given = options()) {
+  std::expected<json, TandryError> record = std::unexpected(TandryError{});
   Testing::runTask([&]() -> Runtime::Task<void> {
-    if (creating)
-      record = co_await PasskeyCeremony::creation(given, authenticator);
-    else
-      record = co_await PasskeyCeremony::assertion(given, authenticator);
+    if (creating) {
+      auto made = co_await PasskeyCeremony::creation(given, authenticator);
+      if (made)
+        record = AuthAPI::encode(*made);
+      else
+        record = std::unexpected(made.error());
+    } else {
+      auto made = co_await PasskeyCeremony::assertion(given, authenticator);
+      if (made)
+        record = AuthAPI::encode(*made);
+      else
+        record = std::unexpected(made.error());
+    }
   });
   return record;
 }

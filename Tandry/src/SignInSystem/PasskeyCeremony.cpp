@@ -10,8 +10,6 @@ namespace Tandry {
 
 namespace {
 
-using nlohmann::json;
-
 constexpr std::string_view op = "Passkey";
 
 TandryError passkeyError(std::string_view code, std::string_view message) {
@@ -22,7 +20,7 @@ TandryError passkeyError(std::string_view code, std::string_view message) {
   return error;
 }
 
-std::string jsonText(std::string_view text) { return json(std::string(text)).dump(); }
+std::string jsonText(std::string_view text) { return nlohmann::json(std::string(text)).dump(); }
 
 PasskeyAuthenticator::Request requestFor(const PasskeyOptions& options, std::string_view type) {
   return {options.relyingParty, sha256(PasskeyCeremony::clientData(type, options)),
@@ -30,14 +28,10 @@ PasskeyAuthenticator::Request requestFor(const PasskeyOptions& options, std::str
           options.userID,       options.userName};
 }
 
-json record(const PasskeyAuthenticator& authenticator, const std::string& credentialID, json response) {
-  json out = {{"id", base64URLEncoded(credentialID)},
-              {"rawId", base64URLEncoded(credentialID)},
-              {"response", std::move(response)},
-              {"type", "public-key"}};
-  if (auto attachment = authenticator.attachment(); attachment == "platform" || attachment == "cross-platform")
-    out["authenticatorAttachment"] = *attachment;
-  return out;
+std::optional<std::string> attachmentOf(const PasskeyAuthenticator& authenticator) {
+  auto attachment = authenticator.attachment();
+  if (attachment == "platform" || attachment == "cross-platform") return attachment;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -66,7 +60,7 @@ TandryError PasskeyCeremony::failure(int status) {
   }
 }
 
-Runtime::Task<std::expected<SignInSystem::PasskeyRecord, TandryError>> PasskeyCeremony::assertion(
+Runtime::Task<std::expected<AuthAPI::WebAuthnAssertionResponse, TandryError>> PasskeyCeremony::assertion(
     const PasskeyOptions& options, PasskeyAuthenticator& authenticator) {
   const std::string data = clientData("webauthn.get", options);
   const PasskeyAuthenticator::Request request = requestFor(options, "webauthn.get");
@@ -74,15 +68,18 @@ Runtime::Task<std::expected<SignInSystem::PasskeyRecord, TandryError>> PasskeyCe
   if (!answer) co_return std::unexpected(failure(answer.error()));
   if (answer->credentialID.empty() || answer->authenticatorData.empty() || answer->signature.empty())
     co_return std::unexpected(passkeyError("passkey_failed", Texts::notAnAssertion));
-  json response = {{"authenticatorData", base64URLEncoded(answer->authenticatorData)},
-                   {"clientDataJSON", base64URLEncoded(data)},
-                   {"signature", base64URLEncoded(answer->signature)}};
+  AuthAPI::WebAuthnAssertionResponse record;
+  record.authenticatorAttachment = attachmentOf(authenticator);
+  record.id = record.rawId = base64URLEncoded(answer->credentialID);
+  record.response.authenticatorData = base64URLEncoded(answer->authenticatorData);
+  record.response.clientDataJson = base64URLEncoded(data);
+  record.response.signature = base64URLEncoded(answer->signature);
   if (answer->userHandle && !answer->userHandle->empty())
-    response["userHandle"] = base64URLEncoded(*answer->userHandle);
-  co_return record(authenticator, answer->credentialID, std::move(response));
+    record.response.userHandle = base64URLEncoded(*answer->userHandle);
+  co_return record;
 }
 
-Runtime::Task<std::expected<SignInSystem::PasskeyRecord, TandryError>> PasskeyCeremony::creation(
+Runtime::Task<std::expected<AuthAPI::WebAuthnAttestationResponse, TandryError>> PasskeyCeremony::creation(
     const PasskeyOptions& options, PasskeyAuthenticator& authenticator) {
   const std::string data = clientData("webauthn.create", options);
   const PasskeyAuthenticator::Request request = requestFor(options, "webauthn.create");
@@ -90,9 +87,12 @@ Runtime::Task<std::expected<SignInSystem::PasskeyRecord, TandryError>> PasskeyCe
   if (!answer) co_return std::unexpected(failure(answer.error()));
   if (answer->credentialID.empty() || answer->attestationObject.empty())
     co_return std::unexpected(passkeyError("passkey_failed", Texts::noAttestation));
-  json response = {{"attestationObject", base64URLEncoded(answer->attestationObject)},
-                   {"clientDataJSON", base64URLEncoded(data)}};
-  co_return record(authenticator, answer->credentialID, std::move(response));
+  AuthAPI::WebAuthnAttestationResponse record;
+  record.authenticatorAttachment = attachmentOf(authenticator);
+  record.id = record.rawId = base64URLEncoded(answer->credentialID);
+  record.response.attestationObject = base64URLEncoded(answer->attestationObject);
+  record.response.clientDataJson = base64URLEncoded(data);
+  co_return record;
 }
 
 }  // namespace Tandry

@@ -30,13 +30,13 @@ Runtime::Task<std::expected<ProviderAnswer, NetworkFailure>> providerExchange(co
   co_return co_await ProviderExchange::send(request, session, clock);
 }
 
-Runtime::Task<std::expected<SignInSystem::PasskeyRecord, TandryError>> securityKeyAssertion(
+Runtime::Task<std::expected<AuthAPI::WebAuthnAssertionResponse, TandryError>> securityKeyAssertion(
     const PasskeyOptions& options) {
   FidoAuthenticator authenticator;
   co_return co_await PasskeyCeremony::assertion(options, authenticator);
 }
 
-Runtime::Task<std::expected<SignInSystem::PasskeyRecord, TandryError>> securityKeyCreation(
+Runtime::Task<std::expected<AuthAPI::WebAuthnAttestationResponse, TandryError>> securityKeyCreation(
     const PasskeyOptions& options) {
   FidoAuthenticator authenticator;
   co_return co_await PasskeyCeremony::creation(options, authenticator);

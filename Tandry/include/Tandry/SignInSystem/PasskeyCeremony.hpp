@@ -10,9 +10,9 @@ namespace Tandry {
 // with its hash, and its answer written as the contract's assertion or attestation record.
 class PasskeyCeremony {
  public:
-  static Runtime::Task<std::expected<SignInSystem::PasskeyRecord, TandryError>> assertion(
+  static Runtime::Task<std::expected<AuthAPI::WebAuthnAssertionResponse, TandryError>> assertion(
       const PasskeyOptions& options, PasskeyAuthenticator& authenticator);
-  static Runtime::Task<std::expected<SignInSystem::PasskeyRecord, TandryError>> creation(
+  static Runtime::Task<std::expected<AuthAPI::WebAuthnAttestationResponse, TandryError>> creation(
       const PasskeyOptions& options, PasskeyAuthenticator& authenticator);
 
   // "webauthn.get" or "webauthn.create", in the key order of the WebAuthn serialization.

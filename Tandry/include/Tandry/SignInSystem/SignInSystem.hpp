@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tandry/AuthAPI/PasskeysRecords.hpp"
 #include "Tandry/HTTPRequest.hpp"
 #include "Tandry/NetworkFailure.hpp"
 #include "Tandry/Runtime/Task.hpp"
@@ -7,8 +8,6 @@
 #include "Tandry/SignInSystem/AppleCredential.hpp"
 #include "Tandry/SignInSystem/ProviderAnswer.hpp"
 #include "Tandry/TandryError.hpp"
-
-#include <nlohmann/json.hpp>
 
 #include <expected>
 #include <functional>
@@ -29,8 +28,6 @@ struct SignInSystem {
     std::string callback;
     std::string redirectURI;
   };
-  // A passkey assertion or attestation in its wire form: every byte string base64url text.
-  using PasskeyRecord = nlohmann::json;
 
   // The application identifier social clients are compared with.
   std::optional<std::string> bundle;
@@ -43,8 +40,13 @@ struct SignInSystem {
       browser;
   // One HTTP exchange with a provider; redirects are never followed.
   std::function<Runtime::Task<std::expected<ProviderAnswer, NetworkFailure>>(const HTTPRequest& request)> exchange;
-  std::function<Runtime::Task<std::expected<PasskeyRecord, TandryError>>(const PasskeyOptions& options)> assertPasskey;
-  std::function<Runtime::Task<std::expected<PasskeyRecord, TandryError>>(const PasskeyOptions& options)> createPasskey;
+  // Passkeys, every byte string of the answer base64url text.
+  std::function<Runtime::Task<std::expected<AuthAPI::WebAuthnAssertionResponse, TandryError>>(
+      const PasskeyOptions& options)>
+      assertPasskey;
+  std::function<Runtime::Task<std::expected<AuthAPI::WebAuthnAttestationResponse, TandryError>>(
+      const PasskeyOptions& options)>
+      createPasskey;
 
   // The application identifier social clients must be registered for.
   static constexpr std::string_view applicationIdentifier = "app.corvane.mac";
