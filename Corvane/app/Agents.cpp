@@ -1,5 +1,7 @@
 #include "Agents.hpp"
 
+#include "Texts.hpp"
+
 #include "Producer/AgentLookup.hpp"
 #include "Producer/OstrelEngine.hpp"
 
@@ -13,6 +15,20 @@ using namespace Qt::StringLiterals;
 namespace Corvane {
 
 namespace {
+
+QString rawValue(Brain brain) {
+  switch (brain) {
+    case Brain::builtIn:
+      return u"builtIn"_s;
+    case Brain::claudeCode:
+      return u"claudeCode"_s;
+    case Brain::codex:
+      return u"codex"_s;
+    case Brain::hosted:
+      return u"hosted"_s;
+  }
+  return {};
+}
 
 QString providerOf(Brain brain) { return brain == Brain::claudeCode ? u"claude-code"_s : u"codex"_s; }
 
@@ -38,7 +54,7 @@ QCoro::Task<> Agents::look() {
   QPointer<Agents> self(this);
   looking_ = true;
   Q_EMIT changed();
-  QStringList found;
+  QStringList found, programs;
   if (ostrel_) {
     auto providers = co_await ostrel_->providers();
     if (!self) co_return;
@@ -50,10 +66,12 @@ QCoro::Task<> Agents::look() {
   for (const auto kind : Producer::AgentLookup::allKinds) {
     const auto program = co_await Producer::AgentLookup::find(kind, environment);
     if (!self) co_return;
-    if (program && program->signedIn)
-      found.append(kind == Producer::AgentLookup::Kind::claudeCode ? u"claude-code"_s : u"codex"_s);
+    const QString provider = kind == Producer::AgentLookup::Kind::claudeCode ? u"claude-code"_s : u"codex"_s;
+    if (program) programs.append(provider);
+    if (program && program->signedIn) found.append(provider);
   }
   readyProviders_ = found;
+  foundPrograms_ = programs;
   looking_ = false;
   looked_ = true;
   Q_EMIT changed();
@@ -72,6 +90,43 @@ std::optional<Brain> Agents::chosen() const {
   if (raw == u"codex"_s) return Brain::codex;
   if (raw == u"hosted"_s) return Brain::hosted;
   return std::nullopt;
+}
+
+void Agents::setChosen(std::optional<Brain> brain) {
+  if (chosen() == brain) return;
+  QSettings settings;
+  if (brain)
+    settings.setValue(u"producer.brain"_s, rawValue(*brain));
+  else
+    settings.remove(u"producer.brain"_s);
+  Q_EMIT changed();
+}
+
+bool Agents::found(Brain brain) const {
+  return (brain == Brain::claudeCode || brain == Brain::codex) && foundPrograms_.contains(providerOf(brain));
+}
+
+QList<AgentsRow> Agents::rows() const {
+  using namespace Texts;
+  QList<AgentsRow> rows;
+  // There is no on-device model here.
+  rows.append({Brain::builtIn, builtInUnavailable, u"sf:laptopcomputer"_s, notAvailable, false});
+  for (const Brain agent : {Brain::claudeCode, Brain::codex}) {
+    AgentsRow row{agent, {}, u"sf:terminal"_s, {}, ready(agent)};
+    if (row.ready) {
+      row.detail = agent == Brain::claudeCode ? claudeSignedIn : codexSignedIn;
+      row.status = yourAccount;
+    } else if (!found(agent)) {
+      row.detail = looked_ ? agentNotFound : notLookedFor;
+      row.status = notFound;
+    } else {
+      row.detail = agentSignedOut;
+      row.status = signedOut;
+    }
+    rows.append(row);
+  }
+  rows.append({Brain::hosted, hostedDetail, u"sf:cloud"_s, hostedStatus, ready(Brain::hosted)});
+  return rows;
 }
 
 bool Agents::ready(Brain brain) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AgentsRow.hpp"
 #include "Brain.hpp"
 
 #include <QObject>
@@ -37,6 +38,12 @@ class Agents : public QObject {
   void setHostedReady(bool ready);
 
   std::optional<Brain> chosen() const;
+  // Stores the choice under "producer.brain" (none removes it).
+  void setChosen(std::optional<Brain> brain);
+  // Whether the program of a coding agent was found on the search path (signed in or not).
+  bool found(Brain brain) const;
+  // The four brains as the settings page lists them: built-in model, Claude Code, Codex, hosted.
+  QList<AgentsRow> rows() const;
   bool ready(Brain brain) const;
   // The chosen brain, else Claude Code when ready, else Codex when ready, else the hosted one.
   Brain brain() const;
@@ -51,6 +58,7 @@ class Agents : public QObject {
   bool looked_ = false;
   bool hostedReady_ = false;
   QStringList readyProviders_;  // engine providers, and programs found signed in
+  QStringList foundPrograms_;   // providers whose program was found, signed in or not
 };
 
 }  // namespace Corvane

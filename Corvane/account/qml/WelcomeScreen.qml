@@ -1,0 +1,53 @@
+import QtQuick
+import Corvane.Design
+
+// The full-window screen before the studio: the introduction on the left and, on the right, the
+// sign-in card while nobody is signed in, else the card that makes the first show (`showCard`).
+// It navigates nowhere: the card follows the session.
+Item {
+    id: screen
+    objectName: "welcomeScreen"
+    required property QtObject data
+    required property QtObject session
+    property Component showCard: null
+    readonly property bool signedIn: session ? session.isSignedIn : false
+
+    Rectangle {
+        id: light
+        anchors.fill: parent
+        color: Theme.colors.bg
+    }
+
+    Item { id: strip; width: parent.width; height: 44 }
+
+    Row {
+        id: row
+        x: 8
+        y: strip.height + 8
+        width: parent.width - 16
+        height: parent.height - strip.height - 16
+        spacing: 8
+        readonly property real introWidth: Math.max(520, Math.min(700, (width - spacing) / 2))
+
+        WelcomeIntro {
+            objectName: "welcomeIntro"
+            width: row.introWidth
+            height: row.height
+            texts: screen.data.texts
+        }
+        Loader {
+            objectName: "welcomeCard"
+            width: row.width - row.introWidth - row.spacing
+            height: row.height
+            sourceComponent: screen.signedIn ? screen.showCard : signIn
+        }
+    }
+
+    Component {
+        id: signIn
+        SignInCard {
+            data: screen.data
+            lightSpace: light
+        }
+    }
+}

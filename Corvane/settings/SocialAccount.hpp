@@ -1,0 +1,29 @@
+#pragma once
+
+#include "SocialAccountItem.hpp"
+#include "SocialPlatform.hpp"
+
+#include <QList>
+#include <QString>
+
+namespace Corvane {
+
+// One social account row of the settings page; a placeholder row stands for a platform with no
+// account (its raw value as identity, nothing connected).
+struct SocialAccount {
+  QString id;
+  SocialPlatform platform = SocialPlatform::instagram;
+  QString handle;
+  QString detail;
+  bool connected = false;
+  bool needsReauth = false;
+  bool operator==(const SocialAccount&) const = default;
+
+  static SocialAccount placeholder(SocialPlatform platform);
+  // One unconnected row per platform, Instagram, TikTok, YouTube.
+  static QList<SocialAccount> placeholders();
+  // Exactly three rows in that order: each platform's first item, else its placeholder.
+  static QList<SocialAccount> merged(const QList<SocialAccountItem>& items);
+};
+
+}  // namespace Corvane

@@ -1,0 +1,240 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Corvane.Design
+import Corvane.Account
+
+// The settings page: what powers the Producer, the social accounts, and the row of cards
+// (account, language, recording). Everything it shows and does goes through its model.
+Item {
+    id: screen
+    objectName: "settingsScreen"
+    required property QtObject data
+    readonly property var texts: data.texts
+
+    Component.onCompleted: data.pressAppear()
+    // Coming back from the browser shows an account connected there.
+    Connections {
+        target: Qt.application
+        function onStateChanged() {
+            if (Qt.application.state === Qt.ApplicationActive) screen.data.pressSync()
+        }
+    }
+
+    component SmallButton: ButtonView {
+        style: "ghost"
+        size: "small"
+        opacity: enabled ? 1 : 0.5
+    }
+
+    ScrollView {
+        id: scroll
+        anchors.fill: parent
+        contentWidth: availableWidth
+        ScrollBar.vertical.policy: ScrollBar.AsNeeded
+
+        Column {
+            id: column
+            x: 32
+            y: 28
+            width: scroll.availableWidth - 64
+            spacing: 24
+            bottomPadding: 28
+
+            // What powers the Producer.
+            Column {
+                objectName: "producerSection"
+                width: parent.width
+                spacing: 10
+                Item {
+                    width: parent.width
+                    height: Math.max(producerHeader.implicitHeight, lookAgain.implicitHeight)
+                    Column {
+                        id: producerHeader
+                        width: parent.width - lookAgain.width - 10
+                        spacing: 3
+                        StyledText {
+                            width: parent.width
+                            textStyle: "textTitle"
+                            text: screen.texts.producerTitle
+                        }
+                        StyledText {
+                            width: parent.width
+                            wrapMode: Text.Wrap
+                            textStyle: "textBody"
+                            color: Theme.colors.secondaryLabelToken
+                            text: screen.texts.producerExplanation
+                        }
+                    }
+                    SmallButton {
+                        id: lookAgain
+                        objectName: "lookAgain"
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        title: screen.texts.lookAgain
+                        icon: "sf:arrow.clockwise"
+                        enabled: !screen.data.looking
+                        onClicked: if (enabled) screen.data.pressLookAgain()
+                    }
+                }
+                Row {
+                    visible: screen.data.looking
+                    spacing: 8
+                    BusyIndicator {
+                        width: 16; height: 16
+                        running: parent.visible
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    StyledText {
+                        anchors.verticalCenter: parent.verticalCenter
+                        textStyle: "textBody"
+                        color: Theme.colors.secondaryLabelToken
+                        text: screen.texts.looking
+                    }
+                }
+                Repeater {
+                    model: screen.data.brainRows
+                    delegate: Enter {
+                        required property var modelData
+                        required property int index
+                        objectName: "brainRow"
+                        preset: "fadeUp"
+                        delay: 0.04 * index
+                        width: column.width
+                        height: agentRow.implicitHeight
+                        AgentRow {
+                            id: agentRow
+                            width: parent.width
+                            brain: modelData
+                            onChoose: screen.data.chooseBrain(index)
+                        }
+                    }
+                }
+            }
+
+            // Social accounts.
+            Column {
+                objectName: "socialSection"
+                width: parent.width
+                spacing: 8
+                Item {
+                    width: parent.width
+                    height: Math.max(socialHeader.implicitHeight, sync.implicitHeight)
+                    Column {
+                        id: socialHeader
+                        width: parent.width - sync.width - 10
+                        spacing: 3
+                        StyledText {
+                            width: parent.width
+                            textStyle: "textTitle"
+                            text: screen.texts.socialTitle
+                        }
+                        StyledText {
+                            width: parent.width
+                            wrapMode: Text.Wrap
+                            textStyle: "textBody"
+                            color: Theme.colors.secondaryLabelToken
+                            text: screen.texts.socialExplanation
+                        }
+                    }
+                    SmallButton {
+                        id: sync
+                        objectName: "syncAccounts"
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        title: screen.texts.syncAccounts
+                        icon: "sf:arrow.clockwise"
+                        enabled: !screen.data.syncingSocial
+                        onClicked: if (enabled) screen.data.pressSync()
+                    }
+                }
+                ProblemNote {
+                    visible: screen.data.socialProblem !== ""
+                    message: screen.data.socialProblem
+                    width: Math.min(implicitWidth, parent.width)
+                    opacity: visible ? 1 : 0
+                    Behavior on opacity { SpringMotion { response: 0.5; dampingFraction: 1 } }
+                }
+                Repeater {
+                    model: screen.data.socialRows
+                    delegate: Item {
+                        required property var modelData
+                        required property int index
+                        objectName: "socialRow"
+                        width: column.width
+                        height: destination.implicitHeight
+                        DestinationRow {
+                            id: destination
+                            width: parent.width - (disconnect.visible ? disconnect.width + 8 : 0)
+                            name: modelData.name
+                            icon: modelData.icon
+                            detail: modelData.detail
+                            status: modelData.status
+                            ready: modelData.ready
+                            onOpen: screen.data.pressOpenSocial(index)
+                        }
+                        SmallButton {
+                            id: disconnect
+                            objectName: "disconnect"
+                            visible: modelData.connected
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            title: screen.texts.disconnect
+                            onClicked: screen.data.pressDisconnect(index)
+                        }
+                    }
+                }
+            }
+
+            // The row of cards.
+            Row {
+                objectName: "cards"
+                width: parent.width
+                spacing: 14
+                readonly property real cardWidth: (width - 2 * spacing) / 3
+                readonly property real tallest: Math.max(account.implicitHeight, language.implicitHeight,
+                                                         recording.implicitHeight)
+                SettingsCard {
+                    id: account
+                    objectName: "accountCard"
+                    width: parent.cardWidth
+                    height: parent.tallest
+                    label: screen.texts.accountLabel
+                    value: screen.data.signedIn ? screen.texts.accountSignedIn : screen.texts.accountSignedOut
+                    detail: screen.texts.accountDetail
+                    SignedInRow {
+                        width: parent.width
+                        email: screen.data.email
+                        signingOut: screen.data.signingOut
+                        texts: screen.texts
+                        onSignOut: screen.data.pressSignOut()
+                    }
+                }
+                SettingsCard {
+                    id: language
+                    objectName: "languageCard"
+                    width: parent.cardWidth
+                    height: parent.tallest
+                    label: screen.texts.languageLabel
+                    value: screen.data.language
+                    detail: screen.texts.languageDetail
+                }
+                SettingsCard {
+                    id: recording
+                    objectName: "recordingCard"
+                    width: parent.cardWidth
+                    height: parent.tallest
+                    label: screen.texts.recordingLabel
+                    value: screen.data.microphone
+                    detail: screen.texts.recordingDetail
+                    ButtonView {
+                        objectName: "openSoundCheck"
+                        title: screen.texts.openSoundCheck
+                        style: "secondary"
+                        size: "small"
+                        onClicked: screen.data.openSoundCheck()
+                    }
+                }
+            }
+        }
+    }
+}
