@@ -32,7 +32,7 @@ inline const QString headingCode = QStringLiteral("Confirm your email");
 inline const QString explanation = QStringLiteral(
     "One account keeps your shows together on every computer you use. Your recordings stay on this computer.");
 inline const QString legal =
-    QStringLiteral("By continuing you agree to the terms and the privacy summary at corvane.app/legal.");
+    QStringLiteral("By continuing you agree to the terms and the privacy summary at corvane.app/\u2060legal.");
 
 // The e-mail form.
 inline const QString codeLine =

@@ -1,6 +1,7 @@
 #include "StudioCommands.hpp"
 
 #include "AppRouter.hpp"
+#include "AppUpdater.hpp"
 #include "Desk.hpp"
 #include "DeskEdit.hpp"
 #include "DeskEpisode.hpp"
@@ -69,6 +70,7 @@ StudioCommands::StudioCommands(Desk* desk, AppRouter* router, TextEditing* typin
     if (router->setup()) connect(router->setup(), &ShowStore::brandStepsChanged, this, &StudioCommands::refresh);
   }
   if (typing) connect(typing, &TextEditing::activeChanged, this, &StudioCommands::refresh);
+  connect(&AppUpdater::shared(), &AppUpdater::canCheckForUpdatesChanged, this, &StudioCommands::refresh);
   followDesk();
 }
 
@@ -137,8 +139,13 @@ QList<Command> StudioCommands::commands() const {
        edit && edit->hasSelectedClip(), false},
       {u"palette"_s, Menu::view, NavigationTexts::askOrJumpTo, QKeySequence(u"Ctrl+K"_s), !onboarding, false},
       {u"export"_s, Menu::file, NavigationTexts::exportCommand, QKeySequence(u"Ctrl+E"_s), episode != nullptr, false},
-      // Self-update is not offered here: the item stays, disabled.
-      {u"checkForUpdates"_s, Menu::application, NavigationTexts::checkForUpdates, {}, false, false},
+      // Enabled only while the update controller can check; it never can on this system.
+      {u"checkForUpdates"_s,
+       Menu::application,
+       NavigationTexts::checkForUpdates,
+       {},
+       AppUpdater::shared().canCheckForUpdates(),
+       false},
   };
 }
 
@@ -166,6 +173,8 @@ bool StudioCommands::trigger(const QString& id) {
     if (m_router) m_router->setPaletteOpen(!m_router->isPaletteOpen());
   } else if (id == u"export"_s) {
     if (m_router) m_router->setSheet(Sheet::exportSheet);
+  } else if (id == u"checkForUpdates"_s) {
+    AppUpdater::shared().checkForUpdates();
   }
   refresh();
   return true;

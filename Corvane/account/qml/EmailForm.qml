@@ -7,9 +7,9 @@ import Corvane.Design
 // line is the card's.
 Column {
     id: form
-    required property QtObject data
-    readonly property var texts: data.texts
-    readonly property bool codeStep: data.mode === "code"
+    required property QtObject welcome
+    readonly property var texts: welcome.texts
+    readonly property bool codeStep: welcome.mode === "code"
     spacing: 8
 
     component Field: TextField {
@@ -29,7 +29,7 @@ Column {
             antialiasing: true
         }
         // Return in any field submits; focus does not move on.
-        onAccepted: form.data.pressSubmit()
+        onAccepted: form.welcome.pressSubmit()
     }
     component Problem: StyledText {
         property string problem
@@ -54,8 +54,8 @@ Column {
         label: form.texts.codeLabel
         placeholderText: form.texts.codePrompt
         inputMethodHints: Qt.ImhDigitsOnly
-        text: form.data.code
-        onTextEdited: form.data.code = text
+        text: form.welcome.code
+        onTextEdited: form.welcome.code = text
     }
     Field {
         objectName: "emailField"
@@ -63,26 +63,26 @@ Column {
         label: form.texts.emailLabel
         placeholderText: form.texts.emailPrompt
         inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
-        text: form.data.email
-        onTextEdited: form.data.email = text
+        text: form.welcome.email
+        onTextEdited: form.welcome.email = text
     }
     Problem {
         objectName: "emailProblem"
-        problem: form.codeStep ? "" : form.data.emailProblem
+        problem: form.codeStep ? "" : form.welcome.emailProblem
     }
     Field {
         objectName: "passwordField"
         visible: !form.codeStep
         label: form.texts.passwordLabel
-        placeholderText: form.data.passwordPrompt
+        placeholderText: form.welcome.passwordPrompt
         echoMode: TextInput.Password
         inputMethodHints: Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
-        text: form.data.password
-        onTextEdited: form.data.password = text
+        text: form.welcome.password
+        onTextEdited: form.welcome.password = text
     }
     Problem {
         objectName: "passwordProblem"
-        problem: form.codeStep ? "" : form.data.passwordProblem
+        problem: form.codeStep ? "" : form.welcome.passwordProblem
     }
 
     Item { width: 1; height: 4 }
@@ -92,21 +92,21 @@ Column {
         ButtonView {
             objectName: "primaryButton"
             anchors.verticalCenter: parent.verticalCenter
-            title: form.data.primaryTitle
+            title: form.welcome.primaryTitle
             style: "secondary"
             size: "regular"
-            enabled: !form.data.working
+            enabled: !form.welcome.working
             opacity: enabled ? 1 : 0.5
-            onClicked: if (enabled) form.data.pressSubmit()
+            onClicked: if (enabled) form.welcome.pressSubmit()
         }
         ButtonView {
             objectName: "forgotButton"
-            visible: form.data.mode === "signIn"
+            visible: form.welcome.mode === "signIn"
             anchors.verticalCenter: parent.verticalCenter
             title: form.texts.forgotPassword
             style: "ghost"
             size: "small"
-            onClicked: form.data.pressSendPasswordReset()
+            onClicked: form.welcome.pressSendPasswordReset()
         }
         ButtonView {
             objectName: "newCodeButton"
@@ -115,14 +115,14 @@ Column {
             title: form.texts.sendNewCode
             style: "ghost"
             size: "small"
-            onClicked: form.data.pressSendCode()
+            onClicked: form.welcome.pressSendCode()
         }
     }
     ButtonView {
         objectName: "modeLink"
-        title: form.data.linkTitle
+        title: form.welcome.linkTitle
         style: "ghost"
         size: "small"
-        onClicked: form.data.pressSwitchMode()
+        onClicked: form.welcome.pressSwitchMode()
     }
 }

@@ -6,7 +6,7 @@ import Corvane.Design
 Item {
     id: card
     objectName: "signInCard"
-    required property QtObject data
+    required property QtObject welcome
     property Item lightSpace: null
 
     ViewGlass {
@@ -45,7 +45,7 @@ Item {
                     wrapMode: Text.Wrap
                     textStyle: "textLargeTitle"
                     color: Theme.colors.labelToken
-                    text: card.data.heading
+                    text: card.welcome.heading
                 }
                 StyledText {
                     objectName: "explanation"
@@ -53,29 +53,29 @@ Item {
                     wrapMode: Text.Wrap
                     textStyle: "textBody"
                     color: Theme.colors.secondaryLabelToken
-                    text: card.data.texts.explanation
+                    text: card.welcome.texts.explanation
                 }
                 Item { width: 1; height: 10 - parent.spacing }
                 EmailForm {
-                    data: card.data
+                    welcome: card.welcome
                 }
                 StatusLine {
                     objectName: "failedLine"
-                    visible: card.data.state === "failed"
+                    visible: card.welcome.state === "failed"
                     icon: "sf:exclamationmark.circle"
                     tint: Theme.colors.destructive
                     color: Theme.colors.destructiveSoft
-                    message: visible ? card.data.stateText : ""
+                    message: visible ? card.welcome.stateText : ""
                 }
                 StatusLine {
                     objectName: "noticeLine"
-                    visible: card.data.state === "notice"
+                    visible: card.welcome.state === "notice"
                     opacity: visible ? 1 : 0
                     Behavior on opacity { SpringMotion { response: 0.2; dampingFraction: 1 } }
                     icon: "sf:envelope"
                     tint: Theme.colors.accentToken
                     color: Theme.colors.accentSoft
-                    message: visible ? card.data.stateText : ""
+                    message: visible ? card.welcome.stateText : ""
                 }
             }
             StyledText {
@@ -88,7 +88,7 @@ Item {
                 wrapMode: Text.Wrap
                 textStyle: "textCaption"
                 color: Theme.colors.tertiaryLabelToken
-                text: card.data.texts.legal
+                text: card.welcome.texts.legal
             }
         }
     }

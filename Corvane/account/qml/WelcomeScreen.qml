@@ -7,7 +7,7 @@ import Corvane.Design
 Item {
     id: screen
     objectName: "welcomeScreen"
-    required property QtObject data
+    required property QtObject welcome
     required property QtObject session
     property Component showCard: null
     readonly property bool signedIn: session ? session.isSignedIn : false
@@ -33,7 +33,7 @@ Item {
             objectName: "welcomeIntro"
             width: row.introWidth
             height: row.height
-            texts: screen.data.texts
+            texts: screen.welcome.texts
         }
         Loader {
             objectName: "welcomeCard"
@@ -46,7 +46,7 @@ Item {
     Component {
         id: signIn
         SignInCard {
-            data: screen.data
+            welcome: screen.welcome
             lightSpace: light
         }
     }

@@ -8,15 +8,15 @@ import Corvane.Account
 Item {
     id: screen
     objectName: "settingsScreen"
-    required property QtObject data
-    readonly property var texts: data.texts
+    required property QtObject settings
+    readonly property var texts: settings.texts
 
-    Component.onCompleted: data.pressAppear()
+    Component.onCompleted: settings.pressAppear()
     // Coming back from the browser shows an account connected there.
     Connections {
         target: Qt.application
         function onStateChanged() {
-            if (Qt.application.state === Qt.ApplicationActive) screen.data.pressSync()
+            if (Qt.application.state === Qt.ApplicationActive) screen.settings.pressSync()
         }
     }
 
@@ -72,12 +72,12 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         title: screen.texts.lookAgain
                         icon: "sf:arrow.clockwise"
-                        enabled: !screen.data.looking
-                        onClicked: if (enabled) screen.data.pressLookAgain()
+                        enabled: !screen.settings.looking
+                        onClicked: if (enabled) screen.settings.pressLookAgain()
                     }
                 }
                 Row {
-                    visible: screen.data.looking
+                    visible: screen.settings.looking
                     spacing: 8
                     BusyIndicator {
                         width: 16; height: 16
@@ -92,7 +92,7 @@ Item {
                     }
                 }
                 Repeater {
-                    model: screen.data.brainRows
+                    model: screen.settings.brainRows
                     delegate: Enter {
                         required property var modelData
                         required property int index
@@ -105,7 +105,7 @@ Item {
                             id: agentRow
                             width: parent.width
                             brain: modelData
-                            onChoose: screen.data.chooseBrain(index)
+                            onChoose: screen.settings.chooseBrain(index)
                         }
                     }
                 }
@@ -143,19 +143,19 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         title: screen.texts.syncAccounts
                         icon: "sf:arrow.clockwise"
-                        enabled: !screen.data.syncingSocial
-                        onClicked: if (enabled) screen.data.pressSync()
+                        enabled: !screen.settings.syncingSocial
+                        onClicked: if (enabled) screen.settings.pressSync()
                     }
                 }
                 ProblemNote {
-                    visible: screen.data.socialProblem !== ""
-                    message: screen.data.socialProblem
+                    visible: screen.settings.socialProblem !== ""
+                    message: screen.settings.socialProblem
                     width: Math.min(implicitWidth, parent.width)
                     opacity: visible ? 1 : 0
                     Behavior on opacity { SpringMotion { response: 0.5; dampingFraction: 1 } }
                 }
                 Repeater {
-                    model: screen.data.socialRows
+                    model: screen.settings.socialRows
                     delegate: Item {
                         required property var modelData
                         required property int index
@@ -170,7 +170,7 @@ Item {
                             detail: modelData.detail
                             status: modelData.status
                             ready: modelData.ready
-                            onOpen: screen.data.pressOpenSocial(index)
+                            onOpen: screen.settings.pressOpenSocial(index)
                         }
                         SmallButton {
                             id: disconnect
@@ -179,7 +179,7 @@ Item {
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
                             title: screen.texts.disconnect
-                            onClicked: screen.data.pressDisconnect(index)
+                            onClicked: screen.settings.pressDisconnect(index)
                         }
                     }
                 }
@@ -199,14 +199,14 @@ Item {
                     width: parent.cardWidth
                     height: parent.tallest
                     label: screen.texts.accountLabel
-                    value: screen.data.signedIn ? screen.texts.accountSignedIn : screen.texts.accountSignedOut
+                    value: screen.settings.signedIn ? screen.texts.accountSignedIn : screen.texts.accountSignedOut
                     detail: screen.texts.accountDetail
                     SignedInRow {
                         width: parent.width
-                        email: screen.data.email
-                        signingOut: screen.data.signingOut
+                        email: screen.settings.email
+                        signingOut: screen.settings.signingOut
                         texts: screen.texts
-                        onSignOut: screen.data.pressSignOut()
+                        onSignOut: screen.settings.pressSignOut()
                     }
                 }
                 SettingsCard {
@@ -215,7 +215,7 @@ Item {
                     width: parent.cardWidth
                     height: parent.tallest
                     label: screen.texts.languageLabel
-                    value: screen.data.language
+                    value: screen.settings.language
                     detail: screen.texts.languageDetail
                 }
                 SettingsCard {
@@ -224,14 +224,14 @@ Item {
                     width: parent.cardWidth
                     height: parent.tallest
                     label: screen.texts.recordingLabel
-                    value: screen.data.microphone
+                    value: screen.settings.microphone
                     detail: screen.texts.recordingDetail
                     ButtonView {
                         objectName: "openSoundCheck"
                         title: screen.texts.openSoundCheck
                         style: "secondary"
                         size: "small"
-                        onClicked: screen.data.openSoundCheck()
+                        onClicked: screen.settings.openSoundCheck()
                     }
                 }
             }
