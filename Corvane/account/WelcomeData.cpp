@@ -194,27 +194,19 @@ QCoro::Task<> WelcomeData::confirm() {
 
 QCoro::Task<> WelcomeData::sendCode() {
   if (working()) co_return;
-  QPointer<WelcomeData> self(this);
-  QPointer<AuthService> auth = auth_;
-  setState({StateKind::working, {}});
-  if (!auth) {
-    fail(u"refused"_s, std::nullopt);
-    co_return;
-  }
-  const auto sent = co_await auth->resendVerification(address());
-  if (!self) co_return;
-  if (sent)
-    setState({StateKind::notice, QString(AccountTexts::codeSent)});
-  else
-    fail(reason(sent.error()), std::nullopt);
+  co_await mailOut(&AuthService::resendVerification, AccountTexts::codeSent);
 }
 
 QCoro::Task<> WelcomeData::sendPasswordReset() {
   if (working()) co_return;
   if (!Checks::isEmail(address())) {
-    setState({StateKind::failed, QString(AccountTexts::resetNeedsEmail)});
+    setState({StateKind::failed, AccountTexts::resetNeedsEmail});
     co_return;
   }
+  co_await mailOut(&AuthService::requestPasswordReset, AccountTexts::resetSent);
+}
+
+QCoro::Task<> WelcomeData::mailOut(Mail mail, QString notice) {
   QPointer<WelcomeData> self(this);
   QPointer<AuthService> auth = auth_;
   setState({StateKind::working, {}});
@@ -222,10 +214,11 @@ QCoro::Task<> WelcomeData::sendPasswordReset() {
     fail(u"refused"_s, std::nullopt);
     co_return;
   }
-  const auto sent = co_await auth->requestPasswordReset(address());
+  const QString to = address();
+  const auto sent = co_await (auth.data()->*mail)(to);
   if (!self) co_return;
   if (sent)
-    setState({StateKind::notice, QString(AccountTexts::resetSent)});
+    setState({StateKind::notice, notice});
   else
     fail(reason(sent.error()), std::nullopt);
 }

@@ -101,6 +101,9 @@ class WelcomeData : public QObject {
   QCoro::Task<> signIn();
   QCoro::Task<> create();
   QCoro::Task<> confirm();
+  // Asks the service to e-mail the address (a new code, a reset link); the notice on success.
+  using Mail = QCoro::Task<AuthService::Result<void>> (AuthService::*)(QString);
+  QCoro::Task<> mailOut(Mail mail, QString notice);
   void fail(const QString& reason, std::optional<Flow> flow);
   void forgetPassword();
   void setMode(Mode mode);

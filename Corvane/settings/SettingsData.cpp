@@ -9,6 +9,7 @@
 #include "Session.hpp"
 #include "SettingsTexts.hpp"
 #include "SocialService.hpp"
+#include "StudioSetup.hpp"
 #include "Texts.hpp"
 
 #include <QDesktopServices>
@@ -94,6 +95,15 @@ void SettingsData::setRouterObject(QObject* router) {
   auto* typed = qobject_cast<AppRouter*>(router);
   if (router_ == typed) return;
   router_ = typed;
+  // The show store keeps the last sound check; its microphone names the recording set-up.
+  if (auto* setup = router_ ? qobject_cast<StudioSetup*>(router_->setup()) : nullptr) {
+    const auto follow = [this, setup] {
+      const auto& check = setup->soundCheck();
+      setKeptMicrophone(check ? std::optional(QString::fromStdString(check->micName)) : std::nullopt);
+    };
+    connect(setup, &StudioSetup::soundCheckChanged, this, follow);
+    follow();
+  }
   Q_EMIT routerChanged();
 }
 

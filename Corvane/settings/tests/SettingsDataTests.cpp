@@ -10,6 +10,7 @@
 #include "SettingsData.hpp"
 #include "SettingsTexts.hpp"
 #include "ShowStore.hpp"
+#include "StudioSetup.hpp"
 #include "Texts.hpp"
 
 #include <QSettings>
@@ -96,7 +97,17 @@ TEST_F(Settings, TheDefaultInputWithChannelsNamesTheMicrophone) {
   data.setDevices([] { return QList<SettingsData::Device>{{u"Desk mic"_s, 1, true}}; });
   run(data.appear());
   EXPECT_EQ(data.microphone(), u"Desk mic"_s);
-  data.setKeptMicrophone(u"Studio mic"_s);
+  // A kept sound check of the show store names the microphone, whatever the default input is.
+  QTemporaryDir library;
+  QSettings defaults(library.filePath(u"defaults.ini"_s), QSettings::IniFormat);
+  StudioSetup setup(library.path(), &defaults);
+  AppRouter withStore(Route::to(Route::Kind::settings), &session, &setup);
+  data.setRouterObject(&withStore);
+  EXPECT_EQ(data.microphone(), u"Desk mic"_s);
+  VezuveVor::SoundCheck check{};
+  check.mic = "usb-1";
+  check.micName = "Studio mic";
+  setup.keep(check);
   EXPECT_EQ(data.microphone(), u"Studio mic"_s);
 }
 
