@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 #include <expected>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -14,6 +15,7 @@ namespace Corvane {
 // the main thread, and the e-mail operations. Calls resume on the main thread.
 class AuthService : public QObject {
   Q_OBJECT
+  QML_ANONYMOUS
  public:
   enum class SignInAnswer { signedIn, mfaRequired };
   template <typename T>

@@ -18,7 +18,6 @@ class Session : public SignInState {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("made at start")
-  Q_PROPERTY(bool isSignedIn READ isSignedIn NOTIFY signedInChanged)
   Q_PROPERTY(QString email READ emailText NOTIFY signedInChanged)
  public:
   explicit Session(AuthService* auth, std::optional<QString> heldEmail = std::nullopt, QObject* parent = nullptr);

@@ -32,6 +32,12 @@ void detach(QCoro::Task<> task, QObject* context) {
 
 WelcomeData::WelcomeData(AuthService* auth, QObject* parent) : QObject(parent), auth_(auth) {}
 
+void WelcomeData::setAuth(AuthService* auth) {
+  if (auth_ == auth) return;
+  auth_ = auth;
+  Q_EMIT authChanged();
+}
+
 void WelcomeData::setEmail(const QString& email) {
   if (email_ == email) return;
   email_ = email;

@@ -20,7 +20,7 @@ namespace Corvane {
 class WelcomeData : public QObject {
   Q_OBJECT
   QML_ELEMENT
-  QML_UNCREATABLE("made by the window")
+  Q_PROPERTY(Corvane::AuthService* auth READ auth WRITE setAuth NOTIFY authChanged)
   Q_PROPERTY(QString mode READ modeName NOTIFY modeChanged)
   Q_PROPERTY(QString state READ stateName NOTIFY stateChanged)
   Q_PROPERTY(QString stateText READ stateText NOTIFY stateChanged)
@@ -45,7 +45,12 @@ class WelcomeData : public QObject {
     bool operator==(const State&) const = default;
   };
 
+  // The window makes one each time it shows the welcome screen, over the service in use.
+  explicit WelcomeData(QObject* parent = nullptr) : QObject(parent) {}
   explicit WelcomeData(AuthService* auth, QObject* parent = nullptr);
+
+  AuthService* auth() const { return auth_; }
+  void setAuth(AuthService* auth);
 
   Mode mode() const { return mode_; }
   const State& state() const { return state_; }
@@ -88,6 +93,7 @@ class WelcomeData : public QObject {
   QVariantMap texts() const;
 
  Q_SIGNALS:
+  void authChanged();
   void modeChanged();
   void stateChanged();
   void emailChanged();

@@ -23,6 +23,8 @@ Q_IMPORT_QML_PLUGIN(Corvane_NavigationPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_ShowsPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_SidebarPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_AccountPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_SettingsPlugin)
 
 namespace {
 

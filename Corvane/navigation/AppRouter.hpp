@@ -5,6 +5,7 @@
 #include "PlanTab.hpp"
 #include "Route.hpp"
 #include "Sheet.hpp"
+#include "SignInState.hpp"
 
 #include <QObject>
 #include <QPointer>
@@ -14,7 +15,6 @@
 
 namespace Corvane {
 
-class SignInState;
 class ShowStore;
 
 // The window's one navigation state: the place asked for, the sheet over it, whether the command
@@ -28,12 +28,15 @@ class AppRouter : public QObject {
   Q_PROPERTY(QString placePackage READ placePackage NOTIFY placeChanged)
   Q_PROPERTY(Corvane::EpisodeStages::EpisodeStage placeStage READ placeStage NOTIFY placeChanged)
   Q_PROPERTY(bool isOnboarding READ isOnboarding NOTIFY placeChanged)
+  Q_PROPERTY(Corvane::SignInState* session READ session CONSTANT)
   Q_PROPERTY(bool isPaletteOpen READ isPaletteOpen WRITE setPaletteOpen NOTIFY paletteOpenChanged)
   Q_PROPERTY(Corvane::Sheets::Sheet sheet READ sheet WRITE setSheet NOTIFY sheetChanged)
  public:
   AppRouter(Route route, SignInState* session, ShowStore* setup, QObject* parent = nullptr);
 
   const Route& route() const { return m_route; }
+  // The sign-in session the place rule follows, kept for the life of the router.
+  SignInState* session() const { return m_session; }
   // The show store the place is judged by (the brand kit's undo steps live there too).
   ShowStore* setup() const;
   Sheet sheet() const { return m_sheet; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 namespace Corvane {
 
@@ -8,6 +9,8 @@ namespace Corvane {
 // changes.
 class SignInState : public QObject {
   Q_OBJECT
+  QML_ANONYMOUS
+  Q_PROPERTY(bool isSignedIn READ isSignedIn NOTIFY signedInChanged)
  public:
   using QObject::QObject;
   virtual bool isSignedIn() const = 0;

@@ -59,7 +59,7 @@ SettingsData::SettingsData(QObject* parent)
       opener_([](const QUrl& url) { return QDesktopServices::openUrl(url); }),
       identifier_(QGuiApplication::desktopFileName()) {}
 
-SettingsData::SettingsData(Agents* agents, Session* session, AppRouter* router, SocialService* social,
+SettingsData::SettingsData(Agents* agents, SignInState* session, AppRouter* router, SocialService* social,
                            std::optional<QString> input, QObject* parent)
     : SettingsData(parent) {
   setAgentsObject(agents);
@@ -83,7 +83,7 @@ void SettingsData::setAgentsObject(QObject* agents) {
 }
 
 void SettingsData::setSessionObject(QObject* session) {
-  auto* typed = qobject_cast<Session*>(session);
+  auto* typed = qobject_cast<SignInState*>(session);
   if (session_ == typed) return;
   if (session_) disconnect(session_, nullptr, this, nullptr);
   session_ = typed;
@@ -158,7 +158,7 @@ QCoro::Task<> SettingsData::appear() {
 QCoro::Task<> SettingsData::signOut() {
   QPointer<SettingsData> self(this);
   setSigningOut(true);
-  QPointer<Session> session = session_;
+  QPointer<Session> session = qobject_cast<Session*>(session_.data());
   if (session) co_await session->signOut();
   if (!self) co_return;
   // Nobody is signed in any more: the router shows the welcome in place of home.
@@ -352,7 +352,10 @@ QVariantList SettingsData::brainRows() const {
 }
 
 bool SettingsData::looking() const { return agents_ && agents_->looking(); }
-QString SettingsData::email() const { return session_ ? session_->email().value_or(QString()) : QString(); }
+QString SettingsData::email() const {
+  const auto* session = qobject_cast<const Session*>(session_.data());
+  return session ? session->email().value_or(QString()) : QString();
+}
 bool SettingsData::signedIn() const { return session_ && session_->isSignedIn(); }
 
 QVariantMap SettingsData::texts() const {

@@ -19,6 +19,7 @@ namespace Corvane {
 class Agents;
 class AppRouter;
 class Session;
+class SignInState;
 class SocialService;
 
 // The settings page's model: the default microphone's name, whether a sign-out runs, the social
@@ -53,7 +54,7 @@ class SettingsData : public QObject {
   using Opener = std::function<bool(const QUrl&)>;
 
   explicit SettingsData(QObject* parent = nullptr);
-  SettingsData(Agents* agents, Session* session, AppRouter* router, SocialService* social,
+  SettingsData(Agents* agents, SignInState* session, AppRouter* router, SocialService* social,
                std::optional<QString> input = std::nullopt, QObject* parent = nullptr);
 
   // Where device lists, social calls and addresses to open come from (the system's by default,
@@ -136,7 +137,7 @@ class SettingsData : public QObject {
   void setSocialProblem(std::optional<QString> problem);
 
   QPointer<Agents> agents_;
-  QPointer<Session> session_;
+  QPointer<SignInState> session_;  // the application's `Session`, or a stand-in
   QPointer<AppRouter> router_;
   SocialService* social_ = nullptr;
   std::optional<QString> input_;

@@ -1,16 +1,17 @@
 import QtQuick
 import Corvane.Design
+import Corvane.Shows
 
 // The full-window screen before the studio: the introduction on the left and, on the right, the
-// sign-in card while nobody is signed in, else the card that makes the first show (`showCard`).
-// It navigates nowhere: the card follows the session.
+// sign-in card while nobody is signed in, else the card that makes the first show. It navigates
+// nowhere: the card follows the router's session.
 Item {
     id: screen
     objectName: "welcomeScreen"
     required property QtObject welcome
-    required property QtObject session
-    property Component showCard: null
-    readonly property bool signedIn: session ? session.isSignedIn : false
+    required property QtObject router
+    property Component showCard: showChoice
+    readonly property bool signedIn: router && router.session ? router.session.isSignedIn : false
 
     Rectangle {
         id: light
@@ -43,6 +44,12 @@ Item {
         }
     }
 
+    Component {
+        id: showChoice
+        ShowChoice {
+            router: screen.router
+        }
+    }
     Component {
         id: signIn
         SignInCard {

@@ -6,6 +6,7 @@
 #include "SignInState.hpp"
 #include "StudioSetup.hpp"
 #include "Launch.hpp"
+#include "Navigation.hpp"
 #include "Studio.hpp"
 #include "Theme.hpp"
 #include "WindowShot.hpp"
@@ -25,6 +26,9 @@ Q_IMPORT_QML_PLUGIN(Corvane_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_NavigationPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_SidebarPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_ShowsPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_AccountPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_SettingsPlugin)
 
 using namespace Corvane;
 using namespace Qt::StringLiterals;
@@ -212,5 +216,11 @@ TEST(StudioSidebar, RowsFollowTheRouterAndLibraryLightAndDark) {
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
+  // The studio shows its shell once a show exists (without one it welcomes the user over the
+  // whole window); the stand-in session reads signed in.
+  QTemporaryDir shows;
+  StudioSetup setup(shows.path(), nullptr);
+  setup.add(u"Morning"_s, StudioSetup::People::solo);
+  Navigation::start(Launch::parse({u"corvane"_s}), &setup);
   return RUN_ALL_TESTS();
 }

@@ -15,7 +15,7 @@ Window {
     color: Theme.colors.bg
 
     property QtObject welcome
-    property QtObject session
+    property QtObject router
     property QtObject settings
     property string shown: "welcome"
 
@@ -23,10 +23,7 @@ Window {
         visible: host.shown === "welcome"
         anchors.fill: parent
         welcome: host.welcome
-        session: host.session
-        showCard: Component {
-            Item { objectName: "showCard" }
-        }
+        router: host.router
     }
 
     Loader {

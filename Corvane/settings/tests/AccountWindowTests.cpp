@@ -26,6 +26,8 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Corvane_DesignPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_NavigationPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_ShowsPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_AccountPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_SettingsPlugin)
 
@@ -72,7 +74,7 @@ class AccountWindow : public ::testing::Test {
     Icons::install(&engine);
     engine.addImportPath(u"qrc:/"_s);
     engine.setInitialProperties({{u"welcome"_s, QVariant::fromValue<QObject*>(&welcome)},
-                                 {u"session"_s, QVariant::fromValue<QObject*>(&session)},
+                                 {u"router"_s, QVariant::fromValue<QObject*>(&router)},
                                  {u"settings"_s, QVariant::fromValue<QObject*>(&settings)}});
     engine.load(QUrl(u"qrc:/Corvane/SettingsWindowTest/tests/AccountTestWindow.qml"_s));
     ASSERT_FALSE(engine.rootObjects().isEmpty());
@@ -156,7 +158,7 @@ TEST_F(AccountWindow, SignUpWithACodeThenTheShowCard) {
   settle();
   EXPECT_EQ(auth.operations(), (QStringList{u"signUp"_s, u"verifyEmail"_s, u"signIn"_s}));
   EXPECT_TRUE(session.isSignedIn());
-  EXPECT_NE(window->findChild<QQuickItem*>(u"showCard"_s), nullptr) << "the show card replaces the sign-in card";
+  EXPECT_NE(window->findChild<QQuickItem*>(u"showChoice"_s), nullptr) << "the show card replaces the sign-in card";
   EXPECT_EQ(window->findChild<QQuickItem*>(u"signInCard"_s), nullptr);
 }
 
