@@ -142,6 +142,28 @@ TEST_F(StudioWindow, DarkAndLightScreenshotsShowTheTokens) {
   Theme::shared()->setDark(true);
 }
 
+TEST_F(StudioWindow, TheSettingsPlaceShowsTheSettingsPageInTheFrame) {
+  AppRouter* router = Navigation::shared()->router();
+  router->go(Route::to(Route::Kind::settings));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->findChild<QQuickItem*>(u"settingsScreen"_s) != nullptr; }, 5000));
+  auto* settings = window->findChild<QQuickItem*>(u"settingsScreen"_s);
+  ASSERT_NE(settings, nullptr);
+  QTest::qWait(600);
+  for (const bool dark : {true, false}) {
+    Theme::shared()->setDark(dark);
+    const QImage image = shot(window, dark ? u"studio-settings-dark"_s : u"studio-settings-light"_s);
+    const qreal scale = window->effectiveDevicePixelRatio();
+    const QColor surface = Theme::shared()->design(u"$surface"_s);
+    auto* cards = window->findChild<QQuickItem*>(u"cards"_s);
+    ASSERT_NE(cards, nullptr);
+    EXPECT_GT(inkIn(image, cards, surface, scale), 400) << "the row of cards is not drawn";
+    EXPECT_TRUE(window->findChild<QQuickItem*>(u"sidebar"_s)->isVisible());
+  }
+  Theme::shared()->setDark(true);
+  router->go(Route::to(Route::Kind::home));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->findChild<QQuickItem*>(u"settingsScreen"_s) == nullptr; }, 5000));
+}
+
 TEST(StudioWindowSize, OpensAtTheDefaultSizeWithItsMinimum) {
   QQmlApplicationEngine engine;
   QQuickWindow* window = Studio::start(engine, Launch::parse({u"corvane"_s}));
