@@ -1,3 +1,4 @@
+#include "Tandro/TDBackend.hpp"
 #include "Tandro/Tandro.hpp"
 #include "support/BackendFixture.hpp"
 #include "support/FakeCore.hpp"
@@ -218,6 +219,46 @@ TEST_F(SealedCalls, RefusedBeforeAnythingIsSent) {
   auto failed = save(plainClient);
   EXPECT_EQ(failed.error().error.code(), "encryption_unconfigured");
   EXPECT_TRUE(backend.requests().empty());
+}
+
+struct SealedTicks {
+  struct Tick {
+    int n = 0;
+    static auto wireFields() { return std::tuple{wireField("n", &Tick::n)}; }
+  };
+  using Element = Tick;
+  using Failure = RouteFailure;
+  TDEncryption places;
+  TDRequest tdRequest() const {
+    return {TDMethod::post, {"ticks"}, TDWireValue(std::map<std::string, std::string>{{"secret", "s"}}), {}, {}};
+  }
+  std::optional<TDEncryption> encryption() const { return places; }
+};
+
+TEST_F(SealedCalls, StreamsSealTheirRequestAndOpenNoFrames) {
+  auto with = client(config());
+  const SealedTicks answerPlaces{{{"/body/secret"}, {"/response/n"}}};
+  std::optional<std::string> refused;
+  Tandry::Testing::runTask([&]() -> Tandry::Runtime::Task<void> {
+    auto stream = co_await TDBackend{with}.stream(answerPlaces);
+    if (!stream) refused = stream.error().payload<CodecFailure>()->message;
+  });
+  EXPECT_EQ(refused, "POST /ticks: a stream's frames are not opened — its encryption names no place of the answer");
+  EXPECT_TRUE(backend.requests().empty());
+
+  backend.answer({keyList(), {{"path", "/ticks"}, {"chunks", {{{"data", "data: {\"n\":5}\n\n"}}}}}});
+  const SealedTicks requestPlaces{{{"/body/secret"}, {}}};
+  std::vector<int> ticks;
+  Tandry::Testing::runTask([&]() -> Tandry::Runtime::Task<void> {
+    auto stream = co_await with->stream(requestPlaces);
+    if (!stream) co_return;
+    while (auto tick = co_await stream->next()) ticks.push_back(tick->n);
+  });
+  EXPECT_EQ(ticks, std::vector<int>{5});
+  auto requests = backend.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_TRUE(nlohmann::json::parse(TestBackend::body(requests[1]))["secret"].get<std::string>().starts_with("tdt1."));
+  EXPECT_EQ(TestBackend::header(requests[1], "tandry-encryption").size(), 113u);
 }
 
 TEST(SealedCallParts, BindingInfoAndClients) {

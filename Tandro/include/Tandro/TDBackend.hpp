@@ -18,6 +18,17 @@ struct TDBackend {
     auto client = _td;
     co_return co_await client->call(route);
   }
+  template <TDSseEndpoint R>
+  auto stream(const R& route) const -> decltype(std::declval<const TndBackendClient&>().stream(route)) {
+    auto client = _td;
+    co_return co_await client->stream(route);
+  }
+  template <TDUploadEndpoint R>
+  auto call(const R& route, const TDFileSource& file, const TndBackendClient::UploadProgress& onProgress) const
+      -> decltype(std::declval<const TndBackendClient&>().call(route, file, onProgress)) {
+    auto client = _td;
+    co_return co_await client->call(route, file, onProgress);
+  }
   template <class T, class B>
   TndBackendClient::Task<std::expected<T, BackendError>> call(const std::string& path, const B& body, TDMethod method,
                                                               const TndBackendClient::Headers& headers) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tandro/CoreClient.hpp"
+#include "Tandro/TandryCore.hpp"
 #include "Tandro/TndBackendClient.hpp"
 #include "Tandry/ConfigurationError.hpp"
 #include "Tandry/URL.hpp"
@@ -29,5 +30,20 @@ std::shared_ptr<const TndBackendClient> tandro(const std::shared_ptr<CoreClient>
 // A new client of its own for a backend address; refused addresses fail with the core's error.
 std::expected<std::shared_ptr<const TndBackendClient>, Tandry::ConfigurationError> tandro(
     const std::shared_ptr<CoreClient>& core, const Tandry::URL& address);
+
+// The same on the SDK's client itself.
+inline std::shared_ptr<const TndBackendClient> tandro(const std::shared_ptr<Tandry::TandryClient>& client,
+                                                      const std::string& machine) {
+  return tandro(TandryCore::of(client), machine);
+}
+inline std::shared_ptr<const TndBackendClient> tandro(const std::shared_ptr<Tandry::TandryClient>& client,
+                                                      const std::string& machine, const TDTransitConfig& transit,
+                                                      const std::shared_ptr<SealedValueConsole>& console = nullptr) {
+  return tandro(TandryCore::of(client), machine, transit, console);
+}
+inline std::expected<std::shared_ptr<const TndBackendClient>, Tandry::ConfigurationError> tandro(
+    const std::shared_ptr<Tandry::TandryClient>& client, const Tandry::URL& address) {
+  return tandro(TandryCore::of(client), address);
+}
 
 }  // namespace Tandro

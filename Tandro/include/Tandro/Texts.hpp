@@ -21,6 +21,7 @@ inline constexpr std::string_view theRoute = "the route \"";
 inline constexpr std::string_view isNotPlainSegments = "\" is not plain path segments; the request was not sent";
 inline constexpr std::string_view cancelled = "cancelled";
 inline constexpr std::string_view unknownFailure = "the request failed";
+inline constexpr std::string_view clientGone = "the SDK client is gone";
 
 // Sealed fields.
 inline constexpr std::string_view noTransitConfiguration =
