@@ -1,6 +1,6 @@
 #include "Tandry/Client/TandryClient.hpp"
 
-#include "Tandry/AuthAPI/SignInRecords.hpp"
+#include "Tandry/AuthAPI/Client.hpp"
 #include "Tandry/Client/RefreshOn401.hpp"
 #include "Tandry/CommonHeaders.hpp"
 #include "Tandry/DPoP.hpp"
@@ -80,21 +80,10 @@ namespace {
 // New tokens from the auth service for the refresh token; no fingerprint is sent.
 Runtime::Task<std::expected<TokenPair, SessionFailure>> refreshThrough(std::shared_ptr<TandryTransport> open,
                                                                        std::string refreshToken) {
-  TandryCall call("RefreshToken", "POST", "/auth/token/refresh", {{"ApiKeyAuth"}}, {{200, TandryAnswerKind::json}},
-                  false);
+  AuthAPI::Client api(std::move(open));
   AuthAPI::RefreshTokenRequest request{std::nullopt, std::move(refreshToken)};
-  auto body = TandryBody::json(request, "application/json");
-  if (!body) {
-    TandryError error;
-    error.op = "RefreshToken";
-    error.code = "invalid_request";
-    error.message = "RefreshToken: " + body.error().message;
-    co_return std::unexpected(SessionFailure(std::move(error)));
-  }
-  call.setBody(std::move(*body));
-  auto reply = co_await open->send(call);
-  if (!reply) co_return std::unexpected(SessionFailure(reply.error()));
-  auto pair = reply->decode<AuthAPI::TokenPair>();
+  auto asking = api.refreshToken(request);
+  auto pair = co_await std::move(asking);
   if (!pair) co_return std::unexpected(SessionFailure(pair.error()));
   co_return TokenPair{pair->accessToken, pair->refreshToken, pair->expiresIn, std::nullopt};
 }
