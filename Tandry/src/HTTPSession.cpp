@@ -197,6 +197,9 @@ struct HTTPExchange {
   Task<std::expected<std::string, NetworkFailure>> readPiece() {
     if (parser->is_done()) co_return std::string();
     if (!scratch) scratch = std::make_unique<char[]>(chunkSize);
+    // Beast reads as much as the buffer has room for, and never less than 512 bytes: left at the
+    // size the head needed, a long body would come in reads of a few hundred bytes each.
+    if (connection->buffer.capacity() < chunkSize) connection->buffer.reserve(chunkSize);
     for (;;) {
       parser->get().body().data = scratch.get();
       parser->get().body().size = chunkSize;

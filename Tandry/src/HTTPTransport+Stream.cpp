@@ -50,6 +50,8 @@ Task<void> readLines(std::shared_ptr<HTTPBodySource> body, TandryLines::Continua
       co_return;
     }
     std::string_view rest(*piece);
+    // A piece of ASCII alone (the usual case) needs no decoding: its lines are taken as they are.
+    const bool ascii = isASCII(rest);
     // The lines of one piece go to the reader together: one wake per piece, not per line.
     std::vector<std::string> ready;
     while (!rest.empty()) {
@@ -58,7 +60,7 @@ Task<void> readLines(std::shared_ptr<HTTPBodySource> body, TandryLines::Continua
           found ? static_cast<std::size_t>(static_cast<const char*>(found) - rest.data()) + 1 : rest.size();
       if (found && line.empty() && take - 1 <= lineLimit) {
         // A whole line inside this piece: decoded straight from it.
-        ready.push_back(decodedUTF8(rest.substr(0, take)));
+        ready.push_back(ascii ? std::string(rest.substr(0, take)) : decodedUTF8(rest.substr(0, take)));
         rest.remove_prefix(take);
         continue;
       }

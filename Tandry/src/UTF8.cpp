@@ -1,5 +1,8 @@
 #include "Tandry/UTF8.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 namespace Tandry {
 
 namespace {
@@ -8,9 +11,26 @@ constexpr std::string_view replacement = "\xEF\xBF\xBD";
 
 bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
+// The length of the run of ASCII bytes at the start, eight bytes at a time.
+std::size_t asciiPrefix(std::string_view bytes) {
+  std::size_t i = 0;
+  const std::size_t n = bytes.size();
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    if (word & 0x8080808080808080ULL) break;
+  }
+  while (i < n && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+  return i;
+}
+
 }  // namespace
 
+bool isASCII(std::string_view bytes) { return asciiPrefix(bytes) == bytes.size(); }
+
 std::string decodedUTF8(std::string_view bytes) {
+  // Text that is ASCII throughout, the usual case, is taken as it is.
+  if (isASCII(bytes)) return std::string(bytes);
   std::string out;
   out.reserve(bytes.size());
   std::size_t i = 0;
@@ -19,9 +39,9 @@ std::string decodedUTF8(std::string_view bytes) {
     auto c = static_cast<unsigned char>(bytes[i]);
     if (c < 0x80) {
       // A run of ASCII at once.
-      std::size_t start = i;
-      while (i < n && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
-      out.append(bytes.data() + start, i - start);
+      std::size_t run = asciiPrefix(bytes.substr(i));
+      out.append(bytes.data() + i, run);
+      i += run;
       continue;
     }
     std::size_t length = 0;

@@ -22,6 +22,16 @@ TEST(UTF8, IllFormedSequencesBecomeReplacementCharacters) {
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
       {"\xC0\xAF", r + r},  // over-long
       {"\x80", r},
+      // Past the first eight-byte words: runs of ASCII around ill-formed and well-formed bytes.
+      {"0123456789abcdef\xFF"
+       "0123456789",
+       "0123456789abcdef" + r + "0123456789"},
+      {"01234567\xC3\xA9"
+       "89abcdef01234567\xE2\x82",
+       "01234567\xC3\xA9"
+       "89abcdef01234567" +
+           r},
+      {std::string(1000, 'a') + "\n", std::string(1000, 'a') + "\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(decodedUTF8(c.bytes), c.text);
 }
