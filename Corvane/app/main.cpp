@@ -6,6 +6,7 @@
 #include "Launch.hpp"
 #include "Library.hpp"
 #include "Navigation.hpp"
+#include "OpenEpisode.hpp"
 #include "SingleStudio.hpp"
 #include "SoundLibrary.hpp"
 #include <QSettings>
@@ -56,6 +57,12 @@ int main(int argc, char** argv) {
   Corvane::Desk* desk = Corvane::Navigation::start(launch, &setup)->desk();
   Corvane::SoundLibrary sounds(launch.support);
   Corvane::Library library(launch.episodes, Corvane::Library::State::loading, &setup, &sounds);
+  // A quit waits for every episode save; a last save that failed is tried once more, and what
+  // still is not on the disk holds the quit with a sentence saying so.
+  desk->setSaves([desk = QPointer<Corvane::Desk>(desk)]() -> QCoro::Task<> {
+    const QStringList unsaved = co_await Corvane::OpenEpisode::retryFailedSaves();
+    if (desk && !unsaved.isEmpty()) desk->holdQuit(Corvane::OpenEpisode::unsavedText(unsaved));
+  });
   auto agents = Corvane::Agents::live(QDir(launch.support).filePath(QStringLiteral("Producer")));
   Corvane::FileLimit::raise();
 

@@ -77,6 +77,7 @@ void Desk::tellWorking() {
 }
 
 QString Desk::stillRunning() const {
+  if (!m_held.isEmpty()) return m_held;
   QStringList names;
   if (!m_running.isEmpty()) names << m_running;
   for (const auto& [owner, entry] : m_endings) names << entry.name;
@@ -108,7 +109,20 @@ QCoro::Task<> Desk::runQuit() {
   }
   tellWorking();
   co_await awaitSaves();
-  if (self) finish();
+  if (!self) co_return;
+  if (!m_held.isEmpty()) {
+    m_stalled = true;
+    m_savesWritten = true;
+    emit quitStallChanged();
+    co_return;
+  }
+  finish();
+}
+
+void Desk::holdQuit(QString why) {
+  if (m_held == why) return;
+  m_held = std::move(why);
+  emit quitStallChanged();
 }
 
 QCoro::Task<> Desk::awaitSaves() {
@@ -141,6 +155,7 @@ void Desk::finish() {
   m_watchdog.stop();
   m_stalled = false;
   m_savesWritten = false;
+  m_held.clear();
   emit quitStallChanged();
   emit quitFinished();
 }

@@ -55,6 +55,9 @@ class Desk : public QObject, public DriveDesk {
   bool hasEndings() const { return !m_endings.empty(); }
   // How every episode save in flight is awaited; none until episodes are opened.
   void setSaves(Saves saves) { m_saves = std::move(saves); }
+  // Called while the saves are awaited: the quit stops after them and shows why, until
+  // quitAnyway() ends it.
+  void holdQuit(QString why);
 
   // Runs the endings one after another (each removed before it runs; ones registered meanwhile
   // run in a later pass), then awaits every episode save. When that takes longer than the
@@ -107,6 +110,7 @@ class Desk : public QObject, public DriveDesk {
   bool m_savesWritten = false;
   bool m_quitting = false;
   bool m_quitDone = false;
+  QString m_held;  // why the quit waits for the user after the saves
 };
 
 }  // namespace Corvane

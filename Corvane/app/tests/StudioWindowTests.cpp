@@ -84,7 +84,7 @@ QStringList drawnTitles(QQuickItem* block) {
 }
 
 LibrarySummary episode(const QString& name, const QString& title, EpisodeStatus::Stage stage) {
-  return {QUrl::fromLocalFile(u"/tmp/library/"_s + name), title, {stage, std::nullopt}};
+  return {.url = QUrl::fromLocalFile(u"/tmp/library/"_s + name), .title = title, .status = {stage, std::nullopt}};
 }
 
 class SignedIn : public SignInState {

@@ -1,4 +1,5 @@
 #include "Desk.hpp"
+#include "NavigationTexts.hpp"
 
 #include <QCoroTimer>
 #include <QSignalSpy>
@@ -120,6 +121,24 @@ TEST(Desk, AnEndingThatSavesIsAwaited) {
   });
   ASSERT_TRUE(quit(desk));
   EXPECT_TRUE(written);
+}
+
+// Saves that still failed hold the quit with what to tell the user, until the user quits anyway.
+TEST(Desk, AHeldQuitSaysWhyAndEndsOnlyWhenTheUserSaysSo) {
+  Desk desk;
+  desk.setSaves([&]() -> QCoro::Task<> {
+    co_await pause(5ms);
+    desk.holdQuit(u"The last change couldn't be saved."_s);
+  });
+  EXPECT_FALSE(quit(desk, 200ms));
+  EXPECT_TRUE(desk.quitStalled());
+  EXPECT_TRUE(desk.savesWritten());
+  EXPECT_EQ(desk.stillRunning(), u"The last change couldn't be saved."_s);
+  QSignalSpy finished(&desk, &Desk::quitFinished);
+  desk.quitAnyway();
+  EXPECT_EQ(finished.count(), 1);
+  EXPECT_FALSE(desk.quitStalled());
+  EXPECT_EQ(desk.stillRunning(), NavigationTexts::stillSaving) << "the next quit starts afresh";
 }
 
 TEST(Desk, AHungEndingIsNamedAndQuitOfferedOnceSavesAreWritten) {

@@ -24,7 +24,7 @@ class SignedIn : public SignInState {
 
 LibrarySummary summary(const QString& name, const QString& title, Stage stage = Stage::editing,
                        std::optional<std::int64_t> release = std::nullopt) {
-  return {QUrl::fromLocalFile(u"/lib/"_s + name), title, {stage, release}};
+  return {.url = QUrl::fromLocalFile(u"/lib/"_s + name), .title = title, .status = {stage, release}};
 }
 
 struct Seen {

@@ -1,0 +1,415 @@
+#include "OpenEpisode.hpp"
+
+#include "Background.hpp"
+#include "EpisodeTexts.hpp"
+
+#include "StudioAudio/recording/Recovery.hpp"
+#include "StudioAudio/sound/VoiceActivity.hpp"
+#include "VezuveVor/document/EpisodeCoding.hpp"
+
+#include <QDir>
+#include <QPointer>
+#include <map>
+#include <set>
+
+namespace Corvane {
+
+namespace {
+
+using VezuveVor::DocumentError;
+using VezuveVor::Episode;
+using VezuveVor::EpisodePackage;
+
+// Open episodes by package folder, never keeping one alive.
+std::map<QString, std::weak_ptr<OpenEpisode>>& live() {
+  static std::map<QString, std::weak_ptr<OpenEpisode>> episodes;
+  return episodes;
+}
+
+// The last save of each package; replaced by every new save, never removed.
+std::map<QString, std::shared_ptr<PendingWrite>>& writes() {
+  static std::map<QString, std::shared_ptr<PendingWrite>> last;
+  return last;
+}
+
+std::optional<VezuveVor::FileCalls>& fileCalls() {
+  static std::optional<VezuveVor::FileCalls> calls;
+  return calls;
+}
+
+Player::Engines& engines() {
+  static Player::Engines made = Player::systemOutput();
+  return made;
+}
+
+// The package folder as a registry key: the local path, cleaned.
+QString keyOf(const QUrl& package) {
+  return QDir::cleanPath(package.isLocalFile() ? package.toLocalFile() : package.path());
+}
+
+std::shared_ptr<OpenEpisode> alive(const QString& key) {
+  const auto found = live().find(key);
+  return found == live().end() ? nullptr : found->second.lock();
+}
+
+// One durable write of a document, and when it reached the disk, the recording notes that
+// waited for it.
+bool writeDocument(const std::string& bytes, const EpisodePackage& package,
+                   const std::optional<VezuveVor::FileCalls>& calls, const std::vector<VezuveVor::EntityID>& notes) {
+  const auto written = calls ? VezuveVor::writeDurably(bytes, package.document(), *calls)
+                             : VezuveVor::writeDurably(bytes, package.document());
+  if (!written) return false;
+  for (const auto& source : notes) StudioAudio::Recovery::finish(source, package);
+  return true;
+}
+
+VezuveVor::VoiceActivity activityOf(const std::map<VezuveVor::EntityID, StudioAudio::VoiceActivity::Regions>& found) {
+  VezuveVor::VoiceActivity activity;
+  for (const auto& [source, regions] : found) {
+    auto& ranges = activity[source];
+    ranges.reserve(regions.size());
+    for (const auto& region : regions) ranges.push_back({region.start, region.end});
+  }
+  return activity;
+}
+
+// The save of one package behind its previous one; it runs on after the episode has gone.
+QCoro::Task<> chainWrite(QPointer<OpenEpisode> episode, EpisodePackage package, std::shared_ptr<PendingWrite> previous,
+                         std::shared_ptr<PendingWrite> write, std::vector<VezuveVor::EntityID> notes,
+                         std::optional<VezuveVor::FileCalls> calls) {
+  if (previous) co_await previous->result();
+  bool succeeded = false;
+  if (const auto bytes = write->bytes()) {
+    const auto writing = [bytes, package, calls, notes] { return writeDocument(*bytes, package, calls, notes); };
+    succeeded = co_await background(writing);
+  }
+  if (episode) {
+    if (succeeded) {
+      if (episode->notice() == EpisodeNotice::notSaved) episode->setNotice(std::nullopt);
+    } else {
+      episode->setNotice(EpisodeNotice::notSaved);
+    }
+  }
+  write->finish(succeeded);
+}
+
+}  // namespace
+
+struct OpenEpisode::Recovered {
+  Episode episode;
+  std::optional<EpisodeNotice> notice;
+  std::vector<VezuveVor::EntityID> unfinished;  // adopted, their notes kept for the first save
+};
+
+QCoro::Task<OpenEpisode::Opened> OpenEpisode::open(const QUrl& folder, const OnChange& callback) {
+  // Copies taken before the first wait: the caller's values need not outlive it.
+  const QUrl url = folder;
+  OnChange onChange = callback;
+  const QString key = keyOf(url);
+  if (auto found = alive(key)) co_return Opened{found, std::nullopt};
+  co_await written(url);
+  if (auto found = alive(key)) co_return Opened{found, std::nullopt};
+  const EpisodePackage package{key.toStdString()};
+  const auto reading = [package, calls = fileCalls()] { return recovered(package, calls); };
+  auto read = co_await background(reading);
+  if (!read) {
+    DocumentError error = read.error();
+    if (error.kind == DocumentError::Kind::io)
+      error = DocumentError::damaged(EpisodeTexts::readFailed + std::to_string(error.errorNumber));
+    co_return Opened{nullptr, std::move(error)};
+  }
+  // Another opening of the package may have finished meanwhile: that one is the open episode.
+  if (auto found = alive(key)) co_return Opened{found, std::nullopt};
+  auto episode = std::make_shared<OpenEpisode>(package, std::move(read->episode), std::nullopt, std::move(onChange));
+  episode->notice_ = read->notice;
+  episode->unfinishedNotes_ = std::move(read->unfinished);
+  std::erase_if(live(), [](const auto& entry) { return entry.second.expired(); });
+  live()[key] = episode;
+  co_return Opened{episode, std::nullopt};
+}
+
+std::expected<OpenEpisode::Recovered, DocumentError> OpenEpisode::recovered(
+    const EpisodePackage& package, const std::optional<VezuveVor::FileCalls>& calls) {
+  auto read = package.read();
+  if (!read) return std::unexpected(read.error());
+  Episode episode = std::move(*read);
+  auto pending = StudioAudio::Recovery::pending(package, episode);
+
+  const bool hasVoice = std::ranges::any_of(
+      episode.tracks, [](const VezuveVor::Track& track) { return track.kind == VezuveVor::Track::Kind::voice; });
+  if (!pending.unplaced.empty() && !hasVoice) {
+    const VezuveVor::Track voice{VezuveVor::EntityID::make('t'), VezuveVor::Track::Kind::voice, {}, 0, 0, false, false};
+    if (auto withVoice = episode.applying(VezuveVor::Edit::insertTrack(voice, 0))) {
+      episode = std::move(*withVoice);
+      pending = StudioAudio::Recovery::pending(package, episode);
+    }
+  }
+
+  std::vector<VezuveVor::EntityID> adopted;
+  bool notAdded = !pending.unplaced.empty();
+  for (const auto& found : pending.found) {
+    if (auto next = episode.applying(found.edit)) {
+      episode = std::move(*next);
+      adopted.push_back(found.source);
+    } else {
+      notAdded = true;
+    }
+  }
+
+  Recovered result{std::move(episode), std::nullopt, {}};
+  if (!adopted.empty()) {
+    const auto bytes = VezuveVor::EpisodeCoding::encode(result.episode);
+    if (!bytes || !writeDocument(*bytes, package, calls, adopted)) {
+      result.notice = EpisodeNotice::notSaved;
+      result.unfinished = std::move(adopted);
+      return result;
+    }
+  }
+  if (!pending.unreadable.empty())
+    result.notice = EpisodeNotice::recordingUnreadable;
+  else if (notAdded)
+    result.notice = EpisodeNotice::recordingNotAdded;
+  else if (!adopted.empty())
+    result.notice = EpisodeNotice::recordingRecovered;
+  return result;
+}
+
+OpenEpisode::OpenEpisode(EpisodePackage package, Episode episode, std::optional<Transcripts> transcripts,
+                         OnChange onChange)
+    : package_(std::move(package)),
+      player_(std::make_unique<Player>(engines())),
+      sound_(std::make_unique<SoundWorks>(package_)),
+      history_(std::move(episode)),
+      onChange_(std::move(onChange)) {
+  player_->load(history_.episode(), package_, activity_, StudioAudio::SoundPlay::none(), true);
+  QPointer<OpenEpisode> self(this);
+  sound_->onHeard = [self] {
+    if (self) self->loadPlayer();
+  };
+  refreshActivity();
+  if (transcripts) {
+    heard_ = *transcripts;
+    transcripts_ = std::move(*transcripts);
+    transcriptsRead_ = true;
+  } else {
+    readTranscripts();
+  }
+}
+
+OpenEpisode::~OpenEpisode() {
+  // The runner may call back while it goes; the episode is no longer there to hear it.
+  if (sound_) sound_->onHeard = [] {};
+}
+
+QUrl OpenEpisode::url() const { return QUrl::fromLocalFile(QString::fromStdString(package_.url.string())); }
+
+std::expected<void, VezuveVor::EditError> OpenEpisode::apply(const VezuveVor::Edit& edit, Change change) {
+  const auto sources = episode().sources.size();
+  if (auto applied = history_.apply(edit, change); !applied) return std::unexpected(applied.error());
+  committed(episode().sources.size() != sources);
+  return {};
+}
+
+void OpenEpisode::undo() {
+  const auto sources = episode().sources.size();
+  if (history_.undo()) committed(episode().sources.size() != sources);
+}
+
+void OpenEpisode::redo() {
+  const auto sources = episode().sources.size();
+  if (history_.redo()) committed(episode().sources.size() != sources);
+}
+
+void OpenEpisode::committed(bool sourcesChanged) {
+  previewing_.reset();
+  if (makesSound_) sound_->update(episode());
+  loadPlayer();
+  save();
+  if (onChange_) onChange_(episode());
+  if (sourcesChanged) refreshActivity();
+  Q_EMIT historyChanged();
+}
+
+void OpenEpisode::preview(std::optional<Episode> episode) {
+  previewing_ = std::move(episode);
+  loadPlayer();
+}
+
+void OpenEpisode::makeSound() {
+  makesSound_ = true;
+  sound_->update(episode());
+}
+
+void OpenEpisode::loadPlayer() {
+  const StudioAudio::SoundPlay play{sound_->made(), sound_->after()};
+  player_->load(previewing_ ? *previewing_ : episode(), package_, activity_, play, !previewing_);
+}
+
+void OpenEpisode::refreshActivity() { readActivity(++activityGeneration_); }
+
+QCoro::Task<> OpenEpisode::readActivity(std::uint64_t generation) {
+  QPointer<OpenEpisode> self(this);
+  const auto reading = [episode = episode(), package = package_] {
+    return StudioAudio::VoiceActivity::all(episode, package);
+  };
+  auto found = co_await background(reading);
+  // A newer read replaced this one, or the episode has gone.
+  if (!self || activityGeneration_ != generation) co_return;
+  setActivity(activityOf(found));
+  loadPlayer();
+}
+
+void OpenEpisode::setActivity(VezuveVor::VoiceActivity activity) {
+  if (activity == activity_) return;
+  activity_ = std::move(activity);
+  Q_EMIT activityChanged();
+}
+
+QCoro::Task<> OpenEpisode::readTranscripts() {
+  std::vector<VezuveVor::EntityID> sources;
+  for (const auto& source : episode().sources) sources.push_back(source.id);
+  QPointer<OpenEpisode> self(this);
+  const auto reading = [package = package_, sources] { return package.readTranscripts(sources); };
+  auto read = co_await background(reading);
+  if (!self) co_return;
+  // A transcript added while the read ran is newer than the file.
+  for (auto& [source, transcript] : read) heard_.try_emplace(source, std::move(transcript));
+  if (!transcriptsRead_) {
+    transcriptsRead_ = true;
+    Q_EMIT transcriptsReadChanged();
+  }
+  respell();
+}
+
+void OpenEpisode::respell() {
+  Transcripts respelled;
+  for (const auto& [source, transcript] : heard_) respelled.emplace(source, transcript.respelled(names_));
+  if (respelled != transcripts_) {
+    transcripts_ = std::move(respelled);
+    Q_EMIT transcriptsChanged();
+  }
+  ++transcriptsVersion_;
+  Q_EMIT transcriptsVersionChanged();
+}
+
+void OpenEpisode::add(const VezuveVor::Transcript& transcript, const VezuveVor::EntityID& source) {
+  heard_[source] = transcript;
+  transcripts_[source] = transcript.respelled(names_);
+  Q_EMIT transcriptsChanged();
+  ++transcriptsVersion_;
+  Q_EMIT transcriptsVersionChanged();
+}
+
+void OpenEpisode::setNames(std::vector<VezuveVor::Respelling> names) {
+  if (names == names_) return;
+  names_ = std::move(names);
+  Q_EMIT namesChanged();
+  respell();
+}
+
+void OpenEpisode::setSting(std::optional<LibraryMusicFile> sting) {
+  if (sting == sting_) return;
+  sting_ = std::move(sting);
+  Q_EMIT stingChanged();
+}
+
+void OpenEpisode::setNotice(std::optional<EpisodeNotice> notice) {
+  if (notice == notice_) return;
+  notice_ = notice;
+  Q_EMIT noticeChanged();
+}
+
+QString OpenEpisode::noticeText() const { return notice_ ? message(*notice_) : QString(); }
+
+QString OpenEpisode::undoTitle() const {
+  const auto name = history_.undoName();
+  return name ? Corvane::undoTitle(*name) : QString();
+}
+
+QString OpenEpisode::redoTitle() const {
+  const auto name = history_.redoName();
+  return name ? Corvane::redoTitle(*name) : QString();
+}
+
+void OpenEpisode::save() {
+  const QString key = keyOf(url());
+  std::shared_ptr<PendingWrite> previous;
+  if (const auto last = writes().find(key); last != writes().end()) previous = last->second;
+  std::shared_ptr<const std::string> bytes;
+  if (auto encoded = VezuveVor::EpisodeCoding::encode(episode()))
+    bytes = std::make_shared<const std::string>(std::move(*encoded));
+  else
+    setNotice(EpisodeNotice::notSaved);
+  auto write = std::make_shared<PendingWrite>(std::move(bytes));
+  writes()[key] = write;
+  chainWrite(this, package_, std::move(previous), write, unfinishedNotes_, fileCalls());
+  // Sure to be finished once that write lands; a failed one keeps them for the next save.
+  QPointer<OpenEpisode> self(this);
+  connect(write.get(), &PendingWrite::finished, this, [self, write = write.get()] {
+    if (self && write->succeeded()) self->unfinishedNotes_.clear();
+  });
+}
+
+QCoro::Task<bool> OpenEpisode::written(const QUrl& package) {
+  const auto last = writes().find(keyOf(package));
+  if (last == writes().end()) co_return true;
+  const std::shared_ptr<PendingWrite> write = last->second;
+  co_return co_await write->result();
+}
+
+QCoro::Task<> OpenEpisode::allWritten() {
+  std::set<std::shared_ptr<PendingWrite>> awaited;
+  for (;;) {
+    std::shared_ptr<PendingWrite> next;
+    for (const auto& [key, write] : writes())
+      if (!awaited.contains(write)) {
+        next = write;
+        break;
+      }
+    if (!next) co_return;
+    awaited.insert(next);
+    co_await next->result();
+  }
+}
+
+QCoro::Task<QStringList> OpenEpisode::retryFailedSaves() {
+  co_await allWritten();
+  QStringList unsaved;
+  std::vector<std::pair<QString, std::shared_ptr<PendingWrite>>> failed;
+  for (const auto& [key, write] : writes())
+    if (write->done() && !write->succeeded()) failed.emplace_back(key, write);
+  for (const auto& [key, write] : failed) {
+    const auto bytes = write->bytes();
+    if (!bytes) {
+      unsaved << key;
+      continue;
+    }
+    std::vector<VezuveVor::EntityID> notes;
+    const auto episode = alive(key);
+    if (episode) notes = episode->unfinishedNotes_;
+    auto retry = std::make_shared<PendingWrite>(bytes);
+    writes()[key] = retry;
+    chainWrite(episode.get(), EpisodePackage{key.toStdString()}, nullptr, retry, notes, fileCalls());
+    if (co_await retry->result()) {
+      if (const auto still = alive(key)) still->unfinishedNotes_.clear();
+    } else {
+      unsaved << key;
+    }
+  }
+  co_return unsaved;
+}
+
+QString OpenEpisode::unsavedText(const QStringList& packages) {
+  if (packages.isEmpty()) return {};
+  QStringList names;
+  for (const QString& package : packages) names << QDir(package).dirName();
+  return EpisodeTexts::notSavedAtQuit.arg(names.join(QStringLiteral(", ")));
+}
+
+std::shared_ptr<OpenEpisode> OpenEpisode::find(const QUrl& package) { return alive(keyOf(package)); }
+
+void OpenEpisode::useFileCalls(std::optional<VezuveVor::FileCalls> calls) { fileCalls() = std::move(calls); }
+
+void OpenEpisode::useEngines(Player::Engines made) { engines() = std::move(made); }
+
+}  // namespace Corvane

@@ -1,0 +1,165 @@
+#pragma once
+
+#include "Change.hpp"
+#include "EpisodeNotice.hpp"
+#include "LibraryMusicFile.hpp"
+#include "PendingWrite.hpp"
+#include "Player.hpp"
+#include "SoundWorks.hpp"
+
+#include "VezuveVor/base/DocumentError.hpp"
+#include "VezuveVor/base/DurableWrite.hpp"
+#include "VezuveVor/document/Edit.hpp"
+#include "VezuveVor/document/EditError.hpp"
+#include "VezuveVor/document/Episode.hpp"
+#include "VezuveVor/document/History.hpp"
+#include "VezuveVor/package/EpisodePackage.hpp"
+#include "VezuveVor/time/FrameRange.hpp"
+#include "VezuveVor/words/Respelling.hpp"
+#include "VezuveVor/words/Transcript.hpp"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QUrl>
+#include <expected>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace Corvane {
+
+// The one holder of an episode package while it is open: its document through the undo history
+// of named changes, the player that plays it, its Studio sound runner, the transcripts of its
+// sources and a notice for the user. Every editing model changes the episode only through
+// apply(), undo() and redo(); after every change the player gets the new episode, the document
+// is saved durably behind the package's previous save, and the owner's callback hears of it.
+// Made only by open(), which gives the same object again while it is alive. Main thread only.
+class OpenEpisode : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(bool canUndo READ canUndo NOTIFY historyChanged)
+  Q_PROPERTY(bool canRedo READ canRedo NOTIFY historyChanged)
+  Q_PROPERTY(QString undoTitle READ undoTitle NOTIFY historyChanged)
+  Q_PROPERTY(QString redoTitle READ redoTitle NOTIFY historyChanged)
+  Q_PROPERTY(QString noticeText READ noticeText NOTIFY noticeChanged)
+  Q_PROPERTY(Corvane::Player* player READ player CONSTANT)
+ public:
+  using OnChange = std::function<void(const VezuveVor::Episode&)>;
+  using Transcripts = std::map<VezuveVor::EntityID, VezuveVor::Transcript>;
+  // What open() gives: the open episode, or why the package could not be opened. (A plain
+  // record: QCoro's tasks cannot carry a std::expected of a pointer with g++ 12.)
+  struct Opened {
+    std::shared_ptr<OpenEpisode> episode;
+    std::optional<VezuveVor::DocumentError> error;
+    explicit operator bool() const { return episode != nullptr; }
+  };
+
+  // The open episode of the package folder: the one already open, or the package read off the
+  // main thread (after its pending save), with recordings that were cut short put back. An
+  // unreadable document fails as damaged "read failed: errno N"; newer and damaged ones as read.
+  // Give it named values: g++ 12 destroys temporaries made inside an awaited expression twice.
+  static QCoro::Task<Opened> open(const QUrl& package, const OnChange& onChange);
+
+  // Reached through open(), which passes no transcripts (they are then read from the package).
+  OpenEpisode(VezuveVor::EpisodePackage package, VezuveVor::Episode episode, std::optional<Transcripts> transcripts,
+              OnChange onChange);
+  ~OpenEpisode() override;
+
+  // The edit as one undo step named by the change; a refused edit changes nothing.
+  std::expected<void, VezuveVor::EditError> apply(const VezuveVor::Edit& edit, Change change);
+  Q_INVOKABLE void undo();
+  Q_INVOKABLE void redo();
+  // Plays this episode instead of the current one until the next commit, or the current one
+  // again with none. Never touches the history.
+  void preview(std::optional<VezuveVor::Episode> episode);
+  // From now on every commit also updates the Studio sound runner; one update starts at once.
+  void makeSound();
+  // A newly finished transcript of the source.
+  void add(const VezuveVor::Transcript& transcript, const VezuveVor::EntityID& source);
+
+  const VezuveVor::EpisodePackage& package() const { return package_; }
+  QUrl url() const;
+  Player* player() const { return player_.get(); }
+  SoundWorks* sound() const { return sound_.get(); }
+  const VezuveVor::History<Change>& history() const { return history_; }
+  const VezuveVor::Episode& episode() const { return history_.episode(); }
+  const VezuveVor::VoiceActivity& activity() const { return activity_; }
+  std::optional<EpisodeNotice> notice() const { return notice_; }
+  void setNotice(std::optional<EpisodeNotice> notice);
+  QString noticeText() const;
+  const Transcripts& transcripts() const { return transcripts_; }
+  const std::vector<VezuveVor::Respelling>& names() const { return names_; }
+  void setNames(std::vector<VezuveVor::Respelling> names);
+  const std::optional<LibraryMusicFile>& sting() const { return sting_; }
+  void setSting(std::optional<LibraryMusicFile> sting);
+  std::int64_t transcriptsVersion() const { return transcriptsVersion_; }
+  bool transcriptsRead() const { return transcriptsRead_; }
+
+  bool canUndo() const { return history_.undoName().has_value(); }
+  bool canRedo() const { return history_.redoName().has_value(); }
+  QString undoTitle() const;
+  QString redoTitle() const;
+
+  // The open episode of the package folder, if one is open.
+  static std::shared_ptr<OpenEpisode> find(const QUrl& package);
+  // Waits for the package's last save; true when it wrote the file, or when there was none.
+  static QCoro::Task<bool> written(const QUrl& package);
+  // Returns once every save started, also while waiting, has finished.
+  static QCoro::Task<> allWritten();
+  // At quit: every package whose last save failed is written once more; gives the package
+  // folders whose last change still is not on the disk.
+  static QCoro::Task<QStringList> retryFailedSaves();
+  // The sentence said at quit for packages whose last change could not be saved, or none.
+  static QString unsavedText(const QStringList& packages);
+
+  // Test seams for the whole process: the file calls of the saves and the players' engines.
+  static void useFileCalls(std::optional<VezuveVor::FileCalls> calls);
+  static void useEngines(Player::Engines engines);
+
+ Q_SIGNALS:
+  // Every apply, undo and redo.
+  void historyChanged();
+  void activityChanged();
+  void noticeChanged();
+  void transcriptsChanged();
+  void namesChanged();
+  void stingChanged();
+  void transcriptsVersionChanged();
+  void transcriptsReadChanged();
+
+ private:
+  struct Recovered;
+  static std::expected<Recovered, VezuveVor::DocumentError> recovered(const VezuveVor::EpisodePackage& package,
+                                                                      const std::optional<VezuveVor::FileCalls>& calls);
+
+  void committed(bool sourcesChanged);
+  void loadPlayer();
+  void refreshActivity();
+  QCoro::Task<> readActivity(std::uint64_t generation);
+  QCoro::Task<> readTranscripts();
+  void respell();
+  void save();
+  void setActivity(VezuveVor::VoiceActivity activity);
+
+  VezuveVor::EpisodePackage package_;
+  std::unique_ptr<Player> player_;
+  std::unique_ptr<SoundWorks> sound_;
+  VezuveVor::History<Change> history_;
+  VezuveVor::VoiceActivity activity_;
+  std::optional<EpisodeNotice> notice_;
+  Transcripts transcripts_;
+  std::vector<VezuveVor::Respelling> names_;
+  std::optional<LibraryMusicFile> sting_;
+  std::int64_t transcriptsVersion_ = 0;
+  bool transcriptsRead_ = false;
+  Transcripts heard_;
+  std::uint64_t activityGeneration_ = 0;
+  bool makesSound_ = false;
+  OnChange onChange_;
+  std::optional<VezuveVor::Episode> previewing_;
+  // Recordings put back at opening whose notes wait for the first save that reaches the disk.
+  std::vector<VezuveVor::EntityID> unfinishedNotes_;
+};
+
+}  // namespace Corvane

@@ -1,0 +1,53 @@
+#pragma once
+// Packages of made audio in a temporary library, the fake output engine, and the file calls of a
+// disk that is full.
+#include "Player.hpp"
+
+#include "StudioPackage.hpp"
+#include "VezuveVor/base/DurableWrite.hpp"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cerrno>
+#include <functional>
+
+namespace EpisodeTesting {
+
+// Players over the engine's fake output, driven by cycle().
+inline Corvane::Player::Engines fakeOutput() {
+  return [](std::shared_ptr<AudioCore::Sources> sources, AudioCore::Engine::MainExecutor main) {
+    return AudioCore::Engine::fake(std::move(sources), std::move(main));
+  };
+}
+
+// No output device at all.
+inline Corvane::Player::Engines noOutput() {
+  return [](std::shared_ptr<AudioCore::Sources>,
+            AudioCore::Engine::MainExecutor) -> std::expected<AudioCore::Engine, AudioCore::AudioError> {
+    return std::unexpected(AudioCore::AudioError::device);
+  };
+}
+
+// Writes fail as on a full disk; `writes` counts the attempts.
+inline VezuveVor::FileCalls fullDisk(int* writes = nullptr) {
+  auto calls = VezuveVor::FileCalls::system();
+  calls.write = [writes](int, const void*, size_t) -> ssize_t {
+    if (writes) ++*writes;
+    errno = ENOSPC;
+    return -1;
+  };
+  return calls;
+}
+
+// Runs the event loop until the condition holds or five seconds have passed.
+inline bool until(const std::function<bool()>& condition) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > 5000) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
+}
+
+}  // namespace EpisodeTesting

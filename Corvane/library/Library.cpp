@@ -1,0 +1,148 @@
+#include "Library.hpp"
+
+#include "Background.hpp"
+#include "OpenEpisode.hpp"
+#include "StudioSetup.hpp"
+
+#include "VezuveVor/package/EpisodePackage.hpp"
+
+#include <QDateTime>
+#include <QDir>
+#include <QPointer>
+#include <algorithm>
+#include <filesystem>
+#include <sys/stat.h>
+#include <system_error>
+#include <vector>
+
+namespace Corvane {
+
+namespace {
+
+std::int64_t systemNow() { return QDateTime::currentSecsSinceEpoch(); }
+
+QString keyOf(const QUrl& url) { return QDir::cleanPath(url.isLocalFile() ? url.toLocalFile() : url.path()); }
+
+// The content-modification time of the package's document in whole seconds, or 0.
+std::int64_t modifiedTime(const std::filesystem::path& document) {
+  struct stat facts {};
+  if (::stat(document.c_str(), &facts) != 0) return 0;
+  return static_cast<std::int64_t>(facts.st_mtim.tv_sec);
+}
+
+}  // namespace
+
+Library::Library(QString folder, State state, StudioSetup* setup, SoundLibrary* sounds, QObject* parent)
+    : QObject(parent), folder_(std::move(folder)), state_(state), setup_(setup), sounds_(sounds), clock_(systemNow) {}
+
+QList<LibrarySummary> Library::rows() const { return state_ == State::loaded ? rows_ : QList<LibrarySummary>{}; }
+
+void Library::publish(State state, QList<LibrarySummary> rows, std::optional<LibraryError> error) {
+  if (state != State::loaded) rows.clear();
+  if (state != State::failed) error.reset();
+  if (state == state_ && rows == rows_ && error == error_) return;
+  state_ = state;
+  rows_ = std::move(rows);
+  error_ = error;
+  Q_EMIT stateChanged();
+}
+
+std::expected<QList<LibrarySummary>, LibraryError> Library::scan(const QString& folder) {
+  namespace fs = std::filesystem;
+  const fs::path root = folder.toStdString();
+  std::error_code error;
+  if (!fs::exists(fs::symlink_status(root, error))) return QList<LibrarySummary>{};
+  fs::directory_iterator entries(root, error);
+  if (error) return std::unexpected(LibraryError::folderUnavailable);
+
+  struct Found {
+    std::string path;
+    LibrarySummary row;
+  };
+  std::vector<Found> found;
+  const std::string extension = "." + std::string(VezuveVor::EpisodePackage::pathExtension);
+  for (; entries != fs::directory_iterator(); entries.increment(error)) {
+    if (error) return std::unexpected(LibraryError::folderUnavailable);
+    const fs::path& path = entries->path();
+    if (path.extension() != extension) continue;
+    const VezuveVor::EpisodePackage package{path};
+    auto episode = package.read();
+    if (!episode) continue;
+    QUrl url = QUrl::fromLocalFile(QString::fromStdString(path.string()));
+    found.push_back({path.string(), LibrarySummary::of(*episode, std::move(url), modifiedTime(package.document()))});
+  }
+  std::ranges::stable_sort(found, [](const Found& a, const Found& b) {
+    if (a.row.created != b.row.created) return a.row.created > b.row.created;
+    return a.path > b.path;
+  });
+  QList<LibrarySummary> rows;
+  rows.reserve(static_cast<qsizetype>(found.size()));
+  for (auto& each : found) rows.append(std::move(each.row));
+  return rows;
+}
+
+QCoro::Task<> Library::refresh() {
+  QPointer<Library> self(this);
+  const std::uint64_t before = updates_;
+  // A save in flight lands before the folder is read, so the scan never reads an older document.
+  co_await OpenEpisode::allWritten();
+  if (!self) co_return;
+  const auto scanning = [folder = folder_] { return scan(folder); };
+  auto scanned = co_await background(scanning);
+  if (!self) co_return;
+  if (!scanned) {
+    publish(State::failed, {}, scanned.error());
+    co_return;
+  }
+  QList<LibrarySummary> rows = std::move(*scanned);
+  for (LibrarySummary& row : rows) {
+    const QString key = keyOf(row.url);
+    if (const auto open = OpenEpisode::find(row.url)) {
+      // The open episode is what the disk holds once its saves land.
+      const std::int64_t modified = row.modified;
+      row = LibrarySummary::of(open->episode(), row.url, modified);
+    } else if (const auto written = updated_.find(key); written != updated_.end() && written->second > before) {
+      // Written while the folder was read: that row is newer than the file read.
+      const auto held = std::ranges::find_if(rows_, [&](const LibrarySummary& r) { return keyOf(r.url) == key; });
+      if (held != rows_.end()) row = *held;
+    }
+  }
+  publish(State::loaded, std::move(rows));
+}
+
+QList<LibrarySummary> Library::episodes(const StudioSetup::Show& show) const {
+  QList<LibrarySummary> held;
+  if (!setup_) return held;
+  for (const auto& row : rows())
+    if (setup_->holds(QDir(keyOf(row.url)).dirName(), show)) held.append(row);
+  return held;
+}
+
+std::optional<ReleaseCadence> Library::cadence() const {
+  const std::int64_t now = clock_();
+  const auto show = setup_ ? setup_->show() : std::nullopt;
+  const QList<LibrarySummary> list = show ? episodes(*show) : rows();
+  std::vector<std::int64_t> releases;
+  for (const auto& row : list)
+    if (row.status.release && *row.status.release <= now) releases.push_back(*row.status.release);
+  return releaseCadence(releases);
+}
+
+void Library::update(const VezuveVor::Episode& episode, const QUrl& url) {
+  QList<LibrarySummary> list = rows();
+  LibrarySummary row = LibrarySummary::of(episode, url, clock_());
+  const QString key = keyOf(url);
+  const auto found = std::ranges::find_if(list, [&](const LibrarySummary& r) { return keyOf(r.url) == key; });
+  if (found != list.end()) {
+    row.modified = found->modified;
+    if (row == *found) return;
+    row.modified = clock_();
+    *found = std::move(row);
+  } else {
+    list.prepend(std::move(row));
+  }
+  updated_[key] = ++updates_;
+  publish(State::loaded, std::move(list));
+}
+
+}  // namespace Corvane

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "LibraryError.hpp"
+#include "LibrarySummary.hpp"
+#include "LibraryMusicFile.hpp"
+#include "LibraryStart.hpp"
+#include "ReleaseCadence.hpp"
+#include "StudioSetup.hpp"
+
+#include "VezuveVor/document/Episode.hpp"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QUrl>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace Corvane {
+
+class SoundLibrary;
+
+// The episodes of the library folder as every screen sees them: one row per episode package that
+// could be read there, newest created first. Made once at start-up; main thread only, but for
+// scan(), which reads the folder on any thread.
+class Library : public QObject {
+  Q_OBJECT
+ public:
+  enum class State { loading, loaded, failed };
+  using Summary = LibrarySummary;
+  using MusicFile = LibraryMusicFile;
+  using Start = LibraryStart;
+  using Clock = std::function<std::int64_t()>;  // whole seconds since 1970 UTC
+
+  Library(QString folder, State state, StudioSetup* setup, SoundLibrary* sounds, QObject* parent = nullptr);
+
+  const QString& folder() const { return folder_; }
+  State state() const { return state_; }
+  // The loaded rows; none while loading or failed.
+  QList<LibrarySummary> rows() const;
+  // Why the folder could not be read, while failed.
+  std::optional<LibraryError> error() const { return error_; }
+  StudioSetup* setup() const { return setup_; }
+  SoundLibrary* sounds() const { return sounds_; }
+
+  // Sets the state; observers hear of it only when it differs from the one held.
+  void publish(State state, QList<LibrarySummary> rows = {}, std::optional<LibraryError> error = std::nullopt);
+
+  // The rows of every readable package in the folder, sorted; a missing folder has none, one
+  // that cannot be listed fails. Blocking; any thread.
+  static std::expected<QList<LibrarySummary>, LibraryError> scan(const QString& folder);
+  // Scans the folder off the main thread and publishes what it found. A row written meanwhile,
+  // or one of an episode open now, wins over what the disk held when it was read.
+  QCoro::Task<> refresh();
+  // The loaded rows the show holds, in library order.
+  QList<LibrarySummary> episodes(const StudioSetup::Show& show) const;
+  // The release rhythm of the current show (of every row without one), from releases already out.
+  std::optional<ReleaseCadence> cadence() const;
+  // Writes the package's row from its episode: in place when it is listed, else first.
+  void update(const VezuveVor::Episode& episode, const QUrl& url);
+
+  // The clock of the rows' modification times and of the cadence; tests set their own.
+  void setClock(Clock clock) { clock_ = std::move(clock); }
+
+ Q_SIGNALS:
+  void stateChanged();
+
+ private:
+  QString folder_;
+  State state_;
+  QList<LibrarySummary> rows_;
+  std::optional<LibraryError> error_;
+  StudioSetup* setup_;
+  SoundLibrary* sounds_;
+  Clock clock_;
+  // Rows written by update(), by package, with the count of updates when each was written.
+  std::map<QString, std::uint64_t> updated_;
+  std::uint64_t updates_ = 0;
+};
+
+}  // namespace Corvane
