@@ -52,12 +52,14 @@ std::shared_ptr<OpenEpisode> alive(const QString& key) {
   return found == live().end() ? nullptr : found->second.lock();
 }
 
-// One durable write of a document, and when it reached the disk, the recording notes that
-// waited for it.
-bool writeDocument(const std::string& bytes, const EpisodePackage& package,
+// One durable write of the episode's document (false when it cannot be encoded or written), and
+// when it reached the disk, the recording notes that waited for it.
+bool writeDocument(const Episode& episode, const EpisodePackage& package,
                    const std::optional<VezuveVor::FileCalls>& calls, const std::vector<VezuveVor::EntityID>& notes) {
-  const auto written = calls ? VezuveVor::writeDurably(bytes, package.document(), *calls)
-                             : VezuveVor::writeDurably(bytes, package.document());
+  const auto bytes = VezuveVor::EpisodeCoding::encode(episode);
+  if (!bytes) return false;
+  const auto written = calls ? VezuveVor::writeDurably(*bytes, package.document(), *calls)
+                             : VezuveVor::writeDurably(*bytes, package.document());
   if (!written) return false;
   for (const auto& source : notes) StudioAudio::Recovery::finish(source, package);
   return true;
@@ -78,11 +80,10 @@ QCoro::Task<> chainWrite(QPointer<OpenEpisode> episode, EpisodePackage package, 
                          std::shared_ptr<PendingWrite> write, std::vector<VezuveVor::EntityID> notes,
                          std::optional<VezuveVor::FileCalls> calls) {
   if (previous) co_await previous->result();
-  bool succeeded = false;
-  if (const auto bytes = write->bytes()) {
-    const auto writing = [bytes, package, calls, notes] { return writeDocument(*bytes, package, calls, notes); };
-    succeeded = co_await background(writing);
-  }
+  const auto writing = [episode = write->episode(), package, calls, notes] {
+    return writeDocument(*episode, package, calls, notes);
+  };
+  const bool succeeded = co_await background(writing);
   if (episode) {
     if (succeeded) {
       if (episode->notice() == EpisodeNotice::notSaved) episode->setNotice(std::nullopt);
@@ -158,8 +159,7 @@ std::expected<OpenEpisode::Recovered, DocumentError> OpenEpisode::recovered(
 
   Recovered result{std::move(episode), std::nullopt, {}};
   if (!adopted.empty()) {
-    const auto bytes = VezuveVor::EpisodeCoding::encode(result.episode);
-    if (!bytes || !writeDocument(*bytes, package, calls, adopted)) {
+    if (!writeDocument(result.episode, package, calls, adopted)) {
       result.notice = EpisodeNotice::notSaved;
       result.unfinished = std::move(adopted);
       return result;
@@ -335,12 +335,8 @@ void OpenEpisode::save() {
   const QString key = keyOf(url());
   std::shared_ptr<PendingWrite> previous;
   if (const auto last = writes().find(key); last != writes().end()) previous = last->second;
-  std::shared_ptr<const std::string> bytes;
-  if (auto encoded = VezuveVor::EpisodeCoding::encode(episode()))
-    bytes = std::make_shared<const std::string>(std::move(*encoded));
-  else
-    setNotice(EpisodeNotice::notSaved);
-  auto write = std::make_shared<PendingWrite>(std::move(bytes));
+  // The document is encoded with the write, off the main thread, from a copy of the episode.
+  auto write = std::make_shared<PendingWrite>(std::make_shared<const Episode>(episode()));
   writes()[key] = write;
   chainWrite(this, package_, std::move(previous), write, unfinishedNotes_, fileCalls());
   // Sure to be finished once that write lands; a failed one keeps them for the next save.
@@ -379,15 +375,10 @@ QCoro::Task<QStringList> OpenEpisode::retryFailedSaves() {
   for (const auto& [key, write] : writes())
     if (write->done() && !write->succeeded()) failed.emplace_back(key, write);
   for (const auto& [key, write] : failed) {
-    const auto bytes = write->bytes();
-    if (!bytes) {
-      unsaved << key;
-      continue;
-    }
     std::vector<VezuveVor::EntityID> notes;
     const auto episode = alive(key);
     if (episode) notes = episode->unfinishedNotes_;
-    auto retry = std::make_shared<PendingWrite>(bytes);
+    auto retry = std::make_shared<PendingWrite>(write->episode());
     writes()[key] = retry;
     chainWrite(episode.get(), EpisodePackage{key.toStdString()}, nullptr, retry, notes, fileCalls());
     if (co_await retry->result()) {
