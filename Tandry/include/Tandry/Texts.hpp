@@ -37,6 +37,21 @@ inline constexpr std::string_view runAppsSync =
 namespace Tandry::Texts {
 
 inline constexpr std::string_view keptSignInsUnreadable = "the kept sign-ins cannot be read; they are dropped";
+inline constexpr std::string_view passkeySignUpAnsweredFor = "the sign-in after the passkey sign-up answered for ";
+inline constexpr std::string_view notTheAccount = ", not the account just opened (";
+inline constexpr std::string_view noSessionStarted = "): no session was started";
+inline constexpr std::string_view needsSlug =
+    " sign-in needs the app's slug, which the client document carries (tandry apps:sync): a configuration given in "
+    "code names no app";
+inline constexpr std::string_view onlyBrowserClient = "only a browser client is set up for ";
+inline constexpr std::string_view addNative =
+    "; this SDK signs in with the native one: add it in Brelant's Auth providers";
+inline constexpr std::string_view addInProviders = ": add it in Brelant's Auth providers";
+inline constexpr std::string_view wouldRefuse = " would refuse its token";
+inline constexpr std::string_view notTheTransaction = ": auth began a transaction that is not the one asked for (";
+inline constexpr std::string_view answerNotKept =
+    " sign-in's answer could not be kept in the keychain; it completes, and is not sent again if its answer is lost";
+inline constexpr std::string_view linkedAnIdentity = ": auth linked an identity, and this was a sign-in";
 
 }  // namespace Tandry::Texts
 
@@ -224,22 +239,5 @@ inline constexpr std::string_view backendLabel = "the backend";
 inline constexpr std::string_view notOwnOrigin =
     "'s address is neither the project's service nor one of its backends, so it gets no user credentials: ";
 inline constexpr std::string_view noLongerUsers = "the session is no longer ";
-
-}  // namespace Tandry::Texts
-
-namespace Tandry::Texts {
-
-inline constexpr std::string_view needsSlug =
-    " sign-in needs the app's slug, which the client document carries (tandry apps:sync): a configuration given in "
-    "code names no app";
-inline constexpr std::string_view onlyBrowserClient = "only a browser client is set up for ";
-inline constexpr std::string_view addNative =
-    "; this SDK signs in with the native one: add it in Brelant's Auth providers";
-inline constexpr std::string_view addInProviders = ": add it in Brelant's Auth providers";
-inline constexpr std::string_view wouldRefuse = " would refuse its token";
-inline constexpr std::string_view notTheTransaction = ": auth began a transaction that is not the one asked for (";
-inline constexpr std::string_view answerNotKept =
-    " sign-in's answer could not be kept in the keychain; it completes, and is not sent again if its answer is lost";
-inline constexpr std::string_view linkedAnIdentity = ": auth linked an identity, and this was a sign-in";
 
 }  // namespace Tandry::Texts
