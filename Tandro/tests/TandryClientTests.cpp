@@ -65,3 +65,24 @@ TEST(TandroOnTheSDKClient, OneClientPerKeyForTheClientsLifetime) {
 
 }  // namespace
 }  // namespace Tandro
+
+namespace Tandro {
+namespace {
+
+TEST(TandroOnTheSDKClient, MachineNamesAreOnePlainSegment) {
+  for (const char* machine : {"backend", "media-2", "a.b_c~d"})
+    EXPECT_TRUE(Tandry::TandryConfiguration::make("https://abc123.tandry.example", "td_abc123_c_0123", std::nullopt,
+                                                  {{machine, *Tandry::URL::parse("https://api.example.com")}}))
+        << machine;
+  for (const char* machine : {"", ".", "..", "a/b", "a b", "a%2Fb", "a\\b", "caf\xc3\xa9"}) {
+    auto refused = Tandry::TandryConfiguration::make("https://abc123.tandry.example", "td_abc123_c_0123", std::nullopt,
+                                                     {{machine, *Tandry::URL::parse("https://api.example.com")}});
+    ASSERT_FALSE(refused) << machine;
+    EXPECT_EQ(refused.error().description(),
+              std::string("Tandry configuration: backend ") + machine +
+                  ": its machine name is not one plain path segment (letters, digits, \"-\", \".\", \"_\" and \"~\")");
+  }
+}
+
+}  // namespace
+}  // namespace Tandro

@@ -1,6 +1,8 @@
 // Reading the project's client document.
 #include "Tandry/TandryConfiguration.hpp"
 
+#include "BackendMachine.hpp"
+
 #include "Tandry/TandryJSON.hpp"
 #include "Tandry/Texts.hpp"
 
@@ -186,6 +188,7 @@ std::expected<TandryConfiguration, ConfigurationError> TandryConfiguration::from
   configuration.keychainGroup = std::move(decoded.keychainGroup);
   configuration.environmentInfo = std::move(decoded.environment);
   for (auto& backend : decoded.backends) {
+    if (auto machine = checkMachine(backend.machine); !machine) return std::unexpected(machine.error());
     if (!isURL(backend.url))
       return std::unexpected(invalid(std::string(Texts::backendPrefix) + backend.machine +
                                      std::string(Texts::backendURL) + backend.url + std::string(Texts::notAURL)));

@@ -1,5 +1,7 @@
 #include "Tandry/TandryConfiguration.hpp"
 
+#include "BackendMachine.hpp"
+
 #include "GraphemeCount.hpp"
 #include "Tandry/Texts.hpp"
 
@@ -97,6 +99,7 @@ std::expected<TandryConfiguration, ConfigurationError> TandryConfiguration::make
   if (!address) return std::unexpected(address.error());
   if (auto key = checkKey(publishableKey); !key) return std::unexpected(key.error());
   for (const auto& backend : backends) {
+    if (auto machine = checkMachine(backend.machine); !machine) return std::unexpected(machine.error());
     auto checked = checkAddress(backend.url.absoluteString(), std::string(Texts::backendPrefix) + backend.machine);
     if (!checked) return std::unexpected(checked.error());
   }
