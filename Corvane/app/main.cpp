@@ -9,6 +9,7 @@
 #include "OpenEpisode.hpp"
 #include "SingleStudio.hpp"
 #include "SoundLibrary.hpp"
+#include "StandInProducer.hpp"
 #include <QSettings>
 #include "Studio.hpp"
 #include "StudioSetup.hpp"
@@ -26,6 +27,7 @@ Q_IMPORT_QML_PLUGIN(Corvane_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_SidebarPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_AccountPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_PalettePlugin)
 
 namespace {
 
@@ -54,7 +56,8 @@ int main(int argc, char** argv) {
   // The user settings (INI under the user's config folder) hold the kept sound check.
   QSettings defaults;
   Corvane::StudioSetup setup(launch.episodes, &defaults);
-  Corvane::Desk* desk = Corvane::Navigation::start(launch, &setup)->desk();
+  Corvane::Navigation* navigation = Corvane::Navigation::start(launch, &setup);
+  Corvane::Desk* desk = navigation->desk();
   Corvane::SoundLibrary sounds(launch.support);
   Corvane::Library library(launch.episodes, Corvane::Library::State::loading, &setup, &sounds);
   // A quit waits for every episode save; a last save that failed is tried once more, and what
@@ -64,13 +67,15 @@ int main(int argc, char** argv) {
     if (desk && !unsaved.isEmpty()) desk->holdQuit(Corvane::OpenEpisode::unsavedText(unsaved));
   });
   auto agents = Corvane::Agents::live(QDir(launch.support).filePath(QStringLiteral("Producer")));
+  Corvane::StandInProducer producer(navigation->producer(), desk, navigation->router(), &library, agents.get());
   Corvane::FileLimit::raise();
 
   QQmlApplicationEngine engine;
   QQuickWindow* window =
       Corvane::Studio::start(engine, launch,
                              {{QStringLiteral("library"), QVariant::fromValue<QObject*>(&library)},
-                              {QStringLiteral("agents"), QVariant::fromValue<QObject*>(agents.get())}});
+                              {QStringLiteral("agents"), QVariant::fromValue<QObject*>(agents.get())},
+                              {QStringLiteral("producer"), QVariant::fromValue<QObject*>(&producer)}});
   if (!window) return 1;
   QObject::connect(single.get(), &Corvane::SingleStudio::raiseAsked, window, [window] {
     window->show();

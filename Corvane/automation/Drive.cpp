@@ -160,7 +160,7 @@ QCoro::Task<> Drive::run(QString line, DriveDesk* desk) {
     if (!code) {
       refuse();
     } else {
-      key(*code, w.mid(2).contains(u"cmd"_s));
+      key(*code, w.mid(2).contains(u"cmd"_s), w.mid(2).contains(u"shift"_s));
       reply(u"drive pressed "_s + raw(4));
     }
   } else if (command == u"type"_s) {

@@ -55,7 +55,7 @@ struct Drive {
   static QString controls(const QString& query);
   static bool press(const QString& text);
   static QString hit(QPointF point);
-  static void key(std::uint16_t code, bool command);
+  static void key(std::uint16_t code, bool command, bool shift = false);
   static QString focusLine();
   static bool type(const QString& text);
   // None when a lane's point lies beyond what a whole number holds.

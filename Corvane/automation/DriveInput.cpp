@@ -77,10 +77,24 @@ struct KeyStroke {
 // The driver's key codes are the desktop's virtual key codes of the studio's shortcuts.
 KeyStroke strokeOf(std::uint16_t code) {
   switch (code) {
+    case 2:
+      return {Qt::Key_D, u"d"_s};
     case 6:
       return {Qt::Key_Z, u"z"_s};
     case 14:
       return {Qt::Key_E, u"e"_s};
+    case 17:
+      return {Qt::Key_T, u"t"_s};
+    case 36:
+      return {Qt::Key_Return, u"\r"_s};
+    case 40:
+      return {Qt::Key_K, u"k"_s};
+    case 45:
+      return {Qt::Key_N, u"n"_s};
+    case 125:
+      return {Qt::Key_Down, QString()};
+    case 126:
+      return {Qt::Key_Up, QString()};
     case 49:
       return {Qt::Key_Space, u" "_s};
     case 51:
@@ -170,20 +184,21 @@ QString Drive::hit(QPointF point) {
   return names.join(u" < "_s);
 }
 
-void Drive::key(std::uint16_t code, bool command) {
+void Drive::key(std::uint16_t code, bool command, bool shift) {
   QQuickWindow* window = drivenWindow();
   if (!window) return;
   const KeyStroke stroke = strokeOf(code);
-  if (command) {
-    // The key-down goes to the shortcuts alone, as a menu's key equivalent would take it.
-    QWindowSystemInterface::handleShortcutEvent(window, now(), stroke.key, Qt::ControlModifier, 0, code, 0,
-                                                stroke.text);
+  const Qt::KeyboardModifiers modifiers =
+      (command ? Qt::ControlModifier : Qt::NoModifier) | (shift ? Qt::ShiftModifier : Qt::NoModifier);
+  // A key with the command modifier goes to the shortcuts first, as a menu's key equivalent would
+  // take it; a text field that keeps it for itself (its own undo) gets it as a key press.
+  if (command &&
+      QWindowSystemInterface::handleShortcutEvent(window, now(), stroke.key, modifiers, 0, code, 0, stroke.text))
     return;
-  }
-  QWindowSystemInterface::handleExtendedKeyEvent(window, now(), QEvent::KeyPress, stroke.key, Qt::NoModifier, 0, code,
-                                                 0, stroke.text);
-  QWindowSystemInterface::handleExtendedKeyEvent(window, now(), QEvent::KeyRelease, stroke.key, Qt::NoModifier, 0, code,
-                                                 0, stroke.text);
+  QWindowSystemInterface::handleExtendedKeyEvent(window, now(), QEvent::KeyPress, stroke.key, modifiers, 0, code, 0,
+                                                 stroke.text);
+  QWindowSystemInterface::handleExtendedKeyEvent(window, now(), QEvent::KeyRelease, stroke.key, modifiers, 0, code, 0,
+                                                 stroke.text);
 }
 
 QString Drive::focusLine() {

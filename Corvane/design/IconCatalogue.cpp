@@ -131,6 +131,7 @@ const std::vector<std::pair<QString, QString>>& IconCatalogue::entries() {
       {u"sf:speaker.wave.3"_s, u"adwaita/audio-volume-high.svg"_s},
       {u"sf:square"_s, u"drawn/square.svg"_s},
       {u"sf:square.and.arrow.down"_s, u"adwaita/document-save.svg"_s},
+      {u"sf:square.and.arrow.up"_s, u"drawn/square.and.arrow.up.svg"_s},
       {u"sf:square.grid.2x2"_s, u"adwaita/view-grid.svg"_s},
       {u"sf:square.on.square"_s, u"drawn/square.on.square.svg"_s},
       {u"sf:stop.fill"_s, u"adwaita/media-playback-stop.svg"_s},

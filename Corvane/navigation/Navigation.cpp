@@ -92,7 +92,13 @@ QVariantMap Navigation::texts() const {
   return {{u"askOrJump"_s, NavigationTexts::askOrJump},
           {u"paletteShortcut"_s, NavigationTexts::paletteShortcut},
           {u"stillSaving"_s, NavigationTexts::stillSaving},
-          {u"quitAnyway"_s, NavigationTexts::quitAnyway}};
+          {u"quitAnyway"_s, NavigationTexts::quitAnyway},
+          {u"menu"_s, NavigationTexts::menuLabel},
+          {u"welcome"_s, NavigationTexts::welcome},
+          {u"soundCheck"_s, NavigationTexts::soundCheck},
+          {u"closeWindow"_s, NavigationTexts::closeWindow},
+          {u"minimiseWindow"_s, NavigationTexts::minimiseWindow},
+          {u"zoomWindow"_s, NavigationTexts::zoomWindow}};
 }
 
 }  // namespace Corvane

@@ -232,6 +232,11 @@ void StudioCommands::refresh() {
   emit changed();
 }
 
+QStringList StudioCommands::menus() {
+  return {menuName(Command::Menu::application), menuName(Command::Menu::file), menuName(Command::Menu::edit),
+          menuName(Command::Menu::view)};
+}
+
 QVariantList StudioCommands::items() const {
   QVariantList list;
   for (const Command& command : commands())

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
@@ -32,6 +33,7 @@ class StudioCommands : public QObject {
   QML_ELEMENT
   QML_UNCREATABLE("made at start")
   Q_PROPERTY(QVariantList items READ items NOTIFY changed)
+  Q_PROPERTY(QStringList menus READ menus CONSTANT)
  public:
   // Whose steps Undo and Redo take.
   enum class UndoContext { text, brandKit, episode };
@@ -49,6 +51,8 @@ class StudioCommands : public QObject {
 
   // For the menu views: one map per command (id, menu, title, shortcut, keys, enabled, separator).
   QVariantList items() const;
+  // The menus' names in the order they are shown: the application's, File, Edit, View.
+  static QStringList menus();
 
  signals:
   void changed();

@@ -2,15 +2,20 @@ import QtQuick
 import QtQuick.Window
 import Corvane.Design
 import Corvane.Navigation
+import Corvane.Palette
 import Corvane.Sidebar
 import Corvane.Account
 import Corvane.Settings
 
-// The studio's one window: the sidebar and the page of the current place.
+// The studio's one window, drawn to its edges without the desktop's title bar: the onboarding
+// screens over the whole window, otherwise the shell with the sidebar and the page of the current
+// place, and over it the command palette while it is open. The window's own buttons sit nearer
+// the corner on the onboarding screens than in the studio.
 Window {
     id: studio
     objectName: "studio"
     title: "Corvane"
+    flags: Qt.Window | Qt.FramelessWindowHint
     minimumWidth: 1180
     minimumHeight: 700
     visible: true
@@ -18,50 +23,107 @@ Window {
 
     property QtObject library
     property QtObject agents
+    property QtObject producer
+    property AppRouter router: Navigation.router
+    readonly property bool onboarding: router.isOnboarding
+    readonly property point buttonsCentre: onboarding ? Qt.point(24, 22) : Qt.point(30, 30)
 
-    // Before the studio: the welcome over the whole window, with a new welcome model each time.
-    readonly property bool welcoming: Navigation.router.isOnboarding && Navigation.router.placeKind === 0
-    Loader {
-        objectName: "onboarding"
+    WindowEdges {
         anchors.fill: parent
-        active: studio.welcoming
-        visible: active
-        sourceComponent: WelcomeScreen {
-            welcome: WelcomeData { auth: Account.auth }
-            router: Navigation.router
+        window: studio
+        stripHeight: 2 * studio.buttonsCentre.y
+    }
+
+    // The welcome and the sound check fill the window: the welcome with a new welcome model each
+    // time; the sound check's own screen comes with its area.
+    Item {
+        id: onboardingScreen
+        objectName: "onboardingScreen"
+        anchors.fill: parent
+        visible: studio.onboarding
+        // Route.Kind welcome is the first kind.
+        readonly property bool welcoming: studio.router.placeKind === 0
+        WindowLight {
+            anchors.fill: parent
+        }
+        Loader {
+            objectName: "onboarding"
+            anchors.fill: parent
+            active: studio.onboarding && onboardingScreen.welcoming
+            visible: active
+            sourceComponent: WelcomeScreen {
+                welcome: WelcomeData { auth: Account.auth }
+                router: studio.router
+            }
+        }
+        StyledText {
+            objectName: "onboardingTitle"
+            anchors.centerIn: parent
+            visible: !onboardingScreen.welcoming
+            textStyle: "textLargeTitle"
+            text: Navigation.texts.soundCheck
         }
     }
 
-    Sidebar {
-        id: sidebar
-        visible: !studio.welcoming
-        objectName: "sidebar"
-        router: Navigation.router
-        library: studio.library
-        agents: studio.agents
-        anchors { left: parent.left; top: parent.top; bottom: parent.bottom; margins: 8 }
-    }
-
-    Item {
-        id: page
-        objectName: "page"
-        visible: !studio.welcoming
-        anchors { left: sidebar.right; right: parent.right; top: parent.top; bottom: parent.bottom }
-
-        PlacePage {
-            anchors { fill: parent; margins: 8 }
-            // The settings page, with a new model each time it is shown.
-            Loader {
+    WindowShell {
+        id: shell
+        anchors.fill: parent
+        visible: !studio.onboarding
+        sidebar: Sidebar {
+            id: sidebar
+            objectName: "sidebar"
+            height: parent ? parent.height : 0
+            router: Navigation.router
+            library: studio.library
+            agents: studio.agents
+        }
+        page: Item {
+            id: page
+            objectName: "page"
+            anchors.fill: parent
+            PlacePage {
                 anchors.fill: parent
-                active: Navigation.router.placeKind === 5
-                sourceComponent: SettingsScreen {
-                    settings: SettingsData {
-                        agents: studio.agents
-                        session: Navigation.router.session
-                        router: Navigation.router
+                // The settings page, with a new model each time it is shown.
+                Loader {
+                    anchors.fill: parent
+                    active: studio.router.placeKind === 5
+                    sourceComponent: SettingsScreen {
+                        settings: SettingsData {
+                            agents: studio.agents
+                            session: studio.router.session
+                            router: studio.router
+                        }
                     }
                 }
             }
         }
+    }
+
+    // The palette layer: a fresh model at every opening, faded in and out on the palette's spring.
+    Loader {
+        id: paletteLayer
+        objectName: "paletteLayer"
+        anchors.fill: parent
+        readonly property bool wanted: !studio.onboarding && studio.router.isPaletteOpen
+        active: wanted || opacity > 0.01
+        opacity: wanted ? 1 : 0
+        Behavior on opacity { SpringMotion { response: 0.2; dampingFraction: 1 } }
+        onWantedChanged: if (wanted && item) item.restart()
+        sourceComponent: CommandPalette {
+            model: PaletteData {
+                router: Navigation.router
+                producer: studio.producer
+            }
+        }
+    }
+
+    WindowButtons {
+        window: studio
+        centre: studio.buttonsCentre
+    }
+    StudioMenu {
+        x: studio.buttonsCentre.x + 52
+        y: studio.buttonsCentre.y - height / 2
+        commands: Navigation.commands
     }
 }

@@ -29,6 +29,7 @@ Q_IMPORT_QML_PLUGIN(Corvane_SidebarPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_ShowsPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_AccountPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_PalettePlugin)
 
 using namespace Corvane;
 using namespace Qt::StringLiterals;
@@ -49,6 +50,23 @@ int inkIn(const QImage& image, QQuickItem* item, const QColor& behind, qreal sca
     for (int x = int(box.left() * scale); x < int(box.right() * scale); ++x)
       ink += !near(image.pixelColor(x, y), behind, 40);
   return ink;
+}
+
+// The window light at a point of a window of the size: the background lit by the blue glow from
+// the top-left corner and the teal one from the bottom-right.
+QColor lightAt(QPointF p, QSizeF size, Appearance appearance) {
+  const auto& catalogue = ColorCatalogue::shared();
+  const QColor bg = *catalogue.set(u"bg"_s, appearance);
+  const QColor blue = *catalogue.set(u"ambientBlue"_s, appearance);
+  const QColor teal = *catalogue.set(u"ambientTeal"_s, appearance);
+  const auto over = [](const QColor& base, const QColor& top, double alpha) {
+    return QColor::fromRgbF(base.redF() * (1 - alpha) + top.redF() * alpha,
+                            base.greenF() * (1 - alpha) + top.greenF() * alpha,
+                            base.blueF() * (1 - alpha) + top.blueF() * alpha);
+  };
+  const double nearBlue = 1 - std::min(1.0, std::hypot(p.x(), p.y()) / 820);
+  const double nearTeal = 1 - std::min(1.0, std::hypot(size.width() - p.x(), size.height() - p.y()) / 760);
+  return over(over(bg, blue, 0.85 * nearBlue * blue.alphaF()), teal, 0.8 * nearTeal * teal.alphaF());
 }
 
 QColor glassOver(const QColor& bg, const QColor& surface) {
@@ -127,12 +145,13 @@ TEST_F(StudioWindow, DarkAndLightScreenshotsShowTheTokens) {
     const auto& catalogue = ColorCatalogue::shared();
     const QColor bg = *catalogue.set(u"bg"_s, appearance);
     const QColor surface = *catalogue.set(u"surface"_s, appearance);
-    EXPECT_TRUE(near(at(image, {700, 20}, scale), bg)) << at(image, {700, 20}, scale).name().toStdString();
+    // Beyond the reach of both glows, the window's background itself.
+    EXPECT_TRUE(near(at(image, {1275, 4}, scale), bg)) << at(image, {1275, 4}, scale).name().toStdString();
     // The page's main panel.
     EXPECT_TRUE(near(at(image, {800, 500}, scale), surface)) << at(image, {800, 500}, scale).name().toStdString();
-    // The sidebar's glass: the surface over the window's background.
-    const QColor glass = glassOver(bg, surface);
-    EXPECT_TRUE(near(at(image, {120, 600}, scale), glass)) << at(image, {120, 600}, scale).name().toStdString();
+    // The sidebar's glass: the surface over the window light.
+    const QColor glass = glassOver(lightAt({120, 600}, window->size(), appearance), surface);
+    EXPECT_TRUE(near(at(image, {120, 600}, scale), glass, 4)) << at(image, {120, 600}, scale).name().toStdString();
 
     auto* wordmark = window->findChild<QQuickItem*>(u"wordmark"_s);
     ASSERT_NE(wordmark, nullptr);
@@ -210,11 +229,12 @@ TEST(StudioSidebar, RowsFollowTheRouterAndLibraryLightAndDark) {
     const QImage image = shot(window, dark ? u"sidebar-dark"_s : u"sidebar-light"_s);
     const qreal scale = window->effectiveDevicePixelRatio();
     const auto& catalogue = ColorCatalogue::shared();
-    const QColor glass = glassOver(*catalogue.set(u"bg"_s, appearance), *catalogue.set(u"surface"_s, appearance));
     // Home is shown: the Studio row carries the selected fill, and its title is drawn on it.
     auto* studioTitle = titled(named(places, u"rowTitle"_s), u"Studio"_s);
     ASSERT_NE(studioTitle, nullptr);
     const QPointF inStudioRow = studioTitle->mapToScene({-30, studioTitle->height() / 2});
+    const QColor glass =
+        glassOver(lightAt(inStudioRow, window->size(), appearance), *catalogue.set(u"surface"_s, appearance));
     EXPECT_FALSE(near(at(image, inStudioRow, scale), glass, 2)) << "the selected row has no fill of its own";
     EXPECT_GT(inkIn(image, studioTitle, at(image, inStudioRow, scale), scale), 40) << "the Studio title is not drawn";
   }

@@ -184,6 +184,57 @@ class TestStudio(unittest.TestCase):
         finally:
             studio.close()
 
+    def test_the_palette_and_the_menu_keys(self):
+        home = tempfile.mkdtemp()
+        studio = Driven([STUDIO, "--drive", "--window", "1280x800", "--home", home])
+
+        def listed(name):
+            return studio.ask("controls " + name).startswith('drive control Button "' + name)
+
+        def gone(name):
+            # The palette fades out before it goes.
+            for _ in range(50):
+                if not listed(name):
+                    return True
+            return False
+
+        try:
+            for _ in range(50):
+                if "key=true" in studio.ask("focus"):
+                    break
+            # Ctrl+K opens the palette with the caret in its field.
+            self.assertEqual(studio.ask("key 40 cmd"), "drive pressed 40 cmd")
+            for _ in range(50):
+                if listed("Posting plan, Three weeks"):
+                    break
+            self.assertRegex(studio.ask("focus"), r"^drive focus \S*TextInput\S* key=true")
+            # It filters as typed; Ctrl+Z there undoes the typing, Ctrl+Shift+Z brings it back.
+            self.assertEqual(studio.ask("type brand"), "drive typed 5")
+            self.assertTrue(listed("Brand kit, Colours"))
+            self.assertFalse(listed("Posting plan, Three weeks"))
+            studio.ask("key 6 cmd")
+            self.assertTrue(listed("Posting plan, Three weeks"))
+            studio.ask("key 6 cmd shift")
+            self.assertFalse(listed("Posting plan, Three weeks"))
+            # Return opens the highlighted place and closes the palette.
+            studio.ask("key 36")
+            self.assertTrue(gone("Brand kit, Colours"))
+            # Reopened on the brand kit it no longer offers the brand kit; Escape closes it.
+            studio.ask("key 40 cmd")
+            self.assertTrue(listed("Studio, Every episode"))
+            self.assertFalse(listed("Brand kit, Colours"))
+            studio.ask("key 53")
+            self.assertTrue(gone("Studio, Every episode"))
+            # Ctrl+N goes to the new episode from anywhere; Ctrl+K twice opens and closes.
+            studio.ask("key 45 cmd")
+            studio.ask("key 40 cmd")
+            self.assertTrue(listed("Brand kit, Colours"))
+            self.assertFalse(listed("New episode, Record"))
+            studio.ask("key 40 cmd")
+            self.assertTrue(gone("Brand kit, Colours"))
+        finally:
+            studio.close()
+
 
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0], "-v"])

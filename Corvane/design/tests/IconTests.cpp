@@ -39,7 +39,7 @@ Ink inkOf(const QImage& image, const QColor& colour) {
 
 TEST(IconCatalogue, EveryIdHasReadableArtwork) {
   const auto& entries = IconCatalogue::entries();
-  ASSERT_EQ(entries.size(), 142u);
+  ASSERT_EQ(entries.size(), 143u);
   int symbols = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const auto& [id, file] = entries[i];
@@ -54,7 +54,7 @@ TEST(IconCatalogue, EveryIdHasReadableArtwork) {
     // Drawn at 24 pixels, every icon leaves visible ink.
     EXPECT_GT(inkOf(IconImageProvider::render(art, 24, Qt::black, 400), Qt::black).pixels, 12) << id.toStdString();
   }
-  EXPECT_EQ(symbols, 141);
+  EXPECT_EQ(symbols, 142);
   EXPECT_EQ(entries.front().first, u"sf:2.circle.fill"_s);
 }
 
@@ -67,7 +67,7 @@ TEST(IconCatalogue, ResolutionOfIds) {
   const Case cases[] = {
       {u"sf:mic.fill", IconArt::Kind::symbol, true},
       {u"simple-icons:google", IconArt::Kind::brand, true},
-      {u"sf:square.and.arrow.up", IconArt::Kind::symbol, false},
+      {u"sf:square.and.pencil", IconArt::Kind::symbol, false},
       {u"sf:", IconArt::Kind::symbol, false},
       {u"SF:mic", IconArt::Kind::empty, false},
       {u"mic", IconArt::Kind::empty, false},
@@ -80,7 +80,7 @@ TEST(IconCatalogue, ResolutionOfIds) {
     EXPECT_EQ(art.known, c.known) << QString::fromUtf16(c.id).toStdString();
   }
   // A symbol without artwork here shows the visible fallback, never an empty draw.
-  EXPECT_EQ(IconCatalogue::resolve(u"sf:square.and.arrow.up").file, IconCatalogue::fallbackFile());
+  EXPECT_EQ(IconCatalogue::resolve(u"sf:square.and.pencil").file, IconCatalogue::fallbackFile());
   const QImage fallback = IconImageProvider::render(IconCatalogue::resolve(u"sf:nothing.like.this"), 24, Qt::red, 400);
   EXPECT_GT(inkOf(fallback, Qt::red).pixels, 20);
 }

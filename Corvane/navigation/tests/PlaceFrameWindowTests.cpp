@@ -29,6 +29,7 @@ Q_IMPORT_QML_PLUGIN(Corvane_SidebarPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_ShowsPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_AccountPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_PalettePlugin)
 
 using namespace Corvane;
 using namespace Qt::StringLiterals;
@@ -165,13 +166,16 @@ TEST(StudioPlace, PageFrameWithAndWithoutTheProducer) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return producer->isVisible(); }, 2000));
   EXPECT_TRUE(QSettings(u"Corvane"_s, u"Corvane"_s).value(u"producer.open"_s).toBool());
 
-  // The palette button opens the palette; pressed again it stays open.
+  // The palette button opens the palette; its dimmed layer then lies over the button, and a
+  // click there closes the palette again.
   QSignalSpy opened(navigation->router(), &AppRouter::paletteOpenChanged);
-  QTest::mouseClick(window, Qt::LeftButton, {}, frameOf(palette).center().toPoint());
   QTest::mouseClick(window, Qt::LeftButton, {}, frameOf(palette).center().toPoint());
   EXPECT_TRUE(navigation->router()->isPaletteOpen());
   EXPECT_EQ(opened.count(), 1);
-  navigation->router()->setPaletteOpen(false);
+  QTest::qWait(50);
+  QTest::mouseClick(window, Qt::LeftButton, {}, frameOf(palette).center().toPoint());
+  EXPECT_FALSE(navigation->router()->isPaletteOpen());
+  EXPECT_EQ(opened.count(), 2);
 }
 
 int main(int argc, char** argv) {

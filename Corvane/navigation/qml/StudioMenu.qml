@@ -1,0 +1,126 @@
+import QtQuick
+import QtQuick.Controls
+import Corvane.Design
+import Corvane.Navigation
+
+// The application's menu, for a window without a menu bar: a round button beside the window's
+// buttons opening the studio's menus with their commands, each with its key. It takes no focus,
+// so a field being typed in keeps it and Undo stays the field's.
+Item {
+    id: menu
+    objectName: "studioMenu"
+    required property StudioCommands commands
+    readonly property var items: commands.items
+    readonly property var menus: commands.menus
+    width: 24
+    height: 24
+
+    Accessible.role: Accessible.Button
+    Accessible.name: Navigation.texts.menu
+    Accessible.onPressAction: popup.open()
+
+    Rectangle {
+        anchors.fill: parent
+        radius: width / 2
+        color: popup.opened || button.containsMouse ? Theme.colors.fillSelected : "transparent"
+    }
+    IconView {
+        anchors.centerIn: parent
+        icon: "sf:line.3.horizontal"
+        size: 12
+        color: Theme.colors.secondaryLabelToken
+    }
+    MouseArea {
+        id: button
+        anchors.fill: parent
+        hoverEnabled: true
+        onClicked: popup.opened ? popup.close() : popup.open()
+    }
+
+    Popup {
+        id: popup
+        objectName: "studioMenuPopup"
+        y: menu.height + 6
+        padding: 6
+        focus: false
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+        background: Rectangle {
+            radius: 12
+            color: Theme.colors.surfaceRaised
+            border.width: 0.5
+            border.color: Theme.colors.separatorStrong
+            ShadowPopover { corner: 12 }
+        }
+        contentItem: Column {
+            width: 260
+            Repeater {
+                model: menu.menus
+                delegate: Column {
+                    required property string modelData
+                    readonly property string menuName: modelData
+                    width: 260
+                    StyledText {
+                        leftPadding: 10
+                        topPadding: 6
+                        bottomPadding: 2
+                        textStyle: "textMicro"
+                        color: Theme.colors.tertiaryLabelToken
+                        text: parent.menuName
+                        Accessible.role: Accessible.Heading
+                    }
+                    Repeater {
+                        model: menu.items.filter(item => item.menu === parent.menuName)
+                        delegate: Column {
+                            required property var modelData
+                            width: 260
+                            Rectangle {
+                                visible: modelData.separatorBefore
+                                x: 10
+                                width: parent.width - 20
+                                height: visible ? 1 : 0
+                                color: Theme.colors.separatorToken
+                            }
+                            Item {
+                                objectName: "menuItem"
+                                width: parent.width
+                                height: 26
+                                opacity: modelData.enabled ? 1 : 0.4
+                                Accessible.role: Accessible.MenuItem
+                                Accessible.name: modelData.title
+                                Accessible.onPressAction: run()
+                                function run() {
+                                    if (!modelData.enabled) return
+                                    popup.close()
+                                    menu.commands.trigger(modelData.id)
+                                }
+                                Rectangle {
+                                    anchors.fill: parent
+                                    radius: 6
+                                    color: row.containsMouse && modelData.enabled ? Theme.colors.fillSelected : "transparent"
+                                }
+                                StyledText {
+                                    x: 10
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    textStyle: "textBody"
+                                    text: modelData.title
+                                }
+                                StyledText {
+                                    anchors { right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }
+                                    textStyle: "textCaption"
+                                    color: Theme.colors.tertiaryLabelToken
+                                    text: modelData.keys
+                                }
+                                MouseArea {
+                                    id: row
+                                    anchors.fill: parent
+                                    hoverEnabled: true
+                                    onClicked: parent.run()
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,49 @@
+import QtQuick
+import QtQuick.Shapes
+import Corvane.Design
+
+// The window's background: the base colour lit by two soft glows, blue from the top-leading
+// corner and teal from the bottom-trailing one, anchored to those corners at every size.
+Item {
+    id: light
+    objectName: "windowLight"
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.colors.bg
+    }
+    component Glow: Shape {
+        id: glow
+        property real cx
+        property real cy
+        property real reach
+        property color tint
+        anchors.fill: parent
+        ShapePath {
+            strokeWidth: -1
+            fillGradient: RadialGradient {
+                centerX: glow.cx; centerY: glow.cy; centerRadius: glow.reach
+                focalX: glow.cx; focalY: glow.cy; focalRadius: 0
+                GradientStop { position: 0; color: glow.tint }
+                GradientStop { position: 1; color: Qt.rgba(glow.tint.r, glow.tint.g, glow.tint.b, 0) }
+            }
+            startX: 0; startY: 0
+            PathLine { x: light.width; y: 0 }
+            PathLine { x: light.width; y: light.height }
+            PathLine { x: 0; y: light.height }
+            PathLine { x: 0; y: 0 }
+        }
+    }
+    Glow {
+        objectName: "blueGlow"
+        opacity: 0.85
+        cx: 0; cy: 0; reach: 820
+        tint: Theme.colors.ambientBlue
+    }
+    Glow {
+        objectName: "tealGlow"
+        opacity: 0.8
+        cx: light.width; cy: light.height; reach: 760
+        tint: Theme.colors.ambientTeal
+    }
+}
