@@ -12,6 +12,7 @@
 #include "WindowShot.hpp"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>

@@ -186,6 +186,11 @@ class TestStudio(unittest.TestCase):
 
     def test_the_palette_and_the_menu_keys(self):
         home = tempfile.mkdtemp()
+        # A show exists, so the studio opens on its pages rather than the welcome.
+        library = os.path.join(home, "Music", "Corvane")
+        os.makedirs(library)
+        with open(os.path.join(library, "Shows.json"), "w") as shows:
+            shows.write('{"shows": [{"id": "A1", "name": "Night Shift", "people": "solo", "episodes": []}]}')
         studio = Driven([STUDIO, "--drive", "--window", "1280x800", "--home", home])
 
         def listed(name):

@@ -6,7 +6,9 @@
 #include "SignInState.hpp"
 #include "StudioSetup.hpp"
 
+#include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <VezuveVor/document/Episode.hpp>
 #include <gtest/gtest.h>
 
@@ -64,7 +66,9 @@ constexpr std::int64_t now = 1'800'000'000;
 
 struct Palette : ::testing::Test {
   SignedIn session;
-  StudioSetup setup{u"/lib"_s};
+  QTemporaryDir dir;
+  QSettings settings{dir.filePath(u"settings.ini"_s), QSettings::IniFormat};
+  StudioSetup setup{dir.path(), &settings};
   Library library{u"/lib"_s, Library::State::loading, &setup, nullptr};
   AppRouter router{Route::to(Kind::home), &session, &setup};
   Producer producer;
@@ -73,14 +77,12 @@ struct Palette : ::testing::Test {
 
   void SetUp() override {
     producer.lib = &library;
-    setup.setShows({{u"s"_s, u"Night Shift"_s, {}}}, u"s"_s);
+    setup.add(u"Night Shift"_s, StudioSetup::People::solo);
     data.setClock([] { return now; });
   }
   // The current show holds these episodes, in library order.
   void holds(const QList<LibrarySummary>& rows) {
-    QStringList names;
-    for (const auto& row : rows) names << row.url.fileName();
-    setup.setShows({{u"s"_s, u"Night Shift"_s, names}}, u"s"_s);
+    for (const auto& row : rows) setup.claim(row.url.fileName());
     library.publish(Library::State::loaded, rows);
   }
   void showOpenEpisodeAt(EpisodeStage stage) {
@@ -164,6 +166,10 @@ TEST_F(Palette, EpisodesOfTheCurrentShowByTheStageTheyReached) {
                                    summary(u"open.corvane"_s, u"Open one"_s, Stage::editing)};
   holds(rows);
   // A row of another show is in the library but not offered.
+  const QString first = setup.show()->id;
+  setup.add(u"Day Shift"_s, StudioSetup::People::solo);
+  setup.claim(u"z.corvane"_s);
+  setup.switchTo(first);
   library.publish(Library::State::loaded, rows + QList{summary(u"z.corvane"_s, u"Other show"_s, Stage::editing)});
   showOpenEpisodeAt(EpisodeStage::edit);
   struct Row {
@@ -193,11 +199,13 @@ TEST_F(Palette, EpisodesOfTheCurrentShowByTheStageTheyReached) {
   data.setQuery(u"Open one"_s);
   EXPECT_EQ(titles(), QStringList{u"Open one"_s});
   // Without a show, the whole library once it is loaded.
-  setup.setShows({}, {});
-  EXPECT_EQ(router.place().kind, Kind::welcome);
+  StudioSetup empty(dir.filePath(u"empty"_s), &settings);
+  Library whole(dir.path(), Library::State::loaded, &empty, nullptr);
+  whole.publish(Library::State::loaded, {summary(u"z.corvane"_s, u"Other show"_s, Stage::editing)});
+  producer.lib = &whole;
   data.setQuery(u"Other show"_s);
   EXPECT_EQ(titles(), QStringList{u"Other show"_s});
-  library.publish(Library::State::loading);
+  whole.publish(Library::State::loading);
   EXPECT_TRUE(titles().isEmpty());
 }
 
