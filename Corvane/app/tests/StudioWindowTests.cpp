@@ -19,7 +19,6 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTest>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <QtQml/qqmlextensionplugin.h>
 
