@@ -59,7 +59,11 @@ class Producer : public PaletteProducer {
 
 LibrarySummary summary(const QString& name, const QString& title, Stage stage,
                        std::optional<std::int64_t> release = {}) {
-  return {QUrl::fromLocalFile(u"/lib/"_s + name), title, {stage, release}};
+  LibrarySummary row;
+  row.url = QUrl::fromLocalFile(u"/lib/"_s + name);
+  row.title = title;
+  row.status = {stage, release};
+  return row;
 }
 
 constexpr std::int64_t now = 1'800'000'000;
