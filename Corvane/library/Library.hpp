@@ -8,9 +8,11 @@
 #include "StudioSetup.hpp"
 
 #include "VezuveVor/document/Episode.hpp"
+#include "VezuveVor/package/EpisodePackage.hpp"
 
 #include <QCoroTask>
 #include <QList>
+#include <QSet>
 #include <QObject>
 #include <QUrl>
 #include <cstdint>
@@ -20,6 +22,8 @@
 #include <optional>
 
 namespace Corvane {
+
+class OpenEpisode;
 
 class SoundLibrary;
 
@@ -62,6 +66,18 @@ class Library : public QObject {
   // Writes the package's row from its episode: in place when it is listed, else first.
   void update(const VezuveVor::Episode& episode, const QUrl& url);
 
+  // Making episodes. A new episode of the current show, listed and claimed at once.
+  QCoro::Task<std::expected<VezuveVor::EpisodePackage, LibraryError>> create(QString title);
+  // A new episode in a private folder of the library's drafts, neither listed nor claimed.
+  QCoro::Task<std::expected<VezuveVor::EpisodePackage, LibraryError>> draft();
+  // Moves a draft this library made into the library folder (never over a folder there).
+  QCoro::Task<std::expected<VezuveVor::EpisodePackage, LibraryError>> add(VezuveVor::EpisodePackage draft,
+                                                                          VezuveVor::Episode episode);
+  // Removes a draft this library made, with its folder; any other folder is left alone.
+  QCoro::Task<> discard(VezuveVor::EpisodePackage draft);
+  // Gives an open episode the names and sting of the show that holds it.
+  void dress(OpenEpisode& episode);
+
   // The clock of the rows' modification times and of the cadence; tests set their own.
   void setClock(Clock clock) { clock_ = std::move(clock); }
 
@@ -79,6 +95,10 @@ class Library : public QObject {
   // Rows written by update(), by package, with the count of updates when each was written.
   std::map<QString, std::uint64_t> updated_;
   std::uint64_t updates_ = 0;
+  // The folders of the drafts made and not yet added or thrown away.
+  QSet<QString> drafts_;
+
+  QCoro::Task<LibraryStart> withMusic(LibraryStart start);
 };
 
 }  // namespace Corvane

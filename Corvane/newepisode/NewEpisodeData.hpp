@@ -1,0 +1,93 @@
+#pragma once
+
+#include "BringFiles.hpp"
+#include "Bringing.hpp"
+#include "ImportProgressData.hpp"
+
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <stop_token>
+
+namespace Corvane {
+
+class Library;
+
+// The new-episode page's model: the doors (record now, bring recordings in, research), files
+// dragged onto the page, and one failure text at a time. Each start gives the new package's
+// address, which the page opens at the stage that fits the door.
+class NewEpisodeData : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the window")
+  Q_PROPERTY(int mode READ mode NOTIFY changed)
+  Q_PROPERTY(int stateKind READ stateKind NOTIFY changed)
+  Q_PROPERTY(QString failure READ failure NOTIFY changed)
+  Q_PROPERTY(bool dropping READ dropping NOTIFY changed)
+  Q_PROPERTY(QString topic READ topic NOTIFY changed)
+  Q_PROPERTY(QString problem READ problem NOTIFY changed)
+  Q_PROPERTY(ImportProgressData* progress READ progress CONSTANT)
+ public:
+  enum class Mode { choose, bring, research };
+  enum class Kind { importing, failed, ready };
+  struct State {
+    Kind kind = Kind::ready;
+    Bringing bringing;
+    QString failure;
+    friend bool operator==(const State&, const State&) = default;
+  };
+  // Waits on the monotonic clock, or less when stopped; tests wait shorter.
+  using Pause = std::function<QCoro::Task<>(std::chrono::milliseconds, std::stop_token)>;
+
+  explicit NewEpisodeData(Library* library, QObject* parent = nullptr);
+
+  int mode() const { return int(mode_); }
+  const State& state() const { return state_; }
+  int stateKind() const { return int(state_.kind); }
+  const QString& failure() const { return state_.failure; }
+  bool dropping() const { return dropping_; }
+  bool isStarting() const { return starting_; }
+  const QString& topic() const { return topic_; }
+  // The failure shown inside the research door.
+  QString problem() const;
+  ImportProgressData* progress() { return &progressData_; }
+
+  Q_INVOKABLE void choose(int mode);
+  Q_INVOKABLE void hovering(bool over);
+  // The file addresses of a drop that the page passes on to bring().
+  Q_INVOKABLE QList<QUrl> dropped(const QList<QUrl>& urls);
+  QCoro::Task<std::optional<QUrl>> recordNow();
+  QCoro::Task<std::optional<QUrl>> bring(QList<QUrl> urls);
+  Q_INVOKABLE void cancel();
+  Q_INVOKABLE void useIdea(const QString& idea);
+
+  void setPause(Pause pause) { pause_ = std::move(pause); }
+
+ Q_SIGNALS:
+  void changed();
+
+ private:
+  void setState(State state);
+  void setMode(Mode mode);
+  void setProgress(double progress, Bringing::Step step);
+  QCoro::Task<std::optional<QUrl>> run(QList<QUrl> urls, std::shared_ptr<std::stop_source> stop);
+
+  QPointer<Library> library_;
+  Mode mode_ = Mode::choose;
+  State state_;
+  bool dropping_ = false;
+  bool starting_ = false;
+  QString topic_;
+  std::optional<QString> idea_;
+  std::shared_ptr<std::stop_source> work_;
+  Pause pause_;
+  ImportProgressData progressData_;
+};
+
+}  // namespace Corvane
