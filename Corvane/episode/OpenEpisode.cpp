@@ -335,8 +335,9 @@ void OpenEpisode::save() {
   const QString key = keyOf(url());
   std::shared_ptr<PendingWrite> previous;
   if (const auto last = writes().find(key); last != writes().end()) previous = last->second;
-  // The document is encoded with the write, off the main thread, from a copy of the episode.
-  auto write = std::make_shared<PendingWrite>(std::make_shared<const Episode>(episode()));
+  // The document is encoded with the write, off the main thread, from the episode as it is now,
+  // which later changes replace and never alter.
+  auto write = std::make_shared<PendingWrite>(history_.shared());
   writes()[key] = write;
   chainWrite(this, package_, std::move(previous), write, unfinishedNotes_, fileCalls());
   // Sure to be finished once that write lands; a failed one keeps them for the next save.

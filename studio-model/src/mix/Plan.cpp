@@ -69,7 +69,9 @@ Plan Episode::compile(const VoiceActivity& activity) const {
   Resolver resolve(map, *this);
   plan.voiceEnd = resolve.end();
   plan.length = plan.voiceEnd;
-  plan.segments.reserve((cuts.size() + 1) * takes.size() + clips.size());
+  // Enough when takes do not overlap, as is usual; the product of cuts and takes could ask for
+  // hundreds of megabytes on a long episode.
+  plan.segments.reserve(cuts.size() + takes.size() + clips.size());
 
   for (std::size_t k = 0; k < takes.size(); ++k) {
     const Take& take = takes[k];

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <deque>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -21,17 +22,19 @@ class History {
  public:
   static constexpr std::size_t depth = 500;
 
-  explicit History(Episode episode) : episode_(std::move(episode)) {}
+  explicit History(Episode episode) : episode_(std::make_shared<const Episode>(std::move(episode))) {}
 
-  const Episode& episode() const { return episode_; }
+  const Episode& episode() const { return *episode_; }
+  // The episode as it is now, shared: later steps replace it and never change it.
+  std::shared_ptr<const Episode> shared() const { return episode_; }
 
   std::expected<void, EditError> apply(const Edit& edit, Name name) {
-    auto next = episode_.applying(edit);
+    auto next = episode_->applying(edit);
     if (!next) return std::unexpected(next.error());
-    push(Step{UUID::random(), edit, std::move(name), snapshot(episode_)});
+    push(Step{UUID::random(), edit, std::move(name), snapshot(*episode_)});
     while (done_.size() > depth) done_.pop_front();
     undone_.clear();
-    episode_ = std::move(*next);
+    episode_ = std::make_shared<const Episode>(std::move(*next));
     return {};
   }
 
@@ -39,19 +42,19 @@ class History {
     if (done_.empty()) return false;
     Step step = std::move(done_.back());
     done_.pop_back();
-    episode_ = step.before.episode();
+    episode_ = std::make_shared<const Episode>(step.before.episode());
     undone_.push_back(std::move(step));
     return true;
   }
 
   bool redo() {
     if (undone_.empty()) return false;
-    auto next = episode_.applying(undone_.back().edit);
+    auto next = episode_->applying(undone_.back().edit);
     if (!next) return false;
     Step step = std::move(undone_.back());
     undone_.pop_back();
-    push(Step{step.id, std::move(step.edit), std::move(step.name), snapshot(episode_)});
-    episode_ = std::move(*next);
+    push(Step{step.id, std::move(step.edit), std::move(step.name), snapshot(*episode_)});
+    episode_ = std::make_shared<const Episode>(std::move(*next));
     return true;
   }
 
@@ -88,7 +91,7 @@ class History {
   }
   void push(Step step) { done_.push_back(std::move(step)); }
 
-  Episode episode_;
+  std::shared_ptr<const Episode> episode_;
   std::deque<Step> done_;
   std::vector<Step> undone_;
 };
