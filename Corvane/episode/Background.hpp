@@ -2,8 +2,10 @@
 
 #include <QCoroFuture>
 #include <QCoroTask>
+#include <QCoroTimer>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+#include <chrono>
 #include <type_traits>
 #include <utility>
 
@@ -16,9 +18,14 @@ namespace Corvane {
 // g++ 12 destroys temporaries made inside an awaited expression twice, so callers name the work
 // (and every other argument) before the co_await: `const auto scan = [...] {...};
 // co_await background(scan);`.
+//
+// The caller is resumed from the event loop even when the work is done before it waits, so a
+// continuation never runs inside the call that started the work (a constructor, say).
 template <class Work>
 QCoro::Task<std::invoke_result_t<Work>> background(const Work& work) {
   auto future = QtConcurrent::run(QThreadPool::globalInstance(), work);
+  const std::chrono::milliseconds nextTurn{0};
+  co_await QCoro::sleepFor(nextTurn);
   co_return co_await future;
 }
 

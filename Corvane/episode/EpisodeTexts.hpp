@@ -16,6 +16,16 @@ inline const QString notSaved = QStringLiteral("The last change couldn't be save
 inline const QString notSavedAtQuit =
     QStringLiteral("The last change to %1 couldn't be saved. Check that the disk has room, then quit again.");
 
+// What a failed sound operation says, wherever it failed.
+inline const QString audioIo = QStringLiteral("The file couldn't be read or written. Check the disk and try again.");
+inline const QString audioFormat = QStringLiteral("This file isn't audio Corvane can read.");
+inline const QString audioDevice = QStringLiteral("The microphone isn't available. Check that it's connected.");
+inline const QString audioArgument = QStringLiteral("Something went wrong with the sound. Try again.");
+inline const QString audioState = QStringLiteral("The sound isn't ready yet. Try again in a moment.");
+// On this desktop the microphone is allowed in the system's sound settings.
+inline const QString audioPermission =
+    QStringLiteral("Corvane can't use the microphone. Allow it in your system's sound settings.");
+
 inline const QString noOutput = QStringLiteral("No sound output is available. Connect speakers or headphones.");
 inline const QString unreadable = QStringLiteral("This sound can't be read.");
 inline const QString missingFiles =

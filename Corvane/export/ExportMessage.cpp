@@ -1,12 +1,12 @@
 #include "ExportMessage.hpp"
 
+#include "AudioMessage.hpp"
 #include "ExportTexts.hpp"
 
 namespace Corvane {
 
 QString exportMessage(const StudioAudio::ExportError& error) {
   using Kind = StudioAudio::ExportError::Kind;
-  using Audio = AudioCore::AudioError;
   const char* text = ExportTexts::notWritten;
   switch (error.kind) {
     case Kind::missingSource:
@@ -14,27 +14,7 @@ QString exportMessage(const StudioAudio::ExportError& error) {
       text = ExportTexts::missingSource;
       break;
     case Kind::audio:
-      switch (error.audio) {
-        case Audio::io:
-          text = ExportTexts::audioIo;
-          break;
-        case Audio::format:
-          text = ExportTexts::audioFormat;
-          break;
-        case Audio::device:
-          text = ExportTexts::audioDevice;
-          break;
-        case Audio::argument:
-          text = ExportTexts::audioArgument;
-          break;
-        case Audio::state:
-          text = ExportTexts::audioState;
-          break;
-        case Audio::permission:
-          text = ExportTexts::audioPermission;
-          break;
-      }
-      break;
+      return audioMessage(error.audio);
     case Kind::targetMissed:
       text = ExportTexts::targetMissed;
       break;

@@ -17,14 +17,6 @@ inline constexpr const char* finishFor = "Finish for";
 // What failed exports say.
 inline constexpr const char* missingSource =
     "A sound in this episode is missing from its folder, so it can't be exported.";
-inline constexpr const char* audioIo = "The file couldn't be read or written. Check the disk and try again.";
-inline constexpr const char* audioFormat = "This file isn't audio Corvane can read.";
-inline constexpr const char* audioDevice = "The microphone isn't available. Check that it's connected.";
-inline constexpr const char* audioArgument = "Something went wrong with the sound. Try again.";
-inline constexpr const char* audioState = "The sound isn't ready yet. Try again in a moment.";
-// On this desktop the microphone is allowed in the system's sound settings.
-inline constexpr const char* audioPermission =
-    "Corvane can't use the microphone. Allow it in your system's sound settings.";
 inline constexpr const char* targetMissed = "A file couldn't be brought to its loudness, so none of them was kept.";
 inline constexpr const char* nothingToExport = "There's nothing to export yet. Record or bring in some sound first.";
 inline constexpr const char* unreadable = "The episode's sound couldn't be read from the disk.";

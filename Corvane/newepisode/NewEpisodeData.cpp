@@ -1,5 +1,6 @@
 #include "NewEpisodeData.hpp"
 
+#include "AudioMessage.hpp"
 #include "Background.hpp"
 #include "Library.hpp"
 #include "NewEpisodeTexts.hpp"
@@ -17,24 +18,6 @@ namespace {
 
 QString text(const char* utf8) { return QString::fromUtf8(utf8); }
 
-QString audioText(AudioCore::AudioError error) {
-  switch (error) {
-    case AudioCore::AudioError::io:
-      return text(NewEpisodeTexts::audioIo);
-    case AudioCore::AudioError::format:
-      return text(NewEpisodeTexts::audioFormat);
-    case AudioCore::AudioError::device:
-      return text(NewEpisodeTexts::audioDevice);
-    case AudioCore::AudioError::argument:
-      return text(NewEpisodeTexts::audioArgument);
-    case AudioCore::AudioError::state:
-      return text(NewEpisodeTexts::audioState);
-    case AudioCore::AudioError::permission:
-      return text(NewEpisodeTexts::audioPermission);
-  }
-  return text(NewEpisodeTexts::broughtInFailed);
-}
-
 QString failureText(const Failure& failure) {
   switch (failure.kind) {
     case Failure::Kind::cancelled:
@@ -42,7 +25,7 @@ QString failureText(const Failure& failure) {
     case Failure::Kind::tooLong:
       return text(NewEpisodeTexts::tooLong);
     case Failure::Kind::audio:
-      return audioText(failure.audio);
+      return audioMessage(failure.audio);
     case Failure::Kind::document:
       switch (failure.document) {
         case VezuveVor::DocumentError::Kind::newerFormat:

@@ -19,13 +19,6 @@ inline constexpr const char* doneMark = "Done";
 
 // Why bringing recordings in or starting an episode failed.
 inline constexpr const char* tooLong = "A recording longer than 4 hours can't be brought in. Bring it in parts.";
-inline constexpr const char* audioIo = "The file couldn't be read or written. Check the disk and try again.";
-inline constexpr const char* audioFormat = "This file isn't audio Corvane can read.";
-inline constexpr const char* audioDevice = "The microphone isn't available. Check that it's connected.";
-inline constexpr const char* audioArgument = "Something went wrong with the sound. Try again.";
-inline constexpr const char* audioState = "The sound isn't ready yet. Try again in a moment.";
-inline constexpr const char* audioPermission =
-    "Corvane can't use the microphone. Allow it in your system's sound settings.";
 inline constexpr const char* newerFormat = "This episode was saved by a newer Corvane. Update the app to open it.";
 inline constexpr const char* damaged = "This episode can't be opened.";
 inline constexpr const char* notSaved = "The episode couldn't be saved. Check that the disk has room.";
