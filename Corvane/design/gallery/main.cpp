@@ -1,5 +1,6 @@
 // The design gallery, a test program: every token, text style, tone and icon in one window.
-// With --shots DIR it takes and checks its screenshots, prints what it found and ends.
+// With --shots DIR it takes and checks its screenshots, prints what it found and ends; any
+// warning printed meanwhile (QML, scene graph, shaders) counts as a problem.
 #include "DesignFonts.hpp"
 #include "GalleryShots.hpp"
 #include "Icons.hpp"
@@ -13,9 +14,22 @@
 
 Q_IMPORT_QML_PLUGIN(Corvane_DesignPlugin)
 
+namespace {
+
+QStringList warnings;
+QtMessageHandler printed = nullptr;
+
+void keepWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtWarningMsg || type == QtCriticalMsg) warnings << message;
+  printed(type, context, message);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   // Multi-pass shader fills draw through OpenGL.
   QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+  printed = qInstallMessageHandler(keepWarnings);
   QGuiApplication app(argc, argv);
   const QStringList arguments = QGuiApplication::arguments();
   (void)Corvane::DesignFonts::registered();
@@ -28,7 +42,8 @@ int main(int argc, char** argv) {
   auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
   const qsizetype shots = arguments.indexOf(QStringLiteral("--shots"));
   if (shots < 0 || shots + 1 >= arguments.size()) return QGuiApplication::exec();
-  const QStringList problems = Corvane::GalleryShots::take(window, arguments[shots + 1]);
+  QStringList problems = Corvane::GalleryShots::take(window, arguments[shots + 1]);
+  for (const auto& warning : std::as_const(warnings)) problems << QStringLiteral("warned: ") + warning;
   for (const auto& problem : problems) std::printf("gallery: %s\n", qPrintable(problem));
   std::printf("gallery: screenshots in %s, %lld problems\n", qPrintable(arguments[shots + 1]),
               static_cast<long long>(problems.size()));

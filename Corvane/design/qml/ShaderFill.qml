@@ -71,23 +71,26 @@ Item {
         readonly property real s: Math.max(Screen.devicePixelRatio, 1)
         readonly property real r: Math.min(Math.max(fill.resolution, 0.25), 1)
 
-        ShaderEffect {
-            id: single
-            visible: !fill.effect.graph
-            readonly property real reducedW: Math.max(reader.r * reader.width, 1 / reader.s)
-            readonly property real reducedH: Math.max(reader.r * reader.height, 1 / reader.s)
-            width: Math.max(1, Math.ceil(reducedW * reader.s - 0.001)) / reader.s
-            height: Math.max(1, Math.ceil(reducedH * reader.s - 0.001)) / reader.s
-            transformOrigin: Item.TopLeft
-            scale: 1 / reader.r
-            readonly property vector4d bounds: Qt.vector4d(0, 0, reducedW, reducedH)
-            readonly property vector4d clock: Qt.vector4d(player.time, 1 / (reader.s * reader.r), reader.r, fill.pad)
-            readonly property vector4d at: player.at
-            readonly property var v0: fill.values.length > 0 ? fill.values[0] : 0
-            readonly property var v1: fill.values.length > 1 ? fill.values[1] : 0
-            readonly property var v2: fill.values.length > 2 ? fill.values[2] : 0
-            readonly property var v3: fill.values.length > 3 ? fill.values[3] : 0
-            fragmentShader: visible ? "qrc:/Corvane/Design/shaders/" + fill.effect.function + ".frag.qsb" : ""
+        // Only a single-pass effect has a shader effect: one without a fragment shader would
+        // fall back to Qt's default shader, which samples a "source" nobody gives it.
+        Loader {
+            active: !fill.effect.graph
+            sourceComponent: ShaderEffect {
+                readonly property real reducedW: Math.max(reader.r * reader.width, 1 / reader.s)
+                readonly property real reducedH: Math.max(reader.r * reader.height, 1 / reader.s)
+                width: Math.max(1, Math.ceil(reducedW * reader.s - 0.001)) / reader.s
+                height: Math.max(1, Math.ceil(reducedH * reader.s - 0.001)) / reader.s
+                transformOrigin: Item.TopLeft
+                scale: 1 / reader.r
+                readonly property vector4d bounds: Qt.vector4d(0, 0, reducedW, reducedH)
+                readonly property vector4d clock: Qt.vector4d(player.time, 1 / (reader.s * reader.r), reader.r, fill.pad)
+                readonly property vector4d at: player.at
+                readonly property var v0: fill.values.length > 0 ? fill.values[0] : 0
+                readonly property var v1: fill.values.length > 1 ? fill.values[1] : 0
+                readonly property var v2: fill.values.length > 2 ? fill.values[2] : 0
+                readonly property var v3: fill.values.length > 3 ? fill.values[3] : 0
+                fragmentShader: "qrc:/Corvane/Design/shaders/" + fill.effect.function + ".frag.qsb"
+            }
         }
 
         Loader {
