@@ -57,6 +57,12 @@ ShaderPointer PointerTrail::uniform(QSizeF size, double date) const {
   return pointer;
 }
 
+QVector4D ShaderPointer::mark(std::size_t m) const {
+  const std::size_t at = m * 3;
+  if (at + 2 >= trail.size()) return {0, 0, absentAge, 0};
+  return {trail[at], trail[at + 1], trail[at + 2], 0};
+}
+
 void PointerTrail::lift() {
   at.reset();
   down = false;

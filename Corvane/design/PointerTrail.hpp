@@ -14,6 +14,11 @@ struct ShaderPointer {
   QVector4D at;
   std::vector<float> trail;
   static ShaderPointer none() { return {}; }
+
+  // The age that marks a slot without a mark: far older than anything a shader still draws.
+  static constexpr float absentAge = 1000000;
+  // Mark m as (x, y, age, 0), or (0, 0, absentAge, 0) beyond the last one.
+  QVector4D mark(std::size_t m) const;
 };
 
 // A short history of where the pointer has been, in the player's own coordinates. Dates are

@@ -1,9 +1,12 @@
 #include "ShaderGraphFill.hpp"
 
 #include "ShaderGraphRenderer.hpp"
+#include "ShaderImage.hpp"
 #include "ShaderSizing.hpp"
+#include "Theme.hpp"
 
 #include <QColor>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QVector2D>
 #include <QVector3D>
@@ -16,6 +19,26 @@ namespace Corvane {
 ShaderGraphFill::ShaderGraphFill(QQuickItem* parent) : QQuickFramebufferObject(parent) {
   setTextureFollowsItemSize(true);
   setMirrorVertically(true);
+  // Images may be drawn for the appearance (tinted symbols, say): read again when it changes.
+  connect(Theme::shared(), &Theme::darkChanged, this, &ShaderGraphFill::loadImage);
+}
+
+void ShaderGraphFill::componentComplete() {
+  QQuickFramebufferObject::componentComplete();
+  loadImage();
+}
+
+void ShaderGraphFill::loadImage() {
+  if (!isComponentComplete()) return;
+  picture_ = image_.isEmpty() ? QImage() : ShaderImage::load(image_, qmlEngine(this));
+  update();
+}
+
+void ShaderGraphFill::setImage(const QUrl& image) {
+  if (image == image_) return;
+  image_ = image;
+  emit imageChanged();
+  loadImage();
 }
 
 QQuickFramebufferObject::Renderer* ShaderGraphFill::createRenderer() const { return new ShaderGraphRenderer; }
@@ -83,6 +106,8 @@ std::optional<ShaderGraphFrame> ShaderGraphFill::frame() const {
   frame.px = sizing.px;
   frame.k = sizing.k;
   frame.pad = pad_;
+  frame.picture = picture_;
+  frame.image = picture_.size();
   frame.pixels =
       QSize(ShaderSizing::snap(width(), std::max(scale, 1.0)), ShaderSizing::snap(height(), std::max(scale, 1.0)));
   return frame;

@@ -3,7 +3,9 @@
 #include "ShaderGraph.hpp"
 #include "ShaderGraphSteps.hpp"
 
+#include <QImage>
 #include <QQuickFramebufferObject>
+#include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QVector4D>
@@ -14,7 +16,8 @@ namespace Corvane {
 // A multi-pass shader effect drawn on OpenGL through intermediate textures, some kept from
 // frame to frame. `graph` describes it: {vertex, fragment, passes: [{function, scale: f or
 // texels: [w, h], state, everyStep}], rate, slots}; `values` are its further arguments
-// (numbers, vectors, colours). The shader fill hands it the time of every tick.
+// (numbers, vectors, colours); `image` an image source its passes read at texture 0, read again
+// when the appearance changes. The shader fill hands it the time of every tick.
 class ShaderGraphFill : public QQuickFramebufferObject {
   Q_OBJECT
   QML_ELEMENT
@@ -25,6 +28,7 @@ class ShaderGraphFill : public QQuickFramebufferObject {
   Q_PROPERTY(double period READ period WRITE setPeriod NOTIFY periodChanged)
   Q_PROPERTY(double pad READ pad WRITE setPad NOTIFY padChanged)
   Q_PROPERTY(double resolution READ resolution WRITE setResolution NOTIFY resolutionChanged)
+  Q_PROPERTY(QUrl image READ image WRITE setImage NOTIFY imageChanged)
   Q_PROPERTY(QVector4D pointer READ pointer WRITE setPointer NOTIFY pointerChanged)
   Q_PROPERTY(QVariantList trail READ trail WRITE setTrail NOTIFY pointerChanged)
   // Why the graph is not drawn ("" while it is).
@@ -48,6 +52,8 @@ class ShaderGraphFill : public QQuickFramebufferObject {
   void setPad(double pad);
   double resolution() const { return resolution_; }
   void setResolution(double resolution);
+  QUrl image() const { return image_; }
+  void setImage(const QUrl& image);
   QVector4D pointer() const { return pointer_; }
   void setPointer(const QVector4D& pointer);
   QVariantList trail() const { return trail_; }
@@ -70,10 +76,15 @@ class ShaderGraphFill : public QQuickFramebufferObject {
   void padChanged();
   void resolutionChanged();
   void pointerChanged();
+  void imageChanged();
   void errorChanged();
+
+ protected:
+  void componentComplete() override;
 
  private:
   void refresh();
+  void loadImage();
   template <typename T>
   void change(T& field, const T& value, void (ShaderGraphFill::*changed)()) {
     if (field == value) return;
@@ -89,6 +100,8 @@ class ShaderGraphFill : public QQuickFramebufferObject {
   double period_ = 1000;
   double pad_ = 0;
   double resolution_ = 1;
+  QUrl image_;
+  QImage picture_;
   QVector4D pointer_;
   QVariantList trail_;
   QString error_;

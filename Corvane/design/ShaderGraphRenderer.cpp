@@ -6,6 +6,8 @@
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFramebufferObject>
+#include <QOpenGLPixelTransferOptions>
+#include <QOpenGLTexture>
 #include <QOpenGLShaderProgram>
 #include <QQuickOpenGLUtils>
 
@@ -49,6 +51,30 @@ bool ShaderGraphRenderer::makeTextures(const std::vector<QSize>& texels) {
   return all;
 }
 
+bool ShaderGraphRenderer::takeImage() {
+  const QImage& picture = frame_->picture;
+  const qint64 key = picture.isNull() ? 0 : picture.cacheKey();
+  if (key == imageKey_) return false;
+  imageKey_ = key;
+  image_.reset();
+  if (picture.isNull()) return true;
+  // Rows as they are: the first row lies at texture coordinate 0.
+  auto texture = std::make_unique<QOpenGLTexture>(QOpenGLTexture::Target2D);
+  texture->setFormat(QOpenGLTexture::RGBA8_UNorm);
+  texture->setSize(picture.width(), picture.height());
+  texture->setMipLevels(1);
+  texture->allocateStorage(QOpenGLTexture::RGBA, QOpenGLTexture::UInt8);
+  if (!texture->isStorageAllocated()) return true;
+  QOpenGLPixelTransferOptions rows;
+  rows.setRowLength(int(picture.bytesPerLine() / 4));
+  rows.setAlignment(4);
+  texture->setData(QOpenGLTexture::RGBA, QOpenGLTexture::UInt8, picture.constBits(), &rows);
+  texture->setMinMagFilters(QOpenGLTexture::Linear, QOpenGLTexture::Linear);
+  texture->setWrapMode(QOpenGLTexture::ClampToEdge);
+  image_ = std::move(texture);
+  return true;
+}
+
 void ShaderGraphRenderer::fail(const QString& error) { error_ = error; }
 
 bool ShaderGraphRenderer::draw(const QString& fragment, const std::vector<QVector4D>& uniforms) {
@@ -66,10 +92,12 @@ bool ShaderGraphRenderer::draw(const QString& fragment, const std::vector<QVecto
     gl->glActiveTexture(GLenum(GL_TEXTURE0 + index));
     GLuint texture = 0;
     const std::size_t pass = std::size_t(index - 1);
-    if (index >= 1 && pass < textures_.size() && !textures_[pass].empty())
+    if (index == 0 && image_)
+      texture = image_->textureId();
+    else if (index >= 1 && pass < textures_.size() && !textures_[pass].empty())
       texture = textures_[pass][std::size_t(front_[pass]) % textures_[pass].size()]->texture();
     gl->glBindTexture(GL_TEXTURE_2D, texture);
-    if (texture) {
+    if (texture && index >= 1) {
       gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
       gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
       gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -95,6 +123,9 @@ void ShaderGraphRenderer::render() {
   }
   for (const auto& pair : textures_)
     if (pair.empty()) return;
+  // A new image is new input: a still frame is drawn again, a running one starts again.
+  if (takeImage()) cleared = true;
+  if (!image_) frame_->image = QSize();  // an image that could not become a texture is none
   const auto times = steps_.plan(*frame_, cleared);
   const auto uniforms = ShaderGraphSteps::uniforms(*frame_, texels_);
   QOpenGLVertexArrayObject::Binder bound(&triangle_);

@@ -10,6 +10,7 @@
 #include <vector>
 
 class QOpenGLFramebufferObject;
+class QOpenGLTexture;
 
 namespace Corvane {
 
@@ -28,6 +29,8 @@ class ShaderGraphRenderer : public QQuickFramebufferObject::Renderer {
 
  private:
   bool makeTextures(const std::vector<QSize>& texels);
+  // The frame's image as texture 0, made again only when the image changes; whether it did.
+  bool takeImage();
   bool draw(const QString& fragment, const std::vector<QVector4D>& uniforms);
   void fail(const QString& error);
 
@@ -37,6 +40,8 @@ class ShaderGraphRenderer : public QQuickFramebufferObject::Renderer {
   std::vector<QSize> texels_;
   std::vector<std::vector<std::unique_ptr<QOpenGLFramebufferObject>>> textures_;
   std::vector<int> front_;
+  std::unique_ptr<QOpenGLTexture> image_;
+  qint64 imageKey_ = 0;
   QOpenGLVertexArrayObject triangle_;
   QString error_;
 };

@@ -84,12 +84,7 @@ std::vector<QVector4D> ShaderGraphSteps::uniforms(const ShaderGraphFrame& frame,
           float(std::max(frame.image.height(), 0))});
   put(2, {0, 0, float(frame.px), float(frame.px)});
   put(4, frame.touch.at);
-  for (std::size_t m = 0; m < PointerTrail::mostMarks; ++m) {
-    const std::size_t at = m * 3;
-    put(5 + m, at + 2 < frame.touch.trail.size()
-                   ? QVector4D(frame.touch.trail[at], frame.touch.trail[at + 1], frame.touch.trail[at + 2], 0)
-                   : QVector4D(0, 0, 1000000, 0));
-  }
+  for (std::size_t m = 0; m < PointerTrail::mostMarks; ++m) put(5 + m, frame.touch.mark(m));
   for (std::size_t i = 0; i < texels.size() && i < ShaderGraph::mostPasses; ++i) {
     const std::size_t slot = 37 + i / 2;
     if (slot >= uniformSlots.size()) break;

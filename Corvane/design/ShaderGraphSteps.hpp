@@ -3,6 +3,7 @@
 #include "PointerTrail.hpp"
 #include "ShaderGraph.hpp"
 
+#include <QImage>
 #include <QSizeF>
 #include <optional>
 #include <vector>
@@ -21,8 +22,9 @@ struct ShaderGraphFrame {
   double px = 1;
   double k = 1;
   double pad = 0;
-  QSize pixels;  // the drawable in device pixels
-  QSize image;   // the image's size, empty without one
+  QSize pixels;    // the drawable in device pixels
+  QSize image;     // the image's size, empty without one
+  QImage picture;  // the image itself (RGBA, premultiplied), null without one
 };
 
 // The simulation bookkeeping of one multi-pass view: which textures of a pair are current, the

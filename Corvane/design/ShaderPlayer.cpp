@@ -2,6 +2,8 @@
 
 #include "Motion.hpp"
 
+#include <QMatrix4x4>
+
 namespace Corvane {
 
 ShaderPlayer::ShaderPlayer(QObject* parent) : QObject(parent), start_(Motion::monotonic()) {
@@ -44,6 +46,16 @@ QVariantList ShaderPlayer::trail() const {
   QVariantList out;
   for (const float f : touch_.trail) out << f;
   return out;
+}
+
+QVariantList ShaderPlayer::markBlocks() const {
+  QVariantList blocks;
+  for (std::size_t b = 0; b < PointerTrail::mostMarks / marksPerBlock; ++b) {
+    QMatrix4x4 block;
+    for (std::size_t c = 0; c < marksPerBlock; ++c) block.setColumn(int(c), touch_.mark(b * marksPerBlock + c));
+    blocks << block;
+  }
+  return blocks;
 }
 
 void ShaderPlayer::update(double now) {

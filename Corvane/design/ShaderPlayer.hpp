@@ -33,6 +33,9 @@ class ShaderPlayer : public QObject {
   Q_PROPERTY(double time READ time NOTIFY ticked)
   Q_PROPERTY(QVector4D at READ at NOTIFY ticked)
   Q_PROPERTY(QVariantList trail READ trail NOTIFY ticked)
+  // The trail as a single-pass shader takes it: eight 4 × 4 matrices, each holding four marks as
+  // its columns (x, y, age, 0), newest first; a column without a mark has an age of a million.
+  Q_PROPERTY(QVariantList markBlocks READ markBlocks NOTIFY ticked)
 
  public:
   explicit ShaderPlayer(QObject* parent = nullptr);
@@ -50,6 +53,8 @@ class ShaderPlayer : public QObject {
   double time() const { return time_; }
   QVector4D at() const { return touch_.at; }
   QVariantList trail() const;
+  QVariantList markBlocks() const;
+  static constexpr std::size_t marksPerBlock = 4;
 
   // A display frame at `now` (seconds on the monotonic clock of Motion.monotonic()).
   Q_INVOKABLE void tick(double now);

@@ -23,6 +23,12 @@ Window {
                  { function: "trailSpread", scale: 0.25 }]
     })
 
+    // One pass at half size that reads the effect's image; the final draw shows it.
+    readonly property var imageGraph: ({
+        vertex: "graphVertex", fragment: "imageShow", slots: 41,
+        passes: [{ function: "imageRead", scale: 0.5 }]
+    })
+
     component Heading: StyledText {
         textStyle: "textMicro"
         color: Theme.colors.secondaryLabelToken
@@ -304,7 +310,7 @@ Window {
                     width: 150; height: 100
                     speed: 0.25
                     effect: ({ function: "aurora", period: 1, pointer: true,
-                               values: [Theme.colors.bg, Theme.colors.ambientBlue, Theme.colors.ambientTeal, 0.9] })
+                               values: [Theme.colors.bg, Theme.colors.ambientBlue, Theme.colors.ambientTeal, Qt.vector2d(0.9, 1.5)] })
                 }
                 ShaderFill {
                     objectName: "graphStill"
@@ -329,6 +335,30 @@ Window {
                         values: [1]
                     }
                     StyledText { width: 150; textStyle: "textCaption"; wrapMode: Text.Wrap; color: Theme.colors.warning; text: refused.error }
+                }
+            }
+            Heading { text: "Shader fills · the pointer's trail · an image in one pass · an image in a graph" }
+            Row {
+                spacing: 12
+                ShaderFill {
+                    objectName: "shaderTrail"
+                    width: 150; height: 60
+                    speed: 0
+                    effect: ({ function: "aurora", period: 1, pointer: true,
+                               values: [Theme.colors.bg, Theme.colors.ambientBlue, Theme.colors.ambientTeal, Qt.vector2d(0.5, 12)] })
+                }
+                ShaderFill {
+                    objectName: "shaderImage"
+                    width: 60; height: 60
+                    speed: 0
+                    effect: ({ function: "imageTint", period: 1, image: "image://gallery/halves",
+                               values: [Qt.rgba(0, 1, 0, 1), 0.5] })
+                }
+                ShaderFill {
+                    objectName: "graphImage"
+                    width: 60; height: 60
+                    speed: 0
+                    effect: ({ period: 1, image: "image://gallery/halves", graph: gallery.imageGraph })
                 }
             }
             Row {

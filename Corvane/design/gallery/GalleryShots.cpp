@@ -2,13 +2,16 @@
 
 #include "ButtonLook.hpp"
 #include "ColorCatalogue.hpp"
+#include "GalleryImages.hpp"
 #include "Theme.hpp"
 
 #include <QAccessible>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QQuickItem>
 #include <QTimer>
 
@@ -191,6 +194,83 @@ void checkComponent(QStringList& problems, const QString& name, QQuickItem* item
   }
 }
 
+QQuickItem* named(QQuickWindow* window, const QString& name) {
+  for (QQuickItem* item : visualTree(window->contentItem()))
+    if (item->objectName() == name) return item;
+  return nullptr;
+}
+
+void pause(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+void movePointer(QQuickWindow* window, QPointF at) {
+  QMouseEvent move(QEvent::MouseMove, at, window->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QGuiApplication::sendEvent(window, &move);
+}
+
+// The pointer crosses the still trail fill and leaves it: where it passed the fill lights up
+// from the trail alone (the pointer itself has gone), and away from its path nothing changes.
+// Gives the picture with the trail.
+QImage followPointer(QStringList& problems, const QString& name, QQuickWindow* window, qreal scale) {
+  QQuickItem* fill = named(window, u"shaderTrail"_s);
+  if (!fill) {
+    problems << name + u": no trail fill"_s;
+    return {};
+  }
+  const QRectF box = fill->mapRectToScene(QRectF(0, 0, fill->width(), fill->height()));
+  waitFrames(window, 3);
+  const QImage before = window->grabWindow();
+  std::vector<QPointF> path;
+  for (int i = 0; i < 6; ++i) path.emplace_back(box.left() + 15 + i * (box.width() - 30) / 5, box.center().y());
+  for (const QPointF& at : path) {
+    movePointer(window, at);
+    pause(40);
+  }
+  movePointer(window, QPointF(box.right() + 300, box.center().y()));
+  waitFrames(window, 3);
+  const QImage after = window->grabWindow();
+  for (const QPointF& at : path)
+    if (distance(pixel(before, at, scale), pixel(after, at, scale)) < 30)
+      problems << name + u": the trail does not show at "_s + QString::number(at.x() - box.left()) + u" ("_s +
+                      pixel(after, at, scale).name() + u")"_s;
+  const QPointF away(box.left() + 3, box.top() + 3);
+  if (distance(pixel(before, away, scale), pixel(after, away, scale)) > 8)
+    problems << name + u": the trail lights the fill away from its path"_s;
+  return after;
+}
+
+// The image fills read "image://gallery/halves" upright and again for the appearance: one pass
+// mixes it halfway to green; the graph shows its red and blue with the image's width over 100 in
+// green.
+void checkImageFills(QStringList& problems, const QString& name, QQuickWindow* window, const QImage& image, qreal scale,
+                     bool dark) {
+  auto mixed = [](const QColor& c) { return QColor::fromRgbF(c.redF() * 0.5f, 0.5f, c.blueF() * 0.5f); };
+  auto shown = [](const QColor& c) { return QColor::fromRgbF(c.redF(), 0.4f, c.blueF()); };
+  const struct {
+    QString fill;
+    QColor top, bottom;
+  } fills[] = {
+      {u"shaderImage"_s, mixed(GalleryImages::top(dark)), mixed(GalleryImages::bottom(dark))},
+      {u"graphImage"_s, shown(GalleryImages::top(dark)), shown(GalleryImages::bottom(dark))},
+  };
+  for (const auto& f : fills) {
+    QQuickItem* item = named(window, f.fill);
+    if (!item) {
+      problems << name + u": no "_s + f.fill;
+      continue;
+    }
+    const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    const QColor top = pixel(image, QPointF(box.center().x(), box.top() + box.height() * 0.25), scale);
+    const QColor bottom = pixel(image, QPointF(box.center().x(), box.top() + box.height() * 0.75), scale);
+    if (distance(top, f.top) > 6 || distance(bottom, f.bottom) > 6)
+      problems << name + u": "_s + f.fill + u" shows "_s + top.name() + u" over "_s + bottom.name() + u" for "_s +
+                      f.top.name() + u" over "_s + f.bottom.name();
+  }
+}
+
 }  // namespace
 
 QStringList GalleryShots::take(QQuickWindow* window, const QString& folder) {
@@ -208,14 +288,10 @@ QStringList GalleryShots::take(QQuickWindow* window, const QString& folder) {
       const QImage image = window->grabWindow();
       if (page == 2) {
         // A running fill changes from frame to frame.
-        QEventLoop pause;
-        QTimer::singleShot(400, &pause, &QEventLoop::quit);
-        pause.exec();
+        pause(400);
         waitFrames(window, 3);
         const QImage later = window->grabWindow();
-        QQuickItem* running = nullptr;
-        for (QQuickItem* item : visualTree(window->contentItem()))
-          if (item->objectName() == u"shaderRunning"_s) running = item;
+        QQuickItem* running = named(window, u"shaderRunning"_s);
         const QRectF box =
             running ? running->mapRectToScene(QRectF(0, 0, running->width(), running->height())) : QRectF();
         int changed = 0;
@@ -232,13 +308,19 @@ QStringList GalleryShots::take(QQuickWindow* window, const QString& folder) {
       static const QString pages[] = {u"gallery-tokens-"_s, u"gallery-icons-"_s, u"gallery-components-"_s};
       const QString name = pages[page] + (dark ? u"dark"_s : u"light"_s);
       image.save(QDir(folder).filePath(name + u".png"_s));
+      if (page == 2) {
+        checkImageFills(problems, name, window, image, scale, dark);
+        const QImage trail = followPointer(problems, name, window, scale);
+        trail.save(QDir(folder).filePath(u"gallery-trail-"_s + (dark ? u"dark"_s : u"light"_s) + u".png"_s));
+      }
       if (image.size() != window->size() * scale)
         problems << name + u": the screenshot is "_s + QString::number(image.width()) + u" wide"_s;
       const auto items = visualTree(window->contentItem());
       if (page == 2) {
         // Every kind of component is on the page and checked.
-        QStringList missing{u"button:ghost:small"_s, u"buttonFill"_s, u"chipOn"_s,       u"choice:Weekly"_s,
-                            u"destinationWaiting"_s, u"shadowGlow"_s, u"glassRounded"_s, u"graphStill"_s};
+        QStringList missing{u"button:ghost:small"_s, u"buttonFill"_s,  u"chipOn"_s,       u"choice:Weekly"_s,
+                            u"destinationWaiting"_s, u"shadowGlow"_s,  u"glassRounded"_s, u"graphStill"_s,
+                            u"shaderTrail"_s,        u"shaderImage"_s, u"graphImage"_s};
         for (QQuickItem* item : items) missing.removeAll(item->objectName());
         if (!missing.isEmpty()) problems << name + u": not on the page: "_s + missing.join(u", "_s);
       }

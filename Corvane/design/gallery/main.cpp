@@ -2,6 +2,7 @@
 // With --shots DIR it takes and checks its screenshots, prints what it found and ends; any
 // warning printed meanwhile (QML, scene graph, shaders) counts as a problem.
 #include "DesignFonts.hpp"
+#include "GalleryImages.hpp"
 #include "GalleryShots.hpp"
 #include "Icons.hpp"
 #include "Theme.hpp"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
   Corvane::Theme::shared()->setDark(!arguments.contains(QStringLiteral("--light")));
   QQmlApplicationEngine engine;
   Corvane::Icons::install(&engine);
+  engine.addImageProvider(QStringLiteral("gallery"), new Corvane::GalleryImages);
   engine.addImportPath(QStringLiteral("qrc:/"));
   engine.load(QUrl(QStringLiteral("qrc:/Corvane/Gallery/Gallery.qml")));
   if (engine.rootObjects().isEmpty()) return 2;

@@ -2,9 +2,11 @@ import QtQuick
 import QtQuick.Window
 import Corvane.Design
 
-// A view painted by an animated shader. `effect` describes it: {function, kind, pointer, graph,
-// period, values}; `function` names a baked fragment shader of this module, `graph` (when
-// given) a multi-pass graph (see ShaderGraphFill). The clock shows `still` while it does not
+// A view painted by an animated shader. `effect` describes it: {function, kind, image, pointer,
+// graph, period, values}; `function` names a baked fragment shader of this module, `graph` (when
+// given) a multi-pass graph (see ShaderGraphFill), `image` an image source handed to the shader
+// (its sampler "image" in a single pass, texture 0 in a graph), loaded again when the
+// appearance changes. The clock shows `still` while it does not
 // run, advances `speed` effect seconds a second, at most `fps` frames a second; the fill renders
 // at `resolution` of the display's density and reaches `pad` beyond its frame. It stops under
 // reduced motion, while hidden and inside anything whose `shadersPaused` is true.
@@ -18,6 +20,7 @@ Item {
     property real pad: 0
     readonly property bool follows: effect.pointer === true
     readonly property var values: effect.values || []
+    readonly property string image: effect.image ? String(effect.image) : ""
     readonly property alias time: player.time
     readonly property alias playing: player.playing
 
@@ -63,6 +66,23 @@ Item {
         }
     }
 
+    // The single pass's image; images may differ by appearance, so it is not cached.
+    Image {
+        id: picture
+        visible: false
+        cache: false
+        source: fill.effect.graph ? "" : fill.image
+        Connections {
+            target: Theme
+            function onDarkChanged() {
+                if (picture.source == "")
+                    return
+                picture.source = ""
+                picture.source = Qt.binding(() => fill.effect.graph ? "" : fill.image)
+            }
+        }
+    }
+
     Item {
         id: reader
         anchors.fill: parent
@@ -84,7 +104,17 @@ Item {
                 scale: 1 / reader.r
                 readonly property vector4d bounds: Qt.vector4d(0, 0, reducedW, reducedH)
                 readonly property vector4d clock: Qt.vector4d(player.time, 1 / (reader.s * reader.r), reader.r, fill.pad)
+                readonly property var image: picture
                 readonly property vector4d at: player.at
+                // The trail, four marks to a matrix (see ShaderPlayer.markBlocks).
+                readonly property matrix4x4 trail0: player.markBlocks[0]
+                readonly property matrix4x4 trail1: player.markBlocks[1]
+                readonly property matrix4x4 trail2: player.markBlocks[2]
+                readonly property matrix4x4 trail3: player.markBlocks[3]
+                readonly property matrix4x4 trail4: player.markBlocks[4]
+                readonly property matrix4x4 trail5: player.markBlocks[5]
+                readonly property matrix4x4 trail6: player.markBlocks[6]
+                readonly property matrix4x4 trail7: player.markBlocks[7]
                 readonly property var v0: fill.values.length > 0 ? fill.values[0] : 0
                 readonly property var v1: fill.values.length > 1 ? fill.values[1] : 0
                 readonly property var v2: fill.values.length > 2 ? fill.values[2] : 0
@@ -104,6 +134,7 @@ Item {
                 period: fill.effect.period > 0 ? fill.effect.period : 1
                 pad: fill.pad
                 resolution: fill.resolution
+                image: fill.image
                 pointer: player.at
                 trail: player.trail
             }

@@ -1,4 +1,7 @@
 #include "PointerTrail.hpp"
+#include "ShaderPlayer.hpp"
+
+#include <QMatrix4x4>
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -76,4 +79,38 @@ TEST(PointerTrail, UniformOfPosition) {
   EXPECT_EQ(pointer.at, QVector4D());
   EXPECT_EQ(pointer.trail, (std::vector<float>{5, 5, 0}));
   EXPECT_EQ(gone.uniform({100, 100}, 12.5).trail[2], 2.5f);
+}
+
+TEST(PointerTrail, SinglePassMarkBlocks) {
+  ShaderPlayer player;
+  player.setProperty("pointer", true);
+  player.setProperty("size", QSizeF(100, 100));
+  player.hover({10, 20}, 100);
+  player.hover({60, 20}, 100.5);
+  player.leave();
+  player.tick(101);
+  const QVariantList blocks = player.markBlocks();
+  ASSERT_EQ(blocks.size(), 8);
+  const QMatrix4x4 first = blocks[0].value<QMatrix4x4>();
+  EXPECT_EQ(first.column(0), QVector4D(60, 20, 0.5f, 0));  // newest first
+  EXPECT_EQ(first.column(1), QVector4D(10, 20, 1, 0));
+  EXPECT_EQ(first.column(2), QVector4D(0, 0, ShaderPointer::absentAge, 0));
+  for (int b = 1; b < 8; ++b)
+    for (int c = 0; c < 4; ++c)
+      EXPECT_EQ(blocks[b].value<QMatrix4x4>().column(c), QVector4D(0, 0, ShaderPointer::absentAge, 0)) << b << c;
+
+  // All 32 marks fill the eight blocks in order.
+  PointerTrail full;
+  for (int i = 0; i < 32; ++i) full.move({double(i * 10), 0}, i * 0.1);
+  const ShaderPointer pointer = full.uniform({400, 100}, 3.1);
+  EXPECT_EQ(pointer.mark(0), QVector4D(310, 0, 0, 0));
+  EXPECT_EQ(pointer.mark(31).x(), 0);
+  EXPECT_NEAR(pointer.mark(31).z(), 3.1, 1e-5);
+  EXPECT_EQ(pointer.mark(32), QVector4D(0, 0, ShaderPointer::absentAge, 0));
+
+  // A fill that does not follow the pointer gets empty blocks whatever moves over it.
+  ShaderPlayer still;
+  still.hover({10, 20}, 100);
+  still.tick(100.1);
+  EXPECT_EQ(still.markBlocks()[0].value<QMatrix4x4>().column(0), QVector4D(0, 0, ShaderPointer::absentAge, 0));
 }

@@ -1,8 +1,13 @@
 #include "ShaderClock.hpp"
 #include "ShaderGraph.hpp"
 #include "ShaderGraphSteps.hpp"
+#include "ShaderImage.hpp"
 #include "ShaderSizing.hpp"
 
+#include <QDir>
+#include <QQmlEngine>
+#include <QQuickImageProvider>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace Corvane;
@@ -211,12 +216,13 @@ TEST(ShaderGraphSteps, UniformSlots) {
   frame.k = 0.5;
   frame.touch.at = QVector4D(10, 20, 1, 1);
   frame.touch.trail = {1, 2, 0.5};
+  frame.image = QSize(40, 30);
   frame.values = {ShaderValue(0.25f), ShaderValue(QColor(255, 0, 0, 128)), ShaderValue(3.0f)};
   const auto texels = graph.texels(200, 100, 0.5);
   auto uniformSlots = ShaderGraphSteps::uniforms(frame, texels);
   ASSERT_EQ(uniformSlots.size(), 43u);
   EXPECT_EQ(uniformSlots[0], QVector4D(200, 100, 1.5f, 0.5f));
-  EXPECT_EQ(uniformSlots[1], QVector4D(4, 0.5f, 0, 0));
+  EXPECT_EQ(uniformSlots[1], QVector4D(4, 0.5f, 40, 30));
   EXPECT_EQ(uniformSlots[2], QVector4D(0, 0, 0.5f, 0.5f));
   EXPECT_EQ(uniformSlots[3], QVector4D());
   EXPECT_EQ(uniformSlots[4], QVector4D(10, 20, 1, 1));
@@ -231,4 +237,45 @@ TEST(ShaderGraphSteps, UniformSlots) {
   EXPECT_EQ(uniformSlots[2], QVector4D(0, 0, 2, 2));
   ShaderGraphSteps::forPass(uniformSlots, frame, 0, texels[0], 0.75);
   EXPECT_EQ(uniformSlots[2], QVector4D(0, 0, 1, 1));
+}
+
+namespace {
+
+struct TwoPixels : QQuickImageProvider {
+  TwoPixels() : QQuickImageProvider(QQuickImageProvider::Image) {}
+  QImage requestImage(const QString& id, QSize* size, const QSize&) override {
+    lastId = id;
+    QImage image(2, 1, QImage::Format_ARGB32);
+    image.setPixelColor(0, 0, QColor(255, 0, 0, 128));
+    image.setPixelColor(1, 0, Qt::blue);
+    if (size) *size = image.size();
+    return image;
+  }
+  QString lastId;
+};
+
+}  // namespace
+
+TEST(ShaderImage, ReadsTheProgramsOwnSourcesOnly) {
+  QQmlEngine engine;
+  auto* provider = new TwoPixels;
+  engine.addImageProvider(QStringLiteral("two"), provider);
+  const QImage provided = ShaderImage::load(QUrl(QStringLiteral("image://two/a/b?c")), &engine);
+  ASSERT_EQ(provided.size(), QSize(2, 1));
+  EXPECT_EQ(provider->lastId, QStringLiteral("a/b?c"));
+  EXPECT_EQ(provided.format(), QImage::Format_RGBA8888_Premultiplied);
+  EXPECT_EQ(provided.pixel(0, 0), qRgba(128, 0, 0, 128));  // alpha premultiplied
+
+  QTemporaryDir folder;
+  const QString file = QDir(folder.path()).filePath(QStringLiteral("dot.png"));
+  QImage dot(3, 3, QImage::Format_RGB32);
+  dot.fill(Qt::green);
+  ASSERT_TRUE(dot.save(file));
+  EXPECT_EQ(ShaderImage::load(QUrl::fromLocalFile(file), &engine).size(), QSize(3, 3));
+
+  const char* none[] = {"image://nobody/x", "https://example.com/a.png", "file:///no/such/image.png",
+                        "qrc:/no/such/image.png", ""};
+  for (const char* source : none)
+    EXPECT_TRUE(ShaderImage::load(QUrl(QString::fromUtf8(source)), &engine).isNull()) << source;
+  EXPECT_TRUE(ShaderImage::load(QUrl(QStringLiteral("image://two/a")), nullptr).isNull());
 }
