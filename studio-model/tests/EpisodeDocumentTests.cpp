@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -124,6 +125,8 @@ std::string readFromValue(const std::string& bytes) {
   if (!json || !json->is_object()) return "not an episode";
   const auto* format = JsonReader::member(*json, "format");
   if (format == nullptr || !JsonReader::int64Value(*format)) return "not an episode";
+  if (*JsonReader::int64Value(*format) > Episode::currentFormat)
+    return DocumentError::newerFormat(*JsonReader::int64Value(*format)).text;
   auto episode = EpisodeCoding::fromJson(*json, *JsonReader::int64Value(*format));
   if (!episode) return episode.error();
   auto problems = episode->problems();
@@ -182,4 +185,47 @@ TEST(EpisodeDocument, StreamedListsReadAsTheWholeValueDoes) {
   // Nesting is limited inside the lists too.
   std::string deep = R"({"format":10,"cuts":[)" + std::string(300, '[') + std::string(300, ']') + "]}";
   EXPECT_EQ(readStreamed(deep), "not an episode");
+}
+
+TEST(EpisodeDocument, DamagedDocumentsReadAsTheWholeValueDoes) {
+  const std::string golden = slurp("fixtures/documents/golden.json");
+  // Members written in ways a writer of ours never uses, some of them ones the scanner leaves to nlohmann.
+  struct Row {
+    const char* from;
+    const char* to;
+  };
+  const Row rows[] = {
+      {R"("title" : "Fixture")", R"("title" : "Fi\u00e9\ud83d\ude00\t\"\/\u0000x")"},
+      {R"("title" : "Fixture")", R"("title" : "Fi\ud83d")"},
+      {R"("title" : "Fixture")", "\"title\" : \"Fi\xed\xa0\x80\""},
+      {R"("title" : "Fixture")", "\"title\" : \"Fi\xc3\xa9\xf0\x9f\x98\x80\""},
+      {R"("captionScale" : 0.85)", R"("captionScale" : 1e-400)"},
+      {R"("captionScale" : 0.85)", R"("captionScale" : 1e400)"},
+      {R"("captionScale" : 0.85)", R"("captionScale" : 85E-2)"},
+      {R"("captionScale" : 0.85)", R"("captionScale" : 1)"},
+      {R"("created" : 1700000000)", R"("created" : 1.7e9)"},
+      {R"("created" : 1700000000)", R"("created" : -0)"},
+      {R"("created" : 1700000000)", R"("created" : 18446744073709551616)"},
+      {R"("created" : 1700000000)", R"("created" : 01)"},
+      {R"("language" : "en")", R"("language" : "en", "language" : "de")"},
+      {R"("format" : 10)", R"("format" : 10.0)"},
+      {"{\n  \"clips\"", "\xef\xbb\xbf{\n  \"clips\""},
+      {"{\n  \"clips\"", "\xef\xbb{\n  \"clips\""},
+  };
+  for (const auto& row : rows) {
+    std::string bytes = golden;
+    const auto at = bytes.find(row.from);
+    ASSERT_NE(at, std::string::npos) << row.from;
+    bytes.replace(at, std::strlen(row.from), row.to);
+    EXPECT_EQ(readStreamed(bytes), readFromValue(bytes)) << row.to;
+  }
+  // Cut short, a byte gone or a byte replaced, at every fifth place (a step prime to the indentation's).
+  for (std::size_t at = 0; at < golden.size(); at += 5) {
+    std::vector<std::string> damaged = {golden.substr(0, at), golden.substr(0, at) + golden.substr(at + 1)};
+    for (char c : {'"', '}', '9', '\xff'}) {
+      damaged.push_back(golden);
+      damaged.back()[at] = c;
+    }
+    for (const auto& bytes : damaged) EXPECT_EQ(readStreamed(bytes), readFromValue(bytes)) << at;
+  }
 }

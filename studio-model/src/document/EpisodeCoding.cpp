@@ -1,7 +1,10 @@
 #include "VezuveVor/document/EpisodeCoding.hpp"
 
+#include <optional>
+
 #include "VezuveVor/base/JsonReader.hpp"
 #include "VezuveVor/base/JsonWriter.hpp"
+#include "base/JsonScanner.hpp"
 #include "document/EpisodeEvents.hpp"
 
 namespace VezuveVor {
@@ -111,8 +114,16 @@ std::expected<std::string, DocumentError> EpisodeCoding::encode(const Episode& e
 
 std::expected<Episode, DocumentError> EpisodeCoding::decode(std::string_view bytes) {
   Json json;
-  EpisodeEvents events(json, defaultDepthLimit);
-  if (!Json::sax_parse(bytes.begin(), bytes.end(), &events) || json.is_discarded() || !json.is_object()) {
+  std::optional<EpisodeEvents> events(std::in_place, json, defaultDepthLimit);
+  bool parsed = scan(bytes, *events) == Scanned::whole;
+  if (!parsed) {
+    // What the scanner does not take, nlohmann judges from the start: malformed bytes, nesting
+    // too deep and numbers the scanner leaves to it read as they always have.
+    json = Json{};
+    events.emplace(json, defaultDepthLimit);
+    parsed = Json::sax_parse(bytes.begin(), bytes.end(), &*events);
+  }
+  if (!parsed || json.is_discarded() || !json.is_object()) {
     return std::unexpected(DocumentError::damaged("not an episode"));
   }
   const Json* formatValue = member(json, "format");
@@ -120,7 +131,7 @@ std::expected<Episode, DocumentError> EpisodeCoding::decode(std::string_view byt
   auto format = int64Value(*formatValue);
   if (!format) return std::unexpected(DocumentError::damaged("not an episode"));
   if (*format > Episode::currentFormat) return std::unexpected(DocumentError::newerFormat(*format));
-  auto episode = episodeOf(json, *format, &events.lists());
+  auto episode = episodeOf(json, *format, &events->lists());
   if (!episode) return std::unexpected(DocumentError::damaged(episode.error()));
   auto problems = episode->problems();
   if (!problems.empty()) return std::unexpected(DocumentError::damaged(std::move(problems.front())));
