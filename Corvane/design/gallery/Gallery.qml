@@ -208,7 +208,7 @@ Window {
                     model: [9, 14, 22, 40]
                     delegate: IconView { anchors.bottom: parent.bottom; icon: "sf:waveform"; size: modelData; color: Theme.colors.record }
                 }
-                IconView { objectName: "icon-unknown"; icon: "sf:square.and.arrow.up"; size: 28; color: Theme.colors.warning }
+                IconView { objectName: "icon-unknown"; icon: "sf:no.such.symbol"; size: 28; color: Theme.colors.warning }
                 Rectangle {
                     width: 30; height: 30
                     color: "transparent"

@@ -271,6 +271,24 @@ void checkImageFills(QStringList& problems, const QString& name, QQuickWindow* w
   }
 }
 
+// The still graph drawn for another time is simulated again from cleared textures: thirty more
+// steps show 0.6 in the state's half, and back at 0.5 s it shows 0.3 again, not the sum.
+void checkStillGraphRedraws(QStringList& problems, const QString& name, QQuickWindow* window, qreal scale) {
+  QQuickItem* fill = named(window, u"graphStill"_s);
+  if (!fill) return;
+  const QRectF box = fill->mapRectToScene(QRectF(0, 0, fill->width(), fill->height()));
+  const QPointF lit(box.left() + box.width() * 0.25, box.center().y());
+  for (const auto& [still, red] : {std::pair{1.0, 0.6f}, std::pair{0.5, 0.3f}}) {
+    fill->setProperty("still", still);
+    waitFrames(window, 3);
+    const QColor got = pixel(window->grabWindow(), lit, scale);
+    const QColor want = QColor::fromRgbF(red, 0.25f, 0.5f);
+    if (distance(got, want) > 6)
+      problems << name + u": the still graph at "_s + QString::number(still) + u" s shows "_s + got.name() +
+                      u" for "_s + want.name();
+  }
+}
+
 }  // namespace
 
 QStringList GalleryShots::take(QQuickWindow* window, const QString& folder) {
@@ -310,6 +328,7 @@ QStringList GalleryShots::take(QQuickWindow* window, const QString& folder) {
       image.save(QDir(folder).filePath(name + u".png"_s));
       if (page == 2) {
         checkImageFills(problems, name, window, image, scale, dark);
+        checkStillGraphRedraws(problems, name, window, scale);
         const QImage trail = followPointer(problems, name, window, scale);
         trail.save(QDir(folder).filePath(u"gallery-trail-"_s + (dark ? u"dark"_s : u"light"_s) + u".png"_s));
       }
