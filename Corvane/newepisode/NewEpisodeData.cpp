@@ -3,7 +3,15 @@
 #include "AudioMessage.hpp"
 #include "Background.hpp"
 #include "Library.hpp"
+#include "LibraryTexts.hpp"
 #include "NewEpisodeTexts.hpp"
+#include "OpenEpisode.hpp"
+#include "PlanTexts.hpp"
+#include "ProducerData.hpp"
+#include "ResearchNotes.hpp"
+#include "ResearchRequest.hpp"
+
+#include "VezuveVor/base/Blank.hpp"
 
 #include <QCoroTimer>
 #include <QFileInfo>
@@ -53,8 +61,12 @@ QCoro::Task<> monotonicPause(std::chrono::milliseconds wait, std::stop_token sto
 
 }  // namespace
 
-NewEpisodeData::NewEpisodeData(Library* library, QObject* parent)
-    : QObject(parent), library_(library), pause_(&monotonicPause) {}
+NewEpisodeData::NewEpisodeData(Library* library, ProducerData* producer, QObject* parent)
+    : QObject(parent), library_(library), producer_(producer), pause_(&monotonicPause) {
+  if (producer) connect(producer, &ProducerData::workingChanged, this, &NewEpisodeData::producerChanged);
+  if (library && library->setup())
+    connect(library->setup(), &ShowStore::showsChanged, this, &NewEpisodeData::ideasChanged);
+}
 
 void NewEpisodeData::setState(State state) {
   if (state_ == state) return;
@@ -131,11 +143,179 @@ void NewEpisodeData::cancel() {
 }
 
 void NewEpisodeData::useIdea(const QString& idea) {
-  if (topic_ != idea) {
-    topic_ = idea;
-    Q_EMIT changed();
-  }
+  ResearchAsk ask = ask_;
+  ask.topic = idea;
+  setAsk(std::move(ask));
   idea_ = idea;
+}
+
+void NewEpisodeData::setAsk(ResearchAsk ask) {
+  if (ask_ == ask) return;
+  ask_ = std::move(ask);
+  Q_EMIT changed();
+}
+
+QVariantMap NewEpisodeData::askFields() const {
+  QVariantList places;
+  for (const auto place : ask_.places) places.append(int(place));
+  QStringList files;
+  for (const QUrl& url : ask_.files) files.append(QFileInfo(url.toLocalFile()).fileName());
+  return {{QStringLiteral("topic"), ask_.topic},
+          {QStringLiteral("topicBlank"), VezuveVor::isBlank(ask_.topic.toStdString())},
+          {QStringLiteral("format"), int(ask_.format)},
+          {QStringLiteral("minutes"), ask_.minutes},
+          {QStringLiteral("deep"), ask_.deep},
+          {QStringLiteral("places"), places},
+          {QStringLiteral("guest"), ask_.guest},
+          {QStringLiteral("files"), files}};
+}
+
+void NewEpisodeData::addFiles(const QList<QUrl>& urls) {
+  ResearchAsk ask = ask_;
+  ask.add(urls);
+  setAsk(std::move(ask));
+}
+
+void NewEpisodeData::setTopic(const QString& topic) {
+  ResearchAsk ask = ask_;
+  ask.topic = topic;
+  setAsk(std::move(ask));
+}
+
+void NewEpisodeData::setFormat(int format) {
+  if (format < 0 || format >= int(VezuveVor::Brief::allFormats.size())) return;
+  ResearchAsk ask = ask_;
+  ask.format = ResearchAsk::Format(format);
+  setAsk(std::move(ask));
+}
+
+void NewEpisodeData::setMinutes(int minutes) {
+  ResearchAsk ask = ask_;
+  ask.minutes = minutes;
+  setAsk(std::move(ask));
+}
+
+void NewEpisodeData::setDeep(bool deep) {
+  ResearchAsk ask = ask_;
+  ask.deep = deep;
+  setAsk(std::move(ask));
+}
+
+void NewEpisodeData::togglePlace(int place) {
+  if (place < 0 || place >= int(VezuveVor::Brief::allPlaces.size())) return;
+  ResearchAsk ask = ask_;
+  const auto which = ResearchAsk::Place(place);
+  if (!ask.places.erase(which)) ask.places.insert(which);
+  setAsk(std::move(ask));
+}
+
+void NewEpisodeData::setGuest(const QString& guest) {
+  ResearchAsk ask = ask_;
+  ask.guest = guest;
+  setAsk(std::move(ask));
+}
+
+void NewEpisodeData::removeFile(int index) {
+  if (index < 0 || index >= ask_.files.size()) return;
+  ResearchAsk ask = ask_;
+  ask.remove(ask_.files[index]);
+  setAsk(std::move(ask));
+}
+
+Library* NewEpisodeData::library() const { return library_; }
+
+ProducerData* NewEpisodeData::producer() const { return producer_; }
+
+bool NewEpisodeData::searches() const { return !producer_ || producer_->brain() != Brain::builtIn; }
+
+bool NewEpisodeData::hosted() const { return producer_ && producer_->brain() == Brain::hosted; }
+
+bool NewEpisodeData::isFree() const { return !producer_ || !producer_->working(); }
+
+QStringList NewEpisodeData::ideas() const {
+  if (!library_ || !library_->setup()) return {};
+  const auto show = library_->setup()->show();
+  return show ? show->ideas : QStringList();
+}
+
+void NewEpisodeData::setResearching(bool researching) {
+  if (researching_ == researching) return;
+  researching_ = researching;
+  Q_EMIT changed();
+}
+
+void NewEpisodeData::fail(const char* why) { setState({Kind::failed, {}, text(why)}); }
+
+QCoro::Task<std::optional<QUrl>> NewEpisodeData::research() {
+  if (!producer_ || VezuveVor::isBlank(ask_.topic.toStdString()) || !searches() || producer_->working() ||
+      researching_ || starting_ || state_.kind == Kind::importing)
+    co_return std::nullopt;
+  QPointer<NewEpisodeData> self(this);
+  setResearching(true);
+  setState({});
+  const auto url = co_await researching();
+  if (self) self->setResearching(false);
+  co_return url;
+}
+
+QCoro::Task<std::optional<QUrl>> NewEpisodeData::researching() {
+  QPointer<NewEpisodeData> self(this);
+  QPointer<Library> library(library_);
+  const QString title = ask_.topic.trimmed();
+  if (!researched_) {
+    if (!library) {
+      setState({Kind::failed, {}, message(LibraryError::folderUnavailable)});
+      co_return std::nullopt;
+    }
+    const auto made = co_await library->create(title);
+    if (!self) co_return std::nullopt;
+    if (!made) {
+      setState({Kind::failed, {}, message(made.error())});
+      co_return std::nullopt;
+    }
+    const QUrl url = QUrl::fromLocalFile(QString::fromStdString(made->url.string()));
+    // The library's row follows the Producer's edits; the library is held weakly.
+    const OpenEpisode::OnChange onChange = [library, url](const VezuveVor::Episode& episode) {
+      if (library) library->update(episode, url);
+    };
+    const auto opened = co_await OpenEpisode::open(url, onChange);
+    if (!self) co_return std::nullopt;
+    if (!opened) {
+      setState({Kind::failed, {}, LibraryTexts::notWritten});
+      co_return std::nullopt;
+    }
+    if (library) library->dress(*opened.episode);
+    researched_ = opened.episode;
+  } else if (QString::fromStdString(researched_->episode().title) != title) {
+    (void)researched_->apply(VezuveVor::Edit::rename(title.toStdString()), Change::rename);
+  }
+  const auto copied = ResearchNotes::add(ask_.files, researched_->package());
+  if (!copied) {
+    fail(PlanTexts::notesNotCopied);
+    co_return std::nullopt;
+  }
+  notes_.insert(notes_.end(), copied->begin(), copied->end());
+  ResearchAsk ask = ask_;
+  ask.files.clear();
+  setAsk(std::move(ask));
+  const VezuveVor::Research record = ask_.research(notes_);
+  (void)researched_->apply(VezuveVor::Edit::setResearch(record), Change::research);
+  const QString prompt = ResearchRequest::research(record);
+  const QString asked = text(PlanTexts::asked).arg(QString::fromStdString(record.topic));
+  const std::shared_ptr<OpenEpisode> episode = researched_;
+  QPointer<ProducerData> producer(producer_);
+  if (producer) (void)co_await producer->run(ProducerJob::research, prompt, asked, episode);
+  if (!self) co_return std::nullopt;
+  const auto& found = episode->episode().research;
+  if (!found || found->isBlank()) {
+    fail(NewEpisodeTexts::agentStopped);
+    co_return std::nullopt;
+  }
+  if (idea_ && *idea_ == title && library && library->setup()) library->setup()->use(*idea_);
+  idea_.reset();
+  researched_.reset();
+  notes_.clear();
+  co_return episode->url();
 }
 
 void NewEpisodeData::setProgress(double progress, Bringing::Step step) {

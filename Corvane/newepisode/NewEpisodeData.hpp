@@ -3,10 +3,12 @@
 #include "BringFiles.hpp"
 #include "Bringing.hpp"
 #include "ImportProgressData.hpp"
+#include "ResearchAsk.hpp"
 
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
 #include <functional>
@@ -18,10 +20,12 @@
 namespace Corvane {
 
 class Library;
+class OpenEpisode;
+class ProducerData;
 
 // The new-episode page's model: the doors (record now, bring recordings in, research), files
-// dragged onto the page, and one failure text at a time. Each start gives the new package's
-// address, which the page opens at the stage that fits the door.
+// dragged onto the page, the research request, and one failure text at a time. Each start gives
+// the new package's address, which the page opens at the stage that fits the door.
 class NewEpisodeData : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -30,8 +34,14 @@ class NewEpisodeData : public QObject {
   Q_PROPERTY(int stateKind READ stateKind NOTIFY changed)
   Q_PROPERTY(QString failure READ failure NOTIFY changed)
   Q_PROPERTY(bool dropping READ dropping NOTIFY changed)
-  Q_PROPERTY(QString topic READ topic NOTIFY changed)
+  Q_PROPERTY(bool isStarting READ isStarting NOTIFY changed)
+  Q_PROPERTY(bool isResearching READ isResearching NOTIFY changed)
+  Q_PROPERTY(QVariantMap ask READ askFields NOTIFY changed)
   Q_PROPERTY(QString problem READ problem NOTIFY changed)
+  Q_PROPERTY(bool searches READ searches NOTIFY producerChanged)
+  Q_PROPERTY(bool hosted READ hosted NOTIFY producerChanged)
+  Q_PROPERTY(bool free READ isFree NOTIFY producerChanged)
+  Q_PROPERTY(QStringList ideas READ ideas NOTIFY ideasChanged)
   Q_PROPERTY(ImportProgressData* progress READ progress CONSTANT)
  public:
   enum class Mode { choose, bring, research };
@@ -45,7 +55,8 @@ class NewEpisodeData : public QObject {
   // Waits on the monotonic clock, or less when stopped; tests wait shorter.
   using Pause = std::function<QCoro::Task<>(std::chrono::milliseconds, std::stop_token)>;
 
-  explicit NewEpisodeData(Library* library, QObject* parent = nullptr);
+  // The producer is the Producer panel's, when the window has one.
+  explicit NewEpisodeData(Library* library, ProducerData* producer = nullptr, QObject* parent = nullptr);
 
   int mode() const { return int(mode_); }
   const State& state() const { return state_; }
@@ -53,9 +64,24 @@ class NewEpisodeData : public QObject {
   const QString& failure() const { return state_.failure; }
   bool dropping() const { return dropping_; }
   bool isStarting() const { return starting_; }
-  const QString& topic() const { return topic_; }
+  bool isResearching() const { return researching_; }
+  const ResearchAsk& ask() const { return ask_; }
+  void setAsk(ResearchAsk ask);
+  // The request as the research form reads it: topic, topicBlank, format, minutes, deep, places
+  // (the places' numbers), guest, files (their names).
+  QVariantMap askFields() const;
   // The failure shown inside the research door.
   QString problem() const;
+  Library* library() const;
+  ProducerData* producer() const;
+  // Whether the Producer's brain can search the web (the on-device model cannot).
+  bool searches() const;
+  // The Producer's brain is the hosted service.
+  bool hosted() const;
+  // No Producer turn runs.
+  bool isFree() const;
+  // The current show's ideas; none without a show.
+  QStringList ideas() const;
   ImportProgressData* progress() { return &progressData_; }
 
   Q_INVOKABLE void choose(int mode);
@@ -65,25 +91,46 @@ class NewEpisodeData : public QObject {
   QCoro::Task<std::optional<QUrl>> recordNow();
   QCoro::Task<std::optional<QUrl>> bring(QList<QUrl> urls);
   Q_INVOKABLE void cancel();
+  // Starts an episode from the research request; gives it once the Producer has researched it.
+  QCoro::Task<std::optional<QUrl>> research();
   Q_INVOKABLE void useIdea(const QString& idea);
+  // Adds note files the user chose for the research.
+  Q_INVOKABLE void addFiles(const QList<QUrl>& urls);
+  // The research form's edits of the request.
+  Q_INVOKABLE void setTopic(const QString& topic);
+  Q_INVOKABLE void setFormat(int format);
+  Q_INVOKABLE void setMinutes(int minutes);
+  Q_INVOKABLE void setDeep(bool deep);
+  Q_INVOKABLE void togglePlace(int place);
+  Q_INVOKABLE void setGuest(const QString& guest);
+  Q_INVOKABLE void removeFile(int index);
 
   void setPause(Pause pause) { pause_ = std::move(pause); }
 
  Q_SIGNALS:
   void changed();
+  void producerChanged();
+  void ideasChanged();
 
  private:
   void setState(State state);
   void setMode(Mode mode);
   void setProgress(double progress, Bringing::Step step);
   QCoro::Task<std::optional<QUrl>> run(QList<QUrl> urls, std::shared_ptr<std::stop_source> stop);
+  QCoro::Task<std::optional<QUrl>> researching();
+  void setResearching(bool researching);
+  void fail(const char* text);
 
   QPointer<Library> library_;
+  QPointer<ProducerData> producer_;
   Mode mode_ = Mode::choose;
   State state_;
   bool dropping_ = false;
   bool starting_ = false;
-  QString topic_;
+  ResearchAsk ask_;
+  bool researching_ = false;
+  std::shared_ptr<OpenEpisode> researched_;
+  std::vector<VezuveVor::Note> notes_;
   std::optional<QString> idea_;
   std::shared_ptr<std::stop_source> work_;
   Pause pause_;

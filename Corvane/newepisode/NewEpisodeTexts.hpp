@@ -23,5 +23,6 @@ inline constexpr const char* newerFormat = "This episode was saved by a newer Co
 inline constexpr const char* damaged = "This episode can't be opened.";
 inline constexpr const char* notSaved = "The episode couldn't be saved. Check that the disk has room.";
 inline constexpr const char* broughtInFailed = "The recording couldn't be brought in. Try again.";
+inline constexpr const char* agentStopped = "Your agent stopped answering. Check that it's running, then try again.";
 
 }  // namespace Corvane::NewEpisodeTexts

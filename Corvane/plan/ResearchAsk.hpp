@@ -1,0 +1,37 @@
+#pragma once
+
+#include "VezuveVor/document/Research.hpp"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <set>
+#include <vector>
+
+namespace Corvane {
+
+// What the user asks the Producer to research: the topic, the kind and length of the episode, how
+// deep to dig, where to look, a guest and notes files not yet copied into the episode.
+struct ResearchAsk {
+  using Format = VezuveVor::Brief::Format;
+  using Place = VezuveVor::Brief::Place;
+
+  QString topic;
+  Format format = Format::solo;
+  int minutes = 30;
+  bool deep = true;
+  std::set<Place> places{Place::web, Place::papers, Place::news};
+  QString guest;
+  QList<QUrl> files;
+
+  // Appends each file not held yet, in the order given.
+  void add(const QList<QUrl>& urls);
+  // Takes every entry equal to the file off the list.
+  void remove(const QUrl& url);
+  // The research record of this request with the given notes; `files` is not read.
+  VezuveVor::Research research(const std::vector<VezuveVor::Note>& notes) const;
+
+  friend bool operator==(const ResearchAsk&, const ResearchAsk&) = default;
+};
+
+}  // namespace Corvane

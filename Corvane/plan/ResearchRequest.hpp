@@ -1,0 +1,19 @@
+#pragma once
+
+#include "VezuveVor/document/Research.hpp"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace Corvane {
+
+// The instructions that hand the Producer a research: one that researches the record's topic
+// into the research board, one that writes the plan from the findings. English, whatever the
+// language of the application: the agent answers in the language of the question.
+struct ResearchRequest {
+  static QString research(const VezuveVor::Research& record);
+  static QString script(const std::optional<VezuveVor::Research>& record);
+};
+
+}  // namespace Corvane
