@@ -59,17 +59,32 @@ QImage IconImageProvider::render(const IconArt& art, int side, const QColor& col
   }
   if (art.kind == IconArt::Kind::brand) return image;
   const QImage ink = inkOf(image);
+  // Heavier weights thicken the strokes: each pixel takes the most ink of the ink moved around a
+  // small ring. The most, not the ink laid over itself, which would fill the soft edges of
+  // narrow gaps and run the bars of a small symbol together.
+  const double spread = std::max(0.0, (weight - 400) / 500.0) * side / 28.0;
+  QImage thick = ink;
+  if (spread > 0.05) {
+    for (int i = 0; i < 8; ++i) {
+      const double angle = i * M_PI / 4;
+      QImage moved(ink.size(), QImage::Format_Alpha8);
+      moved.fill(0);
+      {
+        QPainter shift(&moved);
+        shift.setRenderHint(QPainter::SmoothPixmapTransform);
+        shift.drawImage(QPointF(spread * std::cos(angle), spread * std::sin(angle)), ink);
+      }
+      for (int y = 0; y < side; ++y) {
+        const uchar* from = moved.constScanLine(y);
+        uchar* to = thick.scanLine(y);
+        for (int x = 0; x < side; ++x) to[x] = std::max(to[x], from[x]);
+      }
+    }
+  }
   QImage tinted(side, side, QImage::Format_ARGB32_Premultiplied);
   tinted.fill(Qt::transparent);
   QPainter painter(&tinted);
-  // Heavier weights thicken the strokes: the ink laid again around a small ring.
-  const double spread = std::max(0.0, (weight - 400) / 500.0) * side / 28.0;
-  const int copies = spread > 0.05 ? 8 : 0;
-  painter.drawImage(0, 0, ink);
-  for (int i = 0; i < copies; ++i) {
-    const double angle = i * M_PI / 4;
-    painter.drawImage(QPointF(spread * std::cos(angle), spread * std::sin(angle)), ink);
-  }
+  painter.drawImage(0, 0, thick);
   painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
   painter.fillRect(tinted.rect(), colour);
   return tinted;

@@ -109,6 +109,17 @@ TEST(IconDrawing, HeavierWeightsDrawThickerSymbols) {
   const int regular = inkOf(IconImageProvider::render(art, 48, Qt::black, 400), Qt::black).pixels;
   const int bold = inkOf(IconImageProvider::render(art, 48, Qt::black, 700), Qt::black).pixels;
   EXPECT_GT(bold, regular);
+  // Small and heavier, the waveform's bars stay apart: its middle row still has a run of ink for
+  // every bar, not one blob.
+  const QImage small = IconImageProvider::render(art, 14, Qt::black, 600);
+  int runs = 0;
+  bool inInk = false;
+  for (int x = 0; x < small.width(); ++x) {
+    const bool ink = qAlpha(small.pixel(x, small.height() / 2)) > 150;
+    runs += ink && !inInk;
+    inInk = ink;
+  }
+  EXPECT_GE(runs, 4);
 }
 
 TEST(IconDrawing, ViewsAskTheProviderAndNothingForEmptyIds) {
