@@ -29,6 +29,19 @@ Window {
         passes: [{ function: "imageRead", scale: 0.5 }]
     })
 
+    // A text field in the design's colours, light and dark.
+    component Field: TextField {
+        color: Theme.colors.labelToken
+        placeholderTextColor: Theme.colors.tertiaryLabelToken
+        background: Rectangle {
+            implicitHeight: 28
+            radius: 6
+            color: Theme.colors.surfaceRaised
+            border.width: 1
+            border.color: Theme.colors.separatorStrong
+        }
+    }
+
     component Heading: StyledText {
         textStyle: "textMicro"
         color: Theme.colors.secondaryLabelToken
@@ -145,7 +158,7 @@ Window {
                 }
                 StyledText { anchors.verticalCenter: darkSwitch.verticalCenter; text: "Dark" }
             }
-            TextField {
+            Field {
                 objectName: "note"
                 width: 300
                 placeholderText: "Note"
@@ -424,7 +437,7 @@ Window {
             Heading { text: "E-mail check" }
             Row {
                 spacing: 8
-                TextField { id: mail; objectName: "mail"; width: 260; placeholderText: "name@example.com"; Accessible.name: "E-mail" }
+                Field { id: mail; objectName: "mail"; width: 260; placeholderText: "name@example.com"; Accessible.name: "E-mail" }
                 StyledText {
                     objectName: "mailVerdict"
                     anchors.verticalCenter: mail.verticalCenter
