@@ -1,6 +1,9 @@
 // Aligner: two recordings of the same speech (espeak-ng), delayed, resampled and noisy.
 #include <gtest/gtest.h>
 
+#include <bit>
+
+#include "AlignerReference.hpp"
 #include "SignalSupport.hpp"
 #include "TakeSupport.hpp"
 #include "cv_align.h"
@@ -108,4 +111,46 @@ TEST(Aligner, WhatNeverAligns) {
   EXPECT_FALSE(out.found);
   cv_aligner_destroy(al);
   cv_aligner_destroy(nullptr);
+}
+
+TEST(Aligner, PairsAsFirstWrittenToTheBit) {
+  const Signal speech = cvtake::speech(cvtake::kSpeechText);
+  if (speech.samples.empty()) GTEST_SKIP() << "espeak-ng is not installed";
+  struct Case {
+    double leadA, leadB, speedB;
+    float gainB;
+    bool stereoB;
+  };
+  const Case cases[] = {
+      {1, 11, 1.0, 0.4f, false}, {11, 1, 1.0, 0.4f, true}, {1, 6, 1.0002, 0.4f, false}, {2, 3, 1.0001, 0.05f, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.leadA << " " << c.leadB << " " << c.speedB);
+    const Signal a = recording(speech, c.leadA, 1.0f, 1);
+    Signal b = recording(c.speedB == 1.0 ? speech : cvtake::speech(cvtake::kSpeechText, c.speedB), c.leadB, c.gainB, 2);
+    if (c.stereoB) {
+      // The second channel a little louder, so that mixing them down matters.
+      Signal stereo{2, std::vector<float>(b.samples.size() * 2)};
+      for (std::size_t i = 0; i < b.samples.size(); ++i) {
+        stereo.samples[2 * i] = b.samples[i];
+        stereo.samples[2 * i + 1] = 1.25f * b.samples[i];
+      }
+      b = stereo;
+    }
+    cvtake::SourceSet set;
+    ASSERT_TRUE(set.put(1, a));
+    ASSERT_TRUE(set.put(2, b));
+    cv::Aligner aligner(set.raw);
+    ASSERT_EQ(aligner.add(1), CV_OK);
+    ASSERT_EQ(aligner.add(2), CV_OK);
+    cv_alignment expected{};
+    const cv_status expectedStatus = cvref::pair(set.raw, 1, 2, *aligner.envelope(1), *aligner.envelope(2), expected);
+    for (int round = 0; round < 2; ++round) {  // the second with the correlators kept from the first
+      cv_alignment out{};
+      EXPECT_EQ(aligner.pair(1, 2, out), expectedStatus);
+      EXPECT_EQ(out.found, expected.found);
+      EXPECT_EQ(out.agreed, expected.agreed);
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(out.offset), std::bit_cast<std::uint64_t>(expected.offset));
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(out.speed), std::bit_cast<std::uint64_t>(expected.speed));
+    }
+  }
 }

@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include "core/Reader.hpp"
+#include "measure/Rank.hpp"
 #include "cv_align.h"
 
 namespace cv {
@@ -33,22 +36,27 @@ class Aligner {
   void setEnvelope(std::uint32_t slot, std::vector<float> envelope) { envelopes_[slot] = std::move(envelope); }
 
  private:
-  bool fine(std::uint32_t slot, std::int64_t first, std::vector<float>& mono);
+  // One thread's scratch state, kept between pairs: fresh buffers of 2^18 floats cost more
+  // in page faults than the FFTs.
+  struct Worker;
+
+  // The coarse lag over the whole envelopes, or nothing where it is not clear enough.
+  std::optional<std::int64_t> coarseLag(const std::vector<float>& ea, const std::vector<float>& eb);
+  // Reads a stretch of a slot from `first`, mixed to mono and windowed, into `mono`.
+  bool fine(std::uint32_t slot, std::int64_t first, Worker& worker, float* mono);
 
   const cv_sources* sources_;
   std::unique_ptr<Reader> reader_;
+  std::unique_ptr<std::mutex> reading_ = std::make_unique<std::mutex>();  // the reader serves one thread at a time
+  std::vector<float> buffer_;                                             // the envelope's reads
   std::map<std::uint32_t, std::vector<float>> envelopes_;
-  std::vector<float> buffer_;
-  // Kept between pairs: fresh buffers of 2^20 floats cost more in page faults than the FFTs.
   std::unique_ptr<class Correlator> coarse_;
-  std::unique_ptr<class Correlator> fine_;
-  // Reused between pairs too: the coarse lags and their values, the ranking of a median and
-  // the two windowed stretches of the fine stage.
+  // Reused between pairs too: the coarse lags' values and the ranking of their median.
   std::vector<float> coarseValues_;
-  std::vector<std::int64_t> coarseLags_;
-  std::vector<float> ranked_;
+  RankScratch<float> ranked_;
   std::vector<double> deviations_;
-  std::vector<float> monoA_, monoB_;
+  RankScratch<double> rankedDeviations_;
+  std::vector<std::unique_ptr<Worker>> workers_;
 };
 
 }  // namespace cv

@@ -2,10 +2,12 @@
 
 #include <fftw3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>
 #include <map>
+#include <thread>
 
 #include "measure/FftwPlanner.hpp"
 
@@ -39,7 +41,7 @@ Plans plans_for(std::int64_t n) {
 
 }  // namespace
 
-Correlator::Correlator(std::int64_t minimum) {
+Correlator::Correlator(std::int64_t minimum, bool sideBySide) : sideBySide_(sideBySide) {
   while (n_ < minimum) {
     n_ *= 2;
     ++log2_;
@@ -69,21 +71,40 @@ const float* Correlator::correlate(bool weighted, double low, double high) {
   auto forward = static_cast<fftwf_plan>(forwardX_);
   auto* sx = static_cast<fftwf_complex*>(spectrumX_);
   auto* sy = static_cast<fftwf_complex*>(spectrumY_);
-  fftwf_execute_dft_r2c(forward, x_, sx);
+  // Executing one plan on two threads at once is safe in FFTW; each gives the same values
+  // as it would alone.
+  std::thread helper;
+  if (sideBySide_) {
+    try {
+      helper = std::thread([&] { fftwf_execute_dft_r2c(forward, x_, sx); });
+    } catch (...) {
+      // No thread to be had: both transforms on this one.
+    }
+  }
+  if (!helper.joinable()) fftwf_execute_dft_r2c(forward, x_, sx);
   fftwf_execute_dft_r2c(forward, y_, sy);
+  if (helper.joinable()) helper.join();
   auto* X = reinterpret_cast<std::complex<float>*>(sx);
   const auto* Y = reinterpret_cast<const std::complex<float>*>(sy);
   const std::int64_t half = n_ / 2;
   if (weighted) {
-    // Only bins inside the band are multiplied and weighed; the rest are cleared.
-    X[0] = 0;
-    X[half] = 0;
-    for (std::int64_t i = 1; i < half; ++i) {
-      const double f = static_cast<double>(i) / static_cast<double>(n_);
-      if (!(low <= f && f <= high)) {
-        X[i] = 0;
-        continue;
-      }
+    // Only bins inside the band are multiplied and weighed; the rest are cleared. A bin's
+    // frequency i / n is exact (n is a power of two), so the band is the bins from ⌈low·n⌉ to
+    // ⌊high·n⌋ (none when either end is not a number).
+    const double n = static_cast<double>(n_);
+    auto bin = [&](double v) { return static_cast<std::int64_t>(std::clamp(v, 0.0, static_cast<double>(half))); };
+    std::int64_t first = 1, last = 0;
+    if (low <= high) {
+      first = std::max<std::int64_t>(1, bin(std::ceil(low * n)));
+      last = std::min<std::int64_t>(half - 1, bin(std::floor(high * n)));
+    }
+    if (first > last) {
+      first = half + 1;
+      last = half;
+    }
+    std::fill(X, X + first, std::complex<float>{});
+    std::fill(X + last + 1, X + half + 1, std::complex<float>{});
+    for (std::int64_t i = first; i <= last; ++i) {
       X[i] = std::conj(X[i]) * Y[i];
       // The magnitude as glibc's hypotf computes it (the root of the double sum of squares),
       // without the call; values that are not finite take the library's own path.

@@ -9,7 +9,8 @@ namespace cv {
 class Correlator {
  public:
   // The FFT length is the smallest power of two of at least `minimum`, and at least 2.
-  explicit Correlator(std::int64_t minimum);
+  // `sideBySide` transforms the two inputs at once, the first on a thread of its own.
+  explicit Correlator(std::int64_t minimum, bool sideBySide = false);
   ~Correlator();
   Correlator(const Correlator&) = delete;
   Correlator& operator=(const Correlator&) = delete;
@@ -17,12 +18,14 @@ class Correlator {
   std::int64_t size() const { return n_; }
   float* first() { return x_; }
   float* second() { return y_; }
-  // Correlates the two inputs (which it overwrites) and returns the output buffer.
+  // Correlates the two inputs and returns the output buffer. The inputs are kept as they
+  // are (FFTW's real-to-complex transforms preserve them), so a zero tail stays zero.
   // `low` and `high` are the kept band in cycles per sample when `weighted`.
   const float* correlate(bool weighted, double low = 0, double high = 0.5);
 
  private:
   int log2_ = 1;
+  bool sideBySide_ = false;
   std::int64_t n_ = 2;
   float* x_ = nullptr;
   float* y_ = nullptr;
