@@ -114,3 +114,26 @@ TEST(PointerTrail, SinglePassMarkBlocks) {
   still.tick(100.1);
   EXPECT_EQ(still.markBlocks()[0].value<QMatrix4x4>().column(0), QVector4D(0, 0, ShaderPointer::absentAge, 0));
 }
+
+TEST(PointerTrail, APointerFillWithoutSpeedPlaysWhileItsTrailIsLive) {
+  ShaderPlayer player;
+  player.setSpeed(0);
+  player.setProperty("pointer", true);
+  player.setProperty("onScreen", true);
+  player.setProperty("size", QSizeF(100, 100));
+  EXPECT_FALSE(player.playing());
+  player.hover({10, 10}, 100);
+  EXPECT_TRUE(player.playing());
+  player.drag({50, 50}, 100.5);
+  player.tick(100.5);
+  EXPECT_EQ(player.at(), QVector4D(50, 50, 1, 1));  // pressed inside
+  player.leave();
+  player.tick(101);
+  EXPECT_EQ(player.at(), QVector4D());
+  EXPECT_TRUE(player.playing());  // the marks still need frames
+  player.tick(111);
+  EXPECT_TRUE(player.playing());
+  player.tick(112.6);  // the newest mark is now more than 12 s old
+  EXPECT_FALSE(player.playing());
+  EXPECT_EQ(player.time(), 0);  // the still time throughout
+}
