@@ -58,6 +58,15 @@ QVariantList ShaderPlayer::markBlocks() const {
   return blocks;
 }
 
+bool ShaderPlayer::halfShown(QRectF fill, QSizeF viewport) {
+  const QRectF view(QPointF(0, 0), viewport);
+  const double area = fill.width() * fill.height();
+  if (area <= 0)
+    return fill.left() >= 0 && fill.top() >= 0 && fill.left() <= viewport.width() && fill.top() <= viewport.height();
+  const QRectF inside = fill.intersected(view);
+  return inside.width() * inside.height() >= 0.5 * area;
+}
+
 void ShaderPlayer::update(double now) {
   time_ = clock_.time(now - start_, reduceMotion_);
   touch_ = pointer_ ? trail_.uniform(size_, now) : ShaderPointer::none();

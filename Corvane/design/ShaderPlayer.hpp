@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 #include <QVariantList>
 #include <QVector4D>
@@ -55,6 +56,10 @@ class ShaderPlayer : public QObject {
   QVariantList trail() const;
   QVariantList markBlocks() const;
   static constexpr std::size_t marksPerBlock = 4;
+
+  // Whether a fill at `fill` (in the scroll view's coordinates) counts as shown in a scroll view
+  // of `viewport`: at least half of it lies inside; a fill without area when its corner does.
+  Q_INVOKABLE static bool halfShown(QRectF fill, QSizeF viewport);
 
   // A display frame at `now` (seconds on the monotonic clock of Motion.monotonic()).
   Q_INVOKABLE void tick(double now);

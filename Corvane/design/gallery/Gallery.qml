@@ -374,6 +374,21 @@ Window {
                     effect: ({ period: 1, image: "image://gallery/halves", graph: gallery.imageGraph })
                 }
             }
+            Heading { text: "A running fill in a scroll view: it stops once less than half of it shows" }
+            Flickable {
+                objectName: "scroller"
+                width: 150; height: 60
+                clip: true
+                contentWidth: width
+                contentHeight: 180
+                ShaderFill {
+                    objectName: "shaderScrolled"
+                    width: 150; height: 60
+                    speed: 0.25
+                    effect: ({ function: "aurora", period: 1,
+                               values: [Theme.colors.bg, Theme.colors.ambientTeal, Theme.colors.ambientBlue, Qt.vector2d(0.9, 0)] })
+                }
+            }
             Row {
                 spacing: 8
                 Switch {

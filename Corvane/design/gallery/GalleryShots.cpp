@@ -289,6 +289,33 @@ void checkStillGraphRedraws(QStringList& problems, const QString& name, QQuickWi
   }
 }
 
+// Scrolled until less than half of it shows, the running fill stops and its time stands; moved
+// back, it plays again.
+void checkScrolledFill(QStringList& problems, const QString& name, QQuickWindow* window) {
+  QQuickItem* scroller = named(window, u"scroller"_s);
+  QQuickItem* fill = named(window, u"shaderScrolled"_s);
+  if (!scroller || !fill) {
+    problems << name + u": no scrolled fill"_s;
+    return;
+  }
+  const struct {
+    double contentY;
+    bool playing;
+  } steps[] = {{25, true}, {35, false}, {0, true}};
+  for (const auto& step : steps) {
+    scroller->setProperty("contentY", step.contentY);
+    waitFrames(window, 2);
+    const double before = fill->property("time").toDouble();
+    pause(150);
+    waitFrames(window, 2);
+    const bool playing = fill->property("playing").toBool();
+    const bool moved = fill->property("time").toDouble() != before;
+    if (playing != step.playing || moved != step.playing)
+      problems << name + u": scrolled by "_s + QString::number(step.contentY) + u" the fill "_s +
+                      (playing ? u"plays"_s : u"stands"_s) + (moved ? u" and moves"_s : u" and keeps its time"_s);
+  }
+}
+
 }  // namespace
 
 QStringList GalleryShots::take(QQuickWindow* window, const QString& folder) {
@@ -329,6 +356,7 @@ QStringList GalleryShots::take(QQuickWindow* window, const QString& folder) {
       if (page == 2) {
         checkImageFills(problems, name, window, image, scale, dark);
         checkStillGraphRedraws(problems, name, window, scale);
+        checkScrolledFill(problems, name, window);
         const QImage trail = followPointer(problems, name, window, scale);
         trail.save(QDir(folder).filePath(u"gallery-trail-"_s + (dark ? u"dark"_s : u"light"_s) + u".png"_s));
       }

@@ -9,7 +9,8 @@ import Corvane.Design
 // appearance changes. The clock shows `still` while it does not
 // run, advances `speed` effect seconds a second, at most `fps` frames a second; the fill renders
 // at `resolution` of the display's density and reaches `pad` beyond its frame. It stops under
-// reduced motion, while hidden and inside anything whose `shadersPaused` is true.
+// reduced motion, while hidden, while less than half of it is shown in a scroll view and inside
+// anything whose `shadersPaused` is true.
 Item {
     id: fill
     property var effect: ({ function: "aurora", period: 1, values: [] })
@@ -26,6 +27,35 @@ Item {
 
     Accessible.ignored: true
 
+    // The scroll view the fill lies in, if any: it stops while less than half of it is shown.
+    property Item scroller: null
+    property bool inView: true
+    function findScroller() {
+        for (let p = fill.parent; p; p = p.parent)
+            if (p.contentY !== undefined && p.contentItem !== undefined && p.flicking !== undefined)
+                return p
+        return null
+    }
+    function measureView() {
+        if (!fill.scroller) {
+            fill.inView = true
+            return
+        }
+        const r = fill.mapToItem(fill.scroller, 0, 0, fill.width, fill.height)
+        fill.inView = player.halfShown(r, Qt.size(fill.scroller.width, fill.scroller.height))
+    }
+    Connections {
+        target: fill.scroller
+        function onContentXChanged() { fill.measureView() }
+        function onContentYChanged() { fill.measureView() }
+        function onWidthChanged() { fill.measureView() }
+        function onHeightChanged() { fill.measureView() }
+    }
+    Component.onCompleted: {
+        fill.scroller = fill.findScroller()
+        fill.measureView()
+    }
+
     function isCovered() {
         for (let p = fill.parent; p; p = p.parent)
             if (p.shadersPaused === true)
@@ -40,18 +70,22 @@ Item {
         period: fill.effect.period > 0 ? fill.effect.period : 1
         fps: fill.fps
         pointer: fill.follows
-        onScreen: fill.visible && fill.Window.window !== null && fill.Window.window.visible
+        onScreen: fill.visible && fill.inView && fill.Window.window !== null && fill.Window.window.visible
         sceneActive: Qt.application.state === Qt.ApplicationActive || Qt.platform.os === "linux"
         reduceMotion: Motion.reduceMotion
         size: Qt.size(reader.width, reader.height)
         Component.onCompleted: covered = fill.isCovered()
     }
-    // Covering containers are looked for again now and then, so a fill resumes when uncovered.
+    // Covering containers and the place in a scroll view are looked at again now and then, so a
+    // fill resumes when uncovered or moved back into view.
     Timer {
         interval: 500
         repeat: true
         running: fill.visible
-        onTriggered: player.covered = fill.isCovered()
+        onTriggered: {
+            player.covered = fill.isCovered()
+            fill.measureView()
+        }
     }
     property real lastTick: -1
 

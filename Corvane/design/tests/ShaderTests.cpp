@@ -2,6 +2,7 @@
 #include "ShaderGraph.hpp"
 #include "ShaderGraphSteps.hpp"
 #include "ShaderImage.hpp"
+#include "ShaderPlayer.hpp"
 #include "ShaderSizing.hpp"
 
 #include <QDir>
@@ -278,4 +279,25 @@ TEST(ShaderImage, ReadsTheProgramsOwnSourcesOnly) {
   for (const char* source : none)
     EXPECT_TRUE(ShaderImage::load(QUrl(QString::fromUtf8(source)), &engine).isNull()) << source;
   EXPECT_TRUE(ShaderImage::load(QUrl(QStringLiteral("image://two/a")), nullptr).isNull());
+}
+
+TEST(ShaderPlayer, ShownInAScrollViewFromHalfOfIt) {
+  struct Case {
+    QRectF fill;
+    bool shown;
+  };
+  const QSizeF view(100, 100);
+  const Case cases[] = {
+      {{0, 0, 50, 50}, true},     // inside
+      {{0, -25, 50, 50}, true},   // half scrolled away
+      {{0, -26, 50, 50}, false},  // less than half
+      {{75, 75, 50, 50}, false},  // a quarter in the corner
+      {{0, 80, 100, 40}, true},   // exactly half
+      {{0, 150, 50, 50}, false},  // beyond
+      {{10, 10, 0, 0}, true},     // no area, its corner inside
+      {{10, 110, 0, 0}, false},   // no area, outside
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ShaderPlayer::halfShown(c.fill, view), c.shown)
+        << c.fill.x() << "," << c.fill.y() << " " << c.fill.width() << "x" << c.fill.height();
 }
