@@ -7,7 +7,8 @@ from schema files. Python standard library only; run by the build, see the modul
 
 Every SCHEMA.records file becomes DIR/include/<headers>/<Name>Records.hpp and
 DIR/src/<Name>Records.cpp; all of them together also give <headers>/RecordCatalogue.hpp/.cpp.
-SCHEMA.operations files are read by the client writer (see operations below).
+SCHEMA.operations files are read by the client writer (tandry_operations.py), SCHEMA.routes files
+by the route writer (tandry_routes.py).
 """
 
 import argparse
@@ -549,14 +550,17 @@ def main():
     parser.add_argument("--list-outputs", action="store_true", help="print the files that would be written")
     parser.add_argument("--unit-size", type=int, default=5,
                         help="generated sources compiled together in one translation unit (GeneratedUnitN.cpp)")
+    parser.add_argument("--route-support", default="",
+                        help="include folder of the headers that generated routes use, e.g. Corvane/Backend")
     parser.add_argument("schemas", nargs="+")
     options = parser.parse_args()
 
     record_files = [path for path in options.schemas if path.endswith(".records")]
     operation_files = [path for path in options.schemas if path.endswith(".operations")]
-    unknown = [path for path in options.schemas if path not in record_files + operation_files]
+    route_files = [path for path in options.schemas if path.endswith(".routes")]
+    unknown = [path for path in options.schemas if path not in record_files + operation_files + route_files]
     if unknown:
-        sys.exit(f"tandry_codegen: {unknown[0]} is neither .records nor .operations")
+        sys.exit(f"tandry_codegen: {unknown[0]} is neither .records, .operations nor .routes")
 
     include_dir = os.path.join(options.out, "include", options.headers)
     source_dir = os.path.join(options.out, "src", options.headers)
@@ -570,6 +574,9 @@ def main():
     if operation_files:
         import tandry_operations
         outputs += tandry_operations.outputs(include_dir, source_dir, operation_files)
+    if route_files:
+        import tandry_routes
+        outputs += tandry_routes.outputs(include_dir, source_dir, route_files)
     sources = [path for path in outputs if path.endswith(".cpp")]
     units = [os.path.join(source_dir, f"GeneratedUnit{index + 1}.cpp") for index in range(
         (len(sources) + options.unit_size - 1) // options.unit_size)]
@@ -603,6 +610,9 @@ def main():
         if operation_files:
             import tandry_operations
             tandry_operations.generate(options, operation_files, types)
+        if route_files:
+            import tandry_routes
+            tandry_routes.generate(options, route_files)
         # A few translation units, each including several generated sources, so that the build
         # parses the shared headers a few times rather than once per file.
         for index, unit in enumerate(units):
