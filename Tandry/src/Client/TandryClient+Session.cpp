@@ -1,7 +1,5 @@
 #include "Tandry/Client/RefreshOn401.hpp"
 #include "Tandry/Client/TandryClient.hpp"
-#include "Tandry/RetryingTransport.hpp"
-#include "Tandry/Texts.hpp"
 
 // Session access, uploads, the per-user transport and the capture hook.
 
@@ -16,19 +14,7 @@ Runtime::Task<std::expected<TandryReply, TandryError>> TandryClient::upload(cons
   }(call, progress, userHTTP_, session_);
 }
 
-std::shared_ptr<TandryTransport> TandryClient::transport(const std::string& userId) const {
-  Credentials credentials = Credentials::publishable(configuration_.publishableKey);
-  credentials.accessToken = [session = session_,
-                             userId]() -> Runtime::Task<std::expected<std::optional<std::string>, TandryError>> {
-    auto fresh = co_await session->freshSession();
-    if (!fresh) co_return std::unexpected(fresh.error().asTandryError("auth.session"));
-    if (*fresh && Session::userIdFromAccessToken(**fresh) == userId) co_return *fresh;
-    SessionChangedError changed{"session_changed", std::string(Texts::noLongerUsers) + userId + "'s"};
-    co_return std::unexpected(SessionFailure(changed).asTandryError("auth.session"));
-  };
-  auto http = userTransport(configuration_.url, std::move(credentials), true);
-  return retrying(std::make_shared<RefreshOn401>(http, session_), wiring_.retry);
-}
+std::shared_ptr<TandryTransport> TandryClient::transport(const std::string& userId) const { return personal_(userId); }
 
 std::optional<std::string> TandryClient::storedUserId() const {
   auto stored = store_->load();

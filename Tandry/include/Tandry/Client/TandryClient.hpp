@@ -8,11 +8,13 @@
 #include "Tandry/Locked.hpp"
 #include "Tandry/Neighbours/Consent.hpp"
 #include "Tandry/Neighbours/ConsoleRecorder.hpp"
+#include "Tandry/Neighbours/Debug.hpp"
 #include "Tandry/Neighbours/RealtimeSocket.hpp"
 #include "Tandry/RetryPolicy.hpp"
 #include "Tandry/Runtime/Clock.hpp"
 #include "Tandry/Session/SessionManager.hpp"
 #include "Tandry/Session/TandrySessionKeeper.hpp"
+#include "Tandry/SignIn/SocialTransactionStore.hpp"
 #include "Tandry/TandryConfiguration.hpp"
 #include "Tandry/TandryKeychainItem.hpp"
 
@@ -45,6 +47,40 @@ class TandryClient : public std::enable_shared_from_this<TandryClient> {
   using SessionHandler = std::function<void(AuthEvent event, const std::optional<Session>& session)>;
   using Remover = std::function<void()>;
   using Progress = HTTPTransport::Progress;
+  // Given a handler, watches for the network coming back and runs it then; answers a stop.
+  using Wake = std::function<Remover(std::function<void()> handler)>;
+
+  // The construction's steps, in the order they are taken.
+  enum class Step {
+    registries,           // the module registry, the app-event handlers, the once reporter
+    wiringKept,           // observer, fetch, configuration and defaults from the wiring
+    keychainPlace,        // the origin text and the keychain place
+    sessionStore,         // the SDK's store, or the app keeper's (the SDK's own cleared once)
+    modulePlace,          // where add-on items live (none for memory or a given store)
+    signer,               // the device proof signer
+    installation,         // the installation identity
+    languages,            // the preferred languages, none yet
+    sharedConfiguration,  // the configuration item other processes of the app read
+    console,              // the debug console, its recorder and its owner box
+    authTransport,        // the auth HTTP transport: the key, proofs on "/auth/" paths
+    openTransport,        // retries over it, or the kept session's refusal
+    sessionManager,       // the session manager over the store
+    userTransport,        // the user HTTP transport: the key and the user's token
+    mainTransports,       // the main transport and the telemetry transport
+    personal,             // the per-user transport maker
+    anonymousTelemetry,   // the key-only transport
+    socket,               // the realtime socket, idle
+    socketWake,           // the wired wake watch, which probes the socket
+    consentReference,     // the environment's reference, else the host's first label
+    consentStorage,       // where consent choices are kept
+    consent,              // the consent service
+    socialTransactions,   // the social sign-ins under way: the keychain, or memory
+    initialSession,       // the store read once (a failed read is no session)
+    sleepWatch,           // the system's sleep and wake watch (an application bundle only)
+    debugOwner,           // the debug console's owner is this client
+    consoleOwner,         // the store read again; its user owns the console's recording
+    sessionListener,      // the client's listener of session changes
+  };
 
   // Every collaborator the client takes; the make functions below fill in the defaults.
   struct Wiring {
@@ -64,6 +100,18 @@ class TandryClient : public std::enable_shared_from_this<TandryClient> {
     Runtime::Executor executor = Runtime::sharedExecutor();
     // Every wait of retries, refreshes and renewals.
     std::shared_ptr<const Runtime::Clock> clock = Runtime::systemClock();
+    // What wakes the realtime socket; none watches nothing.
+    Wake wake;
+    // Told of each step of the construction once it is taken (tests).
+    std::function<void(Step)> building;
+  };
+
+  // The application's session as an extension of it sees it: who is signed in, a transport that
+  // sends only for that user, and who is signed in now.
+  struct ExtensionSession {
+    std::string user;
+    std::shared_ptr<TandryTransport> transport;
+    std::function<Runtime::Task<std::optional<std::string>>()> signedIn;
   };
 
   // The client with the session in the keychain or in memory.
@@ -105,6 +153,7 @@ class TandryClient : public std::enable_shared_from_this<TandryClient> {
   std::shared_ptr<RealtimeSocket> socket() const { return socket_; }
   std::shared_ptr<Consent> consent() const { return consent_; }
   std::shared_ptr<ConsoleRecorder> console() const { return console_; }
+  std::shared_ptr<Debug> debug() const { return debug_; }
   // The project address without "/" at either end.
   const std::string& origin() const { return origin_; }
 
@@ -116,6 +165,9 @@ class TandryClient : public std::enable_shared_from_this<TandryClient> {
     std::shared_ptr<TandryTransport> open;
     std::shared_ptr<SessionManager> session;
     std::optional<KeychainPlace> transactionsPlace;
+    std::shared_ptr<SocialTransactionStore> transactions;
+    // The session the store held when the client was made.
+    std::optional<Session> initial;
     RetryPolicy retry;
     bool keptByApp = false;
   };
@@ -157,6 +209,14 @@ class TandryClient : public std::enable_shared_from_this<TandryClient> {
   static std::shared_ptr<HTTPTransport> keyTransport(const TandryConfiguration& configuration,
                                                      HTTPTransport::Fetch fetch = nullptr,
                                                      std::shared_ptr<HTTPSession> httpSession = nullptr);
+  // For an extension of the application that shares its keychain group: the session the
+  // application keeps there, with a transport of its own (refresh on 401, no retries, nothing
+  // recorded). None without a keychain group or without a session. The wiring gives where secure
+  // items live, the signing facts, the HTTP engine, the executor and the clock.
+  static Runtime::Task<std::optional<ExtensionSession>> extensionSession(TandryConfiguration configuration,
+                                                                         HTTPTransport::Fetch fetch, Wiring wiring);
+  static Runtime::Task<std::optional<ExtensionSession>> extensionSession(TandryConfiguration configuration,
+                                                                         HTTPTransport::Fetch fetch = nullptr);
 
   // --- Session access, uploads and the capture hook
 
@@ -186,6 +246,9 @@ class TandryClient : public std::enable_shared_from_this<TandryClient> {
   std::shared_ptr<HTTPTransport> userTransport(const URL& base, Credentials credentials, bool solveProofOfWork) const;
   std::shared_ptr<TandryTransport> retrying(std::shared_ptr<TandryTransport> next, RetryPolicy policy) const;
   void sessionChanged(AuthEvent event, const std::optional<Session>& session, bool local);
+  void built(Step step) const {
+    if (wiring_.building) wiring_.building(step);
+  }
 
   ModuleRegistry modules_;
   Locked<std::map<std::string, AppEventHandler>> appEvents_;
@@ -201,6 +264,7 @@ class TandryClient : public std::enable_shared_from_this<TandryClient> {
   std::shared_ptr<DPoPSigner> signer_;
   std::shared_ptr<Installation> installation_;
   std::shared_ptr<ConsoleRecorder> console_;
+  std::shared_ptr<Debug> debug_;
   HTTPTransport::Common common_;
   HTTPTransport::Proof authProof_;
   HTTPTransport::ResourceProof resourceProof_;
@@ -212,8 +276,12 @@ class TandryClient : public std::enable_shared_from_this<TandryClient> {
   std::shared_ptr<TandryTransport> telemetry_;
   std::shared_ptr<HTTPTransport> anonymousHTTP_;
   std::shared_ptr<TandryTransport> anonymousTelemetry_;
+  std::function<std::shared_ptr<TandryTransport>(const std::string& userId)> personal_;
   std::shared_ptr<RealtimeSocket> socket_;
+  std::optional<Remover> socketWake_;
   std::shared_ptr<Consent> consent_;
+  std::shared_ptr<SocialTransactionStore> transactions_;
+  std::optional<Session> initialSession_;
   std::string listenerId_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "Tandry/ConsentOptions.hpp"
 #include "Tandry/Installation.hpp"
+#include "Tandry/KeychainPlace.hpp"
 #include "Tandry/Locked.hpp"
 #include "Tandry/Session/AuthEvent.hpp"
 #include "Tandry/TandryTransport.hpp"
@@ -28,6 +29,8 @@ class Consent {
     std::function<std::shared_ptr<TandryTransport>(const std::string& userId)> userTransport;
     std::function<std::optional<std::string>()> sessionUser;
     std::function<Runtime::Task<std::optional<std::string>>()> currentUser;
+    // Where the choices are kept: the keychain place, or none for the client's user defaults.
+    std::optional<KeychainPlace> keychainStorage;
   };
 
   explicit Consent(Deps deps) : deps_(std::move(deps)) {}
