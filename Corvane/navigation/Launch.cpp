@@ -43,6 +43,8 @@ QString listed(const QString& path) {
 
 QSize Launch::windowSize() const { return window ? window->toSize() : QSize(1512, 982); }
 
+Route Launch::firstRoute() const { return open ? Route::episode(*open, stage) : Route::to(Route::Kind::home); }
+
 Launch Launch::parse(const QStringList& arguments) {
   Launch launch;
   auto reject = [&](const QString& option, const QString& value) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EpisodeStage.hpp"
+#include "Route.hpp"
 
 #include <QSize>
 #include <QSizeF>
@@ -33,6 +34,8 @@ struct Launch {
 
   // The window's size: `window` rounded, else 1512 x 982.
   QSize windowSize() const;
+  // Where the window first is: the episode to open at its stage, else home.
+  Route firstRoute() const;
 
   // The arguments' first element is the program path and is skipped. Never fails: an unknown
   // option or word, a missing or malformed value leave the field as it was.

@@ -11,19 +11,11 @@
 
 namespace Corvane {
 
-namespace {
-
-Route firstRoute(const Launch& launch) {
-  return launch.open ? Route::episode(*launch.open, launch.stage) : Route::to(Route::Kind::home);
-}
-
-}  // namespace
-
-Navigation::Navigation(const Launch& launch, SignInState* session, ShowStore* setup, QObject* parent)
+Navigation::Navigation(Desk* desk, AppRouter* router, ProducerPanel* producer, QObject* parent)
     : QObject(parent),
-      m_desk(new Desk(this)),
-      m_router(new AppRouter(firstRoute(launch), session, setup, this)),
-      m_producer(new ProducerPanel(this)),
+      m_desk(desk),
+      m_router(router),
+      m_producer(producer),
       m_commands(new StudioCommands(m_desk, m_router, TextEditing::shared(), this)) {
   connect(m_desk, &Desk::workingChanged, m_router, &AppRouter::setWorkRunning);
   connect(m_router, &AppRouter::placeChanged, this, &Navigation::pageChanged);
@@ -34,9 +26,14 @@ namespace {
 Navigation* made = nullptr;
 }
 
-Navigation* Navigation::start(const Launch& launch, ShowStore* setup) {
-  if (!made) made = new Navigation(launch, new StandInSession, setup);
+Navigation* Navigation::install(Desk* desk, AppRouter* router, ProducerPanel* producer) {
+  if (!made) made = new Navigation(desk, router, producer);
   return made;
+}
+
+Navigation* Navigation::start(const Launch& launch, ShowStore* setup) {
+  if (made) return made;
+  return install(new Desk, new AppRouter(launch.firstRoute(), new StandInSession, setup), new ProducerPanel);
 }
 
 Navigation* Navigation::shared() { return start(Launch::current()); }

@@ -19,9 +19,9 @@ struct Launch;
 class SignInState;
 class ShowStore;
 
-// The window's application-wide navigation objects, made once from the launch options: the desk,
-// the router (first at the episode to open and its stage, else home) and the Producer panel's
-// open state; and what the page frame shows of them.
+// The window's application-wide navigation objects: the desk, the router and the Producer panel's
+// open state that start-up made, the menu commands over them, and what the page frame shows of
+// them.
 class Navigation : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -36,13 +36,17 @@ class Navigation : public QObject {
   Q_PROPERTY(QString producerLabel READ producerLabel NOTIFY producerLabelChanged)
   Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
  public:
-  Navigation(const Launch& launch, SignInState* session, ShowStore* setup, QObject* parent = nullptr);
+  Navigation(Desk* desk, AppRouter* router, ProducerPanel* producer, QObject* parent = nullptr);
 
-  // The studio's own, over the launch options of this run; made on first use.
+  // The studio's own: the one installed, else one made on first use over the launch options of
+  // this run.
   static Navigation* shared();
-  // Makes the studio's own over the given launch options, unless it is made already.
-  // Without a show store the window stays at the welcome.
+  // Makes the studio's own over the given launch options (a desk, a router first at the episode
+  // to open and its stage, else home, over a session that reads signed in), unless one is there
+  // already. Without a show store the window stays at the welcome.
   static Navigation* start(const Launch& launch, ShowStore* setup = nullptr);
+  // Makes the studio's own over the objects start-up made, unless one is there already.
+  static Navigation* install(Desk* desk, AppRouter* router, ProducerPanel* producer);
   static Navigation* create(QQmlEngine*, QJSEngine*);
 
   AppRouter* router() const { return m_router; }

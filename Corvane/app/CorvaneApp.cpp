@@ -1,0 +1,146 @@
+#include "CorvaneApp.hpp"
+
+#include "Agents.hpp"
+#include "AppRouter.hpp"
+#include "DesignFonts.hpp"
+#include "Desk.hpp"
+#include "Drive.hpp"
+#include "FileLimit.hpp"
+#include "Library.hpp"
+#include "Navigation.hpp"
+#include "OpenEpisode.hpp"
+#include "ProducerPanel.hpp"
+#include "SingleStudio.hpp"
+#include "SoundLibrary.hpp"
+#include "StandInSession.hpp"
+#include "Studio.hpp"
+#include "StudioSetup.hpp"
+#include "TandryClient.hpp"
+
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+
+using namespace Qt::StringLiterals;
+
+namespace Corvane {
+
+namespace {
+
+// Each start-up task runs on its own; none waits for another.
+void detach(QCoro::Task<> task, QObject* context) {
+  QCoro::connect(std::move(task), context, [] {});
+}
+
+}  // namespace
+
+CorvaneApp::CorvaneApp(Seams seams, QObject* parent) : QObject(parent), seams_(std::move(seams)) {}
+
+CorvaneApp::~CorvaneApp() = default;
+
+QQmlApplicationEngine& CorvaneApp::engine() {
+  if (!engine_) engine_ = std::make_unique<QQmlApplicationEngine>();
+  return *engine_;
+}
+
+CorvaneApp::Started CorvaneApp::start() {
+  // The delegate is a member: it is there, with no desk and no engine client, from the first.
+  built(Step::delegate);
+  launch_ = &seams_.launch();
+  for (const QString& ignored : launch_->ignored) qWarning("%s", qPrintable(ignored));
+  built(Step::launch);
+  // Two studios never write one library: a second start raises the first and makes nothing.
+  single_ = seams_.claim(launch_->episodes);
+  built(Step::claim);
+  if (!single_) return Started::anotherStudio;
+
+  desk_ = new Desk(this);
+  // A quit waits for every episode save; a last save that failed is tried once more, and what
+  // still is not on the disk holds the quit with a sentence saying so.
+  desk_->setSaves([desk = QPointer<Desk>(desk_)]() -> QCoro::Task<> {
+    const QStringList unsaved = co_await OpenEpisode::retryFailedSaves();
+    if (desk && !unsaved.isEmpty()) desk->holdQuit(OpenEpisode::unsavedText(unsaved));
+  });
+  built(Step::desk);
+  settings_ = seams_.settings();
+  setup_ = std::make_unique<StudioSetup>(launch_->episodes, settings_.get());
+  built(Step::showStore);
+  sounds_ = std::make_unique<SoundLibrary>(launch_->support);
+  built(Step::soundLibrary);
+  library_ = std::make_unique<Library>(launch_->episodes, Library::State::loading, setup_.get(), sounds_.get());
+  built(Step::library);
+  firstRoute_ = launch_->firstRoute();
+  built(Step::firstRoute);
+  session_ = seams_.session();
+  built(Step::session);
+  router_ = new AppRouter(firstRoute_, session_.get(), setup_.get(), this);
+  built(Step::router);
+
+  const QString producerFolder = QDir(launch_->support).filePath(u"Producer"_s);
+  agents_ = seams_.agents(producerFolder);
+  built(Step::agents);
+  // The panel reads its open state from "producer.open": open unless it holds false.
+  panel_ = new ProducerPanel(this);
+  producer_ = seams_.producer({panel_, desk_, router_, library_.get(), agents_.get()});
+  built(Step::producer);
+
+  seams_.fonts();
+  built(Step::fonts);
+  seams_.fileLimit();
+  built(Step::fileLimit);
+
+  window_ = seams_.window(*this);
+  built(Step::window);
+  if (!window_) return Started::noWindow;
+  delegate_.watch(window_);
+  connect(single_.get(), &SingleStudio::raiseAsked, window_, [window = window_] {
+    window->show();
+    window->raise();
+    window->requestActivate();
+  });
+  connect(window_, &QQuickWindow::frameSwapped, this, &CorvaneApp::contentShown, Qt::SingleShotConnection);
+  return Started::running;
+}
+
+void CorvaneApp::contentShown() {
+  if (shown_ || !window_) return;
+  shown_ = true;
+  agents_->setHostedReady(true);
+  delegate_.desk = desk_;
+  detach(library_->refresh(), library_.get());
+  detach(sounds_->prepare(), sounds_.get());
+  detach(agents_->look(), agents_.get());
+  seams_.launchModes(*launch_, desk_);
+  delegate_.ostrel = agents_->ostrel();
+}
+
+CorvaneApp::Seams CorvaneApp::Seams::live() {
+  Seams seams;
+  seams.launch = []() -> const Launch& { return Launch::current(); };
+  seams.claim = [](const QString& episodes) { return SingleStudio::claim(episodes); };
+  // The user settings: INI under the user's config folder.
+  seams.settings = [] { return std::make_unique<QSettings>(); };
+  seams.session = []() -> std::unique_ptr<SignInState> {
+    (void)td();
+    // Until the backend client's sign-in facade is wired in, the session reads signed in.
+    return std::make_unique<StandInSession>();
+  };
+  seams.agents = [](const QString& folder) { return Agents::live(folder); };
+  seams.fonts = [] { (void)DesignFonts::registered(); };
+  seams.fileLimit = [] { FileLimit::raise(); };
+  seams.window = [](CorvaneApp& app) -> QQuickWindow* {
+    Navigation::install(app.desk(), app.router(), app.panel());
+    QQuickWindow* window = Studio::start(app.engine(), app.launch(),
+                                         {{u"library"_s, QVariant::fromValue<QObject*>(app.library())},
+                                          {u"agents"_s, QVariant::fromValue<QObject*>(app.agents())},
+                                          {u"producer"_s, QVariant::fromValue<QObject*>(app.producer())}});
+    if (window && qEnvironmentVariableIsSet("CORVANE_FIRST_FRAME_REPORT")) Studio::reportFirstFrame(window);
+    return window;
+  };
+  seams.launchModes = [](const Launch& launch, Desk* desk) {
+    if (launch.drive) Drive::start(desk);
+  };
+  return seams;
+}
+
+}  // namespace Corvane

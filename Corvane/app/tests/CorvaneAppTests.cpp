@@ -1,0 +1,262 @@
+// Start-up in order through fakes of everything that reaches outside the process.
+#include "Agents.hpp"
+#include "AppRouter.hpp"
+#include "CorvaneApp.hpp"
+#include "Desk.hpp"
+#include "Library.hpp"
+#include "ProducerPanel.hpp"
+#include "SignInState.hpp"
+#include "SingleStudio.hpp"
+#include "SoundLibrary.hpp"
+#include "StudioSetup.hpp"
+
+#include <QDir>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gmock/gmock.h>
+
+using namespace Corvane;
+using namespace Qt::StringLiterals;
+using Step = CorvaneApp::Step;
+using testing::ElementsAre;
+
+namespace {
+
+const std::pair<Step, const char*> stepNames[] = {
+    {Step::delegate, "delegate"}, {Step::launch, "launch"},          {Step::claim, "claim"},
+    {Step::desk, "desk"},         {Step::showStore, "show store"},   {Step::soundLibrary, "sound library"},
+    {Step::library, "library"},   {Step::firstRoute, "first route"}, {Step::session, "session"},
+    {Step::router, "router"},     {Step::agents, "agents"},          {Step::producer, "producer"},
+    {Step::fonts, "fonts"},       {Step::fileLimit, "file limit"},   {Step::window, "window"},
+};
+
+QString nameOf(Step step) {
+  for (const auto& [known, name] : stepNames)
+    if (known == step) return QString::fromUtf8(name);
+  return u"unknown"_s;
+}
+
+class FakeSession : public SignInState {
+ public:
+  bool isSignedIn() const override { return true; }
+};
+
+// A start-up whose every seam writes to one journal, in a home folder of its own.
+class Startup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(home.isValid());
+    // The Producer panel's "producer.open" and the user settings live in the test's own folder.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.filePath(u"config"_s));
+    QSettings(u"Corvane"_s, u"Corvane"_s).remove(u"producer.open"_s);
+    launchWith({});
+  }
+
+  void launchWith(const QStringList& options) {
+    launch = Launch::parse(QStringList{u"corvane"_s, u"--home"_s, home.path()} + options);
+  }
+
+  CorvaneApp::Seams seams() {
+    CorvaneApp::Seams made;
+    made.launch = [this]() -> const Launch& {
+      journal << u"launch read"_s;
+      return launch;
+    };
+    made.claim = [this](const QString& episodes) {
+      journal << u"claim "_s + episodes;
+      return SingleStudio::claim(episodes);
+    };
+    made.settings = [this] {
+      journal << u"settings"_s;
+      return std::make_unique<QSettings>(home.filePath(u"settings.ini"_s), QSettings::IniFormat);
+    };
+    made.session = [this]() -> std::unique_ptr<SignInState> {
+      journal << u"backend read"_s;
+      return std::make_unique<FakeSession>();
+    };
+    made.agents = [this](const QString& folder) {
+      journal << u"agents "_s + folder;
+      return std::make_unique<Agents>(folder, std::nullopt);
+    };
+    made.producer = [this](const CorvaneApp::ProducerParts& parts) {
+      journal << u"producer"_s;
+      producerParts = parts;
+      return std::make_unique<QObject>();
+    };
+    made.fonts = [this] { journal << u"fonts registered"_s; };
+    made.fileLimit = [this] { journal << u"file limit raised"_s; };
+    made.window = [this](CorvaneApp& app) -> QQuickWindow* {
+      journal << u"window %1x%2"_s.arg(app.launch().windowSize().width()).arg(app.launch().windowSize().height());
+      if (!makesWindow) return nullptr;
+      window = std::make_unique<QQuickWindow>();
+      return window.get();
+    };
+    made.launchModes = [this](const Launch&, Desk* desk) {
+      journal << u"launch modes"_s;
+      modesDesk = desk;
+    };
+    made.building = [this](Step step) { journal << u"step "_s + nameOf(step); };
+    return made;
+  }
+
+  QStringList steps() const {
+    QStringList marks;
+    for (const QString& entry : journal)
+      if (entry.startsWith(u"step "_s)) marks << entry.mid(5);
+    return marks;
+  }
+  // The step each entry that begins so came in: the first step told after it.
+  QStringList stepsOf(const QString& prefix) const {
+    QStringList found;
+    bool pending = false;
+    for (const QString& entry : journal) {
+      if (entry.startsWith(prefix)) pending = true;
+      if (pending && entry.startsWith(u"step "_s)) {
+        found << entry.mid(5);
+        pending = false;
+      }
+    }
+    return found;
+  }
+
+  QTemporaryDir home;
+  Launch launch;
+  QStringList journal;
+  bool makesWindow = true;
+  std::unique_ptr<QQuickWindow> window;
+  std::optional<CorvaneApp::ProducerParts> producerParts;
+  Desk* modesDesk = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Startup, TakesEveryStepInOrderEachSeamInItsOwn) {
+  CorvaneApp app(seams());
+  ASSERT_EQ(app.start(), CorvaneApp::Started::running);
+  QStringList expected;
+  for (const auto& [step, name] : stepNames) expected << QString::fromUtf8(name);
+  EXPECT_EQ(steps(), expected);
+
+  const QString episodes = QDir(home.path()).filePath(u"Music/Corvane"_s);
+  EXPECT_EQ(stepsOf(u"launch read"_s), QStringList{u"launch"_s});
+  EXPECT_EQ(stepsOf(u"claim "_s + episodes), QStringList{u"claim"_s});
+  EXPECT_EQ(stepsOf(u"settings"_s), QStringList{u"show store"_s});
+  EXPECT_EQ(stepsOf(u"backend read"_s), QStringList{u"session"_s});
+  EXPECT_EQ(stepsOf(u"agents "_s + QDir(launch.support).filePath(u"Producer"_s)), QStringList{u"agents"_s});
+  EXPECT_EQ(stepsOf(u"producer"_s), QStringList{u"producer"_s});
+  EXPECT_EQ(stepsOf(u"fonts registered"_s), QStringList{u"fonts"_s});
+  EXPECT_EQ(stepsOf(u"file limit raised"_s), QStringList{u"file limit"_s});
+  EXPECT_EQ(stepsOf(u"window 1512x982"_s), QStringList{u"window"_s});
+  EXPECT_TRUE(stepsOf(u"launch modes"_s).isEmpty()) << "the launch modes wait for the window's first showing";
+
+  // What each step made, as the later ones found it.
+  EXPECT_EQ(app.desk()->openEpisode(), nullptr);
+  EXPECT_EQ(app.library()->state(), Library::State::loading);
+  EXPECT_EQ(app.router()->route(), Route::to(Route::Kind::home));
+  ASSERT_TRUE(producerParts);
+  EXPECT_EQ(producerParts->desk, app.desk());
+  EXPECT_EQ(producerParts->router, app.router());
+  EXPECT_EQ(producerParts->library, app.library());
+  EXPECT_EQ(producerParts->agents, app.agents());
+  EXPECT_TRUE(app.panel()->isOpen());
+  // Until the window is first shown the delegate holds nothing: a quit ends at once.
+  EXPECT_EQ(app.delegate().desk, nullptr);
+  bool confirmed = false;
+  app.delegate().applicationShouldTerminate([&] { confirmed = true; });
+  EXPECT_TRUE(confirmed);
+}
+
+TEST_F(Startup, TheFirstRouteAndTheWindowSizeComeFromTheLaunch) {
+  const QString package = QDir(home.path()).filePath(u"Night.corvane"_s);
+  ASSERT_TRUE(QDir().mkpath(package));
+  const struct {
+    QStringList options;
+    Route route;
+    QString window;
+  } cases[] = {
+      {{}, Route::to(Route::Kind::home), u"window 1512x982"_s},
+      {{u"--open"_s, package}, Route::episode(package, EpisodeStage::edit), u"window 1512x982"_s},
+      {{u"--open"_s, package, u"--stage"_s, u"mix"_s},
+       Route::episode(package, EpisodeStage::mix),
+       u"window 1512x982"_s},
+      {{u"--window"_s, u"1600x1000"_s}, Route::to(Route::Kind::home), u"window 1600x1000"_s},
+      // A bad option never stops start-up: it changes nothing.
+      {{u"--window"_s, u"0x-5"_s, u"--stage"_s, u"nowhere"_s}, Route::to(Route::Kind::home), u"window 1512x982"_s},
+  };
+  for (const auto& c : cases) {
+    journal.clear();
+    launchWith(c.options);
+    CorvaneApp app(seams());
+    ASSERT_EQ(app.start(), CorvaneApp::Started::running) << c.options.join(u' ').toStdString();
+    EXPECT_EQ(app.router()->route(), c.route) << c.options.join(u' ').toStdString();
+    EXPECT_TRUE(journal.contains(c.window)) << c.options.join(u' ').toStdString();
+  }
+}
+
+TEST_F(Startup, TheProducerPanelOpensUnlessTheSettingSaysFalse) {
+  const struct {
+    QVariant stored;
+    bool open;
+  } cases[] = {{QVariant(), true}, {QVariant(false), false}, {QVariant(true), true}, {QVariant(u"later"_s), true}};
+  for (const auto& c : cases) {
+    QSettings settings(u"Corvane"_s, u"Corvane"_s);
+    if (c.stored.isValid())
+      settings.setValue(u"producer.open"_s, c.stored);
+    else
+      settings.remove(u"producer.open"_s);
+    settings.sync();
+    CorvaneApp app(seams());
+    ASSERT_EQ(app.start(), CorvaneApp::Started::running);
+    EXPECT_EQ(app.panel()->isOpen(), c.open) << c.stored.toString().toStdString();
+  }
+}
+
+TEST_F(Startup, AnotherStudioOverTheSameLibraryStopsBeforeAnythingIsMade) {
+  auto running = SingleStudio::claim(launch.episodes);
+  ASSERT_TRUE(running);
+  CorvaneApp app(seams());
+  EXPECT_EQ(app.start(), CorvaneApp::Started::anotherStudio);
+  EXPECT_EQ(steps(), (QStringList{u"delegate"_s, u"launch"_s, u"claim"_s}));
+  EXPECT_EQ(app.desk(), nullptr);
+  EXPECT_EQ(app.library(), nullptr);
+  EXPECT_FALSE(QDir(launch.episodes).exists(u"Shows.json"_s));
+}
+
+TEST_F(Startup, AWindowThatCannotBeMadeStopsAndQuitsAtOnce) {
+  makesWindow = false;
+  CorvaneApp app(seams());
+  EXPECT_EQ(app.start(), CorvaneApp::Started::noWindow);
+  EXPECT_EQ(steps().constLast(), u"window"_s);
+  app.contentShown();
+  EXPECT_TRUE(journal.filter(u"launch modes"_s).isEmpty());
+  bool confirmed = false;
+  app.delegate().applicationShouldTerminate([&] { confirmed = true; });
+  EXPECT_TRUE(confirmed);
+}
+
+TEST_F(Startup, TheFirstShowingHandsOverTheDeskAndStartsTheWorkOnce) {
+  CorvaneApp app(seams());
+  ASSERT_EQ(app.start(), CorvaneApp::Started::running);
+  app.contentShown();
+  EXPECT_EQ(app.delegate().desk, app.desk());
+  // No engine program in the fake agents: no engine client for the quit to close.
+  EXPECT_EQ(app.delegate().ostrel, nullptr);
+  EXPECT_TRUE(app.agents()->hostedReady());
+  EXPECT_EQ(modesDesk, app.desk());
+  // The work it started ends on its own: the library scanned, the starter sounds made, the look done.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return app.library()->state() == Library::State::loaded &&
+               app.sounds()->state() != SoundLibrary::State::preparing && app.agents()->looked();
+      },
+      20'000));
+  EXPECT_EQ(app.sounds()->state(), SoundLibrary::State::ready);
+  app.contentShown();
+  EXPECT_EQ(journal.filter(u"launch modes"_s).size(), 1);
+  // With the desk held a quit waits for it (it has no endings) and then confirms.
+  bool confirmed = false;
+  app.delegate().applicationShouldTerminate([&] { confirmed = true; });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return confirmed; }, 5000));
+}
