@@ -74,4 +74,5 @@ void WholePair(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(CoarseCorrelation)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(WholePair)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The pair runs on several threads: processor time is the whole process's, time the wall clock's.
+BENCHMARK(WholePair)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
