@@ -169,20 +169,18 @@ bool Aligner::fine(std::uint32_t slot, std::int64_t first, Worker& worker, float
     worker.buffer.resize(static_cast<std::size_t>(kStretch) * channels);
     if (!reader_->read(slot, first, static_cast<std::uint32_t>(kStretch), worker.buffer.data())) return false;
   }
+  // Two samples side by side: each lane sums its frame's channels in order, divides by
+  // their count and takes the window in double precision, as one sample alone would.
   const float* buffer = worker.buffer.data();
-  for (std::int64_t l = 0; l < kStretch; ++l) {
-    float sum = 0;
-    for (std::uint32_t c = 0; c < channels; ++c) sum += buffer[static_cast<std::size_t>(l) * channels + c];
-    mono[l] = sum / static_cast<float>(channels);
-  }
-  // The window in double precision, two samples side by side.
   const double* hann = stretch_window().data();
+  const float count = static_cast<float>(channels);
   for (std::int64_t l = 0; l < kStretch; l += 2) {
-    Floats m;
+    const float* frame = buffer + static_cast<std::size_t>(l) * channels;
+    Floats sum = {0.0f, 0.0f};
+    for (std::uint32_t c = 0; c < channels; ++c) sum += Floats{frame[c], frame[channels + c]};
     Doubles w;
-    std::memcpy(&m, mono + l, sizeof m);
     std::memcpy(&w, hann + l, sizeof w);
-    const Floats windowed = __builtin_convertvector(__builtin_convertvector(m, Doubles) * w, Floats);
+    const Floats windowed = __builtin_convertvector(__builtin_convertvector(sum / count, Doubles) * w, Floats);
     std::memcpy(mono + l, &windowed, sizeof windowed);
   }
   return true;
