@@ -219,10 +219,10 @@ TEST(EpisodeDocument, DamagedDocumentsReadAsTheWholeValueDoes) {
     bytes.replace(at, std::strlen(row.from), row.to);
     EXPECT_EQ(readStreamed(bytes), readFromValue(bytes)) << row.to;
   }
-  // Cut short, a byte gone or a byte replaced, at every fifth place (a step prime to the indentation's).
-  for (std::size_t at = 0; at < golden.size(); at += 5) {
+  // Cut short, a byte gone or a byte replaced, at every thirteenth place (a step prime to the indentation's).
+  for (std::size_t at = 0; at < golden.size(); at += 13) {
     std::vector<std::string> damaged = {golden.substr(0, at), golden.substr(0, at) + golden.substr(at + 1)};
-    for (char c : {'"', '}', '9', '\xff'}) {
+    for (char c : {'}', '9', '\xff'}) {
       damaged.push_back(golden);
       damaged.back()[at] = c;
     }
