@@ -39,6 +39,7 @@ bool ShaderPlayer::playing() const {
   c.onScreen = onScreen_;
   c.sceneActive = sceneActive_;
   c.covered = covered_;
+  c.lowPower = lowPower_;
   return clock_.playing(c);
 }
 

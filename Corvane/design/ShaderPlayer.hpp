@@ -28,6 +28,7 @@ class ShaderPlayer : public QObject {
   Q_PROPERTY(bool covered MEMBER covered_ NOTIFY inputsChanged)
   Q_PROPERTY(bool sceneActive MEMBER sceneActive_ NOTIFY inputsChanged)
   Q_PROPERTY(bool reduceMotion MEMBER reduceMotion_ NOTIFY inputsChanged)
+  Q_PROPERTY(bool lowPower MEMBER lowPower_ NOTIFY inputsChanged)
   Q_PROPERTY(QSizeF size MEMBER size_ NOTIFY inputsChanged)
   Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
   Q_PROPERTY(double minimumInterval READ minimumInterval NOTIFY inputsChanged)
@@ -88,6 +89,7 @@ class ShaderPlayer : public QObject {
   bool covered_ = false;
   bool sceneActive_ = true;
   bool reduceMotion_ = false;
+  bool lowPower_ = false;
   QSizeF size_;
   bool wasPlaying_ = false;
 };

@@ -9,8 +9,8 @@ import Corvane.Design
 // appearance changes. The clock shows `still` while it does not
 // run, advances `speed` effect seconds a second, at most `fps` frames a second; the fill renders
 // at `resolution` of the display's density and reaches `pad` beyond its frame. It stops under
-// reduced motion, while hidden, while less than half of it is shown in a scroll view and inside
-// anything whose `shadersPaused` is true.
+// reduced motion, while the computer saves power, while hidden, while less than half of it is
+// shown in a scroll view and inside anything whose `shadersPaused` is true.
 Item {
     id: fill
     property var effect: ({ function: "aurora", period: 1, values: [] })
@@ -73,6 +73,7 @@ Item {
         onScreen: fill.visible && fill.inView && fill.Window.window !== null && fill.Window.window.visible
         sceneActive: Qt.application.state === Qt.ApplicationActive || Qt.platform.os === "linux"
         reduceMotion: Motion.reduceMotion
+        lowPower: PowerSaving.on
         size: Qt.size(reader.width, reader.height)
         Component.onCompleted: covered = fill.isCovered()
     }

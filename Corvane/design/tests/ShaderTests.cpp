@@ -301,3 +301,13 @@ TEST(ShaderPlayer, ShownInAScrollViewFromHalfOfIt) {
     EXPECT_EQ(ShaderPlayer::halfShown(c.fill, view), c.shown)
         << c.fill.x() << "," << c.fill.y() << " " << c.fill.width() << "x" << c.fill.height();
 }
+
+TEST(ShaderPlayer, StandsWhileTheComputerSavesPower) {
+  ShaderPlayer player;
+  player.setProperty("onScreen", true);
+  EXPECT_TRUE(player.playing());
+  player.setProperty("lowPower", true);
+  EXPECT_FALSE(player.playing());
+  player.setProperty("lowPower", false);
+  EXPECT_TRUE(player.playing());
+}
