@@ -355,10 +355,10 @@ Window {
                 spacing: 12
                 ShaderFill {
                     objectName: "shaderTrail"
-                    width: 150; height: 60
+                    width: 150; height: 100
                     speed: 0
                     effect: ({ function: "aurora", period: 1, pointer: true,
-                               values: [Theme.colors.bg, Theme.colors.ambientBlue, Theme.colors.ambientTeal, Qt.vector2d(0.5, 12)] })
+                               values: [Theme.colors.bg, Theme.colors.ambientBlue, Theme.colors.ambientTeal, Qt.vector2d(0.5, 60)] })
                 }
                 ShaderFill {
                     objectName: "shaderImage"

@@ -213,8 +213,9 @@ void movePointer(QQuickWindow* window, QPointF at) {
 
 // The pointer crosses the still trail fill and leaves it: where it passed the fill lights up
 // from the trail alone (the pointer itself has gone), and away from its path nothing changes.
-// Gives the picture with the trail.
-QImage followPointer(QStringList& problems, const QString& name, QQuickWindow* window, qreal scale) {
+// Light and dark cross at different heights, since the first crossing's marks may still be
+// there for the second. Gives the picture with the trail.
+QImage followPointer(QStringList& problems, const QString& name, QQuickWindow* window, qreal scale, bool dark) {
   QQuickItem* fill = named(window, u"shaderTrail"_s);
   if (!fill) {
     problems << name + u": no trail fill"_s;
@@ -224,7 +225,8 @@ QImage followPointer(QStringList& problems, const QString& name, QQuickWindow* w
   waitFrames(window, 3);
   const QImage before = window->grabWindow();
   std::vector<QPointF> path;
-  for (int i = 0; i < 6; ++i) path.emplace_back(box.left() + 15 + i * (box.width() - 30) / 5, box.center().y());
+  const double height = box.top() + (dark ? 80 : 20);
+  for (int i = 0; i < 6; ++i) path.emplace_back(box.left() + 15 + i * (box.width() - 30) / 5, height);
   for (const QPointF& at : path) {
     movePointer(window, at);
     pause(40);
@@ -236,7 +238,7 @@ QImage followPointer(QStringList& problems, const QString& name, QQuickWindow* w
     if (distance(pixel(before, at, scale), pixel(after, at, scale)) < 30)
       problems << name + u": the trail does not show at "_s + QString::number(at.x() - box.left()) + u" ("_s +
                       pixel(after, at, scale).name() + u")"_s;
-  const QPointF away(box.left() + 3, box.top() + 3);
+  const QPointF away(box.left() + 3, box.top() + 50);
   if (distance(pixel(before, away, scale), pixel(after, away, scale)) > 8)
     problems << name + u": the trail lights the fill away from its path"_s;
   return after;
@@ -357,7 +359,7 @@ QStringList GalleryShots::take(QQuickWindow* window, const QString& folder) {
         checkImageFills(problems, name, window, image, scale, dark);
         checkStillGraphRedraws(problems, name, window, scale);
         checkScrolledFill(problems, name, window);
-        const QImage trail = followPointer(problems, name, window, scale);
+        const QImage trail = followPointer(problems, name, window, scale, dark);
         trail.save(QDir(folder).filePath(u"gallery-trail-"_s + (dark ? u"dark"_s : u"light"_s) + u".png"_s));
       }
       if (image.size() != window->size() * scale)
