@@ -43,8 +43,10 @@ void main()
     float glow = at.z > 0.5 ? exp(-distance(p, at.xy * clock.z) / 60.0) * 0.35 : 0.0;
     // Trail positions are in the fill's own points; the pixel position is the reduced one.
     float wake = 0.0;
-    for (int i = 0; i < 32; ++i) {
+    for (int i = 0; i < 32 && v3.y > 0.0; ++i) {
         vec4 m = mark(i);
+        if (m.z >= 100000.0)
+            break;  // marks come newest first: the first empty slot ends them
         float fresh = v3.y > 0.0 ? clamp(1.0 - m.z / v3.y, 0.0, 1.0) : 0.0;
         wake = max(wake, fresh * exp(-distance(p, m.xy * clock.z) / (8.0 * clock.z)));
     }
