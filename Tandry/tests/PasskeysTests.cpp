@@ -4,6 +4,7 @@
 #include "Tandry/Session/MemorySessionStore.hpp"
 #include "Tandry/SignIn/Passkeys.hpp"
 #include "support/BackendFixture.hpp"
+#include "support/SignInParts.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +12,9 @@ namespace Tandry {
 namespace {
 
 using nlohmann::json;
+using Testing::answer;
+using Testing::run;
 using Testing::runTask;
-
-json answer(int status, const json& body, const std::string& path) {
-  return {{"status", status},
-          {"method", "POST"},
-          {"path", path},
-          {"headers", {{"Content-Type", "application/json"}}},
-          {"body", body.dump()}};
-}
 
 // An access token whose subject is the given user.
 std::string tokenFor(const std::string& user) {
@@ -55,18 +50,9 @@ class PasskeysTest : public Testing::BackendFixture {
   void SetUp() override {
     BackendFixture::SetUp();
     if (IsSkipped()) return;
-    manager = SessionManager::make({std::make_shared<MemorySessionStore>(), nullptr,
-                                    [](const SessionFailure&) { return false; }, "https://demo.tandry.dev",
-                                    [] { return Date{1'900'000'000}; },
-                                    [](double) -> Runtime::Task<void> { co_return; }, 15, Runtime::sharedExecutor()});
+    manager = Testing::memoryManager();
     manager->addListener([this](AuthEvent event, const std::optional<Session>&, bool) { events.push_back(event); });
-    auto userToken = [manager = manager]() -> Runtime::Task<std::expected<std::optional<std::string>, TandryError>> {
-      auto held = co_await manager->currentSession(false);
-      co_return held ? std::optional(held->accessToken()) : std::nullopt;
-    };
-    auto api = AuthAPI::Client(std::make_shared<HTTPTransport>(
-        *URL::parse(backend.base()), Credentials::publishable("pk", userToken), false, nullptr,
-        [] { return std::map<std::string, std::string>{}; }, nullptr, nullptr, session));
+    auto api = AuthAPI::Client(Testing::userTransport(backend.base(), session, manager));
     passkeys.api = api;
     passkeys.open = AuthAPI::Client(transport());
     passkeys.start = SessionStarter{api, manager};
@@ -93,12 +79,6 @@ class PasskeysTest : public Testing::BackendFixture {
     };
   }
 
-  template <class T>
-  T run(std::function<Runtime::Task<T>()> work) {
-    std::optional<T> result;
-    runTask([&]() -> Runtime::Task<void> { result = co_await work(); });
-    return std::move(*result);
-  }
   std::optional<Session> held() {
     return run<std::optional<Session>>([this] { return manager->currentSession(false); });
   }

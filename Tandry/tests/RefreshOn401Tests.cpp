@@ -1,6 +1,7 @@
 #include "Tandry/Client/TandryClient.hpp"
 #include "Tandry/MemorySecureStore.hpp"
 #include "Tandry/Runtime/ScaledClock.hpp"
+#include "support/IdleExecutor.hpp"
 #include "support/Tokens.hpp"
 #include "support/RunTask.hpp"
 #include "support/TestBackend.hpp"
@@ -49,6 +50,7 @@ class RefreshOn401Test : public testing::Test {
   void SetUp() override {
     if (!backend.problem().empty()) GTEST_SKIP() << backend.problem();
     TandryClient::Wiring wiring;
+    wiring.main = Testing::idleExecutor();
     wiring.sessionStorage = TandryClient::SessionStorage::memory;
     wiring.secureItems = std::make_shared<MemorySecureStore>();
     wiring.httpSession = HTTPSession::make({std::chrono::seconds(10), backend.caFile()});

@@ -6,6 +6,7 @@
 #include "Tandry/SignIn/MemorySocialTransactions.hpp"
 #include "Tandry/SignIn/SocialSignIn.hpp"
 #include "support/BackendFixture.hpp"
+#include "support/SignInParts.hpp"
 
 #include <gtest/gtest.h>
 
@@ -34,13 +35,7 @@ json begun(const std::string& id, json changes = json::object()) {
   return body;
 }
 
-json answer(int status, const json& body, const std::string& path, const std::string& method = "POST") {
-  return {{"status", status},
-          {"method", method},
-          {"path", path},
-          {"headers", {{"Content-Type", "application/json"}}},
-          {"body", body.dump()}};
-}
+using Testing::answer;
 
 json failing(int status, const std::string& code, const std::string& path) {
   return answer(status, {{"error", code}, {"error_description", code}}, path);
@@ -68,13 +63,7 @@ class SocialSignInTest : public Testing::BackendFixture {
         {std::make_shared<MemorySessionStore>(), nullptr, [](const SessionFailure&) { return false; },
          "https://demo.tandry.dev", [this] { return clock->wallNow(); },
          [sleep](double seconds) { return sleep(std::max(0.0, seconds)); }, 15, Runtime::sharedExecutor()});
-    auto userToken = [manager = manager]() -> Runtime::Task<std::expected<std::optional<std::string>, TandryError>> {
-      auto held = co_await manager->currentSession(false);
-      co_return held ? std::optional(held->accessToken()) : std::nullopt;
-    };
-    auto api = std::make_shared<HTTPTransport>(
-        *URL::parse(backend.base()), Credentials::publishable("pk", userToken), false, nullptr,
-        [] { return std::map<std::string, std::string>{}; }, nullptr, nullptr, session);
+    auto api = Testing::userTransport(backend.base(), session, manager);
     social.open = AuthAPI::Client(transport());
     social.start = SessionStarter{AuthAPI::Client(api), manager};
     social.configuration = *configuration;

@@ -4,6 +4,7 @@
 #include "Tandry/Runtime/ScaledClock.hpp"
 #include "Tandry/Session/MemorySessionStore.hpp"
 #include "Tandry/Session/TandrySessionEnded.hpp"
+#include "support/IdleExecutor.hpp"
 #include "support/Tokens.hpp"
 #include "support/RunTask.hpp"
 #include "support/TestBackend.hpp"
@@ -34,6 +35,7 @@ struct FetchedClient {
   explicit FetchedClient(TandryClient::Wiring wiring = {}, const std::string& url = "https://abc123.tandry.example/") {
     items = std::make_shared<InterceptingSecureStore>(std::make_shared<MemorySecureStore>());
     wiring.secureItems = items;
+    if (!wiring.main) wiring.main = Testing::idleExecutor();
     wiring.fetch = [this](HTTPRequest request) -> Runtime::Task<std::expected<FetchAnswer, NetworkFailure>> {
       requests.withLock([&](auto& kept) { kept.push_back(request); });
       HTTPResponseHead head;
@@ -101,6 +103,7 @@ TEST(TandryClient, StorageModesDecideWhereSessionsAndAddOnItemsLive) {
   };
   for (const auto& c : cases) {
     TandryClient::Wiring wiring;
+    wiring.main = Testing::idleExecutor();
     wiring.sessionStorage = c.storage;
     if (c.givenStore) wiring.sessionStore = std::make_shared<MemorySessionStore>();
     FetchedClient client(wiring);
@@ -138,6 +141,7 @@ TEST(TandryClient, AnAppKeptSessionClearsTheSdksOwnOnceAndRefusesSignIns) {
   auto inner = std::make_shared<MemorySecureStore>();
   auto items = std::make_shared<InterceptingSecureStore>(inner);
   TandryClient::Wiring wiring;
+  wiring.main = Testing::idleExecutor();
   wiring.secureItems = items;
   wiring.keeper = std::make_shared<Keeper>();
   auto client = *TandryClient::make(configuration("https://abc123.tandry.example"), wiring);
@@ -212,6 +216,7 @@ TEST(TandryClient, APerUserTransportSendsOnlyForItsUser) {
 
 TEST(TandryClient, BackendAddressesGetTheUsersTokenOnlyOnTheProjectsOrigins) {
   TandryClient::Wiring wiring;
+  wiring.main = Testing::idleExecutor();
   wiring.secureItems = std::make_shared<MemorySecureStore>();
   FetchedClient client(wiring);
   auto withBackends = *TandryClient::make(
@@ -354,6 +359,7 @@ TEST(TandryClient, TheConsentReferenceIsTheEnvironmentsElseTheHostsFirstLabel) {
   auto document = configuration("https://abc123.tandry.example");
   document.environmentInfo = TandryConfiguration::Environment{"env9", "p", "P", true};
   TandryClient::Wiring wiring;
+  wiring.main = Testing::idleExecutor();
   wiring.secureItems = std::make_shared<MemorySecureStore>();
   auto client = *TandryClient::make(document, wiring);
   EXPECT_EQ(client->consent()->deps().ref, "env9");

@@ -1,14 +1,11 @@
 #include "Command.hpp"
 
-#include "Tandry/Client/TandryClient.hpp"
-#include "Tandry/MemorySecureStore.hpp"
+#include "ProbeClient.hpp"
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -52,29 +49,11 @@ int callCommand(const Arguments& arguments) {
     std::fputs(usage.data(), stderr);
     return 2;
   }
-  std::ifstream file(parsed->document, std::ios::binary);
-  if (!file) {
-    std::fprintf(stderr, "tandry-probe: cannot read %s\n", parsed->document.c_str());
-    return 2;
-  }
-  std::ostringstream text;
-  text << file.rdbuf();
-  auto configuration = TandryConfiguration::fromClientDocument(text.str());
-  if (!configuration) {
-    std::printf("%s\n", configuration.error().description().c_str());
-    return 1;
-  }
-
-  TandryClient::Wiring wiring;
-  wiring.sessionStorage = TandryClient::SessionStorage::memory;
-  // A probe keeps nothing of its own in the user's keyring.
-  wiring.secureItems = std::make_shared<MemorySecureStore>();
-  if (parsed->caFile) wiring.httpSession = HTTPSession::make({std::chrono::seconds(30), *parsed->caFile});
-  auto client = TandryClient::make(*configuration, wiring);
-  if (!client) {
-    std::printf("%s\n", client.error().description().c_str());
-    return 1;
-  }
+  // The probe shows no sign-in state: its loop never runs, so the state reads no user of its own
+  // and the one call is the only request.
+  boost::asio::io_context unshown;
+  auto client = probeClient(parsed->document, parsed->caFile, unshown.get_executor());
+  if (!client) return client.error();
 
   int status = 0;
   boost::asio::io_context context;

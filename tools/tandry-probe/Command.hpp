@@ -13,6 +13,8 @@ int headersCommand(const Arguments& arguments);
 int configCommand(const Arguments& arguments);
 int decodeCommand(const Arguments& arguments);
 int callCommand(const Arguments& arguments);
+int signInCommand(const Arguments& arguments);
+int signInCommand(const Arguments& arguments);
 
 inline constexpr std::string_view usage =
     "usage: tandry-probe COMMAND ...\n"
@@ -25,4 +27,9 @@ inline constexpr std::string_view usage =
     "  call DOCUMENT METHOD PATH [--session ACCESS REFRESH] [--ca FILE]\n"
     "                                a client from the client document sends one call with the\n"
     "                                user's token (signed in with the tokens given) and prints the\n"
-    "                                answer's status and body\n";
+    "                                answer's status and body\n"
+    "  signin DOCUMENT EMAIL [--sign-up] [--ca FILE]\n"
+    "                                a client from the client document signs up (with --sign-up),\n"
+    "                                signs in with the e-mail address and the password read from\n"
+    "                                standard input, shows the sign-in state, signs out and shows\n"
+    "                                it again\n";

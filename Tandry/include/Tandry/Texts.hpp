@@ -241,3 +241,13 @@ inline constexpr std::string_view notOwnOrigin =
 inline constexpr std::string_view noLongerUsers = "the session is no longer ";
 
 }  // namespace Tandry::Texts
+
+// The sign-in facade's messages.
+namespace Tandry::Texts {
+
+inline constexpr std::string_view guestAnsweredNoSession = "the guest sign-in answered no session";
+inline constexpr std::string_view answeredUnsuccessful =
+    ": the service answered \"success\": false, so it did not do what was asked";
+inline constexpr std::string_view signOutNotTold = "the service was not told of the sign-out: ";
+
+}  // namespace Tandry::Texts

@@ -1,5 +1,7 @@
 #include "Tandry/Client/TandryClient.hpp"
 
+#include "Tandry/Auth/Auth.hpp"
+
 #include "Tandry/Client/RefreshOn401.hpp"
 #include "Tandry/CommonHeaders.hpp"
 #include "Tandry/KeychainAccessible.hpp"
@@ -12,6 +14,7 @@
 #include "Tandry/Session/TandrySessionEnded.hpp"
 #include "Tandry/SignIn/KeychainSocialTransactions.hpp"
 #include "Tandry/SignIn/MemorySocialTransactions.hpp"
+#include "Tandry/SignInSystem/SignInSystem.hpp"
 #include "Tandry/Texts.hpp"
 
 #include "ClientParts.hpp"
@@ -103,6 +106,8 @@ std::expected<std::shared_ptr<TandryClient>, ConfigurationError> TandryClient::m
         if (auto held = weak.lock()) held->sessionChanged(event, session, local);
       });
   client->built(Step::sessionListener);
+  client->makeAuth();
+  client->built(Step::auth);
   return client;
 }
 
@@ -291,6 +296,21 @@ TandryClient::SignInParts TandryClient::signInParts() const {
   if (wiring_.keeper) api = std::make_shared<KeptSessionGuard>(transport_);
   return SignInParts{api,           open_,           session_,      modulePlace_,
                      transactions_, initialSession_, wiring_.retry, wiring_.keeper != nullptr};
+}
+
+void TandryClient::makeAuth() {
+  auto parts = signInParts();
+  Auth::Localizations localizations = wiring_.localizations;
+  if (!localizations)
+    localizations = [languages = preferredLanguages_] {
+      auto set = languages->withLock([](const auto& kept) { return kept; });
+      return set ? *set : systemLanguages();
+    };
+  auth_ = Auth::make(
+      Auth::Parts{parts.api, parts.open, parts.session, configuration_, SignInSystem::live(), parts.transactions,
+                  parts.retry, parts.keptByApp, parts.initial,
+                  wiring_.main ? *wiring_.main : Runtime::Executor(boost::asio::make_strand(wiring_.executor)),
+                  std::move(localizations)});
 }
 
 std::string sessionEventMessage(AuthEvent event, const std::optional<Session>& session) {

@@ -201,7 +201,9 @@ void SessionManager::endNow(AuthEvent event, std::optional<SessionEndReason> rea
     }
   }
 
-  if (!old) return;
+  // A sign-out is told even when nothing was held, so that whoever asked for it hears it; an
+  // expiry of nothing is no news.
+  if (!old && event != AuthEvent::signedOut) return;
   if (event == AuthEvent::sessionExpired) endReason_ = reason.value_or(SessionEndReason::revoked);
   notify(event, std::nullopt, true);
 }

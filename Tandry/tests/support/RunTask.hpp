@@ -6,6 +6,8 @@
 #include <boost/asio/io_context.hpp>
 
 #include <exception>
+#include <functional>
+#include <optional>
 
 namespace Tandry::Testing {
 
@@ -18,6 +20,14 @@ void runTask(F work) {
   boost::asio::co_spawn(context, std::move(work), [&](std::exception_ptr e) { failure = e; });
   context.run();
   if (failure) std::rethrow_exception(failure);
+}
+
+// Runs one task as runTask does and gives its result.
+template <class T>
+T run(std::function<Runtime::Task<T>()> work) {
+  std::optional<T> result;
+  runTask([&]() -> Runtime::Task<void> { result = co_await work(); });
+  return std::move(*result);
 }
 
 }  // namespace Tandry::Testing

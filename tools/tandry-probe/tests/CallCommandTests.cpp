@@ -1,4 +1,5 @@
 #include "Tandry/Base64.hpp"
+#include "ProbeRun.hpp"
 #include "support/TestBackend.hpp"
 
 #include <gmock/gmock.h>
@@ -11,20 +12,7 @@
 using nlohmann::json;
 using Tandry::Testing::TestBackend;
 
-namespace {
-
-// Runs the probe and gives what it printed and its exit status.
-std::pair<std::string, int> probe(const std::string& arguments) {
-  std::string command = std::string(TANDRY_PROBE) + " " + arguments + " 2>&1";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  std::string printed;
-  char buffer[4096];
-  while (auto read = std::fread(buffer, 1, sizeof buffer, pipe)) printed.append(buffer, read);
-  int status = pclose(pipe);
-  return {printed, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
-
-}  // namespace
+using ProbeRun::probe;
 
 TEST(TandryProbeCall, MakesAClientFromADocumentAndCallsARouteSignedIn) {
   TestBackend backend;
@@ -32,17 +20,7 @@ TEST(TandryProbeCall, MakesAClientFromADocumentAndCallsARouteSignedIn) {
   char folder[] = "/tmp/tandry-probe-XXXXXX";
   ASSERT_NE(mkdtemp(folder), nullptr);
   const std::string document = std::string(folder) + "/client.json";
-  std::ofstream(document) << json{
-      {"schema", 1},
-      {"environment", {{"ref", "abc123"}, {"slug", "test"}, {"name", "Test"}, {"production", false}}},
-      {"app",
-       {{"id", "0B6F4C1E-9A2D-4F3B-8E7A-1C2D3E4F5A6B"},
-        {"platform", "macos"},
-        {"slug", "corvane"},
-        {"macos", {{"bundle", "app.corvane.mac"}, {"team_id", "ABCDE12345"}}}}},
-      {"url", backend.base()},
-      {"publishable_key",
-       "td_abc123_c_0123"}}.dump();
+  ProbeRun::writeClientDocument(document, backend.base());
   backend.answer({{{"method", "GET"},
                    {"path", "/me"},
                    {"status", 200},

@@ -28,6 +28,8 @@
 
 namespace Tandry {
 
+class Auth;
+
 // The one object an application, and every add-on SDK library, holds to reach the backend. It
 // builds every service of the core library once, in a fixed order, and wires them to each other:
 // the session store, the device proof signer, the installation, the debug console, the HTTP
@@ -80,6 +82,7 @@ class TandryClient : public std::enable_shared_from_this<TandryClient> {
     debugOwner,           // the debug console's owner is this client
     consoleOwner,         // the store read again; its user owns the console's recording
     sessionListener,      // the client's listener of session changes
+    auth,                 // the sign-in facade, its state following the session manager
   };
 
   // Every collaborator the client takes; the make functions below fill in the defaults.
@@ -104,6 +107,12 @@ class TandryClient : public std::enable_shared_from_this<TandryClient> {
     Wake wake;
     // Told of each step of the construction once it is taken (tests).
     std::function<void(Step)> building;
+    // The application's main thread, where the sign-in state changes (none: a strand of the
+    // executor above).
+    std::optional<Runtime::Executor> main;
+    // The application's localizations in the user's order, for the locale of sign-ups (none: the
+    // preferred languages set on the client, else the system's).
+    std::function<std::vector<std::string>()> localizations;
   };
 
   // The application's session as an extension of it sees it: who is signed in, a transport that
@@ -156,6 +165,8 @@ class TandryClient : public std::enable_shared_from_this<TandryClient> {
   std::shared_ptr<Debug> debug() const { return debug_; }
   // The project address without "/" at either end.
   const std::string& origin() const { return origin_; }
+  // The sign-in facade, one for the client's lifetime.
+  const std::shared_ptr<Auth>& auth() const { return auth_; }
 
   // What the sign-in facade is made of: the api transport (the main one, guarded while the app
   // keeps the session), the open transport (auth paths with device proofs and retries; refusing
@@ -249,6 +260,8 @@ class TandryClient : public std::enable_shared_from_this<TandryClient> {
   void built(Step step) const {
     if (wiring_.building) wiring_.building(step);
   }
+  // Makes the sign-in facade over signInParts(), once the client exists.
+  void makeAuth();
 
   ModuleRegistry modules_;
   Locked<std::map<std::string, AppEventHandler>> appEvents_;
@@ -283,6 +296,7 @@ class TandryClient : public std::enable_shared_from_this<TandryClient> {
   std::shared_ptr<SocialTransactionStore> transactions_;
   std::optional<Session> initialSession_;
   std::string listenerId_;
+  std::shared_ptr<Auth> auth_;
 };
 
 }  // namespace Tandry
