@@ -1,6 +1,7 @@
 #include "Tandry/Client/TandryClient.hpp"
 #include "Tandry/InterceptingSecureStore.hpp"
 #include "Tandry/MemorySecureStore.hpp"
+#include "support/IdleExecutor.hpp"
 #include "support/RunTask.hpp"
 #include "support/Tokens.hpp"
 
@@ -75,6 +76,7 @@ const std::pair<Step, const char*> stepNames[] = {
     {Step::debugOwner, "debug owner"},
     {Step::consoleOwner, "console owner"},
     {Step::sessionListener, "session listener"},
+    {Step::auth, "auth"},
 };
 
 std::string nameOf(Step step) {
@@ -147,6 +149,7 @@ struct JournalledClient {
       return std::optional<std::int32_t>();
     });
     TandryClient::Wiring wiring;
+    wiring.main = Testing::idleExecutor();
     wiring.secureItems = items;
     wiring.signing = MacSigning::make("TEAM.app.corvane.mac", {"TEAM.shared"}, "app.corvane.mac");
     wiring.sessionStore = std::make_shared<JournalStore>(
@@ -187,8 +190,12 @@ TEST(ClientConstruction, EachCollaboratorIsTouchedInItsOwnStep) {
   using testing::ElementsAre;
   {
     JournalledClient made(false);
-    // The store is read for the sign-in state and again for the console's owner, nowhere else.
-    EXPECT_THAT(made.journal.stepsOf("store load"), ElementsAre("initial session", "console owner"));
+    // The store is read for the sign-in state and again for the console's owner, nowhere else;
+    // the sign-in state's watcher loads the session manager in a task of its own, which may run
+    // before the last step is told.
+    EXPECT_THAT(made.journal.stepsOf("store load"),
+                testing::AnyOf(ElementsAre("initial session", "console owner"),
+                               ElementsAre("initial session", "console owner", "auth")));
     EXPECT_TRUE(made.journal.stepsOf("store clear").empty());
     // The configuration item is written for the application's other processes.
     EXPECT_THAT(made.journal.stepsOf("item add configuration"), ElementsAre("shared configuration"));
@@ -205,7 +212,9 @@ TEST(ClientConstruction, EachCollaboratorIsTouchedInItsOwnStep) {
     JournalledClient made(true);
     EXPECT_THAT(made.journal.stepsOf("store clear"), ElementsAre("session store"));
     EXPECT_TRUE(made.journal.stepsOf("store load").empty());
-    EXPECT_THAT(made.journal.stepsOf("keeper current"), ElementsAre("initial session", "console owner"));
+    EXPECT_THAT(made.journal.stepsOf("keeper current"),
+                testing::AnyOf(ElementsAre("initial session", "console owner"),
+                               ElementsAre("initial session", "console owner", "auth")));
     EXPECT_EQ(made.client->signInParts().initial->userId(), "app");
   }
 }
@@ -225,6 +234,7 @@ TEST(ClientConstruction, ConsentIsKeptInTheKeychainOnlyWithAGroup) {
   auto items = std::make_shared<MemorySecureStore>();
   for (bool group : {false, true}) {
     TandryClient::Wiring wiring;
+    wiring.main = Testing::idleExecutor();
     wiring.secureItems = items;
     wiring.sessionStorage = TandryClient::SessionStorage::memory;
     auto configuration = *TandryConfiguration::make("https://abc.example", "td_abc_c_0123",
@@ -241,6 +251,7 @@ namespace {
 
 struct Extension {
   Extension() {
+    wiring.main = Testing::idleExecutor();
     wiring.secureItems = items;
     wiring.signing = MacSigning::make("TEAM.app.corvane.mac", {"TEAM.shared"}, "app.corvane.mac");
   }

@@ -80,23 +80,26 @@ void AuthState::setEndReason(std::optional<SessionEndReason> reason) {
 }
 
 void AuthState::follow(const std::shared_ptr<SessionManager>& manager, ProfileReader readProfile) {
-  // The reader is in place before the first change arrives: that one is posted after this.
+  // The reader is in place before any change arrives: those are posted after this. The session
+  // shown is applied once more, which changes nothing visible but reads its user when it has none.
   boost::asio::post(main_, [weak = weak_from_this(), readProfile = std::move(readProfile)]() mutable {
-    if (auto state = weak.lock()) state->readProfile_ = std::move(readProfile);
+    auto state = weak.lock();
+    if (!state) return;
+    state->readProfile_ = std::move(readProfile);
+    state->apply(state->session());
   });
   // Each change is posted to the main executor as the manager reports it, so the properties take
-  // them in the manager's order, each in full before the next. The watcher holds the state weakly.
-  SessionManager::Watcher watcher = [weak = weak_from_this(), main = main_](const std::optional<Session>& session,
-                                                                            std::optional<SessionEndReason> reason) {
+  // them in the manager's order, each in full before the next. The watcher is kept at once (the
+  // manager's first load reports what it found) and holds the state weakly.
+  manager->watch([weak = weak_from_this(), main = main_](const std::optional<Session>& session,
+                                                         std::optional<SessionEndReason> reason) {
     boost::asio::post(main, [weak, session, reason] {
       auto state = weak.lock();
       if (!state) return;
       state->apply(session);
       state->setEndReason(reason);
     });
-  };
-  Runtime::spawn(manager->executor(),
-                 [manager, watcher]() -> Runtime::Task<void> { co_await manager->addWatcher(watcher); });
+  });
 }
 
 void AuthState::apply(const std::optional<Session>& session) {

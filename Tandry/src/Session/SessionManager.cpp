@@ -98,10 +98,14 @@ void SessionManager::removeListener(const std::string& id) {
 Runtime::Task<void> SessionManager::addWatcher(const Watcher& watcher) {
   return onActor([this, watcher]() -> Runtime::Task<void> {
     load();
-    watchers_[random_->uuid()] = watcher;
+    watchers_.withLock([&](auto& table) { table[random_->uuid()] = watcher; });
     watcher(current_, endReason_);
     co_return;
   });
+}
+
+void SessionManager::watch(const Watcher& watcher) {
+  watchers_.withLock([&](auto& table) { table[random_->uuid()] = watcher; });
 }
 
 Runtime::Task<void> SessionManager::setSignOutHook(const std::string& name, const SignOutHook& hook) {
@@ -162,7 +166,7 @@ void SessionManager::load() {
   if (!current_ && !pending_) {
     setCurrent(stored);
     if (current_) {
-      auto watchers = watchers_;
+      auto watchers = watchers_.withLock([](const auto& table) { return table; });
       for (const auto& [id, watcher] : watchers) watcher(current_, endReason_);
       scheduleRenewal(std::nullopt);
     }
@@ -237,7 +241,7 @@ void SessionManager::notify(AuthEvent event, const std::optional<Session>& sessi
     return copy;
   });
   for (const auto& listener : listeners) listener(event, session, local);
-  auto watchers = watchers_;
+  auto watchers = watchers_.withLock([](const auto& table) { return table; });
   for (const auto& [id, watcher] : watchers) watcher(session, endReason_);
   if (event != AuthEvent::userUpdated) scheduleRenewal(std::nullopt);
 }

@@ -45,7 +45,7 @@ class AuthState : public std::enable_shared_from_this<AuthState> {
   std::string observe(Property property, Observer observer);
   void stopObserving(const std::string& id);
 
-  // Follows the manager from now on: its state after loading first, then every change. Once.
+  // Follows the manager from now on: what its first load finds, then every change. Once.
   void follow(const std::shared_ptr<SessionManager>& manager, ProfileReader readProfile);
   // Shows the session. On the main executor.
   void apply(const std::optional<Session>& session);

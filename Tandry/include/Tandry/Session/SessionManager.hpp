@@ -90,6 +90,9 @@ class SessionManager : public std::enable_shared_from_this<SessionManager> {
   void removeListener(const std::string& id);
   // Loads, keeps the watcher for good and hands it the current state at once.
   Runtime::Task<void> addWatcher(const Watcher& watcher);
+  // Any thread, at once: keeps the watcher for good without loading; it hears the session the first
+  // load finds and every change from then on.
+  void watch(const Watcher& watcher);
   // Keeps the hook under its name (an empty hook removes the name).
   Runtime::Task<void> setSignOutHook(const std::string& name, const SignOutHook& hook);
   // Runs the hooks with the session, one after another in ascending order of name; a hook removed
@@ -188,6 +191,7 @@ class SessionManager : public std::enable_shared_from_this<SessionManager> {
   Locked<Known> known_;
   Locked<std::map<std::string, Listener>> listeners_;
   Locked<std::optional<std::string>> refused_;
+  Locked<std::map<std::string, Watcher>> watchers_;
 
   // On the actor only.
   std::optional<Session> current_;
@@ -197,7 +201,6 @@ class SessionManager : public std::enable_shared_from_this<SessionManager> {
   double syncedAt_ = -1e300;
   std::optional<std::string> onDisk_;
   std::optional<Pending> pending_;
-  std::map<std::string, Watcher> watchers_;
   std::optional<SessionEndReason> endReason_;
   std::map<std::string, SignOutHook> signOutHooks_;
   bool foreground_ = false;
