@@ -5,11 +5,17 @@ namespace Tandro {
 std::vector<TDSseParser::Event> TDSseParser::consume(std::string_view chunk) {
   std::vector<Event> events;
   if (overflowed_) return events;
-  // A carriage return and line feed inside the chunk become one line feed.
+  // A carriage return and line feed inside the chunk become one line feed; the text between such
+  // pairs is copied in runs, not byte by byte.
   buffer_.reserve(buffer_.size() + chunk.size());
-  for (std::size_t i = 0; i < chunk.size(); ++i) {
-    if (chunk[i] == '\r' && i + 1 < chunk.size() && chunk[i + 1] == '\n') continue;
-    buffer_.push_back(chunk[i]);
+  for (std::size_t from = 0; from < chunk.size();) {
+    std::size_t pair = chunk.find("\r\n", from);
+    if (pair == std::string_view::npos) {
+      buffer_.append(chunk.substr(from));
+      break;
+    }
+    buffer_.append(chunk.substr(from, pair - from));
+    from = pair + 1;
   }
   while (true) {
     std::size_t feed = buffer_.find('\n', scanned_);

@@ -6,6 +6,7 @@
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/http.hpp>
 
@@ -63,7 +64,7 @@ bool stale(boost::system::error_code code) {
 }  // namespace
 
 // One exchange of a request and its answer on one connection, run on the session's executor.
-struct HTTPExchange {
+struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
   std::shared_ptr<HTTPSession> session;
   std::shared_ptr<asio::ssl::context> tls;
   HTTPRequest request;
@@ -72,9 +73,12 @@ struct HTTPExchange {
   std::unique_ptr<http::response_parser<http::buffer_body>> parser;
   TDNetworkMetrics metrics;
   TDNetworkMetrics::Transaction transaction;
-  // Where the parser puts body bytes; made once per exchange, not once per read.
-  std::unique_ptr<char[]> scratch;
-  std::chrono::steady_clock::time_point lastExpiry;
+  // The body's idle watch: while a read waits for the network, at most one time-out may pass.
+  std::unique_ptr<asio::steady_timer> watchdog;
+  std::optional<std::chrono::steady_clock::time_point> waitingSince;
+  bool idled = false;
+  // A failure met after some bytes of a piece, given by the read after it.
+  std::optional<NetworkFailure> failedAfter;
 
   static std::shared_ptr<HTTPExchange> make(std::shared_ptr<HTTPSession> session, HTTPRequest request,
                                             std::shared_ptr<TaskWatch> watch) {
@@ -86,15 +90,7 @@ struct HTTPExchange {
     return exchange;
   }
 
-  void expire() {
-    lastExpiry = std::chrono::steady_clock::now();
-    beast::get_lowest_layer(connection->stream).expires_after(session->options_.timeout);
-  }
-  // While the body flows the deadline moves on at most every 50 ms, not on every read, which would
-  // re-arm the timer for every TLS record; the idle time-out stays within 50 ms of its length.
-  void expireWhileReading() {
-    if (std::chrono::steady_clock::now() - lastExpiry >= std::chrono::milliseconds(50)) expire();
-  }
+  void expire() { beast::get_lowest_layer(connection->stream).expires_after(session->options_.timeout); }
 
   Task<std::expected<void, NetworkFailure>> connect() {
     const URL& url = request.url;
@@ -193,48 +189,101 @@ struct HTTPExchange {
     co_return head;
   }
 
-  // The next piece of the body; empty at its end.
+  // The next piece of the body; empty at its end. A piece holds every byte that can be had without
+  // waiting, up to 64 KiB, and goes to the caller without a copy. The body is read in place on a
+  // socket that never blocks, as far as the socket, TLS and the parser have bytes: an asynchronous
+  // operation for every TLS record would cost more than the record's own decryption. Only a read
+  // that finds nothing waits, for the socket to become readable.
   Task<std::expected<std::string, NetworkFailure>> readPiece() {
+    if (failedAfter) co_return std::unexpected(*failedAfter);
     if (parser->is_done()) co_return std::string();
-    if (!scratch) scratch = std::make_unique<char[]>(chunkSize);
     // Beast reads as much as the buffer has room for, and never less than 512 bytes: left at the
     // size the head needed, a long body would come in reads of a few hundred bytes each.
     if (connection->buffer.capacity() < chunkSize) connection->buffer.reserve(chunkSize);
-    for (;;) {
-      parser->get().body().data = scratch.get();
-      parser->get().body().size = chunkSize;
-      expireWhileReading();
-      auto [error, bytes] = co_await http::async_read_some(connection->stream, connection->buffer, *parser,
-                                                           asio::as_tuple(asio::use_awaitable));
-      if (co_await Runtime::isCancelled()) co_return std::unexpected(cancelledFailure());
-      if (error == http::error::need_buffer) error = {};
+    auto& socket = beast::get_lowest_layer(connection->stream).socket();
+    if (!socket.non_blocking()) {
+      boost::system::error_code error;
+      socket.non_blocking(true, error);
       if (error) co_return std::unexpected(failureOf(error));
-      std::size_t got = chunkSize - parser->get().body().size;
-      // Bytes that are already here (parsed ahead, or decrypted and waiting in TLS) join this
-      // piece; only a read that would wait for the network ends it.
-      bool more = !parser->is_done() && got < chunkSize &&
-                  (connection->buffer.size() > 0 || SSL_pending(connection->stream.native_handle()) > 0);
-      if (more && got > 0) {
-        parser->get().body().data = scratch.get() + got;
-        parser->get().body().size = chunkSize - got;
-        auto [moreError, moreBytes] = co_await http::async_read_some(connection->stream, connection->buffer, *parser,
-                                                                     asio::as_tuple(asio::use_awaitable));
-        if (co_await Runtime::isCancelled()) co_return std::unexpected(cancelledFailure());
-        if (moreError == http::error::need_buffer) moreError = {};
-        if (moreError) co_return std::unexpected(failureOf(moreError));
-        got = chunkSize - parser->get().body().size;
-      }
-      if (got > 0 || parser->is_done()) {
-        std::string piece(scratch.get(), got);
-        if (parser->is_done()) finished();
-        co_return piece;
-      }
     }
+    std::string piece;
+    // The bytes beyond what was read are never looked at: no need to clear them first.
+    piece.resize_and_overwrite(chunkSize, [](char*, std::size_t size) { return size; });
+    std::size_t got = 0;
+    for (;;) {
+      parser->get().body().data = piece.data() + got;
+      parser->get().body().size = chunkSize - got;
+      boost::system::error_code error;
+      http::read_some(connection->stream, connection->buffer, *parser, error);
+      got = chunkSize - parser->get().body().size;
+      if (error == http::error::need_buffer) error = {};
+      if (error == asio::error::would_block) {
+        if (got > 0) break;
+        auto readable = co_await waitReadable();
+        if (!readable) co_return std::unexpected(readable.error());
+        continue;
+      }
+      if (error) {
+        // The bytes before the failure go out first; the failure comes with the next read.
+        if (got == 0) co_return std::unexpected(failureOf(error));
+        failedAfter = failureOf(error);
+        break;
+      }
+      if (parser->is_done()) {
+        finished();
+        break;
+      }
+      if (got == chunkSize) break;
+    }
+    piece.resize(got);
+    co_return piece;
+  }
+
+  // Waits until the socket has bytes; fails when none come within the time-out.
+  Task<std::expected<void, NetworkFailure>> waitReadable() {
+    watchIdle();
+    waitingSince = std::chrono::steady_clock::now();
+    auto& socket = beast::get_lowest_layer(connection->stream).socket();
+    auto [error] = co_await socket.async_wait(asio::ip::tcp::socket::wait_read, asio::as_tuple(asio::use_awaitable));
+    waitingSince.reset();
+    if (co_await Runtime::isCancelled()) co_return std::unexpected(cancelledFailure());
+    if (idled) co_return std::unexpected(failureOf(beast::error::timeout));
+    if (error) co_return std::unexpected(failureOf(error));
+    co_return std::expected<void, NetworkFailure>{};
+  }
+
+  // One timer per body, not one per wait: it fires at the latest when a wait that began after it
+  // was set would time out, and then looks at the wait under way, so a wait is cut exactly one
+  // time-out after it began and a body that keeps coming re-arms nothing.
+  void watchIdle() {
+    if (watchdog) return;
+    watchdog = std::make_unique<asio::steady_timer>(session->executor_);
+    beast::get_lowest_layer(connection->stream).expires_never();
+    watchAfter(weak_from_this(), session->options_.timeout);
+  }
+  static void watchAfter(const std::weak_ptr<HTTPExchange>& weak, std::chrono::steady_clock::duration after) {
+    auto self = weak.lock();
+    self->watchdog->expires_after(after);
+    self->watchdog->async_wait([weak](boost::system::error_code error) {
+      if (error) return;
+      auto self = weak.lock();
+      if (!self || !self->watchdog || !self->connection) return;
+      const auto timeout = self->session->options_.timeout;
+      const auto now = std::chrono::steady_clock::now();
+      if (self->waitingSince && now - *self->waitingSince >= timeout) {
+        self->idled = true;
+        boost::system::error_code ignored;
+        beast::get_lowest_layer(self->connection->stream).socket().cancel(ignored);
+        return;
+      }
+      watchAfter(weak, self->waitingSince ? *self->waitingSince + timeout - now : timeout);
+    });
   }
 
   // After a whole answer: the connection goes back to the pool when both sides keep it alive.
   void finished() {
     transaction.responseEnd = now();
+    watchdog.reset();
     if (connection && parser && parser->is_done() && parser->keep_alive()) {
       beast::get_lowest_layer(connection->stream).expires_never();
       session->pool_->put(std::move(connection));

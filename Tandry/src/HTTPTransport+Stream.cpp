@@ -30,10 +30,35 @@ std::optional<std::string> requestIdOf(const std::map<std::string, std::string>&
   return found->second;
 }
 
-// Cuts the body into lines that keep their line feed; runs as a task of its own that holds only
-// the body and the producing end of the stream.
+// Where the first line longer than the limit starts in text made of whole lines, if one is there.
+std::size_t firstTooLong(std::string_view text) {
+  if (text.size() <= lineLimit + 1) return std::string_view::npos;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t feed = text.find('\n', start);
+    std::size_t end = feed == std::string_view::npos ? text.size() : feed;
+    if (end - start > lineLimit) return start;
+    start = end + 1;
+  }
+  return std::string_view::npos;
+}
+
+// Cuts the body into lines that keep their line feed and hands the whole lines of each read to the
+// reader as one batch: one text and one wake per read, not per line. Runs as a task of its own that
+// holds only the body and the producing end of the stream.
 Task<void> readLines(std::shared_ptr<HTTPBodySource> body, TandryLines::Continuation lines, std::string op) {
-  std::string line;
+  // The start of a line whose line feed has not come yet, as received (not yet decoded).
+  std::string pending;
+  auto tooLong = [&] {
+    lines.finish(std::make_exception_ptr(TandryError{op, 0, "network_error", op + std::string(Texts::lineTooLong),
+                                                     std::nullopt, std::nullopt, std::nullopt}));
+  };
+  // Decoding whole lines at once equals decoding them one by one: a line feed is never part of an
+  // ill-formed sequence. ASCII alone (the usual case) is taken as it is.
+  auto batch = [](std::string text) {
+    if (!isASCII(text)) text = decodedUTF8(text);
+    return TandryLineBatch(std::move(text));
+  };
   for (;;) {
     auto piece = co_await body->read();
     if (!piece) {
@@ -45,39 +70,42 @@ Task<void> readLines(std::shared_ptr<HTTPBodySource> body, TandryLines::Continua
       co_return;
     }
     if (piece->empty()) {
-      if (!line.empty()) lines.yield(decodedUTF8(line));
+      if (!pending.empty()) lines.yield(batch(std::move(pending)));
       lines.finish();
       co_return;
     }
-    std::string_view rest(*piece);
-    // A piece of ASCII alone (the usual case) needs no decoding: its lines are taken as they are.
-    const bool ascii = isASCII(rest);
-    // The lines of one piece go to the reader together: one wake per piece, not per line.
-    std::vector<std::string> ready;
-    while (!rest.empty()) {
-      const void* found = std::memchr(rest.data(), '\n', rest.size());
-      std::size_t take =
-          found ? static_cast<std::size_t>(static_cast<const char*>(found) - rest.data()) + 1 : rest.size();
-      if (found && line.empty() && take - 1 <= lineLimit) {
-        // A whole line inside this piece: decoded straight from it.
-        ready.push_back(ascii ? std::string(rest.substr(0, take)) : decodedUTF8(rest.substr(0, take)));
-        rest.remove_prefix(take);
-        continue;
-      }
-      line.append(rest.data(), take);
-      rest.remove_prefix(take);
-      if (line.size() - (found ? 1 : 0) > lineLimit) {
-        lines.yieldAll(std::move(ready));
-        lines.finish(std::make_exception_ptr(TandryError{op, 0, "network_error", op + std::string(Texts::lineTooLong),
-                                                         std::nullopt, std::nullopt, std::nullopt}));
+    const void* last = ::memrchr(piece->data(), '\n', piece->size());
+    if (!last) {
+      pending += *piece;
+      if (pending.size() > lineLimit) {
+        tooLong();
         co_return;
       }
-      if (found) {
-        ready.push_back(decodedUTF8(line));
-        line.clear();
-      }
+      continue;
     }
-    if (!ready.empty() && !lines.yieldAll(std::move(ready))) co_return;
+    const std::size_t whole = static_cast<std::size_t>(static_cast<const char*>(last) - piece->data()) + 1;
+    std::string text;
+    if (pending.empty()) {
+      // The piece becomes the batch itself; only its unfinished end is copied.
+      pending.assign(piece->data() + whole, piece->size() - whole);
+      piece->resize(whole);
+      text = std::move(*piece);
+    } else {
+      pending.append(piece->data(), whole);
+      text = std::move(pending);
+      pending.assign(piece->data() + whole, piece->size() - whole);
+    }
+    if (std::size_t cut = firstTooLong(text); cut != std::string_view::npos) {
+      text.resize(cut);
+      if (!text.empty()) lines.yield(batch(std::move(text)));
+      tooLong();
+      co_return;
+    }
+    if (!lines.yield(batch(std::move(text)))) co_return;
+    if (pending.size() > lineLimit) {
+      tooLong();
+      co_return;
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include "Tandry/Runtime/Cancelled.hpp"
 #include "support/BackendFixture.hpp"
 
+#include <boost/beast/core/error.hpp>
 #include <boost/system/system_error.hpp>
 
 #include <atomic>
@@ -32,7 +33,7 @@ class HTTPStreamTest : public BackendFixture {
         co_return;
       }
       try {
-        while (auto line = co_await lines->next()) read.lines.push_back(*line);
+        while (auto batch = co_await lines->next()) read.lines.insert(read.lines.end(), batch->begin(), batch->end());
       } catch (const TandryError& error) {
         read.failure = error.code;
       } catch (const boost::system::system_error&) {
@@ -85,6 +86,9 @@ TEST_F(HTTPStreamTest, LinesKeepTheirLineFeedsWhereverTheWritesSplitThem) {
        {"data: one\n", "\n", "data: three\n"}},
       {"a last line without a line feed", json::array({chunk("a\nb")}), {"a\n", "b"}},
       {"CR LF kept", json::array({chunk("a\r\n\r\n")}), {"a\r\n", "\r\n"}},
+      {"lines cut mid-line, several to a write",
+       json::array({chunk("data: a\ndata: b", 30), chunk("c\ndata: d\n\n", 30)}),
+       {"data: a\n", "data: bc\n", "data: d\n", "\n"}},
       {"CR and LF in separate writes",
        json::array({chunk("data: x\r", 30), chunk("\ndata: y", 30), chunk("\n", 30)}),
        {"data: x\r\n", "data: y\n"}},
@@ -160,6 +164,29 @@ TEST_F(HTTPStreamTest, ALostConnectionEndsTheSequenceWithItsFailure) {
   EXPECT_EQ(read.failure, "other");
 }
 
+TEST_F(HTTPStreamTest, TheTimeOutIsForSilenceNotForTheWholeStream) {
+  auto t = transport(nullptr, false, HTTPSession::make({std::chrono::milliseconds(400), backend.caFile()}));
+  json steady = json::array();
+  for (int i = 0; i < 8; ++i) steady.push_back(chunk("tick\n", 150));
+  backend.answer(json::array({{{"status", 200}, {"chunks", steady}},
+                              {{"status", 200}, {"chunks", json::array({chunk("a\n"), chunk("b\n", 1500)})}}}));
+  EXPECT_EQ(streamed(*t, events()).lines, std::vector<std::string>(8, "tick\n")) << "1.2 s in all, never 400 ms silent";
+
+  std::vector<std::string> read;
+  std::optional<boost::system::error_code> failure;
+  runTask([&]() -> Task<void> {
+    auto lines = co_await t->stream(events());
+    if (!lines) co_return;
+    try {
+      while (auto batch = co_await lines->next()) read.insert(read.end(), batch->begin(), batch->end());
+    } catch (const boost::system::system_error& error) {
+      failure = error.code();
+    }
+  });
+  EXPECT_EQ(read, std::vector<std::string>{"a\n"});
+  EXPECT_EQ(failure, boost::system::error_code(boost::beast::error::timeout));
+}
+
 TEST_F(HTTPStreamTest, StoppingTheReaderStopsTheStream) {
   auto t = transport();
   json many = json::array();
@@ -170,12 +197,13 @@ TEST_F(HTTPStreamTest, StoppingTheReaderStopsTheStream) {
   runTask([&]() -> Task<void> {
     auto lines = co_await t->stream(events());
     if (!lines) co_return;
-    while (auto line = co_await lines->next()) {
-      read.push_back(*line);
-      if (read.size() == 2) break;
+    while (auto batch = co_await lines->next()) {
+      read.insert(read.end(), batch->begin(), batch->end());
+      if (read.size() >= 2) break;
     }
   });
-  EXPECT_EQ(read.size(), 2u);
+  EXPECT_GE(read.size(), 2u);
+  EXPECT_LT(read.size(), 50u);
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2000));
 }
 
@@ -218,7 +246,7 @@ TEST_F(HTTPStreamTest, AStreamOutlivesItsTransportAndOpensAgainForAFreshNonce) {
     auto lines = co_await t->stream(events());
     if (!lines) co_return;
     t.reset();  // the reader holds only the body and the stream
-    while (auto line = co_await lines->next()) read.push_back(*line);
+    while (auto batch = co_await lines->next()) read.insert(read.end(), batch->begin(), batch->end());
   });
   EXPECT_EQ(read, (std::vector<std::string>{"a\n", "b\n"}));
   auto requests = backend.requests();

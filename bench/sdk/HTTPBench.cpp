@@ -35,7 +35,8 @@ Task<void> streamAll(std::shared_ptr<HTTPTransport> t, std::size_t& bytes, bool&
   TandryCall call("Bench", "GET", "/stream", {{"ApiKeyAuth"}}, {}, false);
   auto lines = co_await t->stream(call);
   if (!lines) co_return;
-  while (auto line = co_await lines->next()) bytes += line->size();
+  while (auto batch = co_await lines->next())
+    for (std::string_view line : *batch) bytes += line.size();
   ok = true;
 }
 

@@ -108,10 +108,10 @@ class TndBackendClient {
     auto handle = Tandry::Runtime::spawn(executor, [source, continuation]() -> Task<void> {
       TDSseParser parser;
       while (true) {
-        std::optional<std::string> text;
+        std::optional<Tandry::TandryLineBatch> batch;
         std::exception_ptr failure;
         try {
-          text = co_await source->next();
+          batch = co_await source->next();
         } catch (...) {
           failure = std::current_exception();
         }
@@ -119,11 +119,12 @@ class TndBackendClient {
           continuation.finish(failure);
           co_return;
         }
-        if (!text) {
+        if (!batch) {
           continuation.finish();
           co_return;
         }
-        for (auto& event : parser.consume(*text)) {
+        // The batch's lines in one go: the parser takes any cut of the text.
+        for (auto& event : parser.consume(batch->text())) {
           if (event.event == "error") {
             continuation.finish(std::make_exception_ptr(streamFailed(event.payload)));
             co_return;

@@ -4,14 +4,16 @@
 #include "Tandry/Runtime/Task.hpp"
 #include "Tandry/TandryCall.hpp"
 #include "Tandry/TandryError.hpp"
+#include "Tandry/TandryLineBatch.hpp"
 
 #include <expected>
 #include <string>
 
 namespace Tandry {
 
-// The lines of an answer body as they arrive, each with its line feed.
-using TandryLines = Runtime::AsyncStream<std::string>;
+// The lines of an answer body as they arrive, each with its line feed, in batches: the whole lines
+// of one read go to the reader together.
+using TandryLines = Runtime::AsyncStream<TandryLineBatch>;
 
 // Opens a call whose answer is a long-lived body and gives its lines.
 class TandryStreaming {
