@@ -13,6 +13,9 @@ Q_IMPORT_QML_PLUGIN(Corvane_SidebarPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_AccountPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_PalettePlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_ExportPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_HomePlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_EpisodeScreenPlugin)
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);

@@ -321,14 +321,14 @@ void OpenEpisode::setNotice(std::optional<EpisodeNotice> notice) {
 
 QString OpenEpisode::noticeText() const { return notice_ ? message(*notice_) : QString(); }
 
-QString OpenEpisode::undoTitle() const {
+std::optional<QString> OpenEpisode::undoTitle() const {
   const auto name = history_.undoName();
-  return name ? Corvane::undoTitle(*name) : QString();
+  return name ? std::optional(Corvane::undoTitle(*name)) : std::nullopt;
 }
 
-QString OpenEpisode::redoTitle() const {
+std::optional<QString> OpenEpisode::redoTitle() const {
   const auto name = history_.redoName();
-  return name ? Corvane::redoTitle(*name) : QString();
+  return name ? std::optional(Corvane::redoTitle(*name)) : std::nullopt;
 }
 
 void OpenEpisode::save() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Change.hpp"
+#include "DeskEpisode.hpp"
 #include "EpisodeNotice.hpp"
 #include "LibraryMusicFile.hpp"
 #include "PendingWrite.hpp"
@@ -36,12 +37,11 @@ namespace Corvane {
 // apply(), undo() and redo(); after every change the player gets the new episode, the document
 // is saved durably behind the package's previous save, and the owner's callback hears of it.
 // Made only by open(), which gives the same object again while it is alive. Main thread only.
-class OpenEpisode : public QObject {
+class OpenEpisode : public QObject, public DeskEpisode {
   Q_OBJECT
+  Q_INTERFACES(Corvane::DeskEpisode)
   Q_PROPERTY(bool canUndo READ canUndo NOTIFY historyChanged)
   Q_PROPERTY(bool canRedo READ canRedo NOTIFY historyChanged)
-  Q_PROPERTY(QString undoTitle READ undoTitle NOTIFY historyChanged)
-  Q_PROPERTY(QString redoTitle READ redoTitle NOTIFY historyChanged)
   Q_PROPERTY(QString noticeText READ noticeText NOTIFY noticeChanged)
   Q_PROPERTY(Corvane::Player* player READ player CONSTANT)
  public:
@@ -68,8 +68,8 @@ class OpenEpisode : public QObject {
 
   // The edit as one undo step named by the change; a refused edit changes nothing.
   std::expected<void, VezuveVor::EditError> apply(const VezuveVor::Edit& edit, Change change);
-  Q_INVOKABLE void undo();
-  Q_INVOKABLE void redo();
+  Q_INVOKABLE void undo() override;
+  Q_INVOKABLE void redo() override;
   // Plays this episode instead of the current one until the next commit, or the current one
   // again with none. Never touches the history.
   void preview(std::optional<VezuveVor::Episode> episode);
@@ -98,8 +98,14 @@ class OpenEpisode : public QObject {
 
   bool canUndo() const { return history_.undoName().has_value(); }
   bool canRedo() const { return history_.redoName().has_value(); }
-  QString undoTitle() const;
-  QString redoTitle() const;
+  // "Undo Rename", "Redo Split"; none when there is no step to take.
+  std::optional<QString> undoTitle() const override;
+  std::optional<QString> redoTitle() const override;
+
+  // What the window's frame and the automation driver read of it on the desk.
+  QString packagePath() const override;
+  const VezuveVor::Episode& document() const override { return episode(); }
+  std::optional<DriveEpisode> driven() const override;
 
   // The open episode of the package folder, if one is open.
   static std::shared_ptr<OpenEpisode> find(const QUrl& package);

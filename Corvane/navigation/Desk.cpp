@@ -1,5 +1,6 @@
 #include "Desk.hpp"
 
+#include "DeskEpisode.hpp"
 #include "NavigationTexts.hpp"
 
 #include <QCoroSignal>
@@ -18,6 +19,11 @@ void Desk::setEpisode(std::shared_ptr<QObject> episode) {
   if (m_episode == episode) return;
   m_episode = std::move(episode);
   emit episodeChanged();
+}
+
+std::optional<DriveEpisode> Desk::episode() const {
+  const auto* episode = qobject_cast<DeskEpisode*>(m_episode.get());
+  return episode ? episode->driven() : std::nullopt;
 }
 
 void Desk::clearEpisode(const QObject* opened) {

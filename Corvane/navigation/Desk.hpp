@@ -46,6 +46,8 @@ class Desk : public QObject, public DriveDesk {
   void setClipsTab(ClipsTab tab);
 
   std::function<void(const QList<QUrl>&)> bring() const override { return m_bring; }
+  // The open episode as the driver's status reads it.
+  std::optional<DriveEpisode> episode() const override;
   void setBring(std::function<void(const QList<QUrl>&)> bring) { m_bring = std::move(bring); }
 
   // One ending per owner: a second registration replaces the first. The owner is not kept

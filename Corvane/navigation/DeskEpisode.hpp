@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DriveEpisode.hpp"
+
 #include <QString>
 #include <QtPlugin>
 #include <optional>
@@ -27,6 +29,8 @@ class DeskEpisode {
   virtual std::optional<QString> redoTitle() const = 0;
   virtual void undo() = 0;
   virtual void redo() = 0;
+  // What the automation driver's status reports of it; none when it does not say.
+  virtual std::optional<DriveEpisode> driven() const { return std::nullopt; }
 };
 
 }  // namespace Corvane

@@ -6,6 +6,7 @@ import Corvane.Palette
 import Corvane.Sidebar
 import Corvane.Account
 import Corvane.Settings
+import Corvane.EpisodeScreen
 
 // The studio's one window, drawn to its edges without the desktop's title bar: the onboarding
 // screens over the whole window, otherwise the shell with the sidebar and the page of the current
@@ -81,23 +82,49 @@ Window {
             id: page
             objectName: "page"
             anchors.fill: parent
-            PlacePage {
+            // Every place but an episode's.
+            Loader {
                 anchors.fill: parent
-                // The settings page, with a new model each time it is shown.
-                Loader {
-                    anchors.fill: parent
-                    active: studio.router.placeKind === 5
-                    sourceComponent: SettingsScreen {
-                        settings: SettingsData {
-                            agents: studio.agents
-                            session: studio.router.session
-                            router: studio.router
+                active: studio.shownPackage === ""
+                sourceComponent: PlacePage {
+                    // The settings page, with a new model each time it is shown.
+                    Loader {
+                        anchors.fill: parent
+                        active: studio.router.placeKind === 5
+                        sourceComponent: SettingsScreen {
+                            settings: SettingsData {
+                                agents: studio.agents
+                                session: studio.router.session
+                                router: studio.router
+                            }
                         }
+                    }
+                }
+            }
+            // The episode screen of the shown package, with a new model for each package; another
+            // stage of the same package keeps the screen and its model.
+            Repeater {
+                model: studio.shownPackages
+                delegate: EpisodeScreen {
+                    required property string modelData
+                    anchors.fill: parent
+                    episodeData: EpisodeData {
+                        folder: modelData
+                        stage: studio.router.placeStage
+                        library: studio.library
+                        desk: Navigation.desk
+                        router: studio.router
                     }
                 }
             }
         }
     }
+
+    // The package of the episode the window shows, or none; Route.Kind episode is the eighth.
+    readonly property string shownPackage: router.placeKind === 7 ? router.placePackage : ""
+    property var shownPackages: []
+    onShownPackageChanged: shownPackages = shownPackage === "" ? [] : [shownPackage]
+    Component.onCompleted: shownPackages = shownPackage === "" ? [] : [shownPackage]
 
     // The palette layer: a fresh model at every opening, faded in and out on the palette's spring.
     Loader {

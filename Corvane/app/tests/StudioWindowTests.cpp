@@ -30,6 +30,9 @@ Q_IMPORT_QML_PLUGIN(Corvane_ShowsPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_AccountPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_PalettePlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_ExportPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_HomePlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_EpisodeScreenPlugin)
 
 using namespace Corvane;
 using namespace Qt::StringLiterals;

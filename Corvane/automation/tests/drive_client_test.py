@@ -6,56 +6,16 @@ Run inside a private session bus and a display:
   under-xvfb.sh dbus-run-session -- python3 drive_client_test.py DRIVE_TEST_WINDOW CORVANE
 """
 import os
-import queue
-import re
-import subprocess
 import sys
 import tempfile
-import threading
 import unittest
 
 import dbus
-import dbus.lowlevel
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
+from driven import Driven, centre  # noqa: E402
 
 WINDOW, STUDIO = sys.argv[1], sys.argv[2]
-
-
-class Driven:
-    """A program started with its driver listening; `ask` sends one line and reads the reply."""
-
-    def __init__(self, command):
-        self.process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        self.lines = queue.Queue()
-        threading.Thread(target=self._read, daemon=True).start()
-        self.bus = dbus.SessionBus()
-        assert self.next() == "drive ready"
-
-    def _read(self):
-        for line in self.process.stdout:
-            self.lines.put(line.rstrip("\n"))
-
-    def next(self, timeout=10):
-        return self.lines.get(timeout=timeout)
-
-    def send(self, value):
-        message = dbus.lowlevel.SignalMessage("/app/corvane/drive", "app.corvane.mac", "drive")
-        message.append(value)
-        self.bus.send_message(message)
-        self.bus.flush()
-
-    def ask(self, line, count=1):
-        self.send(dbus.String(line))
-        return "\n".join(self.next() for _ in range(count))
-
-    def close(self):
-        self.process.kill()
-        self.process.wait()
-
-
-def centre(reply):
-    match = re.search(r" at (-?\d+) (-?\d+)$", reply)
-    assert match, reply
-    return int(match.group(1)), int(match.group(2))
 
 
 class TestWindow(unittest.TestCase):

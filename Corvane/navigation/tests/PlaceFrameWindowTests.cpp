@@ -30,6 +30,9 @@ Q_IMPORT_QML_PLUGIN(Corvane_ShowsPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_AccountPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_PalettePlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_ExportPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_HomePlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_EpisodeScreenPlugin)
 
 using namespace Corvane;
 using namespace Qt::StringLiterals;
@@ -61,13 +64,21 @@ TEST(StudioPlace, OpensAtTheLaunchOptionsPlaceAndStage) {
   EXPECT_EQ(place.stage, EpisodeStage::mix);
   EXPECT_EQ(place.package, QDir(home->path()).filePath(u"Music/Corvane/Morning Show.corvane"_s));
 
-  auto* title = named(window->contentItem(), u"pageTitle"_s);
-  ASSERT_NE(title, nullptr);
-  EXPECT_EQ(title->property("text").toString(), u"Morning Show"_s);
+  // The package holds no document: the episode screen says so in place of the stage's page,
+  // with an empty title, a length of 0 and a dimmed Export.
+  auto* problem = named(window->contentItem(), u"homeProblemText"_s);
+  ASSERT_NE(problem, nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return problem->isVisible(); }, 5000));
+  EXPECT_EQ(problem->property("text").toString(), u"This episode can't be opened."_s);
+  EXPECT_EQ(named(window->contentItem(), u"episodeTitle"_s)->property("text").toString(), QString());
+  EXPECT_EQ(named(window->contentItem(), u"episodeCaption"_s)->property("text").toString(), u"Corvane · 0:00"_s);
+  auto* exportButton = named(window->contentItem(), u"exportButton"_s);
+  EXPECT_FALSE(exportButton->isEnabled());
+  EXPECT_DOUBLE_EQ(exportButton->opacity(), 0.4);
   auto* stages = named(window->contentItem(), u"stageSwitch"_s);
   ASSERT_NE(stages, nullptr);
   EXPECT_TRUE(stages->isVisible());
-  // The episode is not loaded here: every stage from plan on, mix the shown one.
+  // The episode is not loaded: every stage from plan on, none ticked, mix the shown one.
   const QVariantList items = stages->property("items").toList();
   ASSERT_EQ(items.size(), 7);
   EXPECT_TRUE(items[3].toMap()[u"active"_s].toBool());

@@ -1,0 +1,295 @@
+#include "EpisodeData.hpp"
+
+#include "ClockText.hpp"
+#include "EpisodeScreenTexts.hpp"
+#include "ExportData.hpp"
+#include "Launch.hpp"
+#include "OpenEpisode.hpp"
+#include "SoundLibrary.hpp"
+#include "StageSwitch.hpp"
+#include "StudioSetup.hpp"
+
+#include "VezuveVor/base/Blank.hpp"
+
+#include <QDir>
+#include <QQmlEngine>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace Corvane {
+
+namespace {
+
+QString keyOf(const QUrl& url) { return QDir::cleanPath(url.toLocalFile()); }
+
+// A model made for this very open episode, else none: each factory makes its model again for
+// another one.
+template <class Model>
+bool madeFor(const std::unique_ptr<Model>& model, const std::shared_ptr<OpenEpisode>& episode) {
+  return model && model->episode() == episode;
+}
+
+}  // namespace
+
+EpisodeData::EpisodeData(QObject* parent) : QObject(parent) { shown_ = {{}, 0, stages()}; }
+
+EpisodeData::~EpisodeData() = default;
+
+QString EpisodeData::failureText(const VezuveVor::DocumentError& error) {
+  switch (error.kind) {
+    case VezuveVor::DocumentError::Kind::newerFormat:
+      return EpisodeScreenTexts::openNewer;
+    case VezuveVor::DocumentError::Kind::io:
+      return EpisodeScreenTexts::openNotSaved;
+    case VezuveVor::DocumentError::Kind::damaged:
+    case VezuveVor::DocumentError::Kind::outside:
+      break;
+  }
+  return EpisodeScreenTexts::openDamaged;
+}
+
+QCoro::Task<> EpisodeData::open(QUrl url, Library* library, Desk* desk) {
+  if (kind_ == Kind::loaded) {
+    if (library) library->dress(*episode_);
+    if (desk) desk->setEpisode(episode_);
+    co_return;
+  }
+  QPointer<EpisodeData> self(this);
+  QPointer<Library> shelf(library);
+  QPointer<Desk> table(desk);
+  const std::uint64_t opening = ++opening_;
+  const OpenEpisode::OnChange onChange = [shelf, url](const VezuveVor::Episode& episode) {
+    if (shelf) shelf->update(episode, url);
+  };
+  const auto opened = co_await OpenEpisode::open(url, onChange);
+  // Gone or cancelled while the package was read: nothing changes, the episode is let go.
+  if (!self || opening_ != opening) co_return;
+  if (!opened) {
+    setFailed(failureText(opened.error.value_or(VezuveVor::DocumentError::damaged({}))));
+    co_return;
+  }
+  if (shelf) {
+    shelf->update(opened.episode->episode(), url);
+    shelf->dress(*opened.episode);
+  }
+  setLoaded(opened.episode);
+  if (table) table->setEpisode(episode_);
+}
+
+void EpisodeData::setLoaded(std::shared_ptr<OpenEpisode> episode) {
+  episode_ = std::move(episode);
+  kind_ = Kind::loaded;
+  failure_.clear();
+  connect(episode_.get(), &OpenEpisode::historyChanged, this, &EpisodeData::tellShown);
+  connect(episode_->player(), &Player::lengthChanged, this, &EpisodeData::tellShown);
+  Q_EMIT stateChanged();
+  tellShown();
+}
+
+void EpisodeData::tellShown() {
+  Shown now{title(), length(), stages()};
+  if (now == shown_) return;
+  shown_ = std::move(now);
+  Q_EMIT shownChanged();
+}
+
+void EpisodeData::setFailed(QString failure) {
+  const bool changed = kind_ != Kind::failed || failure_ != failure;
+  kind_ = Kind::failed;
+  failure_ = std::move(failure);
+  if (changed) Q_EMIT stateChanged();
+}
+
+PlanData* EpisodeData::plan(const std::shared_ptr<OpenEpisode>& episode, StudioSetup* setup) {
+  auto handed = std::exchange(handedOn_, std::nullopt);
+  if (madeFor(planning_, episode)) {
+    if (handed) {
+      planning_->select(*handed);
+      planning_->setTab(PlanTab::script);
+    }
+  } else {
+    planning_ = std::make_unique<PlanData>(episode, std::move(handed), setup, std::make_unique<Rehearsal>());
+  }
+  return planning_.get();
+}
+
+RecordData* EpisodeData::record(const std::shared_ptr<OpenEpisode>& episode, Desk* desk) {
+  auto handed = std::exchange(handedOn_, std::nullopt);
+  if (!madeFor(recording_, episode))
+    recording_ = std::make_unique<RecordData>(episode, desk, RecordData::Input::studio, RecordData::State::ready);
+  if (handed) recording_->show(*handed);
+  return recording_.get();
+}
+
+EditData* EpisodeData::edit(const std::shared_ptr<OpenEpisode>& episode, SoundLibrary* sounds,
+                            TranscriptData::OpenClip clip) {
+  if (!madeFor(editing_, episode)) editing_ = std::make_unique<EditData>(episode, sounds);
+  editing_->transcript()->setOpenClip(std::move(clip));
+  return editing_.get();
+}
+
+MixData* EpisodeData::mix(const std::shared_ptr<OpenEpisode>& episode) {
+  if (!madeFor(mixing_, episode)) mixing_ = std::make_unique<MixData>(episode);
+  return mixing_.get();
+}
+
+PackageData* EpisodeData::package(const std::shared_ptr<OpenEpisode>& episode, StudioSetup* setup,
+                                  std::optional<std::int64_t> number) {
+  if (!madeFor(packaging_, episode)) packaging_ = std::make_unique<PackageData>(episode, setup, number);
+  return packaging_.get();
+}
+
+ClipsData* EpisodeData::clips(const std::shared_ptr<OpenEpisode>& episode, StudioSetup* setup,
+                              std::optional<std::int64_t> number) {
+  auto handed = std::exchange(handedOn_, std::nullopt);
+  if (!madeFor(clipping_, episode)) {
+    clipping_ = std::make_unique<ClipsData>(episode, setup, number, Launch::current().movies,
+                                            std::make_unique<SceneData>(episode, SceneData::Input::live));
+  } else if (handed) {
+    clipping_->stopPreview();
+  }
+  if (handed) clipping_->setSelected(*handed);
+  return clipping_.get();
+}
+
+void EpisodeData::rename(const QString& title) {
+  if (kind_ != Kind::loaded) return;
+  // A refused rename (the title it already has) changes nothing and says nothing.
+  (void)episode_->apply(VezuveVor::Edit::rename(title.trimmed().toStdString()), Change::rename);
+}
+
+void EpisodeData::close() {
+  if (kind_ != Kind::loaded) return;
+  episode_->player()->pause();
+  episode_->player()->stopAudition();
+}
+
+void EpisodeData::setFolder(const QString& folder) {
+  if (!folder_.isEmpty() || folder.isEmpty()) return;
+  folder_ = folder;
+  Q_EMIT folderChanged();
+}
+
+void EpisodeData::setStage(EpisodeStage stage) {
+  if (stage_ == stage) return;
+  stage_ = stage;
+  tellShown();
+}
+
+void EpisodeData::setLibrary(Library* library) {
+  if (library_ == library) return;
+  library_ = library;
+  Q_EMIT environmentChanged();
+}
+
+void EpisodeData::setDesk(Desk* desk) {
+  if (desk_ == desk) return;
+  desk_ = desk;
+  Q_EMIT environmentChanged();
+}
+
+void EpisodeData::setRouter(AppRouter* router) {
+  if (router_ == router) return;
+  router_ = router;
+  Q_EMIT environmentChanged();
+}
+
+QString EpisodeData::title() const {
+  return kind_ == Kind::loaded ? QString::fromStdString(episode_->episode().title) : QString();
+}
+
+qint64 EpisodeData::length() const { return kind_ == Kind::loaded ? episode_->player()->length() : 0; }
+
+QString EpisodeData::caption() const { return EpisodeScreenTexts::captionLead + clockText(length()); }
+
+QVariantList EpisodeData::stages() const {
+  if (kind_ != Kind::loaded) return StageSwitch{stage_, EpisodeStage::plan, false, false}.variantItems();
+  const auto& episode = episode_->episode();
+  const auto& parts = episode.rundown.parts;
+  const bool planned = std::any_of(parts.begin(), parts.end(), [](const auto& part) { return !part.isBlank(); });
+  return StageSwitch{stage_, firstStage(episode), planned, !episode.sources.empty()}.variantItems();
+}
+
+QVariantMap EpisodeData::texts() {
+  return {{u"episodeName"_s, EpisodeScreenTexts::episodeName},
+          {u"untitled"_s, EpisodeScreenTexts::untitled},
+          {u"export"_s, EpisodeScreenTexts::exportButton}};
+}
+
+void EpisodeData::appear() {
+  if (folder_.isEmpty()) return;
+  QCoro::connect(open(QUrl::fromLocalFile(folder_), library_, desk_), this, [] {});
+}
+
+void EpisodeData::disappear() {
+  cancelOpening();
+  close();
+  if (kind_ == Kind::loaded && desk_) desk_->clearEpisode(episode_.get());
+}
+
+void EpisodeData::goTo(EpisodeStage stage) {
+  if (router_) router_->go(Route::episode(folder_, stage));
+}
+
+void EpisodeData::showExport() {
+  if (kind_ == Kind::loaded && router_) router_->setSheet(Sheet::exportSheet);
+}
+
+QObject* EpisodeData::exportModel() {
+  if (kind_ != Kind::loaded || !library_) return nullptr;
+  const std::shared_ptr<OpenEpisode> episode = episode_;
+  auto* made = new ExportData(
+      [episode] {
+        return ExportData::Snapshot{episode->episode(), episode->package()};
+      },
+      QDir(library_->folder()).filePath(u"Exports"_s), desk_);
+  QQmlEngine::setObjectOwnership(made, QQmlEngine::JavaScriptOwnership);
+  return made;
+}
+
+QObject* EpisodeData::page(EpisodeStage stage) {
+  if (kind_ != Kind::loaded) return nullptr;
+  StudioSetup* setup = library_ ? library_->setup() : nullptr;
+  switch (stage) {
+    case EpisodeStage::plan:
+      return plan(episode_, setup);
+    case EpisodeStage::record:
+      return record(episode_, desk_);
+    case EpisodeStage::edit: {
+      const Opener toClips = opener(EpisodeStage::clips);
+      return edit(episode_, library_ ? library_->sounds() : nullptr,
+                  [toClips](const VezuveVor::EntityID& moment) { toClips(moment); });
+    }
+    case EpisodeStage::mix:
+      return mix(episode_);
+    case EpisodeStage::package:
+      return package(episode_, setup, number(folder_, library_));
+    case EpisodeStage::clips:
+      return clips(episode_, setup, number(folder_, library_));
+    case EpisodeStage::publish:
+      break;
+  }
+  return nullptr;
+}
+
+EpisodeData::Opener EpisodeData::opener(EpisodeStage stage) {
+  return [self = QPointer<EpisodeData>(this), stage](std::optional<VezuveVor::EntityID> id) {
+    if (!self) return;
+    self->handOn(std::move(id));
+    self->goTo(stage);
+  };
+}
+
+std::optional<std::int64_t> EpisodeData::number(const QString& package, const Library* library) {
+  if (!library) return std::nullopt;
+  const StudioSetup* setup = library->setup();
+  const auto show = setup ? setup->show() : std::nullopt;
+  const QList<LibrarySummary> rows = show ? library->episodes(*show) : library->rows();
+  const QString key = QDir::cleanPath(package);
+  for (qsizetype i = 0; i < rows.size(); ++i)
+    if (keyOf(rows[i].url) == key) return std::int64_t(rows.size() - i);
+  return std::nullopt;
+}
+
+}  // namespace Corvane

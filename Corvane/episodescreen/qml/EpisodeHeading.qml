@@ -1,0 +1,53 @@
+import QtQuick
+import QtQuick.Controls
+import Corvane.Design
+
+// The episode's title field over its caption ("Corvane · 12:34"). What is typed stays a draft
+// until Return or leaving the field, which rename the episode once, and only to a new title.
+Column {
+    id: heading
+    objectName: "episodeHeading"
+    property string title
+    property string caption
+    property string label
+    property string prompt
+    // The typed text, or null while the field shows the title.
+    property var draft: null
+    signal rename(string text)
+    spacing: 1
+
+    function commit() {
+        if (heading.draft === null) return
+        const text = heading.draft
+        heading.draft = null
+        if (text !== heading.title) heading.rename(text)
+    }
+
+    TextField {
+        id: field
+        objectName: "episodeTitle"
+        width: heading.width
+        padding: 0
+        background: null
+        font: TypeScale.font("textHeadline")
+        color: Theme.colors.labelToken
+        placeholderText: heading.prompt
+        placeholderTextColor: Theme.colors.tertiaryLabelToken
+        selectByMouse: true
+        Accessible.name: heading.label
+        readonly property string shown: heading.draft !== null ? heading.draft : heading.title
+        text: shown
+        onTextEdited: if (text !== shown) heading.draft = text
+        onAccepted: heading.commit()
+        onActiveFocusChanged: if (!activeFocus) heading.commit()
+    }
+    StyledText {
+        objectName: "episodeCaption"
+        width: heading.width
+        textStyle: "textCaption"
+        color: Theme.colors.tertiaryLabelToken
+        maximumLineCount: 1
+        elide: Text.ElideRight
+        text: heading.caption
+    }
+}

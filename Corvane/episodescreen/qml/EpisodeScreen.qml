@@ -1,0 +1,130 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane.Design
+import Corvane.Navigation
+import Corvane.Export
+import Corvane.Home
+import Corvane.EpisodeScreen
+
+// The page of one episode in the window's frame: its heading, the stage switch and Export over
+// the current stage's page, and the export sheet over the window while the router asks for it.
+// Everything it shows and does is its EpisodeData's.
+PlaceFrame {
+    id: screen
+    objectName: "episodeScreen"
+    required property EpisodeData episodeData
+    readonly property var texts: episodeData.texts
+    // EpisodeData.Kind: loading, loaded, failed.
+    readonly property int kind: episodeData.stateKind
+
+    Component.onCompleted: episodeData.appear()
+    Component.onDestruction: episodeData.disappear()
+
+    toolbar: RowLayout {
+        Layout.fillWidth: true
+        spacing: 16
+        EpisodeHeading {
+            Layout.fillWidth: true
+            Layout.minimumWidth: 120
+            Layout.maximumWidth: 300
+            Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
+            title: screen.episodeData.title
+            caption: screen.episodeData.caption
+            label: screen.texts.episodeName
+            prompt: screen.texts.untitled
+            onRename: (text) => screen.episodeData.rename(text)
+        }
+        Item { Layout.fillWidth: true }
+        StageSwitch {
+            items: screen.episodeData.stages
+            onSelect: (stage) => {
+                screen.forceActiveFocus()
+                screen.episodeData.goTo(stage)
+            }
+        }
+        Item { Layout.fillWidth: true }
+        ButtonView {
+            objectName: "exportButton"
+            title: screen.texts["export"]
+            icon: "sf:square.and.arrow.down"
+            style: "secondary"
+            size: "regular"
+            enabled: screen.episodeData.loaded
+            opacity: enabled ? 1 : 0.4
+            onClicked: {
+                screen.forceActiveFocus()
+                screen.episodeData.showExport()
+            }
+        }
+    }
+
+    BusyIndicator {
+        objectName: "episodeLoading"
+        anchors.centerIn: parent
+        width: 24
+        height: 24
+        visible: screen.kind === 0
+        running: visible
+    }
+    HomeProblem {
+        anchors.fill: parent
+        visible: screen.kind === 2
+        message: screen.episodeData.failure
+    }
+    // One page at a time, the stage's, over the model the episode screen hands it.
+    Loader {
+        id: stagePage
+        anchors.fill: parent
+        active: screen.kind === 1
+        sourceComponent: StagePage {
+            model: screen.episodeData.page(screen.episodeData.stage)
+            title: screen.episodeData.stageName
+        }
+    }
+
+    // A press anywhere on the page takes the keyboard focus from the title field, which then
+    // keeps what was typed; the press itself goes on to what lies under it.
+    MouseArea {
+        objectName: "pageFocus"
+        anchors.fill: parent
+        z: 1
+        onPressed: (mouse) => {
+            screen.forceActiveFocus()
+            mouse.accepted = false
+        }
+    }
+
+    QuitWait {
+        anchors.fill: parent
+        z: 2
+    }
+
+    // The export sheet: over the whole window, a new export model each time it opens; without a
+    // loaded episode it opens empty. Sheet.exportSheet is 1, Sheet.none 0.
+    readonly property bool sheetWanted: episodeData.router !== null && episodeData.router.sheet === 1
+    onSheetWantedChanged: sheetWanted ? sheet.open() : sheet.close()
+    Popup {
+        id: sheet
+        objectName: "exportSheet"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        focus: true
+        padding: 0
+        background: null
+        closePolicy: Popup.CloseOnEscape
+        width: 480
+        height: sheetContent.item ? sheetContent.item.implicitHeight : 0
+        onClosed: if (screen.sheetWanted) screen.episodeData.router.sheet = 0
+        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.35) }
+        contentItem: Loader {
+            id: sheetContent
+            active: sheet.visible && screen.episodeData.loaded
+            sourceComponent: ExportScreen {
+                exportData: screen.episodeData.exportModel()
+                onDismiss: sheet.close()
+            }
+        }
+    }
+}

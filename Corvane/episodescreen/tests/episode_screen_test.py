@@ -1,0 +1,162 @@
+#!/usr/bin/env python3
+"""The studio opened at an episode's edit stage and driven from outside, as a test script would:
+the title in the heading, one rename by Return, and the undo step it made. Screenshots of the
+screen, dark and light, in $CORVANE_ARTIFACTS.
+
+Run inside a private session bus and a display:
+  under-xvfb.sh dbus-run-session -- python3 episode_screen_test.py CORVANE MAKE_EPISODE
+"""
+import json
+import os
+import queue
+import re
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+import dbus
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
+import driven  # noqa: E402
+from driven import centre  # noqa: E402
+
+STUDIO, MAKE_EPISODE = sys.argv[1], sys.argv[2]
+ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS", tempfile.mkdtemp())
+os.makedirs(ARTIFACTS, exist_ok=True)
+
+
+class Driven(driven.Driven):
+    """The studio; `answer` gives the whole answer to one command, whatever came before it."""
+
+    # The first words of the answers to each command, besides a refusal.
+    ANSWERS = {"status": "drive status", "controls": "drive control", "focus": "drive focus", "type": "drive typed",
+               "drag": "drive dragged", "key": "drive pressed", "press": "drive pressed"}
+
+    def ask(self, line):
+        """Sends the line and gives its answer; lines of other answers in between are passed over."""
+        self.send(dbus.String(line))
+        wanted = (self.ANSWERS[line.split()[0]], "drive refused " + line)
+        while True:
+            answer = self.next()
+            if answer.startswith(wanted):
+                break
+        # A listing comes as several lines at once.
+        while True:
+            try:
+                more = self.lines.get(timeout=0.15)
+            except queue.Empty:
+                return answer
+            answer += "\n" + more
+
+    def status(self):
+        return self.ask("status").split("\n")[0]
+
+
+def eventually(check, tries=100, pause=0.05):
+    for _ in range(tries):
+        value = check()
+        if value:
+            return value
+        time.sleep(pause)
+    return check()
+
+
+class EpisodeScreen(unittest.TestCase):
+    def setUp(self):
+        self.home = tempfile.mkdtemp()
+        library = os.path.join(self.home, "Music", "Corvane")
+        os.makedirs(library)
+        # A show exists, so the studio opens on its pages rather than the welcome.
+        with open(os.path.join(library, "Shows.json"), "w") as shows:
+            shows.write('{"shows": [{"id": "A1", "name": "Night Shift", "people": "solo", "episodes": []}]}')
+        self.package = subprocess.check_output([MAKE_EPISODE, library, "Night talk"], text=True).strip()
+
+    def open(self, appearance):
+        return Driven([STUDIO, "--drive", "--window", "1300x820", "--home", self.home, "--open", self.package,
+                       "--stage", "edit", "--appearance", appearance])
+
+    def title_on_disk(self):
+        with open(os.path.join(self.package, "episode.json")) as document:
+            return json.load(document)["title"]
+
+    def loaded(self, studio):
+        return eventually(lambda: "no-episode" not in studio.status())
+
+    def shot(self, name):
+        subprocess.run(["import", "-window", "root", os.path.join(ARTIFACTS, name + ".png")], check=False)
+
+    def test_return_renames_once(self):
+        studio = self.open("dark")
+        try:
+            self.assertTrue(self.loaded(studio), "the episode never reached the desk")
+            self.assertRegex(studio.status(), r"^drive status sources=0 takes=0 .* undo=- redo=-$")
+            field = eventually(lambda: studio.ask("controls Episode name"))
+            self.assertRegex(field, r'^drive control TextField "Episode name" at \d+ \d+$')
+            self.assertTrue(studio.ask("controls Export").startswith('drive control Button "Export"'))
+            self.assertTrue(studio.ask("controls Edit").startswith('drive control Button "Edit"'))
+            time.sleep(0.3)
+            self.shot("episode-screen-dark")
+
+            # A click beyond the text puts the caret after the title's ten characters.
+            x, y = centre(field)
+            studio.ask(f"drag {x} {y} {x} {y}")
+            focus = eventually(lambda: re.search(r"selected=\{10, 0\}$", studio.ask("focus")))
+            self.assertTrue(focus, studio.ask("focus"))
+            self.assertRegex(studio.ask("focus"), r"^drive focus \S*TextField\S* key=true")
+            self.assertEqual(studio.ask("type  two"), "drive typed 4")
+            self.assertEqual(studio.status().split(" undo=")[1], "- redo=-", "typing alone renames nothing")
+            self.assertEqual(studio.ask("key 36"), "drive pressed 36")
+            self.assertTrue(eventually(lambda: studio.status().endswith(" undo=rename redo=-")))
+            self.assertTrue(eventually(lambda: self.title_on_disk() == "Night talk two"), self.title_on_disk())
+            self.shot("episode-screen-renamed")
+
+            # Leaving the field after Return renames nothing more: one undo takes the one step.
+            ex, ey = centre(studio.ask("controls Export"))
+            studio.ask(f"drag {ex} {ey + 200} {ex} {ey + 200}")
+            self.assertFalse(re.search(r"TextField", studio.ask("focus")), "the field kept the focus")
+            self.assertEqual(studio.ask("key 6 cmd"), "drive pressed 6 cmd")
+            self.assertTrue(eventually(lambda: studio.status().endswith(" undo=- redo=rename")), studio.status())
+            self.assertTrue(eventually(lambda: self.title_on_disk() == "Night talk"), self.title_on_disk())
+
+            # Return on the title as it stands renames nothing.
+            studio.ask(f"drag {x} {y} {x} {y}")
+            studio.ask("key 36")
+            time.sleep(0.3)
+            self.assertTrue(studio.status().endswith(" undo=- redo=rename"), studio.status())
+        finally:
+            studio.close()
+
+    def test_stages_keep_the_screen_and_export_opens_the_sheet(self):
+        studio = self.open("light")
+        try:
+            self.assertTrue(self.loaded(studio))
+            field = eventually(lambda: studio.ask("controls Episode name"))
+            time.sleep(0.3)
+            self.shot("episode-screen-light")
+            x, y = centre(field)
+            studio.ask(f"drag {x} {y} {x} {y}")
+            studio.ask("type !")
+            # Another stage of the same episode keeps the screen's model and the open episode:
+            # its undo step is still there. Leaving the field for the stage switch renamed it.
+            mx, my = centre(studio.ask("controls Mix"))
+            studio.ask(f"drag {mx} {my} {mx} {my}")
+            self.assertTrue(eventually(lambda: studio.status().endswith(" undo=rename redo=-")), studio.status())
+            self.assertTrue(eventually(lambda: self.title_on_disk() == "Night talk!"), self.title_on_disk())
+            time.sleep(0.3)
+            self.shot("episode-screen-mix-light")
+
+            # Export opens the sheet over the window; Escape closes it.
+            self.assertEqual(studio.ask("press Export"), "drive pressed Export")
+            self.assertTrue(eventually(lambda: studio.ask("controls Cancel").startswith('drive control Button "Cancel"')))
+            time.sleep(0.3)
+            self.shot("episode-export-sheet-light")
+            studio.ask("key 53")
+            self.assertTrue(eventually(lambda: studio.ask("controls Cancel") == "drive controls none"))
+        finally:
+            studio.close()
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0], "-v"])

@@ -1,0 +1,145 @@
+// The episode card and the archive row in a real window under Xvfb, light and dark: what they
+// say, the archive row's light under the pointer, and a click opening the episode.
+// Screenshots in $CORVANE_ARTIFACTS.
+#include "EpisodeRowText.hpp"
+#include "Icons.hpp"
+#include "Theme.hpp"
+#include "WindowShot.hpp"
+
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Corvane_DesignPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_ShowsPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_HomePlugin)
+
+using namespace Corvane;
+using namespace Qt::StringLiterals;
+using Stage = EpisodeStatus::Stage;
+
+namespace {
+
+QList<QQuickItem*> allNamed(QQuickItem* under, const QString& name) {
+  QList<QQuickItem*> found;
+  for (QQuickItem* child : under->childItems()) {
+    if (child->objectName() == name) found.append(child);
+    found.append(allNamed(child, name));
+  }
+  return found;
+}
+
+QPoint middle(QQuickItem* item) { return item->mapToScene({item->width() / 2, item->height() / 2}).toPoint(); }
+
+LibrarySummary row(QString title, Stage reached, std::optional<std::int64_t> release, std::int64_t seconds,
+                   std::optional<VezuveVor::CoverLook> cover = std::nullopt) {
+  LibrarySummary summary;
+  summary.title = std::move(title);
+  summary.length = seconds * 48'000;
+  summary.status = EpisodeStatus(reached, release);
+  summary.cover = std::move(cover);
+  return summary;
+}
+
+class HomeRows : public ::testing::TestWithParam<bool> {};
+
+}  // namespace
+
+TEST_P(HomeRows, ShowTheirEpisodesAndOpenThem) {
+  const bool dark = GetParam();
+  Theme::shared()->setDark(dark);
+  const std::int64_t now = QDateTime::currentSecsSinceEpoch();
+  const QLocale locale(QLocale::English, QLocale::UnitedStates);
+  const QVariantList cards{
+      EpisodeRowText::card(row(u"The night the power went out"_s, Stage::editing, std::nullopt, 1834,
+                               VezuveVor::CoverLook{"forest", "inter", std::nullopt}),
+                           14, u"Night Shift"_s, now, locale),
+      EpisodeRowText::card(row(QString(), Stage::publishing, now + 86'400, 2710), 15, u"Night Shift"_s, now, locale),
+  };
+  const QVariantList rows{
+      EpisodeRowText::archive(row(u"Pilot: how we started"_s, Stage::publishing, now - 30 * 86'400, 2245), 12, now,
+                              locale),
+      EpisodeRowText::archive(row(QString(), Stage::recording, std::nullopt, 0), 1234, now, locale),
+      EpisodeRowText::archive(row(u"Mailbag"_s, Stage::publishing, now + 3 * 86'400, 1200), 13, now, locale),
+  };
+  QQmlApplicationEngine engine;
+  engine.addImportPath(u"qrc:/"_s);
+  Icons::install(&engine);
+  engine.setInitialProperties({{u"cards"_s, cards}, {u"rows"_s, rows}});
+  engine.loadData(R"(
+import QtQuick
+import Corvane.Design
+import Corvane.Home
+Window {
+    id: shown
+    property var cards
+    property var rows
+    property int opened: 0
+    width: 560; height: 460; visible: true
+    color: Theme.colors.surface
+    Column {
+        x: 24; y: 24; width: 512; spacing: 12
+        Repeater {
+            model: shown.cards
+            delegate: EpisodeCard { required property var modelData; width: 512; row: modelData; onOpen: shown.opened++ }
+        }
+        Item { width: 1; height: 4 }
+        Repeater {
+            model: shown.rows
+            delegate: ArchiveRow { required property var modelData; width: 512; row: modelData; onOpen: shown.opened++ }
+        }
+    }
+})");
+  ASSERT_FALSE(engine.rootObjects().isEmpty());
+  auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  QQuickItem* root = window->contentItem();
+  const QString look = dark ? u"dark"_s : u"light"_s;
+
+  const auto titles = allNamed(root, u"cardTitle"_s);
+  ASSERT_EQ(titles.size(), 2);
+  EXPECT_EQ(titles[1]->property("text").toString(), u"Untitled episode"_s);
+  const auto whens = allNamed(root, u"cardWhen"_s);
+  EXPECT_EQ(whens[0]->property("text").toString(), u"30:34"_s);
+  EXPECT_TRUE(whens[1]->property("text").toString().startsWith(u"Due "_s));
+  const auto details = allNamed(root, u"archiveDetail"_s);
+  ASSERT_EQ(details.size(), 3);
+  EXPECT_TRUE(details[0]->property("text").toString().startsWith(u"Out "_s));
+  EXPECT_EQ(details[1]->property("text").toString(), u"Recording"_s);
+  EXPECT_EQ(allNamed(root, u"archiveTitle"_s)[1]->property("text").toString(), u"1234 · Untitled episode"_s);
+  const auto marks = allNamed(root, u"archiveMark"_s);
+  EXPECT_EQ(marks[0]->property("icon").toString(), u"sf:checkmark.circle"_s);
+  EXPECT_EQ(marks[2]->property("icon").toString(), u"sf:waveform"_s);
+  WindowShot::shot(window, u"home-rows-"_s + look);
+
+  // The pointer over a row lights it with the subtle fill; moved away, it clears.
+  const auto grounds = allNamed(root, u"archiveGround"_s);
+  const QPoint over = middle(allNamed(root, u"archiveRow"_s)[2]);
+  QTest::mouseMove(window, over);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return grounds[2]->property("color").value<QColor>().alpha() > 0; }, 2000));
+  const QImage lit = WindowShot::shot(window, u"home-rows-hovered-"_s + look);
+  const QColor ground = lit.pixelColor(allNamed(root, u"archiveRow"_s)[2]->mapToScene({4, 4}).toPoint());
+  const QColor page = lit.pixelColor(4, 4);
+  EXPECT_NE(ground, page) << "the hovered row stands out";
+  QTest::mouseMove(window, {2, 2});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return grounds[2]->property("color").value<QColor>().alpha() == 0; }, 2000));
+
+  QTest::mouseClick(window, Qt::LeftButton, {}, over);
+  QTest::mouseClick(window, Qt::LeftButton, {}, middle(allNamed(root, u"episodeCard"_s)[0]));
+  EXPECT_EQ(window->property("opened").toInt(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(LightAndDark, HomeRows, ::testing::Bool());
+
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
