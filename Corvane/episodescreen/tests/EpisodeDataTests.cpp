@@ -301,3 +301,18 @@ TEST_F(Screen, LeavingClearsTheDeskOnlyOfItsOwnEpisode) {
   data.disappear();
   EXPECT_EQ(desk.openEpisode(), next) << "another screen's episode stays";
 }
+
+TEST_F(Screen, TheMixModelFinishesToATargetAsOneStep) {
+  const auto episode = opened(made());
+  MixData* mix = data.mix(episode);
+  EXPECT_EQ(mix->target(), -1600) << "a new episode is finished to the standard target";
+  mix->finish(-1600);
+  EXPECT_FALSE(episode->canUndo()) << "the same target changes nothing";
+  mix->finish(-1400);
+  EXPECT_EQ(mix->target(), -1400);
+  EXPECT_EQ(episode->undoTitle(), u"Undo Studio Sound"_s);
+  auto sound = *episode->episode().sound;
+  sound.loudness = false;
+  ASSERT_TRUE(episode->apply(VezuveVor::Edit::setSound(sound), Change::sound));
+  EXPECT_EQ(mix->target(), std::nullopt) << "not finished to a loudness";
+}
