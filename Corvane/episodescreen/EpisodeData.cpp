@@ -153,6 +153,13 @@ ClipsData* EpisodeData::clips(const std::shared_ptr<OpenEpisode>& episode, Studi
   return clipping_.get();
 }
 
+PublishData* EpisodeData::publish(const std::shared_ptr<OpenEpisode>& episode, StudioSetup* setup,
+                                  std::optional<std::int64_t> number, const QString& exports) {
+  if (!madeFor(publishing_, episode))
+    publishing_ = std::make_unique<PublishData>(episode, setup, number, exports, Launch::current().movies);
+  return publishing_.get();
+}
+
 void EpisodeData::rename(const QString& title) {
   if (kind_ != Kind::loaded) return;
   // A refused rename (the title it already has) changes nothing and says nothing.
@@ -268,7 +275,8 @@ QObject* EpisodeData::page(EpisodeStage stage) {
     case EpisodeStage::clips:
       return clips(episode_, setup, number(folder_, library_));
     case EpisodeStage::publish:
-      break;
+      return publish(episode_, setup, number(folder_, library_),
+                     library_ ? QDir(library_->folder()).filePath(u"Exports"_s) : QString());
   }
   return nullptr;
 }

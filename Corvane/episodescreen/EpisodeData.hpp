@@ -9,6 +9,7 @@
 #include "MixData.hpp"
 #include "PackageData.hpp"
 #include "PlanData.hpp"
+#include "PublishData.hpp"
 #include "RecordData.hpp"
 
 #include "VezuveVor/base/DocumentError.hpp"
@@ -84,6 +85,10 @@ class EpisodeData : public QObject {
   PackageData* package(const std::shared_ptr<OpenEpisode>& episode, StudioSetup* setup,
                        std::optional<std::int64_t> number);
   ClipsData* clips(const std::shared_ptr<OpenEpisode>& episode, StudioSetup* setup, std::optional<std::int64_t> number);
+  // The publish stage's model, kept while it is for this very open episode: the screen's own,
+  // made with the exports folder inside the library's and the launch's movies folder.
+  PublishData* publish(const std::shared_ptr<OpenEpisode>& episode, StudioSetup* setup,
+                       std::optional<std::int64_t> number, const QString& exports);
   void handOn(std::optional<VezuveVor::EntityID> id) { handedOn_ = std::move(id); }
   const std::optional<VezuveVor::EntityID>& handedOn() const { return handedOn_; }
 
@@ -158,6 +163,7 @@ class EpisodeData : public QObject {
   std::unique_ptr<MixData> mixing_;
   std::unique_ptr<PackageData> packaging_;
   std::unique_ptr<ClipsData> clipping_;
+  std::unique_ptr<PublishData> publishing_;
   std::optional<VezuveVor::EntityID> handedOn_;
   std::uint64_t opening_ = 0;
   struct Shown {

@@ -40,7 +40,6 @@ class Driven:
     def close(self):
         self.process.kill()
         self.process.wait()
-        self.process.stdout.close()
 
 
 def centre(reply):

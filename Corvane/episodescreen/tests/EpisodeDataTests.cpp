@@ -316,3 +316,20 @@ TEST_F(Screen, TheMixModelFinishesToATargetAsOneStep) {
   ASSERT_TRUE(episode->apply(VezuveVor::Edit::setSound(sound), Change::sound));
   EXPECT_EQ(mix->target(), std::nullopt) << "not finished to a loudness";
 }
+
+TEST_F(Screen, ThePublishModelIsKeptForItsOpenEpisode) {
+  const QString package = made();
+  data.setFolder(package);
+  const auto episode = opened(package);
+  auto* publish = qobject_cast<PublishData*>(data.page(EpisodeStage::publish));
+  ASSERT_NE(publish, nullptr);
+  EXPECT_EQ(publish->episode(), episode);
+  EXPECT_EQ(publish->exports(), QDir(folder).filePath(u"Exports"_s));
+  EXPECT_EQ(publish->number(), 1);
+  EXPECT_EQ(publish->state().kind, PublishData::Kind::ready);
+  data.goTo(EpisodeStage::edit);
+  data.page(EpisodeStage::edit);
+  EXPECT_EQ(data.page(EpisodeStage::publish), publish) << "coming back shows the same model";
+  const auto other = another(made(u"Other"_s));
+  EXPECT_NE(data.publish(other, &setup, std::nullopt, {}), publish);
+}

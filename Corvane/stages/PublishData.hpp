@@ -1,0 +1,64 @@
+#pragma once
+
+#include "StudioSetup.hpp"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace Corvane {
+
+class OpenEpisode;
+
+// The publish stage's model over the open episode: the episode's release folder in the exports
+// folder and whether the files there are made. Made `made` when the folder is already current
+// with the episode document. Writing the release files, the checks and the posts come with the
+// publish stage.
+class PublishData : public QObject {
+  Q_OBJECT
+ public:
+  enum class Kind { ready, made };
+  struct State {
+    Kind kind = Kind::ready;
+    QString folder;  // for made
+    friend bool operator==(const State&, const State&) = default;
+  };
+  using Reveal = std::function<void(const QUrl&)>;
+
+  // Without a state, `ready`, or `made` with the release folder when it is current.
+  PublishData(std::shared_ptr<OpenEpisode> episode, StudioSetup* setup, std::optional<std::int64_t> number,
+              QString exports, QString movies, std::optional<State> state = std::nullopt, Reveal reveal = {},
+              QObject* parent = nullptr);
+  ~PublishData() override;
+
+  const std::shared_ptr<OpenEpisode>& episode() const { return episode_; }
+  StudioSetup* setup() const { return setup_; }
+  std::optional<std::int64_t> number() const { return number_; }
+  const QString& exports() const { return exports_; }
+  const QString& movies() const { return movies_; }
+  const State& state() const { return state_; }
+  // The exports folder, then the show's and the episode's folders by their file-safe names.
+  QString folder() const;
+  // Shows one file in the file manager.
+  void reveal(const QUrl& file) const;
+
+  // True when the document's modification time can be read and the folder holds files (hidden
+  // ones aside), every one modified at or after it; a file whose time can't be read is older.
+  static bool isCurrent(const QString& folder, const QString& document);
+
+ private:
+  std::shared_ptr<OpenEpisode> episode_;
+  QPointer<StudioSetup> setup_;
+  std::optional<std::int64_t> number_;
+  QString exports_;
+  QString movies_;
+  State state_;
+  Reveal reveal_;
+};
+
+}  // namespace Corvane
