@@ -26,6 +26,9 @@ constexpr float kPowerSmoothing = 0.72f;
 constexpr int kSubFrames = 12;  // frames per sub-window of the minimum
 constexpr int kSubWindows = 8;  // ≈ 2 s of history at 46.875 frames per second
 constexpr float kCeiling = 2.5f;
+// The gain reads the estimate smoothed across frequency (a triangle of this half-width in
+// bins): the noise's spectrum is smooth, its estimate per bin is not.
+constexpr int kSpread = 3;  // the weights 1 2 3 4 3 2 1 below
 // The gain: decision-directed a-priori SNR refined by a second step on this frame's own
 // gain and by harmonic regeneration, the log-spectral-amplitude estimator, and a blend
 // towards the floor by the probability that speech is present (prior odds even).
@@ -80,6 +83,7 @@ SpectralSuppressor::SpectralSuppressor()
       window_(kSize),
       power_(kBins, 0.0f),
       noise_(kBins, 0.0f),
+      spread_(kBins, 0.0f),
       presence_(kBins, 0.0f),
       cleanRatio_(kBins, 0.0f),
       gain_(kBins, 1.0f),
@@ -137,7 +141,7 @@ void SpectralSuppressor::gains() {
   // processor overlaps them.
   const float presentRatio = kPresentSnr / (1.0f + kPresentSnr);
   float* const power = power_.data();
-  float* const noise = noise_.data();
+  float* const tracked = noise_.data();
   float* const held = presence_.data();
   float* const smooth = smoothed_.data();
   float* const low = minimum_.data();
@@ -148,17 +152,33 @@ void SpectralSuppressor::gains() {
   float* const priors = prior_.data();
   // Speech-presence probability of this frame's power under the current noise, and the
   // noise's expected power given it.
-  for (int k = 0; k < kBins; ++k) scratch[k] = std::exp(-power[k] / noise[k] * presentRatio);
+  for (int k = 0; k < kBins; ++k) scratch[k] = std::exp(-power[k] / tracked[k] * presentRatio);
   for (int k = 0; k < kBins; ++k) {
     float present = 1.0f / (1.0f + (1.0f + kPresentSnr) * scratch[k]);
     held[k] = kPresenceSmoothing * held[k] + (1.0f - kPresenceSmoothing) * present;
     present = held[k] > kStuck ? std::min(present, kStuck) : present;
-    const float expected = (1.0f - present) * power[k] + present * noise[k];
+    const float expected = (1.0f - present) * power[k] + present * tracked[k];
     smooth[k] = kPowerSmoothing * smooth[k] + (1.0f - kPowerSmoothing) * power[k];
     low[k] = std::min(low[k], smooth[k]);
-    const float tracked = kTrackerSmoothing * noise[k] + (1.0f - kTrackerSmoothing) * expected;
-    noise[k] = std::max(std::min(tracked, kCeiling * std::min(low[k], past[k])), 1e-20f);
+    const float next = kTrackerSmoothing * tracked[k] + (1.0f - kTrackerSmoothing) * expected;
+    tracked[k] = std::max(std::min(next, kCeiling * std::min(low[k], past[k])), 1e-20f);
   }
+  float* const noise = spread_.data();
+  const auto edge = [&](int k) {
+    float sum = 0.0f, weights = 0.0f;
+    for (int j = std::max(k - kSpread, 0); j <= std::min(k + kSpread, kBins - 1); ++j) {
+      const auto w = static_cast<float>(kSpread + 1 - std::abs(j - k));
+      sum += w * tracked[j];
+      weights += w;
+    }
+    return sum / weights;
+  };
+  for (int k = 0; k < kSpread; ++k) noise[k] = edge(k);
+  for (int k = kSpread; k < kBins - kSpread; ++k)
+    noise[k] = (tracked[k - 3] + tracked[k + 3] + 2.0f * (tracked[k - 2] + tracked[k + 2]) +
+                3.0f * (tracked[k - 1] + tracked[k + 1]) + 4.0f * tracked[k]) *
+               (1.0f / 16.0f);
+  for (int k = kBins - kSpread; k < kBins; ++k) noise[k] = edge(k);
   // Decision-directed a-priori SNR from the last frame's clean estimate; its Wiener gain
   // applied to this frame gives a second, prompter estimate, whose log-spectral-amplitude
   // estimate is what the next frame remembers.

@@ -2,8 +2,9 @@
 // Spectral noise suppression: a short-time Fourier transform with 50 % overlap (square-
 // root Hann windows, 2,048 points, fine enough to pass between the harmonics of a voice).
 // Per bin, the noise is tracked through speech by its speech-presence probability and
-// bounded by minimum statistics, the a-priori SNR follows the decision-directed rule with a
-// second step and harmonic regeneration, and the gain is the log-spectral-amplitude estimator blended towards a
+// bounded by minimum statistics (the gain reads it smoothed across frequency), the
+// a-priori SNR follows the decision-directed rule with a second step and harmonic
+// regeneration, and the gain is the log-spectral-amplitude estimator blended towards a
 // floor by the probability that speech is present, so that what is not voice is lowered
 // rather than gated. Output is the input delayed by exactly kLatency frames. Nothing is
 // allocated after construction.
@@ -47,8 +48,9 @@ class SpectralSuppressor {
   void* harmonicForward_ = nullptr;
   void* harmonicInverse_ = nullptr;
 
-  // Per-bin state of the noise tracker and the gain.
-  std::vector<float> power_, noise_, presence_, cleanRatio_, gain_;
+  // Per-bin state of the noise tracker and the gain (spread_: noise_ smoothed across
+  // frequency, what the gain reads).
+  std::vector<float> power_, noise_, spread_, presence_, cleanRatio_, gain_;
   // Minimum statistics: the smoothed power, its minimum in the current sub-window, the
   // minima of the last sub-windows and the least of those.
   std::vector<float> smoothed_, minimum_, windowMinima_, pastMinimum_;
