@@ -319,11 +319,16 @@ class JsonScanner {
       }
       // Too long for 64 bits: a double, as nlohmann reads it.
     }
+#if defined(__cpp_lib_to_chars)
     double value = 0;
     auto [at, error] = std::from_chars(start, p_, value);
     if (error != std::errc{} || at != p_ || !std::isfinite(value)) return Scanned::refused;
     text_.assign(start, p_);
     return handler_.number_float(value, text_) ? Scanned::whole : Scanned::stopped;
+#else
+    // A standard library without floating-point from_chars: the document is read the slow way.
+    return Scanned::refused;
+#endif
   }
 
   const char* p_;
