@@ -3,23 +3,36 @@
 #include "AppRouter.hpp"
 #include "CorvaneApp.hpp"
 #include "Desk.hpp"
+#include "ExportData.hpp"
+#include "Finished.hpp"
 #include "Library.hpp"
+#include "OpenEpisode.hpp"
 #include "ProducerPanel.hpp"
 #include "SignInState.hpp"
 #include "SingleStudio.hpp"
 #include "SoundLibrary.hpp"
 #include "StudioSetup.hpp"
 
+#include "VezuveVor/document/Edit.hpp"
+
 #include <QDir>
+#include <QFile>
 #include <QQuickWindow>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gmock/gmock.h>
+#include <qcoro/qcorotimer.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace Corvane;
 using namespace Qt::StringLiterals;
+using CorvaneTesting::finished;
 using Step = CorvaneApp::Step;
+using testing::AnyOf;
 using testing::ElementsAre;
 
 namespace {
@@ -36,6 +49,23 @@ QString nameOf(Step step) {
   for (const auto& [known, name] : stepNames)
     if (known == step) return QString::fromUtf8(name);
   return u"unknown"_s;
+}
+
+// Stopping a take that is recording: a moment's wait for the recorder, then the take committed to
+// the episode, which starts its save.
+QCoro::Task<> stopTake(OpenEpisode* episode, QStringList* events) {
+  events->append(u"take stopping"_s);
+  QTimer wait;
+  wait.setSingleShot(true);
+  wait.start(60);
+  co_await wait;
+  EXPECT_TRUE(episode->apply(VezuveVor::Edit::rename("Night talk, take 1"), Change::rename));
+  events->append(u"take kept"_s);
+}
+
+bool engineClosed(const QString& log) {
+  QFile file(log);
+  return file.open(QIODevice::ReadOnly) && file.readAll().contains("{\"jsonrpc\":\"2.0\",\"method\":\"close\"}\n");
 }
 
 class FakeSession : public SignInState {
@@ -259,4 +289,87 @@ TEST_F(Startup, TheFirstShowingHandsOverTheDeskAndStartsTheWorkOnce) {
   bool confirmed = false;
   app.delegate().applicationShouldTerminate([&] { confirmed = true; });
   EXPECT_TRUE(QTest::qWaitFor([&] { return confirmed; }, 5000));
+}
+
+TEST_F(Startup, ASecondStartRaisesTheRunningWindow) {
+  CorvaneApp app(seams());
+  ASSERT_EQ(app.start(), CorvaneApp::Started::running);
+  ASSERT_FALSE(window->isVisible());
+  CorvaneApp second(seams());
+  EXPECT_EQ(second.start(), CorvaneApp::Started::anotherStudio);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }, 5000)) << "the running window was not raised";
+}
+
+TEST_F(Startup, AQuitWaitsForTheTakeTheExportAndTheSaveThenClosesTheEngine) {
+  const QString engineLog = home.filePath(u"engine.log"_s);
+  qputenv("FAKE_ENGINE_LOG", engineLog.toUtf8());
+  auto made = seams();
+  // The engine program is there: looking for the agents starts it.
+  made.agents = [](const QString& folder) {
+    return std::make_unique<Agents>(folder, QString::fromUtf8(CORVANE_FAKE_ENGINE));
+  };
+  CorvaneApp app(std::move(made));
+  ASSERT_EQ(app.start(), CorvaneApp::Started::running);
+  app.contentShown();
+  ASSERT_NE(app.delegate().ostrel, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app.agents()->looked(); }, 20'000));
+
+  const auto package = finished(app.library()->create(u"Night talk"_s));
+  ASSERT_TRUE(package);
+  const QUrl url = QUrl::fromLocalFile(QString::fromStdString(package->url.string()));
+  const auto opened = finished(OpenEpisode::open(url, {}));
+  ASSERT_TRUE(opened);
+  const std::shared_ptr<OpenEpisode> episode = opened.episode;
+
+  // Saves that take a while, each noting whether the engine had been told to close by then.
+  std::atomic<int> synced = 0;
+  std::atomic<bool> closedDuringSave = false;
+  auto calls = VezuveVor::FileCalls::system();
+  calls.sync = [&, sync = calls.sync](int fd) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    if (engineClosed(engineLog)) closedDuringSave = true;
+    ++synced;
+    return sync(fd);
+  };
+  OpenEpisode::useFileCalls(calls);
+
+  QStringList events;
+  QObject take;  // a take recording: its ending stops it and commits it
+  app.desk()->addEnding(&take, [&] { return stopTake(episode.get(), &events); });
+  ExportData exporting(
+      [episode] {
+        return ExportData::Snapshot{episode->episode(), episode->package()};
+      },
+      home.filePath(u"Exports"_s), app.desk());
+  exporting.setRun([](const ExportData::Snapshot&, const std::vector<StudioAudio::ExportFile>&,
+                      const StudioAudio::ExportProgressHandler&, std::stop_token stop) {
+    while (!stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return std::expected<std::vector<StudioAudio::ExportReport>, StudioAudio::ExportError>(
+        std::unexpected(StudioAudio::ExportError::cancel()));
+  });
+  QObject::connect(&exporting, &ExportData::ended, [&] { events << u"export ended"_s; });
+  exporting.exportFiles();
+  ASSERT_TRUE(app.desk()->hasEndings());
+
+  bool confirmed = false;
+  app.delegate().applicationShouldTerminate([&] {
+    events << (engineClosed(engineLog) ? u"engine closed"_s : u"engine open"_s);
+    confirmed = true;
+  });
+  EXPECT_FALSE(confirmed);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return confirmed; }, 30'000));
+  OpenEpisode::useFileCalls(std::nullopt);
+  qunsetenv("FAKE_ENGINE_LOG");
+
+  // One ending at a time, in whichever order the desk took them, then the engine.
+  const QStringList takeFirst{u"take stopping"_s, u"take kept"_s, u"export ended"_s, u"engine closed"_s};
+  const QStringList exportFirst{u"export ended"_s, u"take stopping"_s, u"take kept"_s, u"engine closed"_s};
+  EXPECT_THAT(events, AnyOf(takeFirst, exportFirst));
+  EXPECT_EQ(exporting.state().kind, ExportData::Kind::ready) << "the export was cancelled and ended";
+  // The save the take started was written before the engine heard "close".
+  EXPECT_GT(synced, 0);
+  EXPECT_FALSE(closedDuringSave);
+  QFile document(QDir(url.toLocalFile()).filePath(u"episode.json"_s));
+  ASSERT_TRUE(document.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(document.readAll().contains("Night talk, take 1"));
 }

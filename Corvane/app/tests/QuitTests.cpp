@@ -16,8 +16,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A job that takes a while to end and notes when it has.
-QCoro::Task<> after(int ms, QStringList* log, QString what) {
+// A job that takes a while to end and notes when it has (and, given a start, when it began).
+QCoro::Task<> after(int ms, QStringList* log, QString what, QString start = {}) {
+  if (!start.isEmpty()) log->append(start);
   QTimer timer;
   timer.setSingleShot(true);
   timer.start(ms);
@@ -41,9 +42,10 @@ TEST(Quit, WaitsForEachEndingInTheDesksOrderThenTheSavesThenClosesTheEngine) {
   QStringList log;
   Desk desk;
   QObject take, exporting;
-  // The slowest first: each ending is awaited before the next starts.
-  desk.addEnding(&take, [&] { return after(120, &log, u"take kept"_s); });
-  desk.addEnding(&exporting, [&] { return after(10, &log, u"export ended"_s); });
+  // The desk takes them in an order of its own; each is awaited before the next starts, so the
+  // slow one never ends after the quick one has begun.
+  desk.addEnding(&take, [&] { return after(120, &log, u"take kept"_s, u"take stopping"_s); });
+  desk.addEnding(&exporting, [&] { return after(10, &log, u"export ended"_s, u"export stopping"_s); });
   desk.setSaves([&] { return after(10, &log, u"saves written"_s); });
 
   AppDelegate delegate;
@@ -59,7 +61,10 @@ TEST(Quit, WaitsForEachEndingInTheDesksOrderThenTheSavesThenClosesTheEngine) {
   });
   EXPECT_FALSE(confirmed);
   ASSERT_TRUE(QTest::qWaitFor([&] { return confirmed; }, 20'000));
-  EXPECT_EQ(log, (QStringList{u"take kept"_s, u"export ended"_s, u"saves written"_s, u"engine closed"_s}));
+  const QStringList taken{u"take stopping"_s, u"take kept"_s};
+  const QStringList exported{u"export stopping"_s, u"export ended"_s};
+  const QStringList last{u"saves written"_s, u"engine closed"_s};
+  EXPECT_TRUE(log == taken + exported + last || log == exported + taken + last) << log.join(u", "_s).toStdString();
   EXPECT_FALSE(desk.hasEndings());
   qunsetenv("FAKE_ENGINE_LOG");
 }

@@ -1,6 +1,7 @@
 // The export sheet in a real window under Xvfb: a small episode of one tone is exported as
 // MP3, M4A and WAV, the three rows show what the files measured, and the files are shown in the
-// file manager (printed, as under the automation driver). Screenshots in $CORVANE_ARTIFACTS.
+// file manager: printed, as under the automation driver, or, run under with-file-manager.sh,
+// asked of the stand-in file manager on a private session bus. Screenshots in $CORVANE_ARTIFACTS.
 #include "AudioCore/FileWriter.hpp"
 #include "ExportData.hpp"
 #include "Icons.hpp"
@@ -46,9 +47,9 @@ QQuickItem* named(QQuickItem* under, const QString& name) {
 QPoint middle(QQuickItem* item) { return item->mapToScene({item->width() / 2, item->height() / 2}).toPoint(); }
 
 // An episode of one voice take: three seconds of a soft tone with a pause in it.
-ExportData::Snapshot toneEpisode(const QString& folder) {
+ExportData::Snapshot toneEpisode(const QString& folder, const std::string& title = "Tone: one/two") {
   VezuveVor::EpisodePackage package{std::filesystem::path(QDir(folder).filePath(u"tone.corvane"_s).toStdString())};
-  auto episode = VezuveVor::Episode::makeNew("Tone: one/two", 0, 1);
+  auto episode = VezuveVor::Episode::makeNew(title, 0, 1);
   EXPECT_TRUE(VezuveVor::EpisodePackage::create(package.url, episode));
   const std::filesystem::path wav = std::filesystem::path(folder.toStdString()) / "tone.wav";
   std::vector<float> samples(3 * 48000);
@@ -109,10 +110,40 @@ Window {
   for (const char* name : {"Tone- one-two.mp3", "Tone- one-two.m4a", "Tone- one-two.wav"})
     EXPECT_TRUE(QFile::exists(QDir(dir.filePath(u"Exports"_s)).filePath(QString::fromUtf8(name)))) << name;
   WindowShot::shot(window, u"export-done"_s);
+  EXPECT_EQ(named(root, u"exportShow"_s)->property("title").toString(), u"Show in Files"_s);
 
-  ::testing::internal::CaptureStdout();
+  const QString fileManager = qEnvironmentVariable("FAKE_FILE_MANAGER_LOG");
+  if (fileManager.isEmpty()) {
+    ::testing::internal::CaptureStdout();
+    QTest::mouseClick(window, Qt::LeftButton, {}, middle(named(root, u"exportShow"_s)));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "drive shown in Finder 3\n");
+    return;
+  }
+  // One call of the file manager selects the three files.
   QTest::mouseClick(window, Qt::LeftButton, {}, middle(named(root, u"exportShow"_s)));
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "drive shown in Finder 3\n");
+  QFile calls(fileManager);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return calls.size() > 0; }, 5000)) << "the file manager was not asked";
+  QTest::qWait(100);
+  ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
+  QStringList uris;
+  for (const char* name : {"Tone- one-two.mp3", "Tone- one-two.m4a", "Tone- one-two.wav"})
+    uris << QString::fromUtf8(
+        QUrl::fromLocalFile(QDir(dir.filePath(u"Exports"_s)).filePath(QString::fromUtf8(name))).toEncoded());
+  EXPECT_EQ(QString::fromUtf8(calls.readAll()), uris.join(u' ') + u" |\n"_s);
+}
+
+TEST(ExportSheet, ATitleOfAHundredAndTwentyCJKCharactersExports) {
+  QTemporaryDir dir;
+  const QString title(120, QChar(0x97F3));
+  const auto snapshot = toneEpisode(dir.path(), title.toStdString());
+  ExportData data([snapshot] { return snapshot; }, QDir(dir.path()).filePath(u"Exports"_s), nullptr);
+  data.exportFiles();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return data.state().kind != ExportData::Kind::exporting; }, 60000));
+  ASSERT_EQ(data.state().kind, ExportData::Kind::done) << data.failure().toStdString();
+  const QStringList written = QDir(dir.filePath(u"Exports"_s)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+  const QString base = data.savedName();
+  EXPECT_TRUE(base.startsWith(title.left(60))) << base.toStdString();
+  EXPECT_EQ(written, (QStringList{base + u".m4a"_s, base + u".mp3"_s, base + u".wav"_s}));
 }
 
 int main(int argc, char** argv) {
