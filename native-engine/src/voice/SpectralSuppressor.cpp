@@ -16,15 +16,16 @@ namespace {
 // Noise tracking by speech-presence probability (a bin's power under the current noise
 // estimate against speech at kPresentSnr): where speech is likely present the estimate
 // keeps its value, elsewhere it moves towards the bin's power.
+// Smoothing constants are per frame, at 93.75 frames per second.
 const float kPresentSnr = std::pow(10.0f, 1.5f);
-constexpr float kTrackerSmoothing = 0.9025f;
-constexpr float kPresenceSmoothing = 0.81f;
+constexpr float kTrackerSmoothing = 0.95f;
+constexpr float kPresenceSmoothing = 0.9f;
 constexpr float kStuck = 0.99f;  // a bin held as speech this long is let go a little
 // Minimum statistics bound the estimate from above, so that it cannot settle on a voice
 // that speaks for long without a pause.
-constexpr float kPowerSmoothing = 0.72f;
-constexpr int kSubFrames = 12;  // frames per sub-window of the minimum
-constexpr int kSubWindows = 8;  // ≈ 2 s of history at 46.875 frames per second
+constexpr float kPowerSmoothing = 0.85f;
+constexpr int kSubFrames = 24;  // frames per sub-window of the minimum
+constexpr int kSubWindows = 8;  // ≈ 2 s of history
 constexpr float kCeiling = 2.5f;
 // The gain reads the estimate smoothed across frequency (a triangle of this half-width in
 // bins): the noise's spectrum is smooth, its estimate per bin is not.
@@ -32,7 +33,7 @@ constexpr int kSpread = 3;  // the weights 1 2 3 4 3 2 1 below
 // The gain: decision-directed a-priori SNR refined by a second step on this frame's own
 // gain and by harmonic regeneration, the log-spectral-amplitude estimator, and a blend
 // towards the floor by the probability that speech is present (prior odds even).
-constexpr float kDecisionDirected = 0.9f;
+constexpr float kDecisionDirected = 0.95f;
 const float kPriorFloor = std::pow(10.0f, -2.5f);
 const float kGainFloor = std::pow(10.0f, -1.5f);  // −30 dB: what is not voice is lowered, not gated
 constexpr float kPriorAbsence = 0.5f;
@@ -241,7 +242,8 @@ void SpectralSuppressor::gains() {
 }
 
 void SpectralSuppressor::frame() {
-  const float scale = 1.0f / static_cast<float>(kSize);  // windows overlap-add to 1; FFTW does not normalise
+  // The windows' products overlap-add to 2 at a quarter-frame hop; FFTW does not normalise.
+  const float scale = 0.5f / static_cast<float>(kSize);
   for (int i = 0; i < kSize; ++i) time_[i] = input_[static_cast<std::size_t>(i)] * window_[static_cast<std::size_t>(i)];
   fftwf_execute(static_cast<fftwf_plan>(forward_));
   for (int k = 0; k < kBins; ++k)

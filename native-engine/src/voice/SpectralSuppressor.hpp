@@ -1,5 +1,5 @@
 #pragma once
-// Spectral noise suppression: a short-time Fourier transform with 50 % overlap (square-
+// Spectral noise suppression: a short-time Fourier transform with 75 % overlap (square-
 // root Hann windows, 2,048 points, fine enough to pass between the harmonics of a voice).
 // Per bin, the noise is tracked through speech by its speech-presence probability and
 // bounded by minimum statistics (the gain reads it smoothed across frequency), the
@@ -17,7 +17,7 @@ namespace cv {
 class SpectralSuppressor {
  public:
   static constexpr int kSize = 2048;
-  static constexpr int kHop = kSize / 2;
+  static constexpr int kHop = kSize / 4;
   static constexpr int kBins = kSize / 2 + 1;
   static constexpr std::int64_t kLatency = kSize;
 
