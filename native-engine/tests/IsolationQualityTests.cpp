@@ -57,7 +57,7 @@ TEST_P(IsolationQuality, CleanerThanTheInputAndThanAfftdn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Noises, IsolationQuality,
-                         ::testing::Values(Case{"pink_0_dB", cviso::Noise::pink, 0.0, 7.0},
+                         ::testing::Values(Case{"pink_0_dB", cviso::Noise::pink, 0.0, 8.0},
                                            Case{"pink_10_dB", cviso::Noise::pink, 10.0, 13.5},
                                            Case{"brown_5_dB", cviso::Noise::brown, 5.0, 16.0},
                                            Case{"babble_10_dB", cviso::Noise::babble, 10.0, 10.0},

@@ -30,14 +30,35 @@ constexpr float kCeiling = 2.5f;
 // The gain reads the estimate smoothed across frequency (a triangle of this half-width in
 // bins): the noise's spectrum is smooth, its estimate per bin is not.
 constexpr int kSpread = 3;  // the weights 1 2 3 4 3 2 1 below
-// The gain: decision-directed a-priori SNR refined by a second step on this frame's own
-// gain and by harmonic regeneration, the log-spectral-amplitude estimator, and a blend
-// towards the floor by the probability that speech is present (prior odds even).
-constexpr float kDecisionDirected = 0.95f;
+// The gain: an a-priori SNR from the decision-directed rule and from cepstro-temporal
+// smoothing together, refined by a second step on this frame's own gain and by harmonic
+// regeneration, the log-spectral-amplitude estimator, and a blend towards the floor by the
+// probability that speech is present.
+constexpr float kDecisionDirected = 0.92f;
 const float kPriorFloor = std::pow(10.0f, -2.5f);
 const float kGainFloor = std::pow(10.0f, -1.5f);  // −30 dB: what is not voice is lowered, not gated
-constexpr float kPriorAbsence = 0.5f;
-constexpr float kCleanedShare = 0.15f;  // of the cleaned frame beside the regenerated one
+constexpr float kCleanedShare = 0.5f;             // of the cleaned frame beside the regenerated one
+// Cepstro-temporal smoothing: the log of the speech power's excess over the noise (at least
+// kExcessFloor of the noise) in the cepstrum, smoothed over time per quefrency: lightly for
+// the envelope (below kEnvelope) and at the voice's pitch (a peak between 70 and 400 Hz
+// above kVoicedPeak), heavily elsewhere, where the cepstrum is mostly the noise's
+// fluctuation; each quefrency's smoothing moves towards its target by kTargetSmoothing.
+const float kExcessFloor = std::pow(10.0f, -1.2f);
+constexpr int kEnvelope = 12;
+constexpr int kShortestPeriod = 120, kLongestPeriod = 685;  // 400 and 70 Hz, in samples
+constexpr float kVoicedPeak = 0.2f;
+constexpr int kPitchWidth = 2;
+constexpr float kEnvelopeSmoothing = 0.5f, kPitchSmoothing = 0.2f, kDetailSmoothing = 0.97f;
+constexpr float kTargetSmoothing = 0.96f;
+constexpr float kCepstralBias = 0.8f;  // the log of a power lies below the log of its mean
+// Prior probability that speech is absent, per bin, from the final a-priori SNR smoothed
+// over time (kPriorSmoothing) and then across frequency twice, over a near triangle
+// (kNear bins each side) and a wide one (kWide): each maps to presence from nothing below
+// kAbsentPrior to certainty above kPresentPrior, and the two presences multiply.
+constexpr float kPriorSmoothing = 0.8f;
+constexpr int kNear = 1, kWide = 25;
+const float kAbsentPrior = std::pow(10.0f, -1.0f), kPresentPrior = std::pow(10.0f, -0.5f);
+constexpr float kLeastAbsence = 0.2f, kMostAbsence = 0.95f;
 // No voice reaches below this: rumble there is lowered to the floor.
 constexpr float kLowest = 50.0f;
 
@@ -93,7 +114,15 @@ SpectralSuppressor::SpectralSuppressor()
       windowMinima_(static_cast<std::size_t>(kSubWindows * kBins), 0.0f),
       pastMinimum_(kBins, 0.0f),
       scratch_(kBins, 0.0f),
-      prior_(kBins, 0.0f) {
+      prior_(kBins, 0.0f),
+      cepstral_(kBins, 0.0f),
+      cepstrum_(kBins, 0.0f),
+      quefrencySmoothing_(kBins, kDetailSmoothing),
+      smoothedPrior_(kBins, 0.0f),
+      nearPrior_(kBins, 0.0f),
+      widePrior_(kBins, 0.0f),
+      absence_(kBins, kMostAbsence),
+      sums_(2 * (kBins + 1), 0.0) {
   for (int i = 0; i < kSize; ++i)
     window_[static_cast<std::size_t>(i)] =
         static_cast<float>(std::sqrt(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / kSize)));
@@ -180,14 +209,18 @@ void SpectralSuppressor::gains() {
                 3.0f * (tracked[k - 1] + tracked[k + 1]) + 4.0f * tracked[k]) *
                (1.0f / 16.0f);
   for (int k = kBins - kSpread; k < kBins; ++k) noise[k] = edge(k);
-  // Decision-directed a-priori SNR from the last frame's clean estimate; its Wiener gain
-  // applied to this frame gives a second, prompter estimate, whose log-spectral-amplitude
-  // estimate is what the next frame remembers.
+  cepstralPrior();
+  // Decision-directed a-priori SNR from the last frame's clean estimate, taken together with
+  // the cepstrally smoothed one (their geometric mean); its Wiener gain applied to this frame
+  // gives a second, prompter estimate, whose log-spectral-amplitude estimate is what the next
+  // frame remembers.
   const LsaTable& table = lsa();
+  const float* const cepstral = cepstral_.data();
   for (int k = 0; k < kBins; ++k) {
     const float gamma = power[k] / noise[k];
-    const float prior =
+    const float directed =
         std::max(kDecisionDirected * ratio[k] + (1.0f - kDecisionDirected) * std::max(gamma - 1.0f, 0.0f), kPriorFloor);
+    const float prior = std::sqrt(directed * cepstral[k]);
     const float first = prior / (1.0f + prior);
     const float second = std::max(first * first * gamma, kPriorFloor);
     const float wiener = second / (1.0f + second);
@@ -219,12 +252,16 @@ void SpectralSuppressor::gains() {
     priors[k] = prior;
   }
   // Towards the floor as speech becomes unlikely.
+  absence();
+  const float* const absent = absence_.data();
   for (int k = 0; k < kBins; ++k) scratch[k] = std::exp(-scratch[k]) * (1.0f + priors[k]);
-  const float absentOdds = kPriorAbsence / (1.0f - kPriorAbsence);
   for (int k = 0; k < kBins; ++k) {
-    const float p = 1.0f / (1.0f + absentOdds * scratch[k]);
+    const float p = 1.0f / (1.0f + absent[k] / (1.0f - absent[k]) * scratch[k]);
     gain[k] = std::max(p * gain[k] + (1.0f - p) * kGainFloor, kGainFloor);
   }
+  float* const smoothedPrior = smoothedPrior_.data();
+  for (int k = 0; k < kBins; ++k)
+    smoothedPrior[k] = kPriorSmoothing * smoothedPrior[k] + (1.0f - kPriorSmoothing) * priors[k];
   for (int k = 0; static_cast<float>(k) * 48000.0f / kSize < kLowest; ++k) gain[k] = kGainFloor;
 
   if (++subFrame_ == kSubFrames) {
@@ -239,6 +276,69 @@ void SpectralSuppressor::gains() {
       for (int k = 0; k < kBins; ++k)
         past[k] = std::min(past[k], windowMinima_[static_cast<std::size_t>(w * kBins + k)]);
   }
+}
+
+void SpectralSuppressor::cepstralPrior() {
+  const float* const power = power_.data();
+  const float* const noise = spread_.data();
+  for (int k = 0; k < kBins; ++k) {
+    harmonic_[2 * k] = std::log(std::max(power[k] - noise[k], kExcessFloor * noise[k]));
+    harmonic_[2 * k + 1] = 0.0f;
+  }
+  fftwf_execute(static_cast<fftwf_plan>(harmonicInverse_));  // the cepstrum, times kSize
+  int pitch = kShortestPeriod;
+  for (int q = kShortestPeriod; q <= kLongestPeriod; ++q)
+    if (harmonicTime_[q] > harmonicTime_[pitch]) pitch = q;
+  const float toCepstrum = 1.0f / static_cast<float>(kSize);
+  const bool voiced = harmonicTime_[pitch] * toCepstrum > kVoicedPeak;
+  float* const smoothing = quefrencySmoothing_.data();
+  float* const cepstrum = cepstrum_.data();
+  for (int q = 0; q < kBins; ++q) {
+    float target = q < kEnvelope ? kEnvelopeSmoothing : kDetailSmoothing;
+    if (voiced && std::abs(q - pitch) <= kPitchWidth) target = kPitchSmoothing;
+    smoothing[q] = kTargetSmoothing * smoothing[q] + (1.0f - kTargetSmoothing) * target;
+    cepstrum[q] = smoothing[q] * cepstrum[q] + (1.0f - smoothing[q]) * harmonicTime_[q] * toCepstrum;
+  }
+  for (int q = 0; q < kBins; ++q) harmonicTime_[q] = cepstrum[q];
+  for (int q = 1; q < kBins - 1; ++q) harmonicTime_[kSize - q] = cepstrum[q];
+  fftwf_execute(static_cast<fftwf_plan>(harmonicForward_));
+  float* const cepstral = cepstral_.data();
+  for (int k = 0; k < kBins; ++k)
+    cepstral[k] = std::max(std::exp(harmonic_[2 * k] + kCepstralBias) / noise[k], kPriorFloor);
+}
+
+void SpectralSuppressor::absence() {
+  const float* const z = smoothedPrior_.data();
+  // Triangles of half-width w (weights w + 1 − |j − k|), cut at the edges and normalised
+  // there, from running sums of z and of j·z.
+  double* const s0 = sums_.data();
+  double* const s1 = s0 + kBins + 1;
+  s0[0] = s1[0] = 0.0;
+  for (int j = 0; j < kBins; ++j) {
+    s0[j + 1] = s0[j] + z[j];
+    s1[j + 1] = s1[j] + static_cast<double>(j) * z[j];
+  }
+  const auto triangle = [&](std::vector<float>& out, int w) {
+    for (int k = 0; k < kBins; ++k) {
+      const int a = std::max(k - w, 0), b = std::min(k + w, kBins - 1);
+      const double left = w + 1 - k, right = w + 1 + k;
+      const double sum =
+          left * (s0[k + 1] - s0[a]) + (s1[k + 1] - s1[a]) + right * (s0[b + 1] - s0[k + 1]) - (s1[b + 1] - s1[k + 1]);
+      const auto ones = [](double from, double to) { return (to - from) * (from + to - 1.0) / 2.0; };  // Σ j
+      const double weights = left * (k + 1 - a) + ones(a, k + 1) + right * (b - k) - ones(k + 1, b + 1);
+      out[static_cast<std::size_t>(k)] = static_cast<float>(sum / weights);
+    }
+  };
+  triangle(nearPrior_, kNear);
+  triangle(widePrior_, kWide);
+  const float span = 1.0f / std::log(kPresentPrior / kAbsentPrior);
+  const auto presence = [&](float v) {
+    return v <= kAbsentPrior ? 0.0f : v >= kPresentPrior ? 1.0f : std::log(v / kAbsentPrior) * span;
+  };
+  for (int k = 0; k < kBins; ++k)
+    absence_[static_cast<std::size_t>(k)] = std::clamp(
+        1.0f - presence(nearPrior_[static_cast<std::size_t>(k)]) * presence(widePrior_[static_cast<std::size_t>(k)]),
+        kLeastAbsence, kMostAbsence);
 }
 
 void SpectralSuppressor::frame() {

@@ -3,11 +3,12 @@
 // root Hann windows, 2,048 points, fine enough to pass between the harmonics of a voice).
 // Per bin, the noise is tracked through speech by its speech-presence probability and
 // bounded by minimum statistics (the gain reads it smoothed across frequency), the
-// a-priori SNR follows the decision-directed rule with a second step and harmonic
+// a-priori SNR joins the decision-directed rule with cepstro-temporal smoothing (which keeps
+// the voice's envelope and pitch) and is refined by a second step and harmonic
 // regeneration, and the gain is the log-spectral-amplitude estimator blended towards a
-// floor by the probability that speech is present, so that what is not voice is lowered
-// rather than gated. Output is the input delayed by exactly kLatency frames. Nothing is
-// allocated after construction.
+// floor by the probability that speech is present (its prior from the a-priori SNR around
+// the bin), so that what is not voice is lowered rather than gated. Output is the input delayed by exactly kLatency
+// frames. Nothing is allocated after construction.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -32,6 +33,8 @@ class SpectralSuppressor {
  private:
   void frame();
   void gains();
+  void cepstralPrior();  // cepstral_ for this frame
+  void absence();        // absence_ for this frame
 
   int fill_ = kSize - kHop;
   std::size_t readyStart_ = 0;
@@ -55,6 +58,13 @@ class SpectralSuppressor {
   // minima of the last sub-windows and the least of those.
   std::vector<float> smoothed_, minimum_, windowMinima_, pastMinimum_;
   std::vector<float> scratch_, prior_;  // per frame
+  // Cepstro-temporal smoothing: the smoothed cepstrum, each quefrency's smoothing and the
+  // a-priori SNR that results (per frame).
+  std::vector<float> cepstral_, cepstrum_, quefrencySmoothing_;
+  // Speech absence: the final a-priori SNR smoothed over time, then across frequency near
+  // and wide, and the prior probability of absence (per frame); running sums for those.
+  std::vector<float> smoothedPrior_, nearPrior_, widePrior_, absence_;
+  std::vector<double> sums_;
   int frameCount_ = 0;
   int subFrame_ = 0;
   int subWindow_ = 0;
