@@ -1,8 +1,11 @@
 #include "Tandry/Auth/Auth.hpp"
+#include "Tandry/Client/TandryClient.hpp"
+#include "Tandry/MemorySecureStore.hpp"
 #include "Tandry/Runtime/SharedContext.hpp"
 #include "Tandry/Session/MemorySessionStore.hpp"
 #include "Tandry/SignIn/MemorySocialTransactions.hpp"
 #include "support/BackendFixture.hpp"
+#include "support/IdleExecutor.hpp"
 #include "support/SignInParts.hpp"
 #include "support/Tokens.hpp"
 
@@ -346,6 +349,41 @@ TEST_F(AuthTest, EachReaderOfChangesSeesEveryEventUntilItStops) {
   EXPECT_EQ(seen, (std::vector<AuthEvent>{AuthEvent::signedIn, AuthEvent::signedOut}));
 }
 
+TEST_F(AuthTest, RefreshSessionOfTheClientsFacadeTellsTokenRefreshedThenSessionExpired) {
+  // The facade as the SDK client makes it, its refreshes going to the service.
+  TandryClient::Wiring wiring;
+  wiring.main = Testing::idleExecutor();
+  wiring.sessionStorage = TandryClient::SessionStorage::memory;
+  wiring.secureItems = std::make_shared<MemorySecureStore>();
+  wiring.httpSession = session;
+  auto client = *TandryClient::make(*TandryConfiguration::make(backend.base(), "td_abc123_c_0123"), wiring);
+  std::vector<AuthEvent> heard;
+  auto remove = client->onSessionChange([&](AuthEvent event, const std::optional<Session>&) {
+    std::lock_guard lock(mutex);
+    heard.push_back(event);
+  });
+  TokenPair pair{tokenFor("u1"), "refresh-u1", 3600, std::nullopt};
+  const std::optional<JSONValue> none;
+  ASSERT_TRUE((run<std::expected<Session, SessionFailure>>(
+      [&] { return client->session()->start(pair, none, AuthEvent::signedIn); })));
+  json next = tokens("u1");
+  next["refresh_token"] = "refresh-next";
+  backend.answer(json::array(
+      {answer(200, next, "/auth/token/refresh"), answer(401, {{"error", "token_reuse"}}, "/auth/token/refresh")}));
+
+  auto renewed = run<std::expected<Session, TandryError>>([&] { return client->auth()->refreshSession(); });
+  ASSERT_TRUE(renewed) << renewed.error().message;
+  EXPECT_EQ(renewed->refreshToken(), "refresh-next");
+  EXPECT_EQ(bodyOf(0), (json{{"refresh_token", "refresh-u1"}}));
+  auto refused = run<std::expected<Session, TandryError>>([&] { return client->auth()->refreshSession(); });
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().code, "token_reuse");
+  EXPECT_FALSE(run<std::optional<Session>>([&] { return client->auth()->currentSession(); }));
+  remove();
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(heard, (std::vector<AuthEvent>{AuthEvent::signedIn, AuthEvent::tokenRefreshed, AuthEvent::sessionExpired}));
+}
+
 // --- Multi-factor
 
 TEST_F(AuthTest, ChallengeStartsTheSessionThenFetchesTheUser) {
@@ -513,6 +551,121 @@ TEST_F(AuthTest, AcknowledgementsOfSuccessFalseAreRefusals) {
   }
   EXPECT_EQ(held()->userId(), "u1") << "revoking every session leaves the held one";
   EXPECT_TRUE(told().empty());
+}
+
+// The facade calls that change no session: each sends its one request, with the user's token only
+// where it goes through `api`, and tells the session's listeners nothing.
+TEST_F(AuthTest, EveryOtherFacadeCallSendsItsRequestAndTellsNothing) {
+  signedInAs("u1");
+  using Call = std::function<Runtime::Task<bool>(const Auth&)>;
+  auto ok = [](auto task) -> Runtime::Task<bool> {
+    auto result = co_await std::move(task);
+    co_return result.has_value();
+  };
+  struct Case {
+    const char* name;
+    Call call;
+    json answer;
+    const char* target;
+    json body;
+    bool userToken;
+  };
+  const json sent = {{"status", "sent"}}, verified = {{"status", "verified"}}, success = {{"success", true}};
+  const std::vector<Case> cases = {
+      {"sendEmailCode",
+       [&](const Auth& a) { return ok(a.mfa().sendEmailCode("m1")); },
+       sent,
+       "POST /auth/mfa/email/challenge",
+       {{"mfa_token", "m1"}},
+       false},
+      {"sendStepUpSmsCode", [&](const Auth& a) { return ok(a.mfa().sendStepUpSmsCode()); }, sent,
+       "POST /auth/step-up/sms/send", nullptr, true},
+      {"enrollTotp",
+       [&](const Auth& a) { return ok(a.mfa().enrollTotp()); },
+       {{"enrollment_id", "e"},
+        {"otp_url", "otpauth://x"},
+        {"qr_code", "q"},
+        {"recovery_codes", {"1"}},
+        {"secret", "s"}},
+       "POST /auth/mfa/enroll",
+       {{"type", "totp"}},
+       true},
+      {"verifyTotp",
+       [&](const Auth& a) { return ok(a.mfa().verifyTotp("123456")); },
+       verified,
+       "POST /auth/mfa/verify",
+       {{"code", "123456"}},
+       true},
+      {"enrollSms",
+       [&](const Auth& a) { return ok(a.mfa().enrollSms("+441")); },
+       {{"enrollment_id", "e"}, {"restricted_warning", "w"}, {"status", "pending_verification"}},
+       "POST /auth/mfa/sms/enroll",
+       {{"phone", "+441"}},
+       true},
+      {"verifySms",
+       [&](const Auth& a) { return ok(a.mfa().verifySms("654321")); },
+       verified,
+       "POST /auth/mfa/sms/verify",
+       {{"code", "654321"}},
+       true},
+      {"enrollEmail",
+       [&](const Auth& a) { return ok(a.mfa().enrollEmail()); },
+       {{"status", "enrolled"}},
+       "POST /auth/mfa/email/enroll",
+       nullptr,
+       true},
+      {"factors",
+       [&](const Auth& a) { return ok(a.mfa().factors()); },
+       {{"factors", json::array()}},
+       "GET /auth/mfa/factors",
+       nullptr,
+       true},
+      {"requestReset",
+       [&](const Auth& a) { return ok(a.password().requestReset("ada@example.com")); },
+       success,
+       "POST /auth/password/reset",
+       {{"email", "ada@example.com"}},
+       false},
+      {"set",
+       [&](const Auth& a) { return ok(a.password().set({.newPassword = "new"})); },
+       success,
+       "POST /auth/password/set",
+       {{"new_password", "new"}},
+       true},
+      {"list",
+       [&](const Auth& a) { return ok(a.sessions().list()); },
+       {{"sessions", json::array()}},
+       "GET /auth/sessions",
+       nullptr,
+       true},
+      {"revoke", [&](const Auth& a) { return ok(a.sessions().revoke("s1")); }, success, "DELETE /auth/sessions/s1",
+       nullptr, true},
+  };
+  for (const auto& c : cases) {
+    backend.command({{"cmd", "reset"}});
+    std::string method(c.target), path;
+    path = method.substr(method.find(' ') + 1);
+    method = method.substr(0, method.find(' '));
+    backend.answer(json::array({answer(200, c.answer, path, method)}));
+    EXPECT_TRUE(run<bool>([&] { return c.call(*auth); })) << c.name;
+    EXPECT_EQ(targets(), (std::vector<std::string>{c.target})) << c.name;
+    EXPECT_EQ(bodyOf(0), c.body) << c.name;
+    const auto authorization = Testing::TestBackend::header(backend.requests()[0], "Authorization");
+    EXPECT_EQ(authorization, c.userToken ? "Bearer " + tokenFor("u1") : "") << c.name;
+  }
+  EXPECT_EQ(held()->userId(), "u1");
+  EXPECT_TRUE(told().empty());
+}
+
+TEST_F(AuthTest, RecoveryCodeStartsTheSessionThenFetchesTheUser) {
+  backend.answer(
+      json::array({answer(200, tokens("u9"), "/auth/mfa/recovery"), answer(200, userOf("u9"), "/auth/user", "GET")}));
+  auto user =
+      run<std::expected<AuthAPI::User, TandryError>>([this] { return auth->mfa().recovery("m1", "abcd-efgh"); });
+  ASSERT_TRUE(user) << user.error().message;
+  EXPECT_EQ(bodyOf(0), (json{{"code", "abcd-efgh"}, {"mfa_token", "m1"}}));
+  EXPECT_EQ(held()->userId(), "u9");
+  EXPECT_EQ(told(), (std::vector<AuthEvent>{AuthEvent::signedIn, AuthEvent::userUpdated}));
 }
 
 TEST_F(AuthTest, EmailVerificationSendsTheCallersRecordAndResendAnswersAsGiven) {

@@ -1,3 +1,4 @@
+#include "Tandry/Auth/Auth.hpp"
 #include "Tandry/Client/TandryClient.hpp"
 #include "Tandry/InterceptingSecureStore.hpp"
 #include "Tandry/MemorySecureStore.hpp"
@@ -72,11 +73,13 @@ const std::pair<Step, const char*> stepNames[] = {
     {Step::consent, "consent"},
     {Step::socialTransactions, "social transactions"},
     {Step::initialSession, "initial session"},
+    {Step::authState, "auth state"},
+    {Step::auth, "auth"},
+    {Step::authFollow, "auth follow"},
     {Step::sleepWatch, "sleep watch"},
     {Step::debugOwner, "debug owner"},
     {Step::consoleOwner, "console owner"},
     {Step::sessionListener, "session listener"},
-    {Step::auth, "auth"},
 };
 
 std::string nameOf(Step step) {
@@ -190,12 +193,8 @@ TEST(ClientConstruction, EachCollaboratorIsTouchedInItsOwnStep) {
   using testing::ElementsAre;
   {
     JournalledClient made(false);
-    // The store is read for the sign-in state and again for the console's owner, nowhere else;
-    // the sign-in state's watcher loads the session manager in a task of its own, which may run
-    // before the last step is told.
-    EXPECT_THAT(made.journal.stepsOf("store load"),
-                testing::AnyOf(ElementsAre("initial session", "console owner"),
-                               ElementsAre("initial session", "console owner", "auth")));
+    // The store is read for the sign-in state and again for the console's owner, nowhere else.
+    EXPECT_THAT(made.journal.stepsOf("store load"), ElementsAre("initial session", "console owner"));
     EXPECT_TRUE(made.journal.stepsOf("store clear").empty());
     // The configuration item is written for the application's other processes.
     EXPECT_THAT(made.journal.stepsOf("item add configuration"), ElementsAre("shared configuration"));
@@ -205,6 +204,9 @@ TEST(ClientConstruction, EachCollaboratorIsTouchedInItsOwnStep) {
     EXPECT_NE(made.client->console()->owner(), "u1");
     EXPECT_EQ(made.client->debug()->owner(), made.client);
     EXPECT_EQ(made.client->signInParts().initial->userId(), "u1");
+    // The sign-in state shows the stored session before anything is asked of the service.
+    EXPECT_TRUE(made.client->auth()->state()->isSignedIn());
+    EXPECT_EQ(made.client->auth()->state()->userId(), "u1");
   }
   {
     // With the app's keeper the SDK's own store is cleared when the store is chosen, and the
@@ -212,9 +214,7 @@ TEST(ClientConstruction, EachCollaboratorIsTouchedInItsOwnStep) {
     JournalledClient made(true);
     EXPECT_THAT(made.journal.stepsOf("store clear"), ElementsAre("session store"));
     EXPECT_TRUE(made.journal.stepsOf("store load").empty());
-    EXPECT_THAT(made.journal.stepsOf("keeper current"),
-                testing::AnyOf(ElementsAre("initial session", "console owner"),
-                               ElementsAre("initial session", "console owner", "auth")));
+    EXPECT_THAT(made.journal.stepsOf("keeper current"), ElementsAre("initial session", "console owner"));
     EXPECT_EQ(made.client->signInParts().initial->userId(), "app");
   }
 }

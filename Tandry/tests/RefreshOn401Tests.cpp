@@ -8,6 +8,10 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <mutex>
+#include <thread>
+
 using namespace Tandry;
 using nlohmann::json;
 using Testing::runTask;
@@ -138,6 +142,52 @@ TEST_F(RefreshOn401Test, AFailedRefreshGivesTheFirst401AndASecond401IsNotRepaire
   answer = send(*client->telemetry(), call());
   EXPECT_EQ(answer.error().code, "invalid_token");
   EXPECT_EQ(backend.requests().size(), 3u);
+}
+
+TEST_F(RefreshOn401Test, AnotherUserSignedInMeanwhileGetsNoSecondSending) {
+  auto refused = at(refusal(401, "token_expired"), "GET", "/thing");
+  refused["delay_ms"] = 300;
+  backend.answer(json::array({refused}));
+  std::expected<TandryReply, TandryError> answer = std::unexpected(TandryError{});
+  std::thread sending([&] { answer = send(*client->telemetry(), call()); });
+  // Once the call is with the service, someone else signs in on the client.
+  while (backend.requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  runTask([&]() -> Runtime::Task<void> {
+    TokenPair pair{token("u2", "z"), "refresh-z", 3600, std::nullopt};
+    std::optional<JSONValue> record;
+    co_await client->session()->start(pair, record, AuthEvent::signedIn);
+  });
+  sending.join();
+  EXPECT_EQ(answer.error().code, "token_expired") << answer.error().description();
+  EXPECT_EQ(sent(), (std::vector<std::string>{"GET /thing Bearer " + token("u1", "a")}))
+      << "no refresh and no sending for the other user";
+  EXPECT_EQ(client->signedInUserNow(), "u2");
+}
+
+TEST_F(RefreshOn401Test, AnUploadIsRefreshedOnceAndReportsProgressOnBothSendings) {
+  auto upload = TandryCall("Upload", "PUT", "/upload", {{"userJWT"}}, {{200, TandryAnswerKind::json}}, false);
+  upload.setBody(TandryBody::raw(std::string(1000, 'u'), "application/octet-stream"));
+  backend.answer({at(refusal(401, "token_expired"), "PUT", "/upload"), tokens("b"), at(ok(), "PUT", "/upload")});
+  std::vector<std::int64_t> reported;
+  std::mutex mutex;
+  std::expected<TandryReply, TandryError> reply = std::unexpected(TandryError{});
+  runTask([&]() -> Runtime::Task<void> {
+    reply = co_await client->upload(upload, [&](std::int64_t sent, std::int64_t) {
+      std::lock_guard lock(mutex);
+      reported.push_back(sent);
+    });
+  });
+  ASSERT_TRUE(reply) << reply.error().description();
+  EXPECT_EQ(sent(), (std::vector<std::string>{"PUT /upload Bearer " + token("u1", "a"), "POST /auth/token/refresh ",
+                                              "PUT /upload Bearer " + token("u1", "b")}));
+  EXPECT_EQ(std::count(reported.begin(), reported.end(), 1000), 2) << "both sendings reported their progress";
+
+  // Any other failure is the upload's own: no back-off retries.
+  backend.command({{"cmd", "reset"}});
+  backend.answer({{{"method", "PUT"}, {"path", "/upload"}, {"status", 503}, {"sticky", true}, {"body", ""}}});
+  runTask([&]() -> Runtime::Task<void> { reply = co_await client->upload(upload); });
+  EXPECT_EQ(reply.error().status, 503);
+  EXPECT_EQ(backend.requests().size(), 1u);
 }
 
 TEST_F(RefreshOn401Test, ConcurrentRefusalsShareOneRefresh) {

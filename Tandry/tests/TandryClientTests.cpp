@@ -11,6 +11,9 @@
 
 #include <gmock/gmock.h>
 
+#include <future>
+#include <thread>
+
 using namespace Tandry;
 using testing::HasSubstr;
 using Testing::runTask;
@@ -127,6 +130,37 @@ TEST(TandryClient, StorageModesDecideWhereSessionsAndAddOnItemsLive) {
     EXPECT_TRUE(accounts.contains("dpop_key")) << c.name;
     EXPECT_TRUE(accounts.contains("installation-id")) << c.name;
   }
+}
+
+TEST(TandryClient, SessionAccessReadsWithoutRefreshingOrFailing) {
+  FetchedClient client;
+  EXPECT_EQ(client.client->storedUserId(), std::nullopt);
+  // A session that has run out is answered as it is: nothing is refreshed.
+  runTask([&]() -> Runtime::Task<void> {
+    TokenPair tokens{token("u1", "a"), "refresh-a", -60, std::nullopt};
+    std::optional<JSONValue> record;
+    EXPECT_TRUE(co_await client.client->session()->start(tokens, record, AuthEvent::signedIn));
+    auto held = co_await client.client->currentSession();
+    EXPECT_EQ(held->accessToken(), token("u1", "a"));
+  });
+  EXPECT_TRUE(client.sent().empty());
+  EXPECT_EQ(client.client->signedInUserNow(), "u1");
+  EXPECT_EQ(client.client->storedUserId(), "u1");
+  // A store that cannot be read gives no user, and no failure.
+  client.items->intercept([](SecureItemOperation operation, const SecureItemQuery& query) {
+    return operation == SecureItemOperation::fetch && query.account == "session" ? std::optional<std::int32_t>(-25308)
+                                                                                 : std::nullopt;
+  });
+  EXPECT_EQ(client.client->storedUserId(), std::nullopt);
+
+  // The capture hook is only kept for the analytics library.
+  EXPECT_FALSE(client.client->captureOnce());
+  std::vector<std::string> captured;
+  client.client->setCaptureOnce([&](const std::string& key, const std::string& name, const TandryClient::Properties&) {
+    captured.push_back(key + " " + name);
+  });
+  client.client->captureOnce()("first", "app_open", {});
+  EXPECT_EQ(captured, std::vector<std::string>{"first app_open"});
 }
 
 TEST(TandryClient, AnAppKeptSessionClearsTheSdksOwnOnceAndRefusesSignIns) {
@@ -283,6 +317,35 @@ TEST(TandryClient, ModulesAreKeptPerKeyAndType) {
   auto back = client.client->module<std::string>(otherNul, [&] { return std::make_shared<std::string>("c"); });
   EXPECT_EQ(*back, "c") << "a value of another type is replaced";
   EXPECT_EQ(made, 1);
+}
+
+TEST(TandryClient, AModuleFactoryRunsUnderTheRegistrysLock) {
+  ModuleRegistry registry;
+  Locked<std::vector<std::string>> order;
+  auto note = [&](std::string entry) { order.withLock([&](auto& kept) { kept.push_back(std::move(entry)); }); };
+  std::promise<void> entered;
+  std::thread first([&] {
+    registry.module<int>("analytics", [&] {
+      note("analytics made");
+      entered.set_value();
+      // Long enough for the other caller to reach the registry while this factory runs.
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      note("analytics done");
+      return std::make_shared<int>(1);
+    });
+  });
+  entered.get_future().wait();
+  // Another key waits too: there is one lock for the whole registry.
+  std::thread second([&] {
+    registry.module<int>("realtime", [&] {
+      note("realtime made");
+      return std::make_shared<int>(2);
+    });
+  });
+  first.join();
+  second.join();
+  EXPECT_EQ(order.withLock([](const auto& kept) { return kept; }),
+            (std::vector<std::string>{"analytics made", "analytics done", "realtime made"}));
 }
 
 TEST(TandryClient, PreferredLanguagesKeepPlainTagsOnly) {

@@ -24,16 +24,22 @@ TandryError keptByAppRefusal(std::string op) {
 }  // namespace
 
 std::shared_ptr<Auth> Auth::make(Parts parts) {
-  std::shared_ptr<Auth> auth(new Auth(parts));
+  auto auth = unfollowed(std::move(parts));
+  auth->follow();
+  return auth;
+}
+
+std::shared_ptr<Auth> Auth::unfollowed(Parts parts) { return std::shared_ptr<Auth>(new Auth(parts)); }
+
+void Auth::follow() {
   // The profile reader holds the facade weakly: the state lives inside it.
-  std::weak_ptr<Auth> weak = auth;
-  auth->state_->follow(auth->session_, [weak]() -> Runtime::Task<bool> {
+  std::weak_ptr<Auth> weak = weak_from_this();
+  state_->follow(session_, [weak]() -> Runtime::Task<bool> {
     auto held = weak.lock();
     if (!held) co_return false;
     auto user = co_await held->currentUser();
     co_return user.has_value();
   });
-  return auth;
 }
 
 Auth::Auth(Parts& parts)
@@ -64,7 +70,7 @@ Auth::Auth(Parts& parts)
                       : std::make_shared<MemorySocialTransactions>([] { return Runtime::systemClock()->wallNow(); });
   social_.retry = parts.retry;
   if (!localizations_) localizations_ = [] { return std::vector<std::string>{}; };
-  state_ = AuthState::make(parts.stored, parts.main);
+  state_ = parts.state ? parts.state : AuthState::make(parts.stored, parts.main);
 }
 
 // --- The session

@@ -106,8 +106,6 @@ std::expected<std::shared_ptr<TandryClient>, ConfigurationError> TandryClient::m
         if (auto held = weak.lock()) held->sessionChanged(event, session, local);
       });
   client->built(Step::sessionListener);
-  client->makeAuth();
-  client->built(Step::auth);
   return client;
 }
 
@@ -257,6 +255,7 @@ TandryClient::TandryClient(const TandryConfiguration& configuration, Wiring wiri
   auto initial = store_->load();
   if (initial && *initial) initialSession_ = **initial;
   built(Step::initialSession);
+  makeAuth();
 
   // The system's sleep and wake reach the session manager only from an application bundle, which
   // a program on this system is not: nothing is started.
@@ -306,11 +305,15 @@ void TandryClient::makeAuth() {
       auto set = languages->withLock([](const auto& kept) { return kept; });
       return set ? *set : systemLanguages();
     };
-  auth_ = Auth::make(
-      Auth::Parts{parts.api, parts.open, parts.session, configuration_, SignInSystem::live(), parts.transactions,
-                  parts.retry, parts.keptByApp, parts.initial,
-                  wiring_.main ? *wiring_.main : Runtime::Executor(boost::asio::make_strand(wiring_.executor)),
-                  std::move(localizations)});
+  auto state = AuthState::make(
+      parts.initial, wiring_.main ? *wiring_.main : Runtime::Executor(boost::asio::make_strand(wiring_.executor)));
+  built(Step::authState);
+  auth_ = Auth::unfollowed(Auth::Parts{parts.api, parts.open, parts.session, configuration_, SignInSystem::live(),
+                                       parts.transactions, parts.retry, parts.keptByApp, parts.initial, state->main(),
+                                       std::move(localizations), state});
+  built(Step::auth);
+  auth_->follow();
+  built(Step::authFollow);
 }
 
 std::string sessionEventMessage(AuthEvent event, const std::optional<Session>& session) {

@@ -53,10 +53,17 @@ class Auth : public std::enable_shared_from_this<Auth> {
     std::optional<Session> stored;
     Runtime::Executor main;
     Localizations localizations;
+    // The sign-in state made already (none: one is made of `stored` and `main`).
+    std::shared_ptr<AuthState> state;
   };
 
   // Makes the facade and its sign-in state, which then follows the session manager.
   static std::shared_ptr<Auth> make(Parts parts);
+  // Makes the facade only; its state follows the session manager once follow() is called.
+  static std::shared_ptr<Auth> unfollowed(Parts parts);
+  // Has the sign-in state follow the session manager, with a profile reader that holds this
+  // facade weakly. Once.
+  void follow();
   Auth(const Auth&) = delete;
   Auth& operator=(const Auth&) = delete;
 

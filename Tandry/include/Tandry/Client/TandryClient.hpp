@@ -78,11 +78,13 @@ class TandryClient : public std::enable_shared_from_this<TandryClient> {
     consent,              // the consent service
     socialTransactions,   // the social sign-ins under way: the keychain, or memory
     initialSession,       // the store read once (a failed read is no session)
+    authState,            // the sign-in state of that session
+    auth,                 // the sign-in facade over it
+    authFollow,           // the sign-in state follows the session manager
     sleepWatch,           // the system's sleep and wake watch (an application bundle only)
     debugOwner,           // the debug console's owner is this client
     consoleOwner,         // the store read again; its user owns the console's recording
     sessionListener,      // the client's listener of session changes
-    auth,                 // the sign-in facade, its state following the session manager
   };
 
   // Every collaborator the client takes; the make functions below fill in the defaults.
@@ -260,7 +262,8 @@ class TandryClient : public std::enable_shared_from_this<TandryClient> {
   void built(Step step) const {
     if (wiring_.building) wiring_.building(step);
   }
-  // Makes the sign-in facade over signInParts(), once the client exists.
+  // Makes the sign-in state and the facade over signInParts(), then has the state follow the
+  // session manager.
   void makeAuth();
 
   ModuleRegistry modules_;
