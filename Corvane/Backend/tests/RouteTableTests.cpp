@@ -134,12 +134,13 @@ TEST_F(RouteTable, NetworkFailuresAreOtherOnEveryRoute) {
   }
 }
 
-// A parameter stands for one segment: dot segments, empty values and control characters are
-// refused before anything is sent; anything else goes out percent-encoded as one segment.
+// A parameter stands for one segment: dot segments, empty values, control characters and path
+// separators are refused before anything is sent; anything else goes out percent-encoded as one
+// segment.
 TEST_F(RouteTable, ParametersThatAreNotOneSegmentSendNothing) {
   for (const char* op : {"media.job", "rebuild.start", "transcripts.get", "social.savePlan", "producer.send"}) {
     const auto& row = sample(op);
-    for (const char* value : {"..", ".", "", "a/../b", "x\ty", "..\\x"}) {
+    for (const char* value : {"..", ".", "", "a/../b", "x\ty", "..\\x", "a/b", "a\\b", "/"}) {
       SCOPED_TRACE(std::string(op) + " with " + value);
       auto outcome = run(op, {value}, row.value("input", json()));
       ASSERT_EQ(outcome.failure, FailureCase::other);
@@ -151,11 +152,11 @@ TEST_F(RouteTable, ParametersThatAreNotOneSegmentSendNothing) {
   }
   EXPECT_TRUE(fetched.sent.empty());
 
-  fetched.answers = {{200, R"({"id":"a/b","state":"done"})"}};
-  auto slashed = run("rebuild.get", {"a/b"});
-  ASSERT_TRUE(slashed.answer);
+  fetched.answers = {{200, R"({"id":"r 1?","state":"done"})"}};
+  auto escaped = run("rebuild.get", {"r 1?"});
+  ASSERT_TRUE(escaped.answer);
   ASSERT_EQ(fetched.sent.size(), 1u);
-  EXPECT_EQ(fetched.sent[0].url.target(), "/rebuild/a%2Fb");
+  EXPECT_EQ(fetched.sent[0].url.target(), "/rebuild/r%201%3F");
 }
 
 TEST_F(RouteTable, InputsThatDoNotReadSendNothing) {

@@ -82,12 +82,13 @@ TEST_F(BackendProbe, PrintsTheRoutesErrorCase) {
   backend.answer({answer(404, notFound), answer(404, notFound)});
   EXPECT_EQ(probe("rebuild.get r1"), Printed("notFound\n", 1));
   EXPECT_EQ(probe(R"(media.covers '{"title":"Pilot"}')"), Printed("other not_found: no such job\n", 1));
-  auto [refused, status] = probe("media.job ..");
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(refused,
-            "other encoding_error: Encoding error: the path parameter \"..\" is not one segment; the request was not "
-            "sent\n");
-  EXPECT_EQ(backend.requests().size(), 2u) << "the refused parameter sent nothing";
+  for (const std::string id : {"..", "a/b"}) {
+    auto [refused, status] = probe("media.job " + id);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(refused, "other encoding_error: Encoding error: the path parameter \"" + id +
+                           "\" is not one segment; the request was not sent\n");
+  }
+  EXPECT_EQ(backend.requests().size(), 2u) << "the refused parameters sent nothing";
 }
 
 TEST_F(BackendProbe, RefusesWhatMakesNoRequest) {

@@ -59,11 +59,17 @@ E readEnumeration(const nlohmann::json& json, const E (&cases)[N], std::string_v
   notACase(json, enumeration);
 }
 
+// The refusal of a path parameter that holds "/" or "\": an id of this backend is one segment,
+// never a path, even percent-encoded. None when every parameter is free of them.
+std::optional<Tandro::BackendError> separatorInParameter(const Tandro::TDRequest& request);
+
 // One operation: the endpoint value sent through the module client, its answer or the route's
 // error unchanged. The client and the endpoint live in the call's own frame, so nothing the caller
 // made has to outlive it.
 template <class R>
 auto runRoute(std::shared_ptr<const Tandro::TndBackendClient> client, R route) -> decltype(client->call(route)) {
+  if (auto refused = separatorInParameter(route.tdRequest()))
+    co_return std::unexpected(typename R::Failure(std::move(*refused)));
   co_return co_await client->call(route);
 }
 
