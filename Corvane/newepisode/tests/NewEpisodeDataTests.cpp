@@ -45,6 +45,7 @@ class NewEpisode : public ::testing::Test {
     setup.add(u"Show"_s, StudioSetup::People::solo);
     data.setPause([this](std::chrono::milliseconds wait, std::stop_token) -> QCoro::Task<> {
       paused.push_back(wait);
+      stepsInPause.push_back(data.state().bringing.step);
       if (cancelInPause) data.cancel();
       co_return;
     });
@@ -69,6 +70,7 @@ class NewEpisode : public ::testing::Test {
   ProducerData producer{nullptr};
   NewEpisodeData data{&library, &producer};
   std::vector<std::chrono::milliseconds> paused;
+  std::vector<Bringing::Step> stepsInPause;  // what the card showed while the pause ran
   bool cancelInPause = false;
 };
 
@@ -127,10 +129,13 @@ TEST_F(NewEpisode, CancelledOrFailedImportsLeaveNothing) {
   cancelInPause = true;
   const QUrl file = tone(dir.path(), u"talk.wav"_s, 1);
   EXPECT_FALSE(wait(data.bring({file})));
+  // Cancelled in the pause that keeps the finished card on screen.
+  EXPECT_EQ(stepsInPause, std::vector<Bringing::Step>{Bringing::Step::done});
   EXPECT_EQ(data.state().kind, Kind::ready);
   EXPECT_TRUE(data.failure().isEmpty());
   EXPECT_EQ(packages(), 0u);
   EXPECT_EQ(drafts(), 0u);
+  EXPECT_TRUE(library.rows().isEmpty());
 
   cancelInPause = false;
   QFile text(QDir(dir.path()).filePath(u"notes.wav"_s));
