@@ -384,6 +384,50 @@ TEST_F(AuthTest, RefreshSessionOfTheClientsFacadeTellsTokenRefreshedThenSessionE
   EXPECT_EQ(heard, (std::vector<AuthEvent>{AuthEvent::signedIn, AuthEvent::tokenRefreshed, AuthEvent::sessionExpired}));
 }
 
+TEST_F(AuthTest, OnAClientWhoseAppKeepsTheSessionEverySignInIsRefusedUnsent) {
+  class Keeper final : public TandrySessionKeeper {
+   public:
+    std::optional<TandryKeptSession> current() override { return std::nullopt; }
+    Runtime::Task<TandryKeptSession> renew(std::string) override { co_return TandryKeptSession{}; }
+  };
+  TandryClient::Wiring wiring;
+  wiring.main = Testing::idleExecutor();
+  wiring.secureItems = std::make_shared<MemorySecureStore>();
+  wiring.httpSession = session;
+  wiring.keeper = std::make_shared<Keeper>();
+  auto client = *TandryClient::make(*TandryConfiguration::make(backend.base(), "td_abc123_c_0123"), wiring);
+  const Auth& kept = *client->auth();
+  EXPECT_TRUE(kept.keptByApp());
+  const std::optional<std::string> locale = "en";
+  struct Case {
+    const char* op;
+    std::function<Runtime::Task<std::optional<TandryError>>()> call;
+  };
+  auto failure = [](auto task) -> Runtime::Task<std::optional<TandryError>> {
+    auto result = co_await std::move(task);
+    if (result) co_return std::nullopt;
+    co_return result.error();
+  };
+  const std::vector<Case> cases = {
+      {"Signup", [&] { return failure(kept.signUp("ada@example.com", "pw", locale)); }},
+      {"SignInAnonymously", [&] { return failure(kept.signInAnonymously(locale)); }},
+      {"Login", [&] { return failure(kept.signIn("ada@example.com", "pw")); }},
+      {"DeleteAccount", [&] { return failure(kept.deleteAccount(std::nullopt)); }},
+  };
+  for (const auto& c : cases) {
+    auto error = run<std::optional<TandryError>>(c.call);
+    ASSERT_TRUE(error) << c.op;
+    EXPECT_EQ(error->op, c.op);
+    EXPECT_EQ(error->status, 0) << c.op;
+    EXPECT_EQ(error->code, "session_kept_by_app") << c.op;
+    EXPECT_EQ(error->message,
+              "this client's session is the app's: the app signs in, signs out and renews it itself "
+              "(TandrySessionKeeper)")
+        << c.op;
+  }
+  EXPECT_TRUE(backend.requests().empty());
+}
+
 // --- Multi-factor
 
 TEST_F(AuthTest, ChallengeStartsTheSessionThenFetchesTheUser) {
