@@ -189,14 +189,15 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
     co_return head;
   }
 
-  // The next piece of the body; empty at its end. A piece holds every byte that can be had without
-  // waiting, up to 64 KiB, and goes to the caller without a copy. The body is read in place on a
-  // socket that never blocks, as far as the socket, TLS and the parser have bytes: an asynchronous
-  // operation for every TLS record would cost more than the record's own decryption. Only a read
-  // that finds nothing waits, for the socket to become readable.
-  Task<std::expected<std::string, NetworkFailure>> readPiece() {
+  // Appends the next piece of the body to `into` and gives its size; 0 at the body's end. A piece
+  // holds every byte that can be had without waiting, up to 64 KiB, written straight after what
+  // `into` holds. The body is read in place on a socket that never blocks, as far as the socket,
+  // TLS and the parser have bytes: an asynchronous operation for every TLS record would cost more
+  // than the record's own decryption. Only a read that finds nothing waits, for the socket to
+  // become readable.
+  Task<std::expected<std::size_t, NetworkFailure>> readPiece(std::string& into) {
     if (failedAfter) co_return std::unexpected(*failedAfter);
-    if (parser->is_done()) co_return std::string();
+    if (parser->is_done()) co_return 0;
     // Beast reads as much as the buffer has room for, and never less than 512 bytes: left at the
     // size the head needed, a long body would come in reads of a few hundred bytes each.
     if (connection->buffer.capacity() < chunkSize) connection->buffer.reserve(chunkSize);
@@ -206,12 +207,13 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
       socket.non_blocking(true, error);
       if (error) co_return std::unexpected(failureOf(error));
     }
-    std::string piece;
+    const std::size_t start = into.size();
     // The bytes beyond what was read are never looked at: no need to clear them first.
-    piece.resize_and_overwrite(chunkSize, [](char*, std::size_t size) { return size; });
+    into.resize_and_overwrite(start + chunkSize, [](char*, std::size_t size) { return size; });
     std::size_t got = 0;
+    std::optional<NetworkFailure> failed;
     for (;;) {
-      parser->get().body().data = piece.data() + got;
+      parser->get().body().data = into.data() + start + got;
       parser->get().body().size = chunkSize - got;
       boost::system::error_code error;
       http::read_some(connection->stream, connection->buffer, *parser, error);
@@ -220,13 +222,18 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
       if (error == asio::error::would_block) {
         if (got > 0) break;
         auto readable = co_await waitReadable();
-        if (!readable) co_return std::unexpected(readable.error());
+        if (!readable) {
+          failed = readable.error();
+          break;
+        }
         continue;
       }
       if (error) {
         // The bytes before the failure go out first; the failure comes with the next read.
-        if (got == 0) co_return std::unexpected(failureOf(error));
-        failedAfter = failureOf(error);
+        if (got == 0)
+          failed = failureOf(error);
+        else
+          failedAfter = failureOf(error);
         break;
       }
       if (parser->is_done()) {
@@ -235,8 +242,9 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
       }
       if (got == chunkSize) break;
     }
-    piece.resize(got);
-    co_return piece;
+    into.resize(start + got);
+    if (failed) co_return std::unexpected(*failed);
+    co_return got;
   }
 
   // Waits until the socket has bytes; fails when none come within the time-out.
@@ -330,16 +338,19 @@ class ExchangeBody final : public HTTPBodySource {
  public:
   explicit ExchangeBody(std::shared_ptr<HTTPExchange> exchange) : exchange_(std::move(exchange)) {}
 
-  Task<std::expected<std::string, NetworkFailure>> read() override { return Runtime::asCancelled(readOn(exchange_)); }
+  Task<std::expected<std::size_t, NetworkFailure>> read(std::string& into) override {
+    return Runtime::asCancelled(readOn(exchange_, into));
+  }
 
  private:
-  static Task<std::expected<std::string, NetworkFailure>> readOn(const std::shared_ptr<HTTPExchange>& exchange) {
+  static Task<std::expected<std::size_t, NetworkFailure>> readOn(const std::shared_ptr<HTTPExchange>& exchange,
+                                                                 std::string& into) {
     return asio::co_spawn(
         exchange->session->executor(),
-        [exchange]() -> Task<std::expected<std::string, NetworkFailure>> {
+        [exchange, &into]() -> Task<std::expected<std::size_t, NetworkFailure>> {
           co_await asio::this_coro::throw_if_cancelled(false);
-          if (!exchange->connection) co_return std::string();
-          co_return co_await exchange->readPiece();
+          if (!exchange->connection) co_return 0;
+          co_return co_await exchange->readPiece(into);
         },
         asio::use_awaitable);
   }
@@ -355,13 +366,12 @@ Task<std::expected<HTTPAnswer, NetworkFailure>> wholeExchange(std::shared_ptr<HT
   }
   HTTPAnswer answer{std::move(*head), {}};
   for (;;) {
-    auto piece = co_await exchange->readPiece();
-    if (!piece) {
+    auto got = co_await exchange->readPiece(answer.data);
+    if (!got) {
       exchange->recordMetrics();
-      co_return std::unexpected(piece.error());
+      co_return std::unexpected(got.error());
     }
-    if (piece->empty()) break;
-    answer.data += *piece;
+    if (*got == 0) break;
   }
   exchange->recordMetrics();
   co_return answer;

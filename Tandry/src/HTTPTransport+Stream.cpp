@@ -44,57 +44,52 @@ std::size_t firstTooLong(std::string_view text) {
 }
 
 // Cuts the body into lines that keep their line feed and hands the whole lines of each read to the
-// reader as one batch: one text and one wake per read, not per line. Runs as a task of its own that
-// holds only the body and the producing end of the stream.
+// reader as one batch: one text and one wake per read, not per line. Each read is appended to the
+// start of the line that the last one left unfinished, so a batch is made without copying the bytes
+// that arrived and a long line grows in place. Runs as a task of its own that holds only the body
+// and the producing end of the stream.
 Task<void> readLines(std::shared_ptr<HTTPBodySource> body, TandryLines::Continuation lines, std::string op) {
-  // The start of a line whose line feed has not come yet, as received (not yet decoded).
-  std::string pending;
+  // What has come and not yet gone out: the start of a line whose line feed has not come yet, as
+  // received (not yet decoded), then the bytes of the read under way.
+  std::string text;
   auto tooLong = [&] {
     lines.finish(std::make_exception_ptr(TandryError{op, 0, "network_error", op + std::string(Texts::lineTooLong),
                                                      std::nullopt, std::nullopt, std::nullopt}));
   };
   // Decoding whole lines at once equals decoding them one by one: a line feed is never part of an
   // ill-formed sequence. ASCII alone (the usual case) is taken as it is.
-  auto batch = [](std::string text) {
-    if (!isASCII(text)) text = decodedUTF8(text);
-    return TandryLineBatch(std::move(text));
+  auto batch = [](std::string whole) {
+    if (!isASCII(whole)) whole = decodedUTF8(whole);
+    return TandryLineBatch(std::move(whole));
   };
   for (;;) {
-    auto piece = co_await body->read();
-    if (!piece) {
-      if (piece.error().cancelled)
+    const std::size_t kept = text.size();
+    auto got = co_await body->read(text);
+    if (!got) {
+      if (got.error().cancelled)
         lines.finish(std::make_exception_ptr(Runtime::Cancelled()));
       else
-        lines.finish(
-            std::make_exception_ptr(boost::system::system_error(piece.error().code, piece.error().description)));
+        lines.finish(std::make_exception_ptr(boost::system::system_error(got.error().code, got.error().description)));
       co_return;
     }
-    if (piece->empty()) {
-      if (!pending.empty()) lines.yield(batch(std::move(pending)));
+    if (*got == 0) {
+      if (!text.empty()) lines.yield(batch(std::move(text)));
       lines.finish();
       co_return;
     }
-    const void* last = ::memrchr(piece->data(), '\n', piece->size());
+    // Only the new bytes can hold the line feed that ends the kept start.
+    const void* last = ::memrchr(text.data() + kept, '\n', *got);
     if (!last) {
-      pending += *piece;
-      if (pending.size() > lineLimit) {
+      if (text.size() > lineLimit) {
         tooLong();
         co_return;
       }
       continue;
     }
-    const std::size_t whole = static_cast<std::size_t>(static_cast<const char*>(last) - piece->data()) + 1;
-    std::string text;
-    if (pending.empty()) {
-      // The piece becomes the batch itself; only its unfinished end is copied.
-      pending.assign(piece->data() + whole, piece->size() - whole);
-      piece->resize(whole);
-      text = std::move(*piece);
-    } else {
-      pending.append(piece->data(), whole);
-      text = std::move(pending);
-      pending.assign(piece->data() + whole, piece->size() - whole);
-    }
+    const std::size_t whole = static_cast<std::size_t>(static_cast<const char*>(last) - text.data()) + 1;
+    // Only the unfinished end is copied; the whole lines become the batch as they are.
+    std::string rest(text.data() + whole, text.size() - whole);
+    text.resize(whole);
     if (std::size_t cut = firstTooLong(text); cut != std::string_view::npos) {
       text.resize(cut);
       if (!text.empty()) lines.yield(batch(std::move(text)));
@@ -102,7 +97,8 @@ Task<void> readLines(std::shared_ptr<HTTPBodySource> body, TandryLines::Continua
       co_return;
     }
     if (!lines.yield(batch(std::move(text)))) co_return;
-    if (pending.size() > lineLimit) {
+    text = std::move(rest);
+    if (text.size() > lineLimit) {
       tooLong();
       co_return;
     }
@@ -151,13 +147,12 @@ Task<std::expected<TandryLines, TandryError>> HTTPTransport::openStream(const Ta
   double duration = secondsSince(started);
   std::string data;
   while (data.size() < errorBodyLimit) {
-    auto piece = co_await opened->body->read();
-    if (!piece) {
-      if (piece.error().cancelled) throw Runtime::Cancelled();
-      throw boost::system::system_error(piece.error().code, piece.error().description);
+    auto got = co_await opened->body->read(data);
+    if (!got) {
+      if (got.error().cancelled) throw Runtime::Cancelled();
+      throw boost::system::system_error(got.error().code, got.error().description);
     }
-    if (piece->empty()) break;
-    data += *piece;
+    if (*got == 0) break;
   }
   data.resize(std::min(data.size(), errorBodyLimit));
   if (id)

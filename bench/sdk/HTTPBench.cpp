@@ -1,7 +1,8 @@
 // An HTTP client over the SDK's transport for paired timings against curl (see compare.sh):
 //   tandry-http-bench calls BASE CAFILE COUNT PARALLEL   COUNT calls of GET /bench, PARALLEL at a time
-//   tandry-http-bench stream BASE CAFILE                 read GET /stream's lines and discard them
-//   tandry-http-bench bytes BASE CAFILE                  read GET /stream's body without cutting lines
+//   tandry-http-bench stream BASE CAFILE [PATH]          read GET PATH's lines and discard them
+//   tandry-http-bench bytes BASE CAFILE [PATH]           read GET PATH's body without cutting lines
+// (PATH is /stream unless given)
 #include "Tandry/HTTPTransport.hpp"
 
 #include <boost/asio/detached.hpp>
@@ -31,8 +32,8 @@ Task<void> worker(std::shared_ptr<HTTPTransport> t, std::atomic<int>& left, std:
   }
 }
 
-Task<void> streamAll(std::shared_ptr<HTTPTransport> t, std::size_t& bytes, bool& ok) {
-  TandryCall call("Bench", "GET", "/stream", {{"ApiKeyAuth"}}, {}, false);
+Task<void> streamAll(std::shared_ptr<HTTPTransport> t, std::string path, std::size_t& bytes, bool& ok) {
+  TandryCall call("Bench", "GET", path, {{"ApiKeyAuth"}}, {}, false);
   auto lines = co_await t->stream(call);
   if (!lines) co_return;
   while (auto batch = co_await lines->next())
@@ -41,16 +42,19 @@ Task<void> streamAll(std::shared_ptr<HTTPTransport> t, std::size_t& bytes, bool&
 }
 
 // The body's bytes alone, without cutting lines: what the engine itself costs.
-Task<void> bytesAll(std::shared_ptr<HTTPSession> session, std::string base, std::size_t& bytes, bool& ok) {
+Task<void> bytesAll(std::shared_ptr<HTTPSession> session, std::string url, std::size_t& bytes, bool& ok) {
   HTTPRequest request;
-  request.url = *URL::parse(base + "/stream");
+  request.url = *URL::parse(url);
   auto opened = co_await session->open(request);
   if (!opened) co_return;
+  // One buffer for every piece, emptied after each: the engine's own cost, no allocation per piece.
+  std::string piece;
   for (;;) {
-    auto piece = co_await opened->body->read();
-    if (!piece) co_return;
-    if (piece->empty()) break;
-    bytes += piece->size();
+    piece.clear();
+    auto got = co_await opened->body->read(piece);
+    if (!got) co_return;
+    if (*got == 0) break;
+    bytes += *got;
   }
   ok = true;
 }
@@ -59,10 +63,11 @@ Task<void> bytesAll(std::shared_ptr<HTTPSession> session, std::string base, std:
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fputs("usage: tandry-http-bench calls BASE CAFILE COUNT PARALLEL | stream BASE CAFILE\n", stderr);
+    std::fputs("usage: tandry-http-bench calls BASE CAFILE COUNT PARALLEL | stream|bytes BASE CAFILE [PATH]\n", stderr);
     return 2;
   }
   std::string mode = argv[1];
+  const std::string path = argc >= 5 ? argv[4] : "/stream";
   auto t = transport(argv[2], argv[3]);
   boost::asio::io_context context;
   if (mode == "calls" && argc >= 6) {
@@ -77,7 +82,7 @@ int main(int argc, char** argv) {
   if (mode == "bytes") {
     std::size_t bytes = 0;
     bool ok = false;
-    boost::asio::co_spawn(context, bytesAll(t->session, argv[2], bytes, ok), boost::asio::detached);
+    boost::asio::co_spawn(context, bytesAll(t->session, argv[2] + path, bytes, ok), boost::asio::detached);
     context.run();
     std::fprintf(stderr, "%zu bytes\n", bytes);
     return ok ? 0 : 1;
@@ -85,7 +90,7 @@ int main(int argc, char** argv) {
   if (mode == "stream") {
     std::size_t bytes = 0;
     bool ok = false;
-    boost::asio::co_spawn(context, streamAll(t, bytes, ok), boost::asio::detached);
+    boost::asio::co_spawn(context, streamAll(t, path, bytes, ok), boost::asio::detached);
     context.run();
     std::fprintf(stderr, "%zu bytes\n", bytes);
     return ok ? 0 : 1;

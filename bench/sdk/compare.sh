@@ -2,8 +2,11 @@
 # Paired timings of the SDK's HTTP client against curl on the scripted test backend (loopback TLS):
 #   calls:  2000 keep-alive calls, 8 at a time, beside curl --parallel --parallel-max 8
 #   stream: an event stream of 100 MB read and discarded, beside curl -N
+#   lines:  whether line length costs more than its bytes: 100 MB of 1 MiB lines (the longest kept)
+#           beside curl -N, and a single 50 MB line, which ends the stream at 1 MiB ("network_error",
+#           so its exit status is 1) while the engine alone reads it whole beside curl -N
 #   hashes: proof-of-work hashes per second beside `openssl speed -evp sha256 -bytes 16`
-# Usage: bench/sdk/compare.sh BUILD_FOLDER [calls|stream|hashes]  (configured with -DCORVANE_BENCH=ON)
+# Usage: bench/sdk/compare.sh BUILD_FOLDER [calls|stream|lines|hashes]  (configured with -DCORVANE_BENCH=ON)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$top/build}
@@ -17,6 +20,10 @@ read -r ready port <&"${backend[0]}"
 command() { echo "$1" >&"${backend[1]}"; read -r _ <&"${backend[0]}"; }
 command '{"cmd":"answer","answers":[{"path":"/bench","status":200,"body":"{\"ok\":true}","sticky":true,"headers":[["Content-Type","application/json"]]}]}'
 command '{"cmd":"answer","answers":[{"path":"/stream","status":200,"sticky":true,"generate":{"line":"data: 0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef\n","total":100000000}}]}'
+# Lines of 1 MiB with their line feed; a 50 MB body without any line feed.
+long=$(head -c 1048575 /dev/zero | tr '\0' x)
+command '{"cmd":"answer","answers":[{"path":"/long","status":200,"sticky":true,"generate":{"line":"'"$long"'\n","total":100000000}}]}'
+command '{"cmd":"answer","answers":[{"path":"/line","status":200,"sticky":true,"generate":{"line":"'"${long:0:65536}"'","total":50000000}}]}'
 base="https://localhost:$port"
 urls=$dir/urls
 for i in $(seq 2000); do echo "url = \"$base/bench\""; echo "output = /dev/null"; done > "$urls"
@@ -30,6 +37,16 @@ if [[ $only == all || $only == stream ]]; then
 echo "== stream of 100 MB: ours vs curl -N"
 farm-bench -n 5 --timeout 600 --vs "curl -s -N --cacert $dir/ca.pem -o /dev/null $base/stream" -- \
   "$client" stream "$base" "$dir/ca.pem"
+fi
+if [[ $only == all || $only == lines ]]; then
+echo "== 100 MB in lines of 1 MiB: ours vs curl -N"
+farm-bench -n 5 --timeout 600 --vs "curl -s -N --cacert $dir/ca.pem -o /dev/null $base/long" -- \
+  "$client" stream "$base" "$dir/ca.pem" /long
+echo "== a single line of 50 MB: the stream ends at 1 MiB"
+farm-bench -n 5 --timeout 600 -- "$client" stream "$base" "$dir/ca.pem" /line
+echo "== a single line of 50 MB: the engine reads it whole, vs curl -N"
+farm-bench -n 5 --timeout 600 --vs "curl -s -N --cacert $dir/ca.pem -o /dev/null $base/line" -- \
+  "$client" bytes "$base" "$dir/ca.pem" /line
 fi
 if [[ $only == all || $only == hashes ]]; then
 echo "== proof-of-work hashing"

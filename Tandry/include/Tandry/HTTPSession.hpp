@@ -31,8 +31,9 @@ struct HTTPAnswer {
 class HTTPBodySource {
  public:
   virtual ~HTTPBodySource() = default;
-  // The next bytes; empty at the end of the body.
-  virtual Runtime::Task<std::expected<std::string, NetworkFailure>> read() = 0;
+  // Appends the next bytes to `into` (so a caller that collects bytes copies nothing) and gives how
+  // many came: 0 at the end of the body. `into` must outlive the read; on a failure it is unchanged.
+  virtual Runtime::Task<std::expected<std::size_t, NetworkFailure>> read(std::string& into) = 0;
 };
 
 struct HTTPStreamedAnswer {

@@ -16,10 +16,9 @@ Runtime::Task<std::expected<ProviderAnswer, NetworkFailure>> exchange(HTTPReques
   ProviderAnswer answer;
   answer.status = static_cast<int>(opened->head.status);
   while (answer.body.size() <= ProviderAnswer::bodyLimit) {
-    auto piece = co_await opened->body->read();
-    if (!piece) co_return std::unexpected(piece.error());
-    if (piece->empty()) break;
-    answer.body += *piece;
+    auto got = co_await opened->body->read(answer.body);
+    if (!got) co_return std::unexpected(got.error());
+    if (*got == 0) break;
   }
   if (answer.body.size() > ProviderAnswer::bodyLimit + 1) answer.body.resize(ProviderAnswer::bodyLimit + 1);
   co_return answer;
