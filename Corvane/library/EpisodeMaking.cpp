@@ -79,7 +79,11 @@ std::expected<Made, LibraryError> make(const fs::path& folder, const LibraryStar
   auto package = EpisodePackage::create(url, episode);
   if (!package) return std::unexpected(LibraryError::notWritten);
   if (auto placed = placeMusic(start.music, *package, episode)) {
-    if (!package->write(*placed)) return std::unexpected(LibraryError::notWritten);
+    if (!package->write(*placed)) {
+      // Nothing half made stays behind: the package with its copied music goes.
+      fs::remove_all(url, error);
+      return std::unexpected(LibraryError::notWritten);
+    }
     return Made{*package, std::move(*placed)};
   }
   return Made{*package, std::move(episode)};

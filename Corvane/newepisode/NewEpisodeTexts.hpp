@@ -2,6 +2,25 @@
 
 namespace Corvane::NewEpisodeTexts {
 
+// The new-episode page.
+inline constexpr const char* title = "New episode";
+inline constexpr const char* subtitle =
+    "Start however you like. A plan, research and a script are there when you want them.";
+inline constexpr const char* recordTitle = "Record now";
+inline constexpr const char* recordDetail = "Talk from your notes. Record it in parts if you like.";
+inline constexpr const char* bringTitle = "Bring a recording";
+inline constexpr const char* bringDetail = "From GarageBand, your phone or Zoom. Go straight to the edit.";
+inline constexpr const char* researchTitle = "Research a topic";
+inline constexpr const char* researchDetail = "The Producer finds sources and drafts your talking points.";
+
+// The bring door's drop zone and its file chooser.
+inline constexpr const char* dropHere = "Drop your recording here, or one file per person";
+inline constexpr const char* dropDetail =
+    "WAV, AIFF, M4A, MP3 or a video file, up to 4 hours. Separate files are lined up to the same clock for you.";
+inline constexpr const char* chooseFile = "Choose a file\u2026";
+inline constexpr const char* soundFiles =
+    "Recordings (*.wav *.aif *.aiff *.aifc *.m4a *.mp3 *.caf *.flac *.mp4 *.mov *.m4v)";
+
 // Import progress.
 inline constexpr const char* copied = "Copied into the studio";
 inline constexpr const char* lining = "Lining up %1 files to the same clock";

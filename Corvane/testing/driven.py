@@ -5,6 +5,7 @@ import queue
 import re
 import subprocess
 import threading
+import time
 
 import dbus
 import dbus.lowlevel
@@ -40,6 +41,42 @@ class Driven:
     def close(self):
         self.process.kill()
         self.process.wait()
+
+
+class Studio(Driven):
+    """The studio driven by its commands; `ask` gives the whole answer to one command, whatever
+    came before it, and a listing's lines together."""
+
+    # The first words of the answers to each command, besides a refusal.
+    ANSWERS = {"status": "drive status", "controls": "drive control", "focus": "drive focus", "type": "drive typed",
+               "drag": "drive dragged", "key": "drive pressed", "press": "drive pressed", "bring": "drive bringing"}
+
+    def ask(self, line):
+        self.send(dbus.String(line))
+        wanted = (self.ANSWERS[line.split()[0]], "drive refused " + line)
+        while True:
+            answer = self.next()
+            if answer.startswith(wanted):
+                break
+        while True:
+            try:
+                more = self.lines.get(timeout=0.15)
+            except queue.Empty:
+                return answer
+            answer += "\n" + more
+
+    def status(self):
+        return self.ask("status").split("\n")[0]
+
+
+def eventually(check, tries=100, pause=0.05):
+    """The check's first true value, tried every `pause` seconds; its last value otherwise."""
+    for _ in range(tries):
+        value = check()
+        if value:
+            return value
+        time.sleep(pause)
+    return check()
 
 
 def centre(reply):

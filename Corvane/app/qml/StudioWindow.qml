@@ -7,6 +7,7 @@ import Corvane.Sidebar
 import Corvane.Account
 import Corvane.Settings
 import Corvane.EpisodeScreen
+import Corvane.NewEpisode
 
 // The studio's one window, drawn to its edges without the desktop's title bar: the onboarding
 // screens over the whole window, otherwise the shell with the sidebar and the page of the current
@@ -82,10 +83,10 @@ Window {
             id: page
             objectName: "page"
             anchors.fill: parent
-            // Every place but an episode's.
+            // Every place but an episode's and the new-episode page.
             Loader {
                 anchors.fill: parent
-                active: studio.shownPackage === ""
+                active: studio.shownPackage === "" && !studio.newEpisode
                 sourceComponent: PlacePage {
                     // The settings page, with a new model each time it is shown.
                     Loader {
@@ -98,6 +99,20 @@ Window {
                                 router: studio.router
                             }
                         }
+                    }
+                }
+            }
+            // The new-episode page, with a new model each time it is shown.
+            Loader {
+                objectName: "newEpisodePage"
+                anchors.fill: parent
+                active: studio.newEpisode
+                sourceComponent: NewEpisodeScreen {
+                    page: NewEpisodePage {
+                        library: studio.library
+                        agents: studio.agents
+                        router: studio.router
+                        desk: Navigation.desk
                     }
                 }
             }
@@ -120,6 +135,8 @@ Window {
         }
     }
 
+    // Route.Kind newEpisode is the third kind.
+    readonly property bool newEpisode: router.placeKind === 2
     // The package of the episode the window shows, or none; Route.Kind episode is the eighth.
     readonly property string shownPackage: router.placeKind === 7 ? router.placePackage : ""
     property var shownPackages: []

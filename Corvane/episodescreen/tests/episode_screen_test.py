@@ -8,7 +8,6 @@ Run inside a private session bus and a display:
 """
 import json
 import os
-import queue
 import re
 import subprocess
 import sys
@@ -16,51 +15,17 @@ import tempfile
 import time
 import unittest
 
-import dbus
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
 import driven  # noqa: E402
-from driven import centre  # noqa: E402
+from driven import centre, eventually  # noqa: E402
 
 STUDIO, MAKE_EPISODE = sys.argv[1], sys.argv[2]
 ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS", tempfile.mkdtemp())
 os.makedirs(ARTIFACTS, exist_ok=True)
 
 
-class Driven(driven.Driven):
-    """The studio; `answer` gives the whole answer to one command, whatever came before it."""
-
-    # The first words of the answers to each command, besides a refusal.
-    ANSWERS = {"status": "drive status", "controls": "drive control", "focus": "drive focus", "type": "drive typed",
-               "drag": "drive dragged", "key": "drive pressed", "press": "drive pressed"}
-
-    def ask(self, line):
-        """Sends the line and gives its answer; lines of other answers in between are passed over."""
-        self.send(dbus.String(line))
-        wanted = (self.ANSWERS[line.split()[0]], "drive refused " + line)
-        while True:
-            answer = self.next()
-            if answer.startswith(wanted):
-                break
-        # A listing comes as several lines at once.
-        while True:
-            try:
-                more = self.lines.get(timeout=0.15)
-            except queue.Empty:
-                return answer
-            answer += "\n" + more
-
-    def status(self):
-        return self.ask("status").split("\n")[0]
-
-
-def eventually(check, tries=100, pause=0.05):
-    for _ in range(tries):
-        value = check()
-        if value:
-            return value
-        time.sleep(pause)
-    return check()
+Driven = driven.Studio
 
 
 class EpisodeScreen(unittest.TestCase):

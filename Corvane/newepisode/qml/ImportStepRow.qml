@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Corvane.Design
 
 // One step of an import: its state mark (waiting, working, done, warning) and its label.
@@ -24,11 +23,10 @@ Row {
             Accessible.name: row.mark === 2 ? row.doneText : ""
             Accessible.ignored: row.mark !== 2
         }
-        BusyIndicator {
+        Spinner {
             objectName: "stepSpinner"
-            anchors.fill: parent
+            anchors.centerIn: parent
             visible: row.mark === 1
-            running: visible
         }
     }
     StyledText {

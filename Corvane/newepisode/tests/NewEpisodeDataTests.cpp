@@ -1,11 +1,17 @@
+#include "AppRouter.hpp"
 #include "AudioCore/FileWriter.hpp"
+#include "Desk.hpp"
 #include "Library.hpp"
 #include "NewEpisodeData.hpp"
+#include "NewEpisodePage.hpp"
 #include "NewEpisodeTexts.hpp"
 #include "OpenEpisode.hpp"
 #include "PlanTexts.hpp"
 #include "ProducerData.hpp"
+#include "StandInSession.hpp"
 #include "StudioSetup.hpp"
+
+#include "VezuveVor/package/EpisodePackage.hpp"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -46,6 +52,7 @@ class NewEpisode : public ::testing::Test {
     data.setPause([this](std::chrono::milliseconds wait, std::stop_token) -> QCoro::Task<> {
       paused.push_back(wait);
       stepsInPause.push_back(data.state().bringing.step);
+      if (inPause) inPause();
       if (cancelInPause) data.cancel();
       co_return;
     });
@@ -71,8 +78,59 @@ class NewEpisode : public ::testing::Test {
   NewEpisodeData data{&library, &producer};
   std::vector<std::chrono::milliseconds> paused;
   std::vector<Bringing::Step> stepsInPause;  // what the card showed while the pause ran
+  std::function<void()> inPause;
   bool cancelInPause = false;
 };
+
+// Two recordings that share no sound: tone bursts, and a steady low hum.
+std::vector<QUrl> twoTakes(const QString& folder) {
+  std::vector<QUrl> files;
+  for (int n = 0; n < 2; ++n) {
+    std::vector<float> samples(48000 * 4, 0.0f);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      const double t = double(i) / 48000;
+      samples[i] = n == 1 ? float(0.1 * std::sin(2 * M_PI * 50 * t))
+                          : float((std::fmod(t, 0.7) < 0.25 ? 0.4 : 0.02) * std::sin(2 * M_PI * (200 + 40 * t) * t));
+    }
+    const QString path = QDir(folder).filePath(QString::number(n) + u".wav"_s);
+    auto writer = AudioCore::FileWriter::open(path.toStdString(), AudioCore::FileWriter::Kind::Wav(), 1);
+    EXPECT_TRUE(writer && writer->write(samples.data(), std::int64_t(samples.size())) && writer->close());
+    files.push_back(QUrl::fromLocalFile(path));
+  }
+  return files;
+}
+
+// A WAV file whose header tells of `seconds` of 8 kHz 8-bit sound; the sound itself is a hole in
+// the file, so a long one takes no room on the disk.
+QUrl longWav(const QString& folder, double seconds) {
+  const QString path = QDir(folder).filePath(u"long.wav"_s);
+  const auto bytes = std::uint32_t(seconds * 8000);
+  QByteArray header;
+  const auto put32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) header.append(char((v >> (8 * i)) & 0xff));
+  };
+  const auto put16 = [&](std::uint16_t v) {
+    header.append(char(v & 0xff));
+    header.append(char(v >> 8));
+  };
+  header.append("RIFF");
+  put32(36 + bytes);
+  header.append("WAVEfmt ");
+  put32(16);
+  put16(1);     // plain PCM
+  put16(1);     // one channel
+  put32(8000);  // frames a second
+  put32(8000);  // bytes a second
+  put16(1);
+  put16(8);
+  header.append("data");
+  put32(bytes);
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(header);
+  EXPECT_TRUE(file.resize(header.size() + qint64(bytes)));
+  return QUrl::fromLocalFile(path);
+}
 
 }  // namespace
 
@@ -150,6 +208,116 @@ TEST_F(NewEpisode, CancelledOrFailedImportsLeaveNothing) {
   EXPECT_EQ(drafts(), 0u);
   data.choose(int(NewEpisodeData::Mode::research));
   EXPECT_EQ(data.state().kind, Kind::ready);
+}
+
+TEST_F(NewEpisode, TheDoorsWaitWhileAnImportRuns) {
+  const QUrl file = tone(dir.path(), u"talk.wav"_s, 1);
+  data.choose(int(NewEpisodeData::Mode::bring));
+  inPause = [&] {
+    ASSERT_EQ(data.state().kind, Kind::importing);
+    const auto shown = data.state();
+    data.hovering(true);
+    EXPECT_FALSE(data.dropping());
+    EXPECT_TRUE(data.dropped({file}).isEmpty());
+    data.choose(int(NewEpisodeData::Mode::research));
+    EXPECT_EQ(data.state(), shown);  // the import's progress stays
+    std::optional<std::optional<QUrl>> second;
+    QCoro::connect(data.bring({file}), &data, [&](std::optional<QUrl> url) { second = url; });
+    ASSERT_TRUE(second);  // refused at once
+    EXPECT_FALSE(*second);
+    std::optional<std::optional<QUrl>> record;
+    QCoro::connect(data.recordNow(), &data, [&](std::optional<QUrl> url) { record = url; });
+    ASSERT_TRUE(record);
+    EXPECT_FALSE(*record);
+  };
+  ASSERT_TRUE(wait(data.bring({file})));
+  EXPECT_EQ(packages(), 1u);
+  EXPECT_EQ(data.mode(), int(NewEpisodeData::Mode::research));
+}
+
+TEST_F(NewEpisode, FilesOfOnePersonEachGetATrackAndTheLineUpIsTold) {
+  // Recordings that share no sound: the line-up finds nothing to place them by, so they start
+  // together, and the finished card stays three seconds with its warning.
+  const auto files = twoTakes(dir.path());
+  std::vector<Bringing> seen;
+  QObject::connect(&data, &NewEpisodeData::changed, [&] {
+    if (data.state().kind == Kind::importing) seen.push_back(data.state().bringing);
+  });
+  const auto url = wait(data.bring({files[0], files[1]}));
+  ASSERT_TRUE(url) << data.failure().toStdString();
+  ASSERT_EQ(paused.size(), 1u);
+  EXPECT_EQ(paused[0], std::chrono::milliseconds(3000));
+  // Copying up to 0.8, lining up from 0.8, then done at 1.
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front().names, (QStringList{u"0.wav"_s, u"1.wav"_s}));
+  const auto lining =
+      std::find_if(seen.begin(), seen.end(), [](const Bringing& b) { return b.step == Bringing::Step::liningUp; });
+  ASSERT_NE(lining, seen.end());
+  EXPECT_DOUBLE_EQ(lining->progress, 0.8);
+  for (auto it = seen.begin(); it != lining; ++it) EXPECT_LE(it->progress, 0.8 + 1e-9);
+  EXPECT_EQ(seen.back().step, Bringing::Step::done);
+  EXPECT_DOUBLE_EQ(seen.back().progress, 1.0);
+  EXPECT_GT(seen.back().notLinedUp, 0);
+  const auto episode = VezuveVor::EpisodePackage{url->toLocalFile().toStdString()}.read();
+  ASSERT_TRUE(episode);
+  ASSERT_EQ(episode->sources.size(), 2u);
+  ASSERT_EQ(episode->takes.size(), 2u);
+  EXPECT_NE(episode->takes[0].track, episode->takes[1].track);
+  EXPECT_EQ(episode->takes[0].start, episode->takes[1].start);
+}
+
+TEST_F(NewEpisode, ARecordingOverFourHoursIsRefusedBeforeAnythingIsMade) {
+  const QUrl tooLong = longWav(dir.path(), 14400.5);
+  EXPECT_FALSE(wait(data.bring({tooLong})));
+  EXPECT_EQ(data.state().kind, Kind::failed);
+  EXPECT_EQ(data.failure(), QString::fromUtf8(NewEpisodeTexts::tooLong));
+  EXPECT_NEAR(data.state().bringing.seconds.value_or(0), 14400.5, 0.01);
+  EXPECT_EQ(packages(), 0u);
+  EXPECT_EQ(drafts(), 0u);
+  EXPECT_FALSE(QDir(folder + u"/.drafts"_s).exists());
+  EXPECT_TRUE(paused.empty());
+}
+
+TEST_F(NewEpisode, ThePageOpensTheNewEpisodeWhereItsDoorLeadsWhileTheWindowShowsIt) {
+  StandInSession session;
+  AppRouter router{Route::to(Route::Kind::newEpisode), &session, &setup};
+  Desk desk;
+  const QUrl file = tone(dir.path(), u"talk.wav"_s, 1);
+  const auto opened = [&](EpisodeStage stage) {
+    return QTest::qWaitFor([&] { return router.route().kind == Route::Kind::episode; }, 10'000) &&
+           router.route().stage == stage && QFile::exists(router.route().package + u"/episode.json"_s);
+  };
+  {
+    NewEpisodePage page(&library, nullptr, &router, &desk);
+    // The desk's bring hook, as the driver calls it, brings files in through the page.
+    ASSERT_TRUE(desk.bring());
+    desk.bring()({file});
+    EXPECT_TRUE(opened(EpisodeStage::edit));
+    router.go(Route::to(Route::Kind::newEpisode));
+    page.recordNow();
+    EXPECT_TRUE(opened(EpisodeStage::record));
+    EXPECT_FALSE(router.wantsPlanTab());
+
+    router.go(Route::to(Route::Kind::newEpisode));
+    EXPECT_FALSE(page.drop({QUrl(u"https://example.com/talk.wav"_s)}));
+    EXPECT_TRUE(page.drop({QUrl(u"https://example.com/talk.wav"_s), file}));
+    EXPECT_FALSE(page.drop({file}));  // an import runs
+    EXPECT_TRUE(opened(EpisodeStage::edit));
+    EXPECT_EQ(library.rows().size(), 3);
+  }
+  EXPECT_FALSE(desk.bring());  // gone with the page
+
+  // Leaving the page while an episode is made: it is made, and the window stays where the user went.
+  router.go(Route::to(Route::Kind::newEpisode));
+  {
+    NewEpisodePage page(&library, nullptr, &router, &desk);
+    page.bring({file});
+    router.go(Route::to(Route::Kind::home));
+  }
+  EXPECT_TRUE(QTest::qWaitFor([&] { return library.rows().size() == 4; }, 10'000));
+  QTest::qWait(50);
+  EXPECT_EQ(router.route(), Route::to(Route::Kind::home));
+  EXPECT_EQ(drafts(), 0u);
 }
 
 namespace {
@@ -283,6 +451,20 @@ TEST_F(Research, AStoppedAgentKeepsTheEpisodeForTheNextTry) {
   ASSERT_EQ(episode->research->brief.notes.size(), 1u);
   EXPECT_EQ(episode->research->brief.notes[0].name, "Mine.WAV");
   EXPECT_TRUE(data.problem().isEmpty());
+}
+
+TEST_F(Research, TheResearchedEpisodeOpensOnItsResearchTab) {
+  StandInSession session;
+  AppRouter router{Route::to(Route::Kind::newEpisode), &session, &setup};
+  Desk desk;
+  NewEpisodePage page(&library, std::shared_ptr<ProducerData>(&producer, [](ProducerData*) {}), &router, &desk);
+  page.data()->setTopic(u"Dreams"_s);
+  page.research();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return router.route().kind == Route::Kind::episode; }, 10'000));
+  EXPECT_EQ(router.route().stage, EpisodeStage::plan);
+  EXPECT_EQ(router.wantsPlanTab(), PlanTab::research);
+  ASSERT_EQ(library.rows().size(), 1);
+  EXPECT_EQ(QDir(router.route().package).canonicalPath(), QDir(library.rows()[0].url.toLocalFile()).canonicalPath());
 }
 
 TEST_F(Research, ANoteGoneBeforeTheStartKeepsTheChosenFiles) {

@@ -1,0 +1,37 @@
+import QtQuick
+import QtQuick.Shapes
+import Corvane.Design
+
+// The small indeterminate spinner: three quarters of a ring in the secondary label colour,
+// turning while it is visible, so it reads on light and dark grounds alike.
+Item {
+    id: spinner
+    objectName: "spinner"
+    implicitWidth: 14
+    implicitHeight: 14
+
+    Shape {
+        anchors.fill: parent
+        ShapePath {
+            strokeColor: Theme.colors.secondaryLabelToken
+            strokeWidth: 2
+            fillColor: "transparent"
+            capStyle: ShapePath.RoundCap
+            PathAngleArc {
+                centerX: spinner.width / 2
+                centerY: spinner.height / 2
+                radiusX: spinner.width / 2 - 1
+                radiusY: spinner.height / 2 - 1
+                startAngle: 0
+                sweepAngle: 270
+            }
+        }
+    }
+    RotationAnimator on rotation {
+        from: 0
+        to: 360
+        duration: 900
+        loops: Animation.Infinite
+        running: spinner.visible
+    }
+}

@@ -1,0 +1,177 @@
+#!/usr/bin/env python3
+"""The studio's new-episode page driven from outside, as a test script would: the page and its
+doors, recordings handed over by the driver's "bring" (as a drop hands them) opening the new
+episode's edit stage, and the import's progress card in the page meanwhile. Screenshots of the
+page and the card, dark and light, in $CORVANE_ARTIFACTS.
+
+Run inside a private session bus and a display:
+  under-xvfb.sh dbus-run-session -- python3 new_episode_screen_test.py CORVANE
+"""
+import math
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import wave
+
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
+import driven  # noqa: E402
+from driven import centre  # noqa: E402
+
+STUDIO = sys.argv[1]
+ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS", tempfile.mkdtemp())
+os.makedirs(ARTIFACTS, exist_ok=True)
+
+RECORD = "Record now, Talk from your notes. Record it in parts if you like."
+BRING = "Bring a recording, From GarageBand, your phone or Zoom. Go straight to the edit."
+RESEARCH = "Research a topic, The Producer finds sources and drafts your talking points."
+
+
+class Driven(driven.Studio):
+    def click(self, name):
+        """A click in the middle of the first control of that name."""
+        x, y = centre(self.ask("controls " + name).split("\n")[0])
+        return self.ask(f"drag {x} {y} {x} {y}")
+
+
+def eventually(check, tries=200):
+    return driven.eventually(check, tries)
+
+
+def recording(path, seconds, hum=False):
+    """A mono 48 kHz WAV: tone bursts like speech, or a steady low hum that shares nothing with them."""
+    rate = 48000
+    frames = bytearray()
+    for i in range(int(seconds * rate)):
+        t = i / rate
+        if hum:
+            value = 0.1 * math.sin(2 * math.pi * 50 * t)
+        else:
+            value = (0.4 if math.fmod(t, 0.7) < 0.25 else 0.02) * math.sin(2 * math.pi * (200 + 40 * t) * t)
+        frames += struct.pack("<h", int(value * 32767))
+    with wave.open(path, "wb") as file:
+        file.setnchannels(1)
+        file.setsampwidth(2)
+        file.setframerate(rate)
+        file.writeframes(bytes(frames))
+    return path
+
+
+class NewEpisodeScreen(unittest.TestCase):
+    def setUp(self):
+        self.home = tempfile.mkdtemp()
+        self.library = os.path.join(self.home, "Music", "Corvane")
+        os.makedirs(self.library)
+        # A show exists, so the studio opens on its pages rather than the welcome.
+        with open(os.path.join(self.library, "Shows.json"), "w") as shows:
+            shows.write('{"shows": [{"id": "A1", "name": "Night Shift", "people": "solo", "episodes": [],'
+                        ' "ideas": ["Why we dream", "The night bus"]}]}')
+        self.files = tempfile.mkdtemp()
+
+    def open(self, appearance):
+        return Driven([STUDIO, "--drive", "--window", "1560x900", "--home", self.home, "--appearance", appearance])
+
+    def packages(self):
+        return sorted(name for name in os.listdir(self.library) if name.endswith(".corvane"))
+
+    def shot(self, name):
+        time.sleep(0.4)
+        subprocess.run(["import", "-window", "root", os.path.join(ARTIFACTS, name + ".png")], check=False)
+
+    def new_episode_page(self, studio):
+        """Ctrl+N opens the page; its three doors are there."""
+        eventually(lambda: studio.ask("controls New episode") != "drive controls none")
+        self.assertEqual(studio.ask("key 45 cmd"), "drive pressed 45 cmd")
+        self.assertTrue(eventually(lambda: studio.ask("controls " + RECORD).startswith("drive control Button")),
+                        "the new-episode page never showed")
+        for door in (BRING, RESEARCH):
+            self.assertTrue(studio.ask("controls " + door).startswith("drive control Button"), door)
+
+    def test_bringing_one_recording_opens_its_edit_stage(self):
+        talk = recording(os.path.join(self.files, "Night talk.wav"), 2)
+        studio = self.open("dark")
+        try:
+            # Away from the new-episode page there is nothing to bring files into.
+            eventually(lambda: studio.ask("controls New episode") != "drive controls none")
+            self.assertEqual(studio.ask("bring " + talk), "drive refused bring " + talk)
+            self.new_episode_page(studio)
+            self.shot("new-episode-dark")
+            studio.click(BRING)
+            self.assertTrue(eventually(lambda: studio.ask("controls Choose a file").startswith("drive control Button")),
+                            "the bring door did not open")
+            self.shot("new-episode-bring-dark")
+
+            # A missing file is refused by the driver and starts nothing.
+            missing = os.path.join(self.files, "gone.wav")
+            self.assertEqual(studio.ask("bring " + missing), "drive refused bring " + missing)
+            self.assertEqual(studio.ask("bring " + talk), "drive bringing 1")
+            # The new episode opens at its edit stage with the recording on it: one source, one take.
+            self.assertTrue(eventually(lambda: studio.status().startswith("drive status sources=1 takes=1 ")),
+                            studio.status())
+            self.assertTrue(studio.ask("controls Edit").startswith('drive control Button "Edit"'))
+            self.assertEqual(studio.ask("controls Record"), "drive controls none", "an imported episode starts at the edit")
+            self.assertEqual(len(self.packages()), 1)
+            self.assertFalse(os.listdir(os.path.join(self.library, ".drafts")))
+            self.shot("new-episode-opened-dark")
+            # The page is gone, and with it the way in for files.
+            self.assertEqual(studio.ask("bring " + talk), "drive refused bring " + talk)
+        finally:
+            studio.close()
+
+    def test_two_recordings_show_their_progress_then_open(self):
+        host = recording(os.path.join(self.files, "host.wav"), 3)
+        guest = recording(os.path.join(self.files, "guest.wav"), 3, hum=True)
+        studio = self.open("light")
+        try:
+            self.new_episode_page(studio)
+            self.shot("new-episode-light")
+            studio.click(RESEARCH)
+            self.assertTrue(eventually(lambda: studio.ask("controls Research this").startswith("drive control Button")),
+                            "the research door did not open")
+            self.shot("new-episode-research-light")
+
+            # The two recordings share no sound, so the finished card stays three seconds with its
+            # warning before the episode opens.
+            studio.click(BRING)
+            self.assertTrue(eventually(lambda: studio.ask("controls Choose a file").startswith("drive control Button")))
+            self.assertEqual(studio.ask(f"bring {host}|{guest}"), "drive bringing 2")
+            self.assertTrue(eventually(lambda: studio.ask("controls Cancel").startswith('drive control Button "Cancel"')),
+                            "no progress card")
+            self.shot("new-episode-progress-light")
+            self.assertTrue(eventually(lambda: studio.status().startswith("drive status sources=2 takes=2 "), tries=400),
+                            studio.status())
+            self.assertEqual(len(self.packages()), 1)
+            self.shot("new-episode-two-opened-light")
+        finally:
+            studio.close()
+
+    def test_cancelling_leaves_nothing(self):
+        long_talk = recording(os.path.join(self.files, "long talk.wav"), 8, hum=True)
+        other = recording(os.path.join(self.files, "other.wav"), 8)
+        studio = self.open("dark")
+        try:
+            self.new_episode_page(studio)
+            studio.click(BRING)
+            self.assertTrue(eventually(lambda: studio.ask("controls Choose a file").startswith("drive control Button")))
+            self.assertEqual(studio.ask(f"bring {long_talk}|{other}"), "drive bringing 2")
+            self.assertTrue(eventually(lambda: studio.ask("controls Cancel").startswith('drive control Button "Cancel"')))
+            self.shot("new-episode-progress-dark")
+            studio.click("Cancel")
+            # Longer than the finished card's pause: the draft is thrown away and nothing is added.
+            time.sleep(4)
+            self.shot("new-episode-cancelled-dark")
+            self.assertEqual(self.packages(), [])
+            drafts = os.path.join(self.library, ".drafts")
+            self.assertFalse(os.path.isdir(drafts) and os.listdir(drafts))
+            self.assertTrue(studio.ask("controls " + RECORD).startswith("drive control Button"), "the page stays")
+            self.assertEqual(studio.status(), "drive status no-episode")
+        finally:
+            studio.close()
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0], "-v"])
