@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <qcoro/qcorotask.h>
 
@@ -264,6 +265,30 @@ TEST_F(NewEpisode, FilesOfOnePersonEachGetATrackAndTheLineUpIsTold) {
   ASSERT_EQ(episode->takes.size(), 2u);
   EXPECT_NE(episode->takes[0].track, episode->takes[1].track);
   EXPECT_EQ(episode->takes[0].start, episode->takes[1].start);
+}
+
+TEST_F(NewEpisode, TwoRecordingsOfOneConversationAreLinedUp) {
+  // One conversation spoken by espeak-ng, heard by two recorders: the second started 1.5 s
+  // earlier, so the same words come 1.5 s later in its file.
+  const QString d = dir.path();
+  const std::string text =
+      "The quick brown fox jumps over the lazy dog. Podcasts are recorded on many devices at once, and each one "
+      "starts at its own moment. To line them up we look for the same words in both recordings. Every sentence "
+      "has its own rhythm of syllables and pauses. One, two, three, four, five, six, seven, eight, nine, ten.";
+  const std::string command = "cd '" + d.toStdString() + "' && espeak-ng -s 160 -w said.wav '" + text +
+                              "' 2>/dev/null && sox said.wav -r 48000 -c 1 -b 16 voice.wav 2>/dev/null && "
+                              "sox voice.wav a.wav pad 1 2 2>/dev/null && sox voice.wav b.wav pad 2.5 0.5 2>/dev/null";
+  if (std::system(command.c_str()) != 0) GTEST_SKIP() << "espeak-ng or sox is missing";
+  const auto url = wait(data.bring({QUrl::fromLocalFile(d + u"/a.wav"_s), QUrl::fromLocalFile(d + u"/b.wav"_s)}));
+  ASSERT_TRUE(url) << data.failure().toStdString();
+  ASSERT_EQ(paused.size(), 1u);
+  EXPECT_EQ(paused[0], std::chrono::milliseconds(500));  // every file was lined up
+  const auto episode = VezuveVor::EpisodePackage{url->toLocalFile().toStdString()}.read();
+  ASSERT_TRUE(episode);
+  ASSERT_EQ(episode->takes.size(), 2u);
+  const auto& a = episode->takes[0].source == episode->sources[0].id ? episode->takes[0] : episode->takes[1];
+  const auto& b = &a == &episode->takes[0] ? episode->takes[1] : episode->takes[0];
+  EXPECT_NEAR(double(a.start - b.start), 1.5 * 48000, 48.0);
 }
 
 TEST_F(NewEpisode, ARecordingOverFourHoursIsRefusedBeforeAnythingIsMade) {
