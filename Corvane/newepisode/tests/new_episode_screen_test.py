@@ -133,6 +133,9 @@ class NewEpisodeScreen(unittest.TestCase):
             self.assertTrue(eventually(lambda: studio.ask("controls Research this").startswith("drive control Button")),
                             "the research door did not open")
             self.shot("new-episode-research-light")
+            # The show's ideas are offered under the form.
+            for idea in ("Why we dream", "The night bus"):
+                self.assertTrue(studio.ask("controls " + idea).startswith(f'drive control Button "{idea}"'), idea)
 
             # The two recordings share no sound, so the finished card stays three seconds with its
             # warning before the episode opens.
