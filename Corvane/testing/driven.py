@@ -19,7 +19,8 @@ class Driven:
         self.lines = queue.Queue()
         threading.Thread(target=self._read, daemon=True).start()
         self.bus = dbus.SessionBus()
-        assert self.next() == "drive ready"
+        # Start-up under a loaded machine with software rendering can take a while.
+        assert self.next(timeout=60) == "drive ready"
 
     def _read(self):
         for line in self.process.stdout:
