@@ -11,14 +11,21 @@ constexpr std::string_view replacement = "\xEF\xBF\xBD";
 
 bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-// The length of the run of ASCII bytes at the start, eight bytes at a time.
+// The length of the run of ASCII bytes at the start: 32 bytes at a time while none has its high
+// bit set, then eight at a time to the word that holds the first that has.
 std::size_t asciiPrefix(std::string_view bytes) {
+  constexpr std::uint64_t high = 0x8080808080808080ULL;
   std::size_t i = 0;
   const std::size_t n = bytes.size();
+  for (; i + 32 <= n; i += 32) {
+    std::uint64_t words[4];
+    std::memcpy(words, bytes.data() + i, 32);
+    if ((words[0] | words[1] | words[2] | words[3]) & high) break;
+  }
   for (; i + 8 <= n; i += 8) {
     std::uint64_t word;
     std::memcpy(&word, bytes.data() + i, 8);
-    if (word & 0x8080808080808080ULL) break;
+    if (word & high) break;
   }
   while (i < n && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
   return i;

@@ -35,3 +35,19 @@ TEST(UTF8, IllFormedSequencesBecomeReplacementCharacters) {
   };
   for (const auto& c : cases) EXPECT_EQ(decodedUTF8(c.bytes), c.text);
 }
+
+TEST(UTF8, ANonASCIIByteIsFoundWhereverItStands) {
+  const std::string r = "\xEF\xBF\xBD";
+  for (std::size_t at = 0; at < 80; ++at) {
+    std::string ascii(80, 'a');
+    EXPECT_TRUE(Tandry::isASCII(ascii.substr(0, at))) << at;
+    std::string accented = ascii;
+    accented.replace(at, 2, "\xC3\xA9");
+    EXPECT_FALSE(Tandry::isASCII(accented)) << at;
+    EXPECT_EQ(decodedUTF8(accented), accented) << at;
+    std::string broken = ascii;
+    broken[at] = '\xFF';
+    EXPECT_FALSE(Tandry::isASCII(broken)) << at;
+    EXPECT_EQ(decodedUTF8(broken), ascii.substr(0, at) + r + ascii.substr(at + 1)) << at;
+  }
+}
