@@ -51,7 +51,7 @@ void NewEpisodePage::setDesk(Desk* desk) {
   desk_ = desk;
   if (data_ && desk_) {
     desk_->setBring([page = QPointer(this)](const QList<QUrl>& urls) {
-      if (page) page->bring(urls);
+      if (page) page->handed(urls);
     });
   }
 }
@@ -86,6 +86,14 @@ void NewEpisodePage::recordNow() {
 
 void NewEpisodePage::bring(const QList<QUrl>& urls) {
   if (data_) start(data_->bring(urls), EpisodeStage::edit);
+}
+
+void NewEpisodePage::handed(const QList<QUrl>& urls) {
+  // Files handed in from outside open the bring door, so that their import's progress is in sight
+  // whichever door was open.
+  if (data_ && !urls.isEmpty() && !data_->isStarting() && data_->mode() != int(NewEpisodeData::Mode::bring))
+    data_->choose(int(NewEpisodeData::Mode::bring));
+  bring(urls);
 }
 
 void NewEpisodePage::research() {

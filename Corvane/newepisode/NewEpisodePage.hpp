@@ -24,7 +24,8 @@ class ProducerData;
 // What the new-episode screen does with its model: each start runs on a task of its own, and the
 // episode it makes is opened at the stage that fits its door (record now at the record stage, a
 // bring at the edit stage, research at the plan stage on its research tab) while the window still
-// shows the page. While the screen is shown, the desk's bring hook brings files in through it.
+// shows the page. While the screen is shown, the desk's bring hook brings files in through it and
+// opens the bring door, where the import's progress shows.
 // A start outlives the screen: an episode made after the user went elsewhere stays in the
 // library, and the window stays where it is.
 class NewEpisodePage : public QObject, public QQmlParserStatus {
@@ -75,6 +76,8 @@ class NewEpisodePage : public QObject, public QQmlParserStatus {
 
  private:
   void make();
+  // Files handed in through the desk's bring hook.
+  void handed(const QList<QUrl>& urls);
   void start(QCoro::Task<std::optional<QUrl>> task, EpisodeStage stage);
 
   QPointer<Library> library_;

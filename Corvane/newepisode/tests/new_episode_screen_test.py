@@ -37,6 +37,11 @@ class Driven(driven.Studio):
         x, y = centre(self.ask("controls " + name).split("\n")[0])
         return self.ask(f"drag {x} {y} {x} {y}")
 
+    def shown(self, name):
+        """Whether a control of that name is in sight: hidden ones are listed without a place."""
+        return any(line.startswith("drive control ") and not line.endswith(" at 0 0")
+                   for line in self.ask("controls " + name).split("\n"))
+
 
 def eventually(check, tries=200):
     return driven.eventually(check, tries)
@@ -149,6 +154,26 @@ class NewEpisodeScreen(unittest.TestCase):
                             studio.status())
             self.assertEqual(len(self.packages()), 1)
             self.shot("new-episode-two-opened-light")
+        finally:
+            studio.close()
+
+    def test_bringing_from_another_door_opens_the_bring_door(self):
+        talk = recording(os.path.join(self.files, "talk.wav"), 8)
+        other = recording(os.path.join(self.files, "room.wav"), 8, hum=True)
+        studio = self.open("light")
+        try:
+            self.new_episode_page(studio)
+            studio.click(RESEARCH)
+            self.assertTrue(eventually(lambda: studio.ask("controls Research this").startswith("drive control Button")))
+            # Files handed in while the research door is open bring their progress card into sight.
+            self.assertEqual(studio.ask(f"bring {talk}|{other}"), "drive bringing 2")
+            self.assertTrue(eventually(lambda: studio.shown("Cancel")), "no progress card in sight")
+            self.shot("new-episode-brought-from-research-light")
+            self.assertFalse(studio.shown("Research this"), "the research door stayed open")
+            studio.click("Cancel")
+            self.assertTrue(eventually(lambda: studio.shown("Choose a file")),
+                            "the bring door did not stay open after the import")
+            self.assertEqual(self.packages(), [])
         finally:
             studio.close()
 
