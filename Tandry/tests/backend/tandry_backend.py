@@ -79,6 +79,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
     def setup(self):
+        # Each write goes out at once: a head and its body in two writes would otherwise wait for
+        # the client's delayed acknowledgement, about 40 ms a call on a kept-alive connection.
+        self.request.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         self.request.do_handshake()
         super().setup()
 
