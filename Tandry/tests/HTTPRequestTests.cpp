@@ -69,6 +69,25 @@ TEST(HTTPRequest, PathsMustBeAbsoluteAndPercentEncoded) {
   EXPECT_EQ(t.url(queried)->absoluteString(), "https://api.example.com:8443/q?a%2Bb=c%2Bd%20e");
 }
 
+TEST(HTTPRequest, OnlyTheEightyOneCharactersOfAPathAreSentAsTheyAre) {
+  auto t = transport(Credentials::publishable("pk"));
+  const std::string_view kept = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~!$&'()*+,;=:@/";
+  std::string every;
+  for (int c = 0x20; c <= 0xFF; ++c) {
+    if (c == '%') continue;  // only with two hexadecimal digits, above
+    std::string path = std::string("/a") + static_cast<char>(c) + "b";
+    bool sent = kept.find(static_cast<char>(c)) != std::string_view::npos;
+    auto url = t.url(call(path));
+    EXPECT_EQ(url.has_value(), sent) << "byte " << c;
+    if (url) EXPECT_EQ(url->path, path) << "byte " << c;
+    if (sent) every += static_cast<char>(c);
+  }
+  EXPECT_EQ(every.size() + 1, 81u) << "with %";
+  auto whole = t.url(call("/" + every + "%7e%7E"));
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->absoluteString(), "https://api.example.com:8443/" + every + "%7e%7E");
+}
+
 TEST(HTTPRequest, ReservedHeadersOfTheCallAreDroppedAndTheBodySetsItsType) {
   auto t = transport(Credentials::publishable("pk"));
   auto c = call("/x", {{"ApiKeyAuth"}});
