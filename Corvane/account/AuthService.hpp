@@ -28,7 +28,8 @@ class AuthService : public QObject {
   virtual std::optional<QString> email() const = 0;
 
   virtual QCoro::Task<Result<SignInAnswer>> signIn(QString email, QString password) = 0;
-  // Creates the account (no locale is sent); when the service answers with a session it starts.
+  // Creates the account (no locale is given: the client sends that of the application's first
+  // language); when the service answers with a session it starts.
   virtual QCoro::Task<Result<void>> signUp(QString email, QString password) = 0;
   virtual QCoro::Task<Result<void>> verifyEmail(QString code, QString email) = 0;
   virtual QCoro::Task<Result<void>> resendVerification(QString email) = 0;

@@ -2,6 +2,8 @@
 
 #include "Agents.hpp"
 #include "AppRouter.hpp"
+#include "ClientAuth.hpp"
+#include "Corvane/Backend/Environment.hpp"
 #include "DesignFonts.hpp"
 #include "Desk.hpp"
 #include "Drive.hpp"
@@ -12,10 +14,9 @@
 #include "ProducerPanel.hpp"
 #include "SingleStudio.hpp"
 #include "SoundLibrary.hpp"
-#include "StandInSession.hpp"
+#include "Session.hpp"
 #include "Studio.hpp"
 #include "StudioSetup.hpp"
-#include "TandryClient.hpp"
 
 #include <QDir>
 #include <QQmlApplicationEngine>
@@ -30,6 +31,12 @@ namespace {
 // Each start-up task runs on its own; none waits for another.
 void detach(QCoro::Task<> task, QObject* context) {
   QCoro::connect(std::move(task), context, [] {});
+}
+
+// The sign-in service of the session start-up made, for the window's account screens.
+AuthService* signInService(const CorvaneApp& app) {
+  auto* session = qobject_cast<Session*>(app.session());
+  return session ? session->auth() : nullptr;
 }
 
 }  // namespace
@@ -120,10 +127,13 @@ CorvaneApp::Seams CorvaneApp::Seams::live() {
   seams.claim = [](const QString& episodes) { return SingleStudio::claim(episodes); };
   // The user settings: INI under the user's config folder.
   seams.settings = [] { return std::make_unique<QSettings>(); };
+  // The backend client, made on this first read; the session follows its sign-in state, and the
+  // window's account screens sign in through the same service.
   seams.session = []() -> std::unique_ptr<SignInState> {
-    (void)td();
-    // Until the backend client's sign-in facade is wired in, the session reads signed in.
-    return std::make_unique<StandInSession>();
+    auto* auth = new ClientAuth(Backend::td());
+    auto session = std::make_unique<Session>(auth);
+    auth->setParent(session.get());
+    return session;
   };
   seams.agents = [](const QString& folder) { return Agents::live(folder); };
   seams.fonts = [] { (void)DesignFonts::registered(); };
@@ -133,7 +143,8 @@ CorvaneApp::Seams CorvaneApp::Seams::live() {
     QQuickWindow* window = Studio::start(app.engine(), app.launch(),
                                          {{u"library"_s, QVariant::fromValue<QObject*>(app.library())},
                                           {u"agents"_s, QVariant::fromValue<QObject*>(app.agents())},
-                                          {u"producer"_s, QVariant::fromValue<QObject*>(app.producer())}});
+                                          {u"producer"_s, QVariant::fromValue<QObject*>(app.producer())},
+                                          {u"auth"_s, QVariant::fromValue<QObject*>(signInService(app))}});
     if (window && qEnvironmentVariableIsSet("CORVANE_FIRST_FRAME_REPORT")) Studio::reportFirstFrame(window);
     return window;
   };

@@ -1,5 +1,8 @@
 // The Corvane studio: one window over the application's view models.
+#include "BackendSocial.hpp"
+#include "Corvane/Backend/Environment.hpp"
 #include "CorvaneApp.hpp"
+#include "SettingsData.hpp"
 #include "StandInProducer.hpp"
 
 #include <QGuiApplication>
@@ -33,6 +36,9 @@ int main(int argc, char** argv) {
     return std::make_unique<Corvane::StandInProducer>(parts.panel, parts.desk, parts.router, parts.library,
                                                       parts.agents);
   };
+  // The settings pages' social calls go to the backend client, read when the first is made.
+  static Corvane::BackendSocial social([] { return Corvane::Backend::td(); });
+  Corvane::SettingsData::useSocial(&social);
   Corvane::CorvaneApp studio(std::move(seams));
   switch (studio.start()) {
     case Corvane::CorvaneApp::Started::running:

@@ -53,8 +53,15 @@ bool openable(const QUrl& url) { return url.isValid() && url.scheme() == u"https
 
 }  // namespace
 
+namespace {
+SocialService* sharedSocial = nullptr;
+}  // namespace
+
+void SettingsData::useSocial(SocialService* social) { sharedSocial = social; }
+
 SettingsData::SettingsData(QObject* parent)
     : QObject(parent),
+      social_(sharedSocial),
       devices_(systemDevices),
       opener_([](const QUrl& url) { return QDesktopServices::openUrl(url); }),
       identifier_(QGuiApplication::desktopFileName()) {}

@@ -58,9 +58,12 @@ class SettingsData : public QObject {
                std::optional<QString> input = std::nullopt, QObject* parent = nullptr);
 
   // Where device lists, social calls and addresses to open come from (the system's by default,
-  // the social calls none until the backend client is wired in), and the product's identifier.
+  // the social calls those given to `useSocial`), and the product's identifier.
   void setDevices(Devices devices) { devices_ = std::move(devices); }
   void setSocial(SocialService* social) { social_ = social; }
+  // The social calls of every model made from then on without any given (start-up gives the
+  // backend client's); none until then.
+  static void useSocial(SocialService* social);
   void setOpener(Opener opener) { opener_ = std::move(opener); }
   void setIdentifier(QString identifier) { identifier_ = std::move(identifier); }
   // The microphone of the kept sound check, which wins over the default input.

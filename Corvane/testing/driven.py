@@ -14,8 +14,8 @@ import dbus.lowlevel
 class Driven:
     """A driven program; `ask` sends one line and reads the reply."""
 
-    def __init__(self, command):
-        self.process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    def __init__(self, command, env=None, errors=subprocess.DEVNULL):
+        self.process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=errors, text=True, env=env)
         self.lines = queue.Queue()
         threading.Thread(target=self._read, daemon=True).start()
         self.bus = dbus.SessionBus()
@@ -38,6 +38,16 @@ class Driven:
     def ask(self, line, count=1):
         self.send(dbus.String(line))
         return "\n".join(self.next() for _ in range(count))
+
+    def whole(self, line):
+        """Sends the line and gives every line of its answer (those that come together)."""
+        self.send(dbus.String(line))
+        answer = self.next()
+        while True:
+            try:
+                answer += "\n" + self.lines.get(timeout=0.15)
+            except queue.Empty:
+                return answer
 
     def close(self):
         self.process.kill()

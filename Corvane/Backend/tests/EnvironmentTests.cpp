@@ -1,5 +1,6 @@
 #include "Corvane/Backend/Environment.hpp"
 #include "Tandry/Client/TandryClient.hpp"
+#include "Tandry/Session/KeychainSessionStore.hpp"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,17 @@ TEST(Environment, MadeOnceForEveryThreadWithEveryAnalyticsSwitchOn) {
   EXPECT_EQ(configuration.appBundle, "app.corvane.mac");
   ASSERT_EQ(configuration.backends.size(), 1u);
   EXPECT_EQ(configuration.backends[0].machine, "backend");
+}
+
+TEST(Environment, OneClientForEveryReaderWithItsSessionInTheKeychain) {
+  std::vector<const Tandry::TandryClient*> seen(4);
+  std::vector<std::thread> readers;
+  for (auto& slot : seen) readers.emplace_back([&slot] { slot = td().get(); });
+  for (auto& reader : readers) reader.join();
+  for (const auto* each : seen) EXPECT_EQ(each, td().get());
+  EXPECT_EQ(td()->configuration(), environment());
+  EXPECT_TRUE(std::dynamic_pointer_cast<Tandry::KeychainSessionStore>(td()->store()));
+  EXPECT_TRUE(td()->auth());
 }
 
 TEST(EnvironmentDeathTest, ARefusedDocumentStopsWithItsReason) {

@@ -26,6 +26,8 @@ Window {
     property QtObject library
     property QtObject agents
     property QtObject producer
+    // The sign-in service of the welcome screen.
+    property QtObject auth
     property AppRouter router: Navigation.router
     readonly property bool onboarding: router.isOnboarding
     readonly property point buttonsCentre: onboarding ? Qt.point(24, 22) : Qt.point(30, 30)
@@ -54,7 +56,7 @@ Window {
             active: studio.onboarding && onboardingScreen.welcoming
             visible: active
             sourceComponent: WelcomeScreen {
-                welcome: WelcomeData { auth: Account.auth }
+                welcome: WelcomeData { auth: studio.auth }
                 router: studio.router
             }
         }

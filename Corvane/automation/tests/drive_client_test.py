@@ -2,8 +2,10 @@
 """Drives a window from outside, as a test script would: command lines sent as the session-bus
 signal app.corvane.mac.drive, answers read from the program's standard output.
 
-Run inside a private session bus and a display:
-  under-xvfb.sh dbus-run-session -- python3 drive_client_test.py DRIVE_TEST_WINDOW CORVANE
+Run inside a private session bus and a display, in a network of its own where the studio signs in
+against the scripted test backend (test_backend.py):
+  own-network.sh HOST... -- under-xvfb.sh dbus-run-session -- python3 drive_client_test.py DRIVE_TEST_WINDOW \
+      CORVANE DOCUMENT BACKEND
 """
 import os
 import sys
@@ -14,8 +16,19 @@ import dbus
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
 from driven import Driven, centre  # noqa: E402
+from test_backend import signed_in  # noqa: E402
 
-WINDOW, STUDIO = sys.argv[1], sys.argv[2]
+WINDOW, STUDIO, DOCUMENT, BACKEND = sys.argv[1:5]
+SIGNED_IN = {}
+
+
+def setUpModule():
+    # The studio shows its pages only to someone signed in.
+    SIGNED_IN["env"], SIGNED_IN["backend"] = signed_in(STUDIO, DOCUMENT, BACKEND)
+
+
+def tearDownModule():
+    SIGNED_IN["backend"].close()
 
 
 class TestWindow(unittest.TestCase):
@@ -129,7 +142,7 @@ class TestWindow(unittest.TestCase):
 
 class TestStudio(unittest.TestCase):
     def test_the_studio_answers_when_launched_to_be_driven(self):
-        studio = Driven([STUDIO, "--drive", "--window", "1280x800"])
+        studio = Driven([STUDIO, "--drive", "--window", "1280x800"], env=SIGNED_IN["env"])
         try:
             self.assertEqual(studio.ask("status"), "drive status no-episode")
             self.assertEqual(studio.ask("zoom 2"), "drive refused zoom 2")
@@ -151,7 +164,7 @@ class TestStudio(unittest.TestCase):
         os.makedirs(library)
         with open(os.path.join(library, "Shows.json"), "w") as shows:
             shows.write('{"shows": [{"id": "A1", "name": "Night Shift", "people": "solo", "episodes": []}]}')
-        studio = Driven([STUDIO, "--drive", "--window", "1280x800", "--home", home])
+        studio = Driven([STUDIO, "--drive", "--window", "1280x800", "--home", home], env=SIGNED_IN["env"])
 
         def listed(name):
             return studio.ask("controls " + name).startswith('drive control Button "' + name)

@@ -3,8 +3,10 @@
 the title in the heading, one rename by Return, and the undo step it made. Screenshots of the
 screen, dark and light, in $CORVANE_ARTIFACTS.
 
-Run inside a private session bus and a display:
-  under-xvfb.sh dbus-run-session -- python3 episode_screen_test.py CORVANE MAKE_EPISODE
+Run inside a private session bus and a display, in a network of its own where the studio signs in
+against the scripted test backend (test_backend.py):
+  own-network.sh HOST... -- under-xvfb.sh dbus-run-session -- python3 episode_screen_test.py CORVANE \
+      MAKE_EPISODE DOCUMENT BACKEND
 """
 import json
 import os
@@ -19,8 +21,19 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
 import driven  # noqa: E402
 from driven import centre, eventually  # noqa: E402
+from test_backend import signed_in  # noqa: E402
 
-STUDIO, MAKE_EPISODE = sys.argv[1], sys.argv[2]
+STUDIO, MAKE_EPISODE, DOCUMENT, BACKEND = sys.argv[1:5]
+SIGNED_IN = {}
+
+
+def setUpModule():
+    # The studio shows its pages only to someone signed in.
+    SIGNED_IN["env"], SIGNED_IN["backend"] = signed_in(STUDIO, DOCUMENT, BACKEND)
+
+
+def tearDownModule():
+    SIGNED_IN["backend"].close()
 ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS", tempfile.mkdtemp())
 os.makedirs(ARTIFACTS, exist_ok=True)
 
@@ -40,7 +53,7 @@ class EpisodeScreen(unittest.TestCase):
 
     def open(self, appearance):
         return Driven([STUDIO, "--drive", "--window", "1300x820", "--home", self.home, "--open", self.package,
-                       "--stage", "edit", "--appearance", appearance])
+                       "--stage", "edit", "--appearance", appearance], env=SIGNED_IN["env"])
 
     def title_on_disk(self):
         with open(os.path.join(self.package, "episode.json")) as document:

@@ -1,12 +1,10 @@
 #include "AppLocale.hpp"
 #include "EpisodeStage.hpp"
 #include "StageSwitch.hpp"
-#include "TandryClient.hpp"
 
 #include <QDate>
 #include <VezuveVor/document/Episode.hpp>
 #include <gtest/gtest.h>
-#include <thread>
 
 using namespace Corvane;
 using namespace Qt::StringLiterals;
@@ -87,14 +85,4 @@ TEST(AppLocale, LanguageWithTheUsersRegion) {
   // A region named by the identifier gives way to the user's.
   EXPECT_EQ(AppLocale::make(german, u"en_US"_s).territory(), QLocale::Germany);
   EXPECT_EQ(AppLocale::make(german, std::nullopt), german);
-}
-
-TEST(TandryClient, OneClientForEveryReader) {
-  TandryClient* seen[4] = {};
-  std::vector<std::thread> readers;
-  for (auto& slot : seen) readers.emplace_back([&slot] { slot = &td(); });
-  for (auto& reader : readers) reader.join();
-  for (TandryClient* client : seen) EXPECT_EQ(client, &td());
-  EXPECT_EQ(td().sessionStorage(), TandryClient::SessionStorage::keychain);
-  EXPECT_EQ(td().retry().attempts, 3);
 }

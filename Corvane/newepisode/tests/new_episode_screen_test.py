@@ -4,8 +4,10 @@ doors, recordings handed over by the driver's "bring" (as a drop hands them) ope
 episode's edit stage, and the import's progress card in the page meanwhile. Screenshots of the
 page and the card, dark and light, in $CORVANE_ARTIFACTS.
 
-Run inside a private session bus and a display:
-  under-xvfb.sh dbus-run-session -- python3 new_episode_screen_test.py CORVANE
+Run inside a private session bus and a display, in a network of its own where the studio signs in
+against the scripted test backend (test_backend.py):
+  own-network.sh HOST... -- under-xvfb.sh dbus-run-session -- python3 new_episode_screen_test.py CORVANE \
+      DOCUMENT BACKEND
 """
 import math
 import os
@@ -21,8 +23,19 @@ import wave
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
 import driven  # noqa: E402
 from driven import centre  # noqa: E402
+from test_backend import signed_in  # noqa: E402
 
-STUDIO = sys.argv[1]
+STUDIO, DOCUMENT, BACKEND = sys.argv[1:4]
+SIGNED_IN = {}
+
+
+def setUpModule():
+    # The studio shows its pages only to someone signed in.
+    SIGNED_IN["env"], SIGNED_IN["backend"] = signed_in(STUDIO, DOCUMENT, BACKEND)
+
+
+def tearDownModule():
+    SIGNED_IN["backend"].close()
 ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS", tempfile.mkdtemp())
 os.makedirs(ARTIFACTS, exist_ok=True)
 
@@ -78,7 +91,8 @@ class NewEpisodeScreen(unittest.TestCase):
         self.files = tempfile.mkdtemp()
 
     def open(self, appearance):
-        return Driven([STUDIO, "--drive", "--window", "1560x900", "--home", self.home, "--appearance", appearance])
+        return Driven([STUDIO, "--drive", "--window", "1560x900", "--home", self.home, "--appearance", appearance],
+                      env=SIGNED_IN["env"])
 
     def packages(self):
         return sorted(name for name in os.listdir(self.library) if name.endswith(".corvane"))

@@ -2,7 +2,7 @@
 """A scripted HTTPS backend on 127.0.0.1 for the SDK's tests and benchmarks (standard library only).
 
 It makes a throwaway certificate authority and a server certificate in --dir with the openssl
-command line, listens on a free port and prints "READY <port>" on standard output. It is then driven
+command line, listens on a free port (or on --port) and prints "READY <port>" on standard output. It is then driven
 by JSON commands, one a line, on standard input; each gets one JSON line back:
 
   {"cmd": "answer", "answers": [ANSWER, ...]}  queue answers; each request takes the first whose
@@ -184,12 +184,13 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--dir", required=True)
     parser.add_argument("--name", action="append", default=None)
+    parser.add_argument("--port", type=int, default=0)
     options = parser.parse_args()
     make_authority(options.dir, options.name or ["localhost", "127.0.0.1"])
 
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(os.path.join(options.dir, "server.pem"), os.path.join(options.dir, "server.key"))
-    server = Server(("127.0.0.1", 0), Handler)
+    server = Server(("127.0.0.1", options.port), Handler)
     server.socket = context.wrap_socket(server.socket, server_side=True, do_handshake_on_connect=False)
     threading.Thread(target=server.serve_forever, daemon=True).start()
 

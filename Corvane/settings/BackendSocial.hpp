@@ -1,0 +1,37 @@
+#pragma once
+
+#include "SocialService.hpp"
+
+#include <functional>
+#include <memory>
+
+namespace Tandry {
+class TandryClient;
+}
+namespace Corvane::Backend {
+struct TDSocialNamespace;
+}
+
+namespace Corvane {
+
+// The social account operations over the backend client's generated social routes. The client is
+// read when a call is made, not before; each call runs on the client's executor and resumes on the
+// main thread. Every failure of a route, and anything else that goes wrong, is the operation's one
+// failure.
+class BackendSocial : public SocialService {
+ public:
+  using Client = std::function<std::shared_ptr<Tandry::TandryClient>()>;
+  explicit BackendSocial(Client client) : client_(std::move(client)) {}
+
+  QCoro::Task<Result<QList<SocialAccountItem>>> accounts() override;
+  QCoro::Task<Result<QList<SocialAccountItem>>> sync() override;
+  QCoro::Task<Result<ConnectAnswer>> connect(QString platform, QString returnUrl) override;
+  QCoro::Task<Result<bool>> disconnect(QString id) override;
+
+ private:
+  Backend::TDSocialNamespace social() const;
+
+  Client client_;
+};
+
+}  // namespace Corvane
