@@ -220,7 +220,9 @@ void SpectralSuppressor::gains() {
     const float gamma = power[k] / noise[k];
     const float directed =
         std::max(kDecisionDirected * ratio[k] + (1.0f - kDecisionDirected) * std::max(gamma - 1.0f, 0.0f), kPriorFloor);
-    const float prior = std::sqrt(directed * cepstral[k]);
+    // Taken as a product of roots: after digital silence the noise floor is tiny and both
+    // estimates are huge, so their product would overflow a float.
+    const float prior = std::sqrt(directed) * std::sqrt(cepstral[k]);
     const float first = prior / (1.0f + prior);
     const float second = std::max(first * first * gamma, kPriorFloor);
     const float wiener = second / (1.0f + second);
