@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "measure/FftwPlanner.hpp"
@@ -62,6 +63,72 @@ constexpr float kLeastAbsence = 0.2f, kMostAbsence = 0.95f;
 // No voice reaches below this: rumble there is lowered to the floor.
 constexpr float kLowest = 50.0f;
 
+// Four bins at a time (SSE on plain x86-64, NEON on ARM), in the compilers' vector types.
+using Lanes = float __attribute__((vector_size(16)));
+using Mask = std::int32_t __attribute__((vector_size(16)));
+constexpr int kWidth = 4;
+
+Lanes load(const float* at) {
+  Lanes v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
+void store(float* at, Lanes v) { std::memcpy(at, &v, sizeof v); }
+Lanes splat(float v) { return Lanes{v, v, v, v}; }
+Lanes pick(Mask m, Lanes a, Lanes b) {
+  return std::bit_cast<Lanes>((m & std::bit_cast<Mask>(a)) | (~m & std::bit_cast<Mask>(b)));
+}
+Lanes least(Lanes a, Lanes b) { return pick(b < a, b, a); }  // as std::min
+Lanes most(Lanes a, Lanes b) { return pick(a < b, b, a); }   // as std::max
+
+// e^x, to within two units in the last place: x = n ln 2 + r with |r| ≤ ln 2 / 2, e^r by
+// its polynomial (Cephes' coefficients), 2^n in the exponent bits. Held to [−87, 88].
+Lanes exponential(Lanes x) {
+  x = most(least(x, splat(88.0f)), splat(-87.0f));
+  constexpr float round = 12582912.0f;  // 1.5 · 2^23: adding it rounds to a whole number
+  const Lanes n = (x * 1.44269504088896341f + round) - round;
+  const Lanes r = (x - n * 0.693359375f) - n * -2.12194440e-4f;
+  Lanes p = splat(1.9875691500e-4f);
+  p = p * r + 1.3981999507e-3f;
+  p = p * r + 8.3334519073e-3f;
+  p = p * r + 4.1665795894e-2f;
+  p = p * r + 1.6666665459e-1f;
+  p = p * r + 5.0000001201e-1f;
+  p = p * r * r + r + 1.0f;
+  return p * std::bit_cast<Lanes>((__builtin_convertvector(n, Mask) + 127) << 23);
+}
+
+// ln x for positive normal x, to within two units in the last place: x = m 2^e with m in
+// [√½, √2), ln m by its polynomial in m − 1 (Cephes' coefficients).
+Lanes logarithm(Lanes x) {
+  const Mask bits = std::bit_cast<Mask>(x);
+  Mask e = ((bits >> 23) & 0xff) - 126;
+  Lanes m = std::bit_cast<Lanes>((bits & 0x007fffff) | 0x3f000000);  // in [½, 1)
+  const Mask small = m < 0.707106781186547524f;
+  e += small;  // −1 where small
+  m = m + pick(small, m, splat(0.0f)) - 1.0f;
+  const Lanes z = m * m;
+  Lanes p = splat(7.0376836292e-2f);
+  p = p * m - 1.1514610310e-1f;
+  p = p * m + 1.1676998740e-1f;
+  p = p * m - 1.2420140846e-1f;
+  p = p * m + 1.4249322787e-1f;
+  p = p * m - 1.6668057665e-1f;
+  p = p * m + 2.0000714765e-1f;
+  p = p * m - 2.4999993993e-1f;
+  p = p * m + 3.3333331174e-1f;
+  const Lanes f = __builtin_convertvector(e, Lanes);
+  const Lanes y = p * m * z + f * -2.12194440e-4f - 0.5f * z;
+  return m + y + f * 0.693359375f;
+}
+
+// √x for positive normal x: the reciprocal root from the exponent bits, three Newton steps.
+Lanes root(Lanes x) {
+  Lanes y = std::bit_cast<Lanes>(0x5f3759df - (std::bit_cast<Mask>(x) >> 1));
+  for (int i = 0; i < 3; ++i) y = y * (1.5f - 0.5f * x * y * y);
+  return x * y;
+}
+
 // exp(E1(v) / 2), the log-spectral-amplitude estimator's factor over the Wiener gain, on a
 // table indexed by the top bits of v (its exponent and 7 bits of mantissa), from 2^-17 to
 // 2^5, with linear interpolation on the next bits: a logarithmic table without a logarithm.
@@ -76,15 +143,20 @@ class LsaTable {
       values_[static_cast<std::size_t>(i)] = static_cast<float>(std::exp(-0.5 * std::expint(-v)));
     }
   }
-  float operator()(float v) const {
+  Lanes operator()(Lanes v) const {
     constexpr float low = 1.0f / (1 << -kLowExponent);
-    constexpr std::uint32_t first = std::bit_cast<std::uint32_t>(low) >> 16;
-    if (!(v > low)) v = low;
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
-    const std::uint32_t i = (bits >> 16) - first;
-    if (i >= kSteps) return 1.0f;
-    const float f = static_cast<float>(bits & 0xFFFFu) * (1.0f / 65536.0f);
-    return values_[i] + f * (values_[i + 1] - values_[i]);
+    constexpr std::int32_t first = std::bit_cast<std::int32_t>(low) >> 16;
+    v = pick(v > low, v, splat(low));
+    const Mask bits = std::bit_cast<Mask>(v);
+    const Mask i = (bits >> 16) - first;
+    const Lanes f = __builtin_convertvector(bits & 0xFFFF, Lanes) * (1.0f / 65536.0f);
+    Lanes a, b;
+    for (int l = 0; l < kWidth; ++l) {
+      const bool inside = i[l] < kSteps;
+      a[l] = inside ? values_[static_cast<std::size_t>(i[l])] : 1.0f;
+      b[l] = inside ? values_[static_cast<std::size_t>(i[l]) + 1] : 1.0f;
+    }
+    return a + f * (b - a);
   }
 
  private:
@@ -103,25 +175,25 @@ SpectralSuppressor::SpectralSuppressor()
       overlap_(kSize, 0.0f),
       ready_(kHop, 0.0f),
       window_(kSize),
-      power_(kBins, 0.0f),
-      noise_(kBins, 0.0f),
-      spread_(kBins, 0.0f),
-      presence_(kBins, 0.0f),
-      cleanRatio_(kBins, 0.0f),
-      gain_(kBins, 1.0f),
-      smoothed_(kBins, 0.0f),
-      minimum_(kBins, 0.0f),
-      windowMinima_(static_cast<std::size_t>(kSubWindows * kBins), 0.0f),
-      pastMinimum_(kBins, 0.0f),
-      scratch_(kBins, 0.0f),
-      prior_(kBins, 0.0f),
-      cepstral_(kBins, 0.0f),
-      cepstrum_(kBins, 0.0f),
-      quefrencySmoothing_(kBins, kDetailSmoothing),
-      smoothedPrior_(kBins, 0.0f),
-      nearPrior_(kBins, 0.0f),
-      widePrior_(kBins, 0.0f),
-      absence_(kBins, kMostAbsence),
+      power_(kPadded, 0.0f),
+      noise_(kPadded, 0.0f),
+      spread_(kPadded, 0.0f),
+      presence_(kPadded, 0.0f),
+      cleanRatio_(kPadded, 0.0f),
+      gain_(kPadded, 1.0f),
+      smoothed_(kPadded, 0.0f),
+      minimum_(kPadded, 0.0f),
+      windowMinima_(static_cast<std::size_t>(kSubWindows * kPadded), 0.0f),
+      pastMinimum_(kPadded, 0.0f),
+      scratch_(kPadded, 0.0f),
+      prior_(kPadded, 0.0f),
+      cepstral_(kPadded, 0.0f),
+      cepstrum_(kPadded, 0.0f),
+      quefrencySmoothing_(kPadded, kDetailSmoothing),
+      smoothedPrior_(kPadded, 0.0f),
+      nearPrior_(kPadded, 0.0f),
+      widePrior_(kPadded, 0.0f),
+      absence_(kPadded, kMostAbsence),
       sums_(2 * (kBins + 1), 0.0) {
   for (int i = 0; i < kSize; ++i)
     window_[static_cast<std::size_t>(i)] =
@@ -131,6 +203,10 @@ SpectralSuppressor::SpectralSuppressor()
   spectrum_ = reinterpret_cast<float*>(fftwf_alloc_complex(kBins));
   harmonicTime_ = fftwf_alloc_real(kSize);
   harmonic_ = reinterpret_cast<float*>(fftwf_alloc_complex(kBins));
+  logSpectrum_ = fftwf_alloc_real(kPadded);
+  quefrencies_ = fftwf_alloc_real(kPadded);
+  std::fill(logSpectrum_, logSpectrum_ + kPadded, 0.0f);
+  std::fill(quefrencies_, quefrencies_ + kPadded, 0.0f);
   std::lock_guard lock(fftw_planner());
   forward_ = fftwf_plan_dft_r2c_1d(kSize, time_, reinterpret_cast<fftwf_complex*>(spectrum_), FFTW_ESTIMATE);
   inverse_ = fftwf_plan_dft_c2r_1d(kSize, reinterpret_cast<fftwf_complex*>(spectrum_), time_, FFTW_ESTIMATE);
@@ -138,6 +214,8 @@ SpectralSuppressor::SpectralSuppressor()
       fftwf_plan_dft_r2c_1d(kSize, harmonicTime_, reinterpret_cast<fftwf_complex*>(harmonic_), FFTW_ESTIMATE);
   harmonicInverse_ =
       fftwf_plan_dft_c2r_1d(kSize, reinterpret_cast<fftwf_complex*>(harmonic_), harmonicTime_, FFTW_ESTIMATE);
+  toCepstrum_ = fftwf_plan_r2r_1d(kBins, logSpectrum_, quefrencies_, FFTW_REDFT00, FFTW_ESTIMATE);
+  fromCepstrum_ = fftwf_plan_r2r_1d(kBins, quefrencies_, logSpectrum_, FFTW_REDFT00, FFTW_ESTIMATE);
 }
 
 SpectralSuppressor::~SpectralSuppressor() {
@@ -147,18 +225,22 @@ SpectralSuppressor::~SpectralSuppressor() {
     fftwf_destroy_plan(static_cast<fftwf_plan>(inverse_));
     fftwf_destroy_plan(static_cast<fftwf_plan>(harmonicForward_));
     fftwf_destroy_plan(static_cast<fftwf_plan>(harmonicInverse_));
+    fftwf_destroy_plan(static_cast<fftwf_plan>(toCepstrum_));
+    fftwf_destroy_plan(static_cast<fftwf_plan>(fromCepstrum_));
   }
   fftwf_free(time_);
   fftwf_free(spectrum_);
   fftwf_free(harmonicTime_);
   fftwf_free(harmonic_);
+  fftwf_free(logSpectrum_);
+  fftwf_free(quefrencies_);
 }
 
 void SpectralSuppressor::gains() {
   // The first frames are mostly the silence before the stream: the noise starts from the
   // first frame that is full.
   if (frameCount_++ < kSize / kHop) {
-    for (int k = 0; k < kBins; ++k) {
+    for (int k = 0; k < kPadded; ++k) {
       const float power = power_[static_cast<std::size_t>(k)];
       noise_[static_cast<std::size_t>(k)] = std::max(power, 1e-20f);
       smoothed_[static_cast<std::size_t>(k)] = minimum_[static_cast<std::size_t>(k)] =
@@ -167,8 +249,7 @@ void SpectralSuppressor::gains() {
     std::fill(windowMinima_.begin(), windowMinima_.end(), INFINITY);
     return;
   }
-  // Short passes over the bins, each free of dependencies from bin to bin, so that the
-  // processor overlaps them.
+  // Passes over the bins four at a time, each free of dependencies from bin to bin.
   const float presentRatio = kPresentSnr / (1.0f + kPresentSnr);
   float* const power = power_.data();
   float* const tracked = noise_.data();
@@ -182,16 +263,19 @@ void SpectralSuppressor::gains() {
   float* const priors = prior_.data();
   // Speech-presence probability of this frame's power under the current noise, and the
   // noise's expected power given it.
-  for (int k = 0; k < kBins; ++k) scratch[k] = std::exp(-power[k] / tracked[k] * presentRatio);
-  for (int k = 0; k < kBins; ++k) {
-    float present = 1.0f / (1.0f + (1.0f + kPresentSnr) * scratch[k]);
-    held[k] = kPresenceSmoothing * held[k] + (1.0f - kPresenceSmoothing) * present;
-    present = held[k] > kStuck ? std::min(present, kStuck) : present;
-    const float expected = (1.0f - present) * power[k] + present * tracked[k];
-    smooth[k] = kPowerSmoothing * smooth[k] + (1.0f - kPowerSmoothing) * power[k];
-    low[k] = std::min(low[k], smooth[k]);
-    const float next = kTrackerSmoothing * tracked[k] + (1.0f - kTrackerSmoothing) * expected;
-    tracked[k] = std::max(std::min(next, kCeiling * std::min(low[k], past[k])), 1e-20f);
+  for (int k = 0; k < kPadded; k += kWidth) {
+    const Lanes p = load(power + k), t = load(tracked + k);
+    Lanes present = 1.0f / (1.0f + (1.0f + kPresentSnr) * exponential(-p / t * presentRatio));
+    const Lanes h = kPresenceSmoothing * load(held + k) + (1.0f - kPresenceSmoothing) * present;
+    store(held + k, h);
+    present = pick(h > kStuck, least(present, splat(kStuck)), present);
+    const Lanes expected = (1.0f - present) * p + present * t;
+    const Lanes s = kPowerSmoothing * load(smooth + k) + (1.0f - kPowerSmoothing) * p;
+    store(smooth + k, s);
+    const Lanes m = least(load(low + k), s);
+    store(low + k, m);
+    const Lanes next = kTrackerSmoothing * t + (1.0f - kTrackerSmoothing) * expected;
+    store(tracked + k, most(least(next, kCeiling * least(m, load(past + k))), splat(1e-20f)));
   }
   float* const noise = spread_.data();
   const auto edge = [&](int k) {
@@ -204,11 +288,18 @@ void SpectralSuppressor::gains() {
     return sum / weights;
   };
   for (int k = 0; k < kSpread; ++k) noise[k] = edge(k);
-  for (int k = kSpread; k < kBins - kSpread; ++k)
+  int k = kSpread;
+  for (; k + kWidth + kSpread <= kBins; k += kWidth)
+    store(noise + k,
+          (load(tracked + k - 3) + load(tracked + k + 3) + 2.0f * (load(tracked + k - 2) + load(tracked + k + 2)) +
+           3.0f * (load(tracked + k - 1) + load(tracked + k + 1)) + 4.0f * load(tracked + k)) *
+              (1.0f / 16.0f));
+  for (; k < kBins - kSpread; ++k)
     noise[k] = (tracked[k - 3] + tracked[k + 3] + 2.0f * (tracked[k - 2] + tracked[k + 2]) +
                 3.0f * (tracked[k - 1] + tracked[k + 1]) + 4.0f * tracked[k]) *
                (1.0f / 16.0f);
-  for (int k = kBins - kSpread; k < kBins; ++k) noise[k] = edge(k);
+  for (k = kBins - kSpread; k < kBins; ++k) noise[k] = edge(k);
+  for (k = kBins; k < kPadded; ++k) noise[k] = tracked[k];
   cepstralPrior();
   // Decision-directed a-priori SNR from the last frame's clean estimate, taken together with
   // the cepstrally smoothed one (their geometric mean); its Wiener gain applied to this frame
@@ -216,97 +307,103 @@ void SpectralSuppressor::gains() {
   // frame remembers.
   const LsaTable& table = lsa();
   const float* const cepstral = cepstral_.data();
-  for (int k = 0; k < kBins; ++k) {
-    const float gamma = power[k] / noise[k];
-    const float directed =
-        std::max(kDecisionDirected * ratio[k] + (1.0f - kDecisionDirected) * std::max(gamma - 1.0f, 0.0f), kPriorFloor);
+  for (k = 0; k < kPadded; k += kWidth) {
+    const Lanes gamma = load(power + k) / load(noise + k);
+    const Lanes directed =
+        most(kDecisionDirected * load(ratio + k) + (1.0f - kDecisionDirected) * most(gamma - 1.0f, splat(0.0f)),
+             splat(kPriorFloor));
     // Taken as a product of roots: after digital silence the noise floor is tiny and both
     // estimates are huge, so their product would overflow a float.
-    const float prior = std::sqrt(directed) * std::sqrt(cepstral[k]);
-    const float first = prior / (1.0f + prior);
-    const float second = std::max(first * first * gamma, kPriorFloor);
-    const float wiener = second / (1.0f + second);
-    const float lsaGain = std::min(wiener * table(wiener * gamma), 1.0f);
-    ratio[k] = lsaGain * lsaGain * gamma;
-    priors[k] = second;
+    const Lanes prior = root(least(directed, splat(1e30f))) * root(least(load(cepstral + k), splat(1e30f)));
+    const Lanes first = prior / (1.0f + prior);
+    const Lanes second = most(first * first * gamma, splat(kPriorFloor));
+    const Lanes wiener = second / (1.0f + second);
+    const Lanes lsaGain = least(wiener * table(wiener * gamma), splat(1.0f));
+    store(ratio + k, lsaGain * lsaGain * gamma);
+    store(priors + k, second);
   }
   // Harmonic regeneration: the frame cleaned with the second estimate's Wiener gain,
   // half-wave rectified, has the voice's harmonics again where the estimate lost them; the
   // final a-priori SNR mixes its spectrum with the cleaned one.
-  for (int k = 0; k < kBins; ++k) {
+  for (k = 0; k < kBins; ++k) {
     const float wiener = priors[k] / (1.0f + priors[k]);
     harmonic_[2 * k] = spectrum_[2 * k] * wiener;
     harmonic_[2 * k + 1] = spectrum_[2 * k + 1] * wiener;
   }
   fftwf_execute(static_cast<fftwf_plan>(harmonicInverse_));
-  for (int i = 0; i < kSize; ++i) harmonicTime_[i] = std::max(harmonicTime_[i], 0.0f) * (1.0f / kSize);
+  for (int i = 0; i < kSize; i += kWidth)
+    store(harmonicTime_ + i, most(load(harmonicTime_ + i), splat(0.0f)) * (1.0f / kSize));
   fftwf_execute(static_cast<fftwf_plan>(harmonicForward_));
-  for (int k = 0; k < kBins; ++k) {
-    const float wiener = priors[k] / (1.0f + priors[k]);
-    const float cleaned = wiener * wiener * power[k];
-    const float regenerated = harmonic_[2 * k] * harmonic_[2 * k] + harmonic_[2 * k + 1] * harmonic_[2 * k + 1];
-    const float prior =
-        std::max((kCleanedShare * cleaned + (1.0f - kCleanedShare) * regenerated) / noise[k], kPriorFloor);
-    const float w = prior / (1.0f + prior);
-    const float v = w * power[k] / noise[k];
-    gain[k] = std::min(w * table(v), 1.0f);
-    scratch[k] = v;
-    priors[k] = prior;
+  float* const regenerated = time_;  // free until the output's inverse transform
+  for (k = 0; k < kBins; ++k)
+    regenerated[k] = harmonic_[2 * k] * harmonic_[2 * k] + harmonic_[2 * k + 1] * harmonic_[2 * k + 1];
+  for (k = kBins; k < kPadded; ++k) regenerated[k] = 0.0f;
+  for (k = 0; k < kPadded; k += kWidth) {
+    const Lanes p = load(power + k), n = load(noise + k), second = load(priors + k);
+    const Lanes wiener = second / (1.0f + second);
+    const Lanes cleaned = wiener * wiener * p;
+    const Lanes prior =
+        most((kCleanedShare * cleaned + (1.0f - kCleanedShare) * load(regenerated + k)) / n, splat(kPriorFloor));
+    const Lanes w = prior / (1.0f + prior);
+    const Lanes v = w * p / n;
+    store(gain + k, least(w * table(v), splat(1.0f)));
+    store(scratch + k, v);
+    store(priors + k, prior);
   }
   // Towards the floor as speech becomes unlikely.
   absence();
   const float* const absent = absence_.data();
-  for (int k = 0; k < kBins; ++k) scratch[k] = std::exp(-scratch[k]) * (1.0f + priors[k]);
-  for (int k = 0; k < kBins; ++k) {
-    const float p = 1.0f / (1.0f + absent[k] / (1.0f - absent[k]) * scratch[k]);
-    gain[k] = std::max(p * gain[k] + (1.0f - p) * kGainFloor, kGainFloor);
-  }
   float* const smoothedPrior = smoothedPrior_.data();
-  for (int k = 0; k < kBins; ++k)
-    smoothedPrior[k] = kPriorSmoothing * smoothedPrior[k] + (1.0f - kPriorSmoothing) * priors[k];
-  for (int k = 0; static_cast<float>(k) * 48000.0f / kSize < kLowest; ++k) gain[k] = kGainFloor;
+  for (k = 0; k < kPadded; k += kWidth) {
+    const Lanes a = load(absent + k), prior = load(priors + k);
+    const Lanes p = 1.0f / (1.0f + a / (1.0f - a) * (exponential(-load(scratch + k)) * (1.0f + prior)));
+    store(gain + k, most(p * load(gain + k) + (1.0f - p) * kGainFloor, splat(kGainFloor)));
+    store(smoothedPrior + k, kPriorSmoothing * load(smoothedPrior + k) + (1.0f - kPriorSmoothing) * prior);
+  }
+  for (k = 0; static_cast<float>(k) * 48000.0f / kSize < kLowest; ++k) gain[k] = kGainFloor;
 
   if (++subFrame_ == kSubFrames) {
     // A sub-window is complete: it replaces the oldest in the history of minima.
     std::copy(minimum_.begin(), minimum_.end(),
-              windowMinima_.begin() + static_cast<std::ptrdiff_t>(subWindow_ * kBins));
+              windowMinima_.begin() + static_cast<std::ptrdiff_t>(subWindow_ * kPadded));
     subWindow_ = (subWindow_ + 1) % kSubWindows;
     subFrame_ = 0;
     std::copy(smoothed_.begin(), smoothed_.end(), minimum_.begin());
     std::copy(minimum_.begin(), minimum_.end(), pastMinimum_.begin());
     for (int w = 0; w < kSubWindows; ++w)
-      for (int k = 0; k < kBins; ++k)
-        past[k] = std::min(past[k], windowMinima_[static_cast<std::size_t>(w * kBins + k)]);
+      for (k = 0; k < kPadded; k += kWidth)
+        store(past + k, least(load(past + k), load(windowMinima_.data() + w * kPadded + k)));
   }
 }
 
 void SpectralSuppressor::cepstralPrior() {
   const float* const power = power_.data();
   const float* const noise = spread_.data();
-  for (int k = 0; k < kBins; ++k) {
-    harmonic_[2 * k] = std::log(std::max(power[k] - noise[k], kExcessFloor * noise[k]));
-    harmonic_[2 * k + 1] = 0.0f;
+  for (int k = 0; k < kPadded; k += kWidth) {
+    const Lanes n = load(noise + k);
+    store(logSpectrum_ + k, logarithm(most(load(power + k) - n, kExcessFloor * n)));
   }
-  fftwf_execute(static_cast<fftwf_plan>(harmonicInverse_));  // the cepstrum, times kSize
+  fftwf_execute(static_cast<fftwf_plan>(toCepstrum_));  // the cepstrum, times kSize
+  const float* const cepstrumNow = quefrencies_;
   int pitch = kShortestPeriod;
   for (int q = kShortestPeriod; q <= kLongestPeriod; ++q)
-    if (harmonicTime_[q] > harmonicTime_[pitch]) pitch = q;
+    if (cepstrumNow[q] > cepstrumNow[pitch]) pitch = q;
   const float toCepstrum = 1.0f / static_cast<float>(kSize);
-  const bool voiced = harmonicTime_[pitch] * toCepstrum > kVoicedPeak;
+  const bool voiced = cepstrumNow[pitch] * toCepstrum > kVoicedPeak;
   float* const smoothing = quefrencySmoothing_.data();
   float* const cepstrum = cepstrum_.data();
   for (int q = 0; q < kBins; ++q) {
     float target = q < kEnvelope ? kEnvelopeSmoothing : kDetailSmoothing;
     if (voiced && std::abs(q - pitch) <= kPitchWidth) target = kPitchSmoothing;
     smoothing[q] = kTargetSmoothing * smoothing[q] + (1.0f - kTargetSmoothing) * target;
-    cepstrum[q] = smoothing[q] * cepstrum[q] + (1.0f - smoothing[q]) * harmonicTime_[q] * toCepstrum;
+    cepstrum[q] = smoothing[q] * cepstrum[q] + (1.0f - smoothing[q]) * cepstrumNow[q] * toCepstrum;
   }
-  for (int q = 0; q < kBins; ++q) harmonicTime_[q] = cepstrum[q];
-  for (int q = 1; q < kBins - 1; ++q) harmonicTime_[kSize - q] = cepstrum[q];
-  fftwf_execute(static_cast<fftwf_plan>(harmonicForward_));
+  std::copy(cepstrum, cepstrum + kBins, quefrencies_);
+  fftwf_execute(static_cast<fftwf_plan>(fromCepstrum_));
   float* const cepstral = cepstral_.data();
-  for (int k = 0; k < kBins; ++k)
-    cepstral[k] = std::max(std::exp(harmonic_[2 * k] + kCepstralBias) / noise[k], kPriorFloor);
+  for (int k = 0; k < kPadded; k += kWidth)
+    store(cepstral + k,
+          most(exponential(load(logSpectrum_ + k) + kCepstralBias) / load(noise + k), splat(kPriorFloor)));
 }
 
 void SpectralSuppressor::absence() {
@@ -321,26 +418,38 @@ void SpectralSuppressor::absence() {
     s1[j + 1] = s1[j] + static_cast<double>(j) * z[j];
   }
   const auto triangle = [&](std::vector<float>& out, int w) {
-    for (int k = 0; k < kBins; ++k) {
-      const int a = std::max(k - w, 0), b = std::min(k + w, kBins - 1);
+    const auto at = [&](int k, int a, int b) {
       const double left = w + 1 - k, right = w + 1 + k;
-      const double sum =
-          left * (s0[k + 1] - s0[a]) + (s1[k + 1] - s1[a]) + right * (s0[b + 1] - s0[k + 1]) - (s1[b + 1] - s1[k + 1]);
+      return left * (s0[k + 1] - s0[a]) + (s1[k + 1] - s1[a]) + right * (s0[b + 1] - s0[k + 1]) -
+             (s1[b + 1] - s1[k + 1]);
+    };
+    const auto cut = [&](int k) {
+      const int a = std::max(k - w, 0), b = std::min(k + w, kBins - 1);
       const auto ones = [](double from, double to) { return (to - from) * (from + to - 1.0) / 2.0; };  // Σ j
+      const double left = w + 1 - k, right = w + 1 + k;
       const double weights = left * (k + 1 - a) + ones(a, k + 1) + right * (b - k) - ones(k + 1, b + 1);
-      out[static_cast<std::size_t>(k)] = static_cast<float>(sum / weights);
-    }
+      out[static_cast<std::size_t>(k)] = static_cast<float>(at(k, a, b) / weights);
+    };
+    const double whole = 1.0 / ((w + 1.0) * (w + 1.0));  // the weights of a triangle not cut
+    for (int k = 0; k < w; ++k) cut(k);
+    for (int k = w; k < kBins - w; ++k)
+      out[static_cast<std::size_t>(k)] = static_cast<float>(at(k, k - w, k + w) * whole);
+    for (int k = std::max(kBins - w, w); k < kBins; ++k) cut(k);
   };
   triangle(nearPrior_, kNear);
   triangle(widePrior_, kWide);
   const float span = 1.0f / std::log(kPresentPrior / kAbsentPrior);
-  const auto presence = [&](float v) {
-    return v <= kAbsentPrior ? 0.0f : v >= kPresentPrior ? 1.0f : std::log(v / kAbsentPrior) * span;
+  const auto presence = [&](Lanes v) {
+    const Lanes inside = most(least(v, splat(kPresentPrior)), splat(kAbsentPrior));
+    return logarithm(inside * (1.0f / kAbsentPrior)) * span;
   };
-  for (int k = 0; k < kBins; ++k)
-    absence_[static_cast<std::size_t>(k)] = std::clamp(
-        1.0f - presence(nearPrior_[static_cast<std::size_t>(k)]) * presence(widePrior_[static_cast<std::size_t>(k)]),
-        kLeastAbsence, kMostAbsence);
+  for (int k = kBins; k < kPadded; ++k)
+    nearPrior_[static_cast<std::size_t>(k)] = widePrior_[static_cast<std::size_t>(k)] = 1.0f;
+  for (int k = 0; k < kPadded; k += kWidth)
+    store(absence_.data() + k,
+          most(least(1.0f - presence(load(nearPrior_.data() + k)) * presence(load(widePrior_.data() + k)),
+                     splat(kMostAbsence)),
+               splat(kLeastAbsence)));
 }
 
 void SpectralSuppressor::frame() {

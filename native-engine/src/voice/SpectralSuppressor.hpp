@@ -21,6 +21,8 @@ class SpectralSuppressor {
   static constexpr int kHop = kSize / 4;
   static constexpr int kBins = kSize / 2 + 1;
   static constexpr std::int64_t kLatency = kSize;
+  // Per-bin arrays are padded to whole groups of four bins, worked on four at a time.
+  static constexpr int kPadded = (kBins + 3) / 4 * 4;
 
   SpectralSuppressor();
   ~SpectralSuppressor();
@@ -50,6 +52,12 @@ class SpectralSuppressor {
   float* harmonic_ = nullptr;      // and its spectrum, interleaved complex
   void* harmonicForward_ = nullptr;
   void* harmonicInverse_ = nullptr;
+  // The cepstrum of a real, even spectrum and back: discrete cosine transforms (type I) of
+  // the kBins values, the same as the real transforms of kSize points they stand for.
+  float* logSpectrum_ = nullptr;
+  float* quefrencies_ = nullptr;
+  void* toCepstrum_ = nullptr;
+  void* fromCepstrum_ = nullptr;
 
   // Per-bin state of the noise tracker and the gain (spread_: noise_ smoothed across
   // frequency, what the gain reads).
