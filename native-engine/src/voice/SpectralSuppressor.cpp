@@ -81,9 +81,25 @@ Lanes pick(Mask m, Lanes a, Lanes b) {
 Lanes least(Lanes a, Lanes b) { return pick(b < a, b, a); }  // as std::min
 Lanes most(Lanes a, Lanes b) { return pick(a < b, b, a); }   // as std::max
 
+// Four complex bins of an interleaved spectrum (FFTW's): their real and imaginary parts.
+struct Complexes {
+  Lanes re, im;
+};
+Complexes loadComplex(const float* at) {
+  const Lanes x = load(at), y = load(at + kWidth);
+  return {__builtin_shufflevector(x, y, 0, 2, 4, 6), __builtin_shufflevector(x, y, 1, 3, 5, 7)};
+}
+void storeComplex(float* at, Lanes re, Lanes im) {
+  store(at, __builtin_shufflevector(re, im, 0, 4, 1, 5));
+  store(at + kWidth, __builtin_shufflevector(re, im, 2, 6, 3, 7));
+}
+// The spectrum's bins but the last (at the Nyquist frequency) fill whole groups.
+constexpr int kGrouped = SpectralSuppressor::kBins - 1;
+static_assert(kGrouped % kWidth == 0);
+
 // e^x, to within two units in the last place: x = n ln 2 + r with |r| ≤ ln 2 / 2, e^r by
 // its polynomial (Cephes' coefficients), 2^n in the exponent bits. Held to [−87, 88].
-Lanes exponential(Lanes x) {
+[[gnu::always_inline]] inline Lanes exponential(Lanes x) {
   x = most(least(x, splat(88.0f)), splat(-87.0f));
   constexpr float round = 12582912.0f;  // 1.5 · 2^23: adding it rounds to a whole number
   const Lanes n = (x * 1.44269504088896341f + round) - round;
@@ -100,7 +116,7 @@ Lanes exponential(Lanes x) {
 
 // ln x for positive normal x, to within two units in the last place: x = m 2^e with m in
 // [√½, √2), ln m by its polynomial in m − 1 (Cephes' coefficients).
-Lanes logarithm(Lanes x) {
+[[gnu::always_inline]] inline Lanes logarithm(Lanes x) {
   const Mask bits = std::bit_cast<Mask>(x);
   Mask e = ((bits >> 23) & 0xff) - 126;
   Lanes m = std::bit_cast<Lanes>((bits & 0x007fffff) | 0x3f000000);  // in [½, 1)
@@ -123,7 +139,7 @@ Lanes logarithm(Lanes x) {
 }
 
 // √x for positive normal x: the reciprocal root from the exponent bits, three Newton steps.
-Lanes root(Lanes x) {
+[[gnu::always_inline]] inline Lanes root(Lanes x) {
   Lanes y = std::bit_cast<Lanes>(0x5f3759df - (std::bit_cast<Mask>(x) >> 1));
   for (int i = 0; i < 3; ++i) y = y * (1.5f - 0.5f * x * y * y);
   return x * y;
@@ -142,25 +158,25 @@ class LsaTable {
           std::exp2(kLowExponent + i / kPerOctave) * (1.0 + static_cast<double>(i % kPerOctave) / kPerOctave);
       values_[static_cast<std::size_t>(i)] = static_cast<float>(std::exp(-0.5 * std::expint(-v)));
     }
+    values_[kSteps + 1] = 1.0f;
   }
   Lanes operator()(Lanes v) const {
     constexpr float low = 1.0f / (1 << -kLowExponent);
     constexpr std::int32_t first = std::bit_cast<std::int32_t>(low) >> 16;
     v = pick(v > low, v, splat(low));
     const Mask bits = std::bit_cast<Mask>(v);
-    const Mask i = (bits >> 16) - first;
     const Lanes f = __builtin_convertvector(bits & 0xFFFF, Lanes) * (1.0f / 65536.0f);
-    Lanes a, b;
-    for (int l = 0; l < kWidth; ++l) {
-      const bool inside = i[l] < kSteps;
-      a[l] = inside ? values_[static_cast<std::size_t>(i[l])] : 1.0f;
-      b[l] = inside ? values_[static_cast<std::size_t>(i[l]) + 1] : 1.0f;
-    }
+    // Past the table the factor is 1 (as its last two entries are).
+    const Mask raw = (bits >> 16) - first, past = raw >= kSteps;
+    const Mask i = (raw & ~past) | (past & kSteps);
+    const float* const t = values_.data();
+    const Lanes a{t[i[0]], t[i[1]], t[i[2]], t[i[3]]};
+    const Lanes b{t[i[0] + 1], t[i[1] + 1], t[i[2] + 1], t[i[3] + 1]};
     return a + f * (b - a);
   }
 
  private:
-  std::array<float, kSteps + 1> values_{};
+  std::array<float, kSteps + 2> values_{};
 };
 
 const LsaTable& lsa() {
@@ -203,10 +219,6 @@ SpectralSuppressor::SpectralSuppressor()
   spectrum_ = reinterpret_cast<float*>(fftwf_alloc_complex(kBins));
   harmonicTime_ = fftwf_alloc_real(kSize);
   harmonic_ = reinterpret_cast<float*>(fftwf_alloc_complex(kBins));
-  logSpectrum_ = fftwf_alloc_real(kPadded);
-  quefrencies_ = fftwf_alloc_real(kPadded);
-  std::fill(logSpectrum_, logSpectrum_ + kPadded, 0.0f);
-  std::fill(quefrencies_, quefrencies_ + kPadded, 0.0f);
   std::lock_guard lock(fftw_planner());
   forward_ = fftwf_plan_dft_r2c_1d(kSize, time_, reinterpret_cast<fftwf_complex*>(spectrum_), FFTW_ESTIMATE);
   inverse_ = fftwf_plan_dft_c2r_1d(kSize, reinterpret_cast<fftwf_complex*>(spectrum_), time_, FFTW_ESTIMATE);
@@ -214,8 +226,6 @@ SpectralSuppressor::SpectralSuppressor()
       fftwf_plan_dft_r2c_1d(kSize, harmonicTime_, reinterpret_cast<fftwf_complex*>(harmonic_), FFTW_ESTIMATE);
   harmonicInverse_ =
       fftwf_plan_dft_c2r_1d(kSize, reinterpret_cast<fftwf_complex*>(harmonic_), harmonicTime_, FFTW_ESTIMATE);
-  toCepstrum_ = fftwf_plan_r2r_1d(kBins, logSpectrum_, quefrencies_, FFTW_REDFT00, FFTW_ESTIMATE);
-  fromCepstrum_ = fftwf_plan_r2r_1d(kBins, quefrencies_, logSpectrum_, FFTW_REDFT00, FFTW_ESTIMATE);
 }
 
 SpectralSuppressor::~SpectralSuppressor() {
@@ -225,15 +235,11 @@ SpectralSuppressor::~SpectralSuppressor() {
     fftwf_destroy_plan(static_cast<fftwf_plan>(inverse_));
     fftwf_destroy_plan(static_cast<fftwf_plan>(harmonicForward_));
     fftwf_destroy_plan(static_cast<fftwf_plan>(harmonicInverse_));
-    fftwf_destroy_plan(static_cast<fftwf_plan>(toCepstrum_));
-    fftwf_destroy_plan(static_cast<fftwf_plan>(fromCepstrum_));
   }
   fftwf_free(time_);
   fftwf_free(spectrum_);
   fftwf_free(harmonicTime_);
   fftwf_free(harmonic_);
-  fftwf_free(logSpectrum_);
-  fftwf_free(quefrencies_);
 }
 
 void SpectralSuppressor::gains() {
@@ -325,7 +331,13 @@ void SpectralSuppressor::gains() {
   // Harmonic regeneration: the frame cleaned with the second estimate's Wiener gain,
   // half-wave rectified, has the voice's harmonics again where the estimate lost them; the
   // final a-priori SNR mixes its spectrum with the cleaned one.
-  for (k = 0; k < kBins; ++k) {
+  for (k = 0; k < kGrouped; k += kWidth) {
+    const Lanes second = load(priors + k);
+    const Lanes wiener = second / (1.0f + second);
+    const Complexes c = loadComplex(spectrum_ + 2 * k);
+    storeComplex(harmonic_ + 2 * k, c.re * wiener, c.im * wiener);
+  }
+  for (; k < kBins; ++k) {
     const float wiener = priors[k] / (1.0f + priors[k]);
     harmonic_[2 * k] = spectrum_[2 * k] * wiener;
     harmonic_[2 * k + 1] = spectrum_[2 * k + 1] * wiener;
@@ -335,8 +347,11 @@ void SpectralSuppressor::gains() {
     store(harmonicTime_ + i, most(load(harmonicTime_ + i), splat(0.0f)) * (1.0f / kSize));
   fftwf_execute(static_cast<fftwf_plan>(harmonicForward_));
   float* const regenerated = time_;  // free until the output's inverse transform
-  for (k = 0; k < kBins; ++k)
-    regenerated[k] = harmonic_[2 * k] * harmonic_[2 * k] + harmonic_[2 * k + 1] * harmonic_[2 * k + 1];
+  for (k = 0; k < kGrouped; k += kWidth) {
+    const Complexes c = loadComplex(harmonic_ + 2 * k);
+    store(regenerated + k, c.re * c.re + c.im * c.im);
+  }
+  regenerated[k] = harmonic_[2 * k] * harmonic_[2 * k] + harmonic_[2 * k + 1] * harmonic_[2 * k + 1];
   for (k = kBins; k < kPadded; ++k) regenerated[k] = 0.0f;
   for (k = 0; k < kPadded; k += kWidth) {
     const Lanes p = load(power + k), n = load(noise + k), second = load(priors + k);
@@ -379,31 +394,35 @@ void SpectralSuppressor::gains() {
 void SpectralSuppressor::cepstralPrior() {
   const float* const power = power_.data();
   const float* const noise = spread_.data();
+  float* const logs = cepstral_.data();  // this frame's, until the prior replaces them
   for (int k = 0; k < kPadded; k += kWidth) {
     const Lanes n = load(noise + k);
-    store(logSpectrum_ + k, logarithm(most(load(power + k) - n, kExcessFloor * n)));
+    store(logs + k, logarithm(most(load(power + k) - n, kExcessFloor * n)));
   }
-  fftwf_execute(static_cast<fftwf_plan>(toCepstrum_));  // the cepstrum, times kSize
-  const float* const cepstrumNow = quefrencies_;
+  for (int k = 0; k < kGrouped; k += kWidth) storeComplex(harmonic_ + 2 * k, load(logs + k), splat(0.0f));
+  harmonic_[2 * kGrouped] = logs[kGrouped];
+  harmonic_[2 * kGrouped + 1] = 0.0f;
+  fftwf_execute(static_cast<fftwf_plan>(harmonicInverse_));  // the cepstrum, times kSize
   int pitch = kShortestPeriod;
   for (int q = kShortestPeriod; q <= kLongestPeriod; ++q)
-    if (cepstrumNow[q] > cepstrumNow[pitch]) pitch = q;
+    if (harmonicTime_[q] > harmonicTime_[pitch]) pitch = q;
   const float toCepstrum = 1.0f / static_cast<float>(kSize);
-  const bool voiced = cepstrumNow[pitch] * toCepstrum > kVoicedPeak;
+  const bool voiced = harmonicTime_[pitch] * toCepstrum > kVoicedPeak;
   float* const smoothing = quefrencySmoothing_.data();
   float* const cepstrum = cepstrum_.data();
   for (int q = 0; q < kBins; ++q) {
     float target = q < kEnvelope ? kEnvelopeSmoothing : kDetailSmoothing;
     if (voiced && std::abs(q - pitch) <= kPitchWidth) target = kPitchSmoothing;
     smoothing[q] = kTargetSmoothing * smoothing[q] + (1.0f - kTargetSmoothing) * target;
-    cepstrum[q] = smoothing[q] * cepstrum[q] + (1.0f - smoothing[q]) * cepstrumNow[q] * toCepstrum;
+    cepstrum[q] = smoothing[q] * cepstrum[q] + (1.0f - smoothing[q]) * harmonicTime_[q] * toCepstrum;
   }
-  std::copy(cepstrum, cepstrum + kBins, quefrencies_);
-  fftwf_execute(static_cast<fftwf_plan>(fromCepstrum_));
-  float* const cepstral = cepstral_.data();
+  for (int q = 0; q < kBins; ++q) harmonicTime_[q] = cepstrum[q];
+  for (int q = 1; q < kBins - 1; ++q) harmonicTime_[kSize - q] = cepstrum[q];
+  fftwf_execute(static_cast<fftwf_plan>(harmonicForward_));
+  for (int k = 0; k < kGrouped; k += kWidth) store(logs + k, loadComplex(harmonic_ + 2 * k).re);
+  logs[kGrouped] = harmonic_[2 * kGrouped];
   for (int k = 0; k < kPadded; k += kWidth)
-    store(cepstral + k,
-          most(exponential(load(logSpectrum_ + k) + kCepstralBias) / load(noise + k), splat(kPriorFloor)));
+    store(logs + k, most(exponential(load(logs + k) + kCepstralBias) / load(noise + k), splat(kPriorFloor)));
 }
 
 void SpectralSuppressor::absence() {
@@ -455,23 +474,38 @@ void SpectralSuppressor::absence() {
 void SpectralSuppressor::frame() {
   // The windows' products overlap-add to 2 at a quarter-frame hop; FFTW does not normalise.
   const float scale = 0.5f / static_cast<float>(kSize);
-  for (int i = 0; i < kSize; ++i) time_[i] = input_[static_cast<std::size_t>(i)] * window_[static_cast<std::size_t>(i)];
+  // The input is a ring whose oldest sample is at start_.
+  const float* const window = window_.data();
+  const float* const input = input_.data();
+  const int wrap = kSize - start_;
+  for (int i = 0; i < wrap; i += kWidth) store(time_ + i, load(input + start_ + i) * load(window + i));
+  for (int i = wrap; i < kSize; i += kWidth) store(time_ + i, load(input + i - wrap) * load(window + i));
   fftwf_execute(static_cast<fftwf_plan>(forward_));
-  for (int k = 0; k < kBins; ++k)
-    power_[static_cast<std::size_t>(k)] =
-        spectrum_[2 * k] * spectrum_[2 * k] + spectrum_[2 * k + 1] * spectrum_[2 * k + 1];
-  gains();
-  for (int k = 0; k < kBins; ++k) {
-    spectrum_[2 * k] *= gain_[static_cast<std::size_t>(k)];
-    spectrum_[2 * k + 1] *= gain_[static_cast<std::size_t>(k)];
+  float* const power = power_.data();
+  int k = 0;
+  for (; k < kGrouped; k += kWidth) {
+    const Complexes c = loadComplex(spectrum_ + 2 * k);
+    store(power + k, c.re * c.re + c.im * c.im);
   }
+  power[k] = spectrum_[2 * k] * spectrum_[2 * k] + spectrum_[2 * k + 1] * spectrum_[2 * k + 1];
+  gains();
+  const float* const gain = gain_.data();
+  for (k = 0; k < kGrouped; k += kWidth) {
+    const Complexes c = loadComplex(spectrum_ + 2 * k);
+    const Lanes g = load(gain + k);
+    storeComplex(spectrum_ + 2 * k, c.re * g, c.im * g);
+  }
+  spectrum_[2 * k] *= gain[k];
+  spectrum_[2 * k + 1] *= gain[k];
   fftwf_execute(static_cast<fftwf_plan>(inverse_));
-  for (int i = 0; i < kSize; ++i)
-    overlap_[static_cast<std::size_t>(i)] += time_[i] * window_[static_cast<std::size_t>(i)] * scale;
-  std::copy(overlap_.begin(), overlap_.begin() + kHop, ready_.begin());
-  std::copy(overlap_.begin() + kHop, overlap_.end(), overlap_.begin());
+  // Overlap-add, handing out the first hop and moving the rest up by one.
+  float* const overlap = overlap_.data();
+  for (int i = 0; i < kHop; i += kWidth)
+    store(ready_.data() + i, load(overlap + i) + load(time_ + i) * load(window + i) * scale);
+  for (int i = kHop; i < kSize; i += kWidth)
+    store(overlap + i - kHop, load(overlap + i) + load(time_ + i) * load(window + i) * scale);
   std::fill(overlap_.end() - kHop, overlap_.end(), 0.0f);
-  std::copy(input_.begin() + kHop, input_.end(), input_.begin());
+  start_ = (start_ + kHop) % kSize;
 }
 
 void SpectralSuppressor::process(const float* in, float* out, std::size_t n) {
@@ -480,7 +514,7 @@ void SpectralSuppressor::process(const float* in, float* out, std::size_t n) {
     // Take input up to the next frame boundary and hand out the finished samples of the
     // same span (a hop of them is ready from the start).
     const std::size_t take = std::min<std::size_t>(n - done, static_cast<std::size_t>(kSize - fill_));
-    std::copy(in + done, in + done + take, input_.begin() + fill_);
+    std::copy(in + done, in + done + take, input_.begin() + (start_ + fill_) % kSize);
     std::copy(ready_.begin() + static_cast<std::ptrdiff_t>(readyStart_),
               ready_.begin() + static_cast<std::ptrdiff_t>(readyStart_ + take), out + done);
     readyStart_ += take;

@@ -40,7 +40,8 @@ class SpectralSuppressor {
 
   int fill_ = kSize - kHop;
   std::size_t readyStart_ = 0;
-  std::vector<float> input_;    // the analysis frame being filled
+  int start_ = 0;               // where the analysis frame begins in input_
+  std::vector<float> input_;    // the analysis frame being filled, a ring
   std::vector<float> overlap_;  // overlap-add of the synthesised frames
   std::vector<float> ready_;    // finished output samples of the current hop
   std::vector<float> window_;
@@ -52,12 +53,6 @@ class SpectralSuppressor {
   float* harmonic_ = nullptr;      // and its spectrum, interleaved complex
   void* harmonicForward_ = nullptr;
   void* harmonicInverse_ = nullptr;
-  // The cepstrum of a real, even spectrum and back: discrete cosine transforms (type I) of
-  // the kBins values, the same as the real transforms of kSize points they stand for.
-  float* logSpectrum_ = nullptr;
-  float* quefrencies_ = nullptr;
-  void* toCepstrum_ = nullptr;
-  void* fromCepstrum_ = nullptr;
 
   // Per-bin state of the noise tracker and the gain (spread_: noise_ smoothed across
   // frequency, what the gain reads).
