@@ -81,6 +81,15 @@ Lanes pick(Mask m, Lanes a, Lanes b) {
 Lanes least(Lanes a, Lanes b) { return pick(b < a, b, a); }  // as std::min
 Lanes most(Lanes a, Lanes b) { return pick(a < b, b, a); }   // as std::max
 
+// Two doubles at a time, for sums that a float would not hold exactly enough.
+using Doubles = double __attribute__((vector_size(16)));
+using TwoFloats = float __attribute__((vector_size(8)));
+Doubles pair(const double* at) {
+  Doubles v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
+
 // Four complex bins of an interleaved spectrum (FFTW's): their real and imaginary parts.
 struct Complexes {
   Lanes re, im;
@@ -451,9 +460,18 @@ void SpectralSuppressor::absence() {
     };
     const double whole = 1.0 / ((w + 1.0) * (w + 1.0));  // the weights of a triangle not cut
     for (int k = 0; k < w; ++k) cut(k);
-    for (int k = w; k < kBins - w; ++k)
-      out[static_cast<std::size_t>(k)] = static_cast<float>(at(k, k - w, k + w) * whole);
-    for (int k = std::max(kBins - w, w); k < kBins; ++k) cut(k);
+    int k = w;
+    for (; k + 2 <= kBins - w; k += 2) {  // two at a time, as at(k, k − w, k + w)
+      const Doubles j{static_cast<double>(k), static_cast<double>(k + 1)};
+      const Doubles left = (w + 1.0) - j, right = (w + 1.0) + j;
+      const Doubles a0 = pair(s0 + k + 1), b0 = pair(s0 + k - w), c0 = pair(s0 + k + w + 1);
+      const Doubles a1 = pair(s1 + k + 1), b1 = pair(s1 + k - w), c1 = pair(s1 + k + w + 1);
+      const auto v =
+          __builtin_convertvector((left * (a0 - b0) + (a1 - b1) + right * (c0 - a0) - (c1 - a1)) * whole, TwoFloats);
+      std::memcpy(out.data() + k, &v, sizeof v);
+    }
+    for (; k < kBins - w; ++k) out[static_cast<std::size_t>(k)] = static_cast<float>(at(k, k - w, k + w) * whole);
+    for (k = std::max(kBins - w, w); k < kBins; ++k) cut(k);
   };
   triangle(nearPrior_, kNear);
   triangle(widePrior_, kWide);
