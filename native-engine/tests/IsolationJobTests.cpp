@@ -111,6 +111,34 @@ TEST(IsolationPrelude, MirrorsTheHeadOfTheTake) {
   EXPECT_EQ(std::vector<float>(three.end() - 4, three.end()), (std::vector<float>{0, 1, 2, 1}));
 }
 
+TEST(IsolationJob, LeadInIsTheQuietestSecondThenTheLoudest) {
+  // Five seconds whose fourth is 40 dB quieter and whose second is 10 dB louder.
+  Signal take = cvsig::pink(5.0, -30, 1, 4);
+  for (std::size_t i = 0; i < take.samples.size(); ++i) {
+    if (i >= 144000 && i < 192000) take.samples[i] *= 0.01f;
+    if (i >= 48000 && i < 96000) take.samples[i] *= 3.16f;
+  }
+  cvtest::TempDir dir;
+  ASSERT_TRUE(cvtake::write_take(dir / "take.caf", take));
+  FakeClock clock;
+  cv_status status = 99;
+  auto job = cv::IsolateJob::begin((dir / "take.caf").c_str(), (dir / "out.caf").c_str(),
+                                   std::make_unique<FakeUnit>(64, true), clock.clock(), status);
+  ASSERT_NE(job, nullptr);
+  EXPECT_EQ(job->probeStart(), 48000);
+  const std::vector<float>& lead = job->prelude();
+  ASSERT_EQ(lead.size(), 48000u + 48000u + 12000u);
+  EXPECT_TRUE(std::equal(lead.begin(), lead.begin() + 48000, take.samples.begin() + 144000));
+  EXPECT_TRUE(std::equal(lead.begin() + 48000, lead.begin() + 96000, take.samples.begin() + 48000));
+  const auto rest =
+      cv::isolation_prelude(std::vector<float>(take.samples.begin() + 48000, take.samples.begin() + 96000),
+                            std::vector<float>(take.samples.begin(), take.samples.begin() + 12001));
+  EXPECT_TRUE(std::equal(lead.begin() + 48000, lead.end(), rest.begin(), rest.end()));
+  ASSERT_EQ(run_job(*job).last, CV_OK);
+  ASSERT_EQ(job->end(true), CV_OK);
+  EXPECT_EQ(read_take(dir / "out.caf"), take.samples);
+}
+
 TEST(IsolationJob, FakeUnitsLineUpExactlyWhateverTheirLatency) {
   struct Case {
     const char* name;

@@ -39,6 +39,7 @@ TEST_P(IsolationQuality, CleanerThanTheInputAndThanAfftdn) {
   EXPECT_GE(ours.snr, c.minimum);
   if (quiet) {
     EXPECT_GT(ours.level, -1.0) << "the voice alone is hardly lowered";
+    EXPECT_LT(ours.distance, 0.2) << "nor changed";
     return;
   }
   const auto before = cviso::score(mix.voice, mix.mixed);
@@ -56,12 +57,50 @@ TEST_P(IsolationQuality, CleanerThanTheInputAndThanAfftdn) {
   }
 }
 
+// The level (dB) of a sine of `frequency` in `x`, by projection over the whole signal.
+double tone_db(const std::vector<float>& x, double frequency) {
+  double c = 0, s = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const double phase = 2 * M_PI * frequency * static_cast<double>(i) / 48000.0;
+    c += x[i] * std::cos(phase);
+    s += x[i] * std::sin(phase);
+  }
+  return 10 * std::log10((c * c + s * s) / static_cast<double>(x.size() * x.size()) + 1e-30);
+}
+
+// Rumble below 50 Hz is lowered to the floor even under a voice that has no other noise
+// around it, while the voice above it passes.
+TEST(IsolationQuality, RumbleUnderACleanVoiceIsLowered) {
+  if (voice().empty()) GTEST_SKIP() << "espeak-ng is not installed";
+  double power = 0;
+  for (float v : voice()) power += double(v) * v;
+  // Two tones at 25 and 40 Hz, together 10 dB under the voice.
+  const double a = std::sqrt(power / static_cast<double>(voice().size()) * 0.1);
+  std::vector<float> mixed(voice().size());
+  for (std::size_t i = 0; i < mixed.size(); ++i)
+    mixed[i] = voice()[i] + static_cast<float>(a * (std::sin(2 * M_PI * 25.0 * static_cast<double>(i) / 48000.0) +
+                                                    std::sin(2 * M_PI * 40.0 * static_cast<double>(i) / 48000.0)));
+  const auto out = cviso::isolate(mixed);
+  ASSERT_EQ(out.size(), mixed.size());
+  const auto before = cviso::score(voice(), mixed), after = cviso::score(voice(), out);
+  std::printf("SNR %.1f -> %.1f dB, segmental %.1f -> %.1f dB, distance %.2f -> %.2f dB\n", before.snr, after.snr,
+              before.segmental, after.segmental, before.distance, after.distance);
+  for (double f : {25.0, 40.0}) {
+    const double in = tone_db(mixed, f), left = tone_db(out, f);
+    std::printf("  %.0f Hz: %.1f -> %.1f dB\n", f, in, left);
+    EXPECT_LT(left, in - 20.0) << f << " Hz";
+  }
+  EXPECT_GT(after.snr, 18.0);
+  EXPECT_GT(after.segmental, 16.0);
+  EXPECT_LT(after.distance, 1.0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Noises, IsolationQuality,
                          ::testing::Values(Case{"pink_0_dB", cviso::Noise::pink, 0.0, 8.0},
                                            Case{"pink_10_dB", cviso::Noise::pink, 10.0, 13.5},
                                            Case{"brown_5_dB", cviso::Noise::brown, 5.0, 16.0},
                                            Case{"babble_10_dB", cviso::Noise::babble, 10.0, 10.0},
-                                           Case{"clean", cviso::Noise::pink, INFINITY, 22.0}),
+                                           Case{"clean", cviso::Noise::pink, INFINITY, 60.0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

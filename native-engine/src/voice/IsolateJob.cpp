@@ -51,8 +51,8 @@ void IsolateJob::beginPass(std::int64_t latency) {
   capture_.assign(static_cast<std::size_t>(latency + static_cast<std::int64_t>(probe_.size()) + kTail), 0.0f);
 }
 
-bool IsolateJob::loudestSecond(std::int64_t& start) {
-  start = 0;
+bool IsolateJob::loudestAndQuietest(std::int64_t& start, std::int64_t& quietest) {
+  start = quietest = 0;
   if (frames_ < 1) return true;
   std::vector<double> energies;
   std::vector<float> block(4800);
@@ -62,12 +62,16 @@ bool IsolateJob::loudestSecond(std::int64_t& start) {
     for (float v : block) e += static_cast<double>(v) * v;
     energies.push_back(e);
   }
-  double total = 0, best = -1.0;
+  double total = 0, best = -1.0, least = INFINITY;
   for (std::size_t i = 0; i < energies.size(); ++i) {
     total += energies[i] - (i >= 10 ? energies[i - 10] : 0.0);
     if (total > best) {
       best = total;
       start = i < 9 ? 0 : static_cast<std::int64_t>(i - 9) * 4800;
+    }
+    if (i >= 9 && total < least) {
+      least = total;
+      quietest = static_cast<std::int64_t>(i - 9) * 4800;
     }
   }
   return true;
@@ -88,7 +92,8 @@ std::unique_ptr<IsolateJob> IsolateJob::begin(const char* take, const char* outp
     status = CV_ERR_DEVICE;
     return nullptr;
   }
-  if (!job->loudestSecond(job->probeStart_)) {
+  std::int64_t quietStart = 0;
+  if (!job->loudestAndQuietest(job->probeStart_, quietStart)) {
     status = CV_ERR_IO;
     return nullptr;
   }
@@ -102,7 +107,17 @@ std::unique_ptr<IsolateJob> IsolateJob::begin(const char* take, const char* outp
     status = CV_ERR_IO;
     return nullptr;
   }
-  job->prelude_ = isolation_prelude(job->probe_, head);
+  // The lead-in opens on the quietest second, so that the unit learns the take's noise
+  // floor before any voice.
+  std::vector<float> quiet(
+      static_cast<std::size_t>(std::max<std::int64_t>(std::min<std::int64_t>(job->frames_ - quietStart, 48000), 0)));
+  if (!quiet.empty() && !job->reader_.read(quietStart, static_cast<std::uint32_t>(quiet.size()), quiet.data())) {
+    status = CV_ERR_IO;
+    return nullptr;
+  }
+  job->prelude_ = quiet;
+  const auto rest = isolation_prelude(job->probe_, head);
+  job->prelude_.insert(job->prelude_.end(), rest.begin(), rest.end());
   job->preludeLength_ = static_cast<std::int64_t>(job->prelude_.size());
   job->beginPass(latency);
   job->started_ = job->clock_.nanoseconds();

@@ -43,7 +43,8 @@ class IsolateJob {
   bool readLatency(std::int64_t& frames);
   void beginPass(std::int64_t latency);
   cv_status pull();
-  bool loudestSecond(std::int64_t& start);
+  // Where the take's loudest second starts (the probe) and its quietest.
+  bool loudestAndQuietest(std::int64_t& start, std::int64_t& quietest);
   std::int64_t measureDelay() const;
   static void feed(void* context, float* destination, std::uint32_t frames);
 

@@ -62,6 +62,17 @@ const float kAbsentPrior = std::pow(10.0f, -1.0f), kPresentPrior = std::pow(10.0
 constexpr float kLeastAbsence = 0.2f, kMostAbsence = 0.95f;
 // No voice reaches below this: rumble there is lowered to the floor.
 constexpr float kLowest = 50.0f;
+// Where a bin's noise is negligible there is nothing to lower: its floor rises so that the
+// noise is lowered at most to kNegligible of the bin's long-term power (70 dB under it), up
+// to no lowering at all, so that a recording without noise passes untouched while rumble
+// and hiss are lowered as before. That noise is the least of the bin's lightly smoothed
+// power over the last kFloorWindows sub-windows of kFloorFrames (about 20 s, so that a
+// pause of the voice is among them), never above the noise estimate; the long-term power is
+// the bin's mean over about 10 s.
+const float kNegligible = 1e-7f;
+constexpr float kQuickSmoothing = 0.5f;
+constexpr float kLongTermSmoothing = 0.999f;
+constexpr int kFloorFrames = 240, kFloorWindows = 8;
 
 // Four bins at a time (SSE on plain x86-64, NEON on ARM), in the compilers' vector types.
 using Lanes = float __attribute__((vector_size(16)));
@@ -219,7 +230,12 @@ SpectralSuppressor::SpectralSuppressor()
       nearPrior_(kPadded, 0.0f),
       widePrior_(kPadded, 0.0f),
       absence_(kPadded, kMostAbsence),
-      sums_(2 * (kBins + 1), 0.0) {
+      sums_(2 * (kBins + 1), 0.0),
+      level_(kPadded, 0.0f),
+      quick_(kPadded, 0.0f),
+      quiet_(kPadded, 0.0f),
+      quietest_(kPadded, 0.0f),
+      quietWindows_(static_cast<std::size_t>(kFloorWindows * kPadded), 0.0f) {
   for (int i = 0; i < kSize; ++i)
     window_[static_cast<std::size_t>(i)] =
         static_cast<float>(std::sqrt(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / kSize)));
@@ -260,8 +276,11 @@ void SpectralSuppressor::gains() {
       noise_[static_cast<std::size_t>(k)] = std::max(power, 1e-20f);
       smoothed_[static_cast<std::size_t>(k)] = minimum_[static_cast<std::size_t>(k)] =
           pastMinimum_[static_cast<std::size_t>(k)] = power;
+      level_[static_cast<std::size_t>(k)] = quick_[static_cast<std::size_t>(k)] = quiet_[static_cast<std::size_t>(k)] =
+          quietest_[static_cast<std::size_t>(k)] = power;
     }
     std::fill(windowMinima_.begin(), windowMinima_.end(), INFINITY);
+    std::fill(quietWindows_.begin(), quietWindows_.end(), INFINITY);
     return;
   }
   // Passes over the bins four at a time, each free of dependencies from bin to bin.
@@ -378,13 +397,40 @@ void SpectralSuppressor::gains() {
   absence();
   const float* const absent = absence_.data();
   float* const smoothedPrior = smoothedPrior_.data();
+  float* const level = level_.data();
+  float* const quick = quick_.data();
+  float* const quiet = quiet_.data();
+  const float* const quietest = quietest_.data();
+  float* const floors = scratch;  // once the last pass has read it
   for (k = 0; k < kPadded; k += kWidth) {
-    const Lanes a = load(absent + k), prior = load(priors + k);
+    const Lanes a = load(absent + k), prior = load(priors + k), p0 = load(power + k);
     const Lanes p = 1.0f / (1.0f + a / (1.0f - a) * (exponential(-load(scratch + k)) * (1.0f + prior)));
-    store(gain + k, most(p * load(gain + k) + (1.0f - p) * kGainFloor, splat(kGainFloor)));
+    const Lanes l = kLongTermSmoothing * load(level + k) + (1.0f - kLongTermSmoothing) * p0;
+    store(level + k, l);
+    const Lanes q = kQuickSmoothing * load(quick + k) + (1.0f - kQuickSmoothing) * p0;
+    store(quick + k, q);
+    const Lanes now = least(load(quiet + k), q);
+    store(quiet + k, now);
+    const Lanes bottom = most(least(least(now, load(quietest + k)), load(noise + k)), splat(1e-30f));
+    const Lanes floor =
+        least(most(root(most(kNegligible * l / bottom, splat(1e-30f))), splat(kGainFloor)), splat(1.0f));
+    store(floors + k, floor);
+    store(gain + k, most(p * load(gain + k) + (1.0f - p) * floor, floor));
     store(smoothedPrior + k, kPriorSmoothing * load(smoothedPrior + k) + (1.0f - kPriorSmoothing) * prior);
   }
-  for (k = 0; static_cast<float>(k) * 48000.0f / kSize < kLowest; ++k) gain[k] = kGainFloor;
+  for (k = 0; static_cast<float>(k) * 48000.0f / kSize < kLowest; ++k) gain[k] = floors[k];
+  if (++floorFrame_ == kFloorFrames) {
+    // A sub-window of the quiet is complete: it replaces the oldest.
+    floorFrame_ = 0;
+    std::copy(quiet_.begin(), quiet_.end(),
+              quietWindows_.begin() + static_cast<std::ptrdiff_t>(floorWindow_ * kPadded));
+    floorWindow_ = (floorWindow_ + 1) % kFloorWindows;
+    std::copy(quick_.begin(), quick_.end(), quiet_.begin());
+    std::fill(quietest_.begin(), quietest_.end(), INFINITY);
+    for (int w = 0; w < kFloorWindows; ++w)
+      for (k = 0; k < kPadded; k += kWidth)
+        store(quietest_.data() + k, least(load(quietest_.data() + k), load(quietWindows_.data() + w * kPadded + k)));
+  }
 
   if (++subFrame_ == kSubFrames) {
     // A sub-window is complete: it replaces the oldest in the history of minima.

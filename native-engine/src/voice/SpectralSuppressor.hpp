@@ -7,8 +7,10 @@
 // the voice's envelope and pitch) and is refined by a second step and harmonic
 // regeneration, and the gain is the log-spectral-amplitude estimator blended towards a
 // floor by the probability that speech is present (its prior from the a-priori SNR around
-// the bin), so that what is not voice is lowered rather than gated. Output is the input delayed by exactly kLatency
-// frames. Nothing is allocated after construction.
+// the bin), so that what is not voice is lowered rather than gated. The floor rises where
+// the bin's noise is negligible against its long-term power, so a recording without noise
+// passes untouched. Output is the input delayed by exactly kLatency frames. Nothing is
+// allocated after construction.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -68,6 +70,12 @@ class SpectralSuppressor {
   // and wide, and the prior probability of absence (per frame); running sums for those.
   std::vector<float> smoothedPrior_, nearPrior_, widePrior_, absence_;
   std::vector<double> sums_;
+  // The floor where noise is negligible: each bin's long-term power, its lightly smoothed
+  // power, the least of that in the current sub-window, over the last sub-windows, and
+  // those sub-windows' least.
+  std::vector<float> level_, quick_, quiet_, quietest_, quietWindows_;
+  int floorFrame_ = 0;
+  int floorWindow_ = 0;
   int frameCount_ = 0;
   int subFrame_ = 0;
   int subWindow_ = 0;
