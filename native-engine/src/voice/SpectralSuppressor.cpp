@@ -63,13 +63,13 @@ constexpr float kLeastAbsence = 0.2f, kMostAbsence = 0.95f;
 // No voice reaches below this: rumble there is lowered to the floor.
 constexpr float kLowest = 50.0f;
 // Where a bin's noise is negligible there is nothing to lower: its floor rises so that the
-// noise is lowered at most to kNegligible of the bin's long-term power (70 dB under it), up
+// noise is lowered at most to kNegligible of the bin's long-term power (60 dB under it), up
 // to no lowering at all, so that a recording without noise passes untouched while rumble
 // and hiss are lowered as before. That noise is the least of the bin's lightly smoothed
 // power over the last kFloorWindows sub-windows of kFloorFrames (about 20 s, so that a
 // pause of the voice is among them), never above the noise estimate; the long-term power is
 // the bin's mean over about 10 s.
-const float kNegligible = 1e-7f;
+const float kNegligible = 1e-6f;
 constexpr float kQuickSmoothing = 0.5f;
 constexpr float kLongTermSmoothing = 0.999f;
 constexpr int kFloorFrames = 240, kFloorWindows = 8;
