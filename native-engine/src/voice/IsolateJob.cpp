@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 namespace cv {
@@ -58,9 +59,19 @@ bool IsolateJob::loudestAndQuietest(std::int64_t& start, std::int64_t& quietest)
   std::vector<float> block(4800);
   for (std::int64_t at = 0; at < frames_; at += 4800) {
     if (!reader_.read(at, 4800, block.data())) return false;
-    double e = 0;
-    for (float v : block) e += static_cast<double>(v) * v;
-    energies.push_back(e);
+    // Four sums side by side, in pairs of doubles, which the compiler would not make itself.
+    using Doubles = double __attribute__((vector_size(16)));
+    using Floats = float __attribute__((vector_size(8)));
+    Doubles low{}, high{};
+    for (std::size_t i = 0; i < block.size(); i += 4) {
+      Floats a, b;
+      std::memcpy(&a, block.data() + i, sizeof a);
+      std::memcpy(&b, block.data() + i + 2, sizeof b);
+      const Doubles x = __builtin_convertvector(a, Doubles), y = __builtin_convertvector(b, Doubles);
+      low += x * x;
+      high += y * y;
+    }
+    energies.push_back((low[0] + low[1]) + (high[0] + high[1]));
   }
   double total = 0, best = -1.0, least = INFINITY;
   for (std::size_t i = 0; i < energies.size(); ++i) {

@@ -465,14 +465,24 @@ void SpectralSuppressor::cepstralPrior() {
   const bool voiced = harmonicTime_[pitch] * toCepstrum > kVoicedPeak;
   float* const smoothing = quefrencySmoothing_.data();
   float* const cepstrum = cepstrum_.data();
-  for (int q = 0; q < kBins; ++q) {
-    float target = q < kEnvelope ? kEnvelopeSmoothing : kDetailSmoothing;
-    if (voiced && std::abs(q - pitch) <= kPitchWidth) target = kPitchSmoothing;
-    smoothing[q] = kTargetSmoothing * smoothing[q] + (1.0f - kTargetSmoothing) * target;
-    cepstrum[q] = smoothing[q] * cepstrum[q] + (1.0f - smoothing[q]) * harmonicTime_[q] * toCepstrum;
+  const int far = voiced ? kPitchWidth : -1;  // no quefrency is within −1 of the pitch
+  for (int q = 0; q < kPadded; q += kWidth) {
+    const Mask at = Mask{0, 1, 2, 3} + q, off = at - pitch;
+    const Lanes target = pick((off >= -far) & (off <= far), splat(kPitchSmoothing),
+                              pick(at < kEnvelope, splat(kEnvelopeSmoothing), splat(kDetailSmoothing)));
+    const Lanes s = kTargetSmoothing * load(smoothing + q) + (1.0f - kTargetSmoothing) * target;
+    store(smoothing + q, s);
+    const Lanes c = s * load(cepstrum + q) + (1.0f - s) * load(harmonicTime_ + q) * toCepstrum;
+    store(cepstrum + q, c);
   }
-  for (int q = 0; q < kBins; ++q) harmonicTime_[q] = cepstrum[q];
-  for (int q = 1; q < kBins - 1; ++q) harmonicTime_[kSize - q] = cepstrum[q];
+  // The smoothed cepstrum as an even sequence: quefrency q at q and at kSize − q.
+  std::copy(cepstrum, cepstrum + kBins, harmonicTime_);
+  int q = 1;
+  for (; q + kWidth <= kBins - 1; q += kWidth) {
+    const Lanes c = load(cepstrum + q);
+    store(harmonicTime_ + kSize - q - (kWidth - 1), __builtin_shufflevector(c, c, 3, 2, 1, 0));
+  }
+  for (; q < kBins - 1; ++q) harmonicTime_[kSize - q] = cepstrum[q];
   fftwf_execute(static_cast<fftwf_plan>(harmonicForward_));
   for (int k = 0; k < kGrouped; k += kWidth) store(logs + k, loadComplex(harmonic_ + 2 * k).re);
   logs[kGrouped] = harmonic_[2 * kGrouped];
