@@ -60,17 +60,20 @@ constexpr float kPriorSmoothing = 0.8f;
 constexpr int kNear = 1, kWide = 25;
 const float kAbsentPrior = std::pow(10.0f, -1.0f), kPresentPrior = std::pow(10.0f, -0.5f);
 constexpr float kLeastAbsence = 0.2f, kMostAbsence = 0.95f;
-// No voice reaches below this: rumble there is lowered to the floor.
+// No voice reaches below this: rumble there is lowered to the floor, unless the a-priori SNR
+// is above kLowPrior (20 dB) where the floor has risen (the noise there is next to nothing).
 constexpr float kLowest = 50.0f;
+constexpr float kLowPrior = 100.0f;
 // Where a bin's noise is negligible there is nothing to lower: its floor rises so that the
-// noise is lowered at most to kNegligible of the bin's long-term power (60 dB under it), up
-// to no lowering at all, so that a recording without noise passes untouched while rumble
-// and hiss are lowered as before. That noise is the least of the bin's lightly smoothed
-// power over the last kFloorWindows sub-windows of kFloorFrames (about 20 s, so that a
-// pause of the voice is among them), never above the noise estimate; the long-term power is
-// the bin's mean over about 10 s.
-const float kNegligible = 1e-6f;
-constexpr float kQuickSmoothing = 0.5f;
+// noise is lowered at most to kNegligible of the bin's long-term power (65 dB under it), up
+// to no lowering at all, so that a voice with next to no noise passes nearly untouched
+// while rumble and hiss are lowered as before. That noise is the least of the bin's lightly
+// smoothed power over the last kFloorWindows sub-windows of kFloorFrames (about 20 s, so that
+// a pause of the voice is among them), never above the noise estimate, leaving out frames of
+// digital silence (a gate or an edit: the noise under the voice may be anything); the
+// long-term power is the bin's mean over about 10 s.
+const float kNegligible = std::pow(10.0f, -6.5f);
+constexpr float kQuickSmoothing = 0.2f;
 constexpr float kLongTermSmoothing = 0.999f;
 constexpr int kFloorFrames = 240, kFloorWindows = 8;
 
@@ -268,6 +271,12 @@ SpectralSuppressor::~SpectralSuppressor() {
 }
 
 void SpectralSuppressor::gains() {
+  // A frame of digital silence (a gate, an edit, a muted input) tells nothing of the noise
+  // under the voice: every estimate holds through it, and its output is silence whatever
+  // the gain.
+  Lanes loudest = splat(0.0f);
+  for (int k = 0; k < kPadded; k += kWidth) loudest = most(loudest, load(power_.data() + k));
+  if (!(loudest[0] > 0.0f || loudest[1] > 0.0f || loudest[2] > 0.0f || loudest[3] > 0.0f)) return;
   // The first frames are mostly the silence before the stream: the noise starts from the
   // first frame that is full.
   if (frameCount_++ < kSize / kHop) {
@@ -418,7 +427,8 @@ void SpectralSuppressor::gains() {
     store(gain + k, most(p * load(gain + k) + (1.0f - p) * floor, floor));
     store(smoothedPrior + k, kPriorSmoothing * load(smoothedPrior + k) + (1.0f - kPriorSmoothing) * prior);
   }
-  for (k = 0; static_cast<float>(k) * 48000.0f / kSize < kLowest; ++k) gain[k] = floors[k];
+  for (k = 0; static_cast<float>(k) * 48000.0f / kSize < kLowest; ++k)
+    if (priors[k] < kLowPrior || floors[k] <= kGainFloor) gain[k] = floors[k];
   if (++floorFrame_ == kFloorFrames) {
     // A sub-window of the quiet is complete: it replaces the oldest.
     floorFrame_ = 0;

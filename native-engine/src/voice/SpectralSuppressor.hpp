@@ -8,9 +8,9 @@
 // regeneration, and the gain is the log-spectral-amplitude estimator blended towards a
 // floor by the probability that speech is present (its prior from the a-priori SNR around
 // the bin), so that what is not voice is lowered rather than gated. The floor rises where
-// the bin's noise is negligible against its long-term power, so a recording without noise
-// passes untouched. Output is the input delayed by exactly kLatency frames. Nothing is
-// allocated after construction.
+// the bin's noise is negligible against its long-term power, so a voice with next to no
+// noise passes nearly untouched; frames of digital silence change no estimate. Output is the input delayed by exactly
+// kLatency frames. Nothing is allocated after construction.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
