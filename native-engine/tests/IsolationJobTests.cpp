@@ -111,7 +111,7 @@ TEST(IsolationPrelude, MirrorsTheHeadOfTheTake) {
   EXPECT_EQ(std::vector<float>(three.end() - 4, three.end()), (std::vector<float>{0, 1, 2, 1}));
 }
 
-TEST(IsolationJob, LeadInIsTheQuietestSecondThenTheLoudest) {
+TEST(IsolationJob, LeadInIsTheQuietestSecondTheOpeningThenTheLoudest) {
   // Five seconds whose fourth is 40 dB quieter and whose second is 10 dB louder.
   Signal take = cvsig::pink(5.0, -30, 1, 4);
   for (std::size_t i = 0; i < take.samples.size(); ++i) {
@@ -126,14 +126,16 @@ TEST(IsolationJob, LeadInIsTheQuietestSecondThenTheLoudest) {
                                    std::make_unique<FakeUnit>(64, true), clock.clock(), status);
   ASSERT_NE(job, nullptr);
   EXPECT_EQ(job->probeStart(), 48000);
+  // The quietest second, the take's opening (here all of it), the loudest second and the
+  // mirrored head.
   const std::vector<float>& lead = job->prelude();
-  ASSERT_EQ(lead.size(), 48000u + 48000u + 12000u);
+  ASSERT_EQ(lead.size(), 48000u + take.samples.size() + 48000u + 12000u);
   EXPECT_TRUE(std::equal(lead.begin(), lead.begin() + 48000, take.samples.begin() + 144000));
-  EXPECT_TRUE(std::equal(lead.begin() + 48000, lead.begin() + 96000, take.samples.begin() + 48000));
+  EXPECT_TRUE(std::equal(lead.begin() + 48000, lead.begin() + 288000, take.samples.begin(), take.samples.end()));
   const auto rest =
       cv::isolation_prelude(std::vector<float>(take.samples.begin() + 48000, take.samples.begin() + 96000),
                             std::vector<float>(take.samples.begin(), take.samples.begin() + 12001));
-  EXPECT_TRUE(std::equal(lead.begin() + 48000, lead.end(), rest.begin(), rest.end()));
+  EXPECT_TRUE(std::equal(lead.begin() + 288000, lead.end(), rest.begin(), rest.end()));
   ASSERT_EQ(run_job(*job).last, CV_OK);
   ASSERT_EQ(job->end(true), CV_OK);
   EXPECT_EQ(read_take(dir / "out.caf"), take.samples);

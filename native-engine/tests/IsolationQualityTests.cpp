@@ -39,7 +39,7 @@ TEST_P(IsolationQuality, CleanerThanTheInputAndThanAfftdn) {
   EXPECT_GE(ours.snr, c.minimum);
   if (quiet) {
     EXPECT_GT(ours.level, -1.0) << "the voice alone is hardly lowered";
-    EXPECT_LT(ours.distance, 1.2) << "nor much changed";
+    EXPECT_LT(ours.distance, 0.5) << "nor much changed";
     return;
   }
   const auto before = cviso::score(mix.voice, mix.mixed);
@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Noises, IsolationQuality,
                                            Case{"pink_10_dB", cviso::Noise::pink, 10.0, 13.5},
                                            Case{"brown_5_dB", cviso::Noise::brown, 5.0, 16.0},
                                            Case{"babble_10_dB", cviso::Noise::babble, 10.0, 10.0},
-                                           Case{"clean", cviso::Noise::pink, INFINITY, 31.0}),
+                                           Case{"clean", cviso::Noise::pink, INFINITY, 45.0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -119,14 +119,18 @@ std::unique_ptr<IsolateJob> IsolateJob::begin(const char* take, const char* outp
     return nullptr;
   }
   // The lead-in opens on the quietest second, so that the unit learns the take's noise
-  // floor before any voice.
+  // floor before any voice, then the take's opening, so that the take's first words are
+  // cleaned knowing the voice and its noise as well as the later ones.
   std::vector<float> quiet(
       static_cast<std::size_t>(std::max<std::int64_t>(std::min<std::int64_t>(job->frames_ - quietStart, 48000), 0)));
-  if (!quiet.empty() && !job->reader_.read(quietStart, static_cast<std::uint32_t>(quiet.size()), quiet.data())) {
+  std::vector<float> opening(static_cast<std::size_t>(std::min(job->frames_, kOpening)));
+  if ((!quiet.empty() && !job->reader_.read(quietStart, static_cast<std::uint32_t>(quiet.size()), quiet.data())) ||
+      (!opening.empty() && !job->reader_.read(0, static_cast<std::uint32_t>(opening.size()), opening.data()))) {
     status = CV_ERR_IO;
     return nullptr;
   }
   job->prelude_ = quiet;
+  job->prelude_.insert(job->prelude_.end(), opening.begin(), opening.end());
   const auto rest = isolation_prelude(job->probe_, head);
   job->prelude_.insert(job->prelude_.end(), rest.begin(), rest.end());
   job->preludeLength_ = static_cast<std::int64_t>(job->prelude_.size());

@@ -23,6 +23,7 @@ class IsolateJob {
  public:
   static constexpr std::int64_t kBlock = 4096;
   static constexpr std::int64_t kTail = 24000;
+  static constexpr std::int64_t kOpening = 20 * 48000;  // of the take, in the lead-in
 
   static std::unique_ptr<IsolateJob> begin(const char* take, const char* output, std::unique_ptr<IsolationUnit> unit,
                                            IsolateClock clock, cv_status& status);

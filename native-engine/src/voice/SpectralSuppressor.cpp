@@ -65,14 +65,14 @@ constexpr float kLeastAbsence = 0.2f, kMostAbsence = 0.95f;
 constexpr float kLowest = 50.0f;
 constexpr float kLowPrior = 100.0f;
 // Where a bin's noise is negligible there is nothing to lower: its floor rises so that the
-// noise is lowered at most to kNegligible of the bin's long-term power (65 dB under it), up
+// noise is lowered at most to kNegligible of the bin's long-term power (60 dB under it), up
 // to no lowering at all, so that a voice with next to no noise passes nearly untouched
 // while rumble and hiss are lowered as before. That noise is the least of the bin's lightly
 // smoothed power over the last kFloorWindows sub-windows of kFloorFrames (about 20 s, so that
 // a pause of the voice is among them), never above the noise estimate, leaving out frames of
 // digital silence (a gate or an edit: the noise under the voice may be anything); the
 // long-term power is the bin's mean over about 10 s.
-const float kNegligible = std::pow(10.0f, -6.5f);
+const float kNegligible = std::pow(10.0f, -6.0f);
 constexpr float kQuickSmoothing = 0.2f;
 constexpr float kLongTermSmoothing = 0.999f;
 constexpr int kFloorFrames = 240, kFloorWindows = 8;
