@@ -8,6 +8,7 @@
 #include "Theme.hpp"
 #include "StudioAudio/MediaImport.hpp"
 #include "VezuveVor/document/Edit.hpp"
+#include "ItemTree.hpp"
 #include "WindowShot.hpp"
 
 #include <QDir>
@@ -26,18 +27,10 @@ Q_IMPORT_QML_PLUGIN(Corvane_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_ExportPlugin)
 
 using namespace Corvane;
+using Corvane::ItemTree::allNamed;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QList<QQuickItem*> allNamed(QQuickItem* under, const QString& name) {
-  QList<QQuickItem*> found;
-  for (QQuickItem* child : under->childItems()) {
-    if (child->objectName() == name) found.append(child);
-    found.append(allNamed(child, name));
-  }
-  return found;
-}
 
 QQuickItem* named(QQuickItem* under, const QString& name) {
   const auto found = allNamed(under, name);

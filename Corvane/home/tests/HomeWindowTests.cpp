@@ -4,6 +4,7 @@
 #include "EpisodeRowText.hpp"
 #include "Icons.hpp"
 #include "Theme.hpp"
+#include "ItemTree.hpp"
 #include "WindowShot.hpp"
 
 #include <QDateTime>
@@ -21,19 +22,11 @@ Q_IMPORT_QML_PLUGIN(Corvane_ShowsPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_HomePlugin)
 
 using namespace Corvane;
+using Corvane::ItemTree::allNamed;
 using namespace Qt::StringLiterals;
 using Stage = EpisodeStatus::Stage;
 
 namespace {
-
-QList<QQuickItem*> allNamed(QQuickItem* under, const QString& name) {
-  QList<QQuickItem*> found;
-  for (QQuickItem* child : under->childItems()) {
-    if (child->objectName() == name) found.append(child);
-    found.append(allNamed(child, name));
-  }
-  return found;
-}
 
 QPoint middle(QQuickItem* item) { return item->mapToScene({item->width() / 2, item->height() / 2}).toPoint(); }
 

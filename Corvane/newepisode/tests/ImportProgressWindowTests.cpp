@@ -4,6 +4,7 @@
 #include "Icons.hpp"
 #include "ImportProgressData.hpp"
 #include "Theme.hpp"
+#include "ItemTree.hpp"
 #include "WindowShot.hpp"
 
 #include <QGuiApplication>
@@ -21,19 +22,11 @@ Q_IMPORT_QML_PLUGIN(Corvane_PlanPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_NewEpisodePlugin)
 
 using namespace Corvane;
+using Corvane::ItemTree::allNamed;
 using namespace Qt::StringLiterals;
 using Step = Bringing::Step;
 
 namespace {
-
-QList<QQuickItem*> allNamed(QQuickItem* under, const QString& name) {
-  QList<QQuickItem*> found;
-  for (QQuickItem* child : under->childItems()) {
-    if (child->objectName() == name) found.append(child);
-    found.append(allNamed(child, name));
-  }
-  return found;
-}
 
 QString text(QQuickItem* item) { return item->property("text").toString(); }
 

@@ -8,6 +8,7 @@
 #include "SignInState.hpp"
 #include "StudioSetup.hpp"
 #include "Theme.hpp"
+#include "ItemTree.hpp"
 #include "WindowShot.hpp"
 
 #include <QGuiApplication>
@@ -25,6 +26,7 @@ Q_IMPORT_QML_PLUGIN(Corvane_ShowsPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_SidebarPlugin)
 
 using namespace Corvane;
+using Corvane::ItemTree::allNamed;
 using namespace Qt::StringLiterals;
 using WindowShot::near;
 using WindowShot::shot;
@@ -41,15 +43,6 @@ QQuickItem* named(QQuickItem* under, const QString& name) {
   for (QQuickItem* child : under->childItems())
     if (QQuickItem* found = named(child, name)) return found;
   return nullptr;
-}
-
-QList<QQuickItem*> allNamed(QQuickItem* under, const QString& name) {
-  QList<QQuickItem*> found;
-  for (QQuickItem* child : under->childItems()) {
-    if (child->objectName() == name) found.append(child);
-    found.append(allNamed(child, name));
-  }
-  return found;
 }
 
 QPoint middle(QQuickItem* item) { return item->mapToScene({item->width() / 2, item->height() / 2}).toPoint(); }
