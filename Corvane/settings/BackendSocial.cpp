@@ -27,32 +27,30 @@ std::optional<Backend::SocialConnectRequest::PlatformValue> platformValue(const 
   return std::nullopt;
 }
 
+// The accounts listed by the answer to what `ask` sends, read on the main thread; any failure
+// on the way is the service's one failure.
+template <typename Ask>
+QCoro::Task<SocialService::Result<QList<SocialAccountItem>>> accountRows(Ask ask) {
+  try {
+    auto waiting = onMain(ask());
+    const auto answer = co_await std::move(waiting);
+    if (!answer) co_return std::unexpected(SocialService::Failure{});
+    co_return rows(answer->accounts);
+  } catch (...) {
+    co_return std::unexpected(SocialService::Failure{});
+  }
+}
+
 }  // namespace
 
 Backend::TDSocialNamespace BackendSocial::social() const { return Backend::backend(client_()).social(); }
 
 QCoro::Task<SocialService::Result<QList<SocialAccountItem>>> BackendSocial::accounts() {
-  try {
-    auto asked = social().accounts();
-    auto waiting = onMain(std::move(asked));
-    const auto answer = co_await std::move(waiting);
-    if (!answer) co_return std::unexpected(Failure{});
-    co_return rows(answer->accounts);
-  } catch (...) {
-    co_return std::unexpected(Failure{});
-  }
+  return accountRows([this] { return social().accounts(); });
 }
 
 QCoro::Task<SocialService::Result<QList<SocialAccountItem>>> BackendSocial::sync() {
-  try {
-    auto asked = social().sync();
-    auto waiting = onMain(std::move(asked));
-    const auto answer = co_await std::move(waiting);
-    if (!answer) co_return std::unexpected(Failure{});
-    co_return rows(answer->accounts);
-  } catch (...) {
-    co_return std::unexpected(Failure{});
-  }
+  return accountRows([this] { return social().sync(); });
 }
 
 QCoro::Task<SocialService::Result<SocialService::ConnectAnswer>> BackendSocial::connect(QString platform,
