@@ -111,26 +111,24 @@ std::unique_ptr<IsolateJob> IsolateJob::begin(const char* take, const char* outp
   const std::int64_t probeLength =
       std::max<std::int64_t>(std::min<std::int64_t>(job->frames_ - job->probeStart_, 48000), 0);
   job->probe_.resize(static_cast<std::size_t>(probeLength));
-  std::vector<float> head(static_cast<std::size_t>(std::min<std::int64_t>(job->frames_, 12001)));
-  if ((probeLength > 0 &&
-       !job->reader_.read(job->probeStart_, static_cast<std::uint32_t>(probeLength), job->probe_.data())) ||
-      (!head.empty() && !job->reader_.read(0, static_cast<std::uint32_t>(head.size()), head.data()))) {
-    status = CV_ERR_IO;
-    return nullptr;
-  }
   // The lead-in opens on the quietest second, so that the unit learns the take's noise
   // floor before any voice, then the take's opening, so that the take's first words are
   // cleaned knowing the voice and its noise as well as the later ones.
   std::vector<float> quiet(
       static_cast<std::size_t>(std::max<std::int64_t>(std::min<std::int64_t>(job->frames_ - quietStart, 48000), 0)));
   std::vector<float> opening(static_cast<std::size_t>(std::min(job->frames_, kOpening)));
-  if ((!quiet.empty() && !job->reader_.read(quietStart, static_cast<std::uint32_t>(quiet.size()), quiet.data())) ||
+  if ((probeLength > 0 &&
+       !job->reader_.read(job->probeStart_, static_cast<std::uint32_t>(probeLength), job->probe_.data())) ||
+      (!quiet.empty() && !job->reader_.read(quietStart, static_cast<std::uint32_t>(quiet.size()), quiet.data())) ||
       (!opening.empty() && !job->reader_.read(0, static_cast<std::uint32_t>(opening.size()), opening.data()))) {
     status = CV_ERR_IO;
     return nullptr;
   }
   job->prelude_ = quiet;
   job->prelude_.insert(job->prelude_.end(), opening.begin(), opening.end());
+  // The mirrored head comes from the opening, which holds it.
+  const std::vector<float> head(opening.begin(),
+                                opening.begin() + std::min<std::ptrdiff_t>(std::ssize(opening), 12001));
   const auto rest = isolation_prelude(job->probe_, head);
   job->prelude_.insert(job->prelude_.end(), rest.begin(), rest.end());
   job->preludeLength_ = static_cast<std::int64_t>(job->prelude_.size());
