@@ -127,6 +127,7 @@ std::unique_ptr<IsolateJob> IsolateJob::begin(const char* take, const char* outp
   job->prelude_ = quiet;
   job->prelude_.insert(job->prelude_.end(), opening.begin(), opening.end());
   // The mirrored head comes from the opening, which holds it.
+  static_assert(kOpening >= 12001);
   const std::vector<float> head(opening.begin(),
                                 opening.begin() + std::min<std::ptrdiff_t>(std::ssize(opening), 12001));
   const auto rest = isolation_prelude(job->probe_, head);
