@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The fake engine and fake capture tests under ThreadSanitizer, in their own build folder
-# (default build-tsan beside the sources; CORVANE_TSAN_BUILD overrides it).
+# (default build-tsan beside the sources; CORVANE_TSAN_BUILD overrides it). CORVANE_JOBS sets the
+# parallel jobs; with CORVANE_BUILD_ONLY set it builds only.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${CORVANE_TSAN_BUILD:-$top/build-tsan}
+export CCACHE_BASEDIR=$top
 cmake -S "$top" -B "$build" -G Ninja -DCORVANE_MODULES=native-engine -DCORVANE_SANITIZE=thread >/dev/null
-cmake --build "$build" --target native-engine-tests -j "$(nproc)"
+cmake --build "$build" --target native-engine-tests -j "${CORVANE_JOBS:-$(nproc)}"
+[ -z "${CORVANE_BUILD_ONLY:-}" ] || exit 0
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   "$build/native-engine/native-engine-tests" --gtest_filter='FakeEngine*:FakeCapture*:CaptureInput*'
