@@ -89,3 +89,12 @@ TEST(JsonReader, LimitsNestingAndTellsIntegersFromDoubles) {
   EXPECT_EQ(JsonReader::optionalInt64(doc, "n").value(), std::nullopt);
   EXPECT_EQ(JsonReader::int64(doc, "n").error(), "n: missing");
 }
+
+TEST(JsonWriter, SlashesAreEscapedOnlyWhenAsked) {
+  const json value = {{"a/b", "takes/x.caf"}};
+  EXPECT_EQ(compact(value), R"({"a/b":"takes/x.caf"})");
+  const std::string escaped =
+      JsonWriter::write(value, JsonWriter::Layout::compact, JsonWriter::Slashes::escaped).value();
+  EXPECT_EQ(escaped, R"({"a\/b":"takes\/x.caf"})");
+  EXPECT_EQ(json::parse(escaped), value);
+}

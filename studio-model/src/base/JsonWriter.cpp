@@ -45,7 +45,8 @@ std::size_t utf8Length(std::string_view text, std::size_t at) {
 
 class Writer {
  public:
-  explicit Writer(JsonWriter::Layout layout) : pretty_(layout == JsonWriter::Layout::pretty) {}
+  Writer(JsonWriter::Layout layout, JsonWriter::Slashes slashes)
+      : pretty_(layout == JsonWriter::Layout::pretty), escapeSlashes_(slashes == JsonWriter::Slashes::escaped) {}
 
   bool value(const nlohmann::json& json, int depth) {
     using Type = nlohmann::json::value_t;
@@ -122,6 +123,9 @@ class Writer {
           break;
         case '\\':
           out_ += "\\\\";
+          break;
+        case '/':
+          out_ += escapeSlashes_ ? "\\/" : "/";
           break;
         case '\b':
           out_ += "\\b";
@@ -206,12 +210,14 @@ class Writer {
   }
 
   bool pretty_;
+  bool escapeSlashes_;
 };
 
 }  // namespace
 
-std::expected<std::string, std::string> JsonWriter::write(const nlohmann::json& value, Layout layout) {
-  Writer writer(layout);
+std::expected<std::string, std::string> JsonWriter::write(const nlohmann::json& value, Layout layout,
+                                                         Slashes slashes) {
+  Writer writer(layout, slashes);
   if (!writer.value(value, 0)) return std::unexpected(writer.error);
   return std::move(writer.out_);
 }

@@ -12,12 +12,15 @@ namespace VezuveVor {
 //
 // pretty: each member and element on its own line, two spaces per level, " : " between key
 // and value; empty arrays and objects as [] and {}. compact: no white space at all.
+// Slashes::escaped writes "/" as "\/" (the Producer's thread files).
 struct JsonWriter {
   enum class Layout { pretty, compact };
+  enum class Slashes { plain, escaped };
 
   // Fails with a description when a value has no JSON form (a number that is not finite,
   // text that is not UTF-8).
-  static std::expected<std::string, std::string> write(const nlohmann::json& value, Layout layout);
+  static std::expected<std::string, std::string> write(const nlohmann::json& value, Layout layout,
+                                                       Slashes slashes = Slashes::plain);
 };
 
 }  // namespace VezuveVor
