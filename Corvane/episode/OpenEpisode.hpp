@@ -73,6 +73,8 @@ class OpenEpisode : public QObject, public DeskEpisode {
   // Plays this episode instead of the current one until the next commit, or the current one
   // again with none. Never touches the history.
   void preview(std::optional<VezuveVor::Episode> episode);
+  // The episode the player plays in place of the current one, if any.
+  const std::optional<VezuveVor::Episode>& previewing() const { return previewing_; }
   // From now on every commit also updates the Studio sound runner; one update starts at once.
   void makeSound();
   // A newly finished transcript of the source.

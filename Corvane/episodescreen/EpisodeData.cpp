@@ -26,7 +26,7 @@ QString keyOf(const QUrl& url) { return QDir::cleanPath(url.toLocalFile()); }
 // A model made for this very open episode, else none: each factory makes its model again for
 // another one.
 template <class Model>
-bool madeFor(const std::unique_ptr<Model>& model, const std::shared_ptr<OpenEpisode>& episode) {
+bool madeFor(const Model& model, const std::shared_ptr<OpenEpisode>& episode) {
   return model && model->episode() == episode;
 }
 
@@ -124,7 +124,10 @@ RecordData* EpisodeData::record(const std::shared_ptr<OpenEpisode>& episode, Des
 
 EditData* EpisodeData::edit(const std::shared_ptr<OpenEpisode>& episode, SoundLibrary* sounds,
                             TranscriptData::OpenClip clip) {
-  if (!madeFor(editing_, episode)) editing_ = std::make_unique<EditData>(episode, sounds);
+  if (!madeFor(editing_, episode)) {
+    editing_ = std::make_shared<EditData>(episode, sounds);
+    QQmlEngine::setObjectOwnership(editing_.get(), QQmlEngine::CppOwnership);
+  }
   editing_->transcript()->setOpenClip(std::move(clip));
   return editing_.get();
 }
@@ -232,6 +235,7 @@ void EpisodeData::appear() {
 void EpisodeData::disappear() {
   cancelOpening();
   close();
+  if (desk_ && editing_) desk_->clearEdit(editing_.get());
   if (kind_ == Kind::loaded && desk_) desk_->clearEpisode(episode_.get());
 }
 
@@ -258,6 +262,8 @@ QObject* EpisodeData::exportModel() {
 QObject* EpisodeData::page(EpisodeStage stage) {
   if (kind_ != Kind::loaded) return nullptr;
   StudioSetup* setup = library_ ? library_->setup() : nullptr;
+  // The desk holds the edit stage's model only while its page shows.
+  if (stage != EpisodeStage::edit && desk_ && editing_) desk_->clearEdit(editing_.get());
   switch (stage) {
     case EpisodeStage::plan:
       return plan(episode_, setup);
@@ -265,8 +271,10 @@ QObject* EpisodeData::page(EpisodeStage stage) {
       return record(episode_, desk_);
     case EpisodeStage::edit: {
       const Opener toClips = opener(EpisodeStage::clips);
-      return edit(episode_, library_ ? library_->sounds() : nullptr,
-                  [toClips](const VezuveVor::EntityID& moment) { toClips(moment); });
+      EditData* made = edit(episode_, library_ ? library_->sounds() : nullptr,
+                            [toClips](const VezuveVor::EntityID& moment) { toClips(moment); });
+      if (desk_) desk_->setEdit(editing_);
+      return made;
     }
     case EpisodeStage::mix:
       return mix(episode_);

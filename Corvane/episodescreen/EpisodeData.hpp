@@ -159,7 +159,7 @@ class EpisodeData : public QObject {
   std::shared_ptr<OpenEpisode> episode_;
   std::unique_ptr<PlanData> planning_;
   std::unique_ptr<RecordData> recording_;
-  std::unique_ptr<EditData> editing_;
+  std::shared_ptr<EditData> editing_;  // shared with the desk while the edit stage shows
   std::unique_ptr<MixData> mixing_;
   std::unique_ptr<PackageData> packaging_;
   std::unique_ptr<ClipsData> clipping_;

@@ -48,6 +48,7 @@ class Desk : public QObject, public DriveDesk {
   std::function<void(const QList<QUrl>&)> bring() const override { return m_bring; }
   // The open episode as the driver's status reads it.
   std::optional<DriveEpisode> episode() const override;
+  bool editing() const override { return m_edit != nullptr; }
   void setBring(std::function<void(const QList<QUrl>&)> bring) { m_bring = std::move(bring); }
 
   // One ending per owner: a second registration replaces the first. The owner is not kept

@@ -214,6 +214,22 @@ TEST_F(Screen, OpeningAClipFromTheEditStageGoesToTheClipsStageAtThatMoment) {
   EXPECT_EQ(clips->selected(), EntityID{"v_best"});
 }
 
+TEST_F(Screen, TheDeskHoldsTheEditModelWhileTheEditPageShows) {
+  const QString package = made();
+  data.setFolder(package);
+  opened(package);
+  auto* edit = qobject_cast<EditData*>(data.page(EpisodeStage::edit));
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(desk.edit().get(), edit);
+  EXPECT_TRUE(desk.editing());
+  data.page(EpisodeStage::mix);
+  EXPECT_EQ(desk.edit(), nullptr) << "another stage's page lets it go";
+  EXPECT_EQ(data.page(EpisodeStage::edit), edit) << "the same model comes back";
+  EXPECT_EQ(desk.edit().get(), edit);
+  data.disappear();
+  EXPECT_EQ(desk.edit(), nullptr);
+}
+
 TEST_F(Screen, RenameTrimsTheTitleAsOneStepAndOnlyWhenLoaded) {
   data.rename(u"Nothing open"_s);  // loading: nothing happens
   const auto episode = opened(made(u"Talk"_s));

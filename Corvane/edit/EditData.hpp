@@ -1,0 +1,235 @@
+#pragma once
+
+#include "DeskEdit.hpp"
+#include "EditImport.hpp"
+#include "SoundLibrary.hpp"
+#include "TimelineContent.hpp"
+#include "TimelineController.hpp"
+#include "TimelineOwner.hpp"
+#include "TranscriptData.hpp"
+
+#include "Change.hpp"
+
+#include "VezuveVor/document/Clip.hpp"
+#include "VezuveVor/document/Edit.hpp"
+#include "VezuveVor/document/Episode.hpp"
+#include "VezuveVor/document/Source.hpp"
+#include "VezuveVor/time/Cut.hpp"
+#include "VezuveVor/words/SpokenWord.hpp"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <set>
+#include <stop_token>
+#include <variant>
+#include <vector>
+
+namespace Corvane {
+
+class OpenEpisode;
+
+// The edit stage's model over one open episode: the selection, every change committed as one
+// named undo step (a refusal becomes `problem`, never an error at a view), held drags and levels
+// previewed through the player outside the history, the content the timeline draws, the clip
+// operations, the sound shelves with auditioning and placing, and bringing files onto tracks.
+// The episode screen makes it once per open episode; the desk holds it while the edit stage
+// shows, so the menu's Split at Playhead and Duplicate reach it. Main thread.
+class EditData : public QObject, public DeskEdit, public TimelineOwner {
+  Q_OBJECT
+  Q_INTERFACES(Corvane::DeskEdit)
+  Q_PROPERTY(QString problem READ problemText NOTIFY problemChanged)
+  Q_PROPERTY(int bringing READ bringing NOTIFY bringingChanged)
+  Q_PROPERTY(bool hasSelectedClip READ hasSelectedClip NOTIFY selectionChanged)
+ public:
+  // The picker's shelves, in this order.
+  enum class Shelf { starter, yours };
+  // Something the picker offers: a starter sound of the library, or a sound already in the episode.
+  struct Offer {
+    std::variant<SoundLibrary::Sound, VezuveVor::Source> origin;
+    // "starter-" and the starter's raw id, or "source-" and the source's id.
+    QString id() const;
+    bool operator==(const Offer&) const = default;
+  };
+  // The spoken word the next sound goes before, with the words quoted to the user.
+  struct Tie {
+    VezuveVor::SpokenWord word;
+    QString quote;
+    bool operator==(const Tie&) const = default;
+  };
+  // Where a phrase is recorded again: placed at `at`, replacing `over`, on the word's track, in
+  // its take's plan part, heard from `heard` in edited time.
+  struct FixTarget {
+    std::int64_t at = 0;
+    VezuveVor::Cut over;
+    QString quote;
+    VezuveVor::EntityID track;
+    std::optional<VezuveVor::EntityID> part;
+    std::int64_t heard = 0;
+    bool operator==(const FixTarget&) const = default;
+  };
+  // What the transcript editor's and the re-record model's hooks do, each holding this model
+  // weakly: once it is gone they do nothing and `commit` answers false.
+  struct Hooks {
+    std::function<bool(const VezuveVor::Edit&, Change)> commit;
+    std::function<void(const VezuveVor::SpokenWord&, const QString&)> addSound;
+    std::function<void(std::int64_t)> seek;
+    std::function<void(const VezuveVor::Cut&, const QString&, const VezuveVor::SpokenWord&)> reRecord;
+    std::function<void(const QString&)> warn;
+  };
+
+  // `import` brings files into the package (the real import off the main thread unless a test
+  // gives its own).
+  EditData(std::shared_ptr<OpenEpisode> episode, SoundLibrary* library, EditImport import = EditImport::real(),
+           QObject* parent = nullptr);
+  ~EditData() override;
+
+  const std::shared_ptr<OpenEpisode>& episode() const { return episode_; }
+  SoundLibrary* library() const { return library_; }
+  TranscriptData* transcript() const { return transcript_.get(); }
+  TimelineController& timeline() { return timeline_; }
+  Hooks hooks();
+  // Where the re-record hook hands its target; nothing until re-recording in place exists.
+  void setBeginFix(std::function<void(const FixTarget&)> begin) { beginFix_ = std::move(begin); }
+
+  // Selection. A take or clip that is gone reads as none; a range stays as stored.
+  std::optional<TimelineSelection> selection() const;
+  void setSelection(std::optional<TimelineSelection> selection);
+  const std::optional<VezuveVor::EntityID>& chosenClip() const { return chosenClip_; }
+  std::optional<VezuveVor::Clip> selectedClip() const;
+  std::optional<VezuveVor::Track::Kind> selectedTrackKind() const;
+  std::optional<QString> selectedName() const;
+  std::optional<VezuveVor::ClipSpan> selectedSpan() const;
+  bool hasSelectedClip() const override { return selectedClip().has_value(); }
+
+  bool hasAudio() const;
+  TimelineContent content() const;
+  // What the timeline draws of an episode in its package, with that selection.
+  static TimelineContent content(const VezuveVor::Episode& episode, const VezuveVor::EpisodePackage& package,
+                                 std::optional<TimelineSelection> selection);
+  // The message for the warning line, or none.
+  std::optional<QString> warning() const;
+  // The 1-based place of the track among the voice tracks; 1 for any other id.
+  int voiceNumber(const VezuveVor::EntityID& track) const;
+  // An anchor that pins a clip at an edited time (0 for negative times).
+  VezuveVor::Anchor anchor(std::int64_t at) const;
+  // The latest end of a take, in edited time; 0 without takes.
+  std::int64_t voiceEnd() const;
+
+  // One undo step; false and `problem` set when refused. A refusal also ends any preview.
+  bool commit(const VezuveVor::Edit& edit, Change change);
+  // Clears, in turn: the problem, the episode's notice, the playback warning for good.
+  void dismissWarning();
+
+  // Clip operations.
+  void split() override;
+  void duplicate() override;
+  void remove();
+  void toggleFades();
+  void toggleLoop();
+  // The level control's value, 0 to 100: the held level while one is held.
+  int level() const;
+  std::optional<VezuveVor::Edit> levelEdit(int level) const;
+  void holdLevel(int level);
+  void releaseLevel();
+
+  // Sound shelves and placing.
+  void openPicker(VezuveVor::Track::Kind kind);
+  void closePicker();
+  std::vector<Offer> offers(Shelf shelf) const;
+  std::vector<VezuveVor::Source> yourSounds() const;
+  std::vector<Shelf> shelves() const;
+  void audition(const Offer& offer);
+  QCoro::Task<> place(Offer offer);
+  void addSound(const VezuveVor::SpokenWord& word, const QString& quote);
+  // The source as a new clip at the frame on the first track of the kind (else the first music
+  // or sound track), pinned to the word when one is given; selected when committed.
+  void insert(const VezuveVor::Source& source, bool isNew, std::int64_t at, VezuveVor::Track::Kind kind, bool loops,
+              const std::optional<VezuveVor::SpokenWord>& word);
+
+  // Bringing files: each readable file one clip and one undo step; the first unreadable one named.
+  QCoro::Task<> bring(std::vector<std::filesystem::path> files, std::int64_t at, VezuveVor::Track::Kind kind,
+                      std::optional<VezuveVor::SpokenWord> word);
+  // A recording as a new take on the first voice track at the next take position.
+  QCoro::Task<> bringRecording(std::filesystem::path file);
+
+  // State.
+  const std::optional<VezuveVor::Track::Kind>& picking() const { return picking_; }
+  Shelf shelf() const { return shelf_; }
+  void setShelf(Shelf shelf);
+  const std::optional<QString>& auditioning() const { return auditioning_; }
+  const std::optional<QString>& problem() const { return problem_; }
+  QString problemText() const { return problem_.value_or(QString()); }
+  bool playbackDismissed() const { return playbackDismissed_; }
+  int bringing() const { return bringing_; }
+  const std::optional<int>& holdingLevel() const { return holdingLevel_; }
+  const std::optional<Tie>& tie() const { return tie_; }
+
+  // The timeline canvas's calls.
+  bool timelineIsPlaying() const override;
+  void timelineSelect(std::optional<TimelineSelection> selection) override;
+  std::optional<std::vector<VezuveVor::Placement>> timelinePreview(const VezuveVor::Gesture& gesture) override;
+  void timelineCommit(const VezuveVor::Gesture& gesture) override;
+  void timelineCancel() override;
+  bool timelineDrop(const std::vector<std::filesystem::path>& files, std::int64_t at,
+                    const std::optional<VezuveVor::EntityID>& track) override;
+  void timelineSeek(std::int64_t frame) override;
+  void timelineTogglePlay() override;
+  void timelineRemove() override { remove(); }
+
+ Q_SIGNALS:
+  // The selection came, went or changed (the menu's Duplicate follows it).
+  void selectionChanged();
+  void chosenClipChanged();
+  void pickingChanged();
+  void shelfChanged();
+  void auditioningChanged();
+  void problemChanged();
+  void playbackDismissedChanged();
+  void bringingChanged();
+  void holdingLevelChanged();
+  void tieChanged();
+
+ private:
+  const VezuveVor::Episode& current() const;
+  void redraw();
+  void setProblem(std::optional<QString> problem);
+  void setPicking(std::optional<VezuveVor::Track::Kind> kind);
+  void setAuditioning(std::optional<QString> id);
+  void setTie(std::optional<Tie> tie);
+  void setHoldingLevel(std::optional<int> level);
+  void addBringing(int delta);
+  void reRecord(const VezuveVor::Cut& cut, const QString& quote, const VezuveVor::SpokenWord& word);
+  // The import of one file as work for a worker thread, stopped when this model goes.
+  std::function<EditImport::Result()> importWork(EditImport::Request request) const;
+
+  std::shared_ptr<OpenEpisode> episode_;
+  QPointer<SoundLibrary> library_;
+  EditImport import_;
+  TimelineController timeline_;
+  std::unique_ptr<TranscriptData> transcript_;
+  std::function<void(const FixTarget&)> beginFix_;
+  std::optional<TimelineSelection> chosen_;
+  std::optional<VezuveVor::EntityID> chosenClip_;
+  std::optional<VezuveVor::Track::Kind> picking_;
+  Shelf shelf_ = Shelf::starter;
+  std::optional<QString> auditioning_;
+  std::chrono::system_clock::time_point auditionStart_{};
+  std::optional<QString> problem_;
+  bool playbackDismissed_ = false;
+  int bringing_ = 0;
+  std::set<QString> placing_;
+  std::optional<int> holdingLevel_;
+  std::optional<Tie> tie_;
+  // Stopped when the model goes, so an import under way ends early.
+  std::stop_source stop_;
+};
+
+}  // namespace Corvane

@@ -1,0 +1,154 @@
+// Bringing files onto tracks: one clip and one undo step per readable file, the first unreadable
+// one named, cancellation, a recording as a new take; and real files through the real import.
+#include "EditTesting.hpp"
+
+#include "EditTexts.hpp"
+
+#include <QProcess>
+#include <fstream>
+
+namespace {
+
+using namespace EditTesting;
+namespace fs = std::filesystem;
+
+struct Bring : Stage {
+  Bring() { take(source("voice"), 0, 0); }
+  void bring(std::vector<fs::path> files, std::int64_t at, Track::Kind kind) {
+    CorvaneTesting::finished(edit->bring(std::move(files), at, kind, std::nullopt));
+  }
+};
+
+TEST_F(Bring, EachReadableFileIsOneClipAtTheSameFrameAndOneStep) {
+  open();
+  edit->openPicker(Track::Kind::music);
+  bring({"/in/one.wav", "/in/two.wav", "/in/three.wav"}, 4 * second, Track::Kind::music);
+  ASSERT_EQ(now().clips.size(), 3u);
+  EXPECT_EQ(commits, 3);
+  for (const Clip& placed : now().clips) {
+    EXPECT_EQ(placed.track, track(2).id);
+    EXPECT_EQ(VezuveVor::span(now(), placed).start, 4 * second);
+    EXPECT_EQ(now().source(placed.source)->kind, Source::Kind::imported);
+  }
+  EXPECT_EQ(edit->chosenClip(), now().clips.back().id) << "the last one is selected";
+  EXPECT_EQ(edit->picking(), std::nullopt);
+  EXPECT_EQ(edit->bringing(), 0);
+  for (const auto& asked : imports->requests()) {
+    EXPECT_EQ(asked.kind, Source::Kind::imported);
+    EXPECT_EQ(asked.name, std::nullopt);
+    EXPECT_FALSE(asked.picture);
+  }
+}
+
+TEST_F(Bring, OnlyTheFirstUnreadableFileIsNamedAndTheRestArePlaced) {
+  struct Case {
+    std::vector<fs::path> files;
+    std::size_t placed;
+    std::optional<QString> problem;
+  };
+  const std::vector<Case> cases = {
+      {{"/in/good.wav", "/in/bad one.txt"}, 1, u"bad one.txt"_s + EditTexts::cantRead},
+      {{"/in/bad-a.mp3", "/in/bad-b.mp3"}, 0, u"bad-a.mp3"_s + EditTexts::cantRead},
+      {{"/in/bad-a.mp3", "/in/good.wav"}, 1, u"bad-a.mp3"_s + EditTexts::cantRead},
+      {{}, 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    open();
+    edit->openPicker(Track::Kind::sound);
+    bring(c.files, 0, Track::Kind::sound);
+    EXPECT_EQ(now().clips.size(), c.placed) << c.files.size();
+    EXPECT_EQ(edit->problem(), c.problem);
+    EXPECT_EQ(edit->picking(), std::nullopt) << "the picker closes either way";
+    EXPECT_EQ(edit->bringing(), 0);
+  }
+}
+
+TEST_F(Bring, AStoppedBringEndsSilentlyAndKeepsWhatWasPlaced) {
+  open();
+  edit->openPicker(Track::Kind::sound);
+  bring({"/in/first.wav", "/in/stop.wav", "/in/never.wav"}, 0, Track::Kind::sound);
+  EXPECT_EQ(now().clips.size(), 1u);
+  EXPECT_EQ(imports->requests().size(), 2u) << "nothing after the stop is imported";
+  EXPECT_EQ(edit->problem(), std::nullopt);
+  EXPECT_EQ(edit->picking(), Track::Kind::sound);
+  EXPECT_EQ(edit->bringing(), 0);
+}
+
+TEST_F(Bring, DroppingOnAVoiceTrackBringsSoundsAndAnswersAtOnce) {
+  open();
+  const std::vector<fs::path> files = {"/in/bad.wav"};
+  EXPECT_TRUE(edit->timelineDrop(files, second, track(0).id));
+  EXPECT_TRUE(EpisodeTesting::until([&] { return edit->problem().has_value(); }));
+  EXPECT_TRUE(edit->timelineDrop({"/in/hit.wav"}, second, track(0).id));
+  EXPECT_TRUE(edit->timelineDrop({"/in/bed.wav"}, second, track(2).id));
+  EXPECT_TRUE(edit->timelineDrop({"/in/none.wav"}, second, EntityID{"t_none"}));
+  ASSERT_TRUE(EpisodeTesting::until([&] { return now().clips.size() == 3 && edit->bringing() == 0; }));
+  std::map<std::string, EntityID> trackOf;
+  for (const Clip& placed : now().clips) trackOf[now().source(placed.source)->name] = placed.track;
+  EXPECT_EQ(trackOf["hit"], track(3).id);
+  EXPECT_EQ(trackOf["bed"], track(2).id);
+  EXPECT_EQ(trackOf["none"], track(3).id);
+}
+
+TEST_F(Bring, ARecordingBecomesATakeOnTheFirstVoiceTrack) {
+  imports->seconds = 30;
+  open();
+  CorvaneTesting::finished(edit->bringRecording("/in/interview.m4a"));
+  ASSERT_EQ(now().takes.size(), 2u);
+  const Take& brought = now().takes.back();
+  EXPECT_EQ(brought.track, track(0).id);
+  EXPECT_EQ(brought.start, start.nextTakeStart());
+  EXPECT_EQ(brought.from, 0);
+  EXPECT_EQ(brought.to, 30 * second);
+  EXPECT_EQ(brought.part, std::nullopt);
+  EXPECT_EQ(undoName(), u"Undo Bring In"_s);
+  ASSERT_EQ(imports->requests().size(), 1u);
+  EXPECT_TRUE(imports->requests()[0].picture);
+  EXPECT_EQ(edit->bringing(), 0);
+
+  CorvaneTesting::finished(edit->bringRecording("/in/stop.m4a"));
+  EXPECT_EQ(edit->problem(), u"stop.m4a"_s + EditTexts::cantRead) << "stopped or not, the file is named";
+}
+
+TEST_F(Bring, WithoutAVoiceTrackARecordingIsIgnored) {
+  start.takes.clear();
+  std::erase_if(start.tracks, [](const Track& t) { return t.kind == Track::Kind::voice; });
+  open();
+  CorvaneTesting::finished(edit->bringRecording("/in/interview.m4a"));
+  EXPECT_EQ(commits, 0);
+  EXPECT_EQ(edit->problem(), std::nullopt);
+  EXPECT_TRUE(imports->requests().empty());
+}
+
+// Files made by sox and espeak-ng, through the studio's own import.
+TEST_F(Bring, RealFilesComeInThroughTheRealImport) {
+  const fs::path tone = dir.path / "tone.wav";
+  const fs::path speech = dir.path / "speech.wav";
+  const fs::path text = dir.path / "notes.txt";
+  ASSERT_EQ(QProcess::execute(u"sox"_s, {u"-n"_s, u"-r"_s, u"44100"_s, u"-c"_s, u"2"_s,
+                                         QString::fromStdString(tone.string()), u"synth"_s, u"1.5"_s, u"sine"_s,
+                                         u"440"_s}),
+            0);
+  ASSERT_EQ(QProcess::execute(u"espeak-ng"_s,
+                              {u"-w"_s, QString::fromStdString(speech.string()), u"Hello from the edit stage"_s}),
+            0);
+  std::ofstream(text) << "not audio";
+  open();
+  edit = std::make_unique<EditData>(episode, nullptr);  // the real import
+  bring({tone, text, speech}, 2 * second, Track::Kind::sound);
+  EXPECT_EQ(edit->problem(), u"notes.txt"_s + EditTexts::cantRead);
+  ASSERT_EQ(now().clips.size(), 2u);
+  const Source* first = now().source(now().clips[0].source);
+  const Source* second_ = now().source(now().clips[1].source);
+  ASSERT_TRUE(first && second_);
+  EXPECT_NEAR(double(first->frames), 72000, 48) << "1.5 s at 48 kHz";
+  EXPECT_GT(second_->frames, 24000);
+  for (const Source* brought : {first, second_}) {
+    EXPECT_TRUE(fs::exists(package.url / brought->file)) << brought->file;
+    EXPECT_TRUE(fs::exists(package.url / brought->peaksFile()));
+    EXPECT_EQ(edit->content().sources.at(brought->id).peaks, package.url / brought->peaksFile());
+  }
+  EXPECT_EQ(now().clips[0].track, track(3).id);
+}
+
+}  // namespace
