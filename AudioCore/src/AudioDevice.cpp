@@ -49,6 +49,7 @@ AudioDevice AudioDevice::from(const cv_device& r) {
   d.isDefaultInput = r.default_input != 0;
   d.isBluetooth = r.bluetooth != 0;
   d.isBuiltIn = r.built_in != 0;
+  d.isStream = r.transport == code("appl");
   d.connection = connectionOf(r.transport);
   d.rate = r.rate;
   return d;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 #include "AudioCore/AudioDevice.hpp"
@@ -112,14 +113,14 @@ void InputRig::letGo(cv_rig* handle) {
 }
 
 std::vector<AudioProcess> AudioProcess::all() {
+  std::vector<cv_process> records(64);
+  const std::uint32_t n = cv_processes_list(records.data(), 64);
   std::vector<AudioProcess> out;
-  std::vector<cv_device> records(64);
-  const std::uint32_t n = cv_devices_list(records.data(), 64);
-  constexpr std::uint32_t app =
-      (std::uint32_t('a') << 24) | (std::uint32_t('p') << 16) | (std::uint32_t('p') << 8) | 'l';
   for (std::uint32_t i = 0; i < n; ++i) {
-    const auto d = AudioDevice::from(records[i]);
-    if (records[i].transport == app && !d.uid.empty()) out.push_back({d.uid, true});
+    const auto& r = records[i];
+    const std::string id(r.app_id, strnlen(r.app_id, sizeof r.app_id));
+    if (id.empty()) continue;
+    out.push_back({id, r.playing != 0, std::string(r.name, strnlen(r.name, sizeof r.name)), r.pid});
   }
   return out;
 }

@@ -117,7 +117,7 @@ PlanData* EpisodeData::plan(const std::shared_ptr<OpenEpisode>& episode, StudioS
 RecordData* EpisodeData::record(const std::shared_ptr<OpenEpisode>& episode, Desk* desk) {
   auto handed = std::exchange(handedOn_, std::nullopt);
   if (!madeFor(recording_, episode))
-    recording_ = std::make_unique<RecordData>(episode, desk, RecordData::Input::studio, RecordData::State::ready);
+    recording_ = std::make_unique<RecordData>(episode, desk, RecordInput::studio(), RecordData::State::ready());
   if (handed) recording_->show(*handed);
   return recording_.get();
 }

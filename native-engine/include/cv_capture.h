@@ -68,6 +68,17 @@ typedef struct cv_device {
 /* Fills up to capacity records; 0 when the list cannot be read. Any thread. */
 uint32_t cv_devices_list(cv_device* out, uint32_t capacity);
 
+/* Other applications' output streams, one record per stream in the server's order. */
+typedef struct cv_process {
+  char app_id[256];  /* application.id, else application.process.binary, else the node name */
+  char name[128];    /* application.name, else the node's description */
+  int64_t pid;       /* application.process.id; 0 when the stream does not say */
+  uint8_t playing;   /* the stream is running */
+} cv_process;
+
+/* Fills up to capacity records; 0 when the list cannot be read. Any thread. */
+uint32_t cv_processes_list(cv_process* out, uint32_t capacity);
+
 /* Calls `changed` (on an engine thread) after each change of the device list or of the
  * default input, until destroyed. Null with CV_ERR_DEVICE when no audio server can be
  * reached. Owned by the caller until cv_device_watch_destroy, which returns once no call

@@ -23,6 +23,7 @@ struct AudioDevice {
   bool isDefaultInput = false;
   bool isBluetooth = false;
   bool isBuiltIn = false;
+  bool isStream = false;  // another application's output stream, not a device
   Connection connection = Connection::other;
   double rate = 0;
   bool operator==(const AudioDevice&) const = default;

@@ -56,8 +56,10 @@ class InputRig {
 
 // Other applications' output streams, from which the record screen offers sources.
 struct AudioProcess {
-  std::string bundleID;
-  bool playing = false;
+  std::string bundleID;  // the stream's application id, else its process binary
+  bool playing = false;  // the stream is running
+  std::string name;      // the application's name as the stream gives it
+  std::int64_t pid = 0;  // 0 when the stream does not say
   bool operator==(const AudioProcess&) const = default;
   static std::vector<AudioProcess> all();
 };

@@ -182,9 +182,9 @@ TEST_F(Screen, AnElementHandedOnWaitsForTheStageThatTakesIt) {
 
   // The record model shows the part, made or made before.
   data.handOn(part);
-  EXPECT_EQ(data.record(episode, &desk)->shown(), part);
+  EXPECT_EQ(data.record(episode, &desk)->partID(), part);
   data.handOn(second);
-  EXPECT_EQ(data.record(episode, &desk)->shown(), second);
+  EXPECT_EQ(data.record(episode, &desk)->partID(), second);
 
   // A clips model made before stops its preview, then selects the moment.
   ClipsData* clips = data.clips(episode, &setup, std::nullopt);

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <list>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,6 +25,8 @@ constexpr std::uint32_t code(const char (&c)[5]) {
 struct Node {
   std::uint32_t id = 0;
   std::string name, description, mediaClass, api, bus, formFactor, factory;
+  std::string appId, appName, binary;
+  std::int64_t pid = 0;
   double rate = 0;
   std::uint32_t inPorts = 0, outPorts = 0;
 };
@@ -41,7 +45,22 @@ struct Scan {
   std::string defaultSource;
   int syncSeq = -1;
   bool done = false;
+  // Output streams bound for their state (the process list only).
+  bool bindStreams = false;
+  struct Bound {
+    std::uint32_t id = 0;
+    pw_proxy* proxy = nullptr;
+    spa_hook listener{};
+    bool running = false;
+  };
+  std::list<Bound> streams;
 };
+
+void on_node_info(void* data, const pw_node_info* info) {
+  auto* bound = static_cast<Scan::Bound*>(data);
+  if (info != nullptr && (info->change_mask & PW_NODE_CHANGE_MASK_STATE) != 0)
+    bound->running = info->state == PW_NODE_STATE_RUNNING;
+}
 
 const char* prop(const spa_dict* props, const char* key) {
   const char* v = spa_dict_lookup(props, key);
@@ -65,7 +84,24 @@ void on_global(void* data, uint32_t id, uint32_t, const char* type, uint32_t, co
     n.factory = prop(props, PW_KEY_FACTORY_NAME);
     const char* rate = spa_dict_lookup(props, "audio.rate");
     if (rate != nullptr) n.rate = std::strtod(rate, nullptr);
+    n.appId = prop(props, PW_KEY_APP_ID);
+    n.appName = prop(props, PW_KEY_APP_NAME);
+    n.binary = prop(props, PW_KEY_APP_PROCESS_BINARY);
+    n.pid = std::strtoll(prop(props, PW_KEY_APP_PROCESS_ID), nullptr, 10);
     if (n.mediaClass.rfind("Audio/", 0) == 0 || n.mediaClass == "Stream/Output/Audio") s->nodes.push_back(n);
+    if (s->bindStreams && n.mediaClass == "Stream/Output/Audio") {
+      static const pw_node_events nodeEvents = [] {
+        pw_node_events ev{};
+        ev.version = PW_VERSION_NODE_EVENTS;
+        ev.info = on_node_info;
+        return ev;
+      }();
+      auto& bound = s->streams.emplace_back();
+      bound.id = id;
+      bound.proxy = static_cast<pw_proxy*>(pw_registry_bind(s->registry, id, PW_TYPE_INTERFACE_Node, PW_VERSION_NODE, 0));
+      if (bound.proxy != nullptr)
+        pw_proxy_add_object_listener(bound.proxy, &bound.listener, &nodeEvents, &bound);
+    }
   } else if (std::strcmp(type, PW_TYPE_INTERFACE_Port) == 0) {
     const char* node = spa_dict_lookup(props, PW_KEY_NODE_ID);
     if (node == nullptr) return;
@@ -112,63 +148,80 @@ void copy_text(char* out, std::size_t size, const std::string& text) {
   out[n] = 0;
 }
 
+// Reads the server's nodes, ports and default source into the scan (two round trips: the
+// globals, then the metadata's properties and the bound streams' states) and hands it to `use`
+// while the loop is locked. False when no server answered.
+bool scanned(Scan& s, const std::function<void(const Scan&)>& use) {
+  cv::pipewire_init_once();
+  s.loop = pw_thread_loop_new("cv-devices", nullptr);
+  if (s.loop == nullptr) return false;
+  pw_context* context = pw_context_new(pw_thread_loop_get_loop(s.loop), nullptr, 0);
+  if (context == nullptr || pw_thread_loop_start(s.loop) != 0) {
+    if (context != nullptr) pw_context_destroy(context);
+    pw_thread_loop_destroy(s.loop);
+    return false;
+  }
+  pw_thread_loop_lock(s.loop);
+  s.core = pw_context_connect(context, nullptr, 0);
+  bool ok = s.core != nullptr;
+  if (ok) {
+    s.registry = pw_core_get_registry(s.core, PW_VERSION_REGISTRY, 0);
+    static const pw_registry_events registryEvents = [] {
+      pw_registry_events ev{};
+      ev.version = PW_VERSION_REGISTRY_EVENTS;
+      ev.global = on_global;
+      return ev;
+    }();
+    static const pw_core_events coreEvents = [] {
+      pw_core_events ev{};
+      ev.version = PW_VERSION_CORE_EVENTS;
+      ev.done = [](void* data, uint32_t id, int seq) {
+        auto* scan = static_cast<Scan*>(data);
+        if (id == PW_ID_CORE && seq == scan->syncSeq) {
+          scan->done = true;
+          pw_thread_loop_signal(scan->loop, false);
+        }
+      };
+      return ev;
+    }();
+    pw_registry_add_listener(s.registry, &s.registryListener, &registryEvents, &s);
+    pw_core_add_listener(s.core, &s.coreListener, &coreEvents, &s);
+    for (int round = 0; round < 2 && ok; ++round) {
+      s.done = false;
+      s.syncSeq = pw_core_sync(s.core, PW_ID_CORE, 0);
+      ok = cv::wait_on_loop(s.loop, std::chrono::seconds(3), [&] { return s.done; });
+    }
+  }
+  if (ok) use(s);
+  for (auto& bound : s.streams)
+    if (bound.proxy != nullptr) pw_proxy_destroy(bound.proxy);
+  if (s.metadata != nullptr) pw_proxy_destroy(reinterpret_cast<pw_proxy*>(s.metadata));
+  if (s.registry != nullptr) pw_proxy_destroy(reinterpret_cast<pw_proxy*>(s.registry));
+  if (s.core != nullptr) pw_core_disconnect(s.core);
+  pw_thread_loop_unlock(s.loop);
+  pw_thread_loop_stop(s.loop);
+  pw_context_destroy(context);
+  pw_thread_loop_destroy(s.loop);
+  return ok;
+}
+
 }  // namespace
 
 extern "C" uint32_t cv_devices_list(cv_device* out, uint32_t capacity) {
   try {
     if (out == nullptr || capacity == 0) return 0;
-    cv::pipewire_init_once();
     Scan s;
-    s.loop = pw_thread_loop_new("cv-devices", nullptr);
-    if (s.loop == nullptr) return 0;
-    pw_context* context = pw_context_new(pw_thread_loop_get_loop(s.loop), nullptr, 0);
-    if (context == nullptr || pw_thread_loop_start(s.loop) != 0) {
-      if (context != nullptr) pw_context_destroy(context);
-      pw_thread_loop_destroy(s.loop);
-      return 0;
-    }
-    pw_thread_loop_lock(s.loop);
-    s.core = pw_context_connect(context, nullptr, 0);
-    bool ok = s.core != nullptr;
-    if (ok) {
-      s.registry = pw_core_get_registry(s.core, PW_VERSION_REGISTRY, 0);
-      static const pw_registry_events registryEvents = [] {
-        pw_registry_events ev{};
-        ev.version = PW_VERSION_REGISTRY_EVENTS;
-        ev.global = on_global;
-        return ev;
-      }();
-      static const pw_core_events coreEvents = [] {
-        pw_core_events ev{};
-        ev.version = PW_VERSION_CORE_EVENTS;
-        ev.done = [](void* data, uint32_t id, int seq) {
-          auto* scan = static_cast<Scan*>(data);
-          if (id == PW_ID_CORE && seq == scan->syncSeq) {
-            scan->done = true;
-            pw_thread_loop_signal(scan->loop, false);
-          }
-        };
-        return ev;
-      }();
-      pw_registry_add_listener(s.registry, &s.registryListener, &registryEvents, &s);
-      pw_core_add_listener(s.core, &s.coreListener, &coreEvents, &s);
-      // Two round trips: the globals, then the metadata's properties.
-      for (int round = 0; round < 2 && ok; ++round) {
-        s.done = false;
-        s.syncSeq = pw_core_sync(s.core, PW_ID_CORE, 0);
-        ok = cv::wait_on_loop(s.loop, std::chrono::seconds(3), [&] { return s.done; });
-      }
-    }
     std::uint32_t filled = 0;
-    if (ok) {
-      for (const Node& n : s.nodes) {
+    scanned(s, [&](const Scan& scan) {
+      for (const Node& n : scan.nodes) {
         if (filled == capacity) break;
         cv_device& d = out[filled];
         std::memset(&d, 0, sizeof d);
         d.id = n.id;
         copy_text(d.name, sizeof d.name, n.description);
         copy_text(d.uid, sizeof d.uid, n.name);
-        const auto ports = s.ports.count(n.id) != 0 ? s.ports[n.id] : Scan::Ports{};
+        const auto found = scan.ports.find(n.id);
+        const auto ports = found != scan.ports.end() ? found->second : Scan::Ports{};
         const bool source = n.mediaClass.find("Source") != std::string::npos;
         const bool sink = n.mediaClass.find("Sink") != std::string::npos;
         const bool duplex = n.mediaClass.find("Duplex") != std::string::npos;
@@ -189,17 +242,37 @@ extern "C" uint32_t cv_devices_list(cv_device* out, uint32_t capacity) {
         d.bluetooth = d.transport == code("blue") ? 1 : 0;
         d.built_in = d.transport == code("bltn") ? 1 : 0;
         d.rate = n.rate;
-        d.default_input = (!s.defaultSource.empty() && n.name == s.defaultSource) ? 1 : 0;
+        d.default_input = (!scan.defaultSource.empty() && n.name == scan.defaultSource) ? 1 : 0;
         ++filled;
       }
-    }
-    if (s.metadata != nullptr) pw_proxy_destroy(reinterpret_cast<pw_proxy*>(s.metadata));
-    if (s.registry != nullptr) pw_proxy_destroy(reinterpret_cast<pw_proxy*>(s.registry));
-    if (s.core != nullptr) pw_core_disconnect(s.core);
-    pw_thread_loop_unlock(s.loop);
-    pw_thread_loop_stop(s.loop);
-    pw_context_destroy(context);
-    pw_thread_loop_destroy(s.loop);
+    });
+    return filled;
+  } catch (...) {
+    return 0;
+  }
+}
+
+extern "C" uint32_t cv_processes_list(cv_process* out, uint32_t capacity) {
+  try {
+    if (out == nullptr || capacity == 0) return 0;
+    Scan s;
+    s.bindStreams = true;
+    std::uint32_t filled = 0;
+    scanned(s, [&](const Scan& scan) {
+      for (const Node& n : scan.nodes) {
+        if (filled == capacity) break;
+        if (n.mediaClass != "Stream/Output/Audio") continue;
+        cv_process& p = out[filled];
+        std::memset(&p, 0, sizeof p);
+        const std::string& id = !n.appId.empty() ? n.appId : !n.binary.empty() ? n.binary : n.name;
+        copy_text(p.app_id, sizeof p.app_id, id);
+        copy_text(p.name, sizeof p.name, !n.appName.empty() ? n.appName : n.description);
+        p.pid = n.pid;
+        for (const auto& bound : scan.streams)
+          if (bound.id == n.id) p.playing = bound.running ? 1 : 0;
+        ++filled;
+      }
+    });
     return filled;
   } catch (...) {
     return 0;

@@ -33,7 +33,7 @@ struct PortInfo {
 };
 struct NodeInfo {
   std::uint32_t id = 0;
-  std::string name, app, binary, mediaClass;
+  std::string name, app, binary, appId, mediaClass;
 };
 
 // One input port of the fold-down filter and its weight in its application's channel.
@@ -126,6 +126,7 @@ void on_global(void* data, uint32_t id, uint32_t, const char* type, uint32_t, co
     n.name = prop(props, PW_KEY_NODE_NAME);
     n.app = prop(props, PW_KEY_APP_NAME);
     n.binary = prop(props, PW_KEY_APP_PROCESS_BINARY);
+    n.appId = prop(props, PW_KEY_APP_ID);
     n.mediaClass = prop(props, PW_KEY_MEDIA_CLASS);
     r->nodes[id] = n;
   } else if (std::strcmp(type, PW_TYPE_INTERFACE_Port) == 0) {
@@ -263,7 +264,7 @@ extern "C" cv_rig* cv_rig_create(const char* uid, const char* const* members, ui
         if (n.mediaClass != "Stream/Output/Audio") continue;
         for (std::uint32_t j = 0; j < app_name_counts[k]; ++j) {
           const char* want = apps[k][j];
-          if (want != nullptr && (n.name == want || n.app == want || n.binary == want)) {
+          if (want != nullptr && (n.name == want || n.app == want || n.binary == want || n.appId == want)) {
             std::vector<std::uint32_t> group;
             for (const auto& p : r->captureOf(n)) group.push_back(p.id);
             if (!group.empty()) streams.push_back(std::move(group));

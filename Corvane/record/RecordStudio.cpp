@@ -1,0 +1,84 @@
+// The studio's own operations of the record model: PipeWire's devices and streams, the studio
+// recorder over an input rig, the remembered sources, and on-device dictation.
+#include "RecordInput.hpp"
+#include "StudioRecorder.hpp"
+
+#include "StudioAudio/dictation/Dictation.hpp"
+
+#include <QCoroTimer>
+#include <chrono>
+
+namespace Corvane {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Reads a blocking source from the main thread by looking often without waiting.
+class Hearing final : public RecordStream<HeardWords> {
+ public:
+  explicit Hearing(std::unique_ptr<StudioAudio::Hearing> hearing) : hearing_(std::move(hearing)) {}
+  QCoro::Task<std::optional<HeardWords>> next() override {
+    while (true) {
+      if (auto words = hearing_->next(0ms)) co_return words;
+      if (hearing_->ended()) co_return std::nullopt;
+      co_await QCoro::sleepFor(100ms);
+    }
+  }
+
+ private:
+  std::unique_ptr<StudioAudio::Hearing> hearing_;
+};
+
+class DeviceChanges final : public RecordStream<bool> {
+ public:
+  DeviceChanges() : changes_(AudioCore::AudioDevice::changes()) {}
+  QCoro::Task<std::optional<bool>> next() override {
+    while (changes_ && changes_->watching()) {
+      if (changes_->next(0ms)) co_return true;
+      co_await QCoro::sleepFor(250ms);
+    }
+    co_return std::nullopt;
+  }
+
+ private:
+  std::unique_ptr<AudioCore::AudioDevice::Changes> changes_;
+};
+
+}  // namespace
+
+RecordInput RecordInput::studio() {
+  RecordInput input;
+  // The desktop asks no permission for capture: sources are allowed as they are.
+  input.allowed = [](std::vector<RecordSource>) -> QCoro::Task<bool> { co_return true; };
+  input.make = [](const VezuveVor::EpisodePackage& package, const std::vector<RecordSource>& sources)
+      -> std::expected<std::unique_ptr<TakeRecorder>, AudioCore::AudioError> {
+    std::vector<AudioCore::InputRig::Input> inputs;
+    for (const auto& source : sources) inputs.push_back(source.input());
+    auto rig = AudioCore::InputRig::make(inputs);
+    if (!rig) return std::unexpected(rig.error());
+    auto recorder = StudioAudio::Recorder::make(package, std::move(*rig));
+    if (!recorder) return std::unexpected(recorder.error());
+    return std::make_unique<StudioRecorder>(std::move(*recorder));
+  };
+  input.sources = [] { return RecordSource::remembered(); };
+  input.remember = [](const std::vector<RecordSource>& sources) { RecordSource::remember(sources); };
+  input.devices = [] {
+    std::vector<AudioCore::AudioDevice> inputs;
+    for (auto& device : AudioCore::AudioDevice::all())
+      if (device.inputChannels > 0 && !device.isStream && !device.uid.starts_with(AudioCore::InputRig::uidPrefix))
+        inputs.push_back(std::move(device));
+    return inputs;
+  };
+  input.apps = [] { return SourceChoices::runningApps(); };
+  input.speech = [](std::string language) -> QCoro::Task<std::optional<std::string>> {
+    co_return StudioAudio::Dictation::prepare(language);
+  };
+  input.hear = [](std::filesystem::path take, std::string language) -> std::unique_ptr<RecordStream<HeardWords>> {
+    return std::make_unique<Hearing>(StudioAudio::Dictation::hear(take, language));
+  };
+  input.changes = []() -> std::unique_ptr<RecordStream<bool>> { return std::make_unique<DeviceChanges>(); };
+  return input;
+}
+
+}  // namespace Corvane

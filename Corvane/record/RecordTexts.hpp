@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+// The texts of the record stage that people read.
+namespace Corvane::RecordTexts {
+
+// Why a take could not start or went on without something.
+inline const QString noSources = QStringLiteral("Add a source to record from.");
+inline const QString noRoom = QStringLiteral("The recording couldn't start. Check that the disk has room.");
+inline const QString deviceGone =
+    QStringLiteral("A microphone went away, so recording stopped. What was recorded is in the episode.");
+inline const QString rateChanged = QStringLiteral(
+    "Another app changed the microphone's settings, so recording stopped there. What came before is in the episode.");
+inline const QString lostAudio = QStringLiteral(
+    "Part of the recording couldn't be kept: the disk fell behind. Everything before and after it is in the take.");
+// %1 is the label of the source that is left out.
+inline const QString notConnected = QStringLiteral("%1 isn't connected, so it's left out of the recording.");
+// There is no lid switch to read here; the text names the usual cause on a laptop.
+inline const QString hearsNothing = QStringLiteral(
+    "No sound is reaching the microphone. If the computer's lid is closed, open it or choose another microphone.");
+
+// What a refused change of the episode says.
+inline const QString nothingChanged = QStringLiteral("Nothing changed.");
+inline const QString missing = QStringLiteral("That part isn't in the episode anymore.");
+inline const QString outOfRange = QStringLiteral("That's outside the clip.");
+inline const QString trackKindChanged = QStringLiteral("Music and sounds go on their own tracks.");
+inline const QString breaksRule = QStringLiteral("That change would break the episode, so it wasn't made.");
+
+// How a device is attached, as the source rows say it.
+inline const QString builtIn = QStringLiteral("Built-in");
+inline const QString usb = QStringLiteral("USB");
+inline const QString bluetooth = QStringLiteral("Bluetooth");
+inline const QString thunderbolt = QStringLiteral("Thunderbolt");
+inline const QString virtualDevice = QStringLiteral("Virtual");
+
+}  // namespace Corvane::RecordTexts

@@ -1,0 +1,206 @@
+// The record model's sources: editing the list, fitting it to the devices, the inputs opened
+// for the meters, the room and a silent microphone, and the voice track of every source.
+#include "RecordTesting.hpp"
+#include "RecordTexts.hpp"
+
+#include "Change.hpp"
+
+using namespace Corvane;
+using namespace RecordTesting;
+using namespace Qt::StringLiterals;
+using CorvaneTesting::finished;
+using Device = RecordSource::Device;
+using State = RecordData::State;
+
+namespace {
+
+AudioCore::AudioDevice device(std::string uid, int inputs, bool builtIn = false, bool bluetooth = false,
+                              bool isDefault = false) {
+  AudioCore::AudioDevice made;
+  made.uid = uid;
+  made.name = uid + " name";
+  made.inputChannels = inputs;
+  made.isBuiltIn = builtIn;
+  made.isBluetooth = bluetooth;
+  made.isDefaultInput = isDefault;
+  return made;
+}
+
+RecordSource source(std::string uid, std::optional<std::string> name = std::nullopt, std::int64_t channel = 0) {
+  return {QUuid::createUuid(), std::move(name), Device{uid, channel, channel > 0}, uid + " name"};
+}
+
+SourceChoices::Choice choice(std::string uid, std::int64_t channel) {
+  return {Device{uid, channel, true}, uid + " name", SourceChoices::Detail::connection};
+}
+
+struct Sources : Studio {};
+
+}  // namespace
+
+TEST_F(Sources, AddingMovingAndRemovingWithTheirRefusals) {
+  machine->devices = {device("interface", 8)};
+  machine->remembered = {source("interface")};
+  open(withPlan({}));
+  auto record = model();
+  record->setNewName(u"  "_s);
+  for (int channel = 1; channel < 9; ++channel) record->add(choice("interface", channel));
+  ASSERT_EQ(record->sources().size(), 8) << "at most 8";
+  EXPECT_EQ(record->sources()[1].name, std::nullopt) << "a name of blanks is none";
+  EXPECT_EQ(record->sources()[1].displayName(), "interface name");
+  EXPECT_EQ(machine->remembered, record->sources()) << "remembered at once";
+  EXPECT_EQ(machine->rig->made, 7) << "the inputs opened again for each new list";
+
+  const auto moved = record->sources()[2].id;
+  record->move(moved, choice("interface", 0));
+  EXPECT_EQ(std::get<Device>(record->sources()[2].origin).channel, 0);
+  EXPECT_EQ(record->sources()[2].id, moved);
+  for (const auto& id : {record->sources()[0].id, QUuid::createUuid()}) record->remove(id);
+  EXPECT_EQ(record->sources().size(), 7) << "an id of no source is nothing";
+
+  auto recording = model(State::recording());
+  const auto held = recording->sources();
+  recording->add(choice("interface", 3));
+  recording->remove(held[0].id);
+  recording->move(held[0].id, choice("interface", 7));
+  recording->toggleAdding();
+  EXPECT_EQ(recording->sources(), held) << "nothing changes while a take runs";
+  EXPECT_FALSE(recording->adding());
+
+  machine->remembered = {source("interface")};
+  auto one = model();
+  one->remove(one->sources()[0].id);
+  EXPECT_EQ(one->sources().size(), 1) << "the last source stays";
+}
+
+TEST_F(Sources, TheAddPanelOffersWhatIsNotInUse) {
+  machine->devices = {device("interface", 2), device("laptop", 2, true)};
+  machine->remembered = {source("interface", std::nullopt, 1)};
+  machine->apps = {{RecordSource::App{{"vlc"}}, "VLC", SourceChoices::Detail::playing}};
+  open(withPlan({}));
+  auto record = model();
+  record->toggleAdding();
+  EXPECT_TRUE(record->adding());
+  EXPECT_EQ(record->choices().lines.size(), 1) << "channel 1 is in use";
+  EXPECT_EQ(record->choices().microphones.size(), 1);
+  EXPECT_EQ(record->choices().apps.size(), 1);
+  EXPECT_EQ(record->moves(record->sources()[0].id).size(), 3) << "microphones and lines, never programs";
+  record->add(record->choices().apps[0]);
+  EXPECT_FALSE(record->adding());
+  EXPECT_EQ(record->sources().back().origin, (RecordSource::Origin{RecordSource::App{{"vlc"}}}));
+}
+
+TEST_F(Sources, SourcesAreFittedToTheDevicesPresent) {
+  const auto first = source("usb-a", "Ana");
+  const auto second = source("usb-b");
+  const auto app = RecordSource{QUuid::createUuid(), std::nullopt, RecordSource::App{{"vlc"}}, "VLC"};
+  machine->remembered = {first, second, app};
+  machine->devices = {device("headset", 1, false, true, true), device("laptop", 2, true)};
+  open(withPlan({}));
+  auto record = model();
+  record->refreshDevices();
+  ASSERT_EQ(record->sources().size(), 2);
+  EXPECT_EQ(record->sources()[0].id, first.id) << "the first moves to the home device";
+  EXPECT_EQ(record->sources()[0].name, "Ana");
+  EXPECT_EQ(record->sources()[0].origin, (RecordSource::Origin{Device{"laptop", 0, false}}))
+      << "a Bluetooth default is not home while a built-in device exists";
+  EXPECT_EQ(record->sources()[1], app);
+  EXPECT_EQ(record->warning(), RecordTexts::notConnected.arg(u"usb-b name"_s));
+  EXPECT_EQ(machine->remembered.size(), 3) << "the remembered list stays";
+
+  machine->devices.clear();
+  machine->remembered = {second};
+  auto nothing = model();
+  nothing->refreshDevices();
+  EXPECT_TRUE(nothing->sources().empty());
+}
+
+TEST_F(Sources, BluetoothSourcesKeepTheMetersClosed) {
+  machine->devices = {device("headset", 1, false, true, true)};
+  machine->remembered = {source("headset")};
+  open(withPlan({}));
+  auto record = model();
+  record->refreshDevices();
+  record->openForMeter();
+  EXPECT_FALSE(record->hasRecorder());
+  EXPECT_EQ(record->level(0), std::nullopt);
+}
+
+TEST_F(Sources, TheRoomAndASilentMicrophoneFromTheMeters) {
+  withMicrophone();
+  machine->remembered.push_back({QUuid::createUuid(), std::nullopt, RecordSource::App{{"vlc"}}, "VLC"});
+  open(withPlan({}));
+  auto record = model();
+  record->openForMeter();
+  ASSERT_TRUE(record->hasRecorder());
+  auto& levels = machine->rig->state.levels;
+  // The program's loud sound never counts as the microphone.
+  levels = {0.0f, 0.9f};
+  for (int i = 0; i < 39; ++i) record->meterCycle();
+  EXPECT_FALSE(record->hearsNothing());
+  record->meterCycle();
+  EXPECT_TRUE(record->hearsNothing()) << "forty readings of exact zeros: two seconds";
+  EXPECT_EQ(record->message(), RecordTexts::hearsNothing);
+  record->dismissMessage();
+  EXPECT_EQ(record->message(), std::nullopt);
+  EXPECT_EQ(record->room(), std::nullopt) << "silence is no room reading";
+  levels = {0.001f, 0.0f};
+  record->meterCycle();
+  EXPECT_FALSE(record->hearsNothing()) << "one peak ends it";
+  EXPECT_NEAR(*record->level(0), -60.0, 1e-4);
+  levels = {0.0f, 0.0f};
+  EXPECT_EQ(record->level(1), -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(record->level(2), std::nullopt);
+
+  // The room is the tenth-percentile level, to an even number of dB.
+  for (int i = 0; i < 100; ++i) {
+    levels = {float(std::pow(10.0, (i < 10 ? -47.2 : -20.0) / 20)), 0.0f};
+    record->meterCycle();
+  }
+  EXPECT_EQ(record->room(), -20.0);
+  EXPECT_EQ(RecordData::roomReading(std::vector<double>(39, -30)), std::nullopt);
+  std::vector<double> room(40, -20);
+  room[0] = room[1] = room[2] = room[3] = -47;
+  room[4] = -45.2;
+  EXPECT_EQ(RecordData::roomReading(room), -46.0) << "index 4 of 40, halves away from zero";
+}
+
+TEST_F(Sources, SilenceWhileRecordingCountsFrames) {
+  withMicrophone();
+  open(withPlan({}));
+  auto record = model(State::recording());
+  record->hear(0.0f, 1000);
+  record->hear(0.0f, 1000 + 95999);
+  EXPECT_FALSE(record->hearsNothing());
+  record->hear(0.0f, 1000 + 96000);
+  EXPECT_TRUE(record->hearsNothing());
+  record->hear(0.2f, 1000 + 96100);
+  EXPECT_FALSE(record->hearsNothing());
+}
+
+TEST_F(Sources, EverySourceGetsAVoiceTrack) {
+  auto document = withPlan({});
+  document.tracks.front().name = "Guest";
+  document.tracks.insert(document.tracks.begin(),
+                         VezuveVor::Track{EntityID{"t_free"}, VezuveVor::Track::Kind::voice, "", 1, 0, false, false});
+  open(document);
+  const auto first = episode->episode().tracks;
+  machine->remembered = {source("mic", "Host"), source("guest", "Guest"),
+                         {QUuid::createUuid(), std::nullopt, RecordSource::App{{"vlc"}}, "VLC"},
+                         source("third", "Third")};
+  auto record = model();
+  const auto tracks = record->tracksForSources();
+  ASSERT_TRUE(tracks);
+  const auto now = episode->episode().tracks;
+  ASSERT_EQ(now.size(), first.size() + 2);
+  EXPECT_EQ((*tracks)[0], EntityID{"t_free"}) << "a first device source takes the first free track";
+  EXPECT_EQ((*tracks)[1], first[1].id) << "by name";
+  EXPECT_EQ(now[2].name, "VLC") << "a program never takes a free unnamed track; new ones follow the voices";
+  EXPECT_EQ(now[3].name, "Third");
+  EXPECT_EQ(now[2].color, 2);
+  EXPECT_EQ(now[3].color, 3);
+  EXPECT_EQ((*tracks)[2], now[2].id);
+  EXPECT_EQ(episode->undoTitle(), u"Undo Track Change"_s);
+  episode->undo();
+  EXPECT_EQ(episode->episode().tracks, first) << "one step";
+}
