@@ -190,3 +190,149 @@ TimelineBars::Range TimelineBlock::wantedTiles(const Placement& placement, const
 }
 
 }  // namespace Corvane
+
+// The block's nodes, render side: moved and faded as a whole, the body, the inner strip scaled
+// to the zoom with the two bars, the marks, the label, the outline and the handles.
+#include <QQuickWindow>
+#include <QSGFlatColorMaterial>
+#include <QSGGeometryNode>
+#include <QSGOpacityNode>
+#include <QSGSimpleTextureNode>
+#include <QSGTransformNode>
+#include <QPainter>
+
+namespace Corvane {
+
+namespace {
+
+// Triangles filling each (convex) polygon of the path, or the lines of its outlines.
+QSGGeometry* geometryOf(const QPainterPath& path, bool fill, float lineWidth) {
+  std::vector<QPointF> points;
+  for (const QPolygonF& polygon : fill ? path.toFillPolygons() : path.toSubpathPolygons()) {
+    if (fill) {
+      for (int i = 1; i + 1 < polygon.size(); ++i) {
+        points.push_back(polygon[0]);
+        points.push_back(polygon[i]);
+        points.push_back(polygon[i + 1]);
+      }
+    } else {
+      for (int i = 0; i + 1 < polygon.size(); ++i) {
+        points.push_back(polygon[i]);
+        points.push_back(polygon[i + 1]);
+      }
+    }
+  }
+  auto* geometry = new QSGGeometry(QSGGeometry::defaultAttributes_Point2D(), int(points.size()));
+  geometry->setDrawingMode(fill ? QSGGeometry::DrawTriangles : QSGGeometry::DrawLines);
+  geometry->setLineWidth(lineWidth);
+  auto* vertices = geometry->vertexDataAsPoint2D();
+  for (std::size_t i = 0; i < points.size(); ++i) vertices[i].set(float(points[i].x()), float(points[i].y()));
+  return geometry;
+}
+
+QSGGeometryNode* shapeNode() {
+  auto* node = new QSGGeometryNode;
+  node->setGeometry(new QSGGeometry(QSGGeometry::defaultAttributes_Point2D(), 0));
+  node->setFlag(QSGNode::OwnsGeometry);
+  node->setMaterial(new QSGFlatColorMaterial);
+  node->setFlag(QSGNode::OwnsMaterial);
+  return node;
+}
+
+void reshape(QSGGeometryNode* node, const QPainterPath& path, bool fill, float lineWidth, QColor color) {
+  node->setGeometry(geometryOf(path, fill, lineWidth));
+  static_cast<QSGFlatColorMaterial*>(node->material())->setColor(color);
+  node->markDirty(QSGNode::DirtyGeometry | QSGNode::DirtyMaterial);
+}
+
+}  // namespace
+
+struct TimelineBlock::Shown {
+  QSGTransformNode* place = nullptr;
+  QSGOpacityNode* fade = nullptr;
+  QSGGeometryNode* body = nullptr;
+  QSGTransformNode* inner = nullptr;
+  QSGNode* quietBars = nullptr;
+  QSGNode* playedBars = nullptr;
+  QSGGeometryNode* fades = nullptr;
+  QSGGeometryNode* loops = nullptr;
+  QSGSimpleTextureNode* label = nullptr;
+  QSGGeometryNode* outline = nullptr;
+  QSGGeometryNode* handles = nullptr;
+};
+
+void TimelineBlock::sync(QQuickWindow* window, QSGNode* parent) {
+  writes_ = 0;
+  if (!shown_) {
+    shown_ = std::make_shared<Shown>();
+    Shown& s = *shown_;
+    s.place = new QSGTransformNode;
+    s.fade = new QSGOpacityNode;
+    s.body = shapeNode();
+    s.inner = new QSGTransformNode;
+    s.quietBars = new QSGNode;
+    s.playedBars = new QSGNode;
+    s.fades = shapeNode();
+    s.loops = shapeNode();
+    s.outline = shapeNode();
+    s.handles = shapeNode();
+    parent->appendChildNode(s.place);
+    s.place->appendChildNode(s.fade);
+    s.fade->appendChildNode(s.body);
+    s.fade->appendChildNode(s.inner);
+    s.inner->appendChildNode(s.quietBars);
+    s.inner->appendChildNode(s.playedBars);
+    for (QSGNode* node : std::initializer_list<QSGNode*>{s.fades, s.loops, s.outline, s.handles})
+      s.fade->appendChildNode(node);
+  }
+  Shown& s = *shown_;
+  if (synced_ != changes_) {
+    synced_ = changes_;
+    QTransform place;
+    place.translate(frame_.x(), frame_.y());
+    s.place->setMatrix(QMatrix4x4(place));
+    s.fade->setOpacity(hidden_ ? 0 : opacity_);
+    const QRectF bounds(0, 0, frame_.width(), frame_.height());
+    QPainterPath body;
+    body.addRoundedRect(bounds, 8, 8);
+    reshape(s.body, body, true, 1, body_);
+    QTransform scale;
+    scale.scale(innerScale_, 1);
+    s.inner->setMatrix(QMatrix4x4(scale));
+    reshape(s.fades, fades_, false, 1, fadeColor_);
+    reshape(s.loops, loops_, false, 1, loopColor_);
+    QPainterPath outline;
+    if (outlineShown_) outline.addRoundedRect(bounds, 8, 8);
+    reshape(s.outline, outline, false, 1.5f, fadeColor_);
+    reshape(s.handles, outlineShown_ ? handles_ : QPainterPath(), true, 1,
+            laid_ ? laid_->look.cream : QColor(Qt::white));
+    if (labelShown_ && labelWidth_ >= 1) {
+      QImage text(int(std::ceil(labelWidth_ * 2)), 28, QImage::Format_ARGB32_Premultiplied);
+      text.fill(Qt::transparent);
+      QPainter painter(&text);
+      painter.scale(2, 2);
+      const QFont font = TextStyle::textCaption().layerFont();
+      painter.setFont(font);
+      painter.setPen(labelColor_.value_or(Qt::white));
+      const QString cut = QFontMetricsF(font).elidedText(labelName_, Qt::ElideRight, labelWidth_);
+      painter.drawText(QRectF(0, 0, labelWidth_, 14), Qt::AlignLeft | Qt::AlignVCenter, cut);
+      painter.end();
+      if (!s.label) {
+        // Made with its first text: a texture node never draws without a texture.
+        s.label = new QSGSimpleTextureNode;
+        s.label->setOwnsTexture(true);
+        s.fade->insertChildNodeAfter(s.label, s.loops);
+      }
+      s.label->setTexture(window->createTextureFromImage(text));
+      s.label->setRect(QRectF(labelCenter_.x() - labelWidth_ / 2, labelCenter_.y() - 7, labelWidth_, 14));
+    } else if (s.label) {
+      s.label->setRect(QRectF());
+    }
+    writes_ += 9;
+  }
+  quiet.sync(window, s.quietBars);
+  played.sync(window, s.playedBars);
+  writes_ += quiet.writes() + played.writes();
+}
+
+}  // namespace Corvane

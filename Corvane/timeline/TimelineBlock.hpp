@@ -12,6 +12,7 @@
 #include <QRectF>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace Corvane {
@@ -89,6 +90,11 @@ class TimelineBlock {
   QPointF labelCenter() const { return labelCenter_; }
   int changes() const { return changes_; }
 
+  // Render thread, main thread blocked: the block's nodes under `parent`, written only when its
+  // layout changed since the last sync (the bars write their own). `writes()` counts them.
+  void sync(QQuickWindow* window, QSGNode* parent);
+  int writes() const { return writes_; }
+
   // The width of a name in the caption style, rounded up, plus 1.
   static double measure(const QString& name);
 
@@ -132,6 +138,10 @@ class TimelineBlock {
   double nameWidth_ = 0;
   QPointF labelCenter_;
   int changes_ = 0;
+  struct Shown;
+  std::shared_ptr<Shown> shown_;
+  int synced_ = -1;
+  int writes_ = 0;
 };
 
 }  // namespace Corvane
