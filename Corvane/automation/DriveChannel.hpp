@@ -4,12 +4,14 @@
 
 #include <QDBusMessage>
 #include <QObject>
+#include <sys/types.h>
 
 namespace Corvane {
 
 // The driver's command channel: the signal "drive" of the interface "app.corvane.mac" on the
-// session bus, from any path, carrying one string. Only signals whose sender runs as this
-// process's user are taken; the session bus itself reaches no one else.
+// session bus, from any path, carrying one string. Only this user drives the studio: on a bus
+// that admits no one else every signal is taken; on any other bus only signals whose sender
+// runs as this process's user.
 class DriveChannel : public QObject {
   Q_OBJECT
 
@@ -17,6 +19,17 @@ class DriveChannel : public QObject {
   explicit DriveChannel(DriveDesk* desk, QObject* parent = nullptr);
   // Whether the bus took the subscription.
   bool listening() const { return listening_; }
+  // Whether the session bus admits only this user, so that senders need no check.
+  bool privateBus() const { return private_; }
+
+  // Whether the bus at the address (the first of a D-Bus address list) admits only the user:
+  // a Unix socket file, not an abstract name, owned by the user and closed to everyone else,
+  // either itself (no write for group and others) or by its folder (the user's, with no access
+  // for group and others). Anything else, and anything unreadable, is not private.
+  static bool isPrivate(const QString& address, uid_t user);
+  // The session bus's address as the D-Bus library finds it: DBUS_SESSION_BUS_ADDRESS, else the
+  // bus of the user's runtime folder.
+  static QString sessionAddress();
 
  private slots:
   void received(const QDBusMessage& message);
@@ -24,6 +37,7 @@ class DriveChannel : public QObject {
  private:
   DriveDesk* desk_;
   bool listening_ = false;
+  bool private_ = false;
 };
 
 }  // namespace Corvane

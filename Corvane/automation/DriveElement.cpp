@@ -27,6 +27,8 @@ QString roleName(QAccessible::Role role) {
       return u"AXMenuButton"_s;
     case QAccessible::Link:
       return u"AXLink"_s;
+    case QAccessible::MenuItem:
+      return u"AXMenuItem"_s;
     case QAccessible::ComboBox:
       return u"AXComboBox"_s;
     case QAccessible::SpinBox:

@@ -26,7 +26,7 @@ constexpr double laneHeaders = 96;
 const QSet<QString>& controlRoles() {
   static const QSet<QString> roles{u"AXButton"_s,    u"AXCheckBox"_s,    u"AXRadioButton"_s, u"AXSlider"_s,
                                    u"AXTextField"_s, u"AXPopUpButton"_s, u"AXMenuButton"_s,  u"AXLink"_s,
-                                   u"AXComboBox"_s,  u"AXIncrementor"_s};
+                                   u"AXComboBox"_s,  u"AXIncrementor"_s, u"AXMenuItem"_s};
   return roles;
 }
 
@@ -123,15 +123,34 @@ QQuickWindow* Drive::drivenWindow() {
 }
 
 std::vector<Drive::Element> Drive::controls(QQuickWindow* window) {
+  // The walk starts above the content, at the window's root item, so that what shows in the
+  // overlay (popups, menus, sheets) is found too; it takes only what is shown: visible, not
+  // faded out, with some area inside the window and inside every clipping item around it.
   std::vector<Element> found;
-  std::deque<Element> queue{Element{QAccessible::queryAccessibleInterface(window)}};
+  QQuickItem* root = window->contentItem();
+  if (!root) return found;
+  while (root->parentItem()) root = root->parentItem();
+  struct Step {
+    QQuickItem* item;
+    QRectF clip;  // scene coordinates
+  };
+  std::deque<Step> queue{{root, QRectF(QPointF(0, 0), QSizeF(window->size()))}};
   int taken = 0;
   while (!queue.empty() && taken < 20'000) {
-    const Element element = queue.front();
+    const Step step = queue.front();
     queue.pop_front();
     ++taken;
-    if (controlRoles().contains(element.role())) found.push_back(element);
-    for (const auto& child : element.children()) queue.push_back(child);
+    QQuickItem* item = step.item;
+    if (!item->isVisible() || item->opacity() <= 0) continue;
+    const QRectF area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    const QRectF shown = area.intersected(step.clip);
+    if (item != root && !shown.isEmpty())
+      if (QAccessibleInterface* object = QAccessible::queryAccessibleInterface(item)) {
+        const Element element{object};
+        if (!object->state().invisible && controlRoles().contains(element.role())) found.push_back(element);
+      }
+    const QRectF inner = item->clip() ? shown : step.clip;
+    for (QQuickItem* child : item->childItems()) queue.push_back({child, inner});
   }
   return found;
 }

@@ -1,10 +1,18 @@
 #include "Drive.hpp"
+#include "DriveChannel.hpp"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace Corvane;
 using namespace Qt::StringLiterals;
@@ -257,4 +265,61 @@ TEST_F(DriveCommands, BringTakesOnlyFilesTheUserCanOpen) {
   EXPECT_EQ(run(u"bring "_s + take + u"|"_s + missing), u"drive refused bring "_s + take + u"|"_s + missing);
   EXPECT_EQ(run(u"bring "_s + dir.path()), u"drive refused bring "_s + dir.path());
   EXPECT_TRUE(brought.isEmpty());
+}
+
+namespace {
+
+// A listening Unix socket at the path with the mode; false when it cannot be made.
+bool makeSocket(const QString& path, mode_t mode) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const QByteArray bytes = path.toUtf8();
+  if (std::size_t(bytes.size()) >= sizeof(address.sun_path)) return false;
+  std::memcpy(address.sun_path, bytes.constData(), std::size_t(bytes.size()));
+  const bool made = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+  ::close(fd);
+  return made && ::chmod(bytes.constData(), mode) == 0;
+}
+
+}  // namespace
+
+TEST(DriveChannelBus, PrivateOnlyWhenNoOneElseCanConnect) {
+  QTemporaryDir open;  // a folder anyone may enter
+  QTemporaryDir closed;
+  ASSERT_EQ(::chmod(QFile::encodeName(open.path()).constData(), 0755), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(closed.path()).constData(), 0700), 0);
+  const QString shared = open.filePath(u"shared"_s);
+  const QString mine = open.filePath(u"mine"_s);
+  const QString inClosed = closed.filePath(u"bus"_s);
+  ASSERT_TRUE(makeSocket(shared, 0777));
+  ASSERT_TRUE(makeSocket(mine, 0600));
+  ASSERT_TRUE(makeSocket(inClosed, 0777));
+  QFile plain(open.filePath(u"plain"_s));
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  plain.close();
+  const uid_t me = ::getuid();
+  const struct {
+    QString address;
+    uid_t user;
+    bool isPrivate;
+  } cases[] = {
+      {u"unix:path="_s + inClosed + u",guid=0123"_s, me, true},
+      {u"unix:path="_s + mine, me, true},
+      {u"unix:path="_s + inClosed + u";tcp:host=localhost,port=1"_s, me, true},
+      {u"unix:path="_s + QString::fromLatin1(QUrl::toPercentEncoding(inClosed, "/")), me, true},
+      {u"unix:path="_s + shared, me, false},         // anyone may write to it
+      {u"unix:path="_s + inClosed, me + 1, false},   // someone else's
+      {u"unix:path="_s + plain.fileName(), me, false},  // no socket
+      {u"unix:path="_s + closed.filePath(u"none"_s), me, false},
+      {u"unix:abstract=/tmp/dbus-x"_s, me, false},
+      {u"unix:tmpdir=/tmp"_s, me, false},
+      {u"unix:path=relative/bus"_s, me, false},
+      {u"tcp:host=localhost,port=1;unix:path="_s + inClosed, me, false},
+      {u"unix:path="_s + inClosed + u",abstract=/x"_s, me, false},
+      {QString(), me, false},
+      {u"nonsense"_s, me, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DriveChannel::isPrivate(c.address, c.user), c.isPrivate) << c.address.toStdString();
 }

@@ -10,6 +10,7 @@ Window {
     property int second: 0
     property int undos: 0
     property int escapes: 0
+    property int picks: 0
 
     Shortcut { sequence: "Ctrl+Z"; onActivated: undos += 1 }
 
@@ -23,10 +24,36 @@ Window {
             spacing: 10
             Button { text: "Play"; onClicked: first += 1 }
             Button { text: "Play"; onClicked: second += 1 }
-            Button { objectName: "counts"; text: "Counts " + first + " " + second + " " + undos + " " + escapes }
+            Button { objectName: "counts"; text: "Counts " + first + " " + second + " " + undos + " " + escapes + " " + picks }
             TextField { objectName: "title"; width: 240; Accessible.name: "Title"; placeholderText: "Title" }
             CheckBox { text: "Loop" }
             TextField { width: 240; readOnly: true; text: "Fixed"; Accessible.name: "Fixed" }
+            Button { text: "Open menu"; onClicked: menu.open() }
+            // Controls that are not shown: hidden, faded out, clipped away, none of their own size.
+            Button { text: "Hidden"; visible: false }
+            Button { text: "Faded"; opacity: 0 }
+            Item {
+                width: 100; height: 20
+                clip: true
+                Button { y: 40; text: "Clipped" }
+            }
+            Item {
+                width: 100; height: 0
+                Item { visible: false; Button { text: "Nested" } }
+            }
+        }
+        Popup {
+            id: menu
+            x: 200; y: 20
+            closePolicy: Popup.CloseOnEscape
+            contentItem: Column {
+                Item {
+                    width: 120; height: 24
+                    Accessible.role: Accessible.MenuItem
+                    Accessible.name: "Pick"
+                    Accessible.onPressAction: { picks += 1; menu.close() }
+                }
+            }
         }
         Rectangle {
             x: 400; y: 40

@@ -8,6 +8,7 @@ against the scripted test backend (test_backend.py):
       CORVANE DOCUMENT BACKEND
 """
 import os
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -59,12 +60,39 @@ class TestWindow(unittest.TestCase):
         self.window.send(dbus.Int32(7))
         self.assertEqual(self.window.next(), "drive refused ")
 
+    def test_dbus_send_is_answered_every_time(self):
+        # dbus-send leaves the bus as soon as its signal is out; on this user's private bus no
+        # command is lost for that.
+        for _ in range(10):
+            subprocess.run(["dbus-send", "--session", "--type=signal", "/app/corvane/drive", "app.corvane.mac.drive",
+                            "string:status"], check=True)
+        self.assertEqual([self.window.next() for _ in range(10)], ["drive status no-episode"] * 10)
+
+    def test_only_shown_controls_are_listed_and_pressed(self):
+        listed = self.window.whole("controls").split("\n")
+        names = [line.split('"')[1].split()[0] for line in listed]
+        self.assertEqual(names, ["Play", "Play", "Counts", "Title", "Loop", "Fixed", "Open", "Knob"])
+        for name in ["Hidden", "Faded", "Clipped", "Nested"]:
+            with self.subTest(name=name):
+                self.assertEqual(self.ask("controls " + name), "drive controls none")
+                self.assertEqual(self.ask("press " + name), "drive refused press " + name)
+        self.assertNotIn("0 0", [line.split(" at ")[1] for line in listed])
+
+    def test_a_menu_in_a_popup_is_listed_and_pressed(self):
+        self.assertEqual(self.ask("controls Pick"), "drive controls none")
+        self.assertEqual(self.ask("press Open menu"), "drive pressed Open menu")
+        self.assertRegex(self.ask("controls Pick"), r'^drive control MenuItem "Pick" at \d+ \d+$')
+        before = int(self.counts().split()[5])
+        self.assertEqual(self.ask("press Pick"), "drive pressed Pick")
+        self.assertEqual(int(self.counts().split()[5]), before + 1)
+        self.assertEqual(self.ask("controls Pick"), "drive controls none")
+
     def test_status_without_an_episode(self):
         self.assertEqual(self.ask("status"), "drive status no-episode")
         self.assertEqual(self.ask("status please"), "drive status no-episode")
 
     def test_controls_are_listed_in_walk_order(self):
-        every = self.ask("controls", 7).split("\n")
+        every = self.window.whole("controls").split("\n")
         self.assertTrue(all(line.startswith("drive control ") for line in every), every)
         plays = self.ask("controls play", 2).split("\n")
         self.assertRegex(plays[0], r'^drive control Button "Play" at \d+ \d+$')
@@ -140,9 +168,19 @@ class TestWindow(unittest.TestCase):
         self.assertTrue(self.window.next().startswith("drive dragged "))
 
 
+def home_with_a_show():
+    """A home whose library holds a show, so that the studio opens on its pages, not the welcome."""
+    home = tempfile.mkdtemp()
+    library = os.path.join(home, "Music", "Corvane")
+    os.makedirs(library)
+    with open(os.path.join(library, "Shows.json"), "w") as shows:
+        shows.write('{"shows": [{"id": "A1", "name": "Night Shift", "people": "solo", "episodes": []}]}')
+    return home
+
+
 class TestStudio(unittest.TestCase):
     def test_the_studio_answers_when_launched_to_be_driven(self):
-        studio = Driven([STUDIO, "--drive", "--window", "1280x800"], env=SIGNED_IN["env"])
+        studio = Driven([STUDIO, "--drive", "--window", "1280x800", "--home", home_with_a_show()], env=SIGNED_IN["env"])
         try:
             self.assertEqual(studio.ask("status"), "drive status no-episode")
             self.assertEqual(studio.ask("zoom 2"), "drive refused zoom 2")
@@ -154,20 +192,35 @@ class TestStudio(unittest.TestCase):
             # The sidebar's places and the page frame's palette button.
             self.assertTrue(studio.ask("controls New episode").startswith('drive control Button "New episode"'))
             self.assertTrue(studio.ask("controls Ask or jump to…").startswith('drive control Button "Ask or jump to…"'))
+            # The application's menu: its items are listed while it is open, and Escape closes it.
+            self.assertEqual(studio.ask("controls Check for Updates"), "drive controls none")
+            self.assertEqual(studio.ask("press Menu"), "drive pressed Menu")
+            item = ""
+            for _ in range(50):
+                item = studio.ask("controls Check for Updates")
+                if item.startswith("drive control MenuItem"):
+                    break
+            self.assertRegex(item, r'^drive control MenuItem "Check for Updates…" at \d+ \d+$')
+            studio.ask("key 53")
+            for _ in range(50):
+                if studio.ask("controls Check for Updates") == "drive controls none":
+                    break
+            self.assertEqual(studio.ask("controls Check for Updates"), "drive controls none")
         finally:
             studio.close()
 
     def test_the_palette_and_the_menu_keys(self):
-        home = tempfile.mkdtemp()
-        # A show exists, so the studio opens on its pages rather than the welcome.
-        library = os.path.join(home, "Music", "Corvane")
-        os.makedirs(library)
-        with open(os.path.join(library, "Shows.json"), "w") as shows:
-            shows.write('{"shows": [{"id": "A1", "name": "Night Shift", "people": "solo", "episodes": []}]}')
-        studio = Driven([STUDIO, "--drive", "--window", "1280x800", "--home", home], env=SIGNED_IN["env"])
+        studio = Driven([STUDIO, "--drive", "--window", "1280x800", "--home", home_with_a_show()], env=SIGNED_IN["env"])
 
         def listed(name):
             return studio.ask("controls " + name).startswith('drive control Button "' + name)
+
+        def appears(name):
+            # The palette fades in: its rows are listed once they show.
+            for _ in range(50):
+                if listed(name):
+                    return True
+            return False
 
         def gone(name):
             # The palette fades out before it goes.
@@ -188,10 +241,10 @@ class TestStudio(unittest.TestCase):
             self.assertRegex(studio.ask("focus"), r"^drive focus \S*TextInput\S* key=true")
             # It filters as typed; Ctrl+Z there undoes the typing, Ctrl+Shift+Z brings it back.
             self.assertEqual(studio.ask("type brand"), "drive typed 5")
-            self.assertTrue(listed("Brand kit, Colours"))
+            self.assertTrue(appears("Brand kit, Colours"))
             self.assertFalse(listed("Posting plan, Three weeks"))
             studio.ask("key 6 cmd")
-            self.assertTrue(listed("Posting plan, Three weeks"))
+            self.assertTrue(appears("Posting plan, Three weeks"))
             studio.ask("key 6 cmd shift")
             self.assertFalse(listed("Posting plan, Three weeks"))
             # Return opens the highlighted place and closes the palette.
@@ -199,14 +252,14 @@ class TestStudio(unittest.TestCase):
             self.assertTrue(gone("Brand kit, Colours"))
             # Reopened on the brand kit it no longer offers the brand kit; Escape closes it.
             studio.ask("key 40 cmd")
-            self.assertTrue(listed("Studio, Every episode"))
+            self.assertTrue(appears("Studio, Every episode"))
             self.assertFalse(listed("Brand kit, Colours"))
             studio.ask("key 53")
             self.assertTrue(gone("Studio, Every episode"))
             # Ctrl+N goes to the new episode from anywhere; Ctrl+K twice opens and closes.
             studio.ask("key 45 cmd")
             studio.ask("key 40 cmd")
-            self.assertTrue(listed("Brand kit, Colours"))
+            self.assertTrue(appears("Brand kit, Colours"))
             self.assertFalse(listed("New episode, Record"))
             studio.ask("key 40 cmd")
             self.assertTrue(gone("Brand kit, Colours"))

@@ -40,7 +40,7 @@ ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS", tempfile.mkdtemp())
 os.makedirs(ARTIFACTS, exist_ok=True)
 
 RECORD = "Record now, Talk from your notes. Record it in parts if you like."
-BRING = "Bring a recording, From GarageBand, your phone or Zoom. Go straight to the edit."
+BRING = "Bring a recording, From another app, your phone or Zoom. Go straight to the edit."
 RESEARCH = "Research a topic, The Producer finds sources and drafts your talking points."
 
 
@@ -90,8 +90,8 @@ class NewEpisodeScreen(unittest.TestCase):
                         ' "ideas": ["Why we dream", "The night bus"]}]}')
         self.files = tempfile.mkdtemp()
 
-    def open(self, appearance):
-        return Driven([STUDIO, "--drive", "--window", "1560x900", "--home", self.home, "--appearance", appearance],
+    def open(self, appearance, size="1560x900"):
+        return Driven([STUDIO, "--drive", "--window", size, "--home", self.home, "--appearance", appearance],
                       env=SIGNED_IN["env"])
 
     def packages(self):
@@ -144,7 +144,7 @@ class NewEpisodeScreen(unittest.TestCase):
     def test_two_recordings_show_their_progress_then_open(self):
         host = recording(os.path.join(self.files, "host.wav"), 3)
         guest = recording(os.path.join(self.files, "guest.wav"), 3, hum=True)
-        studio = self.open("light")
+        studio = self.open("light", "1560x1000")
         try:
             self.new_episode_page(studio)
             self.shot("new-episode-light")
@@ -152,9 +152,11 @@ class NewEpisodeScreen(unittest.TestCase):
             self.assertTrue(eventually(lambda: studio.ask("controls Research this").startswith("drive control Button")),
                             "the research door did not open")
             self.shot("new-episode-research-light")
-            # The show's ideas are offered under the form.
+            # The show's ideas are offered under the form (in sight in a window this tall; only
+            # what is in sight is listed).
             for idea in ("Why we dream", "The night bus"):
-                self.assertTrue(studio.ask("controls " + idea).startswith(f'drive control Button "{idea}"'), idea)
+                self.assertTrue(eventually(lambda: studio.ask("controls " + idea).startswith(f'drive control Button "{idea}"')),
+                                idea)
 
             # The two recordings share no sound, so the finished card stays three seconds with its
             # warning before the episode opens.
