@@ -2,6 +2,7 @@
 
 #include "AppRouter.hpp"
 #include "Library.hpp"
+#include "ReleaseCadence.hpp"
 #include "SidebarTexts.hpp"
 #include "StudioSetup.hpp"
 
@@ -26,7 +27,10 @@ QObject* ShowSwitcherData::library() const { return library_; }
 void ShowSwitcherData::setRouter(QObject* router) {
   auto* typed = qobject_cast<AppRouter*>(router);
   if (router_ == typed) return;
+  if (router_) disconnect(router_, nullptr, this, nullptr);
   router_ = typed;
+  // Going anywhere closes the menu.
+  if (router_) connect(router_, &AppRouter::routeChanged, this, &ShowSwitcherData::close);
   Q_EMIT changed();
 }
 
@@ -67,9 +71,11 @@ int ShowSwitcherData::count(const QString& showId) const {
 QString ShowSwitcherData::showLine() const {
   const auto show = setup() ? setup()->show() : std::nullopt;
   const int episodes = show ? count(show->id) : (library_ ? int(library_->rows().size()) : 0);
-  // The release cadence comes with the library's release times; until a show has one the line
-  // holds the count alone.
-  return episodesText(episodes);
+  // The release cadence comes from the releases already out; until there is one the line holds
+  // the count alone.
+  const auto cadence = library_ ? library_->cadence() : std::nullopt;
+  if (!cadence) return episodesText(episodes);
+  return QString::fromUtf16(SidebarTexts::cadenceLine).arg(title(*cadence)).arg(episodes);
 }
 
 QVariantList ShowSwitcherData::rows() const {
@@ -95,20 +101,20 @@ void ShowSwitcherData::toggle() {
   Q_EMIT changed();
 }
 
+void ShowSwitcherData::close() {
+  if (!open_) return;
+  open_ = false;
+  Q_EMIT changed();
+}
+
 void ShowSwitcherData::choose(const QString& id) {
-  if (open_) {
-    open_ = false;
-    Q_EMIT changed();
-  }
+  close();
   if (setup()) setup()->switchTo(id);
   if (router_) router_->go(Route::to(Route::Kind::home));
 }
 
 void ShowSwitcherData::add() {
-  if (open_) {
-    open_ = false;
-    Q_EMIT changed();
-  }
+  close();
   if (router_) router_->go(Route::to(Route::Kind::welcome));
 }
 

@@ -13,7 +13,7 @@ class StudioSetup;
 
 // The header of the sidebar: the current show's badge, name and a line of its cadence and
 // episode count, and the menu of every show under it. Everything is read afresh from the show
-// store and the library; only whether the menu is open is its own.
+// store and the library; only whether the menu is open is its own, and any route closes it.
 class ShowSwitcherData : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -48,6 +48,8 @@ class ShowSwitcherData : public QObject {
   static QString hint();
 
   Q_INVOKABLE void toggle();
+  // Closes the menu (Escape, or going anywhere through the router).
+  Q_INVOKABLE void close();
   // Makes the show current and goes home, closing the menu.
   Q_INVOKABLE void choose(const QString& id);
   // Closes the menu and opens the onboarding card for a new show.

@@ -53,6 +53,15 @@ Item {
         }
         contentItem: Column {
             width: 260
+            // The menu takes no focus, so Escape reaches it as a shortcut of the window, whatever
+            // holds the focus (a page that keeps it for itself included). It lives inside the
+            // popup: an open popup blocks the window's shortcuts outside it.
+            Shortcut {
+                sequence: "Escape"
+                enabled: popup.opened
+                onActivated: popup.close()
+                onActivatedAmbiguously: popup.close()
+            }
             Repeater {
                 model: menu.menus
                 delegate: Column {

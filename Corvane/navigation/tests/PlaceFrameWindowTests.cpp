@@ -4,6 +4,7 @@
 #include "ColorCatalogue.hpp"
 #include "Launch.hpp"
 #include "Navigation.hpp"
+#include "StudioCommands.hpp"
 #include "Studio.hpp"
 #include "StudioSetup.hpp"
 #include "Theme.hpp"
@@ -179,6 +180,12 @@ TEST(StudioPlace, PageFrameWithAndWithoutTheProducer) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return producer->isVisible(); }, 2000));
   EXPECT_TRUE(QSettings(u"Corvane"_s, u"Corvane"_s).value(u"producer.open"_s).toBool());
 
+  // The button shows the palette's key in this desktop's words, as the menu does.
+  const auto paletteCommand = navigation->commands()->command(u"palette"_s);
+  ASSERT_TRUE(paletteCommand);
+  EXPECT_EQ(paletteCommand->shortcut.toString(QKeySequence::NativeText), u"Ctrl+K"_s);
+  EXPECT_EQ(named(palette, u"paletteKeys"_s)->property("text").toString(), u"Ctrl+K"_s);
+
   // The palette button opens the palette; its dimmed layer then lies over the button, and a
   // click there closes the palette again.
   QSignalSpy opened(navigation->router(), &AppRouter::paletteOpenChanged);
@@ -189,6 +196,45 @@ TEST(StudioPlace, PageFrameWithAndWithoutTheProducer) {
   QTest::mouseClick(window, Qt::LeftButton, {}, frameOf(palette).center().toPoint());
   EXPECT_FALSE(navigation->router()->isPaletteOpen());
   EXPECT_EQ(opened.count(), 2);
+}
+
+TEST(StudioPlace, EscapeAndGoingElsewhereCloseTheMenus) {
+  Navigation* navigation = Navigation::shared();
+  const Route episode = navigation->router()->route();
+  QQuickItem* content = window->contentItem();
+  auto* menuButton = named(content, u"studioMenu"_s);
+  auto* switcher = named(content, u"showSwitcher"_s);
+  ASSERT_TRUE(menuButton && switcher);
+  auto* popup = menuButton->findChild<QObject*>(u"studioMenuPopup"_s);
+  QObject* shows = switcher->parentItem()->property("model").value<QObject*>();
+  ASSERT_TRUE(popup && shows);
+  const auto press = [&](QQuickItem* item) {
+    QTest::mouseClick(window, Qt::LeftButton, {}, frameOf(item).center().toPoint());
+  };
+  // The palette of the test before has faded out.
+  auto* paletteLayer = named(content, u"paletteLayer"_s);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !paletteLayer->property("active").toBool(); }, 5000));
+  // Keys reach the window's shortcuts while it has the keyboard.
+  window->requestActivate();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+  // The application's menu closes on Escape though the episode page holds the focus.
+  press(named(content, u"pageFocus"_s));
+  press(menuButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 2000));
+  QTest::keyClick(window, Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, 2000)) << "Escape left the menu";
+
+  // The shows menu closes on Escape, and on going anywhere.
+  press(switcher);
+  ASSERT_TRUE(shows->property("open").toBool());
+  QTest::keyClick(window, Qt::Key_Escape);
+  EXPECT_FALSE(shows->property("open").toBool());
+  press(switcher);
+  ASSERT_TRUE(shows->property("open").toBool());
+  navigation->router()->go(Route::to(Route::Kind::settings));
+  EXPECT_FALSE(shows->property("open").toBool());
+  navigation->router()->go(episode);
 }
 
 int main(int argc, char** argv) {

@@ -15,6 +15,14 @@ Column {
 
     spacing: 0
 
+    // Escape closes the open menu wherever the keyboard focus is.
+    Shortcut {
+        sequence: "Escape"
+        enabled: switcher.model.open
+        onActivated: switcher.model.close()
+        onActivatedAmbiguously: switcher.model.close()
+    }
+
     Item {
         id: header
         objectName: "showSwitcher"

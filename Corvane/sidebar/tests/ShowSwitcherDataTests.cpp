@@ -92,6 +92,17 @@ TEST_F(Switcher, ChoosingAndAddingCloseTheMenu) {
   switcher.add();
   EXPECT_FALSE(switcher.open());
   EXPECT_EQ(router.route().kind, Route::Kind::welcome);
+
+  // Going anywhere else closes it too.
+  for (const auto kind : {Route::Kind::settings, Route::Kind::newEpisode, Route::Kind::home}) {
+    switcher.toggle();
+    ASSERT_TRUE(switcher.open());
+    router.go(Route::to(kind));
+    EXPECT_FALSE(switcher.open());
+  }
+  switcher.toggle();
+  switcher.close();
+  EXPECT_FALSE(switcher.open());
 }
 
 TEST_F(Switcher, AnUnknownCurrentShowIsTheFirst) {
@@ -108,4 +119,28 @@ TEST_F(Switcher, AnUnknownCurrentShowIsTheFirst) {
   EXPECT_EQ(data.name(), u"One"_s);
   EXPECT_TRUE(data.rows()[0].toMap()[u"current"_s].toBool());
   EXPECT_FALSE(data.rows()[1].toMap()[u"current"_s].toBool());
+}
+
+TEST_F(Switcher, TheShowLineCarriesTheCadenceOfTheReleasesOut) {
+  show(u"Night Shift"_s, {});
+  const std::int64_t day = 86'400;
+  const std::int64_t first = 1'760'000'000;  // long before the library's clock
+  QList<LibrarySummary> rows;
+  for (int i = 0; i < 5; ++i) {
+    LibrarySummary released = row(QString::number(i) + u".corvane"_s);
+    released.status = EpisodeStatus(EpisodeStatus::Stage::editing, first + i * 14 * day);
+    rows.append(released);
+  }
+  library.publish(Library::State::loaded, rows);
+  EXPECT_EQ(switcher.showLine(), u"Every two weeks · 5 episodes"_s);
+
+  // Releases a week apart, and a sixth episode not out yet.
+  for (int i = 0; i < 5; ++i) rows[i].status.release = first + i * 7 * day;
+  rows.append(row(u"draft.corvane"_s));
+  library.publish(Library::State::loaded, rows);
+  EXPECT_EQ(switcher.showLine(), u"Weekly · 6 episodes"_s);
+
+  // Too few releases to tell a rhythm: the count alone.
+  library.publish(Library::State::loaded, rows.mid(3));
+  EXPECT_EQ(switcher.showLine(), u"3 episodes"_s);
 }
