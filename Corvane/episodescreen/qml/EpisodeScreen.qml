@@ -103,28 +103,21 @@ PlaceFrame {
     // The export sheet: over the whole window, a new export model each time it opens; without a
     // loaded episode it opens empty. Sheet.exportSheet is 1, Sheet.none 0.
     readonly property bool sheetWanted: episodeData.router !== null && episodeData.router.sheet === 1
-    onSheetWantedChanged: sheetWanted ? sheet.open() : sheet.close()
-    Popup {
+    onSheetWantedChanged: {
+        if (sheetWanted) {
+            sheet.exportData = screen.episodeData.loaded ? screen.episodeData.exportModel() : null
+            sheet.open()
+        } else {
+            sheet.close()
+        }
+    }
+    ExportSheet {
         id: sheet
-        objectName: "exportSheet"
         parent: Overlay.overlay
         anchors.centerIn: parent
-        modal: true
-        focus: true
-        padding: 0
-        background: null
-        closePolicy: Popup.CloseOnEscape
-        width: 480
-        height: sheetContent.item ? sheetContent.item.implicitHeight : 0
-        onClosed: if (screen.sheetWanted) screen.episodeData.router.sheet = 0
-        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.35) }
-        contentItem: Loader {
-            id: sheetContent
-            active: sheet.visible && screen.episodeData.loaded
-            sourceComponent: ExportScreen {
-                exportData: screen.episodeData.exportModel()
-                onDismiss: sheet.close()
-            }
+        onClosed: {
+            exportData = null
+            if (screen.sheetWanted) screen.episodeData.router.sheet = 0
         }
     }
 }

@@ -139,6 +139,57 @@ TEST(ExportSheet, ATitleOfAHundredAndTwentyCJKCharactersExports) {
   EXPECT_EQ(written, (QStringList{base + u".m4a"_s, base + u".mp3"_s, base + u".wav"_s}));
 }
 
+TEST(ExportSheet, EscapeClosesTheSheetButNotWhileExporting) {
+  QTemporaryDir dir;
+  const auto snapshot = toneEpisode(dir.path());
+  ExportData data([snapshot] { return snapshot; }, QDir(dir.path()).filePath(u"Exports"_s), nullptr);
+  QQmlApplicationEngine engine;
+  engine.addImportPath(u"qrc:/"_s);
+  Icons::install(&engine);
+  engine.setInitialProperties({{u"model"_s, QVariant::fromValue<QObject*>(&data)}});
+  engine.loadData(R"(
+import QtQuick
+import QtQuick.Controls
+import Corvane.Design
+import Corvane.Export
+Window {
+    id: shown
+    property QtObject model
+    property alias sheet: sheet
+    width: 620; height: 640; visible: true
+    color: Theme.colors.bg
+    ExportSheet { id: sheet; parent: Overlay.overlay; anchors.centerIn: parent; exportData: shown.model }
+})");
+  ASSERT_FALSE(engine.rootObjects().isEmpty());
+  auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  window->requestActivate();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  auto* sheet = window->property("sheet").value<QObject*>();
+  ASSERT_NE(sheet, nullptr);
+  const auto opened = [&] { return sheet->property("opened").toBool(); };
+  const auto closed = [&] { return !sheet->property("visible").toBool(); };
+
+  // Before the run Escape closes the sheet.
+  QMetaObject::invokeMethod(sheet, "open");
+  ASSERT_TRUE(QTest::qWaitFor(opened, 5000));
+  QTest::keyClick(window, Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor(closed, 5000));
+
+  // While it runs Escape does nothing; once it has ended, Escape closes the sheet again.
+  QMetaObject::invokeMethod(sheet, "open");
+  ASSERT_TRUE(QTest::qWaitFor(opened, 5000));
+  QQuickItem* root = window->contentItem();  // the overlay of the sheet lies under it too
+  QTest::mouseClick(window, Qt::LeftButton, {}, middle(named(root, u"exportStart"_s)));
+  ASSERT_EQ(data.state().kind, ExportData::Kind::exporting);
+  QTest::keyClick(window, Qt::Key_Escape);
+  QTest::qWait(300);
+  EXPECT_TRUE(sheet->property("visible").toBool()) << "the sheet went while its export ran";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return data.state().kind != ExportData::Kind::exporting; }, 60000));
+  QTest::keyClick(window, Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor(closed, 5000));
+}
+
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
