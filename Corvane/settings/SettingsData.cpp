@@ -235,7 +235,7 @@ QCoro::Task<> SettingsData::connectSocial(SocialPlatform platform) {
 }
 
 QCoro::Task<> SettingsData::disconnectSocial(SocialAccount account) {
-  if (!account.connected) co_return;
+  if (!account.disconnectable()) co_return;
   QPointer<SettingsData> self(this);
   setSocialProblem(std::nullopt);
   std::optional<bool> removed;
@@ -340,7 +340,8 @@ QVariantList SettingsData::socialRows() const {
                             {u"detail"_s, accountDetail(account)},
                             {u"status"_s, accountStatus(account)},
                             {u"ready"_s, accountReady(account)},
-                            {u"connected"_s, account.connected}});
+                            {u"connected"_s, account.connected},
+                            {u"disconnectable"_s, account.disconnectable()}});
   return rows;
 }
 

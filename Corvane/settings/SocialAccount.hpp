@@ -19,6 +19,9 @@ struct SocialAccount {
   bool needsReauth = false;
   bool operator==(const SocialAccount&) const = default;
 
+  // Whether the backend holds a connection to remove: connected, or asking for a new sign-in.
+  bool disconnectable() const { return connected || needsReauth; }
+
   static SocialAccount placeholder(SocialPlatform platform);
   // One unconnected row per platform, Instagram, TikTok, YouTube.
   static QList<SocialAccount> placeholders();

@@ -175,7 +175,7 @@ Item {
                         SmallButton {
                             id: disconnect
                             objectName: "disconnect"
-                            visible: modelData.connected
+                            visible: modelData.disconnectable
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
                             title: screen.texts.disconnect

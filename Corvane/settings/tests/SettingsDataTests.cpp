@@ -269,9 +269,8 @@ TEST_F(Settings, DisconnectingTurnsTheRowBackIntoItsPlaceholder) {
   run(data.loadSocialAccounts());
   const auto loaded = data.socialAccounts();
 
-  // Not connected (a placeholder, or one that only needs re-authorisation): nothing is sent.
+  // A placeholder holds no connection: nothing is sent.
   run(data.disconnectSocial(loaded[1]));
-  run(data.disconnectSocial(loaded[2]));
   EXPECT_EQ(social.calls, QStringList{u"accounts"_s});
 
   // The backend says it removed nothing: a failure, the account still shown connected.
@@ -290,6 +289,24 @@ TEST_F(Settings, DisconnectingTurnsTheRowBackIntoItsPlaceholder) {
   EXPECT_EQ(data.socialAccounts()[0], SocialAccount::placeholder(SocialPlatform::instagram));
   EXPECT_EQ(data.socialAccounts()[2], loaded[2]);
   EXPECT_EQ(social.calls.last(), u"disconnect i1"_s);
+
+  // One that asks for a new sign-in is still held by the backend and can be removed.
+  run(data.disconnectSocial(loaded[2]));
+  EXPECT_EQ(social.calls.last(), u"disconnect y1"_s);
+  EXPECT_EQ(data.socialAccounts()[2], SocialAccount::placeholder(SocialPlatform::youtube));
+}
+
+TEST_F(Settings, EveryRowTheBackendHoldsOffersDisconnect) {
+  social.accountAnswers = {FakeSocial::Items{item("i1", "instagram", "connected", "@ana"),
+                                             item("t1", "tiktok", "attention", "@ana"),
+                                             item("y1", "youtube", "reauth", "@ana")}};
+  run(data.loadSocialAccounts());
+  social.accountAnswers = {FakeSocial::Items{item("t1", "tiktok", "expired", "@ana")}};
+  const auto rows = data.socialRows();
+  ASSERT_EQ(rows.size(), 3);
+  for (const auto& row : rows) EXPECT_TRUE(row.toMap()[u"disconnectable"_s].toBool()) << row.toMap()[u"id"_s].toString().toStdString();
+  run(data.loadSocialAccounts());
+  for (const auto& row : data.socialRows()) EXPECT_FALSE(row.toMap()[u"disconnectable"_s].toBool());
 }
 
 TEST_F(Settings, BrainRowsBeforeTheFirstLookAndChoosing) {
