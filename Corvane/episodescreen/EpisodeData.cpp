@@ -211,7 +211,16 @@ QString EpisodeData::title() const {
 
 qint64 EpisodeData::length() const { return kind_ == Kind::loaded ? episode_->player()->length() : 0; }
 
-QString EpisodeData::caption() const { return EpisodeScreenTexts::captionLead + clockText(length()); }
+QString EpisodeData::showName() const {
+  const StudioSetup* setup = library_ ? library_->setup() : nullptr;
+  const auto show = setup ? setup->show() : std::nullopt;
+  return show ? show->name : QString();
+}
+
+QString EpisodeData::caption() const {
+  const QString show = showName();
+  return EpisodeScreenTexts::caption.arg(show.isEmpty() ? EpisodeScreenTexts::noShow : show, clockText(length()));
+}
 
 QVariantList EpisodeData::stages() const {
   if (kind_ != Kind::loaded) return StageSwitch{stage_, EpisodeStage::plan, false, false}.variantItems();
@@ -250,9 +259,10 @@ void EpisodeData::showExport() {
 QObject* EpisodeData::exportModel() {
   if (kind_ != Kind::loaded || !library_) return nullptr;
   const std::shared_ptr<OpenEpisode> episode = episode_;
+  const QString show = showName();
   auto* made = new ExportData(
-      [episode] {
-        return ExportData::Snapshot{episode->episode(), episode->package()};
+      [episode, show] {
+        return ExportData::Snapshot{episode->episode(), episode->package(), show};
       },
       QDir(library_->folder()).filePath(u"Exports"_s), desk_);
   QQmlEngine::setObjectOwnership(made, QQmlEngine::JavaScriptOwnership);

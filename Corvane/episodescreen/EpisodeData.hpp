@@ -116,6 +116,8 @@ class EpisodeData : public QObject {
   QString title() const;
   qint64 length() const;
   QString caption() const;
+  // The name of the current show, which the episode belongs to; empty without a show.
+  QString showName() const;
   QVariantList stages() const;
   QString stageName() const { return Corvane::title(stage_); }
   static QVariantMap texts();

@@ -126,7 +126,7 @@ QCoro::Task<> ExportData::running(Snapshot snapshot) {
   QPointer<ExportData> self(this);
   const auto stop = stop_;
   const QString folder = folder_;
-  const QString base = unusedName(folder, fileName(QString::fromStdString(snapshot.episode.title), clock_()),
+  const QString base = unusedName(folder, fileName(QString::fromStdString(snapshot.episode.title), clock_(), snapshot.show),
                                   {QStringLiteral("mp3"), QStringLiteral("m4a"), QStringLiteral("wav")});
   std::vector<StudioAudio::ExportFile> files;
   for (ExportFormat format : order)
@@ -185,7 +185,7 @@ void ExportData::showInFiles() const {
   Reveal::inFinder(files);
 }
 
-QString ExportData::fileName(const QString& title, const QDateTime& created) {
+QString ExportData::fileName(const QString& title, const QDateTime& created, const QString& show) {
   QString name;
   for (const QChar c : title) {
     const bool control = c.unicode() < 0x20 || c.unicode() == 0x7f;
@@ -196,8 +196,11 @@ QString ExportData::fileName(const QString& title, const QDateTime& created) {
     if (c.unicode() < 0x20 || c.unicode() == 0x7f) c = u'-';
   if (name.startsWith(u'.')) name[0] = u'-';
   if (name.isEmpty()) {
+    // The show's name (or the program's without one) and the date stamp, made file-safe alike.
+    const QString lead = show.trimmed().isEmpty() ? text(ExportTexts::noShow) : show.trimmed();
     const QDateTime local = created.toLocalTime();
-    return text(ExportTexts::untitledStamp).arg(local.toString(QStringLiteral("yyyy-MM-dd HH.mm")));
+    return fileName(text(ExportTexts::untitledStamp).arg(lead, local.toString(QStringLiteral("yyyy-MM-dd HH.mm"))),
+                    created);
   }
   // Cut at whole characters as the user sees them, within both limits.
   QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);

@@ -56,6 +56,7 @@ class ExportData : public QObject {
   struct Snapshot {
     VezuveVor::Episode episode;
     VezuveVor::EpisodePackage package;
+    QString show;  // the name of the show it belongs to; empty without one
   };
   using Source = std::function<Snapshot()>;
   // The export itself, replaceable in tests; the real one renders, finishes and measures.
@@ -92,8 +93,9 @@ class ExportData : public QObject {
 
   // The base name of an episode's files: its title with "/", ":", "\" and control characters
   // made "-", trimmed, a leading "." made "-", at most 120 characters and 200 bytes; for a
-  // blank title "Corvane " and the date stamp.
-  static QString fileName(const QString& title, const QDateTime& created);
+  // blank title the name of the episode's show ("Corvane" without one), a space and the date
+  // stamp, made safe the same way.
+  static QString fileName(const QString& title, const QDateTime& created, const QString& show = {});
   // The first of the name, "name 2", "name 3"... that no file of the extensions uses in the folder.
   static QString unusedName(const QString& folder, const QString& name, const QStringList& extensions);
   // One fraction digit, halves away from zero, a negative value with U+2212.

@@ -41,6 +41,8 @@ inline constexpr const char* m4aDetail = "AAC at 192 kbps. Small, for Apple Podc
 inline constexpr const char* wavDetail = "48 kHz, 24-bit. The full quality, to keep.";
 inline constexpr const char* measuredMiddle = " LUFS · ";
 inline constexpr const char* measuredEnd = " dB";
-inline constexpr const char* untitledStamp = "Corvane %1";
+// An untitled episode's files: the show's name and the date stamp.
+inline constexpr const char* untitledStamp = "%1 %2";
+inline constexpr const char* noShow = "Corvane";
 
 }  // namespace Corvane::ExportTexts

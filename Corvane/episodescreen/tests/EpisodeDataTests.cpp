@@ -304,6 +304,30 @@ TEST_F(Screen, TheToolbarFollowsTheState) {
   EXPECT_EQ(router.sheet(), Sheet::none);
 }
 
+TEST_F(Screen, AnEpisodeOfTheCurrentShowCarriesItsName) {
+  setup.add(u"Night Shift"_s, StudioSetup::People::solo);
+  const QString package = made(QString());
+  data.setFolder(package);
+  opened(package);
+  EXPECT_EQ(data.caption(), u"Night Shift · 0:00"_s);
+
+  // The untitled episode's files are named after the show.
+  std::unique_ptr<QObject> sheet(data.exportModel());
+  auto* model = qobject_cast<ExportData*>(sheet.get());
+  ASSERT_NE(model, nullptr);
+  auto names = std::make_shared<QStringList>();
+  model->setRun([names](const ExportData::Snapshot&, const std::vector<StudioAudio::ExportFile>& files,
+                        const StudioAudio::ExportProgressHandler&, std::stop_token) {
+    for (const auto& file : files) names->append(QString::fromStdString(file.url.filename().string()));
+    return std::expected<std::vector<StudioAudio::ExportReport>, StudioAudio::ExportError>(
+        std::unexpected(StudioAudio::ExportError::cancel()));
+  });
+  model->exportFiles();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return model->state().kind != ExportData::Kind::exporting; }, 10000));
+  ASSERT_EQ(names->size(), 3);
+  for (const QString& name : *names) EXPECT_TRUE(name.startsWith(u"Night Shift 20"_s)) << name.toStdString();
+}
+
 TEST_F(Screen, LeavingClearsTheDeskOnlyOfItsOwnEpisode) {
   const QString package = made(), other = made(u"Other"_s);
   data.setFolder(package);

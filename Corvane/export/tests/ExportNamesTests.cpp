@@ -33,6 +33,22 @@ TEST(ExportNames, FromTheTitle) {
     EXPECT_EQ(name, row.name) << row.title.toStdString();
     EXPECT_LE(name.toUtf8().size(), 200);
   }
+
+  // An untitled episode of a show is named after the show, made file-safe the same way.
+  struct Shown {
+    QString title;
+    QString show;
+    QString name;
+  };
+  const Shown shown[] = {
+      {u""_s, u"Night Shift"_s, u"Night Shift 2026-03-05 09.07"_s},
+      {u"  "_s, u" AC/DC: live "_s, u"AC-DC- live 2026-03-05 09.07"_s},
+      {u""_s, u".dot"_s, u"-dot 2026-03-05 09.07"_s},
+      {u""_s, u"   "_s, u"Corvane 2026-03-05 09.07"_s},
+      {u"Talk"_s, u"Night Shift"_s, u"Talk"_s},
+      {u""_s, long200, QString(120, u'x')},
+  };
+  for (const Shown& row : shown) EXPECT_EQ(ExportData::fileName(row.title, at, row.show), row.name) << row.show.toStdString();
 }
 
 TEST(ExportNames, FirstFreeName) {
