@@ -84,10 +84,16 @@ QString Navigation::producerLabel() const {
 
 namespace Corvane {
 
+QString Navigation::paletteKeys() const {
+  const auto palette = m_commands ? m_commands->command(QStringLiteral("palette")) : std::nullopt;
+  return palette ? palette->shortcut.toString(QKeySequence::NativeText) : QString();
+}
+
 QVariantMap Navigation::texts() const {
   using namespace Qt::StringLiterals;
   return {{u"askOrJump"_s, NavigationTexts::askOrJump},
-          {u"paletteShortcut"_s, NavigationTexts::paletteShortcut},
+          // The palette's key in this desktop's words, as the menu shows it.
+          {u"paletteShortcut"_s, paletteKeys()},
           {u"stillSaving"_s, NavigationTexts::stillSaving},
           {u"quitAnyway"_s, NavigationTexts::quitAnyway},
           {u"menu"_s, NavigationTexts::menuLabel},

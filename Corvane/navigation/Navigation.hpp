@@ -62,6 +62,8 @@ class Navigation : public QObject {
   QString producerLabel() const;
   // The fixed texts the views show.
   QVariantMap texts() const;
+  // The palette command's key as the menu shows it ("Ctrl+K").
+  QString paletteKeys() const;
 
  signals:
   void pageChanged();

@@ -25,7 +25,6 @@ inline const QString soundCheck = QStringLiteral("Sound check");
 inline const QString hideProducer = QStringLiteral("Hide Producer");
 inline const QString showProducer = QStringLiteral("Show Producer");
 inline const QString askOrJump = QStringLiteral("Ask or jump to…");
-inline const QString paletteShortcut = QStringLiteral("⌘K");
 
 // The menu commands and their menus.
 inline const QString newEpisodeCommand = QStringLiteral("New Episode");

@@ -9,7 +9,7 @@ inline constexpr const char* subtitle =
 inline constexpr const char* recordTitle = "Record now";
 inline constexpr const char* recordDetail = "Talk from your notes. Record it in parts if you like.";
 inline constexpr const char* bringTitle = "Bring a recording";
-inline constexpr const char* bringDetail = "From GarageBand, your phone or Zoom. Go straight to the edit.";
+inline constexpr const char* bringDetail = "From another app, your phone or Zoom. Go straight to the edit.";
 inline constexpr const char* researchTitle = "Research a topic";
 inline constexpr const char* researchDetail = "The Producer finds sources and drafts your talking points.";
 

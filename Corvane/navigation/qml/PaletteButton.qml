@@ -33,6 +33,7 @@ Item {
             text: Navigation.texts.askOrJump
         }
         StyledText {
+            objectName: "paletteKeys"
             anchors.verticalCenter: parent.verticalCenter
             textStyle: "textMono"
             color: Theme.colors.tertiaryLabelToken
