@@ -43,10 +43,16 @@ void Studio::reportFirstFrame(QQuickWindow* window) {
   QObject::connect(window, &QQuickWindow::frameSwapped, window, [reported] {
     if (*reported) return;
     *reported = true;
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    std::printf("corvane-first-frame monotonic_ns=%lld\n",
-                static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec);
+    // Beside the wall clock, the main thread's own processor time (this runs on it), which a
+    // loaded machine distorts far less.
+    const auto nanoseconds = [](clockid_t clock) {
+      timespec now{};
+      clock_gettime(clock, &now);
+      return static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
+    };
+    std::printf("corvane-first-frame monotonic_ns=%lld main_cpu_ns=%lld process_cpu_ns=%lld\n",
+                nanoseconds(CLOCK_MONOTONIC), nanoseconds(CLOCK_THREAD_CPUTIME_ID),
+                nanoseconds(CLOCK_PROCESS_CPUTIME_ID));
     std::fflush(stdout);
   });
 }

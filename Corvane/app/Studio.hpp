@@ -15,7 +15,8 @@ namespace Corvane {
 struct Studio {
   // `objects` are further initial properties of the window (its "library" and "agents").
   static QQuickWindow* start(QQmlApplicationEngine& engine, const Launch& launch, const QVariantMap& objects = {});
-  // Prints "corvane-first-frame monotonic_ns=N" when the window has drawn its first frame.
+  // Prints "corvane-first-frame monotonic_ns=N main_cpu_ns=N process_cpu_ns=N" when the window
+  // has drawn its first frame: the wall clock and the processor time spent so far.
   static void reportFirstFrame(QQuickWindow* window);
 };
 
