@@ -137,7 +137,7 @@ TEST(StudioPlace, PageFrameWithAndWithoutTheProducer) {
       {1508, false, 1248, "frame-closed"},
   };
   for (const Case& c : cases) {
-    window->resize(c.windowWidth, 900);
+    window->resize(c.windowWidth, 982);  // the studio's own height
     navigation->producer()->setOpen(c.open);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->width() == c.windowWidth; }, 2000));
     for (const bool dark : {true, false}) {
