@@ -24,6 +24,7 @@ struct Rig {
   std::int64_t at = -1;
   std::optional<VezuveVor::EntityID> part;
   std::vector<VezuveVor::RecordingNote> notes;
+  std::optional<std::string> file;  // the take file of the first source, when the test made one
 };
 
 class FakeRecorder final : public Corvane::TakeRecorder {
@@ -43,7 +44,7 @@ class FakeRecorder final : public Corvane::TakeRecorder {
     for (const auto& track : tracks) {
       VezuveVor::Source source{VezuveVor::EntityID::make('s'), VezuveVor::Source::Kind::recording, "", 1, 0, "",
                                std::nullopt};
-      source.file = "takes/" + source.id.value + ".caf";
+      source.file = rig->file && rig->notes.empty() ? *rig->file : "takes/" + source.id.value + ".caf";
       rig->notes.push_back({source, {VezuveVor::EntityID::make('k'), source.id, track, at, 0, 0, part}});
     }
     co_return Started{rig->notes, std::nullopt};

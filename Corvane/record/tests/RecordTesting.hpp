@@ -14,6 +14,7 @@
 #include "VezuveVor/package/EpisodePackage.hpp"
 
 #include <QCoroTimer>
+#include <QElapsedTimer>
 #include <QSettings>
 #include <gtest/gtest.h>
 #include <memory>
@@ -128,6 +129,17 @@ struct Studio : testing::Test {
   }
   Corvane::Desk desk;
 };
+
+// Runs the event loop until the condition holds or the time is up.
+inline bool waitUntil(const std::function<bool()>& condition, int milliseconds) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > milliseconds) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
 
 // A fixture of its own for one case of a table.
 template <class Fixture>

@@ -1,0 +1,67 @@
+// Following speech with the studio's own dictation (pocketsphinx) over a take that espeak-ng
+// spoke: the point talked about is ticked, the other stays open. (Live, the recogniser hears
+// little of a synthetic voice beyond a plain word or two, "world" of "hello world" among them;
+// cues and script lines are checked with given words.)
+#include "RecordTesting.hpp"
+
+#include "StudioAudio/dictation/Dictation.hpp"
+#include "StudioTestSupport.hpp"
+
+#include "AudioCore/Decoder.hpp"
+
+#include <QProcess>
+
+using namespace Corvane;
+using namespace RecordTesting;
+using namespace Qt::StringLiterals;
+using CorvaneTesting::finished;
+using State = RecordData::State;
+
+namespace {
+
+std::vector<float> decoded(const std::filesystem::path& file) {
+  std::vector<float> samples, block(8192);
+  auto decoder = AudioCore::Decoder::open(file);
+  if (!decoder || decoder->channels != 1) return {};
+  while (true) {
+    const auto n = decoder->read(block.data(), 8192);
+    if (!n || *n == 0) break;
+    samples.insert(samples.end(), block.begin(), block.begin() + *n);
+  }
+  return samples;
+}
+
+struct Dictated : Studio {};
+
+}  // namespace
+
+TEST_F(Dictated, RealDictationTicksThePointTalkedAbout) {
+  if (!StudioAudio::Dictation::prepare("en")) GTEST_SKIP() << "pocketsphinx's English model is not installed";
+  const auto spoken = dir.path / "spoken.wav";
+  ASSERT_EQ(QProcess::execute(u"espeak-ng"_s, {u"-v"_s, u"en-us"_s, u"-s"_s, u"140"_s, u"-w"_s,
+                                               QString::fromStdString(spoken.string()),
+                                               u"hello world"_s}),
+            0);
+  auto samples = decoded(spoken);
+  ASSERT_FALSE(samples.empty());
+  samples.resize(samples.size() + 4 * 48000, 0.0f);
+
+  withMicrophone();
+  open(withPlan({part("p_a", {"World", "Our guest this week"})}));
+  ASSERT_TRUE(StudioTest::makeTake(package.url / "takes" / "spoken.caf", samples, 1));
+  machine->rig->file = "takes/spoken.caf";
+  auto input = fakeInput(machine);
+  const auto studio = RecordInput::studio();
+  input.speech = studio.speech;
+  input.hear = studio.hear;
+  RecordData record(episode, &desk, input, State::ready());
+  finished(record.prepareSpeech());
+  ASSERT_TRUE(record.readyLanguage()) << "English dictates";
+  finished(record.start());
+  ASSERT_TRUE(record.following());
+  EXPECT_TRUE(waitUntil([&] { return record.points()[0].said; }, 30000));
+  EXPECT_FALSE(record.points()[1].said) << "a point not talked about stays open";
+  machine->rig->state.framesWritten = std::int64_t(samples.size());
+  finished(record.stop());
+  EXPECT_TRUE(episode->episode().rundown.parts[0].points[0].said) << "ticked in the episode with the take";
+}

@@ -1,0 +1,87 @@
+// Takes through the studio recorder on the engine's fake capture: a quit in the middle of a
+// take ends only once the episode on the disk holds it and its note is gone, and a studio
+// killed in the middle of a take gets it back at the next opening through recovery.
+#include "RecordTesting.hpp"
+#include "StudioRecorder.hpp"
+
+#include <QProcess>
+#include <filesystem>
+#include <signal.h>
+
+using namespace Corvane;
+using namespace RecordTesting;
+using CorvaneTesting::finished;
+using State = RecordData::State;
+
+namespace {
+
+std::vector<std::string> notes(const VezuveVor::EpisodePackage& package) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(package.url)) {
+    const auto name = entry.path().filename().string();
+    if (name.starts_with("recording-") && name.ends_with(".json")) found.push_back(name);
+  }
+  return found;
+}
+
+struct FakeCapture : Studio {
+  RecordInput fakeCapture() {
+    auto input = fakeInput(machine);
+    input.make = [](const VezuveVor::EpisodePackage& into, const std::vector<RecordSource>& sources)
+        -> std::expected<std::unique_ptr<TakeRecorder>, AudioCore::AudioError> {
+      return std::make_unique<StudioRecorder>(StudioAudio::Recorder::fake(into, 480, std::int64_t(sources.size())));
+    };
+    return input;
+  }
+};
+
+}  // namespace
+
+TEST_F(FakeCapture, AQuitDuringATakeEndsOnceTheTakeIsOnTheDisk) {
+  withMicrophone();
+  open(withPlan({part("p_a")}));
+  auto record = std::make_unique<RecordData>(episode, &desk, fakeCapture(), State::ready());
+  finished(record->start());
+  ASSERT_EQ(record->state(), State::recording()) << record->messageText().toStdString();
+  ASSERT_EQ(notes(package).size(), 1) << "the note is written before the first frame";
+  ASSERT_TRUE(EpisodeTesting::until([&] { return record->elapsed() > 4800; }));
+  finished(desk.finishForQuit());
+  const auto onDisk = package.read();
+  ASSERT_TRUE(onDisk);
+  ASSERT_EQ(onDisk->takes.size(), 1);
+  EXPECT_GT(onDisk->takes.front().to, 4800);
+  EXPECT_EQ(onDisk->takes.front().part, VezuveVor::EntityID{"p_a"});
+  EXPECT_TRUE(std::filesystem::exists(package.url / onDisk->sources.front().file));
+  EXPECT_TRUE(notes(package).empty()) << "no note once the episode holds the take";
+  EXPECT_EQ(record->state(), State::ready());
+}
+
+TEST_F(FakeCapture, AKilledTakeComesBackAtTheNextOpening) {
+  ASSERT_TRUE(VezuveVor::EpisodePackage::create(package.url, withPlan({part("p_a")})).has_value());
+  QProcess studio;
+  studio.start(QStringLiteral(CORVANE_RECORD_TAKE), {QString::fromStdString(package.url.string())});
+  ASSERT_TRUE(studio.waitForStarted());
+  std::int64_t written = 0;
+  while (written < 96000 && studio.waitForReadyRead(5000))
+    while (studio.canReadLine()) {
+      const QByteArray line = studio.readLine().trimmed();
+      ASSERT_TRUE(line.startsWith("frames ")) << line.toStdString();
+      written = line.mid(7).toLongLong();
+    }
+  ASSERT_GE(written, 96000) << "two seconds recorded";
+  ::kill(pid_t(studio.processId()), SIGKILL);
+  studio.waitForFinished();
+  ASSERT_EQ(notes(package).size(), 1);
+
+  const auto url = QUrl::fromLocalFile(QString::fromStdString(package.url.string()));
+  auto reopened = finished(OpenEpisode::open(url, {}));
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ(reopened.episode->notice(), EpisodeNotice::recordingRecovered);
+  const auto& takes = reopened.episode->episode().takes;
+  ASSERT_EQ(takes.size(), 1);
+  EXPECT_GE(takes.front().to - takes.front().from, written - 48000) << "all but at most the last second";
+  EXPECT_EQ(takes.front().part, VezuveVor::EntityID{"p_a"});
+  ASSERT_TRUE(reopened.episode->apply(VezuveVor::Edit::rename("After"), Change::rename));
+  EXPECT_TRUE(finished(OpenEpisode::written(url)));
+  EXPECT_TRUE(notes(package).empty()) << "the next save lets the note go";
+}
