@@ -7,8 +7,8 @@
 # agree it says so (-Winvalid-pch, which CMake adds) and reads the headers as usual, so the result
 # never changes.
 #
-# All of it only with -DCORVANE_PRECOMPILED_HEADERS=ON (off by default until every target is known to
-# build with it).
+# All of it only with -DCORVANE_PRECOMPILED_HEADERS=ON (or that variable in the environment when a
+# build folder is first configured): off by default until every target is known to build with it.
 #
 #   corvane_precompiled_set(NAME set HEADERS <h>... [LIBS target...] [OPTIONS option...]
 #                           [EXECUTABLE])
@@ -24,7 +24,13 @@
 # when the flags change. The headers of a set are seen by every source of its users, so a set holds
 # only headers its users include anyway.
 
-option(CORVANE_PRECOMPILED_HEADERS "Compile with the shared sets of precompiled headers" OFF)
+# The environment variable of the same name gives the default, so that the build scripts and their
+# variants (scripts/test, bench/build-cost.sh) can be run with it on.
+set(corvane_precompiled_default OFF)
+if(DEFINED ENV{CORVANE_PRECOMPILED_HEADERS})
+  set(corvane_precompiled_default $ENV{CORVANE_PRECOMPILED_HEADERS})
+endif()
+option(CORVANE_PRECOMPILED_HEADERS "Compile with the shared sets of precompiled headers" ${corvane_precompiled_default})
 
 # The standard headers most sources include.
 set(CORVANE_PCH_STANDARD
