@@ -40,6 +40,12 @@ TEST(RecordSources, TheJsonFormBothWays) {
   EXPECT_EQ(json[0]["origin"]["device"], (nlohmann::json{{"uid", "alsa_input.usb-Rode"}, {"channel", 0}, {"line", false}}));
   EXPECT_EQ(bytes.find('\n'), std::string::npos) << "compact";
   EXPECT_EQ(RecordSource::fromJson(bytes), sources);
+
+  // A name that is not UTF-8 is written with a replacement character rather than failing.
+  const std::vector<RecordSource> broken = {{first, std::nullopt, Device{"mic", 0, false}, "Mic \xff"}};
+  const auto read = RecordSource::fromJson(RecordSource::json(broken));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->front().label, "Mic \xef\xbf\xbd");
 }
 
 TEST(RecordSources, ReadingIgnoresUnknownKeysAndWantsOneOriginKey) {
