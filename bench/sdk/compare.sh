@@ -14,7 +14,7 @@ only=${2:-all}
 client=$build/bench/sdk/tandry-http-bench
 dir=$(mktemp -d)
 trap 'kill $backend_pid 2>/dev/null || true; rm -rf "$dir"' EXIT
-coproc backend { exec python3 "$top/Tandry/tests/backend/tandry_backend.py" --dir "$dir"; }
+coproc backend { exec python3 "$top/sdk/Tandry/tests/backend/tandry_backend.py" --dir "$dir"; }
 backend_pid=$backend_PID
 read -r ready port <&"${backend[0]}"
 command() { echo "$1" >&"${backend[1]}"; read -r _ <&"${backend[0]}"; }
