@@ -3,7 +3,7 @@
 // backend's address (and the backend machine "backend" there too), sessions and secure items in
 // memory, one attempt per call, trusting only the backend's authority.
 #include "Tandry/Client/TandryClient.hpp"
-#include "Tandry/MemorySecureStore.hpp"
+#include "Tandry/Secure/MemorySecureStore.hpp"
 #include "support/TestBackend.hpp"
 
 #include <memory>

@@ -3,7 +3,7 @@
 //   tandry-http-bench stream BASE CAFILE [PATH]          read GET PATH's lines and discard them
 //   tandry-http-bench bytes BASE CAFILE [PATH]           read GET PATH's body without cutting lines
 // (PATH is /stream unless given)
-#include "Tandry/HTTPTransport.hpp"
+#include "Tandry/HTTP/HTTPTransport.hpp"
 
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>

@@ -1,6 +1,6 @@
 // Proof-of-work solving on one core. Compare hashes per second with
 // `openssl speed -evp sha256 -bytes 16` (the solver hashes a short prefix and a nonce).
-#include "Tandry/ProofOfWork.hpp"
+#include "Tandry/Proof/ProofOfWork.hpp"
 
 #include <benchmark/benchmark.h>
 #include <boost/asio/detached.hpp>

@@ -2,8 +2,8 @@
 #include "Corvane/Backend/Environment.hpp"
 #include "Corvane/Backend/RouteCatalogue.hpp"
 #include "Tandry/Client/TandryClient.hpp"
-#include "Tandry/MemorySecureStore.hpp"
-#include "Tandry/TandryJSON.hpp"
+#include "Tandry/Secure/MemorySecureStore.hpp"
+#include "Tandry/Text/TandryJSON.hpp"
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>

@@ -1,7 +1,7 @@
 #include "Command.hpp"
 
-#include "Tandry/TandryConfiguration.hpp"
-#include "Tandry/TandryJSON.hpp"
+#include "Tandry/Configuration/TandryConfiguration.hpp"
+#include "Tandry/Text/TandryJSON.hpp"
 
 #include <cstdio>
 #include <fstream>

@@ -1,7 +1,7 @@
 #include "Command.hpp"
 
 #include "Tandry/AuthAPI/RecordCatalogue.hpp"
-#include "Tandry/TandryJSON.hpp"
+#include "Tandry/Text/TandryJSON.hpp"
 
 #include <cstdio>
 #include <fstream>

@@ -1,6 +1,6 @@
 #include "Command.hpp"
 
-#include "Tandry/TandryJSON.hpp"
+#include "Tandry/Text/TandryJSON.hpp"
 
 #include <charconv>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "Command.hpp"
 
-#include "Tandry/CommonHeaders.hpp"
+#include "Tandry/Call/CommonHeaders.hpp"
 
 #include <cstdio>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "ProbeClient.hpp"
 
-#include "Tandry/MemorySecureStore.hpp"
+#include "Tandry/Secure/MemorySecureStore.hpp"
 
 #include <cstdio>
 #include <fstream>

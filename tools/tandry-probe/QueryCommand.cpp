@@ -1,6 +1,6 @@
 #include "Command.hpp"
 
-#include "Tandry/TandryCall.hpp"
+#include "Tandry/Call/TandryCall.hpp"
 
 #include <cstdio>
 

@@ -2,7 +2,7 @@
 // SDK client with its standard retries (their waits run a thousand times faster).
 #include "Corvane/Backend/TDBackendBackend.hpp"
 #include "Tandry/Client/TandryClient.hpp"
-#include "Tandry/MemorySecureStore.hpp"
+#include "Tandry/Secure/MemorySecureStore.hpp"
 #include "Tandry/Runtime/ScaledClock.hpp"
 #include "support/Awaited.hpp"
 #include "support/TestBackend.hpp"

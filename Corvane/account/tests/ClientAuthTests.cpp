@@ -3,7 +3,7 @@
 // copied onto the main thread.
 #include "ClientAuth.hpp"
 #include "Finished.hpp"
-#include "Tandry/Base64.hpp"
+#include "Tandry/Text/Base64.hpp"
 #include "TestClient.hpp"
 #include "support/SignInParts.hpp"
 #include "support/TestBackend.hpp"

@@ -1,7 +1,7 @@
 #include "Tandro/JSONEncoder.hpp"
 
 #include "Tandro/Texts.hpp"
-#include "Tandry/TandryJSON.hpp"
+#include "Tandry/Text/TandryJSON.hpp"
 
 #include <cmath>
 

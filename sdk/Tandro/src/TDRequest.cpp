@@ -1,7 +1,7 @@
 #include "Tandro/TDRequest.hpp"
 
-#include "Tandry/TandryJSON.hpp"
-#include "Tandry/WireText.hpp"
+#include "Tandry/Text/TandryJSON.hpp"
+#include "Tandry/Text/WireText.hpp"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "Tandro/Tandro.hpp"
 
-#include "Tandry/CommonHeaders.hpp"
+#include "Tandry/Call/CommonHeaders.hpp"
 #include "Tandry/Runtime/Cancelled.hpp"
 #include "Tandry/Runtime/Clock.hpp"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tandry/UTF8.hpp"
+#include "Tandry/Text/UTF8.hpp"
 
 #include <optional>
 #include <string>

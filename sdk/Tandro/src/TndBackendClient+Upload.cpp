@@ -2,7 +2,7 @@
 #include "Tandro/TndBackendClient.hpp"
 #include "Tandro/Texts.hpp"
 #include "Tandro/UploadForm.hpp"
-#include "Tandry/Locked.hpp"
+#include "Tandry/Runtime/Locked.hpp"
 #include "Tandry/Runtime/RandomSource.hpp"
 
 #include <cerrno>

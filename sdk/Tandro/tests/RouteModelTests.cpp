@@ -1,6 +1,6 @@
 #include "Tandro/TDMethod.hpp"
 #include "Tandro/TDRequest.hpp"
-#include "Tandry/WireText.hpp"
+#include "Tandry/Text/WireText.hpp"
 
 #include <gtest/gtest.h>
 

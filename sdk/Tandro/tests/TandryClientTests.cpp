@@ -1,5 +1,5 @@
 #include "Tandro/Tandro.hpp"
-#include "Tandry/MemorySecureStore.hpp"
+#include "Tandry/Secure/MemorySecureStore.hpp"
 #include "support/RunTask.hpp"
 
 #include <gtest/gtest.h>

@@ -441,7 +441,7 @@ def records_header(namespace, headers, stem, names, types, includes):
     out = [GENERATED.format(source=f"{stem}.records"), "#pragma once", ""]
     for include in sorted(includes):
         out.append(f'#include "{headers}/{include}.hpp"')
-    out += ['#include "Tandry/Coding/RecordCoding.hpp"', '#include "Tandry/Date.hpp"', '#include "Tandry/JSONValue.hpp"',
+    out += ['#include "Tandry/Coding/RecordCoding.hpp"', '#include "Tandry/Text/Date.hpp"', '#include "Tandry/Text/JSONValue.hpp"',
             "", "#include <nlohmann/json.hpp>", ""]
     out += [f"#include <{h}>" for h in ("array", "cstddef", "cstdint", "functional", "map", "optional", "string",
                                        "string_view", "utility", "variant", "vector")]

@@ -251,7 +251,7 @@ def declare_kind(kind, indent, out):
 
 def records_header(namespace):
     out = [GENERATED.format(source=f"{namespace.stem}.routes"), "#pragma once", "",
-           '#include "Tandro/WireField.hpp"', '#include "Tandry/JSONError.hpp"', "",
+           '#include "Tandro/WireField.hpp"', '#include "Tandry/Text/JSONError.hpp"', "",
            "#include <nlohmann/json_fwd.hpp>", ""]
     out += [f"#include <{h}>" for h in ("cstdint", "expected", "optional", "string", "string_view", "tuple", "vector")]
     out += ["", "namespace Tandro {", "class JSONEncoder;", "}", "", f"namespace {{namespace}} {{", ""]

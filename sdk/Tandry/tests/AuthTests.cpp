@@ -1,6 +1,6 @@
 #include "Tandry/Auth/Auth.hpp"
 #include "Tandry/Client/TandryClient.hpp"
-#include "Tandry/MemorySecureStore.hpp"
+#include "Tandry/Secure/MemorySecureStore.hpp"
 #include "Tandry/Runtime/SharedContext.hpp"
 #include "Tandry/Session/MemorySessionStore.hpp"
 #include "Tandry/SignIn/MemorySocialTransactions.hpp"

@@ -1,7 +1,7 @@
 #include "Tandry/AuthAPI/Client.hpp"
 #include "Tandry/AuthAPI/OperationCatalogue.hpp"
 #include "Tandry/AuthAPI/RecordCatalogue.hpp"
-#include "Tandry/RetryingTransport.hpp"
+#include "Tandry/HTTP/RetryingTransport.hpp"
 #include "support/BackendFixture.hpp"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Tandry/CommonHeaders.hpp"
+#include "Tandry/Call/CommonHeaders.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "Tandry/DPoPSigner.hpp"
-#include "Tandry/InterceptingSecureStore.hpp"
-#include "Tandry/KeychainAccessible.hpp"
-#include "Tandry/MemorySecureStore.hpp"
+#include "Tandry/Proof/DPoPSigner.hpp"
+#include "Tandry/Secure/InterceptingSecureStore.hpp"
+#include "Tandry/Secure/KeychainAccessible.hpp"
+#include "Tandry/Secure/MemorySecureStore.hpp"
 #include "support/RunTask.hpp"
 
 #include <gtest/gtest.h>

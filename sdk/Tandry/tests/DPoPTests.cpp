@@ -1,6 +1,6 @@
-#include "Tandry/Base64.hpp"
-#include "Tandry/DPoP.hpp"
-#include "Tandry/TandryJSON.hpp"
+#include "Tandry/Text/Base64.hpp"
+#include "Tandry/Proof/DPoP.hpp"
+#include "Tandry/Text/TandryJSON.hpp"
 
 #include <gtest/gtest.h>
 

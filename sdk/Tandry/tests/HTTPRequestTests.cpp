@@ -1,5 +1,5 @@
-#include "Tandry/HTTPTransport.hpp"
-#include "Tandry/Base64.hpp"
+#include "Tandry/HTTP/HTTPTransport.hpp"
+#include "Tandry/Text/Base64.hpp"
 #include "support/RunTask.hpp"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "Tandry/Installation.hpp"
-#include "Tandry/KeychainAccessible.hpp"
-#include "Tandry/KeychainItem.hpp"
-#include "Tandry/SecureItemStatus.hpp"
+#include "Tandry/Secure/Installation.hpp"
+#include "Tandry/Secure/KeychainAccessible.hpp"
+#include "Tandry/Secure/KeychainItem.hpp"
+#include "Tandry/Secure/SecureItemStatus.hpp"
 #include "support/SecureStores.hpp"
 
 #include <gmock/gmock.h>

@@ -1,5 +1,5 @@
-#include "Tandry/JSONValue.hpp"
-#include "Tandry/TandryBox.hpp"
+#include "Tandry/Text/JSONValue.hpp"
+#include "Tandry/Text/TandryBox.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Tandry/Base64.hpp"
+#include "Tandry/Text/Base64.hpp"
 #include "Tandry/Session/KeptSessionGuard.hpp"
 #include "Tandry/Session/KeptSessionRefusal.hpp"
 #include "Tandry/Session/KeptSessionStore.hpp"

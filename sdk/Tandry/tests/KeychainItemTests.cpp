@@ -1,8 +1,8 @@
-#include "Tandry/KeychainAccessible.hpp"
-#include "Tandry/KeychainItem.hpp"
-#include "Tandry/KeychainUnreadable.hpp"
-#include "Tandry/SecureItemStatus.hpp"
-#include "Tandry/TandryKeychainItem.hpp"
+#include "Tandry/Secure/KeychainAccessible.hpp"
+#include "Tandry/Secure/KeychainItem.hpp"
+#include "Tandry/Secure/KeychainUnreadable.hpp"
+#include "Tandry/Secure/SecureItemStatus.hpp"
+#include "Tandry/Secure/TandryKeychainItem.hpp"
 #include "support/SecureStores.hpp"
 
 #include <gmock/gmock.h>

@@ -1,5 +1,5 @@
-#include "Tandry/Base64.hpp"
-#include "Tandry/SHA256.hpp"
+#include "Tandry/Text/Base64.hpp"
+#include "Tandry/Text/SHA256.hpp"
 #include "Tandry/SignInSystem/CBOR.hpp"
 #include "Tandry/SignInSystem/PasskeyCeremony.hpp"
 #include "Tandry/SignInSystem/SignInSystem.hpp"

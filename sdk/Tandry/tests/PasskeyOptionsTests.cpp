@@ -1,6 +1,6 @@
-#include "Tandry/Base64.hpp"
-#include "Tandry/SignIn/PasskeyOptions.hpp"
-#include "Tandry/TandryJSON.hpp"
+#include "Tandry/Text/Base64.hpp"
+#include "Tandry/SignInSystem/PasskeyOptions.hpp"
+#include "Tandry/Text/TandryJSON.hpp"
 
 #include <gtest/gtest.h>
 

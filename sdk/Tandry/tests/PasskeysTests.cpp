@@ -1,5 +1,5 @@
-#include "Tandry/Base64.hpp"
-#include "Tandry/RetryingTransport.hpp"
+#include "Tandry/Text/Base64.hpp"
+#include "Tandry/HTTP/RetryingTransport.hpp"
 #include "Tandry/Runtime/SharedContext.hpp"
 #include "Tandry/Session/MemorySessionStore.hpp"
 #include "Tandry/SignIn/Passkeys.hpp"

@@ -1,4 +1,4 @@
-#include "Tandry/ProofOfWork.hpp"
+#include "Tandry/Proof/ProofOfWork.hpp"
 #include "Tandry/Runtime/Cancelled.hpp"
 #include "support/RunTask.hpp"
 

@@ -1,5 +1,5 @@
 #include "Tandry/AuthAPI/RecordCatalogue.hpp"
-#include "Tandry/TandryJSON.hpp"
+#include "Tandry/Text/TandryJSON.hpp"
 
 #include <gtest/gtest.h>
 

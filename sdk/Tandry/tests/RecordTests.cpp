@@ -6,8 +6,8 @@
 #include "Tandry/AuthAPI/RecoveryRecords.hpp"
 #include "Tandry/AuthAPI/SocialRecords.hpp"
 #include "Tandry/AuthAPI/DevicesRecords.hpp"
-#include "Tandry/TandryBody.hpp"
-#include "Tandry/TandryReply.hpp"
+#include "Tandry/Call/TandryBody.hpp"
+#include "Tandry/Call/TandryReply.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "Tandry/Client/TandryClient.hpp"
-#include "Tandry/MemorySecureStore.hpp"
+#include "Tandry/Secure/MemorySecureStore.hpp"
 #include "Tandry/Runtime/ScaledClock.hpp"
 #include "support/IdleExecutor.hpp"
 #include "support/Tokens.hpp"

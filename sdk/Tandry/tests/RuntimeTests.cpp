@@ -2,7 +2,7 @@
 #include "Tandry/Runtime/AsyncStream.hpp"
 #include "Tandry/Runtime/ScaledClock.hpp"
 #include "Tandry/Runtime/SeededRandom.hpp"
-#include "Tandry/TandryError.hpp"
+#include "Tandry/Call/TandryError.hpp"
 
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>

@@ -1,7 +1,7 @@
 #include "Tandry/Runtime/SeededRandom.hpp"
 #include "Tandry/Session/SessionManager.hpp"
 #include "Tandry/Session/TandrySessionEnded.hpp"
-#include "Tandry/SystemLog.hpp"
+#include "Tandry/Runtime/SystemLog.hpp"
 #include "support/Tokens.hpp"
 #include "support/VirtualTime.hpp"
 

@@ -1,6 +1,6 @@
-#include "Tandry/KeychainAccessible.hpp"
-#include "Tandry/KeychainItem.hpp"
-#include "Tandry/TandryConfiguration.hpp"
+#include "Tandry/Secure/KeychainAccessible.hpp"
+#include "Tandry/Secure/KeychainItem.hpp"
+#include "Tandry/Configuration/TandryConfiguration.hpp"
 #include "support/SecureStores.hpp"
 
 #include <gmock/gmock.h>

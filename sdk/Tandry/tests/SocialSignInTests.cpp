@@ -1,4 +1,4 @@
-#include "Tandry/RetryingTransport.hpp"
+#include "Tandry/HTTP/RetryingTransport.hpp"
 #include "Tandry/Runtime/ScaledClock.hpp"
 #include "Tandry/Runtime/SeededRandom.hpp"
 #include "Tandry/Runtime/SharedContext.hpp"

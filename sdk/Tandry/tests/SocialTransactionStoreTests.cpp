@@ -1,7 +1,7 @@
-#include "Tandry/KeychainAccessible.hpp"
+#include "Tandry/Secure/KeychainAccessible.hpp"
 #include "Tandry/SignIn/KeychainSocialTransactions.hpp"
 #include "Tandry/SignIn/MemorySocialTransactions.hpp"
-#include "Tandry/TandryJSON.hpp"
+#include "Tandry/Text/TandryJSON.hpp"
 #include "support/SecureStores.hpp"
 
 #include <gtest/gtest.h>

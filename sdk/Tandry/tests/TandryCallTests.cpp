@@ -1,4 +1,4 @@
-#include "Tandry/TandryCall.hpp"
+#include "Tandry/Call/TandryCall.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Tandry/Client/TandryClient.hpp"
-#include "Tandry/InterceptingSecureStore.hpp"
-#include "Tandry/MemorySecureStore.hpp"
+#include "Tandry/Secure/InterceptingSecureStore.hpp"
+#include "Tandry/Secure/MemorySecureStore.hpp"
 #include "Tandry/Runtime/ScaledClock.hpp"
 #include "Tandry/Session/MemorySessionStore.hpp"
 #include "Tandry/Session/TandrySessionEnded.hpp"

@@ -1,4 +1,4 @@
-#include "Tandry/TandryConfiguration.hpp"
+#include "Tandry/Configuration/TandryConfiguration.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Tandry/TandryJSON.hpp"
+#include "Tandry/Text/TandryJSON.hpp"
 
 #include <gtest/gtest.h>
 

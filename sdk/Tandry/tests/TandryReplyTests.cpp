@@ -1,4 +1,4 @@
-#include "Tandry/TandryReply.hpp"
+#include "Tandry/Call/TandryReply.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Tandry/UTF8.hpp"
+#include "Tandry/Text/UTF8.hpp"
 
 #include <gtest/gtest.h>
 

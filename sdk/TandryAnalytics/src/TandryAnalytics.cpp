@@ -1,6 +1,6 @@
 #include "TandryAnalytics/TandryAnalytics.hpp"
 
-#include "Tandry/CommonHeaders.hpp"
+#include "Tandry/Call/CommonHeaders.hpp"
 
 namespace TandryAnalytics {
 

@@ -1,6 +1,6 @@
 #include "TandryRealtime/TandryRealtime.hpp"
 
-#include "Tandry/CommonHeaders.hpp"
+#include "Tandry/Call/CommonHeaders.hpp"
 
 namespace TandryRealtime {
 

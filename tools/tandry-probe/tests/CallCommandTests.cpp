@@ -1,4 +1,4 @@
-#include "Tandry/Base64.hpp"
+#include "Tandry/Text/Base64.hpp"
 #include "ProbeRun.hpp"
 #include "support/TestBackend.hpp"
 

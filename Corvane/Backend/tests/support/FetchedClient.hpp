@@ -2,7 +2,7 @@
 
 #include "Corvane/Backend/TDBackendBackend.hpp"
 #include "Tandry/Client/TandryClient.hpp"
-#include "Tandry/MemorySecureStore.hpp"
+#include "Tandry/Secure/MemorySecureStore.hpp"
 #include "Tandry/Runtime/ScaledClock.hpp"
 
 #include <deque>

@@ -7,7 +7,7 @@
 #include "Tandro/StepUpFailure.hpp"
 #include "Tandro/TransportFailure.hpp"
 #include "Tandro/ValidationFailure.hpp"
-#include "Tandry/TandryError.hpp"
+#include "Tandry/Call/TandryError.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "Tandry/ConfigurationError.hpp"
+#include "Tandry/Configuration/ConfigurationError.hpp"
 #include "Tandry/Runtime/Task.hpp"
-#include "Tandry/TandryCall.hpp"
-#include "Tandry/TandryError.hpp"
-#include "Tandry/TandryReply.hpp"
-#include "Tandry/TandryTransport.hpp"
-#include "Tandry/TaskWatch.hpp"
-#include "Tandry/URL.hpp"
+#include "Tandry/Call/TandryCall.hpp"
+#include "Tandry/Call/TandryError.hpp"
+#include "Tandry/Call/TandryReply.hpp"
+#include "Tandry/Call/TandryTransport.hpp"
+#include "Tandry/HTTP/TaskWatch.hpp"
+#include "Tandry/Text/URL.hpp"
 
 #include <expected>
 #include <functional>

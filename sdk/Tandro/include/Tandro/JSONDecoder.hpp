@@ -5,10 +5,10 @@
 #include "Tandro/KeyConversion.hpp"
 #include "Tandro/Nullable.hpp"
 #include "Tandro/WireField.hpp"
-#include "Tandry/Date.hpp"
-#include "Tandry/JSONError.hpp"
-#include "Tandry/JSONValue.hpp"
-#include "Tandry/TandryJSON.hpp"
+#include "Tandry/Text/Date.hpp"
+#include "Tandry/Text/JSONError.hpp"
+#include "Tandry/Text/JSONValue.hpp"
+#include "Tandry/Text/TandryJSON.hpp"
 
 #include <nlohmann/json.hpp>
 

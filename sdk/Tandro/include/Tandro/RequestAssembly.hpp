@@ -2,8 +2,8 @@
 
 #include "Tandro/BackendError.hpp"
 #include "Tandro/TDMethod.hpp"
-#include "Tandry/Date.hpp"
-#include "Tandry/TandryCall.hpp"
+#include "Tandry/Text/Date.hpp"
+#include "Tandry/Call/TandryCall.hpp"
 
 #include <expected>
 #include <map>

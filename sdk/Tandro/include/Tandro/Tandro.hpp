@@ -3,8 +3,8 @@
 #include "Tandro/CoreClient.hpp"
 #include "Tandro/TandryCore.hpp"
 #include "Tandro/TndBackendClient.hpp"
-#include "Tandry/ConfigurationError.hpp"
-#include "Tandry/URL.hpp"
+#include "Tandry/Configuration/ConfigurationError.hpp"
+#include "Tandry/Text/URL.hpp"
 
 #include <expected>
 #include <memory>

@@ -11,9 +11,9 @@
 #include "Tandro/UploadRoute.hpp"
 #include "Tandry/Runtime/AsyncStream.hpp"
 #include "Tandry/Runtime/Task.hpp"
-#include "Tandry/TandryStreaming.hpp"
-#include "Tandry/TandryTransport.hpp"
-#include "Tandry/WireText.hpp"
+#include "Tandry/Call/TandryStreaming.hpp"
+#include "Tandry/Call/TandryTransport.hpp"
+#include "Tandry/Text/WireText.hpp"
 
 #include <expected>
 #include <functional>

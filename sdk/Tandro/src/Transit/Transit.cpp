@@ -2,7 +2,7 @@
 
 #include "Tandro/Texts.hpp"
 #include "Tandro/Transit/Cipher.hpp"
-#include "Tandry/Base64.hpp"
+#include "Tandry/Text/Base64.hpp"
 
 namespace Tandro::Transit {
 namespace {

@@ -1,6 +1,6 @@
 #include "Acknowledgement.hpp"
 
-#include "Tandry/Texts.hpp"
+#include "Tandry/Text/Texts.hpp"
 
 namespace Tandry {
 

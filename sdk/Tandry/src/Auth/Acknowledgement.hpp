@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tandry/AuthAPI/SharedRecords.hpp"
-#include "Tandry/TandryError.hpp"
+#include "Tandry/Call/TandryError.hpp"
 
 #include <expected>
 #include <string_view>

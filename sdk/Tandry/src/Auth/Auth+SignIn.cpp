@@ -1,7 +1,7 @@
 #include "Tandry/Auth/Auth.hpp"
 
-#include "Tandry/CommonHeaders.hpp"
-#include "Tandry/Texts.hpp"
+#include "Tandry/Call/CommonHeaders.hpp"
+#include "Tandry/Text/Texts.hpp"
 
 #include <cctype>
 

@@ -4,8 +4,8 @@
 
 #include "Tandry/Runtime/Clock.hpp"
 #include "Tandry/SignIn/MemorySocialTransactions.hpp"
-#include "Tandry/SystemLog.hpp"
-#include "Tandry/Texts.hpp"
+#include "Tandry/Runtime/SystemLog.hpp"
+#include "Tandry/Text/Texts.hpp"
 
 // Construction, the session, and the account. Sign-up and sign-in are in Auth+SignIn.cpp.
 

@@ -1,10 +1,10 @@
 #include "ClientParts.hpp"
 
 #include "Tandry/AuthAPI/Client.hpp"
-#include "Tandry/DPoP.hpp"
-#include "Tandry/RetryingTransport.hpp"
+#include "Tandry/Proof/DPoP.hpp"
+#include "Tandry/HTTP/RetryingTransport.hpp"
 #include "Tandry/Runtime/RandomSource.hpp"
-#include "Tandry/Texts.hpp"
+#include "Tandry/Text/Texts.hpp"
 
 #include <algorithm>
 #include <array>

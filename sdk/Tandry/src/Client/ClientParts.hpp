@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Tandry/Credentials.hpp"
-#include "Tandry/DPoPSigner.hpp"
-#include "Tandry/HTTPTransport.hpp"
+#include "Tandry/Call/Credentials.hpp"
+#include "Tandry/Proof/DPoPSigner.hpp"
+#include "Tandry/HTTP/HTTPTransport.hpp"
 #include "Tandry/Session/SessionManager.hpp"
-#include "Tandry/TandryTransport.hpp"
-#include "Tandry/URL.hpp"
+#include "Tandry/Call/TandryTransport.hpp"
+#include "Tandry/Text/URL.hpp"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "Tandry/Client/RefreshOn401.hpp"
 #include "Tandry/Client/TandryClient.hpp"
-#include "Tandry/CommonHeaders.hpp"
-#include "Tandry/KeychainAccessible.hpp"
+#include "Tandry/Call/CommonHeaders.hpp"
+#include "Tandry/Secure/KeychainAccessible.hpp"
 #include "Tandry/Session/KeychainSessionStore.hpp"
 
 #include "ClientParts.hpp"

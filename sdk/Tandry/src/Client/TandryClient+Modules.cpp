@@ -1,9 +1,9 @@
 #include "Tandry/Client/RefreshOn401.hpp"
 #include "Tandry/Client/TandryClient.hpp"
-#include "Tandry/CommonHeaders.hpp"
-#include "Tandry/KeychainAccessible.hpp"
-#include "Tandry/RetryingTransport.hpp"
-#include "Tandry/Texts.hpp"
+#include "Tandry/Call/CommonHeaders.hpp"
+#include "Tandry/Secure/KeychainAccessible.hpp"
+#include "Tandry/HTTP/RetryingTransport.hpp"
+#include "Tandry/Text/Texts.hpp"
 
 #include <algorithm>
 

@@ -3,9 +3,9 @@
 #include "Tandry/Auth/Auth.hpp"
 
 #include "Tandry/Client/RefreshOn401.hpp"
-#include "Tandry/CommonHeaders.hpp"
-#include "Tandry/KeychainAccessible.hpp"
-#include "Tandry/RetryingTransport.hpp"
+#include "Tandry/Call/CommonHeaders.hpp"
+#include "Tandry/Secure/KeychainAccessible.hpp"
+#include "Tandry/HTTP/RetryingTransport.hpp"
 #include "Tandry/Session/KeptSessionGuard.hpp"
 #include "Tandry/Session/KeptSessionRefusal.hpp"
 #include "Tandry/Session/KeptSessionStore.hpp"
@@ -15,7 +15,7 @@
 #include "Tandry/SignIn/KeychainSocialTransactions.hpp"
 #include "Tandry/SignIn/MemorySocialTransactions.hpp"
 #include "Tandry/SignInSystem/SignInSystem.hpp"
-#include "Tandry/Texts.hpp"
+#include "Tandry/Text/Texts.hpp"
 
 #include "ClientParts.hpp"
 

@@ -1,6 +1,6 @@
 #include "Tandry/Coding/DecodingError.hpp"
 
-#include "Tandry/Texts.hpp"
+#include "Tandry/Text/Texts.hpp"
 
 namespace Tandry::Coding {
 

@@ -1,6 +1,6 @@
 #include "Tandry/Coding/RecordCoding.hpp"
 
-#include "Tandry/Texts.hpp"
+#include "Tandry/Text/Texts.hpp"
 
 #include <cmath>
 #include <functional>

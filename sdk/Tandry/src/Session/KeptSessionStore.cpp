@@ -1,6 +1,6 @@
 #include "Tandry/Session/KeptSessionStore.hpp"
 
-#include "Tandry/Texts.hpp"
+#include "Tandry/Text/Texts.hpp"
 
 #include <algorithm>
 #include <cmath>

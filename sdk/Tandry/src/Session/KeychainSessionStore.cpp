@@ -1,8 +1,8 @@
 #include "Tandry/Session/KeychainSessionStore.hpp"
 
-#include "Tandry/SecureItemStatus.hpp"
-#include "Tandry/TandryJSON.hpp"
-#include "Tandry/Texts.hpp"
+#include "Tandry/Secure/SecureItemStatus.hpp"
+#include "Tandry/Text/TandryJSON.hpp"
+#include "Tandry/Text/Texts.hpp"
 
 namespace Tandry {
 

@@ -1,7 +1,7 @@
 #include "Tandry/Session/Session.hpp"
 
-#include "Tandry/Base64.hpp"
-#include "Tandry/TandryJSON.hpp"
+#include "Tandry/Text/Base64.hpp"
+#include "Tandry/Text/TandryJSON.hpp"
 
 #include <vector>
 

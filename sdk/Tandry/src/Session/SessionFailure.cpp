@@ -1,7 +1,7 @@
 #include "Tandry/Session/SessionFailure.hpp"
 
 #include "Tandry/Session/TandrySessionEnded.hpp"
-#include "Tandry/Texts.hpp"
+#include "Tandry/Text/Texts.hpp"
 
 namespace Tandry {
 

@@ -1,6 +1,6 @@
 #include "RefreshFlight.hpp"
 #include "Tandry/Session/SessionManager.hpp"
-#include "Tandry/Texts.hpp"
+#include "Tandry/Text/Texts.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "Tandry/Session/SessionManager.hpp"
 
 #include "RefreshFlight.hpp"
-#include "Tandry/SystemLog.hpp"
+#include "Tandry/Runtime/SystemLog.hpp"
 
 #include <algorithm>
 #include <cmath>

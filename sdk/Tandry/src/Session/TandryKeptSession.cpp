@@ -1,7 +1,7 @@
 #include "Tandry/Session/TandryKeptSession.hpp"
 
 #include "Tandry/Session/Session.hpp"
-#include "Tandry/TandryJSON.hpp"
+#include "Tandry/Text/TandryJSON.hpp"
 
 namespace Tandry {
 

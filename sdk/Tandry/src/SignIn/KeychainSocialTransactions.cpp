@@ -1,10 +1,10 @@
 #include "Tandry/SignIn/KeychainSocialTransactions.hpp"
 
 #include "NewestTransaction.hpp"
-#include "Tandry/KeychainAccessible.hpp"
-#include "Tandry/SystemLog.hpp"
-#include "Tandry/TandryJSON.hpp"
-#include "Tandry/Texts.hpp"
+#include "Tandry/Secure/KeychainAccessible.hpp"
+#include "Tandry/Runtime/SystemLog.hpp"
+#include "Tandry/Text/TandryJSON.hpp"
+#include "Tandry/Text/Texts.hpp"
 
 namespace Tandry {
 

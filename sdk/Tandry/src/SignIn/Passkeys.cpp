@@ -1,7 +1,7 @@
 #include "Tandry/SignIn/Passkeys.hpp"
 
 #include "Tandry/Session/Session.hpp"
-#include "Tandry/Texts.hpp"
+#include "Tandry/Text/Texts.hpp"
 
 namespace Tandry {
 

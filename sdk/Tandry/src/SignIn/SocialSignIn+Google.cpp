@@ -1,9 +1,9 @@
-#include "Tandry/Base64.hpp"
-#include "Tandry/SHA256.hpp"
+#include "Tandry/Text/Base64.hpp"
+#include "Tandry/Text/SHA256.hpp"
 #include "Tandry/SignIn/SocialSignIn.hpp"
-#include "Tandry/TandryJSON.hpp"
-#include "Tandry/Texts.hpp"
-#include "Tandry/WireText.hpp"
+#include "Tandry/Text/TandryJSON.hpp"
+#include "Tandry/Text/Texts.hpp"
+#include "Tandry/Text/WireText.hpp"
 
 #include <boost/url/parse.hpp>
 

@@ -1,8 +1,8 @@
 #include "Tandry/SignIn/SocialSignIn.hpp"
 
 #include "Tandry/Runtime/AsyncStream.hpp"
-#include "Tandry/SystemLog.hpp"
-#include "Tandry/Texts.hpp"
+#include "Tandry/Runtime/SystemLog.hpp"
+#include "Tandry/Text/Texts.hpp"
 
 #include <cmath>
 

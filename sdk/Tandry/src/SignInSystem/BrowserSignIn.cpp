@@ -1,7 +1,7 @@
 #include "Tandry/SignInSystem/BrowserSignIn.hpp"
 
 #include "Tandry/SignInSystem/LoopbackCallback.hpp"
-#include "Tandry/Texts.hpp"
+#include "Tandry/Text/Texts.hpp"
 
 #include "Tandry/Runtime/Deadline.hpp"
 #include <boost/url/parse.hpp>

@@ -1,6 +1,6 @@
 #include "Tandry/SignInSystem/LoopbackCallback.hpp"
 
-#include "Tandry/Texts.hpp"
+#include "Tandry/Text/Texts.hpp"
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/use_awaitable.hpp>

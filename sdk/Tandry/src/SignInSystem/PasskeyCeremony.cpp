@@ -1,8 +1,8 @@
 #include "Tandry/SignInSystem/PasskeyCeremony.hpp"
 
-#include "Tandry/Base64.hpp"
-#include "Tandry/SHA256.hpp"
-#include "Tandry/Texts.hpp"
+#include "Tandry/Text/Base64.hpp"
+#include "Tandry/Text/SHA256.hpp"
+#include "Tandry/Text/Texts.hpp"
 
 #include <fido/err.h>
 

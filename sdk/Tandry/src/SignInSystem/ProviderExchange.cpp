@@ -1,6 +1,6 @@
 #include "Tandry/SignInSystem/ProviderExchange.hpp"
 
-#include "Tandry/Texts.hpp"
+#include "Tandry/Text/Texts.hpp"
 
 #include <boost/asio/error.hpp>
 #include "Tandry/Runtime/Deadline.hpp"

@@ -4,7 +4,7 @@
 #include "Tandry/SignInSystem/FidoAuthenticator.hpp"
 #include "Tandry/SignInSystem/PasskeyCeremony.hpp"
 #include "Tandry/SignInSystem/ProviderExchange.hpp"
-#include "Tandry/Texts.hpp"
+#include "Tandry/Text/Texts.hpp"
 
 namespace Tandry {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Tandry/InterceptingSecureStore.hpp"
-#include "Tandry/MemorySecureStore.hpp"
-#include "Tandry/SecretServiceStore.hpp"
-#include "Tandry/SystemLog.hpp"
+#include "Tandry/Secure/InterceptingSecureStore.hpp"
+#include "Tandry/Secure/MemorySecureStore.hpp"
+#include "Tandry/Secure/SecretServiceStore.hpp"
+#include "Tandry/Runtime/SystemLog.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tandry/HTTPTransport.hpp"
+#include "Tandry/HTTP/HTTPTransport.hpp"
 #include "Tandry/Runtime/SharedContext.hpp"
 #include "Tandry/Session/MemorySessionStore.hpp"
 #include "Tandry/Session/SessionManager.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tandry/Base64.hpp"
+#include "Tandry/Text/Base64.hpp"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tandry/Date.hpp"
+#include "Tandry/Text/Date.hpp"
 #include "Tandry/Runtime/Cancelled.hpp"
 #include "Tandry/Runtime/Task.hpp"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tandry/TandryConfiguration.hpp"
+#include "Tandry/Configuration/TandryConfiguration.hpp"
 
 #include <memory>
 #include <string_view>

@@ -2,7 +2,7 @@
 
 #include "Tandro/JSONEncoder.hpp"
 #include "Tandro/TndBackendClient.hpp"
-#include "Tandry/JSONError.hpp"
+#include "Tandry/Text/JSONError.hpp"
 
 #include <nlohmann/json.hpp>
 

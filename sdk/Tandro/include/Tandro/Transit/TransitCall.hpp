@@ -3,7 +3,7 @@
 #include "Tandro/BackendError.hpp"
 #include "Tandro/Transit/SealedValueConsole.hpp"
 #include "Tandro/Transit/TransitRequest.hpp"
-#include "Tandry/TandryCall.hpp"
+#include "Tandry/Call/TandryCall.hpp"
 
 #include <expected>
 #include <memory>

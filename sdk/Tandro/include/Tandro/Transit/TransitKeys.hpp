@@ -3,10 +3,10 @@
 #include "Tandro/BackendError.hpp"
 #include "Tandro/Transit/KeyList.hpp"
 #include "Tandro/Transit/TDTransitConfig.hpp"
-#include "Tandry/Date.hpp"
-#include "Tandry/Locked.hpp"
+#include "Tandry/Text/Date.hpp"
+#include "Tandry/Runtime/Locked.hpp"
 #include "Tandry/Runtime/Task.hpp"
-#include "Tandry/TandryTransport.hpp"
+#include "Tandry/Call/TandryTransport.hpp"
 
 #include <expected>
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "Tandro/BackendError.hpp"
 #include "Tandro/Transit/SealedValueConsole.hpp"
-#include "Tandry/TandryCall.hpp"
+#include "Tandry/Call/TandryCall.hpp"
 
 #include <cstdint>
 #include <expected>

@@ -9,7 +9,7 @@
 #include "Tandry/Auth/Sessions.hpp"
 #include "Tandry/Auth/SignOutResult.hpp"
 #include "Tandry/AuthAPI/Client.hpp"
-#include "Tandry/RetryPolicy.hpp"
+#include "Tandry/HTTP/RetryPolicy.hpp"
 #include "Tandry/Runtime/AsyncStream.hpp"
 #include "Tandry/Session/SessionManager.hpp"
 #include "Tandry/SignIn/Passkeys.hpp"
@@ -18,7 +18,7 @@
 #include "Tandry/SignIn/SocialSignIn.hpp"
 #include "Tandry/SignIn/SocialTransactionStore.hpp"
 #include "Tandry/SignInSystem/SignInSystem.hpp"
-#include "Tandry/TandryConfiguration.hpp"
+#include "Tandry/Configuration/TandryConfiguration.hpp"
 
 #include <expected>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tandry/AuthAPI/SignInRecords.hpp"
-#include "Tandry/Locked.hpp"
+#include "Tandry/Runtime/Locked.hpp"
 #include "Tandry/Runtime/Task.hpp"
 #include "Tandry/Session/Session.hpp"
 #include "Tandry/Session/SessionEndReason.hpp"

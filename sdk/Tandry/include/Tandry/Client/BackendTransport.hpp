@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tandry/HTTPTransport.hpp"
+#include "Tandry/HTTP/HTTPTransport.hpp"
 #include "Tandry/Session/SessionManager.hpp"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tandry/Session/SessionManager.hpp"
-#include "Tandry/TandryTransport.hpp"
+#include "Tandry/Call/TandryTransport.hpp"
 
 #include <expected>
 #include <memory>

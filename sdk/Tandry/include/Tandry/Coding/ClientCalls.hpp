@@ -2,11 +2,11 @@
 
 #include "Tandry/Coding/RecordCoding.hpp"
 #include "Tandry/Runtime/Task.hpp"
-#include "Tandry/TandryBody.hpp"
-#include "Tandry/TandryCall.hpp"
-#include "Tandry/TandryError.hpp"
-#include "Tandry/TandryReply.hpp"
-#include "Tandry/TandryTransport.hpp"
+#include "Tandry/Call/TandryBody.hpp"
+#include "Tandry/Call/TandryCall.hpp"
+#include "Tandry/Call/TandryError.hpp"
+#include "Tandry/Call/TandryReply.hpp"
+#include "Tandry/Call/TandryTransport.hpp"
 
 #include <expected>
 #include <memory>

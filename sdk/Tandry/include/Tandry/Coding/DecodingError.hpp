@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tandry/TandryJSON.hpp"
+#include "Tandry/Text/TandryJSON.hpp"
 
 #include <string>
 

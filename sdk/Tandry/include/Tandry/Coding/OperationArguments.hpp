@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tandry/Coding/RecordCoding.hpp"
-#include "Tandry/TandryError.hpp"
+#include "Tandry/Call/TandryError.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -2,8 +2,8 @@
 
 #include "Tandry/Coding/CodingPath.hpp"
 #include "Tandry/Coding/DecodingError.hpp"
-#include "Tandry/Date.hpp"
-#include "Tandry/JSONValue.hpp"
+#include "Tandry/Text/Date.hpp"
+#include "Tandry/Text/JSONValue.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tandry/TandryTransport.hpp"
+#include "Tandry/Call/TandryTransport.hpp"
 
 namespace Tandry {
 

@@ -2,7 +2,7 @@
 
 #include "Tandry/Session/SessionStore.hpp"
 #include "Tandry/Session/TandrySessionKeeper.hpp"
-#include "Tandry/TandryReply.hpp"
+#include "Tandry/Call/TandryReply.hpp"
 
 #include <functional>
 #include <memory>

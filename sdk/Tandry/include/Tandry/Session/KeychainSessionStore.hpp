@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tandry/KeychainItem.hpp"
+#include "Tandry/Secure/KeychainItem.hpp"
 #include "Tandry/Session/SessionStore.hpp"
 
 namespace Tandry {

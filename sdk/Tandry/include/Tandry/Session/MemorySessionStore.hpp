@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tandry/Locked.hpp"
+#include "Tandry/Runtime/Locked.hpp"
 #include "Tandry/Session/SessionStore.hpp"
 
 namespace Tandry {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Tandry/Date.hpp"
-#include "Tandry/JSONValue.hpp"
+#include "Tandry/Text/Date.hpp"
+#include "Tandry/Text/JSONValue.hpp"
 
 #include <optional>
 #include <ostream>

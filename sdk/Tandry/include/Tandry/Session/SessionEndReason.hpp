@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tandry/TandryError.hpp"
+#include "Tandry/Call/TandryError.hpp"
 
 #include <exception>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Tandry/KeychainUnreadable.hpp"
+#include "Tandry/Secure/KeychainUnreadable.hpp"
 #include "Tandry/Session/SessionChangedError.hpp"
 #include "Tandry/Session/SessionEndReason.hpp"
-#include "Tandry/TandryError.hpp"
+#include "Tandry/Call/TandryError.hpp"
 
 #include <exception>
 #include <string>

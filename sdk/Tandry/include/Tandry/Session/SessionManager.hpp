@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Tandry/JSONValue.hpp"
-#include "Tandry/Locked.hpp"
+#include "Tandry/Text/JSONValue.hpp"
+#include "Tandry/Runtime/Locked.hpp"
 #include "Tandry/Runtime/Actor.hpp"
 #include "Tandry/Runtime/RandomSource.hpp"
 #include "Tandry/Session/AuthEvent.hpp"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Tandry/KeychainUnreadable.hpp"
+#include "Tandry/Secure/KeychainUnreadable.hpp"
 #include "Tandry/Session/Session.hpp"
-#include "Tandry/TandryError.hpp"
+#include "Tandry/Call/TandryError.hpp"
 
 #include <expected>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Tandry/KeychainItem.hpp"
-#include "Tandry/KeychainPlace.hpp"
+#include "Tandry/Secure/KeychainItem.hpp"
+#include "Tandry/Secure/KeychainPlace.hpp"
 #include "Tandry/SignIn/SocialTransactionStore.hpp"
 
 #include <functional>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Tandry/AuthAPI/Client.hpp"
-#include "Tandry/SignIn/PasskeyOptions.hpp"
+#include "Tandry/SignInSystem/PasskeyOptions.hpp"
 #include "Tandry/SignIn/SessionStarter.hpp"
 #include "Tandry/SignInSystem/SignInSystem.hpp"
-#include "Tandry/TandryConfiguration.hpp"
+#include "Tandry/Configuration/TandryConfiguration.hpp"
 
 #include <variant>
 

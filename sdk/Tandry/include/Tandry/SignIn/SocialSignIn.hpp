@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tandry/RetryPolicy.hpp"
+#include "Tandry/HTTP/RetryPolicy.hpp"
 #include "Tandry/Runtime/Clock.hpp"
 #include "Tandry/Runtime/RandomSource.hpp"
 #include "Tandry/AuthAPI/Client.hpp"
@@ -8,7 +8,7 @@
 #include "Tandry/SignIn/SignInResult.hpp"
 #include "Tandry/SignIn/SocialTransactionStore.hpp"
 #include "Tandry/SignInSystem/SignInSystem.hpp"
-#include "Tandry/TandryConfiguration.hpp"
+#include "Tandry/Configuration/TandryConfiguration.hpp"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Tandry/Runtime/Task.hpp"
-#include "Tandry/URL.hpp"
+#include "Tandry/Text/URL.hpp"
 
 #include <boost/asio/ip/tcp.hpp>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tandry/HTTPSession.hpp"
+#include "Tandry/HTTP/HTTPSession.hpp"
 #include "Tandry/Runtime/Clock.hpp"
 #include "Tandry/SignInSystem/ProviderAnswer.hpp"
 

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "Tandry/AuthAPI/PasskeysRecords.hpp"
-#include "Tandry/HTTPRequest.hpp"
-#include "Tandry/NetworkFailure.hpp"
+#include "Tandry/HTTP/HTTPRequest.hpp"
+#include "Tandry/HTTP/NetworkFailure.hpp"
 #include "Tandry/Runtime/Task.hpp"
-#include "Tandry/SignIn/PasskeyOptions.hpp"
+#include "Tandry/SignInSystem/PasskeyOptions.hpp"
 #include "Tandry/SignInSystem/AppleCredential.hpp"
 #include "Tandry/SignInSystem/ProviderAnswer.hpp"
-#include "Tandry/TandryError.hpp"
+#include "Tandry/Call/TandryError.hpp"
 
 #include <expected>
 #include <functional>

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "Tandry/HTTP/HTTPRequest.hpp"
+#include "Tandry/HTTP/HTTPResponseHead.hpp"
+#include "Tandry/HTTP/NetworkFailure.hpp"
+#include "Tandry/Runtime/Clock.hpp"
+#include "Tandry/Runtime/Task.hpp"
+#include "Tandry/HTTP/TaskWatch.hpp"
+
+#include <chrono>
+#include <expected>
+#include <memory>
+#include <string>
+
+namespace boost::asio::ssl {
+class context;
+}
+
+namespace Tandry {
+
+class HTTPConnectionPool;
+struct HTTPConnection;
+
+// A whole answer.
+struct HTTPAnswer {
+  HTTPResponseHead head;
+  std::string data;
+};
+
+// The body of an answer whose head has arrived, read piece by piece on the session's executor.
+class HTTPBodySource {
+ public:
+  virtual ~HTTPBodySource() = default;
+  // Appends the next bytes to `into` (so a caller that collects bytes copies nothing) and gives how
+  // many came: 0 at the end of the body. `into` must outlive the read; on a failure it is unchanged.
+  virtual Runtime::Task<std::expected<std::size_t, NetworkFailure>> read(std::string& into) = 0;
+};
+
+struct HTTPStreamedAnswer {
+  HTTPResponseHead head;
+  std::shared_ptr<HTTPBodySource> body;
+};
+
+// The HTTP engine: HTTP/1.1 over TLS (Boost.Beast over Asio SSL on OpenSSL), every peer checked
+// against the trust store with its host name (SNI sent), connections kept alive and reused, no
+// redirect ever followed, no cookies, no cache. The time-out is an idle time-out: an exchange fails
+// when no byte moves for that long, however long it runs in all.
+// Arguments are taken by reference: g++ 12 mishandles by-value arguments made inside a co_await
+// expression.
+class HTTPSession : public std::enable_shared_from_this<HTTPSession> {
+ public:
+  struct Options {
+    Runtime::Clock::Duration timeout = std::chrono::seconds(60);
+    // PEM certificates to trust instead of the system's store (tests).
+    std::string trustFile;
+    // Where the I/O runs; the SDK's shared executor when empty.
+    std::optional<Runtime::Executor> executor;
+    std::size_t idleConnectionsPerHost = 8;
+  };
+
+  static std::shared_ptr<HTTPSession> make(Options options);
+  // One each per process, made on first use: 60 and 180 seconds, the system's trust store.
+  static std::shared_ptr<HTTPSession> defaultSession();
+  static std::shared_ptr<HTTPSession> uploadSession();
+
+  ~HTTPSession();
+  Runtime::Clock::Duration timeout() const { return options_.timeout; }
+
+  // Sends the request and reads the whole answer; progress and metrics go to the watch when
+  // there is one.
+  Runtime::Task<std::expected<HTTPAnswer, NetworkFailure>> send(const HTTPRequest& request,
+                                                                const std::shared_ptr<TaskWatch>& watch = nullptr);
+  // Sends the request and gives the answer's head with its body still to be read.
+  Runtime::Task<std::expected<HTTPStreamedAnswer, NetworkFailure>> open(const HTTPRequest& request);
+
+  const Runtime::Executor& executor() const { return executor_; }
+
+ private:
+  explicit HTTPSession(Options options);
+  friend struct HTTPExchange;
+
+  Options options_;
+  Runtime::Executor executor_;
+  std::unique_ptr<HTTPConnectionPool> pool_;
+  std::shared_ptr<boost::asio::ssl::context> tls_;
+};
+
+}  // namespace Tandry

@@ -1,0 +1,423 @@
+#include "Tandry/HTTP/HTTPSession.hpp"
+
+#include "HTTPConnection.hpp"
+#include "Tandry/Runtime/SharedContext.hpp"
+#include "Tandry/Text/Texts.hpp"
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/http.hpp>
+
+#include <algorithm>
+
+namespace Tandry {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = boost::beast::http;
+using Runtime::Task;
+
+namespace {
+
+constexpr std::size_t chunkSize = 64 * 1024;
+
+// One TLS context per session: the trust store, TLS 1.2 at least, peers always verified.
+std::shared_ptr<asio::ssl::context> makeTLS(const std::string& trustFile) {
+  auto tls = std::make_shared<asio::ssl::context>(asio::ssl::context::tls_client);
+  SSL_CTX_set_min_proto_version(tls->native_handle(), TLS1_2_VERSION);
+  boost::system::error_code ignored;
+  if (trustFile.empty())
+    tls->set_default_verify_paths(ignored);
+  else
+    tls->load_verify_file(trustFile, ignored);
+  tls->set_verify_mode(asio::ssl::verify_peer);
+  return tls;
+}
+
+NetworkFailure failureOf(boost::system::error_code code) {
+  if (code == beast::error::timeout) return {code, std::string(Texts::timedOut)};
+  return {code, code.message()};
+}
+
+NetworkFailure cancelledFailure() { return {asio::error::operation_aborted, "cancelled", true}; }
+
+Date now() { return Date{std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count()}; }
+
+bool isIPAddress(const std::string& host) {
+  boost::system::error_code error;
+  asio::ip::make_address(host, error);
+  return !error;
+}
+
+bool idempotentMethod(const std::string& method) {
+  return method == "GET" || method == "HEAD" || method == "PUT" || method == "DELETE" || method == "OPTIONS";
+}
+
+// A failure that a dead kept-alive connection gives before any byte of an answer.
+bool stale(boost::system::error_code code) {
+  return code == http::error::end_of_stream || code == asio::error::connection_reset ||
+         code == asio::error::broken_pipe || code == asio::error::eof || code == asio::ssl::error::stream_truncated;
+}
+
+}  // namespace
+
+// One exchange of a request and its answer on one connection, run on the session's executor.
+struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
+  std::shared_ptr<HTTPSession> session;
+  std::shared_ptr<asio::ssl::context> tls;
+  HTTPRequest request;
+  std::shared_ptr<TaskWatch> watch;
+  std::unique_ptr<HTTPConnection> connection;
+  std::unique_ptr<http::response_parser<http::buffer_body>> parser;
+  TDNetworkMetrics metrics;
+  TDNetworkMetrics::Transaction transaction;
+  // The body's idle watch: while a read waits for the network, at most one time-out may pass.
+  std::unique_ptr<asio::steady_timer> watchdog;
+  std::optional<std::chrono::steady_clock::time_point> waitingSince;
+  bool idled = false;
+  // A failure met after some bytes of a piece, given by the read after it.
+  std::optional<NetworkFailure> failedAfter;
+
+  static std::shared_ptr<HTTPExchange> make(std::shared_ptr<HTTPSession> session, HTTPRequest request,
+                                            std::shared_ptr<TaskWatch> watch) {
+    auto exchange = std::make_shared<HTTPExchange>();
+    exchange->tls = session->tls_;
+    exchange->session = std::move(session);
+    exchange->request = std::move(request);
+    exchange->watch = std::move(watch);
+    return exchange;
+  }
+
+  void expire() { beast::get_lowest_layer(connection->stream).expires_after(session->options_.timeout); }
+
+  Task<std::expected<void, NetworkFailure>> connect() {
+    const URL& url = request.url;
+    if (url.scheme != "https")
+      co_return std::unexpected(NetworkFailure{asio::error::operation_not_supported, std::string(Texts::onlyHttps)});
+    std::string key = url.host + ":" + std::to_string(url.effectivePort());
+    if (auto pooled = session->pool_->take(key)) {
+      connection = std::move(pooled);
+      transaction.reusedConnection = true;
+      co_return std::expected<void, NetworkFailure>{};
+    }
+    auto executor = session->executor_;
+    connection = std::make_unique<HTTPConnection>(executor, *tls);
+    connection->key = key;
+    SSL* ssl = connection->stream.native_handle();
+    if (!isIPAddress(url.host)) SSL_set_tlsext_host_name(ssl, url.host.c_str());
+    connection->stream.set_verify_mode(asio::ssl::verify_peer);
+    connection->stream.set_verify_callback(asio::ssl::host_name_verification(url.host));
+
+    transaction.connectStart = now();
+    asio::ip::tcp::resolver resolver(executor);
+    const std::string service = std::to_string(url.effectivePort());
+    auto [resolveError, endpoints] =
+        co_await resolver.async_resolve(url.host, service, asio::as_tuple(asio::use_awaitable));
+    if (co_await Runtime::isCancelled()) co_return std::unexpected(cancelledFailure());
+    if (resolveError) co_return std::unexpected(failureOf(resolveError));
+    expire();
+    auto [connectError, endpoint] = co_await beast::get_lowest_layer(connection->stream)
+                                        .async_connect(endpoints, asio::as_tuple(asio::use_awaitable));
+    if (co_await Runtime::isCancelled()) co_return std::unexpected(cancelledFailure());
+    if (connectError) co_return std::unexpected(failureOf(connectError));
+    transaction.remoteAddress = endpoint.address().to_string();
+    transaction.remotePort = endpoint.port();
+    transaction.connectEnd = now();
+    transaction.secureConnectionStart = now();
+    expire();
+    auto [handshakeError] = co_await connection->stream.async_handshake(asio::ssl::stream_base::client,
+                                                                        asio::as_tuple(asio::use_awaitable));
+    if (co_await Runtime::isCancelled()) co_return std::unexpected(cancelledFailure());
+    if (handshakeError) co_return std::unexpected(failureOf(handshakeError));
+    transaction.secureConnectionEnd = now();
+    co_return std::expected<void, NetworkFailure>{};
+  }
+
+  Task<std::expected<void, NetworkFailure>> write() {
+    http::request<http::empty_body> head;
+    head.version(11);
+    auto verb = http::string_to_verb(request.method);
+    if (verb == http::verb::unknown)
+      head.method_string(request.method);
+    else
+      head.method(verb);
+    head.target(request.url.target());
+    head.set(http::field::host, request.url.authority());
+    for (const auto& [name, value] : request.headers.fields()) head.set(name, value);
+    const std::string empty;
+    const std::string& body = request.body ? *request.body : empty;
+    if (request.body || verb == http::verb::post || verb == http::verb::put || verb == http::verb::patch)
+      head.content_length(body.size());
+    transaction.requestStart = now();
+    http::request_serializer<http::empty_body> serializer(head);
+    expire();
+    auto [headError, headBytes] =
+        co_await http::async_write_header(connection->stream, serializer, asio::as_tuple(asio::use_awaitable));
+    if (co_await Runtime::isCancelled()) co_return std::unexpected(cancelledFailure());
+    if (headError) co_return std::unexpected(failureOf(headError));
+    std::size_t sent = 0;
+    while (sent < body.size()) {
+      std::size_t piece = std::min(chunkSize, body.size() - sent);
+      expire();
+      auto [error, written] = co_await asio::async_write(connection->stream, asio::buffer(body.data() + sent, piece),
+                                                         asio::as_tuple(asio::use_awaitable));
+      if (co_await Runtime::isCancelled()) co_return std::unexpected(cancelledFailure());
+      if (error) co_return std::unexpected(failureOf(error));
+      sent += written;
+      if (watch) watch->sentBodyData(static_cast<std::int64_t>(sent), static_cast<std::int64_t>(body.size()));
+    }
+    transaction.requestEnd = now();
+    co_return std::expected<void, NetworkFailure>{};
+  }
+
+  Task<std::expected<HTTPResponseHead, NetworkFailure>> readHead() {
+    parser = std::make_unique<http::response_parser<http::buffer_body>>();
+    parser->body_limit(boost::none);
+    if (request.method == "HEAD") parser->skip(true);
+    expire();
+    auto [error, bytes] = co_await http::async_read_header(connection->stream, connection->buffer, *parser,
+                                                           asio::as_tuple(asio::use_awaitable));
+    if (co_await Runtime::isCancelled()) co_return std::unexpected(cancelledFailure());
+    if (error) co_return std::unexpected(failureOf(error));
+    transaction.responseStart = now();
+    HTTPResponseHead head;
+    head.status = static_cast<int>(parser->get().result_int());
+    for (const auto& field : parser->get())
+      head.fields.emplace_back(std::string(field.name_string()), std::string(field.value()));
+    co_return head;
+  }
+
+  // Appends the next piece of the body to `into` and gives its size; 0 at the body's end. A piece
+  // holds every byte that can be had without waiting, up to 64 KiB, written straight after what
+  // `into` holds. The body is read in place on a socket that never blocks, as far as the socket,
+  // TLS and the parser have bytes: an asynchronous operation for every TLS record would cost more
+  // than the record's own decryption. Only a read that finds nothing waits, for the socket to
+  // become readable.
+  Task<std::expected<std::size_t, NetworkFailure>> readPiece(std::string& into) {
+    if (failedAfter) co_return std::unexpected(*failedAfter);
+    if (parser->is_done()) co_return 0;
+    // Beast reads as much as the buffer has room for, and never less than 512 bytes: left at the
+    // size the head needed, a long body would come in reads of a few hundred bytes each.
+    if (connection->buffer.capacity() < chunkSize) connection->buffer.reserve(chunkSize);
+    auto& socket = beast::get_lowest_layer(connection->stream).socket();
+    if (!socket.non_blocking()) {
+      boost::system::error_code error;
+      socket.non_blocking(true, error);
+      if (error) co_return std::unexpected(failureOf(error));
+    }
+    const std::size_t start = into.size();
+    // The bytes beyond what was read are never looked at: no need to clear them first.
+    into.resize_and_overwrite(start + chunkSize, [](char*, std::size_t size) { return size; });
+    std::size_t got = 0;
+    std::optional<NetworkFailure> failed;
+    for (;;) {
+      parser->get().body().data = into.data() + start + got;
+      parser->get().body().size = chunkSize - got;
+      boost::system::error_code error;
+      http::read_some(connection->stream, connection->buffer, *parser, error);
+      got = chunkSize - parser->get().body().size;
+      if (error == http::error::need_buffer) error = {};
+      if (error == asio::error::would_block) {
+        if (got > 0) break;
+        auto readable = co_await waitReadable();
+        if (!readable) {
+          failed = readable.error();
+          break;
+        }
+        continue;
+      }
+      if (error) {
+        // The bytes before the failure go out first; the failure comes with the next read.
+        if (got == 0)
+          failed = failureOf(error);
+        else
+          failedAfter = failureOf(error);
+        break;
+      }
+      if (parser->is_done()) {
+        finished();
+        break;
+      }
+      if (got == chunkSize) break;
+    }
+    into.resize(start + got);
+    if (failed) co_return std::unexpected(*failed);
+    co_return got;
+  }
+
+  // Waits until the socket has bytes; fails when none come within the time-out.
+  Task<std::expected<void, NetworkFailure>> waitReadable() {
+    watchIdle();
+    waitingSince = std::chrono::steady_clock::now();
+    auto& socket = beast::get_lowest_layer(connection->stream).socket();
+    auto [error] = co_await socket.async_wait(asio::ip::tcp::socket::wait_read, asio::as_tuple(asio::use_awaitable));
+    waitingSince.reset();
+    if (co_await Runtime::isCancelled()) co_return std::unexpected(cancelledFailure());
+    if (idled) co_return std::unexpected(failureOf(beast::error::timeout));
+    if (error) co_return std::unexpected(failureOf(error));
+    co_return std::expected<void, NetworkFailure>{};
+  }
+
+  // One timer per body, not one per wait: it fires at the latest when a wait that began after it
+  // was set would time out, and then looks at the wait under way, so a wait is cut exactly one
+  // time-out after it began and a body that keeps coming re-arms nothing.
+  void watchIdle() {
+    if (watchdog) return;
+    watchdog = std::make_unique<asio::steady_timer>(session->executor_);
+    beast::get_lowest_layer(connection->stream).expires_never();
+    watchAfter(weak_from_this(), session->options_.timeout);
+  }
+  static void watchAfter(const std::weak_ptr<HTTPExchange>& weak, std::chrono::steady_clock::duration after) {
+    auto self = weak.lock();
+    self->watchdog->expires_after(after);
+    self->watchdog->async_wait([weak](boost::system::error_code error) {
+      if (error) return;
+      auto self = weak.lock();
+      if (!self || !self->watchdog || !self->connection) return;
+      const auto timeout = self->session->options_.timeout;
+      const auto now = std::chrono::steady_clock::now();
+      if (self->waitingSince && now - *self->waitingSince >= timeout) {
+        self->idled = true;
+        boost::system::error_code ignored;
+        beast::get_lowest_layer(self->connection->stream).socket().cancel(ignored);
+        return;
+      }
+      watchAfter(weak, self->waitingSince ? *self->waitingSince + timeout - now : timeout);
+    });
+  }
+
+  // After a whole answer: the connection goes back to the pool when both sides keep it alive.
+  void finished() {
+    transaction.responseEnd = now();
+    watchdog.reset();
+    if (connection && parser && parser->is_done() && parser->keep_alive()) {
+      beast::get_lowest_layer(connection->stream).expires_never();
+      session->pool_->put(std::move(connection));
+    }
+  }
+
+  void recordMetrics() {
+    if (!watch) return;
+    metrics.taskEnd = now();
+    metrics.transactions.push_back(transaction);
+    watch->collectedMetrics(metrics);
+  }
+
+  // Connects (a pooled connection first), writes and reads the head; a kept-alive connection
+  // that turns out to be dead before any byte of an answer is replaced once (after a whole write
+  // only for methods that may be repeated).
+  Task<std::expected<HTTPResponseHead, NetworkFailure>> begin() {
+    co_await asio::this_coro::throw_if_cancelled(false);
+    metrics.taskStart = now();
+    for (int attempt = 0;; ++attempt) {
+      transaction = {};
+      transaction.fetchStart = now();
+      auto connected = co_await connect();
+      if (!connected) co_return std::unexpected(connected.error());
+      bool reused = connection->reused;
+      auto wrote = co_await write();
+      if (wrote) {
+        auto head = co_await readHead();
+        // Once the request went out whole, only a method that may be repeated is sent again:
+        // the server may have acted on it before it closed.
+        bool repeatable = idempotentMethod(request.method);
+        if (head || !(reused && attempt == 0 && repeatable && stale(head.error().code))) co_return head;
+      } else if (!(reused && attempt == 0 && stale(wrote.error().code))) {
+        co_return std::unexpected(wrote.error());
+      }
+      connection.reset();
+    }
+  }
+};
+
+namespace {
+
+class ExchangeBody final : public HTTPBodySource {
+ public:
+  explicit ExchangeBody(std::shared_ptr<HTTPExchange> exchange) : exchange_(std::move(exchange)) {}
+
+  Task<std::expected<std::size_t, NetworkFailure>> read(std::string& into) override {
+    return Runtime::asCancelled(readOn(exchange_, into));
+  }
+
+ private:
+  static Task<std::expected<std::size_t, NetworkFailure>> readOn(const std::shared_ptr<HTTPExchange>& exchange,
+                                                                 std::string& into) {
+    return asio::co_spawn(
+        exchange->session->executor(),
+        [exchange, &into]() -> Task<std::expected<std::size_t, NetworkFailure>> {
+          co_await asio::this_coro::throw_if_cancelled(false);
+          if (!exchange->connection) co_return 0;
+          co_return co_await exchange->readPiece(into);
+        },
+        asio::use_awaitable);
+  }
+
+  std::shared_ptr<HTTPExchange> exchange_;
+};
+
+Task<std::expected<HTTPAnswer, NetworkFailure>> wholeExchange(std::shared_ptr<HTTPExchange> exchange) {
+  auto head = co_await exchange->begin();
+  if (!head) {
+    exchange->recordMetrics();
+    co_return std::unexpected(head.error());
+  }
+  HTTPAnswer answer{std::move(*head), {}};
+  for (;;) {
+    auto got = co_await exchange->readPiece(answer.data);
+    if (!got) {
+      exchange->recordMetrics();
+      co_return std::unexpected(got.error());
+    }
+    if (*got == 0) break;
+  }
+  exchange->recordMetrics();
+  co_return answer;
+}
+
+}  // namespace
+
+std::shared_ptr<HTTPSession> HTTPSession::make(Options options) {
+  return std::shared_ptr<HTTPSession>(new HTTPSession(std::move(options)));
+}
+
+HTTPSession::HTTPSession(Options options)
+    : options_(std::move(options)),
+      executor_(options_.executor ? *options_.executor : Runtime::sharedExecutor()),
+      pool_(std::make_unique<HTTPConnectionPool>(options_.idleConnectionsPerHost)),
+      tls_(makeTLS(options_.trustFile)) {}
+
+HTTPSession::~HTTPSession() = default;
+
+std::shared_ptr<HTTPSession> HTTPSession::defaultSession() {
+  static const auto session = make(Options{std::chrono::seconds(60)});
+  return session;
+}
+
+std::shared_ptr<HTTPSession> HTTPSession::uploadSession() {
+  static const auto session = make(Options{std::chrono::seconds(180)});
+  return session;
+}
+
+Task<std::expected<HTTPAnswer, NetworkFailure>> HTTPSession::send(const HTTPRequest& request,
+                                                                  const std::shared_ptr<TaskWatch>& watch) {
+  auto exchange = HTTPExchange::make(shared_from_this(), request, watch);
+  return Runtime::asCancelled(asio::co_spawn(
+      executor_, [exchange]() { return wholeExchange(exchange); }, asio::use_awaitable));
+}
+
+Task<std::expected<HTTPStreamedAnswer, NetworkFailure>> HTTPSession::open(const HTTPRequest& request) {
+  auto exchange = HTTPExchange::make(shared_from_this(), request, nullptr);
+  return Runtime::asCancelled(asio::co_spawn(
+      executor_,
+      [exchange]() -> Task<std::expected<HTTPStreamedAnswer, NetworkFailure>> {
+        auto head = co_await exchange->begin();
+        if (!head) co_return std::unexpected(head.error());
+        co_return HTTPStreamedAnswer{std::move(*head), std::make_shared<ExchangeBody>(exchange)};
+      },
+      asio::use_awaitable));
+}
+
+}  // namespace Tandry

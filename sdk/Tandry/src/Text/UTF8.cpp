@@ -1,0 +1,89 @@
+#include "Tandry/Text/UTF8.hpp"
+
+#include <cstdint>
+#include <cstring>
+
+namespace Tandry {
+
+namespace {
+
+constexpr std::string_view replacement = "\xEF\xBF\xBD";
+
+bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// The length of the run of ASCII bytes at the start: 32 bytes at a time while none has its high
+// bit set, then eight at a time to the word that holds the first that has.
+std::size_t asciiPrefix(std::string_view bytes) {
+  constexpr std::uint64_t high = 0x8080808080808080ULL;
+  std::size_t i = 0;
+  const std::size_t n = bytes.size();
+  for (; i + 32 <= n; i += 32) {
+    std::uint64_t words[4];
+    std::memcpy(words, bytes.data() + i, 32);
+    if ((words[0] | words[1] | words[2] | words[3]) & high) break;
+  }
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    if (word & high) break;
+  }
+  while (i < n && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+  return i;
+}
+
+}  // namespace
+
+bool isASCII(std::string_view bytes) { return asciiPrefix(bytes) == bytes.size(); }
+
+std::string decodedUTF8(std::string_view bytes) {
+  // Text that is ASCII throughout, the usual case, is taken as it is.
+  if (isASCII(bytes)) return std::string(bytes);
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t i = 0;
+  const std::size_t n = bytes.size();
+  while (i < n) {
+    auto c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x80) {
+      // A run of ASCII at once.
+      std::size_t run = asciiPrefix(bytes.substr(i));
+      out.append(bytes.data() + i, run);
+      i += run;
+      continue;
+    }
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF)
+      length = 2;
+    else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3;
+      if (c == 0xE0) low = 0xA0;
+      if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      length = 4;
+      if (c == 0xF0) low = 0x90;
+      if (c == 0xF4) high = 0x8F;
+    }
+    if (length == 0) {
+      out += replacement;
+      ++i;
+      continue;
+    }
+    // The longest valid prefix of the sequence; an incomplete one is replaced as a whole.
+    std::size_t valid = 1;
+    while (valid < length && i + valid < n) {
+      auto next = static_cast<unsigned char>(bytes[i + valid]);
+      bool ok = valid == 1 ? next >= low && next <= high : continuation(next);
+      if (!ok) break;
+      ++valid;
+    }
+    if (valid == length)
+      out.append(bytes.data() + i, length);
+    else
+      out += replacement;
+    i += valid;
+  }
+  return out;
+}
+
+}  // namespace Tandry
