@@ -17,27 +17,14 @@ import os
 import re
 import sys
 
-CPP_KEYWORDS = set("""alignas alignof and and_eq asm auto bitand bitor bool break case catch char char8_t
-char16_t char32_t class compl concept const consteval constexpr constinit const_cast continue co_await
-co_return co_yield decltype default delete do double dynamic_cast else enum explicit export extern false
-float for friend goto if inline int long mutable namespace new noexcept not not_eq nullptr operator or
-or_eq private protected public register reinterpret_cast requires return short signed sizeof static
-static_assert static_cast struct switch template this thread_local throw true try typedef typeid typename
-union unsigned using virtual void volatile wchar_t while xor xor_eq""".split())
+# The writers share their helpers through tandry_schema; nothing they import imports this script.
+sys.dont_write_bytecode = True
 
-
-class SchemaError(Exception):
-    pass
-
-
-def cxx_name(name, where):
-    if not re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*", name):
-        raise SchemaError(f"{where}: {name!r} is not a name")
-    return name + "_" if name in CPP_KEYWORDS else name
-
-
-def camel_file(stem):
-    return "".join(part[:1].upper() + part[1:] for part in re.split(r"[-_]", stem))
+import tandry_operations  # noqa: E402
+import tandry_routes  # noqa: E402
+from tandry_schema import (  # noqa: E402
+    GENERATED, SchemaError, Type, all_types, camel_file, catalogue_lookup, comment, cxx_name, cxx_string, cxx_type,
+    named_in, parse_type, split_note, write_if_changed)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -49,46 +36,6 @@ class Member:
         self.name, self.key, self.type, self.presence, self.constant, self.note = (
             name, key, type_, presence, constant, note)
         self.where = where
-
-
-class Type:
-    def __init__(self, kind, name, schema, where, note):
-        self.kind = kind  # record, enum, union
-        self.name = name  # dotted: Outer.Inner
-        self.schema = schema
-        self.where = where
-        self.note = note
-        self.members = []  # record: Member; enum: (name, raw); union: (case, type)
-        self.trial = None  # union: case names in the order they are tried
-        self.nested = []
-
-    @property
-    def leaf(self):
-        return self.name.split(".")[-1]
-
-    @property
-    def cxx(self):
-        return "::".join(self.name.split("."))
-
-
-def parse_type(text, where):
-    text = text.strip()
-    if text.startswith("[") and text.endswith("]"):
-        return ("array", parse_type(text[1:-1], where))
-    if text.startswith("{") and text.endswith("}"):
-        return ("map", parse_type(text[1:-1], where))
-    if text in ("string", "integer", "boolean", "date", "json"):
-        return (text,)
-    if re.fullmatch(r"[A-Z][A-Za-z0-9]*(\.[A-Z][A-Za-z0-9]*)*", text):
-        return ("named", text)
-    raise SchemaError(f"{where}: unknown type {text!r}")
-
-
-def split_note(line):
-    if "#" in line:
-        at = line.index("#")
-        return line[:at].rstrip(), line[at + 1:].strip()
-    return line.rstrip(), ""
 
 
 def read_records(path, types, order):
@@ -189,14 +136,6 @@ def resolve(types):
                     raise SchemaError(f"{type_.where}: {name} cannot name a value")
 
 
-def named_in(type_):
-    if type_[0] in ("array", "map"):
-        return named_in(type_[1])
-    if type_[0] == "named":
-        return [type_[1]]
-    return []
-
-
 def top(name):
     return name.split(".")[0]
 
@@ -267,38 +206,11 @@ def check_file_order(needs):
 # Records: C++
 
 
-def cxx_type(type_):
-    kind = type_[0]
-    if kind == "string":
-        return "std::string"
-    if kind == "integer":
-        return "std::int64_t"
-    if kind == "boolean":
-        return "bool"
-    if kind == "date":
-        return "Tandry::Date"
-    if kind == "json":
-        return "Tandry::JSONValue"
-    if kind == "array":
-        return f"std::vector<{cxx_type(type_[1])}>"
-    if kind == "map":
-        return f"std::map<std::string, {cxx_type(type_[1])}>"
-    return "::".join(type_[1].split("."))
-
-
 def member_type(member):
     base = cxx_type(member.type)
     if member.presence in ("optional", "nullable", "optional-constant"):
         return f"std::optional<{base}>"
     return base
-
-
-def cxx_string(text):
-    return json.dumps(text, ensure_ascii=False)
-
-
-def comment(note, indent):
-    return [f"{indent}// {note}"] if note else []
 
 
 def declare(type_, indent, out):
@@ -343,12 +255,6 @@ def declare(type_, indent, out):
             out.append(f"{inner}{form}* as{upper}() {{ return std::get_if<{index}>(&value); }}")
     out.append(f"{inner}friend bool operator==(const {type_.leaf}&, const {type_.leaf}&) = default;")
     out.append(f"{indent}}};")
-
-
-def all_types(type_):
-    yield type_
-    for nested in type_.nested:
-        yield from all_types(nested)
 
 
 def declare_functions(type_, out):
@@ -434,9 +340,6 @@ def define_functions(type_, out):
     out.append("")
 
 
-GENERATED = "// Generated by sdk/Tandry/codegen/tandry_codegen.py from {source}; do not edit."
-
-
 def records_header(namespace, headers, stem, names, types, includes):
     out = [GENERATED.format(source=f"{stem}.records"), "#pragma once", ""]
     for include in sorted(includes):
@@ -474,20 +377,6 @@ def records_source(namespace, headers, stem, names, types):
     out.append(f"}}  // namespace {namespace}")
     out.append("")
     return "\n".join(out)
-
-
-def catalogue_lookup(entry_type, entries):
-    """A name-to-entry table in an anonymous namespace, its closing, and the public names()."""
-    out = [f"const std::vector<std::pair<std::string_view, {entry_type}>>& entries() {{",
-           f"  static const std::vector<std::pair<std::string_view, {entry_type}>> table{{"]
-    out += [f"      {{{cxx_string(name)}, {pointer}}}," for name, pointer in entries]
-    out += ["  };", "  return table;", "}", "", "}  // namespace", "",
-            "const std::vector<std::string_view>& names() {",
-            "  static const std::vector<std::string_view> list = [] {",
-            "    std::vector<std::string_view> all;",
-            "    for (const auto& entry : entries()) all.push_back(entry.first);", "    return all;", "  }();",
-            "  return list;", "}", ""]
-    return out
 
 
 def catalogue_header(namespace, headers):
@@ -530,18 +419,6 @@ def catalogue_source(namespace, headers, stems, order):
 # Driver
 
 
-def write_if_changed(path, text):
-    try:
-        with open(path, encoding="utf-8") as existing:
-            if existing.read() == text:
-                return
-    except FileNotFoundError:
-        pass
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8") as target:
-        target.write(text)
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--namespace", required=True, help="C++ namespace of the generated types")
@@ -572,10 +449,8 @@ def main():
     if record_files:
         outputs += [os.path.join(include_dir, "RecordCatalogue.hpp"), os.path.join(source_dir, "RecordCatalogue.cpp")]
     if operation_files:
-        import tandry_operations
         outputs += tandry_operations.outputs(include_dir, source_dir, operation_files)
     if route_files:
-        import tandry_routes
         outputs += tandry_routes.outputs(include_dir, source_dir, route_files)
     sources = [path for path in outputs if path.endswith(".cpp")]
     units = [os.path.join(source_dir, f"GeneratedUnit{index + 1}.cpp") for index in range(
@@ -608,10 +483,8 @@ def main():
             write_if_changed(os.path.join(source_dir, "RecordCatalogue.cpp"),
                              catalogue_source(options.namespace, options.headers, stems, order))
         if operation_files:
-            import tandry_operations
             tandry_operations.generate(options, operation_files, types)
         if route_files:
-            import tandry_routes
             tandry_routes.generate(options, route_files)
         # A few translation units, each including several generated sources, so that the build
         # parses the shared headers a few times rather than once per file.
@@ -625,9 +498,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.dont_write_bytecode = True
-    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-    # Run as the module itself, so that the client writer shares its types (SchemaError).
-    import tandry_codegen
-
-    tandry_codegen.main()
+    main()

@@ -22,7 +22,8 @@ order of their lines. An operation without answers can only fail.
 import os
 import re
 
-from tandry_codegen import SchemaError, camel_file, catalogue_lookup, cxx_name, cxx_string, cxx_type, parse_type
+from tandry_schema import (SchemaError, camel_file, catalogue_lookup, cxx_name, cxx_string, cxx_type, parse_type,
+                           write_if_changed)
 
 
 class Parameter:
@@ -468,8 +469,6 @@ def catalogue_source(namespace, headers, client, operations):
 
 
 def generate(options, files, types):
-    from tandry_codegen import write_if_changed
-
     client = client_name(files)
     groups = [read_operations(path, types) for path in files]
     every = [operation for _, operations in groups for operation in operations]

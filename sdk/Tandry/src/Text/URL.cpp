@@ -1,6 +1,6 @@
 #include "Tandry/Text/URL.hpp"
 
-#include "Tandry/HTTP/HTTPHeaders.hpp"
+#include "Tandry/Text/ASCIICase.hpp"
 
 #include <boost/url/parse.hpp>
 #include <boost/url/url_view.hpp>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Tandry/Text/ASCIICase.hpp"
+
 #include <map>
 #include <optional>
 #include <string>
@@ -23,8 +25,5 @@ class HTTPHeaders {
  private:
   std::vector<std::pair<std::string, std::string>> fields_;
 };
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b);
-std::string lowercased(std::string_view text);
 
 }  // namespace Tandry

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "Tandry/High/High.hpp"
+
+struct Low {
+  High high;
+};

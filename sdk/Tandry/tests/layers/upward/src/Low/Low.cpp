@@ -1,0 +1,1 @@
+#include "Tandry/Low/Low.hpp"
