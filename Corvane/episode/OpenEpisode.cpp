@@ -210,6 +210,21 @@ std::expected<void, VezuveVor::EditError> OpenEpisode::apply(const VezuveVor::Ed
   return {};
 }
 
+VezuveVor::StudioSound OpenEpisode::soundOf(const Episode& episode) {
+  if (episode.sound) return *episode.sound;
+  auto standard = VezuveVor::StudioSound::standard();
+  standard.on = false;
+  return standard;
+}
+
+void OpenEpisode::setSound(const std::function<void(VezuveVor::StudioSound&)>& change) {
+  auto working = soundOf(episode());
+  change(working);
+  if (episode().sound == working) return;
+  // A refused change (a rule broken) is dropped: nothing recorded, nothing said.
+  (void)apply(VezuveVor::Edit::setSound(std::move(working)), Change::sound);
+}
+
 void OpenEpisode::undo() {
   const auto sources = episode().sources.size();
   if (history_.undo()) committed(episode().sources.size() != sources);

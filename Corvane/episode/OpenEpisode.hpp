@@ -68,6 +68,12 @@ class OpenEpisode : public QObject, public DeskEpisode {
 
   // The edit as one undo step named by the change; a refused edit changes nothing.
   std::expected<void, VezuveVor::EditError> apply(const VezuveVor::Edit& edit, Change change);
+  // The one road by which the Studio sound settings change: the change edits the working copy
+  // (the episode's settings, or the standard ones switched off when it has none) and becomes one
+  // "Studio Sound" undo step, or nothing when the settings stay as they are or are refused.
+  void setSound(const std::function<void(VezuveVor::StudioSound&)>& change);
+  // The settings as the setter sees them: the episode's own, else the standard ones switched off.
+  static VezuveVor::StudioSound soundOf(const VezuveVor::Episode& episode);
   Q_INVOKABLE void undo() override;
   Q_INVOKABLE void redo() override;
   // Plays this episode instead of the current one until the next commit, or the current one

@@ -1,0 +1,90 @@
+#pragma once
+
+// What the mix stage says. Minus signs are U+2212, separators a middle dot; "%1" is a number.
+namespace Corvane::MixTexts {
+
+inline constexpr const char* soloVoice = "Solo voice";
+inline constexpr const char* voicesMatched = "%1 voices · matched";
+inline constexpr const char* strength = "Strength";
+inline constexpr const char* strengthPicked = "Strength, picked voice";
+inline constexpr const char* strengthAll = "Strength, all voices";
+inline constexpr const char* voice = "Voice ";
+inline constexpr const char* tagSeparator = " · ";
+inline constexpr const char* tagLufs = " LUFS · ";
+inline constexpr const char* percent = "%";
+inline constexpr const char* percentMoreEcho = "%, more echo";
+
+// The processor chain: names, details and the value texts' parts.
+inline constexpr const char* clean = "Clean";
+inline constexpr const char* room = "Room";
+inline constexpr const char* breaths = "Breaths";
+inline constexpr const char* tone = "Tone";
+inline constexpr const char* deess = "De-ess";
+inline constexpr const char* level = "Level";
+inline constexpr const char* compress = "Compress";
+inline constexpr const char* loudness = "Loudness";
+inline constexpr const char* cleanDetail = "Noise and hum out, voice kept";
+inline constexpr const char* roomDetail = "Less room echo; off unless you need it";
+inline constexpr const char* breathsDetail = "Softened, never removed";
+inline constexpr const char* toneDetail = "Warmer low end, clearer words";
+inline constexpr const char* deessDetail = "Sharp S sounds tamed";
+inline constexpr const char* levelDetail = "Steady from the first minute to the last";
+inline constexpr const char* loudnessDetail = "Finished level and a safe peak";
+inline constexpr const char* gentle = "Gentle, ";
+inline constexpr const char* firm = "Firm, ";
+inline constexpr const char* toOne = " to 1";
+inline constexpr const char* ratioOne = ":1";
+inline constexpr const char* off = "Off";
+inline constexpr const char* subtle = "Subtle";
+inline constexpr const char* warm = "Warm";
+inline constexpr const char* warmer = "Warmer";
+inline constexpr const char* minus = "−";
+inline constexpr const char* dB = " dB";
+inline constexpr const char* lufs = " LUFS";
+inline constexpr const char* advanced = "Advanced";
+inline constexpr const char* advancedNote = "8 processors, top to bottom, for fine control";
+inline constexpr const char* shownValue = "Shown";
+inline constexpr const char* hiddenValue = "Hidden";
+
+// The loudness card.
+inline constexpr const char* loudnessTitle = "Loudness";
+inline constexpr const char* lufsUnit = "LUFS";
+inline constexpr const char* truePeak = "True peak";
+inline constexpr const char* loudnessRange = "Loudness range";
+inline constexpr const char* noiseFloor = "Noise floor";
+inline constexpr const char* plus = "+";
+inline constexpr const char* dBTP = " dBTP";
+inline constexpr const char* lu = " LU";
+inline constexpr const char* missing = "—";
+inline constexpr const char* cannotMeasure = "A recording can't be read, so the mix can't be measured.";
+
+// The bar, the banner and the listen row.
+inline constexpr const char* before = "Before";
+inline constexpr const char* after = "After";
+inline constexpr const char* tuneForMe = "Tune for me";
+inline constexpr const char* measuringMinutes = "Measuring %1 minutes and setting each processor…";
+inline constexpr const char* tuningFailed = "I couldn't finish measuring the sound, so nothing was changed.";
+inline constexpr const char* tryAgain = "Try again";
+inline constexpr const char* afterTitle = "After · Studio sound";
+inline constexpr const char* beforeTitle = "Before · as recorded";
+inline constexpr const char* loudnessMatched = "Loudness matched";
+inline constexpr const char* play = "Play";
+inline constexpr const char* pause = "Pause";
+inline constexpr const char* timeSeparator = " / ";
+
+// The music card, the brand kit's music rows and its library.
+inline constexpr const char* music = "Music";
+inline constexpr const char* duckUnderVoice = "Duck under my voice";
+inline constexpr const char* none = "None";
+inline constexpr const char* change = "Change";
+inline constexpr const char* intro = "Intro";
+inline constexpr const char* betweenParts = "Between parts";
+inline constexpr const char* outro = "Outro";
+inline constexpr const char* playIntro = "Play the intro";
+inline constexpr const char* playBetween = "Play the sound between parts";
+inline constexpr const char* playOutro = "Play the outro";
+inline constexpr const char* pickFromLibrary = "Pick from the library, or use your own file";
+inline constexpr const char* chooseFile = "Choose a file…";
+inline constexpr const char* cancel = "Cancel";
+
+}  // namespace Corvane::MixTexts
