@@ -5,6 +5,7 @@ import Corvane.Design
 import Corvane.Navigation
 import Corvane.Export
 import Corvane.Home
+import Corvane.Mix
 import Corvane.EpisodeScreen
 
 // The page of one episode in the window's frame: its heading, the stage switch and Export over
@@ -72,15 +73,24 @@ PlaceFrame {
         visible: screen.kind === 2
         message: screen.episodeData.failure
     }
-    // One page at a time, the stage's, over the model the episode screen hands it.
+    // One page at a time, the stage's, over the model the episode screen hands it: the mix
+    // stage's screen (EpisodeStage.mix is 3), else the stage's name.
     Loader {
         id: stagePage
         anchors.fill: parent
         active: screen.kind === 1
-        sourceComponent: StagePage {
+        sourceComponent: screen.episodeData.stage === 3 ? mixPage : namedPage
+    }
+    Component {
+        id: namedPage
+        StagePage {
             model: screen.episodeData.page(screen.episodeData.stage)
             title: screen.episodeData.stageName
         }
+    }
+    Component {
+        id: mixPage
+        MixScreen { mix: screen.episodeData.page(3) }
     }
 
     // A press anywhere on the page takes the keyboard focus from the title field, which then

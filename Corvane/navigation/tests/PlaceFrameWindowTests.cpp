@@ -34,6 +34,8 @@ Q_IMPORT_QML_PLUGIN(Corvane_PalettePlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_ExportPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_HomePlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_EpisodeScreenPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_MixPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_TimelinePlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_PlanPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_NewEpisodePlugin)
 
