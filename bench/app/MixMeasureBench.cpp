@@ -1,8 +1,8 @@
 // Measuring the mix of a three-voice episode (CORVANE_BENCH_MINUTES long, 60 unless set) as the
 // mix stage does it, off the main thread behind its settle, against ffmpeg's ebur128 filter over
 // the same mix rendered to a file. While it measures, a 60 Hz clock hands frames to `Measure`,
-// which reports the main thread's longest awake pass and its stalls. Prints one line each and
-// the ratio; the settle (0.3 s) is not counted.
+// and the longest gap between its ticks shows how long the main thread was kept from them.
+// Prints one line each and the ratio; the settle (0.3 s) is not counted.
 //   bench-mix-measure [BUILD-independent; needs ffmpeg on the PATH]
 #include "MixData.hpp"
 #include "Measure.hpp"
@@ -13,6 +13,7 @@
 #include "StudioAudio/MediaImport.hpp"
 #include "VezuveVor/document/Edit.hpp"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -86,8 +87,12 @@ int main(int argc, char** argv) {
   QElapsedTimer clock;
   QTimer frames60;
   frames60.setInterval(16);
+  double lastTick = 0;
+  double longestGap = 0;
   QObject::connect(&frames60, &QTimer::timeout, [&] {
     const double now = seconds(clock);
+    if (lastTick > 0) longestGap = std::max(longestGap, now - lastTick);
+    lastTick = now;
     measure.frame({now, now + 1.0 / 60.0});
   });
   clock.start();
@@ -126,8 +131,7 @@ int main(int argc, char** argv) {
               reading.before.integrated, reading.after.integrated);
   std::printf("ffmpeg ebur128 s=%.2f\n", ffmpeg);
   std::printf("ratio measureMix/ffmpeg=%.2f\n", ours / ffmpeg);
-  std::printf("main thread: frames=%lld longest_awake_ms=%.1f stalls_over_100ms=%lld work_p99_ms=%.2f\n",
-              static_cast<long long>(report.frames), report.longestBusy * 1000, static_cast<long long>(report.stalls),
-              report.workP99 * 1000);
+  std::printf("main thread: ticks=%lld longest_gap_between_16ms_ticks_ms=%.1f stalls_over_100ms=%lld\n",
+              static_cast<long long>(report.frames), longestGap * 1000, static_cast<long long>(report.stalls));
   return 0;
 }
