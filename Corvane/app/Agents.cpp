@@ -1,13 +1,14 @@
 #include "Agents.hpp"
 
+#include "SignInState.hpp"
 #include "Texts.hpp"
 
 #include "Producer/AgentLookup.hpp"
+#include "Producer/LocalModel.hpp"
 #include "Producer/OstrelEngine.hpp"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QPointer>
 #include <QSettings>
 
 using namespace Qt::StringLiterals;
@@ -16,30 +17,56 @@ namespace Corvane {
 
 namespace {
 
-QString rawValue(Brain brain) {
-  switch (brain) {
-    case Brain::builtIn:
-      return u"builtIn"_s;
-    case Brain::claudeCode:
-      return u"claudeCode"_s;
-    case Brain::codex:
-      return u"codex"_s;
-    case Brain::hosted:
-      return u"hosted"_s;
-  }
-  return {};
-}
+const QString brainKey = u"producer.brain"_s;
+const QString urlKey = u"producer.localModel.url"_s;
+const QString modelKey = u"producer.localModel.model"_s;
 
 QString providerOf(Brain brain) { return brain == Brain::claudeCode ? u"claude-code"_s : u"codex"_s; }
+
+Agents::Availability availabilityOf(Producer::LocalModel::Availability availability) {
+  switch (availability) {
+    case Producer::LocalModel::Availability::ready:
+      return Agents::Availability::ready;
+    case Producer::LocalModel::Availability::off:
+      return Agents::Availability::off;
+    case Producer::LocalModel::Availability::preparing:
+      return Agents::Availability::preparing;
+    case Producer::LocalModel::Availability::unavailable:
+      break;
+  }
+  return Agents::Availability::unavailable;
+}
+
+QCoro::Task<Agents::Availability> askLocalModel(Agents::LocalModel endpoint) {
+  co_return availabilityOf(co_await Producer::LocalModel::availability({endpoint.url, endpoint.model}));
+}
+
+// Before any answer: none named is unavailable; a named one is not known to answer yet.
+Agents::Availability untold(const Agents::LocalModel& endpoint) {
+  return endpoint.url.isEmpty() ? Agents::Availability::unavailable : Agents::Availability::off;
+}
 
 }  // namespace
 
 Agents::Agents(QString folder, std::optional<QString> engine, QObject* parent)
-    : QObject(parent), folder_(std::move(folder)) {
-  if (engine)
-    ostrel_ = std::make_unique<Producer::OstrelEngine>(*engine, QDir(folder_).filePath(u"ostrel"_s),
-                                                       Producer::processEnvironment(),
+    : QObject(parent), folder_(std::move(folder)), lookup_(&Agents::lookOnThisComputer), localCheck_(&askLocalModel) {
+  if (engine) {
+    const QString data = QDir(folder_).filePath(u"ostrel"_s);
+    QDir().mkpath(data);  // a failure shows when the engine starts
+    ostrel_ = std::make_unique<Producer::OstrelEngine>(*engine, data, Producer::processEnvironment(),
                                                        std::map<QString, Producer::OstrelAPIProvider>{});
+  }
+  providersLookup_ = [this]() -> QCoro::Task<std::optional<std::map<QString, bool>>> {
+    QPointer<Agents> self(this);
+    auto answer = co_await ostrel_->providers();
+    if (!self || !answer) co_return std::nullopt;
+    std::map<QString, bool> providers;
+    for (const auto& provider : *answer) providers.insert_or_assign(provider.name, provider.ready);
+    co_return providers;
+  };
+  builtIn_ = untold(localModel());
+  chosen_ = Brains::fromRaw(QSettings().value(brainKey).toString().toStdString());
+  setChosen(chosen_);
 }
 
 Agents::~Agents() = default;
@@ -49,74 +76,130 @@ std::unique_ptr<Agents> Agents::live(const QString& folder) {
       folder, Producer::OstrelEngine::locate(QCoreApplication::applicationDirPath(), Producer::processEnvironment()));
 }
 
+QCoro::Task<Agents::Looked> Agents::lookOnThisComputer() {
+  using Producer::AgentLookup;
+  Looked looked;
+  looked.environment = co_await AgentLookup::environment();
+  // Both programs are asked at once; their answers are kept in a fixed order.
+  auto claude = AgentLookup::find(AgentLookup::Kind::claudeCode, looked.environment);
+  auto codex = AgentLookup::find(AgentLookup::Kind::codex, looked.environment);
+  if (const auto found = co_await claude) looked.found[Brain::claudeCode] = {found->executable, found->signedIn};
+  if (const auto found = co_await codex) looked.found[Brain::codex] = {found->executable, found->signedIn};
+  co_return looked;
+}
+
 QCoro::Task<> Agents::look() {
   if (looking_) co_return;
   QPointer<Agents> self(this);
   looking_ = true;
   Q_EMIT changed();
-  QStringList found, programs;
+  co_await checkLocalModel();
+  if (!self) co_return;
   if (ostrel_) {
-    auto providers = co_await ostrel_->providers();
+    const Providers ask = providersLookup_;
+    auto providers = co_await ask();
     if (!self) co_return;
-    if (providers)
-      for (const auto& provider : *providers)
-        if (provider.ready) found.append(provider.name);
+    // A failed request leaves no provider to vouch for a brain.
+    providers_ = providers.value_or(std::map<QString, bool>{});
   }
-  const auto environment = co_await Producer::AgentLookup::environment();
-  for (const auto kind : Producer::AgentLookup::allKinds) {
-    const auto program = co_await Producer::AgentLookup::find(kind, environment);
-    if (!self) co_return;
-    const QString provider = kind == Producer::AgentLookup::Kind::claudeCode ? u"claude-code"_s : u"codex"_s;
-    if (program) programs.append(provider);
-    if (program && program->signedIn) found.append(provider);
-  }
-  readyProviders_ = found;
-  foundPrograms_ = programs;
+  const Lookup lookup = lookup_;
+  Looked looked = co_await lookup();
+  if (!self) co_return;
+  environment_ = std::move(looked.environment);
+  found_ = std::move(looked.found);
   looking_ = false;
   looked_ = true;
   Q_EMIT changed();
 }
 
-void Agents::setHostedReady(bool ready) {
-  if (hostedReady_ == ready) return;
-  hostedReady_ = ready;
+QCoro::Task<> Agents::checkLocalModel() {
+  QPointer<Agents> self(this);
+  const int check = ++localChecks_;
+  const LocalModel endpoint = localModel();
+  const LocalCheck ask = localCheck_;
+  const Availability availability = co_await ask(endpoint);
+  // A newer address was named meanwhile: its own check decides.
+  if (self && check == localChecks_) setBuiltIn(availability);
+}
+
+void Agents::setBuiltIn(Availability availability) {
+  if (builtIn_ == availability) return;
+  builtIn_ = availability;
   Q_EMIT changed();
 }
 
-std::optional<Brain> Agents::chosen() const {
-  const QString raw = QSettings().value(u"producer.brain"_s).toString();
-  if (raw == u"builtIn"_s) return Brain::builtIn;
-  if (raw == u"claudeCode"_s) return Brain::claudeCode;
-  if (raw == u"codex"_s) return Brain::codex;
-  if (raw == u"hosted"_s) return Brain::hosted;
+Agents::LocalModel Agents::localModel() const {
+  QSettings settings;
+  return {settings.value(urlKey).toString().trimmed(), settings.value(modelKey).toString().trimmed()};
+}
+
+std::optional<QString> Agents::setLocalModel(const QString& url, const QString& model) {
+  const QString address = url.trimmed();
+  if (!address.isEmpty())
+    if (auto refused = Producer::LocalModel::refusal(address)) return refused;
+  QSettings settings;
+  if (address.isEmpty()) {
+    settings.remove(urlKey);
+    settings.remove(modelKey);
+  } else {
+    settings.setValue(urlKey, address);
+    settings.setValue(modelKey, model.trimmed());
+  }
+  ++localChecks_;  // an earlier check's answer is about another address
+  setBuiltIn(untold(localModel()));
+  if (!address.isEmpty()) QCoro::connect(checkLocalModel(), this, [] {});
   return std::nullopt;
 }
 
-void Agents::setChosen(std::optional<Brain> brain) {
-  if (chosen() == brain) return;
-  QSettings settings;
-  if (brain)
-    settings.setValue(u"producer.brain"_s, rawValue(*brain));
-  else
-    settings.remove(u"producer.brain"_s);
+void Agents::follow(SignInState* session) {
+  if (session_ == session) return;
+  if (session_) disconnect(session_, nullptr, this, nullptr);
+  session_ = session;
+  if (session_) connect(session_, &SignInState::signedInChanged, this, &Agents::changed);
   Q_EMIT changed();
 }
 
-bool Agents::found(Brain brain) const {
-  return (brain == Brain::claudeCode || brain == Brain::codex) && foundPrograms_.contains(providerOf(brain));
+bool Agents::signedIn() const { return session_ && session_->isSignedIn(); }
+
+void Agents::setChosen(std::optional<Brain> brain) {
+  QSettings settings;
+  if (brain)
+    settings.setValue(brainKey, QString::fromUtf8(Brains::rawValue(*brain)));
+  else
+    settings.remove(brainKey);
+  if (chosen_ == brain) return;
+  chosen_ = brain;
+  Q_EMIT changed();
 }
 
 QList<AgentsRow> Agents::rows() const {
   using namespace Texts;
   QList<AgentsRow> rows;
-  // There is no on-device model here.
-  rows.append({Brain::builtIn, builtInUnavailable, u"sf:laptopcomputer"_s, notAvailable, false});
+  AgentsRow local{Brain::builtIn, {}, u"sf:laptopcomputer"_s, notReady, ready(Brain::builtIn)};
+  switch (builtIn_) {
+    case Availability::ready:
+      local.detail = builtInReady;
+      local.status = onThisComputer;
+      break;
+    case Availability::off:
+      local.detail = builtInOff;
+      break;
+    case Availability::preparing:
+      local.detail = builtInPreparing;
+      break;
+    case Availability::unavailable:
+      local.detail = builtInUnavailable;
+      local.status = notAvailable;
+      break;
+  }
+  rows.append(local);
   for (const Brain agent : {Brain::claudeCode, Brain::codex}) {
     AgentsRow row{agent, {}, u"sf:terminal"_s, {}, ready(agent)};
+    const auto program = found_.find(agent);
     if (row.ready) {
       row.detail = agent == Brain::claudeCode ? claudeSignedIn : codexSignedIn;
       row.status = yourAccount;
-    } else if (!found(agent)) {
+    } else if (program == found_.end()) {
       row.detail = looked_ ? agentNotFound : notLookedFor;
       row.status = notFound;
     } else {
@@ -125,28 +208,38 @@ QList<AgentsRow> Agents::rows() const {
     }
     rows.append(row);
   }
-  rows.append({Brain::hosted, hostedDetail, u"sf:cloud"_s, hostedStatus, ready(Brain::hosted)});
+  const bool hosted = ready(Brain::hosted);
+  rows.append({Brain::hosted, hostedDetail, u"sf:cloud"_s, hosted ? hostedStatus : hostedSignedOut, hosted});
   return rows;
+}
+
+bool Agents::agentReady(Brain brain) const {
+  const auto provider = providers_.find(providerOf(brain));
+  if (provider != providers_.end() && provider->second) return true;
+  const auto program = found_.find(brain);
+  return program != found_.end() && program->second.signedIn;
 }
 
 bool Agents::ready(Brain brain) const {
   switch (brain) {
     case Brain::builtIn:
-      return false;  // no on-device model here
+      return builtIn_ == Availability::ready;
     case Brain::hosted:
-      return true;
+      return signedIn();
     case Brain::claudeCode:
     case Brain::codex:
-      return readyProviders_.contains(providerOf(brain));
+      return agentReady(brain);
   }
   return false;
 }
 
 Brain Agents::brain() const {
-  if (const auto brain = chosen()) return *brain;
+  if (chosen_ && *chosen_ != Brain::hosted) return *chosen_;
+  if (chosen_ == Brain::hosted && ready(Brain::hosted)) return Brain::hosted;
   if (ready(Brain::claudeCode)) return Brain::claudeCode;
   if (ready(Brain::codex)) return Brain::codex;
-  return Brain::hosted;
+  if (!chosen_ && ready(Brain::hosted)) return Brain::hosted;
+  return Brain::builtIn;
 }
 
 }  // namespace Corvane

@@ -85,6 +85,8 @@ CorvaneApp::Started CorvaneApp::start() {
 
   const QString producerFolder = QDir(launch_->support).filePath(u"Producer"_s);
   agents_ = seams_.agents(producerFolder);
+  // The hosted brain can run while someone is signed in.
+  agents_->follow(session_.get());
   built(Step::agents);
   // The panel reads its open state from "producer.open": open unless it holds false.
   panel_ = new ProducerPanel(this);
@@ -112,7 +114,6 @@ CorvaneApp::Started CorvaneApp::start() {
 void CorvaneApp::contentShown() {
   if (shown_ || !window_) return;
   shown_ = true;
-  agents_->setHostedReady(true);
   delegate_.desk = desk_;
   detach(library_->refresh(), library_.get());
   detach(sounds_->prepare(), sounds_.get());

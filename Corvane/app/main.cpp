@@ -3,7 +3,8 @@
 #include "Corvane/Backend/Environment.hpp"
 #include "CorvaneApp.hpp"
 #include "SettingsData.hpp"
-#include "StandInProducer.hpp"
+#include "Agents.hpp"
+#include "ProducerData.hpp"
 
 #include <QGuiApplication>
 #include <QtQml/qqmlextensionplugin.h>
@@ -33,10 +34,10 @@ int main(int argc, char** argv) {
   QGuiApplication::setQuitOnLastWindowClosed(false);
 
   auto seams = Corvane::CorvaneApp::Seams::live();
-  // The Producer panel's own model stands in until the Producer's screens exist.
+  // The Producer's one model, keeping its threads in the Producer folder beside the agents'.
   seams.producer = [](const Corvane::CorvaneApp::ProducerParts& parts) -> std::unique_ptr<QObject> {
-    return std::make_unique<Corvane::StandInProducer>(parts.panel, parts.desk, parts.router, parts.library,
-                                                      parts.agents);
+    return std::make_unique<Corvane::ProducerData>(parts.agents, parts.desk, parts.router, parts.library,
+                                                   parts.agents->folder(), parts.panel);
   };
   // The settings pages' social calls go to the backend client, read when the first is made.
   static Corvane::BackendSocial social([] { return Corvane::Backend::td(); });

@@ -10,9 +10,10 @@ ProducerPanel::ProducerPanel(QObject* parent)
     : QObject(parent), m_open(QSettings(u"Corvane"_s, u"Corvane"_s).value(u"producer.open"_s, true).toBool()) {}
 
 void ProducerPanel::setOpen(bool open) {
+  // Written on every assignment; only a change is told.
+  QSettings(u"Corvane"_s, u"Corvane"_s).setValue(u"producer.open"_s, open);
   if (m_open == open) return;
   m_open = open;
-  QSettings(u"Corvane"_s, u"Corvane"_s).setValue(u"producer.open"_s, open);
   emit openChanged();
 }
 

@@ -1,20 +1,28 @@
 #include "ProducerData.hpp"
 
 #include "Agents.hpp"
+#include "AppRouter.hpp"
+#include "Desk.hpp"
+#include "Library.hpp"
 #include "OpenEpisode.hpp"
+#include "ProducerPanel.hpp"
+#include "ProducerTexts.hpp"
 #include "ResearchTools.hpp"
+#include "StudioSetup.hpp"
+#include "ThreadStore.hpp"
 
 #include "Producer/Instructions.hpp"
 #include "Producer/OstrelEngine.hpp"
 
 #include <QDir>
+#include <QUuid>
 
 namespace Corvane {
 
 namespace {
 
 // A job turn on the agent engine with the brain in use; brains the engine does not drive (the
-// on-device model, the hosted service) run no turn here.
+// local model, the hosted service) run no turn here.
 QCoro::Task<bool> engineTurn(QPointer<Agents> agents, Brain brain, QString prompt,
                              std::shared_ptr<OpenEpisode> episode) {
   if (!agents || !agents->ostrel() || !episode) co_return false;
@@ -35,12 +43,53 @@ QCoro::Task<bool> engineTurn(QPointer<Agents> agents, Brain brain, QString promp
   co_return ok;
 }
 
+QString keyOf(const OpenEpisode& episode) { return QString::fromStdString(episode.document().id.value); }
+
+std::optional<VezuveVor::UUID> stepOf(const std::optional<QUuid>& id) {
+  if (!id) return std::nullopt;
+  const QByteArray bytes = id->toRfc4122();
+  VezuveVor::UUID step;
+  std::copy(bytes.begin(), bytes.end(), step.bytes.begin());
+  return step;
+}
+
 }  // namespace
 
-ProducerData::ProducerData(Agents* agents, QObject* parent) : QObject(parent), agents_(agents) {
+ProducerData::ProducerData(Agents* agents, Desk* desk, AppRouter* router, Library* library,
+                           std::optional<QString> folder, ProducerPanel* panel, QObject* parent)
+    : PaletteProducer(parent),
+      agents_(agents),
+      desk_(desk),
+      router_(router),
+      library_(library),
+      panel_(panel),
+      store_(std::make_unique<ThreadStore>(std::move(folder))) {
   turn_ = [this](ProducerJob, QString prompt, std::shared_ptr<OpenEpisode> episode) {
     return engineTurn(agents_, brain(), std::move(prompt), std::move(episode));
   };
+  if (panel_) connect(panel_, &ProducerPanel::openChanged, this, &ProducerData::openChanged);
+  if (desk_) {
+    connect(desk_, &Desk::episodeChanged, this, &ProducerData::followDesk);
+    connect(desk_, &Desk::planTabChanged, this, &PaletteProducer::changed);
+    connect(desk_, &Desk::clipsTabChanged, this, &PaletteProducer::changed);
+  }
+  if (router_) connect(router_, &AppRouter::placeChanged, this, &PaletteProducer::changed);
+  if (agents_) connect(agents_, &Agents::changed, this, &PaletteProducer::changed);
+  connect(store_.get(), &ThreadStore::writingChanged, this, &ProducerData::followSaves);
+  connect(store_.get(), &ThreadStore::keptAsideChanged, this, [this] {
+    if (const auto aside = store_->takeKeptAside()) {
+      notice_ = QString::fromUtf8(PlaceTexts::keptAside).arg(*aside);
+      Q_EMIT noticeChanged();
+    }
+  });
+  followDesk();
+}
+
+ProducerData::ProducerData(Agents* agents, QObject* parent)
+    : ProducerData(agents, nullptr, nullptr, nullptr, std::nullopt, nullptr, parent) {}
+
+ProducerData::~ProducerData() {
+  if (desk_) desk_->removeEnding(store_.get());
 }
 
 Agents* ProducerData::agents() const { return agents_; }
@@ -49,6 +98,154 @@ Brain ProducerData::brain() const {
   if (brain_) return brain_();
   return agents_ ? agents_->brain() : Brain::builtIn;
 }
+
+bool ProducerData::isOpen() const { return panel_ ? panel_->isOpen() : false; }
+
+void ProducerData::setOpen(bool open) {
+  if (panel_) panel_->setOpen(open);
+}
+
+void ProducerData::setDraft(const QString& draft) {
+  if (draft_ == draft) return;
+  draft_ = draft;
+  Q_EMIT draftChanged();
+}
+
+// The thread store.
+
+std::optional<QString> ProducerData::file(const QString& key) const { return store_->file(key); }
+
+void ProducerData::load(const QString& key) {
+  if (threads_.contains(key)) return;
+  threads_.emplace(key, store_->read(key));
+  Q_EMIT threadsChanged();
+}
+
+void ProducerData::append(ProducerItem::Kind kind, const QString& key) {
+  // What the file already holds is kept by the next save.
+  load(key);
+  threads_[key].items.push_back(ProducerItem::make(std::move(kind)));
+  Q_EMIT threadsChanged();
+}
+
+void ProducerData::save(const QString& key) {
+  const auto found = threads_.find(key);
+  if (found == threads_.end()) return;
+  store_->save(key, found->second);
+}
+
+ProducerThread* ProducerData::thread(const QString& key) {
+  const auto found = threads_.find(key);
+  return found == threads_.end() ? nullptr : &found->second;
+}
+
+QCoro::Task<> ProducerData::saved() { return store_->written(); }
+
+void ProducerData::followSaves() {
+  if (!desk_) return;
+  // A quit waits for the conversation to be on disk.
+  if (store_->writing()) {
+    QPointer<ThreadStore> store(store_.get());
+    desk_->addEnding(store_.get(), [store]() -> QCoro::Task<> {
+      if (store) co_await store->written();
+    });
+  } else {
+    desk_->removeEnding(store_.get());
+  }
+}
+
+void ProducerData::dismissNotice() {
+  if (notice_.isEmpty()) return;
+  notice_.clear();
+  Q_EMIT noticeChanged();
+}
+
+// What the panel shows.
+
+void ProducerData::followDesk() {
+  disconnect(history_);
+  if (auto episode = desk_ ? std::dynamic_pointer_cast<OpenEpisode>(desk_->openEpisode()) : nullptr)
+    history_ = connect(episode.get(), &OpenEpisode::historyChanged, this, &PaletteProducer::changed);
+  Q_EMIT changed();
+}
+
+std::shared_ptr<OpenEpisode> ProducerData::shownOpenEpisode() const {
+  if (!desk_ || !router_) return nullptr;
+  const Route place = router_->place();
+  if (place.kind != Route::Kind::episode) return nullptr;
+  auto episode = std::dynamic_pointer_cast<OpenEpisode>(desk_->openEpisode());
+  return episode && episode->packagePath() == place.package ? episode : nullptr;
+}
+
+DeskEpisode* ProducerData::shownEpisode() const { return shownOpenEpisode().get(); }
+
+QString ProducerData::shownKey() const {
+  const auto episode = shownOpenEpisode();
+  return episode ? keyOf(*episode) : QStringLiteral("studio");
+}
+
+std::vector<ProducerItem> ProducerData::items() const {
+  const auto found = threads_.find(shownKey());
+  return found == threads_.end() ? std::vector<ProducerItem>{} : found->second.items;
+}
+
+ProducerPlace ProducerData::where() const {
+  ProducerPlace at;
+  if (router_) at.route = router_->place();
+  if (desk_) {
+    at.planTab = desk_->planTab();
+    at.clipsTab = desk_->clipsTab();
+  }
+  if (const auto episode = shownOpenEpisode()) {
+    at.episode = &episode->document();
+    at.length = episode->player() ? episode->player()->length() : 0;
+  }
+  return at;
+}
+
+// Change cards.
+
+bool ProducerData::canUndo(const ProducerChange& change) const {
+  if (change.inBrandKit()) {
+    auto* setup = router_ ? qobject_cast<StudioSetup*>(router_->setup()) : nullptr;
+    const auto newest = setup ? stepOf(setup->brandUndoStep()) : std::nullopt;
+    return newest && *newest == change.step;
+  }
+  const auto episode = shownOpenEpisode();
+  const auto newest = episode ? episode->history().undoStep() : std::nullopt;
+  return newest && *newest == change.step;
+}
+
+void ProducerData::review(const ProducerChange& change) {
+  if (!router_) return;
+  if (change.inBrandKit()) {
+    router_->go(Route::to(Route::Kind::brandKit));
+    return;
+  }
+  const Route place = router_->place();
+  const auto stage = change.stage();
+  if (place.kind != Route::Kind::episode || !stage) return;
+  const auto& made = change.made;
+  using C = ProducerChange;
+  std::optional<PlanTab> plan;
+  if (std::holds_alternative<C::Research>(made)) plan = PlanTab::research;
+  if (std::holds_alternative<C::Script>(made) || std::holds_alternative<C::Voice>(made)) plan = PlanTab::script;
+  std::optional<ClipsTab> clips;
+  if (std::holds_alternative<C::Clips>(made) || std::holds_alternative<C::Clip>(made)) clips = ClipsTab::moments;
+  if (std::holds_alternative<C::Scene>(made)) clips = ClipsTab::scene;
+  router_->setWantsPlanTab(plan);
+  router_->setWantsClipsTab(clips);
+  router_->go(Route::episode(place.package, *stage));
+}
+
+Library* ProducerData::library() const { return library_; }
+
+void ProducerData::send(const QString& message, const QString&) {
+  if (message.trimmed().isEmpty() || working_) return;
+  setOpen(true);
+}
+
+// Job turns.
 
 void ProducerData::setWorking(std::optional<QString> working) {
   if (working_ == working) return;
@@ -60,7 +257,7 @@ QCoro::Task<bool> ProducerData::run(ProducerJob job, QString prompt, std::option
                                     std::shared_ptr<OpenEpisode> episode) {
   if (working_ || !episode) co_return false;
   QPointer<ProducerData> self(this);
-  setWorking(episode->url().toLocalFile());
+  setWorking(keyOf(*episode));
   asked_ = asked.value_or(QString());
   const Turn turn = turn_;
   const bool ok = co_await turn(job, std::move(prompt), episode);

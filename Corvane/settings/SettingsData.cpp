@@ -34,19 +34,7 @@ QList<SettingsData::Device> systemDevices() {
   return devices;
 }
 
-QString brainName(Brain brain) {
-  switch (brain) {
-    case Brain::builtIn:
-      return Texts::builtInName;
-    case Brain::claudeCode:
-      return Texts::claudeCodeName;
-    case Brain::codex:
-      return Texts::codexName;
-    case Brain::hosted:
-      return Texts::hostedName;
-  }
-  return {};
-}
+QString brainName(Brain brain) { return QString::fromUtf8(Brains::name(brain)); }
 
 // Only the secure scheme is opened: an address from the backend never starts another handler.
 bool openable(const QUrl& url) { return url.isValid() && url.scheme() == u"https"_s && !url.host().isEmpty(); }
@@ -360,6 +348,18 @@ QVariantList SettingsData::brainRows() const {
 }
 
 bool SettingsData::looking() const { return agents_ && agents_->looking(); }
+
+QString SettingsData::localModelUrl() const { return agents_ ? agents_->localModel().url : QString(); }
+
+QString SettingsData::localModelName() const { return agents_ ? agents_->localModel().model : QString(); }
+
+void SettingsData::setLocalModel(const QString& url, const QString& model) {
+  if (!agents_) return;
+  const QString problem = agents_->setLocalModel(url, model).value_or(QString());
+  if (problem == localModelProblem_) return;
+  localModelProblem_ = problem;
+  Q_EMIT localModelProblemChanged();
+}
 QString SettingsData::email() const {
   const auto* session = qobject_cast<const Session*>(session_.data());
   return session ? session->email().value_or(QString()) : QString();
@@ -373,6 +373,11 @@ QVariantMap SettingsData::texts() const {
           {u"producerExplanation"_s, producerExplanation},
           {u"lookAgain"_s, lookAgain},
           {u"looking"_s, SettingsTexts::looking},
+          {u"localModelLabel"_s, localModelLabel},
+          {u"localModelDetail"_s, localModelDetail},
+          {u"localModelAddress"_s, localModelAddress},
+          {u"localModelName"_s, SettingsTexts::localModelName},
+          {u"localModelUse"_s, localModelUse},
           {u"socialTitle"_s, socialTitle},
           {u"socialExplanation"_s, socialExplanation},
           {u"syncAccounts"_s, syncAccounts},

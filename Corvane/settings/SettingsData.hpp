@@ -40,6 +40,9 @@ class SettingsData : public QObject {
   Q_PROPERTY(QString socialProblem READ socialProblemText NOTIFY socialProblemChanged)
   Q_PROPERTY(QVariantList brainRows READ brainRows NOTIFY agentsChanged)
   Q_PROPERTY(bool looking READ looking NOTIFY agentsChanged)
+  Q_PROPERTY(QString localModelUrl READ localModelUrl NOTIFY agentsChanged)
+  Q_PROPERTY(QString localModelName READ localModelName NOTIFY agentsChanged)
+  Q_PROPERTY(QString localModelProblem READ localModelProblem NOTIFY localModelProblemChanged)
   Q_PROPERTY(QString email READ email NOTIFY sessionChanged)
   Q_PROPERTY(bool signedIn READ signedIn NOTIFY sessionChanged)
   Q_PROPERTY(QString language READ language CONSTANT)
@@ -101,6 +104,10 @@ class SettingsData : public QObject {
   QString socialProblemText() const { return socialProblem_.value_or(QString()); }
   QVariantList brainRows() const;
   bool looking() const;
+  // The local model named for the built-in brain, and why the last address given was refused.
+  QString localModelUrl() const;
+  QString localModelName() const;
+  QString localModelProblem() const { return localModelProblem_; }
   QString email() const;
   bool signedIn() const;
   QVariantMap texts() const;
@@ -113,6 +120,8 @@ class SettingsData : public QObject {
   Q_INVOKABLE void pressSignOut();
   Q_INVOKABLE void pressLookAgain();
   Q_INVOKABLE void chooseBrain(int row);
+  // Names the local model: http on this computer or https; anything else is refused, saying why.
+  Q_INVOKABLE void setLocalModel(const QString& url, const QString& model);
   Q_INVOKABLE void openSoundCheck();
 
   QObject* agentsObject() const;
@@ -131,6 +140,7 @@ class SettingsData : public QObject {
   void socialAccountsChanged();
   void syncingSocialChanged();
   void socialProblemChanged();
+  void localModelProblemChanged();
 
  private:
   void setInput(std::optional<QString> input);
@@ -149,6 +159,7 @@ class SettingsData : public QObject {
   QList<SocialAccount> socialAccounts_ = SocialAccount::placeholders();
   bool syncingSocial_ = false;
   std::optional<QString> socialProblem_;
+  QString localModelProblem_;
   Devices devices_;
   Opener opener_;
   QString identifier_;

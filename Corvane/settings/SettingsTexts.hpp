@@ -9,10 +9,17 @@ inline const QString title = QStringLiteral("Settings");
 
 inline const QString producerTitle = QStringLiteral("What powers the Producer");
 inline const QString producerExplanation = QStringLiteral(
-    "The Producer starts on the built-in on-device model. When Claude Code or Codex is installed on this computer, "
+    "The Producer starts on the built-in model: the local model named below. When Claude Code or Codex is installed on this computer, "
     "the Producer can run through it inside the studio; the hosted Producer needs nothing set up.");
 inline const QString lookAgain = QStringLiteral("Look again");
 inline const QString looking = QStringLiteral("Looking for Claude Code and Codex on this computer\u2026");
+// The local model that powers the built-in brain: an OpenAI-compatible endpoint on this computer.
+inline const QString localModelLabel = QStringLiteral("Local model");
+inline const QString localModelDetail =
+    QStringLiteral("An OpenAI-compatible server such as llama.cpp or Ollama. Nothing is sent anywhere else.");
+inline const QString localModelAddress = QStringLiteral("http://127.0.0.1:8080/v1");
+inline const QString localModelName = QStringLiteral("Model name");
+inline const QString localModelUse = QStringLiteral("Use");
 
 inline const QString socialTitle = QStringLiteral("Social accounts");
 inline const QString socialExplanation =

@@ -169,7 +169,7 @@ QString SidebarData::producerBrain() const {
 }
 
 bool SidebarData::producerReady() const {
-  return agents_ && agents_->ready(agents_->brain()) && (agents_->brain() != Brain::hosted || agents_->hostedReady());
+  return agents_ && agents_->ready(agents_->brain());
 }
 
 QString SidebarData::producerStatus() const {

@@ -273,7 +273,8 @@ TEST_F(Startup, TheFirstShowingHandsOverTheDeskAndStartsTheWorkOnce) {
   EXPECT_EQ(app.delegate().desk, app.desk());
   // No engine program in the fake agents: no engine client for the quit to close.
   EXPECT_EQ(app.delegate().ostrel, nullptr);
-  EXPECT_TRUE(app.agents()->hostedReady());
+  // The hosted brain follows the session the studio signed in with.
+  EXPECT_EQ(app.agents()->signedIn(), app.session()->isSignedIn());
   EXPECT_EQ(modesDesk, app.desk());
   // The work it started ends on its own: the library scanned, the starter sounds made, the look done.
   EXPECT_TRUE(QTest::qWaitFor(

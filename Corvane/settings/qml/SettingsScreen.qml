@@ -25,6 +25,23 @@ Item {
         size: "small"
         opacity: enabled ? 1 : 0.5
     }
+    component ModelField: TextField {
+        padding: 0
+        topPadding: 8
+        bottomPadding: 8
+        leftPadding: 10
+        rightPadding: 10
+        font: TypeScale.font("textBody")
+        color: Theme.colors.labelToken
+        placeholderTextColor: Theme.colors.tertiaryLabelToken
+        selectByMouse: true
+        background: Rectangle {
+            radius: 10
+            color: Theme.colors.surfaceRaised
+            border.width: 0.5
+            border.color: Theme.colors.separatorToken
+        }
+    }
 
     ScrollView {
         id: scroll
@@ -106,6 +123,74 @@ Item {
                             width: parent.width
                             brain: modelData
                             onChoose: screen.settings.chooseBrain(index)
+                        }
+                    }
+                }
+                // The local model behind the built-in brain: its address and model name.
+                Rectangle {
+                    objectName: "localModelCard"
+                    width: parent.width
+                    height: localModel.implicitHeight + 24
+                    radius: 14
+                    color: Theme.colors.fillSubtle
+                    border.width: 0.5
+                    border.color: Theme.colors.glassStroke
+                    Column {
+                        id: localModel
+                        x: 14
+                        y: 12
+                        width: parent.width - 28
+                        spacing: 8
+                        StyledText {
+                            width: parent.width
+                            textStyle: "textHeadline"
+                            text: screen.texts.localModelLabel
+                        }
+                        StyledText {
+                            width: parent.width
+                            wrapMode: Text.Wrap
+                            textStyle: "textCallout"
+                            color: Theme.colors.tertiaryLabelToken
+                            text: screen.texts.localModelDetail
+                        }
+                        Row {
+                            width: parent.width
+                            spacing: 8
+                            ModelField {
+                                id: localAddress
+                                objectName: "localModelAddress"
+                                width: (parent.width - useLocal.width - 16) * 0.62
+                                placeholderText: screen.texts.localModelAddress
+                                text: screen.settings.localModelUrl
+                                Accessible.name: screen.texts.localModelLabel
+                                onAccepted: useLocal.use()
+                            }
+                            ModelField {
+                                id: localName
+                                objectName: "localModelName"
+                                width: (parent.width - useLocal.width - 16) * 0.38
+                                placeholderText: screen.texts.localModelName
+                                text: screen.settings.localModelName
+                                Accessible.name: screen.texts.localModelName
+                                onAccepted: useLocal.use()
+                            }
+                            SmallButton {
+                                id: useLocal
+                                objectName: "useLocalModel"
+                                anchors.verticalCenter: parent.verticalCenter
+                                title: screen.texts.localModelUse
+                                function use() { screen.settings.setLocalModel(localAddress.text, localName.text) }
+                                onClicked: use()
+                            }
+                        }
+                        StyledText {
+                            objectName: "localModelProblem"
+                            width: parent.width
+                            visible: text.length > 0
+                            wrapMode: Text.Wrap
+                            textStyle: "textCallout"
+                            color: Theme.colors.destructive
+                            text: screen.settings.localModelProblem
                         }
                     }
                 }

@@ -316,12 +316,23 @@ TEST_F(Settings, BrainRowsBeforeTheFirstLookAndChoosing) {
   EXPECT_EQ(rows[1].status, Texts::notFound);
   EXPECT_EQ(rows[2].detail, Texts::notLookedFor);
   EXPECT_FALSE(rows[0].ready);
-  // Nothing chosen and no coding agent ready: the hosted brain is the one in use.
-  const auto shown = data.brainRows();
-  EXPECT_TRUE(shown[3].toMap()[u"selected"_s].toBool());
+  // Nothing chosen and nothing ready: the built-in model is the one in effect.
+  EXPECT_TRUE(data.brainRows()[0].toMap()[u"selected"_s].toBool());
   data.chooseBrain(1);  // Claude Code is not ready: nothing changes
+  data.chooseBrain(3);  // nor is the hosted brain, with nobody signed in
   EXPECT_EQ(agents.chosen(), std::nullopt);
-  data.chooseBrain(3);
-  EXPECT_EQ(agents.chosen(), Brain::hosted);
-  EXPECT_EQ(QSettings().value(u"producer.brain"_s).toString(), u"hosted"_s);
+  // Naming a local model that answers makes the built-in model ready to choose.
+  agents.setLocalCheck([](Agents::LocalModel) -> QCoro::Task<Agents::Availability> { co_return Agents::Availability::ready; });
+  data.setLocalModel(u"file:///x"_s, u"m"_s);
+  EXPECT_FALSE(data.localModelProblem().isEmpty());
+  EXPECT_TRUE(data.localModelUrl().isEmpty());
+  data.setLocalModel(u"http://127.0.0.1:8080/v1"_s, u"qwen"_s);
+  EXPECT_TRUE(data.localModelProblem().isEmpty());
+  EXPECT_EQ(data.localModelUrl(), u"http://127.0.0.1:8080/v1"_s);
+  for (int i = 0; i < 10 && !agents.ready(Brain::builtIn); ++i) QCoreApplication::processEvents();
+  data.chooseBrain(0);
+  EXPECT_EQ(agents.chosen(), Brain::builtIn);
+  EXPECT_EQ(QSettings().value(u"producer.brain"_s).toString(), u"builtIn"_s);
+  data.setLocalModel({}, {});
+  agents.setChosen(std::nullopt);
 }

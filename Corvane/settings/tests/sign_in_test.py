@@ -50,24 +50,6 @@ class Studio(driven.Studio):
         with open(log, "w") as errors:
             super().__init__(command, env=env, errors=errors)
 
-    def control(self, name, role=None):
-        """The first control line whose name holds the words (and of the role), or None."""
-        for line in self.ask("controls " + name).split("\n"):
-            # Controls that are not shown stand at 0 0.
-            if line.startswith("drive control ") and not line.endswith(" at 0 0") and (
-                    role is None or line.split()[2] == role):
-                return line
-        return None
-
-    def shown(self, name, role=None):
-        return self.control(name, role) is not None
-
-    def click(self, name, role=None):
-        line = self.control(name, role)
-        assert line, f"no {role or 'control'} {name} in\n" + self.ask("controls")
-        x, y = centre(line)
-        self.ask(f"drag {x} {y} {x} {y}")
-
     def type(self, text):
         assert self.ask("type " + text).startswith("drive typed"), text
 

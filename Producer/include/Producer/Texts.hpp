@@ -100,6 +100,11 @@ inline constexpr std::array<QStringView, 3> instructionsClosing{
     u"they chose and to no one else; with the on-device model it stays on the computer. Sound itself leaves the "
     u"computer only to be transcribed, or for Studio Sound Rebuild when switched on.",
 };
+// The local model's address as the settings page refuses it.
+inline constexpr QStringView localModelNotAnAddress = u"That isn't a web address. Give one like http://127.0.0.1:8080/v1.";
+inline constexpr QStringView localModelRefused =
+    u"Only https addresses, or http on this computer (localhost or 127.0.0.1), can be used.";
+
 inline constexpr QStringView placeOpen = u"[The person is on: ";
 inline constexpr QStringView placeClose = u"]";
 

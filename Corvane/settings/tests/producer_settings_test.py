@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""The settings page's "What powers the Producer" in the studio as built, signed in against the
+scripted test backend and driven from outside: the four brain rows, a brain that cannot run
+refused, the local model named by its address (a Python fake of an OpenAI-compatible server on
+127.0.0.1) and then chosen, and "file:///x" refused. Screenshots light and dark at 1512x982 and
+1180x700 in $CORVANE_ARTIFACTS.
+
+  own-network.sh HOST... -- under-xvfb.sh dbus-run-session -- python3 producer_settings_test.py \
+      CORVANE LOCAL_MODEL_FAKE DOCUMENT BACKEND
+"""
+import glob
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
+import driven  # noqa: E402
+from driven import centre, eventually  # noqa: E402
+from test_backend import click_until_focused, signed_in  # noqa: E402
+
+STUDIO, FAKE, DOCUMENT, BACKEND = sys.argv[1:5]
+ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS", tempfile.mkdtemp())
+os.makedirs(ARTIFACTS, exist_ok=True)
+SHARED = {}
+
+
+def setUpModule():
+    SHARED["env"], SHARED["backend"] = signed_in(STUDIO, DOCUMENT, BACKEND)
+    SHARED["model"] = subprocess.Popen(["python3", FAKE], stdout=subprocess.PIPE, text=True)
+    SHARED["port"] = int(SHARED["model"].stdout.readline())
+
+
+def tearDownModule():
+    SHARED["backend"].close()
+    SHARED["model"].kill()
+    SHARED["model"].wait()
+
+
+class Studio(driven.Studio):
+    def fill(self, name, text):
+        line = self.control(name, "TextField")
+        assert line, f"no field {name} in\n" + self.ask("controls")
+        click_until_focused(self, line)
+        # What the field held goes first.
+        for _ in range(60):
+            self.ask("key 51")
+        assert self.ask("type " + text).startswith("drive typed"), text
+
+
+def stored(env, key):
+    """The value the studio keeps under a settings key, or None."""
+    for path in glob.glob(os.path.join(env["XDG_CONFIG_HOME"], "**", "*.conf"), recursive=True):
+        with open(path) as conf:
+            for line in conf:
+                if line.startswith(key + "="):
+                    return line.split("=", 1)[1].strip()
+    return None
+
+
+class ProducerSettings(unittest.TestCase):
+    def open(self, appearance, size):
+        home = tempfile.mkdtemp()
+        library = os.path.join(home, "Music", "Corvane")
+        os.makedirs(library)
+        with open(os.path.join(library, "Shows.json"), "w") as shows:
+            shows.write('{"shows": [{"id": "A1", "name": "Night Shift", "people": "solo", "episodes": []}]}')
+        studio = Studio([STUDIO, "--drive", "--window", size, "--home", home, "--appearance", appearance],
+                        env=SHARED["env"])
+        self.assertTrue(eventually(lambda: studio.shown("Night Shift")), "the studio never showed")
+        studio.ask("key 40 cmd")
+        self.assertTrue(eventually(lambda: studio.shown("Settings")))
+        studio.click("Settings")
+        self.assertTrue(eventually(lambda: studio.shown("Built-in model", "Button")), "no brain rows")
+        if studio.shown("Hide Producer", "Button"):
+            studio.click("Hide Producer", "Button")
+        return studio
+
+    def shot(self, name, size):
+        time.sleep(0.8)
+        subprocess.run(["import", "-window", "root", "-crop", size + "+0+0", os.path.join(ARTIFACTS, name + ".png")],
+                       check=False)
+
+    def test_rows_choosing_and_the_local_model(self):
+        env = SHARED["env"]
+        studio = self.open("light", "1512x982")
+        try:
+            for name in ("Built-in model", "Claude Code", "Codex", "Hosted Producer"):
+                self.assertTrue(studio.shown(name, "Button"), name)
+            self.shot("producer-settings-light-1512", "1512x982")
+            # Claude Code is not on this machine: choosing it is refused.
+            studio.click("Claude Code", "Button")
+            time.sleep(0.3)
+            self.assertNotEqual(stored(env, "producer.brain"), "claudeCode")
+            # The built-in brain cannot run before a local model is named.
+            studio.click("Built-in model", "Button")
+            time.sleep(0.3)
+            self.assertNotEqual(stored(env, "producer.brain"), "builtIn")
+
+            # An address that may not be named is refused, saying why, and nothing is kept.
+            studio.fill("Local model", "file:///x")
+            studio.click("Use", "Button")
+            time.sleep(0.5)
+            self.assertIsNone(stored(env, "producer.localModel.url"))
+            self.shot("producer-settings-refused-light", "1512x982")
+
+            # The fake server on this computer is named: the built-in brain becomes ready and is chosen.
+            studio.fill("Local model", f"http://127.0.0.1:{SHARED['port']}/v1")
+            studio.fill("Model name", "qwen2.5-7b")
+            studio.click("Use", "Button")
+            self.assertTrue(eventually(lambda: stored(env, "producer.localModel.url") is not None))
+            self.assertEqual(stored(env, "producer.localModel.model"), "qwen2.5-7b")
+            # Chosen once its models list answers: a brain that cannot run is never chosen.
+            # The rows are drawn anew when the brains' state changes: a row may be between two drawings.
+            def choose():
+                line = studio.control("Built-in model", "Button")
+                if line:
+                    x, y = centre(line)
+                    studio.ask(f"drag {x} {y} {x} {y}")
+                return stored(env, "producer.brain") == "builtIn"
+            self.assertTrue(eventually(choose, tries=40, pause=0.25), stored(env, "producer.brain"))
+            self.shot("producer-settings-local-light-1512", "1512x982")
+        finally:
+            studio.close()
+
+    def test_dark_and_narrow(self):
+        for appearance, size in (("dark", "1512x982"), ("dark", "1180x700"), ("light", "1180x700")):
+            studio = self.open(appearance, size)
+            try:
+                self.assertTrue(studio.shown("Hosted Producer", "Button"))
+                self.shot(f"producer-settings-{appearance}-{size.split('x')[0]}", size)
+            finally:
+                studio.close()
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0], "-v"])
