@@ -16,6 +16,8 @@ inline const QString resetSent =
 inline const QString resetNeedsEmail = QStringLiteral("Write your email first, then ask for the link.");
 
 inline const QString offline = QStringLiteral("You're offline. Connect to the internet and try again.");
+inline const QString unreachable =
+    QStringLiteral("Corvane's hosted service can't be reached right now. Try again in a little while.");
 inline const QString tooManyTries =
     QStringLiteral("That's a lot of tries in a short time. Wait a few minutes, then try again.");
 inline const QString noMatch = QStringLiteral("That email and password don't match. Try again, or reset the password.");
@@ -31,6 +33,12 @@ inline const QString headingCreate = QStringLiteral("Create your account");
 inline const QString headingCode = QStringLiteral("Confirm your email");
 inline const QString explanation = QStringLiteral(
     "One account keeps your shows together on every computer you use. Your recordings stay on this computer.");
+// Local use, under the form; and the card of a copy without a hosted service.
+inline const QString useLocally = QStringLiteral("Use Corvane on this computer");
+inline const QString localLine =
+    QStringLiteral("Your episodes stay on this computer; the hosted features need an account.");
+inline const QString headingLocal = QStringLiteral("Open your studio");
+inline const QString noHostedService = QStringLiteral("This copy of Corvane has no hosted service set up.");
 inline const QString legal =
     QStringLiteral("By continuing you agree to the terms and the privacy summary at corvane.app/\u2060legal.");
 

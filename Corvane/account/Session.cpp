@@ -2,11 +2,26 @@
 
 #include "AuthService.hpp"
 
+#include <QSettings>
+
 namespace Corvane {
+
+const QString Session::localUseKey = QStringLiteral("account/localUse");
 
 Session::Session(AuthService* auth, std::optional<QString> heldEmail, QObject* parent)
     : SignInState(parent), auth_(auth), hasAuth_(auth != nullptr), heldEmail_(std::move(heldEmail)) {
   if (auth_) connect(auth_, &AuthService::stateChanged, this, &SignInState::signedInChanged);
+}
+
+Session::Session(AuthService* auth, QSettings* choices, bool hostedService, QObject* parent)
+    : Session(auth, std::nullopt, parent) {
+  choices_ = choices;
+  hostedService_ = hostedService;
+  // Only a kept true counts: anything else in the file is no choice.
+  if (choices_) {
+    const QVariant kept = choices_->value(localUseKey);
+    localUse_ = kept.typeId() == QMetaType::Bool ? kept.toBool() : kept.toString() == QStringLiteral("true");
+  }
 }
 
 bool Session::isSignedIn() const {
@@ -17,6 +32,16 @@ bool Session::isSignedIn() const {
 std::optional<QString> Session::email() const {
   if (hasAuth_) return auth_ ? auth_->email() : std::nullopt;
   return held_ ? heldEmail_ : std::nullopt;
+}
+
+void Session::useLocally() {
+  if (choices_) {
+    choices_->setValue(localUseKey, true);
+    choices_->sync();
+  }
+  if (localUse_) return;
+  localUse_ = true;
+  Q_EMIT signedInChanged();
 }
 
 QCoro::Task<> Session::signOut() {

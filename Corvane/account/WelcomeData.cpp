@@ -2,7 +2,9 @@
 
 #include "AccountTexts.hpp"
 #include "Checks.hpp"
+#include "Connection.hpp"
 #include "Events.hpp"
+#include "Session.hpp"
 
 #include <QTextBoundaryFinder>
 #include <QVariantMap>
@@ -30,13 +32,34 @@ void detach(QCoro::Task<> task, QObject* context) {
 
 }  // namespace
 
-WelcomeData::WelcomeData(AuthService* auth, QObject* parent) : QObject(parent), auth_(auth) {}
+WelcomeData::WelcomeData(AuthService* auth, QObject* parent) : QObject(parent), auth_(auth) {
+  connect(this, &WelcomeData::modeChanged, this, &WelcomeData::headingChanged);
+  connect(this, &WelcomeData::sessionChanged, this, &WelcomeData::headingChanged);
+}
+
+AuthService* WelcomeData::auth() const {
+  if (auth_) return auth_;
+  return session_ ? session_->auth() : nullptr;
+}
 
 void WelcomeData::setAuth(AuthService* auth) {
   if (auth_ == auth) return;
   auth_ = auth;
   Q_EMIT authChanged();
 }
+
+void WelcomeData::setSession(Session* session) {
+  if (session_ == session) return;
+  session_ = session;
+  Q_EMIT sessionChanged();
+  if (!auth_) Q_EMIT authChanged();
+}
+
+Session* WelcomeData::session() const { return session_; }
+QObject* WelcomeData::sessionObject() const { return session_; }
+void WelcomeData::setSessionObject(QObject* session) { setSession(qobject_cast<Session*>(session)); }
+
+bool WelcomeData::hostedService() const { return !session_ || session_->hasHostedService(); }
 
 void WelcomeData::setEmail(const QString& email) {
   if (email_ == email) return;
@@ -109,7 +132,7 @@ QCoro::Task<> WelcomeData::submit() {
 
 QCoro::Task<> WelcomeData::signIn() {
   QPointer<WelcomeData> self(this);
-  QPointer<AuthService> auth = auth_;
+  QPointer<AuthService> auth = this->auth();
   Events::signInStarted(way);
   const QString sentAddress = address();
   const QString sentPassword = password_;
@@ -141,7 +164,7 @@ QCoro::Task<> WelcomeData::signIn() {
 
 QCoro::Task<> WelcomeData::create() {
   QPointer<WelcomeData> self(this);
-  QPointer<AuthService> auth = auth_;
+  QPointer<AuthService> auth = this->auth();
   Events::signUpStarted(way);
   if (!auth) {
     fail(u"refused"_s, Flow::signUp);
@@ -168,7 +191,7 @@ QCoro::Task<> WelcomeData::confirm() {
     co_return;
   }
   QPointer<WelcomeData> self(this);
-  QPointer<AuthService> auth = auth_;
+  QPointer<AuthService> auth = this->auth();
   setState({StateKind::working, {}});
   if (!auth) {
     fail(u"refused"_s, Flow::signUp);
@@ -214,7 +237,7 @@ QCoro::Task<> WelcomeData::sendPasswordReset() {
 
 QCoro::Task<> WelcomeData::mailOut(Mail mail, QString notice) {
   QPointer<WelcomeData> self(this);
-  QPointer<AuthService> auth = auth_;
+  QPointer<AuthService> auth = this->auth();
   setState({StateKind::working, {}});
   if (!auth) {
     fail(u"refused"_s, std::nullopt);
@@ -248,7 +271,8 @@ void WelcomeData::fail(const QString& reason, std::optional<Flow> flow) {
   if (flow == Flow::signUp) Events::signUpFailed(way, reason);
   if (flow == Flow::signIn) Events::signInFailed(way, reason);
   if (reason == u"signup_failed"_s) setMode(Mode::signIn);
-  setState({StateKind::failed, message(reason)});
+  const bool online = online_ ? online_() : Connection::shared().isOnline();
+  setState({StateKind::failed, message(reason, online)});
 }
 
 QString WelcomeData::reason(const AuthFailure& failure) {
@@ -263,9 +287,9 @@ QString WelcomeData::reason(const AuthFailure& failure) {
   return u"refused"_s;
 }
 
-QString WelcomeData::message(const QString& reason) {
+QString WelcomeData::message(const QString& reason, bool online) {
   using namespace AccountTexts;
-  if (reason == u"network"_s) return offline;
+  if (reason == u"network"_s) return online ? unreachable : offline;
   if (reason == u"rate_limited"_s || reason == u"account_locked"_s) return tooManyTries;
   if (reason == u"invalid_credentials"_s) return noMatch;
   if (reason == u"signup_failed"_s) return hasAccount;
@@ -279,6 +303,10 @@ QString WelcomeData::message(const QString& reason) {
 void WelcomeData::pressSubmit() { detach(submit(), this); }
 void WelcomeData::pressSendCode() { detach(sendCode(), this); }
 void WelcomeData::pressSendPasswordReset() { detach(sendPasswordReset(), this); }
+
+void WelcomeData::pressUseLocally() {
+  if (session_) session_->useLocally();
+}
 
 QString WelcomeData::modeName() const {
   switch (mode_) {
@@ -308,6 +336,7 @@ QString WelcomeData::stateName() const {
 
 QString WelcomeData::heading() const {
   using namespace AccountTexts;
+  if (!hostedService()) return headingLocal;
   return mode_ == Mode::signIn ? headingSignIn : mode_ == Mode::create ? headingCreate : headingCode;
 }
 
@@ -343,7 +372,10 @@ QVariantMap WelcomeData::texts() const {
           {u"paragraph"_s, QString(paragraph)},
           {u"pointSound"_s, QString(pointSound)},
           {u"pointWords"_s, QString(pointWords)},
-          {u"pointClips"_s, QString(pointClips)}};
+          {u"pointClips"_s, QString(pointClips)},
+          {u"useLocally"_s, QString(useLocally)},
+          {u"localLine"_s, QString(localLine)},
+          {u"noHostedService"_s, QString(noHostedService)}};
 }
 
 }  // namespace Corvane

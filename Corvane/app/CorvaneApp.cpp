@@ -7,7 +7,9 @@
 #include "DesignFonts.hpp"
 #include "Desk.hpp"
 #include "Drive.hpp"
+#include "Events.hpp"
 #include "FileLimit.hpp"
+#include "HostedService.hpp"
 #include "Library.hpp"
 #include "Navigation.hpp"
 #include "OpenEpisode.hpp"
@@ -21,6 +23,7 @@
 #include <QDir>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QSettings>
 
 using namespace Qt::StringLiterals;
 
@@ -43,7 +46,10 @@ AuthService* signInService(const CorvaneApp& app) {
 
 CorvaneApp::CorvaneApp(Seams seams, QObject* parent) : QObject(parent), seams_(std::move(seams)) {}
 
-CorvaneApp::~CorvaneApp() = default;
+CorvaneApp::~CorvaneApp() {
+  // The gate reads this run's session, which goes with it.
+  Events::sendOnlyWhile(nullptr);
+}
 
 QQmlApplicationEngine& CorvaneApp::engine() {
   if (!engine_) engine_ = std::make_unique<QQmlApplicationEngine>();
@@ -55,6 +61,9 @@ CorvaneApp::Started CorvaneApp::start() {
   built(Step::delegate);
   launch_ = &seams_.launch();
   for (const QString& ignored : launch_->ignored) qWarning("%s", qPrintable(ignored));
+  // With --home the user settings lie under it too, like every other folder of the run.
+  if (launch_->home)
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QDir(*launch_->home).filePath(u".config"_s));
   built(Step::launch);
   // Two studios never write one library: a second start raises the first and makes nothing.
   single_ = seams_.claim(launch_->episodes);
@@ -78,7 +87,9 @@ CorvaneApp::Started CorvaneApp::start() {
   built(Step::library);
   firstRoute_ = launch_->firstRoute();
   built(Step::firstRoute);
-  session_ = seams_.session();
+  session_ = seams_.session(settings_.get());
+  // Product analytics go out only while someone is signed in.
+  Events::sendOnlyWhile([session = QPointer<SignInState>(session_.get())] { return session && session->isSignedIn(); });
   built(Step::session);
   router_ = new AppRouter(firstRoute_, session_.get(), setup_.get(), this);
   built(Step::router);
@@ -129,10 +140,12 @@ CorvaneApp::Seams CorvaneApp::Seams::live() {
   // The user settings: INI under the user's config folder.
   seams.settings = [] { return std::make_unique<QSettings>(); };
   // The backend client, made on this first read; the session follows its sign-in state, and the
-  // window's account screens sign in through the same service.
-  seams.session = []() -> std::unique_ptr<SignInState> {
+  // window's account screens sign in through the same service. A document whose service is a
+  // placeholder leaves local use as the one way in.
+  seams.session = [](QSettings* settings) -> std::unique_ptr<SignInState> {
     auto* auth = new ClientAuth(Backend::td());
-    auto session = std::make_unique<Session>(auth);
+    const bool hosted = HostedService::named(QString::fromStdString(Backend::environment().url.absoluteString()));
+    auto session = std::make_unique<Session>(auth, settings, hosted);
     auth->setParent(session.get());
     return session;
   };

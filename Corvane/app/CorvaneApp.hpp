@@ -42,7 +42,7 @@ class CorvaneApp : public QObject {
     soundLibrary,  // the sound library on the support folder, nothing read yet
     library,       // the episode library, loading, not scanned yet
     firstRoute,    // the episode to open at its stage, else home
-    session,       // the backend client and the sign-in session over its state
+    session,       // the backend client and the sign-in session over its state, local use as kept
     router,        // the router at the first route over the session and the show store
     agents,        // the Producer's agents on the support folder's "Producer" folder
     producer,      // the Producer panel model, open as "producer.open" says
@@ -64,8 +64,9 @@ class CorvaneApp : public QObject {
     std::function<std::unique_ptr<SingleStudio>(const QString& episodes)> claim;
     // The user settings (the show store's sound check).
     std::function<std::unique_ptr<QSettings>()> settings;
-    // Reads the backend client (made on this first read) and answers the sign-in session over it.
-    std::function<std::unique_ptr<SignInState>()> session;
+    // Reads the backend client (made on this first read) and answers the sign-in session over it,
+    // with the local-use choice kept in the user settings.
+    std::function<std::unique_ptr<SignInState>(QSettings* settings)> session;
     std::function<std::unique_ptr<Agents>(const QString& folder)> agents;
     std::function<std::unique_ptr<QObject>(const ProducerParts&)> producer;
     std::function<void()> fonts;

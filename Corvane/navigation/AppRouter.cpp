@@ -18,15 +18,15 @@ void store(AppRouter* router, T& field, const T& value, Signal signal) {
 
 AppRouter::AppRouter(Route route, SignInState* session, ShowStore* setup, QObject* parent)
     : QObject(parent), m_route(std::move(route)), m_session(session), m_setup(setup) {
-  m_lastSignedIn = session && session->isSignedIn();
+  m_lastOpen = session && session->opensStudio();
   m_toldPlace = place();
   if (session)
     connect(session, &SignInState::signedInChanged, this, [this] {
       changingPlace([this] {
-        const bool now = m_session && m_session->isSignedIn();
-        if (m_lastSignedIn && !now && m_working) m_keptSignedIn = true;
-        if (now) m_keptSignedIn = false;
-        m_lastSignedIn = now;
+        const bool now = m_session && m_session->opensStudio();
+        if (m_lastOpen && !now && m_working) m_keptOpen = true;
+        if (now) m_keptOpen = false;
+        m_lastOpen = now;
       });
     });
   if (setup) connect(setup, &ShowStore::showsChanged, this, [this] { changingPlace([] {}); });
@@ -44,10 +44,10 @@ void AppRouter::changingPlace(Change change) {
 
 ShowStore* AppRouter::setup() const { return m_setup; }
 
-bool AppRouter::signedIn() const { return m_keptSignedIn || (m_session && m_session->isSignedIn()); }
+bool AppRouter::opens() const { return m_keptOpen || (m_session && m_session->opensStudio()); }
 
 Route AppRouter::place() const {
-  if (!signedIn() || !m_setup || !m_setup->hasShows()) return Route::to(Route::Kind::welcome);
+  if (!opens() || !m_setup || !m_setup->hasShows()) return Route::to(Route::Kind::welcome);
   return m_route;
 }
 
@@ -77,6 +77,8 @@ void AppRouter::setWantsEditAt(std::optional<std::int64_t> frame) {
   store(this, m_wantsEditAt, frame, &AppRouter::wantsEditAtChanged);
 }
 
+void AppRouter::setWantsSignIn(bool wants) { store(this, m_wantsSignIn, wants, &AppRouter::wantsSignInChanged); }
+
 void AppRouter::go(const Route& route) {
   setSheet(Sheet::none);
   setPaletteOpen(false);
@@ -88,10 +90,15 @@ void AppRouter::goToStage(EpisodeStage stage) {
   if (m_route.kind == Route::Kind::episode) go(Route::episode(m_route.package, stage));
 }
 
+void AppRouter::askSignIn() {
+  setWantsSignIn(true);
+  go(Route::to(Route::Kind::settings));
+}
+
 void AppRouter::setWorkRunning(bool running) {
   if (m_working == running) return;
   m_working = running;
-  if (!running) changingPlace([this] { m_keptSignedIn = false; });
+  if (!running) changingPlace([this] { m_keptOpen = false; });
 }
 
 }  // namespace Corvane

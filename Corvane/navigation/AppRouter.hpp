@@ -31,6 +31,7 @@ class AppRouter : public QObject {
   Q_PROPERTY(Corvane::SignInState* session READ session CONSTANT)
   Q_PROPERTY(bool isPaletteOpen READ isPaletteOpen WRITE setPaletteOpen NOTIFY paletteOpenChanged)
   Q_PROPERTY(Corvane::Sheets::Sheet sheet READ sheet WRITE setSheet NOTIFY sheetChanged)
+  Q_PROPERTY(bool wantsSignIn READ wantsSignIn WRITE setWantsSignIn NOTIFY wantsSignInChanged)
  public:
   AppRouter(Route route, SignInState* session, ShowStore* setup, QObject* parent = nullptr);
 
@@ -45,6 +46,8 @@ class AppRouter : public QObject {
   std::optional<PlanTab> wantsPlanTab() const { return m_wantsPlanTab; }
   std::optional<ClipsTab> wantsClipsTab() const { return m_wantsClipsTab; }
   std::optional<std::int64_t> wantsEditAt() const { return m_wantsEditAt; }
+  // Hand-off: the settings page should bring its account card's sign-in into view.
+  bool wantsSignIn() const { return m_wantsSignIn; }
 
   void setRoute(const Route& route);
   void setSheet(Sheet sheet);
@@ -53,10 +56,11 @@ class AppRouter : public QObject {
   void setWantsPlanTab(std::optional<PlanTab> tab);
   void setWantsClipsTab(std::optional<ClipsTab> tab);
   void setWantsEditAt(std::optional<std::int64_t> frame);
+  void setWantsSignIn(bool wants);
 
-  // The place the window shows: the route while someone is signed in and a show exists, else
-  // the welcome. A session that ends while work runs (a recording, an export...) keeps the
-  // place until that work has ended.
+  // The place the window shows: the route while the studio opens (someone is signed in, or
+  // local use was chosen) and a show exists, else the welcome. A session that ends while work
+  // runs (a recording, an export...) keeps the place until that work has ended.
   Route place() const;
   bool isOnboarding() const;
   int placeKind() const { return int(place().kind); }
@@ -67,6 +71,10 @@ class AppRouter : public QObject {
   // the other hand-offs stay.
   void go(const Route& route);
   Q_INVOKABLE void goToStage(Corvane::EpisodeStages::EpisodeStage stage);
+  Q_INVOKABLE void goHome() { go(Route::to(Route::Kind::home)); }
+  // What a "Sign in" button does where a hosted job needs an account: the settings page, its
+  // account card's sign-in in view.
+  Q_INVOKABLE void askSignIn();
 
   // Whether work that a quit must await is running (told by the desk).
   void setWorkRunning(bool running);
@@ -80,9 +88,11 @@ class AppRouter : public QObject {
   void wantsPlanTabChanged();
   void wantsClipsTabChanged();
   void wantsEditAtChanged();
+  void wantsSignInChanged();
 
  private:
-  bool signedIn() const;
+  // Signed in, or local use chosen, or a session that ended while work ran.
+  bool opens() const;
   // Runs a change and tells of a new place when the place differs from the one told last.
   template <typename Change>
   void changingPlace(Change change);
@@ -94,11 +104,12 @@ class AppRouter : public QObject {
   std::optional<PlanTab> m_wantsPlanTab;
   std::optional<ClipsTab> m_wantsClipsTab;
   std::optional<std::int64_t> m_wantsEditAt;
+  bool m_wantsSignIn = false;
   QPointer<SignInState> m_session;
   QPointer<ShowStore> m_setup;
   bool m_working = false;
-  bool m_keptSignedIn = false;  // signed out while work ran: the place stays until it ends
-  bool m_lastSignedIn = false;
+  bool m_keptOpen = false;  // signed out while work ran: the place stays until it ends
+  bool m_lastOpen = false;
   Route m_toldPlace;
 };
 

@@ -101,7 +101,33 @@ QVariantMap Navigation::texts() const {
           {u"soundCheck"_s, NavigationTexts::soundCheck},
           {u"closeWindow"_s, NavigationTexts::closeWindow},
           {u"minimiseWindow"_s, NavigationTexts::minimiseWindow},
-          {u"zoomWindow"_s, NavigationTexts::zoomWindow}};
+          {u"zoomWindow"_s, NavigationTexts::zoomWindow},
+          {u"restoreWindow"_s, NavigationTexts::restoreWindow},
+          {u"needsAccount"_s, NavigationTexts::needsAccount},
+          {u"noHostedService"_s, NavigationTexts::noHostedService},
+          {u"signIn"_s, NavigationTexts::signIn},
+          {u"skipSoundCheck"_s, NavigationTexts::skipSoundCheck}};
+}
+
+QVariantMap Navigation::windowButtons() const {
+  using namespace Qt::StringLiterals;
+  // Round buttons 24 points across, 8 apart, as the desktop draws its own. In the studio the one
+  // nearest the corner has its centre 30 points from it; `studioReach` is how far the buttons
+  // then reach from the corner along the top, to their inner edge.
+  constexpr int size = 24, step = 32, studioCentre = 30;
+  const auto count = static_cast<int>(m_buttons.buttons.size());
+  const int reach = count == 0 ? 0 : studioCentre + step * (count - 1) + size / 2;
+  return {{u"right"_s, m_buttons.right},
+          {u"buttons"_s, m_buttons.names()},
+          {u"size"_s, size},
+          {u"step"_s, step},
+          {u"studioReach"_s, reach}};
+}
+
+void Navigation::setWindowButtonLayout(WindowButtonLayout layout) {
+  if (m_buttons == layout) return;
+  m_buttons = std::move(layout);
+  emit windowButtonsChanged();
 }
 
 }  // namespace Corvane

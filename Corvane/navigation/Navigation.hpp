@@ -4,6 +4,7 @@
 #include "Desk.hpp"
 #include "ProducerPanel.hpp"
 #include "StudioCommands.hpp"
+#include "WindowButtonLayout.hpp"
 
 #include <QObject>
 #include <QVariantList>
@@ -35,6 +36,7 @@ class Navigation : public QObject {
   Q_PROPERTY(QVariantList stages READ stages NOTIFY pageChanged)
   Q_PROPERTY(QString producerLabel READ producerLabel NOTIFY producerLabelChanged)
   Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+  Q_PROPERTY(QVariantMap windowButtons READ windowButtons NOTIFY windowButtonsChanged)
  public:
   Navigation(Desk* desk, AppRouter* router, ProducerPanel* producer, QObject* parent = nullptr);
 
@@ -64,16 +66,23 @@ class Navigation : public QObject {
   QVariantMap texts() const;
   // The palette command's key as the menu shows it ("Ctrl+K").
   QString paletteKeys() const;
+  // The window's own buttons: `right` (the side), `buttons` (names from the corner inwards),
+  // `size` and `step` (points), as the desktop's layout says.
+  QVariantMap windowButtons() const;
+  const WindowButtonLayout& windowButtonLayout() const { return m_buttons; }
+  void setWindowButtonLayout(WindowButtonLayout layout);
 
  signals:
   void pageChanged();
   void producerLabelChanged();
+  void windowButtonsChanged();
 
  private:
   Desk* m_desk;
   AppRouter* m_router;
   ProducerPanel* m_producer;
   StudioCommands* m_commands;
+  WindowButtonLayout m_buttons = WindowButtonLayout::desktop();
 };
 
 }  // namespace Corvane

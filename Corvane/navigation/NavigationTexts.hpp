@@ -49,7 +49,17 @@ inline const QString brandNames = QStringLiteral("Names");
 // The window's own buttons.
 inline const QString closeWindow = QStringLiteral("Close");
 inline const QString minimiseWindow = QStringLiteral("Minimise");
-inline const QString zoomWindow = QStringLiteral("Zoom");
+inline const QString zoomWindow = QStringLiteral("Maximise");
+inline const QString restoreWindow = QStringLiteral("Restore");
+
+// Where a hosted job needs an account and nobody is signed in.
+inline const QString needsAccount = QStringLiteral("This needs a Corvane account: sign in to use it.");
+inline const QString noHostedService =
+    QStringLiteral("This needs a Corvane account, and this copy of Corvane has no hosted service set up.");
+inline const QString signIn = QStringLiteral("Sign in");
+
+// The sound check until its own screen exists.
+inline const QString skipSoundCheck = QStringLiteral("Skip for now");
 
 // Launch options that were given a value they cannot use; %1 is the option, %2 the value.
 inline const QString ignoredOption = QStringLiteral("Ignored %1 %2: it needs a finite number above zero");

@@ -9,11 +9,13 @@ namespace Corvane::Events {
 namespace {
 
 UsageAnalytics* chosen = nullptr;
+std::function<bool()> sending;
 
 // Counts travel as JSON numbers (doubles): whole counts up to 2^53 stay exact.
 QJsonValue number(std::int64_t value) { return QJsonValue(static_cast<double>(value)); }
 
 void send(const QString& name, QJsonObject properties) {
+  if (sending && !sending()) return;
   if (!properties.contains(u"platform"_s)) properties.insert(u"platform"_s, u"mac"_s);
   analytics().capture(name, properties);
 }
@@ -21,6 +23,7 @@ void send(const QString& name, QJsonObject properties) {
 }  // namespace
 
 void setAnalytics(UsageAnalytics* analytics) { chosen = analytics; }
+void sendOnlyWhile(std::function<bool()> allowed) { sending = std::move(allowed); }
 
 EventRecorder& recorder() {
   static EventRecorder kept;

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace Corvane {
 
@@ -19,6 +20,9 @@ namespace Events {
 void setAnalytics(UsageAnalytics* analytics);
 UsageAnalytics& analytics();
 EventRecorder& recorder();
+// Events are dropped, never kept for later, while `allowed` says no (start-up: while nobody is
+// signed in). Without it every event goes out.
+void sendOnlyWhile(std::function<bool()> allowed);
 
 void producerStarted(const QString& brain, const QString& job);
 void producerFinished(const QString& brain, const QString& job, std::int64_t seconds);

@@ -156,7 +156,8 @@ QCoro::Task<> SettingsData::signOut() {
   QPointer<Session> session = qobject_cast<Session*>(session_.data());
   if (session) co_await session->signOut();
   if (!self) co_return;
-  // Nobody is signed in any more: the router shows the welcome in place of home.
+  // Nobody is signed in any more: home, which in local use stays open and otherwise shows the
+  // welcome in its place.
   if (router_) router_->go(Route::to(Route::Kind::home));
   setSigningOut(false);
 }
@@ -174,7 +175,7 @@ QCoro::Task<> SettingsData::loadSocialAccounts() {
 }
 
 QCoro::Task<> SettingsData::syncSocialAccounts() {
-  if (syncingSocial_) co_return;
+  if (syncingSocial_ || !signedIn()) co_return;
   QPointer<SettingsData> self(this);
   setSyncingSocial(true);
   setSocialProblem(std::nullopt);
@@ -192,6 +193,7 @@ QCoro::Task<> SettingsData::syncSocialAccounts() {
 }
 
 QCoro::Task<> SettingsData::connectSocial(SocialPlatform platform) {
+  if (!signedIn()) co_return;
   QPointer<SettingsData> self(this);
   setSocialProblem(std::nullopt);
   const QString raw = SocialPlatforms::rawValue(platform);
@@ -223,7 +225,7 @@ QCoro::Task<> SettingsData::connectSocial(SocialPlatform platform) {
 }
 
 QCoro::Task<> SettingsData::disconnectSocial(SocialAccount account) {
-  if (!account.disconnectable()) co_return;
+  if (!account.disconnectable() || !signedIn()) co_return;
   QPointer<SettingsData> self(this);
   setSocialProblem(std::nullopt);
   std::optional<bool> removed;
@@ -365,6 +367,17 @@ QString SettingsData::email() const {
   return session ? session->email().value_or(QString()) : QString();
 }
 bool SettingsData::signedIn() const { return session_ && session_->isSignedIn(); }
+bool SettingsData::hostedService() const { return session_ && session_->hasHostedService(); }
+
+QString SettingsData::accountValue() const {
+  if (signedIn()) return SettingsTexts::accountSignedIn;
+  return session_ && session_->localUse() ? SettingsTexts::accountLocal : SettingsTexts::accountSignedOut;
+}
+
+QString SettingsData::accountLine() const {
+  if (signedIn()) return SettingsTexts::accountDetail;
+  return hostedService() ? SettingsTexts::accountLocalDetail : AccountTexts::noHostedService;
+}
 
 QVariantMap SettingsData::texts() const {
   using namespace SettingsTexts;

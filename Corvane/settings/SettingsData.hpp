@@ -24,7 +24,8 @@ class SocialService;
 
 // The settings page's model: the default microphone's name, whether a sign-out runs, the social
 // account rows with their sync flag and problem, and what the page shows of the Producer's
-// brains and the account. It keeps nothing on disk; a brain choice is stored by the agents.
+// brains and the account. It keeps nothing on disk; a brain choice is stored by the agents. The
+// social accounts live at the hosted service: while nobody is signed in nothing is asked of it.
 // Main thread only. Views set its objects as properties (as the window makes it anew each time
 // the page is shown); tests give them at creation.
 class SettingsData : public QObject {
@@ -45,6 +46,9 @@ class SettingsData : public QObject {
   Q_PROPERTY(QString localModelProblem READ localModelProblem NOTIFY localModelProblemChanged)
   Q_PROPERTY(QString email READ email NOTIFY sessionChanged)
   Q_PROPERTY(bool signedIn READ signedIn NOTIFY sessionChanged)
+  Q_PROPERTY(bool hostedService READ hostedService NOTIFY sessionChanged)
+  Q_PROPERTY(QString accountValue READ accountValue NOTIFY sessionChanged)
+  Q_PROPERTY(QString accountLine READ accountLine NOTIFY sessionChanged)
   Q_PROPERTY(QString language READ language CONSTANT)
   Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
  public:
@@ -110,6 +114,11 @@ class SettingsData : public QObject {
   QString localModelProblem() const { return localModelProblem_; }
   QString email() const;
   bool signedIn() const;
+  bool hostedService() const;
+  // The account card: "Signed in", "On this computer" in local use, else "Not signed in"; and
+  // its line of detail.
+  QString accountValue() const;
+  QString accountLine() const;
   QVariantMap texts() const;
 
   // The page's presses; each starts its work on the main thread and returns at once.

@@ -49,6 +49,9 @@ inline const QString accountLabel = QStringLiteral("Account");
 inline const QString accountSignedIn = QStringLiteral("Signed in");
 inline const QString accountSignedOut = QStringLiteral("Not signed in");
 inline const QString accountDetail = QStringLiteral("Your shows and settings follow this account.");
+inline const QString accountLocal = QStringLiteral("On this computer");
+inline const QString accountLocalDetail = QStringLiteral(
+    "Your episodes stay on this computer. Sign in for the hosted features: everything you made stays as it is.");
 inline const QString languageLabel = QStringLiteral("Language");
 inline const QString languageDetail =
     QStringLiteral("The app follows your computer: English or Turkish. Each episode has its own spoken language.");

@@ -102,7 +102,7 @@ def signed_in(studio, document, script):
     try:
         fields = wait(lambda: [line for line in driven.whole("controls").split("\n")
                                if line.startswith("drive control TextField") and not line.endswith(" at 0 0")])
-        assert len(fields) == 2, fields  # the address, then the password (Qt names it not)
+        assert len(fields) == 2, fields  # the address, then the password
         for line, text in zip(fields, ["ada@example.com", "secret words 1"]):
             click_until_focused(driven, line)
             assert driven.ask("type " + text).startswith("drive typed")

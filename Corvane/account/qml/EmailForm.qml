@@ -1,21 +1,27 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Corvane.Design
+import Corvane.Account
 
 // The e-mail, password and code form of the sign-in card: its fields write the welcome model,
 // its buttons run the model's operations, and its shape follows the model's mode. The status
-// line is the card's.
+// line is the card's. Its fields fill the form's width (340 points unless it is given another).
 Column {
     id: form
+    width: 340
     required property QtObject welcome
     readonly property var texts: welcome.texts
     readonly property bool codeStep: welcome.mode === "code"
     spacing: 8
 
+    function focusAddress() {
+        (codeStep ? codeField : emailField).forceActiveFocus()
+    }
+
     component Field: TextField {
         id: field
         property string label
-        width: 340
+        width: form.width
         topPadding: 9; bottomPadding: 9; leftPadding: 12; rightPadding: 12
         font: TypeScale.font("textBody")
         color: Theme.colors.labelToken
@@ -23,9 +29,13 @@ Column {
         selectionColor: Theme.colors.accentSoft
         selectedTextColor: Theme.colors.labelToken
         Accessible.name: label
+        // The field's own edge keeps it apart from a card that is nearly its colour (the light
+        // glass); the typing field's edge takes the accent.
         background: Rectangle {
             radius: 10
             color: Theme.colors.surfaceRaised
+            border.width: 1
+            border.color: field.activeFocus ? Theme.colors.accentToken : Theme.colors.separatorStrong
             antialiasing: true
         }
         // Return in any field submits; focus does not move on.
@@ -42,13 +52,14 @@ Column {
     StyledText {
         objectName: "codeLine"
         visible: form.codeStep
-        width: 340
+        width: form.width
         wrapMode: Text.Wrap
         textStyle: "textCallout"
         color: Theme.colors.secondaryLabelToken
         text: form.texts.codeLine
     }
     Field {
+        id: codeField
         objectName: "codeField"
         visible: form.codeStep
         label: form.texts.codeLabel
@@ -58,6 +69,7 @@ Column {
         onTextEdited: form.welcome.code = text
     }
     Field {
+        id: emailField
         objectName: "emailField"
         visible: !form.codeStep
         label: form.texts.emailLabel
@@ -71,6 +83,7 @@ Column {
         problem: form.codeStep ? "" : form.welcome.emailProblem
     }
     Field {
+        id: passwordField
         objectName: "passwordField"
         visible: !form.codeStep
         label: form.texts.passwordLabel
@@ -79,6 +92,11 @@ Column {
         inputMethodHints: Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
         text: form.welcome.password
         onTextEdited: form.welcome.password = text
+    }
+    // A field that hides its text is named for assistive technology here, and read as bullets.
+    SecretField {
+        field: passwordField
+        name: passwordField.label
     }
     Problem {
         objectName: "passwordProblem"

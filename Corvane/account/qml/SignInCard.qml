@@ -1,13 +1,21 @@
 import QtQuick
 import Corvane.Design
 
-// The welcome screen's right-hand card while nobody is signed in: the step's heading, the
-// explanation, the e-mail form, the model's outcome and the legal caption at the foot, on glass.
+// The welcome screen's right-hand card while the studio does not open yet: the step's heading,
+// the explanation, the e-mail form, the model's outcome, local use with its one line, and the
+// legal caption at the foot, on glass. A copy without a hosted service says so and offers local
+// use alone. Its content is one 420-point column; the card is that column and its padding.
 Item {
     id: card
     objectName: "signInCard"
     required property QtObject welcome
     property Item lightSpace: null
+    readonly property bool hosted: welcome.hostedService
+    readonly property real columnWidth: 420
+
+    // The column, its 48-point sides and its 40-point top and foot.
+    implicitWidth: columnWidth + 96
+    implicitHeight: 80 + column.implicitHeight + 14 + legal.implicitHeight
 
     ViewGlass {
         anchors.fill: parent
@@ -35,9 +43,10 @@ Item {
             readonly property real free: Math.max(0, height - 80 - column.implicitHeight - legal.implicitHeight - 14)
             Column {
                 id: column
+                objectName: "cardColumn"
                 x: 48
                 y: 40 + parent.free / 2
-                width: parent.width - 96
+                width: Math.min(card.columnWidth, parent.width - 96)
                 spacing: 14
                 StyledText {
                     objectName: "heading"
@@ -49,19 +58,22 @@ Item {
                 }
                 StyledText {
                     objectName: "explanation"
-                    width: Math.min(420, parent.width)
+                    width: parent.width
                     wrapMode: Text.Wrap
                     textStyle: "textBody"
                     color: Theme.colors.secondaryLabelToken
-                    text: card.welcome.texts.explanation
+                    text: card.hosted ? card.welcome.texts.explanation : card.welcome.texts.noHostedService
                 }
-                Item { width: 1; height: 10 - parent.spacing }
+                Item { visible: card.hosted; width: 1; height: 10 - parent.spacing }
                 EmailForm {
+                    visible: card.hosted
+                    width: parent.width
                     welcome: card.welcome
                 }
                 StatusLine {
                     objectName: "failedLine"
                     visible: card.welcome.state === "failed"
+                    width: parent.width
                     icon: "sf:exclamationmark.circle"
                     tint: Theme.colors.destructive
                     color: Theme.colors.destructiveSoft
@@ -70,12 +82,37 @@ Item {
                 StatusLine {
                     objectName: "noticeLine"
                     visible: card.welcome.state === "notice"
+                    width: parent.width
                     opacity: visible ? 1 : 0
                     Behavior on opacity { SpringMotion { response: 0.2; dampingFraction: 1 } }
                     icon: "sf:envelope"
                     tint: Theme.colors.accentToken
                     color: Theme.colors.accentSoft
                     message: visible ? card.welcome.stateText : ""
+                }
+                // Local use: under the form a hairline, the line and the button; without a
+                // hosted service, the card's one way in.
+                Rectangle {
+                    visible: card.hosted
+                    width: parent.width
+                    height: 0.5
+                    color: Theme.colors.separatorToken
+                }
+                StyledText {
+                    objectName: "localLine"
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                    textStyle: card.hosted ? "textCallout" : "textBody"
+                    color: Theme.colors.secondaryLabelToken
+                    text: card.welcome.texts.localLine
+                }
+                ButtonView {
+                    objectName: "useLocally"
+                    title: card.welcome.texts.useLocally
+                    icon: "sf:laptopcomputer"
+                    style: card.hosted ? "secondary" : "primary"
+                    size: card.hosted ? "regular" : "large"
+                    onClicked: card.welcome.pressUseLocally()
                 }
             }
             StyledText {
@@ -84,7 +121,7 @@ Item {
                 x: 48
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: 40
-                width: Math.min(420, parent.width - 96)
+                width: Math.min(card.columnWidth, parent.width - 96)
                 wrapMode: Text.Wrap
                 textStyle: "textCaption"
                 color: Theme.colors.tertiaryLabelToken

@@ -1,7 +1,8 @@
 import QtQuick
 import Corvane.Design
 
-// One outcome of the sign-in card: an icon and the message on a tinted ground, 420 points wide.
+// One outcome of the sign-in card: an icon and the message on a tinted ground, 420 points wide
+// unless given another width.
 Rectangle {
     id: line
     property string icon

@@ -3,15 +3,16 @@ import Corvane.Design
 import Corvane.Shows
 
 // The full-window screen before the studio: the introduction on the left and, on the right, the
-// sign-in card while nobody is signed in, else the card that makes the first show. It navigates
-// nowhere: the card follows the router's session.
+// sign-in card until the studio opens (someone signed in, or local use chosen), then the card
+// that makes the first show. It navigates nowhere: the card follows the router's session. The
+// sign-in card keeps its own size, centred in the right-hand side.
 Item {
     id: screen
     objectName: "welcomeScreen"
     required property QtObject welcome
     required property QtObject router
     property Component showCard: showChoice
-    readonly property bool signedIn: router && router.session ? router.session.isSignedIn : false
+    readonly property bool opens: router && router.session ? router.session.opensStudio : false
 
     Rectangle {
         id: light
@@ -40,7 +41,7 @@ Item {
             objectName: "welcomeCard"
             width: row.width - row.introWidth - row.spacing
             height: row.height
-            sourceComponent: screen.signedIn ? screen.showCard : signIn
+            sourceComponent: screen.opens ? screen.showCard : signIn
         }
     }
 
@@ -52,9 +53,18 @@ Item {
     }
     Component {
         id: signIn
-        SignInCard {
-            welcome: screen.welcome
-            lightSpace: light
+        Item {
+            SignInCard {
+                id: card
+                welcome: screen.welcome
+                lightSpace: light
+                // Its column's width, and a height that leaves the foot caption room below the
+                // rest, centred in what the side offers.
+                width: Math.min(parent.width, implicitWidth)
+                height: Math.min(parent.height, Math.max(implicitHeight, 600))
+                x: (parent.width - width) / 2
+                y: (parent.height - height) / 2
+            }
         }
     }
 }

@@ -1,16 +1,21 @@
 // The sign-in service over a real backend client talking HTTPS to the scripted test backend:
 // the e-mail operations' requests and answers, failures with their codes, and the sign-in state
 // copied onto the main thread.
+#include "AccountTexts.hpp"
 #include "ClientAuth.hpp"
 #include "Finished.hpp"
+#include "Tandry/Secure/MemorySecureStore.hpp"
 #include "Tandry/Text/Base64.hpp"
+#include "WelcomeData.hpp"
 #include "TestClient.hpp"
 #include "support/SignInParts.hpp"
 #include "support/TestBackend.hpp"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QThread>
+#include <qcoro/qcorotask.h>
 #include <gtest/gtest.h>
 
 using namespace Corvane;
@@ -148,6 +153,36 @@ TEST_F(ClientAuthTest, ASessionHeldAtStartReadsSignedInAtOnce) {
   ClientAuth later(client->auth());
   EXPECT_TRUE(later.isSignedIn());
   EXPECT_EQ(later.email(), u"ada@example.com"_s);
+}
+
+TEST(ClientAuthUnreachable, AServiceThatDoesNotAnswerIsSaidSoWhileTheComputerIsOnline) {
+  // A port on this machine that nobody listens on any more: the request gets no answer at all.
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+  const std::string base = "https://127.0.0.1:" + std::to_string(closed.serverPort());
+  closed.close();
+  auto configuration = Tandry::TandryConfiguration::make(base, "td_abc123_c_0123", std::nullopt,
+                                                         {{"backend", *Tandry::URL::parse(base)}});
+  ASSERT_TRUE(configuration) << configuration.error().description();
+  Tandry::TandryClient::Wiring wiring;
+  wiring.sessionStorage = Tandry::TandryClient::SessionStorage::memory;
+  wiring.secureItems = std::make_shared<Tandry::MemorySecureStore>();
+  wiring.retry = Tandry::RetryPolicy::once();
+  auto client = Tandry::TandryClient::make(*configuration, wiring);
+  ASSERT_TRUE(client) << client.error().description();
+  ClientAuth auth((*client)->auth());
+
+  const auto failed = finished(auth.signIn(u"ada@example.com"_s, u"longenough"_s));
+  ASSERT_FALSE(failed);
+  EXPECT_TRUE(failed.error().network);
+  for (const bool online : {true, false}) {
+    WelcomeData card(&auth);
+    card.setOnline([online] { return online; });
+    card.setEmail(u"ada@example.com"_s);
+    card.setPassword(u"longenough"_s);
+    QCoro::waitFor(card.submit());
+    EXPECT_EQ(card.stateText(), online ? AccountTexts::unreachable : AccountTexts::offline) << online;
+  }
 }
 
 }  // namespace

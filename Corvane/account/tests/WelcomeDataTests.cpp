@@ -4,6 +4,7 @@
 #include "EventRecorder.hpp"
 #include "Events.hpp"
 #include "FakeAuth.hpp"
+#include "Session.hpp"
 #include "WelcomeData.hpp"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,7 @@ TEST_F(Welcome, SignInAnswers) {
     FakeAuth fresh;
     fresh.signIns = {c.answer};
     WelcomeData form(&fresh);
+    form.setOnline([] { return false; });  // what a failure without an answer means then
     events.clear();
     form.setEmail(u"ana@example.com"_s);
     form.setPassword(u"longenough"_s);
@@ -164,6 +166,7 @@ TEST_F(Welcome, AnUnconfirmedAddressGoesToTheCodeStepEvenWhenTheResendFails) {
     fresh.signIns = {std::unexpected(serviceFailure("email_not_confirmed"))};
     if (resendFails) fresh.resends = {std::unexpected(networkFailure())};
     WelcomeData form(&fresh);
+    form.setOnline([] { return false; });  // what a failure without an answer means then
     events.clear();
     form.setEmail(u"ana@example.com"_s);
     form.setPassword(u"longenough"_s);
@@ -259,6 +262,7 @@ TEST_F(Welcome, CodeStepFailuresCountAgainstSignUp) {
   for (const auto& c : cases) {
     FakeAuth fresh;
     WelcomeData form(&fresh);
+    form.setOnline([] { return false; });  // what a failure without an answer means then
     form.switchMode();
     form.setEmail(u"ana@example.com"_s);
     form.setPassword(u"longenough"_s);
@@ -381,4 +385,39 @@ TEST(WelcomeTexts, TheFormFollowsTheMode) {
   EXPECT_EQ(data.heading(), QString(AccountTexts::headingCode));
   EXPECT_EQ(data.primaryTitle(), QString(AccountTexts::confirm));
   EXPECT_EQ(data.linkTitle(), QString(AccountTexts::linkCode));
+}
+
+TEST_F(Welcome, NoAnswerSaysOfflineOnlyWhileTheComputerIsOffline) {
+  // A service whose host does not exist, or that does not answer, on a computer that is online.
+  for (const bool online : {true, false}) {
+    FakeAuth fresh;
+    fresh.signIns = {std::unexpected(networkFailure())};
+    WelcomeData form(&fresh);
+    form.setOnline([online] { return online; });
+    form.setEmail(u"ana@example.com"_s);
+    form.setPassword(u"longenough"_s);
+    QCoro::waitFor(form.submit());
+    EXPECT_EQ(form.state(),
+              (WelcomeData::State{Kind::failed, online ? AccountTexts::unreachable : AccountTexts::offline}))
+        << online;
+  }
+  EXPECT_NE(AccountTexts::unreachable, AccountTexts::offline);
+  EXPECT_EQ(WelcomeData::message(u"network"_s, true), AccountTexts::unreachable);
+}
+
+TEST(WelcomeLocalUse, TheCardOffersLocalUseAndACopyWithoutAServiceOffersOnlyThat) {
+  for (const bool hosted : {true, false}) {
+    FakeAuth auth;
+    Session session(&auth, nullptr, hosted);
+    WelcomeData card;
+    card.setSession(&session);
+    EXPECT_EQ(card.auth(), &auth) << "the session's service signs in";
+    EXPECT_EQ(card.hostedService(), hosted);
+    EXPECT_EQ(card.heading(), hosted ? AccountTexts::headingSignIn : AccountTexts::headingLocal);
+    EXPECT_EQ(card.texts().value(u"useLocally"_s).toString(), AccountTexts::useLocally);
+    card.pressUseLocally();
+    EXPECT_TRUE(session.localUse());
+    EXPECT_TRUE(session.opensStudio());
+    EXPECT_TRUE(auth.calls.empty()) << "local use asks nothing of the service";
+  }
 }

@@ -11,8 +11,9 @@ import Corvane.NewEpisode
 
 // The studio's one window, drawn to its edges without the desktop's title bar: the onboarding
 // screens over the whole window, otherwise the shell with the sidebar and the page of the current
-// place, and over it the command palette while it is open. The window's own buttons sit nearer
-// the corner on the onboarding screens than in the studio.
+// place, and over it the command palette while it is open. The window's own buttons stand on
+// the side the desktop's layout names, nearer the corner on the onboarding screens than in the
+// studio; the menu button stays at the leading corner, beside them when they are there too.
 Window {
     id: studio
     objectName: "studio"
@@ -56,16 +57,32 @@ Window {
             active: studio.onboarding && onboardingScreen.welcoming
             visible: active
             sourceComponent: WelcomeScreen {
-                welcome: WelcomeData { auth: studio.auth }
+                welcome: WelcomeData {
+                    auth: studio.auth
+                    session: studio.router.session
+                }
                 router: studio.router
             }
         }
-        StyledText {
-            objectName: "onboardingTitle"
+        // The sound check until its own screen exists: its title, and the way on to the studio.
+        Column {
             anchors.centerIn: parent
             visible: !onboardingScreen.welcoming
-            textStyle: "textLargeTitle"
-            text: Navigation.texts.soundCheck
+            spacing: 20
+            StyledText {
+                objectName: "onboardingTitle"
+                anchors.horizontalCenter: parent.horizontalCenter
+                textStyle: "textLargeTitle"
+                text: Navigation.texts.soundCheck
+            }
+            ButtonView {
+                objectName: "skipSoundCheck"
+                anchors.horizontalCenter: parent.horizontalCenter
+                title: Navigation.texts.skipSoundCheck
+                style: "secondary"
+                size: "regular"
+                onClicked: studio.router.goHome()
+            }
         }
     }
 
@@ -168,7 +185,9 @@ Window {
         centre: studio.buttonsCentre
     }
     StudioMenu {
-        x: studio.buttonsCentre.x + 52
+        readonly property var buttons: Navigation.windowButtons
+        x: buttons.right ? studio.buttonsCentre.x - width / 2
+                         : studio.buttonsCentre.x + buttons.step * (buttons.buttons.length - 1) + buttons.size / 2 + 8
         y: studio.buttonsCentre.y - height / 2
         commands: Navigation.commands
     }

@@ -3,6 +3,8 @@
 #include "AppRouter.hpp"
 #include "CorvaneApp.hpp"
 #include "Desk.hpp"
+#include "EventRecorder.hpp"
+#include "Events.hpp"
 #include "ExportData.hpp"
 #include "Finished.hpp"
 #include "Library.hpp"
@@ -70,7 +72,13 @@ bool engineClosed(const QString& log) {
 
 class FakeSession : public SignInState {
  public:
-  bool isSignedIn() const override { return true; }
+  explicit FakeSession(bool in) : in(in) {}
+  bool in;
+  bool isSignedIn() const override { return in; }
+  void set(bool value) {
+    in = value;
+    emit signedInChanged();
+  }
 };
 
 // A start-up whose every seam writes to one journal, in a home folder of its own.
@@ -78,7 +86,8 @@ class Startup : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(home.isValid());
-    // The Producer panel's "producer.open" and the user settings live in the test's own folder.
+    // The Producer panel's "producer.open" and the user settings live in the test's own folder
+    // (start-up moves them under --home's .config).
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.filePath(u"config"_s));
     QSettings(u"Corvane"_s, u"Corvane"_s).remove(u"producer.open"_s);
     launchWith({});
@@ -102,9 +111,11 @@ class Startup : public ::testing::Test {
       journal << u"settings"_s;
       return std::make_unique<QSettings>(home.filePath(u"settings.ini"_s), QSettings::IniFormat);
     };
-    made.session = [this]() -> std::unique_ptr<SignInState> {
-      journal << u"backend read"_s;
-      return std::make_unique<FakeSession>();
+    made.session = [this](QSettings* settings) -> std::unique_ptr<SignInState> {
+      journal << (settings ? u"backend read"_s : u"backend read without settings"_s);
+      auto made = std::make_unique<FakeSession>(signedIn);
+      session = made.get();
+      return made;
     };
     made.agents = [this](const QString& folder) {
       journal << u"agents "_s + folder;
@@ -155,6 +166,8 @@ class Startup : public ::testing::Test {
   Launch launch;
   QStringList journal;
   bool makesWindow = true;
+  bool signedIn = true;
+  FakeSession* session = nullptr;
   std::unique_ptr<QQuickWindow> window;
   std::optional<CorvaneApp::ProducerParts> producerParts;
   Desk* modesDesk = nullptr;
@@ -173,7 +186,9 @@ TEST_F(Startup, TakesEveryStepInOrderEachSeamInItsOwn) {
   EXPECT_EQ(stepsOf(u"launch read"_s), QStringList{u"launch"_s});
   EXPECT_EQ(stepsOf(u"claim "_s + episodes), QStringList{u"claim"_s});
   EXPECT_EQ(stepsOf(u"settings"_s), QStringList{u"show store"_s});
-  EXPECT_EQ(stepsOf(u"backend read"_s), QStringList{u"session"_s});
+  EXPECT_EQ(stepsOf(u"backend read"_s), QStringList{u"session"_s}) << "the session reads the user settings";
+  EXPECT_TRUE(QSettings().fileName().startsWith(QDir(home.path()).filePath(u".config/"_s)))
+      << "with --home the user settings lie under it: " << QSettings().fileName().toStdString();
   EXPECT_EQ(stepsOf(u"agents "_s + QDir(launch.support).filePath(u"Producer"_s)), QStringList{u"agents"_s});
   EXPECT_EQ(stepsOf(u"producer"_s), QStringList{u"producer"_s});
   EXPECT_EQ(stepsOf(u"fonts registered"_s), QStringList{u"fonts"_s});
@@ -290,6 +305,25 @@ TEST_F(Startup, TheFirstShowingHandsOverTheDeskAndStartsTheWorkOnce) {
   bool confirmed = false;
   app.delegate().applicationShouldTerminate([&] { confirmed = true; });
   EXPECT_TRUE(QTest::qWaitFor([&] { return confirmed; }, 5000));
+}
+
+TEST_F(Startup, TheHostedBrainAndAnalyticsFollowTheSignIn) {
+  signedIn = false;
+  EventRecorder events;
+  Events::setAnalytics(&events);
+  CorvaneApp app(seams());
+  ASSERT_EQ(app.start(), CorvaneApp::Started::running);
+  app.contentShown();
+  EXPECT_FALSE(app.agents()->signedIn()) << "nobody is signed in: no hosted brain";
+  Events::signInStarted(u"email"_s);
+  EXPECT_TRUE(events.events().isEmpty()) << "no analytics while nobody is signed in";
+  session->set(true);
+  EXPECT_TRUE(app.agents()->signedIn());
+  Events::signInFinished(u"email"_s);
+  EXPECT_EQ(events.events().size(), 1);
+  session->set(false);
+  EXPECT_FALSE(app.agents()->signedIn());
+  Events::setAnalytics(nullptr);
 }
 
 TEST_F(Startup, ASecondStartRaisesTheRunningWindow) {

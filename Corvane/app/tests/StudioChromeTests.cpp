@@ -6,12 +6,14 @@
 #include "DeskEpisode.hpp"
 #include "Launch.hpp"
 #include "Navigation.hpp"
+#include "WindowButtonLayout.hpp"
 #include "ShowStore.hpp"
 #include "SignInState.hpp"
 #include "Studio.hpp"
 #include "Theme.hpp"
 #include "WindowShot.hpp"
 
+#include <QAccessible>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -128,7 +130,7 @@ class Chrome : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(Chrome, TheWindowButtonsSitByThePlace) {
+TEST_F(Chrome, TheWindowButtonsSitByThePlaceOnTheDesktopsSide) {
   EXPECT_TRUE(window->flags().testFlag(Qt::FramelessWindowHint));
   SignedOut out;
   NoShows none;
@@ -136,7 +138,7 @@ TEST_F(Chrome, TheWindowButtonsSitByThePlace) {
   struct Case {
     const char* shot;
     std::function<void()> go;
-    QPointF centre;
+    QPointF centre;  // of the button nearest the corner, from that corner
     bool onboarding;
   };
   const std::vector<Case> cases{
@@ -147,35 +149,76 @@ TEST_F(Chrome, TheWindowButtonsSitByThePlace) {
        {24, 22},
        true},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.shot);
-    c.go();
-    // The palette layer never lies over an onboarding screen.
-    router()->setPaletteOpen(true);
-    welcome.setPaletteOpen(true);
-    QTest::qWait(400);
-    EXPECT_EQ(palette() != nullptr, !c.onboarding);
-    router()->setPaletteOpen(false);
-    welcome.setPaletteOpen(false);
-    QTest::qWait(400);
-    const QImage image = shot(window, QString::fromLatin1(c.shot));
-    const qreal scale = window->effectiveDevicePixelRatio();
-    const QStringList buttons{u"closeButton"_s, u"minimiseButton"_s, u"zoomButton"_s};
-    const std::vector<const char*> colours{"destructive", "warning", "success"};
-    for (int i = 0; i < 3; ++i) {
-      const QPointF centre = centreOf(find(window, buttons[i]));
-      EXPECT_EQ(centre, c.centre + QPointF(20 * i, 0)) << buttons[i].toStdString();
-      const QColor drawn = image.pixelColor((centre * scale).toPoint());
-      EXPECT_TRUE(near(drawn, token(colours[size_t(i)]), 12)) << buttons[i].toStdString() << drawn.name().toStdString();
+  struct Layout {
+    const char* name;
+    const char* setting;
+    QStringList fromCorner;
+  };
+  const std::vector<Layout> layouts{
+      {"right", "", {u"closeButton"_s, u"maximiseButton"_s, u"minimiseButton"_s}},
+      {"left", "close,minimize,maximize:appmenu", {u"closeButton"_s, u"minimiseButton"_s, u"maximiseButton"_s}},
+  };
+  const qreal width = window->width();
+  for (const Layout& layout : layouts) {
+    const auto buttons = WindowButtonLayout::parse(QString::fromUtf8(layout.setting));
+    Navigation::shared()->setWindowButtonLayout(buttons);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.shot) + " " + layout.name);
+      c.go();
+      // The palette layer never lies over an onboarding screen.
+      router()->setPaletteOpen(true);
+      welcome.setPaletteOpen(true);
+      QTest::qWait(400);
+      EXPECT_EQ(palette() != nullptr, !c.onboarding);
+      router()->setPaletteOpen(false);
+      welcome.setPaletteOpen(false);
+      QTest::qWait(400);
+      const QImage image = shot(window, QString::fromLatin1(c.shot) + u"-"_s + QString::fromLatin1(layout.name));
+      const qreal scale = window->effectiveDevicePixelRatio();
+      for (int i = 0; i < layout.fromCorner.size(); ++i) {
+        auto* button = shown(window->contentItem(), layout.fromCorner[i]).value(0);
+        ASSERT_NE(button, nullptr) << layout.fromCorner[i].toStdString();
+        const qreal fromCorner = c.centre.x() + 32 * i;
+        EXPECT_EQ(centreOf(button), QPointF(buttons.right ? width - fromCorner : fromCorner, c.centre.y()))
+            << layout.fromCorner[i].toStdString();
+        EXPECT_EQ(button->width(), 24);
+        // A plain symbol on a quiet ground, not a coloured light.
+        const QColor middle = image.pixelColor((centreOf(button) * scale).toPoint());
+        EXPECT_FALSE(near(middle, token("destructive"), 60) || near(middle, token("warning"), 60) ||
+                     near(middle, token("success"), 60))
+            << layout.fromCorner[i].toStdString() << middle.name().toStdString();
+        int ink = 0;
+        const QRectF box = button->mapRectToScene(QRectF(6, 6, 12, 12));
+        const QColor ground = image.pixelColor((button->mapToScene({4, 12}) * scale).toPoint());
+        for (int y = int(box.top() * scale); y < int(box.bottom() * scale); ++y)
+          for (int x = int(box.left() * scale); x < int(box.right() * scale); ++x)
+            ink += !near(image.pixelColor(x, y), ground, 40);
+        EXPECT_GT(ink, 6) << layout.fromCorner[i].toStdString() << " shows no symbol";
+      }
+      EXPECT_EQ(find(window, u"onboardingScreen"_s)->isVisible(), c.onboarding);
+      EXPECT_EQ(find(window, u"windowShell"_s)->isVisible(), !c.onboarding);
+      EXPECT_EQ(find(window, u"titleStrip"_s)->height(), 2 * c.centre.y());
+      // In the studio the toolbar's trailing end stops short of buttons on the right.
+      if (!c.onboarding) {
+        const QList<QQuickItem*> toggles = shown(window->contentItem(), u"producerToggle"_s);
+        ASSERT_FALSE(toggles.isEmpty());
+        const qreal toolbarEnd = toggles[0]->mapToScene({toggles[0]->width(), 0}).x();
+        const qreal buttonsStart = buttons.right ? width - (30 + 32 * 2 + 12) : width;
+        EXPECT_LE(toolbarEnd, buttonsStart - 8);
+      }
     }
-    EXPECT_EQ(find(window, u"onboardingScreen"_s)->isVisible(), c.onboarding);
-    EXPECT_EQ(find(window, u"windowShell"_s)->isVisible(), !c.onboarding);
-    EXPECT_EQ(find(window, u"titleStrip"_s)->height(), 2 * c.centre.y());
+    window->setProperty("router", QVariant::fromValue<QObject*>(router()));
   }
-  window->setProperty("router", QVariant::fromValue<QObject*>(router()));
+  Navigation::shared()->setWindowButtonLayout({});
   router()->go(Route::to(Kind::home));
   QTest::qWait(50);
-  EXPECT_EQ(centreOf(find(window, u"closeButton"_s)), QPointF(30, 30));
+  EXPECT_EQ(centreOf(shown(window->contentItem(), u"closeButton"_s).value(0)), QPointF(width - 30, 30));
+  for (const auto& [name, label] : {std::pair{u"closeButton"_s, u"Close"_s}, std::pair{u"minimiseButton"_s, u"Minimise"_s},
+                                    std::pair{u"maximiseButton"_s, u"Maximise"_s}}) {
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(shown(window->contentItem(), name).value(0));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(QAccessible::Name), label);
+  }
 }
 
 TEST_F(Chrome, ThePaletteOpensWithItsKeyFiltersAndOpensAPage) {

@@ -13,11 +13,16 @@ Item {
     default property alias content: main.data
     property alias toolbar: leading.data
     readonly property bool producerOpen: Navigation.producer.isOpen
+    // Where the desktop puts the window's own buttons on the right, they stand over the
+    // toolbar's trailing end: the toolbar stops 8 points short of them. The frame's right edge is
+    // the shell's 8 points from the window's, and the row has 6 of its own.
+    readonly property var windowButtons: Navigation.windowButtons
+    readonly property real buttonsRoom: windowButtons.right ? Math.max(0, windowButtons.studioReach + 8 - 8 - 6) : 0
 
     RowLayout {
         id: toolbarRow
         objectName: "toolbarRow"
-        anchors { left: parent.left; right: parent.right; top: parent.top; leftMargin: 6; rightMargin: 6 }
+        anchors { left: parent.left; right: parent.right; top: parent.top; leftMargin: 6; rightMargin: 6 + frame.buttonsRoom }
         height: 44
         spacing: 6
         RowLayout {

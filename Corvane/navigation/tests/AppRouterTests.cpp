@@ -157,3 +157,16 @@ TEST_F(Router, ASessionEndedDuringWorkKeepsThePlaceUntilItEnds) {
   router.setWorkRunning(false);
   EXPECT_EQ(place.count(), 1);
 }
+
+TEST_F(Router, AskingForSignInOpensSettingsWithTheHandOff) {
+  signInWithShow();
+  router.setPaletteOpen(true);
+  QSignalSpy wants(&router, &AppRouter::wantsSignInChanged);
+  router.askSignIn();
+  EXPECT_TRUE(router.wantsSignIn());
+  EXPECT_EQ(router.place().kind, Kind::settings);
+  EXPECT_FALSE(router.isPaletteOpen());
+  router.setWantsSignIn(false);  // the settings page took it
+  router.go(Route::to(Kind::home));
+  EXPECT_EQ(wants.count(), 2);
+}

@@ -166,7 +166,10 @@ TEST(StudioPlace, PageFrameWithAndWithoutTheProducer) {
       EXPECT_TRUE(near(seen, surface, 4)) << name.toStdString() << " " << seen.name().toStdString();
       // The toolbar's trailing pair stands at the trailing end, the toggle last.
       EXPECT_LT(frameOf(palette).right(), frameOf(toggle).left());
-      EXPECT_NEAR(frameOf(toggle).right(), area.right() - 6, 0.5);
+      // ...short of the window's own buttons when the desktop puts them on the right.
+      const QVariantMap buttons = navigation->windowButtons();
+      const qreal room = buttons[u"right"_s].toBool() ? buttons[u"studioReach"_s].toReal() - 6 : 0;
+      EXPECT_NEAR(frameOf(toggle).right(), area.right() - 6 - room, 0.5);
       EXPECT_EQ(toggle->property("label").toString(), c.open ? u"Hide Producer"_s : u"Show Producer"_s);
       EXPECT_EQ(toggle->property("selected").toBool(), c.open);
     }

@@ -96,3 +96,16 @@ TEST(EventsDefault, WithoutAnalyticsModuleEventsGoToTheRecorder) {
   EXPECT_EQ(Events::recorder().events().front().name, u"sign_in_started"_s);
   Events::recorder().clear();
 }
+
+TEST_F(EventsTest, NothingGoesOutWhileTheGateSaysNoAndNothingIsKeptForLater) {
+  bool signedIn = false;
+  Events::sendOnlyWhile([&] { return signedIn; });
+  Events::signInStarted(u"email"_s);
+  Events::coversStarted(2);
+  EXPECT_TRUE(recorder.events().isEmpty());
+  signedIn = true;
+  Events::coversFinished(2);
+  Events::sendOnlyWhile(nullptr);
+  ASSERT_EQ(recorder.events().size(), 1);
+  EXPECT_EQ(recorder.events().front().name, u"covers_finished"_s);
+}

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Corvane.Design
+import Corvane.Navigation
 import Corvane.Account
 
 // The settings page: what powers the Producer, the social accounts, and the row of cards
@@ -11,7 +12,31 @@ Item {
     required property QtObject settings
     readonly property var texts: settings.texts
 
-    Component.onCompleted: settings.pressAppear()
+    Component.onCompleted: {
+        settings.pressAppear()
+        showSignIn()
+    }
+    // Asked for by a "Sign in" where a hosted job needs an account: the account card's form in
+    // view, its address field ready for typing.
+    function showSignIn() {
+        const router = settings.router
+        if (!router || !router.wantsSignIn) return
+        router.wantsSignIn = false
+        Qt.callLater(() => {
+            const flick = scroll.contentItem
+            flick.contentY = Math.max(0, Math.min(cards.y + column.y - 28, flick.contentHeight - flick.height))
+            if (signInForm.visible) signInForm.focusAddress()
+        })
+    }
+    Connections {
+        target: screen.settings.router
+        function onWantsSignInChanged() { screen.showSignIn() }
+    }
+    // The account card's sign-in, over the same session the welcome screen uses.
+    WelcomeData {
+        id: signInModel
+        session: screen.settings.session
+    }
     // Coming back from the browser shows an account connected there.
     Connections {
         target: Qt.application
@@ -228,9 +253,16 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         title: screen.texts.syncAccounts
                         icon: "sf:arrow.clockwise"
+                        visible: screen.settings.signedIn
                         enabled: !screen.settings.syncingSocial
                         onClicked: if (enabled) screen.settings.pressSync()
                     }
+                }
+                // Posting goes through the hosted service.
+                NeedsAccount {
+                    objectName: "socialNeedsAccount"
+                    width: Math.min(implicitWidth, parent.width)
+                    router: screen.settings.router
                 }
                 ProblemNote {
                     visible: screen.settings.socialProblem !== ""
@@ -240,7 +272,7 @@ Item {
                     Behavior on opacity { SpringMotion { response: 0.5; dampingFraction: 1 } }
                 }
                 Repeater {
-                    model: screen.settings.socialRows
+                    model: screen.settings.signedIn ? screen.settings.socialRows : []
                     delegate: Item {
                         required property var modelData
                         required property int index
@@ -272,6 +304,7 @@ Item {
 
             // The row of cards.
             Row {
+                id: cards
                 objectName: "cards"
                 width: parent.width
                 spacing: 14
@@ -284,14 +317,45 @@ Item {
                     width: parent.cardWidth
                     height: parent.tallest
                     label: screen.texts.accountLabel
-                    value: screen.settings.signedIn ? screen.texts.accountSignedIn : screen.texts.accountSignedOut
-                    detail: screen.texts.accountDetail
-                    SignedInRow {
+                    value: screen.settings.accountValue
+                    detail: screen.settings.accountLine
+                    Column {
                         width: parent.width
-                        email: screen.settings.email
-                        signingOut: screen.settings.signingOut
-                        texts: screen.texts
-                        onSignOut: screen.settings.pressSignOut()
+                        spacing: 8
+                        SignedInRow {
+                            visible: screen.settings.signedIn
+                            width: parent.width
+                            email: screen.settings.email
+                            signingOut: screen.settings.signingOut
+                            texts: screen.texts
+                            onSignOut: screen.settings.pressSignOut()
+                        }
+                        // In local use: signing in here keeps every episode, show and setting.
+                        EmailForm {
+                            id: signInForm
+                            objectName: "accountSignIn"
+                            visible: !screen.settings.signedIn && screen.settings.hostedService
+                            width: parent.width
+                            welcome: signInModel
+                        }
+                        StatusLine {
+                            objectName: "accountFailedLine"
+                            visible: signInForm.visible && signInModel.state === "failed"
+                            width: parent.width
+                            icon: "sf:exclamationmark.circle"
+                            tint: Theme.colors.destructive
+                            color: Theme.colors.destructiveSoft
+                            message: visible ? signInModel.stateText : ""
+                        }
+                        StatusLine {
+                            objectName: "accountNoticeLine"
+                            visible: signInForm.visible && signInModel.state === "notice"
+                            width: parent.width
+                            icon: "sf:envelope"
+                            tint: Theme.colors.accentToken
+                            color: Theme.colors.accentSoft
+                            message: visible ? signInModel.stateText : ""
+                        }
                     }
                 }
                 SettingsCard {

@@ -16,6 +16,7 @@
 #include "WelcomeData.hpp"
 #include "WindowShot.hpp"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -42,6 +43,16 @@ class OneShow : public ShowStore {
  public:
   bool hasShows() const override { return true; }
 };
+
+class NoShows : public ShowStore {
+ public:
+  bool hasShows() const override { return false; }
+};
+
+// How far apart two colours are, channel by channel.
+int distance(const QColor& a, const QColor& b) {
+  return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
 
 QList<QQuickItem*> named(QQuickItem* root, const QString& name) {
   QList<QQuickItem*> found;
@@ -104,8 +115,9 @@ class AccountWindow : public ::testing::Test {
     QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
     QTest::qWait(30);
   }
+  // Into the field of that name that is shown (the welcome screen stands hidden behind settings).
   void typeInto(const QString& field, const QString& text) {
-    click(item(field));
+    click(visibleNamed(field));
     for (const QChar c : text) QTest::keyClick(window, c.toLatin1());
     QTest::qWait(30);
   }
@@ -224,6 +236,126 @@ TEST_F(AccountWindow, SettingsShowsTheSignedInRowAndSignsOut) {
   EXPECT_EQ(router.route().kind, Route::Kind::home);
   EXPECT_EQ(router.place().kind, Route::Kind::welcome);
   EXPECT_FALSE(item(u"signedInAs"_s)->isVisible()) << "no address once signed out";
+}
+
+TEST_F(AccountWindow, TheSignInCardStandsInBalanceAndItsFormFillsItsColumn) {
+  for (const QSize size : {QSize(1280, 800), QSize(1512, 982)}) {
+    window->resize(size);
+    settle(300);
+    auto* card = item(u"signInCard"_s);
+    auto* intro = item(u"welcomeIntro"_s);
+    ASSERT_TRUE(card && intro);
+    const QRectF box = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+    const QRectF left = intro->mapRectToScene(QRectF(0, 0, intro->width(), intro->height()));
+    const QString at = u"%1x%2"_s.arg(size.width()).arg(size.height());
+    // Its own width: the 420-point column and its sides, centred in the side beside the intro.
+    EXPECT_EQ(box.width(), 516) << at.toStdString();
+    const qreal before = box.left() - left.right() - 8, after = size.width() - 8 - box.right();
+    EXPECT_NEAR(before, after, 1) << at.toStdString();
+    EXPECT_GE(after, 40) << "the card runs to the window's right edge at " << at.toStdString();
+    EXPECT_GE(size.height() - box.bottom(), 40) << "the card runs to the window's foot at " << at.toStdString();
+    EXPECT_NEAR(box.center().y(), left.center().y(), 1) << at.toStdString();
+    // The fields, the explanation and the caption share the column.
+    for (const auto& name : {u"emailField"_s, u"passwordField"_s, u"explanation"_s, u"legal"_s})
+      EXPECT_EQ(item(name)->width(), 420) << name.toStdString() << " at " << at.toStdString();
+  }
+  shot(window, u"welcome-card-1512-dark"_s);
+}
+
+TEST_F(AccountWindow, TheFieldsStandOutOfTheCardAndThePasswordIsNamed) {
+  for (const bool dark : {false, true}) {
+    Theme::shared()->setDark(dark);
+    settle(200);
+    const QImage image = shot(window, dark ? u"welcome-fields-dark"_s : u"welcome-fields-light"_s);
+    const qreal scale = window->effectiveDevicePixelRatio();
+    for (const auto& name : {u"emailField"_s, u"passwordField"_s}) {
+      auto* field = item(name);
+      ASSERT_NE(field, nullptr);
+      // The field's edge against the card just outside it, at the middle of its left side.
+      const QPointF edge = field->mapToScene({0.5, field->height() / 2});
+      const QPointF outside = field->mapToScene({-4, field->height() / 2});
+      const auto pixel = [&](QPointF at) { return image.pixelColor(int(at.x() * scale), int(at.y() * scale)); };
+      const int apart = distance(pixel(edge), pixel(outside));
+      EXPECT_GE(apart, 45) << name.toStdString() << (dark ? " dark" : " light") << ": the field melts into the card";
+    }
+  }
+  QAccessible::setActive(true);
+  for (const auto& [name, label] : {std::pair{u"emailField"_s, u"Email"_s}, std::pair{u"passwordField"_s, u"Password"_s}}) {
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(item(name));
+    ASSERT_NE(field, nullptr) << name.toStdString();
+    EXPECT_EQ(field->text(QAccessible::Name), label) << name.toStdString();
+  }
+  typeInto(u"passwordField"_s, u"secret words"_s);
+  QAccessibleInterface* password = QAccessible::queryAccessibleInterface(item(u"passwordField"_s));
+  EXPECT_EQ(password->text(QAccessible::Name), u"Password"_s) << "typing keeps the name";
+  EXPECT_FALSE(password->text(QAccessible::Value).contains(u"secret"_s)) << "the password is not read out";
+}
+
+TEST_F(AccountWindow, ACopyWithoutAHostedServiceOffersLocalUseAndItOpensTheShowCard) {
+  FakeAuth none;
+  Session here(&none, nullptr, false);
+  NoShows shows;
+  AppRouter start(Route::to(Route::Kind::home), &here, &shows);
+  WelcomeData card;
+  card.setSession(&here);
+  window->setProperty("welcome", QVariant::fromValue<QObject*>(&card));
+  window->setProperty("router", QVariant::fromValue<QObject*>(&start));
+  window->resize(1512, 982);
+  settle(800);
+  EXPECT_EQ(text(u"heading"_s), AccountTexts::headingLocal);
+  EXPECT_EQ(text(u"explanation"_s), AccountTexts::noHostedService);
+  EXPECT_FALSE(item(u"emailField"_s)->isVisible()) << "no form without a service";
+  EXPECT_TRUE(item(u"useLocally"_s)->isVisible());
+  for (const bool dark : {true, false}) {
+    Theme::shared()->setDark(dark);
+    const QImage image = shot(window, dark ? u"welcome-local-dark"_s : u"welcome-local-light"_s);
+    const qreal scale = window->effectiveDevicePixelRatio();
+    EXPECT_GT(inkIn(image, item(u"useLocally"_s), Theme::shared()->design(u"$bg"_s), scale), 40);
+  }
+  click(item(u"useLocally"_s));
+  settle();
+  EXPECT_TRUE(here.localUse());
+  EXPECT_TRUE(none.calls.empty());
+  EXPECT_NE(window->findChild<QQuickItem*>(u"showChoice"_s), nullptr) << "the show card follows local use";
+  EXPECT_EQ(window->findChild<QQuickItem*>(u"signInCard"_s), nullptr);
+  window->setProperty("router", QVariant::fromValue<QObject*>(&router));
+  window->setProperty("welcome", QVariant::fromValue<QObject*>(&welcome));
+}
+
+TEST_F(AccountWindow, InLocalUseTheAccountCardSignsInAndSigningOutKeepsTheStudio) {
+  FakeAuth here;
+  Session local(&here, nullptr, true);
+  local.useLocally();
+  AppRouter studio(Route::to(Route::Kind::settings), &local, &shows);
+  SettingsData page(&agents, &local, &studio, &social);
+  page.setDevices([] { return QList<SettingsData::Device>{{u"Desk mic"_s, 1, true}}; });
+  window->resize(1280, 960);
+  window->setProperty("settings", QVariant::fromValue<QObject*>(&page));
+  window->setProperty("shown", u"settings"_s);
+  settle(800);
+  EXPECT_EQ(text(u"cardValue"_s), SettingsTexts::accountLocal);
+  EXPECT_TRUE(visibleNamed(u"accountSignIn"_s));
+  EXPECT_TRUE(visibleNamed(u"socialNeedsAccount"_s)) << "posting needs the account";
+  EXPECT_TRUE(named(window->contentItem(), u"socialRow"_s).isEmpty());
+  for (const bool dark : {true, false}) {
+    Theme::shared()->setDark(dark);
+    shot(window, dark ? u"settings-local-dark"_s : u"settings-local-light"_s);
+  }
+  Theme::shared()->setDark(true);
+  typeInto(u"emailField"_s, u"ana@example.com"_s);
+  typeInto(u"passwordField"_s, u"longenough"_s);
+  QTest::keyClick(window, Qt::Key_Return);
+  settle();
+  EXPECT_EQ(here.operations(), QStringList{u"signIn"_s});
+  EXPECT_TRUE(local.isSignedIn());
+  EXPECT_TRUE(item(u"signedInAs"_s)->isVisible());
+  EXPECT_FALSE(item(u"accountSignIn"_s)->isVisible()) << "signed in: the row in place of the form";
+  click(item(u"signOutButton"_s));
+  settle();
+  EXPECT_FALSE(local.isSignedIn());
+  EXPECT_EQ(studio.place().kind, Route::Kind::home) << "back to local use, not the welcome";
+  window->setProperty("shown", u"welcome"_s);
+  window->setProperty("settings", QVariant::fromValue<QObject*>(&settings));
 }
 
 int main(int argc, char** argv) {

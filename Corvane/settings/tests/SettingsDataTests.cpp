@@ -12,6 +12,8 @@
 #include "ShowStore.hpp"
 #include "StudioSetup.hpp"
 #include "Texts.hpp"
+#include "WelcomeData.hpp"
+#include "AccountTexts.hpp"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -335,4 +337,57 @@ TEST_F(Settings, BrainRowsBeforeTheFirstLookAndChoosing) {
   EXPECT_EQ(QSettings().value(u"producer.brain"_s).toString(), u"builtIn"_s);
   data.setLocalModel({}, {});
   agents.setChosen(std::nullopt);
+}
+
+TEST_F(Settings, InLocalUseTheSocialAccountsAskNothingOfTheService) {
+  FakeAuth local;
+  Session here(&local, nullptr, true);
+  here.useLocally();
+  SettingsData page(&agents, &here, &router, &social);
+  run(page.loadSocialAccounts());
+  run(page.syncSocialAccounts());
+  run(page.connectSocial(SocialPlatform::youtube));
+  SocialAccount account = SocialAccount::placeholder(SocialPlatform::instagram);
+  account.connected = true;
+  run(page.disconnectSocial(account));
+  EXPECT_TRUE(social.calls.isEmpty()) << social.calls.join(u", "_s).toStdString();
+  EXPECT_EQ(page.socialProblem(), std::nullopt);
+  EXPECT_TRUE(opened.isEmpty());
+  EXPECT_TRUE(events.events().isEmpty());
+}
+
+TEST_F(Settings, TheAccountCardInLocalUseThenSignedInFromItAndOutAgain) {
+  FakeAuth local;
+  Session here(&local, nullptr, true);
+  here.useLocally();
+  AppRouter studio(Route::to(Route::Kind::settings), &here, &shows);
+  SettingsData page(&agents, &here, &studio, &social);
+  EXPECT_FALSE(page.signedIn());
+  EXPECT_TRUE(page.hostedService());
+  EXPECT_EQ(page.accountValue(), SettingsTexts::accountLocal);
+  EXPECT_EQ(page.accountLine(), SettingsTexts::accountLocalDetail);
+
+  // The card's form signs in through the same session the welcome uses.
+  WelcomeData form;
+  form.setSession(&here);
+  form.setEmail(u"ana@example.com"_s);
+  form.setPassword(u"longenough"_s);
+  run(form.submit());
+  EXPECT_EQ(local.operations(), QStringList{u"signIn"_s});
+  EXPECT_TRUE(page.signedIn());
+  EXPECT_EQ(page.accountValue(), SettingsTexts::accountSignedIn);
+  EXPECT_EQ(page.email(), u"ana@example.com"_s);
+  EXPECT_EQ(studio.place().kind, Route::Kind::settings) << "the studio stays where it was";
+
+  run(page.signOut());
+  EXPECT_FALSE(here.isSignedIn());
+  EXPECT_EQ(studio.place().kind, Route::Kind::home) << "back to local use, not the welcome";
+  EXPECT_EQ(page.accountValue(), SettingsTexts::accountLocal);
+
+  // A copy without a hosted service says so on the card.
+  Session bare(&local, nullptr, false);
+  bare.useLocally();
+  SettingsData plain(&agents, &bare, &studio, &social);
+  EXPECT_FALSE(plain.hostedService());
+  EXPECT_EQ(plain.accountLine(), AccountTexts::noHostedService);
 }

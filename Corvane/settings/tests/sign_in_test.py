@@ -44,7 +44,7 @@ def reddish(x, y, width, height):
 
 
 class Studio(driven.Studio):
-    """The studio, with its errors kept in a log, and the controls it shows by name."""
+    """The studio, with its errors kept in a log, and its fields filled by name."""
 
     def __init__(self, command, env, log):
         with open(log, "w") as errors:
@@ -63,13 +63,7 @@ class Studio(driven.Studio):
         self.type(text)
 
     def fill_password(self, text):
-        """The password field: Qt gives a field that hides its text no accessible name, so it is the
-        shown text field without one."""
-        fields = [line for line in self.ask("controls").split("\n")
-                  if line.startswith('drive control TextField "" ') and not line.endswith(" at 0 0")]
-        assert len(fields) == 1, fields
-        self.focus(fields[0])
-        self.type(text)
+        self.fill("Password", text)
 
 
 class SignIn(unittest.TestCase):

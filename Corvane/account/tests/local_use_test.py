@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""The studio as built, used on this computer without an account, driven from outside as a person
+would with a fresh home folder and no backend at all: the welcome's "Use Corvane on this
+computer", the first show's card, the show made, the sound check, home, and a new episode opened
+on its stage; started again, the choice holds and the studio opens at once. Screenshots of the
+sign-in card, the window's buttons and the settings' account card, dark and light, in
+$CORVANE_ARTIFACTS.
+
+  under-xvfb.sh dbus-run-session -- python3 local_use_test.py CORVANE DOCUMENT
+"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+from urllib.parse import urlsplit
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
+import driven  # noqa: E402
+from driven import centre, eventually  # noqa: E402
+
+STUDIO, DOCUMENT = sys.argv[1], sys.argv[2]
+ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS", tempfile.mkdtemp())
+os.makedirs(ARTIFACTS, exist_ok=True)
+USE_LOCALLY = "Use Corvane on this computer"
+RECORD = "Record now, Talk from your notes. Record it in parts if you like."
+
+
+def placeholder_document():
+    """Whether the studio was built with a document whose service is a placeholder."""
+    with open(DOCUMENT) as text:
+        return urlsplit(json.load(text)["url"]).hostname.endswith(".invalid")
+
+
+class LocalUse(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+        self.home = os.path.join(self.folder, "home")
+        self.env = dict(os.environ)
+        for name in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
+            self.env[name] = os.path.join(self.folder, name.lower())
+        self.library = os.path.join(self.home, "Music", "Corvane")
+
+    def open(self, appearance, log):
+        with open(os.path.join(ARTIFACTS, log + ".log"), "w") as errors:
+            return driven.Studio([STUDIO, "--drive", "--window", "1512x982", "--home", self.home,
+                                  "--appearance", appearance], env=self.env, errors=errors)
+
+    def shot(self, name, crop=None):
+        time.sleep(2.5)  # the entrances settle, on a loaded machine too
+        command = ["import", "-window", "root"]
+        if crop:
+            command += ["-crop", crop]
+        subprocess.run(command + [os.path.join(ARTIFACTS, name + ".png")], check=False)
+
+    def settings_page(self, studio):
+        """Settings through the command palette, opened from home."""
+        studio.click("Studio")
+        self.assertTrue(eventually(lambda: studio.status() == "drive status no-episode"), "home never showed")
+        self.assertEqual(studio.ask("key 40 cmd"), "drive pressed 40 cmd")
+        self.assertTrue(eventually(lambda: studio.shown("Settings")), "the palette never offered Settings")
+        studio.click("Settings")
+        self.assertTrue(eventually(lambda: studio.shown("Open Sound check", "Button")), "the settings page never showed")
+        if studio.shown("Hide Producer", "Button"):
+            studio.click("Hide Producer", "Button")
+
+    def test_from_the_welcome_to_a_new_episode_without_an_account(self):
+        studio = self.open("dark", "first-run")
+        try:
+            self.assertTrue(eventually(lambda: studio.shown(USE_LOCALLY, "Button"), tries=200),
+                            "the welcome never offered local use")
+            if placeholder_document():
+                # No service to sign in to: the card says so and asks for no address.
+                self.assertFalse(studio.shown("Email", "TextField"), "an e-mail form without a service")
+            self.shot("local-welcome-dark")
+            self.shot("local-window-buttons-dark", "200x60+1312+0")
+            studio.click(USE_LOCALLY, "Button")
+
+            # The first show's card, then the show.
+            self.assertTrue(eventually(lambda: studio.shown("Show name", "TextField")), "no show card")
+            field = studio.control("Show name", "TextField")
+            x, y = centre(field)
+            studio.ask(f"drag {x} {y} {x} {y}")
+            self.assertTrue(eventually(lambda: studio.ask("focus").startswith("drive focus")))
+            self.assertTrue(studio.ask("type Night Shift").startswith("drive typed"))
+            studio.click("Continue", "Button")
+
+            # The sound check, and on from it to home.
+            self.assertTrue(eventually(lambda: studio.shown("Skip for now", "Button")), "no sound check")
+            with open(os.path.join(self.library, "Shows.json")) as shows:
+                self.assertEqual([show["name"] for show in json.load(shows)["shows"]], ["Night Shift"])
+            studio.click("Skip for now", "Button")
+            self.assertTrue(eventually(lambda: studio.shown("Night Shift")), "home never showed the show")
+
+            # A new episode, opened on its first stage.
+            self.assertEqual(studio.ask("key 45 cmd"), "drive pressed 45 cmd")
+            self.assertTrue(eventually(lambda: studio.shown(RECORD)), "the new-episode page never showed")
+            studio.click(RECORD)
+            self.assertTrue(eventually(lambda: studio.status() != "drive status no-episode", tries=200),
+                            "no episode opened")
+            self.assertTrue(eventually(lambda: studio.shown("Record", "Button")), "the episode is not at its stage")
+            packages = [name for name in os.listdir(self.library) if name.endswith(".corvane")]
+            self.assertEqual(len(packages), 1, packages)
+            self.shot("local-new-episode-dark")
+            self.shot("local-studio-buttons-dark", "200x60+1312+0")
+
+            self.settings_page(studio)
+            # Posting needs the account: no rows to press, no sync.
+            self.assertFalse(studio.shown("Sync accounts", "Button"))
+            self.shot("local-settings-dark")
+        finally:
+            studio.close()
+
+        # Started again, local use holds: the studio opens with no welcome.
+        studio = self.open("light", "second-run")
+        try:
+            self.assertTrue(eventually(lambda: studio.shown("Night Shift"), tries=200), "the choice was not kept")
+            self.assertFalse(studio.shown(USE_LOCALLY))
+            self.shot("local-studio-light")
+            self.shot("local-studio-buttons-light", "200x60+1312+0")
+            self.settings_page(studio)
+            self.shot("local-settings-light")
+        finally:
+            studio.close()
+
+    def test_the_card_light(self):
+        studio = self.open("light", "card-light")
+        try:
+            self.assertTrue(eventually(lambda: studio.shown(USE_LOCALLY, "Button"), tries=200))
+            self.shot("local-welcome-light")
+            self.shot("local-window-buttons-light", "200x60+1312+0")
+        finally:
+            studio.close()
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0], "-v"])
