@@ -16,6 +16,8 @@
 #include "WelcomeData.hpp"
 #include "WindowShot.hpp"
 
+#include <algorithm>
+
 #include <QAccessible>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -111,6 +113,18 @@ class AccountWindow : public ::testing::Test {
   }
   void click(QQuickItem* target) {
     ASSERT_NE(target, nullptr);
+    // A page taller than the window is scrolled until the target is in sight, as a person would.
+    for (QQuickItem* up = target->parentItem(); up; up = up->parentItem()) {
+      if (!up->inherits("QQuickFlickable")) continue;
+      const auto* content = up->property("contentItem").value<QQuickItem*>();
+      const qreal top = target->mapToItem(content, QPointF(0, 0)).y();
+      const qreal most = std::max(0.0, up->property("contentHeight").toReal() - up->height());
+      const qreal y = up->property("contentY").toReal();
+      if (top < y || top + target->height() > y + up->height())
+        up->setProperty("contentY", std::clamp(top - up->height() / 3, 0.0, most));
+      QTest::qWait(30);
+      break;
+    }
     const QPointF centre = target->mapToScene({target->width() / 2, target->height() / 2});
     QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
     QTest::qWait(30);
