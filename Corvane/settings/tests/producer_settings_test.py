@@ -50,9 +50,15 @@ class Studio(driven.Studio):
         assert self.ask("type " + text).startswith("drive typed"), text
 
 
+# The studios' --home folders: with --home the user settings lie under it.
+HOMES = []
+
+
 def stored(env, key):
     """The value the studio keeps under a settings key, or None."""
-    for path in glob.glob(os.path.join(env["XDG_CONFIG_HOME"], "**", "*.conf"), recursive=True):
+    roots = [env["XDG_CONFIG_HOME"]] + [os.path.join(home, ".config") for home in HOMES]
+    paths = [p for root in roots for p in glob.glob(os.path.join(root, "**", "*.conf"), recursive=True)]
+    for path in paths:
         with open(path) as conf:
             for line in conf:
                 if line.startswith(key + "="):
@@ -63,6 +69,7 @@ def stored(env, key):
 class ProducerSettings(unittest.TestCase):
     def open(self, appearance, size):
         home = tempfile.mkdtemp()
+        HOMES.append(home)
         library = os.path.join(home, "Music", "Corvane")
         os.makedirs(library)
         with open(os.path.join(library, "Shows.json"), "w") as shows:
