@@ -117,11 +117,13 @@ QVariantMap MixData::banner() const {
   switch (tuning_) {
     case Tuning::idle:
       return {{u"shown"_s, false}};
-    case Tuning::working:
+    case Tuning::working: {
+      const auto count = minutes(episode_->player()->length());
       return {{u"shown"_s, true},
               {u"working"_s, true},
-              {u"text"_s, text(MixTexts::measuringMinutes).arg(minutes(episode_->player()->length()))},
+              {u"text"_s, count == 1 ? text(MixTexts::measuringMinute) : text(MixTexts::measuringMinutes).arg(count)},
               {u"fill"_s, u"accentSoft"_s}};
+    }
     case Tuning::failed:
       break;
   }

@@ -63,6 +63,7 @@ inline constexpr const char* before = "Before";
 inline constexpr const char* after = "After";
 inline constexpr const char* tuneForMe = "Tune for me";
 inline constexpr const char* measuringMinutes = "Measuring %1 minutes and setting each processor…";
+inline constexpr const char* measuringMinute = "Measuring 1 minute and setting each processor…";
 inline constexpr const char* tuningFailed = "I couldn't finish measuring the sound, so nothing was changed.";
 inline constexpr const char* tryAgain = "Try again";
 inline constexpr const char* afterTitle = "After · Studio sound";

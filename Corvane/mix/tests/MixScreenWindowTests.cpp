@@ -139,7 +139,7 @@ TEST(MixScreenWindow, TuningItsFailureAndAnEpisodeWithoutMusic) {
       EXPECT_EQ(mix.tuning(), MixData::Tuning::working);
       EXPECT_FALSE(named(shown.root, u"tuneButton"_s)->isEnabled());
       QTest::qWait(400);
-      EXPECT_EQ(textOf(shown.root, u"mixBannerText"_s), u"Measuring 1 minutes and setting each processor…"_s)
+      EXPECT_EQ(textOf(shown.root, u"mixBannerText"_s), u"Measuring 1 minute and setting each processor…"_s)
           << "one second of takes, rounded up";
       WindowShot::shot(shown.window, u"mix-screen-tuning-"_s + tagOf(dark, size));
       release = true;
