@@ -1,0 +1,179 @@
+#pragma once
+// Every text the studio tools hand a brain: tool descriptions, answers and refusals, in UTF-8.
+// "%1", "%2" are filled in by QString::arg.
+
+namespace Corvane::StudioToolsTexts {
+
+// Dispatcher.
+inline constexpr const char* noEpisode =
+    "No episode is open: only list_episodes, offer_ideas and the brand kit's tools work.";
+inline constexpr const char* researchNeedsWeb =
+    "Research needs a brain that reads the web: Claude Code or Codex, chosen in Settings.";
+inline constexpr const char* voiceNeedsWeb = "Reading earlier episodes needs Claude Code or Codex, chosen in Settings.";
+inline constexpr const char* noTool = "There is no tool called %1.";
+inline constexpr const char* alreadySo = "It is already so; nothing changed.";
+inline constexpr const char* editRefused = "The episode refused the change (%1); nothing changed.";
+inline constexpr const char* itFailed = "It failed: %1";
+
+// Argument readers: the key comes first.
+inline constexpr const char* isTime = " is a time like 12:40 or 1:02:03.";
+inline constexpr const char* isNeeded = " is needed.";
+
+// The shared time property.
+inline constexpr const char* timeDescription = "A time as the edit plays now, like 12:40 or 1:02:03.";
+
+// Reading tools.
+inline constexpr const char* overviewDescription =
+    "The open episode: its title, length, voices, transcript, what the edit marks, its cuts and its Studio sound.";
+inline constexpr const char* readDescriptionHead =
+    "What was said, a paragraph a line as \u201c[12:40] Name: words\u201d, at the times the edit plays now; cut words "
+    "are left out. Gives about ";
+inline constexpr const char* readDescriptionTail =
+    " words from `from`; when there is more it ends with the time to read on from.";
+inline constexpr const char* findDescription =
+    "Where a phrase is heard, with its time and the words around it. Case and punctuation do not matter.";
+inline constexpr const char* phraseDescription = "The words to find.";
+inline constexpr const char* marksDescription =
+    "What the edit marks of one kind and is still heard, each with its time, length and words. Fillers are um, uh "
+    "and the like; pauses are long silences; retakes are a first try said again; markers are where the host pressed "
+    "Mark while recording.";
+inline constexpr const char* episodesDescription =
+    "The episodes in the studio, newest first: title, when it was made, its length. The person opens one to work on "
+    "it.";
+
+inline constexpr const char* untitled = "(untitled)";
+inline constexpr const char* titleLine = "Title: ";
+inline constexpr const char* lengthLine = "Length: ";
+inline constexpr const char* asEdited = " as edited; its ";
+inline constexpr const char* cutsTakeOut = " cuts take out ";
+inline constexpr const char* voicesLine = "Voices: ";
+inline constexpr const char* noVoices = "none recorded yet";
+inline constexpr const char* transcriptLine = "Transcript: ";
+inline constexpr const char* wordsHeard = " words heard.";
+inline constexpr const char* noTranscriptLine = "Transcript: none yet; the person transcribes the episode on the Edit stage.";
+inline constexpr const char* markedLine = "Marked and still heard: ";
+inline constexpr const char* soundLine = "Studio sound: ";
+inline constexpr const char* releaseLine = "Release: ";
+inline constexpr const char* voiceNumbered = "Voice ";
+inline constexpr const char* voiceUnknown = "Voice";
+inline constexpr const char* speaker = ", speaker ";
+
+inline constexpr const char* noTranscript = "There is no transcript yet; the person transcribes on the Edit stage.";
+inline constexpr const char* nothingHeard = "Nothing is heard there.";
+inline constexpr const char* moreFrom = "[More from %1.]";
+inline constexpr const char* notHeard = "\u201c%1\u201d is not heard anywhere.";
+inline constexpr const char* found = "[%1] \u2026 %2 \u2026";
+inline constexpr const char* badKind = "kind is one of filler, pause, cough, retake, laugh, marker.";
+inline constexpr const char* noMarks = "No %1 are marked and still heard.";
+inline constexpr const char* moreMarks = "[%1 more.]";
+inline constexpr const char* noEpisodes = "There are no episodes yet.";
+inline constexpr const char* made = " \u00b7 made ";
+inline constexpr const char* dot = " \u00b7 ";
+inline constexpr const char* nothingRecorded = "nothing recorded";
+
+// The plural of each cleanup kind in answers.
+inline constexpr const char* fillers = "fillers";
+inline constexpr const char* pauses = "long pauses";
+inline constexpr const char* coughs = "coughs";
+inline constexpr const char* retakes = "retakes";
+inline constexpr const char* laughs = "laughs";
+inline constexpr const char* markers = "markers";
+
+// Studio sound and release in one line.
+inline constexpr const char* soundOff = "off.";
+inline constexpr const char* soundOn = "on, strength ";
+inline constexpr const char* finishedFor = "finished for ";
+inline constexpr const char* finishedAsMixed = "finished as mixed";
+inline constexpr const char* whenFilesMade = "goes out when the person makes the files";
+inline constexpr const char* goesOut = "goes out ";
+inline constexpr const char* localTime = " local time";
+inline constexpr const char* marked = "; marked ";
+inline constexpr const char* markedExplicit = "explicit";
+inline constexpr const char* markedClean = "clean";
+inline constexpr const char* videoLook = "; video look ";
+
+// Release tool.
+inline constexpr const char* releaseDescription =
+    "Sets how the episode goes out, as one undo step: when (\"now\", or a local date and time to come like "
+    "2026-11-19 06:00), explicit (whether it is marked as having explicit content) and look, the whole-episode "
+    "video's look (waveform: the cover and the voice as moving bars; captions: the words as they are said; chapters: "
+    "the chapter being heard over the bars). What is left out stays as it is. The person makes the files for their "
+    "host on Publish.";
+inline constexpr const char* badWhen = "when is now, or a local date and time like 2026-11-19 06:00.";
+inline constexpr const char* whenPassed = " has passed; give a time to come, or now.";
+inline constexpr const char* badLook = "look is waveform, captions or chapters.";
+inline constexpr const char* releaseSet = "Set as one undo step: %1.";
+
+// Editing tools.
+inline constexpr const char* removeMarksDescription =
+    "Takes out what the edit marks of these kinds, as one undo step, keeping any within 2 seconds of a time in "
+    "`keep` (\u201ckeep the one at 12:40\u201d). Laughs and markers are never taken out.";
+inline constexpr const char* keepDescription = "Times of marks to leave in.";
+inline constexpr const char* cutRangeDescription =
+    "Cuts every whole word heard from one time to the other, in every voice, as one undo step.";
+inline constexpr const char* renameDescription = "Gives the episode a new title, as one undo step.";
+inline constexpr const char* undoDescription = "Takes back the last change to the episode, whoever made it, as Undo does.";
+
+inline constexpr const char* noKinds = "kinds holds at least one of filler, pause, cough, retake.";
+inline constexpr const char* badKeep = "keep holds times like 12:40; \u201c%1\u201d is not one.";
+inline constexpr const char* nothingMarked = "Nothing of that is marked and still heard.";
+inline constexpr const char* allKept = "Every one of them is near a time to keep.";
+inline constexpr const char* tookOut = "Took out %1, %2 s in all, as one undo step";
+inline constexpr const char* keptNear = "; kept %1 near the times given.";
+inline constexpr const char* fromAndTo = "from and to are needed.";
+inline constexpr const char* toAfterFrom = "to comes after from.";
+inline constexpr const char* noWholeWord = "No whole word is heard between %1 and %2.";
+inline constexpr const char* cutWords = "Cut %1 words, %2 s, as one undo step.";
+inline constexpr const char* renamed = "The episode is now called \u201c%1\u201d.";
+inline constexpr const char* nothingToUndo = "There is nothing to undo.";
+inline constexpr const char* tookBack = "Took back the last change (%1).";
+
+// Sound tools.
+inline constexpr const char* studioSoundDescription =
+    "Turns Studio sound on or off, or sets its strength: 70 is usual, more does every step more. With `voice`, the "
+    "strength is that voice's own.";
+inline constexpr const char* voiceDescription = "A voice's name, from episode_overview.";
+inline constexpr const char* processorDescription =
+    "Sets one of Studio sound's steps: clean (noise and hum out), room (less room echo), breaths (softer breaths), "
+    "tone (warmer low end and clearer words; more is warmer), deess (sharp S sounds tamed), level (steady loudness "
+    "from start to end), compress (loud and quiet evened out; more is firmer). amount is a percent of what the step "
+    "can do.";
+inline constexpr const char* targetDescription =
+    "How loud the finished episode is made: -16 LUFS for podcast apps, -14 for YouTube, -18 for quiet speech, -23 "
+    "for broadcast, or as mixed.";
+inline constexpr const char* tuneDescription =
+    "Measures each voice's recording (its noise, how much its loudness swings, how long its room rings) and sets "
+    "Studio sound's steps and strengths to suit them, as one undo step. Takes a moment.";
+inline constexpr const char* measureDescription =
+    "Measures the episode as it will be finished: loudness in LUFS, true peak, loudness range and noise floor, and "
+    "each voice's loudness. Takes a moment.";
+
+inline constexpr const char* soundUnchanged = "Studio sound already is so; nothing changed.";
+inline constexpr const char* giveOnOrStrength = "Give on, strength or both.";
+inline constexpr const char* strengthRange = "strength is 0 to 100.";
+inline constexpr const char* noSuchVoice = "No voice is called \u201c%1\u201d; the voices are %2.";
+inline constexpr const char* soundNow = "Studio sound is now %1";
+inline constexpr const char* badStep = "step is one of clean, room, breaths, tone, deess, level, compress.";
+inline constexpr const char* giveOnOrAmount = "Give on, amount or both.";
+inline constexpr const char* amountRange = "amount is 0 to 100.";
+inline constexpr const char* stepNow = "%1 is now %2.";
+inline constexpr const char* stepOnAt = "on at %1%";
+inline constexpr const char* stepOff = "off";
+inline constexpr const char* soundItselfOff = " Studio sound itself is off, so this is heard once it is on.";
+inline constexpr const char* badTarget = "target is -16, -14, -18, -23 or \u201cas mixed\u201d.";
+inline constexpr const char* asMixed = "as mixed";
+inline constexpr const char* finishedAsMixedNow = "The episode is now finished as mixed.";
+inline constexpr const char* targetNow = "The finished episode is now made to %1 LUFS.";
+inline constexpr const char* noRecording = "No voice has a recording to measure.";
+inline constexpr const char* tuned = "Tuned for %1 voices. Studio sound is now %2";
+inline constexpr const char* ringLonger = " These rooms ring longer than the others: %1.";
+inline constexpr const char* oneUndoStep = " One undo step.";
+inline constexpr const char* soundFailed = "Studio sound could not be made for a recording, so it cannot be measured.";
+inline constexpr const char* soundStillMade = "Studio sound is still being made; measure again in a minute.";
+inline constexpr const char* measured =
+    "Finished: %1 LUFS, true peak %2 dBTP, loudness range %3 LU, noise floor %4 dB.\nAs recorded: %5 LUFS, true peak "
+    "%6 dBTP.\nVoices in the finish: %7.";
+inline constexpr const char* silent = "silent";
+inline constexpr const char* lufs = " LUFS";
+
+}  // namespace Corvane::StudioToolsTexts
