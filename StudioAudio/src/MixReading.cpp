@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "AudioCore/Meter.hpp"
+#include "BlockPipe.hpp"
 #include "StudioAudio/EpisodeExport.hpp"
 #include "StudioAudio/ExportFinishing.hpp"
 #include "StudioAudio/SourceSet.hpp"
@@ -32,24 +33,40 @@ std::vector<double> shapeBars(const std::vector<float>& peaks) {
 
 namespace {
 
-// Renders the length in 4,096-frame blocks into a stereo meter; `seen` gets every block.
+// Renders the length in 4,096-frame blocks into a stereo meter; `seen` gets every block. The meter
+// works on its own thread while the next blocks are rendered (it costs several times the render).
 std::expected<AudioCore::Loudness, ExportError> rendered(
     AudioCore::Renderer& renderer, std::int64_t length, std::stop_token stop,
     const std::function<void(const float*, std::int64_t, std::int64_t)>& seen = {}) {
   AudioCore::Meter meter(2);
-  std::vector<float> buffer(8192);
+  std::vector<float> buffer(2 * Finishing::block);
+  Finishing::BlockPipe pipe(Finishing::metering(meter), Finishing::block);
   for (std::int64_t position = 0; position < length;) {
     if (stop.stop_requested()) return std::unexpected(ExportError::cancel());
-    const std::int64_t n = std::min<std::int64_t>(4096, length - position);
+    const std::int64_t n = std::min<std::int64_t>(Finishing::block, length - position);
     if (renderer.render(position, n, buffer.data()) != 0) return std::unexpected(ExportError::unreadableSource());
-    meter.add(buffer.data(), n);
+    (void)pipe.push(buffer.data(), n);
     if (seen) seen(buffer.data(), position, n);
     position += n;
   }
+  (void)pipe.finish();
   return meter.result();
 }
 
+// The limited mix's loudness where the limiter does not act (`Finishing::untouched`): the mix's
+// own reading moved by the gain, which is what metering the limited pass would find. Range and
+// echo are differences of levels and stay.
+AudioCore::Loudness gained(AudioCore::Loudness loudness, double gain) {
+  const double decibels = 20.0 * std::log10(gain);
+  loudness.integrated += decibels;
+  loudness.truePeak += decibels;
+  loudness.samplePeak += decibels;
+  loudness.floor += decibels;
+  return loudness;
+}
+
 struct Finished {
+  AudioCore::Loudness mix;  // as it plays, before the gain and the limiter
   AudioCore::Loudness loudness;
   double gain = 1;
   std::vector<double> shape;
@@ -67,8 +84,16 @@ std::expected<Finished, ExportError> finishedMix(AudioCore::Renderer& renderer, 
     }
   });
   if (!mix) return std::unexpected(mix.error());
-  Finished out{*mix, 1.0, shapeBars(peaks)};
+  Finished out{*mix, *mix, 1.0, shapeBars(peaks)};
   if (!std::isfinite(mix->integrated)) return out;
+  // A gain the limiter leaves alone is the one the search settles on at once (the limited
+  // loudness is the mix's, moved by it): no limited pass is needed to confirm it.
+  const double straight = target.loudness ? Finishing::amplitude(*target.loudness - mix->integrated) : 1.0;
+  if (Finishing::untouched(*mix, straight, ceiling)) {
+    out.gain = straight;
+    out.loudness = gained(*mix, straight);
+    return out;
+  }
   auto gain = Finishing::finishing(renderer, length, *mix, target, ceiling, stop);
   if (!gain) return std::unexpected(gain.error());
   out.gain = gain->gain;
@@ -147,7 +172,10 @@ std::expected<MixReading, ExportError> measureMix(const Episode& episode, const 
   Finished finished;
   std::vector<double> voiceLoudness(voiceTracks.size(), 0.0);
   std::vector<std::function<std::optional<ExportError>(std::stop_token)>> jobs;
-  jobs.push_back([&](std::stop_token token) -> std::optional<ExportError> {
+  // Without processed files the finished mix plays as the mix does now: its first pass is the
+  // reading before.
+  const bool sameMix = finishedPlay == SoundPlay::none();
+  if (!sameMix) jobs.push_back([&](std::stop_token token) -> std::optional<ExportError> {
     auto renderer = rendererOf(plan, episode, package, SoundPlay::none());
     auto result = rendered(*renderer, plan.length, token);
     if (!result) return result.error();
@@ -172,6 +200,7 @@ std::expected<MixReading, ExportError> measureMix(const Episode& episode, const 
       return std::nullopt;
     });
   if (auto failure = together(std::move(jobs), stop)) return std::unexpected(*failure);
+  if (sameMix) before = finished.mix;
 
   MixReading reading{before, finished.loudness, {}, finished.shape};
   for (std::size_t v = 0; v < voiceTracks.size(); ++v)

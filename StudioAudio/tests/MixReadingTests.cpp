@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "StudioAudio/EpisodeExport.hpp"
 #include "StudioAudio/ExportFinishing.hpp"
 #include "StudioAudio/MixReading.hpp"
 #include "StudioPackage.hpp"
@@ -40,6 +41,27 @@ TEST(MixReading, ReadsTheMixBeforeAndAfterFinishingWithVoicesAndShape) {
   auto limitedOnly = measureMix(studio.episode, studio.package, {}, {});
   ASSERT_TRUE(limitedOnly.has_value());
   EXPECT_NEAR(limitedOnly->after.integrated, reading->before.integrated, 0.1);
+}
+
+// Where the limiter leaves the mix alone, the reading after is the mix's own moved by the gain;
+// the export's written pass (limited and measured for real) reads the same.
+TEST(MixReading, AfterWithoutLimitingReadsAsTheLimitedPass) {
+  Studio studio;
+  studio.add("a", tone(48000 * 6, 220, 0.05), 0);
+  studio.add("b", tone(48000 * 4, 330, 0.01), 1, 48000 * 5);
+  auto reading = measureMix(studio.episode, studio.package, {}, {});
+  ASSERT_TRUE(reading.has_value()) << reading.error().description();
+  const fs::path out = studio.dir.path / "Exports";
+  fs::create_directories(out);
+  auto report = exportEpisode(studio.episode, studio.package, {}, out / "Talk.wav", ExportFormat::wav);
+  ASSERT_TRUE(report.has_value()) << report.error().description();
+  const AudioCore::Loudness& limited = report->loudness;
+  EXPECT_NEAR(reading->after.integrated, limited.integrated, 0.01);
+  EXPECT_NEAR(reading->after.truePeak, limited.truePeak, 0.01);
+  EXPECT_NEAR(reading->after.samplePeak, limited.samplePeak, 0.01);
+  EXPECT_NEAR(reading->after.range, limited.range, 0.01);
+  EXPECT_NEAR(reading->after.floor, limited.floor, 0.01);
+  EXPECT_NEAR(reading->after.echo, limited.echo, 0.01);
 }
 
 TEST(MixReading, SilentEmptyAndBrokenMixes) {

@@ -133,5 +133,7 @@ int main(int argc, char** argv) {
   std::printf("ratio measureMix/ffmpeg=%.2f\n", ours / ffmpeg);
   std::printf("main thread: ticks=%lld longest_gap_between_16ms_ticks_ms=%.1f stalls_over_100ms=%lld\n",
               static_cast<long long>(report.frames), longestGap * 1000, static_cast<long long>(report.stalls));
+  std::printf("main thread awake per frame (Measure): p99=%.2f ms max=%.2f ms longest_busy=%.2f ms (goal: no stall over 50 ms)\n",
+              report.workP99, report.workMax, report.longestBusy);
   return 0;
 }

@@ -29,7 +29,9 @@ struct MixReading {
 inline constexpr double readingCeiling = -1.2;
 
 // Renders the mix several times at once (before, finished, one per voice track), each on its own
-// thread with its own engine objects; the first failure stops the others.
+// thread with its own engine objects and its meter on another; the first failure stops the others.
+// Without processed files the before reading is the finished mix's first pass, and a gain that
+// the limiter leaves alone needs no limited pass.
 std::expected<MixReading, ExportError> measureMix(const VezuveVor::Episode& episode,
                                                   const VezuveVor::EpisodePackage& package,
                                                   const VezuveVor::VoiceActivity& activity,
