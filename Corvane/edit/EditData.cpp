@@ -20,7 +20,13 @@ EditData::EditData(std::shared_ptr<OpenEpisode> episode, SoundLibrary* library, 
       episode_(std::move(episode)),
       library_(library),
       import_(std::move(import)),
-      transcript_(std::make_unique<TranscriptData>()) {}
+      transcript_(std::make_unique<TranscriptData>(episode_)) {
+  const Hooks made = hooks();
+  transcript_->setCommit(made.commit);
+  transcript_->setAddSound(made.addSound);
+  transcript_->setSeek(made.seek);
+  transcript_->setReRecord(made.reRecord);
+}
 
 EditData::~EditData() { stop_.request_stop(); }
 

@@ -2,6 +2,9 @@
 
 #include <QGuiApplication>
 #include <QMetaMethod>
+#include <QQuickTextDocument>
+#include <QSignalBlocker>
+#include <QTextDocument>
 
 namespace Corvane {
 
@@ -44,5 +47,28 @@ bool TextEditing::take(const char* can, const char* step) {
 
 bool TextEditing::undo() { return take("canUndo", "undo"); }
 bool TextEditing::redo() { return take("canRedo", "redo"); }
+
+void TextEditing::forgetUndo() {
+  if (!m_field) return;
+  if (auto* document = m_field->property("textDocument").value<QQuickTextDocument*>()) {
+    if (document->textDocument()) document->textDocument()->clearUndoRedoStacks();
+    return;
+  }
+  // A single-line field keeps its steps to itself and drops them only when its text is set.
+  // The text goes away and comes back with the field's signals held, so nothing watching it
+  // sees a change; the cursor and selection are put back as they were.
+  const QString text = m_field->property("text").toString();
+  const int cursor = m_field->property("cursorPosition").toInt();
+  const int selectionStart = m_field->property("selectionStart").toInt();
+  const int selectionEnd = m_field->property("selectionEnd").toInt();
+  const QSignalBlocker hold(m_field);
+  m_field->setProperty("text", text + QChar(u'\u2060'));
+  m_field->setProperty("text", text);
+  if (selectionStart != selectionEnd)
+    QMetaObject::invokeMethod(m_field, "select", Q_ARG(int, cursor == selectionStart ? selectionEnd : selectionStart),
+                              Q_ARG(int, cursor));
+  else
+    m_field->setProperty("cursorPosition", cursor);
+}
 
 }  // namespace Corvane

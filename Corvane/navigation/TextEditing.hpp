@@ -25,6 +25,8 @@ class TextEditing : public QObject {
   // Takes the field's own undo or redo step; false when it has none to take.
   bool undo();
   bool redo();
+  // Drops every undo and redo step of the focused field; nothing without one.
+  void forgetUndo();
 
   // Whether the object is a text field or view that takes typing.
   static bool isEditable(const QObject* object);
