@@ -175,6 +175,9 @@ QCoro::Task<ProducerToolResult> StudioTools::tune(const std::shared_ptr<OpenEpis
 QCoro::Task<ProducerToolResult> StudioTools::measure(const std::shared_ptr<OpenEpisode>& episode) {
   const std::chrono::milliseconds poll = measuring.poll;
   const int polls = measuring.polls;
+  // The finish is measured with the processed sound its settings call for, so the runner makes
+  // it from now on, whether or not the mix stage has been shown.
+  episode->makeSound();
   for (int slept = 0;; ++slept) {
     SoundWorks* runner = episode->sound();
     if (!runner || runner->ready()) break;
