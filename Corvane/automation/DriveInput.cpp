@@ -83,6 +83,8 @@ KeyStroke strokeOf(std::uint16_t code) {
       return {Qt::Key_Z, u"z"_s};
     case 14:
       return {Qt::Key_E, u"e"_s};
+    case 15:
+      return {Qt::Key_R, u"r"_s};
     case 17:
       return {Qt::Key_T, u"t"_s};
     case 36:
@@ -91,6 +93,8 @@ KeyStroke strokeOf(std::uint16_t code) {
       return {Qt::Key_K, u"k"_s};
     case 45:
       return {Qt::Key_N, u"n"_s};
+    case 46:
+      return {Qt::Key_M, u"m"_s};
     case 125:
       return {Qt::Key_Down, QString()};
     case 126:

@@ -252,6 +252,15 @@ void EpisodeData::goTo(EpisodeStage stage) {
   if (router_) router_->go(Route::episode(folder_, stage));
 }
 
+void EpisodeData::planAt(const QString& part) {
+  handOn(part.isEmpty() ? std::nullopt : std::optional(VezuveVor::EntityID{part.toStdString()}));
+  goTo(EpisodeStage::plan);
+}
+
+void EpisodeData::recordedAll() {
+  if (router_ && router_->place() == Route::episode(folder_, EpisodeStage::record)) goTo(EpisodeStage::edit);
+}
+
 void EpisodeData::showExport() {
   if (kind_ == Kind::loaded && router_) router_->setSheet(Sheet::exportSheet);
 }

@@ -130,6 +130,10 @@ class EpisodeData : public QObject {
   Q_INVOKABLE void goTo(Corvane::EpisodeStages::EpisodeStage stage);
   // The Export button: the export sheet over the window, while loaded.
   Q_INVOKABLE void showExport();
+  // The record screen's hand-offs: the plan stage at a part (none for an empty id), and the edit
+  // stage once every part is recorded, only while this episode's record stage is the place shown.
+  Q_INVOKABLE void planAt(const QString& part);
+  Q_INVOKABLE void recordedAll();
   // The export sheet's model: a new one for the open episode, into the library's "Exports";
   // none unless loaded. The caller owns it.
   Q_INVOKABLE QObject* exportModel();

@@ -24,6 +24,7 @@ RecordData::RecordData(std::shared_ptr<OpenEpisode> episode, Desk* desk, Input i
   message_ = message();
   connect(episode_.get(), &OpenEpisode::historyChanged, this, &RecordData::planChanged);
   connect(episode_.get(), &OpenEpisode::noticeChanged, this, &RecordData::tellMessage);
+  connectViews();
 }
 
 RecordData::~RecordData() = default;

@@ -5,6 +5,8 @@
 #include "SourceChoices.hpp"
 #include "VoiceHistory.hpp"
 
+#include "PromptMode.hpp"
+
 #include "Desk.hpp"
 
 #include "VezuveVor/base/EntityID.hpp"
@@ -19,6 +21,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QUuid>
 #include <QPointer>
 #include <QString>
@@ -37,9 +40,6 @@ namespace Corvane {
 
 class OpenEpisode;
 
-// What the prompter shows: the chosen part's talking points or its script.
-enum class PromptMode { points, script };
-
 // The record stage's model of one open episode: the sources it records, the plan part being
 // recorded with the prompter's place, the running take and what it leaves pending until it goes
 // into the episode, and one message for the screen. Every change of the episode goes through
@@ -47,6 +47,8 @@ enum class PromptMode { points, script };
 // value really changes.
 class RecordData : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("The episode screen makes the record stage's model.")
   Q_PROPERTY(int stateKind READ stateKind NOTIFY stateChanged)
   Q_PROPERTY(QString message READ messageText NOTIFY messageChanged)
   Q_PROPERTY(bool prompter READ prompter WRITE setPrompter NOTIFY prompterChanged)
@@ -64,6 +66,28 @@ class RecordData : public QObject {
   Q_PROPERTY(QString newName READ newName WRITE setNewName NOTIFY newNameChanged)
   Q_PROPERTY(bool hearsNothing READ hearsNothing NOTIFY hearsNothingChanged)
   Q_PROPERTY(QVariant room READ roomValue NOTIFY roomChanged)
+  // What the record screen's views show (RecordDataViews.cpp); see RecordLooks for the texts.
+  Q_PROPERTY(bool recording READ isRecording NOTIFY stateChanged)
+  Q_PROPERTY(bool starting READ isStarting NOTIFY stateChanged)
+  Q_PROPERTY(int sourceCount READ sourceCount NOTIFY sourcesChanged)
+  Q_PROPERTY(QString sourcesText READ sourcesText NOTIFY sourcesChanged)
+  Q_PROPERTY(QVariantList sourceRows READ sourceRows NOTIFY sourceRowsChanged)
+  Q_PROPERTY(qreal meterWidth READ meterWidth NOTIFY sourcesChanged)
+  Q_PROPERTY(bool canToggleAdding READ canToggleAdding NOTIFY sourceRowsChanged)
+  Q_PROPERTY(QVariantList choiceColumns READ choiceColumns NOTIFY choiceColumnsChanged)
+  Q_PROPERTY(QString roomLabel READ roomLabel NOTIFY roomChanged)
+  Q_PROPERTY(QString roomTone READ roomTone NOTIFY roomChanged)
+  Q_PROPERTY(QString prompt READ prompt NOTIFY promptChanged)
+  Q_PROPERTY(QString heading READ heading NOTIFY planChanged)
+  Q_PROPERTY(QStringList scriptLines READ scriptLineList NOTIFY planChanged)
+  Q_PROPERTY(int markers READ markerCount NOTIFY planChanged)
+  Q_PROPERTY(int retakes READ retakeCount NOTIFY planChanged)
+  Q_PROPERTY(QString markersText READ markersText NOTIFY planChanged)
+  Q_PROPERTY(QString retakesText READ retakesText NOTIFY planChanged)
+  Q_PROPERTY(QString laneName READ laneName NOTIFY planChanged)
+  Q_PROPERTY(QString laneColor READ laneColor NOTIFY planChanged)
+  Q_PROPERTY(QString language READ language NOTIFY planChanged)
+  Q_PROPERTY(QString clock READ clock NOTIFY planChanged)
 
  public:
   using Input = RecordInput;
@@ -176,6 +200,45 @@ class RecordData : public QObject {
   QVariantList chipList() const;
   QVariantList pointList() const;
 
+  // The views' values (RecordDataViews.cpp).
+  bool isRecording() const { return state_.kind == State::Kind::recording; }
+  bool isStarting() const { return state_.kind == State::Kind::starting; }
+  int sourceCount() const { return int(sources_.size()); }
+  QString sourcesText() const;
+  // One row per source: id, caption, whereFrom, icon, device (whether it can move).
+  QVariantList sourceRows() const;
+  qreal meterWidth() const;
+  // "Add a source": closed with 8 sources it cannot open (open it can always close).
+  bool canToggleAdding() const;
+  // The add panel's three columns: icon, title, empty text, rows (name, detail, enabled).
+  QVariantList choiceColumns() const;
+  Q_INVOKABLE void addChoice(int column, int row);
+  // The source menu: one entry per place it may move to (title, checked); move and remove.
+  Q_INVOKABLE QVariantList moveRows(const QString& source) const;
+  Q_INVOKABLE void moveSource(const QString& source, int row);
+  Q_INVOKABLE void removeSource(const QString& source);
+  QString roomLabel() const;
+  QString roomTone() const;
+  // What the main area shows while the prompter is on: "script", "points" or "note".
+  QString prompt() const;
+  QString heading() const;
+  std::vector<std::string> scriptLines() const;
+  QStringList scriptLineList() const;
+  int markerCount() const { return marks(VezuveVor::Mark::Kind::marker); }
+  int retakeCount() const { return marks(VezuveVor::Mark::Kind::retake); }
+  QString markersText() const;
+  QString retakesText() const;
+  QString laneName() const;
+  QString laneColor() const;
+  QString language() const;
+  QString clock() const;
+  // The pause button and the R key; the record button (true: every part is recorded now).
+  Q_INVOKABLE void pauseKey() { recordKey(); }
+  Q_INVOKABLE void pressRecord();
+  Q_INVOKABLE void nextKey();
+  Q_INVOKABLE void goToPart(const QString& part);
+  Q_INVOKABLE void addPart();
+
   // The takes. start() records every source onto its voice track from the episode's next take
   // position, in the chosen part (a pending new one when none is chosen); stop() commits the
   // take as one "Recording" step, every caller waiting for the same commit; pause() stops and
@@ -262,6 +325,11 @@ class RecordData : public QObject {
   void planChanged();
   // A take's commit ended (applied, refused or failed).
   void committed();
+  void sourceRowsChanged();
+  void choiceColumnsChanged();
+  void promptChanged();
+  // The record button ended the recording and every part has takes.
+  void allRecorded();
 
  private:
   template <class T>
@@ -286,6 +354,7 @@ class RecordData : public QObject {
   const VezuveVor::Episode& document() const;
 
   void tellMessage();
+  void connectViews();
   void setAdding(bool adding) { change(adding_, adding, &RecordData::addingChanged); }
   void setSources(std::vector<RecordSource> sources) { change(sources_, std::move(sources), &RecordData::sourcesChanged); }
   void setRoom(std::optional<double> room) { change(room_, room, &RecordData::roomChanged); }

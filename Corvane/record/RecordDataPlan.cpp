@@ -2,6 +2,7 @@
 #include "RecordData.hpp"
 
 #include "OpenEpisode.hpp"
+#include "RecordLooks.hpp"
 
 #include "VezuveVor/base/Blank.hpp"
 #include "VezuveVor/document/Edit.hpp"
@@ -128,7 +129,9 @@ QVariantList RecordData::chipList() const {
                             {QStringLiteral("title"), QString::fromStdString(chip.title)},
                             {QStringLiteral("length"), qint64(chip.length)},
                             {QStringLiteral("done"), chip.done},
-                            {QStringLiteral("current"), chip.current}});
+                            {QStringLiteral("current"), chip.current},
+                            {QStringLiteral("name"), RecordLooks::chipName(chip.title, chip.number)},
+                            {QStringLiteral("lengthText"), RecordLooks::partLength(chip.length).value_or(QString())}});
   return list;
 }
 

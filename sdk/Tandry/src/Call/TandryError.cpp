@@ -13,10 +13,7 @@ TandryError TandryError::undeclared(const std::string& op, int status) {
 }
 
 std::string TandryError::description() const {
-  // The message begins with the operation's name as a rule: the name is not said twice.
-  std::string_view said = message;
-  if (!op.empty() && said.starts_with(op) && said.substr(op.size()).starts_with(": ")) said.remove_prefix(op.size() + 2);
-  std::string text = op + ": " + std::to_string(status) + " " + code + ": " + std::string(said);
+  std::string text = op + ": " + std::to_string(status) + " " + code + ": " + message;
   if (requestId) {
     text += Texts::request;
     text += *requestId;

@@ -1,7 +1,6 @@
 #include "Tandry/HTTP/RetryingTransport.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <cctype>
 #include <cmath>
 
@@ -27,13 +26,8 @@ std::string lowercased(std::string text) {
 }  // namespace
 
 RetryingTransport::RetryingTransport(std::shared_ptr<TandryTransport> next, RetryPolicy policy, Sleep sleep,
-                                     std::shared_ptr<Runtime::RandomSource> random,
-                                     std::optional<Runtime::Clock::Duration> budget)
-    : next_(std::move(next)),
-      policy_(policy),
-      sleep_(std::move(sleep)),
-      random_(std::move(random)),
-      budget_(budget) {}
+                                     std::shared_ptr<Runtime::RandomSource> random)
+    : next_(std::move(next)), policy_(policy), sleep_(std::move(sleep)), random_(std::move(random)) {}
 
 RetryingTransport::Sleep RetryingTransport::sleepOn(std::shared_ptr<const Runtime::Clock> clock) {
   return [clock = std::move(clock)](double seconds) -> Runtime::Task<void> {
@@ -59,11 +53,6 @@ Runtime::Task<std::expected<TandryReply, TandryError>> RetryingTransport::sendRe
   TandryCall copy = std::move(call);
   if (copy.idempotent() && !hasIdempotencyKey(copy)) copy.headers()["Idempotency-Key"] = lowercased(random_->uuid());
   const bool safe = isSafe(copy.method());
-  if (budget_ && !copy.deadline()) copy.setDeadline(std::chrono::steady_clock::now() + *budget_);
-  // A wait that would end past the call's deadline leaves no time to send again.
-  auto outlasts = [&](double wait) {
-    return copy.deadline() && std::chrono::steady_clock::now() + std::chrono::duration<double>(wait) >= *copy.deadline();
-  };
   std::int64_t attempt = 1;
   double waited = 0.0;
   while (true) {
@@ -73,7 +62,7 @@ Runtime::Task<std::expected<TandryReply, TandryError>> RetryingTransport::sendRe
     if (copy.idempotent() && error.status == 409 && error.code == "idempotency_key_in_use") {
       double wait =
           error.retryAfter && *error.retryAfter > 0 && std::isfinite(*error.retryAfter) ? *error.retryAfter : 1.0;
-      if (waited + wait > policy_.maxWaitSeconds || outlasts(wait)) co_return answer;
+      if (waited + wait > policy_.maxWaitSeconds) co_return answer;
       co_await Runtime::checkCancellation();
       co_await sleep_(wait);
       waited += wait;
@@ -81,7 +70,7 @@ Runtime::Task<std::expected<TandryReply, TandryError>> RetryingTransport::sendRe
     }
     if ((safe || copy.idempotent()) && attempt < policy_.attempts) {
       auto delay = RetryPolicy::delay(error, attempt, policy_.maxWaitSeconds, *random_);
-      if (!delay || outlasts(*delay)) co_return answer;
+      if (!delay) co_return answer;
       co_await Runtime::checkCancellation();
       co_await sleep_(*delay);
       ++attempt;

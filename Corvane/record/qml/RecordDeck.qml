@@ -1,0 +1,151 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane.Design
+import Corvane.Record
+
+// The lower deck: the parts row, every source's meter with the part's mark counts (or the retake
+// hint), the transport, and the keys' hint with the spoken-language choice.
+Item {
+    id: deck
+    objectName: "recordDeck"
+    required property RecordData record
+    implicitHeight: column.implicitHeight + 32
+
+    ColumnLayout {
+        id: column
+        x: 24
+        y: 16
+        width: deck.width - 48
+        spacing: 14
+
+        PartsRow {
+            Layout.fillWidth: true
+            record: deck.record
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 24
+            WrapStack {
+                Layout.fillWidth: true
+                Layout.preferredHeight: implicitHeight
+                spacing: 18
+                lineSpacing: 10
+                Repeater {
+                    model: deck.record.sourceRows
+                    delegate: Enter {
+                        required property var modelData
+                        required property int index
+                        preset: "fadeUp"
+                        delay: 0.05 * index
+                        width: meter.implicitWidth
+                        height: meter.implicitHeight
+                        InputMeter {
+                            id: meter
+                            record: deck.record
+                            row: modelData
+                        }
+                    }
+                }
+            }
+            Column {
+                visible: deck.record.markers > 0 || deck.record.retakes > 0
+                spacing: 6
+                Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+                Repeater {
+                    model: [
+                        { on: deck.record.markers > 0, icon: "sf:bookmark.fill", tint: "warning", text: deck.record.markersText, count: deck.record.markers },
+                        { on: deck.record.retakes > 0, icon: "sf:arrow.uturn.backward", tint: "record", text: deck.record.retakesText, count: deck.record.retakes }
+                    ]
+                    delegate: React {
+                        required property var modelData
+                        visible: modelData.on
+                        anchors.right: parent.right
+                        preset: "pop"
+                        value: modelData.count
+                        width: count.implicitWidth
+                        height: count.implicitHeight
+                        Row {
+                            id: count
+                            leftPadding: 6
+                            rightPadding: 6
+                            spacing: 5
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: modelData.text
+                            IconView {
+                                anchors.verticalCenter: parent.verticalCenter
+                                icon: modelData.icon
+                                size: 10
+                                color: Theme.colors[modelData.tint]
+                                Accessible.ignored: true
+                            }
+                            StyledText {
+                                textStyle: "textCaption"
+                                color: Theme.colors.secondaryLabelToken
+                                text: modelData.text
+                                Accessible.ignored: true
+                            }
+                        }
+                    }
+                }
+            }
+            Row {
+                visible: deck.record.markers === 0 && deck.record.retakes === 0 && deck.record.sourceCount === 1
+                spacing: 6
+                Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+                IconView {
+                    anchors.verticalCenter: parent.verticalCenter
+                    icon: "sf:arrow.uturn.backward"
+                    size: 10
+                    color: Theme.colors.record
+                    Accessible.ignored: true
+                }
+                StyledText {
+                    textStyle: "textCaption"
+                    color: Theme.colors.tertiaryLabelToken
+                    text: qsTranslate("Corvane", "Say “let me try that again” and the edit keeps your last take")
+                }
+            }
+        }
+
+        RecordTransport {
+            Layout.fillWidth: true
+            record: deck.record
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 6
+            StyledText {
+                Layout.fillWidth: true
+                Layout.minimumWidth: 0
+                textStyle: "textCaption"
+                color: Theme.colors.tertiaryLabelToken
+                text: qsTranslate("Corvane", "R records and pauses · M drops a marker · Space moves to the next point")
+                maximumLineCount: 1
+                elide: Text.ElideRight
+            }
+            Row {
+                visible: !deck.record.recording && !deck.record.paused
+                spacing: 6
+                StyledText {
+                    anchors.verticalCenter: parent.verticalCenter
+                    textStyle: "textCaption"
+                    color: Theme.colors.tertiaryLabelToken
+                    text: qsTranslate("Corvane", "Spoken language")
+                }
+                Repeater {
+                    model: [{ code: "", label: "Detect it" }, { code: "tr", label: "Turkish" }, { code: "en", label: "English" }]
+                    delegate: Chip {
+                        required property var modelData
+                        anchors.verticalCenter: parent.verticalCenter
+                        on: deck.record.language === modelData.code
+                        label: qsTranslate("Corvane", modelData.label)
+                        accessibility: modelData.label
+                        onClicked: deck.record.speak(modelData.code)
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,189 @@
+#!/usr/bin/env python3
+"""The studio opened at the record stage of an episode with a plan of two parts (talking points,
+then a script), beside a private PipeWire whose virtual source hears a 440 Hz tone, driven from
+outside: one source shows; "Record" (or R) starts a take, the button then reads "Stop recording"
+and the clock runs; M and "Mark a retake" land in the part's counts; pressing again stops, and the
+episode holds one more take under the undo step "record", whose file carries the tone (read with
+ffprobe and ffmpeg's level meter). Space ticks a point; the script part follows; recording the
+last part moves the window to the edit stage. Screenshots light and dark at 1512x982 and 1180x700
+in $CORVANE_ARTIFACTS.
+
+Run inside a display, in a network of its own where the studio signs in against the scripted test
+backend (test_backend.py), beside a private PipeWire (with-pipewire.sh, which gives the session bus):
+  own-network.sh HOST... -- under-xvfb.sh with-pipewire.sh python3 record_screen_test.py CORVANE \
+      MAKE_EPISODE DOCUMENT BACKEND
+"""
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
+import driven  # noqa: E402
+from driven import eventually  # noqa: E402
+from test_backend import signed_in  # noqa: E402
+
+STUDIO, MAKE_EPISODE, DOCUMENT, BACKEND = sys.argv[1:5]
+SIGNED_IN = {}
+ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS", tempfile.mkdtemp())
+os.makedirs(ARTIFACTS, exist_ok=True)
+PLAN = {"parts": [
+    {"id": "p1", "title": "Welcome", "note": "", "script": "", "points": [
+        {"id": "o1", "text": "Say hello and name the show", "detail": "Night Shift, episode one", "said": False},
+        {"id": "o2", "text": "Why we record at night", "detail": "", "said": False},
+        {"id": "o3", "text": "What comes next", "detail": "", "said": False}]},
+    {"id": "p2", "title": "The kitchen", "note": "", "points": [],
+     "script": "We start in the kitchen.\nThe kettle is on.\nThat is where the best talks happen."}]}
+
+
+def setUpModule():
+    if not os.environ.get("CORVANE_PIPEWIRE_TEST"):
+        raise unittest.SkipTest("needs the private PipeWire of with-pipewire.sh")
+    SIGNED_IN["env"], SIGNED_IN["backend"] = signed_in(STUDIO, DOCUMENT, BACKEND)
+    tone = os.path.join(tempfile.mkdtemp(), "tone.wav")
+    subprocess.run(["sox", "-n", "-r", "48000", "-c", "2", tone, "synth", "600", "sine", "440", "vol", "0.5"], check=True)
+    SIGNED_IN["player"] = subprocess.Popen(["pw-play", "--target", "testsink", tone])
+    linked = eventually(lambda: subprocess.run(["pw-link", "testsink:monitor_FL", "testsource:input_MONO"],
+                                               capture_output=True).returncode == 0 or
+                        "testsource:input_MONO" in subprocess.run(["pw-link", "-l"], capture_output=True,
+                                                                  text=True).stdout, tries=100, pause=0.1)
+    assert linked, "the sink's monitor never fed the source"
+
+
+def tearDownModule():
+    if "player" in SIGNED_IN:
+        SIGNED_IN["player"].kill()
+    if "backend" in SIGNED_IN:
+        SIGNED_IN["backend"].close()
+
+
+class RecordScreen(unittest.TestCase):
+    def setUp(self):
+        self.home = tempfile.mkdtemp()
+        library = os.path.join(self.home, "Music", "Corvane")
+        os.makedirs(library)
+        with open(os.path.join(library, "Shows.json"), "w") as shows:
+            shows.write('{"shows": [{"id": "A1", "name": "Night Shift", "people": "solo", "episodes": []}]}')
+        self.package = subprocess.check_output([MAKE_EPISODE, library, "Night talk"], text=True).strip()
+        document = self.document()
+        document["rundown"] = PLAN
+        with open(os.path.join(self.package, "episode.json"), "w") as file:
+            json.dump(document, file)
+
+    def open(self, appearance, size="1512x982"):
+        return driven.Studio([STUDIO, "--drive", "--window", size, "--home", self.home, "--open", self.package,
+                              "--stage", "record", "--appearance", appearance], env=SIGNED_IN["env"],
+                             errors=open(os.path.join(ARTIFACTS, "studio.log"), "a"))
+
+    def document(self):
+        with open(os.path.join(self.package, "episode.json")) as file:
+            return json.load(file)
+
+    def shot(self, name):
+        time.sleep(0.5)
+        subprocess.run(["import", "-window", "root", os.path.join(ARTIFACTS, name + ".png")], check=False)
+
+    def field(self, studio, name):
+        return studio.status().split(f" {name}=")[1].split(" ")[0]
+
+    def record_buttons(self, studio):
+        """The transport's record button by its label (the stage switch's "Record" comes first)."""
+        return [line for line in studio.ask("controls Record").split("\n") if line.startswith("drive control Button")]
+
+    def ready(self, studio):
+        self.assertTrue(eventually(lambda: studio.shown("Next point (Space)", "Button"), tries=200), studio.ask("controls"))
+        self.assertEqual(len([b for b in self.record_buttons(studio) if '"Record"' in b]), 2, studio.ask("controls"))
+        # One meter: its source button names the virtual source.
+        self.assertTrue(eventually(lambda: studio.shown("testsource", "Button"), tries=100), studio.ask("controls"))
+
+    def test_a_take_from_the_button_and_the_keys(self):
+        studio = self.open("dark")
+        try:
+            self.ready(studio)
+            self.assertTrue(studio.shown("Welcome", "Button"), "the part's chip")
+            self.shot("record-points-dark-1512x982")
+
+            # Space ticks the first point between takes: one plan step on the disk.
+            self.assertTrue(studio.ask("key 49").startswith("drive pressed"))
+            self.assertTrue(eventually(lambda: self.document()["rundown"]["parts"][0]["points"][0]["said"]),
+                            "Space ticked nothing")
+            self.assertEqual(self.field(studio, "undo"), "plan")
+
+            # Record from the button; the clock runs while the tone is heard.
+            self.assertEqual(studio.ask("press Record#2"), "drive pressed Record#2")
+            self.assertTrue(eventually(lambda: studio.shown("Stop recording", "Button"), tries=200),
+                            studio.ask("controls"))
+            self.assertFalse(studio.shown("Edit what I have"), "no way out mid-take")
+            self.assertFalse(studio.shown("Add a source"))
+            time.sleep(2.5)
+            self.assertTrue(studio.ask("key 46").startswith("drive pressed"))
+            self.assertEqual(studio.ask("press Mark a retake"), "drive pressed Mark a retake")
+            self.assertTrue(studio.shown("Pause", "Button"))
+            self.shot("record-recording-dark-1512x982")
+            time.sleep(1)
+            self.assertEqual(studio.ask("press Stop recording"), "drive pressed Stop recording")
+            self.assertTrue(eventually(lambda: self.field(studio, "undo") == "record", tries=200), studio.status())
+            self.assertEqual(self.field(studio, "takes"), "1")
+            takes = self.document()["takes"]
+            self.assertEqual(len(takes), 1)
+            path = os.path.join(self.package, "takes", takes[0]["source"] + ".caf")
+            self.assertTrue(os.path.exists(path), os.listdir(os.path.join(self.package, "takes")))
+            probe = json.loads(subprocess.check_output(
+                ["ffprobe", "-v", "error", "-show_streams", "-show_format", "-of", "json", path], text=True))
+            self.assertEqual(probe["streams"][0]["sample_rate"], "48000")
+            self.assertGreater(float(probe["format"]["duration"]), 2.5)
+            levels = subprocess.run(["ffmpeg", "-nostats", "-i", path, "-af", "astats", "-f", "null", "-"],
+                                    capture_output=True, text=True).stderr
+            peak = float(re.search(r"Peak level dB: (-?[\d.]+)", levels).group(1))
+            self.assertGreater(peak, -12, "the take holds the tone")
+            marks = self.document()["marks"]
+            self.assertEqual(sorted(m["kind"] for m in marks), ["marker", "retake"])
+
+            # The next part to record is the script: R records it, R pauses, "Resume" and the
+            # record button go on; with every part recorded the window moves to editing.
+            self.shot("record-script-dark-1512x982")
+            self.assertTrue(studio.ask("key 15").startswith("drive pressed"))
+            self.assertTrue(eventually(lambda: studio.shown("Stop recording", "Button"), tries=200))
+            studio.ask("key 49")
+            time.sleep(1.5)
+            self.assertTrue(studio.ask("key 15").startswith("drive pressed"))
+            self.assertTrue(eventually(lambda: studio.shown("Resume", "Button"), tries=200), studio.ask("controls"))
+            self.assertTrue(eventually(lambda: self.field(studio, "takes") == "2", tries=200), studio.status())
+            self.assertEqual(studio.ask("press Stop recording"), "drive pressed Stop recording")
+            self.assertTrue(eventually(lambda: not studio.shown("Next point (Space)"), tries=200),
+                            "the window stayed on the record stage")
+            self.assertEqual(self.field(studio, "takes"), "2")
+        finally:
+            studio.close()
+
+    def test_the_big_wave_the_panel_and_screenshots(self):
+        for appearance, size in [("light", "1512x982"), ("light", "1180x700"), ("dark", "1180x700")]:
+            studio = self.open(appearance, size)
+            try:
+                self.ready(studio)
+                self.shot(f"record-points-{appearance}-{size}")
+                self.assertEqual(studio.ask("press Add a source"), "drive pressed Add a source")
+                self.assertTrue(eventually(lambda: studio.shown("Name of this source", "TextField")), studio.ask("controls"))
+                self.assertTrue(studio.shown("pw-play"), "the playing program is offered: " + studio.ask("controls"))
+                self.shot(f"record-adding-{appearance}-{size}")
+                self.assertEqual(studio.ask("press Cancel"), "drive pressed Cancel")
+                self.assertTrue(eventually(lambda: not studio.shown("Name of this source", "TextField")))
+                self.assertEqual(studio.ask("press Hide script"), "drive pressed Hide script")
+                self.assertTrue(eventually(lambda: studio.shown("Show script")))
+                self.shot(f"record-wave-{appearance}-{size}")
+                if size == "1512x982":
+                    self.assertEqual(studio.ask("press Show script"), "drive pressed Show script")
+                    # Leaving the stage lets the episode go.
+                    studio.click("Studio")
+                    self.assertTrue(eventually(lambda: studio.status() == "drive status no-episode", tries=100),
+                                    studio.status() + "\n" + studio.ask("controls"))
+            finally:
+                studio.close()
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0], "-v"])
