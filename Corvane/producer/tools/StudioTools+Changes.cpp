@@ -81,7 +81,8 @@ ProducerToolResult StudioTools::removeMarks(OpenEpisode& episode, const ToolArgu
     keep.push_back(*frames);
   }
 
-  const auto reading = StudioTools::reading(episode);
+  const auto held = readingNow(episode, true);
+  const auto& reading = *held;
   const auto removals = reading.cuts(kinds, keep, keepWindow);
   std::size_t listed = 0;
   for (const Cleanup::Kind kind : kinds) listed += reading.marks(kind).size();
@@ -125,7 +126,7 @@ ProducerToolResult StudioTools::cutRange(OpenEpisode& episode, const ToolArgumen
   const auto to = arguments.time("to");
   if (!to) throw Refusal{q(Texts::fromAndTo)};
   if (*from >= *to) throw Refusal{q(Texts::toAfterFrom)};
-  const auto span = reading(episode).cut(*from, *to);
+  const auto span = readingNow(episode, false)->cut(*from, *to);
   if (!span)
     throw Refusal{q(Texts::noWholeWord)
                       .arg(q(VezuveVor::ProducerClock::text(*from)), q(VezuveVor::ProducerClock::text(*to)))};

@@ -104,6 +104,22 @@ VezuveVor::ProducerReading StudioTools::reading(const OpenEpisode& episode) {
   return VezuveVor::ProducerReading(std::move(spoken), std::move(cleanup), document.cuts);
 }
 
+std::shared_ptr<const VezuveVor::ProducerReading> StudioTools::readingNow(const OpenEpisode& episode,
+                                                                        bool marks) const {
+  const auto document = episode.history().shared();
+  if (reading_ && reading_->document == document && reading_->transcripts == episode.transcriptsVersion() &&
+      (reading_->marks || !marks))
+    return reading_->reading;
+  VezuveVor::Transcripts transcripts;
+  for (const auto& [source, transcript] : episode.transcripts()) transcripts.emplace(source, transcript);
+  VezuveVor::Spoken spoken(*document, transcripts);
+  // Only the marks need the cleanup reading, by far its slowest part.
+  Cleanup cleanup = marks ? Cleanup(spoken, *document) : Cleanup();
+  auto made = std::make_shared<const VezuveVor::ProducerReading>(std::move(spoken), std::move(cleanup), document->cuts);
+  reading_ = Reading{document, episode.transcriptsVersion(), marks, made};
+  return made;
+}
+
 std::vector<StudioTools::Voice> StudioTools::voices(const VezuveVor::Episode& episode) {
   std::vector<const VezuveVor::Track*> all;
   for (const auto& track : episode.tracks)
@@ -156,7 +172,8 @@ QString StudioTools::describe(const VezuveVor::Release& release) {
 ProducerToolResult StudioTools::overview(const OpenEpisode& episode) const {
   const VezuveVor::Episode& document = episode.episode();
   const auto voiceList = voices(document);
-  const auto reading = StudioTools::reading(episode);
+  const auto held = readingNow(episode, true);
+  const auto& reading = *held;
   QStringList lines;
   lines << q(Texts::titleLine) + (document.title.empty() ? q(Texts::untitled) : q(document.title));
   lines << q(Texts::lengthLine) + clock(episode.player()->length()) + q(Texts::asEdited) +
@@ -182,7 +199,8 @@ ProducerToolResult StudioTools::overview(const OpenEpisode& episode) const {
 }
 
 ProducerToolResult StudioTools::read(const OpenEpisode& episode, const ToolArguments& arguments) const {
-  const auto reading = StudioTools::reading(episode);
+  const auto held = readingNow(episode, false);
+  const auto& reading = *held;
   const auto& words = reading.spoken.words;
   if (words.empty()) throw Refusal{q(Texts::noTranscript)};
   const std::int64_t from = arguments.time("from").value_or(0);
@@ -219,7 +237,7 @@ ProducerToolResult StudioTools::read(const OpenEpisode& episode, const ToolArgum
 
 ProducerToolResult StudioTools::find(const OpenEpisode& episode, const ToolArguments& arguments) const {
   const std::string phrase = arguments.text("phrase");
-  const auto hits = reading(episode).find(phrase, 20);
+  const auto hits = readingNow(episode, false)->find(phrase, 20);
   if (hits.empty()) return ProducerToolResult(q(Texts::notHeard).arg(q(phrase)));
   QStringList lines;
   for (const auto& hit : hits) lines << q(Texts::found).arg(clock(hit.at), q(hit.words));
@@ -230,7 +248,7 @@ ProducerToolResult StudioTools::marks(const OpenEpisode& episode, const ToolArgu
   const std::string kind = arguments.text("kind");
   const auto chosen = std::ranges::find_if(kindWords, [&](const KindWord& k) { return kind == k.name; });
   if (chosen == std::end(kindWords)) throw Refusal{q(Texts::badKind)};
-  const auto marked = reading(episode).marks(chosen->kind);
+  const auto marked = readingNow(episode, true)->marks(chosen->kind);
   if (marked.empty()) return ProducerToolResult(q(Texts::noMarks).arg(q(chosen->plural)));
   constexpr std::size_t shown = 200;
   QStringList lines;

@@ -156,6 +156,17 @@ class StudioTools : public std::enable_shared_from_this<StudioTools> {
   QCoro::Task<Producer::ProducerToolResult> measure(std::shared_ptr<OpenEpisode> episode);
   static void sound(OpenEpisode& episode, const std::function<void(VezuveVor::StudioSound&)>& edit);
 
+  // The episode's reading as it is now, with its cleanup marks when `marks` is set: the last one
+  // made again only when the document or its transcripts have changed since.
+  std::shared_ptr<const VezuveVor::ProducerReading> readingNow(const OpenEpisode& episode, bool marks) const;
+  struct Reading {
+    std::shared_ptr<const VezuveVor::Episode> document;  // held, so that its address names it alone
+    std::int64_t transcripts = 0;
+    bool marks = false;
+    std::shared_ptr<const VezuveVor::ProducerReading> reading;
+  };
+  mutable std::optional<Reading> reading_;
+
   std::shared_ptr<OpenEpisode> episode_;
   QPointer<Library> library_;
   int words_;

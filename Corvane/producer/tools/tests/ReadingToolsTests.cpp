@@ -186,3 +186,19 @@ TEST(DescribeRelease, WritesTheLocalTime) {
   qputenv("TZ", "UTC");
   tzset();
 }
+
+TEST_F(ReadingTools, EveryAnswerReadsTheEpisodeAsItIsNow) {
+  EXPECT_TRUE(call(QStringLiteral("find_text"), R"({"phrase": "welcome"})").text.startsWith(QStringLiteral("[0:00]")));
+  ASSERT_TRUE(episode->apply(VezuveVor::Edit::cut({0, 2 * second}), Change::cut));
+  EXPECT_EQ(call(QStringLiteral("find_text"), R"({"phrase": "welcome"})").text,
+            QStringLiteral("“welcome” is not heard anywhere."));
+  episode->undo();
+  EXPECT_TRUE(call(QStringLiteral("find_text"), R"({"phrase": "welcome"})").text.startsWith(QStringLiteral("[0:00]")));
+  // A transcript that arrives later is read at once.
+  EXPECT_EQ(call(QStringLiteral("list_marks"), R"({"kind": "filler"})").text.left(9), QStringLiteral("2 fillers"));
+  episode->add(VezuveVor::Transcript("en", {said("Hmm", 12.0, 12.4, 3), said("yes.", 12.5, 12.8, 3)}),
+               VezuveVor::EntityID{"s_two"});
+  EXPECT_EQ(call(QStringLiteral("read_transcript"), R"({"from": 12})").text,
+            QStringLiteral("[0:12] Voice 2: Hmm yes."));
+  EXPECT_EQ(call(QStringLiteral("list_marks"), R"({"kind": "filler"})").text.left(9), QStringLiteral("3 fillers"));
+}
