@@ -5,6 +5,8 @@
 //   producer-probe providers
 //   producer-probe turn [--folder DIR] [--model M] [--fallback M]... [--session ID] [--data DIR]
 //                       [--web] PROMPT
+//   producer-probe tools PACKAGE [--brain builtIn|claudeCode|codex] [--reference IMAGE]
+//   producer-probe tools --library FOLDER [--brain ...]
 //
 // "agents" looks for Claude Code and Codex as the application does without the engine (the login
 // shell's PATH, the sign-in checks) and prints "agent NAME PATH signed-in|signed-out" or
@@ -13,6 +15,12 @@
 // "text JSON-TEXT", "tool NAME", "paragraph", "call NAME ARGUMENTS" when a tool runs, and last
 // "finished" or "finished KIND [JSON-TEXT]". The status is 0 for a turn that ended without a
 // failure, 1 for one that failed and 2 for a command line that cannot be used.
+//
+// "tools" opens the episode package (or, with --library, no episode of the library folder) and
+// serves the studio tools a turn of that brain would get (claudeCode unless --brain says
+// otherwise) over the loopback MCP tool server; it prints "PORT PATH TOKEN" once listening, then
+// "change KIND STEP" for every change a tool makes, and ends when its standard input closes, once
+// the episode is saved.
 #include "Producer/AgentLookup.hpp"
 #include "Producer/Instructions.hpp"
 #include "Producer/OstrelEngine.hpp"
@@ -24,6 +32,11 @@
 
 #include <cstdio>
 #include <iostream>
+
+#ifdef PRODUCER_PROBE_STUDIO_TOOLS
+// The "tools" command, in StudioToolsServe.cpp.
+int tools(const QStringList& args);
+#endif
 
 using namespace Producer;
 
@@ -121,7 +134,9 @@ int usage() {
   std::cerr << "usage: producer-probe agents\n"
                "       producer-probe providers\n"
                "       producer-probe turn [--folder DIR] [--model M] [--fallback M]... [--session ID] [--data DIR] "
-               "[--web] PROMPT\n";
+               "[--web] PROMPT\n"
+               "       producer-probe tools PACKAGE|--library FOLDER [--brain builtIn|claudeCode|codex] "
+               "[--reference IMAGE]\n";
   return 2;
 }
 
@@ -133,6 +148,9 @@ int main(int argc, char** argv) {
   if (args.isEmpty()) return usage();
   QString command = args.takeFirst();
   if (command == QStringLiteral("agents")) return args.isEmpty() ? QCoro::waitFor(agents()) : usage();
+#ifdef PRODUCER_PROBE_STUDIO_TOOLS
+  if (command == QStringLiteral("tools")) return tools(args);
+#endif
 
   OstrelTurn request;
   request.model = QStringLiteral("claude-code");

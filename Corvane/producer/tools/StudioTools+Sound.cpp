@@ -144,7 +144,7 @@ ProducerToolResult StudioTools::setTarget(OpenEpisode& episode, const ToolArgume
   return ProducerToolResult(q(Texts::targetNow).arg(*target / 100));
 }
 
-QCoro::Task<ProducerToolResult> StudioTools::tune(std::shared_ptr<OpenEpisode> episode) {
+QCoro::Task<ProducerToolResult> StudioTools::tune(const std::shared_ptr<OpenEpisode>& episode) {
   const VezuveVor::Episode copy = episode->episode();
   const VezuveVor::EpisodePackage package = episode->package();
   const auto measureVoices = measuring.voices;
@@ -172,9 +172,12 @@ QCoro::Task<ProducerToolResult> StudioTools::tune(std::shared_ptr<OpenEpisode> e
   co_return ProducerToolResult(answer + q(Texts::oneUndoStep));
 }
 
-QCoro::Task<ProducerToolResult> StudioTools::measure(std::shared_ptr<OpenEpisode> episode) {
+QCoro::Task<ProducerToolResult> StudioTools::measure(const std::shared_ptr<OpenEpisode>& episode) {
   const std::chrono::milliseconds poll = measuring.poll;
   const int polls = measuring.polls;
+  // The finish is measured with the processed sound its settings call for, so the runner makes
+  // it from now on, whether or not the mix stage has been shown.
+  episode->makeSound();
   for (int slept = 0;; ++slept) {
     SoundWorks* runner = episode->sound();
     if (!runner || runner->ready()) break;

@@ -31,12 +31,13 @@ QObject* mainContext() { return QCoreApplication::instance(); }
 bool onMainThread() { return mainContext() && QThread::currentThread() == mainContext()->thread(); }
 
 // Runs the work on the main thread and answers there; the awaiting coroutine resumes on its own
-// thread.
+// thread. (g++ 12 destroys temporaries made inside an awaited expression twice: callers name the
+// work, and it is taken by reference.)
 template <class T, class Work>
-QCoro::Task<T> onMain(Work work) {
+QCoro::Task<T> onMain(const Work& work) {
   Producer::Promise<T> done;
-  const auto run = [work = std::move(work), done]() mutable {
-    [](Work work, Producer::Promise<T> done) -> QCoro::Task<> { done.set(co_await work()); }(std::move(work), done);
+  const auto run = [work, done]() {
+    [](Work copy, Producer::Promise<T> promise) -> QCoro::Task<> { promise.set(co_await copy()); }(work, done);
   };
   QMetaObject::invokeMethod(mainContext(), run, Qt::QueuedConnection);
   co_return co_await done.wait();
@@ -127,18 +128,20 @@ Producer::ProducerTools StudioTools::tools() {
   const std::shared_ptr<StudioTools> self = shared_from_this();
   return Producer::ProducerTools(
       [self]() -> QCoro::Task<QList<ProducerTool>> {
-        co_return co_await onMain<QList<ProducerTool>>(
-            [self]() -> QCoro::Task<QList<ProducerTool>> { co_return self->list(); });
+        const std::function<QCoro::Task<QList<ProducerTool>>()> listing =
+            [self]() -> QCoro::Task<QList<ProducerTool>> { co_return self->list(); };
+        co_return co_await onMain<QList<ProducerTool>>(listing);
       },
       [self](QString name, QByteArray arguments) -> QCoro::Task<ProducerToolResult> {
-        co_return co_await onMain<ProducerToolResult>(
+        const std::function<QCoro::Task<ProducerToolResult>()> calling =
             [self, name, arguments]() -> QCoro::Task<ProducerToolResult> {
-              co_return co_await self->call(name, arguments);
-            });
+          co_return co_await self->call(name, arguments);
+        };
+        co_return co_await onMain<ProducerToolResult>(calling);
       });
 }
 
-QCoro::Task<ProducerToolResult> StudioTools::call(QString name, QByteArray arguments) {
+QCoro::Task<ProducerToolResult> StudioTools::call(const QString& name, const QByteArray& arguments) {
   const ToolArguments given = ToolArguments::decode(arguments);
   // Keeps the catalogue alive across the waiting tools.
   const auto self = shared_from_this();

@@ -101,8 +101,9 @@ class StudioTools : public std::enable_shared_from_this<StudioTools> {
   // The pair handed to a brain: both closures may be called from any thread, move onto the main
   // thread and keep this object alive.
   Producer::ProducerTools tools();
-  // Runs one call by name with the argument bytes; never throws. Main thread.
-  QCoro::Task<Producer::ProducerToolResult> call(QString name, QByteArray arguments);
+  // Runs one call by name with the argument bytes; never throws. Main thread; both must outlive
+  // the call.
+  QCoro::Task<Producer::ProducerToolResult> call(const QString& name, const QByteArray& arguments);
 
   // The edit as one undo step named by the change; how many frames more are cut afterwards.
   // Throws Refusal ("It is already so; nothing changed.") or the episode's EditError.
@@ -152,8 +153,8 @@ class StudioTools : public std::enable_shared_from_this<StudioTools> {
   Producer::ProducerToolResult setStudioSound(OpenEpisode& episode, const ToolArguments& arguments);
   Producer::ProducerToolResult setProcessor(OpenEpisode& episode, const ToolArguments& arguments);
   Producer::ProducerToolResult setTarget(OpenEpisode& episode, const ToolArguments& arguments);
-  QCoro::Task<Producer::ProducerToolResult> tune(std::shared_ptr<OpenEpisode> episode);
-  QCoro::Task<Producer::ProducerToolResult> measure(std::shared_ptr<OpenEpisode> episode);
+  QCoro::Task<Producer::ProducerToolResult> tune(const std::shared_ptr<OpenEpisode>& episode);
+  QCoro::Task<Producer::ProducerToolResult> measure(const std::shared_ptr<OpenEpisode>& episode);
   static void sound(OpenEpisode& episode, const std::function<void(VezuveVor::StudioSound&)>& edit);
 
   // The episode's reading as it is now, with its cleanup marks when `marks` is set: the last one

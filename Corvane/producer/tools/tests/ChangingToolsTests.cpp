@@ -218,3 +218,18 @@ TEST_F(ChangingTools, MeasuresTheFinish) {
   EXPECT_TRUE(changes.empty());
   EXPECT_FALSE(episode->canUndo());
 }
+
+TEST_F(ChangingTools, MeasuresNothingWhenStudioSoundCannotBeMade) {
+  // Studio sound on, and the recordings it would process are not in the package.
+  changed("set_studio_sound", R"({"on": true})", Change::sound);
+  tools->measuring.poll = std::chrono::milliseconds(5);
+  bool measured = false;
+  tools->measuring.mix = [&measured](const VezuveVor::Episode&, const VezuveVor::EpisodePackage&,
+                                     const VezuveVor::VoiceActivity&, const SoundWorks::Made&, std::stop_token) {
+    measured = true;
+    return std::expected<StudioAudio::MixReading, StudioAudio::ExportError>(
+        std::unexpected(StudioAudio::ExportError::nothing()));
+  };
+  refused("measure_loudness", "{}", "Studio sound could not be made for a recording, so it cannot be measured.");
+  EXPECT_FALSE(measured);
+}

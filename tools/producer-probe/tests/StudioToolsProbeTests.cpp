@@ -1,0 +1,154 @@
+// "producer-probe tools" on a fixture package, driven by the real MCP client.
+#include "StudioToolsFixture.hpp"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <nlohmann/json.hpp>
+
+using namespace Corvane;
+using namespace Corvane::testing;
+using Json = nlohmann::json;
+
+namespace {
+
+class ProbeTools : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    node = QStandardPaths::findExecutable("node");
+    const QString npm = QStandardPaths::findExecutable("npm");
+    if (node.isEmpty() || npm.isEmpty()) GTEST_SKIP() << "node or npm is not installed";
+    // The client's packages go into a scratch folder of the build, never into the sources.
+    QDir().mkpath(scratch);
+    for (const char* name : {"package.json", "package-lock.json"}) {
+      QFile::remove(scratch + "/" + name);
+      QFile::copy(QStringLiteral(MCP_CLIENT_DIR "/") + name, scratch + "/" + name);
+    }
+    QFile::remove(scratch + "/studio-tools.mjs");
+    QFile::copy(QStringLiteral(PROBE_TEST_DATA "/studio-tools.mjs"), scratch + "/studio-tools.mjs");
+    if (!QFile::exists(scratch + "/node_modules/@modelcontextprotocol/sdk")) {
+      QProcess install;
+      install.setWorkingDirectory(scratch);
+      install.start(npm, {"ci", "--no-audit", "--no-fund", "--silent"});
+      install.waitForFinished(300000);
+      if (!QFile::exists(scratch + "/node_modules/@modelcontextprotocol/sdk"))
+        GTEST_SKIP() << "@modelcontextprotocol/sdk could not be installed (npm registry unreachable?)";
+    }
+    // A package on the disk, its transcripts written as the model writes them.
+    const auto made = VezuveVor::EpisodePackage::create(dir.filePath("Dreams.corvane").toStdString(), fixtureEpisode());
+    ASSERT_TRUE(made);
+    for (const auto& [source, transcript] : fixtureTranscripts()) ASSERT_TRUE(made->write(transcript, source));
+    package = *made;
+  }
+  void TearDown() override {
+    if (probe.state() != QProcess::NotRunning) {
+      probe.closeWriteChannel();
+      if (!probe.waitForFinished(10000)) probe.kill();
+    }
+  }
+
+  // Starts the probe and reads its "PORT PATH TOKEN" line.
+  void start(const QStringList& arguments) {
+    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    probe.start(QStringLiteral(PROBE), QStringList{"tools"} + arguments);
+    ASSERT_TRUE(probe.waitForStarted());
+    while (!probe.canReadLine()) ASSERT_TRUE(probe.waitForReadyRead(20000)) << probe.readAllStandardError().toStdString();
+    const QStringList served = QString::fromUtf8(probe.readLine()).trimmed().split(u' ');
+    ASSERT_EQ(served.size(), 3);
+    url = QStringLiteral("http://127.0.0.1:%1%2").arg(served[0], served[1]);
+    token = served[2];
+  }
+
+  Json client(const Json& calls) {
+    QProcess run;
+    run.setWorkingDirectory(scratch);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("MCP_URL", url);
+    environment.insert("MCP_TOKEN", token);
+    run.setProcessEnvironment(environment);
+    run.start(node, {"studio-tools.mjs", QString::fromStdString(calls.dump())});
+    EXPECT_TRUE(run.waitForFinished(60000));
+    const QByteArray out = run.readAllStandardOutput();
+    EXPECT_EQ(run.exitCode(), 0) << out.toStdString() << run.readAllStandardError().toStdString();
+    return Json::parse(out.toStdString(), nullptr, false);
+  }
+
+  // episode.json once the probe's save of it has landed (the answer comes before the save).
+  Json document(const std::function<bool(const Json&)>& until) {
+    Json read;
+    for (int i = 0; i < 100; ++i) {
+      QFile file(QString::fromStdString((package.url / "episode.json").string()));
+      if (file.open(QIODevice::ReadOnly)) read = Json::parse(file.readAll().toStdString(), nullptr, false);
+      if (until(read)) break;
+      QTest::qWait(50);
+    }
+    return read;
+  }
+
+  static std::string text(const Json& result) { return result["content"][0]["text"].get<std::string>(); }
+
+  QString scratch = QStringLiteral(PROBE_SCRATCH "/studio-tools-client");
+  QString node, url, token;
+  QTemporaryDir dir;
+  VezuveVor::EpisodePackage package;
+  QProcess probe;
+};
+
+}  // namespace
+
+TEST_F(ProbeTools, ARealClientListsCallsAndUndoes) {
+  start({QString::fromStdString(package.url.string())});
+  const Json seen = client(Json::array({
+      Json::array({"remove_marks", {{"kinds", {"filler"}}}}),
+      Json::array({"rename_episode", {{"title", "Night talk"}}}),
+      Json::array({"rename_episode", {{"title", 5}}}),
+      Json::array({"cut_range", {{"from", 1e300}, {"to", "99999999999999999:00"}}}),
+      Json::array({"list_episodes", Json::object()}),
+  }));
+  ASSERT_TRUE(seen.is_object());
+  EXPECT_EQ(seen["tools"], (Json{"episode_overview", "read_transcript", "find_text", "list_marks", "remove_marks",
+                                 "cut_range", "set_studio_sound", "set_processor", "set_loudness_target",
+                                 "tune_studio_sound", "measure_loudness", "rename_episode", "undo_last_change",
+                                 "set_release"}));
+  for (const Json& problem : seen["schemas"]) EXPECT_TRUE(problem.is_null()) << problem;
+  const Json& calls = seen["calls"];
+  EXPECT_EQ(text(calls[0]), "Took out 2 fillers, 0.8 s in all, as one undo step.");
+  EXPECT_EQ(calls[0]["isError"], false);
+  EXPECT_EQ(text(calls[1]), "The episode is now called “Night talk”.");
+  EXPECT_EQ(text(calls[2]), "title is needed.");
+  EXPECT_EQ(calls[2]["isError"], true);
+  EXPECT_EQ(text(calls[3]), "from is a time like 12:40 or 1:02:03.");
+  EXPECT_EQ(text(calls[4]), "There is no tool called list_episodes.");
+
+  Json saved = document([](const Json& d) { return d.value("title", "") == "Night talk"; });
+  EXPECT_EQ(saved["title"], "Night talk");
+  EXPECT_EQ(saved["cuts"].size(), 2u);
+
+  const Json undone = client(Json::array({Json::array({"undo_last_change", Json::object()})}));
+  EXPECT_EQ(text(undone["calls"][0]), "Took back the last change (rename).");
+  saved = document([](const Json& d) { return d.value("title", "") == "Dreams"; });
+  EXPECT_EQ(saved["title"], "Dreams");
+  EXPECT_EQ(saved["cuts"].size(), 2u);
+
+  // Each change was reported once, with its own step.
+  probe.closeWriteChannel();
+  ASSERT_TRUE(probe.waitForFinished(10000));
+  EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(probe.exitCode(), 0);
+  const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).trimmed().split(u'\n');
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("change marks ")));
+  EXPECT_TRUE(lines[1].startsWith(QStringLiteral("change renamed ")));
+  EXPECT_NE(lines[0].mid(13), lines[1].mid(15));
+}
+
+TEST_F(ProbeTools, WithNoEpisodeOnlyTheLibraryIsOffered) {
+  start({QStringLiteral("--library"), dir.path(), QStringLiteral("--brain"), QStringLiteral("builtIn")});
+  const Json seen = client(Json::array({Json::array({"list_episodes", Json::object()}),
+                                        Json::array({"read_transcript", Json::object()})}));
+  EXPECT_EQ(seen["tools"], (Json{"list_episodes"}));
+  EXPECT_EQ(text(seen["calls"][0]), "Dreams · made Nov 20, 2025 · 0:20");
+  EXPECT_EQ(text(seen["calls"][1]),
+            "No episode is open: only list_episodes, offer_ideas and the brand kit's tools work.");
+}
