@@ -26,6 +26,7 @@ EditData::EditData(std::shared_ptr<OpenEpisode> episode, SoundLibrary* library, 
   transcript_->setAddSound(made.addSound);
   transcript_->setSeek(made.seek);
   transcript_->setReRecord(made.reRecord);
+  connect(episode_->player(), &Player::isPlayingChanged, this, &EditData::timelinePlayingChanged);
 }
 
 EditData::~EditData() { stop_.request_stop(); }

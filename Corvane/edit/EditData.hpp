@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <QVariantMap>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -48,6 +49,7 @@ class EditData : public QObject, public DeskEdit, public TimelineOwner {
   Q_PROPERTY(QString problem READ problemText NOTIFY problemChanged)
   Q_PROPERTY(int bringing READ bringing NOTIFY bringingChanged)
   Q_PROPERTY(bool hasSelectedClip READ hasSelectedClip NOTIFY selectionChanged)
+  Q_PROPERTY(Corvane::TimelineController* timeline READ timelineController CONSTANT)
  public:
   // The picker's shelves, in this order.
   enum class Shelf { starter, yours };
@@ -95,6 +97,7 @@ class EditData : public QObject, public DeskEdit, public TimelineOwner {
   SoundLibrary* library() const { return library_; }
   TranscriptData* transcript() const { return transcript_.get(); }
   TimelineController& timeline() { return timeline_; }
+  TimelineController* timelineController() { return &timeline_; }
   Hooks hooks();
   // Where the re-record hook hands its target; nothing until re-recording in place exists.
   void setBeginFix(std::function<void(const FixTarget&)> begin) { beginFix_ = std::move(begin); }
@@ -183,6 +186,19 @@ class EditData : public QObject, public DeskEdit, public TimelineOwner {
   void timelineSeek(std::int64_t frame) override;
   void timelineTogglePlay() override;
   void timelineRemove() override { remove(); }
+  double timelinePosition(std::uint64_t hostTime) const override;
+  TimelineContent timelineContent() const override { return content(); }
+
+  // The timeline area's calls: a lane header's track ("exists", "id", "kind", "name",
+  // "voiceNumber", "color", "muted", "solo"; `revision` only makes a binding read it again), mute
+  // and "Hear only" as one undo step each, and an add button's picker.
+  Q_INVOKABLE QVariantMap trackHeader(const QString& track, int revision = 0) const;
+  Q_INVOKABLE void toggleMute(const QString& track);
+  Q_INVOKABLE void toggleSolo(const QString& track);
+  Q_INVOKABLE void openPickerFor(const QString& kind);
+  // The desk's: the canvas as the driver sees it, and a seek that brings the frame into view.
+  DriveCanvas* canvas() const override;
+  void seek(std::int64_t frame) override;
 
  Q_SIGNALS:
   // The selection came, went or changed (the menu's Duplicate follows it).
@@ -196,6 +212,8 @@ class EditData : public QObject, public DeskEdit, public TimelineOwner {
   void bringingChanged();
   void holdingLevelChanged();
   void tieChanged();
+  // The player started or stopped (the timeline's clock wakes).
+  void timelinePlayingChanged();
 
  private:
   const VezuveVor::Episode& current() const;
@@ -206,6 +224,7 @@ class EditData : public QObject, public DeskEdit, public TimelineOwner {
   void setTie(std::optional<Tie> tie);
   void setHoldingLevel(std::optional<int> level);
   void addBringing(int delta);
+  void toggleTrack(const QString& track, bool solo);
   void reRecord(const VezuveVor::Cut& cut, const QString& quote, const VezuveVor::SpokenWord& word);
   // The import of one file as work for a worker thread, stopped when this model goes.
   std::function<EditImport::Result()> importWork(EditImport::Request request) const;

@@ -1,5 +1,7 @@
 #include "Desk.hpp"
 
+#include "DeskEdit.hpp"
+
 #include "DeskEpisode.hpp"
 #include "NavigationTexts.hpp"
 
@@ -34,6 +36,15 @@ void Desk::setEdit(std::shared_ptr<QObject> edit) {
   if (m_edit == edit) return;
   m_edit = std::move(edit);
   emit editChanged();
+}
+
+DriveCanvas* Desk::canvas() const {
+  auto* edit = qobject_cast<DeskEdit*>(m_edit.get());
+  return edit ? edit->canvas() : nullptr;
+}
+
+void Desk::seek(std::int64_t frame) {
+  if (auto* edit = qobject_cast<DeskEdit*>(m_edit.get())) edit->seek(frame);
 }
 
 void Desk::clearEdit(const QObject* shown) {

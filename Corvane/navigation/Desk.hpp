@@ -49,6 +49,8 @@ class Desk : public QObject, public DriveDesk {
   // The open episode as the driver's status reads it.
   std::optional<DriveEpisode> episode() const override;
   bool editing() const override { return m_edit != nullptr; }
+  DriveCanvas* canvas() const override;
+  void seek(std::int64_t frame) override;
   void setBring(std::function<void(const QList<QUrl>&)> bring) { m_bring = std::move(bring); }
 
   // One ending per owner: a second registration replaces the first. The owner is not kept

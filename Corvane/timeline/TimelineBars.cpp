@@ -160,4 +160,12 @@ void TimelineBars::sync(QQuickWindow* window, QSGNode* parent) {
   for (auto& [key, tile] : tiles_) write(key, tile);
 }
 
+void TimelineBars::forgetNodes() {
+  delete shown_;
+  shown_ = nullptr;
+  windowChanged_ = true;
+  for (auto& [key, tile] : tiles_) tile.changed = true;
+  for (auto& [key, tile] : stale_) tile.changed = true;
+}
+
 }  // namespace Corvane

@@ -68,6 +68,8 @@ class TimelineBars {
   void sync(QQuickWindow* window, QSGNode* parent);
   // Node properties written by the last sync.
   int writes() const { return writes_; }
+  // Once the scene graph has deleted the nodes: the next sync makes them again.
+  void forgetNodes();
 
  private:
   struct Placed {

@@ -193,6 +193,8 @@ TimelineBars::Range TimelineBlock::wantedTiles(const Placement& placement, const
 
 // The block's nodes, render side: moved and faded as a whole, the body, the inner strip scaled
 // to the zoom with the two bars, the marks, the label, the outline and the handles.
+#include "SceneShapes.hpp"
+
 #include <QQuickWindow>
 #include <QSGFlatColorMaterial>
 #include <QSGGeometryNode>
@@ -203,49 +205,8 @@ TimelineBars::Range TimelineBlock::wantedTiles(const Placement& placement, const
 
 namespace Corvane {
 
-namespace {
-
-// Triangles filling each (convex) polygon of the path, or the lines of its outlines.
-QSGGeometry* geometryOf(const QPainterPath& path, bool fill, float lineWidth) {
-  std::vector<QPointF> points;
-  for (const QPolygonF& polygon : fill ? path.toFillPolygons() : path.toSubpathPolygons()) {
-    if (fill) {
-      for (int i = 1; i + 1 < polygon.size(); ++i) {
-        points.push_back(polygon[0]);
-        points.push_back(polygon[i]);
-        points.push_back(polygon[i + 1]);
-      }
-    } else {
-      for (int i = 0; i + 1 < polygon.size(); ++i) {
-        points.push_back(polygon[i]);
-        points.push_back(polygon[i + 1]);
-      }
-    }
-  }
-  auto* geometry = new QSGGeometry(QSGGeometry::defaultAttributes_Point2D(), int(points.size()));
-  geometry->setDrawingMode(fill ? QSGGeometry::DrawTriangles : QSGGeometry::DrawLines);
-  geometry->setLineWidth(lineWidth);
-  auto* vertices = geometry->vertexDataAsPoint2D();
-  for (std::size_t i = 0; i < points.size(); ++i) vertices[i].set(float(points[i].x()), float(points[i].y()));
-  return geometry;
-}
-
-QSGGeometryNode* shapeNode() {
-  auto* node = new QSGGeometryNode;
-  node->setGeometry(new QSGGeometry(QSGGeometry::defaultAttributes_Point2D(), 0));
-  node->setFlag(QSGNode::OwnsGeometry);
-  node->setMaterial(new QSGFlatColorMaterial);
-  node->setFlag(QSGNode::OwnsMaterial);
-  return node;
-}
-
-void reshape(QSGGeometryNode* node, const QPainterPath& path, bool fill, float lineWidth, QColor color) {
-  node->setGeometry(geometryOf(path, fill, lineWidth));
-  static_cast<QSGFlatColorMaterial*>(node->material())->setColor(color);
-  node->markDirty(QSGNode::DirtyGeometry | QSGNode::DirtyMaterial);
-}
-
-}  // namespace
+using SceneShapes::reshape;
+using SceneShapes::shapeNode;
 
 struct TimelineBlock::Shown {
   QSGTransformNode* place = nullptr;
@@ -333,6 +294,23 @@ void TimelineBlock::sync(QQuickWindow* window, QSGNode* parent) {
   quiet.sync(window, s.quietBars);
   played.sync(window, s.playedBars);
   writes_ += quiet.writes() + played.writes();
+}
+
+QSGNode* TimelineBlock::node() const { return shown_ ? shown_->place : nullptr; }
+
+void TimelineBlock::dropNodes() {
+  if (shown_ && shown_->place) {
+    if (QSGNode* parent = shown_->place->parent()) parent->removeChildNode(shown_->place);
+    delete shown_->place;
+  }
+  forgetNodes();
+}
+
+void TimelineBlock::forgetNodes() {
+  shown_.reset();
+  synced_ = -1;
+  played.forgetNodes();
+  quiet.forgetNodes();
 }
 
 }  // namespace Corvane

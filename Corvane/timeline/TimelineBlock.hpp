@@ -94,6 +94,13 @@ class TimelineBlock {
   // layout changed since the last sync (the bars write their own). `writes()` counts them.
   void sync(QQuickWindow* window, QSGNode* parent);
   int writes() const { return writes_; }
+  // Render thread: the block's top node, none before the first sync.
+  QSGNode* node() const;
+  // Render thread, main thread blocked: the block's nodes taken out of their parent and deleted.
+  void dropNodes();
+  // Once the scene graph has deleted the nodes (the canvas left its window): the next sync makes
+  // them again.
+  void forgetNodes();
 
   // The width of a name in the caption style, rounded up, plus 1.
   static double measure(const QString& name);

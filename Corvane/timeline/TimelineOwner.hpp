@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TimelineContent.hpp"
 #include "TimelineSelection.hpp"
 
 #include "VezuveVor/base/EntityID.hpp"
@@ -35,6 +36,13 @@ class TimelineOwner {
   virtual void timelineSeek(std::int64_t frame) = 0;
   virtual void timelineTogglePlay() = 0;
   virtual void timelineRemove() = 0;
+  // The playhead in frames at a host time (the engine's clock): never before the frame playback
+  // started from while playing; 0 without an engine.
+  virtual double timelinePosition(std::uint64_t hostTime) const = 0;
+  // What the timeline shows now; the canvas reads it when it is given this owner.
+  virtual TimelineContent timelineContent() const = 0;
+  // The owner object also emits a signal `timelinePlayingChanged()` whenever
+  // timelineIsPlaying() changes.
 };
 
 }  // namespace Corvane

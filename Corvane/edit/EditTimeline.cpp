@@ -1,0 +1,70 @@
+// The timeline's side of the edit stage's model: the playhead at a host time, the lane headers'
+// tracks with mute and "Hear only", the add buttons' picker, and the desk's canvas and seek.
+#include "EditData.hpp"
+
+#include "OpenEpisode.hpp"
+#include "Player.hpp"
+
+#include "AudioCore/EngineState.hpp"
+
+#include <algorithm>
+
+namespace Corvane {
+
+using VezuveVor::EntityID;
+using VezuveVor::Track;
+
+double EditData::timelinePosition(std::uint64_t hostTime) const {
+  Player* player = episode_->player();
+  if (!player->isPlaying()) return double(player->restingPosition());
+  AudioCore::Engine* engine = player->engine();
+  if (!engine) return 0;
+  const AudioCore::EngineState state = engine->state();
+  double frames = state.positionAt(hostTime);
+  // While playing, never before the frame playback started from.
+  if (state.playing) frames = std::max(frames, double(player->restingPosition()));
+  return frames;
+}
+
+QVariantMap EditData::trackHeader(const QString& track, int /*revision*/) const {
+  const Track* found = current().track(EntityID{track.toStdString()});
+  if (!found) return {{QStringLiteral("exists"), false}};
+  return {{QStringLiteral("exists"), true},
+          {QStringLiteral("id"), track},
+          {QStringLiteral("kind"), QString::fromUtf8(VezuveVor::toString(found->kind))},
+          {QStringLiteral("name"), QString::fromStdString(found->name)},
+          {QStringLiteral("voiceNumber"), voiceNumber(found->id)},
+          {QStringLiteral("color"), found->color},
+          {QStringLiteral("muted"), found->muted},
+          {QStringLiteral("solo"), found->solo}};
+}
+
+void EditData::toggleTrack(const QString& track, bool solo) {
+  const Track* found = current().track(EntityID{track.toStdString()});
+  if (!found) return;
+  Track changed = *found;
+  if (solo)
+    changed.solo = !changed.solo;
+  else
+    changed.muted = !changed.muted;
+  commit(VezuveVor::Edit::setTrack(std::move(changed)), Change::track);
+}
+
+void EditData::toggleMute(const QString& track) { toggleTrack(track, false); }
+void EditData::toggleSolo(const QString& track) { toggleTrack(track, true); }
+
+void EditData::openPickerFor(const QString& kind) {
+  if (const auto parsed = VezuveVor::trackKind(kind.toStdString())) openPicker(*parsed);
+}
+
+DriveCanvas* EditData::canvas() const {
+  TimelineView* view = timeline_.canvas();
+  return view ? view->drive() : nullptr;
+}
+
+void EditData::seek(std::int64_t frame) {
+  episode_->player()->seek(std::max<std::int64_t>(frame, 0));
+  timeline_.revealPlayhead(frame);
+}
+
+}  // namespace Corvane
