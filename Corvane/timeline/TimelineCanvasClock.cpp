@@ -36,6 +36,8 @@ TimelineCanvas::TimelineCanvas(QQuickItem* parent) : QQuickItem(parent) {
   };
   connect(Theme::shared(), &Theme::darkChanged, this, [this] { refreshColors(); });
   drive_ = std::make_unique<CanvasDrive>(this);
+  // Made under a parent already in a window: the scene change came before this class was built.
+  if (window()) attach(window());
 }
 
 DriveCanvas* TimelineCanvas::drive() { return drive_.get(); }
