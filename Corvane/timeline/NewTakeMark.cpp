@@ -19,6 +19,7 @@ struct NewTakeMark::Shown {
   QSGGeometryNode* border = nullptr;
   QSGSimpleTextureNode* text = nullptr;
   int synced = -1;
+  double shift = 0;
 };
 
 NewTakeMark::~NewTakeMark() { delete shown_; }
@@ -47,7 +48,7 @@ void NewTakeMark::setColor(QColor record) {
   ++changes_;
 }
 
-void NewTakeMark::sync(QQuickWindow* window, QSGNode* parent) {
+void NewTakeMark::sync(QQuickWindow* window, QSGNode* parent, double shift) {
   if (!shown_) {
     shown_ = new Shown;
     shown_->place = new QSGTransformNode;
@@ -58,11 +59,14 @@ void NewTakeMark::sync(QQuickWindow* window, QSGNode* parent) {
     parent->appendChildNode(shown_->place);
   }
   Shown& s = *shown_;
-  if (s.synced == changes_) return;
+  if (s.synced == changes_ && s.shift == shift) return;
+  const bool moved = s.synced == changes_;
   s.synced = changes_;
+  s.shift = shift;
   QTransform place;
-  place.translate(frame_.x(), frame_.y());
+  place.translate(frame_.x() - shift, frame_.y());
   s.place->setMatrix(QMatrix4x4(place));
+  if (moved) return;
   QPainterPath box;
   if (!hidden_) box.addRoundedRect(QRectF(0, 0, frame_.width(), frame_.height()), 8, 8);
   QColor soft = record_;

@@ -32,7 +32,8 @@ class NewTakeMark {
   QRectF label() const { return label_; }   // in the mark's points
 
   // Render thread, main thread blocked.
-  void sync(QQuickWindow* window, QSGNode* parent);
+  // `shift` is subtracted from the mark's x, as for blocks.
+  void sync(QQuickWindow* window, QSGNode* parent, double shift = 0);
   void forgetNodes();
 
  private:

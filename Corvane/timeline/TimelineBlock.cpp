@@ -209,6 +209,7 @@ using SceneShapes::reshape;
 using SceneShapes::shapeNode;
 
 struct TimelineBlock::Shown {
+  double shift = 0;
   QSGTransformNode* place = nullptr;
   QSGOpacityNode* fade = nullptr;
   QSGGeometryNode* body = nullptr;
@@ -222,7 +223,7 @@ struct TimelineBlock::Shown {
   QSGGeometryNode* handles = nullptr;
 };
 
-void TimelineBlock::sync(QQuickWindow* window, QSGNode* parent) {
+void TimelineBlock::sync(QQuickWindow* window, QSGNode* parent, double shift) {
   writes_ = 0;
   if (!shown_) {
     shown_ = std::make_shared<Shown>();
@@ -247,10 +248,17 @@ void TimelineBlock::sync(QQuickWindow* window, QSGNode* parent) {
       s.fade->appendChildNode(node);
   }
   Shown& s = *shown_;
+  if (synced_ == changes_ && s.shift != shift) {
+    QTransform place;
+    place.translate(frame_.x() - shift, frame_.y());
+    s.place->setMatrix(QMatrix4x4(place));
+    ++writes_;
+  }
+  s.shift = shift;
   if (synced_ != changes_) {
     synced_ = changes_;
     QTransform place;
-    place.translate(frame_.x(), frame_.y());
+    place.translate(frame_.x() - shift, frame_.y());
     s.place->setMatrix(QMatrix4x4(place));
     s.fade->setOpacity(hidden_ ? 0 : opacity_);
     const QRectF bounds(0, 0, frame_.width(), frame_.height());

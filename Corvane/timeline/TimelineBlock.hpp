@@ -92,7 +92,9 @@ class TimelineBlock {
 
   // Render thread, main thread blocked: the block's nodes under `parent`, written only when its
   // layout changed since the last sync (the bars write their own). `writes()` counts them.
-  void sync(QQuickWindow* window, QSGNode* parent);
+  // `shift` is subtracted from the block's x (the canvas keeps node coordinates small, so floats
+  // stay exact at the far end of a long episode at the closest zoom).
+  void sync(QQuickWindow* window, QSGNode* parent, double shift = 0);
   int writes() const { return writes_; }
   // Render thread: the block's top node, none before the first sync.
   QSGNode* node() const;

@@ -356,6 +356,7 @@ struct TimelineCanvas::Shown {
   QSGGeometryNode* head = nullptr;
   int synced = -1;
   int joins_ = -1;
+  double shift = 0;
 };
 
 QSGNode* TimelineCanvas::updatePaintNode(QSGNode* node, UpdatePaintNodeData*) {
@@ -393,7 +394,11 @@ QSGNode* TimelineCanvas::updatePaintNode(QSGNode* node, UpdatePaintNodeData*) {
   QQuickWindow* w = window();
   for (auto& block : leaving_) block->dropNodes();
   leaving_.clear();
-  for (TimelineBlock* block : order_) block->sync(w, s.blocks);
+  // Time-layer nodes are placed relative to a whole multiple of 4096 points near the view, so their
+  // float coordinates stay small however far into the episode the view is.
+  const double lo = scale_.origin / scale_.framesPerPoint;
+  const double shift = std::floor(lo / 4096) * 4096;
+  for (TimelineBlock* block : order_) block->sync(w, s.blocks, shift);
   if (orderChanged_) {
     // Later placements draw above earlier ones.
     orderChanged_ = false;
@@ -401,9 +406,9 @@ QSGNode* TimelineCanvas::updatePaintNode(QSGNode* node, UpdatePaintNodeData*) {
     for (TimelineBlock* block : order_)
       if (QSGNode* top = block->node()) s.blocks->appendChildNode(top);
   }
-  newTake_.sync(w, s.marks);
+  newTake_.sync(w, s.marks, shift);
   ruler_.sync(w, s.rulerPlace);
-  if (s.synced != changes_) {
+  if (s.synced != changes_ || s.shift != shift) {
     s.synced = changes_;
     const double W = timeWidth();
     s.rulerClip->setClipRect(QRectF(headerWidth, 0, W, rulerBand));
@@ -412,14 +417,14 @@ QSGNode* TimelineCanvas::updatePaintNode(QSGNode* node, UpdatePaintNodeData*) {
     s.rulerPlace->setMatrix(QMatrix4x4(rulerMove));
     s.timeClip->setClipRect(QRectF(headerWidth, 0, W, height()));
     QTransform timeMove;
-    timeMove.translate(headerWidth - scale_.origin / scale_.framesPerPoint, 0);
+    timeMove.translate(headerWidth - (lo - shift), 0);
     s.timePlace->setMatrix(QMatrix4x4(timeMove));
-    if (s.joins_ != joinsVersion_) {
+    if (s.joins_ != joinsVersion_ || s.shift != shift) {
       s.joins_ = joinsVersion_;
       QPainterPath joins;
       for (const QLineF& line : joinLines_) {
-        joins.moveTo(line.p1());
-        joins.lineTo(line.p2());
+        joins.moveTo(line.p1() - QPointF(shift, 0));
+        joins.lineTo(line.p2() - QPointF(shift, 0));
       }
       SceneShapes::reshape(s.joins, joins, false, 1, colors_.join);
     }
@@ -435,6 +440,7 @@ QSGNode* TimelineCanvas::updatePaintNode(QSGNode* node, UpdatePaintNodeData*) {
     }
     SceneShapes::reshape(s.playhead, line, true, 1, colors_.cream);
     SceneShapes::reshape(s.head, head, true, 1, colors_.cream);
+    s.shift = shift;
   }
   return node;
 }

@@ -209,6 +209,7 @@ void TimelineCanvas::mousePressEvent(QMouseEvent* event) {
     return;
   }
   forceActiveFocus(Qt::MouseFocusReason);
+  setKeepMouseGrab(true);  // an enclosing Flickable does not take the drag over
   pressedAt_ = {event->scenePosition(), event->position()};
   press(event->position());
   event->accept();
@@ -225,6 +226,7 @@ void TimelineCanvas::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TimelineCanvas::mouseReleaseEvent(QMouseEvent* event) {
+  setKeepMouseGrab(false);
   release();
   pressedAt_.reset();
   event->accept();

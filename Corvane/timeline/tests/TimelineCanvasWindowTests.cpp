@@ -67,6 +67,20 @@ Placement placement(Placement::Item item, const char* track, const char* source,
                    VezuveVor::Fade::none, VezuveVor::Fade::none};
 }
 
+// The player as the transport clock reads it.
+class FakePlayer : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(bool isPlaying MEMBER playing NOTIFY isPlayingChanged)
+  Q_PROPERTY(qint64 restingPosition MEMBER resting NOTIFY restingPositionChanged)
+ public:
+  bool playing = false;
+  qint64 resting = 0;
+  Q_INVOKABLE qint64 position() const { return resting; }
+ Q_SIGNALS:
+  void isPlayingChanged();
+  void restingPositionChanged();
+};
+
 class TimelineWindow : public testing::Test {
  protected:
   static inline StudioTest::TempDir* dir = nullptr;
@@ -74,6 +88,7 @@ class TimelineWindow : public testing::Test {
   static inline QQmlApplicationEngine* engine = nullptr;
   static inline QQuickWindow* window = nullptr;
   static inline TimelineCanvas* canvas = nullptr;
+  static inline FakePlayer* player = nullptr;
 
   static void SetUpTestSuite() {
     dir = new StudioTest::TempDir;
@@ -107,7 +122,9 @@ class TimelineWindow : public testing::Test {
 
     engine = new QQmlApplicationEngine;
     engine->addImportPath(QStringLiteral("qrc:/"));
-    engine->setInitialProperties({{QStringLiteral("owner"), QVariant::fromValue<QObject*>(owner)}});
+    player = new FakePlayer;
+    engine->setInitialProperties({{QStringLiteral("owner"), QVariant::fromValue<QObject*>(owner)},
+                                  {QStringLiteral("player"), QVariant::fromValue<QObject*>(player)}});
     engine->loadData(R"(
 import QtQuick
 import QtQuick.Window
@@ -116,11 +133,13 @@ import Corvane.Timeline
 Window {
     id: w
     property QtObject owner
+    property QtObject player
     width: 1512
     height: 982
     visible: true
     color: Theme.colors.bg
     ZoomMeter { objectName: "meter"; x: 20; y: 10; timeline: w.owner.timeline }
+    TransportClock { x: 200; y: 8; player: w.player; length: 83.45 * 48000 }
     TimelineArea { objectName: "area"; anchors.fill: parent; anchors.topMargin: 40; edit: w.owner }
 }
 )");
@@ -134,6 +153,7 @@ Window {
 
   static void TearDownTestSuite() {
     delete engine;
+    delete player;
     delete owner;
     delete dir;
   }
@@ -195,6 +215,20 @@ TEST_F(TimelineWindow, DrawsTheEpisodeFittedZoomedAndWithARange) {
   }
   Theme::shared()->setDark(true);
   resize({1512, 982});
+}
+
+TEST_F(TimelineWindow, TheTransportClockCutsTenthsAndKeepsItsWidth) {
+  QQuickItem* clock = named(window->contentItem(), QStringLiteral("transportClock"));
+  ASSERT_NE(clock, nullptr);
+  const double width = clock->width();
+  EXPECT_GT(width, 0);
+  player->resting = std::llround(12.37 * 48000);
+  Q_EMIT player->restingPositionChanged();
+  QQuickItem* shown = nullptr;
+  for (QQuickItem* child : clock->childItems())
+    if (child->property("text").toString() == QStringLiteral("0:12.3")) shown = child;
+  EXPECT_NE(shown, nullptr) << "tenths are cut, not rounded";
+  EXPECT_EQ(clock->width(), width);
 }
 
 TEST_F(TimelineWindow, RendersNoFrameWhileIdle) {
@@ -323,3 +357,5 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
+
+#include "TimelineCanvasWindowTests.moc"
