@@ -62,7 +62,8 @@ MixData::MixData(std::shared_ptr<OpenEpisode> episode, Start start, Work work, Q
   connect(sound, &SoundWorks::readyChanged, this, changed);
   connect(sound, &SoundWorks::afterChanged, this, &MixData::shownChanged);
   connect(episode_->player(), &Player::lengthChanged, this, &MixData::shownChanged);
-  connect(episode_->player(), &Player::isPlayingChanged, this, &MixData::shownChanged);
+  connect(episode_->player(), &Player::isPlayingChanged, this, &MixData::listenChanged);
+  connect(this, &MixData::shownChanged, this, &MixData::listenChanged);
 }
 
 MixData::~MixData() {

@@ -58,7 +58,7 @@ class MixData : public QObject {
   Q_PROPERTY(QVariantMap loudness READ loudnessCard NOTIFY shownChanged)
   Q_PROPERTY(QVariantMap bar READ bar NOTIFY shownChanged)
   Q_PROPERTY(QVariantMap banner READ banner NOTIFY shownChanged)
-  Q_PROPERTY(QVariantMap listen READ listen NOTIFY shownChanged)
+  Q_PROPERTY(QVariantMap listen READ listen NOTIFY listenChanged)
   Q_PROPERTY(QVariantMap advancedHeader READ advancedHeader NOTIFY advancedChanged)
   Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
 
@@ -212,6 +212,9 @@ class MixData : public QObject {
   void heldStrengthChanged();
   // Anything the views derive from the episode, its sound or this model changed.
   void shownChanged();
+  // What the listen row shows changed: with every `shownChanged`, and alone when playback starts
+  // or stops, which changes nothing else on the screen.
+  void listenChanged();
 
  private:
   void setTuning(Tuning tuning);

@@ -2,6 +2,7 @@
 //   tandry-http-bench calls BASE CAFILE COUNT PARALLEL   COUNT calls of GET /bench, PARALLEL at a time
 //   tandry-http-bench stream BASE CAFILE [PATH]          read GET PATH's lines and discard them
 //   tandry-http-bench bytes BASE CAFILE [PATH]           read GET PATH's body without cutting lines
+//   tandry-http-bench download BASE CAFILE [PATH]        one call of GET PATH whose raw answer is held whole
 // (PATH is /stream unless given)
 #include "Tandry/HTTP/HTTPTransport.hpp"
 
@@ -59,11 +60,24 @@ Task<void> bytesAll(std::shared_ptr<HTTPSession> session, std::string url, std::
   ok = true;
 }
 
+// A download as a caller makes it: one call whose raw answer is held whole in its reply.
+Task<void> downloadAll(std::shared_ptr<HTTPTransport> t, std::string path, std::size_t& bytes, bool& ok) {
+  TandryCall call("Download", "GET", path, {{"ApiKeyAuth"}}, {{200, TandryAnswerKind::raw}}, false);
+  auto reply = co_await t->send(call);
+  if (!reply) {
+    std::fprintf(stderr, "%s\n", reply.error().description().c_str());
+    co_return;
+  }
+  bytes = reply->data.size();
+  ok = true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fputs("usage: tandry-http-bench calls BASE CAFILE COUNT PARALLEL | stream|bytes BASE CAFILE [PATH]\n", stderr);
+    std::fputs("usage: tandry-http-bench calls BASE CAFILE COUNT PARALLEL | stream|bytes|download BASE CAFILE [PATH]\n",
+               stderr);
     return 2;
   }
   std::string mode = argv[1];
@@ -83,6 +97,14 @@ int main(int argc, char** argv) {
     std::size_t bytes = 0;
     bool ok = false;
     boost::asio::co_spawn(context, bytesAll(t->session, argv[2] + path, bytes, ok), boost::asio::detached);
+    context.run();
+    std::fprintf(stderr, "%zu bytes\n", bytes);
+    return ok ? 0 : 1;
+  }
+  if (mode == "download") {
+    std::size_t bytes = 0;
+    bool ok = false;
+    boost::asio::co_spawn(context, downloadAll(t, path, bytes, ok), boost::asio::detached);
     context.run();
     std::fprintf(stderr, "%zu bytes\n", bytes);
     return ok ? 0 : 1;

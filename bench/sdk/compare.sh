@@ -5,8 +5,10 @@
 #   lines:  whether line length costs more than its bytes: 100 MB of 1 MiB lines (the longest kept)
 #           beside curl -N, and a single 50 MB line, which ends the stream at 1 MiB ("network_error",
 #           so its exit status is 1) while the engine alone reads it whole beside curl -N
+#   download: one call whose raw answer of 100 MB is held whole (its peak memory is the figure), with a
+#           Content-Length and without one (chunked), beside curl -o /dev/null
 #   hashes: proof-of-work hashes per second beside `openssl speed -evp sha256 -bytes 16`
-# Usage: bench/sdk/compare.sh BUILD_FOLDER [calls|stream|lines|hashes]  (configured with -DCORVANE_BENCH=ON)
+# Usage: bench/sdk/compare.sh BUILD_FOLDER [calls|stream|lines|download|hashes]  (configured with -DCORVANE_BENCH=ON)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$top/build}
@@ -24,6 +26,8 @@ command '{"cmd":"answer","answers":[{"path":"/stream","status":200,"sticky":true
 long=$(head -c 1048575 /dev/zero | tr '\0' x)
 command '{"cmd":"answer","answers":[{"path":"/long","status":200,"sticky":true,"generate":{"line":"'"$long"'\n","total":100000000}}]}'
 command '{"cmd":"answer","answers":[{"path":"/line","status":200,"sticky":true,"generate":{"line":"'"${long:0:65536}"'","total":50000000}}]}'
+command '{"cmd":"answer","answers":[{"path":"/download","status":200,"sticky":true,"headers":[["Content-Type","application/octet-stream"]],"generate":{"line":"0123456789abcdef","total":100000000,"length":true}}]}'
+command '{"cmd":"answer","answers":[{"path":"/download-chunked","status":200,"sticky":true,"headers":[["Content-Type","application/octet-stream"]],"generate":{"line":"0123456789abcdef","total":100000000}}]}'
 base="https://localhost:$port"
 urls=$dir/urls
 for i in $(seq 2000); do echo "url = \"$base/bench\""; echo "output = /dev/null"; done > "$urls"
@@ -47,6 +51,14 @@ farm-bench -n 5 --timeout 600 -- "$client" stream "$base" "$dir/ca.pem" /line
 echo "== a single line of 50 MB: the engine reads it whole, vs curl -N"
 farm-bench -n 5 --timeout 600 --vs "curl -s -N --cacert $dir/ca.pem -o /dev/null $base/line" -- \
   "$client" bytes "$base" "$dir/ca.pem" /line
+fi
+if [[ $only == all || $only == download ]]; then
+echo "== a download of 100 MB held whole (peak memory): ours vs curl -o /dev/null"
+farm-bench -n 5 --timeout 600 --vs "curl -s --cacert $dir/ca.pem -o /dev/null $base/download" -- \
+  "$client" download "$base" "$dir/ca.pem" /download
+echo "== the same without a Content-Length (chunked)"
+farm-bench -n 5 --timeout 600 --vs "curl -s --cacert $dir/ca.pem -o /dev/null $base/download-chunked" -- \
+  "$client" download "$base" "$dir/ca.pem" /download-chunked
 fi
 if [[ $only == all || $only == hashes ]]; then
 echo "== proof-of-work hashing"

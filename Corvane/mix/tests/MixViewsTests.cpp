@@ -4,6 +4,7 @@
 #include "MixFixture.hpp"
 #include "MusicLooks.hpp"
 
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace {
@@ -146,6 +147,24 @@ TEST(MixListen, TimesAndThePlayedFraction) {
   EXPECT_DOUBLE_EQ(MixData::played(48000 * 90, 48000 * 64), 1.0);
   EXPECT_EQ(MixData::listenTime(48000 * 12, 48000 * 3725), u"0:12 / 1:02:05"_s);
   EXPECT_DOUBLE_EQ(MixData::played(48000 * 16, 48000 * 64), 0.25);
+}
+
+// Starting and stopping playback changes only what the listen row shows: the rest of the screen
+// is not told to read the model again.
+TEST(MixListen, PlayingTellsOnlyTheListenRow) {
+  MixEpisode fixture(2);
+  MIX_SPOKEN_OR_SKIP(fixture);
+  MixData mix(fixture.open());
+  QSignalSpy shown(&mix, &MixData::shownChanged);
+  QSignalSpy listen(&mix, &MixData::listenChanged);
+  mix.togglePlay();
+  ASSERT_TRUE(mix.episode()->player()->isPlaying());
+  EXPECT_EQ(mix.listen()[u"label"_s], u"Pause"_s);
+  mix.togglePlay();
+  EXPECT_EQ(listen.count(), 2);
+  EXPECT_EQ(shown.count(), 0);
+  mix.setPicked(VezuveVor::EntityID::make('t'));
+  EXPECT_EQ(listen.count(), 3) << "every change of the screen reaches the listen row too";
 }
 
 TEST(MixBanner, MinutesAreRoundedUpAndTheStatesSayWhatHappens) {

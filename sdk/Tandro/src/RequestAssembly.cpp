@@ -70,6 +70,8 @@ std::expected<Tandry::TandryCall, BackendError> coreCall(TDMethod method, const 
   Tandry::TandryCall call(methodText + " " + path, methodText, path, {{"userJWT"}, {}}, declaredAnswers(),
                           idempotent && method != TDMethod::get);
   call.query() = std::move(query);
+  // Every answer is read as JSON, so the JSON limit holds although the answers are declared raw.
+  call.setBodyLimit(Tandry::TandryCall::jsonBodyLimit);
   if (body) {
     auto text = JSONEncoder::tandryDefault().encode(*body);
     if (!text) return std::unexpected(BackendError::encode(CodecFailure(text.error().message)));

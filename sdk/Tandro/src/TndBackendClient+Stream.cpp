@@ -5,11 +5,15 @@
 namespace Tandro {
 
 BackendError TndBackendClient::streamFailed(const std::string& payload) {
-  return BackendError::network(TransportFailure(std::string(Texts::streamFailed) + payload));
+  return BackendError::network(TransportFailure("stream_failed", std::string(Texts::streamFailed) + payload));
 }
 
 BackendError TndBackendClient::lineTooLong() {
-  return BackendError::network(TransportFailure("network_error", std::string(Texts::streamLineTooLong)));
+  return BackendError::network(TransportFailure("line_too_long", std::string(Texts::streamLineTooLong)));
+}
+
+BackendError TndBackendClient::streamLost(const Tandry::TandryError& error) {
+  return BackendError::network(TransportFailure(error.code, error.message));
 }
 
 TndBackendClient::Task<std::expected<Tandry::TandryLines, BackendError>> TndBackendClient::openLines(

@@ -134,15 +134,17 @@ TEST_F(EventStreams, EndingsWithAFailure) {
     std::string body;
     std::vector<int> elements;
     std::string ended;
+    bool cut = false;  // the connection closes after the body, without TLS close_notify
   };
   const std::vector<Case> cases{
       {"data: {\"n\":1}\n\nevent: error\ndata: quota\n\ndata: {\"n\":2}\n\n",
        {1},
-       "network_error: stream failed: quota"},
+       "stream_failed: stream failed: quota"},
       {"data: {\"n\":1}\n\ndata:\n\n", {1}, "decoding_error: Decoding error: "},
+      {"data: {\"n\":1}\n\n", {1}, "network_error: POST /ticks: the answer was cut off after ", true},
   };
-  for (const auto& [body, elements, ended] : cases) {
-    backend.answer({{{"path", "/ticks"}, {"chunks", {{{"data", body}}}}}});
+  for (const auto& [body, elements, ended, cut] : cases) {
+    backend.answer({{{"path", "/ticks"}, {"close", cut}, {"chunks", {{{"data", body}}}}}});
     auto [gotElements, gotEnded] = read(tandro(core, "backend"));
     EXPECT_EQ(gotElements, elements) << body;
     EXPECT_TRUE(gotEnded.starts_with(ended)) << gotEnded;
@@ -164,7 +166,8 @@ TEST_F(EventStreams, AFiftyMegabyteLineIsRefused) {
                    {"generate", {{"line", "data: xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"}, {"total", 50 << 20}}}}});
   auto [elements, ended] = read(tandro(core, "backend"));
   EXPECT_TRUE(elements.empty());
-  EXPECT_EQ(ended, "core network_error");
+  EXPECT_EQ(ended, "line_too_long: POST /ticks: an event-stream line is longer than 1 MiB")
+      << "the core's failure reaches the caller as the library's own";
 }
 
 }  // namespace

@@ -148,7 +148,7 @@ TEST_F(HTTPStreamTest, ALineLongerThanOneMebibyteEndsTheStream) {
       json::array({{{"status", 200}, {"body", "short\n" + std::string(1024 * 1024 + 1, 'x') + "\nafter\n"}}}));
   auto read = streamed(*t, events());
   EXPECT_EQ(read.lines, std::vector<std::string>{"short\n"});
-  EXPECT_EQ(read.failure, "network_error");
+  EXPECT_EQ(read.failure, "line_too_long");
   backend.answer(json::array({{{"status", 200}, {"body", std::string(1024 * 1024, 'y') + "\n"}}}));
   EXPECT_EQ(streamed(*t, events()).lines.at(0).size(), 1024u * 1024 + 1) << "a line of exactly 1 MiB is kept";
 }
@@ -161,7 +161,7 @@ TEST_F(HTTPStreamTest, ALostConnectionEndsTheSequenceWithItsFailure) {
                                {"chunks", json::array({chunk("one\n")})}}}));
   auto read = streamed(*t, events());
   EXPECT_EQ(read.lines, std::vector<std::string>{"one\n"});
-  EXPECT_EQ(read.failure, "other");
+  EXPECT_EQ(read.failure, "network_error") << "the SDK's own error, not the TLS layer's";
 }
 
 TEST_F(HTTPStreamTest, TheTimeOutIsForSilenceNotForTheWholeStream) {
@@ -173,18 +173,20 @@ TEST_F(HTTPStreamTest, TheTimeOutIsForSilenceNotForTheWholeStream) {
   EXPECT_EQ(streamed(*t, events()).lines, std::vector<std::string>(8, "tick\n")) << "1.2 s in all, never 400 ms silent";
 
   std::vector<std::string> read;
-  std::optional<boost::system::error_code> failure;
+  std::optional<TandryError> failure;
   runTask([&]() -> Task<void> {
     auto lines = co_await t->stream(events());
     if (!lines) co_return;
     try {
       while (auto batch = co_await lines->next()) read.insert(read.end(), batch->begin(), batch->end());
-    } catch (const boost::system::system_error& error) {
-      failure = error.code();
+    } catch (const TandryError& error) {
+      failure = error;
     }
   });
   EXPECT_EQ(read, std::vector<std::string>{"a\n"});
-  EXPECT_EQ(failure, boost::system::error_code(boost::beast::error::timeout));
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->code, "network_error");
+  EXPECT_TRUE(failure->message.starts_with("Events: the answer stopped for 0.4 seconds (after ")) << failure->message;
 }
 
 TEST_F(HTTPStreamTest, StoppingTheReaderStopsTheStream) {

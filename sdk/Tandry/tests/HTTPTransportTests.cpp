@@ -257,8 +257,9 @@ TEST_F(HTTPTransportTest, FailuresWithoutAnAnswerAreNetworkErrors) {
   auto dropped = send(*t, call(declares200));
   ASSERT_FALSE(dropped);
   EXPECT_EQ(dropped.error().code, "network_error");
-  EXPECT_TRUE(dropped.error().message.starts_with("GetThing: the request did not reach localhost: "))
-      << dropped.error().message;
+  EXPECT_EQ(dropped.error().message,
+            "GetThing: the connection was closed before an answer came; the request may have taken effect")
+      << "the server had the request";
   EXPECT_TRUE(dropped.error().isNetworkError());
 
   auto quick = HTTPSession::make({std::chrono::milliseconds(300), backend.caFile()});
@@ -266,11 +267,15 @@ TEST_F(HTTPTransportTest, FailuresWithoutAnAnswerAreNetworkErrors) {
   backend.answer(json::array({{{"status", 200}, {"delay_ms", 1500}}}));
   auto slow = send(*impatient, call(declares200));
   ASSERT_FALSE(slow);
-  EXPECT_EQ(slow.error().message, "GetThing: the request did not reach localhost: The request timed out.");
+  EXPECT_EQ(slow.error().message,
+            "GetThing: localhost did not answer within 0.3 seconds; the request may have taken effect");
 
   HTTPTransport closed(*URL::parse("https://localhost:1"), Credentials::publishable("pk"), false, nullptr, nullptr,
                        nullptr, nullptr, session);
-  EXPECT_EQ(send(closed, call(declares200)).error().code, "network_error");
+  auto refused = send(closed, call(declares200));
+  EXPECT_EQ(refused.error().code, "network_error");
+  EXPECT_TRUE(refused.error().message.starts_with("GetThing: the request did not reach localhost: "))
+      << refused.error().message;
 }
 
 TEST_F(HTTPTransportTest, APeerWhoseCertificateNamesAnotherHostIsRefused) {

@@ -44,8 +44,9 @@ TEST(TandryError, UndeclaredAnswersAndTheirDescription) {
   EXPECT_EQ(error.code, "undeclared_answer");
   EXPECT_EQ(error.status, 418);
   EXPECT_EQ(error.description(),
-            "DeleteDevice: 418 undeclared_answer: DeleteDevice: the server answered 418, which its contract does "
-            "not declare; the request may have taken effect");
+            "DeleteDevice: 418 undeclared_answer: the server answered 418, which its contract does not declare; "
+            "the request may have taken effect")
+      << "the operation is named once";
   error.requestId = "req-1";
   EXPECT_TRUE(error.description().ends_with("taken effect (request req-1)"));
 }

@@ -67,9 +67,10 @@ class TndBackendClient {
   }
 
   // A route's server-sent events, each event's data read as Element, once the answer's head came.
-  // The sequence ends with the answer, or with a BackendError: an "error" event ("stream failed: "
-  // and its data), an event that does not read, or the answer's own failure. Dropping the sequence
-  // stops reading.
+  // The sequence ends with the answer, or with a BackendError whose code tells the cause: an
+  // "error" event ("stream_failed", "stream failed: " and its data), an event that does not read
+  // ("decoding_error"), a line past the cap ("line_too_long") or the answer's own failure
+  // ("network_error"). Dropping the sequence stops reading.
   template <TDSseEndpoint R>
   Task<std::expected<Tandry::Runtime::AsyncStream<typename R::Element>, BackendError>> stream(const R& route) const {
     const TDRequest request = route.tdRequest();
@@ -112,6 +113,10 @@ class TndBackendClient {
         std::exception_ptr failure;
         try {
           batch = co_await source->next();
+        } catch (const Tandry::TandryError& error) {
+          // The core's failure of the answer (the connection lost, its line cap) in this library's
+          // own type: a stream ends with a BackendError or a cancellation, nothing else.
+          failure = std::make_exception_ptr(streamLost(error));
         } catch (...) {
           failure = std::current_exception();
         }
@@ -147,6 +152,7 @@ class TndBackendClient {
   }
   static BackendError streamFailed(const std::string& payload);
   static BackendError lineTooLong();
+  static BackendError streamLost(const Tandry::TandryError& error);
 
   // A path text ("media/jobs?limit=2": plain segments, escapes sent as written, the query items in
   // the order written) with a body; never marked idempotent.

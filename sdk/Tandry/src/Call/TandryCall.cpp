@@ -13,6 +13,13 @@ TandryCall::TandryCall(std::string op, std::string method, std::string path, Aut
       answers_(std::move(answers)),
       idempotent_(idempotent) {}
 
+std::size_t TandryCall::bodyLimit() const {
+  if (bodyLimit_) return *bodyLimit_;
+  for (const auto& [status, kind] : answers_)
+    if (kind == TandryAnswerKind::raw) return rawBodyLimit;
+  return jsonBodyLimit;
+}
+
 std::expected<std::string, TandryError> TandryCall::segment(const std::string& op, const std::string& name,
                                                             std::string_view value) {
   if (value.empty() || value == "." || value == "..") {

@@ -13,7 +13,10 @@ TandryError TandryError::undeclared(const std::string& op, int status) {
 }
 
 std::string TandryError::description() const {
-  std::string text = op + ": " + std::to_string(status) + " " + code + ": " + message;
+  // The message begins with the operation's name as a rule: the name is not said twice.
+  std::string_view said = message;
+  if (!op.empty() && said.starts_with(op) && said.substr(op.size()).starts_with(": ")) said.remove_prefix(op.size() + 2);
+  std::string text = op + ": " + std::to_string(status) + " " + code + ": " + std::string(said);
   if (requestId) {
     text += Texts::request;
     text += *requestId;

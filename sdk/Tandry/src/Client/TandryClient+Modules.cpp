@@ -105,7 +105,8 @@ std::expected<std::shared_ptr<BackendTransport>, ConfigurationError> TandryClien
                                                        std::string(Texts::notOwnOrigin) + url.absoluteString()));
   auto http = userTransport(*checked, Credentials{}, false);
   auto calls = std::make_shared<RetryingTransport>(std::make_shared<RefreshOn401>(http, session_), RetryPolicy{3, 30.0},
-                                                   RetryingTransport::sleepOn(wiring_.clock));
+                                                   RetryingTransport::sleepOn(wiring_.clock), Runtime::systemRandom(),
+                                                   callBudget());
   return std::make_shared<BackendTransport>(std::move(calls), std::move(http), session_);
 }
 

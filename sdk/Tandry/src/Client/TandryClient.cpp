@@ -269,7 +269,13 @@ TandryClient::~TandryClient() {
 
 std::shared_ptr<TandryTransport> TandryClient::retrying(std::shared_ptr<TandryTransport> next,
                                                         RetryPolicy policy) const {
-  return std::make_shared<RetryingTransport>(std::move(next), policy, RetryingTransport::sleepOn(wiring_.clock));
+  return std::make_shared<RetryingTransport>(std::move(next), policy, RetryingTransport::sleepOn(wiring_.clock),
+                                             Runtime::systemRandom(), callBudget());
+}
+
+Runtime::Clock::Duration TandryClient::callBudget() const {
+  // A call and its retries together take no longer than one exchange may.
+  return (wiring_.httpSession ? wiring_.httpSession : HTTPSession::defaultSession())->timeout();
 }
 
 std::shared_ptr<HTTPTransport> TandryClient::userTransport(const URL& base, Credentials credentials,

@@ -10,7 +10,10 @@
 #include <boost/asio/write.hpp>
 #include <boost/beast/http.hpp>
 
+#include <openssl/x509_vfy.h>
+
 #include <algorithm>
+#include <limits>
 
 namespace Tandry {
 
@@ -37,8 +40,29 @@ std::shared_ptr<asio::ssl::context> makeTLS(const std::string& trustFile) {
 }
 
 NetworkFailure failureOf(boost::system::error_code code) {
-  if (code == beast::error::timeout) return {code, std::string(Texts::timedOut)};
+  if (code == beast::error::timeout) return {code, std::string(Texts::timedOut), false, false, 0, true};
   return {code, code.message()};
+}
+
+// Which check a refused certificate failed, in words a user can act on.
+std::string certificateProblem(long result) {
+  switch (result) {
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+      return std::string(Texts::certificateExpired);
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+      return std::string(Texts::certificateNotYetValid);
+    case X509_V_ERR_HOSTNAME_MISMATCH:
+    case X509_V_ERR_IP_ADDRESS_MISMATCH:
+      return std::string(Texts::certificateWrongHost);
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+      return std::string(Texts::certificateUnknownAuthority);
+    default:
+      return std::string(Texts::certificateRefused) + X509_verify_cert_error_string(result) + ")";
+  }
 }
 
 NetworkFailure cancelledFailure() { return {asio::error::operation_aborted, "cancelled", true}; }
@@ -77,8 +101,16 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
   std::unique_ptr<asio::steady_timer> watchdog;
   std::optional<std::chrono::steady_clock::time_point> waitingSince;
   bool idled = false;
+  // The time limit of the answer (of its head alone for an opened answer): past it, the socket's
+  // operations are cancelled and the exchange fails as timed out.
+  std::unique_ptr<asio::steady_timer> limit;
+  bool overdue = false;
+  // How far the exchange came, for the failure's text: the request went out whole, and the bytes
+  // of the answer (head and body) that came.
+  bool requestSent = false;
+  std::uint64_t received = 0;
   // A failure met after some bytes of a piece, given by the read after it.
-  std::optional<NetworkFailure> failedAfter;
+  std::optional<boost::system::error_code> failedAfter;
 
   static std::shared_ptr<HTTPExchange> make(std::shared_ptr<HTTPSession> session, HTTPRequest request,
                                             std::shared_ptr<TaskWatch> watch) {
@@ -91,6 +123,37 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
   }
 
   void expire() { beast::get_lowest_layer(connection->stream).expires_after(session->options_.timeout); }
+
+  // A failure as far as the exchange came: one after the time limit or the idle time-out passed
+  // reads as timed out, whatever the cancelled operation reported.
+  NetworkFailure fail(boost::system::error_code code) const {
+    NetworkFailure failure = overdue || idled ? failureOf(beast::error::timeout) : failureOf(code);
+    failure.requestSent = requestSent;
+    failure.received = received;
+    return failure;
+  }
+
+  // Starts the time limit: the session's time-out from now, or the request's own deadline when it
+  // comes first.
+  void limitFromNow() {
+    auto until = std::chrono::steady_clock::now() + session->options_.timeout;
+    if (request.deadline && *request.deadline < until) until = *request.deadline;
+    if (!limit) limit = std::make_unique<asio::steady_timer>(session->executor_);
+    limit->expires_at(until);
+    limit->async_wait([weak = weak_from_this()](boost::system::error_code error) {
+      if (error) return;
+      auto self = weak.lock();
+      if (!self || !self->limit) return;
+      self->overdue = true;
+      if (!self->connection) return;
+      boost::system::error_code ignored;
+      beast::get_lowest_layer(self->connection->stream).socket().cancel(ignored);
+    });
+  }
+  void unlimited() {
+    if (limit) limit->cancel();
+    limit.reset();
+  }
 
   Task<std::expected<void, NetworkFailure>> connect() {
     const URL& url = request.url;
@@ -106,9 +169,14 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
     connection = std::make_unique<HTTPConnection>(executor, *tls);
     connection->key = key;
     SSL* ssl = connection->stream.native_handle();
-    if (!isIPAddress(url.host)) SSL_set_tlsext_host_name(ssl, url.host.c_str());
+    // OpenSSL checks the name itself, so that a refusal says which check failed.
+    if (isIPAddress(url.host)) {
+      X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), url.host.c_str());
+    } else {
+      SSL_set_tlsext_host_name(ssl, url.host.c_str());
+      SSL_set1_host(ssl, url.host.c_str());
+    }
     connection->stream.set_verify_mode(asio::ssl::verify_peer);
-    connection->stream.set_verify_callback(asio::ssl::host_name_verification(url.host));
 
     transaction.connectStart = now();
     asio::ip::tcp::resolver resolver(executor);
@@ -116,12 +184,13 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
     auto [resolveError, endpoints] =
         co_await resolver.async_resolve(url.host, service, asio::as_tuple(asio::use_awaitable));
     if (co_await Runtime::isCancelled()) co_return std::unexpected(cancelledFailure());
-    if (resolveError) co_return std::unexpected(failureOf(resolveError));
+    if (resolveError) co_return std::unexpected(fail(resolveError));
+    if (overdue) co_return std::unexpected(fail(asio::error::timed_out));
     expire();
     auto [connectError, endpoint] = co_await beast::get_lowest_layer(connection->stream)
                                         .async_connect(endpoints, asio::as_tuple(asio::use_awaitable));
     if (co_await Runtime::isCancelled()) co_return std::unexpected(cancelledFailure());
-    if (connectError) co_return std::unexpected(failureOf(connectError));
+    if (connectError) co_return std::unexpected(fail(connectError));
     transaction.remoteAddress = endpoint.address().to_string();
     transaction.remotePort = endpoint.port();
     transaction.connectEnd = now();
@@ -130,7 +199,12 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
     auto [handshakeError] = co_await connection->stream.async_handshake(asio::ssl::stream_base::client,
                                                                         asio::as_tuple(asio::use_awaitable));
     if (co_await Runtime::isCancelled()) co_return std::unexpected(cancelledFailure());
-    if (handshakeError) co_return std::unexpected(failureOf(handshakeError));
+    if (handshakeError) {
+      const long verified = SSL_get_verify_result(ssl);
+      if (verified != X509_V_OK && !overdue && !idled)
+        co_return std::unexpected(NetworkFailure{handshakeError, certificateProblem(verified)});
+      co_return std::unexpected(fail(handshakeError));
+    }
     transaction.secureConnectionEnd = now();
     co_return std::expected<void, NetworkFailure>{};
   }
@@ -156,7 +230,7 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
     auto [headError, headBytes] =
         co_await http::async_write_header(connection->stream, serializer, asio::as_tuple(asio::use_awaitable));
     if (co_await Runtime::isCancelled()) co_return std::unexpected(cancelledFailure());
-    if (headError) co_return std::unexpected(failureOf(headError));
+    if (headError) co_return std::unexpected(fail(headError));
     std::size_t sent = 0;
     while (sent < body.size()) {
       std::size_t piece = std::min(chunkSize, body.size() - sent);
@@ -164,11 +238,15 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
       auto [error, written] = co_await asio::async_write(connection->stream, asio::buffer(body.data() + sent, piece),
                                                          asio::as_tuple(asio::use_awaitable));
       if (co_await Runtime::isCancelled()) co_return std::unexpected(cancelledFailure());
-      if (error) co_return std::unexpected(failureOf(error));
+      if (error) co_return std::unexpected(fail(error));
       sent += written;
       if (watch) watch->sentBodyData(static_cast<std::int64_t>(sent), static_cast<std::int64_t>(body.size()));
     }
     transaction.requestEnd = now();
+    requestSent = true;
+    // A body of many pieces (an upload) was bounded by the idle time-out while it went out; the
+    // answer gets the whole time limit of its own.
+    if (body.size() > chunkSize && limit) limitFromNow();
     co_return std::expected<void, NetworkFailure>{};
   }
 
@@ -180,7 +258,8 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
     auto [error, bytes] = co_await http::async_read_header(connection->stream, connection->buffer, *parser,
                                                            asio::as_tuple(asio::use_awaitable));
     if (co_await Runtime::isCancelled()) co_return std::unexpected(cancelledFailure());
-    if (error) co_return std::unexpected(failureOf(error));
+    received += bytes;
+    if (error) co_return std::unexpected(fail(error));
     transaction.responseStart = now();
     HTTPResponseHead head;
     head.status = static_cast<int>(parser->get().result_int());
@@ -195,9 +274,14 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
   // TLS and the parser have bytes: an asynchronous operation for every TLS record would cost more
   // than the record's own decryption. Only a read that finds nothing waits, for the socket to
   // become readable.
-  Task<std::expected<std::size_t, NetworkFailure>> readPiece(std::string& into) {
-    if (failedAfter) co_return std::unexpected(*failedAfter);
+  Task<std::expected<std::size_t, NetworkFailure>> readPiece(std::string& into, std::size_t most = chunkSize) {
+    if (failedAfter) co_return std::unexpected(fail(*failedAfter));
     if (parser->is_done()) co_return 0;
+    // Never more than the body has left: a caller that reserved the body's length is never made to
+    // grow its text.
+    std::size_t size = std::min(most, chunkSize);
+    if (auto left = parser->content_length_remaining()) size = static_cast<std::size_t>(std::min<std::uint64_t>(size, *left));
+    if (size == 0) size = 1;
     // Beast reads as much as the buffer has room for, and never less than 512 bytes: left at the
     // size the head needed, a long body would come in reads of a few hundred bytes each.
     if (connection->buffer.capacity() < chunkSize) connection->buffer.reserve(chunkSize);
@@ -205,19 +289,19 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
     if (!socket.non_blocking()) {
       boost::system::error_code error;
       socket.non_blocking(true, error);
-      if (error) co_return std::unexpected(failureOf(error));
+      if (error) co_return std::unexpected(fail(error));
     }
     const std::size_t start = into.size();
     // The bytes beyond what was read are never looked at: no need to clear them first.
-    into.resize_and_overwrite(start + chunkSize, [](char*, std::size_t size) { return size; });
+    into.resize_and_overwrite(start + size, [](char*, std::size_t n) { return n; });
     std::size_t got = 0;
     std::optional<NetworkFailure> failed;
     for (;;) {
       parser->get().body().data = into.data() + start + got;
-      parser->get().body().size = chunkSize - got;
+      parser->get().body().size = size - got;
       boost::system::error_code error;
       http::read_some(connection->stream, connection->buffer, *parser, error);
-      got = chunkSize - parser->get().body().size;
+      got = size - parser->get().body().size;
       if (error == http::error::need_buffer) error = {};
       if (error == asio::error::would_block) {
         if (got > 0) break;
@@ -231,18 +315,19 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
       if (error) {
         // The bytes before the failure go out first; the failure comes with the next read.
         if (got == 0)
-          failed = failureOf(error);
+          failed = fail(error);
         else
-          failedAfter = failureOf(error);
+          failedAfter = error;
         break;
       }
       if (parser->is_done()) {
         finished();
         break;
       }
-      if (got == chunkSize) break;
+      if (got == size) break;
     }
     into.resize(start + got);
+    received += got;
     if (failed) co_return std::unexpected(*failed);
     co_return got;
   }
@@ -255,8 +340,7 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
     auto [error] = co_await socket.async_wait(asio::ip::tcp::socket::wait_read, asio::as_tuple(asio::use_awaitable));
     waitingSince.reset();
     if (co_await Runtime::isCancelled()) co_return std::unexpected(cancelledFailure());
-    if (idled) co_return std::unexpected(failureOf(beast::error::timeout));
-    if (error) co_return std::unexpected(failureOf(error));
+    if (idled || overdue || error) co_return std::unexpected(fail(error));
     co_return std::expected<void, NetworkFailure>{};
   }
 
@@ -292,6 +376,7 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
   void finished() {
     transaction.responseEnd = now();
     watchdog.reset();
+    unlimited();
     if (connection && parser && parser->is_done() && parser->keep_alive()) {
       beast::get_lowest_layer(connection->stream).expires_never();
       session->pool_->put(std::move(connection));
@@ -311,9 +396,12 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
   Task<std::expected<HTTPResponseHead, NetworkFailure>> begin() {
     co_await asio::this_coro::throw_if_cancelled(false);
     metrics.taskStart = now();
+    limitFromNow();
     for (int attempt = 0;; ++attempt) {
       transaction = {};
       transaction.fetchStart = now();
+      requestSent = false;
+      received = 0;
       auto connected = co_await connect();
       if (!connected) co_return std::unexpected(connected.error());
       bool reused = connection->reused;
@@ -323,8 +411,8 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
         // Once the request went out whole, only a method that may be repeated is sent again:
         // the server may have acted on it before it closed.
         bool repeatable = idempotentMethod(request.method);
-        if (head || !(reused && attempt == 0 && repeatable && stale(head.error().code))) co_return head;
-      } else if (!(reused && attempt == 0 && stale(wrote.error().code))) {
+        if (head || overdue || !(reused && attempt == 0 && repeatable && stale(head.error().code))) co_return head;
+      } else if (overdue || !(reused && attempt == 0 && stale(wrote.error().code))) {
         co_return std::unexpected(wrote.error());
       }
       connection.reset();
@@ -338,19 +426,20 @@ class ExchangeBody final : public HTTPBodySource {
  public:
   explicit ExchangeBody(std::shared_ptr<HTTPExchange> exchange) : exchange_(std::move(exchange)) {}
 
-  Task<std::expected<std::size_t, NetworkFailure>> read(std::string& into) override {
-    return Runtime::asCancelled(readOn(exchange_, into));
+  using HTTPBodySource::read;
+  Task<std::expected<std::size_t, NetworkFailure>> read(std::string& into, std::size_t most) override {
+    return Runtime::asCancelled(readOn(exchange_, into, most));
   }
 
  private:
   static Task<std::expected<std::size_t, NetworkFailure>> readOn(const std::shared_ptr<HTTPExchange>& exchange,
-                                                                 std::string& into) {
+                                                                 std::string& into, std::size_t most) {
     return asio::co_spawn(
         exchange->session->executor(),
-        [exchange, &into]() -> Task<std::expected<std::size_t, NetworkFailure>> {
+        [exchange, &into, most]() -> Task<std::expected<std::size_t, NetworkFailure>> {
           co_await asio::this_coro::throw_if_cancelled(false);
           if (!exchange->connection) co_return 0;
-          co_return co_await exchange->readPiece(into);
+          co_return co_await exchange->readPiece(into, most);
         },
         asio::use_awaitable);
   }
@@ -358,21 +447,46 @@ class ExchangeBody final : public HTTPBodySource {
   std::shared_ptr<HTTPExchange> exchange_;
 };
 
-Task<std::expected<HTTPAnswer, NetworkFailure>> wholeExchange(std::shared_ptr<HTTPExchange> exchange) {
+// Past this much of a body of unknown length, room for the whole limit is taken at once: the
+// pages that the body never fills are never touched, so the answer costs its own size once rather
+// than twice as a growing text's copies would.
+constexpr std::size_t growInPlaceAfter = 1024 * 1024;
+
+Task<std::expected<HTTPAnswer, NetworkFailure>> wholeExchange(std::shared_ptr<HTTPExchange> exchange,
+                                                              HTTPBodyLimit bodyLimit) {
   auto head = co_await exchange->begin();
   if (!head) {
     exchange->recordMetrics();
     co_return std::unexpected(head.error());
   }
   HTTPAnswer answer{std::move(*head), {}};
+  const std::size_t most = bodyLimit ? bodyLimit(answer.head) : std::numeric_limits<std::size_t>::max();
+  const bool bounded = most < std::numeric_limits<std::size_t>::max();
+  // One byte past the limit tells a body that goes on from one that ends there.
+  const std::size_t room = bounded ? most + 1 : most;
+  const auto length = exchange->parser->content_length();
+  if (length) answer.data.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(*length, room)));
   for (;;) {
-    auto got = co_await exchange->readPiece(answer.data);
+    if (!length && bounded && answer.data.size() >= growInPlaceAfter && answer.data.capacity() < room)
+      answer.data.reserve(room);
+    auto got = co_await exchange->readPiece(answer.data, room - answer.data.size());
     if (!got) {
       exchange->recordMetrics();
       co_return std::unexpected(got.error());
     }
     if (*got == 0) break;
+    if (answer.data.size() > most) {
+      // The rest is never read: the connection is closed rather than drained.
+      answer.data.resize(most);
+      answer.cut = true;
+      exchange->unlimited();
+      exchange->connection.reset();
+      break;
+    }
   }
+  exchange->unlimited();
+  if (answer.data.size() <= growInPlaceAfter && answer.data.capacity() > 2 * answer.data.size() + chunkSize)
+    answer.data.shrink_to_fit();
   exchange->recordMetrics();
   co_return answer;
 }
@@ -402,10 +516,11 @@ std::shared_ptr<HTTPSession> HTTPSession::uploadSession() {
 }
 
 Task<std::expected<HTTPAnswer, NetworkFailure>> HTTPSession::send(const HTTPRequest& request,
-                                                                  const std::shared_ptr<TaskWatch>& watch) {
+                                                                  const std::shared_ptr<TaskWatch>& watch,
+                                                                  const HTTPBodyLimit& limit) {
   auto exchange = HTTPExchange::make(shared_from_this(), request, watch);
   return Runtime::asCancelled(asio::co_spawn(
-      executor_, [exchange]() { return wholeExchange(exchange); }, asio::use_awaitable));
+      executor_, [exchange, limit]() { return wholeExchange(exchange, limit); }, asio::use_awaitable));
 }
 
 Task<std::expected<HTTPStreamedAnswer, NetworkFailure>> HTTPSession::open(const HTTPRequest& request) {
@@ -414,6 +529,8 @@ Task<std::expected<HTTPStreamedAnswer, NetworkFailure>> HTTPSession::open(const 
       executor_,
       [exchange]() -> Task<std::expected<HTTPStreamedAnswer, NetworkFailure>> {
         auto head = co_await exchange->begin();
+        // The time limit covers the head alone: a long stream is bounded by the idle time-out.
+        exchange->unlimited();
         if (!head) co_return std::unexpected(head.error());
         co_return HTTPStreamedAnswer{std::move(*head), std::make_shared<ExchangeBody>(exchange)};
       },

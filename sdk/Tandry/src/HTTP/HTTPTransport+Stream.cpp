@@ -4,8 +4,6 @@
 #include "Tandry/Text/Texts.hpp"
 #include "Tandry/Text/UTF8.hpp"
 
-#include <boost/system/system_error.hpp>
-
 #include <cstring>
 
 namespace Tandry {
@@ -14,7 +12,6 @@ using Runtime::Task;
 
 namespace {
 
-constexpr std::size_t errorBodyLimit = 65536;
 // Passed by name: g++ 12 mishandles temporaries bound to a coroutine's reference parameters.
 const std::map<std::string, std::string> noExtraHeaders;
 // A line longer than this ends its stream: the reader's buffer stays bounded.
@@ -47,13 +44,15 @@ std::size_t firstTooLong(std::string_view text) {
 // reader as one batch: one text and one wake per read, not per line. Each read is appended to the
 // start of the line that the last one left unfinished, so a batch is made without copying the bytes
 // that arrived and a long line grows in place. Runs as a task of its own that holds only the body
-// and the producing end of the stream.
-Task<void> readLines(std::shared_ptr<HTTPBodySource> body, TandryLines::Continuation lines, std::string op) {
+// and the producing end of the stream; a failure of the body becomes the error `failed` makes of it.
+using StreamFailure = std::function<TandryError(const NetworkFailure&)>;
+Task<void> readLines(std::shared_ptr<HTTPBodySource> body, TandryLines::Continuation lines, std::string op,
+                     StreamFailure failed) {
   // What has come and not yet gone out: the start of a line whose line feed has not come yet, as
   // received (not yet decoded), then the bytes of the read under way.
   std::string text;
   auto tooLong = [&] {
-    lines.finish(std::make_exception_ptr(TandryError{op, 0, "network_error", op + std::string(Texts::lineTooLong),
+    lines.finish(std::make_exception_ptr(TandryError{op, 0, "line_too_long", op + std::string(Texts::lineTooLong),
                                                      std::nullopt, std::nullopt, std::nullopt}));
   };
   // Decoding whole lines at once equals decoding them one by one: a line feed is never part of an
@@ -69,7 +68,7 @@ Task<void> readLines(std::shared_ptr<HTTPBodySource> body, TandryLines::Continua
       if (got.error().cancelled)
         lines.finish(std::make_exception_ptr(Runtime::Cancelled()));
       else
-        lines.finish(std::make_exception_ptr(boost::system::system_error(got.error().code, got.error().description)));
+        lines.finish(std::make_exception_ptr(failed(got.error())));
       co_return;
     }
     if (*got == 0) {
@@ -122,13 +121,15 @@ Task<std::expected<TandryLines, TandryError>> HTTPTransport::openStream(const Ta
                                             clock->wallNow(), epoch});
   }
   auto started = std::chrono::steady_clock::now();
+  const double seconds = secondsLeft(call);
+  built->deadline = call.deadline();
   auto opened = co_await session->open(*built);
   if (!opened) {
     if (id)
       exchanges->ended(NetworkExchangeEnd{
           *id, std::nullopt, {}, std::nullopt, opened.error(), secondsSince(started), std::nullopt, std::nullopt});
     if (opened.error().cancelled || co_await Runtime::isCancelled()) throw Runtime::Cancelled();
-    co_return std::unexpected(networkError(call, opened.error()));
+    co_return std::unexpected(networkError(call, opened.error(), seconds));
   }
   auto headers = headerFields(opened->head);
   keepNonce(headers);
@@ -138,23 +139,29 @@ Task<std::expected<TandryLines, TandryError>> HTTPTransport::openStream(const Ta
       exchanges->ended(NetworkExchangeEnd{*id, status, headers, std::nullopt, std::nullopt, secondsSince(started),
                                           requestIdOf(headers), std::nullopt});
     auto [lines, continuation] = TandryLines::make();
-    auto reader = Runtime::spawn(session->executor(), [body = opened->body, continuation, op = call.op()]() {
-      return readLines(body, continuation, op);
+    // The reader holds neither the transport nor the call: only what the failure's words need.
+    const double idle = std::chrono::duration<double>(session->timeout()).count();
+    StreamFailure failed = [op = call.op(), place = place(), idle](const NetworkFailure& failure) {
+      return networkError(op, place, failure, idle, true);
+    };
+    auto reader = Runtime::spawn(session->executor(), [body = opened->body, continuation, op = call.op(), failed]() {
+      return readLines(body, continuation, op, failed);
     });
     continuation.onTermination([reader] { reader.cancel(); });
     co_return std::move(lines);
   }
   double duration = secondsSince(started);
+  // At most the limit's bytes of a refused answer are read; dropping the body then closes its
+  // connection rather than draining it.
   std::string data;
   while (data.size() < errorBodyLimit) {
-    auto got = co_await opened->body->read(data);
+    auto got = co_await opened->body->read(data, errorBodyLimit - data.size());
     if (!got) {
-      if (got.error().cancelled) throw Runtime::Cancelled();
-      throw boost::system::system_error(got.error().code, got.error().description);
+      if (got.error().cancelled || co_await Runtime::isCancelled()) throw Runtime::Cancelled();
+      co_return std::unexpected(networkError(call, got.error(), seconds));
     }
     if (*got == 0) break;
   }
-  data.resize(std::min(data.size(), errorBodyLimit));
   if (id)
     exchanges->ended(
         NetworkExchangeEnd{*id, status, headers, data, std::nullopt, duration, requestIdOf(headers), std::nullopt});
@@ -181,7 +188,12 @@ Task<std::expected<TandryReply, TandryError>> HTTPTransport::uploadOnce(const Ta
   auto started = std::chrono::steady_clock::now();
   auto chosen = session == HTTPSession::defaultSession() ? HTTPSession::uploadSession() : session;
   built->body = std::move(body);
-  auto answer = co_await chosen->send(*built, watch);
+  built->deadline = call.deadline();
+  double seconds = std::chrono::duration<double>(chosen->timeout()).count();
+  if (call.deadline())
+    seconds = std::min(seconds, std::chrono::duration<double>(*call.deadline() - std::chrono::steady_clock::now()).count());
+  const HTTPBodyLimit limit = answerLimit(call);
+  auto answer = co_await chosen->send(*built, watch, limit);
   std::optional<TDNetworkMetrics> metrics;
   if (watch) metrics = watch->collected.withLock([](auto& value) { return value; });
   if (!answer) {
@@ -189,13 +201,14 @@ Task<std::expected<TandryReply, TandryError>> HTTPTransport::uploadOnce(const Ta
       exchanges->ended(NetworkExchangeEnd{
           *id, std::nullopt, {}, std::nullopt, answer.error(), secondsSince(started), std::nullopt, metrics});
     if (answer.error().cancelled || co_await Runtime::isCancelled()) throw Runtime::Cancelled();
-    co_return std::unexpected(networkError(call, answer.error()));
+    co_return std::unexpected(networkError(call, answer.error(), seconds));
   }
   auto headers = headerFields(answer->head);
   if (id)
     exchanges->ended(NetworkExchangeEnd{*id, answer->head.status, headers, answer->data, std::nullopt,
                                         secondsSince(started), requestIdOf(headers), metrics});
   keepNonce(headers);
+  if (answer->cut && call.answers().contains(answer->head.status)) co_return std::unexpected(tooLarge(call));
   co_return classify(call, answer->head.status, std::move(headers), std::move(answer->data));
 }
 

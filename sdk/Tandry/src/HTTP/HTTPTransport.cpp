@@ -2,12 +2,14 @@
 
 #include "Tandry/Proof/ProofOfWork.hpp"
 #include "Tandry/Runtime/RandomSource.hpp"
+#include "Tandry/Text/ASCIICase.hpp"
 #include "Tandry/Text/Texts.hpp"
 #include "Tandry/Text/UTF8.hpp"
 
 #include <boost/beast/http/status.hpp>
 
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 
 namespace Tandry {
@@ -16,7 +18,6 @@ using Runtime::Task;
 
 namespace {
 
-constexpr std::size_t errorBodyLimit = 65536;
 // Passed by name: g++ 12 mishandles temporaries bound to a coroutine's reference parameters.
 const std::map<std::string, std::string> noExtraHeaders;
 
@@ -36,6 +37,38 @@ std::optional<double> headerSeconds(const std::map<std::string, std::string>& he
   if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value <= 0)
     return std::nullopt;
   return value;
+}
+
+// A size in the units a reader counts in: "64 MiB", "1 GiB", else bytes.
+std::string sizeText(std::size_t bytes) {
+  constexpr std::size_t mebi = std::size_t{1} << 20, gibi = std::size_t{1} << 30;
+  if (bytes >= gibi && bytes % gibi == 0) return std::to_string(bytes / gibi) + " GiB";
+  if (bytes >= mebi && bytes % mebi == 0) return std::to_string(bytes / mebi) + " MiB";
+  if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes / 1024) + " KiB";
+  return std::to_string(bytes) + std::string(Texts::bytesWord);
+}
+
+// "1 second", "60 seconds", "0.3 seconds".
+std::string secondsText(double seconds) {
+  seconds = std::max(0.0, seconds);
+  const double whole = std::round(seconds);
+  if (std::fabs(seconds - whole) < 0.05) {
+    const auto count = static_cast<long long>(std::min(whole, 1e15));
+    return std::to_string(count) + std::string(count == 1 ? Texts::secondWord : Texts::secondsWord);
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", std::min(seconds, 1e15));
+  return text + std::string(Texts::secondsWord);
+}
+
+std::optional<std::uint64_t> contentLength(const HTTPResponseHead& head) {
+  for (const auto& [name, value] : head.fields) {
+    if (!equalsIgnoringCase(name, "content-length")) continue;
+    std::uint64_t length = 0;
+    auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
+    if (error == std::errc() && end == value.data() + value.size()) return length;
+  }
+  return std::nullopt;
 }
 
 std::string reasonPhrase(int status) {
@@ -99,11 +132,60 @@ std::expected<TandryReply, TandryError> HTTPTransport::classify(const TandryCall
   return std::unexpected(answerError(call.op(), status, headers, data));
 }
 
-TandryError HTTPTransport::networkError(const TandryCall& call, const NetworkFailure& failure) const {
-  std::string place = base.host.empty() ? base.absoluteString() : base.host;
-  return TandryError{call.op(),       0,
-                     "network_error", call.op() + std::string(Texts::didNotReach) + place + ": " + failure.description,
-                     std::nullopt,    std::nullopt,
+std::string HTTPTransport::place() const { return base.host.empty() ? base.absoluteString() : base.host; }
+
+TandryError HTTPTransport::networkError(const TandryCall& call, const NetworkFailure& failure, double seconds,
+                                        bool stream) const {
+  return networkError(call.op(), place(), failure, seconds, stream);
+}
+
+TandryError HTTPTransport::networkError(const std::string& op, const std::string& place,
+                                        const NetworkFailure& failure, double seconds, bool stream) {
+  std::string message = op;
+  const std::string received = std::to_string(failure.received);
+  if (!failure.requestSent) {
+    message += std::string(Texts::didNotReach) + place + ": " + failure.description;
+  } else if (failure.timedOut && failure.received == 0) {
+    message += ": " + place + std::string(Texts::didNotAnswerWithin) + secondsText(seconds) +
+               std::string(Texts::mayHaveTakenEffect);
+  } else if (failure.timedOut) {
+    message += std::string(stream ? Texts::quietFor : Texts::answerUnfinishedWithin) + secondsText(seconds) +
+               std::string(Texts::afterBytes) + received + std::string(Texts::bytesClose) +
+               std::string(Texts::mayHaveTakenEffect);
+  } else if (failure.received == 0) {
+    message += std::string(Texts::closedBeforeAnswer) + std::string(Texts::mayHaveTakenEffect);
+  } else {
+    message += std::string(Texts::cutOffAfter) + received + std::string(Texts::bytesWord) +
+               std::string(Texts::mayHaveTakenEffect);
+  }
+  return TandryError{op, 0, "network_error", std::move(message), std::nullopt, std::nullopt, std::nullopt};
+}
+
+double HTTPTransport::secondsLeft(const TandryCall& call) const {
+  double seconds = std::chrono::duration<double>(session->timeout()).count();
+  if (call.deadline()) {
+    double left = std::chrono::duration<double>(*call.deadline() - std::chrono::steady_clock::now()).count();
+    seconds = std::min(seconds, left);
+  }
+  return seconds;
+}
+
+HTTPBodyLimit HTTPTransport::answerLimit(const TandryCall& call) {
+  return [answers = call.answers(), most = call.bodyLimit()](const HTTPResponseHead& head) -> std::size_t {
+    if (!answers.contains(head.status)) return errorBodyLimit;
+    if (auto length = contentLength(head); length && *length > most) return 0;
+    return most;
+  };
+}
+
+TandryError HTTPTransport::tooLarge(const TandryCall& call) {
+  return TandryError{call.op(),
+                     0,
+                     "answer_too_large",
+                     call.op() + std::string(Texts::answerLargerThan) + sizeText(call.bodyLimit()) +
+                         std::string(Texts::mostThisCallReads) + std::string(Texts::mayHaveTakenEffect),
+                     std::nullopt,
+                     std::nullopt,
                      std::nullopt};
 }
 
@@ -134,15 +216,28 @@ Task<std::expected<TandryReply, TandryError>> HTTPTransport::attempt(const Tandr
   }
   auto watch = exchanges ? std::make_shared<TaskWatch>(nullptr) : nullptr;
   auto started = std::chrono::steady_clock::now();
+  const double seconds = secondsLeft(call);
+  built->deadline = call.deadline();
+  const HTTPBodyLimit limit = answerLimit(call);
   std::expected<FetchAnswer, NetworkFailure> answer;
+  bool cut = false;
   if (fetch) {
     answer = co_await fetch(*built);
+    if (answer && answer->head) {
+      const std::size_t allowed = limit(*answer->head);
+      if (answer->data.size() > allowed) {
+        answer->data.resize(allowed);
+        cut = true;
+      }
+    }
   } else {
-    auto whole = co_await session->send(*built, watch);
-    if (whole)
+    auto whole = co_await session->send(*built, watch, limit);
+    if (whole) {
+      cut = whole->cut;
       answer = FetchAnswer{std::move(whole->head), std::move(whole->data)};
-    else
+    } else {
       answer = std::unexpected(whole.error());
+    }
   }
   double duration = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::optional<TDNetworkMetrics> metrics;
@@ -152,7 +247,7 @@ Task<std::expected<TandryReply, TandryError>> HTTPTransport::attempt(const Tandr
       exchanges->ended(
           NetworkExchangeEnd{*id, std::nullopt, {}, std::nullopt, answer.error(), duration, std::nullopt, metrics});
     if (answer.error().cancelled || co_await Runtime::isCancelled()) throw Runtime::Cancelled();
-    co_return std::unexpected(networkError(call, answer.error()));
+    co_return std::unexpected(networkError(call, answer.error(), seconds));
   }
   std::map<std::string, std::string> headers;
   if (answer->head) headers = headerFields(*answer->head);
@@ -165,6 +260,7 @@ Task<std::expected<TandryReply, TandryError>> HTTPTransport::attempt(const Tandr
     co_return std::unexpected(TandryError{call.op(), 0, "network_error", call.op() + std::string(Texts::noHttpAnswer),
                                           std::nullopt, std::nullopt, std::nullopt});
   keepNonce(headers);
+  if (cut && call.answers().contains(answer->head->status)) co_return std::unexpected(tooLarge(call));
   co_return classify(call, answer->head->status, std::move(headers), std::move(answer->data));
 }
 

@@ -1,6 +1,7 @@
 #include "Tandry/HTTP/RetryingTransport.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cmath>
 
@@ -26,8 +27,13 @@ std::string lowercased(std::string text) {
 }  // namespace
 
 RetryingTransport::RetryingTransport(std::shared_ptr<TandryTransport> next, RetryPolicy policy, Sleep sleep,
-                                     std::shared_ptr<Runtime::RandomSource> random)
-    : next_(std::move(next)), policy_(policy), sleep_(std::move(sleep)), random_(std::move(random)) {}
+                                     std::shared_ptr<Runtime::RandomSource> random,
+                                     std::optional<Runtime::Clock::Duration> budget)
+    : next_(std::move(next)),
+      policy_(policy),
+      sleep_(std::move(sleep)),
+      random_(std::move(random)),
+      budget_(budget) {}
 
 RetryingTransport::Sleep RetryingTransport::sleepOn(std::shared_ptr<const Runtime::Clock> clock) {
   return [clock = std::move(clock)](double seconds) -> Runtime::Task<void> {
@@ -53,6 +59,11 @@ Runtime::Task<std::expected<TandryReply, TandryError>> RetryingTransport::sendRe
   TandryCall copy = std::move(call);
   if (copy.idempotent() && !hasIdempotencyKey(copy)) copy.headers()["Idempotency-Key"] = lowercased(random_->uuid());
   const bool safe = isSafe(copy.method());
+  if (budget_ && !copy.deadline()) copy.setDeadline(std::chrono::steady_clock::now() + *budget_);
+  // A wait that would end past the call's deadline leaves no time to send again.
+  auto outlasts = [&](double wait) {
+    return copy.deadline() && std::chrono::steady_clock::now() + std::chrono::duration<double>(wait) >= *copy.deadline();
+  };
   std::int64_t attempt = 1;
   double waited = 0.0;
   while (true) {
@@ -62,7 +73,7 @@ Runtime::Task<std::expected<TandryReply, TandryError>> RetryingTransport::sendRe
     if (copy.idempotent() && error.status == 409 && error.code == "idempotency_key_in_use") {
       double wait =
           error.retryAfter && *error.retryAfter > 0 && std::isfinite(*error.retryAfter) ? *error.retryAfter : 1.0;
-      if (waited + wait > policy_.maxWaitSeconds) co_return answer;
+      if (waited + wait > policy_.maxWaitSeconds || outlasts(wait)) co_return answer;
       co_await Runtime::checkCancellation();
       co_await sleep_(wait);
       waited += wait;
@@ -70,7 +81,7 @@ Runtime::Task<std::expected<TandryReply, TandryError>> RetryingTransport::sendRe
     }
     if ((safe || copy.idempotent()) && attempt < policy_.attempts) {
       auto delay = RetryPolicy::delay(error, attempt, policy_.maxWaitSeconds, *random_);
-      if (!delay) co_return answer;
+      if (!delay || outlasts(*delay)) co_return answer;
       co_await Runtime::checkCancellation();
       co_await sleep_(*delay);
       ++attempt;

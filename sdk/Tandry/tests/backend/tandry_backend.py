@@ -14,7 +14,8 @@ by JSON commands, one a line, on standard input; each gets one JSON line back:
 
 ANSWER: {"status": 200, "headers": [[name, value], ...] or {name: value}, "body": text | "body_b64": base64,
          "chunks": [{"data": text | "b64": base64, "delay_ms": n}, ...]   written one by one,
-         "generate": {"line": text, "total": bytes}                       a long generated body,
+         "generate": {"line": text, "total": bytes, "length": bool}       a long generated body (with a
+                                                                          Content-Length when "length"),
          "chunked": bool, "close": bool, "drop": bool (close without answering), "delay_ms": n,
          "hangup": bool (close the connection after answering, without saying so),
          "sticky": bool (the answer stays for every later request)}
@@ -113,10 +114,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             names.add(name.lower())
         chunked = answer.get("chunked", False)
         close = answer.get("close", False)
+        # A generated body may tell its length, as a download from a file does.
+        told = "generate" in answer and answer["generate"].get("length", False)
         if "generate" in answer or "chunks" in answer:
-            if not chunked and not close:
+            if not chunked and not close and not told:
                 chunked = True
-        if chunked:
+        if told:
+            self.send_header("Content-Length", str(answer["generate"]["total"]))
+        elif chunked:
             self.send_header("Transfer-Encoding", "chunked")
         elif "generate" not in answer and "chunks" not in answer:
             self.send_header("Content-Length", str(len(data_of(answer))))

@@ -8,6 +8,8 @@
 #include "Tandry/Text/TandryJSON.hpp"
 #include "Tandry/Text/WireText.hpp"
 
+#include <chrono>
+#include <cstddef>
 #include <expected>
 #include <map>
 #include <optional>
@@ -38,6 +40,20 @@ class TandryCall {
   std::map<std::string, std::string>& headers() { return headers_; }
   const std::optional<TandryBody>& body() const { return body_; }
   void setBody(std::optional<TandryBody> body) { body_ = std::move(body); }
+
+  // The most bytes of a declared answer's body that the transport reads into memory; a longer
+  // answer fails with "answer_too_large". Unless set: 64 MiB, or 1 GiB when some declared answer
+  // is raw bytes.
+  static constexpr std::size_t jsonBodyLimit = std::size_t{64} << 20;
+  static constexpr std::size_t rawBodyLimit = std::size_t{1} << 30;
+  std::size_t bodyLimit() const;
+  void setBodyLimit(std::optional<std::size_t> limit) { bodyLimit_ = limit; }
+
+  // The instant by which every send of this call, retries included, must be over (monotonic
+  // clock); none leaves each send to its transport's own time limit.
+  using Deadline = std::chrono::steady_clock::time_point;
+  const std::optional<Deadline>& deadline() const { return deadline_; }
+  void setDeadline(std::optional<Deadline> deadline) { deadline_ = deadline; }
 
   // The value encoded as one path segment; "", "." and ".." are refused.
   static std::expected<std::string, TandryError> segment(const std::string& op, const std::string& name,
@@ -97,6 +113,8 @@ class TandryCall {
   std::map<std::string, std::string> headers_;
   std::optional<TandryBody> body_;
   bool idempotent_;
+  std::optional<std::size_t> bodyLimit_;
+  std::optional<Deadline> deadline_;
 };
 
 }  // namespace Tandry

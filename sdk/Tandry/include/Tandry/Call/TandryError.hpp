@@ -20,7 +20,8 @@ struct TandryError {
 
   // A status the operation's contract does not declare.
   static TandryError undeclared(const std::string& op, int status);
-  // "op: status code: message" and " (request id)" when there is one.
+  // "op: status code: message" (the message without the operation's name it begins with) and
+  // " (request id)" when there is one.
   std::string description() const;
   // No answer came from the server.
   bool isNetworkError() const { return code == "network_error" || code == "timeout"; }

@@ -258,6 +258,8 @@ class TandryClient : public std::enable_shared_from_this<TandryClient> {
   // a provider) and the resource proof.
   std::shared_ptr<HTTPTransport> userTransport(const URL& base, Credentials credentials, bool solveProofOfWork) const;
   std::shared_ptr<TandryTransport> retrying(std::shared_ptr<TandryTransport> next, RetryPolicy policy) const;
+  // The time one call may take with all its retries: the HTTP session's time-out.
+  Runtime::Clock::Duration callBudget() const;
   void sessionChanged(AuthEvent event, const std::optional<Session>& session, bool local);
   void built(Step step) const {
     if (wiring_.building) wiring_.building(step);

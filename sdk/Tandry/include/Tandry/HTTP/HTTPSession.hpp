@@ -8,7 +8,9 @@
 #include "Tandry/HTTP/TaskWatch.hpp"
 
 #include <chrono>
+#include <cstddef>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,19 +23,29 @@ namespace Tandry {
 class HTTPConnectionPool;
 struct HTTPConnection;
 
-// A whole answer.
+// A whole answer, or as much of its body as its limit let in.
 struct HTTPAnswer {
   HTTPResponseHead head;
   std::string data;
+  // The body went on past the limit: `data` holds the limit's bytes, and the rest was never read
+  // (the connection was closed rather than drained).
+  bool cut = false;
 };
+
+// How many bytes of an answer's body to take in, decided once its head has come.
+using HTTPBodyLimit = std::function<std::size_t(const HTTPResponseHead&)>;
 
 // The body of an answer whose head has arrived, read piece by piece on the session's executor.
 class HTTPBodySource {
  public:
+  static constexpr std::size_t pieceSize = 64 * 1024;
+
   virtual ~HTTPBodySource() = default;
-  // Appends the next bytes to `into` (so a caller that collects bytes copies nothing) and gives how
-  // many came: 0 at the end of the body. `into` must outlive the read; on a failure it is unchanged.
-  virtual Runtime::Task<std::expected<std::size_t, NetworkFailure>> read(std::string& into) = 0;
+  // Appends the next bytes, at most `most` (and at most a piece), to `into` (so a caller that
+  // collects bytes copies nothing) and gives how many came: 0 at the end of the body. `into` must
+  // outlive the read; on a failure it is unchanged.
+  virtual Runtime::Task<std::expected<std::size_t, NetworkFailure>> read(std::string& into, std::size_t most) = 0;
+  Runtime::Task<std::expected<std::size_t, NetworkFailure>> read(std::string& into) { return read(into, pieceSize); }
 };
 
 struct HTTPStreamedAnswer {
@@ -43,8 +55,11 @@ struct HTTPStreamedAnswer {
 
 // The HTTP engine: HTTP/1.1 over TLS (Boost.Beast over Asio SSL on OpenSSL), every peer checked
 // against the trust store with its host name (SNI sent), connections kept alive and reused, no
-// redirect ever followed, no cookies, no cache. The time-out is an idle time-out: an exchange fails
-// when no byte moves for that long, however long it runs in all.
+// redirect ever followed, no cookies, no cache. The time-out is both an idle time-out (an exchange
+// fails when no byte moves for that long) and the time limit of a whole answer: `send` fails when
+// the answer has not come whole within it (sending a request body, which progress reports, is
+// bounded by the idle time-out alone), `open` when the head has not come within it; the body of an
+// opened answer, a long stream, is bounded by the idle time-out only.
 // Arguments are taken by reference: g++ 12 mishandles by-value arguments made inside a co_await
 // expression.
 class HTTPSession : public std::enable_shared_from_this<HTTPSession> {
@@ -66,10 +81,11 @@ class HTTPSession : public std::enable_shared_from_this<HTTPSession> {
   ~HTTPSession();
   Runtime::Clock::Duration timeout() const { return options_.timeout; }
 
-  // Sends the request and reads the whole answer; progress and metrics go to the watch when
-  // there is one.
+  // Sends the request and reads the whole answer, or its body up to the limit (none: all of it);
+  // progress and metrics go to the watch when there is one.
   Runtime::Task<std::expected<HTTPAnswer, NetworkFailure>> send(const HTTPRequest& request,
-                                                                const std::shared_ptr<TaskWatch>& watch = nullptr);
+                                                                const std::shared_ptr<TaskWatch>& watch = nullptr,
+                                                                const HTTPBodyLimit& limit = nullptr);
   // Sends the request and gives the answer's head with its body still to be read.
   Runtime::Task<std::expected<HTTPStreamedAnswer, NetworkFailure>> open(const HTTPRequest& request);
 

@@ -67,6 +67,9 @@ class HTTPTransport final : public TandryTransport, public TandryStreaming, publ
   Runtime::Task<std::expected<TandryReply, TandryError>> upload(const TandryCall& call,
                                                                 const Progress& progress = nullptr);
 
+  // The most bytes of an error answer's body that are read; the rest is never read.
+  static constexpr std::size_t errorBodyLimit = 65536;
+
   // The error for an answer the call does not declare; reads at most 65,536 bytes of the data.
   static TandryError answerError(const std::string& op, int status, const std::map<std::string, std::string>& headers,
                                  std::string_view data);
@@ -92,7 +95,22 @@ class HTTPTransport final : public TandryTransport, public TandryStreaming, publ
   void keepNonce(const std::map<std::string, std::string>& headers);
   std::expected<TandryReply, TandryError> classify(const TandryCall& call, int status,
                                                    std::map<std::string, std::string> headers, std::string data) const;
-  TandryError networkError(const TandryCall& call, const NetworkFailure& failure) const;
+  // The failure of an exchange in words a user can act on: whether the request may have taken
+  // effect, how much of the answer came, which check refused the certificate. `seconds` is the
+  // time limit that applied; `stream` tells that an opened stream's body failed.
+  TandryError networkError(const TandryCall& call, const NetworkFailure& failure, double seconds,
+                           bool stream = false) const;
+  static TandryError networkError(const std::string& op, const std::string& place, const NetworkFailure& failure,
+                                  double seconds, bool stream);
+  // Where a request goes, as failures name it: the host of `base`.
+  std::string place() const;
+  // The seconds this attempt may take: the session's time-out, or what is left of the call's
+  // deadline when that comes first.
+  double secondsLeft(const TandryCall& call) const;
+  static TandryError tooLarge(const TandryCall& call);
+  // How much of an answer's body is read: a declared answer up to the call's limit (nothing of
+  // one whose length says it is longer), any other only as far as its error needs.
+  static HTTPBodyLimit answerLimit(const TandryCall& call);
 };
 
 }  // namespace Tandry

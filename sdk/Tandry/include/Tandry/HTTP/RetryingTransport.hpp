@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Tandry {
 
@@ -20,8 +21,12 @@ class RetryingTransport final : public TandryTransport {
   // Waits the given seconds; throws Runtime::Cancelled when the task is cancelled.
   using Sleep = std::function<Runtime::Task<void>(double seconds)>;
 
+  // budget: when given, every send of one call, retries and waits included, must be over within
+  // it (the call carries the deadline down to the transport that sends it); a wait that would end
+  // past it is not begun, and the last error is given at once.
   RetryingTransport(std::shared_ptr<TandryTransport> next, RetryPolicy policy, Sleep sleep,
-                    std::shared_ptr<Runtime::RandomSource> random = Runtime::systemRandom());
+                    std::shared_ptr<Runtime::RandomSource> random = Runtime::systemRandom(),
+                    std::optional<Runtime::Clock::Duration> budget = std::nullopt);
 
   // The clock's sleep, for seconds (a wait longer than the clock can count waits its longest).
   static Sleep sleepOn(std::shared_ptr<const Runtime::Clock> clock);
@@ -38,6 +43,7 @@ class RetryingTransport final : public TandryTransport {
   RetryPolicy policy_;
   Sleep sleep_;
   std::shared_ptr<Runtime::RandomSource> random_;
+  std::optional<Runtime::Clock::Duration> budget_;
 };
 
 }  // namespace Tandry

@@ -1,0 +1,308 @@
+// The transport against a server that misbehaves on purpose (tests/backend/hostile_server.py):
+// bodies that never end, answers too large, a drip, silence, answers cut off, bad certificates.
+#include "Tandry/HTTP/HTTPTransport.hpp"
+#include "Tandry/HTTP/RetryingTransport.hpp"
+#include "support/RunTask.hpp"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+using namespace Tandry;
+using Runtime::Task;
+using Tandry::Testing::runTask;
+
+namespace {
+
+// The hostile server for one test, in a private temporary folder.
+class HostileServer {
+ public:
+  enum Port { good, expired, notYetValid, wrongHost, unknownAuthority };
+
+  HostileServer() {
+    signal(SIGPIPE, SIG_IGN);
+    char folder[] = "/tmp/tandry-hostile-XXXXXX";
+    if (!mkdtemp(folder)) return;
+    folder_ = folder;
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return;
+    std::string script = TANDRY_HOSTILE_SERVER;
+    std::vector<std::string> args{"python3", script, "--dir", folder_};
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    int failed = posix_spawnp(&child_, "python3", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    to_ = fdopen(in[1], "w");
+    from_ = fdopen(out[0], "r");
+    if (failed != 0) {
+      child_ = -1;
+      return;
+    }
+    std::string word;
+    std::istringstream ready(line());
+    ready >> word;
+    if (word != "READY") return;
+    for (auto& port : ports_) ready >> port;
+  }
+  ~HostileServer() {
+    if (to_) std::fclose(to_);
+    if (child_ > 0) {
+      kill(child_, SIGTERM);
+      waitpid(child_, nullptr, 0);
+    }
+    if (from_) std::fclose(from_);
+    if (!folder_.empty()) std::filesystem::remove_all(folder_);
+  }
+
+  bool started() const { return ports_[good] != 0; }
+  std::string base(Port port, const std::string& host = "127.0.0.1") const {
+    return "https://" + host + ":" + std::to_string(ports_[port]);
+  }
+  std::string caFile() const { return folder_ + "/ca.pem"; }
+  // Body bytes the server wrote for the last request of the path; requests of the path.
+  long long sent(const std::string& path) { return ask("sent " + path); }
+  long long count(const std::string& path) { return ask("count " + path); }
+
+ private:
+  std::string line() {
+    char* text = nullptr;
+    size_t size = 0;
+    std::string got = getline(&text, &size, from_) > 0 ? std::string(text) : std::string();
+    std::free(text);
+    return got;
+  }
+  long long ask(const std::string& command) {
+    std::fprintf(to_, "%s\n", command.c_str());
+    std::fflush(to_);
+    return std::atoll(line().c_str());
+  }
+
+  std::string folder_;
+  pid_t child_ = -1;
+  std::FILE* to_ = nullptr;
+  std::FILE* from_ = nullptr;
+  int ports_[5] = {};
+};
+
+// Resident memory in bytes: now, and the peak since the last reset.
+long long memoryField(const std::string& name) {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  long long kilobytes = 0;
+  std::string unit;
+  while (status >> key) {
+    if (key == name + ":") {
+      status >> kilobytes >> unit;
+      return kilobytes * 1024;
+    }
+    std::getline(status, unit);
+  }
+  return 0;
+}
+void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+class HostileServerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!server.started()) GTEST_SKIP() << "the hostile server did not start (python3 and openssl are needed)";
+  }
+
+  std::shared_ptr<HTTPTransport> transport(std::chrono::milliseconds timeout = std::chrono::seconds(20),
+                                           HostileServer::Port port = HostileServer::good,
+                                           const std::string& host = "127.0.0.1") {
+    auto session = HTTPSession::make({timeout, server.caFile()});
+    auto made = std::make_shared<HTTPTransport>(*URL::parse(server.base(port, host)), Credentials::publishable("pk"),
+                                                false, nullptr, nullptr, nullptr, nullptr, session);
+    return made;
+  }
+  static TandryCall call(const std::string& op, const std::string& path, bool raw = false) {
+    return TandryCall(op, "GET", path, {{"ApiKeyAuth"}}, {{200, raw ? TandryAnswerKind::raw : TandryAnswerKind::json}},
+                      false);
+  }
+  static std::expected<TandryReply, TandryError> send(TandryTransport& t, const TandryCall& c) {
+    std::optional<std::expected<TandryReply, TandryError>> result;
+    runTask([&]() -> Task<void> { result = co_await t.send(c); });
+    return std::move(*result);
+  }
+
+  HostileServer server;
+};
+
+class Ends final : public NetworkExchangeSink {
+ public:
+  long long currentEpoch() override { return 1; }
+  void started(const NetworkExchangeStart&) override {}
+  void ended(const NetworkExchangeEnd& end) override { ends.push_back(end); }
+  std::vector<NetworkExchangeEnd> ends;
+};
+
+TEST_F(HostileServerTest, AnErrorBodyIsReadTo64KiBAndItsConnectionClosed) {
+  for (std::string path : {"/huge-error", "/endless-error"}) {
+    auto t = transport();
+    auto sink = std::make_shared<Ends>();
+    t->exchanges = sink;
+    resetPeakMemory();
+    const long long before = memoryField("VmRSS");
+    auto reply = send(*t, call("Get", path));
+    const long long grew = memoryField("VmHWM") - before;
+    ASSERT_FALSE(reply) << path;
+    EXPECT_EQ(reply.error().code, "http_500") << path;
+    EXPECT_EQ(reply.error().message, "Get: 500 internal server error") << path;
+    ASSERT_TRUE(reply.error().body && reply.error().body->stringValue()) << path;
+    EXPECT_EQ(reply.error().body->stringValue()->size(), 65536u) << path;
+    ASSERT_EQ(sink->ends.size(), 1u);
+    EXPECT_EQ(sink->ends[0].body->size(), 65536u) << "what was read is what is recorded";
+    EXPECT_LT(grew, 50ll << 20) << path;
+    // Kernel buffers take some of what the server wrote; a drained body would be all of it.
+    EXPECT_LT(server.sent(path), 8ll << 20) << path << ": the body was drained";
+  }
+}
+
+TEST_F(HostileServerTest, ASuccessBodyPastTheCallsLimitFailsInTheSDKsWords) {
+  struct Case {
+    std::string path;
+    std::optional<std::size_t> limit;
+    bool raw;
+    std::string message;
+    long long memory;  // what reading it may cost at most
+  };
+  const std::vector<Case> cases{
+      // Its length says it is longer than the limit: nothing of it is read.
+      {"/huge", std::nullopt, false,
+       "GetHuge: the answer is larger than 64 MiB, the most this call reads; the request may have taken effect",
+       16ll << 20},
+      // No length: the body is read to the limit, in place, so it costs the limit's bytes once.
+      {"/endless", std::size_t{40} << 20, true,
+       "GetHuge: the answer is larger than 40 MiB, the most this call reads; the request may have taken effect",
+       (40ll << 20) + (12ll << 20)},
+  };
+  for (const auto& c : cases) {
+    auto t = transport();
+    auto asked = call("GetHuge", c.path, c.raw);
+    asked.setBodyLimit(c.limit);
+    resetPeakMemory();
+    const long long before = memoryField("VmRSS");
+    auto reply = send(*t, asked);
+    const long long grew = memoryField("VmHWM") - before;
+    ASSERT_FALSE(reply) << c.path;
+    EXPECT_EQ(reply.error().code, "answer_too_large");
+    EXPECT_EQ(reply.error().status, 0);
+    EXPECT_EQ(reply.error().message, c.message);
+    EXPECT_LT(grew, c.memory) << c.path;
+    EXPECT_LT(server.sent(c.path), static_cast<long long>(asked.bodyLimit()) + (16ll << 20)) << c.path;
+  }
+  EXPECT_EQ(call("Json", "/x").bodyLimit(), TandryCall::jsonBodyLimit);
+  EXPECT_EQ(call("Raw", "/x", true).bodyLimit(), TandryCall::rawBodyLimit);
+}
+
+TEST_F(HostileServerTest, ADripEndsAtTheCallsTimeLimit) {
+  auto t = transport(std::chrono::milliseconds(1000));
+  const auto started = std::chrono::steady_clock::now();
+  auto reply = send(*t, call("Drip", "/drip"));
+  const auto took = std::chrono::steady_clock::now() - started;
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error().code, "network_error");
+  const std::string& message = reply.error().message;
+  EXPECT_TRUE(message.starts_with("Drip: the answer did not finish within 1 second (after ")) << message;
+  EXPECT_TRUE(message.ends_with(" bytes); the request may have taken effect")) << message;
+  EXPECT_LT(took, std::chrono::seconds(10)) << "one byte every 0.2 s never lets the idle time-out pass";
+}
+
+TEST_F(HostileServerTest, ASilentServerIsReportedOnceWithinOneBudget) {
+  auto http = transport(std::chrono::milliseconds(1000));
+  RetryingTransport retrying(http, RetryPolicy::standard(), RetryingTransport::sleepOn(Runtime::systemClock()),
+                             Runtime::systemRandom(), std::chrono::milliseconds(1000));
+  const auto started = std::chrono::steady_clock::now();
+  auto reply = send(retrying, call("Silent", "/silent"));
+  const auto took = std::chrono::steady_clock::now() - started;
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error().message,
+            "Silent: 127.0.0.1 did not answer within 1 second; the request may have taken effect");
+  EXPECT_EQ(server.count("/silent"), 1) << "no time was left for another send";
+  EXPECT_LT(took, std::chrono::seconds(3));
+}
+
+TEST_F(HostileServerTest, AnAnswerCutOffAfterTheRequestWentOutMayHaveTakenEffect) {
+  for (std::string path : {"/cut", "/reset"}) {
+    auto t = transport();
+    auto reply = send(*t, call("Cut", path));
+    ASSERT_FALSE(reply) << path;
+    EXPECT_EQ(reply.error().code, "network_error");
+    const std::string& message = reply.error().message;
+    EXPECT_TRUE(message.starts_with("Cut: the answer was cut off after ")) << message;
+    EXPECT_TRUE(message.ends_with(" bytes; the request may have taken effect")) << message;
+    const long long bytes = std::atoll(message.c_str() + std::string("Cut: the answer was cut off after ").size());
+    EXPECT_GE(bytes, 100) << message;
+    EXPECT_EQ(reply.error().description().find("Cut: 0 network_error: Cut:"), std::string::npos)
+        << "the operation is named once";
+  }
+}
+
+TEST_F(HostileServerTest, AStreamCutWithoutCloseNotifyEndsWithTheSDKsError) {
+  auto t = transport();
+  std::vector<std::string> lines;
+  std::optional<TandryError> ended;
+  bool other = false;
+  runTask([&]() -> Task<void> {
+    auto opened = co_await t->stream(call("Events", "/stream-cut"));
+    if (!opened) co_return;
+    try {
+      while (auto batch = co_await opened->next()) lines.insert(lines.end(), batch->begin(), batch->end());
+    } catch (const TandryError& error) {
+      ended = error;
+    } catch (...) {
+      other = true;
+    }
+  });
+  EXPECT_EQ(lines, (std::vector<std::string>{"data: {\"n\":1}\n", "\n", "data: {\"n\":2}\n", "\n"}));
+  EXPECT_FALSE(other);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(ended->code, "network_error");
+  EXPECT_TRUE(ended->message.starts_with("Events: the answer was cut off after ")) << ended->message;
+  EXPECT_TRUE(ended->message.ends_with("; the request may have taken effect")) << ended->message;
+}
+
+TEST_F(HostileServerTest, ARefusedCertificateSaysWhichCheckFailed) {
+  struct Case {
+    HostileServer::Port port;
+    std::string why;
+  };
+  const std::vector<Case> cases{
+      {HostileServer::expired, "its certificate has expired"},
+      {HostileServer::notYetValid, "its certificate is not valid yet"},
+      {HostileServer::wrongHost, "its certificate is for another host"},
+      {HostileServer::unknownAuthority, "its certificate is signed by an authority this computer does not trust"},
+  };
+  for (const auto& c : cases) {
+    auto t = transport(std::chrono::seconds(5), c.port, "localhost");
+    auto reply = send(*t, call("Get", "/ok"));
+    ASSERT_FALSE(reply) << c.why;
+    EXPECT_EQ(reply.error().code, "network_error");
+    EXPECT_EQ(reply.error().message, "Get: the request did not reach localhost: " + c.why);
+  }
+  auto sound = transport(std::chrono::seconds(5), HostileServer::good, "localhost");
+  EXPECT_TRUE(send(*sound, call("Get", "/ok"))) << "the sound certificate is taken, by name";
+  EXPECT_TRUE(send(*transport(), call("Get", "/ok"))) << "and by address";
+}
+
+}  // namespace
