@@ -27,7 +27,7 @@ std::int64_t framesOf(double seconds) {
 }
 
 std::optional<std::vector<SpeechResult>> finals(const std::filesystem::path& file, std::string_view language,
-                                                bool timed, const Speech& speech) {
+                                                bool timed, const Speech& speech, const Follow& follow) {
   auto locale = prepare(language, speech);
   if (!locale) return std::nullopt;
   auto transcriber = speech.transcriber(*locale, {.timed = timed, .volatileResults = false});
@@ -52,10 +52,14 @@ std::optional<std::vector<SpeechResult>> finals(const std::filesystem::path& fil
   constexpr std::int64_t block = VezuveVor::framesPerSecond;
   std::vector<float> samples(std::size_t(block) * std::size_t(channels));
   std::vector<float> mono(static_cast<std::size_t>(block));
+  std::int64_t heard = 0;
   while (true) {
+    if (follow.stop.stop_requested()) return std::nullopt;
     auto read = decoder->read(samples.data(), block);
     // A read error ends the input there; what was read is still recognised.
     if (!read || *read <= 0) break;
+    heard += *read;
+    if (follow.progress && follow.frames > 0) follow.progress(std::min(1.0, double(heard) / double(follow.frames)));
     auto frames = std::size_t(*read);
     for (std::size_t f = 0; f < frames; ++f) {
       mono[f] = channels == 2 ? (samples[2 * f] + samples[2 * f + 1]) * 0.5f : samples[f];
@@ -118,8 +122,8 @@ std::optional<std::string> transcribe(const std::filesystem::path& file, std::st
 }
 
 std::optional<std::vector<TimedWord>> words(const std::filesystem::path& file, std::string_view language,
-                                            const Speech& speech) {
-  auto results = finals(file, language, true, speech);
+                                            const Speech& speech, const Follow& follow) {
+  auto results = finals(file, language, true, speech, follow);
   if (!results) return std::nullopt;
   return timedWords(*results);
 }

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <functional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,9 +30,18 @@ std::optional<std::string> language(std::string_view text);
 std::optional<std::string> transcribe(const std::filesystem::path& file, std::string_view language,
                                       const Speech& speech = Speech::system());
 
+// How a caller follows a long recognition: a stop that ends it with nothing, and the fraction of
+// `frames` (the file's length) heard so far.
+struct Follow {
+  std::stop_token stop;
+  std::int64_t frames = 0;
+  std::function<void(double)> progress;
+};
+
 // The words of a whole file with their times in 48 kHz frames from its first frame, or nothing.
 std::optional<std::vector<VezuveVor::TimedWord>> words(const std::filesystem::path& file, std::string_view language,
-                                                       const Speech& speech = Speech::system());
+                                                       const Speech& speech = Speech::system(),
+                                                       const Follow& follow = {});
 
 // Follows a take file while it grows and hears its words (see Hearing). `language` is what
 // `prepare` answered; `speech` must outlive the hearing.
@@ -41,7 +52,7 @@ std::unique_ptr<Hearing> hear(const std::filesystem::path& take, std::string_vie
 
 // The final results of a whole file, read and recognised block by block, or nothing.
 std::optional<std::vector<SpeechResult>> finals(const std::filesystem::path& file, std::string_view language,
-                                                bool timed, const Speech& speech);
+                                                bool timed, const Speech& speech, const Follow& follow = {});
 // The final results' texts joined, every run of white space one space, none at either end.
 std::string plainText(std::span<const SpeechResult> finals);
 // Timed words of final results: a timed run's time is shared among its words by their number of

@@ -1,0 +1,753 @@
+#include "TranscribeData.hpp"
+
+#include "Background.hpp"
+#include "BackendTranscripts.hpp"
+#include "Connection.hpp"
+#include "Events.hpp"
+#include "OpenEpisode.hpp"
+#include "TranscribeTexts.hpp"
+#include "Transfer.hpp"
+
+#include "Corvane/Backend/Environment.hpp"
+#include "StudioAudio/TranscriptAudio.hpp"
+#include "StudioAudio/dictation/Dictation.hpp"
+#include "VezuveVor/words/TranscriptCoding.hpp"
+
+#include <QCoroTimer>
+#include <QDir>
+#include <QLocale>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUuid>
+#include <cmath>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+namespace fs = std::filesystem;
+
+namespace Corvane {
+
+namespace {
+
+using VezuveVor::EntityID;
+using VezuveVor::Source;
+using Kind = TranscribeData::Stop::Kind;
+
+constexpr char consentKey[] = "transcriptConsent";
+constexpr qint64 answerCap = 64LL << 20;
+constexpr double framesPerSecond = 48000.0;
+
+TranscribeData::Stop failed(QString reason) { return {Kind::failed, std::move(reason)}; }
+
+std::optional<TranscribeData::Seams>& testSeams() {
+  static std::optional<TranscribeData::Seams> seams;
+  return seams;
+}
+
+std::map<QString, std::weak_ptr<TranscribeData>>& live() {
+  static std::map<QString, std::weak_ptr<TranscribeData>> registry;
+  return registry;
+}
+
+// A service failure as the exchange tells them apart; `gone` names the cases that mean the job
+// is unknown to the service or will not start.
+TranscribeData::Stop mapped(const TranscriptService::Failure& failure, bool conflictGone, bool notFoundGone) {
+  using F = TranscriptService::Failure::Kind;
+  if (failure.kind == F::network) return {Kind::offline, {}};
+  if ((failure.kind == F::conflict && conflictGone) || (failure.kind == F::notFound && notFoundGone))
+    return {Kind::gone, {}};
+  return failed(failure.code.isEmpty() ? u"unknown"_s : failure.code);
+}
+
+// The private folder (0700) that holds a compressed copy while it is sent, in the user's own
+// runtime folder, never the shared temporary one.
+std::optional<fs::path> privateFolder(const QString& root) {
+  QString base = root;
+  if (base.isEmpty()) base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (base.isEmpty()) base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+  if (base.isEmpty() || !QDir().mkpath(base)) return std::nullopt;
+  std::string pattern = (fs::path(base.toStdString()) / "corvane-transcript-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return std::nullopt;  // mkdtemp makes it 0700
+  return fs::path(pattern);
+}
+
+std::int64_t minutesOf(const std::vector<Source>& sources) {
+  std::int64_t minutes = 0;
+  for (const Source& source : sources)
+    minutes += std::int64_t(std::ceil(double(std::max<std::int64_t>(source.frames, 0)) / framesPerSecond / 60.0));
+  return minutes;
+}
+
+// The service's estimate of a job: a twentieth of the source's playing time plus 10 seconds.
+double estimateSeconds(const Source& source) { return double(std::max<std::int64_t>(source.frames, 0)) / framesPerSecond / 20.0 + 10.0; }
+
+}  // namespace
+
+TranscribeData::Seams TranscribeData::Seams::live() {
+  Seams seams;
+  seams.service = [] {
+    return std::make_shared<BackendTranscripts>([] { return Backend::td(); });
+  };
+  seams.transfer = std::make_shared<Transfer>();
+  seams.hosted = [] { return Backend::td() != nullptr; };
+  seams.settings = [] { return std::make_unique<QSettings>(); };
+  seams.hear = [](const fs::path& file, std::int64_t frames, std::stop_token stop,
+                  std::function<void(double)> progress) {
+    return StudioAudio::Dictation::words(file, "en", StudioAudio::Speech::system(),
+                                         {std::move(stop), frames, std::move(progress)});
+  };
+  seams.canHear = [] { return StudioAudio::Dictation::prepare("en").has_value(); };
+  seams.now = [] { return std::chrono::steady_clock::now(); };
+  return seams;
+}
+
+void TranscribeData::useSeams(std::optional<Seams> seams) { testSeams() = std::move(seams); }
+
+std::shared_ptr<TranscribeData> TranscribeData::of(const std::shared_ptr<OpenEpisode>& episode) {
+  const QString key = episode->url().toString();
+  auto& registry = live();
+  if (const auto found = registry.find(key); found != registry.end()) {
+    if (auto alive = found->second.lock(); alive && alive->episode_ == episode) return alive;
+  }
+  auto made = std::make_shared<TranscribeData>(episode, testSeams() ? *testSeams() : Seams::live());
+  std::erase_if(registry, [](const auto& entry) { return entry.second.expired(); });
+  registry[key] = made;
+  return made;
+}
+
+TranscribeData::TranscribeData(std::shared_ptr<OpenEpisode> episode, Seams seams)
+    : episode_(std::move(episode)), seams_(std::move(seams)) {
+  const auto follow = [this] {
+    const bool now = shown();
+    if (now == shown_) return;
+    shown_ = now;
+    Q_EMIT shownChanged();
+  };
+  connect(episode_.get(), &OpenEpisode::historyChanged, this, follow);
+  connect(episode_.get(), &OpenEpisode::transcriptsChanged, this, follow);
+  connect(episode_.get(), &OpenEpisode::transcriptsReadChanged, this, follow);
+  connect(this, &TranscribeData::stateChanged, this, follow);
+}
+
+TranscribeData::~TranscribeData() {
+  // The episode is closing: every wait of a running job ends, and the job returns.
+  if (task_) task_->request_stop();
+}
+
+std::shared_ptr<TranscriptService> TranscribeData::service() const {
+  return seams_.service ? seams_.service() : nullptr;
+}
+
+bool TranscribeData::shown() const {
+  if (state_ == State::idle) return false;
+  const auto& document = episode_->episode();
+  if (document.takes.empty()) return false;
+  for (const auto& [id, transcript] : episode_->transcripts())
+    if (!transcript.words.empty()) return false;
+  return true;
+}
+
+std::vector<Source> TranscribeData::waiting() const {
+  const auto& document = episode_->episode();
+  const auto& transcripts = episode_->transcripts();
+  std::vector<Source> sources;
+  for (const Source& source : document.sources) {
+    if (transcripts.contains(source.id)) continue;
+    const bool used = std::any_of(document.takes.begin(), document.takes.end(),
+                                  [&source](const auto& take) { return take.source == source.id; });
+    if (used) sources.push_back(source);
+  }
+  return sources;
+}
+
+std::optional<std::vector<EntityID>> TranscribeData::waitingKey() const {
+  if (!episode_->transcriptsRead()) return std::nullopt;
+  std::vector<EntityID> ids;
+  for (const Source& source : waiting()) ids.push_back(source.id);
+  return ids;
+}
+
+std::optional<QString> TranscribeData::language(const VezuveVor::Episode& episode) {
+  const QString text = QString::fromStdString(episode.language).trimmed();
+  if (text.isEmpty()) return std::nullopt;
+  // The language code of the identifier: "pt-BR" and "pt_BR" give "pt".
+  const QString code = text.section(QRegularExpression(u"[-_@.]"_s), 0, 0).toLower();
+  static const QRegularExpression letters(u"^[a-z]{2,3}$"_s);
+  if (!letters.match(code).hasMatch()) return std::nullopt;
+  return code;
+}
+
+bool TranscribeData::usableId(const QString& id) {
+  static const QRegularExpression segment(u"^[A-Za-z0-9][A-Za-z0-9._~-]{0,127}$"_s);
+  return segment.match(id).hasMatch() && id != u".."_s;
+}
+
+bool TranscribeData::consented() const {
+  auto settings = seams_.settings ? seams_.settings() : std::make_unique<QSettings>();
+  return settings->value(QLatin1StringView(consentKey), false).toBool();
+}
+
+bool TranscribeData::hereOffered() const {
+  const auto code = language(episode_->episode());
+  if (code && *code != u"en"_s) return false;
+  return seams_.canHear && seams_.hear && seams_.canHear();
+}
+
+bool TranscribeData::needsAccount() const {
+  const bool hosted = seams_.hosted && seams_.hosted();
+  return !hosted && (state_ == State::consent || state_ == State::failed || state_ == State::stopped ||
+                     state_ == State::offline);
+}
+
+// The gate's rows.
+
+QString TranscribeData::icon() const {
+  switch (state_) {
+    case State::consent:
+      return needsAccount() ? u"sf:waveform"_s : u"sf:lock.shield"_s;
+    case State::offline:
+      return u"sf:wifi.slash"_s;
+    default:
+      return u"sf:exclamationmark.triangle"_s;
+  }
+}
+
+QString TranscribeData::title() const {
+  using namespace TranscribeTexts;
+  switch (state_) {
+    case State::consent:
+      return needsAccount() ? localTitle : consentTitle;
+    case State::offline:
+      return offlineTitle;
+    default:
+      return stoppedTitle;
+  }
+}
+
+QString TranscribeData::reason() const {
+  using namespace TranscribeTexts;
+  switch (state_) {
+    case State::consent:
+      return needsAccount() ? (hereOffered() ? localReason : QString()) : consentReason;
+    case State::offline:
+      return offlineReason;
+    case State::stopped:
+      return userStoppedReason;
+    case State::failed:
+      if (road_ == Road::here) return reason_ == u"answer"_s ? answerReason : hereFailedReason;
+      if (reason_ == u"unreadable"_s) return unreadableReason;
+      if (reason_ == u"answer"_s) return answerReason;
+      if (reason_ == u"timeout"_s) return timeoutReason;
+      return serviceReason;
+    default:
+      return serviceReason;
+  }
+}
+
+QString TranscribeData::actionTitle() const {
+  using namespace TranscribeTexts;
+  switch (state_) {
+    case State::consent:
+      if (needsAccount()) return hereOffered() ? TranscribeTexts::here : QString();
+      return consentAction;
+    case State::offline:
+    case State::failed:
+    case State::stopped:
+      // Without an account only the local road can be tried again.
+      if (needsAccount() && (road_ != Road::here || !hereOffered())) return QString();
+      return TranscribeTexts::tryAgain;
+    default:
+      return QString();
+  }
+}
+
+QString TranscribeData::hereTitle() const {
+  // The second button, beside a hosted action.
+  if (needsAccount() || !hereOffered()) return QString();
+  switch (state_) {
+    case State::consent:
+    case State::offline:
+      return TranscribeTexts::here;
+    case State::failed:
+    case State::stopped:
+      return road_ == Road::hosted ? TranscribeTexts::here : QString();
+    default:
+      return QString();
+  }
+}
+
+QString TranscribeData::hereNote() const {
+  if (state_ == State::idle || state_ == State::working || hereOffered()) return QString();
+  const auto code = language(episode_->episode());
+  if (code && *code != u"en"_s) return TranscribeTexts::englishOnly;
+  return needsAccount() ? TranscribeTexts::noSpeechModel : QString();
+}
+
+QString TranscribeData::workingHint() const {
+  return road_ == Road::here ? TranscribeTexts::workingHereHint : TranscribeTexts::workingHint;
+}
+
+QString TranscribeData::workingTitle() const { return TranscribeTexts::working; }
+
+QString TranscribeData::stopTitle() const { return TranscribeTexts::stop; }
+
+// The job.
+
+void TranscribeData::setState(State state) {
+  if (state_ == state) return;
+  state_ = state;
+  Q_EMIT stateChanged();
+}
+
+void TranscribeData::setProgress(double progress) {
+  if (!std::isfinite(progress) || progress_ == progress) return;
+  progress_ = std::clamp(progress, 0.0, 1.0);
+  Q_EMIT progressChanged();
+}
+
+void TranscribeData::setReason(QString reason) {
+  if (reason_ == reason) return;
+  reason_ = std::move(reason);
+  Q_EMIT stateChanged();
+}
+
+void TranscribeData::begin() {
+  if (!episode_->transcriptsRead() || task_) return;
+  if (waiting().empty()) return setState(State::idle);
+  if (state_ != State::idle && state_ != State::consent) return;
+  const bool hosted = seams_.hosted && seams_.hosted();
+  if (hosted && consented()) return run();
+  setState(State::consent);
+  Q_EMIT stateChanged();  // the rows also follow who is signed in
+}
+
+void TranscribeData::tryAgain() {
+  if (task_ && state_ != State::offline) return;
+  if (task_) task_->request_stop();
+  task_.reset();
+  start(road_);
+}
+
+void TranscribeData::act() {
+  switch (state_) {
+    case State::consent:
+      if (needsAccount()) return transcribeHere();
+      return consent();
+    case State::offline:
+    case State::failed:
+    case State::stopped:
+      return tryAgain();
+    default:
+      return;
+  }
+}
+
+void TranscribeData::consent() {
+  auto settings = seams_.settings ? seams_.settings() : std::make_unique<QSettings>();
+  settings->setValue(QLatin1StringView(consentKey), true);
+  settings->sync();
+  run();
+}
+
+void TranscribeData::run() { start(Road::hosted); }
+
+void TranscribeData::transcribeHere() {
+  if (!hereOffered()) return;
+  if (task_) task_->request_stop();
+  task_.reset();
+  start(Road::here);
+}
+
+void TranscribeData::start(Road road) {
+  if (road == Road::hosted && !(seams_.hosted && seams_.hosted())) {
+    // Signed out meanwhile: the gate says what is needed.
+    road_ = road;
+    return setState(State::consent);
+  }
+  road_ = road;
+  reason_.clear();
+  setState(State::working);
+  setProgress(0);
+  Q_EMIT stateChanged();
+  task_.emplace();
+  const std::uint64_t generation = ++generation_;
+  std::weak_ptr<TranscribeData> weak = weak_from_this();
+  const std::stop_token stop = task_->get_token();
+  [](std::weak_ptr<TranscribeData> weak, std::stop_token stop, std::uint64_t generation, Road road) -> QCoro::Task<> {
+    if (road == Road::here) co_await workHere(weak, stop);
+    else co_await work(weak, stop);
+    // A job that was stopped never clears the handle of the job that replaced it.
+    if (auto data = weak.lock(); data && data->generation_ == generation) data->task_.reset();
+  }(weak, stop, generation, road);
+}
+
+void TranscribeData::stop() {
+  if (!task_) return;
+  task_->request_stop();
+  task_.reset();
+  ++generation_;
+  const bool hosted = road_ == Road::hosted;
+  setState(State::stopped);
+  if (hosted) {
+    Events::transcriptFailed(u"stopped"_s);
+    cancelPending(weak_from_this(), waiting());
+  }
+}
+
+void TranscribeData::forget(const EntityID& source) { (void)episode_->package().setPendingTranscript(std::nullopt, source); }
+
+QCoro::Task<> TranscribeData::cancelPending(std::weak_ptr<TranscribeData> weak, std::vector<Source> sources) {
+  for (const Source& source : sources) {
+    std::shared_ptr<TranscriptService> service;
+    std::optional<std::string> job;
+    {
+      auto data = weak.lock();
+      if (!data) co_return;
+      job = data->episode_->package().pendingTranscript(source.id);
+      if (!job) continue;
+      data->forget(source.id);
+      service = data->service();
+    }
+    if (service) co_await service->cancel(QString::fromStdString(*job));
+  }
+}
+
+QCoro::Task<bool> TranscribeData::pause(std::chrono::milliseconds span, std::stop_token stop) {
+  if (stop.stop_requested()) co_return false;
+  QTimer timer;
+  timer.setSingleShot(true);
+  QPointer<QTimer> held(&timer);
+  // A stop makes the wait end on the next turn of the main loop.
+  std::stop_callback onStop(stop, [held] {
+    QMetaObject::invokeMethod(
+        qApp, [held] { if (held) held->start(0); }, Qt::QueuedConnection);
+  });
+  timer.start(span);
+  co_await timer;
+  co_return !stop.stop_requested();
+}
+
+QCoro::Task<> TranscribeData::work(std::weak_ptr<TranscribeData> weak, std::stop_token stop) {
+  std::chrono::milliseconds delay{};
+  {
+    auto data = weak.lock();
+    if (!data) co_return;
+    delay = data->seams_.firstBackOff;
+  }
+  while (true) {
+    if (stop.stop_requested()) co_return;
+    std::vector<Source> pass;
+    std::chrono::steady_clock::time_point started;
+    {
+      auto data = weak.lock();
+      if (!data) co_return;
+      pass = data->waiting();
+      if (pass.empty()) co_return data->setState(State::idle);
+      started = data->seams_.now();
+    }
+    const auto n = std::int64_t(pass.size());
+    const std::int64_t minutes = minutesOf(pass);
+    Events::transcriptStarted(n, minutes);
+    bool offline = false;
+    for (std::size_t i = 0; i < pass.size(); ++i) {
+      const Share share{double(i) / double(n), double(i + 1) / double(n)};
+      const Ended ended = co_await transcribe(weak, pass[i], share, stop);
+      if (!ended) continue;
+      auto data = weak.lock();
+      if (!data) co_return;
+      if (stop.stop_requested()) co_return;
+      if (ended->kind == Kind::failed) {
+        Events::transcriptFailed(ended->reason);
+        data->reason_ = ended->reason;
+        data->setState(State::failed);
+        Q_EMIT data->stateChanged();
+        co_return;
+      }
+      if (ended->kind != Kind::offline) co_return;  // gone or cancelled: whoever stopped it has the state
+      Events::transcriptFailed(u"network"_s);
+      data->setState(State::offline);
+      offline = true;
+      break;
+    }
+    if (offline) {
+      const bool back = co_await Connection::shared().online(stop);
+      if (!back || stop.stop_requested()) co_return;
+      (void)co_await pause(delay, stop);
+      auto data = weak.lock();
+      if (!data || stop.stop_requested()) co_return;
+      data->setState(State::working);
+      delay = std::min(delay * 2, data->seams_.longestBackOff);
+      continue;
+    }
+    {
+      auto data = weak.lock();
+      if (!data) co_return;
+      const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(data->seams_.now() - started).count();
+      Events::transcriptFinished(n, minutes, seconds);
+      if (stop.stop_requested()) co_return;
+      delay = data->seams_.firstBackOff;
+    }
+  }
+}
+
+QCoro::Task<TranscribeData::Ended> TranscribeData::transcribe(std::weak_ptr<TranscribeData> weak, Source source,
+                                                              Share share, std::stop_token stop) {
+  std::optional<std::string> pending;
+  {
+    auto data = weak.lock();
+    if (!data) co_return Stop{Kind::cancelled, {}};
+    pending = data->episode_->package().pendingTranscript(source.id);
+  }
+  std::shared_ptr<TranscriptService> service;
+  if (pending) {
+    const QString job = QString::fromStdString(*pending);
+    const Ended resumed = co_await follow(weak, job, source, share, stop);
+    if (!resumed || resumed->kind != Kind::gone) co_return resumed;
+    auto data = weak.lock();
+    if (!data) co_return Stop{Kind::cancelled, {}};
+    service = data->service();
+    data->forget(source.id);
+    data.reset();
+    if (service) co_await service->cancel(job);
+  }
+  auto sent = co_await send(weak, source, share, stop);
+  if (auto* stopped = std::get_if<Stop>(&sent)) co_return *stopped;
+  const QString job = std::get<QString>(sent);
+  const Ended followed = co_await follow(weak, job, source, share, stop);
+  if (!followed || followed->kind != Kind::gone) co_return followed;
+  {
+    auto data = weak.lock();
+    if (!data) co_return Stop{Kind::cancelled, {}};
+    service = data->service();
+    data->forget(source.id);
+  }
+  if (service) co_await service->cancel(job);
+  co_return failed(u"upload"_s);
+}
+
+QCoro::Task<std::variant<QString, TranscribeData::Stop>> TranscribeData::send(std::weak_ptr<TranscribeData> weak,
+                                                                              Source source, Share share,
+                                                                              std::stop_token stop) {
+  using Sent = std::variant<QString, Stop>;
+  VezuveVor::EpisodePackage package;
+  std::shared_ptr<TranscriptService> service;
+  std::shared_ptr<Transfer> transfer;
+  std::optional<QString> language;
+  QString root;
+  {
+    auto data = weak.lock();
+    if (!data) co_return Sent{Stop{Kind::cancelled, {}}};
+    package = data->episode_->package();
+    service = data->service();
+    transfer = data->seams_.transfer;
+    language = TranscribeData::language(data->episode_->episode());
+    root = data->seams_.workRoot;
+  }
+  if (!service || !transfer) co_return Sent{failed(u"unknown"_s)};
+  const auto folder = privateFolder(root);
+  if (!folder) co_return Sent{failed(u"unreadable"_s)};
+  const fs::path file = *folder / ("corvane-transcript-" +
+                                   QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString() + ".m4a");
+  // Every way out of here removes the copy and its folder.
+  struct Removal {
+    fs::path folder;
+    ~Removal() {
+      std::error_code ignored;
+      fs::remove_all(folder, ignored);
+    }
+  } removal{*folder};
+
+  const double lo = share.first, hi = share.second;
+  const double span = hi - lo;
+  const auto report = [weak](double value) {
+    QMetaObject::invokeMethod(
+        qApp, [weak, value] { if (auto data = weak.lock()) data->setProgress(value); }, Qt::QueuedConnection);
+  };
+  const auto compress = [source, package, file, report, lo, span] {
+    return StudioAudio::TranscriptAudio::write(source, package, file,
+                                               [&](double x) { report(lo + span * 0.1 * x); });
+  };
+  const auto compressed = co_await background(compress);
+  if (!compressed) co_return Sent{failed(u"unreadable"_s)};
+  if (stop.stop_requested()) co_return Sent{Stop{Kind::cancelled, {}}};
+
+  const std::int64_t seconds =
+      std::max<std::int64_t>(1, std::int64_t(std::ceil(double(std::max<std::int64_t>(source.frames, 0)) / framesPerSecond)));
+  const auto asked = co_await service->ask(seconds, language);
+  if (!asked) co_return Sent{mapped(asked.error(), false, false)};
+  const QUrl upload(asked->uploadUrl.value_or(QString()), QUrl::StrictMode);
+  if (!asked->id || !asked->uploadUrl || !upload.isValid() || !usableId(*asked->id))
+    co_return Sent{failed(u"refused"_s)};
+  const QString id = *asked->id;
+  {
+    auto data = weak.lock();
+    if (!data) co_return Sent{Stop{Kind::cancelled, {}}};
+    (void)package.setPendingTranscript(id.toStdString(), source.id);
+  }
+  const auto withdraw = [&]() -> QCoro::Task<> {
+    (void)package.setPendingTranscript(std::nullopt, source.id);
+    co_await service->cancel(id);
+  };
+  if (!transfer->usable(upload)) {
+    co_await withdraw();
+    co_return Sent{failed(u"upload"_s)};
+  }
+  const auto progress = [weak, lo, span](double x) {
+    if (auto data = weak.lock()) data->setProgress(lo + span * (0.1 + 0.4 * x));
+  };
+  const auto put = co_await transfer->upload(QString::fromStdString(file.string()), upload, u"audio/mp4"_s, progress, stop);
+  if (put && put->status >= 200 && put->status <= 299) co_return Sent{id};
+  if (!put && put.error().kind == Transfer::Failure::Kind::stopped) co_return Sent{Stop{Kind::cancelled, {}}};
+  co_await withdraw();
+  if (!put && put.error().kind == Transfer::Failure::Kind::network) co_return Sent{Stop{Kind::offline, {}}};
+  co_return Sent{failed(u"upload"_s)};
+}
+
+QCoro::Task<TranscribeData::Ended> TranscribeData::follow(std::weak_ptr<TranscribeData> weak, QString job,
+                                                          Source source, Share share, std::stop_token stop) {
+  std::shared_ptr<TranscriptService> service;
+  Seams seams;
+  {
+    auto data = weak.lock();
+    if (!data) co_return Stop{Kind::cancelled, {}};
+    service = data->service();
+    seams = data->seams_;
+  }
+  if (!service) co_return failed(u"unknown"_s);
+  if (!usableId(job)) co_return Stop{Kind::gone, {}};
+  auto answer = co_await service->start(job);
+  if (!answer) co_return mapped(answer.error(), true, true);
+  const auto started = seams.now();
+  const double lo = share.first, hi = share.second;
+  const double span = hi - lo;
+  const double estimate = estimateSeconds(source);
+  const auto bound = std::max<std::chrono::milliseconds>(
+      seams.shortestBound, std::chrono::milliseconds(std::int64_t(std::min(estimate * 10.0, 1e12) * 1000.0)));
+  while (true) {
+    if (answer->state == u"done"_s) {
+      const Ended fetched = co_await fetch(weak, answer->answerUrl, source, stop);
+      if (fetched) co_return fetched;
+      auto data = weak.lock();
+      if (!data) co_return std::nullopt;
+      data->forget(source.id);
+      data->setProgress(hi);
+      co_return std::nullopt;
+    }
+    if (answer->state == u"failed"_s) {
+      if (auto data = weak.lock()) data->forget(source.id);
+      co_return failed(answer->failure.value_or(u"provider"_s));
+    }
+    const auto elapsed = seams.now() - started;
+    if (elapsed >= bound) {
+      // Given up: the service hears of it and the next attempt sends the source again.
+      if (auto data = weak.lock()) data->forget(source.id);
+      co_await service->cancel(job);
+      co_return failed(u"timeout"_s);
+    }
+    {
+      auto data = weak.lock();
+      if (!data) co_return Stop{Kind::cancelled, {}};
+      const double t = std::chrono::duration<double>(elapsed).count();
+      data->setProgress(lo + span * (0.5 + 0.45 * std::min(t / estimate, 1.0)));
+    }
+    if (!co_await pause(seams.poll, stop)) co_return Stop{Kind::cancelled, {}};
+    answer = co_await service->get(job);
+    if (!answer) co_return mapped(answer.error(), false, true);
+  }
+}
+
+QCoro::Task<TranscribeData::Ended> TranscribeData::fetch(std::weak_ptr<TranscribeData> weak,
+                                                         std::optional<QString> address, Source source,
+                                                         std::stop_token stop) {
+  std::shared_ptr<Transfer> transfer;
+  VezuveVor::EpisodePackage package;
+  {
+    auto data = weak.lock();
+    if (!data) co_return Stop{Kind::cancelled, {}};
+    transfer = data->seams_.transfer;
+    package = data->episode_->package();
+  }
+  const QUrl url(address.value_or(QString()), QUrl::StrictMode);
+  if (!address || !url.isValid() || !transfer || !transfer->usable(url)) co_return failed(u"answer"_s);
+  const auto got = co_await transfer->download(url, answerCap, stop);
+  if (!got) {
+    if (got.error().kind == Transfer::Failure::Kind::network) co_return Stop{Kind::offline, {}};
+    if (got.error().kind == Transfer::Failure::Kind::stopped) co_return Stop{Kind::cancelled, {}};
+    co_return failed(u"answer"_s);
+  }
+  if (got->status != 200) co_return failed(u"answer"_s);
+  const QByteArray body = got->body;
+  const auto store = [body, package, id = source.id]() -> std::optional<VezuveVor::Transcript> {
+    auto transcript = VezuveVor::TranscriptCoding::scribe(std::string_view(body.constData(), std::size_t(body.size())));
+    if (!transcript) return std::nullopt;
+    if (!package.write(*transcript, id)) return std::nullopt;
+    return *transcript;
+  };
+  const auto stored = co_await background(store);
+  if (!stored) co_return failed(u"answer"_s);
+  auto data = weak.lock();
+  if (!data) co_return std::nullopt;  // written: the next opening reads it
+  data->episode_->add(*stored, source.id);
+  co_return std::nullopt;
+}
+
+QCoro::Task<> TranscribeData::workHere(std::weak_ptr<TranscribeData> weak, std::stop_token stop) {
+  std::vector<Source> pass;
+  Seams::Hear hear;
+  VezuveVor::EpisodePackage package;
+  {
+    auto data = weak.lock();
+    if (!data) co_return;
+    pass = data->waiting();
+    if (pass.empty()) co_return data->setState(State::idle);
+    hear = data->seams_.hear;
+    package = data->episode_->package();
+  }
+  const auto n = double(pass.size());
+  for (std::size_t i = 0; i < pass.size(); ++i) {
+    const Source source = pass[i];
+    const double lo = double(i) / n, span = 1.0 / n;
+    const auto report = [weak, lo, span](double x) {
+      QMetaObject::invokeMethod(
+          qApp, [weak, value = lo + span * x] { if (auto data = weak.lock()) data->setProgress(value); },
+          Qt::QueuedConnection);
+    };
+    // Heard and stored off the main thread; a stop ends it with nothing written.
+    const auto listen = [hear, package, source, stop, report]() -> std::variant<VezuveVor::Transcript, QString> {
+      auto file = package.locate(source.file);
+      if (!file) return u"unreadable"_s;
+      auto words = hear(file->path(), source.frames, stop, report);
+      if (stop.stop_requested()) return u"stopped"_s;
+      if (!words) return u"here"_s;
+      VezuveVor::Transcript transcript;
+      transcript.language = "en";
+      for (auto& word : *words)
+        transcript.words.push_back({std::move(word.text), word.start, word.end, VezuveVor::Transcript::Word::Kind::word, 0});
+      if (!package.write(transcript, source.id)) return u"answer"_s;
+      return transcript;
+    };
+    const auto heard = co_await background(listen);
+    auto data = weak.lock();
+    if (!data || stop.stop_requested()) co_return;
+    if (const auto* reason = std::get_if<QString>(&heard)) {
+      data->reason_ = *reason;
+      data->setState(State::failed);
+      Q_EMIT data->stateChanged();
+      co_return;
+    }
+    data->episode_->add(std::get<VezuveVor::Transcript>(heard), source.id);
+    data->setProgress(lo + span);
+  }
+  auto data = weak.lock();
+  if (!data || stop.stop_requested()) co_return;
+  // Sources that began waiting meanwhile are the gate's again.
+  if (data->waiting().empty()) data->setState(State::idle);
+  else data->setState(State::consent);
+}
+
+}  // namespace Corvane

@@ -1,0 +1,189 @@
+#pragma once
+
+#include "TranscriptService.hpp"
+
+#include "VezuveVor/document/Episode.hpp"
+#include "VezuveVor/document/SceneVideo.hpp"
+#include "VezuveVor/document/Source.hpp"
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <stop_token>
+#include <variant>
+#include <vector>
+
+class QSettings;
+
+namespace Corvane {
+
+class OpenEpisode;
+class Transfer;
+
+// Brings every source a take uses, and that has no transcript yet, to its words, one source after
+// another: through the hosted transcription service (consent once, compress, ask, upload, start,
+// poll, download, store; a job cut short by quitting is resumed from its id in the package), or
+// on this computer with the project's own dictation. One per open episode (`of`); the edit stage
+// holds it and its views read `state`, `progress` and the gate's texts. Main thread only.
+class TranscribeData : public QObject, public std::enable_shared_from_this<TranscribeData> {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("The edit stage makes it.")
+  Q_PROPERTY(State state READ state NOTIFY stateChanged)
+  Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
+  Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
+  Q_PROPERTY(bool here READ here NOTIFY stateChanged)
+  Q_PROPERTY(QString icon READ icon NOTIFY stateChanged)
+  Q_PROPERTY(bool warns READ warns NOTIFY stateChanged)
+  Q_PROPERTY(QString title READ title NOTIFY stateChanged)
+  Q_PROPERTY(QString reason READ reason NOTIFY stateChanged)
+  Q_PROPERTY(QString actionTitle READ actionTitle NOTIFY stateChanged)
+  Q_PROPERTY(QString hereTitle READ hereTitle NOTIFY stateChanged)
+  Q_PROPERTY(QString hereNote READ hereNote NOTIFY stateChanged)
+  Q_PROPERTY(bool needsAccount READ needsAccount NOTIFY stateChanged)
+  Q_PROPERTY(QString workingHint READ workingHint NOTIFY stateChanged)
+  Q_PROPERTY(bool working READ working NOTIFY stateChanged)
+  Q_PROPERTY(QString workingTitle READ workingTitle CONSTANT)
+  Q_PROPERTY(QString stopTitle READ stopTitle CONSTANT)
+
+ public:
+  enum class State { idle, consent, working, offline, failed, stopped };
+  Q_ENUM(State)
+
+  // How one source's exchange with the service ended, when not with its transcript.
+  struct Stop {
+    enum class Kind { failed, offline, gone, cancelled };
+    Kind kind = Kind::failed;
+    QString reason;  // of `failed`: what analytics hears
+  };
+
+  // What the job talks to and waits with; tests replace any of it.
+  struct Seams {
+    std::function<std::shared_ptr<TranscriptService>()> service;
+    std::shared_ptr<Transfer> transfer;
+    // Someone is signed in to the hosted service (the hosted road can be used).
+    std::function<bool()> hosted;
+    // Where the consent is kept (the application's settings when none).
+    std::function<std::unique_ptr<QSettings>()> settings;
+    // The words of a file on this computer, or none (stopped or not understood).
+    using Hear = std::function<std::optional<std::vector<VezuveVor::TimedWord>>(
+        const std::filesystem::path& file, std::int64_t frames, std::stop_token stop, std::function<void(double)> progress)>;
+    Hear hear;
+    // Whether `hear` can serve English here.
+    std::function<bool()> canHear;
+    std::function<std::chrono::steady_clock::time_point()> now;
+    std::chrono::milliseconds poll{3000};
+    std::chrono::milliseconds firstBackOff{5000};
+    std::chrono::milliseconds longestBackOff{60000};
+    // A job under way is given up after the longer of this and ten times its estimate.
+    std::chrono::milliseconds shortestBound{30 * 60 * 1000};
+    // Where the private folders of compressed copies are made (the user's runtime folder when empty).
+    QString workRoot;
+
+    static Seams live();
+  };
+
+  // The job of the episode's package: the one already made for this very open episode, else a new
+  // one over the seams (the live ones unless tests gave others with `useSeams`).
+  static std::shared_ptr<TranscribeData> of(const std::shared_ptr<OpenEpisode>& episode);
+  static void useSeams(std::optional<Seams> seams);
+
+  TranscribeData(std::shared_ptr<OpenEpisode> episode, Seams seams);
+  ~TranscribeData() override;
+
+  State state() const { return state_; }
+  double progress() const { return progress_; }
+  // The edit stage shows the job's area: the episode has audio, no words yet, and the job is not idle.
+  bool shown() const;
+  // The running or last job is the one on this computer.
+  bool here() const { return road_ == Road::here; }
+  // The sources a take uses that have no transcript, in the document's order.
+  std::vector<VezuveVor::Source> waiting() const;
+  // None until the stored transcripts were read; else the waiting sources' ids.
+  std::optional<std::vector<VezuveVor::EntityID>> waitingKey() const;
+
+  // The gate's row for the state.
+  QString icon() const;
+  bool warns() const { return state_ == State::failed; }
+  QString title() const;
+  QString reason() const;
+  QString actionTitle() const;
+  QString hereTitle() const;
+  QString hereNote() const;
+  bool needsAccount() const;
+  QString workingHint() const;
+  bool working() const { return state_ == State::working; }
+  QString workingTitle() const;
+  QString stopTitle() const;
+
+  // Starts a pass when one is due; safe to call any number of times.
+  Q_INVOKABLE void begin();
+  // Restarts the job after a failure or a stop, or at once while it waits for the network.
+  Q_INVOKABLE void tryAgain();
+  // Begins a hosted pass at once.
+  Q_INVOKABLE void run();
+  // The gate's main button: consent (stored, then a hosted pass), a retry, or the local road.
+  Q_INVOKABLE void act();
+  // Stores the consent and runs.
+  Q_INVOKABLE void consent();
+  // Transcribes the waiting sources on this computer; nothing leaves it.
+  Q_INVOKABLE void transcribeHere();
+  // Stops whatever runs: the wait, the transfer or the local dictation; a job on the service is
+  // cancelled there and its id removed.
+  Q_INVOKABLE void stop();
+
+  // The language code sent for an episode ("pt" for "pt-BR"), or none.
+  static std::optional<QString> language(const VezuveVor::Episode& episode);
+  // Whether a job identifier can name a route's path segment and a package entry.
+  static bool usableId(const QString& id);
+
+ Q_SIGNALS:
+  void stateChanged();
+  void progressChanged();
+  void shownChanged();
+
+ private:
+  enum class Road { hosted, here };
+  using Share = std::pair<double, double>;
+  using Ended = std::optional<Stop>;  // none: the source's transcript is stored
+
+  void setState(State state);
+  void setProgress(double progress);
+  void setReason(QString reason);
+  void start(Road road);
+  bool consented() const;
+  bool hereOffered() const;
+  std::shared_ptr<TranscriptService> service() const;
+
+  static QCoro::Task<> work(std::weak_ptr<TranscribeData> weak, std::stop_token stop);
+  static QCoro::Task<> workHere(std::weak_ptr<TranscribeData> weak, std::stop_token stop);
+  static QCoro::Task<Ended> transcribe(std::weak_ptr<TranscribeData> weak, VezuveVor::Source source, Share share,
+                                       std::stop_token stop);
+  static QCoro::Task<std::variant<QString, Stop>> send(std::weak_ptr<TranscribeData> weak, VezuveVor::Source source,
+                                                       Share share, std::stop_token stop);
+  static QCoro::Task<Ended> follow(std::weak_ptr<TranscribeData> weak, QString job, VezuveVor::Source source,
+                                   Share share, std::stop_token stop);
+  static QCoro::Task<Ended> fetch(std::weak_ptr<TranscribeData> weak, std::optional<QString> answer,
+                                  VezuveVor::Source source, std::stop_token stop);
+  static QCoro::Task<> cancelPending(std::weak_ptr<TranscribeData> weak, std::vector<VezuveVor::Source> sources);
+  static QCoro::Task<bool> pause(std::chrono::milliseconds span, std::stop_token stop);
+  void forget(const VezuveVor::EntityID& source);
+
+  std::shared_ptr<OpenEpisode> episode_;
+  Seams seams_;
+  State state_ = State::idle;
+  double progress_ = 0;
+  bool shown_ = false;
+  QString reason_;  // why the last job stopped
+  Road road_ = Road::hosted;
+  std::optional<std::stop_source> task_;  // the running job's stop, while one runs
+  std::uint64_t generation_ = 0;
+};
+
+}  // namespace Corvane

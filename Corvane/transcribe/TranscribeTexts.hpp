@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+// Texts of the transcription job's views.
+namespace Corvane::TranscribeTexts {
+
+inline const QString consentTitle = QStringLiteral("Before your first transcript");
+inline const QString consentReason = QStringLiteral(
+    "Transcripts are made by our transcript partner, so a compressed copy of this episode's audio leaves your "
+    "computer for that. Nothing else does. We ask once.");
+inline const QString consentAction = QStringLiteral("Transcribe this episode");
+inline const QString localTitle = QStringLiteral("Words for this episode");
+inline const QString localReason =
+    QStringLiteral("The transcript can be made on this computer, in English. Nothing leaves it.");
+inline const QString offlineTitle = QStringLiteral("Waiting for a connection");
+inline const QString offlineReason = QStringLiteral(
+    "The recording is safe on this computer. The transcript starts by itself when you're back online.");
+inline const QString stoppedTitle = QStringLiteral("Transcription stopped");
+inline const QString serviceReason =
+    QStringLiteral("The transcript service did not answer. The recording is safe on this computer.");
+inline const QString unreadableReason = QStringLiteral("This episode's recording can't be read, so it wasn't sent.");
+inline const QString answerReason = QStringLiteral(
+    "The transcript couldn't be saved into the episode. Check that the disk has room, then try again.");
+inline const QString timeoutReason = QStringLiteral(
+    "The transcript service took too long, so the job was stopped. The recording is safe on this computer.");
+inline const QString userStoppedReason =
+    QStringLiteral("You stopped the transcript. The recording is safe on this computer.");
+inline const QString hereFailedReason =
+    QStringLiteral("The transcript couldn't be made on this computer. The recording is safe.");
+inline const QString tryAgain = QStringLiteral("Try again");
+inline const QString here = QStringLiteral("Transcribe on this computer");
+inline const QString englishOnly = QStringLiteral(
+    "Transcripts made on this computer are in English only. Use the transcript service for other languages.");
+inline const QString noSpeechModel =
+    QStringLiteral("This computer has no speech model for transcripts, so they are made by the transcript service.");
+inline const QString working = QStringLiteral("Transcribing");
+inline const QString workingHint =
+    QStringLiteral("Words come back with timings and speakers. You can keep working while it runs.");
+inline const QString workingHereHint =
+    QStringLiteral("Words come back with timings. You can keep working while this computer listens.");
+inline const QString stop = QStringLiteral("Stop");
+
+}  // namespace Corvane::TranscribeTexts

@@ -1,0 +1,38 @@
+import QtQuick
+import Corvane.Transcribe
+
+// What the edit stage shows where the transcript will be while the job is not idle and the takes
+// have no words: the progress while it works, the gate otherwise, in a scrolling column with 24
+// points above and below. It takes no room while the job does not show.
+Flickable {
+    id: area
+    objectName: "transcribeArea"
+    property TranscribeData data
+    readonly property bool shown: data ? data.shown : false
+
+    visible: shown
+    contentWidth: width
+    contentHeight: Math.max(height, content.implicitHeight + 48)
+    boundsBehavior: Flickable.StopAtBounds
+    clip: true
+
+    Item {
+        id: content
+        y: 24
+        width: area.width
+        height: area.contentHeight - 48
+        implicitHeight: area.data && area.data.working ? working.implicitHeight : gate.implicitHeight
+        TranscribeWorking {
+            id: working
+            anchors.fill: parent
+            data: area.data
+            visible: area.data && area.data.working
+        }
+        TranscribeGate {
+            id: gate
+            anchors.fill: parent
+            data: area.data
+            visible: !working.visible
+        }
+    }
+}

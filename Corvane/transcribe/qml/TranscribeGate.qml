@@ -1,0 +1,89 @@
+import QtQuick
+import Corvane.Design
+import Corvane.Navigation
+import Corvane.Transcribe
+
+// Where the transcript will be while the takes have no words and the job needs the person: the
+// one-time consent, waiting for a connection, a stopped job, or, without an account, the
+// transcript made on this computer. An icon, a title, a reason and at most two actions, every
+// text from the job.
+Item {
+    id: gate
+    objectName: "transcribeGate"
+    property TranscribeData data
+
+    implicitHeight: stack.implicitHeight
+
+    Column {
+        id: stack
+        anchors.centerIn: parent
+        width: Math.min(parent.width, 420)
+        spacing: 12
+
+        IconView {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 28; height: 28
+            size: 28
+            weight: Font.Light
+            icon: gate.data ? gate.data.icon : ""
+            color: gate.data && gate.data.warns ? Theme.colors.warning : Theme.colors.tertiaryLabelToken
+            Accessible.ignored: true
+        }
+        StyledText {
+            objectName: "transcribeTitle"
+            anchors.horizontalCenter: parent.horizontalCenter
+            textStyle: "textTitle"
+            color: Theme.colors.labelToken
+            text: gate.data ? gate.data.title : ""
+        }
+        StyledText {
+            objectName: "transcribeReason"
+            visible: text !== ""
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 360
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            textStyle: "textBody"
+            color: Theme.colors.secondaryLabelToken
+            text: gate.data ? gate.data.reason : ""
+        }
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 10
+            ButtonView {
+                objectName: "transcribeAction"
+                visible: title !== ""
+                title: gate.data ? gate.data.actionTitle : ""
+                icon: "sf:arrow.clockwise"
+                style: "primary"
+                onClicked: gate.data.act()
+                Accessible.name: title
+            }
+            ButtonView {
+                objectName: "transcribeHere"
+                visible: title !== ""
+                title: gate.data ? gate.data.hereTitle : ""
+                icon: "sf:laptopcomputer"
+                style: "secondary"
+                onClicked: gate.data.transcribeHere()
+                Accessible.name: title
+            }
+        }
+        StyledText {
+            objectName: "transcribeHereNote"
+            visible: text !== ""
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 360
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            textStyle: "textCallout"
+            color: Theme.colors.tertiaryLabelToken
+            text: gate.data ? gate.data.hereNote : ""
+        }
+        NeedsAccount {
+            visible: gate.data ? gate.data.needsAccount : false
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 360
+        }
+    }
+}

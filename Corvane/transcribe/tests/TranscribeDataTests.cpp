@@ -1,0 +1,481 @@
+// The transcription job over a scripted service whose upload and answer addresses are a real HTTP
+// server on 127.0.0.1 (Python's standard library): which sources wait, consent, a whole pass with
+// the compressed copy read back by ffprobe, the failure table, resuming, the bound of a job that
+// never ends, Stop, and the transcript made on this computer by the real dictation engine.
+#include "TranscribeData.hpp"
+
+#include "MixFixture.hpp"
+#include "OpenEpisode.hpp"
+#include "TranscribeTexts.hpp"
+#include "Transfer.hpp"
+
+#include "Events.hpp"
+#include "EventRecorder.hpp"
+#include "StudioAudio/dictation/Dictation.hpp"
+
+#include <QProcess>
+#include <QTest>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <deque>
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+
+using namespace Qt::StringLiterals;
+using namespace Corvane;
+using State = TranscribeData::State;
+using Failure = TranscriptService::Failure;
+namespace fs = std::filesystem;
+
+namespace {
+
+QStringList eventNames() {
+  QStringList names;
+  for (const auto& event : Events::recorder().events()) names.append(event.name);
+  return names;
+}
+
+QString failedReason() {
+  for (const auto& event : Events::recorder().events())
+    if (event.name == u"transcript_failed"_s) return event.properties.value(u"reason"_s).toString();
+  return {};
+}
+
+// The service's four routes, answering from scripts and keeping what they were asked.
+struct ScriptedService : TranscriptService {
+  std::deque<Result<Asked>> asks;
+  std::deque<Result<Job>> starts;
+  std::deque<Result<Job>> gets;
+  QStringList calls;
+  std::optional<QString> language;
+
+  QCoro::Task<Result<Asked>> ask(std::int64_t seconds, std::optional<QString> asked) override {
+    calls.append(u"ask %1"_s.arg(seconds));
+    language = asked;
+    co_return next(asks, Result<Asked>(std::unexpected(Failure{Failure::Kind::other, u"script"_s})));
+  }
+  QCoro::Task<Result<Job>> start(QString id) override {
+    calls.append(u"start "_s + id);
+    co_return next(starts, Result<Job>(std::unexpected(Failure{Failure::Kind::other, u"script"_s})));
+  }
+  QCoro::Task<Result<Job>> get(QString id) override {
+    calls.append(u"get "_s + id);
+    co_return next(gets, Result<Job>(std::unexpected(Failure{Failure::Kind::other, u"script"_s})));
+  }
+  QCoro::Task<> cancel(QString id) override {
+    calls.append(u"cancel "_s + id);
+    co_return;
+  }
+  template <typename T>
+  static T next(std::deque<T>& script, T otherwise) {
+    if (script.empty()) return otherwise;
+    T value = std::move(script.front());
+    script.pop_front();
+    return value;
+  }
+};
+
+TranscriptService::Job job(const QString& state, std::optional<QString> answer = {}, std::optional<QString> failure = {}) {
+  return {u"J1"_s, state, std::move(answer), std::move(failure)};
+}
+
+class Transcribing : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server = new QProcess;
+    server->start(u"python3"_s, {QStringLiteral(CORVANE_FILE_SERVICE)});
+    if (server->waitForReadyRead(30000)) port = server->readLine().trimmed().toInt();
+  }
+  static void TearDownTestSuite() {
+    server->kill();
+    server->waitForFinished();
+    delete server;
+  }
+  void SetUp() override {
+    if (!port) GTEST_SKIP() << "the file service did not start (python3 missing?)";
+    Transfer::allowLoopbackHttp(true);
+    Events::recorder().clear();
+    settingsFile = settingsDir.filePath(u"settings.ini"_s);
+  }
+  void TearDown() override {
+    Transfer::allowLoopbackHttp(false);
+    QThreadPool::globalInstance()->waitForDone();
+  }
+
+  static QString at(const QString& path) { return u"http://127.0.0.1:%1%2"_s.arg(port).arg(path); }
+
+  // A job over the scripted service, consent given unless said otherwise.
+  std::shared_ptr<TranscribeData> make(const std::shared_ptr<OpenEpisode>& episode, bool consented = true) {
+    TranscribeData::Seams seams;
+    seams.service = [this] { return service; };
+    seams.transfer = std::make_shared<Transfer>();
+    seams.hosted = [this] { return signedIn; };
+    seams.settings = [this] { return std::make_unique<QSettings>(settingsFile, QSettings::IniFormat); };
+    seams.hear = [](const fs::path& file, std::int64_t frames, std::stop_token stop, std::function<void(double)> progress) {
+      return StudioAudio::Dictation::words(file, "en", StudioAudio::Speech::system(),
+                                           {std::move(stop), frames, std::move(progress)});
+    };
+    seams.canHear = [] { return StudioAudio::Dictation::prepare("en").has_value(); };
+    seams.now = [this] { return clock; };
+    seams.poll = std::chrono::milliseconds(5);
+    seams.firstBackOff = std::chrono::milliseconds(5);
+    seams.workRoot = workRoot.path();
+    QSettings(settingsFile, QSettings::IniFormat).setValue(u"transcriptConsent"_s, consented);
+    return std::make_shared<TranscribeData>(episode, seams);
+  }
+
+  // The answer of a finished job, put where the service says it lies.
+  QString answer(const QString& name, const std::string& body) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"answer.json"_s);
+    QFile out(file);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(body.data(), qint64(body.size()));
+    out.close();
+    Transfer transfer;
+    const auto put = QCoro::waitFor(transfer.upload(file, QUrl(at(u"/put/"_s + name)), u"application/json"_s, {}));
+    EXPECT_TRUE(put && put->status == 200);
+    return at(u"/files/"_s + name);
+  }
+
+  static bool until(const std::function<bool()>& condition) { return EpisodeTesting::until(condition); }
+  bool workFolderEmpty() const { return QDir(workRoot.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot); }
+
+  static inline QProcess* server = nullptr;
+  static inline int port = 0;
+  std::shared_ptr<ScriptedService> service = std::make_shared<ScriptedService>();
+  bool signedIn = true;
+  std::chrono::steady_clock::time_point clock{};
+  QTemporaryDir settingsDir;
+  QString settingsFile;
+  QTemporaryDir workRoot;
+};
+
+const std::string twoWords =
+    R"({"language_code":"en","words":[{"text":"Hello","start":0,"end":0.5,"type":"word","speaker_id":"a"},)"
+    R"({"text":"there","start":0.6,"end":1,"type":"word","speaker_id":"a"}]})";
+
+TEST_F(Transcribing, OnlySourcesThatTakesUseAndThatHaveNoTranscriptWait) {
+  MixTesting::MixEpisode fixture(2);
+  fixture.silentTake(0);
+  fixture.silentTake(1);
+  // A second take of the first source, and a source no take uses.
+  auto first = fixture.episode.takes[0];
+  first.id = VezuveVor::EntityID::make('k');
+  first.start = 96000;
+  fixture.apply(VezuveVor::Edit::insert({}, {first}, {}));
+  const VezuveVor::Source unused{VezuveVor::EntityID::make('s'), VezuveVor::Source::Kind::recording, "media/u.wav", 1,
+                                 48000, "u", std::nullopt};
+  fixture.apply(VezuveVor::Edit::insert({unused}, {}, {}));
+  auto episode = fixture.open();
+  auto data = make(episode, false);
+  ASSERT_EQ(data->waiting().size(), 2u);
+  episode->add(VezuveVor::Transcript("en", {}), fixture.episode.takes[1].source);
+  ASSERT_EQ(data->waiting().size(), 1u);
+  EXPECT_EQ(data->waiting()[0].id, fixture.episode.takes[0].source);
+  ASSERT_TRUE(data->waitingKey());
+  // Without consent the gate asks, and nothing is sent.
+  data->begin();
+  EXPECT_EQ(data->state(), State::consent);
+  EXPECT_EQ(data->title(), TranscribeTexts::consentTitle);
+  EXPECT_EQ(data->actionTitle(), TranscribeTexts::consentAction);
+  EXPECT_TRUE(service->calls.isEmpty());
+  // Nothing waiting: idle, whatever the state was.
+  episode->add(VezuveVor::Transcript("en", {}), fixture.episode.takes[0].source);
+  data->begin();
+  EXPECT_EQ(data->state(), State::idle);
+  EXPECT_FALSE(data->shown());
+}
+
+TEST_F(Transcribing, OneInstancePerOpenEpisode) {
+  MixTesting::MixEpisode fixture(1);
+  fixture.silentTake(0);
+  auto episode = fixture.open();
+  auto one = TranscribeData::of(episode);
+  EXPECT_EQ(TranscribeData::of(episode), one);
+  auto again = std::make_shared<OpenEpisode>(fixture.package, fixture.episode, OpenEpisode::Transcripts{}, nullptr);
+  auto other = TranscribeData::of(again);
+  EXPECT_NE(other, one);
+  EXPECT_EQ(TranscribeData::of(again), other);
+}
+
+TEST_F(Transcribing, APassSendsTheCompressedVoiceAndStoresItsWords) {
+  MixTesting::MixEpisode fixture(1);
+  const auto host = MixTesting::spoken("host", "en-us", MixTesting::hostWords);
+  if (!host) GTEST_SKIP() << "espeak-ng or sox is missing";
+  fixture.take(*host, 0);
+  fixture.episode.language = "pt-BR";
+  auto episode = fixture.open();
+  const VezuveVor::Source source = fixture.episode.sources[0];
+  service->asks.push_back(TranscriptService::Asked{u"J1"_s, at(u"/put/J1"_s)});
+  service->starts.push_back(job(u"queued"_s));
+  service->gets.push_back(job(u"running"_s));
+  service->gets.push_back(job(u"done"_s, answer(u"J1-answer"_s, twoWords)));
+  auto data = make(episode, false);
+  QList<double> progress;
+  QObject::connect(data.get(), &TranscribeData::progressChanged, [&] { progress.append(data->progress()); });
+  data->begin();
+  ASSERT_EQ(data->state(), State::consent);
+  data->consent();
+  EXPECT_EQ(data->state(), State::working);
+  ASSERT_TRUE(until([&] { return data->state() != State::working; })) << service->calls.join(u", "_s).toStdString();
+  EXPECT_EQ(data->state(), State::idle);
+  const auto seconds = std::int64_t(std::ceil(double(source.frames) / 48000.0));
+  EXPECT_EQ(service->calls, (QStringList{u"ask %1"_s.arg(seconds), u"start J1"_s, u"get J1"_s, u"get J1"_s}));
+  EXPECT_EQ(service->language, u"pt"_s);
+  // Stored before it was handed over, the pending id gone, the copy and its folder gone.
+  ASSERT_TRUE(episode->transcripts().contains(source.id));
+  EXPECT_EQ(episode->transcripts().at(source.id).words.size(), 2u);
+  EXPECT_TRUE(fs::exists(fixture.package.transcripts() / (source.id.value + ".json")));
+  EXPECT_FALSE(fixture.package.pendingTranscript(source.id));
+  EXPECT_TRUE(workFolderEmpty());
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+  EXPECT_DOUBLE_EQ(data->progress(), 1.0);
+  // The consent is kept for every later episode.
+  EXPECT_TRUE(QSettings(settingsFile, QSettings::IniFormat).value(u"transcriptConsent"_s).toBool());
+  EXPECT_EQ(eventNames(), (QStringList{u"transcript_started"_s, u"transcript_finished"_s}));
+  // What was uploaded is the voice as mono AAC in an M4A file, as long as the source.
+  QTemporaryDir dir;
+  const QString sent = dir.filePath(u"sent.m4a"_s);
+  Transfer transfer;
+  const auto got = QCoro::waitFor(transfer.download(QUrl(at(u"/files/J1"_s)), 64 << 20));
+  ASSERT_TRUE(got && got->status == 200);
+  QFile out(sent);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(got->body);
+  out.close();
+  QProcess probe;
+  probe.start(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-show_entries"_s, u"stream=codec_name,channels:format=duration"_s,
+                              u"-of"_s, u"default=noprint_wrappers=1"_s, sent});
+  if (!probe.waitForFinished(20000) || probe.exitCode() != 0) GTEST_SKIP() << "ffprobe is missing";
+  const QString read = QString::fromUtf8(probe.readAllStandardOutput());
+  EXPECT_TRUE(read.contains(u"codec_name=aac"_s)) << read.toStdString();
+  EXPECT_TRUE(read.contains(u"channels=1"_s)) << read.toStdString();
+  const double duration = read.section(u"duration="_s, 1).section(u'\n', 0, 0).toDouble();
+  EXPECT_NEAR(duration, double(source.frames) / 48000.0, 0.1);
+}
+
+// The rows of the failure table: how a pass ends, what the service heard, and whether the
+// pending id stays.
+TEST_F(Transcribing, FailuresEndThePassAsTheirRowSays) {
+  MixTesting::MixEpisode fixture(1);
+  const auto host = MixTesting::spoken("host", "en-us", MixTesting::hostWords);
+  if (!host) GTEST_SKIP() << "espeak-ng or sox is missing";
+  fixture.take(*host, 0);
+  using Asked = TranscriptService::Asked;
+  struct Row {
+    const char* name;
+    std::function<void(ScriptedService&)> script;
+    State state;
+    QString reason;
+    bool cancelled;
+    bool pendingKept;
+  };
+  const QString putPath = at(u"/put/J1"_s);
+  const Row rows[] = {
+      {"ask without a network", [](ScriptedService& s) { s.asks.push_back(std::unexpected(Failure{Failure::Kind::network, u"network"_s})); },
+       State::offline, {}, false, false},
+      {"ask refused by the service", [](ScriptedService& s) { s.asks.push_back(Asked{std::nullopt, std::nullopt}); },
+       State::failed, u"refused"_s, false, false},
+      {"a job id that is not one path segment",
+       [putPath](ScriptedService& s) { s.asks.push_back(Asked{u"../J1"_s, putPath}); }, State::failed, u"refused"_s,
+       false, false},
+      {"an upload address that is not https",
+       [](ScriptedService& s) { s.asks.push_back(Asked{u"J1"_s, u"file:///tmp/x"_s}); }, State::failed, u"upload"_s,
+       true, false},
+      {"upload answered 403",
+       [this](ScriptedService& s) { s.asks.push_back(Asked{u"J1"_s, at(u"/put/J1?status=403"_s)}); }, State::failed,
+       u"upload"_s, true, false},
+      {"the job failed without a reason",
+       [putPath](ScriptedService& s) {
+         s.asks.push_back(Asked{u"J1"_s, putPath});
+         s.starts.push_back(job(u"failed"_s));
+       },
+       State::failed, u"provider"_s, false, false},
+      {"start answered with another failure",
+       [putPath](ScriptedService& s) {
+         s.asks.push_back(Asked{u"J1"_s, putPath});
+         s.starts.push_back(std::unexpected(Failure{Failure::Kind::other, u"quota"_s}));
+       },
+       State::failed, u"quota"_s, false, true},
+      {"an answer of 201",
+       [this, putPath](ScriptedService& s) {
+         s.asks.push_back(Asked{u"J1"_s, putPath});
+         s.starts.push_back(job(u"done"_s, at(u"/status/201"_s)));
+       },
+       State::failed, u"answer"_s, false, true},
+      {"an answer that is no transcript",
+       [this, putPath](ScriptedService& s) {
+         s.asks.push_back(Asked{u"J1"_s, putPath});
+         s.starts.push_back(job(u"done"_s, at(u"/big/10"_s)));
+       },
+       State::failed, u"answer"_s, false, true},
+      {"a job gone twice",
+       [putPath](ScriptedService& s) {
+         s.asks.push_back(Asked{u"J1"_s, putPath});
+         s.starts.push_back(std::unexpected(Failure{Failure::Kind::notFound, u"not_found"_s}));
+       },
+       State::failed, u"upload"_s, true, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    service = std::make_shared<ScriptedService>();
+    row.script(*service);
+    auto episode = fixture.open();
+    auto data = make(episode);
+    Events::recorder().clear();
+    data->begin();
+    ASSERT_TRUE(until([&] { return data->state() != State::working; }));
+    EXPECT_EQ(data->state(), row.state);
+    if (row.state == State::failed) {
+      EXPECT_EQ(failedReason(), row.reason);
+      EXPECT_FALSE(data->reason().isEmpty());
+      EXPECT_EQ(data->actionTitle(), TranscribeTexts::tryAgain);
+    }
+    EXPECT_EQ(service->calls.contains(u"cancel J1"_s), row.cancelled) << service->calls.join(u", "_s).toStdString();
+    EXPECT_EQ(fixture.package.pendingTranscript(fixture.episode.sources[0].id).has_value(), row.pendingKept);
+    EXPECT_TRUE(until([&] { return workFolderEmpty(); }));
+    EXPECT_TRUE(episode->transcripts().empty());
+    data->stop();
+    (void)fixture.package.setPendingTranscript(std::nullopt, fixture.episode.sources[0].id);
+  }
+}
+
+TEST_F(Transcribing, APendingJobIsResumedWithoutSendingTheAudioAgain) {
+  MixTesting::MixEpisode fixture(1);
+  fixture.silentTake(0, 48000 * 600);
+  const auto source = fixture.episode.sources[0];
+  ASSERT_TRUE(fixture.package.setPendingTranscript("J1", source.id));
+  service->starts.push_back(job(u"running"_s));
+  service->gets.push_back(job(u"done"_s, answer(u"resumed"_s, twoWords)));
+  auto episode = fixture.open();
+  auto data = make(episode);
+  QList<double> progress;
+  QObject::connect(data.get(), &TranscribeData::progressChanged, [&] { progress.append(data->progress()); });
+  data->begin();
+  ASSERT_TRUE(until([&] { return data->state() != State::working; }));
+  EXPECT_EQ(data->state(), State::idle);
+  EXPECT_EQ(service->calls, (QStringList{u"start J1"_s, u"get J1"_s}));
+  ASSERT_FALSE(progress.isEmpty());
+  EXPECT_DOUBLE_EQ(progress.first(), 0.5) << "the middle of its share, nothing compressed";
+  EXPECT_TRUE(episode->transcripts().contains(source.id));
+}
+
+TEST_F(Transcribing, AJobThatNeverEndsIsGivenUpAndStopEndsAnyWait) {
+  MixTesting::MixEpisode fixture(1);
+  fixture.silentTake(0, 48000 * 600);  // estimate 40 s: the bound is the 30 minutes
+  const auto source = fixture.episode.sources[0];
+  ASSERT_TRUE(fixture.package.setPendingTranscript("J1", source.id));
+  for (int i = 0; i < 1000; ++i) service->gets.push_back(job(u"running"_s));
+  service->starts.push_back(job(u"running"_s));
+  auto episode = fixture.open();
+  auto data = make(episode);
+  data->begin();
+  ASSERT_TRUE(until([&] { return service->calls.size() >= 3; }));
+  clock += std::chrono::seconds(20);
+  ASSERT_TRUE(until([&] { return service->calls.size() >= 5; }));
+  EXPECT_NEAR(data->progress(), 0.5 + 0.45 * 0.5, 1e-9) << "20 s of a 40 s estimate";
+  clock += std::chrono::minutes(30);
+  ASSERT_TRUE(until([&] { return data->state() != State::working; }));
+  EXPECT_EQ(data->state(), State::failed);
+  EXPECT_EQ(data->reason(), TranscribeTexts::timeoutReason);
+  EXPECT_EQ(service->calls.last(), u"cancel J1"_s);
+  EXPECT_FALSE(fixture.package.pendingTranscript(source.id));
+  EXPECT_EQ(failedReason(), u"timeout"_s);
+
+  // Stop while polling: cancelled on the service, the id gone, the stopped row with Try again.
+  service->calls.clear();
+  service->starts.push_back(job(u"running"_s));
+  ASSERT_TRUE(fixture.package.setPendingTranscript("J1", source.id));
+  clock = {};
+  data->tryAgain();
+  ASSERT_TRUE(until([&] { return service->calls.size() >= 3; }));
+  data->stop();
+  EXPECT_EQ(data->state(), State::stopped);
+  EXPECT_EQ(data->reason(), TranscribeTexts::userStoppedReason);
+  EXPECT_EQ(data->actionTitle(), TranscribeTexts::tryAgain);
+  ASSERT_TRUE(until([&] { return service->calls.contains(u"cancel J1"_s); }));
+  EXPECT_FALSE(fixture.package.pendingTranscript(source.id));
+  const auto calls = service->calls.size();
+  QTest::qWait(50);
+  EXPECT_EQ(service->calls.size(), calls) << "nothing is polled after Stop";
+  EXPECT_EQ(data->state(), State::stopped);
+}
+
+TEST_F(Transcribing, AnOfflineJobResumesByItself) {
+  MixTesting::MixEpisode fixture(1);
+  fixture.silentTake(0);
+  const auto source = fixture.episode.sources[0];
+  ASSERT_TRUE(fixture.package.setPendingTranscript("J1", source.id));
+  service->starts.push_back(std::unexpected(Failure{Failure::Kind::network, u"network"_s}));
+  service->starts.push_back(job(u"done"_s, answer(u"offline"_s, twoWords)));
+  auto episode = fixture.open();
+  auto data = make(episode);
+  QList<State> states;
+  QObject::connect(data.get(), &TranscribeData::stateChanged, [&] {
+    if (states.isEmpty() || states.last() != data->state()) states.append(data->state());
+  });
+  data->begin();
+  ASSERT_TRUE(until([&] { return data->state() == State::idle; }));
+  EXPECT_EQ(states, (QList<State>{State::working, State::offline, State::working, State::idle}));
+  EXPECT_TRUE(episode->transcripts().contains(source.id));
+  EXPECT_EQ(eventNames(),
+            (QStringList{u"transcript_started"_s, u"transcript_failed"_s, u"transcript_started"_s, u"transcript_finished"_s}));
+}
+
+TEST_F(Transcribing, WithoutAnAccountTheTranscriptIsMadeOnThisComputer) {
+  if (!StudioAudio::Dictation::prepare("en")) GTEST_SKIP() << "no English speech model on this computer";
+  MixTesting::MixEpisode fixture(1);
+  const auto host = MixTesting::spoken("host", "en-us", MixTesting::hostWords);
+  if (!host) GTEST_SKIP() << "espeak-ng or sox is missing";
+  fixture.take(*host, 0, 48000);
+  signedIn = false;
+  auto episode = fixture.open();
+  auto data = make(episode, false);
+  data->begin();
+  EXPECT_EQ(data->state(), State::consent);
+  EXPECT_TRUE(data->needsAccount());
+  EXPECT_EQ(data->title(), TranscribeTexts::localTitle);
+  EXPECT_EQ(data->actionTitle(), TranscribeTexts::here);
+  EXPECT_TRUE(data->hereTitle().isEmpty()) << "one button for the one road";
+  // Stopping it leaves nothing behind.
+  data->act();
+  EXPECT_EQ(data->state(), State::working);
+  data->stop();
+  EXPECT_EQ(data->state(), State::stopped);
+  QThreadPool::globalInstance()->waitForDone();
+  const auto source = fixture.episode.sources[0];
+  EXPECT_FALSE(fs::exists(fixture.package.transcripts() / (source.id.value + ".json")));
+  // Run through: English words timed inside the take, stored, and nothing sent anywhere.
+  data->act();
+  ASSERT_TRUE(until([&] { return data->state() != State::working; }));
+  EXPECT_EQ(data->state(), State::idle);
+  EXPECT_TRUE(service->calls.isEmpty());
+  ASSERT_TRUE(episode->transcripts().contains(source.id));
+  const auto& words = episode->transcripts().at(source.id).words;
+  // The recogniser hears little of a synthetic voice, but what it hears is timed inside the source.
+  ASSERT_FALSE(words.empty());
+  for (const auto& word : words) {
+    EXPECT_GE(word.start, 0);
+    EXPECT_LE(word.end, source.frames);
+    EXPECT_EQ(word.speaker, 0);
+  }
+  EXPECT_TRUE(fs::exists(fixture.package.transcripts() / (source.id.value + ".json")));
+  EXPECT_TRUE(eventNames().isEmpty()) << "the service's analytics hear nothing of it";
+}
+
+TEST(TranscribeTexts, LanguagesIdsAndTheLocalRoadsLanguage) {
+  VezuveVor::Episode episode = VezuveVor::Episode::makeNew("x", 0, 1);
+  for (const auto& [given, sent] : std::vector<std::pair<std::string, std::optional<QString>>>{
+           {"", std::nullopt}, {"en-US", u"en"_s}, {"pt-BR", u"pt"_s}, {"tur", u"tur"_s}, {"de_DE", u"de"_s},
+           {"english", std::nullopt}, {"e", std::nullopt}, {"EN", u"en"_s}, {"1a", std::nullopt}}) {
+    episode.language = given;
+    EXPECT_EQ(TranscribeData::language(episode), sent) << given;
+  }
+  for (const char* fine : {"J1", "job_2.a-b~c", "0"}) EXPECT_TRUE(TranscribeData::usableId(QString::fromUtf8(fine))) << fine;
+  for (const char* refused : {"", "..", ".", "../x", "a/b", "a\\b", "a b", "-x", "%2e%2e"})
+    EXPECT_FALSE(TranscribeData::usableId(QString::fromUtf8(refused))) << refused;
+}
+
+}  // namespace
