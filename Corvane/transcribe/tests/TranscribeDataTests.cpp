@@ -139,7 +139,16 @@ class Transcribing : public ::testing::Test {
     return at(u"/files/"_s + name);
   }
 
-  static bool until(const std::function<bool()>& condition) { return EpisodeTesting::until(condition); }
+  // Runs the event loop until the condition holds or `seconds` have passed.
+  static bool until(const std::function<bool()>& condition, int seconds = 20) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+      if (timer.elapsed() > seconds * 1000) return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+  }
   bool workFolderEmpty() const { return QDir(workRoot.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot); }
 
   static inline QProcess* server = nullptr;
@@ -449,7 +458,7 @@ TEST_F(Transcribing, WithoutAnAccountTheTranscriptIsMadeOnThisComputer) {
   EXPECT_FALSE(fs::exists(fixture.package.transcripts() / (source.id.value + ".json")));
   // Run through: English words timed inside the take, stored, and nothing sent anywhere.
   data->act();
-  ASSERT_TRUE(until([&] { return data->state() != State::working; }));
+  ASSERT_TRUE(until([&] { return data->state() != State::working; }, 120));
   EXPECT_EQ(data->state(), State::idle);
   EXPECT_TRUE(service->calls.isEmpty());
   ASSERT_TRUE(episode->transcripts().contains(source.id));

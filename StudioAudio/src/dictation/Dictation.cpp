@@ -69,6 +69,16 @@ std::optional<std::vector<SpeechResult>> finals(const std::filesystem::path& fil
     if (!transcriber->analyze(converted) || !collect()) return std::nullopt;
   }
   if (!transcriber->finish() || !collect()) return std::nullopt;
+  // The recogniser's last frames may reach past the audio (the rate converter's tail): nothing
+  // heard lies beyond what was read.
+  const double heardSeconds = double(heard) / double(VezuveVor::framesPerSecond);
+  for (SpeechResult& result : kept) {
+    for (SpeechResult::Run& run : result.runs) {
+      if (!run.timed) continue;
+      run.start = std::clamp(run.start, 0.0, heardSeconds);
+      run.duration = std::clamp(run.duration, 0.0, heardSeconds - run.start);
+    }
+  }
   return kept;
 }
 
