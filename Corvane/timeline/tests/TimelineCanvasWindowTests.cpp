@@ -322,30 +322,46 @@ TEST_F(TimelineWindow, ARangeDragThenBackspaceCutsIt) {
 }
 
 TEST_F(TimelineWindow, AMusicClipUnderAddMusicMakesItStepAside) {
-  canvas->fit();
-  settle();
-  QQuickItem* add = named(window->contentItem(), QStringLiteral("addMusic"));
-  ASSERT_NE(add, nullptr);
-  auto* state = add->parentItem()->parentItem()->findChild<StepAsideState*>();
-  ASSERT_NE(state, nullptr);
-  EXPECT_FALSE(state->isAside());
-  EXPECT_GT(canvas->endRoom(), 8);
-  // The bed's block dragged right until it reaches into the button's room.
-  const auto& bed = owner->content.placements[3];
-  const QPoint from = at(bed.start + bed.length / 2, laneMiddle(2)).toPoint();
-  const double room = canvas->timeWidth() - canvas->endRoom();
-  const double end = (double(bed.end()) - canvas->origin()) / canvas->framesPerPoint();
-  const QPoint to = from + QPoint(int(room - end + 30), 0);
-  QTest::mousePress(window, Qt::LeftButton, {}, from);
-  for (int k = 1; k <= 12; ++k) QTest::mouseMove(window, from + (to - from) * k / 12, 5);
-  QTest::mouseRelease(window, Qt::LeftButton, {}, to);
-  EXPECT_TRUE(state->isAside());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return state->hidden(); }, 2000));
-  EXPECT_EQ(state->opacity(), 0);
-  for (const bool dark : {false, true}) {
-    Theme::shared()->setDark(dark);
-    WindowShot::shot(window, QStringLiteral("timeline-stepped-aside-%1").arg(dark ? "dark" : "light"));
+  const auto original = owner->content.placements;
+  for (const QSize size : {QSize(1512, 982), QSize(1180, 700)}) {
+    Theme::shared()->setDark(true);
+    resize(size);
+    owner->content.placements = original;
+    owner->refresh();
+    canvas->fit();
+    settle();
+    QQuickItem* add = named(window->contentItem(), QStringLiteral("addMusic"));
+    ASSERT_NE(add, nullptr);
+    auto* state = add->parentItem()->parentItem()->findChild<StepAsideState*>();
+    ASSERT_NE(state, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !state->isAside() && state->opacity() == 1; }, 2000));
+    EXPECT_GT(canvas->endRoom(), 8);
+    // The bed's block dragged right until it reaches into the button's room.
+    const auto& bed = owner->content.placements[3];
+    const QPoint from = at(bed.start + bed.length / 2, laneMiddle(2)).toPoint();
+    const double room = canvas->timeWidth() - canvas->endRoom();
+    const double end = (double(bed.end()) - canvas->origin()) / canvas->framesPerPoint();
+    const QPoint to = from + QPoint(int(room - end + 30), 0);
+    QTest::mousePress(window, Qt::LeftButton, {}, from);
+    for (int k = 1; k <= 12; ++k) QTest::mouseMove(window, from + (to - from) * k / 12, 5);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+    EXPECT_TRUE(state->isAside());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state->hidden(); }, 2000));
+    EXPECT_EQ(state->opacity(), 0);
+    for (const bool dark : {false, true}) {
+      Theme::shared()->setDark(dark);
+      const QString tag = QStringLiteral("%1-%2").arg(dark ? "dark" : "light").arg(size.width());
+      WindowShot::shot(window, QStringLiteral("timeline-block-aside-") + tag);
+    }
+    owner->timelineSelect(TimelineSelection::range({5 * second, 9 * second}));
+    for (const bool dark : {false, true}) {
+      Theme::shared()->setDark(dark);
+      const QString tag = QStringLiteral("%1-%2").arg(dark ? "dark" : "light").arg(size.width());
+      WindowShot::shot(window, QStringLiteral("timeline-range-aside-") + tag);
+    }
+    owner->timelineSelect(std::nullopt);
   }
+  Theme::shared()->setDark(true);
 }
 
 }  // namespace
