@@ -5,10 +5,15 @@
 // from the frame-timing monitor (`Measure`): all of the main thread's waking time per frame, and
 // the canvas's own frame step. Then the frames the window renders in two idle seconds, and the
 // main thread's work per pointer move while a block is dragged across the hour (hit test,
-// preview through the owner, re-lay, tiles). Goal: p99 under 4 ms and no frame over 8 ms, against
+// preview through the owner, re-lay, tiles): over a fake owner, and over the edit stage's own
+// model on a one-hour episode in a package (each move an edit of the episode previewed through
+// the player, on the engine's fake output). Goal: p99 under 4 ms and no frame over 8 ms, against
 // the 16.7 ms of a 60 Hz display; idle frames 0.
+#include "EditData.hpp"
+#include "EpisodeTesting.hpp"
 #include "FakeTimelineOwner.hpp"
 #include "Measure.hpp"
+#include "OpenEpisode.hpp"
 #include "StudioTestSupport.hpp"
 #include "TimelineCanvas.hpp"
 
@@ -53,6 +58,60 @@ bool waitFor(const std::function<bool()>& done, int ms) {
 double p99(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return Measure::p99(values);
+}
+
+// One block dragged over the edit stage's model: a one-hour episode of 60 one-minute takes on two
+// voice tracks and a music bed, its sources real files in the package.
+std::vector<double> dragThroughTheEditStage(QQuickWindow& window, const std::filesystem::path& dir) {
+  using namespace VezuveVor;
+  OpenEpisode::useEngines(EpisodeTesting::fakeOutput());
+  Episode episode = Episode::makeNew("An hour", 1700000000, 2);
+  const EpisodePackage package{dir / "hour.corvane"};
+  std::vector<Source> sources;
+  for (int i = 0; i < 2; ++i) {
+    const EntityID id = EntityID::make('s');
+    sources.push_back(Source{id, Source::Kind::recording, "media/" + id.value + ".caf", 1, 60 * second, "", {}});
+  }
+  for (int i = 0; i < 60; ++i)
+    episode.takes.push_back(Take{EntityID::make('k'), sources[std::size_t(i % 2)].id, episode.tracks[std::size_t(i % 2)].id,
+                                 i * 60 * second, 2 * second, 55 * second, std::nullopt});
+  episode.sources = sources;
+  if (!EpisodePackage::create(package.url, episode)) return {};
+  for (int i = 0; i < 2; ++i) {
+    const auto wav = dir / ("take" + std::to_string(i) + ".wav");
+    QProcess::execute(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("48000"),
+                                              QStringLiteral("-c"), QStringLiteral("1"), QString::fromStdString(wav.string()),
+                                              QStringLiteral("synth"), QStringLiteral("60"), QStringLiteral("sine"),
+                                              QStringLiteral("200"), QStringLiteral("tremolo"), QStringLiteral("3"),
+                                              QStringLiteral("70")});
+    StudioTest::makeTake(wav, package.url / sources[std::size_t(i)].file, package.url / sources[std::size_t(i)].peaksFile());
+  }
+  auto open = std::make_shared<OpenEpisode>(package, episode, OpenEpisode::Transcripts{}, nullptr);
+  EditData edit(open, nullptr);
+  auto* canvas = new TimelineCanvas(window.contentItem());
+  canvas->setSize({1480, 300});
+  canvas->setY(320);
+  canvas->setController(edit.timelineController());
+  canvas->setOwner(&edit);
+  waitFor([&] { return canvas->asleep() && canvas->asked() == 0; }, 30000);
+  canvas->zoom(canvas->framesPerPoint() / 2400);
+  canvas->scroll((double(600 * second) - canvas->origin()) / canvas->framesPerPoint());
+  const auto& lane = canvas->content().lanes[0];
+  const QPointF start(96 + (double(600 * second + 20 * second) - canvas->origin()) / canvas->framesPerPoint(),
+                      lane.y + lane.height / 2);
+  canvas->press(start);
+  std::vector<double> moves;
+  for (int i = 1; i <= 300; ++i) {
+    QElapsedTimer timer;
+    timer.start();
+    canvas->move(start + QPointF(i * 1.5, 0));
+    moves.push_back(double(timer.nsecsElapsed()) / 1e6);
+    if (i % 10 == 0) QCoreApplication::processEvents();
+  }
+  canvas->release();
+  std::printf("the drag's undo step over the edit stage: %s\n", qPrintable(open->undoTitle().value_or(QStringLiteral("-"))));
+  delete canvas;
+  return moves;
 }
 
 }  // namespace
@@ -198,5 +257,9 @@ int main(int argc, char** argv) {
   std::printf("block drag, %zu pointer moves: p99 %.3f ms, max %.3f ms (goal p99 < 4 ms, max < 8 ms); steps %s\n",
               moves.size(), p99(moves), *std::max_element(moves.begin(), moves.end()),
               qPrintable(owner.steps.join(QLatin1Char(','))));
+  const auto staged = dragThroughTheEditStage(window, dir.path);
+  if (!staged.empty())
+    std::printf("block drag over the edit stage's model, %zu pointer moves: p99 %.3f ms, max %.3f ms\n", staged.size(),
+                p99(staged), *std::max_element(staged.begin(), staged.end()));
   return 0;
 }
