@@ -87,6 +87,8 @@ class StudioSetup : public ShowStore {
   // Brand steps: applies the edit to the current show's brand as one undoable step; false when
   // there is no show or the edit changes nothing.
   bool change(BrandChange kind, const std::function<void(Brand&)>& edit);
+  // The same for the show with that id, which need not be the current one.
+  bool change(BrandChange kind, const std::function<void(Brand&)>& edit, const QString& show);
   void undoBrand() override;
   void redoBrand() override;
   // The id of the step Undo would take back, and whether a step is still on the undo list.

@@ -6,6 +6,7 @@
 #include "VezuveVor/package/EpisodePackage.hpp"
 
 #include <QDir>
+#include <algorithm>
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 #include <filesystem>
@@ -16,6 +17,13 @@ namespace Corvane {
 bool StudioSetup::change(BrandChange kind, const std::function<void(Brand&)>& edit) {
   const auto current = show();
   if (!current) return false;
+  return change(kind, edit, current->id);
+}
+
+bool StudioSetup::change(BrandChange kind, const std::function<void(Brand&)>& edit, const QString& show) {
+  const auto found = std::ranges::find_if(shows_, [&](const Show& s) { return s.id == show; });
+  if (found == shows_.end()) return false;
+  const Show* current = &*found;
   Brand after = current->brand;
   edit(after);
   if (after == current->brand) return false;

@@ -116,11 +116,13 @@ QList<ProducerTool> StudioTools::list() const {
   QList<ProducerTool> offered;
   if (!episode_) {
     offered << listEpisodes();
+    offered << brandTools();
     return offered;
   }
   offered << reading(words_);
   offered << changing();
   offered << publishTools();
+  offered << brandTools();
   return offered;
 }
 
@@ -157,6 +159,7 @@ QCoro::Task<ProducerToolResult> StudioTools::call(const QString& name, const QBy
 }
 
 QCoro::Task<ProducerToolResult> StudioTools::route(const QString& name, const ToolArguments& arguments) {
+  if (auto branded = brand(name, arguments)) co_return std::move(*branded);
   if (!episode_) {
     if (name == QLatin1String("list_episodes")) co_return episodes();
     co_return failed(text(Texts::noEpisode));

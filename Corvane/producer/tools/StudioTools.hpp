@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ProducerChange.hpp"
+#include "StudioSetup.hpp"
 #include "ToolArguments.hpp"
 
 #include "Producer/ProducerTool.hpp"
@@ -127,6 +128,9 @@ class StudioTools : public std::enable_shared_from_this<StudioTools> {
   static const QList<Producer::ProducerTool>& changing();
   static QList<Producer::ProducerTool> publishTools();
   static const Producer::ProducerTool& listEpisodes();
+  static QList<Producer::ProducerTool> brandTools();
+  // The brand kit text of brand_kit.
+  static QString describe(const StudioSetup::Show& show);
 
   ~StudioTools();
 
@@ -141,6 +145,11 @@ class StudioTools : public std::enable_shared_from_this<StudioTools> {
   Producer::ProducerToolResult find(const OpenEpisode& episode, const ToolArguments& arguments) const;
   Producer::ProducerToolResult marks(const OpenEpisode& episode, const ToolArguments& arguments) const;
   Producer::ProducerToolResult episodes() const;
+  // Brand tools, on the show that holds the open episode, else the current show.
+  std::optional<Producer::ProducerToolResult> brand(const QString& name, const ToolArguments& arguments);
+  std::optional<StudioSetup::Show> brandShow() const;
+  // Hands the brand change just made, with the show store's newest brand step, to `made`.
+  void reportBrand(ProducerChange::Made made) const;
   // Release tool.
   std::optional<Producer::ProducerToolResult> publish(const QString& name, OpenEpisode& episode,
                                                       const ToolArguments& arguments, std::int64_t time);

@@ -176,4 +176,37 @@ inline constexpr const char* measured =
 inline constexpr const char* silent = "silent";
 inline constexpr const char* lufs = " LUFS";
 
+// Brand tools.
+inline constexpr const char* brandKitDescription =
+    "The show's brand kit: the colours and type its covers, clips and scene videos are drawn in, the music new "
+    "episodes start and end with, and the names its transcripts and captions write the show's way.";
+inline constexpr const char* brandLookDescription = "Sets the show's colours, its type or both, as one undo step.";
+inline constexpr const char* addNamesDescription =
+    "Adds names to the show's list, each as the transcript hears it and as the show writes it, as one undo step: "
+    "transcripts and captions write them so from then on. A name heard as a few words is given as those words.";
+inline constexpr const char* removeNamesDescription =
+    "Takes names off the show's list, by the way the show writes them, as one undo step.";
+inline constexpr const char* noShow = "There is no show yet.";
+inline constexpr const char* showLine = "Show: ";
+inline constexpr const char* coloursLine = "Colours: ";
+inline constexpr const char* typeLine = "Type: ";
+inline constexpr const char* oneOf = " (one of %1)";
+inline constexpr const char* musicLine = "Music in new episodes: intro %1; between parts %2; outro %3. The person picks "
+                                         "music on the brand kit.";
+inline constexpr const char* noMusic = "none";
+inline constexpr const char* studiosOwn = " (the studio's own)";
+inline constexpr const char* personsFile = " (the person's file)";
+inline constexpr const char* namesLine = "Names (heard \u2192 written): ";
+inline constexpr const char* namesNone = "none";
+inline constexpr const char* heardWritten = " \u2192 ";
+inline constexpr const char* paletteIsOneOf = "palette is one of %1.";
+inline constexpr const char* fontIsOneOf = "font is one of %1.";
+inline constexpr const char* giveLook = "Give a palette, a font or both.";
+inline constexpr const char* drawnIn = "The show is now drawn in %1 on %2.";
+inline constexpr const char* badNames = "names is a list of {heard, written}, each with words in both.";
+inline constexpr const char* namesThere = "Those names are on the list already; nothing changed.";
+inline constexpr const char* namesAdded = "Added %1 names. Transcripts and captions write them so from now on.";
+inline constexpr const char* namesMissing = "None of those is on the list; nothing changed.";
+inline constexpr const char* namesTaken = "Took %1 names off the list.";
+
 }  // namespace Corvane::StudioToolsTexts

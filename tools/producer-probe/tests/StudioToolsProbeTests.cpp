@@ -110,7 +110,7 @@ TEST_F(ProbeTools, ARealClientListsCallsAndUndoes) {
   EXPECT_EQ(seen["tools"], (Json{"episode_overview", "read_transcript", "find_text", "list_marks", "remove_marks",
                                  "cut_range", "set_studio_sound", "set_processor", "set_loudness_target",
                                  "tune_studio_sound", "measure_loudness", "rename_episode", "undo_last_change",
-                                 "set_release"}));
+                                 "set_release", "brand_kit", "set_brand_look", "add_names", "remove_names"}));
   for (const Json& problem : seen["schemas"]) EXPECT_TRUE(problem.is_null()) << problem;
   const Json& calls = seen["calls"];
   EXPECT_EQ(text(calls[0]), "Took out 2 fillers, 0.8 s in all, as one undo step.");
@@ -147,7 +147,7 @@ TEST_F(ProbeTools, WithNoEpisodeOnlyTheLibraryIsOffered) {
   start({QStringLiteral("--library"), dir.path(), QStringLiteral("--brain"), QStringLiteral("builtIn")});
   const Json seen = client(Json::array({Json::array({"list_episodes", Json::object()}),
                                         Json::array({"read_transcript", Json::object()})}));
-  EXPECT_EQ(seen["tools"], (Json{"list_episodes"}));
+  EXPECT_EQ(seen["tools"], (Json{"list_episodes", "brand_kit", "set_brand_look", "add_names", "remove_names"}));
   EXPECT_EQ(text(seen["calls"][0]), "Dreams · made Nov 20, 2025 · 0:20");
   EXPECT_EQ(text(seen["calls"][1]),
             "No episode is open: only list_episodes, offer_ideas and the brand kit's tools work.");

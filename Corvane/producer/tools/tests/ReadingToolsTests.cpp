@@ -23,7 +23,8 @@ class NoEpisode : public ::testing::Test {
 }  // namespace
 
 TEST_F(NoEpisode, OffersListEpisodesAlone) {
-  EXPECT_EQ(names(tools->list()), QStringList{QStringLiteral("list_episodes")});
+  EXPECT_EQ(names(tools->list()).join(u' '),
+            QStringLiteral("list_episodes brand_kit set_brand_look add_names remove_names"));
   const auto answer = QCoro::waitFor(tools->call(QStringLiteral("read_transcript"), "{}"));
   EXPECT_TRUE(answer.failed);
   EXPECT_EQ(answer.text, QStringLiteral("No episode is open: only list_episodes, offer_ideas and the brand kit's tools work."));
@@ -35,7 +36,8 @@ TEST_F(NoEpisode, OffersListEpisodesAlone) {
 TEST_F(ReadingTools, OffersTheEpisodeToolsInCatalogueOrder) {
   const QStringList expected = QStringLiteral(
       "episode_overview read_transcript find_text list_marks remove_marks cut_range set_studio_sound set_processor "
-      "set_loudness_target tune_studio_sound measure_loudness rename_episode undo_last_change set_release")
+      "set_loudness_target tune_studio_sound measure_loudness rename_episode undo_last_change set_release brand_kit "
+      "set_brand_look add_names remove_names")
                                    .split(u' ');
   EXPECT_EQ(names(tools->list()), expected);
   remake(600, false);
@@ -55,6 +57,7 @@ TEST_F(ReadingTools, RoutesAndRefusesInItsOwnWords) {
   remake(2500, false);
   const Case cases[] = {
       {"list_episodes", "{}", "There is no tool called list_episodes."},
+      {"brand_kit", "{}", "There is no show yet."},
       {"Episode_overview", "{}", "There is no tool called Episode_overview."},
       {"set_research", "{}", "Research needs a brain that reads the web: Claude Code or Codex, chosen in Settings."},
       {"read_voice", "{}", "Reading earlier episodes needs Claude Code or Codex, chosen in Settings."},
