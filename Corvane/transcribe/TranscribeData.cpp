@@ -266,6 +266,11 @@ QString TranscribeData::actionTitle() const {
   }
 }
 
+QString TranscribeData::actionIcon() const {
+  const bool local = state_ == State::consent ? needsAccount() : road_ == Road::here;
+  return local ? u"sf:laptopcomputer"_s : u"sf:arrow.clockwise"_s;
+}
+
 QString TranscribeData::hereTitle() const {
   // The second button, beside a hosted action.
   if (needsAccount() || !hereOffered()) return QString();

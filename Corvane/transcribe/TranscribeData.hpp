@@ -44,6 +44,7 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
   Q_PROPERTY(QString title READ title NOTIFY stateChanged)
   Q_PROPERTY(QString reason READ reason NOTIFY stateChanged)
   Q_PROPERTY(QString actionTitle READ actionTitle NOTIFY stateChanged)
+  Q_PROPERTY(QString actionIcon READ actionIcon NOTIFY stateChanged)
   Q_PROPERTY(QString hereTitle READ hereTitle NOTIFY stateChanged)
   Q_PROPERTY(QString hereNote READ hereNote NOTIFY stateChanged)
   Q_PROPERTY(bool needsAccount READ needsAccount NOTIFY stateChanged)
@@ -114,6 +115,7 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
   QString title() const;
   QString reason() const;
   QString actionTitle() const;
+  QString actionIcon() const;
   QString hereTitle() const;
   QString hereNote() const;
   bool needsAccount() const;

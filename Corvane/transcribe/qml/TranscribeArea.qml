@@ -7,8 +7,8 @@ import Corvane.Transcribe
 Flickable {
     id: area
     objectName: "transcribeArea"
-    property TranscribeData data
-    readonly property bool shown: data ? data.shown : false
+    property TranscribeData job
+    readonly property bool shown: job ? job.shown : false
 
     visible: shown
     contentWidth: width
@@ -21,17 +21,17 @@ Flickable {
         y: 24
         width: area.width
         height: area.contentHeight - 48
-        implicitHeight: area.data && area.data.working ? working.implicitHeight : gate.implicitHeight
+        implicitHeight: area.job && area.job.working ? working.implicitHeight : gate.implicitHeight
         TranscribeWorking {
             id: working
             anchors.fill: parent
-            data: area.data
-            visible: area.data && area.data.working
+            job: area.job
+            visible: area.job && area.job.working
         }
         TranscribeGate {
             id: gate
             anchors.fill: parent
-            data: area.data
+            job: area.job
             visible: !working.visible
         }
     }

@@ -10,7 +10,7 @@ import Corvane.Transcribe
 Item {
     id: gate
     objectName: "transcribeGate"
-    property TranscribeData data
+    property TranscribeData job
 
     implicitHeight: stack.implicitHeight
 
@@ -25,8 +25,8 @@ Item {
             width: 28; height: 28
             size: 28
             weight: Font.Light
-            icon: gate.data ? gate.data.icon : ""
-            color: gate.data && gate.data.warns ? Theme.colors.warning : Theme.colors.tertiaryLabelToken
+            icon: gate.job ? gate.job.icon : ""
+            color: gate.job && gate.job.warns ? Theme.colors.warning : Theme.colors.tertiaryLabelToken
             Accessible.ignored: true
         }
         StyledText {
@@ -34,7 +34,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             textStyle: "textTitle"
             color: Theme.colors.labelToken
-            text: gate.data ? gate.data.title : ""
+            text: gate.job ? gate.job.title : ""
         }
         StyledText {
             objectName: "transcribeReason"
@@ -45,7 +45,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             textStyle: "textBody"
             color: Theme.colors.secondaryLabelToken
-            text: gate.data ? gate.data.reason : ""
+            text: gate.job ? gate.job.reason : ""
         }
         Row {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -53,19 +53,19 @@ Item {
             ButtonView {
                 objectName: "transcribeAction"
                 visible: title !== ""
-                title: gate.data ? gate.data.actionTitle : ""
-                icon: "sf:arrow.clockwise"
+                title: gate.job ? gate.job.actionTitle : ""
+                icon: gate.job ? gate.job.actionIcon : ""
                 style: "primary"
-                onClicked: gate.data.act()
+                onClicked: gate.job.act()
                 Accessible.name: title
             }
             ButtonView {
                 objectName: "transcribeHere"
                 visible: title !== ""
-                title: gate.data ? gate.data.hereTitle : ""
+                title: gate.job ? gate.job.hereTitle : ""
                 icon: "sf:laptopcomputer"
                 style: "secondary"
-                onClicked: gate.data.transcribeHere()
+                onClicked: gate.job.transcribeHere()
                 Accessible.name: title
             }
         }
@@ -78,10 +78,10 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             textStyle: "textCallout"
             color: Theme.colors.tertiaryLabelToken
-            text: gate.data ? gate.data.hereNote : ""
+            text: gate.job ? gate.job.hereNote : ""
         }
         NeedsAccount {
-            visible: gate.data ? gate.data.needsAccount : false
+            visible: gate.job ? gate.job.needsAccount : false
             anchors.horizontalCenter: parent.horizontalCenter
             width: 360
         }

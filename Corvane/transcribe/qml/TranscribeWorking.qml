@@ -7,8 +7,8 @@ import Corvane.Transcribe
 Item {
     id: working
     objectName: "transcribeWorking"
-    property TranscribeData data
-    property real shown: data ? data.progress : 0
+    property TranscribeData job
+    property real shown: job ? job.progress : 0
     Behavior on shown { SpringMotion { response: 0.4 } }
 
     implicitHeight: stack.implicitHeight
@@ -24,7 +24,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 320
             value: working.shown
-            label: working.data ? working.data.workingTitle : ""
+            label: working.job ? working.job.workingTitle : ""
             Accessible.role: Accessible.ProgressBar
             Accessible.name: label
         }
@@ -35,16 +35,16 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             textStyle: "textCallout"
             color: Theme.colors.tertiaryLabelToken
-            text: working.data ? working.data.workingHint : ""
+            text: working.job ? working.job.workingHint : ""
         }
         ButtonView {
             objectName: "transcribeStop"
             anchors.horizontalCenter: parent.horizontalCenter
-            title: working.data ? working.data.stopTitle : ""
+            title: working.job ? working.job.stopTitle : ""
             icon: "sf:stop.fill"
             style: "secondary"
             size: "small"
-            onClicked: working.data.stop()
+            onClicked: working.job.stop()
             Accessible.name: title
         }
     }

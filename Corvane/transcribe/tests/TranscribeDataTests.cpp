@@ -3,6 +3,7 @@
 // the compressed copy read back by ffprobe, the failure table, resuming, the bound of a job that
 // never ends, Stop, and the transcript made on this computer by the real dictation engine.
 #include "TranscribeData.hpp"
+#include "TranscribeTesting.hpp"
 
 #include "MixFixture.hpp"
 #include "OpenEpisode.hpp"
@@ -26,6 +27,7 @@ using namespace Qt::StringLiterals;
 using namespace Corvane;
 using State = TranscribeData::State;
 using Failure = TranscriptService::Failure;
+using TranscribeTesting::ScriptedService;
 namespace fs = std::filesystem;
 
 namespace {
@@ -41,40 +43,6 @@ QString failedReason() {
     if (event.name == u"transcript_failed"_s) return event.properties.value(u"reason"_s).toString();
   return {};
 }
-
-// The service's four routes, answering from scripts and keeping what they were asked.
-struct ScriptedService : TranscriptService {
-  std::deque<Result<Asked>> asks;
-  std::deque<Result<Job>> starts;
-  std::deque<Result<Job>> gets;
-  QStringList calls;
-  std::optional<QString> language;
-
-  QCoro::Task<Result<Asked>> ask(std::int64_t seconds, std::optional<QString> asked) override {
-    calls.append(u"ask %1"_s.arg(seconds));
-    language = asked;
-    co_return next(asks, Result<Asked>(std::unexpected(Failure{Failure::Kind::other, u"script"_s})));
-  }
-  QCoro::Task<Result<Job>> start(QString id) override {
-    calls.append(u"start "_s + id);
-    co_return next(starts, Result<Job>(std::unexpected(Failure{Failure::Kind::other, u"script"_s})));
-  }
-  QCoro::Task<Result<Job>> get(QString id) override {
-    calls.append(u"get "_s + id);
-    co_return next(gets, Result<Job>(std::unexpected(Failure{Failure::Kind::other, u"script"_s})));
-  }
-  QCoro::Task<> cancel(QString id) override {
-    calls.append(u"cancel "_s + id);
-    co_return;
-  }
-  template <typename T>
-  static T next(std::deque<T>& script, T otherwise) {
-    if (script.empty()) return otherwise;
-    T value = std::move(script.front());
-    script.pop_front();
-    return value;
-  }
-};
 
 TranscriptService::Job job(const QString& state, std::optional<QString> answer = {}, std::optional<QString> failure = {}) {
   return {u"J1"_s, state, std::move(answer), std::move(failure)};

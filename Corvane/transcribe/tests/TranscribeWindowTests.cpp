@@ -1,0 +1,178 @@
+// The transcription area in a real window under Xvfb with Mesa, over a job on a scripted service:
+// the gate's rows (consent, waiting for a connection, stopped by the service, stopped by the
+// person, and on this computer without an account) and the progress with its Stop, each pressed
+// as a person would. Screenshots light and dark at two window sizes in $CORVANE_ARTIFACTS.
+#include "Icons.hpp"
+#include "ItemTree.hpp"
+#include "MixFixture.hpp"
+#include "Theme.hpp"
+#include "TranscribeData.hpp"
+#include "TranscribeTesting.hpp"
+#include "TranscribeTexts.hpp"
+#include "Transfer.hpp"
+#include "WindowShot.hpp"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(Corvane_DesignPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_NavigationPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_TranscribePlugin)
+
+using namespace Corvane;
+using namespace Qt::StringLiterals;
+using Corvane::ItemTree::allNamed;
+using State = TranscribeData::State;
+using TranscribeTesting::ScriptedService;
+namespace fs = std::filesystem;
+
+namespace {
+
+QQuickItem* shown(QQuickItem* under, const QString& name) {
+  for (QQuickItem* item : allNamed(under, name))
+    if (item->isVisible() && item->opacity() > 0) return item;
+  return nullptr;
+}
+
+QString textOf(QQuickItem* under, const QString& name) {
+  QQuickItem* item = shown(under, name);
+  return item ? item->property("text").toString() : QString();
+}
+
+void press(QQuickWindow* window, QQuickItem* item) {
+  ASSERT_NE(item, nullptr);
+  QTest::mouseClick(window, Qt::LeftButton, {}, item->mapToScene({item->width() / 2, item->height() / 2}).toPoint());
+}
+
+bool until(const std::function<bool()>& condition) {
+  for (int i = 0; i < 400 && !condition(); ++i) QTest::qWait(10);
+  return condition();
+}
+
+struct Size {
+  int width;
+  int height;
+};
+
+}  // namespace
+
+TEST(TranscribeWindow, EveryRowShowsItsTextsAndItsButtonsAct) {
+  QTemporaryDir settingsDir;
+  const QString settingsFile = settingsDir.filePath(u"settings.ini"_s);
+  for (const bool dark : {false, true}) {
+    for (const Size size : {Size{1512, 982}, Size{1180, 700}}) {
+      Theme::shared()->setDark(dark);
+      QSettings(settingsFile, QSettings::IniFormat).remove(u"transcriptConsent"_s);
+      MixTesting::MixEpisode fixture(1);
+      // A minute of quiet tone, as a take to compress and send.
+      const fs::path wav = fixture.dir.path / "voice.wav";
+      std::vector<float> samples(48000 * 60);
+      for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = 0.1f * float(std::sin(double(i) * 0.0576));
+      auto writer = AudioCore::FileWriter::open(wav, AudioCore::FileWriter::Kind::Wav(), 1);
+      ASSERT_TRUE(writer && writer->write(samples.data(), std::int64_t(samples.size())) && writer->close());
+      fixture.take(wav, 0);
+      auto service = std::make_shared<ScriptedService>();
+      bool signedIn = true;
+      TranscribeData::Seams seams;
+      seams.service = [service] { return service; };
+      seams.transfer = std::make_shared<Transfer>();
+      seams.hosted = [&signedIn] { return signedIn; };
+      seams.settings = [settingsFile] { return std::make_unique<QSettings>(settingsFile, QSettings::IniFormat); };
+      seams.hear = [](auto&&...) { return std::optional<std::vector<VezuveVor::TimedWord>>{}; };
+      seams.canHear = [] { return true; };
+      seams.now = [] { return std::chrono::steady_clock::now(); };
+      seams.poll = std::chrono::hours(1);
+      seams.firstBackOff = std::chrono::hours(1);
+      auto data = std::make_shared<TranscribeData>(fixture.open(), seams);
+
+      QQmlApplicationEngine engine;
+      engine.addImportPath(u"qrc:/"_s);
+      Icons::install(&engine);
+      engine.setInitialProperties({{u"job"_s, QVariant::fromValue<QObject*>(data.get())},
+                                   {u"width"_s, size.width},
+                                   {u"height"_s, size.height}});
+      engine.loadData(R"(
+import QtQuick
+import Corvane.Design
+import Corvane.Transcribe
+Window {
+    id: shown
+    property QtObject job
+    visible: true
+    color: Theme.colors.bg
+    TranscribeArea { anchors.fill: parent; job: shown.job }
+})");
+      ASSERT_FALSE(engine.rootObjects().isEmpty());
+      auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+      QQuickItem* root = window->contentItem();
+      const QString tag = (dark ? u"dark-"_s : u"light-"_s) + QString::number(size.width) + u"x"_s +
+                          QString::number(size.height);
+      const auto shot = [&](const QString& name) {
+        QTest::qWait(400);  // springs settle
+        WindowShot::shot(window, u"transcribe-"_s + name + u"-"_s + tag);
+      };
+
+      // Consent: the hosted button and the one on this computer.
+      data->begin();
+      ASSERT_EQ(data->state(), State::consent);
+      ASSERT_TRUE(until([&] { return shown(root, u"transcribeGate"_s) != nullptr; }));
+      EXPECT_EQ(textOf(root, u"transcribeTitle"_s), TranscribeTexts::consentTitle);
+      EXPECT_NE(shown(root, u"transcribeHere"_s), nullptr);
+      shot(u"consent"_s);
+
+      // Consent given: the job runs and shows its progress; Stop ends it with the stopped row.
+      // A job of an earlier run, still under way on the service.
+      ASSERT_TRUE(fixture.package.setPendingTranscript("J1", fixture.episode.sources[0].id));
+      service->starts.push_back(TranscriptService::Job{u"J1"_s, u"running"_s, {}, {}});
+      press(window, shown(root, u"transcribeAction"_s));
+      EXPECT_TRUE(QSettings(settingsFile, QSettings::IniFormat).value(u"transcriptConsent"_s).toBool());
+      ASSERT_TRUE(until([&] { return shown(root, u"transcribeWorking"_s) != nullptr; }));
+      shot(u"working"_s);
+      press(window, shown(root, u"transcribeStop"_s));
+      ASSERT_TRUE(until([&] { return data->state() == State::stopped; }));
+      ASSERT_TRUE(until([&] { return shown(root, u"transcribeGate"_s) != nullptr; }));
+      EXPECT_EQ(textOf(root, u"transcribeReason"_s), TranscribeTexts::userStoppedReason);
+      shot(u"stopped"_s);
+
+      // Stopped by the service; Try again runs again.
+      data->tryAgain();
+      ASSERT_TRUE(until([&] { return data->state() == State::failed; })) << int(data->state()) << " " << service->calls.join(u", "_s).toStdString();
+      EXPECT_EQ(textOf(root, u"transcribeReason"_s), TranscribeTexts::serviceReason);
+      shot(u"failed"_s);
+
+      // No network: waiting for it, with Try again.
+      service->asks.push_back(std::unexpected(TranscriptService::Failure{TranscriptService::Failure::Kind::network, {}}));
+      press(window, shown(root, u"transcribeAction"_s));
+      ASSERT_TRUE(until([&] { return data->state() == State::offline; }));
+      EXPECT_EQ(textOf(root, u"transcribeTitle"_s), TranscribeTexts::offlineTitle);
+      shot(u"offline"_s);
+      data->stop();
+
+      // Without an account the road on this computer is the one button.
+      signedIn = false;
+      auto local = std::make_shared<TranscribeData>(fixture.open(), seams);
+      window->contentItem()->childItems().first()->setProperty("job", QVariant::fromValue<QObject*>(local.get()));
+      local->begin();
+      ASSERT_TRUE(until([&] { return textOf(root, u"transcribeTitle"_s) == TranscribeTexts::localTitle; }));
+      EXPECT_EQ(shown(root, u"transcribeAction"_s)->property("title").toString(), TranscribeTexts::here);
+      EXPECT_EQ(shown(root, u"transcribeHere"_s), nullptr);
+      shot(u"local"_s);
+      window->close();
+    }
+  }
+}
+
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
