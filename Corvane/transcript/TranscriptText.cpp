@@ -146,13 +146,12 @@ TranscriptText::Built TranscriptText::make(const TranscriptPage& page, const QSt
   document.setUndoRedoEnabled(false);
   document.setDocumentMargin(0);
   document.setDefaultFont(wordFont());
-  auto* objects = new TranscriptObjects(appearance, &document);
-  document.documentLayout()->registerHandler(TranscriptObjects::pill, objects);
-  document.documentLayout()->registerHandler(TranscriptObjects::glyph, objects);
   const Formats formats(appearance);
   const QString object(QChar::ObjectReplacementCharacter);
 
   QTextCursor cursor(&document);
+  // One edit block, so the layout hears of the text once, when it is whole.
+  cursor.beginEditBlock();
   cursor.setBlockFormat(fixedLines(lineOf(TextStyle::textCaption(), 14), 2));
   cursor.insertText(object, TranscriptObjects::symbolFormat(QStringLiteral("sf:captions.bubble"), 11,
                                                             QStringLiteral("tertiaryLabelToken")));
@@ -213,6 +212,10 @@ TranscriptText::Built TranscriptText::make(const TranscriptPage& page, const QSt
     }
   }
   flush();
+  cursor.endEditBlock();
+  auto* objects = new TranscriptObjects(appearance, &document);
+  document.documentLayout()->registerHandler(TranscriptObjects::pill, objects);
+  document.documentLayout()->registerHandler(TranscriptObjects::glyph, objects);
   return built;
 }
 
