@@ -34,6 +34,8 @@ QTextCharFormat TranscriptObjects::pillFormat(const QString& text, const QString
   format.setProperty(fill, fillSet);
   format.setProperty(tint, tintSet);
   format.setProperty(faint, isFaint);
+  // Centred on the words' lowercase letters, so it stays inside the line as the words do.
+  format.setVerticalAlignment(QTextCharFormat::AlignMiddle);
   return format;
 }
 
@@ -89,8 +91,7 @@ void TranscriptObjects::drawObject(QPainter* painter, const QRectF& rect, QTextD
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing);
   if (format.objectType() == pill) {
-    // The pill sits 4 points below the baseline, which the layout puts at the frame's bottom.
-    const QRectF body = rect.translated(0, 4);
+    const QRectF& body = rect;
     painter->setOpacity(format.boolProperty(faint) ? 0.45 : 1.0);
     painter->setPen(Qt::NoPen);
     painter->setBrush(color(format.stringProperty(fill)));

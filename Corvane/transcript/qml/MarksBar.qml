@@ -7,7 +7,7 @@ import Corvane.Transcript
 // the page to the paragraphs that hold that kind, and while filtered what is shown with "Show all".
 Item {
     id: bar
-    property TranscriptData data
+    property TranscriptData transcript
     implicitHeight: 40
 
     RowLayout {
@@ -19,11 +19,11 @@ Item {
         StyledText {
             textStyle: "textCaption"
             color: Theme.colors.tertiaryLabelToken
-            text: qsTranslate("Corvane", bar.data ? bar.data.marksHeading : "")
+            text: qsTranslate("Corvane", bar.transcript ? bar.transcript.marksHeading : "")
         }
 
         Repeater {
-            model: bar.data ? bar.data.chips : []
+            model: bar.transcript ? bar.transcript.chips : []
             delegate: Item {
                 id: chip
                 required property var modelData
@@ -33,7 +33,7 @@ Item {
                 Accessible.role: Accessible.Button
                 Accessible.name: modelData.label
                 Accessible.selected: modelData.selected
-                Accessible.onPressAction: bar.data.toggleFilter(modelData.kind)
+                Accessible.onPressAction: bar.transcript.toggleFilter(modelData.kind)
                 Tag {
                     id: tag
                     label: chip.modelData.label
@@ -42,7 +42,7 @@ Item {
                 }
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: bar.data.toggleFilter(chip.modelData.kind)
+                    onClicked: bar.transcript.toggleFilter(chip.modelData.kind)
                 }
             }
         }
@@ -52,13 +52,13 @@ Item {
             objectName: "filterBanner"
             spacing: 6
             visible: opacity > 0
-            opacity: bar.data && bar.data.filter !== "" ? 1 : 0
+            opacity: bar.transcript && bar.transcript.filter !== "" ? 1 : 0
             Behavior on opacity { SpringMotion { response: 0.2 } }
             StyledText {
                 anchors.verticalCenter: parent.verticalCenter
                 textStyle: "textCaption"
                 color: Theme.colors.secondaryLabelToken
-                text: qsTranslate("Corvane", bar.data ? bar.data.banner : "")
+                text: qsTranslate("Corvane", bar.transcript ? bar.transcript.banner : "")
             }
             ButtonView {
                 objectName: "showAll"
@@ -66,7 +66,7 @@ Item {
                 title: "Show all"
                 style: "ghost"
                 size: "small"
-                onClicked: bar.data.filter = ""
+                onClicked: bar.transcript.filter = ""
             }
         }
 

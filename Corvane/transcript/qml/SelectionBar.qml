@@ -7,12 +7,12 @@ import Corvane.Transcript
 // what can be done with those words; chosen words that are all cut can only be restored.
 Item {
     id: bar
-    property TranscriptData data
-    readonly property bool cut: data ? data.selectionIsCut : false
+    property TranscriptData transcript
+    readonly property bool cut: transcript ? transcript.selectionIsCut : false
     implicitWidth: row.implicitWidth + 14 + 6
     implicitHeight: row.implicitHeight + 12
     visible: opacity > 0
-    opacity: data && data.hasSelection ? 1 : 0
+    opacity: transcript && transcript.hasSelection ? 1 : 0
     Behavior on opacity { SpringMotion { response: 0.2 } }
 
     ViewGlass {
@@ -39,7 +39,7 @@ Item {
         StyledText {
             objectName: "quotation"
             textStyle: "textCallout"
-            text: bar.data ? bar.data.quotation : ""
+            text: bar.transcript ? bar.transcript.quotation : ""
             elide: Text.ElideMiddle
             maximumLineCount: 1
             Layout.maximumWidth: 320
@@ -48,7 +48,7 @@ Item {
             objectName: "selectionLength"
             textStyle: "textMono"
             color: Theme.colors.tertiaryLabelToken
-            text: bar.data ? bar.data.lengthText : ""
+            text: bar.transcript ? bar.transcript.lengthText : ""
         }
         Rectangle {
             implicitWidth: 0.5
@@ -62,7 +62,7 @@ Item {
             icon: "sf:arrow.uturn.backward"
             style: "ghost"
             size: "small"
-            onClicked: bar.data.cutSelection()
+            onClicked: bar.transcript.cutSelection()
         }
         ButtonView {
             objectName: "makeClip"
@@ -71,7 +71,7 @@ Item {
             icon: "sf:play.rectangle"
             style: "primary"
             size: "small"
-            onClicked: bar.data.makeClipAndOpen()
+            onClicked: bar.transcript.makeClipAndOpen()
         }
         ButtonView {
             objectName: "cut"
@@ -80,7 +80,7 @@ Item {
             icon: "sf:scissors"
             style: "ghost"
             size: "small"
-            onClicked: bar.data.cutSelection()
+            onClicked: bar.transcript.cutSelection()
         }
         ButtonView {
             objectName: "reRecord"
@@ -89,7 +89,7 @@ Item {
             icon: "sf:mic"
             style: "ghost"
             size: "small"
-            onClicked: bar.data.reRecordSelection()
+            onClicked: bar.transcript.reRecordSelection()
         }
         ButtonView {
             objectName: "addSound"
@@ -98,7 +98,7 @@ Item {
             icon: "sf:speaker.wave.2"
             style: "ghost"
             size: "small"
-            onClicked: bar.data.addSoundHere()
+            onClicked: bar.transcript.addSoundHere()
         }
     }
 }

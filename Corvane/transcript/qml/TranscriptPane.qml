@@ -7,14 +7,14 @@ import Corvane.Transcript
 // of room at the bottom for the selection bar.
 Item {
     id: pane
-    property TranscriptData data
+    property TranscriptData transcript
     readonly property alias view: text
 
     TranscriptTextView {
         id: text
         objectName: "transcriptText"
         anchors.fill: parent
-        transcript: pane.data
+        transcript: pane.transcript
         dark: Theme.dark
         bottomInset: 68
         Accessible.role: Accessible.StaticText
