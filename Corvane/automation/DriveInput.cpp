@@ -323,7 +323,9 @@ QCoro::Task<> Drive::drag(QPointF from, QPointF to) {
           window, now(), local, global, buttons, Qt::LeftButton, type);
   };
   send(from, QEvent::MouseButtonPress, Qt::LeftButton);
-  for (int k = 1; k <= 24; ++k) {
+  // A drag that does not move is a click: released at once, so that a window busy drawing frames
+  // between the steps cannot hold it into a long press.
+  for (int k = 1; k <= 24 && from != to; ++k) {
     co_await QCoro::sleepFor(16ms);
     send(from + (to - from) * (k / 24.0), QEvent::MouseMove, Qt::LeftButton);
   }

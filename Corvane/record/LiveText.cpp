@@ -13,6 +13,10 @@ LiveText::LiveText(QQuickItem* parent) : FrameItem(parent) {
   setFlag(ItemHasContents, true);
   setRunning(false);
   show(value_);
+  // Stopped: the value it was given.
+  connect(this, &FrameItem::runningChanged, this, [this] {
+    if (!running()) show(value_);
+  });
 }
 
 void LiveText::setSource(QObject* source) {

@@ -5,6 +5,7 @@
 // bench counts the property changes the per-frame items told QML about (readings and the clock's
 // text), which are all the bindings they can make QML evaluate. Prints p99 and max beside the
 // goal of 3 ms of a 16.7 ms frame, and the stalls over 100 ms.
+#include "Icons.hpp"
 #include "LiveText.hpp"
 #include "Measure.hpp"
 #include "MeterBar.hpp"
@@ -15,6 +16,7 @@
 #include "VezuveVor/document/Episode.hpp"
 
 #include <QCoroTask>
+#include <QCoroTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -76,9 +78,10 @@ QCoro::Task<> run(std::filesystem::path folder, int seconds, QQmlApplicationEngi
 import QtQuick
 import Corvane.Record
 Window {
+    id: shown
     required property RecordData record
     width: 1512; height: 982; visible: true
-    RecordScreen { anchors.fill: parent; record: parent.record }
+    RecordScreen { anchors.fill: parent; record: shown.record }
 })");
   if (engine->rootObjects().isEmpty()) {
     std::puts("the screen could not be made");
@@ -96,9 +99,16 @@ Window {
   co_await QCoro::sleepFor(std::chrono::milliseconds(500));
   // What the frame items tell QML: each change re-evaluates the bindings on it.
   auto* told = new std::int64_t(0);
-  const auto meters = window->contentItem()->findChildren<MeterBar*>();
+  QList<MeterBar*> meters;
+  QList<LiveText*> texts;
+  QList<QQuickItem*> queue{window->contentItem()};
+  while (!queue.isEmpty()) {
+    QQuickItem* item = queue.takeFirst();
+    if (auto* meter = qobject_cast<MeterBar*>(item)) meters << meter;
+    if (auto* text = qobject_cast<LiveText*>(item)) texts << text;
+    queue << item->childItems();
+  }
   for (auto* meter : meters) QObject::connect(meter, &MeterBar::readingChanged, [told] { ++*told; });
-  const auto texts = window->contentItem()->findChildren<LiveText*>();
   for (auto* text : texts) QObject::connect(text, &LiveText::textChanged, [told] { ++*told; });
   auto* measure = new Measure();
   measure->start();
@@ -131,6 +141,8 @@ int main(int argc, char** argv) {
   std::string pattern = (std::filesystem::temp_directory_path() / "record-screen-bench-XXXXXX").string();
   const std::filesystem::path folder = ::mkdtemp(pattern.data());
   QQmlApplicationEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/"));
+  Icons::install(&engine);
   QTimer::singleShot(0, [&] { run(folder, seconds, &engine); });
   const int status = QGuiApplication::exec();
   std::filesystem::remove_all(folder);

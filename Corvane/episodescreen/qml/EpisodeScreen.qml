@@ -6,6 +6,7 @@ import Corvane.Navigation
 import Corvane.Export
 import Corvane.Home
 import Corvane.Mix
+import Corvane.Record
 import Corvane.EpisodeScreen
 
 // The page of one episode in the window's frame: its heading, the stage switch and Export over
@@ -73,19 +74,28 @@ PlaceFrame {
         visible: screen.kind === 2
         message: screen.episodeData.failure
     }
-    // One page at a time, the stage's, over the model the episode screen hands it: the mix
-    // stage's screen (EpisodeStage.mix is 3), else the stage's name.
+    // One page at a time, the stage's, over the model the episode screen hands it: the record
+    // and mix stages' screens (EpisodeStage.record is 1, mix 3), else the stage's name.
     Loader {
         id: stagePage
         anchors.fill: parent
         active: screen.kind === 1
-        sourceComponent: screen.episodeData.stage === 3 ? mixPage : namedPage
+        sourceComponent: screen.episodeData.stage === 3 ? mixPage : screen.episodeData.stage === 1 ? recordPage : namedPage
     }
     Component {
         id: namedPage
         StagePage {
             model: screen.episodeData.page(screen.episodeData.stage)
             title: screen.episodeData.stageName
+        }
+    }
+    Component {
+        id: recordPage
+        RecordScreen {
+            record: screen.episodeData.page(1)
+            onEdit: screen.episodeData.goTo(2)
+            onPlan: (part) => screen.episodeData.planAt(part)
+            onRecordedAll: screen.episodeData.recordedAll()
         }
     }
     Component {
