@@ -129,6 +129,7 @@ class StudioTools : public std::enable_shared_from_this<StudioTools> {
   static QList<Producer::ProducerTool> publishTools();
   static const Producer::ProducerTool& listEpisodes();
   static QList<Producer::ProducerTool> brandTools();
+  static const Producer::ProducerTool& referenceTool();
   // The brand kit text of brand_kit.
   static QString describe(const StudioSetup::Show& show);
 
@@ -150,6 +151,9 @@ class StudioTools : public std::enable_shared_from_this<StudioTools> {
   std::optional<StudioSetup::Show> brandShow() const;
   // Hands the brand change just made, with the show store's newest brand step, to `made`.
   void reportBrand(ProducerChange::Made made) const;
+  // Package tools.
+  std::optional<Producer::ProducerToolResult> package(const QString& name);
+  Producer::ProducerToolResult referenceCover() const;
   // Release tool.
   std::optional<Producer::ProducerToolResult> publish(const QString& name, OpenEpisode& episode,
                                                       const ToolArguments& arguments, std::int64_t time);

@@ -209,4 +209,12 @@ inline constexpr const char* namesAdded = "Added %1 names. Transcripts and capti
 inline constexpr const char* namesMissing = "None of those is on the list; nothing changed.";
 inline constexpr const char* namesTaken = "Took %1 names off the list.";
 
+// Package tools.
+inline constexpr const char* referenceDescription =
+    "The cover the person dropped on Package as one they like: the picture, and its ground, colour and how much "
+    "stands out of it as measured here. Match its feel; never copy its words or pictures.";
+inline constexpr const char* noReference = "The person has no cover on Package as a reference now.";
+inline constexpr const char* unreadableReference = "The picture can't be read any more.";
+inline constexpr const char* measuredHere = "Measured here: %1.";
+
 }  // namespace Corvane::StudioToolsTexts

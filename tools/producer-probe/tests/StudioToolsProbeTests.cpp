@@ -107,6 +107,7 @@ TEST_F(ProbeTools, ARealClientListsCallsAndUndoes) {
       Json::array({"list_episodes", Json::object()}),
   }));
   ASSERT_TRUE(seen.is_object());
+  EXPECT_EQ(std::ranges::find(seen["tools"], Json("reference_cover")), seen["tools"].end());
   EXPECT_EQ(seen["tools"], (Json{"episode_overview", "read_transcript", "find_text", "list_marks", "remove_marks",
                                  "cut_range", "set_studio_sound", "set_processor", "set_loudness_target",
                                  "tune_studio_sound", "measure_loudness", "rename_episode", "undo_last_change",
@@ -151,4 +152,23 @@ TEST_F(ProbeTools, WithNoEpisodeOnlyTheLibraryIsOffered) {
   EXPECT_EQ(text(seen["calls"][0]), "Dreams · made Nov 20, 2025 · 0:20");
   EXPECT_EQ(text(seen["calls"][1]),
             "No episode is open: only list_episodes, offer_ideas and the brand kit's tools work.");
+}
+
+TEST_F(ProbeTools, TheReferenceCoverArrivesAsTextAndPicture) {
+  QImage cover(1200, 1200, QImage::Format_RGB32);
+  cover.fill(QColor(200, 30, 30));
+  const QString file = dir.filePath("reference.jpg");
+  ASSERT_TRUE(cover.save(file, "JPEG", 90));
+  start({QString::fromStdString(package.url.string()), QStringLiteral("--reference"), file});
+  const Json seen = client(Json::array({Json::array({"reference_cover", Json::object()})}));
+  ASSERT_TRUE(seen.is_object());
+  EXPECT_NE(std::ranges::find(seen["tools"], Json("reference_cover")), seen["tools"].end());
+  const Json& content = seen["calls"][0]["content"];
+  ASSERT_EQ(content.size(), 2u);
+  EXPECT_EQ(content[0]["text"],
+            "Measured here: a mid-toned ground (lightness 26%), a strong red, little standing out of it, lots of space.");
+  EXPECT_EQ(content[1]["type"], "image");
+  EXPECT_EQ(content[1]["mimeType"], "image/jpeg");
+  const QByteArray picture = QByteArray::fromBase64(QByteArray::fromStdString(content[1]["data"].get<std::string>()));
+  EXPECT_TRUE(picture.startsWith("\xff\xd8"));
 }

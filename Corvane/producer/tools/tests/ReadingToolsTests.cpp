@@ -205,3 +205,32 @@ TEST_F(ReadingTools, EveryAnswerReadsTheEpisodeAsItIsNow) {
             QStringLiteral("[0:12] Voice 2: Hmm yes."));
   EXPECT_EQ(call(QStringLiteral("list_marks"), R"({"kind": "filler"})").text.left(9), QStringLiteral("3 fillers"));
 }
+
+TEST_F(ReadingTools, HandsOverTheReferenceCover) {
+  EXPECT_FALSE(names(tools->list()).contains(QStringLiteral("reference_cover")));
+  const auto none = call(QStringLiteral("reference_cover"));
+  EXPECT_TRUE(none.failed);
+  EXPECT_EQ(none.text, QStringLiteral("The person has no cover on Package as a reference now."));
+
+  QImage cover(1600, 900, QImage::Format_RGB32);
+  cover.fill(QColor(20, 24, 40));
+  const QString file = dir.filePath(QStringLiteral("reference.jpg"));
+  ASSERT_TRUE(cover.save(file, "JPEG", 90));
+  tools->reference = file;
+  const QStringList offered = names(tools->list());
+  EXPECT_EQ(offered.indexOf(QStringLiteral("reference_cover")), offered.indexOf(QStringLiteral("set_release")) - 1);
+  const auto answer = call(QStringLiteral("reference_cover"));
+  EXPECT_FALSE(answer.failed);
+  EXPECT_EQ(answer.text.toStdString(),
+            "Measured here: a dark ground (lightness 10%), a muted blue, little standing out of it, lots of space.");
+  ASSERT_TRUE(answer.image);
+  QImage sent;
+  ASSERT_TRUE(sent.loadFromData(*answer.image, "JPEG"));
+  EXPECT_EQ(sent.size(), QSize(768, 432));
+
+  QFile::remove(file);
+  ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly));
+  const auto gone = call(QStringLiteral("reference_cover"));
+  EXPECT_TRUE(gone.failed);
+  EXPECT_EQ(gone.text, QStringLiteral("The picture can't be read any more."));
+}

@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
