@@ -11,13 +11,19 @@
 
 namespace Tandry::Testing {
 
+// Starts the work on the context; `done` gets its failure, or nullptr. Compiled once, in the test
+// support's unit (TestBackend.cpp): a test's many coroutine lambdas are wrapped rather than each
+// made into an instantiation of Asio's spawning machinery of its own.
+void startTask(boost::asio::io_context& context, std::move_only_function<Runtime::Task<void>()> work,
+               std::move_only_function<void(std::exception_ptr)> done);
+
 // Runs a test's coroutine on a context of its own until it and everything it started there ends;
 // rethrows what it threw.
 template <class F>
 void runTask(F work) {
   boost::asio::io_context context;
   std::exception_ptr failure;
-  boost::asio::co_spawn(context, std::move(work), [&](std::exception_ptr e) { failure = e; });
+  startTask(context, std::move(work), [&](std::exception_ptr e) { failure = e; });
   context.run();
   if (failure) std::rethrow_exception(failure);
 }

@@ -1,5 +1,7 @@
 #include "support/TestBackend.hpp"
 
+#include "support/RunTask.hpp"
+
 #include <openssl/evp.h>
 #include <signal.h>
 #include <spawn.h>
@@ -114,6 +116,12 @@ std::string TestBackend::body(const nlohmann::json& request) {
   if (text.size() > 1 && text[text.size() - 2] == '=') ++padding;
   out.resize(static_cast<std::size_t>(length) - padding);
   return out;
+}
+
+// The test support's one compiled unit holds the spawning of test tasks too (see RunTask.hpp).
+void startTask(boost::asio::io_context& context, std::move_only_function<Runtime::Task<void>()> work,
+               std::move_only_function<void(std::exception_ptr)> done) {
+  boost::asio::co_spawn(context, std::move(work), std::move(done));
 }
 
 }  // namespace Tandry::Testing

@@ -4,6 +4,8 @@
 #include "Tandry/Runtime/Cancelled.hpp"
 #include "Tandry/Runtime/Task.hpp"
 
+#include "support/RunTask.hpp"
+
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
@@ -56,7 +58,7 @@ class VirtualTime {
     const double until = now_ + longest;
     bool done = false;
     std::exception_ptr failure;
-    boost::asio::co_spawn(context, std::move(work), [&](std::exception_ptr e) {
+    startTask(context, std::move(work), [&](std::exception_ptr e) {
       failure = e;
       done = true;
     });

@@ -75,30 +75,28 @@ class TaskHandle {
   explicit TaskHandle(std::shared_ptr<State> state) : state_(std::move(state)) {}
   std::shared_ptr<State> state_;
 
-  template <class F, class Done>
-  friend TaskHandle spawn(const Executor& executor, F work, Done done);
+  friend TaskHandle spawnTask(const Executor& executor, std::move_only_function<Task<void>()> work,
+                              std::move_only_function<void(std::exception_ptr)> done);
 };
+
+// Starts the work on a strand of `executor`; `done` (which may be empty) gets the task's exception,
+// or nullptr when it ended normally. Compiled once in the library: callers' lambdas are wrapped,
+// not each made into an instantiation of Asio's spawning machinery of its own.
+TaskHandle spawnTask(const Executor& executor, std::move_only_function<Task<void>()> work,
+                     std::move_only_function<void(std::exception_ptr)> done);
 
 // Starts `work` (a callable giving a Task<void>) on a strand of `executor`; `done` gets the
 // task's exception, or nullptr when it ended normally.
 template <class F, class Done>
 TaskHandle spawn(const Executor& executor, F work, Done done) {
-  auto state = std::make_shared<TaskHandle::State>(executor);
-  boost::asio::co_spawn(state->strand, std::move(work),
-                        boost::asio::bind_cancellation_slot(
-                            state->signal.slot(),
-                            [state, done = std::move(done)](std::exception_ptr failure) mutable { done(failure); }));
-  return TaskHandle(state);
+  return spawnTask(executor, std::move_only_function<Task<void>()>(std::move(work)),
+                   std::move_only_function<void(std::exception_ptr)>(std::move(done)));
 }
 
 template <class F>
 TaskHandle spawn(const Executor& executor, F work) {
-  return spawn(executor, std::move(work), [](std::exception_ptr) {});
+  return spawnTask(executor, std::move_only_function<Task<void>()>(std::move(work)), nullptr);
 }
 
-inline void TaskHandle::cancel() const {
-  if (!state_) return;
-  boost::asio::post(state_->strand, [state = state_] { state->signal.emit(boost::asio::cancellation_type::terminal); });
-}
 
 }  // namespace Tandry::Runtime
