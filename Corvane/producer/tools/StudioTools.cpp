@@ -121,6 +121,7 @@ QList<ProducerTool> StudioTools::list() const {
   }
   offered << reading(words_);
   offered << changing();
+  offered << packageTools();
   if (reference) offered << referenceTool();
   offered << publishTools();
   offered << brandTools();
@@ -171,7 +172,7 @@ QCoro::Task<ProducerToolResult> StudioTools::route(const QString& name, const To
     if (name == QLatin1String("set_research")) co_return failed(text(Texts::researchNeedsWeb));
     if (name == QLatin1String("read_voice")) co_return failed(text(Texts::voiceNeedsWeb));
   }
-  if (auto packaged = package(name)) co_return std::move(*packaged);
+  if (auto packaged = package(name, *open, arguments)) co_return std::move(*packaged);
   if (auto published = publish(name, *open, arguments, now())) co_return std::move(*published);
 
   if (name == QLatin1String("episode_overview")) co_return overview(*open);

@@ -130,6 +130,7 @@ class StudioTools : public std::enable_shared_from_this<StudioTools> {
   static const Producer::ProducerTool& listEpisodes();
   static QList<Producer::ProducerTool> brandTools();
   static const Producer::ProducerTool& referenceTool();
+  static QList<Producer::ProducerTool> packageTools();
   // The brand kit text of brand_kit.
   static QString describe(const StudioSetup::Show& show);
 
@@ -152,8 +153,16 @@ class StudioTools : public std::enable_shared_from_this<StudioTools> {
   // Hands the brand change just made, with the show store's newest brand step, to `made`.
   void reportBrand(ProducerChange::Made made) const;
   // Package tools.
-  std::optional<Producer::ProducerToolResult> package(const QString& name);
+  std::optional<Producer::ProducerToolResult> package(const QString& name, OpenEpisode& episode,
+                                                      const ToolArguments& arguments);
+  QString packageOverview(const OpenEpisode& episode) const;
+  Producer::ProducerToolResult writePackage(OpenEpisode& episode, const ToolArguments& arguments);
+  Producer::ProducerToolResult makeCovers(OpenEpisode& episode, const ToolArguments& arguments);
   Producer::ProducerToolResult referenceCover() const;
+  // The chapters of write_package, on the raw time line, sorted; throws Refusal.
+  std::vector<VezuveVor::Chapter> chapters(const OpenEpisode& episode, const ToolArguments& arguments) const;
+  // The brand kit's own cover look, of the show that holds the episode (the standard brand without one).
+  VezuveVor::CoverLook brandLook() const;
   // Release tool.
   std::optional<Producer::ProducerToolResult> publish(const QString& name, OpenEpisode& episode,
                                                       const ToolArguments& arguments, std::int64_t time);

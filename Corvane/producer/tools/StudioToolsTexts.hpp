@@ -210,6 +210,45 @@ inline constexpr const char* namesMissing = "None of those is on the list; nothi
 inline constexpr const char* namesTaken = "Took %1 names off the list.";
 
 // Package tools.
+inline constexpr const char* packageOverviewDescription =
+    "The episode's package: its title and the titles offered, its show notes, its chapters, its cover and the cover "
+    "looks offered, and the palettes and type families a look can use.";
+inline constexpr const char* writePackageDescription =
+    "Writes the episode's package as one undo step: title options (the person chooses one; at most five), show "
+    "notes, chapters, or any of them. Chapters begin at times of the edit like 12:40, the first at 0:00. Write them "
+    "in the language the episode is spoken in.";
+inline constexpr const char* makeCoversDescription =
+    "Offers up to four cover looks beside the brand kit's own, as one undo step: each one of the palettes and one of "
+    "the type families. The app draws them with the episode's words; the person chooses.";
+inline constexpr const char* titlesOffered = "Titles offered: ";
+inline constexpr const char* noneYet = "none yet";
+inline constexpr const char* showNotes = "Show notes: ";
+inline constexpr const char* chaptersLine = "Chapters (%1): ";
+inline constexpr const char* written = "written";
+inline constexpr const char* fromParts = "from the parts recorded";
+inline constexpr const char* untitledPart = "(untitled part)";
+inline constexpr const char* noneLower = "none";
+inline constexpr const char* asEditedEnd = " as edited.";
+inline constexpr const char* coverLine = "Cover: ";
+inline constexpr const char* on = " on ";
+inline constexpr const char* brandKitsOwn = " (the brand kit's own)";
+inline constexpr const char* withPhoto = ", with the person's photo cut out on it";
+inline constexpr const char* looksOffered = "Looks offered beside the brand kit's: ";
+inline constexpr const char* vocabulary = "Palettes: %1. Type families: %2.";
+inline constexpr const char* titlesCount = "titles holds one to five titles.";
+inline constexpr const char* titlesWord = " titles";
+inline constexpr const char* theNotes = "the show notes";
+inline constexpr const char* chaptersWord = " chapters";
+inline constexpr const char* givePackage = "Give titles, notes, chapters or several.";
+inline constexpr const char* wrote = "Wrote %1 as one undo step.";
+inline constexpr const char* badChapterAt = "Each chapter's at is a time like 12:40; \u201c%1\u201d is not one.";
+inline constexpr const char* pastEnd = " is past the episode's end (%1).";
+inline constexpr const char* chapterTitle = "Each chapter has a title.";
+inline constexpr const char* noChapters = "chapters holds at least one {at, title}.";
+inline constexpr const char* badCover = "Each cover is {palette, font}: palette one of %1; font one of %2.";
+inline constexpr const char* coversCount = "covers holds one to four looks.";
+inline constexpr const char* coversThere = "Those looks are offered already; nothing changed.";
+inline constexpr const char* offeredCovers = "Offered %1 covers as one undo step; the person chooses on Package.";
 inline constexpr const char* referenceDescription =
     "The cover the person dropped on Package as one they like: the picture, and its ground, colour and how much "
     "stands out of it as measured here. Match its feel; never copy its words or pictures.";
