@@ -1,6 +1,7 @@
 #include "MixData.hpp"
 
 #include "Background.hpp"
+#include "BackendRebuild.hpp"
 #include "ExportData.hpp"
 #include "MixFormat.hpp"
 #include "MixTexts.hpp"
@@ -36,7 +37,8 @@ MixData::Work MixData::Work::studio() {
           [](const Episode& episode, const VezuveVor::EpisodePackage& package, std::stop_token stop) {
             return StudioAudio::measureVoices(episode, package, std::move(stop));
           },
-          std::chrono::milliseconds(300)};
+          std::chrono::milliseconds(300),
+          BackendRebuild::studio()};
 }
 
 MixData::MixData(std::shared_ptr<OpenEpisode> episode) : MixData(std::move(episode), Start{}) {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Processor.hpp"
+#include "RebuildService.hpp"
 #include "SoundWorks.hpp"
 
 #include "AudioCore/Loudness.hpp"
@@ -17,6 +18,7 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -29,6 +31,7 @@
 namespace Corvane {
 
 class OpenEpisode;
+class Transfer;
 
 // The mix stage's model of one open episode: it measures the mix against the loudness target
 // off the main thread, tunes the processing from what each voice recorded, holds the strength
@@ -61,6 +64,8 @@ class MixData : public QObject {
   Q_PROPERTY(QVariantMap listen READ listen NOTIFY listenChanged)
   Q_PROPERTY(QVariantMap advancedHeader READ advancedHeader NOTIFY advancedChanged)
   Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+  Q_PROPERTY(QVariantMap card READ card NOTIFY shownChanged)
+  Q_PROPERTY(QVariantMap soundSwitch READ soundSwitch NOTIFY shownChanged)
 
  public:
   enum class Tuning { idle, working, failed };
@@ -95,7 +100,21 @@ class MixData : public QObject {
     MeasureMix mix;
     MeasureVoices voices;
     std::chrono::milliseconds settle{300};
+    // The hosted voice rebuild (none: every rebuild fails as unreachable), the wait between two
+    // looks at a job and the most looks before it counts as stuck.
+    std::shared_ptr<RebuildService> rebuild;
+    std::chrono::milliseconds poll{3000};
+    int polls = 180;
     static Work studio();
+  };
+
+  // What the Studio sound card shows of the voice rebuild.
+  struct RebuildPhase {
+    enum class Kind { idle, confirm, uploading, working, failed };
+    Kind kind = Kind::idle;
+    std::int64_t minutes = 0;  // with `confirm`
+    QString message;           // with `failed`
+    bool operator==(const RebuildPhase&) const = default;
   };
 
   struct Start {
@@ -203,6 +222,31 @@ class MixData : public QObject {
   // The episode's length in whole minutes, rounded up.
   static std::int64_t minutes(std::int64_t frames);
 
+  // Studio sound on or off, one step, and the strength for all voices (the edit bar's switch).
+  Q_INVOKABLE void toggleStudioSound();
+  Q_INVOKABLE void setStrengthForAll(int strength);
+  // The voice chip: picks the voice, or picks none when it is the picked one.
+  Q_INVOKABLE void pickVoice(const QString& track);
+  QVariantMap card() const;
+  QVariantMap soundSwitch() const;
+
+  // The hosted voice rebuild. Each job carries a generation: one that was cancelled, or that a
+  // later job replaced, changes neither the phase nor the episode afterwards.
+  const RebuildPhase& rebuildPhase() const { return rebuildPhase_; }
+  const std::optional<QString>& activeRebuildJobId() const { return activeRebuildJobId_; }
+  // The voice sources' length in minutes (seconds rounded half up, at least 1; minutes rounded up).
+  static std::int64_t voiceMinutes(const VezuveVor::Episode& episode);
+  Q_INVOKABLE void askRebuild();
+  int rebuildPhaseKind() const { return int(rebuildPhase_.kind); }
+  Q_INVOKABLE void startRebuild();
+  Q_INVOKABLE void cancelRebuild();
+  Q_INVOKABLE void undoRebuild();
+  Q_INVOKABLE void listenToGuarded();
+  QString guardedTimesText() const;
+  // The edited-timeline position of a guarded spot.
+  static std::int64_t guardedPosition(const VezuveVor::Episode& episode,
+                                      const VezuveVor::StudioSound::Rebuild::GuardedSpot& spot);
+
  Q_SIGNALS:
   void advancedChanged();
   void pickedChanged();
@@ -226,6 +270,18 @@ class MixData : public QObject {
   static QCoro::Task<> runTuning(QPointer<MixData> self, VezuveVor::Episode episode, VezuveVor::EpisodePackage package,
                                  Work::MeasureVoices measureVoices, std::shared_ptr<std::stop_source> stop);
   static QCoro::Task<> runMeasuring(QPointer<MixData> self, std::shared_ptr<std::stop_source> stop);
+  void setRebuildPhase(RebuildPhase phase);
+  struct RebuildFailure;
+  struct Rebuilt;
+  static QCoro::Task<> runRebuild(QPointer<MixData> self, std::uint64_t generation,
+                                  std::vector<VezuveVor::Source> sources, std::optional<QString> language,
+                                  std::int64_t minutes);
+  static QCoro::Task<std::expected<Rebuilt, RebuildFailure>> rebuildOne(QPointer<MixData> self,
+                                                                       std::uint64_t generation,
+                                                                       VezuveVor::Source source,
+                                                                       std::optional<QString> language);
+  bool live(std::uint64_t generation) const { return rebuildGeneration_ == generation; }
+  void releaseJob(const QString& id);
 
   std::shared_ptr<OpenEpisode> episode_;
   Work work_;
@@ -242,6 +298,12 @@ class MixData : public QObject {
   bool shownOnScreen_ = false;
   std::shared_ptr<std::stop_source> measuringStop_;
   std::optional<Measured> measuringKey_;
+  RebuildPhase rebuildPhase_;
+  std::uint64_t rebuildGeneration_ = 0;
+  bool rebuildRunning_ = false;
+  std::optional<QString> activeRebuildJobId_;
+  std::shared_ptr<Transfer> transfer_;
+  std::shared_ptr<std::stop_source> rebuildStop_;
 };
 
 }  // namespace Corvane

@@ -156,7 +156,18 @@ QVariantMap MixData::texts() {
           {u"advanced"_s, text(MixTexts::advanced)},
           {u"advancedNote"_s, text(MixTexts::advancedNote)},
           {u"music"_s, text(MixTexts::music)},
-          {u"duck"_s, text(MixTexts::duckUnderVoice)}};
+          {u"duck"_s, text(MixTexts::duckUnderVoice)},
+          {u"studioSound"_s, text(MixTexts::studioSound)},
+          {u"studioSoundNote"_s, text(MixTexts::studioSoundNote)},
+          {u"strengthNote"_s, text(MixTexts::strengthNote)},
+          {u"voicesNote"_s, text(MixTexts::voicesNote)},
+          {u"rebuild"_s, text(MixTexts::rebuild)},
+          {u"rebuildNote"_s, text(MixTexts::rebuildNote)},
+          {u"rebuildVoice"_s, text(MixTexts::rebuildVoice)},
+          {u"rebuiltUndo"_s, text(MixTexts::rebuiltUndo)},
+          {u"cancel"_s, text(MixTexts::cancel)},
+          {u"listenGuarded"_s, text(MixTexts::listenGuarded)},
+          {u"keepsLaughs"_s, text(MixTexts::keepsLaughs)}};
 }
 
 std::vector<double> MixData::bars(const std::vector<double>& shape, int count) {

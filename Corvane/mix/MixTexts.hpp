@@ -88,4 +88,47 @@ inline constexpr const char* pickFromLibrary = "Pick from the library, or use yo
 inline constexpr const char* chooseFile = "Choose a file…";
 inline constexpr const char* cancel = "Cancel";
 
+// The Studio sound card and the edit bar's switch.
+inline constexpr const char* studioSound = "Studio sound";
+inline constexpr const char* studioSoundNote =
+    "Cleans noise, hum and room echo, then levels your voice. Runs on this computer. Still you.";
+inline constexpr const char* strengthNote = "Low keeps your mic's character. High cleans harder, for noisy rooms.";
+inline constexpr const char* voicesNote =
+    "Each voice is tuned on its own, then matched. Click one to change only that voice.";
+inline constexpr const char* rebuild = "Rebuild";
+inline constexpr const char* rebuildNote =
+    "For laptop and phone recordings: rebuilds your voice in the cloud, then checks every word against the "
+    "transcript.";
+inline constexpr const char* rebuildVoice = "Rebuild voice";
+inline constexpr const char* rebuiltUndo = "Rebuilt · undo";
+inline constexpr const char* confirmMinutes = "Rebuild %1 minutes of voice in the cloud?";
+inline constexpr const char* confirmMinute = "Rebuild 1 minute of voice in the cloud?";
+inline constexpr const char* uploading = "Uploading your voice for cloud Rebuild…";
+inline constexpr const char* rebuilding = "Rebuilding your voice and checking every word…";
+inline constexpr const char* spotsKept = " spots keep your original recording";
+inline constexpr const char* spotsAt = "At ";
+inline constexpr const char* spotsWhy = " Rebuild changed a word, so those seconds stay as you recorded them.";
+inline constexpr const char* everyWord = "Every word is still yours";
+inline constexpr const char* everyWordNote =
+    "We compare the words before and after. If Rebuild changes one, that spot keeps your recording.";
+inline constexpr const char* listenGuarded = "Listen";
+inline constexpr const char* rebuiltInCloud = "Rebuilt in the cloud";
+inline constexpr const char* runsHere = "Runs on this computer";
+inline constexpr const char* keepsLaughs = "Keeps laughs and breaths";
+inline constexpr const char* makingSound = "Making Studio sound · ";
+inline constexpr const char* on = "On";
+
+// Why a rebuild failed.
+inline constexpr const char* rebuildRefused = "Could not start this job right now. Try again in a moment.";
+inline constexpr const char* rebuildUnconfigured = "Cloud Rebuild isn't configured on the server yet.";
+inline constexpr const char* rebuildTimeout = "Rebuild took too long and was stopped.";
+inline constexpr const char* rebuildFailed = "Rebuild failed. Try again.";
+inline constexpr const char* rebuildUnreadable = "Could not read this voice recording for Rebuild.";
+inline constexpr const char* rebuildUpload = "Could not upload the voice recording.";
+inline constexpr const char* rebuildDownload = "Could not download the rebuilt audio. Try again.";
+inline constexpr const char* rebuildSplice = "Could not save the rebuilt voice to this episode.";
+inline constexpr const char* rebuildWordCheck =
+    "Rebuild couldn't check every word, so nothing was changed. Make this episode's transcript, then try again.";
+inline constexpr const char* rebuildNetwork = "Could not reach Corvane for Rebuild. Try again in a moment.";
+
 }  // namespace Corvane::MixTexts

@@ -36,7 +36,7 @@ Item {
                 id: left
                 width: Math.max(0, cards.width - 48 - 18 - 250)
                 spacing: 10
-                ListenRow { width: left.width; mix: screen.mix }
+                StudioSoundCard { width: left.width; mix: screen.mix }
                 MusicCard { width: left.width; mix: screen.mix; visible: screen.mix ? screen.mix.hasMusic : false }
                 ProcessorList { width: left.width; mix: screen.mix }
             }
