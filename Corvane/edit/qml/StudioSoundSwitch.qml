@@ -66,7 +66,6 @@ Rectangle {
             from: 0; to: 100
             value: control.shown
             palette.dark: Theme.colors.accentToken
-            palette.midlight: Theme.colors.accentToken
             Accessible.name: "Strength"
             onMoved: control.held = Math.round(value)
             onPressedChanged: {

@@ -82,7 +82,6 @@ MixCard {
                 from: 0; to: 100
                 value: card.look.strength !== undefined ? card.look.strength : 0
                 palette.dark: Theme.colors.accentToken
-                palette.midlight: Theme.colors.accentToken
                 Accessible.name: card.look.strengthLabel || ""
                 onMoved: card.mix.holdStrength(Math.round(value))
                 onPressedChanged: if (!pressed) card.mix.releaseStrength()

@@ -25,111 +25,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::vector<std::string> spokenWords{"one", "two", "three", "four", "five"};
-
-std::string run(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    while (const std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
-
-// The level (dB RMS) of the file's stretch from `from` for `length` seconds around `hertz`.
-double bandLevel(const fs::path& file, double from, double length, int hertz) {
-  const std::string out = run("ffmpeg -nostdin -hide_banner -ss " + std::to_string(from) + " -t " +
-                              std::to_string(length) + " -i " + StudioTest::quoted(file) + " -af bandpass=f=" +
-                              std::to_string(hertz) + ":width_type=q:w=8,astats=measure_overall=RMS_level -f null - 2>&1");
-  const auto at = out.rfind("RMS level dB:");
-  return at == std::string::npos ? -200.0 : std::atof(out.c_str() + at + 13);
-}
-
-// Which tone plays there: 880 when it is louder than 440.
-int toneAt(const fs::path& file, double from, double length) {
-  return bandLevel(file, from, length, 880) > bandLevel(file, from, length, 440) ? 880 : 440;
-}
-
-// Words spoken once a second from 0.5 s, each over the tone; the fourth word `fourth`.
-std::optional<fs::path> voiced(const fs::path& folder, const std::string& name, int hertz, const std::string& fourth) {
-  const fs::path tone = folder / (name + "-tone.wav");
-  const fs::path out = folder / (name + ".wav");
-  std::string command = "sox -n -r 48000 -c 1 -b 16 " + StudioTest::quoted(tone) + " synth 6 sine " +
-                        std::to_string(hertz) + " vol 0.3 2>/dev/null";
-  if (std::system(command.c_str()) != 0) return std::nullopt;
-  std::string words;
-  for (std::size_t i = 0; i < spokenWords.size(); ++i) words += (i == 3 ? fourth : spokenWords[i]) + " ";
-  const auto speech = spoken(name + "-words", "en-us", words);
-  if (!speech) return std::nullopt;
-  command = "sox -m " + StudioTest::quoted(tone) + " " + StudioTest::quoted(*speech) + " " + StudioTest::quoted(out) +
-            " trim 0 6 2>/dev/null";
-  if (std::system(command.c_str()) != 0) return std::nullopt;
-  return out;
-}
-
-VezuveVor::Transcript transcript(const std::string& fourth) {
-  std::vector<VezuveVor::Transcript::Word> words;
-  for (std::size_t i = 0; i < spokenWords.size(); ++i) {
-    const std::int64_t start = 24000 + std::int64_t(i) * 48000;
-    words.push_back({i == 3 ? fourth : spokenWords[i], start, start + 24000, VezuveVor::Transcript::Word::Kind::word, 0});
-  }
-  return VezuveVor::Transcript("en", std::move(words));
-}
-
-// The hosted speech-to-text answer of the rebuilt voice.
-QByteArray scribeAnswer(const std::string& fourth) {
-  QJsonArray words;
-  for (const auto& word : transcript(fourth).words)
-    words.append(QJsonObject{{u"text"_s, QString::fromStdString(word.text)},
-                             {u"start"_s, double(word.start) / 48000.0},
-                             {u"end"_s, double(word.end) / 48000.0},
-                             {u"type"_s, u"word"_s},
-                             {u"speaker_id"_s, u"speaker_0"_s}});
-  return QJsonDocument(QJsonObject{{u"language_code"_s, u"en"_s}, {u"words"_s, words}}).toJson();
-}
-
 struct Rebuilding : ::testing::Test {
-  MixEpisode fixture{1};
-  std::shared_ptr<RebuildFake> service;
+  RebuildStudio studio;
+  MixEpisode& fixture = studio.fixture;
+  std::shared_ptr<RebuildFake>& service = studio.service;
+  VezuveVor::EntityID& source = studio.source;
   std::shared_ptr<OpenEpisode> open;
-  VezuveVor::EntityID source;
 
   void SetUp() override {
-    const fs::path folder = fixture.dir.path;
-    const auto original = voiced(folder, "original", 440, "four");
-    const auto rebuilt = voiced(folder, "rebuilt", 880, "seven");
-    if (!original || !rebuilt) GTEST_SKIP() << "espeak-ng or sox is missing";
-    const fs::path said = folder / "rebuilt-transcript.json";
-    QFile file(QString::fromStdString(said.string()));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(scribeAnswer("seven"));
-    file.close();
-    service = std::make_shared<RebuildFake>(QStringLiteral(CORVANE_MIX_TESTS) + u"/fake_rebuild.py"_s,
-                                            QString::fromStdString(rebuilt->string()),
-                                            QString::fromStdString(said.string()));
-    if (!service->port) GTEST_SKIP() << "the fake rebuild service did not start";
-    fixture.take(*original, 0);
-    source = fixture.episode.sources.back().id;
+    if (!studio.ready) GTEST_SKIP() << "espeak-ng, sox or python3 is missing";
     Transfer::allowLoopbackHttp(true);
     Events::recorder().clear();
   }
   void TearDown() override { Transfer::allowLoopbackHttp(false); }
 
-  std::shared_ptr<OpenEpisode> opened(bool withTranscript = true) {
-    EXPECT_TRUE(fixture.package.write(fixture.episode));
-    OpenEpisode::Transcripts transcripts;
-    if (withTranscript) transcripts[source] = transcript("four");
-    open = std::make_shared<OpenEpisode>(fixture.package, fixture.episode, transcripts, nullptr);
-    return open;
-  }
-  MixData::Work work(std::shared_ptr<RebuildService> rebuild = {}) {
-    MixData::Work work = MixData::Work::studio();
-    work.rebuild = rebuild ? rebuild : service;
-    work.poll = std::chrono::milliseconds(5);
-    work.polls = 4;
-    return work;
-  }
+  std::shared_ptr<OpenEpisode> opened(bool withTranscript = true) { return open = studio.open(withTranscript); }
+  MixData::Work work(std::shared_ptr<RebuildService> rebuild = {}) { return studio.work(std::move(rebuild)); }
   static bool settled(MixData& mix) {
     return QTest::qWaitFor(
         [&] { return mix.rebuildPhase().kind != Phase::uploading && mix.rebuildPhase().kind != Phase::working; }, 60000);

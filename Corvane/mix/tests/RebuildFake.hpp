@@ -1,7 +1,13 @@
 #pragma once
 // The fake rebuild service (fake_rebuild.py) on 127.0.0.1 and the routes spoken to it as plain
-// JSON over HTTP, in place of the backend client; its switches and call counts.
+// JSON over HTTP, in place of the backend client; its switches and call counts. The voices it is
+// given: words spoken over a tone (440 Hz the original, 880 Hz the rebuilt one), with the
+// transcripts of both, and ffmpeg's reading of which tone plays where.
+#include "MixFixture.hpp"
 #include "RebuildService.hpp"
+
+#include <QFile>
+#include <QJsonArray>
 
 #include <QCoroNetworkReply>
 #include <QJsonDocument>
@@ -10,9 +16,77 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QUrl>
+#include <cstdio>
 #include <memory>
 
 namespace MixTesting {
+
+using namespace Qt::StringLiterals;
+
+inline const std::vector<std::string> spokenWords{"one", "two", "three", "four", "five"};
+
+inline std::string run(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    while (const std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+// The level (dB RMS) of the file's stretch from `from` for `length` seconds around `hertz`.
+inline double bandLevel(const fs::path& file, double from, double length, int hertz) {
+  const std::string out = run("ffmpeg -nostdin -hide_banner -ss " + std::to_string(from) + " -t " +
+                              std::to_string(length) + " -i " + StudioTest::quoted(file) + " -af bandpass=f=" +
+                              std::to_string(hertz) + ":width_type=q:w=8,astats=measure_overall=RMS_level -f null - 2>&1");
+  const auto at = out.rfind("RMS level dB:");
+  return at == std::string::npos ? -200.0 : std::atof(out.c_str() + at + 13);
+}
+
+// Which tone plays there: 880 when it is louder than 440.
+inline int toneAt(const fs::path& file, double from, double length) {
+  return bandLevel(file, from, length, 880) > bandLevel(file, from, length, 440) ? 880 : 440;
+}
+
+// Words spoken once a second from 0.5 s, each over the tone; the fourth word `fourth`.
+inline std::optional<fs::path> voiced(const fs::path& folder, const std::string& name, int hertz, const std::string& fourth) {
+  const fs::path tone = folder / (name + "-tone.wav");
+  const fs::path out = folder / (name + ".wav");
+  std::string command = "sox -n -r 48000 -c 1 -b 16 " + StudioTest::quoted(tone) + " synth 6 sine " +
+                        std::to_string(hertz) + " vol 0.3 2>/dev/null";
+  if (std::system(command.c_str()) != 0) return std::nullopt;
+  std::string words;
+  for (std::size_t i = 0; i < spokenWords.size(); ++i) words += (i == 3 ? fourth : spokenWords[i]) + " ";
+  const auto speech = spoken(name + "-words", "en-us", words);
+  if (!speech) return std::nullopt;
+  command = "sox -m " + StudioTest::quoted(tone) + " " + StudioTest::quoted(*speech) + " " + StudioTest::quoted(out) +
+            " trim 0 6 2>/dev/null";
+  if (std::system(command.c_str()) != 0) return std::nullopt;
+  return out;
+}
+
+inline VezuveVor::Transcript transcript(const std::string& fourth) {
+  std::vector<VezuveVor::Transcript::Word> words;
+  for (std::size_t i = 0; i < spokenWords.size(); ++i) {
+    const std::int64_t start = 24000 + std::int64_t(i) * 48000;
+    words.push_back({i == 3 ? fourth : spokenWords[i], start, start + 24000, VezuveVor::Transcript::Word::Kind::word, 0});
+  }
+  return VezuveVor::Transcript("en", std::move(words));
+}
+
+// The hosted speech-to-text answer of the rebuilt voice.
+inline QByteArray scribeAnswer(const std::string& fourth) {
+  QJsonArray words;
+  for (const auto& word : transcript(fourth).words)
+    words.append(QJsonObject{{u"text"_s, QString::fromStdString(word.text)},
+                             {u"start"_s, double(word.start) / 48000.0},
+                             {u"end"_s, double(word.end) / 48000.0},
+                             {u"type"_s, u"word"_s},
+                             {u"speaker_id"_s, u"speaker_0"_s}});
+  return QJsonDocument(QJsonObject{{u"language_code"_s, u"en"_s}, {u"words"_s, words}}).toJson();
+}
+
 
 class RebuildFake : public Corvane::RebuildService {
  public:
@@ -40,8 +114,8 @@ class RebuildFake : public Corvane::RebuildService {
   int called(const char* route) { return calls().value(QLatin1String(route)).toInt(); }
 
   QCoro::Task<Result<Asked>> ask(std::optional<QString> language, std::int64_t seconds) override {
-    QJsonObject body{{u"seconds"_qs, qint64(seconds)}};
-    if (language) body.insert(u"language"_qs, *language);
+    QJsonObject body{{u"seconds"_s, qint64(seconds)}};
+    if (language) body.insert(u"language"_s, *language);
     auto answer = co_await call(QStringLiteral("POST"), QStringLiteral("/rebuild"), body);
     if (!answer) co_return std::unexpected(answer.error());
     Asked asked;
@@ -51,9 +125,9 @@ class RebuildFake : public Corvane::RebuildService {
     if (answer->value(u"refusal").isString()) asked.refusal = answer->value(u"refusal").toString();
     co_return asked;
   }
-  QCoro::Task<Result<Job>> start(QString id) override { return job(QStringLiteral("POST"), u"/rebuild/"_qs + id + u"/start"_qs); }
-  QCoro::Task<Result<Job>> get(QString id) override { return job(QStringLiteral("GET"), u"/rebuild/"_qs + id); }
-  QCoro::Task<Result<Job>> cancel(QString id) override { return job(QStringLiteral("POST"), u"/rebuild/"_qs + id + u"/cancel"_qs); }
+  QCoro::Task<Result<Job>> start(QString id) override { return job(QStringLiteral("POST"), u"/rebuild/"_s + id + u"/start"_s); }
+  QCoro::Task<Result<Job>> get(QString id) override { return job(QStringLiteral("GET"), u"/rebuild/"_s + id); }
+  QCoro::Task<Result<Job>> cancel(QString id) override { return job(QStringLiteral("POST"), u"/rebuild/"_s + id + u"/cancel"_s); }
 
  private:
   RebuildFake() = default;
@@ -85,6 +159,47 @@ class RebuildFake : public Corvane::RebuildService {
 
   QProcess process_;
   QNetworkAccessManager network_;
+};
+
+// An episode of one voice, the original, with its transcript, and the fake service serving the
+// rebuilt voice; `ready` false without espeak-ng, sox or python3.
+struct RebuildStudio {
+  MixEpisode fixture{1};
+  std::shared_ptr<RebuildFake> service;
+  VezuveVor::EntityID source;
+  bool ready = false;
+
+  RebuildStudio() {
+    const fs::path folder = fixture.dir.path;
+    const auto original = voiced(folder, "original", 440, "four");
+    const auto rebuilt = voiced(folder, "rebuilt", 880, "seven");
+    if (!original || !rebuilt) return;
+    const fs::path said = folder / "rebuilt-transcript.json";
+    QFile file(QString::fromStdString(said.string()));
+    if (!file.open(QIODevice::WriteOnly)) return;
+    file.write(scribeAnswer("seven"));
+    file.close();
+    service = std::make_shared<RebuildFake>(QStringLiteral(CORVANE_MIX_TESTS) + u"/fake_rebuild.py"_s,
+                                            QString::fromStdString(rebuilt->string()),
+                                            QString::fromStdString(said.string()));
+    if (!service->port) return;
+    fixture.take(*original, 0);
+    source = fixture.episode.sources.back().id;
+    ready = true;
+  }
+  std::shared_ptr<Corvane::OpenEpisode> open(bool withTranscript = true) {
+    EXPECT_TRUE(fixture.package.write(fixture.episode));
+    Corvane::OpenEpisode::Transcripts transcripts;
+    if (withTranscript) transcripts[source] = transcript("four");
+    return std::make_shared<Corvane::OpenEpisode>(fixture.package, fixture.episode, transcripts, nullptr);
+  }
+  Corvane::MixData::Work work(std::shared_ptr<Corvane::RebuildService> rebuild = {}) {
+    Corvane::MixData::Work work = Corvane::MixData::Work::studio();
+    work.rebuild = rebuild ? rebuild : service;
+    work.poll = std::chrono::milliseconds(5);
+    work.polls = 4;
+    return work;
+  }
 };
 
 }  // namespace MixTesting
