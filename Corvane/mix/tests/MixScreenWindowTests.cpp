@@ -7,6 +7,7 @@
 #include "Icons.hpp"
 #include "ItemTree.hpp"
 #include "MixFixture.hpp"
+#include "MixWindow.hpp"
 #include "Theme.hpp"
 #include "WindowShot.hpp"
 
@@ -32,40 +33,12 @@ QString textOf(QQuickItem* under, const QString& name) {
   return item ? item->property("text").toString() : u"(none)"_s;
 }
 
-struct Shown {
-  QQmlApplicationEngine engine;
-  QQuickWindow* window = nullptr;
-  QQuickItem* root = nullptr;
-
-  Shown(MixData& mix, QSize size) {
-    engine.addImportPath(u"qrc:/"_s);
-    Icons::install(&engine);
-    engine.setInitialProperties({{u"model"_s, QVariant::fromValue<QObject*>(&mix)},
-                                 {u"width"_s, size.width()},
-                                 {u"height"_s, size.height()}});
-    engine.loadData(R"(
-import QtQuick
-import Corvane.Design
-import Corvane.Mix
-Window {
-    id: shown
-    property QtObject model
-    visible: true
-    color: Theme.colors.bg
-    MixScreen { anchors.fill: parent; mix: shown.model }
-})");
-    EXPECT_FALSE(engine.rootObjects().isEmpty());
-    window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
-    EXPECT_TRUE(window && QTest::qWaitForWindowExposed(window));
-    root = window ? window->contentItem() : nullptr;
-  }
+struct Shown : MixTesting::MixWindow {
+  Shown(MixData& mix, QSize size) : MixWindow(mix, size, "MixScreen { anchors.fill: parent; mix: shown.model }") {}
 };
 
-QString tagOf(bool dark, QSize size) {
-  return (dark ? u"dark-"_s : u"light-"_s) + QString::number(size.width()) + u"x"_s + QString::number(size.height());
-}
-
-const QSize sizes[] = {{1512, 982}, {1180, 700}};
+using MixTesting::sizes;
+using MixTesting::tagOf;
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "Events.hpp"
 #include "Icons.hpp"
 #include "ItemTree.hpp"
+#include "MixWindow.hpp"
 #include "RebuildFake.hpp"
 #include "Theme.hpp"
 #include "Transfer.hpp"
@@ -20,6 +21,8 @@
 using namespace Corvane;
 using Corvane::ItemTree::allNamed;
 using namespace Qt::StringLiterals;
+using MixTesting::sizes;
+using MixTesting::tagOf;
 using Phase = MixData::RebuildPhase::Kind;
 
 namespace {
@@ -34,40 +37,6 @@ void click(QQuickWindow* window, QQuickItem* item) {
   ASSERT_NE(item, nullptr);
   QTest::mouseClick(window, Qt::LeftButton, {}, item->mapToScene({item->width() / 2, item->height() / 2}).toPoint());
 }
-
-struct Window {
-  QQmlApplicationEngine engine;
-  QQuickWindow* window = nullptr;
-  QQuickItem* root = nullptr;
-
-  Window(MixData& mix, QSize size, const char* body) {
-    engine.addImportPath(u"qrc:/"_s);
-    Icons::install(&engine);
-    engine.setInitialProperties({{u"model"_s, QVariant::fromValue<QObject*>(&mix)},
-                                 {u"width"_s, size.width()},
-                                 {u"height"_s, size.height()}});
-    engine.loadData(QByteArray(R"(
-import QtQuick
-import Corvane.Design
-import Corvane.Mix
-Window {
-    id: shown
-    property QtObject model
-    visible: true
-    color: Theme.colors.bg
-)") + body + "\n}");
-    EXPECT_FALSE(engine.rootObjects().isEmpty());
-    window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
-    EXPECT_TRUE(window && QTest::qWaitForWindowExposed(window));
-    root = window ? window->contentItem() : nullptr;
-  }
-};
-
-QString tagOf(bool dark, QSize size) {
-  return (dark ? u"dark-"_s : u"light-"_s) + QString::number(size.width()) + u"x"_s + QString::number(size.height());
-}
-
-const QSize sizes[] = {{1512, 982}, {1180, 700}};
 
 struct StudioSoundWindow : ::testing::Test {
   MixTesting::RebuildStudio studio;
@@ -91,7 +60,7 @@ TEST_F(StudioSoundWindow, TheCardRunsARebuildToItsWordCheckAndUndoesIt) {
       work.poll = std::chrono::milliseconds(20);
       work.polls = 200;
       MixData mix(open, {}, work);
-      Window shown(mix, size, "MixScreen { anchors.fill: parent; mix: shown.model }");
+      MixTesting::MixWindow shown(mix, size, "MixScreen { anchors.fill: parent; mix: shown.model }");
       ASSERT_NE(shown.root, nullptr);
       QTest::qWait(400);
       EXPECT_EQ(shownNamed(shown.root, u"strengthRow"_s), nullptr) << "off: no strength";
@@ -169,7 +138,7 @@ TEST_F(StudioSoundWindow, TheEditBarsSwitchTurnsItOnAndCommitsTheStrengthOnce) {
     studio.fixture.episode.sound.reset();
     auto open = studio.open();
     MixData mix(open, {}, studio.work());
-    Window shown(mix, {420, 80}, "StudioSoundSwitch { x: 20; y: 26; mix: shown.model }");
+    MixTesting::MixWindow shown(mix, {420, 80}, "StudioSoundSwitch { x: 20; y: 26; mix: shown.model }");
     ASSERT_NE(shown.root, nullptr);
     QTest::qWait(300);
     EXPECT_EQ(shownNamed(shown.root, u"studioSoundStrength"_s), nullptr);
