@@ -315,12 +315,15 @@ QCoro::Task<> Drive::drag(QPointF from, QPointF to) {
     if (!window) return;
     const QPointF local = toContent(window, point);
     const QPointF global = window->mapToGlobal(local);
+    // A move names no button: a move naming the held one reads as a new press to Qt Quick, which
+    // would hand the drag to whatever lies under the pointer on the first step.
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
     if (direct)
       QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::SynchronousDelivery>(
-          window, now(), local, global, buttons, Qt::LeftButton, type);
+          window, now(), local, global, buttons, button, type);
     else
       QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
-          window, now(), local, global, buttons, Qt::LeftButton, type);
+          window, now(), local, global, buttons, button, type);
   };
   send(from, QEvent::MouseButtonPress, Qt::LeftButton);
   // A drag that does not move is a click: released at once, so that a window busy drawing frames
