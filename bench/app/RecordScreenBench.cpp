@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 
@@ -110,6 +111,13 @@ Window {
   }
   for (auto* meter : meters) QObject::connect(meter, &MeterBar::readingChanged, [told] { ++*told; });
   for (auto* text : texts) QObject::connect(text, &LiveText::textChanged, [told] { ++*told; });
+  // Beside the monitor, the main thread's whole processor time over the run, per frame.
+  const auto threadCpu = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+  };
+  const double cpuBefore = threadCpu();
   auto* measure = new Measure();
   measure->start();
   const auto clocks = Measure::Clocks::system();
@@ -119,11 +127,13 @@ Window {
   }, Qt::QueuedConnection);
   QTimer::singleShot(seconds * 1000, [=] {
     const auto report = measure->stop();
+    const double cpuPerFrame = report.frames ? (threadCpu() - cpuBefore) * 1000 / double(report.frames) : 0;
     std::printf("record screen, %d sources metering, %lld meters, %lld live texts, %lld frames in %d s\n", sources,
                 static_cast<long long>(meters.size()), static_cast<long long>(texts.size()),
                 static_cast<long long>(report.frames), seconds);
     std::printf("main thread work per frame: p99 %.3f ms, max %.3f ms (cpu p99 %.3f ms); stalls over 100 ms: %lld\n",
                 report.workP99, report.workMax, report.cpuP99, static_cast<long long>(report.stalls));
+    std::printf("main thread processor time per frame, averaged over the run: %.3f ms\n", cpuPerFrame);
     std::printf("ratio to the %.0f ms goal: p99 %.2f, max %.2f\n", goalMs, report.workP99 / goalMs,
                 report.workMax / goalMs);
     std::printf("changes told to QML by the frame items: %lld (%.3f per frame)\n", static_cast<long long>(*told),
