@@ -70,6 +70,8 @@ MixData::MixData(std::shared_ptr<OpenEpisode> episode, Start start, Work work, Q
 
 MixData::~MixData() {
   if (tuningStop_) tuningStop_->request_stop();
+  // A rebuild under way ends its transfers; nothing it hears later reaches the episode.
+  if (rebuildStop_) rebuildStop_->request_stop();
   stopMeasuring();
 }
 

@@ -128,7 +128,7 @@ class MixData : public QObject {
   explicit MixData(std::shared_ptr<OpenEpisode> episode);
   MixData(std::shared_ptr<OpenEpisode> episode, Start start);
   MixData(std::shared_ptr<OpenEpisode> episode, Start start, Work work, QObject* parent = nullptr);
-  // Stops a tuning under way: one that ends after this changes nothing.
+  // Stops a tuning and a rebuild under way: one that ends after this changes nothing.
   ~MixData() override;
 
   const std::shared_ptr<OpenEpisode>& episode() const { return episode_; }

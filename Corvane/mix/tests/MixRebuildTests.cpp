@@ -187,6 +187,15 @@ TEST_F(Rebuilding, ACancelledJobIsFinalWhateverArrivesLate) {
   EXPECT_EQ(open->undoTitle().value_or(QString()), u"Undo Studio Sound"_s);
   open->undo();
   EXPECT_EQ(open->episode(), before) << "one step for the one job that finished";
+
+  // A model that goes mid-job (the episode closed) leaves the episode alone.
+  service->control({{u"getsToDone"_s, 3}, {u"hold"_s, 0.3}});
+  auto going = std::make_unique<MixData>(open, MixData::Start{}, work());
+  going->startRebuild();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return going->rebuildPhase().kind == Phase::working; }, 30000));
+  going.reset();
+  QTest::qWait(1500);
+  EXPECT_EQ(open->episode(), before);
 }
 
 TEST(MixRebuildModel, MinutesTimesAndTheCardsStates) {
