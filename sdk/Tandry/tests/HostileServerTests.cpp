@@ -3,11 +3,11 @@
 #include "Tandry/HTTP/HTTPTransport.hpp"
 #include "Tandry/HTTP/RetryingTransport.hpp"
 #include "support/RunTask.hpp"
+#include "support/ScriptProcess.hpp"
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,11 +17,11 @@
 #include <fstream>
 #include <sstream>
 
-extern char** environ;
-
 using namespace Tandry;
 using Runtime::Task;
 using Tandry::Testing::runTask;
+using Tandry::Testing::ScriptProcess;
+using Tandry::Testing::startScript;
 
 namespace {
 
@@ -35,29 +35,12 @@ class HostileServer {
     char folder[] = "/tmp/tandry-hostile-XXXXXX";
     if (!mkdtemp(folder)) return;
     folder_ = folder;
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) return;
-    std::string script = TANDRY_HOSTILE_SERVER;
-    std::vector<std::string> args{"python3", script, "--dir", folder_};
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, in[1]);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    int failed = posix_spawnp(&child_, "python3", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(in[0]);
-    close(out[1]);
-    to_ = fdopen(in[1], "w");
-    from_ = fdopen(out[0], "r");
-    if (failed != 0) {
-      child_ = -1;
-      return;
-    }
+    ScriptProcess process;
+    const std::string problem = startScript({"python3", TANDRY_HOSTILE_SERVER, "--dir", folder_}, process);
+    child_ = process.child;
+    to_ = process.to;
+    from_ = process.from;
+    if (!problem.empty()) return;
     std::string word;
     std::istringstream ready(line());
     ready >> word;

@@ -1,6 +1,7 @@
 #include "support/TestBackend.hpp"
 
 #include "support/RunTask.hpp"
+#include "support/ScriptProcess.hpp"
 
 #include <openssl/evp.h>
 #include <signal.h>
@@ -25,38 +26,17 @@ TestBackend::TestBackend(const std::vector<std::string>& names) {
     return;
   }
   folder_ = folder;
-  int in[2], out[2];
-  if (pipe(in) != 0 || pipe(out) != 0) {
-    problem_ = "no pipes";
-    return;
-  }
   std::vector<std::string> args{"python3", TANDRY_TEST_BACKEND, "--dir", folder_};
   for (const auto& name : names) {
     args.push_back("--name");
     args.push_back(name);
   }
-  std::vector<char*> argv;
-  for (auto& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_addclose(&actions, in[1]);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  int failed = posix_spawnp(&child_, "python3", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(in[0]);
-  close(out[1]);
-  if (failed != 0) {
-    close(in[1]);
-    close(out[0]);
-    child_ = -1;
-    problem_ = "python3 cannot be started";
-    return;
-  }
-  to_ = fdopen(in[1], "w");
-  from_ = fdopen(out[0], "r");
+  ScriptProcess process;
+  problem_ = startScript(args, process);
+  child_ = process.child;
+  to_ = process.to;
+  from_ = process.from;
+  if (!problem_.empty()) return;
   char* line = nullptr;
   size_t size = 0;
   if (getline(&line, &size, from_) > 0 && std::string(line).rfind("READY ", 0) == 0) {
@@ -116,6 +96,34 @@ std::string TestBackend::body(const nlohmann::json& request) {
   if (text.size() > 1 && text[text.size() - 2] == '=') ++padding;
   out.resize(static_cast<std::size_t>(length) - padding);
   return out;
+}
+
+std::string startScript(const std::vector<std::string>& args, ScriptProcess& process) {
+  int in[2], out[2];
+  if (pipe(in) != 0 || pipe(out) != 0) return "no pipes";
+  std::vector<std::string> words = args;
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addclose(&actions, in[1]);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  int failed = posix_spawnp(&process.child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(in[0]);
+  close(out[1]);
+  if (failed != 0) {
+    close(in[1]);
+    close(out[0]);
+    process.child = -1;
+    return args[0] + " cannot be started";
+  }
+  process.to = fdopen(in[1], "w");
+  process.from = fdopen(out[0], "r");
+  return {};
 }
 
 // The test support's one compiled unit holds the spawning of test tasks too (see RunTask.hpp).
