@@ -241,6 +241,8 @@ void TranscriptTextView::press(QMouseEvent* event) {
     choose(std::nullopt, false);
     return;
   }
+  // A drag across words is the view's own: no handler or flickable around it takes it over.
+  setKeepMouseGrab(true);
   std::size_t anchor = *hit;
   if ((event->modifiers() & Qt::ShiftModifier) && shown_)
     anchor = *hit < shown_->lower ? shown_->upper - 1 : shown_->lower;
@@ -269,10 +271,20 @@ void TranscriptTextView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TranscriptTextView::mouseReleaseEvent(QMouseEvent* event) {
+  setKeepMouseGrab(false);
   if (!pressed_) return;
   pressed_.reset();
   choose(shown_, false);
   event->accept();
+}
+
+void TranscriptTextView::mouseUngrabEvent() {
+  // The press ended without a release here (the window lost the pointer): the gesture settles
+  // with what it had chosen.
+  setKeepMouseGrab(false);
+  if (!pressed_) return;
+  pressed_.reset();
+  choose(shown_, false);
 }
 
 void TranscriptTextView::keyPressEvent(QKeyEvent* event) {

@@ -17,7 +17,7 @@ Item {
         transcript: pane.transcript
         dark: Theme.dark
         bottomInset: 68
-        Accessible.role: Accessible.StaticText
+        Accessible.role: Accessible.EditableText
         Accessible.name: qsTranslate("Corvane", "Transcript")
         Accessible.readOnly: true
     }

@@ -61,6 +61,12 @@ Window {
     width: 900; height: 600; visible: true
     color: Theme.colors.bg
     TranscriptTextView { objectName: "view"; anchors.fill: parent; dark: Theme.dark }
+    // As the episode screen does: a press anywhere takes the focus and goes on to what lies under.
+    MouseArea {
+        anchors.fill: parent
+        z: 1
+        onPressed: (mouse) => { parent.forceActiveFocus(); mouse.accepted = false }
+    }
 })");
     ASSERT_FALSE(engine.rootObjects().isEmpty());
     window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
