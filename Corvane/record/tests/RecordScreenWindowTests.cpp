@@ -210,3 +210,40 @@ TEST_F(Window, RowsGoOffAtEightAndTheMenuMovesAndRemoves) {
   EXPECT_EQ(fresh.record->sourceCount(), before - 1);
   fresh.record->disappear();
 }
+
+TEST_F(Window, TheKeysRecordMarkAndMoveThePrompters) {
+  Fresh<Window> fresh;
+  fresh.show(1);
+  const auto prompter = [&](const char* name) {
+    const auto found = ItemTree::allNamed(fresh.window->contentItem(), QString::fromLatin1(name));
+    return found.isEmpty() ? nullptr : found.front();
+  };
+  ASSERT_NE(prompter("promptPoints"), nullptr);
+  EXPECT_EQ(prompter("promptPoints")->property("current").toInt(), 0);
+  QTest::keyClick(fresh.window, Qt::Key_Space);
+  EXPECT_TRUE(waitUntil([&] { return prompter("promptPoints")->property("current").toInt() == 1; }, 2000))
+      << "Space ticks the point";
+
+  QTest::keyClick(fresh.window, Qt::Key_R, Qt::ControlModifier);
+  QTest::qWait(200);
+  EXPECT_FALSE(fresh.record->isRecording()) << "R with a modifier is passed on";
+  QTest::keyClick(fresh.window, Qt::Key_M);
+  EXPECT_EQ(fresh.record->markerCount(), 0) << "M outside a take drops nothing";
+  QTest::keyClick(fresh.window, Qt::Key_R);
+  ASSERT_TRUE(waitUntil([&] { return fresh.record->isRecording(); }, 3000));
+  QTest::keyClick(fresh.window, Qt::Key_M);
+  QTest::keyClick(fresh.window, Qt::Key_M, Qt::ShiftModifier);
+  EXPECT_EQ(fresh.record->markerCount(), 1) << "M drops one marker; with Shift it is passed on";
+  QTest::keyClick(fresh.window, Qt::Key_R);
+  ASSERT_TRUE(waitUntil([&] { return fresh.record->paused(); }, 3000)) << "R pauses the take";
+
+  // The script part: Space moves the line being read.
+  finished(fresh.record->go(EntityID{"p2"}));
+  ASSERT_TRUE(waitUntil([&] { return prompter("promptScript") != nullptr; }, 2000)) << "a script-only part";
+  EXPECT_EQ(prompter("promptScript")->property("current").toInt(), 0);
+  QTest::keyClick(fresh.window, Qt::Key_Space, Qt::ShiftModifier);
+  EXPECT_TRUE(waitUntil([&] { return prompter("promptScript")->property("current").toInt() == 1; }, 2000))
+      << "Space moves on whatever modifier is held";
+  WindowShot::shot(fresh.window, u"record-script-keys-light-1512x982"_s);
+  fresh.record->disappear();
+}
