@@ -4,6 +4,7 @@
 // and the largest window beside the goal of 0.5 ms (a thirtieth of a 60 Hz frame).
 #include "Measure.hpp"
 #include "OpenEpisode.hpp"
+#include "RecordBenchInput.hpp"
 #include "RecordData.hpp"
 #include "StudioRecorder.hpp"
 
@@ -34,25 +35,7 @@ QCoro::Task<> run(std::filesystem::path folder, int seconds) {
     return AudioCore::Engine::fake(std::move(s), std::move(main));
   });
   auto opened = co_await OpenEpisode::open(QUrl::fromLocalFile(QString::fromStdString(package.string())), {});
-  RecordInput input;
-  std::vector<RecordSource> list;
-  std::vector<AudioCore::AudioDevice> devices;
-  for (int i = 0; i < sources; ++i) {
-    const std::string uid = "mic" + std::to_string(i);
-    list.push_back({QUuid::createUuid(), "Voice " + std::to_string(i), RecordSource::Device{uid, 0, false}, uid});
-    AudioCore::AudioDevice device;
-    device.uid = uid;
-    device.name = uid;
-    device.inputChannels = 1;
-    devices.push_back(device);
-  }
-  input.sources = [list] { return list; };
-  input.remember = [](const std::vector<RecordSource>&) {};
-  input.devices = [devices] { return devices; };
-  input.make = [](const VezuveVor::EpisodePackage& into, const std::vector<RecordSource>& chosen)
-      -> std::expected<std::unique_ptr<TakeRecorder>, AudioCore::AudioError> {
-    return std::make_unique<StudioRecorder>(StudioAudio::Recorder::fake(into, 480, std::int64_t(chosen.size())));
-  };
+  const RecordInput input = RecordBench::fakeSources(sources);
   auto* record = new RecordData(opened.episode, nullptr, input, RecordData::State::ready(), qApp);
   record->appear();
   co_await record->start();

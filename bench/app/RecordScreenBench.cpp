@@ -10,6 +10,7 @@
 #include "Measure.hpp"
 #include "MeterBar.hpp"
 #include "OpenEpisode.hpp"
+#include "RecordBenchInput.hpp"
 #include "RecordData.hpp"
 #include "StudioRecorder.hpp"
 
@@ -54,25 +55,7 @@ QCoro::Task<> run(std::filesystem::path folder, int seconds, QQmlApplicationEngi
     return AudioCore::Engine::fake(std::move(s), std::move(main));
   });
   auto opened = co_await OpenEpisode::open(QUrl::fromLocalFile(QString::fromStdString(package.string())), {});
-  RecordInput input;
-  std::vector<RecordSource> list;
-  std::vector<AudioCore::AudioDevice> devices;
-  for (int i = 0; i < sources; ++i) {
-    const std::string uid = "mic" + std::to_string(i);
-    list.push_back({QUuid::createUuid(), "Voice " + std::to_string(i), RecordSource::Device{uid, 0, false}, uid});
-    AudioCore::AudioDevice device;
-    device.uid = uid;
-    device.name = uid;
-    device.inputChannels = 1;
-    devices.push_back(device);
-  }
-  input.sources = [list] { return list; };
-  input.remember = [](const std::vector<RecordSource>&) {};
-  input.devices = [devices] { return devices; };
-  input.make = [](const VezuveVor::EpisodePackage& into, const std::vector<RecordSource>& chosen)
-      -> std::expected<std::unique_ptr<TakeRecorder>, AudioCore::AudioError> {
-    return std::make_unique<StudioRecorder>(StudioAudio::Recorder::fake(into, 480, std::int64_t(chosen.size())));
-  };
+  const RecordInput input = RecordBench::fakeSources(sources);
   auto* record = new RecordData(opened.episode, nullptr, input, RecordData::State::ready(), qApp);
   engine->setInitialProperties({{QStringLiteral("record"), QVariant::fromValue(record)}});
   engine->loadData(R"(
