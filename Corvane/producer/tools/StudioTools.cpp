@@ -123,6 +123,7 @@ QList<ProducerTool> StudioTools::list() const {
   offered << changing();
   offered << packageTools();
   if (reference) offered << referenceTool();
+  offered << clipTools();
   offered << publishTools();
   offered << brandTools();
   return offered;
@@ -173,6 +174,7 @@ QCoro::Task<ProducerToolResult> StudioTools::route(const QString& name, const To
     if (name == QLatin1String("read_voice")) co_return failed(text(Texts::voiceNeedsWeb));
   }
   if (auto packaged = package(name, *open, arguments)) co_return std::move(*packaged);
+  if (auto clipped = clips(name, *open, arguments)) co_return std::move(*clipped);
   if (auto published = publish(name, *open, arguments, now())) co_return std::move(*published);
 
   if (name == QLatin1String("episode_overview")) co_return overview(*open);

@@ -131,6 +131,7 @@ class StudioTools : public std::enable_shared_from_this<StudioTools> {
   static QList<Producer::ProducerTool> brandTools();
   static const Producer::ProducerTool& referenceTool();
   static QList<Producer::ProducerTool> packageTools();
+  static const QList<Producer::ProducerTool>& clipTools();
   // The brand kit text of brand_kit.
   static QString describe(const StudioSetup::Show& show);
 
@@ -163,6 +164,12 @@ class StudioTools : public std::enable_shared_from_this<StudioTools> {
   std::vector<VezuveVor::Chapter> chapters(const OpenEpisode& episode, const ToolArguments& arguments) const;
   // The brand kit's own cover look, of the show that holds the episode (the standard brand without one).
   VezuveVor::CoverLook brandLook() const;
+  // Clip tools, over the episode's moments.
+  std::optional<Producer::ProducerToolResult> clips(const QString& name, OpenEpisode& episode,
+                                                    const ToolArguments& arguments);
+  Producer::ProducerToolResult proposeClips(OpenEpisode& episode, const ToolArguments& arguments);
+  Producer::ProducerToolResult listClips(const OpenEpisode& episode) const;
+  Producer::ProducerToolResult setClip(OpenEpisode& episode, const ToolArguments& arguments);
   // Release tool.
   std::optional<Producer::ProducerToolResult> publish(const QString& name, OpenEpisode& episode,
                                                       const ToolArguments& arguments, std::int64_t time);

@@ -256,4 +256,45 @@ inline constexpr const char* noReference = "The person has no cover on Package a
 inline constexpr const char* unreadableReference = "The picture can't be read any more.";
 inline constexpr const char* measuredHere = "Measured here: %1.";
 
+// Clip tools.
+inline constexpr const char* proposeClipsDescription =
+    "Offers the episode's best moments as short clips, best first, as one undo step. Each runs from and to times of "
+    "the edit like 12:40.5, snapped to whole words, at most 3 minutes and best 15 to 60 seconds, with a short title "
+    "in the language the episode is spoken in and a score of 0 to 100 for how well it stands alone: a strong first "
+    "line, a clear ending, no context needed. Replaces the moments offered before; clips the person made from a "
+    "sentence stay. The best three are picked to render.";
+inline constexpr const char* listClipsDescription =
+    "The clips offered, numbered in order: title, times, length, score (none for one the person made from a "
+    "sentence), picked or not, what is behind the words, captions, sizes, and the words it opens and ends on.";
+inline constexpr const char* setClipDescription =
+    "Changes one clip, by its number in list_clips, as one undo step: picked, title, what is behind the words (cover, "
+    "photo, video: whoever is speaking, when it was recorded on camera; waveform), captions (word: each word lit as "
+    "it is said; line; none), sizes (vertical, square, wide), or its start or end moved by whole words (negative "
+    "earlier, positive later).";
+inline constexpr const char* clipsCount = "clips holds one to twenty moments.";
+inline constexpr const char* clipNeedsTimes = "Clip %1 needs from and to, to after from.";
+inline constexpr const char* clipNeedsTitle = "Clip %1 needs a title.";
+inline constexpr const char* clipScore = "Clip %1's score is 0 to 100.";
+inline constexpr const char* clipTooLong = "Clip %1 lasts %2; a clip is at most 3:00.";
+inline constexpr const char* clipsOffered = "Offered %1 clips as one undo step, the best three picked to render.";
+inline constexpr const char* noClips = "No clips are offered yet.";
+inline constexpr const char* clipAllCut = "%1. \u201c%2\u201d: every word of it is cut from the episode now.";
+inline constexpr const char* clipLine =
+    "%1. \u201c%2\u201d %3\u2013%4 (%5 s), %6, %7; behind: %8; captions: %9; sizes: %10. Opens \u201c%11\u201d, ends "
+    "\u201c\u2026%12\u201d.";
+inline constexpr const char* clipScoreWord = "score %1";
+inline constexpr const char* fromSentence = "made from a sentence";
+inline constexpr const char* picked = "picked";
+inline constexpr const char* notPicked = "not picked";
+inline constexpr const char* clipNumber = "clip is a number from list_clips, 1 to %1.";
+inline constexpr const char* titleEmpty = "title can't be empty.";
+inline constexpr const char* behindValues = "behind is cover, photo, video or waveform.";
+inline constexpr const char* noPhoto = "The episode has no photo yet; the person adds one on Package.";
+inline constexpr const char* noVideo = "Nothing in the episode was recorded on camera: it has no video to show.";
+inline constexpr const char* captionsValues = "captions is word, line or none.";
+inline constexpr const char* sizesValues = "sizes holds one or more of vertical, square, wide.";
+inline constexpr const char* cannotMove = "It can't move so: a clip keeps at least one word, inside the episode.";
+inline constexpr const char* longerThanLimit = "That would make it longer than 3:00.";
+inline constexpr const char* clipChanged = "Changed clip %1, \u201c%2\u201d, as one undo step.";
+
 }  // namespace Corvane::StudioToolsTexts
