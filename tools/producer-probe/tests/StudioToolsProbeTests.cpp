@@ -111,7 +111,8 @@ TEST_F(ProbeTools, ARealClientListsCallsAndUndoes) {
   EXPECT_EQ(seen["tools"], (Json{"episode_overview", "read_transcript", "find_text", "list_marks", "remove_marks",
                                  "cut_range", "set_studio_sound", "set_processor", "set_loudness_target",
                                  "tune_studio_sound", "measure_loudness", "rename_episode", "undo_last_change",
-                                 "package_overview", "write_package", "make_covers", "set_release", "brand_kit", "set_brand_look", "add_names", "remove_names"}));
+                                 "package_overview", "write_package", "make_covers", "propose_clips", "list_clips",
+                                 "set_clip", "set_release", "brand_kit", "set_brand_look", "add_names", "remove_names"}));
   for (const Json& problem : seen["schemas"]) EXPECT_TRUE(problem.is_null()) << problem;
   const Json& calls = seen["calls"];
   EXPECT_EQ(text(calls[0]), "Took out 2 fillers, 0.8 s in all, as one undo step.");
@@ -126,11 +127,20 @@ TEST_F(ProbeTools, ARealClientListsCallsAndUndoes) {
   EXPECT_EQ(saved["title"], "Night talk");
   EXPECT_EQ(saved["cuts"].size(), 2u);
 
-  const Json undone = client(Json::array({Json::array({"undo_last_change", Json::object()})}));
+  const Json undone = client(Json::array({
+      Json::array({"undo_last_change", Json::object()}),
+      Json::array({"propose_clips", {{"clips", Json::array({{{"from", "0:05"}, {"to", "0:10"}, {"title", "Dreams"}, {"score", 90}}})}}}),
+      Json::array({"set_clip", {{"clip", 2}}}),
+  }));
   EXPECT_EQ(text(undone["calls"][0]), "Took back the last change (rename).");
-  saved = document([](const Json& d) { return d.value("title", "") == "Dreams"; });
+  EXPECT_EQ(text(undone["calls"][1]), "Offered 1 clips as one undo step, the best three picked to render.");
+  EXPECT_EQ(text(undone["calls"][2]), "clip is a number from list_clips, 1 to 1.");
+  EXPECT_EQ(undone["calls"][2]["isError"], true);
+  saved = document([](const Json& d) { return d.value("title", "") == "Dreams" && d.contains("moments") && !d["moments"].empty(); });
   EXPECT_EQ(saved["title"], "Dreams");
   EXPECT_EQ(saved["cuts"].size(), 2u);
+  ASSERT_EQ(saved["moments"].size(), 1u);
+  EXPECT_EQ(saved["moments"][0]["title"], "Dreams");
 
   // Each change was reported once, with its own step.
   probe.closeWriteChannel();
@@ -138,9 +148,10 @@ TEST_F(ProbeTools, ARealClientListsCallsAndUndoes) {
   EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(probe.exitCode(), 0);
   const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).trimmed().split(u'\n');
-  ASSERT_EQ(lines.size(), 2);
+  ASSERT_EQ(lines.size(), 3);
   EXPECT_TRUE(lines[0].startsWith(QStringLiteral("change marks ")));
   EXPECT_TRUE(lines[1].startsWith(QStringLiteral("change renamed ")));
+  EXPECT_TRUE(lines[2].startsWith(QStringLiteral("change clips ")));
   EXPECT_NE(lines[0].mid(13), lines[1].mid(15));
 }
 

@@ -37,7 +37,7 @@ TEST_F(ReadingTools, OffersTheEpisodeToolsInCatalogueOrder) {
   const QStringList expected = QStringLiteral(
       "episode_overview read_transcript find_text list_marks remove_marks cut_range set_studio_sound set_processor "
       "set_loudness_target tune_studio_sound measure_loudness rename_episode undo_last_change package_overview "
-      "write_package make_covers set_release brand_kit "
+      "write_package make_covers propose_clips list_clips set_clip set_release brand_kit "
       "set_brand_look add_names remove_names")
                                    .split(u' ');
   EXPECT_EQ(names(tools->list()), expected);
@@ -45,8 +45,8 @@ TEST_F(ReadingTools, OffersTheEpisodeToolsInCatalogueOrder) {
   const auto list = tools->list();
   EXPECT_EQ(names(list), expected);
   EXPECT_TRUE(list[1].description.contains(QStringLiteral("Gives about 600 words from `from`")));
-  EXPECT_EQ(list[16].name, QStringLiteral("set_release"));
-  EXPECT_EQ(list[16].description.toUtf8().size(), 444);
+  EXPECT_EQ(list[19].name, QStringLiteral("set_release"));
+  EXPECT_EQ(list[19].description.toUtf8().size(), 444);
   EXPECT_EQ(list[1].schema, QByteArray(R"({"properties":{"from":{"description":"A time as the edit plays now, like 12:40 or 1:02:03.","type":"string"},"to":{"description":"A time as the edit plays now, like 12:40 or 1:02:03.","type":"string"}},"type":"object"})"));
 }
 
@@ -220,7 +220,7 @@ TEST_F(ReadingTools, HandsOverTheReferenceCover) {
   ASSERT_TRUE(cover.save(file, "JPEG", 90));
   tools->reference = file;
   const QStringList offered = names(tools->list());
-  EXPECT_EQ(offered.indexOf(QStringLiteral("reference_cover")), offered.indexOf(QStringLiteral("set_release")) - 1);
+  EXPECT_EQ(offered.indexOf(QStringLiteral("reference_cover")), offered.indexOf(QStringLiteral("propose_clips")) - 1);
   const auto answer = call(QStringLiteral("reference_cover"));
   EXPECT_FALSE(answer.failed);
   EXPECT_EQ(answer.text.toStdString(),
