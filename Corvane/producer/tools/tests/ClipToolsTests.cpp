@@ -174,3 +174,44 @@ TEST_F(ClipTools, RefusalsChangeNothing) {
   check(after);
   EXPECT_TRUE(changes.empty());
 }
+
+namespace {
+
+// One voice of four minutes saying a word at 0:01, one at 2:50 and one at 3:01.
+VezuveVor::Episode longEpisode() {
+  VezuveVor::Episode e = fixtureEpisode();
+  e.tracks.erase(e.tracks.begin() + 1);
+  e.sources.resize(1);
+  e.sources[0].frames = 240 * second;
+  e.takes.resize(1);
+  e.takes[0].to = 240 * second;
+  return e;
+}
+
+OpenEpisode::Transcripts longWords() {
+  return {{VezuveVor::EntityID{"s_ann"},
+           VezuveVor::Transcript("en", {said("Once.", 1.0, 1.5), said("Later.", 170.0, 170.1), said("End.", 181.0, 181.1)})}};
+}
+
+class LongClips : public ToolsTest {
+ public:
+  LongClips() : ToolsTest(longEpisode(), longWords()) {}
+};
+
+}  // namespace
+
+TEST_F(LongClips, AClipPlaysAtMostThreeMinutes) {
+  // From 0:00.85 to 3:01.5 with the lead-in and tail: 3:00.65, written 3:00 as the clock cuts seconds off.
+  const QByteArray before = saved();
+  auto answer = call(QStringLiteral("propose_clips"),
+                     R"({"clips": [{"from": "0:00", "to": "3:10", "title": "All", "score": 5}]})");
+  EXPECT_TRUE(answer.failed);
+  EXPECT_EQ(answer.text.toStdString(), "Clip 1 lasts 3:00; a clip is at most 3:00.");
+  EXPECT_EQ(saved(), before);
+  answer = call(QStringLiteral("propose_clips"), R"({"clips": [{"from": "0:00", "to": "2:55", "title": "Most", "score": 5}]})");
+  ASSERT_FALSE(answer.failed) << answer.text.toStdString();
+  answer = call(QStringLiteral("set_clip"), R"({"clip": 1, "end_words": 1})");
+  EXPECT_TRUE(answer.failed);
+  EXPECT_EQ(answer.text.toStdString(), "That would make it longer than 3:00.");
+  EXPECT_EQ(episode->history().undoName(), Change::clips);
+}
