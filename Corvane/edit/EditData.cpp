@@ -26,6 +26,8 @@ EditData::EditData(std::shared_ptr<OpenEpisode> episode, SoundLibrary* library, 
   transcript_->setAddSound(made.addSound);
   transcript_->setSeek(made.seek);
   transcript_->setReRecord(made.reRecord);
+  // Every apply, undo and redo: the canvas draws the episode as it now stands.
+  connect(episode_.get(), &OpenEpisode::historyChanged, this, &EditData::redraw);
   connect(episode_->player(), &Player::isPlayingChanged, this, &EditData::timelinePlayingChanged);
 }
 
@@ -187,7 +189,6 @@ bool EditData::commit(const VezuveVor::Edit& edit, Change change) {
   const auto applied = episode_->apply(edit, change);
   if (applied) {
     setProblem(std::nullopt);
-    redraw();
     return true;
   }
   using Kind = VezuveVor::EditError::Kind;

@@ -1,5 +1,6 @@
 // The timeline's side of the edit stage's model: lane headers with mute and "Hear only" as one
-// undo step each, the playhead at rest, the add buttons' picker and the desk's seek.
+// undo step each, the playhead at rest, the add buttons' picker, the desk's seek and the canvas
+// redrawn by every change of the history, undo and redo among them.
 #include "EditTesting.hpp"
 
 namespace EditTesting {
@@ -45,6 +46,23 @@ TEST_F(Stage, ThePlayheadAtRestTheAddButtonsAndTheDesksSeek) {
   EXPECT_EQ(edit->picking(), Track::Kind::music);
   edit->openPickerFor(u"nonsense"_s);
   EXPECT_EQ(edit->picking(), Track::Kind::music);
+}
+
+TEST_F(Stage, UndoAndRedoRedrawTheCanvas) {
+  const Source voice = source("voice");
+  take(voice, 0, 0);
+  open();
+  FakeCanvas canvas;
+  edit->timeline().setCanvas(&canvas);
+  const QString id = QString::fromStdString(track(0).id.value);
+  edit->toggleMute(id);
+  ASSERT_FALSE(canvas.shown.empty());
+  canvas.shown.clear();
+  episode->undo();
+  ASSERT_EQ(canvas.shown.size(), 1u) << "undo redraws once";
+  EXPECT_FALSE(now().track(track(0).id)->muted);
+  episode->redo();
+  EXPECT_EQ(canvas.shown.size(), 2u) << "redo redraws once";
 }
 
 }  // namespace
