@@ -215,6 +215,13 @@ QCoro::Task<> Drive::run(QString line, DriveDesk* desk) {
       handler(*urls);
       reply(u"drive bringing "_s + QString::number(paths.size()));
     }
+  } else if (command == u"choose"_s) {
+    const QStringList paths = raw(7).split(u'|', Qt::SkipEmptyParts);
+    const auto urls = paths.isEmpty() ? std::nullopt : openableFiles(paths);
+    if (!urls || !desk->choose(*urls))
+      refuse();
+    else
+      reply(u"drive chosen "_s + QString::number(paths.size()));
   } else {
     refuse();
   }

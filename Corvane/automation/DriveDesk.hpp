@@ -27,6 +27,8 @@ class DriveDesk {
   virtual void seek(std::int64_t /*frame*/) {}
   // The handler that brings files in as a new episode, set while the new-episode screen shows.
   virtual std::function<void(const QList<QUrl>&)> bring() const { return {}; }
+  // Files the next file chooser answers with instead of asking; false when nothing takes them.
+  virtual bool choose(const QList<QUrl>& /*files*/) { return false; }
 };
 
 }  // namespace Corvane

@@ -15,13 +15,17 @@ using VezuveVor::Episode;
 using VezuveVor::TimeMap;
 using VezuveVor::Track;
 
-EditData::EditData(std::shared_ptr<OpenEpisode> episode, SoundLibrary* library, EditImport import, QObject* parent)
+EditData::EditData(std::shared_ptr<OpenEpisode> episode, SoundLibrary* library, EditImport import, FixData::Input fix,
+                   QObject* parent)
     : QObject(parent),
       episode_(std::move(episode)),
       library_(library),
       import_(std::move(import)),
-      transcript_(std::make_unique<TranscriptData>(episode_)) {
+      transcript_(std::make_unique<TranscriptData>(episode_)),
+      fix_(std::make_unique<FixData>(episode_, std::move(fix))) {
   const Hooks made = hooks();
+  fix_->setCommit(made.commit);
+  fix_->setWarn(made.warn);
   transcript_->setCommit(made.commit);
   transcript_->setAddSound(made.addSound);
   transcript_->setSeek(made.seek);
@@ -29,6 +33,23 @@ EditData::EditData(std::shared_ptr<OpenEpisode> episode, SoundLibrary* library, 
   // Every apply, undo and redo: the canvas draws the episode as it now stands.
   connect(episode_.get(), &OpenEpisode::historyChanged, this, &EditData::redraw);
   connect(episode_->player(), &Player::isPlayingChanged, this, &EditData::timelinePlayingChanged);
+  connect(fix_.get(), &FixData::newTakeChanged, this, &EditData::redraw);
+  // Everything the screen shows follows from these.
+  const Player* player = episode_->player();
+  for (const auto& changed : {&Player::isPlayingChanged, &Player::lengthChanged, &Player::problemChanged,
+                              &Player::missingChanged})
+    connect(player, changed, this, &EditData::tellViews);
+  for (const auto& changed : {&OpenEpisode::historyChanged, &OpenEpisode::noticeChanged,
+                              &OpenEpisode::transcriptsChanged})
+    connect(episode_.get(), changed, this, &EditData::tellViews);
+  for (const auto& changed : {&TranscriptData::pageChanged, &TranscriptData::showCutsChanged,
+                              &TranscriptData::selectionChanged, &TranscriptData::marksChanged})
+    connect(transcript_.get(), changed, this, &EditData::tellViews);
+  connect(fix_.get(), &FixData::shownChanged, this, &EditData::tellViews);
+  for (const auto& changed : {&EditData::problemChanged, &EditData::playbackDismissedChanged, &EditData::bringingChanged,
+                              &EditData::pickingChanged, &EditData::chosenClipChanged})
+    connect(this, changed, this, &EditData::tellViews);
+  tellViews();
 }
 
 EditData::~EditData() { stop_.request_stop(); }
@@ -59,13 +80,8 @@ EditData::Hooks EditData::hooks() {
 void EditData::reRecord(const VezuveVor::Cut& cut, const QString& quote, const VezuveVor::SpokenWord& word) {
   const Episode& episode = current();
   const VezuveVor::Take* take = episode.take(word.take);
-  FixTarget target{cut.end,
-                   cut,
-                   quote,
-                   word.track,
-                   take ? take->part : std::nullopt,
-                   TimeMap(episode.cuts).edited(cut.start)};
-  if (beginFix_) beginFix_(target);
+  fix_->begin(FixData::Target{cut.end, cut, quote, word.track, take ? take->part : std::nullopt,
+                               TimeMap(episode.cuts).edited(cut.start)});
 }
 
 // Selection
@@ -126,7 +142,11 @@ std::optional<VezuveVor::ClipSpan> EditData::selectedSpan() const {
 
 bool EditData::hasAudio() const { return !current().takes.empty() || !current().clips.empty(); }
 
-TimelineContent EditData::content() const { return content(current(), episode_->package(), selection()); }
+TimelineContent EditData::content() const {
+  TimelineContent drawn = content(current(), episode_->package(), selection());
+  drawn.newTake = fix_->newTake();
+  return drawn;
+}
 
 TimelineContent EditData::content(const Episode& episode, const VezuveVor::EpisodePackage& package,
                                   std::optional<TimelineSelection> selection) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "AppRouter.hpp"
+#include "Desk.hpp"
 #include "DeskEdit.hpp"
 #include "EditImport.hpp"
+#include "FixData.hpp"
 #include "SoundLibrary.hpp"
 #include "TimelineContent.hpp"
 #include "TimelineController.hpp"
@@ -22,6 +25,7 @@
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -50,6 +54,15 @@ class EditData : public QObject, public DeskEdit, public TimelineOwner {
   Q_PROPERTY(int bringing READ bringing NOTIFY bringingChanged)
   Q_PROPERTY(bool hasSelectedClip READ hasSelectedClip NOTIFY selectionChanged)
   Q_PROPERTY(Corvane::TimelineController* timeline READ timelineController CONSTANT)
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the episode screen")
+  // What the edit screen shows: its parts, the bar, the transport row, and the texts.
+  Q_PROPERTY(QVariantMap screen READ screen NOTIFY viewsChanged)
+  Q_PROPERTY(QVariantMap bar READ bar NOTIFY viewsChanged)
+  Q_PROPERTY(QVariantMap transport READ transport NOTIFY viewsChanged)
+  Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+  Q_PROPERTY(Corvane::FixData* fixing READ fix CONSTANT)
+  Q_PROPERTY(QObject* transcribing READ transcript CONSTANT)
  public:
   // The picker's shelves, in this order.
   enum class Shelf { starter, yours };
@@ -66,17 +79,6 @@ class EditData : public QObject, public DeskEdit, public TimelineOwner {
     QString quote;
     bool operator==(const Tie&) const = default;
   };
-  // Where a phrase is recorded again: placed at `at`, replacing `over`, on the word's track, in
-  // its take's plan part, heard from `heard` in edited time.
-  struct FixTarget {
-    std::int64_t at = 0;
-    VezuveVor::Cut over;
-    QString quote;
-    VezuveVor::EntityID track;
-    std::optional<VezuveVor::EntityID> part;
-    std::int64_t heard = 0;
-    bool operator==(const FixTarget&) const = default;
-  };
   // What the transcript editor's and the re-record model's hooks do, each holding this model
   // weakly: once it is gone they do nothing and `commit` answers false.
   struct Hooks {
@@ -89,8 +91,10 @@ class EditData : public QObject, public DeskEdit, public TimelineOwner {
 
   // `import` brings files into the package (the real import off the main thread unless a test
   // gives its own).
+  // `fix` reaches the microphone for recording in place (the studio's own unless a test gives
+  // its own).
   EditData(std::shared_ptr<OpenEpisode> episode, SoundLibrary* library, EditImport import = EditImport::real(),
-           QObject* parent = nullptr);
+           FixData::Input fix = FixData::Input::studio(), QObject* parent = nullptr);
   ~EditData() override;
 
   const std::shared_ptr<OpenEpisode>& episode() const { return episode_; }
@@ -99,8 +103,43 @@ class EditData : public QObject, public DeskEdit, public TimelineOwner {
   TimelineController& timeline() { return timeline_; }
   TimelineController* timelineController() { return &timeline_; }
   Hooks hooks();
-  // Where the re-record hook hands its target; nothing until re-recording in place exists.
-  void setBeginFix(std::function<void(const FixTarget&)> begin) { beginFix_ = std::move(begin); }
+  // Recording in place: the re-record hook's targets begin here.
+  FixData* fix() const { return fix_.get(); }
+
+  // What the edit screen shows, each read afresh (views follow `viewsChanged`).
+  QVariantMap screen() const;
+  QVariantMap bar() const;
+  QVariantMap transport() const;
+  static QVariantMap texts();
+  // The length tag's text: the playing length, and the time the cuts remove when they do.
+  static QString lengthText(std::int64_t length, std::int64_t removed);
+  // "Record here" is offered: with audio and a voice track, no transcript stretch chosen on the
+  // current page and no recording in place shown.
+  bool canRecordHere() const;
+  // The timeline area's height: fixed beside a page or the transcription views, else what is left
+  // (at most 260 points without audio); none for no limit.
+  std::optional<double> timelineHeight() const;
+  std::optional<double> timelineMost() const;
+
+  // The edit screen's calls.
+  Q_INVOKABLE void togglePlay() { timelineTogglePlay(); }
+  Q_INVOKABLE void recordHere();
+  // Zooms the canvas by the factor; nothing without a canvas.
+  Q_INVOKABLE void zoomBy(double factor);
+  Q_INVOKABLE void removeMarked();
+  Q_INVOKABLE void restoreMarked();
+  Q_INVOKABLE void toggleShowCuts();
+  Q_INVOKABLE void dismiss() { dismissWarning(); }
+  // "Import a recording": the first chosen file as a new take.
+  Q_INVOKABLE void importRecording(const QList<QUrl>& files);
+  // The playhead as the transport clock reads it, with tenths.
+  Q_INVOKABLE QString clock() const;
+  Q_INVOKABLE qint64 playhead() const;
+  // The screen came: the desk reaches a recording in place through it, every change also updates
+  // the episode's studio sound, and a time handed over is shown. It went: an audition stops, a
+  // lead-in is cancelled, a recording is stopped and placed, and the desk lets go of this model.
+  Q_INVOKABLE void appear(Corvane::Desk* desk, Corvane::AppRouter* router);
+  Q_INVOKABLE void disappear(Corvane::Desk* desk);
 
   // Selection. A take or clip that is gone reads as none; a range stays as stored.
   std::optional<TimelineSelection> selection() const;
@@ -214,6 +253,7 @@ class EditData : public QObject, public DeskEdit, public TimelineOwner {
   void tieChanged();
   // The player started or stopped (the timeline's clock wakes).
   void timelinePlayingChanged();
+  void viewsChanged();
 
  private:
   const VezuveVor::Episode& current() const;
@@ -225,6 +265,8 @@ class EditData : public QObject, public DeskEdit, public TimelineOwner {
   void setHoldingLevel(std::optional<int> level);
   void addBringing(int delta);
   void toggleTrack(const QString& track, bool solo);
+  void tellViews();
+  void showHandedTime();
   void reRecord(const VezuveVor::Cut& cut, const QString& quote, const VezuveVor::SpokenWord& word);
   // The import of one file as work for a worker thread, stopped when this model goes.
   std::function<EditImport::Result()> importWork(EditImport::Request request) const;
@@ -234,7 +276,7 @@ class EditData : public QObject, public DeskEdit, public TimelineOwner {
   EditImport import_;
   TimelineController timeline_;
   std::unique_ptr<TranscriptData> transcript_;
-  std::function<void(const FixTarget&)> beginFix_;
+  std::unique_ptr<FixData> fix_;
   std::optional<TimelineSelection> chosen_;
   std::optional<VezuveVor::EntityID> chosenClip_;
   std::optional<VezuveVor::Track::Kind> picking_;
@@ -247,6 +289,9 @@ class EditData : public QObject, public DeskEdit, public TimelineOwner {
   std::set<QString> placing_;
   std::optional<int> holdingLevel_;
   std::optional<Tie> tie_;
+  QVariantMap screenLast_, barLast_, transportLast_;
+  QPointer<AppRouter> router_;
+  QMetaObject::Connection handOff_;
   // Stopped when the model goes, so an import under way ends early.
   std::stop_source stop_;
 };

@@ -20,3 +20,49 @@ inline const QString cantRead = QStringLiteral(" can't be read. Try a WAV, AIFF,
 inline const QString sound = QStringLiteral("Sound");
 
 }  // namespace Corvane::EditTexts
+
+// Recording again in place, and its strip.
+namespace Corvane::EditTexts {
+
+inline const QString getReady = QStringLiteral("Get ready: you hear the few seconds before it, then it records");
+// The words recorded over go between the quotation marks.
+inline const QString recordingOver = QStringLiteral("Recording over \u201C%1\u201D");
+inline const QString recordingHere = QStringLiteral("Recording here");
+inline const QString reRecorded = QStringLiteral("Re-recorded. The old take is kept; Undo puts it back.");
+inline const QString recordedHere = QStringLiteral("Recorded here. Undo takes it out.");
+inline const QString stop = QStringLiteral("Stop");
+inline const QString undo = QStringLiteral("Undo");
+inline const QString cancel = QStringLiteral("Cancel");
+// A take that was recorded but could not be placed: its files and notes stay for recovery.
+inline const QString keptAside = QStringLiteral(
+    "The new take couldn't be placed. It is kept aside and comes back the next time this episode opens.");
+
+}  // namespace Corvane::EditTexts
+
+// The edit screen: its bar, transport row and empty state.
+namespace Corvane::EditTexts {
+
+inline const QString undoTheCut = QStringLiteral("Undo the cut");
+// %1 is the number of marked cuts made.
+inline const QString undoTheCuts = QStringLiteral("Undo the %1 cuts");
+inline const QString removeMarked = QStringLiteral("Remove what's marked");
+inline const QString showCuts = QStringLiteral("Show cuts");
+inline const QString hideCuts = QStringLiteral("Hide cuts");
+inline const QString bringingIn = QStringLiteral("Bringing in\u2026");
+inline const QString mixTheSound = QStringLiteral("Mix the sound");
+inline const QString play = QStringLiteral("Play");
+inline const QString pause = QStringLiteral("Pause");
+inline const QString keysHint = QStringLiteral("Space plays \u00B7 Backspace cuts the selection \u00B7 Ctrl+Z undoes");
+inline const QString recordHere = QStringLiteral("Record here");
+inline const QString zoomOut = QStringLiteral("Zoom out");
+inline const QString zoomIn = QStringLiteral("Zoom in");
+inline const QString nothingToEdit = QStringLiteral("Nothing to edit yet");
+inline const QString recordOrBring = QStringLiteral("Record in the studio, or bring in audio you recorded elsewhere.");
+inline const QString openTheStudio = QStringLiteral("Open the studio");
+inline const QString importRecording = QStringLiteral("Import a recording");
+// The file chooser's filter: audio and video files.
+inline const QString soundFiles =
+    QStringLiteral("Recordings (*.wav *.aif *.aiff *.aifc *.m4a *.mp3 *.caf *.flac *.mp4 *.mov *.m4v)");
+inline const QString dismiss = QStringLiteral("Dismiss");
+
+}  // namespace Corvane::EditTexts

@@ -79,7 +79,7 @@ class AppRouter : public QObject {
   // Whether work that a quit must await is running (told by the desk).
   void setWorkRunning(bool running);
 
- signals:
+ Q_SIGNALS:
   void routeChanged();
   void placeChanged();
   void sheetChanged();

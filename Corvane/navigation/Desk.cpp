@@ -6,6 +6,7 @@
 #include "NavigationTexts.hpp"
 
 #include <QCoroSignal>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -50,6 +51,13 @@ void Desk::seek(std::int64_t frame) {
 void Desk::clearEdit(const QObject* shown) {
   if (m_edit.get() == shown) setEdit(nullptr);
 }
+
+bool Desk::choose(const QList<QUrl>& files) {
+  m_chosen = files;
+  return true;
+}
+
+QList<QUrl> Desk::takeChosen() { return std::exchange(m_chosen, {}); }
 
 void Desk::setPlanTab(PlanTab tab) {
   if (m_planTab == tab) return;

@@ -52,6 +52,9 @@ class Desk : public QObject, public DriveDesk {
   DriveCanvas* canvas() const override;
   void seek(std::int64_t frame) override;
   void setBring(std::function<void(const QList<QUrl>&)> bring) { m_bring = std::move(bring); }
+  // The driver's answer for the next file chooser, taken once.
+  bool choose(const QList<QUrl>& files) override;
+  Q_INVOKABLE QList<QUrl> takeChosen();
 
   // One ending per owner: a second registration replaces the first. The owner is not kept
   // alive; when it goes, its ending goes with it.
@@ -76,7 +79,7 @@ class Desk : public QObject, public DriveDesk {
   QString stillRunning() const;
   bool savesWritten() const { return m_savesWritten; }
 
- signals:
+ Q_SIGNALS:
   void episodeChanged();
   void editChanged();
   void planTabChanged();
@@ -106,6 +109,7 @@ class Desk : public QObject, public DriveDesk {
   PlanTab m_planTab = PlanTab::script;
   ClipsTab m_clipsTab = ClipsTab::moments;
   std::function<void(const QList<QUrl>&)> m_bring;
+  QList<QUrl> m_chosen;
   std::map<const QObject*, Entry> m_endings;
   QString m_running;  // the name of the ending being awaited
   bool m_working = false;

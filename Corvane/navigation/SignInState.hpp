@@ -31,7 +31,7 @@ class SignInState : public QObject {
   // The studio opens (rather than the sign-in card) when someone is signed in or local use was
   // chosen.
   bool opensStudio() const { return isSignedIn() || localUse(); }
- signals:
+ Q_SIGNALS:
   // The sign-in state or the local-use choice changed.
   void signedInChanged();
 };

@@ -60,7 +60,8 @@ class Studio(Driven):
 
     # The first words of the answers to each command, besides a refusal.
     ANSWERS = {"status": "drive status", "controls": "drive control", "focus": "drive focus", "type": "drive typed",
-               "drag": "drive dragged", "key": "drive pressed", "press": "drive pressed", "bring": "drive bringing"}
+               "drag": "drive dragged", "key": "drive pressed", "press": "drive pressed", "bring": "drive bringing",
+               "choose": "drive chosen"}
 
     def ask(self, line):
         self.send(dbus.String(line))

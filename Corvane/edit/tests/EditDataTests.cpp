@@ -207,15 +207,13 @@ TEST_F(Stage, HooksActWhileTheModelLivesAndThenDoNothing) {
   open();
   FakeCanvas canvas;
   edit->timeline().setCanvas(&canvas);
-  std::vector<EditData::FixTarget> begun;
-  edit->setBeginFix([&](const EditData::FixTarget& target) { begun.push_back(target); });
   const EditData::Hooks hooks = edit->hooks();
 
   const VezuveVor::SpokenWord word{said.id, said.track, "hello", {}, 0, 10 * second, 11 * second, 5 * second};
   hooks.reRecord({10 * second, 12 * second}, u"hello there"_s, word);
-  ASSERT_EQ(begun.size(), 1u);
-  EXPECT_EQ(begun[0], (EditData::FixTarget{12 * second, {10 * second, 12 * second}, u"hello there"_s, said.track,
-                                           said.part, 9 * second}));
+  EXPECT_EQ(edit->fix()->target(), (FixData::Target{12 * second, VezuveVor::Cut{10 * second, 12 * second},
+                                                    u"hello there"_s, said.track, said.part, 9 * second}));
+  edit->fix()->cancel();
   hooks.seek(3 * second);
   EXPECT_EQ(episode->player()->position(), 3 * second);
   EXPECT_EQ(canvas.revealed, std::vector<std::int64_t>{3 * second});
@@ -229,7 +227,6 @@ TEST_F(Stage, HooksActWhileTheModelLivesAndThenDoNothing) {
   hooks.warn(u"late"_s);
   hooks.addSound(word, u"hello"_s);
   hooks.reRecord({0, 1}, u"x"_s, word);
-  EXPECT_EQ(begun.size(), 1u);
   EXPECT_EQ(now().title, "Hooked");
 }
 

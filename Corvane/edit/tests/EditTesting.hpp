@@ -3,6 +3,7 @@
 // fake import that reads file names: "bad" in a name cannot be read, "stop" is stopped, anything
 // else becomes a source of `seconds` seconds.
 #include "EditData.hpp"
+#include "FakeRecorder.hpp"
 #include "EpisodeTesting.hpp"
 #include "Finished.hpp"
 #include "OpenEpisode.hpp"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoroTimer>
 #include <QObject>
 #include <memory>
 #include <mutex>
@@ -69,12 +71,46 @@ inline Clip clip(const Source& source, const EntityID& track, Anchor anchor, std
               std::nullopt,       std::nullopt, 0,     {},        Fade::none, Fade::none,       -1200};
 }
 
+// The microphone as recording in place reaches it: whether it is allowed, the remembered sources
+// and a recorder the test steers (or a failure to make one).
+struct Microphone {
+  bool allowed = true;
+  std::chrono::milliseconds allowedTakes{0};
+  std::vector<RecordSource> remembered;
+  std::shared_ptr<RecordTesting::Rig> rig = std::make_shared<RecordTesting::Rig>();
+  std::vector<std::string> asked;  // the track names recorders were made for
+};
+
+// A coroutine of its own, so that its frame holds the microphone rather than a lambda that may go.
+inline QCoro::Task<bool> allowedBy(std::shared_ptr<Microphone> mic) {
+  if (mic->allowedTakes.count() > 0) co_await QCoro::sleepFor(mic->allowedTakes);
+  co_return mic->allowed;
+}
+
+inline FixData::Input fakeMicrophone(std::shared_ptr<Microphone> mic) {
+  FixData::Input input;
+  input.allowed = [mic] { return allowedBy(mic); };
+  input.remembered = [mic] { return mic->remembered; };
+  input.make = [mic](const VezuveVor::EpisodePackage&, const std::string& name)
+      -> std::expected<std::unique_ptr<TakeRecorder>, AudioCore::AudioError> {
+    mic->asked.push_back(name);
+    if (mic->rig->failMake) return std::unexpected(*mic->rig->failMake);
+    ++mic->rig->made;
+    return std::make_unique<RecordTesting::FakeRecorder>(mic->rig);
+  };
+  return input;
+}
+
 // The tracks of Episode::makeNew with two voices: voice, voice, music, sound.
 struct Stage : testing::Test {
   StudioTest::TempDir dir;
   VezuveVor::EpisodePackage package{dir.path / "e.corvane"};
   Episode start = Episode::makeNew("Talk", 0, 2);
   std::shared_ptr<Imports> imports = std::make_shared<Imports>();
+  std::shared_ptr<Microphone> mic = std::make_shared<Microphone>();
+  OpenEpisode::Transcripts transcripts;
+  // Runs once the package exists, before the episode is opened.
+  std::function<void()> prepare;
   std::shared_ptr<OpenEpisode> episode;
   std::unique_ptr<EditData> edit;
   int commits = 0;  // changes of the history since open()
@@ -102,8 +138,9 @@ struct Stage : testing::Test {
   void open(Player::Engines engines = EpisodeTesting::fakeOutput()) {
     OpenEpisode::useEngines(std::move(engines));
     ASSERT_TRUE(VezuveVor::EpisodePackage::create(package.url, start).has_value());
-    episode = std::make_shared<OpenEpisode>(package, start, OpenEpisode::Transcripts{}, nullptr);
-    edit = std::make_unique<EditData>(episode, nullptr, fakeImport(imports));
+    if (prepare) prepare();
+    episode = std::make_shared<OpenEpisode>(package, start, transcripts, nullptr);
+    edit = std::make_unique<EditData>(episode, nullptr, fakeImport(imports), fakeMicrophone(mic));
     QObject::connect(episode.get(), &OpenEpisode::historyChanged, [this] { ++commits; });
   }
   const Episode& now() const { return episode->episode(); }

@@ -7,6 +7,7 @@ import Corvane.Export
 import Corvane.Home
 import Corvane.Mix
 import Corvane.Record
+import Corvane.Edit
 import Corvane.EpisodeScreen
 
 // The page of one episode in the window's frame: its heading, the stage switch and Export over
@@ -74,13 +75,24 @@ PlaceFrame {
         visible: screen.kind === 2
         message: screen.episodeData.failure
     }
-    // One page at a time, the stage's, over the model the episode screen hands it: the record
-    // and mix stages' screens (EpisodeStage.record is 1, mix 3), else the stage's name.
+    // One page at a time, the stage's, over the model the episode screen hands it: the record,
+    // edit and mix stages' screens (EpisodeStage.record is 1, edit 2, mix 3), else the stage's name.
     Loader {
         id: stagePage
         anchors.fill: parent
         active: screen.kind === 1
-        sourceComponent: screen.episodeData.stage === 3 ? mixPage : screen.episodeData.stage === 1 ? recordPage : namedPage
+        sourceComponent: screen.episodeData.stage === 2 ? editPage : screen.episodeData.stage === 3 ? mixPage
+                         : screen.episodeData.stage === 1 ? recordPage : namedPage
+    }
+    Component {
+        id: editPage
+        EditScreen {
+            edit: screen.episodeData.page(2)
+            desk: screen.episodeData.desk
+            router: screen.episodeData.router
+            onMix: screen.episodeData.goTo(3)
+            onRecord: screen.episodeData.goTo(1)
+        }
     }
     Component {
         id: namedPage

@@ -132,7 +132,10 @@ class NewEpisodeScreen(unittest.TestCase):
             self.assertTrue(eventually(lambda: studio.status().startswith("drive status sources=1 takes=1 ")),
                             studio.status())
             self.assertTrue(studio.ask("controls Edit").startswith('drive control Button "Edit"'))
-            self.assertEqual(studio.ask("controls Record"), "drive controls none", "an imported episode starts at the edit")
+            # No stage button "Record" (the edit stage's "Record here" is another control).
+            self.assertFalse([line for line in studio.ask("controls Record").split("\n")
+                              if line.startswith('drive control Button "Record" ')],
+                             "an imported episode starts at the edit")
             self.assertEqual(len(self.packages()), 1)
             self.assertFalse(os.listdir(os.path.join(self.library, ".drafts")))
             self.shot("new-episode-opened-dark")

@@ -1,0 +1,95 @@
+import QtQuick
+import QtQuick.Controls
+import Corvane.Design
+import Corvane.Edit
+
+// The edit stage's top row: how long the episode is and what the cuts removed, the transcript's
+// cleanup buttons while it has words, a note while files are brought in, and "Mix the sound".
+Item {
+    id: bar
+    objectName: "editBar"
+    property EditData edit
+    readonly property var look: edit ? edit.bar : ({})
+    readonly property var texts: edit ? edit.texts : ({})
+    signal mix()
+    implicitHeight: 44
+
+    Row {
+        anchors { left: parent.left; leftMargin: 20; verticalCenter: parent.verticalCenter }
+        spacing: 6
+        Tag {
+            objectName: "lengthTag"
+            anchors.verticalCenter: parent.verticalCenter
+            label: bar.look.length || ""
+            icon: bar.look.lengthIcon || "sf:clock"
+            tone: bar.look.lengthTone || "neutral"
+        }
+        // The transcript's cleanup, while it has words.
+        Row {
+            visible: bar.look.words || false
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 6
+            ButtonView {
+                objectName: "undoCuts"
+                visible: (bar.look.undoCuts || "") !== ""
+                title: bar.look.undoCuts || ""
+                icon: "sf:arrow.uturn.backward"
+                style: "ghost"
+                size: "small"
+                onClicked: bar.edit.restoreMarked()
+            }
+            Item { width: 6; height: 1 }
+            ButtonView {
+                objectName: "removeMarked"
+                visible: (bar.look.removeMarked || "") !== ""
+                title: bar.look.removeMarked || ""
+                icon: "sf:text.badge.minus"
+                style: "ghost"
+                size: "small"
+                onClicked: bar.edit.removeMarked()
+            }
+            ButtonView {
+                objectName: "showCuts"
+                title: bar.look.cutsToggle || ""
+                icon: "sf:eye"
+                style: "ghost"
+                size: "small"
+                onClicked: bar.edit.toggleShowCuts()
+            }
+        }
+        Row {
+            visible: bar.look.bringing || false
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 6
+            Item { width: 0; height: 1 }
+            BusyIndicator {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 14; height: 14
+                running: parent.visible
+            }
+            StyledText {
+                objectName: "bringingIn"
+                anchors.verticalCenter: parent.verticalCenter
+                textStyle: "textCaption"
+                color: Theme.colors.secondaryLabelToken
+                text: bar.texts.bringingIn || ""
+            }
+        }
+    }
+
+    Row {
+        anchors { right: parent.right; rightMargin: 20; verticalCenter: parent.verticalCenter }
+        spacing: 10
+        // The Studio sound switch comes with the voice rebuild; its place is kept here.
+        Item { objectName: "studioSoundPlace"; width: 0; height: 1 }
+        ButtonView {
+            objectName: "mixTheSound"
+            anchors.verticalCenter: parent.verticalCenter
+            title: bar.texts.mix || ""
+            icon: "sf:arrow.right"
+            style: "primary"
+            size: "small"
+            onClicked: bar.mix()
+        }
+    }
+}

@@ -1,0 +1,121 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane.Design
+import Corvane.Navigation
+import Corvane.Edit
+
+// The edit stage: the bar, the warning line, the empty state while there is no audio, the main
+// area, the strip of a recording in place, the transport row and the timeline area. Which parts
+// show and how tall the timeline is come from the model's `screen`.
+Item {
+    id: screen
+    objectName: "editScreen"
+    property EditData edit
+    property Desk desk
+    property AppRouter router
+    readonly property var shown: edit ? edit.screen : ({})
+    // The timeline area the timeline module makes; until then its place keeps the size it will take.
+    property Component timeline: null
+    signal mix()
+    signal record()
+
+    Component.onCompleted: if (edit) edit.appear(desk, router)
+    // Gives a transcript view its model, under the name the view takes it by.
+    function hand(view) {
+        const model = Qt.binding(() => screen.edit ? screen.edit.transcribing : null)
+        if ("transcript" in view)
+            view.transcript = model
+        else
+            view.data = model
+    }
+    Component.onDestruction: if (edit) edit.disappear(desk)
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        EditBar {
+            Layout.fillWidth: true
+            Layout.preferredHeight: implicitHeight
+            edit: screen.edit
+            onMix: screen.mix()
+        }
+        // The transcript's marks bar, while the page shows.
+        Loader {
+            objectName: "marksBar"
+            Layout.fillWidth: true
+            Layout.preferredHeight: item ? item.implicitHeight : 0
+            active: screen.shown.page || false
+            source: "qrc:/Corvane/Transcript/qml/MarksBar.qml"
+            onLoaded: screen.hand(item)
+        }
+        Rectangle { Layout.fillWidth: true; Layout.preferredHeight: 1; color: Theme.colors.separatorToken }
+        EditWarning {
+            Layout.fillWidth: true
+            Layout.preferredHeight: implicitHeight
+            visible: screen.shown.warned || false
+            message: screen.shown.warning || ""
+            dismissText: screen.edit ? screen.edit.texts.dismiss : ""
+            onDismiss: screen.edit.dismiss()
+        }
+        EditEmpty {
+            id: empty
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: !(screen.shown.hasAudio || false)
+            edit: screen.edit
+            desk: screen.desk
+            onRecord: screen.record()
+        }
+        // The main area: the transcript page, or the transcription views (they come with
+        // transcription), take the room; otherwise a divider alone.
+        Item {
+            objectName: "page"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: screen.shown.page || screen.shown.transcribing || false
+            Loader {
+                anchors.fill: parent
+                active: screen.shown.page || false
+                source: "qrc:/Corvane/Transcript/qml/TranscriptPane.qml"
+                onLoaded: screen.hand(item)
+            }
+            Loader {
+                anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 20 }
+                active: screen.shown.page || false
+                visible: screen.shown.selection || false
+                source: "qrc:/Corvane/Transcript/qml/SelectionBar.qml"
+                onLoaded: screen.hand(item)
+            }
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 1
+            color: Theme.colors.separatorToken
+        }
+        // The sound picker and the sound tools come with the sounds; their place stays here.
+        Item { objectName: "soundPanelPlace"; Layout.fillWidth: true; Layout.preferredHeight: 0 }
+        FixStrip {
+            Layout.fillWidth: true
+            Layout.preferredHeight: implicitHeight
+            visible: screen.shown.fixShown || false
+            fix: screen.edit ? screen.edit.fixing : null
+        }
+        EditTransport {
+            Layout.fillWidth: true
+            Layout.preferredHeight: implicitHeight
+            edit: screen.edit
+        }
+        Loader {
+            id: timelineArea
+            objectName: "timelineArea"
+            readonly property real fixed: screen.shown.timelineHeight !== undefined ? screen.shown.timelineHeight : -1
+            readonly property real most: screen.shown.timelineMost !== undefined ? screen.shown.timelineMost : -1
+            Layout.fillWidth: true
+            Layout.fillHeight: fixed < 0
+            Layout.preferredHeight: fixed >= 0 ? fixed : -1
+            Layout.maximumHeight: fixed >= 0 ? fixed : (most >= 0 ? most : Number.POSITIVE_INFINITY)
+            sourceComponent: screen.timeline
+        }
+    }
+}

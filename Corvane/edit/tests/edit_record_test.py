@@ -1,0 +1,134 @@
+#!/usr/bin/env python3
+"""The studio at the edit stage on a private PipeWire, driven from outside: "Record here" records a
+tone played into the null sink (its monitor feeds the null source the studio records) and places
+it as one "record" step, the strip's Undo takes it out, and leaving the stage while recording
+places the take. Screenshots of the strip while recording and when done, light and dark, at
+1512x982 and 1180x700 in $CORVANE_ARTIFACTS.
+
+Run beside a private PipeWire, in a network of its own where the studio signs in against the
+scripted test backend (test_backend.py):
+  own-network.sh HOST... -- under-xvfb.sh with-pipewire.sh python3 edit_record_test.py CORVANE \
+      MAKE_EPISODE DOCUMENT BACKEND
+"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
+import driven  # noqa: E402
+from driven import eventually  # noqa: E402
+from test_backend import signed_in  # noqa: E402
+
+STUDIO, MAKE_EPISODE, DOCUMENT, BACKEND = sys.argv[1:5]
+SIGNED_IN = {}
+ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS", tempfile.mkdtemp())
+os.makedirs(ARTIFACTS, exist_ok=True)
+
+
+def setUpModule():
+    SIGNED_IN["env"], SIGNED_IN["backend"] = signed_in(STUDIO, DOCUMENT, BACKEND)
+
+
+def tearDownModule():
+    SIGNED_IN["backend"].close()
+
+
+def shown(studio, name, role="Button"):
+    return studio.ask("controls " + name).startswith(f'drive control {role} "{name}"')
+
+
+class RecordHere(unittest.TestCase):
+    def setUp(self):
+        self.home = tempfile.mkdtemp()
+        self.library = os.path.join(self.home, "Music", "Corvane")
+        os.makedirs(self.library)
+        with open(os.path.join(self.library, "Shows.json"), "w") as shows:
+            shows.write('{"shows": [{"id": "A1", "name": "Night Shift", "people": "solo", "episodes": []}]}')
+        raw, voice = os.path.join(self.home, "raw.wav"), os.path.join(self.home, "voice.wav")
+        subprocess.run(["espeak-ng", "-v", "en-us", "-s", "150", "-w", raw,
+                        "Welcome back to the show. Today we talk about making radio at home."], check=True)
+        subprocess.run(["sox", raw, "-r", "48000", "-c", "1", "-b", "16", voice, "pad", "0.3", "0.3"], check=True)
+        self.package = subprocess.check_output([MAKE_EPISODE, self.library, "Kitchen radio", voice], text=True).strip()
+        # A long tone into the sink; its monitor feeds the source the studio records from.
+        self.tone = os.path.join(self.home, "tone.wav")
+        subprocess.run(["sox", "-n", "-r", "48000", "-c", "2", "-b", "16", self.tone, "synth", "120", "sine", "440",
+                        "vol", "0.5"], check=True)
+        self.player = subprocess.Popen(["pw-play", "--target", "testsink", self.tone])
+        self.assertTrue(eventually(lambda: subprocess.run(["pw-link", "testsink:monitor_FL", "testsource:input_MONO"],
+                                                          capture_output=True).returncode == 0
+                                   or "testsink:monitor_FL" in subprocess.run(["pw-link", "-l"], capture_output=True,
+                                                                               text=True).stdout))
+
+    def tearDown(self):
+        self.player.kill()
+        self.player.wait()
+
+    def open(self, appearance="dark", size="1512x982"):
+        studio = driven.Studio([STUDIO, "--drive", "--window", size, "--home", self.home, "--open", self.package,
+                                "--stage", "edit", "--appearance", appearance], env=SIGNED_IN["env"])
+        self.assertTrue(eventually(lambda: "no-episode" not in studio.status()), "the episode never opened")
+        self.assertTrue(eventually(lambda: shown(studio, "Record here")), "Record here never showed")
+        return studio
+
+    def takes(self):
+        with open(os.path.join(self.package, "episode.json")) as file:
+            return json.load(file)["takes"]
+
+    def shot(self, name):
+        time.sleep(0.5)
+        subprocess.run(["import", "-window", "root", os.path.join(ARTIFACTS, name + ".png")], check=False)
+
+    def undo(self, studio):
+        return studio.status().split(" undo=")[1].split(" ")[0]
+
+    def record(self, studio):
+        self.assertEqual(studio.ask("press Record here"), "drive pressed Record here")
+        self.assertTrue(eventually(lambda: shown(studio, "Stop"), tries=200), "recording never started")
+        self.assertTrue(shown(studio, "Cancel"))
+        self.assertFalse(shown(studio, "Record here"), "not while the strip shows")
+        time.sleep(2)
+
+    def test_record_here_places_one_step_and_leaving_places_the_take(self):
+        studio = self.open()
+        try:
+            self.record(studio)
+            self.shot("edit-recording-dark-1512x982")
+            self.assertEqual(studio.ask("press Stop"), "drive pressed Stop")
+            self.assertTrue(eventually(lambda: self.undo(studio) == "record"), studio.status())
+            self.assertTrue(eventually(lambda: shown(studio, "Undo")), "the strip's done message")
+            self.assertEqual(len(self.takes()), 2)
+            self.shot("edit-recorded-dark-1512x982")
+            self.assertEqual(studio.ask("press Undo"), "drive pressed Undo")
+            self.assertTrue(eventually(lambda: self.undo(studio) == "-"), studio.status())
+            self.assertTrue(eventually(lambda: len(self.takes()) == 1))
+            self.assertTrue(eventually(lambda: shown(studio, "Record here")))
+
+            # Leaving the stage while recording stops the take and places it.
+            self.record(studio)
+            self.assertEqual(studio.ask("press Mix"), "drive pressed Mix")
+            self.assertTrue(eventually(lambda: self.undo(studio) == "record"), studio.status())
+            self.assertTrue(eventually(lambda: len(self.takes()) == 2))
+        finally:
+            studio.close()
+
+    def test_screenshots_of_the_strip(self):
+        for appearance, size in [("light", "1512x982"), ("dark", "1180x700"), ("light", "1180x700")]:
+            studio = self.open(appearance, size)
+            try:
+                self.record(studio)
+                self.shot(f"edit-recording-{appearance}-{size}")
+                studio.ask("press Stop")
+                self.assertTrue(eventually(lambda: shown(studio, "Undo")))
+                self.shot(f"edit-recorded-{appearance}-{size}")
+                studio.ask("press Undo")
+                self.assertTrue(eventually(lambda: self.undo(studio) == "-"))
+            finally:
+                studio.close()
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0], "-v"])

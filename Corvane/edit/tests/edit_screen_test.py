@@ -1,0 +1,150 @@
+#!/usr/bin/env python3
+"""The studio opened at the edit stage and driven from outside: the screen's parts on an empty
+episode, on spoken voices without words and on voices with words and cuts; "Import a recording"
+bringing a WAV into an empty episode through the file chooser; the transport's play button.
+Screenshots light and dark at 1512x982 and 1180x700 in $CORVANE_ARTIFACTS.
+
+Run inside a private session bus and a display, in a network of its own where the studio signs in
+against the scripted test backend (test_backend.py):
+  own-network.sh HOST... -- under-xvfb.sh dbus-run-session -- python3 edit_screen_test.py CORVANE \
+      MAKE_EPISODE DOCUMENT BACKEND
+"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
+import driven  # noqa: E402
+from driven import eventually  # noqa: E402
+from test_backend import signed_in  # noqa: E402
+
+STUDIO, MAKE_EPISODE, DOCUMENT, BACKEND = sys.argv[1:5]
+SIGNED_IN = {}
+ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS", tempfile.mkdtemp())
+os.makedirs(ARTIFACTS, exist_ok=True)
+WORDS = ["Welcome back to the show. Today we talk about making radio at home.",
+         "Thanks for having me. I started recording in a cupboard full of coats."]
+SIZES = [("dark", "1512x982"), ("light", "1512x982"), ("dark", "1180x700"), ("light", "1180x700")]
+
+
+def setUpModule():
+    SIGNED_IN["env"], SIGNED_IN["backend"] = signed_in(STUDIO, DOCUMENT, BACKEND)
+
+
+def tearDownModule():
+    SIGNED_IN["backend"].close()
+
+
+def shown(studio, name, role="Button"):
+    return studio.ask("controls " + name).startswith(f'drive control {role} "{name}"')
+
+
+class EditScreen(unittest.TestCase):
+    def setUp(self):
+        self.home = tempfile.mkdtemp()
+        self.library = os.path.join(self.home, "Music", "Corvane")
+        os.makedirs(self.library)
+        with open(os.path.join(self.library, "Shows.json"), "w") as shows:
+            shows.write('{"shows": [{"id": "A1", "name": "Night Shift", "people": "solo", "episodes": []}]}')
+        self.voices = []
+        for i, (voice, words) in enumerate(zip(["en-us", "en-gb+f3"], WORDS)):
+            raw, wav = os.path.join(self.home, f"v{i}-raw.wav"), os.path.join(self.home, f"voice{i}.wav")
+            subprocess.run(["espeak-ng", "-v", voice, "-s", "150", "-w", raw, words], check=True)
+            subprocess.run(["sox", raw, "-r", "48000", "-c", "1", "-b", "16", wav, "pad", "0.3", "0.3"], check=True)
+            self.voices.append(wav)
+
+    def make(self, *arguments):
+        return subprocess.check_output([MAKE_EPISODE, self.library, "Kitchen radio", *arguments], text=True).strip()
+
+    def open(self, package, appearance="dark", size="1512x982"):
+        studio = driven.Studio([STUDIO, "--drive", "--window", size, "--home", self.home, "--open", package,
+                                "--stage", "edit", "--appearance", appearance], env=SIGNED_IN["env"],
+                               errors=open(os.path.join(ARTIFACTS, "studio-errors.txt"), "a"))
+        self.assertTrue(eventually(lambda: "no-episode" not in studio.status()), "the episode never opened")
+        self.assertTrue(eventually(lambda: shown(studio, "Mix the sound")), "the edit screen never showed")
+        return studio
+
+    def document(self, package):
+        with open(os.path.join(package, "episode.json")) as file:
+            return json.load(file)
+
+    def shot(self, name):
+        time.sleep(0.5)
+        subprocess.run(["import", "-window", "root", os.path.join(ARTIFACTS, name + ".png")], check=False)
+
+    def undo(self, studio):
+        return studio.status().split(" undo=")[1].split(" ")[0]
+
+    def test_an_empty_episode_takes_a_recording_in(self):
+        package = self.make()
+        studio = self.open(package)
+        try:
+            for name in ["Open the studio", "Import a recording", "Play", "Zoom in", "Zoom out"]:
+                self.assertTrue(shown(studio, name), name)
+            self.assertFalse(shown(studio, "Record here"), "no audio, no recording here")
+            self.assertFalse(shown(studio, "Show cuts"), "no words, no transcript buttons")
+            self.shot("edit-empty-dark-1512x982")
+            # The chooser answers with the file the driver hands it.
+            self.assertEqual(studio.ask("choose " + self.voices[0]), "drive chosen 1")
+            self.assertEqual(studio.ask("press Import a recording"), "drive pressed Import a recording")
+            self.assertTrue(eventually(lambda: self.undo(studio) == "bringIn"), studio.status())
+            self.assertRegex(studio.status(), r" sources=1 takes=1 ")
+            self.assertTrue(eventually(lambda: not shown(studio, "Import a recording")), "the empty state went")
+            self.assertTrue(shown(studio, "Record here"))
+            self.assertEqual(len(self.document(package)["takes"]), 1)
+            self.shot("edit-imported-dark-1512x982")
+        finally:
+            studio.close()
+
+    def test_voices_without_words_give_the_timeline_the_room(self):
+        package = self.make(*self.voices)
+        studio = self.open(package, "light")
+        try:
+            self.assertTrue(shown(studio, "Record here"))
+            self.assertFalse(shown(studio, "Show cuts"), "no words, no transcript buttons")
+            self.assertFalse(shown(studio, "Import a recording"))
+            self.shot("edit-voices-light-1512x982")
+        finally:
+            studio.close()
+
+    def test_words_and_cuts_bring_the_cleanup_buttons(self):
+        package = self.make("--words", "--cut", "1", "2", *self.voices)
+        studio = self.open(package)
+        try:
+            self.assertTrue(eventually(lambda: shown(studio, "Show cuts") or shown(studio, "Hide cuts")),
+                            "the transcript's words were read")
+            if shown(studio, "Hide cuts"):
+                studio.ask("press Hide cuts")
+                self.assertTrue(eventually(lambda: shown(studio, "Show cuts")))
+            self.assertTrue(shown(studio, "Remove what's marked"))
+            self.shot("edit-cuts-dark-1512x982")
+            self.assertEqual(studio.ask("press Remove what's marked"), "drive pressed Remove what's marked")
+            self.assertTrue(eventually(lambda: self.undo(studio) == "removeMarked"), studio.status())
+            self.assertTrue(eventually(lambda: studio.ask("controls Undo the").startswith('drive control Button "Undo the')))
+            self.assertFalse(shown(studio, "Remove what's marked"))
+            self.assertEqual(studio.ask("press Show cuts"), "drive pressed Show cuts")
+            self.assertTrue(eventually(lambda: shown(studio, "Hide cuts")))
+            self.shot("edit-marked-removed-dark-1512x982")
+            studio.ask("key 6 cmd")
+            self.assertTrue(eventually(lambda: shown(studio, "Remove what's marked")), "one step undone")
+        finally:
+            studio.close()
+
+    def test_screenshots(self):
+        empty = self.make()
+        cuts = self.make("--words", "--cut", "1", "2", *self.voices)
+        for appearance, size in SIZES:
+            for name, package in [("empty", empty), ("cuts", cuts)]:
+                studio = self.open(package, appearance, size)
+                try:
+                    self.shot(f"edit-{name}-{appearance}-{size}")
+                finally:
+                    studio.close()
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0], "-v"])
