@@ -110,8 +110,7 @@ QVariantMap EditData::texts() {
           {u"emptyDetail"_s, EditTexts::recordOrBring},
           {u"openStudio"_s, EditTexts::openTheStudio},
           {u"importRecording"_s, EditTexts::importRecording},
-          {u"soundFiles"_s, EditTexts::soundFiles},
-          {u"dismiss"_s, EditTexts::dismiss}};
+          {u"soundFiles"_s, EditTexts::soundFiles}};
 }
 
 QString EditData::clock() const { return preciseClockText(episode_->player()->position()); }

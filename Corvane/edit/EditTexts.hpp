@@ -63,6 +63,5 @@ inline const QString importRecording = QStringLiteral("Import a recording");
 // The file chooser's filter: audio and video files.
 inline const QString soundFiles =
     QStringLiteral("Recordings (*.wav *.aif *.aiff *.aifc *.m4a *.mp3 *.caf *.flac *.mp4 *.mov *.m4v)");
-inline const QString dismiss = QStringLiteral("Dismiss");
 
 }  // namespace Corvane::EditTexts

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Corvane.Design
 import Corvane.Navigation
+import Corvane.Record
 import Corvane.Edit
 
 // The edit stage: the bar, the warning line, the empty state while there is no audio, the main
@@ -50,12 +51,12 @@ Item {
             onLoaded: screen.hand(item)
         }
         Rectangle { Layout.fillWidth: true; Layout.preferredHeight: 1; color: Theme.colors.separatorToken }
-        EditWarning {
+        RecordWarning {
+            objectName: "editWarning"
             Layout.fillWidth: true
             Layout.preferredHeight: implicitHeight
             visible: screen.shown.warned || false
             message: screen.shown.warning || ""
-            dismissText: screen.edit ? screen.edit.texts.dismiss : ""
             onDismiss: screen.edit.dismiss()
         }
         EditEmpty {
