@@ -63,6 +63,8 @@ class EditData : public QObject, public DeskEdit, public TimelineOwner {
   Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
   Q_PROPERTY(Corvane::FixData* fixing READ fix CONSTANT)
   Q_PROPERTY(QObject* transcribing READ transcript CONSTANT)
+  // The episode's player, for the transport clock.
+  Q_PROPERTY(QObject* player READ playerObject CONSTANT)
  public:
   // The picker's shelves, in this order.
   enum class Shelf { starter, yours };
@@ -135,6 +137,7 @@ class EditData : public QObject, public DeskEdit, public TimelineOwner {
   // The playhead as the transport clock reads it, with tenths.
   Q_INVOKABLE QString clock() const;
   Q_INVOKABLE qint64 playhead() const;
+  QObject* playerObject() const;
   // The screen came: the desk reaches a recording in place through it, every change also updates
   // the episode's studio sound, and a time handed over is shown. It went: an audition stops, a
   // lead-in is cancelled, a recording is stopped and placed, and the desk lets go of this model.

@@ -117,6 +117,8 @@ QString EditData::clock() const { return preciseClockText(episode_->player()->po
 
 qint64 EditData::playhead() const { return episode_->player()->position(); }
 
+QObject* EditData::playerObject() const { return episode_->player(); }
+
 // Calls
 
 void EditData::recordHere() {

@@ -4,6 +4,7 @@ import Corvane.Design
 import Corvane.Navigation
 import Corvane.Record
 import Corvane.Edit
+import Corvane.Timeline
 
 // The edit stage: the bar, the warning line, the empty state while there is no audio, the main
 // area, the strip of a recording in place, the transport row and the timeline area. Which parts
@@ -15,8 +16,6 @@ Item {
     property Desk desk
     property AppRouter router
     readonly property var shown: edit ? edit.screen : ({})
-    // The timeline area the timeline module makes; until then its place keeps the size it will take.
-    property Component timeline: null
     signal mix()
     signal record()
 
@@ -107,16 +106,15 @@ Item {
             Layout.preferredHeight: implicitHeight
             edit: screen.edit
         }
-        Loader {
+        TimelineArea {
             id: timelineArea
-            objectName: "timelineArea"
+            edit: screen.edit
             readonly property real fixed: screen.shown.timelineHeight !== undefined ? screen.shown.timelineHeight : -1
             readonly property real most: screen.shown.timelineMost !== undefined ? screen.shown.timelineMost : -1
             Layout.fillWidth: true
             Layout.fillHeight: fixed < 0
             Layout.preferredHeight: fixed >= 0 ? fixed : -1
             Layout.maximumHeight: fixed >= 0 ? fixed : (most >= 0 ? most : Number.POSITIVE_INFINITY)
-            sourceComponent: screen.timeline
         }
     }
 }

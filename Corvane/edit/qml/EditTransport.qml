@@ -1,6 +1,7 @@
 import QtQuick
 import Corvane.Design
 import Corvane.Edit
+import Corvane.Timeline
 
 // The transport row over the timeline: play and pause, the playhead clock with the episode's
 // length, the keys hint, "Record here" and the timeline's zoom.
@@ -10,22 +11,7 @@ Item {
     property EditData edit
     readonly property var look: edit ? edit.transport : ({})
     readonly property var texts: edit ? edit.texts : ({})
-    // The playhead's clock; ticks while the player plays.
-    property string clock: edit ? edit.clock() : ""
     implicitHeight: 46
-
-    Timer {
-        interval: 100
-        repeat: true
-        running: row.look.playing || false
-        triggeredOnStart: true
-        onTriggered: row.clock = row.edit.clock()
-        onRunningChanged: if (!running && row.edit) row.clock = row.edit.clock()
-    }
-    Connections {
-        target: row.edit
-        function onViewsChanged() { row.clock = row.edit.clock() }
-    }
 
     Row {
         anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
@@ -54,14 +40,10 @@ Item {
         Row {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 4
-            StyledText {
-                objectName: "transportClock"
+            TransportClock {
                 anchors.verticalCenter: parent.verticalCenter
-                textStyle: "textHeadline"
-                font.family: "monospace"
-                color: Theme.colors.labelToken
-                text: row.clock
-                Accessible.name: text
+                player: row.edit ? row.edit.player : null
+                length: row.edit && row.edit.player ? row.edit.player.length : 0
             }
             StyledText {
                 objectName: "transportLength"
@@ -107,13 +89,19 @@ Item {
                 ]
                 delegate: Item {
                     required property var modelData
-                    width: modelData.factor > 0 ? 20 : 0
+                    width: modelData.factor > 0 ? 20 : meter.implicitWidth
                     height: 20
-                    objectName: modelData.factor > 0 ? (modelData.factor > 1 ? "zoomIn" : "zoomOut") : "zoomMeterPlace"
+                    objectName: modelData.factor > 0 ? (modelData.factor > 1 ? "zoomIn" : "zoomOut") : "zoomMeter"
                     Accessible.role: modelData.factor > 0 ? Accessible.Button : Accessible.NoRole
                     Accessible.name: modelData.name
                     Accessible.ignored: modelData.factor <= 0
                     Accessible.onPressAction: row.edit.zoomBy(modelData.factor)
+                    ZoomMeter {
+                        id: meter
+                        visible: parent.modelData.factor <= 0
+                        anchors.fill: parent
+                        timeline: parent.modelData.factor <= 0 && row.edit ? row.edit.timeline : null
+                    }
                     IconView {
                         visible: parent.modelData.factor > 0
                         anchors.centerIn: parent

@@ -331,7 +331,9 @@ TEST_F(Fix, EveryFailureIsToldInItsOwnWords) {
     EXPECT_EQ(warned, std::vector<QString>{c.text});
     EXPECT_EQ(commits - before, c.placed ? 1 : 0);
     EXPECT_EQ(fix()->state(), c.placed ? State::done : State::idle);
-    if (!c.placed) EXPECT_EQ(fix()->target(), std::nullopt);
+    if (!c.placed) {
+      EXPECT_EQ(fix()->target(), std::nullopt);
+    }
   }
 }
 
