@@ -22,6 +22,14 @@ std::optional<double> positive(const QString& text) {
   return value;
 }
 
+// A number that is finite and not below zero, or none.
+std::optional<double> notNegative(const QString& text) {
+  bool ok = false;
+  const double value = text.toDouble(&ok);
+  if (!ok || !std::isfinite(value) || value < 0) return std::nullopt;
+  return value;
+}
+
 QString folder(QStandardPaths::StandardLocation location) {
   return QDir(QStandardPaths::writableLocation(location)).filePath(u"Corvane"_s);
 }
@@ -98,7 +106,7 @@ Launch Launch::parse(const QStringList& arguments) {
       value.toDouble(&ok);
       if (!ok)
         launch.soak = std::nullopt;
-      else if (const auto seconds = positive(value))
+      else if (const auto seconds = notNegative(value))
         launch.soak = seconds;
       else
         reject(word, value);

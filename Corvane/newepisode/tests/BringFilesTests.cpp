@@ -69,6 +69,35 @@ TEST(BringFiles, WhatTheFilesShare) {
   EXPECT_FALSE(differ.origin);
 }
 
+TEST(BringFiles, WhatTheFilesShareCases) {
+  using Info = StudioAudio::RecordingInfo;
+  using Infos = std::vector<std::optional<Info>>;
+  struct Case {
+    const char* name;
+    Infos infos;
+    std::optional<double> seconds;
+    std::optional<double> rate;
+    std::optional<QString> origin;
+  };
+  const std::nullopt_t no = std::nullopt;
+  const QString zoom = QStringLiteral("Zoom");
+  const Case cases[] = {
+      {"the longest", {Info{30, 48000, "Zoom"}, Info{95, 48000, "Zoom"}, Info{60, 48000, "Zoom"}}, 95.0, 48000.0, zoom},
+      {"rates differ", {Info{30, 48000, no}, Info{20, 44100, no}}, 30.0, no, no},
+      {"one without an origin", {Info{30, 48000, "Zoom"}, Info{20, 48000, no}}, 30.0, 48000.0, no},
+      {"origins differ", {Info{30, 48000, "Zoom"}, Info{20, 48000, "Tascam"}}, 30.0, 48000.0, no},
+      {"an unreadable file is left out", {no, Info{12, 44100, "Zoom"}}, 12.0, 44100.0, zoom},
+      {"none readable", {no, no}, no, no, no},
+      {"empty", {}, no, no, no},
+  };
+  for (const Case& c : cases) {
+    const Bringing bringing = BringFiles::described({{"a"}}, c.infos);
+    EXPECT_EQ(bringing.seconds, c.seconds) << c.name;
+    EXPECT_EQ(bringing.rate, c.rate) << c.name;
+    EXPECT_EQ(bringing.origin, c.origin) << c.name;
+  }
+}
+
 TEST(BringFiles, CopiesFollowTheirWeightsAndLineUpAndAStopEndsThem) {
   // Two recordings of one tone burst, the second started 0.1 s later.
   QTemporaryDir dir;
