@@ -44,12 +44,6 @@ QString musicText(const std::optional<Brand::Music>& music) {
   return q(Texts::noMusic);
 }
 
-std::string trimmed(const std::string& text, const char* space) {
-  const std::size_t begin = text.find_first_not_of(space);
-  if (begin == std::string::npos) return {};
-  return text.substr(begin, text.find_last_not_of(space) - begin + 1);
-}
-
 VezuveVor::UUID stepOf(const QUuid& id) {
   VezuveVor::UUID step;
   const QByteArray bytes = id.toRfc4122();
@@ -161,7 +155,7 @@ std::optional<ProducerToolResult> StudioTools::brand(const QString& name, const 
           const auto found = item.find(key);
           return found != item.end() && found->is_string() ? found->get<std::string>() : std::string();
         };
-        VezuveVor::Respelling name{trimmed(textAt("heard"), " \t\r\n"), trimmed(textAt("written"), " \t\r\n")};
+        VezuveVor::Respelling name{ToolArguments::trimmed(textAt("heard"), " \t\r\n"), ToolArguments::trimmed(textAt("written"), " \t\r\n")};
         if (!name.words().empty() && !name.written.empty()) given.push_back(std::move(name));
       }
     if (given.empty()) throw Refusal{q(Texts::badNames)};
@@ -184,7 +178,7 @@ std::optional<ProducerToolResult> StudioTools::brand(const QString& name, const 
 
   std::set<std::string> written;
   for (const std::string& text : arguments.list("written"))
-    written.insert(VezuveVor::Respelling::fold(trimmed(text, " \t")));
+    written.insert(VezuveVor::Respelling::fold(ToolArguments::trimmed(text, " \t")));
   std::int64_t removed = 0;
   setup.change(
       StudioSetup::BrandChange::names,

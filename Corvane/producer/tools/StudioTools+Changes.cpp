@@ -138,11 +138,9 @@ ProducerToolResult StudioTools::cutRange(OpenEpisode& episode, const ToolArgumen
 
 ProducerToolResult StudioTools::rename(OpenEpisode& episode, const ToolArguments& arguments) {
   const std::string given = arguments.text("title");
-  const std::size_t begin = given.find_first_not_of(" \t\r\n");
+  const std::string title = ToolArguments::trimmed(given, " \t\r\n");
   // A title of line breaks alone trims to nothing: as good as none.
-  if (begin == std::string::npos) throw Refusal{QStringLiteral("title") + q(Texts::isNeeded)};
-  const std::size_t end = given.find_last_not_of(" \t\r\n");
-  const std::string title = given.substr(begin, end - begin + 1);
+  if (title.empty()) throw Refusal{QStringLiteral("title") + q(Texts::isNeeded)};
   change(episode, VezuveVor::Edit::rename(title), Change::rename);
   report(episode, ProducerChange::Renamed{title});
   // The library's list shows the new title once it is read again; the answer does not wait.

@@ -26,13 +26,6 @@ QString q(const std::string& utf8) { return QString::fromStdString(utf8); }
 QString q(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
 QString clock(std::int64_t frames) { return q(VezuveVor::ProducerClock::text(frames)); }
 
-std::string trimmedText(const std::string& text) {
-  const char* space = " \t\r\n\v\f";
-  const std::size_t begin = text.find_first_not_of(space);
-  if (begin == std::string::npos) return {};
-  return text.substr(begin, text.find_last_not_of(space) - begin + 1);
-}
-
 StudioTools::Refusal refusal(const QString& text) { return StudioTools::Refusal{text}; }
 
 json rawValues(auto all) {
@@ -99,7 +92,7 @@ ProducerToolResult StudioTools::proposeClips(OpenEpisode& episode, const ToolArg
     const auto to = clip.time("to");
     if (!from || !to || *from >= *to) throw refusal(q(Texts::clipNeedsTimes).arg(number));
     const auto title = item.find("title");
-    const std::string text = title != item.end() && title->is_string() ? trimmedText(title->get<std::string>()) : "";
+    const std::string text = title != item.end() && title->is_string() ? ToolArguments::trimmed(title->get<std::string>()) : "";
     if (text.empty()) throw refusal(q(Texts::clipNeedsTitle).arg(number));
     const auto score = clip.number("score");
     if (!score || *score < 0 || *score > 100) throw refusal(q(Texts::clipScore).arg(number));
@@ -160,7 +153,7 @@ ProducerToolResult StudioTools::setClip(OpenEpisode& episode, const ToolArgument
 
   if (const auto picked = arguments.flag("picked")) moment.picked = *picked;
   if (const json* title = arguments.at("title"); title && title->is_string()) {
-    std::string text = trimmedText(title->get<std::string>());
+    std::string text = ToolArguments::trimmed(title->get<std::string>());
     if (text.empty()) throw refusal(q(Texts::titleEmpty));
     moment.title = std::move(text);
   }

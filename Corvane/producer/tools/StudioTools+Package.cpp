@@ -38,13 +38,6 @@ QStringList fontList() {
   return names;
 }
 
-std::string trimmedText(const std::string& text) {
-  const char* space = " \t\r\n\v\f";
-  const std::size_t begin = text.find_first_not_of(space);
-  if (begin == std::string::npos) return {};
-  return text.substr(begin, text.find_last_not_of(space) - begin + 1);
-}
-
 // A JSON array of objects, or nothing.
 const json* objects(const ToolArguments& arguments, const char* key) {
   const json* list = arguments.at(key);
@@ -152,7 +145,7 @@ std::vector<VezuveVor::Chapter> StudioTools::chapters(const OpenEpisode& episode
       const bool inside = length > 1 ? *frames < length : *frames == 0;
       if (!inside) throw Refusal{q(at) + q(Texts::pastEnd).arg(q(VezuveVor::ProducerClock::text(length)))};
       const auto title = item.find("title");
-      const std::string text = title != item.end() && title->is_string() ? trimmedText(title->get<std::string>()) : "";
+      const std::string text = title != item.end() && title->is_string() ? ToolArguments::trimmed(title->get<std::string>()) : "";
       if (text.empty()) throw Refusal{q(Texts::chapterTitle)};
       out.push_back({map.raw(*frames), text});
     }
@@ -169,14 +162,14 @@ ProducerToolResult StudioTools::writePackage(OpenEpisode& episode, const ToolArg
   if (arguments.at("titles")) {
     std::vector<std::string> titles;
     for (const std::string& title : arguments.list("titles"))
-      if (auto kept = trimmedText(title); !kept.empty()) titles.push_back(std::move(kept));
+      if (auto kept = ToolArguments::trimmed(title); !kept.empty()) titles.push_back(std::move(kept));
     if (titles.empty() || titles.size() > 5) throw Refusal{q(Texts::titlesCount)};
     titleCount = std::int64_t(titles.size());
     packaging.titles = std::move(titles);
     written << QString::number(titleCount) + q(Texts::titlesWord);
   }
   if (const json* given = arguments.at("notes"); given && given->is_string()) {
-    packaging.notes = trimmedText(given->get<std::string>());
+    packaging.notes = ToolArguments::trimmed(given->get<std::string>());
     notes = true;
     written << q(Texts::theNotes);
   }

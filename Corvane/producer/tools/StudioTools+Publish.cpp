@@ -90,9 +90,7 @@ QList<ProducerTool> StudioTools::publishTools() {
 }
 
 std::optional<std::int64_t> StudioTools::releaseTime(const std::string& when, std::int64_t now) {
-  const std::size_t begin = when.find_first_not_of(" \t\r\n\v\f");
-  const std::size_t end = when.find_last_not_of(" \t\r\n\v\f");
-  const std::string trimmed = begin == std::string::npos ? std::string() : when.substr(begin, end - begin + 1);
+  const std::string trimmed = ToolArguments::trimmed(when);
   std::string lower = trimmed;
   for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
   if (lower == "now") return std::nullopt;

@@ -142,6 +142,12 @@ std::optional<std::int64_t> ToolArguments::number(std::string_view key) const {
   return std::nullopt;
 }
 
+std::string ToolArguments::trimmed(const std::string& text, const char* space) {
+  const std::size_t begin = text.find_first_not_of(space);
+  if (begin == std::string::npos) return {};
+  return text.substr(begin, text.find_last_not_of(space) - begin + 1);
+}
+
 std::string ToolArguments::text(std::string_view key) const {
   const json* value = at(key);
   if (value && value->is_string()) {

@@ -37,6 +37,9 @@ class ToolArguments {
   // ("<key> is needed.") otherwise.
   std::string text(std::string_view key) const;
 
+  // The text without the given characters at either end (white space and line breaks unless told).
+  static std::string trimmed(const std::string& text, const char* space = " \t\r\n\v\f");
+
   // The raw value under the key, for tools that accept only one JSON form.
   const nlohmann::json* at(std::string_view key) const;
 
