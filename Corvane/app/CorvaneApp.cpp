@@ -130,6 +130,7 @@ void CorvaneApp::contentShown() {
   detach(sounds_->prepare(), sounds_.get());
   detach(agents_->look(), agents_.get());
   seams_.launchModes(*launch_, desk_);
+  if (seams_.scripted) seams_.scripted(*this);
   delegate_.ostrel = agents_->ostrel();
 }
 

@@ -75,6 +75,8 @@ class CorvaneApp : public QObject {
     std::function<QQuickWindow*(CorvaneApp& app)> window;
     // The scripted launch modes the launch options ask for (the automation driver).
     std::function<void(const Launch& launch, Desk* desk)> launchModes;
+    // The scripted runs (the test episode, the timeline exercise, the soak), when the program has them.
+    std::function<void(CorvaneApp& app)> scripted;
     // Told of each step once it is taken (tests).
     std::function<void(Step)> building;
 

@@ -5,6 +5,7 @@
 #include "SettingsData.hpp"
 #include "Agents.hpp"
 #include "ProducerData.hpp"
+#include "Startup.hpp"
 
 #include <QGuiApplication>
 #include <QtQml/qqmlextensionplugin.h>
@@ -43,6 +44,9 @@ int main(int argc, char** argv) {
   // The settings pages' social calls go to the backend client, read when the first is made.
   static Corvane::BackendSocial social([] { return Corvane::Backend::td(); });
   Corvane::SettingsData::useSocial(&social);
+  seams.scripted = [](Corvane::CorvaneApp& app) {
+    QCoro::connect(Corvane::Startup::run(app), &app, [] {});
+  };
   Corvane::CorvaneApp studio(std::move(seams));
   switch (studio.start()) {
     case Corvane::CorvaneApp::Started::running:

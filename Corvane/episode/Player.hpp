@@ -66,6 +66,8 @@ class Player : public QObject {
   QString problemText() const;
   const std::vector<VezuveVor::EntityID>& missing() const { return missing_; }
   std::int64_t restingPosition() const { return restingPosition_; }
+  // The frame the last play started from.
+  std::int64_t startsFrom() const { return startsFrom_; }
   // How many arrangements the engine was handed; a load equal to the last hands none.
   std::uint64_t submissions() const { return submissions_; }
   // The engine itself, for the fake output's cycles in tests and for status readings.

@@ -157,9 +157,17 @@ class TimelineCanvas : public QQuickItem, public TimelineView {
   void advance(double at, double showing);
   bool asleep() const { return paused_; }
   void setOnFrame(std::function<void()> hook);
+  // The display frame being prepared: when it started and when it will be shown (seconds on the
+  // canvas's clock), as the frame hook reads them.
+  std::pair<double, double> frameTimes() const { return frameTimes_; }
+  // Where to grab a block of that kind of lane: the middle of the widest one in view (at least 40
+  // points; the first of equally wide ones), in item points; none without one.
+  std::optional<QPointF> blockInView(VezuveVor::Track::Kind kind) const;
   // The clock in seconds, and the host time of a moment on it; a test gives its own.
   void setClock(std::function<double()> clock) { clock_ = std::move(clock); }
   void setHostTime(std::function<std::uint64_t(double)> hostAt) { hostAt_ = std::move(hostAt); }
+  // The host time of a moment on the canvas's clock.
+  std::uint64_t hostTimeAt(double seconds) const { return hostAt_(seconds); }
   void setTileSource(TileSource source) { tileSource_ = std::move(source); }
   // Lays the tiles of every visible block and asks for the missing ones.
   void layTiles();
@@ -278,6 +286,7 @@ class TimelineCanvas : public QQuickItem, public TimelineView {
   std::optional<std::pair<QPointF, QPointF>> pressedAt_;  // (scene, item) points of the press
   TimelineColors colors_;
   std::function<void()> onFrame_;
+  std::pair<double, double> frameTimes_{0, 0};
   std::function<double()> clock_;
   std::function<std::uint64_t(double)> hostAt_;
   QPointer<QQuickWindow> window_;

@@ -89,6 +89,7 @@ void TimelineCanvas::frameTick() {
   const double at = clock_();
   double rate = 60;
   if (window_ && window_->screen() && window_->screen()->refreshRate() >= 1) rate = window_->screen()->refreshRate();
+  frameTimes_ = {at, at + 1 / rate};
   if (onFrame_) onFrame_();
   advance(at, at + 1 / rate);
   if (paused_) return;
@@ -122,6 +123,24 @@ void TimelineCanvas::advance(double at, double showing) {
   }
   const bool stay = onFrame_ || drag_ || !asked_.empty() || arrived || playing;
   if (!stay && at > awakeUntil_) paused_ = true;
+}
+
+std::optional<QPointF> TimelineCanvas::blockInView(VezuveVor::Track::Kind kind) const {
+  std::optional<QPointF> chosen;
+  double best = 0;
+  const double limit = std::max(width() - headerWidth - rightMargin, 0.0);
+  for (const VezuveVor::Placement& placement : content_.placements) {
+    const VezuveVor::Lane* lane = content_.lane(placement.track);
+    if (!lane || lane->kind != kind) continue;
+    const double left = std::max((double(placement.start) - scale_.origin) / scale_.framesPerPoint, 0.0);
+    const double right = std::min((double(placement.end()) - scale_.origin) / scale_.framesPerPoint, limit);
+    const double span = right - left;
+    if (span > 40 && (!chosen || span > best)) {
+      best = span;
+      chosen = QPointF((left + right) / 2 + headerWidth, lane->y + lane->height / 2);
+    }
+  }
+  return chosen;
 }
 
 std::int64_t TimelineCanvas::tileLevel(double framesPerPoint) { return TimelineBlock::levelOf(framesPerPoint); }
