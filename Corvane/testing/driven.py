@@ -61,7 +61,8 @@ class Studio(Driven):
     # The first words of the answers to each command, besides a refusal.
     ANSWERS = {"status": "drive status", "controls": "drive control", "focus": "drive focus", "type": "drive typed",
                "drag": "drive dragged", "key": "drive pressed", "press": "drive pressed", "bring": "drive bringing",
-               "choose": "drive chosen"}
+               "choose": "drive chosen", "where": "drive where", "zoom": "drive zoomed", "swipe": "drive swiped",
+               "seek": "drive seeked", "hit": "drive hit"}
 
     def ask(self, line):
         self.send(dbus.String(line))
