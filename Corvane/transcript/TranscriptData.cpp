@@ -223,8 +223,8 @@ std::vector<const Piece*> TranscriptData::selectedPieces() const {
 
 std::vector<std::size_t> TranscriptData::selectedWords() const {
   std::vector<std::size_t> words;
-  for (const Piece* piece : selectedPieces())
-    if (piece->holdsWord()) words.push_back(piece->word);
+  for (const Piece* chosen : selectedPieces())
+    if (chosen->holdsWord()) words.push_back(chosen->word);
   return words;
 }
 
@@ -243,7 +243,7 @@ std::int64_t TranscriptData::selectionLength() const {
 
 bool TranscriptData::selectionIsCut() const {
   const std::vector<const Piece*> pieces = selectedPieces();
-  return !pieces.empty() && std::all_of(pieces.begin(), pieces.end(), [](const Piece* piece) { return piece->removed(); });
+  return !pieces.empty() && std::all_of(pieces.begin(), pieces.end(), [](const Piece* chosen) { return chosen->removed(); });
 }
 
 QString TranscriptData::quote() const {
@@ -283,8 +283,8 @@ void TranscriptData::cutSelection() {
   if (const std::optional<Cut> cut = words.empty() ? std::nullopt : spoken().cut(words)) {
     cuts.push_back(*cut);
   } else {
-    for (const Piece* piece : selectedPieces())
-      if (piece->type == Piece::Type::pause && piece->removal) cuts.push_back(*piece->removal);
+    for (const Piece* chosen : selectedPieces())
+      if (chosen->type == Piece::Type::pause && chosen->removal) cuts.push_back(*chosen->removal);
   }
   if (cuts.empty()) return;
   std::vector<Edit> edits;
