@@ -38,7 +38,10 @@ Agents::Availability availabilityOf(Producer::LocalModel::Availability availabil
 }
 
 QCoro::Task<Agents::Availability> askLocalModel(Agents::LocalModel endpoint) {
-  co_return availabilityOf(co_await Producer::LocalModel::availability({endpoint.url, endpoint.model}));
+  // Named, not a temporary inside the co_await: g++ 12 destroys such a temporary twice.
+  Producer::LocalModel::Endpoint asked{endpoint.url, endpoint.model};
+  const auto availability = co_await Producer::LocalModel::availability(std::move(asked));
+  co_return availabilityOf(availability);
 }
 
 // Before any answer: none named is unavailable; a named one is not known to answer yet.

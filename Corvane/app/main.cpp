@@ -5,6 +5,7 @@
 #include "SettingsData.hpp"
 #include "Agents.hpp"
 #include "ProducerData.hpp"
+#include "ProducerViews.hpp"
 #include "Startup.hpp"
 
 #include <QGuiApplication>
@@ -26,6 +27,7 @@ Q_IMPORT_QML_PLUGIN(Corvane_RecordPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_TimelinePlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_PlanPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_NewEpisodePlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_ProducerPlugin)
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
@@ -38,8 +40,11 @@ int main(int argc, char** argv) {
   auto seams = Corvane::CorvaneApp::Seams::live();
   // The Producer's one model, keeping its threads in the Producer folder beside the agents'.
   seams.producer = [](const Corvane::CorvaneApp::ProducerParts& parts) -> std::unique_ptr<QObject> {
-    return std::make_unique<Corvane::ProducerData>(parts.agents, parts.desk, parts.router, parts.library,
-                                                   parts.agents->folder(), parts.panel);
+    auto producer = std::make_unique<Corvane::ProducerData>(parts.agents, parts.desk, parts.router, parts.library,
+                                                            parts.agents->folder(), parts.panel);
+    // The panel's views and the sidebar's status card show this one.
+    Corvane::ProducerViews::install(producer.get());
+    return producer;
   };
   // The settings pages' social calls go to the backend client, read when the first is made.
   static Corvane::BackendSocial social([] { return Corvane::Backend::td(); });

@@ -11,8 +11,8 @@
 #include "StudioSetup.hpp"
 #include "ThreadStore.hpp"
 
-#include "Producer/Instructions.hpp"
-#include "Producer/OstrelEngine.hpp"
+#include "Producer/AgentProcess.hpp"
+#include "Producer/ToolServer.hpp"
 
 #include <QDir>
 #include <QUuid>
@@ -20,28 +20,6 @@
 namespace Corvane {
 
 namespace {
-
-// A job turn on the agent engine with the brain in use; brains the engine does not drive (the
-// local model, the hosted service) run no turn here.
-QCoro::Task<bool> engineTurn(QPointer<Agents> agents, Brain brain, QString prompt,
-                             std::shared_ptr<OpenEpisode> episode) {
-  if (!agents || !agents->ostrel() || !episode) co_return false;
-  if (brain != Brain::claudeCode && brain != Brain::codex) co_return false;
-  Producer::OstrelTurn turn;
-  turn.prompt = std::move(prompt);
-  turn.model = brain == Brain::claudeCode ? QStringLiteral("claude-code") : QStringLiteral("codex");
-  // The agent's own files stay in the Producer's work folder, never in the package.
-  turn.folder = QDir(agents->folder()).filePath(QStringLiteral("Work"));
-  QDir().mkpath(turn.folder);
-  turn.instructions = Producer::Instructions::ostrelProducer();
-  turn.tools = ResearchTools::make(episode);
-  turn.webSearch = true;
-  Producer::AgentStream events = agents->ostrel()->run(std::move(turn));
-  bool ok = false;
-  while (auto event = co_await events.next())
-    if (event->kind == Producer::AgentEvent::Kind::finished) ok = !event->failure;
-  co_return ok;
-}
 
 QString keyOf(const OpenEpisode& episode) { return QString::fromStdString(episode.document().id.value); }
 
@@ -64,8 +42,9 @@ ProducerData::ProducerData(Agents* agents, Desk* desk, AppRouter* router, Librar
       library_(library),
       panel_(panel),
       store_(std::make_unique<ThreadStore>(std::move(folder))) {
-  turn_ = [this](ProducerJob, QString prompt, std::shared_ptr<OpenEpisode> episode) {
-    return engineTurn(agents_, brain(), std::move(prompt), std::move(episode));
+  // Until the studio's catalogue is handed over, an episode's turns get the research board.
+  catalogue_ = [](const ToolsAsked& asked) {
+    return asked.episode ? ResearchTools::make(asked.episode) : Producer::ProducerTools();
   };
   if (panel_) connect(panel_, &ProducerPanel::openChanged, this, &ProducerData::openChanged);
   if (desk_) {
@@ -89,7 +68,10 @@ ProducerData::ProducerData(Agents* agents, QObject* parent)
     : ProducerData(agents, nullptr, nullptr, nullptr, std::nullopt, nullptr, parent) {}
 
 ProducerData::~ProducerData() {
-  if (desk_) desk_->removeEnding(store_.get());
+  if (desk_) {
+    desk_->removeEnding(store_.get());
+    desk_->removeEnding(this);
+  }
 }
 
 Agents* ProducerData::agents() const { return agents_; }
@@ -238,31 +220,53 @@ void ProducerData::review(const ProducerChange& change) {
   router_->go(Route::episode(place.package, *stage));
 }
 
+bool ProducerData::holds(const ProducerChange& change) const {
+  if (change.inBrandKit()) {
+    auto* setup = router_ ? qobject_cast<StudioSetup*>(router_->setup()) : nullptr;
+    if (!setup) return false;
+    const QByteArray bytes(reinterpret_cast<const char*>(change.step.bytes.data()), qsizetype(change.step.bytes.size()));
+    return setup->holdsBrand(QUuid::fromRfc4122(bytes));
+  }
+  const auto episode = shownOpenEpisode();
+  return episode && episode->history().holds(change.step);
+}
+
+void ProducerData::undo(const ProducerChange& change) {
+  if (!canUndo(change)) return;
+  if (change.inBrandKit()) {
+    if (auto* setup = router_ ? qobject_cast<StudioSetup*>(router_->setup()) : nullptr) setup->undoBrand();
+    return;
+  }
+  if (const auto episode = shownOpenEpisode()) episode->undo();
+}
+
+ProducerData::CardActions ProducerData::cardActions(const ProducerChange& change) const {
+  CardActions actions;
+  actions.look = !std::holds_alternative<ProducerChange::Renamed>(change.made);
+  actions.undo = canUndo(change);
+  actions.hint = !actions.undo && holds(change);
+  return actions;
+}
+
+QString ProducerData::brainName() const { return QString::fromUtf8(Corvane::Brains::name(brain())); }
+
+bool ProducerData::ready() const { return agents_ && agents_->ready(brain()); }
+
+QString ProducerData::statusTitle() const {
+  return QString::fromUtf8(ready() ? PanelTexts::ready : PanelTexts::notSetUp);
+}
+
+QString ProducerData::statusDetail() const {
+  if (!ready()) return QString::fromUtf8(PanelTexts::chooseOne);
+  return QString::fromUtf8(brainHosted() ? PanelTexts::cloud : PanelTexts::onThisComputer).arg(brainName());
+}
+
+bool ProducerData::settingsShown() const { return router_ && router_->place().kind == Route::Kind::settings; }
+
+void ProducerData::openSettings() {
+  if (router_) router_->go(Route::to(Route::Kind::settings));
+}
+
 Library* ProducerData::library() const { return library_; }
-
-void ProducerData::send(const QString& message, const QString&) {
-  if (message.trimmed().isEmpty() || working_) return;
-  setOpen(true);
-}
-
-// Job turns.
-
-void ProducerData::setWorking(std::optional<QString> working) {
-  if (working_ == working) return;
-  working_ = std::move(working);
-  Q_EMIT workingChanged();
-}
-
-QCoro::Task<bool> ProducerData::run(ProducerJob job, QString prompt, std::optional<QString> asked,
-                                    std::shared_ptr<OpenEpisode> episode) {
-  if (working_ || !episode) co_return false;
-  QPointer<ProducerData> self(this);
-  setWorking(keyOf(*episode));
-  asked_ = asked.value_or(QString());
-  const Turn turn = turn_;
-  const bool ok = co_await turn(job, std::move(prompt), episode);
-  if (self) self->setWorking(std::nullopt);
-  co_return ok;
-}
 
 }  // namespace Corvane

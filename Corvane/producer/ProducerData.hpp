@@ -2,17 +2,31 @@
 
 #include "Brain.hpp"
 #include "PaletteProducer.hpp"
+#include "ProducerChange.hpp"
+#include "ProducerNote.hpp"
 #include "ProducerJob.hpp"
 #include "ProducerPlace.hpp"
 #include "ProducerThread.hpp"
 
+#include "Producer/AgentStream.hpp"
+#include "Producer/LocalModel.hpp"
+#include "Producer/Promise.hpp"
+#include "Producer/ProducerTools.hpp"
+
 #include <QPointer>
 #include <QString>
+#include <QUuid>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
+
+namespace Producer {
+class AgentProcess;
+class ToolServer;
+}  // namespace Producer
 
 namespace Corvane {
 
@@ -23,6 +37,7 @@ class Library;
 class OpenEpisode;
 class ProducerPanel;
 class ThreadStore;
+
 
 // The Producer panel's one model: whether the panel shows, the composer's draft, the threads
 // (one for the studio, one per episode) kept in the Producer folder, the thread the panel shows
@@ -37,10 +52,47 @@ class ProducerData : public PaletteProducer {
   Q_PROPERTY(QString context READ context NOTIFY changed)
   Q_PROPERTY(QStringList suggestions READ suggestions NOTIFY changed)
   Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
+  Q_PROPERTY(QString step READ step NOTIFY stepChanged)
+  // The panel's header and the sidebar's status card.
+  Q_PROPERTY(QString brainName READ brainName NOTIFY changed)
+  Q_PROPERTY(bool brainHosted READ brainHosted NOTIFY changed)
+  Q_PROPERTY(bool ready READ ready NOTIFY changed)
+  Q_PROPERTY(QString statusTitle READ statusTitle NOTIFY changed)
+  Q_PROPERTY(QString statusDetail READ statusDetail NOTIFY changed)
+  Q_PROPERTY(bool settingsShown READ settingsShown NOTIFY changed)
  public:
-  // One job turn: the job, its prompt and the episode. True when the turn ended without a failure.
-  using Turn = std::function<QCoro::Task<bool>(ProducerJob job, QString prompt, std::shared_ptr<OpenEpisode> episode)>;
   using BrainInUse = std::function<Brain()>;
+
+  // What a turn's studio tools are made from, afresh for every turn.
+  struct ToolsAsked {
+    std::shared_ptr<OpenEpisode> episode;  // none for a studio-level turn
+    Library* library = nullptr;
+    int words = 2500;                      // words in one page of transcript reading
+    std::optional<QString> reference;      // the reference cover
+    bool searches = true;                  // the tools that read the web are offered
+    // Called after each change a tool applied, with its record; and with ideas offered.
+    std::function<void(ProducerChange)> made;
+    std::function<void(QStringList)> offer;
+  };
+  // The studio tools' catalogue: the turn's tool set for what is asked.
+  using Catalogue = std::function<Producer::ProducerTools(const ToolsAsked&)>;
+
+  // One turn as it is handed to a brain.
+  struct TurnStart {
+    Brain brain = Brain::builtIn;
+    QString prompt;  // the final prompt: the place line, two line feeds, the request
+    QString key;
+    std::optional<ProducerJob> job;
+    std::shared_ptr<OpenEpisode> about;
+    Producer::ProducerTools tools;
+  };
+  // A stand-in for every brain, for tests: the events of one turn.
+  using StandIn = std::function<Producer::AgentStream(const TurnStart&)>;
+  struct RunningJob {
+    ProducerJob kind;
+    QString key;
+    bool operator==(const RunningJob&) const = default;
+  };
 
   // The application's: over the agents, the desk, the router, the library, the Producer folder
   // (none: nothing is read or written) and the panel's open state ("producer.open").
@@ -65,7 +117,7 @@ class ProducerData : public PaletteProducer {
   // The key's file; none without a folder, and for a key that names no file.
   std::optional<QString> file(const QString& key) const;
   // Makes sure the thread is in memory, reading its file at most once a run.
-  void load(const QString& key);
+  Q_INVOKABLE void load(const QString& key);
   // Adds one item with a new id; a key not loaded yet is loaded first.
   void append(ProducerItem::Kind kind, const QString& key);
   // Writes the thread to its file in the background; nothing for a key not in memory.
@@ -94,23 +146,74 @@ class ProducerData : public PaletteProducer {
   // A change's card: whether its step is still the newest of its history, and where to look at it.
   bool canUndo(const ProducerChange& change) const;
   void review(const ProducerChange& change);
+  // Whether the change's step is still among the done steps of its history (false for an
+  // episode's change while no episode is shown).
+  bool holds(const ProducerChange& change) const;
+  // Takes the change back when it is still its history's newest step; nothing otherwise.
+  void undo(const ProducerChange& change);
+  // What the change card offers: "Take a look" (not for a rename), "Undo" while the change is
+  // the newest step, else the hint "Undo with Ctrl+Z" while the step is still held.
+  struct CardActions {
+    bool look = false, undo = false, hint = false;
+    bool operator==(const CardActions&) const = default;
+  };
+  CardActions cardActions(const ProducerChange& change) const;
+
+  // The brain in use by its name, whether it is the hosted one and whether it can run now; the
+  // status card's two lines; whether the settings page is shown.
+  QString brainName() const;
+  bool brainHosted() const { return brain() == Brain::hosted; }
+  bool ready() const;
+  QString statusTitle() const;
+  QString statusDetail() const;
+  bool settingsShown() const;
+  Q_INVOKABLE void openSettings();
 
   Library* library() const override;
-  // Sending from the palette opens the panel; turns start there.
-  void send(const QString& message, const QString& telling) override;
+
+  // Turns. One runs at a time in the whole studio; everything here is main thread.
+  // The person's message to the shown thread (and an instruction the thread does not show).
+  Q_INVOKABLE void send(const QString& message, const QString& telling = QString()) override;
+  // A turn on a prompt the studio wrote, for the shown thread; nothing shows before the reply.
+  void brief(const QString& prompt);
+  // One job turn on an episode; false at once while another turn runs, else true once it ended.
+  QCoro::Task<bool> run(ProducerJob job, QString prompt, std::optional<QString> asked,
+                        std::shared_ptr<OpenEpisode> episode);
+  bool runs(ProducerJob job, const OpenEpisode& episode) const;
+  // A note in an episode's thread without a turn; never two notes in a row.
+  void say(const ProducerNote& note, const OpenEpisode& episode);
+  // Stops the running turn with a "stopped" note; nothing when none runs.
+  Q_INVOKABLE void stop();
 
   // The key of the thread whose turn runs; none while none runs.
   const std::optional<QString>& working() const { return working_; }
-  // The user's side of the last job's thread, as its thread shows it.
-  const QString& asked() const { return asked_; }
-  // Runs one job turn and returns once it has ended, however it ended. A job handed over while
-  // a turn runs does not start and gives false.
-  QCoro::Task<bool> run(ProducerJob job, QString prompt, std::optional<QString> asked,
-                        std::shared_ptr<OpenEpisode> episode);
+  const std::optional<RunningJob>& job() const { return job_; }
+  const QUuid& turnID() const { return turnID_; }
+  // The progress line while a turn works.
+  const QString& step() const { return step_; }
+  bool replying() const { return replying_; }
+  const std::optional<QString>& activeOstrelSession() const { return activeOstrelSession_; }
+  // The local model's conversation of each thread, in memory only.
+  const std::map<QString, Producer::LocalModel::Messages>& builtInTranscripts() const { return builtInTranscripts_; }
+  void setCoverReference(std::optional<QString> reference) { coverReference_ = std::move(reference); }
 
-  // Test seams: how turns run, which brain is in use, the store's writer.
-  void setTurn(Turn turn) { turn_ = std::move(turn); }
+  // One event of the current turn folded into its thread.
+  void take(const Producer::AgentEvent& event, const QString& key, Brain brain);
+  // The text without a bracketed tag the brain echoed at its start.
+  static QString untagged(const QString& text);
+  // The progress line of a tool.
+  static QString stepFor(const QString& tool);
+  // The note of a turn's failure (forgetting what the failure says is gone).
+  ProducerNote note(const Producer::AgentFailure& failure, const QString& key, Brain brain);
+  // Why the brain cannot take a turn now, or none.
+  std::optional<ProducerNote> missing(Brain brain) const;
+  // The work folder of agent programs (made on every read).
+  QString workFolder() const;
+
+  // Test seams: which brain is in use, the studio tools, a stand-in for every brain.
   void setBrain(BrainInUse brain) { brain_ = std::move(brain); }
+  void setCatalogue(Catalogue catalogue) { catalogue_ = std::move(catalogue); }
+  void setBrains(StandIn brains) { brains_ = std::move(brains); }
   ThreadStore& store() const { return *store_; }
 
  Q_SIGNALS:
@@ -119,11 +222,28 @@ class ProducerData : public PaletteProducer {
   void draftChanged();
   void threadsChanged();
   void noticeChanged();
+  void stepChanged();
+  // The shown thread's last reply grew (the list redraws that row alone).
+  void replyGrew();
 
  private:
   void setWorking(std::optional<QString> working);
+  void setStep(QString step);
   void followDesk();
   void followSaves();
+  QString keyOfShown() const;
+  void startTurn(QString prompt, QString key, std::shared_ptr<OpenEpisode> about, std::optional<ProducerJob> job);
+  QCoro::Task<> runTurn(QUuid id, QString prompt, QString key, std::shared_ptr<OpenEpisode> about,
+                        std::optional<ProducerJob> job, Brain brain, Producer::ProducerTools tools,
+                        std::chrono::steady_clock::time_point start);
+  QCoro::Task<Producer::AgentStream> events(TurnStart start);
+  Producer::AgentStream agentTurn(const TurnStart& start);
+  Producer::AgentStream claude(const TurnStart& start);
+  Producer::AgentStream codex(const TurnStart& start);
+  QCoro::Task<Producer::AgentStream> builtIn(const TurnStart& start);
+  std::optional<std::pair<Producer::ToolServer*, quint16>> toolServer();
+  void write(const QString& text, const QString& key);
+  void finish(const QString& key);
 
   QPointer<Agents> agents_;
   QPointer<Desk> desk_;
@@ -135,10 +255,24 @@ class ProducerData : public PaletteProducer {
   QString draft_;
   QString notice_;
   std::optional<QString> working_;
-  QString asked_;
-  Turn turn_;
   BrainInUse brain_;
+  Catalogue catalogue_;
+  StandIn brains_;
   QMetaObject::Connection history_;
+
+  // The running turn.
+  QString step_;
+  std::optional<RunningJob> job_;
+  QUuid turnID_;
+  bool replying_ = false;
+  std::optional<Producer::AgentStream::Stopper> turn_;  // ends the turn's reading
+  std::optional<Producer::Promise<bool>> ended_;         // kept until the turn's task ends
+  QPointer<Producer::AgentProcess> process_;
+  std::optional<QString> activeOstrelSession_;
+  std::unique_ptr<Producer::ToolServer> server_;
+  quint16 serverPort_ = 0;
+  std::map<QString, Producer::LocalModel::Messages> builtInTranscripts_;
+  std::optional<QString> coverReference_;
 };
 
 }  // namespace Corvane

@@ -100,3 +100,85 @@ inline constexpr const char* keptAside =
     "The earlier conversation couldn't be read, so it was kept aside as \u201c%1\u201d and a new one started.";
 
 }  // namespace Corvane::PlaceTexts
+
+namespace Corvane::TurnTexts {
+
+// The progress line while a turn works, by the tool being called.
+inline constexpr const char* thinking = "Thinking\u2026";
+struct Step {
+  const char* tool;
+  const char* line;
+};
+inline constexpr Step steps[] = {
+    {"episode_overview", "Looking over the episode\u2026"},
+    {"read_transcript", "Reading the transcript\u2026"},
+    {"find_text", "Searching the transcript\u2026"},
+    {"list_marks", "Looking at what's marked\u2026"},
+    {"remove_marks", "Taking out what's marked\u2026"},
+    {"cut_range", "Cutting\u2026"},
+    {"set_studio_sound", "Changing Studio sound\u2026"},
+    {"set_processor", "Changing Studio sound\u2026"},
+    {"set_loudness_target", "Changing Studio sound\u2026"},
+    {"tune_studio_sound", "Measuring the voices\u2026"},
+    {"measure_loudness", "Measuring the loudness\u2026"},
+    {"rename_episode", "Renaming the episode\u2026"},
+    {"undo_last_change", "Undoing\u2026"},
+    {"list_episodes", "Looking at the episodes\u2026"},
+    {"package_overview", "Looking over the package\u2026"},
+    {"write_package", "Writing titles, notes and chapters\u2026"},
+    {"make_covers", "Designing covers\u2026"},
+    {"reference_cover", "Designing covers\u2026"},
+    {"propose_clips", "Ranking the moments\u2026"},
+    {"list_clips", "Looking at the clips\u2026"},
+    {"set_clip", "Changing the clip\u2026"},
+    {"read_research", "Looking over the research\u2026"},
+    {"read_plan", "Looking over the research\u2026"},
+    {"read_note", "Reading your notes\u2026"},
+    {"set_research", "Writing up the findings\u2026"},
+    {"write_plan", "Writing the outline and points\u2026"},
+    {"read_voice", "Reading how you talk on the show\u2026"},
+    {"write_script", "Rewriting in your voice\u2026"},
+    {"read_scene", "Looking at the scene script\u2026"},
+    {"write_scene", "Writing the scene video's script\u2026"},
+    {"offer_ideas", "Noting ideas for later\u2026"},
+    {"WebSearch", "Searching the web\u2026"},
+    {"web_search", "Searching the web\u2026"},
+    {"web.search", "Searching the web\u2026"},
+    {"WebFetch", "Reading a source\u2026"},
+    {"web_fetch", "Reading a source\u2026"},
+    {"web.fetch", "Reading a source\u2026"},
+};
+inline constexpr const char* working = "Working\u2026";
+
+// Failures of the direct road before the program runs, and of a brain this studio does not drive.
+inline constexpr const char* toolServer = "tool server";
+inline constexpr const char* toolsFile = "tools file";
+inline constexpr const char* noHosted = "hosted: not available";
+// A Claude Code session that the program no longer holds.
+inline constexpr const char* noConversation = "no conversation found";
+
+}  // namespace Corvane::TurnTexts
+
+namespace Corvane::PanelTexts {
+
+// The panel.
+inline constexpr const char* title = "Producer";
+inline constexpr const char* sees = "Sees: %1";
+inline constexpr const char* message = "Message the Producer";
+inline constexpr const char* prompt = "Ask the Producer to research, write or edit\u2026";
+inline constexpr const char* send = "Send";
+inline constexpr const char* stop = "Stop";
+inline constexpr const char* reminder = "Every change is one undo step: Ctrl+Z takes it back.";
+// The change card.
+inline constexpr const char* look = "Take a look";
+inline constexpr const char* undo = "Undo";
+inline constexpr const char* undoWithKeys = "Undo with Ctrl+Z";
+// The status card.
+inline constexpr const char* ready = "Producer is ready";
+inline constexpr const char* notSetUp = "Producer isn't set up";
+inline constexpr const char* chooseOne = "Choose one in Settings";
+inline constexpr const char* onThisComputer = "%1 \u00b7 on this computer";
+inline constexpr const char* cloud = "%1 \u00b7 cloud";
+inline constexpr const char* settings = "Settings";
+
+}  // namespace Corvane::PanelTexts

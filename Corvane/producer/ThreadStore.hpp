@@ -30,6 +30,7 @@ class ThreadStore : public QObject {
 
   // "studio" or an id of the form `EntityID::make` gives.
   static bool isKey(const QString& key);
+  const std::optional<QString>& folder() const { return folder_; }
   // The key's file; none without a folder or for a key that names none.
   std::optional<QString> file(const QString& key) const;
 

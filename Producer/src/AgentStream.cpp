@@ -45,6 +45,27 @@ QCoro::Task<QList<AgentEvent>> AgentStream::all() {
   co_return events;
 }
 
+void AgentStream::Stopper::operator()() const {
+  const auto state = state_.lock();
+  if (!state) return;
+  std::function<void()> cancel;
+  std::coroutine_handle<> waiter;
+  QPointer<QObject> context;
+  {
+    std::lock_guard hold(state->lock);
+    if (state->ended || state->dropped) return;
+    state->dropped = true;
+    state->ended = true;
+    state->events.clear();
+    cancel = std::move(state->cancel);
+    state->cancel = nullptr;
+    std::swap(waiter, state->waiter);
+    context = state->waiterContext;
+  }
+  if (cancel) cancel();
+  if (waiter) resumeLater(context, waiter);
+}
+
 bool AgentStream::Sink::yield(AgentEvent event) const {
   if (!state_) return false;
   std::coroutine_handle<> waiter;

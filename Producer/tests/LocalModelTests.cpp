@@ -67,4 +67,90 @@ TEST_F(LocalModelServer, FourAvailabilities) {
   EXPECT_EQ(QCoro::waitFor(LocalModel::availability({QStringLiteral("file:///etc/passwd"), {}})), A::unavailable);
 }
 
+// One turn on the fake chat with a tool set that answers rename_episode.
+struct Chat {
+  QList<AgentEvent> events;
+  LocalModel::Messages messages = std::make_shared<nlohmann::json>(nlohmann::json::array());
+  QList<QByteArray> calls;
+};
+
+Chat chat(const QString& address, const QString& prompt, LocalModel::Messages messages = nullptr) {
+  Chat done;
+  if (messages) done.messages = messages;
+  auto calls = std::make_shared<QList<QByteArray>>();
+  ProducerTools tools(
+      [] () -> QCoro::Task<QList<ProducerTool>> { co_return QList<ProducerTool>{}; },
+      [calls](QString name, QByteArray arguments) -> QCoro::Task<ProducerToolResult> {
+        calls->append(name.toUtf8() + ' ' + arguments);
+        co_return ProducerToolResult(QStringLiteral("renamed"), name != QStringLiteral("rename_episode"));
+      });
+  const ProducerTool rename(QStringLiteral("rename_episode"), QStringLiteral("Renames the episode."),
+                            nlohmann::json{{"title", {{"type", "string"}}}}, {QStringLiteral("title")});
+  done.events = Producer::test::collect(LocalModel::turn({address, QStringLiteral("qwen2.5-7b")}, done.messages,
+                                                         QStringLiteral("Be the Producer."), prompt, {rename}, tools));
+  done.calls = *calls;
+  return done;
+}
+
+TEST_F(LocalModelServer, ATurnStreamsFoldsAndCallsTools) {
+  const QString v1 = QStringLiteral("http://127.0.0.1:%1/v1").arg(port);
+  Chat said = chat(v1, QStringLiteral("Say hello"));
+  EXPECT_EQ(said.events, (QList<AgentEvent>{AgentEvent::paragraph(), AgentEvent::textPart(QStringLiteral("Hello")),
+                                            AgentEvent::textPart(QStringLiteral(" world")), AgentEvent::finished()}));
+  ASSERT_EQ(said.messages->size(), 3u);
+  EXPECT_EQ((*said.messages)[0]["role"], "system");
+  EXPECT_EQ((*said.messages)[2]["content"], "Hello world");
+
+  // The tool's arguments come in two pieces; its answer goes back and the model answers on.
+  Chat tool = chat(v1, QStringLiteral("TOOL please"), said.messages);
+  EXPECT_EQ(tool.calls, QList<QByteArray>{QByteArray(R"(rename_episode {"title": "Night trains"})")});
+  EXPECT_EQ(tool.events,
+            (QList<AgentEvent>{AgentEvent::paragraph(), AgentEvent::tool(QStringLiteral("rename_episode")),
+                               AgentEvent::paragraph(), AgentEvent::textPart(QStringLiteral("Renamed it: ")),
+                               AgentEvent::textPart(QStringLiteral("renamed")), AgentEvent::finished()}));
+  // The conversation goes on: system, hello, answer, the request, the call, its answer, the reply.
+  ASSERT_EQ(tool.messages->size(), 7u);
+  EXPECT_EQ((*tool.messages)[5]["role"], "tool");
+  EXPECT_EQ((*tool.messages)[5]["tool_call_id"], "call_1");
+
+  // A whole message that does not continue the text so far starts again.
+  EXPECT_EQ(chat(v1, QStringLiteral("REVISE")).events,
+            (QList<AgentEvent>{AgentEvent::paragraph(), AgentEvent::textPart(QStringLiteral("Hel")),
+                               AgentEvent::textPart(QStringLiteral("lo")), AgentEvent::paragraph(),
+                               AgentEvent::textPart(QStringLiteral("Hi there")), AgentEvent::finished()}));
+}
+
+TEST_F(LocalModelServer, FailuresEndTheTurnWithWhatHappened) {
+  const QString v1 = QStringLiteral("http://127.0.0.1:%1/v1").arg(port);
+  EXPECT_EQ(chat(v1, QStringLiteral("LONG")).events.back(), AgentEvent::finished(AgentFailure::other(LocalModel::tooLong())));
+  EXPECT_EQ(chat(QStringLiteral("http://127.0.0.1:%1/loading/v1").arg(port), QStringLiteral("hi")).events.back(),
+            AgentEvent::finished(AgentFailure::other(QStringLiteral("The local model answered HTTP 503: Loading model"))));
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+  const quint16 free = closed.serverPort();
+  closed.close();
+  EXPECT_EQ(chat(QStringLiteral("http://127.0.0.1:%1/v1").arg(free), QStringLiteral("hi")).events.back(),
+            AgentEvent::finished(AgentFailure::unreachable()));
+  // An address that may not be named is never asked.
+  EXPECT_EQ(chat(QStringLiteral("http://192.168.1.5/v1"), QStringLiteral("hi")).events.size(), 1);
+}
+
+TEST(LocalModel, ToolParametersKeepTheirSubset) {
+  const nlohmann::json schema = nlohmann::json::parse(R"({"type": "object", "description": "dropped",
+      "properties": {"b": {"type": "string", "default": "x"}, "a": {"type": "integer", "description": "How many", "minimum": 1},
+                     "kind": {"type": "integer", "enum": ["filler", "pause"]}, "tags": {"type": "array"},
+                     "at": {"type": "object", "properties": {"s": {"type": "number"}}, "required": ["s"]},
+                     "odd": 7, "flag": {"type": "boolean"}},
+      "required": ["a"]})");
+  const auto kept = LocalModel::parameters(schema);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(*kept, nlohmann::json::parse(R"({"type": "object", "required": ["a"], "properties": {
+      "a": {"type": "integer", "description": "How many"}, "b": {"type": "string"},
+      "kind": {"type": "string", "enum": ["filler", "pause"]}, "tags": {"type": "array", "items": {"type": "string"}},
+      "at": {"type": "object", "properties": {"s": {"type": "number"}}, "required": ["s"]},
+      "odd": {"type": "string"}, "flag": {"type": "boolean"}}})"));
+  // A required name that is no property cannot be carried.
+  EXPECT_FALSE(LocalModel::parameters(nlohmann::json::parse(R"({"type": "object", "required": ["x"]})")));
+}
+
 }  // namespace

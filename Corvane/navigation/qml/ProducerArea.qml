@@ -12,6 +12,16 @@ Item {
         anchors.fill: parent
         radius: 22
     }
+    // The Producer's own views, from their module, clipped to the rounded outline.
+    Item {
+        anchors.fill: parent
+        clip: true
+        Loader {
+            objectName: "producerContent"
+            anchors.fill: parent
+            source: "qrc:/qt/qml/Corvane/Producer/qml/ProducerView.qml"
+        }
+    }
     Rectangle {
         anchors.fill: parent
         radius: 22

@@ -358,13 +358,12 @@ class Research : public NewEpisode {
           return std::unexpected(AudioCore::AudioError::device);
         });
     producer.setBrain([this] { return brain; });
-    producer.setTurn(
-        [this](ProducerJob job, QString prompt, std::shared_ptr<OpenEpisode> episode) -> QCoro::Task<bool> {
-          jobs.push_back(job);
-          prompts.push_back(prompt);
-          if (agent) agent(*episode);
-          co_return true;
-        });
+    producer.setBrains([this](const ProducerData::TurnStart& start) {
+      jobs.push_back(start.job.value());
+      prompts.push_back(start.prompt);
+      if (agent) agent(*start.about);
+      return Producer::AgentStream::of({Producer::AgentEvent::finished()});
+    });
   }
   ~Research() override { OpenEpisode::useEngines({}); }
 
@@ -436,8 +435,12 @@ TEST_F(Research, ResearchedEpisodeIsTitledByTheTopicAndTakesTheIdea) {
   EXPECT_EQ(episode->research->topic, "Why we dream");
   EXPECT_EQ(episode->research->sources.size(), 1u);
   ASSERT_EQ(prompts.size(), 1u);
-  EXPECT_TRUE(prompts[0].startsWith(QString::fromUtf8("Research this for the episode: \u201CWhy we dream\u201D.")));
-  EXPECT_EQ(producer.asked(), u"Research: Why we dream"_s);
+  // The thread shows what was asked; the brain reads it before the job's prompt.
+  EXPECT_TRUE(prompts[0].contains(
+      QString::fromUtf8("Research: Why we dream\n\nResearch this for the episode: \u201CWhy we dream\u201D.")));
+  ASSERT_EQ(producer.threads().size(), 1u);
+  const auto& asked = producer.threads().begin()->second.items.at(0);
+  EXPECT_EQ(std::get<ProducerItem::Mine>(asked.kind).text, "Research: Why we dream");
   EXPECT_EQ(setup.show()->ideas, QStringList{u"Night trains"_s});
   ASSERT_EQ(library.rows().size(), 1);
   EXPECT_EQ(library.rows()[0].title, u"Why we dream"_s);

@@ -137,3 +137,34 @@ TEST_F(Cards, ReviewGoesToTheStageAndTabOfTheChange) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Cards, TheCardOffersLookUndoOrTheHint) {
+  using A = ProducerData::CardActions;
+  const C older = research(1);
+  const C newer = research(2);
+  EXPECT_EQ(producer.cardActions(newer), (A{.look = true, .undo = true, .hint = false}));
+  EXPECT_EQ(producer.cardActions(older), (A{.look = true, .undo = false, .hint = true}));
+  // The card's Undo takes back exactly its step; an older card's does nothing.
+  producer.undo(older);
+  EXPECT_TRUE(episode->history().holds(newer.step));
+  producer.undo(newer);
+  EXPECT_FALSE(episode->history().holds(newer.step));
+  EXPECT_EQ(producer.cardActions(newer), (A{.look = true, .undo = false, .hint = false}));
+  EXPECT_EQ(producer.cardActions(older), (A{.look = true, .undo = true, .hint = false}));
+  // A rename has nothing to look at.
+  ASSERT_TRUE(episode->apply(VezuveVor::Edit::rename("Night trains"), Change::rename));
+  const C renamed{C::Renamed{"Night trains"}, *episode->history().undoStep()};
+  EXPECT_EQ(producer.cardActions(renamed), (A{.look = false, .undo = true, .hint = false}));
+  // A brand change is taken back through the show store, from any page.
+  const C look = brand("forest");
+  router.go(Route::to(Route::Kind::settings));
+  EXPECT_EQ(producer.cardActions(look), (A{.look = true, .undo = true, .hint = false}));
+  EXPECT_EQ(producer.cardActions(renamed), (A{.look = false, .undo = false, .hint = false}));  // no episode on screen
+  producer.undo(look);
+  EXPECT_FALSE(setup.brandUndoStep());
+  EXPECT_EQ(producer.cardActions(look), (A{.look = true, .undo = false, .hint = false}));
+}
+
+}  // namespace

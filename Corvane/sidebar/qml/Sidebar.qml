@@ -137,40 +137,11 @@ Item {
         }
     }
 
-    // The Producer card at the foot.
-    Rectangle {
-        objectName: "producerStatus"
-        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 8 }
-        height: 52
-        radius: 14
-        color: Theme.colors.fillSubtle
-        border.width: 0.5
-        border.color: Theme.colors.separatorToken
-        Accessible.role: Accessible.StaticText
-        Accessible.name: sidebar.model.producerBrain + ", " + sidebar.model.producerStatus
-        Column {
-            anchors { left: parent.left; leftMargin: 12; right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
-            spacing: 2
-            StyledText {
-                textStyle: "textCaption"
-                color: Theme.colors.tertiaryLabelToken
-                text: sidebar.model.producerTitle
-            }
-            Row {
-                spacing: 6
-                Rectangle {
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 6
-                    height: 6
-                    radius: 3
-                    color: sidebar.model.producerReady ? Theme.colors.success : Theme.colors.quaternaryLabelToken
-                }
-                StyledText {
-                    textStyle: "textCallout"
-                    font.weight: Font.Medium
-                    text: sidebar.model.producerBrain + " · " + sidebar.model.producerStatus
-                }
-            }
-        }
+    // The Producer's status card at the foot, from the Producer's own views.
+    Loader {
+        objectName: "producerStatusArea"
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        source: "qrc:/qt/qml/Corvane/Producer/qml/ProducerStatus.qml"
+        onLoaded: item.width = Qt.binding(() => width)
     }
 }

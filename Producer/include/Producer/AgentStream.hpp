@@ -40,6 +40,20 @@ class AgentStream {
     std::shared_ptr<State> state_;
   };
 
+  // Ends a stream from outside its consumer, as dropping it would: the producer's cancel action
+  // runs, events not yet taken are dropped, and a consumer waiting in `next()` wakes to the end.
+  // Copyable; does nothing once the stream has gone or ended.
+  class Stopper {
+   public:
+    Stopper() = default;
+    void operator()() const;
+
+   private:
+    friend class AgentStream;
+    explicit Stopper(std::weak_ptr<State> state) : state_(std::move(state)) {}
+    std::weak_ptr<State> state_;
+  };
+
   // A new stream and the sink that feeds it.
   static std::pair<AgentStream, Sink> make();
   // A stream that holds the given events and is already ended.
@@ -76,6 +90,8 @@ class AgentStream {
     };
     return Awaiter{state_};
   }
+
+  Stopper stopper() const { return Stopper(state_); }
 
   // Every remaining event, until the end.
   QCoro::Task<QList<AgentEvent>> all();

@@ -3,11 +3,16 @@
 // address, such as "http://127.0.0.1:8080/v1", and the model to ask for). Whether it can take a
 // turn is read from its models list; nothing is sent but that request, no key is kept, and
 // redirects are not followed.
+#include "Producer/AgentStream.hpp"
+#include "Producer/ProducerTools.hpp"
+
 #include <QString>
 #include <QUrl>
+#include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 namespace Producer {
@@ -34,6 +39,28 @@ class LocalModel {
   // as none named.
   static QCoro::Task<Availability> availability(Endpoint endpoint,
                                                 std::chrono::milliseconds timeout = std::chrono::seconds(3));
+
+  // The conversation of one thread: the chat messages so far, oldest first ("system" first).
+  using Messages = std::shared_ptr<nlohmann::json>;
+
+  // The failure text of a turn whose conversation no longer fits the model.
+  static const QString& tooLong();
+  // The address of the chat: the endpoint's address with "/chat/completions" after its path.
+  static QUrl chatAddress(const QString& url);
+  // A tool's argument schema as the chat takes it: objects with their properties (sorted) and
+  // required names, string choices, integers, numbers, Booleans and arrays, every other type a
+  // string; nothing else is kept. None when the schema cannot be carried (a required name that
+  // is no property, or nesting past 32 levels).
+  static std::optional<nlohmann::json> parameters(const nlohmann::json& schema);
+
+  // One turn on the chat: `prompt` is added to `messages` (a new conversation begins with
+  // `instructions`), the reply is streamed with the tools on offer, and the tools the model calls
+  // run between requests, each answer going back as the tool's output ("Failed: " before a
+  // failure). The events: paragraph, text and tool + paragraph as the model writes and calls,
+  // then one finished. `messages` is kept up to date on the calling thread. Requests go only to
+  // the named address, without redirects; dropping the stream ends the request under way.
+  static AgentStream turn(Endpoint endpoint, Messages messages, QString instructions, QString prompt,
+                          QList<ProducerTool> list, ProducerTools tools);
 };
 
 }  // namespace Producer

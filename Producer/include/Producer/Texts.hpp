@@ -101,6 +101,11 @@ inline constexpr std::array<QStringView, 3> instructionsClosing{
     u"computer only to be transcribed, or for Studio Sound Rebuild when switched on.",
 };
 // The local model's address as the settings page refuses it.
+inline constexpr QStringView localModelTooLong = u"the conversation is longer than the model reads";
+inline constexpr QStringView localModelStatus = u"The local model answered HTTP %1: %2";
+inline constexpr QStringView localModelNoAnswer = u"The local model's answer couldn't be read.";
+inline constexpr QStringView localModelFailedTool = u"Failed: ";
+inline constexpr QStringView localModelNoRequest = u"The request couldn't be written as JSON.";
 inline constexpr QStringView localModelNotAnAddress = u"That isn't a web address. Give one like http://127.0.0.1:8080/v1.";
 inline constexpr QStringView localModelRefused =
     u"Only https addresses, or http on this computer (localhost or 127.0.0.1), can be used.";

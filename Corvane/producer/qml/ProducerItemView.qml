@@ -1,0 +1,77 @@
+import QtQuick
+import Corvane.Design
+
+// One item of the thread: the person's message as a bubble at the trailing side, a reply as
+// plain running text (no markup is drawn), a change as its card, a note as quieter text.
+Item {
+    id: row
+    property string kind
+    property string text
+    property string detail
+    property bool canLook: false
+    property bool canUndo: false
+    property bool undoHint: false
+    signal review()
+    signal undo()
+
+    implicitHeight: kind === "mine" ? bubble.height
+                  : kind === "change" || kind === "rehearsal" ? card.implicitHeight
+                  : words.implicitHeight
+
+    // The person's message.
+    Rectangle {
+        id: bubble
+        visible: row.kind === "mine"
+        anchors.right: parent.right
+        width: visible ? Math.min(mine.implicitWidth, row.width - 40 - 22) + 22 : 0
+        height: visible ? mine.implicitHeight + 16 : 0
+        radius: 14
+        color: Theme.colors.surfaceHigh
+        TextEdit {
+            id: mine
+            x: 11
+            y: 8
+            width: Math.min(implicitWidth, row.width - 40 - 22)
+            readOnly: true
+            selectByMouse: true
+            textFormat: TextEdit.PlainText
+            wrapMode: TextEdit.Wrap
+            font: TypeScale.font("textBody")
+            color: Theme.colors.labelToken
+            selectionColor: Theme.colors.accentSoft
+            text: row.kind === "mine" ? row.text : ""
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+    }
+    // A reply, or a note.
+    TextEdit {
+        id: words
+        visible: row.kind === "reply" || row.kind === "note"
+        width: row.width
+        readOnly: true
+        selectByMouse: row.kind === "reply"
+        activeFocusOnPress: row.kind === "reply"
+        textFormat: TextEdit.PlainText
+        wrapMode: TextEdit.Wrap
+        font: TypeScale.font("textBody")
+        color: row.kind === "note" ? Theme.colors.secondaryLabelToken : Theme.colors.labelToken
+        selectionColor: Theme.colors.accentSoft
+        text: visible ? row.text : ""
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    // A change, or a rehearsal's result.
+    ChangeCard {
+        id: card
+        visible: row.kind === "change" || row.kind === "rehearsal"
+        width: row.width
+        title: visible ? row.text : ""
+        detail: visible ? row.detail : ""
+        canLook: row.kind === "change" && row.canLook
+        canUndo: row.kind === "change" && row.canUndo
+        undoHint: row.kind === "change" && row.undoHint
+        onReview: row.review()
+        onUndo: row.undo()
+    }
+}

@@ -1,0 +1,80 @@
+#!/usr/bin/env python3
+"""A stand-in for Claude Code and Codex (installed as "claude" or "codex") run by the agent engine:
+it calls studio tools through the engine's bridge and prints that program's output format.
+Words in the prompt choose what it does: CHANGE calls remove_marks and then rename_episode, SLOW
+writes a word every tenth of a second until it is stopped, anything else is answered in one line.
+Every tool answer is appended to $FAKE_LOG when that is set."""
+import json
+import os
+import sys
+import time
+
+from mcp import Mcp
+
+program = os.path.basename(sys.argv[0])
+args = sys.argv[1:]
+if args in (["--version"],):
+    print("2.1.300 (Claude Code)" if program == "claude" else "codex-cli 0.163.0")
+    sys.exit(0)
+if args[:2] in (["auth", "status"], ["login", "status"]):
+    print(json.dumps({"loggedIn": True}))
+    sys.exit(0)
+
+prompt = sys.stdin.read()
+value = lambda flag: args[args.index(flag) + 1] if flag in args else None
+
+
+def out(obj):
+    sys.stdout.write(json.dumps(obj) + "\n")
+    sys.stdout.flush()
+
+
+def say(text):
+    if program == "claude":
+        out({"type": "stream_event", "event": {"type": "content_block_delta",
+                                               "delta": {"type": "text_delta", "text": text}}})
+    else:
+        out({"type": "item.completed", "item": {"type": "agent_message", "text": text}})
+
+
+def bridge():
+    if program == "claude":
+        config = json.loads(value("--mcp-config"))["mcpServers"]["ostrel"]
+        return Mcp([config["command"], *config["args"]])
+    overrides = [args[i + 1] for i, a in enumerate(args) if a == "-c"]
+    command = json.loads(next(o for o in overrides if o.startswith("mcp_servers.ostrel.command=")).split("=", 1)[1])
+    rest = next(o for o in overrides if o.startswith("mcp_servers.ostrel.args=")).split("=", 1)[1]
+    return Mcp([command, *json.loads(rest)])
+
+
+if program == "claude":
+    session = value("--session-id") or value("--resume")
+    out({"type": "system", "subtype": "init", "model": "claude-fake", "session_id": session})
+else:
+    out({"type": "thread.started", "thread_id": "0b6f3c9e-1d2a-4c3b-8e4f-5a6b7c8d9e0f"})
+
+if "SLOW" in prompt:
+    say("Listening")
+    while True:
+        time.sleep(0.1)
+        say(" and listening")
+
+answers = []
+if "CHANGE" in prompt:
+    mcp = bridge()
+    answers.append(mcp.call("remove_marks", {"kinds": ["filler"]}))
+    answers.append(mcp.call("rename_episode", {"title": "Night trains"}))
+    mcp.close()
+    log = os.environ.get("FAKE_LOG")
+    if log:
+        with open(log, "a") as f:
+            f.write(json.dumps(answers) + "\n")
+    say("Took out the fillers and renamed it.")
+else:
+    say("Answer: " + prompt.splitlines()[-1])
+
+if program == "claude":
+    out({"type": "result", "is_error": False, "result": "done",
+         "usage": {"input_tokens": 1, "output_tokens": 1}})
+else:
+    out({"type": "turn.completed", "usage": {"input_tokens": 1, "output_tokens": 1}})
