@@ -8,6 +8,7 @@
 #include "ProducerPanel.hpp"
 #include "ProducerTexts.hpp"
 #include "ResearchTools.hpp"
+#include "StudioTools.hpp"
 #include "StudioSetup.hpp"
 #include "ThreadStore.hpp"
 
@@ -20,6 +21,40 @@
 namespace Corvane {
 
 namespace {
+
+// The studio's catalogue for one turn, with the research board's set_research on an episode.
+Producer::ProducerTools studioCatalogue(const ProducerData::ToolsAsked& asked) {
+  auto studio = StudioTools::make(asked.episode, asked.library, asked.words, asked.searches);
+  studio->made = [made = asked.made](const ProducerChange& change) {
+    if (made) made(change);
+  };
+  studio->offer = [offer = asked.offer](const QStringList& ideas) {
+    if (offer) offer(ideas);
+  };
+  studio->reference = asked.reference;
+  Producer::ProducerTools tools = studio->tools();
+  if (!asked.episode) return tools;
+  const Producer::ProducerTools research = ResearchTools::make(asked.episode);
+  const QString setResearch = QString::fromUtf8(ProducerTexts::setResearchName);
+  // What the closures hold is copied into each call's frame before it waits.
+  return Producer::ProducerTools(
+      [tools, research]() -> QCoro::Task<QList<Producer::ProducerTool>> {
+        const Producer::ProducerTools studioTools = tools, researchTools = research;
+        QList<Producer::ProducerTool> list = co_await studioTools.list();
+        const QList<Producer::ProducerTool> more = co_await researchTools.list();
+        list += more;
+        co_return list;
+      },
+      [tools, research, setResearch](QString name, QByteArray arguments) -> QCoro::Task<Producer::ProducerToolResult> {
+        const Producer::ProducerTools studioTools = tools, researchTools = research;
+        if (name == setResearch) {
+          const Producer::ProducerToolResult result = co_await researchTools.call(name, arguments);
+          co_return result;
+        }
+        const Producer::ProducerToolResult result = co_await studioTools.call(name, arguments);
+        co_return result;
+      });
+}
 
 QString keyOf(const OpenEpisode& episode) { return QString::fromStdString(episode.document().id.value); }
 
@@ -42,10 +77,7 @@ ProducerData::ProducerData(Agents* agents, Desk* desk, AppRouter* router, Librar
       library_(library),
       panel_(panel),
       store_(std::make_unique<ThreadStore>(std::move(folder))) {
-  // Until the studio's catalogue is handed over, an episode's turns get the research board.
-  catalogue_ = [](const ToolsAsked& asked) {
-    return asked.episode ? ResearchTools::make(asked.episode) : Producer::ProducerTools();
-  };
+  catalogue_ = &studioCatalogue;
   if (panel_) connect(panel_, &ProducerPanel::openChanged, this, &ProducerData::openChanged);
   if (desk_) {
     connect(desk_, &Desk::episodeChanged, this, &ProducerData::followDesk);
@@ -264,7 +296,9 @@ QString ProducerData::statusDetail() const {
 bool ProducerData::settingsShown() const { return router_ && router_->place().kind == Route::Kind::settings; }
 
 void ProducerData::openSettings() {
-  if (router_) router_->go(Route::to(Route::Kind::settings));
+  if (!router_) return;
+  router_->setPaletteOpen(false);
+  router_->go(Route::to(Route::Kind::settings));
 }
 
 Library* ProducerData::library() const { return library_; }

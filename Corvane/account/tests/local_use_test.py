@@ -60,8 +60,8 @@ class LocalUse(unittest.TestCase):
         studio.click("Studio")
         self.assertTrue(eventually(lambda: studio.status() == "drive status no-episode"), "home never showed")
         self.assertEqual(studio.ask("key 40 cmd"), "drive pressed 40 cmd")
-        self.assertTrue(eventually(lambda: studio.shown("Settings")), "the palette never offered Settings")
-        studio.click("Settings")
+        self.assertTrue(eventually(lambda: studio.shown("Settings, ")), "the palette never offered Settings")
+        studio.click("Settings, ")
         self.assertTrue(eventually(lambda: studio.shown("Open Sound check", "Button")), "the settings page never showed")
         if studio.shown("Hide Producer", "Button"):
             studio.click("Hide Producer", "Button")

@@ -19,7 +19,7 @@ Item {
         Loader {
             objectName: "producerContent"
             anchors.fill: parent
-            source: "qrc:/qt/qml/Corvane/Producer/qml/ProducerView.qml"
+            source: "qrc:/Corvane/Producer/qml/ProducerView.qml"
         }
     }
     Rectangle {

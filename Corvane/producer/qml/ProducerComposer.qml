@@ -12,7 +12,7 @@ Column {
         producer: composer.producer
         field: field
         focused: field.activeFocus
-        onFocusWanted: field.forceActiveFocus()
+        onFocusWanted: if (field.visible) field.forceActiveFocus()
     }
     // Four lines of the body style, then the field scrolls.
     readonly property real lineHeight: TypeScale.lineHeight("textBody") > 0 ? TypeScale.lineHeight("textBody") : 17

@@ -10,6 +10,8 @@ Column {
     objectName: "producerStatus"
     property QtObject producer: ProducerViews.producer
     readonly property bool ready: producer ? producer.ready : false
+    // The dot breathes only while a turn runs: a still window draws no frames.
+    readonly property bool working: producer ? producer.isWorking : false
     readonly property color stateColor: ready ? Theme.colors.success : Theme.colors.tertiaryLabelToken
 
     padding: 12
@@ -37,7 +39,7 @@ Column {
             Loop {
                 anchors.fill: parent
                 preset: "pulse"
-                active: status.ready
+                active: status.working
                 Rectangle {
                     width: 8
                     height: 8

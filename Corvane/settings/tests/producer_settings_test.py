@@ -78,8 +78,8 @@ class ProducerSettings(unittest.TestCase):
                         env=SHARED["env"])
         self.assertTrue(eventually(lambda: studio.shown("Night Shift")), "the studio never showed")
         studio.ask("key 40 cmd")
-        self.assertTrue(eventually(lambda: studio.shown("Settings")))
-        studio.click("Settings")
+        self.assertTrue(eventually(lambda: studio.shown("Settings, ")))
+        studio.click("Settings, ")
         self.assertTrue(eventually(lambda: studio.shown("Built-in model", "Button")), "no brain rows")
         if studio.shown("Hide Producer", "Button"):
             studio.click("Hide Producer", "Button")

@@ -103,8 +103,8 @@ class SignIn(unittest.TestCase):
         self.backend.answer(listing)
         self.assertTrue(eventually(lambda: studio.shown("Night Shift")), "the studio never showed")
         studio.ask("key 40 cmd")
-        self.assertTrue(eventually(lambda: studio.shown("Settings")))
-        studio.click("Settings")
+        self.assertTrue(eventually(lambda: studio.shown("Settings, ")))
+        studio.click("Settings, ")
         self.assertTrue(eventually(lambda: studio.shown("Sign out", "Button")), "the settings page never showed")
         # The Producer's panel aside, so the whole page shows.
         if studio.shown("Hide Producer", "Button"):

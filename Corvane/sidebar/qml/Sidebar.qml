@@ -141,7 +141,7 @@ Item {
     Loader {
         objectName: "producerStatusArea"
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-        source: "qrc:/qt/qml/Corvane/Producer/qml/ProducerStatus.qml"
+        source: "qrc:/Corvane/Producer/qml/ProducerStatus.qml"
         onLoaded: item.width = Qt.binding(() => width)
     }
 }
