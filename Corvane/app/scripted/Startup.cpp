@@ -23,6 +23,8 @@
 #include <QFile>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
+#include <QCoroTimer>
 #include <cstdio>
 #include <unistd.h>
 
@@ -32,7 +34,14 @@ namespace Corvane::Startup {
 
 namespace {
 
-QCoro::Task<> pause(std::chrono::milliseconds span) { co_await QCoro::sleepFor(span); }
+// A wait of the whole span: a coarse timer may end up to 5% early.
+QCoro::Task<> pause(std::chrono::milliseconds span) {
+  QTimer timer;
+  timer.setTimerType(Qt::PreciseTimer);
+  timer.setSingleShot(true);
+  timer.start(span);
+  co_await timer;
+}
 
 // The engine's counters and position, or zeros without an engine.
 struct Reading {
