@@ -10,9 +10,9 @@ build=$1
 home=${2:-$(mktemp -d)}
 mode=(--exercise)
 [ "${3:-}" = "--soak" ] && mode=(--soak "$4")
-mkdir -p "$home/Music/Corvane" "$home/.config"
+mkdir -p "$home/Music/Corvane" "$home/.config/Unknown Organization"
 # Used on this computer, with one show, so the window opens the episode at its edit stage.
-printf '[account]\nlocalUse=true\n' > "$home/.config/Corvane.conf"
+printf '[account]\nlocalUse=true\n' > "$home/.config/Unknown Organization/Corvane.conf"
 [ -e "$home/Music/Corvane/Shows.json" ] ||
   printf '{"shows": [{"id": "A1", "name": "Bench", "people": "solo", "episodes": []}]}' > "$home/Music/Corvane/Shows.json"
 echo "cores: $(nproc); load: $(cut -d' ' -f1 /proc/loadavg)"
