@@ -207,8 +207,11 @@ void TranscriptTextView::paint(QPainter* painter) {
   };
   const auto firstTint = std::lower_bound(built_.tints.begin(), built_.tints.end(), first,
                                           [](const TranscriptText::Tint& tint, int at) { return tint.range.end() < at; });
+  // A chosen word shows the selection alone, not its mark's tint under it.
+  const std::optional<Range> chosen = shown_ ? built_.characters(*shown_) : std::nullopt;
   for (auto tint = firstTint; tint != built_.tints.end() && inView(tint->range); ++tint)
-    fill(tint->range, color(tint->color));
+    if (!chosen || tint->range.end() <= chosen->location || tint->range.location >= chosen->end())
+      fill(tint->range, color(tint->color));
 
   QAbstractTextDocumentLayout::PaintContext context;
   context.clip = visible;
