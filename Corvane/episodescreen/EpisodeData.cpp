@@ -109,7 +109,7 @@ PlanData* EpisodeData::plan(const std::shared_ptr<OpenEpisode>& episode, StudioS
       planning_->setTab(PlanTab::script);
     }
   } else {
-    planning_ = std::make_unique<PlanData>(episode, std::move(handed), setup, std::make_unique<Rehearsal>());
+    planning_ = std::make_unique<PlanData>(episode, std::move(handed), setup, std::make_unique<Rehearsal>(Rehearsal::Input::live()));
   }
   return planning_.get();
 }
