@@ -110,12 +110,13 @@ Item {
         }
         delegate: ProducerItemView {
             required property int index
-            required property string kind
-            required property string text
-            required property string detail
-            required property bool canLook
-            required property bool canUndo
-            required property bool undoHint
+            // The row's own properties, filled from the model by name.
+            required kind
+            required text
+            required detail
+            required canLook
+            required canUndo
+            required undoHint
             width: thread.width - 28
             onReview: items.review(index)
             onUndo: items.undo(index)

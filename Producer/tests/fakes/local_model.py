@@ -7,12 +7,14 @@ be followed.
 POST /v1/chat/completions streams an answer chosen by words in the last user message: TOOL asks
 for the tool rename_episode (its arguments in two pieces) and, once the tool's answer is the last
 message, says so; REVISE streams "Hel", "lo" and then the whole message "Hi there"; LONG answers
-that the context is exceeded, as llama.cpp does; anything else streams "Hello" and " world".
+that the context is exceeded, as llama.cpp does; SLOW streams a word every tenth of a second
+until the client goes (at most a minute); anything else streams "Hello" and " world".
 Every request body is appended as one line to the file named by $FAKE_LOG when that is set."""
 import http.server
 import json
 import os
 import sys
+import time
 
 
 def chunk(delta=None, message=None):
@@ -49,14 +51,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
         else:
             self.answer(404, b'{"error":"not found"}')
 
-    def stream(self, chunks):
+    def stream(self, chunks, pause=0):
         self.send_response(200)
         self.send_header("Content-Type", "text/event-stream")
         self.send_header("Connection", "close")
         self.end_headers()
-        for c in chunks:
-            self.wfile.write(b"data: " + json.dumps(c).encode() + b"\n\n")
-            self.wfile.flush()
+        try:
+            for c in chunks:
+                self.wfile.write(b"data: " + json.dumps(c).encode() + b"\n\n")
+                self.wfile.flush()
+                time.sleep(pause)
+        except (BrokenPipeError, ConnectionResetError):
+            self.close_connection = True
+            return
         self.wfile.write(b"data: [DONE]\n\n")
         self.wfile.flush()
         self.close_connection = True
@@ -87,6 +94,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif "REVISE" in asked:
             self.stream([chunk({"content": "Hel"}), chunk({"content": "lo"}),
                          chunk(message={"role": "assistant", "content": "Hi there"})])
+        elif "SLOW" in asked:
+            self.stream([chunk({"role": "assistant", "content": "Listening"})] +
+                        [chunk({"content": " and listening"}) for _ in range(600)], pause=0.1)
         elif "LONG" in asked:
             self.answer(400, json.dumps({"error": {"code": 400, "type": "exceed_context_size_error",
                                                    "message": "the request exceeds the available context size"}})

@@ -1,0 +1,157 @@
+#!/usr/bin/env python3
+"""The Producer panel of the studio as built, used on this computer with the built-in brain on a
+Python fake of a local OpenAI-compatible model server: a message typed into "Message the
+Producer" and sent, the reply streaming into the thread; a change the model asks for made through
+a studio tool, shown on its card and taken back by the card's Undo; a long reply stopped with the
+composer's Stop. What the thread shows is read by OCR of the panel (tesseract). Screenshots light and dark at 1512x982 and 1180x700 in $CORVANE_ARTIFACTS.
+
+  under-xvfb.sh dbus-run-session -- python3 producer_panel_test.py CORVANE MAKE_EPISODE LOCAL_MODEL_FAKE
+"""
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
+import driven  # noqa: E402
+from driven import centre, eventually  # noqa: E402
+
+STUDIO, MAKE_EPISODE, FAKE = sys.argv[1:4]
+ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS", tempfile.mkdtemp())
+os.makedirs(ARTIFACTS, exist_ok=True)
+MODEL = {}
+
+
+def setUpModule():
+    MODEL["server"] = subprocess.Popen([sys.executable, FAKE], stdout=subprocess.PIPE, text=True)
+    MODEL["port"] = int(MODEL["server"].stdout.readline())
+
+
+def tearDownModule():
+    MODEL["server"].kill()
+    MODEL["server"].wait()
+
+
+class ProducerPanel(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+        self.home = os.path.join(self.folder, "home")
+        self.library = os.path.join(self.home, "Music", "Corvane")
+        os.makedirs(self.library)
+        with open(os.path.join(self.library, "Shows.json"), "w") as shows:
+            shows.write('{"shows": [{"id": "A1", "name": "Night Shift", "people": "solo", "episodes": []}]}')
+        # Used on this computer, the built-in brain on the fake server (with --home the settings
+        # lie under it).
+        settings = os.path.join(self.home, ".config", "Unknown Organization")
+        os.makedirs(settings)
+        with open(os.path.join(settings, "Corvane.conf"), "w") as conf:
+            conf.write("[General]\nproducer.brain=builtIn\n"
+                       f"producer.localModel.url=http://127.0.0.1:{MODEL['port']}/v1\n"
+                       "producer.localModel.model=qwen2.5-7b\n[account]\nlocalUse=true\n")
+        self.env = dict(os.environ)
+        for name in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
+            self.env[name] = os.path.join(self.folder, name.lower())
+        self.package = subprocess.check_output([MAKE_EPISODE, self.library, "Kitchen radio"], text=True).strip()
+
+    def open(self, appearance, size):
+        self.appearance, self.size = appearance, size
+        studio = driven.Studio([STUDIO, "--drive", "--window", size, "--home", self.home, "--open", self.package,
+                                "--stage", "edit", "--appearance", appearance], env=self.env,
+                               errors=open(os.path.join(ARTIFACTS, "studio-errors.txt"), "a"))
+        self.assertTrue(eventually(lambda: "no-episode" not in studio.status()), "the episode never opened")
+        self.assertTrue(eventually(lambda: studio.shown("Message the Producer"), tries=200), "no composer")
+        return studio
+
+    def title(self):
+        with open(os.path.join(self.package, "episode.json")) as file:
+            return json.load(file)["title"]
+
+    def shot(self, name):
+        time.sleep(0.8)
+        subprocess.run(["import", "-window", "root", os.path.join(ARTIFACTS, name + ".png")], check=False)
+
+    def reads(self, studio, *texts):
+        """Whether the panel, read by OCR, shows each of the texts (tried for up to half a minute)."""
+        left = max(0, centre(studio.control("Message the Producer"))[0] - 260)
+        width, height = (int(n) for n in self.size.split("x"))
+        image = os.path.join(self.folder, "panel.png")
+
+        def read():
+            # The panel is the window's last column: from a little left of its composer to the edge.
+            # Grey, enlarged and with dark text on light, as tesseract reads best, in both appearances.
+            subprocess.run(["import", "-window", "root", "-crop", f"{width - left}x{height}+{left}+0", "+repage",
+                            "-colorspace", "Gray", "-resize", "200%", image], check=True)
+            if self.appearance == "dark":
+                subprocess.run(["mogrify", "-negate", image], check=True)
+            said = subprocess.run(["tesseract", image, "-", "--psm", "4"], capture_output=True, text=True).stdout
+            self.last = " ".join(said.split())
+            return all(text.lower() in self.last.lower() for text in texts)
+        return eventually(read, tries=30, pause=1)
+
+    def send(self, studio, text):
+        line = studio.control("Message the Producer")
+        self.assertTrue(line, studio.ask("controls"))
+        x, y = centre(line)
+        for _ in range(10):
+            studio.ask(f"drag {x} {y} {x} {y}")
+            if eventually(lambda: re.search(r"key=true", studio.ask("focus")), tries=10):
+                break
+        self.assertTrue(studio.ask("type " + text).startswith("drive typed"), text)
+        self.assertTrue(eventually(lambda: studio.shown("Send", "Button")), "no Send")
+        studio.click("Send", "Button")
+
+    def test_a_turn_answers_changes_and_is_taken_back(self):
+        studio = self.open("dark", "1512x982")
+        try:
+            self.assertTrue(eventually(lambda: studio.shown("Built-in model")), "the brain is not named")
+            self.send(studio, "What is in this episode?")
+            self.assertTrue(self.reads(studio, "What is in this episode?", "Hello world"), self.last)
+            self.assertTrue(eventually(lambda: studio.shown("Send", "Button")), "the turn never ended")
+            self.shot("producer-reply-dark-1512x982")
+
+            # The model renames the episode through the studio tool: one undo step, on a card.
+            self.send(studio, "TOOL rename it")
+            self.assertTrue(eventually(lambda: self.title() == "Night trains", tries=200), self.title())
+            self.assertTrue(self.reads(studio, "Renamed it"), self.last)
+            self.assertTrue(eventually(lambda: studio.shown("Undo", "Button")), "the change has no Undo")
+            self.shot("producer-change-dark-1512x982")
+            studio.click("Undo", "Button")
+            self.assertTrue(eventually(lambda: self.title() == "Kitchen radio"), self.title())
+        finally:
+            studio.close()
+
+    def test_a_long_reply_is_stopped(self):
+        studio = self.open("light", "1512x982")
+        try:
+            self.send(studio, "SLOW tell me everything")
+            self.assertTrue(eventually(lambda: studio.shown("Stop", "Button"), tries=200), "no Stop while working")
+            self.assertTrue(self.reads(studio, "Listening and listening"), self.last)
+            self.shot("producer-working-light-1512x982")
+            studio.click("Stop", "Button")
+            self.assertTrue(eventually(lambda: studio.shown("Send", "Button"), tries=200), "the turn never stopped")
+            self.assertTrue(self.reads(studio, "Listening"), self.last)
+            said = self.last.count("listening")
+            time.sleep(1.5)
+            self.reads(studio, "Listening")
+            self.assertEqual(self.last.count("listening"), said, "the reply grew after Stop")
+            self.shot("producer-stopped-light-1512x982")
+        finally:
+            studio.close()
+
+    def test_small_window(self):
+        for appearance in ("light", "dark"):
+            studio = self.open(appearance, "1180x700")
+            try:
+                self.send(studio, "Hello there")
+                self.assertTrue(self.reads(studio, "Hello there", "Hello world"), self.last)
+                self.shot(f"producer-reply-{appearance}-1180x700")
+            finally:
+                studio.close()
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0], "-v"])
