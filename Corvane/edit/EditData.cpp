@@ -22,6 +22,7 @@ EditData::EditData(std::shared_ptr<OpenEpisode> episode, SoundLibrary* library, 
       library_(library),
       import_(std::move(import)),
       transcript_(std::make_unique<TranscriptData>(episode_)),
+      transcribe_(TranscribeData::of(episode_)),
       fix_(std::make_unique<FixData>(episode_, std::move(fix))) {
   const Hooks made = hooks();
   fix_->setCommit(made.commit);
@@ -46,6 +47,13 @@ EditData::EditData(std::shared_ptr<OpenEpisode> episode, SoundLibrary* library, 
                               &TranscriptData::selectionChanged, &TranscriptData::marksChanged})
     connect(transcript_.get(), changed, this, &EditData::tellViews);
   connect(fix_.get(), &FixData::shownChanged, this, &EditData::tellViews);
+  connect(transcribe_.get(), &TranscribeData::shownChanged, this, &EditData::tellViews);
+  // Takes that come without words, or words read at last, while the screen shows.
+  for (const auto& changed : {&OpenEpisode::historyChanged, &OpenEpisode::transcriptsChanged,
+                              &OpenEpisode::transcriptsReadChanged})
+    connect(episode_.get(), changed, this, [this] {
+      if (appeared_) transcribe_->begin();
+    });
   for (const auto& changed : {&EditData::problemChanged, &EditData::playbackDismissedChanged, &EditData::bringingChanged,
                               &EditData::pickingChanged, &EditData::chosenClipChanged})
     connect(this, changed, this, &EditData::tellViews);

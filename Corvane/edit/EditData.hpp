@@ -9,6 +9,7 @@
 #include "TimelineContent.hpp"
 #include "TimelineController.hpp"
 #include "TimelineOwner.hpp"
+#include "TranscribeData.hpp"
 #include "TranscriptData.hpp"
 
 #include "Change.hpp"
@@ -63,6 +64,8 @@ class EditData : public QObject, public DeskEdit, public TimelineOwner {
   Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
   Q_PROPERTY(Corvane::FixData* fixing READ fix CONSTANT)
   Q_PROPERTY(QObject* transcribing READ transcript CONSTANT)
+  // The job that gives takes without words their transcript.
+  Q_PROPERTY(QObject* transcribeJob READ transcribeJob CONSTANT)
   // The episode's player, for the transport clock.
   Q_PROPERTY(QObject* player READ playerObject CONSTANT)
  public:
@@ -102,6 +105,7 @@ class EditData : public QObject, public DeskEdit, public TimelineOwner {
   const std::shared_ptr<OpenEpisode>& episode() const { return episode_; }
   SoundLibrary* library() const { return library_; }
   TranscriptData* transcript() const { return transcript_.get(); }
+  TranscribeData* transcribeJob() const { return transcribe_.get(); }
   TimelineController& timeline() { return timeline_; }
   TimelineController* timelineController() { return &timeline_; }
   Hooks hooks();
@@ -279,6 +283,9 @@ class EditData : public QObject, public DeskEdit, public TimelineOwner {
   EditImport import_;
   TimelineController timeline_;
   std::unique_ptr<TranscriptData> transcript_;
+  std::shared_ptr<TranscribeData> transcribe_;
+  // The screen shows: takes without words start their transcription.
+  bool appeared_ = false;
   std::unique_ptr<FixData> fix_;
   std::optional<TimelineSelection> chosen_;
   std::optional<VezuveVor::EntityID> chosenClip_;

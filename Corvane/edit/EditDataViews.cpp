@@ -40,8 +40,8 @@ bool EditData::canRecordHere() const {
 
 std::optional<double> EditData::timelineHeight() const {
   const bool page = transcript_->hasWords() && hasAudio();
-  // Transcription views come with transcription; until then only the page fixes the height.
-  if (!page) return std::nullopt;
+  // The page and the transcription views fix the height; without them the timeline takes the room.
+  if (!page && !transcribe_->shown()) return std::nullopt;
   const double lanes = VezuveVor::Lanes::height(VezuveVor::Lanes::layout(current().tracks));
   return std::min(lanes + 16, 300.0);
 }
@@ -59,7 +59,7 @@ QVariantMap EditData::screen() const {
   const auto warned = warning();
   return {{u"hasAudio"_s, audio},
           {u"page"_s, page},
-          {u"transcribing"_s, false},
+          {u"transcribing"_s, !page && audio && transcribe_->shown()},
           {u"selection"_s, transcript_->selection() && !picking_},
           {u"picking"_s, picking_.has_value()},
           {u"tools"_s, !picking_ && selectedClip().has_value()},
@@ -151,6 +151,8 @@ void EditData::appear(Desk* desk, AppRouter* router) {
   QObject::disconnect(handOff_);
   if (router) handOff_ = connect(router, &AppRouter::wantsEditAtChanged, this, &EditData::showHandedTime);
   showHandedTime();
+  appeared_ = true;
+  transcribe_->begin();
 }
 
 void EditData::showHandedTime() {
@@ -166,6 +168,7 @@ void EditData::disappear(Desk* desk) {
   setAuditioning(std::nullopt);
   QObject::disconnect(handOff_);
   router_.clear();
+  appeared_ = false;
   // The stop is the re-record model's own task, so the take is placed after the screen is gone.
   if (fix_->state() == FixData::State::recording)
     QCoro::connect(fix_->stop(), fix_.get(), [] {});

@@ -5,6 +5,7 @@ import Corvane.Navigation
 import Corvane.Record
 import Corvane.Edit
 import Corvane.Timeline
+import Corvane.Transcribe
 
 // The edit stage: the bar, the warning line, the empty state while there is no audio, the main
 // area, the strip of a recording in place, the transport row and the timeline area. Which parts
@@ -67,8 +68,8 @@ Item {
             desk: screen.desk
             onRecord: screen.record()
         }
-        // The main area: the transcript page, or the transcription views (they come with
-        // transcription), take the room; otherwise a divider alone.
+        // The main area: the transcript page, or the transcription views while takes wait for
+        // their words, take the room; otherwise a divider alone.
         Item {
             objectName: "page"
             Layout.fillWidth: true
@@ -79,6 +80,11 @@ Item {
                 active: screen.shown.page || false
                 source: "qrc:/Corvane/Transcript/qml/TranscriptPane.qml"
                 onLoaded: screen.hand(item)
+            }
+            TranscribeArea {
+                anchors.fill: parent
+                job: screen.edit ? screen.edit.transcribeJob : null
+                visible: screen.shown.transcribing || false
             }
             Loader {
                 anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 20 }

@@ -100,14 +100,23 @@ class EditScreen(unittest.TestCase):
         finally:
             studio.close()
 
-    def test_voices_without_words_give_the_timeline_the_room(self):
+    def test_voices_without_words_are_transcribed_here(self):
         package = self.make(*self.voices)
         studio = self.open(package, "light")
         try:
             self.assertTrue(shown(studio, "Record here"))
             self.assertFalse(shown(studio, "Show cuts"), "no words, no transcript buttons")
             self.assertFalse(shown(studio, "Import a recording"))
+            # Takes without words: the transcription's gate takes the main area.
+            self.assertTrue(eventually(lambda: shown(studio, "Transcribe on this computer")), "no transcription gate")
             self.shot("edit-voices-light-1512x982")
+            # Transcribed on this computer, the words arrive and the transcript page takes its place.
+            self.assertEqual(studio.ask("press Transcribe on this computer"), "drive pressed Transcribe on this computer")
+            self.assertTrue(eventually(lambda: shown(studio, "Show cuts") or shown(studio, "Hide cuts"), tries=1200),
+                            "no words came")
+            self.assertFalse(shown(studio, "Transcribe on this computer"), "the gate stayed")
+            time.sleep(15)
+            self.shot("edit-transcribed-light-1512x982")
         finally:
             studio.close()
 
