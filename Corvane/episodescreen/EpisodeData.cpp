@@ -278,6 +278,8 @@ QObject* EpisodeData::exportModel() {
   return made;
 }
 
+QObject* EpisodeData::mixing() { return kind_ == Kind::loaded ? mix(episode_) : nullptr; }
+
 QObject* EpisodeData::page(EpisodeStage stage) {
   if (kind_ != Kind::loaded) return nullptr;
   StudioSetup* setup = library_ ? library_->setup() : nullptr;

@@ -139,6 +139,8 @@ class EpisodeData : public QObject {
   Q_INVOKABLE QObject* exportModel();
   // The model of the stage's page for the open episode, or none unless loaded.
   Q_INVOKABLE QObject* page(Corvane::EpisodeStages::EpisodeStage stage);
+  // The mix stage's model, for the edit bar's Studio sound switch; the edit stage keeps its page.
+  Q_INVOKABLE QObject* mixing();
   // Hands the element on, then goes to the stage: what stage pages are given to open another.
   Opener opener(EpisodeStage stage);
 

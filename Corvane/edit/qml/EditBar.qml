@@ -9,6 +9,8 @@ Item {
     id: bar
     objectName: "editBar"
     property EditData edit
+    // The mix stage's model: the Studio sound switch shows while the episode has audio.
+    property QtObject mixing
     readonly property var look: edit ? edit.bar : ({})
     readonly property var texts: edit ? edit.texts : ({})
     signal mix()
@@ -80,8 +82,13 @@ Item {
     Row {
         anchors { right: parent.right; rightMargin: 20; verticalCenter: parent.verticalCenter }
         spacing: 10
-        // The Studio sound switch comes with the voice rebuild; its place is kept here.
-        Item { objectName: "studioSoundPlace"; width: 0; height: 1 }
+        Loader {
+            objectName: "studioSoundPlace"
+            anchors.verticalCenter: parent.verticalCenter
+            active: bar.mixing !== null && bar.edit !== null && (bar.edit.screen.hasAudio || false)
+            source: "qrc:/Corvane/Mix/qml/StudioSoundSwitch.qml"
+            onLoaded: item.mix = Qt.binding(() => bar.mixing)
+        }
         ButtonView {
             objectName: "mixTheSound"
             anchors.verticalCenter: parent.verticalCenter

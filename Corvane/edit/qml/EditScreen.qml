@@ -16,6 +16,8 @@ Item {
     property EditData edit
     property Desk desk
     property AppRouter router
+    // The mix stage's model, for the Studio sound switch.
+    property QtObject mixing
     readonly property var shown: edit ? edit.screen : ({})
     signal mix()
     signal record()
@@ -39,6 +41,7 @@ Item {
             Layout.fillWidth: true
             Layout.preferredHeight: implicitHeight
             edit: screen.edit
+            mixing: screen.mixing
             onMix: screen.mix()
         }
         // The transcript's marks bar, while the page shows.

@@ -109,6 +109,11 @@ class EditScreen(unittest.TestCase):
             self.assertFalse(shown(studio, "Import a recording"))
             # Takes without words: the transcription's gate takes the main area.
             self.assertTrue(eventually(lambda: shown(studio, "Transcribe on this computer")), "no transcription gate")
+            self.assertTrue(eventually(lambda: studio.ask("controls Studio sound").startswith("drive control")), "no Studio sound switch")
+            # The bar's Studio sound switch is the mix stage's: a press is one step.
+            before = self.undo(studio)
+            self.assertEqual(studio.ask("press Studio sound"), "drive pressed Studio sound")
+            self.assertTrue(eventually(lambda: self.undo(studio) != before), studio.status())
             self.shot("edit-voices-light-1512x982")
             # Transcribed on this computer, the words arrive and the transcript page takes its place.
             self.assertEqual(studio.ask("press Transcribe on this computer"), "drive pressed Transcribe on this computer")

@@ -90,6 +90,7 @@ PlaceFrame {
             edit: screen.episodeData.page(2)
             desk: screen.episodeData.desk
             router: screen.episodeData.router
+            mixing: screen.episodeData.mixing()
             onMix: screen.episodeData.goTo(3)
             onRecord: screen.episodeData.goTo(1)
         }
