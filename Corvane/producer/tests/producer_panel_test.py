@@ -3,7 +3,9 @@
 Python fake of a local OpenAI-compatible model server: a message typed into "Message the
 Producer" and sent, the reply streaming into the thread; a change the model asks for made through
 a studio tool, shown on its card and taken back by the card's Undo; a long reply stopped with the
-composer's Stop. What the thread shows is read by OCR of the panel (tesseract). Screenshots light and dark at 1512x982 and 1180x700 in $CORVANE_ARTIFACTS.
+composer's Stop; a suggestion filling the draft; the panel hidden, kept hidden at the next start
+and shown again. What the thread shows is read by OCR of the panel (tesseract). Screenshots light
+and dark at 1512x982 and 1180x700 in $CORVANE_ARTIFACTS.
 
   under-xvfb.sh dbus-run-session -- python3 producer_panel_test.py CORVANE MAKE_EPISODE LOCAL_MODEL_FAKE
 """
@@ -139,6 +141,43 @@ class ProducerPanel(unittest.TestCase):
             self.reads(studio, "Listening")
             self.assertEqual(self.last.count("listening"), said, "the reply grew after Stop")
             self.shot("producer-stopped-light-1512x982")
+        finally:
+            studio.close()
+
+    def thread(self):
+        """The messages of the episode's stored thread."""
+        folder = os.path.join(self.home, ".local", "share", "Corvane", "Producer")
+        said = []
+        for name in os.listdir(folder) if os.path.isdir(folder) else []:
+            with open(os.path.join(folder, name)) as file:
+                said += [item["kind"]["mine"]["_0"] for item in json.load(file).get("items", [])
+                         if "mine" in item["kind"]]
+        return said
+
+    def test_a_suggestion_fills_the_draft_and_the_panel_hides(self):
+        studio = self.open("dark", "1512x982")
+        try:
+            self.assertTrue(eventually(lambda: studio.shown("Take out the fillers", "Button")), "no suggestions")
+            studio.click("Take out the fillers", "Button")
+            # The chip fills the draft and gives the field the focus; it sends nothing itself.
+            self.assertTrue(eventually(lambda: re.search(r"TextEdit key=true", studio.ask("focus"))), studio.ask("focus"))
+            time.sleep(0.5)
+            self.assertEqual(self.thread(), [])
+            studio.click("Send", "Button")
+            self.assertTrue(eventually(lambda: self.thread() == ["Take out the fillers"], tries=200), self.thread())
+            # The toolbar's toggle hides the panel, and the choice is kept for the next start.
+            studio.click("Hide Producer", "Button")
+            self.assertTrue(eventually(lambda: not studio.shown("Message the Producer")), "the panel stayed")
+        finally:
+            studio.close()
+        studio = driven.Studio([STUDIO, "--drive", "--window", "1512x982", "--home", self.home, "--open", self.package,
+                                "--stage", "edit"], env=self.env,
+                               errors=open(os.path.join(ARTIFACTS, "studio-errors.txt"), "a"))
+        try:
+            self.assertTrue(eventually(lambda: studio.shown("Show Producer", "Button"), tries=200), "not kept hidden")
+            self.assertFalse(studio.shown("Message the Producer"))
+            studio.click("Show Producer", "Button")
+            self.assertTrue(eventually(lambda: studio.shown("Message the Producer")), "the panel never came back")
         finally:
             studio.close()
 
