@@ -181,6 +181,20 @@ class ProducerPanel(unittest.TestCase):
         finally:
             studio.close()
 
+    def test_the_panel_takes_a_column_or_lies_over_the_page(self):
+        # The page beside the sidebar is about 1300 points wide in the first window, 1190 in the second.
+        for size, beside in (("1512x900", True), ("1400x900", False)):
+            studio = self.open("light", size)
+            try:
+                mix = centre(studio.control("Mix the sound", "Button"))[0]
+                field = studio.control("Message the Producer")
+                # The field spans the panel less its margins: its left edge is about 130 points
+                # left of its centre.
+                left = centre(field)[0] - 130
+                self.assertEqual(mix < left, beside, f"{size}: Mix the sound at {mix}, the panel from {left}")
+            finally:
+                studio.close()
+
     def test_small_window(self):
         for appearance in ("light", "dark"):
             studio = self.open(appearance, "1180x700")
