@@ -124,6 +124,9 @@ class EditData : public QObject, public DeskEdit, public TimelineOwner {
   bool canRecordHere() const;
   // The timeline area's height: fixed beside a page or the transcription views, else what is left
   // (at most 260 points without audio); none for no limit.
+  // The main area holds the transcript page, or else the transcription's gate or progress.
+  bool showsPage() const;
+  bool showsTranscribing() const;
   std::optional<double> timelineHeight() const;
   std::optional<double> timelineMost() const;
 

@@ -38,10 +38,13 @@ bool EditData::canRecordHere() const {
                      [](const Track& track) { return track.kind == Track::Kind::voice; });
 }
 
+bool EditData::showsPage() const { return transcript_->hasWords() && hasAudio(); }
+
+bool EditData::showsTranscribing() const { return !showsPage() && hasAudio() && transcribe_->shown(); }
+
 std::optional<double> EditData::timelineHeight() const {
-  const bool page = transcript_->hasWords() && hasAudio();
   // The page and the transcription views fix the height; without them the timeline takes the room.
-  if (!page && !transcribe_->shown()) return std::nullopt;
+  if (!showsPage() && !showsTranscribing()) return std::nullopt;
   const double lanes = VezuveVor::Lanes::height(VezuveVor::Lanes::layout(current().tracks));
   return std::min(lanes + 16, 300.0);
 }
@@ -53,13 +56,13 @@ std::optional<double> EditData::timelineMost() const {
 
 QVariantMap EditData::screen() const {
   const bool audio = hasAudio();
-  const bool page = transcript_->hasWords() && audio;
+  const bool page = showsPage();
   const auto height = timelineHeight();
   const auto most = timelineMost();
   const auto warned = warning();
   return {{u"hasAudio"_s, audio},
           {u"page"_s, page},
-          {u"transcribing"_s, !page && audio && transcribe_->shown()},
+          {u"transcribing"_s, showsTranscribing()},
           {u"selection"_s, transcript_->selection() && !picking_},
           {u"picking"_s, picking_.has_value()},
           {u"tools"_s, !picking_ && selectedClip().has_value()},
