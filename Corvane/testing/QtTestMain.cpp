@@ -1,10 +1,14 @@
 // Test entry for view models and design values: a Qt application object on the offscreen
-// platform, so fonts, colours and QObjects work without a window.
+// platform, so fonts, colours and QObjects work without a window. Each test process keeps its
+// settings in a folder of its own: tests run side by side, and none reads or writes the user's.
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir config;
+  qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
   QGuiApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -263,6 +263,8 @@ TEST(StudioSidebar, RowsFollowTheRouterAndLibraryLightAndDark) {
 }
 
 int main(int argc, char** argv) {
+  QTemporaryDir config;  // the settings of this run, apart from the user's
+  qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
   QGuiApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   // The studio shows its shell once a show exists (without one it welcomes the user over the

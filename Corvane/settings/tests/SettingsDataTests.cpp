@@ -38,10 +38,6 @@ SocialAccountItem item(const char* id, const char* platform, const char* status,
 
 class Settings : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-  }
   void SetUp() override {
     Events::setAnalytics(&events);
     QSettings().remove(u"producer.brain"_s);

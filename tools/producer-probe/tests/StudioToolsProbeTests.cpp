@@ -2,7 +2,9 @@
 #include "StudioToolsFixture.hpp"
 
 #include <QDir>
+#include <QLockFile>
 #include <QProcess>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTest>
 #include <nlohmann/json.hpp>
@@ -19,14 +21,24 @@ class ProbeTools : public ::testing::Test {
     node = QStandardPaths::findExecutable("node");
     const QString npm = QStandardPaths::findExecutable("npm");
     if (node.isEmpty() || npm.isEmpty()) GTEST_SKIP() << "node or npm is not installed";
-    // The client's packages go into a scratch folder of the build, never into the sources.
+    // The client's packages go into a scratch folder of the build, never into the sources. The
+    // suite's tests run side by side: one of them at a time brings the folder up to date, and a
+    // file is replaced whole, so a client already running never finds it missing.
     QDir().mkpath(scratch);
-    for (const char* name : {"package.json", "package-lock.json"}) {
-      QFile::remove(scratch + "/" + name);
-      QFile::copy(QStringLiteral(MCP_CLIENT_DIR "/") + name, scratch + "/" + name);
+    QLockFile lock(scratch + "/.lock");
+    lock.setStaleLockTime(0);
+    ASSERT_TRUE(lock.lock());
+    for (const auto& [from, name] : {std::pair{QStringLiteral(MCP_CLIENT_DIR), "package.json"},
+                                     std::pair{QStringLiteral(MCP_CLIENT_DIR), "package-lock.json"},
+                                     std::pair{QStringLiteral(PROBE_TEST_DATA), "studio-tools.mjs"}}) {
+      QFile source(from + "/" + name);
+      ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << name;
+      const QByteArray bytes = source.readAll();
+      QFile current(scratch + "/" + name);
+      if (current.open(QIODevice::ReadOnly) && current.readAll() == bytes) continue;
+      QSaveFile copy(scratch + "/" + name);
+      ASSERT_TRUE(copy.open(QIODevice::WriteOnly) && copy.write(bytes) == bytes.size() && copy.commit()) << name;
     }
-    QFile::remove(scratch + "/studio-tools.mjs");
-    QFile::copy(QStringLiteral(PROBE_TEST_DATA "/studio-tools.mjs"), scratch + "/studio-tools.mjs");
     if (!QFile::exists(scratch + "/node_modules/@modelcontextprotocol/sdk")) {
       QProcess install;
       install.setWorkingDirectory(scratch);
@@ -35,6 +47,7 @@ class ProbeTools : public ::testing::Test {
       if (!QFile::exists(scratch + "/node_modules/@modelcontextprotocol/sdk"))
         GTEST_SKIP() << "@modelcontextprotocol/sdk could not be installed (npm registry unreachable?)";
     }
+    lock.unlock();
     // A package on the disk, its transcripts written as the model writes them.
     const auto made = VezuveVor::EpisodePackage::create(dir.filePath("Dreams.corvane").toStdString(), fixtureEpisode());
     ASSERT_TRUE(made);
