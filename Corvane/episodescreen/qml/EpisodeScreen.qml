@@ -29,7 +29,8 @@ PlaceFrame {
         spacing: 16
         EpisodeHeading {
             Layout.fillWidth: true
-            Layout.minimumWidth: 120
+            // Narrow windows take the room from the title first, which elides.
+            Layout.minimumWidth: 80
             Layout.maximumWidth: 300
             Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
             title: screen.episodeData.title

@@ -30,8 +30,11 @@ Item {
             Layout.fillWidth: true
             spacing: 6
         }
-        PaletteButton {}
+        PaletteButton {
+            compact: leading.implicitWidth + fullWidth + producerToggle.implicitWidth + 2 * toolbarRow.spacing > toolbarRow.width
+        }
         IconButton {
+            id: producerToggle
             objectName: "producerToggle"
             icon: "sf:sidebar.right"
             label: Navigation.producerLabel
@@ -74,6 +77,7 @@ Item {
         ProducerArea {
             id: producerArea
             visible: frame.producerOpen
+            over: !split.columned
             // Moves in from the trailing edge with a fade, on the panel's spring.
             opacity: frame.producerOpen ? 1 : 0
             transform: Translate { x: producerArea.opacity < 1 ? (1 - producerArea.opacity) * 60 : 0 }

@@ -2,15 +2,18 @@ import QtQuick
 import Corvane.Design
 
 // The Producer side panel's place: 340 points wide, the full height, on glass with a rounded
-// outline and a hairline border. Its conversation is drawn by the Producer's own views.
+// outline and a hairline border. Its conversation is drawn by the Producer's own views. Lying
+// over the page (`over`), the glass is solid, so the page never shows through the conversation.
 Item {
     objectName: "producerArea"
+    property bool over: false
     Accessible.role: Accessible.Pane
     Accessible.name: "Producer"
 
     ViewGlass {
         anchors.fill: parent
         radius: 22
+        surface: over ? "bg" : ""
     }
     // The Producer's own views, from their module, clipped to the rounded outline.
     Item {

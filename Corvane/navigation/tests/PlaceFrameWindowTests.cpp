@@ -136,6 +136,7 @@ TEST(StudioPlace, PageFrameWithAndWithoutTheProducer) {
   const Case cases[] = {
       {1508, true, 900, "frame-1248-columns"},
       {1507, true, 1247, "frame-1247-over"},
+      {1180, true, 920, "frame-1180-over"},
       {1508, false, 1248, "frame-closed"},
   };
   for (const Case& c : cases) {
@@ -158,14 +159,23 @@ TEST(StudioPlace, PageFrameWithAndWithoutTheProducer) {
         EXPECT_EQ(panel.width(), 340);
         EXPECT_EQ(panel.right(), area.right());
         EXPECT_EQ(panel.height(), area.height());
+        // Lying over the page, the panel is solid: the page never shows through it.
+        if (c.mainWidth > 1000) {
+          const QColor body = *ColorCatalogue::shared().set(u"bg"_s, dark ? Appearance::dark : Appearance::light);
+          const QPointF inPanel(panel.left() + 12, panel.top() + panel.height() * 0.6);
+          const QColor under = image.pixelColor((inPanel * scale).toPoint());
+          EXPECT_TRUE(near(under, body, 4)) << name.toStdString() << " " << under.name().toStdString();
+        }
       }
       const auto appearance = dark ? Appearance::dark : Appearance::light;
       const QColor surface = *ColorCatalogue::shared().set(u"surface"_s, appearance);
       const QPointF inMain = main.center() - QPointF(c.mainWidth / 4, 0);
       const QColor seen = image.pixelColor((inMain * scale).toPoint());
       EXPECT_TRUE(near(seen, surface, 4)) << name.toStdString() << " " << seen.name().toStdString();
-      // The toolbar's trailing pair stands at the trailing end, the toggle last.
+      // The toolbar's trailing pair stands at the trailing end, the toggle last; where the page's
+      // own items leave no room for the palette's words, it shows its magnifying glass alone.
       EXPECT_LT(frameOf(palette).right(), frameOf(toggle).left());
+      if (c.windowWidth < 1248) EXPECT_TRUE(palette->property("compact").toBool()) << name.toStdString();
       // ...short of the window's own buttons when the desktop puts them on the right.
       const QVariantMap buttons = navigation->windowButtons();
       const qreal room = buttons[u"right"_s].toBool() ? buttons[u"studioReach"_s].toReal() - 6 : 0;
