@@ -9,22 +9,18 @@ and dark at 1512x982 and 1180x700 in $CORVANE_ARTIFACTS.
 
   under-xvfb.sh dbus-run-session -- python3 producer_panel_test.py CORVANE MAKE_EPISODE LOCAL_MODEL_FAKE
 """
-import json
 import os
 import re
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
-import driven  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from panel_window import PanelWindow  # noqa: E402
 from driven import centre, eventually  # noqa: E402
 
 STUDIO, MAKE_EPISODE, FAKE = sys.argv[1:4]
-ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS", tempfile.mkdtemp())
-os.makedirs(ARTIFACTS, exist_ok=True)
 MODEL = {}
 
 
@@ -38,73 +34,14 @@ def tearDownModule():
     MODEL["server"].wait()
 
 
-class ProducerPanel(unittest.TestCase):
-    def setUp(self):
-        self.folder = tempfile.mkdtemp()
-        self.home = os.path.join(self.folder, "home")
-        self.library = os.path.join(self.home, "Music", "Corvane")
-        os.makedirs(self.library)
-        with open(os.path.join(self.library, "Shows.json"), "w") as shows:
-            shows.write('{"shows": [{"id": "A1", "name": "Night Shift", "people": "solo", "episodes": []}]}')
-        # Used on this computer, the built-in brain on the fake server (with --home the settings
-        # lie under it).
-        settings = os.path.join(self.home, ".config", "Unknown Organization")
-        os.makedirs(settings)
-        with open(os.path.join(settings, "Corvane.conf"), "w") as conf:
-            conf.write("[General]\nproducer.brain=builtIn\n"
-                       f"producer.localModel.url=http://127.0.0.1:{MODEL['port']}/v1\n"
-                       "producer.localModel.model=qwen2.5-7b\n[account]\nlocalUse=true\n")
-        self.env = dict(os.environ)
-        for name in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
-            self.env[name] = os.path.join(self.folder, name.lower())
-        self.package = subprocess.check_output([MAKE_EPISODE, self.library, "Kitchen radio"], text=True).strip()
+class ProducerPanel(PanelWindow):
+    STUDIO, MAKE_EPISODE = STUDIO, MAKE_EPISODE
 
-    def open(self, appearance, size):
-        self.appearance, self.size = appearance, size
-        studio = driven.Studio([STUDIO, "--drive", "--window", size, "--home", self.home, "--open", self.package,
-                                "--stage", "edit", "--appearance", appearance], env=self.env,
-                               errors=open(os.path.join(ARTIFACTS, "studio-errors.txt"), "a"))
-        self.assertTrue(eventually(lambda: "no-episode" not in studio.status()), "the episode never opened")
-        self.assertTrue(eventually(lambda: studio.shown("Message the Producer"), tries=200), "no composer")
-        return studio
-
-    def title(self):
-        with open(os.path.join(self.package, "episode.json")) as file:
-            return json.load(file)["title"]
-
-    def shot(self, name):
-        time.sleep(0.8)
-        subprocess.run(["import", "-window", "root", os.path.join(ARTIFACTS, name + ".png")], check=False)
-
-    def reads(self, studio, *texts):
-        """Whether the panel, read by OCR, shows each of the texts (tried for up to half a minute)."""
-        left = max(0, centre(studio.control("Message the Producer"))[0] - 260)
-        width, height = (int(n) for n in self.size.split("x"))
-        image = os.path.join(self.folder, "panel.png")
-
-        def read():
-            # The panel is the window's last column: from a little left of its composer to the edge.
-            # Grey, enlarged and with dark text on light, as tesseract reads best, in both appearances.
-            subprocess.run(["import", "-window", "root", "-crop", f"{width - left}x{height}+{left}+0", "+repage",
-                            "-colorspace", "Gray", "-resize", "200%", image], check=True)
-            if self.appearance == "dark":
-                subprocess.run(["mogrify", "-negate", image], check=True)
-            said = subprocess.run(["tesseract", image, "-", "--psm", "4"], capture_output=True, text=True).stdout
-            self.last = " ".join(said.split())
-            return all(text.lower() in self.last.lower() for text in texts)
-        return eventually(read, tries=30, pause=1)
-
-    def send(self, studio, text):
-        line = studio.control("Message the Producer")
-        self.assertTrue(line, studio.ask("controls"))
-        x, y = centre(line)
-        for _ in range(10):
-            studio.ask(f"drag {x} {y} {x} {y}")
-            if eventually(lambda: re.search(r"key=true", studio.ask("focus")), tries=10):
-                break
-        self.assertTrue(studio.ask("type " + text).startswith("drive typed"), text)
-        self.assertTrue(eventually(lambda: studio.shown("Send", "Button")), "no Send")
-        studio.click("Send", "Button")
+    def brain_settings(self):
+        # The built-in brain on the fake server.
+        return ("producer.brain=builtIn\n"
+                f"producer.localModel.url=http://127.0.0.1:{MODEL['port']}/v1\n"
+                "producer.localModel.model=qwen2.5-7b\n")
 
     def test_a_turn_answers_changes_and_is_taken_back(self):
         studio = self.open("dark", "1512x982")
@@ -144,16 +81,6 @@ class ProducerPanel(unittest.TestCase):
         finally:
             studio.close()
 
-    def thread(self):
-        """The messages of the episode's stored thread."""
-        folder = os.path.join(self.home, ".local", "share", "Corvane", "Producer")
-        said = []
-        for name in os.listdir(folder) if os.path.isdir(folder) else []:
-            with open(os.path.join(folder, name)) as file:
-                said += [item["kind"]["mine"]["_0"] for item in json.load(file).get("items", [])
-                         if "mine" in item["kind"]]
-        return said
-
     def test_a_suggestion_fills_the_draft_and_the_panel_hides(self):
         studio = self.open("dark", "1512x982")
         try:
@@ -170,9 +97,7 @@ class ProducerPanel(unittest.TestCase):
             self.assertTrue(eventually(lambda: not studio.shown("Message the Producer")), "the panel stayed")
         finally:
             studio.close()
-        studio = driven.Studio([STUDIO, "--drive", "--window", "1512x982", "--home", self.home, "--open", self.package,
-                                "--stage", "edit"], env=self.env,
-                               errors=open(os.path.join(ARTIFACTS, "studio-errors.txt"), "a"))
+        studio = self.start("--window", "1512x982", "--open", self.package, "--stage", "edit")
         try:
             self.assertTrue(eventually(lambda: studio.shown("Show Producer", "Button"), tries=200), "not kept hidden")
             self.assertFalse(studio.shown("Message the Producer"))

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """A stand-in for Claude Code and Codex (installed as "claude" or "codex") run by the agent engine:
 it calls studio tools through the engine's bridge and prints that program's output format.
-Words in the prompt choose what it does: CHANGE calls remove_marks and then rename_episode, SLOW
-writes a word every tenth of a second until it is stopped, anything else is answered in one line.
+Words in the prompt choose what it does: CHANGE calls remove_marks and then rename_episode, RENAME
+calls rename_episode alone, SLOW writes a word every tenth of a second until it is stopped, BOLD
+answers with words between double asterisks, anything else is answered in one line.
 Every tool answer is appended to $FAKE_LOG when that is set."""
 import json
 import os
@@ -60,16 +61,19 @@ if "SLOW" in prompt:
         say(" and listening")
 
 answers = []
-if "CHANGE" in prompt:
+if "CHANGE" in prompt or "RENAME" in prompt:
     mcp = bridge()
-    answers.append(mcp.call("remove_marks", {"kinds": ["filler"]}))
+    if "CHANGE" in prompt:
+        answers.append(mcp.call("remove_marks", {"kinds": ["filler"]}))
     answers.append(mcp.call("rename_episode", {"title": "Night trains"}))
     mcp.close()
     log = os.environ.get("FAKE_LOG")
     if log:
         with open(log, "a") as f:
             f.write(json.dumps(answers) + "\n")
-    say("Took out the fillers and renamed it.")
+    say("Took out the fillers and renamed it." if "CHANGE" in prompt else "Renamed it.")
+elif "BOLD" in prompt:
+    say("It is **bold** as written.")
 else:
     say("Answer: " + prompt.splitlines()[-1])
 
