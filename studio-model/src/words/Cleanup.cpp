@@ -208,15 +208,20 @@ Cleanup::Cleanup(const Spoken& spoken, const Episode& episode) {
     plain[i] = plainForm(words[i]);
     droppable[i] = dropping().contains(plain[i]) || isHesitation(plain[i]);
   }
+  // Where the stretch of words of one take and one speaker that holds each word ends.
+  std::vector<std::size_t> stretchEnd(n);
+  for (std::size_t i = n; i-- > 0;) {
+    const bool same = i + 1 < n && words[i + 1].take == words[i].take && words[i + 1].speaker == words[i].speaker;
+    stretchEnd[i] = same ? stretchEnd[i + 1] : i + 1;
+  }
   for (std::size_t s = 0; s < n;) {
     std::optional<std::size_t> accepted;  // b, the start of the second try
     for (std::size_t gap = 0; gap <= widestGap && !accepted; ++gap) {
       for (std::size_t length = longestPhrase; length >= shortestPhrase && !accepted; --length) {
         std::size_t a = s + length, b = a + gap, e = b + length;
         if (e > n) continue;
-        bool ok = true;
-        for (std::size_t i = s; i < e && ok; ++i)
-          ok = words[i].take == words[s].take && words[i].speaker == words[s].speaker;
+        // Both tries and what stands between them are of one take and one speaker.
+        bool ok = e <= stretchEnd[s];
         ok = ok && words[b].start - words[s].start <= repeatWithin;
         for (std::size_t j = 0; j < length && ok; ++j) ok = !plain[s + j].empty() && plain[s + j] == plain[b + j];
         for (std::size_t i = a; i < b && ok; ++i) ok = droppable[i] != 0;
