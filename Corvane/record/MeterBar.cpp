@@ -35,12 +35,18 @@ void MeterBar::setIndex(int index) {
   Q_EMIT indexChanged();
 }
 
+void MeterBar::setCheck(SoundCheckModel* check) {
+  if (check_ == check) return;
+  check_ = check;
+  Q_EMIT checkChanged();
+}
+
 MeterBar::Layout MeterBar::layout(qreal level, qreal peak, qreal width) {
   return {QRectF(0, 2, width, 6), QRectF(0, 2, width * level, 6), QRectF(width * peak, 0, 2, 10)};
 }
 
 void MeterBar::frame(double at) {
-  const auto raw = data_ ? LevelFollower::usable(data_->level(index_)) : std::nullopt;
+  const auto raw = LevelFollower::usable(data_ ? data_->level(index_) : check_ ? check_->inputLevel() : std::nullopt);
   follower_.follow(raw, at);
   QString reading = LevelFollower::reading(raw, follower_.peak());
   if (reading != reading_) {

@@ -33,5 +33,13 @@ inline const QString usb = QStringLiteral("USB");
 inline const QString bluetooth = QStringLiteral("Bluetooth");
 inline const QString thunderbolt = QStringLiteral("Thunderbolt");
 inline const QString virtualDevice = QStringLiteral("Virtual");
+// A Bluetooth microphone in the sound check's list.
+inline const QString bluetoothNotForRecording = QStringLiteral("Bluetooth · not recommended for recording");
+
+// The sound check that could not hear its microphone. This desktop has no microphone permission
+// to point to, so the text names what does stop a microphone here.
+inline const QString cantHearMic = QStringLiteral(
+    "Corvane can't hear this mic. Check that it's plugged in and that it isn't muted in the computer's sound "
+    "settings.");
 
 }  // namespace Corvane::RecordTexts

@@ -1,6 +1,10 @@
 #include "SoundCheckResults.hpp"
 
+#include "RecordTexts.hpp"
+#include "SourceChoices.hpp"
+
 #include <QCoreApplication>
+#include <unicode/numberformatter.h>
 #include <cmath>
 #include <cstdint>
 
@@ -78,6 +82,23 @@ QString advice(VezuveVor::SoundCheck::Advice advice) {
       return tr("The room echoes. Soft things around you, like a rug, curtains or a sofa, help more than any setting.");
   }
   return {};
+}
+
+QString microphoneDetail(const AudioCore::AudioDevice& device, const QLocale& locale) {
+  using Connection = AudioCore::AudioDevice::Connection;
+  if (device.isBluetooth) return RecordTexts::bluetoothNotForRecording;
+  if (device.connection == Connection::builtIn) return SourceChoices::text(Connection::builtIn);
+  const QString connection = SourceChoices::text(device.connection);
+  if (!(device.rate > 0) || !std::isfinite(device.rate)) return connection;
+  UErrorCode status = U_ZERO_ERROR;
+  const auto formatter = icu::number::NumberFormatter::withLocale(icu::Locale(locale.name().toStdString().c_str()))
+                             .precision(icu::number::Precision::maxFraction(1));
+  const icu::UnicodeString number = formatter.formatDouble(device.rate / 1000, status).toString(status);
+  QString rate = U_SUCCESS(status)
+                     ? QString(reinterpret_cast<const QChar*>(number.getBuffer()), number.length())
+                     : QString::number(device.rate / 1000, 'g', 4);
+  rate += QStringLiteral(" kHz");
+  return connection.isEmpty() ? rate : connection + QStringLiteral(" · ") + rate;
 }
 
 }  // namespace Corvane::SoundCheckResults

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "AudioCore/AudioDevice.hpp"
 #include "VezuveVor/mix/SoundCheck.hpp"
 
+#include <QLocale>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -33,6 +35,12 @@ std::optional<Tag> echo(const VezuveVor::SoundCheck& check);
 std::vector<Tag> tags(const VezuveVor::SoundCheck& check);
 // The sentence of advice; empty for none.
 QString advice(VezuveVor::SoundCheck::Advice advice);
+
+// The line under a microphone's name in the sound check's list: "Bluetooth · not recommended
+// for recording" for any Bluetooth device, "Built-in", else the rate in kHz in the locale's
+// digits (at most one fraction digit) after the connection ("USB · 48 kHz", "96 kHz" for
+// another kind), else the connection alone (empty for another kind).
+QString microphoneDetail(const AudioCore::AudioDevice& device, const QLocale& locale = QLocale());
 
 }  // namespace SoundCheckResults
 

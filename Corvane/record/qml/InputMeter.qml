@@ -88,42 +88,10 @@ Column {
         }
     }
 
-    Row {
-        spacing: 10
-        StyledText {
-            width: 64
-            anchors.verticalCenter: parent.verticalCenter
-            horizontalAlignment: Text.AlignHCenter
-            textStyle: "textCaption"
-            color: Theme.colors.secondaryLabelToken
-            text: meter.row.caption
-            maximumLineCount: 1
-            elide: Text.ElideRight
-        }
-        MeterBar {
-            id: bar
-            objectName: "meterBar"
-            anchors.verticalCenter: parent.verticalCenter
-            width: meter.record.meterWidth
-            height: 10
-            record: meter.record
-            index: meter.row.index
-            track: Theme.colors.surfaceHigh
-            low: Theme.colors.meterLow
-            mid: Theme.colors.meterMid
-            high: Theme.colors.meterHigh
-            tick: Theme.colors.labelToken
-            Accessible.role: Accessible.Indicator
-            Accessible.name: meter.row.caption
-            Accessible.description: bar.reading
-        }
-        StyledText {
-            width: 52
-            anchors.verticalCenter: parent.verticalCenter
-            horizontalAlignment: Text.AlignRight
-            textStyle: "textMono"
-            color: Theme.colors.tertiaryLabelToken
-            text: bar.reading
-        }
+    Meter {
+        label: meter.row.caption
+        barWidth: meter.record.meterWidth
+        record: meter.record
+        index: meter.row.index
     }
 }
