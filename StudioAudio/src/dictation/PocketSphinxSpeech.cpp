@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <system_error>
 #include <utility>
 
@@ -32,6 +33,12 @@ constexpr double aboveFloorDb = 12;
 // on some silence, so every run begins with this much of it, left out of all times; a finished
 // run ends with as much.
 constexpr std::size_t leadSamples = rate * 3 / 10;
+// Before anything is said in an utterance, pause is held back rather than decoded: the decoder
+// then only ever takes the last of it, this many pieces, just before the speech. An utterance of
+// silence alone would move the decoder's cepstral mean onto silence, after which it hears little
+// of the speech that follows (recordings that open with a second of digital silence came out as
+// one or two words).
+constexpr std::size_t heldPieces = 3;
 
 struct Decoder {
   cmd_ln_t* config = nullptr;
@@ -77,7 +84,7 @@ class PocketSphinxTranscriber final : public Transcriber {
     std::vector<float> tail(leadSamples, 0.0f);
     if (!analyze(tail)) return false;
     if (!pending_.empty() && !decodePending()) return false;
-    return endUtterance(false);
+    return endUtterance();
   }
 
   std::optional<std::vector<SpeechResult>> results() override {
@@ -100,14 +107,31 @@ class PocketSphinxTranscriber final : public Transcriber {
     return true;
   }
 
-  bool start() {
-    if (ps_start_utt(decoder_->ps) < 0) return fail();
-    started_ = true;
-    uttStart_ = fed_;
+  // The next utterance begins with the first speech; until then its pause is held back.
+  void next() {
+    started_ = false;
     uttFrames_ = 0;
     quiet_ = 0;
     spoke_ = false;
     lastGuess_.clear();
+  }
+
+  // Starts an utterance at `at` (samples of the stream) and decodes the pieces held back.
+  bool start(std::int64_t at) {
+    if (ps_start_utt(decoder_->ps) < 0) return fail();
+    started_ = true;
+    uttStart_ = at;
+    fed_ = at;
+    for (const auto& held : held_)
+      if (!feed(held.samples)) return false;
+    held_.clear();
+    return true;
+  }
+
+  bool feed(const std::vector<std::int16_t>& samples) {
+    if (ps_process_raw(decoder_->ps, samples.data(), samples.size(), 0, 0) < 0) return fail();
+    fed_ += std::int64_t(samples.size());
+    uttFrames_ += int(samples.size() / samplesPerFrame);
     return true;
   }
 
@@ -116,10 +140,11 @@ class PocketSphinxTranscriber final : public Transcriber {
     return false;
   }
 
-  // Judges each 10 ms frame of the pending piece as speech or pause, decodes the piece, then ends
-  // the utterance when the pause is long enough.
+  // Judges each 10 ms frame of the pending piece as speech or pause, decodes the piece (or holds
+  // it back while nothing has been said), then ends the utterance when the pause is long enough.
   bool decodePending() {
-    if (!started_ && !start()) return false;
+    const std::int64_t begins = read_;
+    read_ += std::int64_t(pending_.size());
     for (std::size_t at = 0; at + samplesPerFrame <= pending_.size(); at += samplesPerFrame) {
       double sum = 0;
       for (std::size_t i = at; i < at + samplesPerFrame; ++i) sum += double(pending_[i]) * pending_[i];
@@ -133,24 +158,24 @@ class PocketSphinxTranscriber final : public Transcriber {
         ++quiet_;
       }
     }
-    if (ps_process_raw(decoder_->ps, pending_.data(), pending_.size(), 0, 0) < 0) return fail();
-    fed_ += std::int64_t(pending_.size());
-    uttFrames_ += int(pending_.size() / samplesPerFrame);
-    pending_.clear();
+    if (!started_) {
+      held_.push_back({begins, std::exchange(pending_, {})});
+      if (held_.size() > heldPieces) held_.pop_front();
+      if (!spoke_) {
+        quiet_ = 0;
+        return true;
+      }
+      if (!start(held_.front().at)) return false;
+    } else {
+      if (!feed(pending_)) return false;
+      pending_.clear();
+    }
 
     bool end = uttFrames_ >= longestFrames || (spoke_ && quiet_ >= pauseFrames) ||
                (spoke_ && uttFrames_ >= longFrames && quiet_ >= shortPauseFrames);
-    if (end) return endUtterance(true);
-    if (!spoke_ && quiet_ >= pauseFrames) return restartSilent();
+    if (end) return endUtterance();
     if (options_.volatileResults && spoke_) guess();
     return true;
-  }
-
-  // Nothing was said: the stretch is dropped so that silence does not pile up in the decoder.
-  bool restartSilent() {
-    if (ps_end_utt(decoder_->ps) < 0) return fail();
-    started_ = false;
-    return start();
   }
 
   void guess() {
@@ -173,7 +198,7 @@ class PocketSphinxTranscriber final : public Transcriber {
     return double(std::max<std::int64_t>(samples - std::int64_t(leadSamples), 0)) / rate;
   }
 
-  bool endUtterance(bool again) {
+  bool endUtterance() {
     if (!started_) return true;
     if (ps_end_utt(decoder_->ps) < 0) return fail();
     started_ = false;
@@ -201,7 +226,8 @@ class PocketSphinxTranscriber final : public Transcriber {
     // Live dictation needs a settled result at every pause, even an empty one, so that the
     // guesses before it are let go.
     if (!result.runs.empty() || options_.volatileResults) results_.push_back(std::move(result));
-    return again ? start() : true;
+    next();
+    return true;
   }
 
   std::unique_ptr<Decoder> decoder_;
@@ -209,7 +235,14 @@ class PocketSphinxTranscriber final : public Transcriber {
   std::vector<std::int16_t> pending_;
   std::vector<SpeechResult> results_;
   std::string lastGuess_;
-  std::int64_t fed_ = 0;
+  // Pieces of pause held back before an utterance, each with where it starts in the stream.
+  struct Held {
+    std::int64_t at;
+    std::vector<std::int16_t> samples;
+  };
+  std::deque<Held> held_;
+  std::int64_t read_ = 0;  // samples of the stream judged so far
+  std::int64_t fed_ = 0;   // where the samples decoded in this utterance end in the stream
   std::int64_t uttStart_ = 0;
   int uttFrames_ = 0;
   int quiet_ = 0;

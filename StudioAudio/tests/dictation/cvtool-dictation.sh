@@ -17,6 +17,25 @@ starts = [w["start"] for w in words]
 assert starts == sorted(starts) and len(set(starts)) == len(starts), words
 assert all(0 <= w["start"] < w["end"] <= 48000 * 3 for w in words), words
 PY
+# A recording that opens with a second of digital silence, and one that opens with quiet noise,
+# are heard as the voice alone is, a second later.
+sox -n -r 22050 -c 1 -b 16 "$work/zero.wav" trim 0 1
+sox -n -r 22050 -c 1 -b 16 "$work/noise.wav" synth 1 whitenoise vol 0.002
+espeak-ng -v en-us -s 140 -w "$work/sentence.wav" "Welcome back to the show. Today we talk about making radio at home."
+sox "$work/zero.wav" "$work/sentence.wav" "$work/late.wav"
+sox "$work/noise.wav" "$work/sentence.wav" "$work/noisy.wav"
+for name in sentence late noisy; do "$cvtool" dictate "$work/$name.wav" --words > "$work/$name.txt"; done
+/usr/bin/python3 - "$work/sentence.txt" "$work/late.txt" "$work/noisy.txt" <<'PY'
+import json, sys
+alone, late, noisy = ([json.loads(line) for line in open(name)] for name in sys.argv[1:])
+assert len(alone) >= 4, alone
+# With the second before it the opening word is heard too, which the voice alone cuts short.
+for other in (late, noisy):
+    assert len(alone) <= len(other) <= len(alone) + 1, (alone, other)
+    tail = other[len(other) - len(alone):]
+    assert [w["text"] for w in tail] == [w["text"] for w in alone], (alone, other)
+    assert all(abs(o["start"] - a["start"] - 48000) <= 480 for a, o in zip(alone, tail)), (alone, other)
+PY
 out=$("$cvtool" dictate "$work/hw.wav" --language fr || true)
 [ "$out" = none ] || { echo "French was dictated: $out"; exit 1; }
 [ "$("$cvtool" dictate --prepare en_GB)" = en-US ] || { echo "English does not prepare as en-US"; exit 1; }
