@@ -264,15 +264,15 @@ ProducerToolResult StudioTools::marks(const OpenEpisode& episode, const ToolArgu
   return ProducerToolResult(lines.join(u'\n'));
 }
 
+QList<LibrarySummary> StudioTools::showEpisodes() const {
+  if (!library_) return {};
+  const auto show = library_->setup() ? library_->setup()->show() : std::nullopt;
+  if (show) return library_->episodes(*show);
+  return library_->state() == Library::State::loaded ? library_->rows() : QList<LibrarySummary>();
+}
+
 ProducerToolResult StudioTools::episodes() const {
-  QList<LibrarySummary> rows;
-  if (library_) {
-    const auto show = library_->setup() ? library_->setup()->show() : std::nullopt;
-    if (show)
-      rows = library_->episodes(*show);
-    else if (library_->state() == Library::State::loaded)
-      rows = library_->rows();
-  }
+  const QList<LibrarySummary> rows = showEpisodes();
   if (rows.isEmpty()) return ProducerToolResult(q(Texts::noEpisodes));
   constexpr qsizetype shown = 100;
   QStringList lines;

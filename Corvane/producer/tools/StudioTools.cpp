@@ -121,9 +121,12 @@ QList<ProducerTool> StudioTools::list() const {
   }
   offered << reading(words_);
   offered << changing();
+  if (searches_) offered << voiceTool();
+  offered << scriptTool();
   offered << packageTools();
   if (reference) offered << referenceTool();
   offered << clipTools();
+  offered << sceneTools();
   offered << publishTools();
   offered << brandTools();
   return offered;
@@ -173,8 +176,11 @@ QCoro::Task<ProducerToolResult> StudioTools::route(const QString& name, const To
     if (name == QLatin1String("set_research")) co_return failed(text(Texts::researchNeedsWeb));
     if (name == QLatin1String("read_voice")) co_return failed(text(Texts::voiceNeedsWeb));
   }
+  if (auto voicing = co_await voice(name, open, arguments)) co_return std::move(*voicing);
   if (auto packaged = package(name, *open, arguments)) co_return std::move(*packaged);
   if (auto clipped = clips(name, *open, arguments)) co_return std::move(*clipped);
+  if (name == QLatin1String("read_scene")) co_return readScene(*open);
+  if (name == QLatin1String("write_scene")) co_return writeScene(*open, arguments);
   if (auto published = publish(name, *open, arguments, now())) co_return std::move(*published);
 
   if (name == QLatin1String("episode_overview")) co_return overview(*open);

@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,6 +39,7 @@
 namespace Corvane {
 
 class Library;
+struct LibrarySummary;
 class OpenEpisode;
 enum class Change;
 
@@ -132,6 +134,13 @@ class StudioTools : public std::enable_shared_from_this<StudioTools> {
   static const Producer::ProducerTool& referenceTool();
   static QList<Producer::ProducerTool> packageTools();
   static const QList<Producer::ProducerTool>& clipTools();
+  static const QList<Producer::ProducerTool>& sceneTools();
+  static Producer::ProducerTool voiceTool();
+  static const Producer::ProducerTool& scriptTool();
+  // The excerpts of read_voice: the opening stretch, of about `words` words, of each package at
+  // the addresses in turn that can be read and has words, at most ten. Reads files only, each
+  // beneath its package's folder; any thread.
+  static std::vector<std::string> heard(const std::vector<std::filesystem::path>& addresses, std::int64_t words);
   // The brand kit text of brand_kit.
   static QString describe(const StudioSetup::Show& show);
 
@@ -148,6 +157,9 @@ class StudioTools : public std::enable_shared_from_this<StudioTools> {
   Producer::ProducerToolResult find(const OpenEpisode& episode, const ToolArguments& arguments) const;
   Producer::ProducerToolResult marks(const OpenEpisode& episode, const ToolArguments& arguments) const;
   Producer::ProducerToolResult episodes() const;
+  // The current show's episodes, newest first; the whole library's without a current show, none
+  // while it is not loaded.
+  QList<LibrarySummary> showEpisodes() const;
   // Brand tools, on the show that holds the open episode, else the current show.
   std::optional<Producer::ProducerToolResult> brand(const QString& name, const ToolArguments& arguments);
   std::optional<StudioSetup::Show> brandShow() const;
@@ -170,6 +182,15 @@ class StudioTools : public std::enable_shared_from_this<StudioTools> {
   Producer::ProducerToolResult proposeClips(OpenEpisode& episode, const ToolArguments& arguments);
   Producer::ProducerToolResult listClips(const OpenEpisode& episode) const;
   Producer::ProducerToolResult setClip(OpenEpisode& episode, const ToolArguments& arguments);
+  // Scene tools.
+  Producer::ProducerToolResult readScene(const OpenEpisode& episode) const;
+  Producer::ProducerToolResult writeScene(OpenEpisode& episode, const ToolArguments& arguments);
+  // Voice and script tools; read_voice waits on the earlier packages read off the main thread.
+  QCoro::Task<std::optional<Producer::ProducerToolResult>> voice(const QString& name,
+                                                                 const std::shared_ptr<OpenEpisode>& episode,
+                                                                 const ToolArguments& arguments);
+  QCoro::Task<Producer::ProducerToolResult> readVoice(const std::shared_ptr<OpenEpisode>& episode);
+  Producer::ProducerToolResult writeScript(OpenEpisode& episode, const ToolArguments& arguments);
   // Release tool.
   std::optional<Producer::ProducerToolResult> publish(const QString& name, OpenEpisode& episode,
                                                       const ToolArguments& arguments, std::int64_t time);

@@ -297,4 +297,43 @@ inline constexpr const char* cannotMove = "It can't move so: a clip keeps at lea
 inline constexpr const char* longerThanLimit = "That would make it longer than 3:00.";
 inline constexpr const char* clipChanged = "Changed clip %1, \u201c%2\u201d, as one undo step.";
 
+// Voice and script tools.
+inline constexpr const char* readVoiceDescription =
+    "How the host talks on the show: a stretch of what was said in each of its latest episodes, up to ten, newest "
+    "first, as \u201c[12:40] Name: words\u201d. Their words, rhythm and turns of phrase, to write in.";
+inline constexpr const char* writeScriptDescription =
+    "Writes parts' scripts word for word as one undo step, keeping each part's title, note and talking points: the "
+    "way the host would say it, one sentence a line, citations like [2] kept where a line rests on a finding. Parts "
+    "by their number in read_plan.";
+inline constexpr const char* untitledEpisode = "Untitled";
+inline constexpr const char* heardFrom = "From the show's last %1 episodes:";
+inline constexpr const char* nothingEarlier =
+    "The show has no earlier episode with a transcript yet: write it the way people talk, plainly.";
+inline constexpr const char* noParts = "The plan has no parts yet: write it with write_plan first.";
+inline constexpr const char* noScripts = "scripts holds a part's number and its script, for one part or more.";
+inline constexpr const char* scriptNeedsPart = "Script %1 needs the number of a part in read_plan, 1 to %2.";
+inline constexpr const char* partTwice = "Part %1 is given twice.";
+inline constexpr const char* scriptEmpty = "Part %1's script is empty.";
+inline constexpr const char* scriptsWritten = "Wrote %1 of %2 parts' scripts as one undo step.";
+
+// Scene tools.
+inline constexpr const char* readSceneDescription =
+    "The scene video's script, numbered: each line's beat and its words; whether the host has recorded it and how "
+    "long the reading is, or how long it would take to read.";
+inline constexpr const char* writeSceneDescriptionHead =
+    "Writes the scene video's script as one undo step: a short script read aloud by the host and made into a "
+    "vertical video with captions, written from the episode, not cut from it. Two to eight lines, each with its beat "
+    "(Hook, The twist, The proof, The ask) and its words, at most ";
+inline constexpr const char* writeSceneDescriptionTail =
+    " words in all; best 20 to 30 seconds read aloud. The first line is a hook that stops someone scrolling; the last "
+    "names the show and the episode. In the language the episode is spoken in, written to be said. Replaces the "
+    "script there is; a reading of it is set aside, to be recorded again.";
+inline constexpr const char* noScene = "There is no scene video script yet: write one with write_scene.";
+inline constexpr const char* sceneRecorded = "Recorded: %1 s.";
+inline constexpr const char* sceneNotRecorded = "Not recorded yet: about %1 s read aloud.";
+inline constexpr const char* sceneLineCount = "lines holds two to eight lines.";
+inline constexpr const char* sceneLineNeeds = "Line %1 needs its beat and its words.";
+inline constexpr const char* sceneTooLong = "The script has %1 words; a scene video takes at most %2.";
+inline constexpr const char* sceneWritten = "Wrote the scene video's %1 lines, about %2 s read aloud, as one undo step.";
+
 }  // namespace Corvane::StudioToolsTexts

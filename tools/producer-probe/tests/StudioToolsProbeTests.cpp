@@ -124,8 +124,9 @@ TEST_F(ProbeTools, ARealClientListsCallsAndUndoes) {
   EXPECT_EQ(seen["tools"], (Json{"episode_overview", "read_transcript", "find_text", "list_marks", "remove_marks",
                                  "cut_range", "set_studio_sound", "set_processor", "set_loudness_target",
                                  "tune_studio_sound", "measure_loudness", "rename_episode", "undo_last_change",
-                                 "package_overview", "write_package", "make_covers", "propose_clips", "list_clips",
-                                 "set_clip", "set_release", "brand_kit", "set_brand_look", "add_names", "remove_names"}));
+                                 "read_voice", "write_script", "package_overview", "write_package", "make_covers",
+                                 "propose_clips", "list_clips", "set_clip", "read_scene", "write_scene", "set_release",
+                                 "brand_kit", "set_brand_look", "add_names", "remove_names"}));
   for (const Json& problem : seen["schemas"]) EXPECT_TRUE(problem.is_null()) << problem;
   const Json& calls = seen["calls"];
   EXPECT_EQ(text(calls[0]), "Took out 2 fillers, 0.8 s in all, as one undo step.");

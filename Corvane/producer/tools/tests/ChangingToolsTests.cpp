@@ -7,37 +7,7 @@ using namespace Corvane::testing;
 
 namespace {
 
-class ChangingTools : public ToolsTest {
- protected:
-  // Calls a tool that must change the episode by exactly one step of the kind, reported once
-  // with that step's id.
-  std::string changed(const char* name, const char* arguments, Change kind) {
-    const auto before = changes.size();
-    const auto answer = call(QString::fromUtf8(name), arguments);
-    EXPECT_FALSE(answer.failed) << name << " " << arguments << ": " << answer.text.toStdString();
-    EXPECT_EQ(episode->history().undoName(), kind) << name;
-    EXPECT_EQ(changes.size(), before + 1) << name;
-    if (changes.size() == before + 1) {
-      EXPECT_EQ(changes.back().step, episode->history().undoStep()) << name;
-    }
-    ++steps;
-    return answer.text.toStdString();
-  }
-  // Calls a tool that must refuse with the text and leave the document, the history and the
-  // change records as they were.
-  void refused(const char* name, const char* arguments, const char* text) {
-    const QByteArray before = saved();
-    const auto step = episode->history().undoStep();
-    const auto reported = changes.size();
-    const auto answer = call(QString::fromUtf8(name), arguments);
-    EXPECT_TRUE(answer.failed) << name << " " << arguments;
-    EXPECT_EQ(answer.text.toStdString(), text) << name << " " << arguments;
-    EXPECT_EQ(episode->history().undoStep(), step) << name << " " << arguments;
-    EXPECT_EQ(changes.size(), reported) << name << " " << arguments;
-    EXPECT_EQ(saved(), before) << name << " " << arguments;
-  }
-  int steps = 0;
-};
+class ChangingTools : public ToolsTest {};
 
 }  // namespace
 

@@ -34,19 +34,21 @@ TEST_F(NoEpisode, OffersListEpisodesAlone) {
 }
 
 TEST_F(ReadingTools, OffersTheEpisodeToolsInCatalogueOrder) {
-  const QStringList expected = QStringLiteral(
+  QStringList expected = QStringLiteral(
       "episode_overview read_transcript find_text list_marks remove_marks cut_range set_studio_sound set_processor "
-      "set_loudness_target tune_studio_sound measure_loudness rename_episode undo_last_change package_overview "
-      "write_package make_covers propose_clips list_clips set_clip set_release brand_kit "
-      "set_brand_look add_names remove_names")
-                                   .split(u' ');
+      "set_loudness_target tune_studio_sound measure_loudness rename_episode undo_last_change read_voice write_script "
+      "package_overview write_package make_covers propose_clips list_clips set_clip read_scene write_scene set_release "
+      "brand_kit set_brand_look add_names remove_names")
+                             .split(u' ');
   EXPECT_EQ(names(tools->list()), expected);
   remake(600, false);
+  expected.removeAll(QStringLiteral("read_voice"));
   const auto list = tools->list();
   EXPECT_EQ(names(list), expected);
   EXPECT_TRUE(list[1].description.contains(QStringLiteral("Gives about 600 words from `from`")));
-  EXPECT_EQ(list[19].name, QStringLiteral("set_release"));
-  EXPECT_EQ(list[19].description.toUtf8().size(), 444);
+  const auto release = std::ranges::find(list, QStringLiteral("set_release"), &Producer::ProducerTool::name);
+  ASSERT_NE(release, list.end());
+  EXPECT_EQ(release->description.toUtf8().size(), 444);
   EXPECT_EQ(list[1].schema, QByteArray(R"({"properties":{"from":{"description":"A time as the edit plays now, like 12:40 or 1:02:03.","type":"string"},"to":{"description":"A time as the edit plays now, like 12:40 or 1:02:03.","type":"string"}},"type":"object"})"));
 }
 

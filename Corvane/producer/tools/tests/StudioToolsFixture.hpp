@@ -2,6 +2,7 @@
 // A small open episode for the studio tool tests: two voices (Ann, and an unnamed one whose
 // transcript has the speakers 3 and 1) with words, fillers, a long pause and a cough, in a
 // package written to a temporary folder.
+#include "Change.hpp"
 #include "OpenEpisode.hpp"
 #include "StudioTools.hpp"
 
@@ -86,6 +87,33 @@ class ToolsTest : public ::testing::Test {
 
   Producer::ProducerToolResult call(const QString& name, const QByteArray& arguments = "{}") {
     return QCoro::waitFor(tools->call(name, arguments));
+  }
+
+  // Calls a tool that must change the episode by exactly one step of the kind, reported once
+  // with that step's id.
+  std::string changed(const char* name, const char* arguments, Change kind) {
+    const auto before = changes.size();
+    const auto answer = call(QString::fromUtf8(name), arguments);
+    EXPECT_FALSE(answer.failed) << name << " " << arguments << ": " << answer.text.toStdString();
+    EXPECT_EQ(episode->history().undoName(), kind) << name;
+    EXPECT_EQ(changes.size(), before + 1) << name;
+    if (changes.size() == before + 1) {
+      EXPECT_EQ(changes.back().step, episode->history().undoStep()) << name;
+    }
+    return answer.text.toStdString();
+  }
+  // Calls a tool that must refuse with the text and leave the document (episode.json byte for
+  // byte), the history and the change records as they were.
+  void refused(const char* name, const char* arguments, const char* text) {
+    const QByteArray before = saved();
+    const auto step = episode->history().undoStep();
+    const auto reported = changes.size();
+    const auto answer = call(QString::fromUtf8(name), arguments);
+    EXPECT_TRUE(answer.failed) << name << " " << arguments;
+    EXPECT_EQ(answer.text.toStdString(), text) << name << " " << arguments;
+    EXPECT_EQ(episode->history().undoStep(), step) << name << " " << arguments;
+    EXPECT_EQ(changes.size(), reported) << name << " " << arguments;
+    EXPECT_EQ(saved(), before) << name << " " << arguments;
   }
 
   // episode.json as the last save left it.
