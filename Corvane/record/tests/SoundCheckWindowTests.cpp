@@ -93,6 +93,11 @@ Window {
     QQuickItem* item = named(name);
     return item && item->isVisible();
   }
+  // Shown and done coming in (elements come and go with the phase in a spring).
+  bool settled(const QString& name) const {
+    QQuickItem* item = named(name);
+    return item && item->isVisible() && item->opacity() == 1;
+  }
   // The shown elements of the action row, in order.
   QStringList actions() const {
     QStringList shown;
@@ -145,8 +150,10 @@ TEST_P(SoundCheckWindow, EveryPhaseShowsItsContentAndActions) {
       CheckWindow shown;
       shown.check.set(row.mics ? microphones() : std::vector<AudioCore::AudioDevice>{},
                       row.mics ? std::optional<std::string>("usb") : std::nullopt);
-      shown.check.capture = AudioCore::CaptureState{};
-      shown.check.capture->levels = {0.12f};
+      if (row.mics) {  // the meter's capture on the chosen microphone
+        shown.check.capture = AudioCore::CaptureState{};
+        shown.check.capture->levels = {0.12f};
+      }
       shown.check.enter(row.phase, row.phase == Phase::measured ? std::optional(measuredCheck()) : std::nullopt);
       shown.show(width, height);
       const std::string at = std::string(row.name) + " " + size.toStdString();
@@ -203,7 +210,7 @@ TEST(SoundCheckWindowActions, ButtonsCallTheModelOrTheHostAndRowsIgnoreTapsWhile
   // Ready: a tap chooses, also the chosen row (the model decides).
   shown.click(rows()[1]);
   EXPECT_EQ(shown.check.chosen, std::vector<std::string>{"usb"});
-  ASSERT_TRUE(waitUntil([&] { return rows()[1]->property("selected").toBool(); }, 2000));
+  ASSERT_TRUE(waitUntil([&] { return rows()[1]->property("selected").toBool(); }, 4000));
   EXPECT_FALSE(rows()[0]->property("selected").toBool());
   shown.click(rows()[1]);
   EXPECT_EQ(shown.check.chosen.size(), 2u) << "the chosen row still asks";
@@ -219,23 +226,23 @@ TEST(SoundCheckWindowActions, ButtonsCallTheModelOrTheHostAndRowsIgnoreTapsWhile
 
   // The buttons: listen calls the model, skip and open the host's finish.
   shown.check.enter(Phase::failed);
-  ASSERT_TRUE(waitUntil([&] { return shown.shows(u"listen"_s); }, 2000));
+  ASSERT_TRUE(waitUntil([&] { return shown.settled(u"listen"_s) && shown.settled(u"skip"_s); }, 4000));
   shown.click(shown.named(u"listen"_s));
   EXPECT_EQ(shown.check.listened, 1);
   shown.click(shown.named(u"skip"_s));
   EXPECT_EQ(shown.window->property("finished").toInt(), 1);
   // Choosing another microphone clears the failure.
   shown.click(rows()[0]);
-  ASSERT_TRUE(waitUntil([&] { return !shown.shows(u"checkFailed"_s); }, 2000));
+  ASSERT_TRUE(waitUntil([&] { return !shown.shows(u"checkFailed"_s); }, 4000));
   EXPECT_EQ(shown.check.phaseName(), u"ready"_s);
   shown.check.enter(Phase::measured, measuredCheck());
-  ASSERT_TRUE(waitUntil([&] { return shown.shows(u"openStudio"_s); }, 2000));
+  ASSERT_TRUE(waitUntil([&] { return shown.settled(u"openStudio"_s) && !shown.shows(u"skip"_s); }, 4000));
   shown.click(shown.named(u"listen"_s));
   EXPECT_EQ(shown.check.listened, 2) << "Listen again";
   shown.click(shown.named(u"openStudio"_s));
   EXPECT_EQ(shown.window->property("finished").toInt(), 2) << "the same finish as skipping";
   shown.click(rows()[2]);
-  ASSERT_TRUE(waitUntil([&] { return !shown.shows(u"checkResults"_s); }, 2000));
+  ASSERT_TRUE(waitUntil([&] { return !shown.shows(u"checkResults"_s); }, 4000));
   EXPECT_FALSE(shown.shows(u"checkAdvice"_s)) << "another microphone clears the result";
 }
 

@@ -16,7 +16,10 @@ Row {
     ButtonView {
         objectName: "openStudio"
         anchors.verticalCenter: parent.verticalCenter
-        visible: actions.check.measured
+        // Comes and goes with the phase in a spring.
+        opacity: (actions.check.measured) ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { enabled: !Motion.reduceMotion; SpringMotion {} }
         title: "Open the studio"
         icon: "sf:arrow.right"
         style: "primary"
@@ -26,7 +29,10 @@ Row {
     ButtonView {
         objectName: "listen"
         anchors.verticalCenter: parent.verticalCenter
-        visible: !actions.check.listening && actions.check.micCount > 0
+        // Comes and goes with the phase in a spring.
+        opacity: (!actions.check.listening && actions.check.micCount > 0) ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { enabled: !Motion.reduceMotion; SpringMotion {} }
         title: actions.check.measured ? "Listen again" : "Listen to the room"
         icon: actions.check.measured ? "sf:arrow.clockwise" : "sf:ear"
         style: actions.check.measured ? "secondary" : "primary"
@@ -36,7 +42,10 @@ Row {
     Row {
         objectName: "quietNote"
         anchors.verticalCenter: parent.verticalCenter
-        visible: actions.check.phase === "quiet"
+        // Comes and goes with the phase in a spring.
+        opacity: (actions.check.phase === "quiet") ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { enabled: !Motion.reduceMotion; SpringMotion {} }
         spacing: 8
         Spinner {
             anchors.verticalCenter: parent.verticalCenter
@@ -52,7 +61,10 @@ Row {
     Row {
         objectName: "speakingPrompt"
         anchors.verticalCenter: parent.verticalCenter
-        visible: actions.check.phase === "speaking"
+        // Comes and goes with the phase in a spring.
+        opacity: (actions.check.phase === "speaking") ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { enabled: !Motion.reduceMotion; SpringMotion {} }
         spacing: 8
         Loop {
             anchors.verticalCenter: parent.verticalCenter
@@ -77,7 +89,10 @@ Row {
     ButtonView {
         objectName: "skip"
         anchors.verticalCenter: parent.verticalCenter
-        visible: !actions.check.measured && !actions.check.listening
+        // Comes and goes with the phase in a spring.
+        opacity: (!actions.check.measured && !actions.check.listening) ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { enabled: !Motion.reduceMotion; SpringMotion {} }
         title: "Skip for now"
         style: "ghost"
         size: "regular"

@@ -86,7 +86,10 @@ Item {
             }
             StyledText {
                 objectName: "noMicrophone"
-                visible: panel.check.micCount === 0
+                // Comes and goes with the phase in a spring.
+                opacity: (panel.check.micCount === 0) ? 1 : 0
+                visible: opacity > 0
+                Behavior on opacity { enabled: !Motion.reduceMotion; SpringMotion {} }
                 width: Math.min(560, parent.width)
                 wrapMode: Text.Wrap
                 textStyle: "textBody"
@@ -108,17 +111,26 @@ Item {
                 check: panel.check
             }
             CheckResults {
-                visible: panel.check.measured
+                // Comes and goes with the phase in a spring.
+                opacity: (panel.check.measured) ? 1 : 0
+                visible: opacity > 0
+                Behavior on opacity { enabled: !Motion.reduceMotion; SpringMotion {} }
                 tags: panel.check.resultTags
             }
             CheckAdvice {
-                visible: panel.check.measured && advice !== ""
+                // Comes and goes with the phase in a spring.
+                opacity: (panel.check.measured && advice !== "") ? 1 : 0
+                visible: opacity > 0
+                Behavior on opacity { enabled: !Motion.reduceMotion; SpringMotion {} }
                 width: Math.min(560, parent.width)
                 advice: panel.check.advice
             }
             StyledText {
                 objectName: "checkFailed"
-                visible: panel.check.phase === "failed"
+                // Comes and goes with the phase in a spring.
+                opacity: (panel.check.phase === "failed") ? 1 : 0
+                visible: opacity > 0
+                Behavior on opacity { enabled: !Motion.reduceMotion; SpringMotion {} }
                 width: Math.min(560, parent.width)
                 wrapMode: Text.Wrap
                 textStyle: "textBody"

@@ -16,6 +16,7 @@ Rectangle {
     implicitHeight: texts.implicitHeight + 20
     radius: 14
     color: selected ? Theme.colors.fillSelected : Theme.colors.fillSubtle
+    Behavior on color { enabled: !Motion.reduceMotion; SpringMotion {} }
     border.width: 0.5
     border.color: Theme.colors.glassStroke
     antialiasing: true

@@ -16,7 +16,7 @@ Item {
     StyledText {
         id: heardText
         objectName: "nameHeard"
-        width: Math.min(120, implicitWidth)
+        width: 120
         anchors.verticalCenter: parent.verticalCenter
         textStyle: "textMono"
         color: Theme.colors.secondaryLabelToken
