@@ -9,6 +9,9 @@
 #include "StudioToolsTexts.hpp"
 
 #include <QDir>
+#include <QFuture>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <sys/stat.h>
 
@@ -30,6 +33,7 @@ QString q(const char* utf8) { return QString::fromUtf8(utf8); }
 
 constexpr std::size_t mostHeard = 10;    // earlier episodes heard at most
 constexpr std::int64_t heardWords = 400;  // the word budget of each
+constexpr std::size_t readTogether = 4;   // packages read side by side
 
 QString folderKey(const QString& path) { return QDir::cleanPath(path); }
 
@@ -103,10 +107,21 @@ QCoro::Task<std::optional<ProducerToolResult>> StudioTools::voice(const QString&
 }
 
 std::vector<std::string> StudioTools::heard(const std::vector<std::filesystem::path>& addresses, std::int64_t words) {
+  // A few packages at a time, in order, never more than the excerpts still wanted: the reading
+  // stops once ten are gathered, and at most a few hours of transcripts are held at once.
   std::vector<std::string> excerpts;
-  for (const auto& address : addresses) {
-    if (excerpts.size() == mostHeard) break;
-    if (auto made = excerpt(address, words)) excerpts.push_back(std::move(*made));
+  std::size_t next = 0;
+  while (excerpts.size() < mostHeard && next < addresses.size()) {
+    const std::size_t wave = std::min({readTogether, mostHeard - excerpts.size(), addresses.size() - next});
+    const std::vector<std::filesystem::path> batch(addresses.begin() + std::ptrdiff_t(next),
+                                                   addresses.begin() + std::ptrdiff_t(next + wave));
+    next += wave;
+    const std::function<std::optional<std::string>(const std::filesystem::path&)> read =
+        [words](const std::filesystem::path& address) { return excerpt(address, words); };
+    QFuture<std::optional<std::string>> reading = QtConcurrent::mapped(QThreadPool::globalInstance(), batch, read);
+    reading.waitForFinished();
+    for (std::optional<std::string>& made : reading.results())
+      if (made) excerpts.push_back(std::move(*made));
   }
   return excerpts;
 }
