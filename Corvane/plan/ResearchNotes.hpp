@@ -4,9 +4,13 @@
 #include "VezuveVor/package/EpisodePackage.hpp"
 
 #include <QList>
+#include <QString>
 #include <QStringList>
 #include <QUrl>
 #include <expected>
+#include <filesystem>
+#include <optional>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -22,6 +26,18 @@ struct ResearchNotes {
   // is given. Blocking.
   static std::expected<std::vector<VezuveVor::Note>, std::error_code> add(const QList<QUrl>& files,
                                                                           const VezuveVor::EpisodePackage& package);
+
+  // The plain text of a note file, by its extension lower-cased: a PDF's text; nothing for the
+  // rich-text kinds "docx", "doc", "rtf" and "rtfd", which no library on this system reads; any
+  // other file as UTF-8, or else in the encoding ICU detects. Nothing when the file can't be
+  // read or its text is blank. Blocking.
+  static std::optional<QString> text(const std::filesystem::path& file);
+  // The text of the package's note stored at `file` ("notes/" and its name), opened only beneath
+  // the package's notes folder: a path that leads anywhere else (through "..", a link, or outside
+  // "notes/") gives nothing, whatever the episode names. Blocking.
+  static std::optional<QString> text(const std::string& file, const VezuveVor::EpisodePackage& package);
+  // The text of a file's bytes, read as the kind its lower-cased extension names.
+  static std::optional<QString> text(std::string_view bytes, const QString& extension);
 };
 
 }  // namespace Corvane

@@ -18,7 +18,9 @@ using Place = VezuveVor::Brief::Place;
 
 QString text(const char* utf8) { return QString::fromUtf8(utf8); }
 
-QString phrase(Format format) {
+}  // namespace
+
+QString ResearchRequest::phrase(Format format) {
   switch (format) {
     case Format::solo:
       return text(PlanTexts::soloPhrase);
@@ -32,8 +34,7 @@ QString phrase(Format format) {
   return text(PlanTexts::storyPhrase);
 }
 
-// "A", "A and B", "A, B, and C", as the fixed English locale lists them.
-QString englishList(const std::vector<QString>& items) {
+QString ResearchRequest::englishList(const std::vector<QString>& items) {
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::ListFormatter> formatter(
       icu::ListFormatter::createInstance(icu::Locale("en_US_POSIX"), ULISTFMT_TYPE_AND, ULISTFMT_WIDTH_WIDE, status));
@@ -49,8 +50,6 @@ QString englishList(const std::vector<QString>& items) {
   }
   return QString(reinterpret_cast<const QChar*>(joined.getBuffer()), joined.length());
 }
-
-}  // namespace
 
 QString ResearchRequest::research(const VezuveVor::Research& record) {
   const auto& brief = record.brief;

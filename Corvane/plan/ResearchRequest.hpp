@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace Corvane {
 
@@ -14,6 +15,11 @@ namespace Corvane {
 struct ResearchRequest {
   static QString research(const VezuveVor::Research& record);
   static QString script(const std::optional<VezuveVor::Research>& record);
+
+  // "a solo episode", "an episode with a co-host", "an interview", "a story".
+  static QString phrase(VezuveVor::Brief::Format format);
+  // "A", "A and B", "A, B, and C", as the fixed English locale ("en_US_POSIX") lists them.
+  static QString englishList(const std::vector<QString>& items);
 };
 
 }  // namespace Corvane

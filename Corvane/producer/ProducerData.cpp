@@ -7,7 +7,6 @@
 #include "OpenEpisode.hpp"
 #include "ProducerPanel.hpp"
 #include "ProducerTexts.hpp"
-#include "ResearchTools.hpp"
 #include "StudioTools.hpp"
 #include "StudioSetup.hpp"
 #include "ThreadStore.hpp"
@@ -22,7 +21,7 @@ namespace Corvane {
 
 namespace {
 
-// The studio's catalogue for one turn, with the research board's set_research on an episode.
+// The studio's catalogue for one turn.
 Producer::ProducerTools studioCatalogue(const ProducerData::ToolsAsked& asked) {
   auto studio = StudioTools::make(asked.episode, asked.library, asked.words, asked.searches);
   studio->made = [made = asked.made](const ProducerChange& change) {
@@ -32,28 +31,7 @@ Producer::ProducerTools studioCatalogue(const ProducerData::ToolsAsked& asked) {
     if (offer) offer(ideas);
   };
   studio->reference = asked.reference;
-  Producer::ProducerTools tools = studio->tools();
-  if (!asked.episode) return tools;
-  const Producer::ProducerTools research = ResearchTools::make(asked.episode);
-  const QString setResearch = QString::fromUtf8(ProducerTexts::setResearchName);
-  // What the closures hold is copied into each call's frame before it waits.
-  return Producer::ProducerTools(
-      [tools, research]() -> QCoro::Task<QList<Producer::ProducerTool>> {
-        const Producer::ProducerTools studioTools = tools, researchTools = research;
-        QList<Producer::ProducerTool> list = co_await studioTools.list();
-        const QList<Producer::ProducerTool> more = co_await researchTools.list();
-        list += more;
-        co_return list;
-      },
-      [tools, research, setResearch](QString name, QByteArray arguments) -> QCoro::Task<Producer::ProducerToolResult> {
-        const Producer::ProducerTools studioTools = tools, researchTools = research;
-        if (name == setResearch) {
-          const Producer::ProducerToolResult result = co_await researchTools.call(name, arguments);
-          co_return result;
-        }
-        const Producer::ProducerToolResult result = co_await studioTools.call(name, arguments);
-        co_return result;
-      });
+  return studio->tools();
 }
 
 QString keyOf(const OpenEpisode& episode) { return QString::fromStdString(episode.document().id.value); }

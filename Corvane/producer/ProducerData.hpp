@@ -75,7 +75,7 @@ class ProducerData : public PaletteProducer {
     std::function<void(QStringList)> offer;
   };
   // The studio tools' catalogue: the turn's tool set for what is asked; the studio's own
-  // (StudioTools, with set_research on an episode) unless a test sets another.
+  // (StudioTools) unless a test sets another.
   using Catalogue = std::function<Producer::ProducerTools(const ToolsAsked&)>;
 
   // One turn as it is handed to a brain.

@@ -1,3 +1,4 @@
+#include "Agents.hpp"
 #include "AppRouter.hpp"
 #include "AudioCore/FileWriter.hpp"
 #include "Desk.hpp"
@@ -11,9 +12,11 @@
 #include "StandInSession.hpp"
 #include "StudioSetup.hpp"
 
+#include "Producer/OstrelEngine.hpp"
 #include "VezuveVor/package/EpisodePackage.hpp"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -21,6 +24,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
 
 using namespace Corvane;
@@ -504,3 +508,104 @@ TEST_F(Research, ANoteGoneBeforeTheStartKeepsTheChosenFiles) {
   EXPECT_EQ(data.ask().files, QList<QUrl>{gone});
   EXPECT_TRUE(prompts.empty());
 }
+
+#ifdef CORVANE_OSTREL_BIN
+
+namespace {
+
+// The research door on the real agent engine, with a fake Claude Code that calls the studio tools
+// through the engine's bridge: what it sets reaches the new episode's package.
+class EngineResearch : public ::testing::Test {
+ protected:
+  EngineResearch() : folder(QDir(dir.path()).filePath(u"Music/Corvane"_s)) {
+    OpenEpisode::useEngines(
+        [](std::shared_ptr<AudioCore::Sources>,
+           AudioCore::Engine::MainExecutor) -> std::expected<AudioCore::Engine, AudioCore::AudioError> {
+          return std::unexpected(AudioCore::AudioError::device);
+        });
+    setup.add(u"Show"_s, StudioSetup::People::solo);
+    const QString bin = QDir(dir.path()).filePath(u"bin"_s);
+    QDir().mkpath(bin);
+    const QString claude = bin + u"/claude"_s;
+    EXPECT_TRUE(QFile::copy(QStringLiteral(CORVANE_PRODUCER_FAKES "/studio_agent.py"), claude));
+    QFile(claude).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_TRUE(QFile::copy(QStringLiteral(CORVANE_OSTREL_FAKES "/mcp.py"), bin + u"/mcp.py"_s));
+    qputenv("OSTREL_CLI_PATH", bin.toUtf8());
+    qputenv("FAKE_LOG", log().toUtf8());
+    const QString producerFolder = QDir(dir.path()).filePath(u"Producer"_s);
+    QDir().mkpath(producerFolder);
+    agents = std::make_unique<Agents>(producerFolder, QStringLiteral(CORVANE_OSTREL_BIN));
+    producer = std::make_unique<ProducerData>(agents.get(), nullptr, &router, &library, producerFolder, nullptr);
+    producer->setBrain([] { return Brain::claudeCode; });
+    data = std::make_unique<NewEpisodeData>(&library, producer.get());
+  }
+  ~EngineResearch() override {
+    data.reset();
+    producer.reset();
+    if (agents->ostrel()) QCoro::waitFor(agents->ostrel()->close());
+    QCoro::waitFor(OpenEpisode::allWritten());
+    qunsetenv("OSTREL_CLI_PATH");
+    qunsetenv("FAKE_LOG");
+    OpenEpisode::useEngines({});
+  }
+  QString log() const { return QDir(dir.path()).filePath(u"agent.log"_s); }
+
+  QTemporaryDir dir;
+  QString folder;
+  StudioSetup setup{folder, nullptr};
+  Library library{folder, Library::State::loaded, &setup, nullptr};
+  StandInSession session;
+  AppRouter router{Route::to(Route::Kind::newEpisode), &session, &setup};
+  std::unique_ptr<Agents> agents;
+  std::unique_ptr<ProducerData> producer;
+  std::unique_ptr<NewEpisodeData> data;
+};
+
+}  // namespace
+
+TEST_F(EngineResearch, TheAgentReadsTheNoteAndSetsTheBoard) {
+  const QString note = QDir(dir.path()).filePath(u"Mine.txt"_s);
+  {
+    QFile file(note);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Dreams replay the day.");
+  }
+  data->choose(int(NewEpisodeData::Mode::research));
+  data->togglePlace(int(ResearchAsk::Place::notes));
+  data->addFiles({QUrl::fromLocalFile(note)});
+  data->setTopic(u"Why we dream"_s);
+  const auto url = wait(data->research());
+  ASSERT_TRUE(url) << data->problem().toStdString();
+  EXPECT_TRUE(wait(OpenEpisode::written(*url)));
+
+  QFile answers(log());
+  ASSERT_TRUE(answers.open(QIODevice::ReadOnly));
+  const auto said = nlohmann::json::parse(answers.readAll().trimmed().toStdString(), nullptr, false);
+  ASSERT_TRUE(said.is_array() && said.size() == 4) << said.dump();
+  EXPECT_TRUE(said[0].get<std::string>().starts_with("Question: Why we dream\n")) << said[0];
+  EXPECT_EQ(said[1], "Dreams replay the day.");
+  EXPECT_EQ(said[2], "Set the board as one undo step: 2 findings, 2 of them new. The new findings are numbered 1, 2.");
+  EXPECT_EQ(said[3], "Offered 1 ideas; New episode shows them to start from.");
+
+  const auto episode = VezuveVor::EpisodePackage{url->toLocalFile().toStdString()}.read();
+  ASSERT_TRUE(episode && episode->research);
+  const auto& research = *episode->research;
+  EXPECT_EQ(research.topic, "Why we dream");
+  EXPECT_EQ(research.angle, "Dreams replay the day");
+  EXPECT_EQ(research.read, 4);
+  ASSERT_EQ(research.sources.size(), 2u);
+  EXPECT_EQ(research.sources[0].url, "https://example.com/sleep");
+  ASSERT_EQ(research.brief.notes.size(), 1u);
+  EXPECT_EQ(research.sources[1].note, research.brief.notes[0].file);
+  EXPECT_EQ(research.questions.size(), 1u);
+  EXPECT_TRUE(setup.show()->ideas.contains(u"Night trains"_s));
+  // The thread holds the board's change card.
+  ASSERT_EQ(producer->threads().size(), 1u);
+  bool carded = false;
+  for (const auto& item : producer->threads().begin()->second.items)
+    if (const auto* change = std::get_if<ProducerChange>(&item.kind))
+      carded = std::get<ProducerChange::Research>(change->made) == ProducerChange::Research{2, 2, 4};
+  EXPECT_TRUE(carded);
+}
+
+#endif

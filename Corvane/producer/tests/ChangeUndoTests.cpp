@@ -4,9 +4,9 @@
 #include "Desk.hpp"
 #include "OpenEpisode.hpp"
 #include "ProducerData.hpp"
-#include "ResearchTools.hpp"
 #include "StandInSession.hpp"
 #include "StudioSetup.hpp"
+#include "StudioTools.hpp"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -50,8 +50,9 @@ class Cards : public ::testing::Test {
   C research(int findings) {
     std::string list;
     for (int i = 0; i < findings; ++i) list += std::string(i ? "," : "") + R"({"title":"F)" + std::to_string(i) + R"(","kind":"news"})";
-    const auto result =
-        ResearchTools::setResearch(*episode, QByteArray::fromStdString(R"({"angle":"A","why":"W","read":1,"findings":[)" + list + "]}"));
+    const auto tools = StudioTools::make(episode, nullptr, 2500, true);
+    const auto result = QCoro::waitFor(tools->call(
+        QStringLiteral("set_research"), QByteArray::fromStdString(R"({"angle":"A","why":"W","read":1,"findings":[)" + list + "]}")));
     EXPECT_FALSE(result.failed) << result.text.toStdString();
     return C{C::Research{findings, findings, findings}, *episode->history().undoStep()};
   }

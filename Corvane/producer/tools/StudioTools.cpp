@@ -117,10 +117,13 @@ QList<ProducerTool> StudioTools::list() const {
   if (!episode_) {
     offered << listEpisodes();
     offered << brandTools();
+    offered << ideasTool();
     return offered;
   }
   offered << reading(words_);
   offered << changing();
+  offered << researchTools();
+  if (searches_) offered << findingTool();
   if (searches_) offered << voiceTool();
   offered << scriptTool();
   offered << packageTools();
@@ -129,6 +132,7 @@ QList<ProducerTool> StudioTools::list() const {
   offered << sceneTools();
   offered << publishTools();
   offered << brandTools();
+  offered << ideasTool();
   return offered;
 }
 
@@ -166,6 +170,7 @@ QCoro::Task<ProducerToolResult> StudioTools::call(const QString& name, const QBy
 
 QCoro::Task<ProducerToolResult> StudioTools::route(const QString& name, const ToolArguments& arguments) {
   if (auto branded = brand(name, arguments)) co_return std::move(*branded);
+  if (name == QLatin1String("offer_ideas")) co_return offerIdeas(arguments);
   if (!episode_) {
     if (name == QLatin1String("list_episodes")) co_return episodes();
     co_return failed(text(Texts::noEpisode));
@@ -176,6 +181,8 @@ QCoro::Task<ProducerToolResult> StudioTools::route(const QString& name, const To
     if (name == QLatin1String("set_research")) co_return failed(text(Texts::researchNeedsWeb));
     if (name == QLatin1String("read_voice")) co_return failed(text(Texts::voiceNeedsWeb));
   }
+  std::optional<ProducerToolResult> researched = co_await research(name, open, arguments);
+  if (researched) co_return std::move(*researched);
   if (auto voicing = co_await voice(name, open, arguments)) co_return std::move(*voicing);
   if (auto packaged = package(name, *open, arguments)) co_return std::move(*packaged);
   if (auto clipped = clips(name, *open, arguments)) co_return std::move(*clipped);

@@ -134,6 +134,10 @@ class StudioTools : public std::enable_shared_from_this<StudioTools> {
   static const Producer::ProducerTool& referenceTool();
   static QList<Producer::ProducerTool> packageTools();
   static const QList<Producer::ProducerTool>& clipTools();
+  // read_research, read_note, read_plan, write_plan; set_research; offer_ideas.
+  static QList<Producer::ProducerTool> researchTools();
+  static const Producer::ProducerTool& findingTool();
+  static const Producer::ProducerTool& ideasTool();
   static const QList<Producer::ProducerTool>& sceneTools();
   static Producer::ProducerTool voiceTool();
   static const Producer::ProducerTool& scriptTool();
@@ -182,6 +186,17 @@ class StudioTools : public std::enable_shared_from_this<StudioTools> {
   Producer::ProducerToolResult proposeClips(OpenEpisode& episode, const ToolArguments& arguments);
   Producer::ProducerToolResult listClips(const OpenEpisode& episode) const;
   Producer::ProducerToolResult setClip(OpenEpisode& episode, const ToolArguments& arguments);
+  // Research and plan tools; offer_ideas also without an episode.
+  QCoro::Task<std::optional<Producer::ProducerToolResult>> research(const QString& name,
+                                                                    const std::shared_ptr<OpenEpisode>& episode,
+                                                                    const ToolArguments& arguments);
+  Producer::ProducerToolResult readResearch(const OpenEpisode& episode) const;
+  QCoro::Task<Producer::ProducerToolResult> readNote(const std::shared_ptr<OpenEpisode>& episode,
+                                                     const ToolArguments& arguments) const;
+  Producer::ProducerToolResult setResearch(OpenEpisode& episode, const ToolArguments& arguments);
+  Producer::ProducerToolResult readPlan(const OpenEpisode& episode) const;
+  Producer::ProducerToolResult writePlan(OpenEpisode& episode, const ToolArguments& arguments);
+  Producer::ProducerToolResult offerIdeas(const ToolArguments& arguments) const;
   // Scene tools.
   Producer::ProducerToolResult readScene(const OpenEpisode& episode) const;
   Producer::ProducerToolResult writeScene(OpenEpisode& episode, const ToolArguments& arguments);

@@ -176,6 +176,98 @@ inline constexpr const char* measured =
 inline constexpr const char* silent = "silent";
 inline constexpr const char* lufs = " LUFS";
 
+// Research and plan tools.
+inline constexpr const char* readResearchDescription =
+    "The research behind the episode: the person's question and how they asked for it (format, length, depth, where "
+    "to look, guest), their notes by number, and the board: the angle, the findings by number with outlet, year, "
+    "kind, address and whether the plan cites them, where sources disagree and the questions left.";
+inline constexpr const char* readNoteDescription =
+    "The words of one of the person's notes, by its number in read_research, from a character on (0, the first). A "
+    "long note comes in parts; the answer says where the next begins.";
+inline constexpr const char* readPlanDescription =
+    "The episode's plan: its parts by number, each with its title, what it is for, its talking points with the note "
+    "under each, its script, and how much was recorded into it.";
+inline constexpr const char* writePlanDescription =
+    "Writes the episode's plan, whole, as one undo step: its parts in order, each with a short title, what it is for "
+    "in one line, talking points in the host's own words with a note under each that cites findings by number in "
+    "brackets like [2], and, only when the person wants one, a script word for word, one sentence a line. A part "
+    "keeps its number from read_plan when you give it, and with it what was recorded into it; a part with recordings "
+    "can't be left out. Write in the language the person uses.";
+inline constexpr const char* setResearchDescription =
+    "Sets the research board, whole, as one undo step: the angle (one sentence the findings support), why (one or "
+    "two sentences), how many sources you read in all, the findings, where the sources disagree and the questions "
+    "left, answered or open. Write in the language of the person's question. A finding keeps its number when you "
+    "give it (from read_research); one without a number is new and gets the next. Each has a title (what it shows, "
+    "one line), its outlet, the year it came out if known, a short quote from it, its kind, and its web address or "
+    "the number of the person's note it came from. A finding the plan cites can't be left out. In conflicts and "
+    "questions cite findings by number in brackets, like [2].";
+inline constexpr const char* offerIdeasDescription =
+    "Offers the show topics for later episodes, one line each, a question where it can be; New episode shows the "
+    "newest five to start from.";
+
+inline constexpr const char* noResearch =
+    "Nothing was asked yet: there is no research. You can still set the board with set_research.";
+inline constexpr const char* questionLine = "Question: ";
+inline constexpr const char* noneWritten = "(none written)";
+inline constexpr const char* askedFor = "Asked for: ";
+inline constexpr const char* ofAbout = " of about ";
+inline constexpr const char* minutesComma = " minutes, ";
+inline constexpr const char* lookIn = "; look in ";
+inline constexpr const char* deepPhrase = "deep, every claim with its source";
+inline constexpr const char* quickPhrase = "a quick scan";
+inline constexpr const char* webPlace = "the web";
+inline constexpr const char* papersPlace = "research papers";
+inline constexpr const char* newsPlace = "the news";
+inline constexpr const char* notesPlace = "the person's notes";
+inline constexpr const char* guestLine = "Guest: ";
+inline constexpr const char* notesLine = "The person's notes: ";
+inline constexpr const char* nothingFound = "Nothing found yet.";
+inline constexpr const char* angleLine = "Angle: ";
+inline constexpr const char* whyLine = "Why: ";
+inline constexpr const char* readLine = "Read: %1 sources.";
+inline constexpr const char* findingsLine = "Findings:";
+inline constexpr const char* planCitesIt = " (the plan cites it)";
+inline constexpr const char* personsNote = "the person's note \u201c%1\u201d";
+inline constexpr const char* disagreeLine = "Where sources disagree:";
+inline constexpr const char* questionsLine = "Questions:";
+inline constexpr const char* answeredQuestion = "answered";
+inline constexpr const char* openQuestion = "open";
+
+inline constexpr const char* noNotes = "The person added no notes.";
+inline constexpr const char* noteNumber = "note is a number from read_research, 1 to %1.";
+inline constexpr const char* fromZeroOrMore = "from is 0 or more.";
+inline constexpr const char* noteUnreadable =
+    "\u201c%1\u201d holds no words that can be read: a scan, or a kind of file without text.";
+inline constexpr const char* noteEnds = "The note ends before %1; it has %2 characters.";
+
+inline constexpr const char* angleNeeded = "angle is needed: one sentence the findings support.";
+inline constexpr const char* findingsCount = "findings holds at most sixty.";
+inline constexpr const char* findingTitle = "Finding %1 needs a title.";
+inline constexpr const char* findingKind = "Finding %1's kind is one of %2.";
+inline constexpr const char* noFinding = "There is no finding %1; leave number out for a new one.";
+inline constexpr const char* findingTwice = "Finding %1 is given twice.";
+inline constexpr const char* findingUrl = "Finding %1's url is a web address, http or https.";
+inline constexpr const char* findingNote = "Finding %1's note is not one of the person's.";
+inline constexpr const char* findingYear = "Finding %1's year is a year, like 2024.";
+inline constexpr const char* planCites = "The plan cites %1; keep those findings.";
+inline constexpr const char* boardSet = "Set the board as one undo step: %1 findings, %2 of them new.";
+inline constexpr const char* newNumbered = " The new findings are numbered %1.";
+
+inline constexpr const char* noPlan = "There is no plan yet.";
+inline constexpr const char* noTitle = "(no title)";
+inline constexpr const char* recordedInto = " (recorded: %1)";
+inline constexpr const char* pointSaid = " (said)";
+inline constexpr const char* scriptHead = "   Script:";
+inline constexpr const char* partsCount = "parts holds one to thirty parts.";
+inline constexpr const char* partTitle = "Part %1 needs a title.";
+inline constexpr const char* noPart = "There is no part %1; leave part out for a new one.";
+inline constexpr const char* partTwice = "Part %1 is given twice.";
+inline constexpr const char* partRecorded = "Part %1 has recordings: keep it by giving part %1.";
+inline constexpr const char* planWritten = "Wrote the plan as one undo step: %1 parts, citing %2 findings.";
+
+inline constexpr const char* ideasCount = "ideas holds one to five topics.";
+inline constexpr const char* ideasOffered = "Offered %1 ideas; New episode shows them to start from.";
+
 // Brand tools.
 inline constexpr const char* brandKitDescription =
     "The show's brand kit: the colours and type its covers, clips and scene videos are drawn in, the music new "

@@ -2,7 +2,8 @@
 """A stand-in for Claude Code and Codex (installed as "claude" or "codex") run by the agent engine:
 it calls studio tools through the engine's bridge and prints that program's output format.
 Words in the prompt choose what it does: CHANGE calls remove_marks and then rename_episode, RENAME
-calls rename_episode alone, SLOW writes a word every tenth of a second until it is stopped, BOLD
+calls rename_episode alone, a research request reads the research and its first note, sets the
+board and offers an idea, SLOW writes a word every tenth of a second until it is stopped, BOLD
 answers with words between double asterisks, anything else is answered in one line.
 Every tool answer is appended to $FAKE_LOG when that is set."""
 import json
@@ -61,19 +62,39 @@ if "SLOW" in prompt:
         say(" and listening")
 
 answers = []
+
+
+def keep():
+    log = os.environ.get("FAKE_LOG")
+    if log:
+        with open(log, "a") as f:
+            f.write(json.dumps(answers) + "\n")
+
+
 if "CHANGE" in prompt or "RENAME" in prompt:
     mcp = bridge()
     if "CHANGE" in prompt:
         answers.append(mcp.call("remove_marks", {"kinds": ["filler"]}))
     answers.append(mcp.call("rename_episode", {"title": "Night trains"}))
     mcp.close()
-    log = os.environ.get("FAKE_LOG")
-    if log:
-        with open(log, "a") as f:
-            f.write(json.dumps(answers) + "\n")
+    keep()
     say("Took out the fillers and renamed it." if "CHANGE" in prompt else "Renamed it.")
 elif "BOLD" in prompt:
     say("It is **bold** as written.")
+elif "Research this for the episode" in prompt:
+    mcp = bridge()
+    answers.append(mcp.call("read_research", {}))
+    answers.append(mcp.call("read_note", {"note": 1}))
+    answers.append(mcp.call("set_research", {
+        "angle": "Dreams replay the day", "why": "Two sources agree.", "read": 4,
+        "findings": [{"title": "Sleep replays memories", "outlet": "Lab", "year": 2021, "kind": "paper",
+                      "quote": "Replay during sleep.", "url": "https://example.com/sleep"},
+                     {"title": "The host's own notes", "kind": "note", "note": 1}],
+        "questions": [{"title": "Why at night?", "detail": "[1]"}]}))
+    answers.append(mcp.call("offer_ideas", {"ideas": ["Night trains"]}))
+    mcp.close()
+    keep()
+    say("Dreams replay the day, say two sources.")
 else:
     say("Answer: " + prompt.splitlines()[-1])
 

@@ -24,7 +24,7 @@ class NoEpisode : public ::testing::Test {
 
 TEST_F(NoEpisode, OffersListEpisodesAlone) {
   EXPECT_EQ(names(tools->list()).join(u' '),
-            QStringLiteral("list_episodes brand_kit set_brand_look add_names remove_names"));
+            QStringLiteral("list_episodes brand_kit set_brand_look add_names remove_names offer_ideas"));
   const auto answer = QCoro::waitFor(tools->call(QStringLiteral("read_transcript"), "{}"));
   EXPECT_TRUE(answer.failed);
   EXPECT_EQ(answer.text, QStringLiteral("No episode is open: only list_episodes, offer_ideas and the brand kit's tools work."));
@@ -36,12 +36,14 @@ TEST_F(NoEpisode, OffersListEpisodesAlone) {
 TEST_F(ReadingTools, OffersTheEpisodeToolsInCatalogueOrder) {
   QStringList expected = QStringLiteral(
       "episode_overview read_transcript find_text list_marks remove_marks cut_range set_studio_sound set_processor "
-      "set_loudness_target tune_studio_sound measure_loudness rename_episode undo_last_change read_voice write_script "
-      "package_overview write_package make_covers propose_clips list_clips set_clip read_scene write_scene set_release "
-      "brand_kit set_brand_look add_names remove_names")
+      "set_loudness_target tune_studio_sound measure_loudness rename_episode undo_last_change read_research read_note "
+      "read_plan write_plan set_research read_voice write_script package_overview write_package make_covers "
+      "propose_clips list_clips set_clip read_scene write_scene set_release brand_kit set_brand_look add_names "
+      "remove_names offer_ideas")
                              .split(u' ');
   EXPECT_EQ(names(tools->list()), expected);
   remake(600, false);
+  expected.removeAll(QStringLiteral("set_research"));
   expected.removeAll(QStringLiteral("read_voice"));
   const auto list = tools->list();
   EXPECT_EQ(names(list), expected);
