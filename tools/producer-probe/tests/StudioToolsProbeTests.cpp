@@ -124,9 +124,10 @@ TEST_F(ProbeTools, ARealClientListsCallsAndUndoes) {
   EXPECT_EQ(seen["tools"], (Json{"episode_overview", "read_transcript", "find_text", "list_marks", "remove_marks",
                                  "cut_range", "set_studio_sound", "set_processor", "set_loudness_target",
                                  "tune_studio_sound", "measure_loudness", "rename_episode", "undo_last_change",
+                                 "read_research", "read_note", "read_plan", "write_plan", "set_research",
                                  "read_voice", "write_script", "package_overview", "write_package", "make_covers",
                                  "propose_clips", "list_clips", "set_clip", "read_scene", "write_scene", "set_release",
-                                 "brand_kit", "set_brand_look", "add_names", "remove_names"}));
+                                 "brand_kit", "set_brand_look", "add_names", "remove_names", "offer_ideas"}));
   for (const Json& problem : seen["schemas"]) EXPECT_TRUE(problem.is_null()) << problem;
   const Json& calls = seen["calls"];
   EXPECT_EQ(text(calls[0]), "Took out 2 fillers, 0.8 s in all, as one undo step.");
@@ -173,7 +174,8 @@ TEST_F(ProbeTools, WithNoEpisodeOnlyTheLibraryIsOffered) {
   start({QStringLiteral("--library"), dir.path(), QStringLiteral("--brain"), QStringLiteral("builtIn")});
   const Json seen = client(Json::array({Json::array({"list_episodes", Json::object()}),
                                         Json::array({"read_transcript", Json::object()})}));
-  EXPECT_EQ(seen["tools"], (Json{"list_episodes", "brand_kit", "set_brand_look", "add_names", "remove_names"}));
+  EXPECT_EQ(seen["tools"],
+            (Json{"list_episodes", "brand_kit", "set_brand_look", "add_names", "remove_names", "offer_ideas"}));
   EXPECT_EQ(text(seen["calls"][0]), "Dreams · made Nov 20, 2025 · 0:20");
   EXPECT_EQ(text(seen["calls"][1]),
             "No episode is open: only list_episodes, offer_ideas and the brand kit's tools work.");

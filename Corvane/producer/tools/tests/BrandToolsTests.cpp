@@ -64,7 +64,7 @@ class BrandTools : public ToolsTest {
 TEST_F(BrandTools, WithNoShowEveryToolIsRefused) {
   for (const char* name : {"brand_kit", "set_brand_look", "add_names", "remove_names"})
     refused(name, R"({"palette": "forest"})", "There is no show yet.");
-  EXPECT_EQ(tools->list().size(), 5);
+  EXPECT_EQ(tools->list().size(), 6);
   EXPECT_EQ(tools->list()[1].name, QStringLiteral("brand_kit"));
 }
 
