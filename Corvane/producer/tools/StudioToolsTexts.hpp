@@ -404,7 +404,6 @@ inline constexpr const char* nothingEarlier =
 inline constexpr const char* noParts = "The plan has no parts yet: write it with write_plan first.";
 inline constexpr const char* noScripts = "scripts holds a part's number and its script, for one part or more.";
 inline constexpr const char* scriptNeedsPart = "Script %1 needs the number of a part in read_plan, 1 to %2.";
-inline constexpr const char* partTwice = "Part %1 is given twice.";
 inline constexpr const char* scriptEmpty = "Part %1's script is empty.";
 inline constexpr const char* scriptsWritten = "Wrote %1 of %2 parts' scripts as one undo step.";
 
