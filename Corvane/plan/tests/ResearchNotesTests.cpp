@@ -1,9 +1,14 @@
 #include "ResearchNotes.hpp"
 
 #include <QDir>
+#include <QStringEncoder>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <sys/stat.h>
 
 using namespace Corvane;
 
@@ -66,4 +71,47 @@ TEST_F(Notes, AFailedCopyTakesThisCallsCopiesBack) {
   EXPECT_EQ(failed.error(), std::make_error_code(std::errc::no_such_file_or_directory));
   // The earlier call's note stays; this call's first copy went.
   EXPECT_EQ(kept().size(), 1);
+}
+
+TEST_F(Notes, TheTextOfEachKindOfNote) {
+  const QString french = QString::fromUtf8(
+      "Le r\u00eave est une activit\u00e9 mentale qui se produit pendant le sommeil. On a longtemps pens\u00e9 que "
+      "les r\u00eaves \u00e9taient des messages; aujourd'hui on \u00e9tudie leur r\u00f4le dans la m\u00e9moire. "
+      "Pr\u00e8s de la moiti\u00e9 des gens se souviennent d'un r\u00eave chaque semaine.");
+  QStringEncoder bigEndian(QStringEncoder::Utf16BE, QStringEncoder::Flag::WriteBom);
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    std::optional<QString> text;
+  } cases[] = {
+      {"a.md", "\xEF\xBB\xBF# Dreams\nThey sort the day.", QStringLiteral("# Dreams\nThey sort the day.")},
+      {"README", "words", QStringLiteral("words")},
+      {"latin.txt", french.toLatin1(), french},
+      {"wide.TEXT", bigEndian.encode(french), french},
+      {"blank.txt", "  \n\t\r\n", std::nullopt},
+      {"empty.txt", "", std::nullopt},
+      {"broken.pdf", "%PDF-1.4 not really", std::nullopt},
+      {"letter.docx", "PK\x03\x04 word/document.xml", std::nullopt},
+      {"old.doc", "plain words inside", std::nullopt},
+      {"styled.RTF", "{\\rtf1\\ansi Hello}", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const QUrl url = file(QString::fromUtf8(c.name), c.bytes);
+    EXPECT_EQ(ResearchNotes::text(std::filesystem::path(url.toLocalFile().toStdString())), c.text) << c.name;
+  }
+  EXPECT_EQ(ResearchNotes::text(std::filesystem::path(QDir(dir.path()).filePath(QStringLiteral("gone.txt")).toStdString())),
+            std::nullopt);
+}
+
+TEST_F(Notes, APackagesNoteIsReadOnlyAsARegularFileBeneathItsNotes) {
+  const auto notes = ResearchNotes::add({file(QStringLiteral("Mine.txt"), "Dreams replay the day.")}, package);
+  ASSERT_TRUE(notes && notes->size() == 1u);
+  EXPECT_EQ(ResearchNotes::text((*notes)[0].file, package), QStringLiteral("Dreams replay the day."));
+  // A pipe would never end: it is refused before anything waits on it.
+  const std::string pipe = (package.url / "notes" / "n_pipe.txt").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_EQ(ResearchNotes::text("notes/n_pipe.txt", package), std::nullopt);
+  EXPECT_EQ(ResearchNotes::text("notes", package), std::nullopt);
+  EXPECT_EQ(ResearchNotes::text((*notes)[0].file.substr(6), package), std::nullopt);  // not under notes/
+  EXPECT_EQ(ResearchNotes::text("notes/../notes/" + (*notes)[0].file.substr(6), package), std::nullopt);
 }
