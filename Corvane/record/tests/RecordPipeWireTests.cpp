@@ -1,10 +1,14 @@
 // The record model on a real audio server: a private PipeWire with a null sink and a virtual
 // source, the sink's monitor linked into the source and a 440 Hz tone played into the sink.
 // The model meters the source, records four seconds of it into the package, and the take is
-// read back by ffprobe and measured. Run by with-pipewire.sh; skipped without its daemon.
+// read back by ffprobe and measured. A rehearsal hears a sentence espeak-ng says into the same
+// source and reads it with the studio's dictation. Run by with-pipewire.sh; skipped without its
+// daemon.
 #include "RecordTesting.hpp"
+#include "Rehearsal.hpp"
 
 #include "AudioCore/Decoder.hpp"
+#include "StudioAudio/dictation/Dictation.hpp"
 
 #include <QProcess>
 #include <QTest>
@@ -28,6 +32,14 @@ QString run(const QString& program, const QStringList& arguments) {
 
 struct PipeWire : Studio {};
 
+// The sink's monitor into the virtual source, so what is played into the sink is heard there.
+bool linkSinkToSource() {
+  return waitUntil([] {
+    return QProcess::execute(u"pw-link"_s, {u"testsink:monitor_FL"_s, u"testsource:input_MONO"_s}) == 0 ||
+           run(u"pw-link"_s, {u"-l"_s}).contains(u"testsource:input_MONO"_s);
+  }, 5000);
+}
+
 }  // namespace
 
 TEST_F(PipeWire, RecordsFourSecondsOfAToneFromAVirtualSource) {
@@ -41,10 +53,7 @@ TEST_F(PipeWire, RecordsFourSecondsOfAToneFromAVirtualSource) {
   QProcess player;
   player.start(u"pw-play"_s, {u"--target"_s, u"testsink"_s, tone});
   ASSERT_TRUE(player.waitForStarted());
-  ASSERT_TRUE(waitUntil([] {
-    return QProcess::execute(u"pw-link"_s, {u"testsink:monitor_FL"_s, u"testsource:input_MONO"_s}) == 0 ||
-           run(u"pw-link"_s, {u"-l"_s}).contains(u"testsource:input_MONO"_s);
-  }, 5000)) << "the sink's monitor feeds the source";
+  ASSERT_TRUE(linkSinkToSource()) << "the sink's monitor feeds the source";
 
   open(Episode::makeNew("Tone", 100, 1));
   auto input = RecordInput::studio();
@@ -104,4 +113,42 @@ TEST_F(PipeWire, RecordsFourSecondsOfAToneFromAVirtualSource) {
     at += *got;
   }
   EXPECT_NEAR(20 * std::log10(peak), 20 * std::log10(0.5), 1.0) << "the tone's level as played";
+}
+
+TEST_F(PipeWire, RehearsesASentenceSpokenIntoTheVirtualSource) {
+  if (std::getenv("CORVANE_PIPEWIRE_TEST") == nullptr)
+    GTEST_SKIP() << "needs the private PipeWire daemon of native-engine/tests/pipewire/with-pipewire.sh";
+  if (!StudioAudio::Dictation::prepare("en")) GTEST_SKIP() << "pocketsphinx's English model is not installed";
+  const QString spoken = QString::fromStdString((dir.path / "spoken.wav").string());
+  const QString played = QString::fromStdString((dir.path / "played.wav").string());
+  ASSERT_EQ(QProcess::execute(u"espeak-ng"_s, {u"-v"_s, u"en-us"_s, u"-s"_s, u"140"_s, u"-w"_s, spoken, u"hello world"_s}), 0);
+  // At the sink's rate and channels, with quiet before and after: the sink runs only while
+  // something plays into it.
+  ASSERT_EQ(QProcess::execute(u"sox"_s, {spoken, u"-r"_s, u"48000"_s, u"-c"_s, u"2"_s, played, u"pad"_s, u"1.5"_s, u"3"_s}), 0);
+  ASSERT_TRUE(linkSinkToSource());
+  // The virtual source is the remembered microphone, as the record stage would leave it.
+  RecordSource::remember({{QUuid::createUuid(), std::nullopt, RecordSource::Device{"testsource", 0, false}, "testsource"}});
+
+  // The virtual source has no clock of its own: the sink drives it only while something plays
+  // into it, so the voice is already playing (quiet first) when the rehearsal opens the source.
+  QProcess player;
+  player.start(u"pw-play"_s, {u"--target"_s, u"testsink"_s, played});
+  ASSERT_TRUE(player.waitForStarted());
+  QTest::qWait(300);
+  Rehearsal rehearsal(Rehearsal::Input::live());
+  ASSERT_TRUE(finished(rehearsal.start()));
+  ASSERT_TRUE(rehearsal.folder());
+  const std::filesystem::path folder = *rehearsal.folder();
+  EXPECT_EQ(folder.parent_path(), std::filesystem::path(qEnvironmentVariable("XDG_RUNTIME_DIR").toStdString()))
+      << "in the private runtime folder";
+  EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+  ASSERT_TRUE(player.waitForFinished(20000));
+  const auto heard = finished(rehearsal.done("en"));
+  ASSERT_TRUE(heard);
+  EXPECT_TRUE(QString::fromStdString(heard->said).contains(u"world"_s)) << "said: " << heard->said;
+  EXPECT_GE(heard->reading.words, 1);
+  EXPECT_GT(heard->reading.length, 3 * 48000) << "the sentence and the quiet around it";
+  EXPECT_EQ(rehearsal.phase(), Rehearsal::Phase::off);
+  EXPECT_FALSE(std::filesystem::exists(folder)) << "the recording of the voice is gone";
 }
