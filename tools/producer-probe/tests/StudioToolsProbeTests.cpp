@@ -101,6 +101,20 @@ class ProbeTools : public ::testing::Test {
 
   static std::string text(const Json& result) { return result["content"][0]["text"].get<std::string>(); }
 
+  // Ends the probe, as the panel ends a turn.
+  void stop() {
+    probe.closeWriteChannel();
+    ASSERT_TRUE(probe.waitForFinished(10000));
+    probe.readAllStandardOutput();
+  }
+
+  // A listing written down by hand in tests/catalogue, each tool as the client reads it.
+  static Json golden(const char* name) {
+    QFile file(QStringLiteral(PROBE_TEST_DATA "/catalogue/") + QString::fromLatin1(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return Json::parse(file.readAll().toStdString(), nullptr, false);
+  }
+
   QString scratch = QStringLiteral(PROBE_SCRATCH "/studio-tools-client");
   QString node, url, token;
   QTemporaryDir dir;
@@ -198,4 +212,41 @@ TEST_F(ProbeTools, TheReferenceCoverArrivesAsTextAndPicture) {
   EXPECT_EQ(content[1]["mimeType"], "image/jpeg");
   const QByteArray picture = QByteArray::fromBase64(QByteArray::fromStdString(content[1]["data"].get<std::string>()));
   EXPECT_TRUE(picture.startsWith("\xff\xd8"));
+}
+
+TEST_F(ProbeTools, TheWholeCatalogueAsTheClientReadsIt) {
+  QImage cover(64, 64, QImage::Format_RGB32);
+  cover.fill(QColor(20, 40, 200));
+  const QString file = dir.filePath("reference.png");
+  ASSERT_TRUE(cover.save(file, "PNG"));
+  const QString episode = QString::fromStdString(package.url.string());
+  struct Listing {
+    QStringList arguments;
+    std::size_t tools;
+    Json expected;
+  };
+  const Json withReference = golden("claude-code-with-reference.json");
+  Json claudeCode = withReference;
+  // The same listing without reference_cover.
+  if (claudeCode.is_array())
+    if (const auto cover = std::ranges::find_if(claudeCode, [](const Json& t) { return t.value("name", "") == "reference_cover"; });
+        cover != claudeCode.end())
+      claudeCode.erase(cover);
+  const Listing listings[] = {
+      {{"--library", dir.path(), "--brain", "claudeCode"}, 6, golden("studio-wide.json")},
+      {{episode, "--brain", "builtIn"}, 32, golden("built-in.json")},
+      {{episode, "--brain", "claudeCode"}, 34, claudeCode},
+      {{episode, "--brain", "codex", "--reference", file}, 35, withReference},
+  };
+  for (const Listing& listing : listings) {
+    SCOPED_TRACE(listing.arguments.join(u' ').toStdString());
+    start(listing.arguments);
+    const Json seen = client(Json::array());
+    ASSERT_TRUE(seen.is_object());
+    EXPECT_EQ(seen["tools"].size(), listing.tools);
+    EXPECT_EQ(seen["schemas"].size(), listing.tools);
+    for (const Json& problem : seen["schemas"]) EXPECT_TRUE(problem.is_null()) << problem;
+    EXPECT_EQ(seen["listing"], listing.expected) << seen["listing"].dump(2);
+    stop();
+  }
 }
