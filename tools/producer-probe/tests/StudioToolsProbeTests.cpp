@@ -250,3 +250,36 @@ TEST_F(ProbeTools, TheWholeCatalogueAsTheClientReadsIt) {
     stop();
   }
 }
+
+TEST_F(ProbeTools, TheSceneAndVoiceToolsAnswerTheRealClient) {
+  // An earlier episode of the studio, with the same words, for read_voice to hear.
+  VezuveVor::Episode before = fixtureEpisode();
+  before.id = VezuveVor::EntityID{"e_earlier"};
+  before.title = "Last week";
+  before.created = 1763000000;
+  const auto earlier = VezuveVor::EpisodePackage::create(dir.filePath("Earlier.corvane").toStdString(), before);
+  ASSERT_TRUE(earlier);
+  for (const auto& [source, transcript] : fixtureTranscripts()) ASSERT_TRUE(earlier->write(transcript, source));
+  start({QString::fromStdString(package.url.string())});
+  const Json seen = client(Json::array({
+      Json::array({"write_scene", {{"lines", Json::array({{{"beat", "Hook"}, {"text", "Why do we dream?"}},
+                                                          {{"beat", "The ask"}, {"text", "Listen to Dreams."}}})}}}),
+      Json::array({"read_scene", Json::object()}),
+      Json::array({"read_voice", Json::object()}),
+      Json::array({"write_script", {{"scripts", Json::array({{{"part", 1}, {"script", "Hello."}}})}}}),
+  }));
+  ASSERT_TRUE(seen.is_object());
+  const Json& calls = seen["calls"];
+  EXPECT_EQ(text(calls[0]), "Wrote the scene video's 2 lines, about 3 s read aloud, as one undo step.");
+  EXPECT_EQ(text(calls[1]), "1. Hook: Why do we dream?\n2. The ask: Listen to Dreams.\n\nNot recorded yet: about 2.8 s read aloud.");
+  EXPECT_EQ(text(calls[2]),
+            "From the show's last 1 episodes:\n\n\u201cLast week\u201d\n[0:00] Ann: Hello um welcome to the show.\n"
+            "[0:05] Ann: Today uh we talk about dreams. cough Dreams are strange.\n[0:12] Voice 2: I agree.\n"
+            "[0:14] Voice 2: Me too.");
+  EXPECT_EQ(text(calls[3]), "The plan has no parts yet: write it with write_plan first.");
+  EXPECT_EQ(calls[3]["isError"], true);
+  const Json saved = document([](const Json& d) { return d.contains("scene"); });
+  ASSERT_TRUE(saved.contains("scene"));
+  EXPECT_EQ(saved["scene"]["lines"].size(), 2u);
+  stop();
+}
