@@ -5,6 +5,7 @@
 // script's time. The counters: our milliseconds, the script's, and the script's over ours.
 #include "OpenEpisode.hpp"
 #include "StudioTools.hpp"
+#include "TalkEpisode.hpp"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -20,9 +21,7 @@ namespace {
 
 using namespace Corvane;
 using VezuveVor::EntityID;
-using VezuveVor::Transcript;
 
-constexpr std::int64_t rate = 48000;
 constexpr std::int64_t hours = 3;
 
 struct Fixture {
@@ -34,15 +33,7 @@ struct Fixture {
   std::vector<double> python;  // seconds per reading, in the order above
 };
 
-const char* const vocabulary[] = {
-    "the",   "radio",  "quiet", "room",    "we",      "talk",    "about", "making",  "sound",  "at",
-    "home",  "with",   "one",   "microphone", "and",   "a",       "cupboard", "full", "of",     "coats",
-    "it",    "sounded", "better", "than",  "any",     "studio",  "so",    "today",   "guests", "call",
-    "in",    "from",   "their", "kitchens", "people", "listen",  "every", "week",    "story",  "night"};
-
-// Turns of 15 s that go round the three voices; words of 0.25 s with 0.02 s between them, a
-// sentence every ten words, a long pause every third sentence, a filler every 37 words and a
-// cough every 500.
+// Three voices over three hours, with fillers and coughs (TalkEpisode.hpp).
 Fixture& fixture() {
   static Fixture made = [] {
     Fixture f;
@@ -50,55 +41,17 @@ Fixture& fixture() {
                                 -> std::expected<AudioCore::Engine, AudioCore::AudioError> {
       return std::unexpected(AudioCore::AudioError::device);
     });
-    const std::int64_t length = hours * 3600 * rate;
-    const char* const ids[] = {"host", "guest", "caller"};
-    const char* const names[] = {"Host", "Guest", "Caller"};
-    std::vector<VezuveVor::Track> tracks;
-    std::vector<VezuveVor::Source> sources;
-    std::vector<VezuveVor::Take> takes;
-    for (int v = 0; v < 3; ++v) {
-      tracks.push_back({EntityID{std::string("t_") + ids[v]}, VezuveVor::Track::Kind::voice, names[v], v, 0, false,
-                        false});
-      sources.push_back({EntityID{std::string("s_") + ids[v]}, VezuveVor::Source::Kind::recording,
-                         std::string("takes/") + ids[v] + ".wav", 1, length, names[v], std::nullopt});
-      takes.push_back({EntityID{std::string("k_") + ids[v]}, sources.back().id, tracks.back().id, 0, 0, length,
-                       std::nullopt});
-    }
-    VezuveVor::Episode e = VezuveVor::Episode::init(EntityID{"e_bench"}, "Three hours", 1763600000, tracks);
-    e.sources = sources;
-    e.takes = takes;
-    std::vector<std::vector<Transcript::Word>> said(3);
-    std::uint32_t pick = 12345;
-    std::int64_t count = 0;
-    for (std::int64_t turn = 0; turn * 15 * rate < length; ++turn) {
-      auto& words = said[std::size_t(turn % 3)];
-      std::int64_t at = turn * 15 * rate;
-      const std::int64_t end = at + 15 * rate - rate / 2;
-      int inSentence = 0, sentences = 0;
-      while (at + rate / 4 <= end) {
-        ++count;
-        pick = pick * 1664525u + 1013904223u;
-        std::string text = count % 37 == 0 ? "um" : vocabulary[(pick >> 8) % std::size(vocabulary)];
-        const bool closes = ++inSentence == 10;
-        if (closes) text += '.';
-        const bool cough = count % 500 == 0;
-        words.push_back({cough ? "cough" : text, at, at + rate / 4,
-                         cough ? Transcript::Word::Kind::sound : Transcript::Word::Kind::word, 0});
-        at += rate * 27 / 100;
-        if (closes) {
-          inSentence = 0;
-          if (++sentences % 3 == 0) at += rate * 6 / 5;
-        }
-      }
-    }
-    f.words = count;
+    const bench::TalkEpisode talk = bench::talkEpisode(
+        EntityID{"e_bench"}, "Three hours", 1763600000, {{"host", "Host"}, {"guest", "Guest"}, {"caller", "Caller"}},
+        hours * 3600, true);
+    const VezuveVor::Episode& e = talk.episode;
+    f.words = talk.words;
     auto package = VezuveVor::EpisodePackage::create(f.dir.filePath("Bench.corvane").toStdString(), e);
     f.package = *package;
     OpenEpisode::Transcripts transcripts;
-    for (int v = 0; v < 3; ++v) {
-      const Transcript t("en", said[std::size_t(v)]);
-      (void)f.package.write(t, sources[std::size_t(v)].id);
-      transcripts.emplace(sources[std::size_t(v)].id, t);
+    for (std::size_t v = 0; v < talk.transcripts.size(); ++v) {
+      (void)f.package.write(talk.transcripts[v], e.sources[v].id);
+      transcripts.emplace(e.sources[v].id, talk.transcripts[v]);
     }
     f.episode = std::make_shared<OpenEpisode>(f.package, e, transcripts, nullptr);
     f.tools = StudioTools::make(f.episode, nullptr, 2500, true);

@@ -4,16 +4,18 @@
 // script's time, and the main thread never held longer than a frame (16 ms) while it runs: the
 // main thread's own processor time over the whole call bounds any one hold from above, and a
 // 1 ms timer on the main thread measures the longest gap between its ticks (on a loaded machine
-// that gap holds the scheduler's delays too). The counters: our milliseconds, the script's, the
-// script's over ours, the main thread's processor time and longest gap, and whether both answers
-// are the same text.
+// that gap holds the scheduler's delays too, measured alone on an idle main thread beside it). The
+// counters: our milliseconds, the script's, the script's over ours, the main thread's processor
+// time and longest gap, the idle gap, and whether both answers are the same text.
 #include "Library.hpp"
 #include "OpenEpisode.hpp"
 #include "StudioSetup.hpp"
 #include "StudioTools.hpp"
+#include "TalkEpisode.hpp"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -32,7 +34,6 @@ using namespace Corvane;
 using VezuveVor::EntityID;
 using VezuveVor::Transcript;
 
-constexpr std::int64_t rate = 48000;
 constexpr int episodes = 10;
 
 double threadSeconds() {
@@ -51,56 +52,6 @@ struct Fixture {
   std::string pythonAnswer;
 };
 
-const char* const vocabulary[] = {
-    "the",   "radio",  "quiet", "room",    "we",      "talk",    "about", "making",  "sound",  "at",
-    "home",  "with",   "one",   "microphone", "and",   "a",       "cupboard", "full", "of",     "coats",
-    "it",    "sounded", "better", "than",  "any",     "studio",  "so",    "today",   "guests", "call",
-    "in",    "from",   "their", "kitchens", "people", "listen",  "every", "week",    "story",  "night"};
-
-// An hour of two voices in turns of 15 s; words of 0.25 s with 0.02 s between them, a sentence
-// every ten words and a long pause every third sentence.
-VezuveVor::Episode hour(int number, std::vector<Transcript>& said, std::int64_t& count) {
-  const std::int64_t length = 3600 * rate;
-  const char* const ids[] = {"host", "guest"};
-  const char* const names[] = {"Host", "Guest"};
-  std::vector<VezuveVor::Track> tracks;
-  std::vector<VezuveVor::Source> sources;
-  std::vector<VezuveVor::Take> takes;
-  for (int v = 0; v < 2; ++v) {
-    tracks.push_back({EntityID{std::string("t_") + ids[v]}, VezuveVor::Track::Kind::voice, names[v], v, 0, false, false});
-    sources.push_back({EntityID{std::string("s_") + ids[v]}, VezuveVor::Source::Kind::recording,
-                       std::string("takes/") + ids[v] + ".wav", 1, length, names[v], std::nullopt});
-    takes.push_back({EntityID{std::string("k_") + ids[v]}, sources.back().id, tracks.back().id, 0, 0, length, std::nullopt});
-  }
-  VezuveVor::Episode e = VezuveVor::Episode::init(EntityID{"e_hour" + std::to_string(number)},
-                                                  "Hour " + std::to_string(number), 1700000000 + number, tracks);
-  e.sources = sources;
-  e.takes = takes;
-  std::vector<std::vector<Transcript::Word>> words(2);
-  std::uint32_t pick = 12345u + std::uint32_t(number);
-  for (std::int64_t turn = 0; turn * 15 * rate < length; ++turn) {
-    auto& list = words[std::size_t(turn % 2)];
-    std::int64_t at = turn * 15 * rate;
-    const std::int64_t end = at + 15 * rate - rate / 2;
-    int inSentence = 0, sentences = 0;
-    while (at + rate / 4 <= end) {
-      ++count;
-      pick = pick * 1664525u + 1013904223u;
-      std::string text = vocabulary[(pick >> 8) % std::size(vocabulary)];
-      const bool closes = ++inSentence == 10;
-      if (closes) text += '.';
-      list.push_back({text, at, at + rate / 4, Transcript::Word::Kind::word, 0});
-      at += rate * 27 / 100;
-      if (closes) {
-        inSentence = 0;
-        if (++sentences % 3 == 0) at += rate * 6 / 5;
-      }
-    }
-  }
-  said = {Transcript("en", words[0]), Transcript("en", words[1])};
-  return e;
-}
-
 Fixture& fixture() {
   static Fixture made = [] {
     Fixture f;
@@ -112,8 +63,13 @@ Fixture& fixture() {
     f.setup->add(QStringLiteral("Night Radio"), StudioSetup::People::solo);
     std::string packages;
     for (int i = episodes; i >= 1; --i) {
-      std::vector<Transcript> said;
-      const VezuveVor::Episode e = hour(i, said, f.words);
+      // An hour of two voices, the seed changed from one episode to the next.
+      const bench::TalkEpisode talk =
+          bench::talkEpisode(EntityID{"e_hour" + std::to_string(i)}, "Hour " + std::to_string(i), 1700000000 + i,
+                             {{"host", "Host"}, {"guest", "Guest"}}, 3600, false, 12345u + std::uint32_t(i));
+      const VezuveVor::Episode& e = talk.episode;
+      const std::vector<Transcript>& said = talk.transcripts;
+      f.words += talk.words;
       const QString name = QStringLiteral("Hour%1.corvane").arg(i);
       auto package = VezuveVor::EpisodePackage::create(f.dir.filePath(name).toStdString(), e);
       for (std::size_t v = 0; v < said.size(); ++v) (void)package->write(said[v], e.sources[v].id);
@@ -145,6 +101,24 @@ Fixture& fixture() {
   return made;
 }
 
+// Runs the work on the main thread beside a 1 ms timer; the longest gap between its ticks, in ms.
+template <class Work>
+double longestGap(const Work& work) {
+  double longest = 0;
+  QElapsedTimer since;
+  QTimer tick;
+  tick.setTimerType(Qt::PreciseTimer);
+  tick.setInterval(1);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    longest = std::max(longest, double(since.nsecsElapsed()) / 1e6);
+    since.restart();
+  });
+  since.start();
+  tick.start();
+  work();
+  return std::max(longest, double(since.nsecsElapsed()) / 1e6);
+}
+
 void ReadVoice(benchmark::State& state) {
   Fixture& f = fixture();
   double total = 0, longest = 0, mainWork = 0;
@@ -153,24 +127,14 @@ void ReadVoice(benchmark::State& state) {
   for (auto _ : state) {
     // Each call is the first of a new turn, as a brain asks it.
     auto tools = StudioTools::make(f.episode, f.library.get(), 2500, true);
-    QElapsedTimer since;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-      longest = std::max(longest, double(since.nsecsElapsed()) / 1e6);
-      since.restart();
-    });
-    since.start();
-    tick.start();
-    const double working = threadSeconds();
-    const auto start = std::chrono::steady_clock::now();
-    const auto result = QCoro::waitFor(tools->call(QStringLiteral("read_voice"), "{}"));
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    mainWork = std::max(mainWork, threadSeconds() - working);
-    longest = std::max(longest, double(since.nsecsElapsed()) / 1e6);
-    tick.stop();
-    answer = result.text.toStdString();
+    const auto call = [&] {
+      const double working = threadSeconds();
+      const auto start = std::chrono::steady_clock::now();
+      answer = QCoro::waitFor(tools->call(QStringLiteral("read_voice"), "{}")).text.toStdString();
+      total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      mainWork = std::max(mainWork, threadSeconds() - working);
+    };
+    longest = std::max(longest, longestGap(call));
     ++runs;
   }
   const double ours = total / double(runs);
@@ -179,6 +143,13 @@ void ReadVoice(benchmark::State& state) {
   state.counters["ms"] = ours * 1000;
   state.counters["main_cpu_ms"] = mainWork * 1000;
   state.counters["main_longest_ms"] = longest;
+  // The same timer on an idle main thread for as long: what the machine's load alone gives.
+  const auto idle = [&] {
+    QEventLoop loop;
+    QTimer::singleShot(int(ours * 1000) + 1, &loop, &QEventLoop::quit);
+    loop.exec();
+  };
+  state.counters["idle_longest_ms"] = longestGap(idle);
   state.counters["same_text"] = answer == f.pythonAnswer ? 1 : 0;
   if (f.python > 0) {
     state.counters["python_ms"] = f.python * 1000;
