@@ -17,13 +17,19 @@ QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 }  // namespace
 
-ProducerItems::ProducerItems(QObject* parent) : QAbstractListModel(parent) {}
+ProducerItems::ProducerItems(QObject* parent) : QAbstractListModel(parent) {
+  redraw_.setSingleShot(true);
+  redraw_.setInterval(redrawEvery);
+  connect(&redraw_, &QTimer::timeout, this, &ProducerItems::redraw);
+}
 
 void ProducerItems::setProducer(ProducerData* producer) {
   if (producer_ == producer) return;
   for (const auto& connection : connections_) disconnect(connection);
   connections_.clear();
   producer_ = producer;
+  grown_ = -1;
+  redraw_.stop();
   if (producer_) {
     connections_ << connect(producer_, &ProducerData::threadsChanged, this, &ProducerItems::follow)
                  << connect(producer_, &ProducerData::replyGrew, this, &ProducerItems::grew)
@@ -46,10 +52,13 @@ void ProducerItems::follow() {
   if (key == key_ && count == count_) return;
   // Items are only ever appended to a thread: new rows go at the end.
   if (key == key_ && count > count_) {
+    redraw();
     beginInsertRows(QModelIndex(), count_, count - 1);
     count_ = count;
     endInsertRows();
   } else {
+    grown_ = -1;
+    redraw_.stop();
     beginResetModel();
     key_ = key;
     count_ = count;
@@ -60,8 +69,20 @@ void ProducerItems::follow() {
 
 void ProducerItems::grew() {
   if (count_ == 0) return;
-  const QModelIndex last = index(count_ - 1);
-  Q_EMIT dataChanged(last, last, {textRole});
+  if (grown_ >= 0 && grown_ != count_ - 1) redraw();
+  grown_ = count_ - 1;
+  if (!redraw_.isActive()) redraw_.start();
+}
+
+void ProducerItems::redraw() {
+  redraw_.stop();
+  if (grown_ < 0 || grown_ >= count_) {
+    grown_ = -1;
+    return;
+  }
+  const QModelIndex row = index(grown_);
+  grown_ = -1;
+  Q_EMIT dataChanged(row, row, {textRole});
 }
 
 void ProducerItems::cardsChanged() {

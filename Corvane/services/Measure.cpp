@@ -44,6 +44,9 @@ Measure::~Measure() {
 }
 
 void Measure::awake() {
+  // The loop may wake again without having slept (another pass over pending events): it has
+  // been busy all along, since its first waking.
+  if (busySince_) return;
   busySince_ = clocks_.now();
   cpuSince_ = clocks_.cpu();
 }

@@ -57,9 +57,27 @@ Item {
         font: TypeScale.font("textBody")
         color: row.kind === "note" ? Theme.colors.secondaryLabelToken : Theme.colors.labelToken
         selectionColor: Theme.colors.accentSoft
-        text: visible ? row.text : ""
         Accessible.role: Accessible.StaticText
-        Accessible.name: text
+        Accessible.name: shown
+        // What the row shows. A reply that grows gets only its new words appended, so only its
+        // last paragraph is laid out again; any other change sets the text whole.
+        property string shown
+        function show() {
+            const wanted = visible ? row.text : ""
+            if (wanted === shown)
+                return
+            if (shown.length > 0 && wanted.length > shown.length && length === shown.length && wanted.startsWith(shown))
+                insert(length, wanted.slice(shown.length))
+            else
+                text = wanted
+            shown = wanted
+        }
+        onVisibleChanged: show()
+        Component.onCompleted: show()
+        Connections {
+            target: row
+            function onTextChanged() { words.show() }
+        }
     }
     // A change, or a rehearsal's result.
     ChangeCard {

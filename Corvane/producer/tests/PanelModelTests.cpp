@@ -145,19 +145,29 @@ TEST_F(Panel, RowsAreAddedAndARowGrowsAlone) {
   QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
   QSignalSpy reset(&rows, &QAbstractItemModel::modelReset);
   producer->send(u"Hello"_s, {});
-  say(AgentEvent::textPart(u"**Bold**"_s));
+  // What grows within a frame is redrawn once.
+  sinks.back().yield(AgentEvent::textPart(u"**Bold**"_s));
   say(AgentEvent::textPart(u" words"_s));
   EXPECT_EQ(rows.rowCount(), 2);
   EXPECT_EQ(inserted.count(), 2);
   EXPECT_EQ(reset.count(), 0);
-  ASSERT_GE(changed.count(), 1);
+  ASSERT_TRUE(until([&] { return changed.count() >= 1; }));
+  EXPECT_EQ(changed.count(), 1);
   EXPECT_EQ(changed.last().at(0).value<QModelIndex>().row(), 1);
+  // A row that comes while the last one's growth waits: the grown row is redrawn first.
+  std::vector<std::string> order;
+  QObject::connect(&rows, &QAbstractItemModel::dataChanged, [&](const QModelIndex& at) { order.push_back("grew " + std::to_string(at.row())); });
+  QObject::connect(&rows, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first) { order.push_back("row " + std::to_string(first)); });
+  sinks.back().yield(AgentEvent::textPart(u" and more"_s));
+  sinks.back().yield(AgentEvent::paragraph());
+  say(AgentEvent::textPart(u"Next"_s));
+  EXPECT_EQ(order, (std::vector<std::string>{"grew 1", "row 2"}));
   const QModelIndex reply = rows.index(1);
   EXPECT_EQ(rows.data(reply, ProducerItems::kindRole).toString(), u"reply"_s);
-  EXPECT_EQ(rows.data(reply, ProducerItems::textRole).toString(), u"**Bold** words"_s);  // as written
+  EXPECT_EQ(rows.data(reply, ProducerItems::textRole).toString(), u"**Bold** words and more"_s);  // as written
   EXPECT_EQ(rows.data(rows.index(0), ProducerItems::textRole).toString(), u"Hello"_s);
   end();
-  EXPECT_EQ(rows.data(rows.index(2), ProducerItems::kindRole).toString(), QString());  // no third row
+  EXPECT_EQ(rows.data(rows.index(3), ProducerItems::kindRole).toString(), QString());  // no fourth row
 }
 
 }  // namespace

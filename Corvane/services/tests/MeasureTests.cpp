@@ -93,6 +93,23 @@ TEST(Measure, AwakePassesAreSplitAtFramesAndStallsCountOverATenth) {
   EXPECT_NEAR(report.cpuP99, 43.0, 1e-6);
 }
 
+TEST(Measure, AWakingWithoutSleepKeepsThePassGoing) {
+  FakeClocks time;
+  Measure measure(time.clocks(), false);
+  measure.start();
+  measure.frame(at(0));
+  time.now = 1;
+  measure.awake();
+  time.now = 1.05;
+  measure.awake();  // a second pass over pending events, the loop never slept
+  time.now = 1.2;
+  measure.aboutToSleep();
+  measure.frame(at(1.2));
+  const auto report = measure.stop();
+  EXPECT_EQ(report.stalls, 1);
+  EXPECT_NEAR(report.workMax, 200, 1e-6);
+}
+
 TEST(Measure, PercentileIsTheValueAtTheRankedIndex) {
   std::vector<double> hundred(100);
   for (int i = 0; i < 100; ++i) hundred[std::size_t(i)] = i + 1;
