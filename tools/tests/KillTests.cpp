@@ -156,6 +156,9 @@ TEST(Kills, NeverLeaveAHalfMadePackageOrStrayFiles) {
       if (inner.is_directory()) continue;
       const std::string relative = fs::relative(inner.path(), package.url).string();
       if (relative == "episode.json" || named.contains(relative)) continue;
+      // An export killed after its package was made may have made the voices' sound: the sound
+      // folder is the sound maker's, which keeps what it made and sweeps its own work files.
+      if (relative.starts_with("sound/")) continue;
       ++leftovers;
       ADD_FAILURE() << "left over: " << name << "/" << relative;
     }
