@@ -93,7 +93,8 @@ class EpisodeScreen(unittest.TestCase):
             # Leaving the field after Return renames nothing more: one undo takes the one step.
             ex, ey = centre(studio.ask("controls Export"))
             studio.ask(f"drag {ex} {ey + 200} {ex} {ey + 200}")
-            self.assertFalse(re.search(r"TextField", studio.ask("focus")), "the field kept the focus")
+            self.assertTrue(eventually(lambda: not re.search(r"TextField", studio.ask("focus"))),
+                            "the field kept the focus")
             self.assertEqual(studio.ask("key 6 cmd"), "drive pressed 6 cmd")
             self.assertTrue(eventually(lambda: studio.status().endswith(" undo=- redo=rename")), studio.status())
             self.assertTrue(eventually(lambda: self.title_on_disk() == "Night talk"), self.title_on_disk())
