@@ -8,7 +8,10 @@
 # never changes.
 #
 # All of it only with -DCORVANE_PRECOMPILED_HEADERS=ON (or that variable in the environment when a
-# build folder is first configured): off by default until every target is known to build with it.
+# build folder is first configured). Off by default: timed unit by unit on this project, the sets
+# save test programs about 6% of their compiler time and cost libraries about 7% (loading a set
+# takes about as long as parsing what of it a library unit includes), so a cold build with them is
+# no cheaper.
 #
 #   corvane_precompiled_set(NAME set HEADERS <h>... [LIBS target...] [OPTIONS option...]
 #                           [EXECUTABLE])
