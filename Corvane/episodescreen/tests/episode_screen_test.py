@@ -91,7 +91,9 @@ class EpisodeScreen(unittest.TestCase):
             self.shot("episode-screen-renamed")
 
             # Leaving the field after Return renames nothing more: one undo takes the one step.
-            ex, ey = centre(studio.ask("controls Export"))
+            # A click on the page, below the stage switch (the Producer panel lies over the page's
+            # trailing edge at this width).
+            ex, ey = centre(studio.ask("controls Edit"))
             studio.ask(f"drag {ex} {ey + 200} {ex} {ey + 200}")
             self.assertTrue(eventually(lambda: not re.search(r"TextField", studio.ask("focus"))),
                             "the field kept the focus")

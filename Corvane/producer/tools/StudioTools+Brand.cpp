@@ -8,6 +8,7 @@
 #include "Palette.hpp"
 #include "StudioSetup.hpp"
 #include "StudioToolsTexts.hpp"
+#include "ToolText.hpp"
 
 #include <QFileInfo>
 
@@ -22,8 +23,7 @@ namespace Texts = StudioToolsTexts;
 
 namespace {
 
-QString q(const char* utf8) { return QString::fromUtf8(utf8); }
-QString q(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
+using ToolText::q;
 
 QStringList paletteNames() {
   QStringList names;

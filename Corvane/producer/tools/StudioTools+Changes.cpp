@@ -6,6 +6,7 @@
 #include "Library.hpp"
 #include "OpenEpisode.hpp"
 #include "StudioToolsTexts.hpp"
+#include "ToolText.hpp"
 
 #include "VezuveVor/words/Cleanup.hpp"
 #include "VezuveVor/words/ProducerClock.hpp"
@@ -24,8 +25,7 @@ namespace Texts = StudioToolsTexts;
 
 namespace {
 
-QString q(const char* utf8) { return QString::fromUtf8(utf8); }
-QString q(const std::string& utf8) { return QString::fromStdString(utf8); }
+using ToolText::q;
 
 constexpr std::int64_t keepWindow = 96000;  // two seconds either side of a mark
 

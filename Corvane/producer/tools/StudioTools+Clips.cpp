@@ -4,6 +4,7 @@
 #include "Change.hpp"
 #include "OpenEpisode.hpp"
 #include "StudioToolsTexts.hpp"
+#include "ToolText.hpp"
 
 #include "VezuveVor/words/MomentWords.hpp"
 #include "VezuveVor/words/ProducerClock.hpp"
@@ -21,9 +22,7 @@ namespace Texts = StudioToolsTexts;
 
 namespace {
 
-QString q(const char* utf8) { return QString::fromUtf8(utf8); }
-QString q(const std::string& utf8) { return QString::fromStdString(utf8); }
-QString q(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
+using ToolText::q;
 QString clock(std::int64_t frames) { return q(VezuveVor::ProducerClock::text(frames)); }
 
 StudioTools::Refusal refusal(const QString& text) { return StudioTools::Refusal{text}; }

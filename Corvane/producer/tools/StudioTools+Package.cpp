@@ -7,6 +7,7 @@
 #include "OpenEpisode.hpp"
 #include "Palette.hpp"
 #include "StudioToolsTexts.hpp"
+#include "ToolText.hpp"
 
 #include "VezuveVor/time/TimeMap.hpp"
 #include "VezuveVor/words/ProducerClock.hpp"
@@ -23,8 +24,7 @@ namespace Texts = StudioToolsTexts;
 
 namespace {
 
-QString q(const char* utf8) { return QString::fromUtf8(utf8); }
-QString q(const std::string& utf8) { return QString::fromStdString(utf8); }
+using ToolText::q;
 
 QStringList paletteList() {
   QStringList names;

@@ -4,6 +4,7 @@
 #include "Change.hpp"
 #include "OpenEpisode.hpp"
 #include "StudioToolsTexts.hpp"
+#include "ToolText.hpp"
 
 #include <cctype>
 #include <ctime>
@@ -17,8 +18,7 @@ namespace Texts = StudioToolsTexts;
 
 namespace {
 
-QString q(const char* utf8) { return QString::fromUtf8(utf8); }
-QString q(const std::string& utf8) { return QString::fromStdString(utf8); }
+using ToolText::q;
 
 // Reads `count` decimal digits (or, when `least` is smaller, between `least` and `count`) at
 // `at`, moving past them.

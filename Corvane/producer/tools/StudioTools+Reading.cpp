@@ -6,6 +6,7 @@
 #include "OpenEpisode.hpp"
 #include "Processor.hpp"
 #include "StudioToolsTexts.hpp"
+#include "ToolText.hpp"
 
 #include "VezuveVor/words/Cleanup.hpp"
 #include "VezuveVor/words/ProducerClock.hpp"
@@ -27,8 +28,7 @@ namespace Texts = StudioToolsTexts;
 
 namespace {
 
-QString q(const char* utf8) { return QString::fromUtf8(utf8); }
-QString q(const std::string& utf8) { return QString::fromStdString(utf8); }
+using ToolText::q;
 QString clock(std::int64_t frames) { return q(text(frames)); }
 
 // Cleanup kinds in the order the tools list them, with their plural words.

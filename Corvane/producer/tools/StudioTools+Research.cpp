@@ -8,6 +8,7 @@
 #include "ResearchNotes.hpp"
 #include "ResearchRequest.hpp"
 #include "StudioToolsTexts.hpp"
+#include "ToolText.hpp"
 
 #include "VezuveVor/base/Blank.hpp"
 #include "VezuveVor/show/PartTakes.hpp"
@@ -34,9 +35,7 @@ namespace Texts = StudioToolsTexts;
 
 namespace {
 
-QString q(const char* utf8) { return QString::fromUtf8(utf8); }
-QString q(const std::string& utf8) { return QString::fromStdString(utf8); }
-QString q(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
+using ToolText::q;
 
 StudioTools::Refusal refusal(const QString& text) { return StudioTools::Refusal{text}; }
 

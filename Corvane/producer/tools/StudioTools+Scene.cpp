@@ -4,6 +4,7 @@
 #include "Change.hpp"
 #include "OpenEpisode.hpp"
 #include "StudioToolsTexts.hpp"
+#include "ToolText.hpp"
 
 #include "VezuveVor/words/ProducerClock.hpp"
 
@@ -19,8 +20,7 @@ namespace Texts = StudioToolsTexts;
 
 namespace {
 
-QString q(const char* utf8) { return QString::fromUtf8(utf8); }
-QString q(const std::string& utf8) { return QString::fromStdString(utf8); }
+using ToolText::q;
 
 constexpr std::size_t fewestLines = 2, mostLines = 8;
 

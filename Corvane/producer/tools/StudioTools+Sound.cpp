@@ -7,6 +7,7 @@
 #include "OpenEpisode.hpp"
 #include "Processor.hpp"
 #include "StudioToolsTexts.hpp"
+#include "ToolText.hpp"
 
 #include <QCoroTimer>
 
@@ -24,8 +25,7 @@ namespace Texts = StudioToolsTexts;
 
 namespace {
 
-QString q(const char* utf8) { return QString::fromUtf8(utf8); }
-QString q(const std::string& utf8) { return QString::fromStdString(utf8); }
+using ToolText::q;
 
 bool sameIgnoringCase(const std::string& a, const std::string& b) {
   return icu::UnicodeString::fromUTF8(a).caseCompare(icu::UnicodeString::fromUTF8(b), U_FOLD_CASE_DEFAULT) == 0;

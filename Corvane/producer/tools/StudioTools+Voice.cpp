@@ -7,6 +7,7 @@
 #include "Library.hpp"
 #include "OpenEpisode.hpp"
 #include "StudioToolsTexts.hpp"
+#include "ToolText.hpp"
 
 #include <QDir>
 #include <QFuture>
@@ -29,7 +30,7 @@ namespace Texts = StudioToolsTexts;
 
 namespace {
 
-QString q(const char* utf8) { return QString::fromUtf8(utf8); }
+using ToolText::q;
 
 constexpr std::size_t mostHeard = 10;    // earlier episodes heard at most
 constexpr std::int64_t heardWords = 400;  // the word budget of each
