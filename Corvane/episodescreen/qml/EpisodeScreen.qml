@@ -29,8 +29,10 @@ PlaceFrame {
         spacing: 16
         EpisodeHeading {
             Layout.fillWidth: true
-            // Narrow windows take the room from the title first, which elides.
+            // The title asks for 160 points and grows to 300 with the room; narrow windows take
+            // the room from it first, down to 80, and it elides.
             Layout.minimumWidth: 80
+            Layout.preferredWidth: 160
             Layout.maximumWidth: 300
             Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
             title: screen.episodeData.title
