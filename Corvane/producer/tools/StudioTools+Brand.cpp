@@ -23,19 +23,9 @@ namespace Texts = StudioToolsTexts;
 
 namespace {
 
+using ToolText::fontNames;
+using ToolText::paletteNames;
 using ToolText::q;
-
-QStringList paletteNames() {
-  QStringList names;
-  for (const Palette palette : Palettes::all) names << q(Palettes::rawValue(palette));
-  return names;
-}
-
-QStringList fontNames() {
-  QStringList names;
-  for (const Brand::Font font : Brand::allFonts()) names << rawValue(font);
-  return names;
-}
 
 QString musicText(const std::optional<Brand::Music>& music) {
   if (!music) return q(Texts::noMusic);

@@ -24,19 +24,9 @@ namespace Texts = StudioToolsTexts;
 
 namespace {
 
+using ToolText::fontNames;
+using ToolText::paletteNames;
 using ToolText::q;
-
-QStringList paletteList() {
-  QStringList names;
-  for (const Palette palette : Palettes::all) names << QString::fromLatin1(Palettes::rawValue(palette).data());
-  return names;
-}
-
-QStringList fontList() {
-  QStringList names;
-  for (const Brand::Font font : Brand::allFonts()) names << rawValue(font);
-  return names;
-}
 
 // A JSON array of objects, or nothing.
 const json* objects(const ToolArguments& arguments, const char* key) {
@@ -64,8 +54,8 @@ std::string textOrNumber(const json& item, const char* key) {
 
 QList<ProducerTool> StudioTools::packageTools() {
   json palettes = json::array(), fonts = json::array();
-  for (const QString& name : paletteList()) palettes.push_back(name.toStdString());
-  for (const QString& name : fontList()) fonts.push_back(name.toStdString());
+  for (const QString& name : paletteNames()) palettes.push_back(name.toStdString());
+  for (const QString& name : fontNames()) fonts.push_back(name.toStdString());
   const json chapter{{"type", "object"},
                      {"properties", {{"at", {{"type", "string"}}}, {"title", {{"type", "string"}}}}},
                      {"required", {"at", "title"}}};
@@ -128,7 +118,7 @@ QString StudioTools::packageOverview(const OpenEpisode& episode) const {
   QStringList looks;
   for (const auto& look : packaging.covers) looks << q(look.palette) + q(Texts::on) + q(look.font);
   lines << q(Texts::looksOffered) + (looks.isEmpty() ? q(Texts::noneLower) : looks.join(QStringLiteral(", ")));
-  lines << q(Texts::vocabulary).arg(paletteList().join(QStringLiteral(", ")), fontList().join(QStringLiteral(", ")));
+  lines << q(Texts::vocabulary).arg(paletteNames().join(QStringLiteral(", ")), fontNames().join(QStringLiteral(", ")));
   return lines.join(u'\n');
 }
 
@@ -195,7 +185,7 @@ ProducerToolResult StudioTools::makeCovers(OpenEpisode& episode, const ToolArgum
                         Palettes::fromRaw(palette->get_ref<const std::string&>()) && font != item.end() &&
                         font->is_string() && brandFont(QString::fromStdString(font->get<std::string>()));
       if (!good)
-        throw Refusal{q(Texts::badCover).arg(paletteList().join(QStringLiteral(", ")), fontList().join(QStringLiteral(", ")))};
+        throw Refusal{q(Texts::badCover).arg(paletteNames().join(QStringLiteral(", ")), fontNames().join(QStringLiteral(", ")))};
       given.push_back({palette->get<std::string>(), font->get<std::string>(), std::nullopt});
     }
   if (given.empty() || given.size() > 4) throw Refusal{q(Texts::coversCount)};
