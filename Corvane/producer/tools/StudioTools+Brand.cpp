@@ -136,10 +136,7 @@ std::optional<ProducerToolResult> StudioTools::brand(const QString& name, const 
 
   if (add) {
     std::vector<VezuveVor::Respelling> given;
-    const json* list = arguments.at("names");
-    const bool objects = list && list->is_array() &&
-                         std::ranges::all_of(*list, [](const json& item) { return item.is_object(); });
-    if (objects)
+    if (const json* list = arguments.objects("names"))
       for (const json& item : *list) {
         const auto textAt = [&](const char* key) {
           const auto found = item.find(key);

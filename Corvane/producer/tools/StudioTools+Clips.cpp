@@ -76,10 +76,8 @@ ProducerToolResult StudioTools::proposeClips(OpenEpisode& episode, const ToolArg
   const auto held = readingNow(episode, false);
   const VezuveVor::ProducerReading& reading = *held;
   if (reading.wordBounds().empty()) throw refusal(q(Texts::noTranscript));
-  const json* list = arguments.at("clips");
-  const bool objects =
-      list && list->is_array() && std::ranges::all_of(*list, [](const json& item) { return item.is_object(); });
-  const std::size_t count = objects ? list->size() : 0;
+  const json* list = arguments.objects("clips");
+  const std::size_t count = list ? list->size() : 0;
   if (count < 1 || count > 20) throw refusal(q(Texts::clipsCount));
 
   std::vector<Moment> offered;

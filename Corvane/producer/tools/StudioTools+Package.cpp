@@ -28,14 +28,6 @@ using ToolText::fontNames;
 using ToolText::paletteNames;
 using ToolText::q;
 
-// A JSON array of objects, or nothing.
-const json* objects(const ToolArguments& arguments, const char* key) {
-  const json* list = arguments.at(key);
-  if (!list || !list->is_array() || !std::ranges::all_of(*list, [](const json& i) { return i.is_object(); }))
-    return nullptr;
-  return list;
-}
-
 std::string textOrNumber(const json& item, const char* key) {
   const auto found = item.find(key);
   if (found == item.end()) return {};
@@ -123,7 +115,7 @@ QString StudioTools::packageOverview(const OpenEpisode& episode) const {
 }
 
 std::vector<VezuveVor::Chapter> StudioTools::chapters(const OpenEpisode& episode, const ToolArguments& arguments) const {
-  const json* list = objects(arguments, "chapters");
+  const json* list = arguments.objects("chapters");
   const std::int64_t length = episode.player()->length();
   const VezuveVor::TimeMap map(episode.episode().cuts);
   std::vector<VezuveVor::Chapter> out;
@@ -175,7 +167,7 @@ ProducerToolResult StudioTools::writePackage(OpenEpisode& episode, const ToolArg
 }
 
 ProducerToolResult StudioTools::makeCovers(OpenEpisode& episode, const ToolArguments& arguments) {
-  const json* list = objects(arguments, "covers");
+  const json* list = arguments.objects("covers");
   std::vector<VezuveVor::CoverLook> given;
   if (list)
     for (const json& item : *list) {

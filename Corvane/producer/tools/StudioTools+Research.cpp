@@ -48,9 +48,8 @@ std::string textOf(const ToolArguments& arguments, std::string_view key) {
 // The items of an array of JSON objects; none when the argument is missing, not an array, or holds
 // anything but objects.
 std::vector<ToolArguments> objects(const ToolArguments& arguments, std::string_view key) {
-  const json* list = arguments.at(key);
-  if (!list || !list->is_array() || !std::ranges::all_of(*list, [](const json& item) { return item.is_object(); }))
-    return {};
+  const json* list = arguments.objects(key);
+  if (!list) return {};
   std::vector<ToolArguments> items;
   for (const json& item : *list) items.emplace_back(item);
   return items;

@@ -64,10 +64,8 @@ ProducerToolResult StudioTools::readScene(const OpenEpisode& episode) const {
 
 ProducerToolResult StudioTools::writeScene(OpenEpisode& episode, const ToolArguments& arguments) {
   if (readingNow(episode, false)->spoken.words.empty()) throw Refusal{q(Texts::noTranscript)};
-  const json* given = arguments.at("lines");
-  const bool objects =
-      given && given->is_array() && std::ranges::all_of(*given, [](const json& item) { return item.is_object(); });
-  const std::size_t count = objects ? given->size() : 0;
+  const json* given = arguments.objects("lines");
+  const std::size_t count = given ? given->size() : 0;
   if (count < fewestLines || count > mostLines) throw Refusal{q(Texts::sceneLineCount)};
 
   std::vector<SceneVideo::Line> lines;

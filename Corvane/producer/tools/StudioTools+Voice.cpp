@@ -157,10 +157,8 @@ ProducerToolResult StudioTools::writeScript(OpenEpisode& episode, const ToolArgu
   VezuveVor::Rundown plan = episode.episode().rundown;
   const std::int64_t count = std::int64_t(plan.parts.size());
   if (count == 0) throw Refusal{q(Texts::noParts)};
-  const json* given = arguments.at("scripts");
-  const bool objects =
-      given && given->is_array() && std::ranges::all_of(*given, [](const json& item) { return item.is_object(); });
-  if (!objects || given->empty()) throw Refusal{q(Texts::noScripts)};
+  const json* given = arguments.objects("scripts");
+  if (!given || given->empty()) throw Refusal{q(Texts::noScripts)};
 
   std::set<std::int64_t> written;
   std::int64_t position = 0;

@@ -5,6 +5,7 @@
 
 #include "VezuveVor/words/ProducerClock.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -57,6 +58,13 @@ ToolArguments ToolArguments::decode(const QByteArray& bytes) {
 const json* ToolArguments::at(std::string_view key) const {
   const auto found = object_.find(std::string(key));
   return found == object_.end() ? nullptr : &*found;
+}
+
+const json* ToolArguments::objects(std::string_view key) const {
+  const json* value = at(key);
+  if (!value || !value->is_array() || !std::ranges::all_of(*value, [](const json& item) { return item.is_object(); }))
+    return nullptr;
+  return value;
 }
 
 std::vector<std::string> ToolArguments::list(std::string_view key) const {

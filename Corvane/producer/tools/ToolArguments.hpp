@@ -42,6 +42,9 @@ class ToolArguments {
 
   // The raw value under the key, for tools that accept only one JSON form.
   const nlohmann::json* at(std::string_view key) const;
+  // The value under the key when it is an array of JSON objects (possibly empty); nothing when it
+  // is missing, not an array, or holds anything but objects.
+  const nlohmann::json* objects(std::string_view key) const;
 
  private:
   nlohmann::json object_ = nlohmann::json::object();
