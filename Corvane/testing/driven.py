@@ -1,14 +1,25 @@
 """A program started with its automation driver listening, driven from outside as a test script
 would: command lines sent as the session-bus signal app.corvane.mac.drive, answers read from the
 program's standard output. Used by the window tests that run under dbus-run-session."""
+import atexit
 import queue
 import re
+import shutil
 import subprocess
+import tempfile
 import threading
 import time
 
 import dbus
 import dbus.lowlevel
+
+
+
+def scratch():
+    """A new private folder, removed with all it holds when the test program ends."""
+    folder = tempfile.mkdtemp()
+    atexit.register(shutil.rmtree, folder, True)
+    return folder
 
 
 class Driven:

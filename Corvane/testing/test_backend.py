@@ -8,10 +8,9 @@ import json
 import os
 import re
 import subprocess
-import tempfile
 from urllib.parse import urlsplit
 
-from driven import Driven, centre
+from driven import Driven, centre, scratch
 
 USER = {"created_at": "2026-01-01T00:00:00Z", "email": "ada@example.com", "email_verified": True, "id": "u1",
         "is_anonymous": False, "roles": []}
@@ -92,7 +91,7 @@ def signed_in(studio, document, script):
     """Signs the studio in once through its welcome screen, so that every later start in this
     test's keyring finds the session kept. Gives the environment to start the studio with and the
     backend, still answering (close it when done)."""
-    folder = tempfile.mkdtemp()
+    folder = scratch()
     problem = start_keyring(os.path.join(folder, "keyring"))
     assert problem is None, problem
     backend = Backend(document, script, os.path.join(folder, "backend"))

@@ -7,7 +7,12 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=$1
-home=${2:-$(mktemp -d)}
+if [ -n "${2:-}" ]; then
+  home=$2
+else
+  home=$(mktemp -d)
+  trap 'rm -rf "$home"' EXIT
+fi
 mode=(--exercise)
 [ "${3:-}" = "--soak" ] && mode=(--soak "$4")
 mkdir -p "$home/Music/Corvane" "$home/.config/Unknown Organization"

@@ -22,7 +22,7 @@ import driven  # noqa: E402
 from driven import centre, eventually  # noqa: E402
 
 STUDIO, DOCUMENT = sys.argv[1], sys.argv[2]
-ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS", tempfile.mkdtemp())
+ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS") or tempfile.mkdtemp()
 os.makedirs(ARTIFACTS, exist_ok=True)
 USE_LOCALLY = "Use Corvane on this computer"
 RECORD = "Record now, Talk from your notes. Record it in parts if you like."
@@ -36,7 +36,7 @@ def placeholder_document():
 
 class LocalUse(unittest.TestCase):
     def setUp(self):
-        self.folder = tempfile.mkdtemp()
+        self.folder = driven.scratch()
         self.home = os.path.join(self.folder, "home")
         self.env = dict(os.environ)
         for name in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):

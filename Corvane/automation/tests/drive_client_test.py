@@ -16,7 +16,7 @@ import unittest
 import dbus
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
-from driven import Driven, centre  # noqa: E402
+from driven import Driven, centre, scratch  # noqa: E402
 from test_backend import signed_in  # noqa: E402
 
 WINDOW, STUDIO, DOCUMENT, BACKEND = sys.argv[1:5]
@@ -170,7 +170,7 @@ class TestWindow(unittest.TestCase):
 
 def home_with_a_show():
     """A home whose library holds a show, so that the studio opens on its pages, not the welcome."""
-    home = tempfile.mkdtemp()
+    home = scratch()
     library = os.path.join(home, "Music", "Corvane")
     os.makedirs(library)
     with open(os.path.join(library, "Shows.json"), "w") as shows:

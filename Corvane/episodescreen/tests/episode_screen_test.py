@@ -34,7 +34,7 @@ def setUpModule():
 
 def tearDownModule():
     SIGNED_IN["backend"].close()
-ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS", tempfile.mkdtemp())
+ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS") or tempfile.mkdtemp()
 os.makedirs(ARTIFACTS, exist_ok=True)
 
 
@@ -43,7 +43,7 @@ Driven = driven.Studio
 
 class EpisodeScreen(unittest.TestCase):
     def setUp(self):
-        self.home = tempfile.mkdtemp()
+        self.home = driven.scratch()
         library = os.path.join(self.home, "Music", "Corvane")
         os.makedirs(library)
         # A show exists, so the studio opens on its pages rather than the welcome.

@@ -25,7 +25,7 @@ from test_backend import signed_in  # noqa: E402
 
 STUDIO, MAKE_EPISODE, DOCUMENT, BACKEND = sys.argv[1:5]
 SIGNED_IN = {}
-ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS", tempfile.mkdtemp())
+ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS") or tempfile.mkdtemp()
 os.makedirs(ARTIFACTS, exist_ok=True)
 WORDS = ["Welcome back to the show. Today we talk about making radio at home.",
          "Thanks for having me. I started recording in a cupboard full of coats."]
@@ -41,7 +41,7 @@ def tearDownModule():
 
 class MixScreen(unittest.TestCase):
     def setUp(self):
-        self.home = tempfile.mkdtemp()
+        self.home = driven.scratch()
         library = os.path.join(self.home, "Music", "Corvane")
         os.makedirs(library)
         with open(os.path.join(library, "Shows.json"), "w") as shows:

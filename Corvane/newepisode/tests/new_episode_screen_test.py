@@ -36,7 +36,7 @@ def setUpModule():
 
 def tearDownModule():
     SIGNED_IN["backend"].close()
-ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS", tempfile.mkdtemp())
+ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS") or tempfile.mkdtemp()
 os.makedirs(ARTIFACTS, exist_ok=True)
 
 RECORD = "Record now, Talk from your notes. Record it in parts if you like."
@@ -81,14 +81,14 @@ def recording(path, seconds, hum=False):
 
 class NewEpisodeScreen(unittest.TestCase):
     def setUp(self):
-        self.home = tempfile.mkdtemp()
+        self.home = driven.scratch()
         self.library = os.path.join(self.home, "Music", "Corvane")
         os.makedirs(self.library)
         # A show exists, so the studio opens on its pages rather than the welcome.
         with open(os.path.join(self.library, "Shows.json"), "w") as shows:
             shows.write('{"shows": [{"id": "A1", "name": "Night Shift", "people": "solo", "episodes": [],'
                         ' "ideas": ["Why we dream", "The night bus"]}]}')
-        self.files = tempfile.mkdtemp()
+        self.files = driven.scratch()
 
     def open(self, appearance, size="1560x900"):
         return Driven([STUDIO, "--drive", "--window", size, "--home", self.home, "--appearance", appearance],

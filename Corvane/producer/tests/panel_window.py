@@ -14,7 +14,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import driven  # noqa: E402
 from driven import centre, eventually  # noqa: E402
 
-ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS", tempfile.mkdtemp())
+ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS") or tempfile.mkdtemp()
 os.makedirs(ARTIFACTS, exist_ok=True)
 
 
@@ -28,7 +28,7 @@ class PanelWindow(unittest.TestCase):
         return ""
 
     def setUp(self):
-        self.folder = tempfile.mkdtemp()
+        self.folder = driven.scratch()
         self.home = os.path.join(self.folder, "home")
         self.library = os.path.join(self.home, "Music", "Corvane")
         os.makedirs(self.library)

@@ -29,7 +29,7 @@ from test_backend import signed_in  # noqa: E402
 
 STUDIO, MAKE_EPISODE, DOCUMENT, BACKEND = sys.argv[1:5]
 SIGNED_IN = {}
-ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS", tempfile.mkdtemp())
+ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS") or tempfile.mkdtemp()
 os.makedirs(ARTIFACTS, exist_ok=True)
 PLAN = {"parts": [
     {"id": "p1", "title": "Welcome", "note": "", "script": "", "points": [
@@ -44,7 +44,7 @@ def setUpModule():
     if not os.environ.get("CORVANE_PIPEWIRE_TEST"):
         raise unittest.SkipTest("needs the private PipeWire of with-pipewire.sh")
     SIGNED_IN["env"], SIGNED_IN["backend"] = signed_in(STUDIO, DOCUMENT, BACKEND)
-    tone = os.path.join(tempfile.mkdtemp(), "tone.wav")
+    tone = os.path.join(driven.scratch(), "tone.wav")
     subprocess.run(["sox", "-n", "-r", "48000", "-c", "2", tone, "synth", "600", "sine", "440", "vol", "0.5"], check=True)
     SIGNED_IN["player"] = subprocess.Popen(["pw-play", "--target", "testsink", tone])
     linked = eventually(lambda: subprocess.run(["pw-link", "testsink:monitor_FL", "testsource:input_MONO"],
@@ -63,7 +63,7 @@ def tearDownModule():
 
 class RecordScreen(unittest.TestCase):
     def setUp(self):
-        self.home = tempfile.mkdtemp()
+        self.home = driven.scratch()
         library = os.path.join(self.home, "Music", "Corvane")
         os.makedirs(library)
         with open(os.path.join(library, "Shows.json"), "w") as shows:

@@ -22,7 +22,7 @@ from driven import centre, eventually  # noqa: E402
 from test_backend import click_until_focused, signed_in  # noqa: E402
 
 STUDIO, FAKE, DOCUMENT, BACKEND = sys.argv[1:5]
-ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS", tempfile.mkdtemp())
+ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS") or tempfile.mkdtemp()
 os.makedirs(ARTIFACTS, exist_ok=True)
 SHARED = {}
 
@@ -68,7 +68,7 @@ def stored(env, key):
 
 class ProducerSettings(unittest.TestCase):
     def open(self, appearance, size):
-        home = tempfile.mkdtemp()
+        home = driven.scratch()
         HOMES.append(home)
         library = os.path.join(home, "Music", "Corvane")
         os.makedirs(library)

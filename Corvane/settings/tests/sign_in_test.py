@@ -24,7 +24,7 @@ from test_backend import (Backend, USER, answer, click_until_focused, logged_in,
                           studio_environment)
 
 STUDIO, DOCUMENT, BACKEND = sys.argv[1], sys.argv[2], sys.argv[3]
-ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS", tempfile.mkdtemp())
+ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS") or tempfile.mkdtemp()
 os.makedirs(ARTIFACTS, exist_ok=True)
 
 def reddish(x, y, width, height):
@@ -68,7 +68,7 @@ class Studio(driven.Studio):
 
 class SignIn(unittest.TestCase):
     def setUp(self):
-        self.folder = tempfile.mkdtemp()
+        self.folder = driven.scratch()
         self.backend = Backend(DOCUMENT, BACKEND, os.path.join(self.folder, "backend"))
         self.home = os.path.join(self.folder, "home")
         library = os.path.join(self.home, "Music", "Corvane")

@@ -27,7 +27,7 @@ from test_backend import signed_in  # noqa: E402
 
 STUDIO, MAKE_EPISODE, DOCUMENT, BACKEND = sys.argv[1:5]
 SIGNED_IN = {}
-ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS", tempfile.mkdtemp())
+ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS") or tempfile.mkdtemp()
 os.makedirs(ARTIFACTS, exist_ok=True)
 SIZES = [tuple(pair.split(":")) for pair in os.environ.get("TRANSCRIPT_SIZES", "").split()] or [
     ("dark", "1512x982"), ("light", "1512x982"), ("dark", "1180x700"), ("light", "1180x700")]
@@ -57,7 +57,7 @@ def words_on(image):
 
 class TranscriptScreen(unittest.TestCase):
     def setUp(self):
-        self.home = tempfile.mkdtemp()
+        self.home = driven.scratch()
         self.library = os.path.join(self.home, "Music", "Corvane")
         os.makedirs(self.library)
         with open(os.path.join(self.library, "Shows.json"), "w") as shows:
