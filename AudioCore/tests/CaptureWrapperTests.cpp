@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestFolder.hpp"
+
 #include "AudioCore/AudioDevice.hpp"
 #include "AudioCore/Capture.hpp"
 #include "cv_caf.h"
@@ -12,15 +14,11 @@
 
 namespace {
 
+using AudioCoreTesting::Folder;
+
 namespace fs = std::filesystem;
 using AudioCore::AudioError;
 using AudioCore::Capture;
-
-struct Folder {
-  fs::path path = fs::temp_directory_path() / ("capture-" + std::to_string(::getpid()) + "-" + std::to_string(rand()));
-  Folder() { fs::create_directories(path); }
-  ~Folder() { fs::remove_all(path); }
-};
 
 TEST(CaptureWrapper, StartStopAndTypedErrors) {
   Folder dir;

@@ -2,6 +2,8 @@
 #include <optional>
 
 #include <gtest/gtest.h>
+
+#include "TestFolder.hpp"
 #include <unistd.h>
 
 #include <cmath>
@@ -24,14 +26,7 @@ using namespace AudioCore;
 
 namespace {
 
-struct Folder {
-  fs::path path;
-  Folder() {
-    std::string t = (fs::temp_directory_path() / "audiocore-files-XXXXXX").string();
-    path = ::mkdtemp(t.data());
-  }
-  ~Folder() { fs::remove_all(path); }
-};
+using AudioCoreTesting::Folder;
 
 std::vector<float> tone(std::size_t frames, std::uint32_t channels) {
   std::vector<float> s(frames * channels);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestFolder.hpp"
+
 #include "AudioCore/Arrangement.hpp"
 #include "AudioCore/Peaks.hpp"
 #include "AudioCore/Renderer.hpp"
@@ -13,14 +15,10 @@
 
 namespace {
 
+using AudioCoreTesting::Folder;
+
 namespace fs = std::filesystem;
 using AudioCore::AudioError;
-
-struct Folder {
-  fs::path path = fs::temp_directory_path() / ("audiocore-" + std::to_string(::getpid()));
-  Folder() { fs::create_directories(path); }
-  ~Folder() { fs::remove_all(path); }
-};
 
 TEST(Wrappers, SourcesRendererPeaksAndRecovery) {
   Folder dir;

@@ -20,7 +20,7 @@ namespace Corvane {
 
 namespace {
 
-constexpr double framesPerSecond = 48'000;
+constexpr double frameRate = 48'000;
 constexpr double laneHeaders = 96;
 
 const QSet<QString>& controlRoles() {
@@ -254,7 +254,7 @@ bool Drive::type(const QString& text) {
 std::optional<QString> Drive::place(double seconds, DriveCanvas& canvas) {
   QQuickWindow* window = canvas.canvasWindow();
   if (!window) return u"drive where no window"_s;
-  const double frame = std::trunc(seconds * framesPerSecond);
+  const double frame = std::trunc(seconds * frameRate);
   const double x = (frame - canvas.origin()) / canvas.framesPerPoint() + laneHeaders;
   QStringList lanes;
   for (const auto& lane : canvas.lanes()) {
@@ -300,8 +300,8 @@ QCoro::Task<QString> Drive::swipe(double distance, DriveCanvas* canvas) {
   const double after = guard ? guard->origin() : before;
   co_return u"drive swiped "_s + QString::number(std::int64_t(std::trunc(distance))) + u" frames="_s +
       QString::number(samples->size()) + u" back="_s + QString::number(back) + u" start_s="_s +
-      QString::asprintf("%.2f", before / framesPerSecond) + u"->"_s +
-      QString::asprintf("%.2f", after / framesPerSecond);
+      QString::asprintf("%.2f", before / frameRate) + u"->"_s +
+      QString::asprintf("%.2f", after / frameRate);
 }
 
 QCoro::Task<> Drive::drag(QPointF from, QPointF to) {

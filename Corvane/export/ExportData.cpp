@@ -1,4 +1,5 @@
 #include "ExportData.hpp"
+#include "Utf8Text.hpp"
 
 #include "Desk.hpp"
 #include "ExportMessage.hpp"
@@ -29,7 +30,7 @@ constexpr qsizetype mostCharacters = 120;
 // Room is left for " 999" and the extension within the file system's 255 bytes a name.
 constexpr qsizetype mostBytes = 200;
 
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+using Utf8::text;
 
 // The real export: the voice regions of every source, then the episode export of the studio audio.
 std::expected<std::vector<StudioAudio::ExportReport>, StudioAudio::ExportError> exportNow(

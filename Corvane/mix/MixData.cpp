@@ -1,4 +1,5 @@
 #include "MixData.hpp"
+#include "Utf8Text.hpp"
 
 #include "Background.hpp"
 #include "BackendRebuild.hpp"
@@ -21,7 +22,7 @@ using VezuveVor::Episode;
 using VezuveVor::StudioSound;
 using VezuveVor::Track;
 
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+using Utf8::text;
 
 bool cancelled(const StudioAudio::ExportError& error) {
   return error.kind == StudioAudio::ExportError::Kind::cancelled;

@@ -1,6 +1,7 @@
 // What the Studio sound card and the edit bar's switch show of the model, and what their controls
 // do: every change of the settings one "Studio Sound" step through the setter.
 #include "MixData.hpp"
+#include "Utf8Text.hpp"
 #include "MixTexts.hpp"
 #include "OpenEpisode.hpp"
 
@@ -11,7 +12,7 @@ namespace {
 using namespace Qt::StringLiterals;
 using VezuveVor::StudioSound;
 
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+using Utf8::text;
 
 QString phaseName(MixData::RebuildPhase::Kind kind) {
   switch (kind) {

@@ -4,6 +4,7 @@
 // checked is saved, as a new 48 kHz float CAF in the package's "sound" folder; the episode then
 // records the files and the guarded spots as one "Studio Sound" step.
 #include "Background.hpp"
+#include "Utf8Text.hpp"
 #include "ClockText.hpp"
 #include "Events.hpp"
 #include "MixData.hpp"
@@ -36,7 +37,7 @@ using VezuveVor::StudioSound;
 using Spot = StudioSound::Rebuild::GuardedSpot;
 namespace fs = std::filesystem;
 
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+using Utf8::text;
 
 QString uuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 

@@ -1,6 +1,7 @@
 // What the mix stage's views show of the model: the loudness readout, the processor rows, the
 // finishing choices, the bar, the banner and the listen row, each text and colour chosen here.
 #include "ClockText.hpp"
+#include "Utf8Text.hpp"
 #include "ExportData.hpp"
 #include "ExportTexts.hpp"
 #include "Finish.hpp"
@@ -18,7 +19,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+using Utf8::text;
 
 double tenths(double value) { return std::round(value * 10.0) / 10.0; }
 

@@ -1,4 +1,5 @@
 #include "MusicLooks.hpp"
+#include "Utf8Text.hpp"
 
 #include "MixTexts.hpp"
 #include "StarterSound.hpp"
@@ -9,7 +10,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+using Utf8::text;
 
 }  // namespace
 

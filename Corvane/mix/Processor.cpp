@@ -1,4 +1,5 @@
 #include "Processor.hpp"
+#include "Utf8Text.hpp"
 
 #include "MixFormat.hpp"
 #include "MixTexts.hpp"
@@ -34,7 +35,7 @@ constexpr Entry entries[] = {
 
 const Entry& entry(Processor::Step step) { return entries[step.value()]; }
 
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+using Utf8::text;
 
 // The minus sign, the nearest whole number of `maximum` × e / 1000, " dB".
 QString decibels(int maximum, std::int64_t effective) {

@@ -1,4 +1,5 @@
 #include "ImportProgressData.hpp"
+#include "Utf8Text.hpp"
 
 #include "NewEpisodeTexts.hpp"
 
@@ -9,7 +10,7 @@ namespace Corvane {
 
 namespace {
 
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+using Utf8::text;
 
 // Whole seconds, halves away from zero; hours only from a whole hour of unrounded length.
 QString lengthText(double seconds) {

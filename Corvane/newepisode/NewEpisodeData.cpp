@@ -1,4 +1,5 @@
 #include "NewEpisodeData.hpp"
+#include "Utf8Text.hpp"
 
 #include "AudioMessage.hpp"
 #include "Background.hpp"
@@ -24,7 +25,7 @@ using Failure = BringFiles::Failure;
 
 namespace {
 
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+using Utf8::text;
 
 QString failureText(const Failure& failure) {
   switch (failure.kind) {

@@ -1,4 +1,5 @@
 #include "ResearchRequest.hpp"
+#include "Utf8Text.hpp"
 
 #include "PlanTexts.hpp"
 
@@ -16,7 +17,7 @@ namespace {
 using Format = VezuveVor::Brief::Format;
 using Place = VezuveVor::Brief::Place;
 
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+using Utf8::text;
 
 }  // namespace
 

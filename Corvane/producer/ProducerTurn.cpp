@@ -22,7 +22,7 @@ using Producer::AgentEvent;
 using Producer::AgentFailure;
 using Producer::AgentStream;
 
-QString keyOf(const OpenEpisode& episode) { return QString::fromStdString(episode.document().id.value); }
+QString episodeKey(const OpenEpisode& episode) { return QString::fromStdString(episode.document().id.value); }
 
 QString usageName(Brain brain) { return QString::fromUtf8(Brains::rawValue(brain)); }
 
@@ -85,7 +85,7 @@ void ProducerData::brief(const QString& prompt) {
 QCoro::Task<bool> ProducerData::run(ProducerJob job, QString prompt, std::optional<QString> asked,
                                     std::shared_ptr<OpenEpisode> episode) {
   if (working_ || !episode) co_return false;
-  const QString key = keyOf(*episode);
+  const QString key = episodeKey(*episode);
   load(key);
   QString request = prompt;
   if (asked) {
@@ -103,11 +103,11 @@ QCoro::Task<bool> ProducerData::run(ProducerJob job, QString prompt, std::option
 }
 
 bool ProducerData::runs(ProducerJob job, const OpenEpisode& episode) const {
-  return job_ && working_ && job_->kind == job && job_->key == keyOf(episode);
+  return job_ && working_ && job_->kind == job && job_->key == episodeKey(episode);
 }
 
 void ProducerData::say(const ProducerNote& note, const OpenEpisode& episode) {
-  const QString key = keyOf(episode);
+  const QString key = episodeKey(episode);
   load(key);
   const auto& items = threads_[key].items;
   if (!items.empty() && std::holds_alternative<ProducerNote>(items.back().kind)) return;

@@ -91,6 +91,8 @@ class RecordData : public QObject {
 
  public:
   using Input = RecordInput;
+  // Sources one take records at most.
+  static constexpr std::size_t mostSources = 8;
 
   struct State {
     enum class Kind { failed, ready, starting, recording };

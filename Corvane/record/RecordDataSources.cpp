@@ -18,7 +18,6 @@ using VezuveVor::EntityID;
 
 namespace {
 
-constexpr std::size_t mostSources = 8;
 constexpr std::size_t roomReadings = 40;
 constexpr int silentReadings = 39;         // more than this many zero peaks: two seconds
 constexpr std::int64_t silentFrames = 95999;  // more than this many frames of zeros while recording

@@ -14,7 +14,6 @@ namespace Corvane {
 
 namespace {
 
-constexpr std::size_t mostSources = 8;
 
 QString tr(const char* key) { return QCoreApplication::translate("Corvane", key); }
 

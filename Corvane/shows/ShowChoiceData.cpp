@@ -1,4 +1,5 @@
 #include "ShowChoiceData.hpp"
+#include "Utf8Text.hpp"
 
 #include "AppRouter.hpp"
 #include "ShowsTexts.hpp"
@@ -10,7 +11,7 @@ namespace Corvane {
 
 namespace {
 
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+using Utf8::text;
 
 }  // namespace
 

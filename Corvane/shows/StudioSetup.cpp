@@ -22,12 +22,12 @@ struct Kept {
   std::optional<QString> current;
 };
 
-std::string utf8(const QString& text) { return text.toStdString(); }
-QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
+std::string bytesOf(const QString& text) { return text.toStdString(); }
+QString textOf(const std::string& text) { return QString::fromStdString(text); }
 
 nlohmann::json texts(const QStringList& list) {
   nlohmann::json array = nlohmann::json::array();
-  for (const QString& text : list) array.push_back(utf8(text));
+  for (const QString& text : list) array.push_back(bytesOf(text));
   return array;
 }
 
@@ -36,7 +36,7 @@ std::optional<QStringList> textsOf(const nlohmann::json& json) {
   QStringList list;
   for (const auto& entry : json) {
     if (!entry.is_string()) return std::nullopt;
-    list.append(fromUtf8(entry.get<std::string>()));
+    list.append(textOf(entry.get<std::string>()));
   }
   return list;
 }
@@ -44,20 +44,20 @@ std::optional<QStringList> textsOf(const nlohmann::json& json) {
 std::optional<QString> textAt(const nlohmann::json& json, const char* key) {
   const auto found = json.find(key);
   if (found == json.end() || !found->is_string()) return std::nullopt;
-  return fromUtf8(found->get<std::string>());
+  return textOf(found->get<std::string>());
 }
 
 nlohmann::json encode(const Kept& kept) {
   nlohmann::json shows = nlohmann::json::array();
   for (const auto& show : kept.shows)
-    shows.push_back({{"id", utf8(show.id)},
-                     {"name", utf8(show.name)},
-                     {"people", utf8(StudioSetup::rawValue(show.people))},
+    shows.push_back({{"id", bytesOf(show.id)},
+                     {"name", bytesOf(show.name)},
+                     {"people", bytesOf(StudioSetup::rawValue(show.people))},
                      {"episodes", texts(show.episodes)},
                      {"brand", show.brand.toJson()},
                      {"ideas", texts(show.ideas)}});
   nlohmann::json json{{"shows", std::move(shows)}};
-  if (kept.current) json["current"] = utf8(*kept.current);
+  if (kept.current) json["current"] = bytesOf(*kept.current);
   return json;
 }
 
@@ -93,7 +93,7 @@ std::optional<Kept> decode(const QByteArray& bytes) {
   }
   if (json.contains("current")) {
     if (!json.at("current").is_string()) return std::nullopt;
-    kept.current = fromUtf8(json.at("current").get<std::string>());
+    kept.current = textOf(json.at("current").get<std::string>());
   }
   return kept;
 }

@@ -14,10 +14,10 @@ namespace Producer {
 
 namespace {
 
-using Json = nlohmann::json;
+using PlainJson = nlohmann::json;
 
 // An error body or an answer that is not a stream: enough for any message, never more.
-constexpr std::size_t bodyLimit = 1 << 20;
+constexpr std::size_t replyLimit = 1 << 20;
 // One event line may not grow past this.
 constexpr std::size_t lineLimit = 8 << 20;
 constexpr int schemaDepth = 32;
@@ -54,7 +54,7 @@ size_t received(char* data, size_t size, size_t count, void* user) {
         continue;
       }
       if (!request->done) request->lines.yield(AgentEvent::textPart(QString::fromUtf8(line.data(), qsizetype(line.size()))));
-    } else if (!request->streamed && request->body.size() < bodyLimit) {
+    } else if (!request->streamed && request->body.size() < replyLimit) {
       request->body.append(line);
       request->body.push_back('\n');
     }
@@ -151,27 +151,27 @@ struct Call {
   std::string id, name, arguments;
 };
 
-Json value(const Json& schema, int depth, bool& ok);
+PlainJson value(const PlainJson& schema, int depth, bool& ok);
 
-Json object(const Json& schema, int depth, bool& ok) {
+PlainJson object(const PlainJson& schema, int depth, bool& ok) {
   if (depth > schemaDepth) {
     ok = false;
-    return Json::object();
+    return PlainJson::object();
   }
-  Json properties = Json::object();
+  PlainJson properties = PlainJson::object();
   const auto found = schema.find("properties");
   if (found != schema.end() && found->is_object())
     for (const auto& [key, item] : found->items()) {
-      const Json property = item.is_object() ? item : Json::object();
-      Json converted = value(property, depth + 1, ok);
+      const PlainJson property = item.is_object() ? item : PlainJson::object();
+      PlainJson converted = value(property, depth + 1, ok);
       const auto description = property.find("description");
       if (description != property.end() && description->is_string()) converted["description"] = *description;
       properties[key] = std::move(converted);
     }
-  Json result = {{"type", "object"}, {"properties", properties}};
+  PlainJson result = {{"type", "object"}, {"properties", properties}};
   const auto required = schema.find("required");
   if (required != schema.end() && required->is_array() &&
-      std::all_of(required->begin(), required->end(), [](const Json& name) { return name.is_string(); })) {
+      std::all_of(required->begin(), required->end(), [](const PlainJson& name) { return name.is_string(); })) {
     for (const auto& name : *required)
       if (!properties.contains(name.get<std::string>())) ok = false;
     result["required"] = *required;
@@ -179,17 +179,17 @@ Json object(const Json& schema, int depth, bool& ok) {
   return result;
 }
 
-Json value(const Json& schema, int depth, bool& ok) {
+PlainJson value(const PlainJson& schema, int depth, bool& ok) {
   const auto choices = schema.find("enum");
   if (choices != schema.end() && choices->is_array() &&
-      std::all_of(choices->begin(), choices->end(), [](const Json& choice) { return choice.is_string(); }))
+      std::all_of(choices->begin(), choices->end(), [](const PlainJson& choice) { return choice.is_string(); }))
     return {{"type", "string"}, {"enum", *choices}};
   const auto type = schema.find("type");
   const std::string kind = type != schema.end() && type->is_string() ? type->get<std::string>() : std::string();
   if (kind == "integer" || kind == "number" || kind == "boolean") return {{"type", kind}};
   if (kind == "array") {
     const auto items = schema.find("items");
-    return {{"type", "array"}, {"items", value(items != schema.end() && items->is_object() ? *items : Json::object(),
+    return {{"type", "array"}, {"items", value(items != schema.end() && items->is_object() ? *items : PlainJson::object(),
                                                depth + 1, ok)}};
   }
   if (kind == "object") return object(schema, depth, ok);
@@ -206,8 +206,8 @@ struct TurnState {
   std::shared_ptr<AgentStream::Stopper> current = std::make_shared<AgentStream::Stopper>();
 };
 
-Json toolsOffered(const QList<ProducerTool>& list) {
-  Json offered = Json::array();
+PlainJson toolsOffered(const QList<ProducerTool>& list) {
+  PlainJson offered = PlainJson::array();
   for (const auto& tool : list) {
     const auto parameters = LocalModel::parameters(tool.schemaObject());
     if (!parameters) continue;
@@ -222,17 +222,17 @@ Json toolsOffered(const QList<ProducerTool>& list) {
 
 QCoro::Task<> converse(std::shared_ptr<TurnState> state) {
   auto& out = state->out;
-  Json& messages = *state->messages;
-  const Json offered = toolsOffered(state->list);
+  PlainJson& messages = *state->messages;
+  const PlainJson offered = toolsOffered(state->list);
   const QByteArray address = LocalModel::chatAddress(state->endpoint.url).toEncoded();
   out.yield(AgentEvent::paragraph());
   for (int round = 0;; ++round) {
-    Json body = {{"model", state->endpoint.model.toStdString()}, {"messages", messages}, {"stream", true}};
+    PlainJson body = {{"model", state->endpoint.model.toStdString()}, {"messages", messages}, {"stream", true}};
     if (!offered.empty()) body["tools"] = offered;
     std::string payload;
     try {
-      payload = body.dump(-1, ' ', false, Json::error_handler_t::strict);
-    } catch (const Json::exception&) {
+      payload = body.dump(-1, ' ', false, PlainJson::error_handler_t::strict);
+    } catch (const PlainJson::exception&) {
       out.yield(AgentEvent::finished(AgentFailure::other(texts::localModelNoRequest.toString())));
       out.finish();
       co_return;
@@ -301,14 +301,14 @@ QCoro::Task<> converse(std::shared_ptr<TurnState> state) {
       out.finish();
       co_return;
     }
-    Json said = {{"role", "assistant"}, {"content", content.toStdString()}};
+    PlainJson said = {{"role", "assistant"}, {"content", content.toStdString()}};
     if (calls.empty()) {
       messages.push_back(std::move(said));
       out.yield(AgentEvent::finished());
       out.finish();
       co_return;
     }
-    Json asked = Json::array();
+    PlainJson asked = PlainJson::array();
     for (auto& [index, call] : calls) {
       if (call.id.empty()) call.id = "call_" + std::to_string(round) + "_" + std::to_string(index);
       asked.push_back({{"id", call.id},
@@ -351,7 +351,7 @@ QUrl LocalModel::chatAddress(const QString& text) {
 
 std::optional<nlohmann::json> LocalModel::parameters(const nlohmann::json& schema) {
   bool ok = true;
-  Json result = object(schema.is_object() ? schema : Json::object(), 0, ok);
+  PlainJson result = object(schema.is_object() ? schema : PlainJson::object(), 0, ok);
   if (!ok) return std::nullopt;
   return result;
 }
@@ -371,9 +371,9 @@ AgentStream LocalModel::turn(Endpoint endpoint, Messages messages, QString instr
     sink.finish();
     return std::move(stream);
   }
-  if (!messages) messages = std::make_shared<Json>(Json::array());
+  if (!messages) messages = std::make_shared<PlainJson>(PlainJson::array());
   if (!messages->is_array() || messages->empty()) {
-    *messages = Json::array();
+    *messages = PlainJson::array();
     messages->push_back({{"role", "system"}, {"content", instructions.toStdString()}});
   }
   messages->push_back({{"role", "user"}, {"content", prompt.toStdString()}});

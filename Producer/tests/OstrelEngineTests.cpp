@@ -7,7 +7,7 @@
 
 using namespace Producer;
 using namespace Producer::test;
-using Json = nlohmann::ordered_json;
+using OrderedJson = nlohmann::ordered_json;
 
 namespace {
 
@@ -17,7 +17,7 @@ class FakeEngine : public ::testing::Test {
   QString log = dir.filePath("lines.log");
   QString planFile = dir.filePath("plan.json");
 
-  void plan(const Json& plan) {
+  void plan(const OrderedJson& plan) {
     QFile file(planFile);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray::fromStdString(plan.dump()));
@@ -83,8 +83,8 @@ class FakeEngine : public ::testing::Test {
   }
 };
 
-Json event(const Json& body) {
-  return Json{{"jsonrpc", "2.0"}, {"method", "event"}, {"params", {{"session", "{session}"}, {"event", body}}}};
+OrderedJson event(const OrderedJson& body) {
+  return OrderedJson{{"jsonrpc", "2.0"}, {"method", "event"}, {"params", {{"session", "{session}"}, {"event", body}}}};
 }
 
 TEST_F(FakeEngine, FirstTurnWritesStartOpenAndSendAsCompactLines) {
@@ -99,7 +99,7 @@ TEST_F(FakeEngine, FirstTurnWritesStartOpenAndSendAsCompactLines) {
   QList<AgentEvent> events = collect(client->run(t));
   EXPECT_EQ(events, (QList<AgentEvent>{AgentEvent::started("s-1"), AgentEvent::finished()}));
 
-  std::string instructions = Json(Instructions::ostrelProducer().toStdString()).dump();
+  std::string instructions = OrderedJson(Instructions::ostrelProducer().toStdString()).dump();
   QList<QByteArray> expected{
       R"({"jsonrpc":"2.0","id":1,"method":"start","params":{"dataDir":"/data/ostrel","providers":{"router":{"url":"https://chat.example/v1","context":32000}}}})",
       QByteArray(
@@ -126,11 +126,11 @@ TEST_F(FakeEngine, EventsBecomeAgentEventsForTheirSessionOnly) {
              event({{"type", "tool"}, {"name", "web_search"}}), event({{"type", "tool"}, {"name", "web_fetch"}}),
              event({{"type", "tool"}, {"name", "mark"}}), event({{"type", "tool"}}),
              event({{"type", "tool_done"}, {"name", "mark"}}), event({{"type", "switched"}}),
-             Json{{"jsonrpc", "2.0"},
+             OrderedJson{{"jsonrpc", "2.0"},
                   {"method", "event"},
                   {"params", {{"session", "other"}, {"event", {{"type", "text"}, {"text", "not ours"}}}}}},
              "not json at all", "", "[1,2]",
-             Json{{"jsonrpc", "2.0"}, {"method", "unknown"}, {"id", "engine-9"}, {"params", Json::object()}}}},
+             OrderedJson{{"jsonrpc", "2.0"}, {"method", "unknown"}, {"id", "engine-9"}, {"params", OrderedJson::object()}}}},
            {"chunks",
             {R"({"jsonrpc":"2.0","method":"event","params":{"session":"{session}","event":{"type":"te)",
              R"(xt","text":"split"}}})"
@@ -155,8 +155,8 @@ TEST_F(FakeEngine, EventsBecomeAgentEventsForTheirSessionOnly) {
 }
 
 TEST_F(FakeEngine, ApprovalsAreDeniedAndToolCallsAnsweredByTheTurnsTools) {
-  auto ask = [](Json id, const char* method, Json params) {
-    Json message{{"jsonrpc", "2.0"}};
+  auto ask = [](OrderedJson id, const char* method, OrderedJson params) {
+    OrderedJson message{{"jsonrpc", "2.0"}};
     if (!id.is_null()) message["id"] = id;
     message["method"] = method;
     params["session"] = "{session}";
@@ -171,7 +171,7 @@ TEST_F(FakeEngine, ApprovalsAreDeniedAndToolCallsAnsweredByTheTurnsTools) {
              ask("engine-2", "tool", {{"name", "mark"}, {"input", {{"at", "1:00"}}}}),
              ask(1.5, "tool", {{"name", "fail"}}),
              ask("engine-4", "tool", {{"name", "web_search"}, {"input", {{"query", "q"}}}}),
-             Json{{"jsonrpc", "2.0"},
+             OrderedJson{{"jsonrpc", "2.0"},
                   {"id", "engine-5"},
                   {"method", "tool"},
                   {"params", {{"session", "gone"}, {"name", "mark"}}}}}},
@@ -198,7 +198,7 @@ TEST_F(FakeEngine, WebToolsAnswerTheirNamesOnTurnsThatOfferThem) {
   plan({{"open", {{{"result", {{"session", "s-1"}}}}}},
         {"send",
          {{{"emit",
-            {Json{{"jsonrpc", "2.0"},
+            {OrderedJson{{"jsonrpc", "2.0"},
                   {"id", "engine-1"},
                   {"method", "tool"},
                   {"params",
@@ -246,7 +246,7 @@ TEST_F(FakeEngine, ResumedSessionSkipsOpen) {
 
 struct EndCase {
   const char* what;
-  Json action;  // the answer to "open" or "send"
+  OrderedJson action;  // the answer to "open" or "send"
   bool onOpen;
   std::optional<AgentFailure> failure;
 };
@@ -301,7 +301,7 @@ TEST_F(FakeEngine, AnEngineThatExitsDuringSendEndsTheTurnAndTheNextTurnStartsItA
 
 TEST_F(FakeEngine, RequestsDuringStartUpShareOneEngine) {
   plan({{"providers",
-         {{{"result", Json::array({{{"name", "claude-code"}, {"ready", true}, {"subscription", true}, {"detail", "x"}},
+         {{{"result", OrderedJson::array({{{"name", "claude-code"}, {"ready", true}, {"subscription", true}, {"detail", "x"}},
                                    {{"name", "router"}, {"ready", false}, {"subscription", false}}})}}}}});
   auto client = engine();
   auto first = client->providers();
@@ -316,7 +316,7 @@ TEST_F(FakeEngine, RequestsDuringStartUpShareOneEngine) {
 }
 
 TEST_F(FakeEngine, ProvidersThatDoNotReadAsAListGiveNone) {
-  for (Json result : {Json{{"name", "x"}}, Json::array({{{"name", "x"}, {"ready", true}}})}) {
+  for (OrderedJson result : {OrderedJson{{"name", "x"}}, OrderedJson::array({{{"name", "x"}, {"ready", true}}})}) {
     plan({{"providers", {{{"result", result}}}}});
     auto client = engine();
     auto list = await(client->providers());

@@ -21,7 +21,7 @@ using namespace StudioTest;
 namespace {
 
 // A talking-like stereo signal: a tone that comes and goes, with a quieter upper partial.
-std::vector<float> speechLike(std::int64_t frames, double amplitude) {
+std::vector<float> voiceLike(std::int64_t frames, double amplitude) {
   std::vector<float> out(static_cast<std::size_t>(frames) * 2);
   for (std::int64_t i = 0; i < frames; ++i) {
     const double t = static_cast<double>(i) / 48000.0;
@@ -75,7 +75,7 @@ struct Recorder {
 TEST(MixExport, WritesEveryFormatAtTheTargetWithTheTagOnTheMp3) {
   TempDir dir;
   const std::int64_t frames = 48000 * 3;
-  ASSERT_TRUE(makeTake(dir.path / "mix.caf", speechLike(frames, 0.2), 2));
+  ASSERT_TRUE(makeTake(dir.path / "mix.caf", voiceLike(frames, 0.2), 2));
   const fs::path out = dir.path / "Exports";
   fs::create_directories(out);
   std::ofstream(out / "Show.wav") << "an earlier export";
@@ -134,9 +134,9 @@ TEST(MixExport, WritesEveryFormatAtTheTargetWithTheTagOnTheMp3) {
 TEST(MixExport, EachFileIsTheFileWrittenAlone) {
   TempDir dir;
   const std::int64_t frames = 48000 * 3;
-  std::vector<float> clicks = speechLike(frames, 0.05);
+  std::vector<float> clicks = voiceLike(frames, 0.05);
   for (std::int64_t i = 0; i < frames; i += 12000) clicks[2 * i] = clicks[2 * i + 1] = 0.6f;
-  for (const auto& [name, samples] : {std::pair{"quiet", speechLike(frames, 0.2)}, std::pair{"clicks", clicks}}) {
+  for (const auto& [name, samples] : {std::pair{"quiet", voiceLike(frames, 0.2)}, std::pair{"clicks", clicks}}) {
     SCOPED_TRACE(name);
     const fs::path caf = dir.path / (std::string(name) + ".caf");
     ASSERT_TRUE(makeTake(caf, samples, 2));
@@ -204,7 +204,7 @@ TEST(MixExport, OneFailedFileDeliversNoneAndChangesNothing) {
 TEST(MixExport, StoppingAtAnyMomentLeavesNoPartialAndNoChangedFile) {
   TempDir dir;
   const std::int64_t frames = 48000 * 3;
-  ASSERT_TRUE(makeTake(dir.path / "mix.caf", speechLike(frames, 0.3), 2));
+  ASSERT_TRUE(makeTake(dir.path / "mix.caf", voiceLike(frames, 0.3), 2));
   const fs::path out = dir.path / "Exports";
   fs::create_directories(out);
   const MixSource mix = mixOf(dir.path / "mix.caf", frames);
@@ -233,7 +233,7 @@ TEST(MixExport, StoppingAtAnyMomentLeavesNoPartialAndNoChangedFile) {
 
 TEST(MixExport, NoRequestedFilesStillMeasuresAndEnds) {
   TempDir dir;
-  ASSERT_TRUE(makeTake(dir.path / "mix.caf", speechLike(48000, 0.3), 2));
+  ASSERT_TRUE(makeTake(dir.path / "mix.caf", voiceLike(48000, 0.3), 2));
   Recorder progress;
   auto reports = exportMix(mixOf(dir.path / "mix.caf", 48000), ExportTarget{-16.0}, {}, progress.handler(), {});
   ASSERT_TRUE(reports.has_value());

@@ -20,7 +20,7 @@ constexpr std::uint32_t kHalves = 1;    // mono, every sample 0.5
 constexpr std::uint32_t kCounting = 2;  // mono, sample k is k / 65536
 
 // Waits (bounded) for the mixer thread; the engine's own work is what is checked.
-bool eventually(const std::function<bool()>& done) {
+bool soon(const std::function<bool()>& done) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (!done()) {
     if (std::chrono::steady_clock::now() > until) return false;
@@ -74,10 +74,10 @@ struct Rig {
     const std::uint64_t seq = engine->change_seq.load();
     const cv_arrangement a{segments.data(), static_cast<std::uint32_t>(segments.size()), nullptr, 0, length};
     cv_engine_submit(engine, &a);
-    ASSERT_TRUE(eventually([&] { return engine->change_seq.load() > seq; }));
+    ASSERT_TRUE(soon([&] { return engine->change_seq.load() > seq; }));
   }
   void settle_paused() {
-    ASSERT_TRUE(eventually([&] {
+    ASSERT_TRUE(soon([&] {
       cycle(0);
       return engine->change_ack.load() == engine->change_seq.load() && state().ready;
     }));
@@ -95,7 +95,7 @@ cv_segment seg(std::uint32_t source, std::int64_t start, std::int64_t length, fl
 
 TEST(FakeEngine, EmptyEnginePlaysSilenceAndPausesAtOnce) {
   Rig rig;
-  ASSERT_TRUE(eventually([&] { return rig.state().ready; }));
+  ASSERT_TRUE(soon([&] { return rig.state().ready; }));
   cv_engine_play(rig.engine);
   EXPECT_EQ(rig.engine->play_word.load(), 3u);
   const auto& out = rig.cycle(64);
@@ -171,7 +171,7 @@ TEST(FakeEngine, SeekWhilePausedJumpsSilently) {
   cv_engine_seek(rig.engine, 70'000);
   cv_engine_seek(rig.engine, 90'000);
   EXPECT_EQ(rig.engine->seek_count.load(), 2u);
-  ASSERT_TRUE(eventually([&] {
+  ASSERT_TRUE(soon([&] {
     rig.cycle(0);
     return rig.state().position == 90'000 && rig.engine->seek_heard.load() == 2;
   }));
@@ -199,7 +199,7 @@ TEST(FakeEngine, ChangeWhilePlayingCrossfadesAtItsDueFrame) {
   const auto before = rig.state();
   const std::uint64_t takeovers = before.takeovers;
   // Wait until the prepared ring holds the crossfade, then play through it.
-  ASSERT_TRUE(eventually([&] { return rig.engine->rings[rig.engine->change_ring]->write.load() >= 1024; }));
+  ASSERT_TRUE(soon([&] { return rig.engine->rings[rig.engine->change_ring]->write.load() >= 1024; }));
   std::vector<float> heard;
   std::uint64_t hostAtDue = 0;
   for (std::int64_t p = 320; p < due + 400; p += 16) {
@@ -214,7 +214,7 @@ TEST(FakeEngine, ChangeWhilePlayingCrossfadesAtItsDueFrame) {
     EXPECT_FLOAT_EQ(heard[at + static_cast<std::size_t>(k)], 1.0f * (1 - a) + 0.5f * a) << k;
   }
   EXPECT_FLOAT_EQ(heard[at + 240], 0.5f);
-  ASSERT_TRUE(eventually([&] { return rig.engine->change_heard_host.load() != before.change_heard_host; }));
+  ASSERT_TRUE(soon([&] { return rig.engine->change_heard_host.load() != before.change_heard_host; }));
   const auto s = rig.state();
   EXPECT_EQ(s.takeovers, takeovers + 1);
   EXPECT_EQ(s.change_heard_host, hostAtDue);
@@ -237,7 +237,7 @@ TEST(FakeEngine, HeldMixerRunsDryAndRecovers) {
   cv_engine_fake_hold_mixer(rig.engine, 0);
   EXPECT_GT(dry, 0u);
   EXPECT_EQ(rig.state().underruns, dry);
-  ASSERT_TRUE(eventually([&] {
+  ASSERT_TRUE(soon([&] {
     const auto& ring = *rig.engine->rings[rig.engine->current_ring];
     return ring.write.load() - ring.read.load() >= 4096;
   }));
@@ -267,14 +267,14 @@ TEST(FakeEngine, EndOfArrangementPausesAndFadesOut) {
 TEST(FakeEngine, AuditionFadesOverSilenceAndStops) {
   Rig rig;
   cv_engine_audition(rig.engine, kOnes, 0, 0.5f);
-  ASSERT_TRUE(eventually([&] { return rig.state().auditioning; }));
+  ASSERT_TRUE(soon([&] { return rig.state().auditioning; }));
   const auto& a = rig.cycle(300);
   for (int j : {0, 1, 100, 238}) EXPECT_FLOAT_EQ(a[2 * j], 0.5f * static_cast<float>(j + 1) / 240.0f) << j;
   EXPECT_FLOAT_EQ(a[2 * 239], 0.5f);
   EXPECT_FLOAT_EQ(a[2 * 299 + 1], 0.5f);
   EXPECT_EQ(rig.state().peak_left, 0.0f) << "the audition is not part of the peaks";
   cv_engine_audition_stop(rig.engine);
-  ASSERT_TRUE(eventually([&] { return rig.engine->audition_state.load() == cv::kAuditionStopping; }));
+  ASSERT_TRUE(soon([&] { return rig.engine->audition_state.load() == cv::kAuditionStopping; }));
   const auto& b = rig.cycle(300);
   EXPECT_FLOAT_EQ(b[0], 0.5f * 239.0f / 240.0f);
   EXPECT_FLOAT_EQ(b[2 * 238], 0.5f * 1.0f / 240.0f);
@@ -283,8 +283,8 @@ TEST(FakeEngine, AuditionFadesOverSilenceAndStops) {
 
   // A closed slot ends at once.
   cv_engine_audition(rig.engine, 77, 0, 1.0f);
-  ASSERT_TRUE(eventually([&] { return rig.engine->audition_ended.load(); }));
-  ASSERT_TRUE(eventually([&] {
+  ASSERT_TRUE(soon([&] { return rig.engine->audition_ended.load(); }));
+  ASSERT_TRUE(soon([&] {
     rig.cycle(16);
     return !rig.state().auditioning;
   }));
@@ -296,12 +296,12 @@ TEST(FakeEngine, ReleasedSlotsCloseWhenNothingUsesThem) {
   rig.settle_paused();
   cv_engine_release(rig.engine, kHalves);
   cv_engine_release(rig.engine, kCounting);
-  ASSERT_TRUE(eventually([&] { return cv_sources_channels(rig.sources, kCounting) == 0; }));
+  ASSERT_TRUE(soon([&] { return cv_sources_channels(rig.sources, kCounting) == 0; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(cv_sources_channels(rig.sources, kHalves), 1u) << "still used by the playing arrangement";
   rig.submit({seg(kOnes, 0, 10'000)}, 10'000);
   rig.settle_paused();
-  ASSERT_TRUE(eventually([&] { return cv_sources_channels(rig.sources, kHalves) == 0; }));
+  ASSERT_TRUE(soon([&] { return cv_sources_channels(rig.sources, kHalves) == 0; }));
 }
 
 TEST(FakeEngine, WakeComesOncePerStateRead) {
@@ -312,14 +312,14 @@ TEST(FakeEngine, WakeComesOncePerStateRead) {
       rig.engine, [](void* ctx) { static_cast<std::atomic<int>*>(ctx)->fetch_add(1); }, &wakes);
   cv_engine_play(rig.engine);
   rig.cycle(16);
-  ASSERT_TRUE(eventually([&] { return wakes.load() == 1; }));
+  ASSERT_TRUE(soon([&] { return wakes.load() == 1; }));
   // News keeps coming (the engine ended, ring state changed) but nothing re-armed the wake.
   rig.cycle(16);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(wakes.load(), 1);
   rig.state();
   cv_engine_audition(rig.engine, kOnes, 0, 1.0f);
-  ASSERT_TRUE(eventually([&] { return wakes.load() == 2; }));
+  ASSERT_TRUE(soon([&] { return wakes.load() == 2; }));
   cv_engine_set_wake(rig.engine, nullptr, nullptr);
 }
 

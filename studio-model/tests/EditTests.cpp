@@ -15,7 +15,7 @@ namespace {
 
 using Check = std::function<void(const Episode&)>;
 
-struct Case {
+struct EditCase {
   const char* name;
   Edit edit;
   std::optional<EditError> error;  // none: accepted
@@ -41,7 +41,7 @@ Clip loopingClip(const char* id) {
   return clip;
 }
 
-std::vector<Case> cases() {
+std::vector<EditCase> editCases() {
   const Episode f = fixtureEpisode();
   Track renamed = f.tracks[0];
   renamed.name = "Host";
@@ -185,7 +185,7 @@ std::vector<Case> cases() {
 TEST(Edit, EachKindIsPerformedOrRefusedAsDescribed) {
   const Episode before = fixtureEpisode();
   ASSERT_EQ(before.problems(), std::vector<std::string>{});
-  for (const auto& c : cases()) {
+  for (const auto& c : editCases()) {
     SCOPED_TRACE(c.name);
     auto result = before.applying(c.edit);
     if (c.error) {
@@ -201,7 +201,7 @@ TEST(Edit, EachKindIsPerformedOrRefusedAsDescribed) {
 
 TEST(Edit, EveryKindHasACase) {
   std::set<Edit::Kind> accepted, refused;
-  for (const auto& c : cases()) (c.error ? refused : accepted).insert(c.edit.kind());
+  for (const auto& c : editCases()) (c.error ? refused : accepted).insert(c.edit.kind());
   EXPECT_EQ(accepted.size(), 24u);
   EXPECT_EQ(refused.size(), 24u);
 }

@@ -9,17 +9,13 @@
 #include <nlohmann/json.hpp>
 
 #include "EpisodeFixture.hpp"
+#include "PackageFiles.hpp"
 #include "VezuveVor/base/JsonReader.hpp"
 #include "VezuveVor/document/EpisodeCoding.hpp"
 
 using namespace VezuveVor;
 
 namespace {
-
-std::string slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 std::string outcome(const std::string& file) {
   auto episode = EpisodeCoding::decode(slurp("fixtures/documents/" + file));

@@ -9,13 +9,13 @@ using namespace VezuveVor;
 
 namespace {
 
-struct Case {
+struct RuleCase {
   const char* name;
   std::function<void(Episode&)> change;
   std::vector<std::string> problems;
 };
 
-const std::vector<Case> cases = {
+const std::vector<RuleCase> ruleCases = {
     {"valid", [](Episode&) {}, {}},
     {"format 9", [](Episode& e) { e.format = 9; }, {"format 9"}},
     {"a time beyond the bound hides every other problem",
@@ -146,7 +146,7 @@ const std::vector<Case> cases = {
 }  // namespace
 
 TEST(EpisodeRules, ReportProblemsInTheirOrder) {
-  for (const auto& c : cases) {
+  for (const auto& c : ruleCases) {
     Episode e = fixtureEpisode();
     c.change(e);
     EXPECT_EQ(e.problems(), c.problems) << c.name;

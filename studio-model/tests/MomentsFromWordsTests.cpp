@@ -9,7 +9,7 @@ using namespace VezuveVor::fixtures;
 
 namespace {
 
-Moment over(std::int64_t start, std::int64_t end) {
+Moment wideClip(std::int64_t start, std::int64_t end) {
   return Moment{id("v_1"),           start, end, "Clip", 80, true, Moment::Behind::photo, Moment::Captions::line,
                 {Moment::Size::wide}};
 }
@@ -60,14 +60,14 @@ TEST(MomentsFromWords, TrimsByWholeWords) {
     std::optional<std::pair<std::int64_t, std::int64_t>> expected;
   };
   const Case cases[] = {
-      {"earlier than the first word", over(0, 9600), -1, 0, std::nullopt},
-      {"the last word before the first", over(14400, 24000), 0, -1, std::nullopt},
-      {"snapping edges between words", over(10000, 40000), 0, 0, std::pair{14400, 38400}},
-      {"already on word bounds", over(14400, 38400), 0, 0, std::nullopt},
-      {"one word out at both ends", over(14400, 38400), -1, 1, std::pair{0, 52800}},
-      {"past the last word", over(14400, 38400), 0, 2, std::nullopt},
-      {"a huge count", over(14400, 38400), std::numeric_limits<std::int64_t>::min(), 0, std::nullopt},
-      {"no word inside", over(10000, 12000), 0, 0, std::nullopt},
+      {"earlier than the first word", wideClip(0, 9600), -1, 0, std::nullopt},
+      {"the last word before the first", wideClip(14400, 24000), 0, -1, std::nullopt},
+      {"snapping edges between words", wideClip(10000, 40000), 0, 0, std::pair{14400, 38400}},
+      {"already on word bounds", wideClip(14400, 38400), 0, 0, std::nullopt},
+      {"one word out at both ends", wideClip(14400, 38400), -1, 1, std::pair{0, 52800}},
+      {"past the last word", wideClip(14400, 38400), 0, 2, std::nullopt},
+      {"a huge count", wideClip(14400, 38400), std::numeric_limits<std::int64_t>::min(), 0, std::nullopt},
+      {"no word inside", wideClip(10000, 12000), 0, 0, std::nullopt},
   };
   for (const Case& c : cases) {
     auto trimmed = r.trimmed(c.moment, c.start, c.end);
@@ -81,5 +81,5 @@ TEST(MomentsFromWords, TrimsByWholeWords) {
     expected.end = c.expected->second;
     EXPECT_EQ(*trimmed, expected) << c.name;
   }
-  EXPECT_EQ(oneTakeReading({}).trimmed(over(0, 10), 0, 0), std::nullopt);
+  EXPECT_EQ(oneTakeReading({}).trimmed(wideClip(0, 10), 0, 0), std::nullopt);
 }

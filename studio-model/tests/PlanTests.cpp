@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "EpisodeFixture.hpp"
+#include "PackageFiles.hpp"
 #include "VezuveVor/package/EpisodePackage.hpp"
 #include "VezuveVor/mix/Plan.hpp"
 
@@ -27,11 +28,6 @@ Clip music(Anchor anchor) {
   return Clip{{"c_m"}, {"s_m"},      {"t_m"},      0, 48000, std::move(anchor), std::nullopt,
               false,   std::nullopt, std::nullopt, 0, {},    Fade::none,        Fade::none,
               0};
-}
-
-std::string slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 }  // namespace

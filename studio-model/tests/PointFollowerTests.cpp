@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "VezuveVor/words/PointFollower.hpp"
+#include "Entities.hpp"
 
 using namespace VezuveVor;
+using namespace VezuveVor::handmade;
 
 namespace {
-
-EntityID id(const char* text) { return EntityID{text}; }
 
 std::vector<EntityID> hear(PointFollower& follower, std::string text) {
   return follower.hear(std::vector<HeardWord>{{text, 0}});

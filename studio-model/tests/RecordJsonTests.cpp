@@ -25,14 +25,14 @@ std::string reread(const std::string& text) {
   return JsonWriter::write(record->toJson(), JsonWriter::Layout::compact).value();
 }
 
-struct Case {
+struct RecordCase {
   const char* name;
   std::function<std::string(const std::string&)> read;
   std::string input;
   std::string expected;  // the compact bytes written back, or "error: ..." text
 };
 
-const std::vector<Case> cases =
+const std::vector<RecordCase> recordCases =
     {
         // Element records.
         {"source with video", reread<Source>,
@@ -156,7 +156,7 @@ const std::vector<Case> cases =
 }  // namespace
 
 TEST(RecordJson, ReadsAndWritesEachRecordAsDescribed) {
-  for (const auto& c : cases) {
+  for (const auto& c : recordCases) {
     EXPECT_EQ(c.read(c.input), c.expected) << c.name;
   }
 }

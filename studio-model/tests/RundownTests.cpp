@@ -2,16 +2,16 @@
 #include "VezuveVor/base/LanguageCode.hpp"
 #include "VezuveVor/document/Episode.hpp"
 #include "VezuveVor/show/PartTakes.hpp"
+#include "Entities.hpp"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 using namespace VezuveVor;
+using namespace VezuveVor::handmade;
 
 namespace {
-
-EntityID id(const char* text) { return EntityID{text}; }
 
 Part part(const char* partId, std::vector<Point> points = {}, std::string script = {}) {
   return Part{id(partId), "", "", std::move(points), std::move(script)};
@@ -25,7 +25,7 @@ Take take(const char* takeId, std::optional<EntityID> inPart) {
   return Take{id(takeId), id("s_1"), id("t_1"), 0, 0, 48000, std::move(inPart)};
 }
 
-Episode episode() { return Episode::init(id("e_1"), "Title", 0, {}); }
+Episode emptyEpisode() { return Episode::init(id("e_1"), "Title", 0, {}); }
 
 }  // namespace
 
@@ -98,7 +98,7 @@ TEST(Rundown, FactsOfPartsAndPoints) {
 }
 
 TEST(Rundown, TakesInAPart) {
-  Episode e = episode();
+  Episode e = emptyEpisode();
   e.takes = {take("k_1", id("p_1")), take("k_2", std::nullopt), take("k_3", id("p_2")), take("k_4", id("p_1"))};
   auto found = takesIn(e, id("p_1"));
   ASSERT_EQ(found.size(), 2u);
@@ -198,7 +198,7 @@ TEST(Rundown, Problems) {
             },
             {},
             {"p_1 used twice", "k_1 is in a missing part", "m_1 is before the episode", "language X"}}}) {
-    Episode e = episode();
+    Episode e = emptyEpisode();
     change(e);
     auto ids = taken;
     EXPECT_EQ(e.rundownProblems(ids), problems) << name;
@@ -206,7 +206,7 @@ TEST(Rundown, Problems) {
 }
 
 TEST(Rundown, ProblemsAddEveryIdToTheSet) {
-  Episode e = episode();
+  Episode e = emptyEpisode();
   e.rundown.parts = {part("p_1", {point("o_1")})};
   e.marks = {Mark{id("m_1"), Mark::Kind::retake, 0}};
   std::unordered_set<EntityID> ids{id("t_1")};

@@ -1,13 +1,13 @@
 #include "VezuveVor/document/Episode.hpp"
 #include "VezuveVor/document/SceneVideo.hpp"
+#include "Entities.hpp"
 
 #include <gtest/gtest.h>
 
 using namespace VezuveVor;
+using namespace VezuveVor::handmade;
 
 namespace {
-
-EntityID id(const char* text) { return EntityID{text}; }
 
 std::string wordsText(int count) {
   std::string text;

@@ -1,5 +1,6 @@
 #include "VezuveVor/document/Episode.hpp"
 #include "VezuveVor/document/StudioSound.hpp"
+#include "Entities.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +9,13 @@
 #include <limits>
 
 using namespace VezuveVor;
+using namespace VezuveVor::handmade;
 
 namespace {
 
 using Voices = std::vector<StudioSound::Voice>;
 using Recorded = StudioSound::Recorded;
 using Measured = std::vector<std::pair<EntityID, Recorded>>;
-
-EntityID id(const char* text) { return EntityID{text}; }
 
 StudioSound standard() { return StudioSound::standard(); }
 
@@ -26,8 +26,6 @@ StudioSound withVoices(int strength, Voices voices) {
   return sound;
 }
 
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
-constexpr double infinite = std::numeric_limits<double>::infinity();
 
 }  // namespace
 

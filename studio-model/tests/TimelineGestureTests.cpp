@@ -1,20 +1,18 @@
 #include "VezuveVor/document/Edit.hpp"
 #include "VezuveVor/document/Episode.hpp"
 #include "VezuveVor/timeline/Gesture.hpp"
+#include "Entities.hpp"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 using namespace VezuveVor;
+using namespace VezuveVor::handmade;
 
 namespace {
 
 using Item = Placement::Item;
-
-EntityID id(const char* text) { return EntityID{text}; }
-
-Track track(const char* trackId, Track::Kind kind) { return Track{id(trackId), kind, "", 0, 0, false, false}; }
 
 Source source(const char* sourceId, std::int64_t frames) {
   return Source{id(sourceId), Source::Kind::imported, "media/a.wav", 2, frames, "", std::nullopt};
@@ -27,7 +25,7 @@ Clip clip(Anchor anchor, std::int64_t sourceStart, std::int64_t sourceLength) {
 }
 
 // Voice take k_1 plays source frames 0 to 96000 from raw 0; source s_m has 480000 frames.
-Episode episode() {
+Episode gestureEpisode() {
   Episode e = Episode::init(id("e_1"), "", 0,
                             {track("t_v", Track::Kind::voice), track("t_v2", Track::Kind::voice),
                              track("t_m", Track::Kind::music), track("t_s", Track::Kind::sound)});
@@ -79,7 +77,7 @@ TEST(Gestures, MovingTakes) {
             Gesture::move(Item::take(id("k_1")), 0, id("t_m")), std::nullopt},
            {"onto a missing track", [](Episode&) {}, Gesture::move(Item::take(id("k_1")), 0, id("t_x")), std::nullopt},
            {"a missing take", [](Episode&) {}, Gesture::move(Item::take(id("k_9")), 10), std::nullopt}}) {
-    Episode e = episode();
+    Episode e = gestureEpisode();
     prepare(e);
     auto take = takeOf(edit(e, gesture));
     if (!moved) {
@@ -139,7 +137,7 @@ TEST(Gestures, MovingClips) {
            {"onto a sound track", [](Episode&) {}, move(10, id("t_s")), Anchor::raw(10, 0), std::nullopt, "t_s"},
            {"onto a voice track keeps its track", [](Episode&) {}, move(10, id("t_v")), Anchor::raw(10, 0),
             std::nullopt, "t_m"}}) {
-    Episode e = episode();
+    Episode e = gestureEpisode();
     e.clips = {clip(Anchor::raw(0, 0), 0, 48000)};
     prepare(e);
     auto moved = clipOf(edit(e, gesture));
@@ -148,7 +146,7 @@ TEST(Gestures, MovingClips) {
     EXPECT_EQ(moved->end, end) << name;
     EXPECT_EQ(moved->track, id(trackId)) << name;
   }
-  Episode e = episode();
+  Episode e = gestureEpisode();
   e.clips = {clip(Anchor::raw(0, 0), 0, 48000)};
   EXPECT_EQ(edit(e, Gesture::move(Item::clip(id("c_1")), 0)), std::nullopt);  // already raw at 0
   EXPECT_EQ(edit(e, Gesture::move(Item::clip(id("c_9")), 10)), std::nullopt);
@@ -189,7 +187,7 @@ TEST(Gestures, TrimmingTakes) {
            {"by nothing at the end", [](Episode&) {}, Gesture::trimEnd(k, 0), std::nullopt},
            {"already at the source's end", [](Episode& e) { e.takes[0].to = 480000; }, Gesture::trimEnd(k, 10),
             std::nullopt}}) {
-    Episode e = episode();
+    Episode e = gestureEpisode();
     prepare(e);
     auto take = takeOf(edit(e, gesture));
     if (!range) {
@@ -204,7 +202,7 @@ TEST(Gestures, TrimmingTakes) {
 TEST(Gestures, TrimmingClipStarts) {
   auto trim = [](std::int64_t by) { return Gesture::trimStart(Item::clip(id("c_1")), by); };
 
-  Episode e = episode();
+  Episode e = gestureEpisode();
   // Plays source frames 300 to 48300 from raw 10000, with a fade-in that was split 500 frames in.
   Clip plain = clip(Anchor::raw(10000, 0), 300, 48000);
   plain.fadeIn = Fade{1000, Curve::linear, 500, 0};
@@ -247,7 +245,7 @@ TEST(Gestures, TrimmingClipStarts) {
 }
 
 TEST(Gestures, TrimmingLoopStartsKeepsThePhase) {
-  Episode e = episode();
+  Episode e = gestureEpisode();
   Clip loop = clip(Anchor::raw(48000, 0), 0, 48000);
   loop.loop = true;
   loop.length = 96000;
@@ -283,7 +281,7 @@ TEST(Gestures, TrimmingLoopStartsKeepsThePhase) {
 
 TEST(Gestures, TrimmingClipEnds) {
   auto trim = [](std::int64_t by) { return Gesture::trimEnd(Item::clip(id("c_1")), by); };
-  Episode e = episode();
+  Episode e = gestureEpisode();
   Clip plain = clip(Anchor::raw(0, 0), 400000, 48000);
   plain.fadeIn = Fade{1000, Curve::linear, 0, 600};
   plain.fadeOut = Fade{47500, Curve::linear, 0, 300};
@@ -321,7 +319,7 @@ TEST(Gestures, TrimmingClipEnds) {
 }
 
 TEST(Gestures, SettingFades) {
-  Episode e = episode();
+  Episode e = gestureEpisode();
   Clip c = clip(Anchor::raw(0, 0), 0, 8000);
   c.fadeOut = Fade{3000, Curve::equalPower, 200, 100};
   c.fadeIn = Fade{100, Curve::equalPower, 50, 0};
@@ -360,14 +358,14 @@ TEST(Gestures, CutsOfEditedRanges) {
                          {{{100, 200}}, 50, 150, Cut{50, 250}},  // spans the existing cut: covers it too
                          {{{100, 200}}, 100, 150, Cut{200, 250}},
                          {{{100, 200}}, 99, 100, Cut{99, 100}}}) {
-    Episode e = episode();
+    Episode e = gestureEpisode();
     e.cuts = cuts;
     EXPECT_EQ(VezuveVor::cut(e, from, to), cut) << from << ".." << to;
   }
 }
 
 TEST(Gestures, PreviewAppliesAndKeepsTheRules) {
-  Episode e = episode();
+  Episode e = gestureEpisode();
   e.clips = {clip(Anchor::voice(id("k_1"), 4800, "hi", 0), 0, 48000)};
   auto edit = VezuveVor::edit(e, Gesture::move(Item::clip(id("c_1")), 2400));
   ASSERT_TRUE(edit);

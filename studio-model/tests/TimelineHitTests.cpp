@@ -1,18 +1,18 @@
 #include "VezuveVor/timeline/HitTest.hpp"
 #include "VezuveVor/timeline/Snapper.hpp"
+#include "Entities.hpp"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
 using namespace VezuveVor;
+using namespace VezuveVor::handmade;
 
 namespace {
 
 using Item = Placement::Item;
 using Zone = Hit::Zone;
-
-EntityID id(const char* text) { return EntityID{text}; }
 
 Placement block(Item item, const char* trackId, std::int64_t start, std::int64_t length, std::int64_t fadeIn = 0,
                 std::int64_t fadeOut = 0, bool holdsStart = true, bool holdsEnd = true) {

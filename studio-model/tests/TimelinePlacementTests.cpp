@@ -1,19 +1,15 @@
 #include "VezuveVor/document/Episode.hpp"
 #include "VezuveVor/timeline/Placement.hpp"
+#include "Entities.hpp"
 
 #include <gtest/gtest.h>
 
 #include <tuple>
 
 using namespace VezuveVor;
+using namespace VezuveVor::handmade;
 
 namespace {
-
-EntityID id(const char* text) { return EntityID{text}; }
-
-Track track(const char* trackId, Track::Kind kind, bool muted = false) {
-  return Track{id(trackId), kind, "", 0, 0, muted, false};
-}
 
 Take take(const char* takeId, std::int64_t start, std::int64_t from, std::int64_t to) {
   return Take{id(takeId), id("s_voice"), id("t_voice"), start, from, to, std::nullopt};
@@ -25,7 +21,7 @@ Clip clip(const char* clipId, Anchor anchor, std::int64_t sourceLength) {
               0};
 }
 
-Episode episode() {
+Episode placedEpisode() {
   Episode e = Episode::init(id("e_1"), "", 0,
                             {track("t_voice", Track::Kind::voice), track("t_music", Track::Kind::music, true)});
   e.sources = {Source{id("s_voice"), Source::Kind::recording, "takes/v.caf", 1, 480000, "", std::nullopt}};
@@ -56,7 +52,7 @@ TEST(Timeline, TakePlacementsAcrossCuts) {
                           {{100, 200}},
                           take("k", -1000, 1500, 2000),
                           {{400, 500, 1500, true, true}}}}) {
-    Episode e = episode();
+    Episode e = placedEpisode();
     e.cuts = cuts;
     e.takes = {t};
     auto placed = placements(e);
@@ -71,7 +67,7 @@ TEST(Timeline, TakePlacementsAcrossCuts) {
 }
 
 TEST(Timeline, ClipPlacementsAndSpans) {
-  Episode e = episode();
+  Episode e = placedEpisode();
   e.takes = {take("k_1", 0, 0, 96000)};
   e.cuts = {{48000, 52000}};
 

@@ -1,6 +1,7 @@
 #include "VezuveVor/timeline/Lanes.hpp"
 #include "VezuveVor/timeline/Placement.hpp"
 #include "VezuveVor/timeline/TimelineScale.hpp"
+#include "Entities.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,20 +9,15 @@
 #include <limits>
 
 using namespace VezuveVor;
+using namespace VezuveVor::handmade;
 
 namespace {
-
-EntityID id(const char* text) { return EntityID{text}; }
-
-Track track(const char* trackId, Track::Kind kind) { return Track{id(trackId), kind, "", 0, 0, false, false}; }
 
 Placement fadePlacement(std::int64_t length, Fade in, Fade out) {
   return Placement{Placement::Item::clip(id("c")), id("t"), id("s"), 0,  length, 0, 0, 0, std::min(length, in.length),
                    std::min(length, out.length),   true,    true,    in, out};
 }
 
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
-constexpr double infinite = std::numeric_limits<double>::infinity();
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "Studio.hpp"
 #include "Theme.hpp"
 #include "WindowShot.hpp"
+#include "SignedIn.hpp"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -112,10 +113,7 @@ LibrarySummary episode(const QString& name, const QString& title, EpisodeStatus:
   return {.url = QUrl::fromLocalFile(u"/tmp/library/"_s + name), .title = title, .status = {stage, std::nullopt}};
 }
 
-class SignedIn : public SignInState {
- public:
-  bool isSignedIn() const override { return true; }
-};
+using CorvaneTesting::SignedIn;
 
 class StudioWindow : public ::testing::Test {
  protected:

@@ -25,7 +25,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QList<QQuickItem*> shownNamed(QQuickItem* under, const QString& name) {
+QList<QQuickItem*> allShownNamed(QQuickItem* under, const QString& name) {
   QList<QQuickItem*> shown;
   for (QQuickItem* item : allNamed(under, name))
     if (item->isVisible()) shown << item;
@@ -74,14 +74,14 @@ Window {
       QQuickItem* root = window->contentItem();
       const QString tag = (dark ? u"dark-"_s : u"light-"_s) + QString::number(size.width) + u"x"_s +
                           QString::number(size.height);
-      EXPECT_TRUE(shownNamed(root, u"processorRow"_s).isEmpty());
+      EXPECT_TRUE(allShownNamed(root, u"processorRow"_s).isEmpty());
       WindowShot::shot(window, u"processor-list-closed-"_s + tag);
 
       QQuickItem* header = allNamed(root, u"advancedHeader"_s).value(0);
       ASSERT_NE(header, nullptr);
       QTest::mouseClick(window, Qt::LeftButton, {}, middle(header));
       EXPECT_TRUE(mix.advanced());
-      ASSERT_TRUE(QTest::qWaitFor([&] { return shownNamed(root, u"processorRow"_s).size() == 8; }, 5000));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return allShownNamed(root, u"processorRow"_s).size() == 8; }, 5000));
       QTest::qWait(600);  // the staggered entrance
       const auto values = allNamed(root, u"moduleValue"_s);
       ASSERT_EQ(values.size(), 8);
@@ -104,7 +104,7 @@ Window {
 
       QTest::mouseClick(window, Qt::LeftButton, {}, middle(header));
       EXPECT_FALSE(mix.advanced());
-      ASSERT_TRUE(QTest::qWaitFor([&] { return shownNamed(root, u"processorRow"_s).isEmpty(); }, 5000));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return allShownNamed(root, u"processorRow"_s).isEmpty(); }, 5000));
       EXPECT_TRUE(header->isVisible()) << "the header stays";
       WindowShot::shot(window, u"processor-list-closed-again-"_s + tag);
     }

@@ -1,3 +1,4 @@
+#include "SignedIn.hpp"
 #include "AppRouter.hpp"
 #include "Desk.hpp"
 #include "DeskEdit.hpp"
@@ -24,10 +25,7 @@ using Brand = ShowStore::BrandChange;
 
 namespace {
 
-class SignedIn : public SignInState {
- public:
-  bool isSignedIn() const override { return true; }
-};
+using CorvaneTesting::SignedIn;
 
 class Shows : public ShowStore {
  public:

@@ -8,7 +8,12 @@
 #include <cmath>
 
 using namespace Corvane;
-using namespace VezuveVor;
+using VezuveVor::EntityID;
+using VezuveVor::Episode;
+using VezuveVor::EpisodePackage;
+using VezuveVor::Source;
+using VezuveVor::Take;
+using VezuveVor::Track;
 namespace fs = std::filesystem;
 
 namespace {

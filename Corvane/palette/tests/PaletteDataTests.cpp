@@ -1,3 +1,4 @@
+#include "SignedIn.hpp"
 #include "AppRouter.hpp"
 #include "DeskEpisode.hpp"
 #include "Library.hpp"
@@ -19,10 +20,7 @@ using Stage = EpisodeStatus::Stage;
 
 namespace {
 
-class SignedIn : public SignInState {
- public:
-  bool isSignedIn() const override { return true; }
-};
+using CorvaneTesting::SignedIn;
 
 class Episode : public QObject, public DeskEpisode {
   Q_OBJECT

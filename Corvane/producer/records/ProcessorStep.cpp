@@ -11,7 +11,7 @@ struct Names {
   std::string_view shown;
 };
 
-constexpr std::array<Names, 8> names{{{"clean", RecordTexts::clean},
+constexpr std::array<Names, 8> stepNames{{{"clean", RecordTexts::clean},
                                       {"room", RecordTexts::room},
                                       {"breaths", RecordTexts::breaths},
                                       {"tone", RecordTexts::tone},
@@ -22,7 +22,7 @@ constexpr std::array<Names, 8> names{{{"clean", RecordTexts::clean},
 
 }  // namespace
 
-std::string_view rawValue(ProcessorStep step) { return names[static_cast<std::size_t>(step)].raw; }
+std::string_view rawValue(ProcessorStep step) { return stepNames[static_cast<std::size_t>(step)].raw; }
 
 std::optional<ProcessorStep> fromRaw(std::string_view raw) {
   for (const ProcessorStep step : all)
@@ -30,6 +30,6 @@ std::optional<ProcessorStep> fromRaw(std::string_view raw) {
   return std::nullopt;
 }
 
-std::string_view name(ProcessorStep step) { return names[static_cast<std::size_t>(step)].shown; }
+std::string_view name(ProcessorStep step) { return stepNames[static_cast<std::size_t>(step)].shown; }
 
 }  // namespace Corvane::ProcessorSteps

@@ -12,7 +12,7 @@ template <class T>
 using Read = RecordCodec::Read<T>;
 using C = ProducerChange;
 
-constexpr std::array<std::string_view, C::cases> names{
+constexpr std::array<std::string_view, C::cases> changeNames{
     "marks", "range", "studioSound", "step",    "finish",   "tuned",  "renamed", "look",  "names",
     "packaged", "covers", "clips",    "clip",    "release", "research", "script", "voice", "scene"};
 
@@ -184,15 +184,15 @@ constexpr std::array<Reader, C::cases> readers(std::index_sequence<I...>) {
 constexpr auto caseReaders = readers(std::make_index_sequence<C::cases>{});
 
 Read<C::Made> readMade(const Json& json) {
-  VEZUVEVOR_TRY(found, RecordCodec::oneCase(json, names));
+  VEZUVEVOR_TRY(found, RecordCodec::oneCase(json, changeNames));
   auto made = caseReaders[found.index](*found.payload);
-  if (!made) return std::unexpected(JR::within(names[found.index], made.error()));
+  if (!made) return std::unexpected(JR::within(changeNames[found.index], made.error()));
   return made;
 }
 
 }  // namespace
 
-std::string_view ProducerChange::caseName(std::size_t index) { return index < names.size() ? names[index] : ""; }
+std::string_view ProducerChange::caseName(std::size_t index) { return index < changeNames.size() ? changeNames[index] : ""; }
 
 bool ProducerChange::inBrandKit() const {
   return std::holds_alternative<Look>(made) || std::holds_alternative<Names>(made);
@@ -218,7 +218,7 @@ std::optional<EpisodeStage> ProducerChange::stage() const {
 }
 
 RecordCodec::Json ProducerChange::toJson() const {
-  Json kind = RecordCodec::tagged(names[made.index()], std::visit([](const auto& m) { return payload(m); }, made));
+  Json kind = RecordCodec::tagged(changeNames[made.index()], std::visit([](const auto& m) { return payload(m); }, made));
   return {{"made", std::move(kind)}, {"step", RecordCodec::uuidText(step)}};
 }
 

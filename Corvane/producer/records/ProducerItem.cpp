@@ -11,7 +11,7 @@ using Json = RecordCodec::Json;
 template <class T>
 using Read = RecordCodec::Read<T>;
 
-constexpr std::array<std::string_view, std::variant_size_v<ProducerItem::Kind>> names{"mine", "reply", "change", "note",
+constexpr std::array<std::string_view, std::variant_size_v<ProducerItem::Kind>> itemNames{"mine", "reply", "change", "note",
                                                                                      "rehearsal"};
 
 Json payload(const ProducerItem::Mine& mine) { return mine.text; }
@@ -19,9 +19,9 @@ Json payload(const ProducerItem::Reply& reply) { return reply.text; }
 Json payload(const auto& record) { return record.toJson(); }
 
 Read<ProducerItem::Kind> readKind(const Json& json) {
-  VEZUVEVOR_TRY(found, RecordCodec::oneCase(json, names));
+  VEZUVEVOR_TRY(found, RecordCodec::oneCase(json, itemNames));
   const Json& inner = *found.payload;
-  const std::string_view name = names[found.index];
+  const std::string_view name = itemNames[found.index];
   auto text = [&]() -> Read<std::string> {
     auto read = JR::string(inner, RecordCodec::only);
     if (!read) return std::unexpected(JR::within(name, read.error()));
@@ -58,7 +58,7 @@ RecordCodec::Json ProducerItem::toJson() const {
   Json json = Json::object();
   json["id"] = RecordCodec::uuidText(id);
   json["kind"] =
-      RecordCodec::tagged(names[kind.index()], RecordCodec::unlabelled(std::visit([](const auto& k) { return payload(k); }, kind)));
+      RecordCodec::tagged(itemNames[kind.index()], RecordCodec::unlabelled(std::visit([](const auto& k) { return payload(k); }, kind)));
   return json;
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 namespace JR = VezuveVor::JsonReader;
 
-constexpr std::array<std::string_view, ProducerNote::kinds> names{
+constexpr std::array<std::string_view, ProducerNote::kinds> noteNames{
     "missing",          "signedOut",        "limit",           "unreachable",       "failed",
     "notReady",         "tooLong",          "stopped",         "needsWeb",          "searchUnfinished",
     "scriptUnfinished", "rewriteNeedsAgent", "rewriteUnfinished", "rehearsalNoMicrophone", "sceneUnwritten",
@@ -47,14 +47,14 @@ std::string ProducerNote::text() const {
 RecordCodec::Json ProducerNote::toJson() const {
   RecordCodec::Json payload = brain_ ? RecordCodec::unlabelled(std::string(Brains::rawValue(*brain_)))
                                      : RecordCodec::Json::object();
-  return RecordCodec::tagged(names[index(kind_)], std::move(payload));
+  return RecordCodec::tagged(noteNames[index(kind_)], std::move(payload));
 }
 
 RecordCodec::Read<ProducerNote> ProducerNote::fromJson(const RecordCodec::Json& json) {
-  VEZUVEVOR_TRY(found, RecordCodec::oneCase(json, names));
+  VEZUVEVOR_TRY(found, RecordCodec::oneCase(json, noteNames));
   const auto kind = static_cast<Kind>(found.index);
   if (!aboutABrain(kind)) return ProducerNote(kind);
-  const std::string_view name = names[found.index];
+  const std::string_view name = noteNames[found.index];
   const auto raw = JR::string(*found.payload, RecordCodec::only);
   if (!raw) return std::unexpected(JR::within(name, raw.error()));
   const auto brain = Brains::fromRaw(*raw);

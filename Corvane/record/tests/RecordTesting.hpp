@@ -131,7 +131,7 @@ struct Studio : testing::Test {
 };
 
 // Runs the event loop until the condition holds or the time is up.
-inline bool waitUntil(const std::function<bool()>& condition, int milliseconds) {
+inline bool waitUntil(const std::function<bool()>& condition, int milliseconds = 5000) {
   QElapsedTimer timer;
   timer.start();
   while (!condition()) {

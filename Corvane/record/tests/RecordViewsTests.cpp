@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-AudioCore::AudioDevice device(std::string uid, int inputs, bool builtIn = false) {
+AudioCore::AudioDevice inputDevice(std::string uid, int inputs, bool builtIn = false) {
   AudioCore::AudioDevice made;
   made.uid = uid;
   made.name = uid + " name";
@@ -39,7 +39,7 @@ struct Views : Studio {};
 
 TEST_F(Views, TheBarBySourcesAndState) {
   open(withPlan({part("p1", {"Hello"})}));
-  machine->devices = {device("desk", 1, true), device("usb", 1)};
+  machine->devices = {inputDevice("desk", 1, true), inputDevice("usb", 1)};
   machine->remembered = {mic("desk")};
   auto record = model();
   record->refreshDevices();
@@ -58,10 +58,10 @@ TEST_F(Views, TheBarBySourcesAndState) {
   std::vector<AudioCore::AudioDevice> devices;
   std::vector<RecordSource> eight;
   for (int i = 0; i < 8; ++i) {
-    devices.push_back(device("m" + std::to_string(i), 1));
+    devices.push_back(inputDevice("m" + std::to_string(i), 1));
     eight.push_back(mic("m" + std::to_string(i)));
   }
-  devices.push_back(device("spare", 1));
+  devices.push_back(inputDevice("spare", 1));
   machine->devices = devices;
   machine->remembered = eight;
   auto full = model();
@@ -85,7 +85,7 @@ TEST_F(Views, TheBarBySourcesAndState) {
 
 TEST_F(Views, ThePanelsColumnsAndTheSourceMenu) {
   open(withPlan({}));
-  machine->devices = {device("desk", 1, true), device("scarlett", 4)};
+  machine->devices = {inputDevice("desk", 1, true), inputDevice("scarlett", 4)};
   machine->apps = {{RecordSource::App{{"org.mozilla.firefox"}}, "Firefox", SourceChoices::Detail::playing}};
   machine->remembered = {mic("desk")};
   auto record = model();

@@ -3,6 +3,7 @@
 #include "Rehearsal.hpp"
 
 #include "Finished.hpp"
+#include "RecordTesting.hpp"
 
 #include "StudioAudio/dictation/Dictation.hpp"
 #include "StudioAudio/dictation/ScriptedSpeech.hpp"
@@ -23,15 +24,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& condition, int milliseconds = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > milliseconds) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
+using RecordTesting::waitUntil;
 
 StudioAudio::ScriptedSpeech saying(const std::string& text) {
   StudioAudio::ScriptedSpeech speech;

@@ -8,6 +8,7 @@
 #include "Icons.hpp"
 #include "ItemTree.hpp"
 #include "MeterBar.hpp"
+#include "RecordTesting.hpp"
 #include "RehearsalCardLook.hpp"
 #include "Theme.hpp"
 #include "WindowShot.hpp"
@@ -113,7 +114,7 @@ Window {
   }
 };
 
-bool waitUntil(const std::function<bool()>& done, int ms) { return QTest::qWaitFor(done, ms); }
+using RecordTesting::waitUntil;
 
 class SoundCheckWindow : public ::testing::TestWithParam<bool> {};
 

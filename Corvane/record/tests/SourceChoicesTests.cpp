@@ -12,7 +12,7 @@ using Device = RecordSource::Device;
 
 namespace {
 
-AudioCore::AudioDevice device(std::string uid, int inputs, Connection connection) {
+AudioCore::AudioDevice connectedDevice(std::string uid, int inputs, Connection connection) {
   AudioCore::AudioDevice made;
   made.uid = uid;
   made.name = uid + " name";
@@ -33,9 +33,9 @@ std::vector<std::string> keys(const std::vector<SourceChoices::Choice>& choices)
 
 TEST(SourceChoices, DevicesGiveMicrophonesAndLinesLessWhatIsInUse) {
   const std::vector<AudioCore::AudioDevice> devices = {
-      device("usbmic", 1, Connection::usb),      device("interface", 4, Connection::usb),
-      device("laptop", 3, Connection::builtIn),  device("headset", 2, Connection::bluetooth),
-      device("speakers", 0, Connection::usb),    device("null", 2, Connection::virtual_),
+      connectedDevice("usbmic", 1, Connection::usb),      connectedDevice("interface", 4, Connection::usb),
+      connectedDevice("laptop", 3, Connection::builtIn),  connectedDevice("headset", 2, Connection::bluetooth),
+      connectedDevice("speakers", 0, Connection::usb),    connectedDevice("null", 2, Connection::virtual_),
   };
   const std::vector<SourceChoices::Choice> apps = {
       {RecordSource::App{{"vlc"}}, "VLC", SourceChoices::Detail::playing},

@@ -2,6 +2,7 @@
 #include "ShowChoiceData.hpp"
 #include "SignInState.hpp"
 #include "StudioSetup.hpp"
+#include "SignedIn.hpp"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -11,10 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class SignedIn : public SignInState {
- public:
-  bool isSignedIn() const override { return true; }
-};
+using CorvaneTesting::SignedIn;
 
 class ShowChoice : public ::testing::Test {
  protected:

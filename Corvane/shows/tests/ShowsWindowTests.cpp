@@ -10,6 +10,7 @@
 #include "Theme.hpp"
 #include "ItemTree.hpp"
 #include "WindowShot.hpp"
+#include "SignedIn.hpp"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -33,10 +34,7 @@ using WindowShot::shot;
 
 namespace {
 
-class SignedIn : public SignInState {
- public:
-  bool isSignedIn() const override { return true; }
-};
+using CorvaneTesting::SignedIn;
 
 QQuickItem* named(QQuickItem* under, const QString& name) {
   if (under->objectName() == name) return under;

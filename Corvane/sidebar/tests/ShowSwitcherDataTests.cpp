@@ -3,6 +3,7 @@
 #include "ShowSwitcherData.hpp"
 #include "SignInState.hpp"
 #include "StudioSetup.hpp"
+#include "SignedIn.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -14,10 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class SignedIn : public SignInState {
- public:
-  bool isSignedIn() const override { return true; }
-};
+using CorvaneTesting::SignedIn;
 
 LibrarySummary row(const QString& name) { return {QUrl::fromLocalFile(u"/lib/"_s + name), name, {}}; }
 

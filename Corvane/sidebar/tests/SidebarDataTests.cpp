@@ -3,6 +3,7 @@
 #include "SidebarData.hpp"
 #include "SignInState.hpp"
 #include "StudioSetup.hpp"
+#include "SignedIn.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -17,10 +18,7 @@ namespace {
 
 constexpr std::int64_t now = 1'800'000'000;
 
-class SignedIn : public SignInState {
- public:
-  bool isSignedIn() const override { return true; }
-};
+using CorvaneTesting::SignedIn;
 
 LibrarySummary summary(const QString& name, const QString& title, Stage stage = Stage::editing,
                        std::optional<std::int64_t> release = std::nullopt) {

@@ -12,7 +12,6 @@ namespace {
 
 using namespace TranscriptTesting;
 using Kind = VezuveVor::Cleanup::Kind;
-using Range = TranscriptData::Range;
 using VezuveVor::Anchor;
 using VezuveVor::Clip;
 using VezuveVor::Fade;
@@ -69,7 +68,7 @@ TEST_F(TranscriptModel, SelectingSeeksToTheFirstWordInEditedTime) {
   choose(at("(Well,"), at("it's") + 1);
   EXPECT_EQ(seeks, (std::vector<std::int64_t>{2 * second}));
   // A range past the last piece reads as empty and seeks nowhere.
-  data->select(Range{0, page().pieceCount() + 1});
+  data->select(TranscriptData::Range{0, page().pieceCount() + 1});
   EXPECT_FALSE(data->hasSelection());
   EXPECT_EQ(seeks.size(), 1u);
 }

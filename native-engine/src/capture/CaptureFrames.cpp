@@ -7,14 +7,9 @@
 
 #include "capture/CaptureCore.hpp"
 #include "core/RealtimeGuard.hpp"
+#include "core/MemoryOrder.hpp"
 
 namespace cv {
-
-namespace {
-constexpr auto acq = std::memory_order_acquire;
-constexpr auto rel = std::memory_order_release;
-constexpr auto rlx = std::memory_order_relaxed;
-}  // namespace
 
 bool capture_frames(cv_capture* c, const float* const* data, const std::uint32_t* step, std::uint32_t n, double x,
                     std::uint64_t h) {

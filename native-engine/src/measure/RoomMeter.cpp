@@ -10,7 +10,7 @@
 namespace cv {
 namespace {
 
-constexpr double kMinusInfinity = -std::numeric_limits<double>::infinity();
+constexpr double kNoLevel = -std::numeric_limits<double>::infinity();
 constexpr int kRate = 48000;
 
 double goertzel(const std::vector<float>& x, const std::vector<float>& w, double frequency) {
@@ -66,12 +66,12 @@ cv_room_reading RoomMeter::result() const {
   std::vector<double> levels;
   for (double meanSquare : noiseBlocks_)
     if (meanSquare > 1e-12) levels.push_back(10.0 * std::log10(meanSquare));
-  out.noise = levels.empty() ? kMinusInfinity : select_rank(levels, rank_of(0.5, levels.size()));
+  out.noise = levels.empty() ? kNoLevel : select_rank(levels, rank_of(0.5, levels.size()));
 
   out.hum = 0;
-  out.hum_level = kMinusInfinity;
+  out.hum_level = kNoLevel;
   if (seconds_ >= 1) {
-    double family[2] = {kMinusInfinity, kMinusInfinity};
+    double family[2] = {kNoLevel, kNoLevel};
     for (int m = 0; m < 2; ++m) {
       double excess = 0;
       bool counted = false;

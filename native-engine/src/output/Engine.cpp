@@ -8,15 +8,16 @@
 #include "output/EngineCore.hpp"
 #include "output/MixerThread.hpp"
 #include "output/OutputDevice.hpp"
+#include "core/MemoryOrder.hpp"
 
 cv_engine::cv_engine() = default;
 cv_engine::~cv_engine() = default;
 
 namespace {
 
-constexpr auto acq = std::memory_order_acquire;
-constexpr auto rel = std::memory_order_release;
-constexpr auto rlx = std::memory_order_relaxed;
+using cv::acq;
+using cv::rel;
+using cv::rlx;
 
 void start_mixer(cv_engine* e) {
   e->ticks_per_frame = cv::host_ticks_per_second() / 48'000.0;

@@ -6,14 +6,11 @@
 #include <cmath>
 
 #include "output/EngineCore.hpp"
+#include "core/MemoryOrder.hpp"
 
 namespace cv {
 
 namespace {
-
-constexpr auto acq = std::memory_order_acquire;
-constexpr auto rel = std::memory_order_release;
-constexpr auto rlx = std::memory_order_relaxed;
 
 void raise_peak(std::atomic<float>& peak, float value) {
   float seen = peak.load(rlx);

@@ -10,14 +10,9 @@
 
 #include "core/HostClock.hpp"
 #include "core/ThreadName.hpp"
+#include "core/MemoryOrder.hpp"
 
 namespace cv {
-
-namespace {
-constexpr auto acq = std::memory_order_acquire;
-constexpr auto rel = std::memory_order_release;
-constexpr auto rlx = std::memory_order_relaxed;
-}  // namespace
 
 MixerThread::MixerThread(cv_engine* e)
     : engine(e),

@@ -67,7 +67,7 @@ const char* prop(const spa_dict* props, const char* key) {
   return v != nullptr ? v : "";
 }
 
-void on_global(void* data, uint32_t id, uint32_t, const char* type, uint32_t, const spa_dict* props) {
+void list_global(void* data, uint32_t id, uint32_t, const char* type, uint32_t, const spa_dict* props) {
   auto* s = static_cast<Scan*>(data);
   if (props == nullptr) return;
   if (std::strcmp(type, PW_TYPE_INTERFACE_Node) == 0) {
@@ -169,7 +169,7 @@ bool scanned(Scan& s, const std::function<void(const Scan&)>& use) {
     static const pw_registry_events registryEvents = [] {
       pw_registry_events ev{};
       ev.version = PW_VERSION_REGISTRY_EVENTS;
-      ev.global = on_global;
+      ev.global = list_global;
       return ev;
     }();
     static const pw_core_events coreEvents = [] {

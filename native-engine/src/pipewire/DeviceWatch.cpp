@@ -24,7 +24,7 @@ struct cv_device_watch {
 
 namespace {
 
-void on_global(void* data, uint32_t id, uint32_t, const char* type, uint32_t, const spa_dict* props) {
+void watch_global(void* data, uint32_t id, uint32_t, const char* type, uint32_t, const spa_dict* props) {
   auto* w = static_cast<cv_device_watch*>(data);
   if (std::strcmp(type, PW_TYPE_INTERFACE_Node) == 0 && props != nullptr) {
     const char* cls = spa_dict_lookup(props, PW_KEY_MEDIA_CLASS);
@@ -51,7 +51,7 @@ void on_global(void* data, uint32_t id, uint32_t, const char* type, uint32_t, co
   }
 }
 
-void on_global_remove(void* data, uint32_t id) {
+void watch_global_remove(void* data, uint32_t id) {
   auto* w = static_cast<cv_device_watch*>(data);
   if (w->nodes.erase(id) != 0) w->changed(w->context);
 }
@@ -82,8 +82,8 @@ extern "C" cv_device_watch* cv_device_watch_create(cv_device_changed_fn changed,
       static const pw_registry_events events = [] {
         pw_registry_events ev{};
         ev.version = PW_VERSION_REGISTRY_EVENTS;
-        ev.global = on_global;
-        ev.global_remove = on_global_remove;
+        ev.global = watch_global;
+        ev.global_remove = watch_global_remove;
         return ev;
       }();
       pw_registry_add_listener(w->registry, &w->registryListener, &events, w);

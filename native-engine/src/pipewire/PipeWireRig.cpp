@@ -109,35 +109,35 @@ struct cv_rig {
 
 namespace {
 
-const char* prop(const spa_dict* props, const char* key) {
+const char* rig_prop(const spa_dict* props, const char* key) {
   const char* v = props != nullptr ? spa_dict_lookup(props, key) : nullptr;
   return v != nullptr ? v : "";
 }
 
 std::uint32_t number(const spa_dict* props, const char* key) {
-  return static_cast<std::uint32_t>(std::strtoul(prop(props, key), nullptr, 10));
+  return static_cast<std::uint32_t>(std::strtoul(rig_prop(props, key), nullptr, 10));
 }
 
-void on_global(void* data, uint32_t id, uint32_t, const char* type, uint32_t, const spa_dict* props) {
+void rig_global(void* data, uint32_t id, uint32_t, const char* type, uint32_t, const spa_dict* props) {
   auto* r = static_cast<cv_rig*>(data);
   if (std::strcmp(type, PW_TYPE_INTERFACE_Node) == 0) {
     NodeInfo n;
     n.id = id;
-    n.name = prop(props, PW_KEY_NODE_NAME);
-    n.app = prop(props, PW_KEY_APP_NAME);
-    n.binary = prop(props, PW_KEY_APP_PROCESS_BINARY);
-    n.appId = prop(props, PW_KEY_APP_ID);
-    n.mediaClass = prop(props, PW_KEY_MEDIA_CLASS);
+    n.name = rig_prop(props, PW_KEY_NODE_NAME);
+    n.app = rig_prop(props, PW_KEY_APP_NAME);
+    n.binary = rig_prop(props, PW_KEY_APP_PROCESS_BINARY);
+    n.appId = rig_prop(props, PW_KEY_APP_ID);
+    n.mediaClass = rig_prop(props, PW_KEY_MEDIA_CLASS);
     r->nodes[id] = n;
   } else if (std::strcmp(type, PW_TYPE_INTERFACE_Port) == 0) {
     PortInfo p;
     p.id = id;
     p.node = number(props, PW_KEY_NODE_ID);
     p.index = number(props, PW_KEY_PORT_ID);
-    p.output = std::strcmp(prop(props, PW_KEY_PORT_DIRECTION), "out") == 0;
-    p.monitor = std::strcmp(prop(props, PW_KEY_PORT_MONITOR), "true") == 0;
-    p.name = prop(props, PW_KEY_PORT_NAME);
-    p.channel = prop(props, PW_KEY_AUDIO_CHANNEL);
+    p.output = std::strcmp(rig_prop(props, PW_KEY_PORT_DIRECTION), "out") == 0;
+    p.monitor = std::strcmp(rig_prop(props, PW_KEY_PORT_MONITOR), "true") == 0;
+    p.name = rig_prop(props, PW_KEY_PORT_NAME);
+    p.channel = rig_prop(props, PW_KEY_AUDIO_CHANNEL);
     r->ports[id] = p;
   } else if (std::strcmp(type, PW_TYPE_INTERFACE_Link) == 0) {
     r->linkGlobals[id] = {number(props, PW_KEY_LINK_OUTPUT_PORT), number(props, PW_KEY_LINK_INPUT_PORT)};
@@ -145,7 +145,7 @@ void on_global(void* data, uint32_t id, uint32_t, const char* type, uint32_t, co
   pw_thread_loop_signal(r->loop, false);
 }
 
-void on_global_remove(void* data, uint32_t id) {
+void rig_global_remove(void* data, uint32_t id) {
   auto* r = static_cast<cv_rig*>(data);
   r->nodes.erase(id);
   r->ports.erase(id);
@@ -219,8 +219,8 @@ extern "C" cv_rig* cv_rig_create(const char* uid, const char* const* members, ui
     static const pw_registry_events registryEvents = [] {
       pw_registry_events ev{};
       ev.version = PW_VERSION_REGISTRY_EVENTS;
-      ev.global = on_global;
-      ev.global_remove = on_global_remove;
+      ev.global = rig_global;
+      ev.global_remove = rig_global_remove;
       return ev;
     }();
     static const pw_core_events coreEvents = [] {

@@ -1,4 +1,5 @@
 #include "bridge/Bridge.hpp"
+#include "util/Errno.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -12,8 +13,6 @@ namespace ostrel::bridge {
 namespace {
 
 constexpr std::size_t chunk = 16 * 1024;
-
-std::error_code lastError() { return {errno, std::system_category()}; }
 
 bool writeAll(int fd, const char* data, std::size_t size, bool socket) {
   while (size > 0) {

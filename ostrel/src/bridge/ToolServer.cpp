@@ -4,6 +4,7 @@
 #include "tools/Texts.hpp"
 #include "util/Json.hpp"
 #include "util/Text.hpp"
+#include "util/Errno.hpp"
 
 #include <cerrno>
 #include <chrono>
@@ -19,8 +20,6 @@ namespace ostrel::bridge {
 namespace {
 
 using nlohmann::json;
-
-std::error_code lastError() { return {errno, std::system_category()}; }
 
 constexpr std::size_t socketPathRoom = sizeof(sockaddr_un::sun_path);
 

@@ -1,6 +1,7 @@
 #include "process/Child.hpp"
 
 #include "process/Children.hpp"
+#include "util/Errno.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -15,8 +16,6 @@
 namespace ostrel::process {
 
 namespace {
-
-std::error_code lastError() { return {errno, std::system_category()}; }
 
 // Tells the parent why the child could not become its program, and ends it.
 [[noreturn]] void failChild(int report, int e) {

@@ -1,6 +1,7 @@
 #include "process/Running.hpp"
 
 #include "util/Text.hpp"
+#include "util/Errno.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,8 +19,6 @@ void closeFd(int& fd) {
   if (fd >= 0) ::close(fd);
   fd = -1;
 }
-
-std::error_code lastError() { return {errno, std::system_category()}; }
 
 // Past 16000 bytes of standard error only the last 8000 stay.
 constexpr std::size_t stderrCap = 16000;

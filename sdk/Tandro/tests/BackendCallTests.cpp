@@ -2,6 +2,7 @@
 #include "Tandro/Tandro.hpp"
 #include "support/BackendFixture.hpp"
 #include "support/FakeCore.hpp"
+#include "support/RouteFailure.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,7 @@ namespace {
 
 using Tandry::Testing::TestBackend;
 
-struct RouteFailure {
-  explicit RouteFailure(BackendError e) : error(std::move(e)) {}
-  BackendError error;
-};
+using Testing::RouteFailure;
 
 struct NewItem {
   Tandry::Date createdAt;

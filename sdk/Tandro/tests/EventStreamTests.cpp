@@ -2,6 +2,7 @@
 #include "Tandro/Tandro.hpp"
 #include "support/BackendFixture.hpp"
 #include "support/FakeCore.hpp"
+#include "support/RouteFailure.hpp"
 
 #include <gtest/gtest.h>
 
@@ -68,10 +69,7 @@ struct Tick {
   static auto wireFields() { return std::tuple{wireField("n", &Tick::n)}; }
 };
 
-struct RouteFailure {
-  explicit RouteFailure(BackendError e) : error(std::move(e)) {}
-  BackendError error;
-};
+using Testing::RouteFailure;
 
 struct Ticks {
   using Element = Tick;

@@ -3,6 +3,7 @@
 #include "support/BackendFixture.hpp"
 #include "support/FakeCore.hpp"
 #include "support/TestKeys.hpp"
+#include "support/RouteFailure.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,7 @@ namespace {
 using Tandry::Testing::TestBackend;
 using Testing::KeyPair;
 
-struct RouteFailure {
-  explicit RouteFailure(BackendError e) : error(std::move(e)) {}
-  BackendError error;
-};
+using Testing::RouteFailure;
 
 struct Card {
   std::string number;

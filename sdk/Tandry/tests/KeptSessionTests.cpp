@@ -3,6 +3,7 @@
 #include "Tandry/Session/KeptSessionRefusal.hpp"
 #include "Tandry/Session/KeptSessionStore.hpp"
 #include "support/RunTask.hpp"
+#include "support/SendThrough.hpp"
 
 #include <gmock/gmock.h>
 
@@ -37,11 +38,7 @@ class Recorder final : public TandryTransport {
   std::vector<std::string> ops;
 };
 
-std::expected<TandryReply, TandryError> sendThrough(TandryTransport& transport, TandryCall call) {
-  std::expected<TandryReply, TandryError> answer = std::unexpected(TandryError{});
-  Testing::runTask([&]() -> Runtime::Task<void> { answer = co_await transport.send(call); });
-  return answer;
-}
+using Testing::sendThrough;
 
 }  // namespace
 

@@ -13,7 +13,7 @@ JSONValue::Object options(std::string_view json) {
   return *value->objectValue();
 }
 
-TandryConfiguration configuration(std::optional<std::string> relyingParty) {
+TandryConfiguration passkeyConfiguration(std::optional<std::string> relyingParty) {
   return *TandryConfiguration::make("https://demo.tandry.dev", "td_demo_c_1", std::nullopt, {}, relyingParty);
 }
 
@@ -26,7 +26,7 @@ TEST(PasskeyOptions, ReadsTheRelyingPartyUserCredentialsAndVerification) {
       "allowCredentials":[{"id":""},"AQID",{"id":"!!"},{"id":"-_8"}],
       "excludeCredentials":[{"id":"AQID"}],
       "userVerification":"preferred","authenticatorSelection":{"userVerification":"required"}})"),
-                                      configuration(std::nullopt), "WebauthnSignupBegin", "fallback", true);
+                                      passkeyConfiguration(std::nullopt), "WebauthnSignupBegin", "fallback", true);
   ASSERT_TRUE(parsed) << parsed.error().message;
   EXPECT_EQ(parsed->challenge, bytes123);
   EXPECT_EQ(parsed->relyingParty, "demo.tandry.dev");
@@ -39,7 +39,7 @@ TEST(PasskeyOptions, ReadsTheRelyingPartyUserCredentialsAndVerification) {
 TEST(PasskeyOptions, RelyingPartyFromRpIdWhenRpHasNone) {
   for (auto json : {R"({"challenge":"AQID","rpId":"demo.tandry.dev","rp":{"id":""}})",
                     R"({"challenge":"AQID","rpId":"demo.tandry.dev","rp":"demo"})"}) {
-    auto parsed = PasskeyOptions::parse(options(json), configuration(std::nullopt), "WebauthnLoginBegin", {}, false);
+    auto parsed = PasskeyOptions::parse(options(json), passkeyConfiguration(std::nullopt), "WebauthnLoginBegin", {}, false);
     ASSERT_TRUE(parsed) << json;
     EXPECT_EQ(parsed->relyingParty, "demo.tandry.dev");
     EXPECT_FALSE(parsed->userID);
@@ -50,14 +50,14 @@ TEST(PasskeyOptions, RelyingPartyFromRpIdWhenRpHasNone) {
 
 TEST(PasskeyOptions, SignInWithoutUserLeavesTheFallbackUnused) {
   auto parsed = PasskeyOptions::parse(options(R"({"challenge":"AQID","rpId":"demo.tandry.dev"})"),
-                                      configuration(std::nullopt), "WebauthnLoginBegin", "fallback", false);
+                                      passkeyConfiguration(std::nullopt), "WebauthnLoginBegin", "fallback", false);
   ASSERT_TRUE(parsed);
   EXPECT_FALSE(parsed->userName);
 }
 
 TEST(PasskeyOptions, CreationTakesTheFallbackName) {
   auto parsed = PasskeyOptions::parse(options(R"({"challenge":"AQID","rpId":"demo.tandry.dev","user":{"id":"AQID"}})"),
-                                      configuration(std::nullopt), "WebauthnRegisterBegin", "ada@example.com", true);
+                                      passkeyConfiguration(std::nullopt), "WebauthnRegisterBegin", "ada@example.com", true);
   ASSERT_TRUE(parsed);
   EXPECT_EQ(parsed->userName, "ada@example.com");
 }
@@ -135,7 +135,7 @@ TEST(PasskeyOptions, RefusesUnusableOptions) {
        prefix + "for a new passkey name the user with no name, and none was given"},
   };
   for (const Case& c : cases) {
-    auto parsed = PasskeyOptions::parse(options(c.json), configuration(c.configured), op, std::nullopt, c.creating);
+    auto parsed = PasskeyOptions::parse(options(c.json), passkeyConfiguration(c.configured), op, std::nullopt, c.creating);
     ASSERT_FALSE(parsed) << c.json;
     EXPECT_EQ(parsed.error().code, c.code) << c.json;
     EXPECT_EQ(parsed.error().status, c.status) << c.json;
@@ -146,7 +146,7 @@ TEST(PasskeyOptions, RefusesUnusableOptions) {
 
 TEST(PasskeyOptions, ConfiguredRelyingPartyMayDifferFromTheServiceHost) {
   auto parsed = PasskeyOptions::parse(options(R"({"challenge":"AQID","rpId":"tandry.dev"})"),
-                                      configuration("tandry.dev"), "WebauthnLoginBegin", {}, false);
+                                      passkeyConfiguration("tandry.dev"), "WebauthnLoginBegin", {}, false);
   EXPECT_TRUE(parsed);
 }
 

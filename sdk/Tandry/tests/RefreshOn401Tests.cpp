@@ -19,21 +19,20 @@ using Testing::TestBackend;
 
 namespace {
 
-std::string token(const std::string& user, const std::string& tag) { return Testing::accessToken(user, tag); }
 
-json refusal(int status, const std::string& code) {
+json refusalBody(int status, const std::string& code) {
   return {{"status", status},
           {"headers", {{"Content-Type", "application/json"}}},
           {"body", json{{"error", code}, {"error_description", "refused"}}.dump()}};
 }
 
-json tokens(const std::string& tag, int delayMs = 0) {
+json refreshAnswer(const std::string& tag, int delayMs = 0) {
   return {{"method", "POST"},
           {"path", "/auth/token/refresh"},
           {"status", 200},
           {"delay_ms", delayMs},
           {"headers", {{"Content-Type", "application/json"}}},
-          {"body", json{{"access_token", token("u1", tag)},
+          {"body", json{{"access_token", Testing::accessToken("u1", tag)},
                         {"expires_in", 3600},
                         {"refresh_token", "refresh-" + tag},
                         {"token_type", "Bearer"}}
@@ -61,7 +60,7 @@ class RefreshOn401Test : public testing::Test {
     wiring.clock = std::make_shared<Runtime::ScaledClock>(10.0);
     client = *TandryClient::make(*TandryConfiguration::make(backend.base(), "td_abc123_c_0123"), wiring);
     runTask([&]() -> Runtime::Task<void> {
-      TokenPair pair{token("u1", "a"), "refresh-a", 3600, std::nullopt};
+      TokenPair pair{Testing::accessToken("u1", "a"), "refresh-a", 3600, std::nullopt};
       std::optional<JSONValue> record;
       co_await client->session()->start(pair, record, AuthEvent::signedIn);
     });
@@ -92,16 +91,16 @@ class RefreshOn401Test : public testing::Test {
 }  // namespace
 
 TEST_F(RefreshOn401Test, ACurable401RefreshesOnceAndSendsAgain) {
-  const std::string first = "GET /thing Bearer " + token("u1", "a");
+  const std::string first = "GET /thing Bearer " + Testing::accessToken("u1", "a");
   const std::string refresh = "POST /auth/token/refresh ";
   for (const std::string code :
        {"invalid_token", "token_expired", "session_expired", "session_revoked", "missing_token"}) {
     SetUp();
     backend.command({{"cmd", "reset"}});
-    backend.answer({at(refusal(401, code), "GET", "/thing"), tokens("b"), at(ok(), "GET", "/thing")});
+    backend.answer({at(refusalBody(401, code), "GET", "/thing"), refreshAnswer("b"), at(ok(), "GET", "/thing")});
     auto answer = send(*client->transport(), call());
     EXPECT_TRUE(answer) << code;
-    EXPECT_EQ(sent(), (std::vector<std::string>{first, refresh, "GET /thing Bearer " + token("u1", "b")})) << code;
+    EXPECT_EQ(sent(), (std::vector<std::string>{first, refresh, "GET /thing Bearer " + Testing::accessToken("u1", "b")})) << code;
     auto requests = backend.requests();
     EXPECT_EQ(json::parse(TestBackend::body(requests[1])), (json{{"refresh_token", "refresh-a"}}))
         << code << ": no fingerprint is sent";
@@ -115,9 +114,9 @@ TEST_F(RefreshOn401Test, OtherRefusalsAndKeyOnlyCallsAreNotRefreshed) {
     json answer;
     TandryCall::Auth auth;
   } cases[] = {
-      {"401 invalid_credentials", refusal(401, "invalid_credentials"), {{"ApiKeyAuth", "userJWT"}}},
-      {"403 invalid_token", refusal(403, "invalid_token"), {{"ApiKeyAuth", "userJWT"}}},
-      {"a key-only call", refusal(401, "invalid_token"), {{"ApiKeyAuth"}}},
+      {"401 invalid_credentials", refusalBody(401, "invalid_credentials"), {{"ApiKeyAuth", "userJWT"}}},
+      {"403 invalid_token", refusalBody(403, "invalid_token"), {{"ApiKeyAuth", "userJWT"}}},
+      {"a key-only call", refusalBody(401, "invalid_token"), {{"ApiKeyAuth"}}},
   };
   for (const auto& c : cases) {
     backend.command({{"cmd", "reset"}});
@@ -129,23 +128,23 @@ TEST_F(RefreshOn401Test, OtherRefusalsAndKeyOnlyCallsAreNotRefreshed) {
 }
 
 TEST_F(RefreshOn401Test, AFailedRefreshGivesTheFirst401AndASecond401IsNotRepaired) {
-  backend.answer({at(refusal(401, "token_expired"), "GET", "/thing"),
-                  at(refusal(401, "token_reuse"), "POST", "/auth/token/refresh")});
+  backend.answer({at(refusalBody(401, "token_expired"), "GET", "/thing"),
+                  at(refusalBody(401, "token_reuse"), "POST", "/auth/token/refresh")});
   auto answer = send(*client->telemetry(), call());
   EXPECT_EQ(answer.error().code, "token_expired");
   EXPECT_EQ(client->signedInUserNow(), std::nullopt) << "the refused refresh token ended the session";
 
   SetUp();
   backend.command({{"cmd", "reset"}});
-  backend.answer({at(refusal(401, "token_expired"), "GET", "/thing"), tokens("b"),
-                  at(refusal(401, "invalid_token"), "GET", "/thing")});
+  backend.answer({at(refusalBody(401, "token_expired"), "GET", "/thing"), refreshAnswer("b"),
+                  at(refusalBody(401, "invalid_token"), "GET", "/thing")});
   answer = send(*client->telemetry(), call());
   EXPECT_EQ(answer.error().code, "invalid_token");
   EXPECT_EQ(backend.requests().size(), 3u);
 }
 
 TEST_F(RefreshOn401Test, AnotherUserSignedInMeanwhileGetsNoSecondSending) {
-  auto refused = at(refusal(401, "token_expired"), "GET", "/thing");
+  auto refused = at(refusalBody(401, "token_expired"), "GET", "/thing");
   refused["delay_ms"] = 300;
   backend.answer(json::array({refused}));
   std::expected<TandryReply, TandryError> answer = std::unexpected(TandryError{});
@@ -153,13 +152,13 @@ TEST_F(RefreshOn401Test, AnotherUserSignedInMeanwhileGetsNoSecondSending) {
   // Once the call is with the service, someone else signs in on the client.
   while (backend.requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   runTask([&]() -> Runtime::Task<void> {
-    TokenPair pair{token("u2", "z"), "refresh-z", 3600, std::nullopt};
+    TokenPair pair{Testing::accessToken("u2", "z"), "refresh-z", 3600, std::nullopt};
     std::optional<JSONValue> record;
     co_await client->session()->start(pair, record, AuthEvent::signedIn);
   });
   sending.join();
   EXPECT_EQ(answer.error().code, "token_expired") << answer.error().description();
-  EXPECT_EQ(sent(), (std::vector<std::string>{"GET /thing Bearer " + token("u1", "a")}))
+  EXPECT_EQ(sent(), (std::vector<std::string>{"GET /thing Bearer " + Testing::accessToken("u1", "a")}))
       << "no refresh and no sending for the other user";
   EXPECT_EQ(client->signedInUserNow(), "u2");
 }
@@ -167,7 +166,7 @@ TEST_F(RefreshOn401Test, AnotherUserSignedInMeanwhileGetsNoSecondSending) {
 TEST_F(RefreshOn401Test, AnUploadIsRefreshedOnceAndReportsProgressOnBothSendings) {
   auto upload = TandryCall("Upload", "PUT", "/upload", {{"userJWT"}}, {{200, TandryAnswerKind::json}}, false);
   upload.setBody(TandryBody::raw(std::string(1000, 'u'), "application/octet-stream"));
-  backend.answer({at(refusal(401, "token_expired"), "PUT", "/upload"), tokens("b"), at(ok(), "PUT", "/upload")});
+  backend.answer({at(refusalBody(401, "token_expired"), "PUT", "/upload"), refreshAnswer("b"), at(ok(), "PUT", "/upload")});
   std::vector<std::int64_t> reported;
   std::mutex mutex;
   std::expected<TandryReply, TandryError> reply = std::unexpected(TandryError{});
@@ -178,8 +177,8 @@ TEST_F(RefreshOn401Test, AnUploadIsRefreshedOnceAndReportsProgressOnBothSendings
     });
   });
   ASSERT_TRUE(reply) << reply.error().description();
-  EXPECT_EQ(sent(), (std::vector<std::string>{"PUT /upload Bearer " + token("u1", "a"), "POST /auth/token/refresh ",
-                                              "PUT /upload Bearer " + token("u1", "b")}));
+  EXPECT_EQ(sent(), (std::vector<std::string>{"PUT /upload Bearer " + Testing::accessToken("u1", "a"), "POST /auth/token/refresh ",
+                                              "PUT /upload Bearer " + Testing::accessToken("u1", "b")}));
   EXPECT_EQ(std::count(reported.begin(), reported.end(), 1000), 2) << "both sendings reported their progress";
 
   // Any other failure is the upload's own: no back-off retries.
@@ -192,8 +191,8 @@ TEST_F(RefreshOn401Test, AnUploadIsRefreshedOnceAndReportsProgressOnBothSendings
 
 TEST_F(RefreshOn401Test, ConcurrentRefusalsShareOneRefresh) {
   json answers = json::array();
-  for (int i = 0; i < 10; ++i) answers.push_back(at(refusal(401, "session_expired"), "GET", "/thing"));
-  answers.push_back(tokens("b", 300));
+  for (int i = 0; i < 10; ++i) answers.push_back(at(refusalBody(401, "session_expired"), "GET", "/thing"));
+  answers.push_back(refreshAnswer("b", 300));
   for (int i = 0; i < 10; ++i) answers.push_back(at(ok(), "GET", "/thing"));
   backend.answer(answers);
   int succeeded = 0;

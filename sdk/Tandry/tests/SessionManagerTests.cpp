@@ -14,11 +14,10 @@ using testing::ElementsAre;
 
 namespace {
 
-std::string token(const std::string& user, const std::string& tag) { return Testing::accessToken(user, tag); }
 
 Session stored(const std::string& user, const std::string& tag, double expiresAt,
                std::optional<JSONValue> record = std::nullopt) {
-  return Session(token(user, tag), "refresh-" + tag, Date{expiresAt}, user, std::move(record), "https://proj");
+  return Session(Testing::accessToken(user, tag), "refresh-" + tag, Date{expiresAt}, user, std::move(record), "https://proj");
 }
 
 TandryError refusal(int status, std::string code, std::optional<std::string> reason = std::nullopt) {
@@ -118,7 +117,7 @@ class SessionManagerTest : public testing::Test {
       co_return answer;
     }
     ++issued;
-    co_return TokenPair{token("u1", "r" + std::to_string(issued)), "refresh-r" + std::to_string(issued), 3600,
+    co_return TokenPair{Testing::accessToken("u1", "r" + std::to_string(issued)), "refresh-r" + std::to_string(issued), 3600,
                         std::nullopt};
   }
 
@@ -131,7 +130,7 @@ class SessionManagerTest : public testing::Test {
   Session signIn(std::int64_t seconds = 3600, const std::string& user = "u1", const std::string& tag = "a") {
     std::optional<Session> session;
     run([&]() -> Runtime::Task<void> {
-      TokenPair tokens{token(user, tag), "refresh-" + tag, seconds, std::nullopt};
+      TokenPair tokens{Testing::accessToken(user, tag), "refresh-" + tag, seconds, std::nullopt};
       std::optional<JSONValue> record;
       auto started = co_await manager->start(tokens, record, AuthEvent::signedIn);
       session = *started;
@@ -173,7 +172,7 @@ TEST_F(SessionManagerTest, SessionsGetTheirExpiryFromTheAnswerCappedAtThirtyDays
   };
   for (const auto& c : cases) {
     run([&]() -> Runtime::Task<void> {
-      TokenPair tokens{token("u1", "x"), "refresh-x", c.expiresIn,
+      TokenPair tokens{Testing::accessToken("u1", "x"), "refresh-x", c.expiresIn,
                        c.expiresAt ? std::optional(Date{*c.expiresAt}) : std::nullopt};
       std::optional<JSONValue> record;
       auto session = co_await manager->start(tokens, record, AuthEvent::signedIn);
@@ -268,19 +267,19 @@ TEST_F(SessionManagerTest, AFailedWriteIsOwedUntilTheStoreShowsAnotherWriter) {
   store->failWrites = true;
   // A step-up whose write fails still holds; the debt is retried while the store is unchanged.
   run([&]() -> Runtime::Task<void> {
-    auto stepped = co_await manager->stepUp(token("u1", "stepped"), 3600);
+    auto stepped = co_await manager->stepUp(Testing::accessToken("u1", "stepped"), 3600);
     EXPECT_TRUE(stepped);
     store->failWrites = false;
     co_await manager->syncWithStore(true);
   });
-  EXPECT_EQ(store->held->accessToken(), token("u1", "stepped"));
+  EXPECT_EQ(store->held->accessToken(), Testing::accessToken("u1", "stepped"));
   EXPECT_EQ(told, (std::vector<Told>{{AuthEvent::tokenRefreshed, "u1", true}})) << "the retried write tells nobody";
 
   // Another process writes first: the debt lapses and its session is adopted.
   store->failWrites = true;
   told.clear();
   run([&]() -> Runtime::Task<void> {
-    co_await manager->stepUp(token("u1", "again"), 3600);
+    co_await manager->stepUp(Testing::accessToken("u1", "again"), 3600);
     store->failWrites = false;
     store->held = stored("u1", "elsewhere", time.seconds() + 7200);
     auto session = co_await manager->currentSession(true);
@@ -371,7 +370,7 @@ TEST_F(SessionManagerTest, ConcurrentRefreshesShareOneRequest) {
     while (finished < 10) co_await time.sleep(0.1);
   });
   EXPECT_EQ(spentTokens, std::vector<std::string>{"refresh-a"});
-  EXPECT_EQ(tokens, std::vector<std::string>(10, token("u1", "r1")));
+  EXPECT_EQ(tokens, std::vector<std::string>(10, Testing::accessToken("u1", "r1")));
   EXPECT_EQ(told, (std::vector<Told>{{AuthEvent::tokenRefreshed, "u1", true}}));
   EXPECT_EQ(store->held->refreshToken(), "refresh-r1");
 }
@@ -509,7 +508,7 @@ TEST_F(SessionManagerTest, RefreshesThatFindTheSessionChangedFail) {
     fresh();
     const Session held = signIn(0);
     store->held = c.diskBefore ? std::optional(c.diskBefore->userId() == "u1" ? held : *c.diskBefore) : std::nullopt;
-    answers = {TokenPair{token(c.answerUser, "new"), "refresh-new", 3600, std::nullopt}};
+    answers = {TokenPair{Testing::accessToken(c.answerUser, "new"), "refresh-new", 3600, std::nullopt}};
     std::optional<SessionFailure> failure;
     run([&]() -> Runtime::Task<void> {
       Runtime::spawn(context.get_executor(), [&]() -> Runtime::Task<void> {
@@ -529,7 +528,7 @@ TEST_F(SessionManagerTest, RefreshesThatFindTheSessionChangedFail) {
 TEST_F(SessionManagerTest, AHandedBackPairIsKeptQuietlyForFifteenSeconds) {
   const Session held = signIn(0);
   answers = {TokenPair{held.accessToken(), held.refreshToken(), 0, std::nullopt},
-             TokenPair{token("u1", "new"), "refresh-new", 3600, std::nullopt}};
+             TokenPair{Testing::accessToken("u1", "new"), "refresh-new", 3600, std::nullopt}};
   const int writes = store->writes;
   run([&]() -> Runtime::Task<void> {
     auto seen7 = co_await manager->freshSession();
@@ -549,7 +548,7 @@ TEST_F(SessionManagerTest, StartingWithARefusingStoreChangesNothing) {
   const Session held = signIn();
   store->refuse = true;
   run([&]() -> Runtime::Task<void> {
-    TokenPair tokens{token("u2", "b"), "refresh-b", 3600, std::nullopt};
+    TokenPair tokens{Testing::accessToken("u2", "b"), "refresh-b", 3600, std::nullopt};
     std::optional<JSONValue> record;
     auto started = co_await manager->start(tokens, record, AuthEvent::signedIn);
     EXPECT_EQ(started.error().tandryError()->code, "keychain_unavailable");
@@ -563,13 +562,13 @@ TEST_F(SessionManagerTest, StepUpAndUserUpdatesApplyToTheHeldUserOnly) {
   const Session held = signIn();
   const JSONValue profile = JSONValue::object({{"name", JSONValue::string("Ada")}});
   run([&]() -> Runtime::Task<void> {
-    auto other = co_await manager->stepUp(token("u2", "s"), 600);
+    auto other = co_await manager->stepUp(Testing::accessToken("u2", "s"), 600);
     EXPECT_EQ(other.error().sessionChanged()->description, "the session changed while it was stepped up");
     std::optional<Session> stranger = stored("u2", "z", 1e10);
     co_await manager->updateUser(profile, stranger);
-    auto stepped = co_await manager->stepUp(token("u1", "s"), 600);
+    auto stepped = co_await manager->stepUp(Testing::accessToken("u1", "s"), 600);
     EXPECT_EQ(stepped->refreshToken(), held.refreshToken());
-    EXPECT_EQ(stepped->accessToken(), token("u1", "s"));
+    EXPECT_EQ(stepped->accessToken(), Testing::accessToken("u1", "s"));
     std::optional<Session> mine = *stepped;
     co_await manager->updateUser(profile, mine);
   });

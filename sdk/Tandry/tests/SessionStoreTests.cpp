@@ -16,7 +16,7 @@ using testing::Not;
 
 namespace {
 
-std::string token(std::string_view payload) { return "eyJhbGciOiJFUzI1NiJ9." + base64URLEncoded(payload) + ".c2ln"; }
+std::string fakeJwt(std::string_view payload) { return "eyJhbGciOiJFUzI1NiJ9." + base64URLEncoded(payload) + ".c2ln"; }
 
 }  // namespace
 
@@ -26,15 +26,15 @@ TEST(Session, ReadsTheUserIdFromTheTokensPayload) {
     std::string token;
     std::string userId;
   } cases[] = {
-      {"sub as text", token(R"({"sub":"user-1","exp":1})"), "user-1"},
+      {"sub as text", fakeJwt(R"({"sub":"user-1","exp":1})"), "user-1"},
       {"two segments", "h." + base64URLEncoded(R"({"sub":"u2"})"), "u2"},
       {"a trailing dot and empty segments", "..h.." + base64URLEncoded(R"({"sub":"u3"})") + ".", "u3"},
       {"padding needed", "h." + base64URLEncoded(R"({"sub":"ab"})"), "ab"},
       {"url alphabet", "h." + base64URLEncoded(R"({"sub":"??>>"})"), "??>>"},
-      {"sub as a number", token(R"({"sub":5})"), ""},
-      {"no sub", token(R"({"iss":"x"})"), ""},
-      {"empty object", token("{}"), ""},
-      {"not an object", token("[1]"), ""},
+      {"sub as a number", fakeJwt(R"({"sub":5})"), ""},
+      {"no sub", fakeJwt(R"({"iss":"x"})"), ""},
+      {"empty object", fakeJwt("{}"), ""},
+      {"not an object", fakeJwt("[1]"), ""},
       {"not base64", "h.%%%.s", ""},
       {"no dot", "abcdef", ""},
       {"one segment", "abc.", ""},
@@ -102,7 +102,7 @@ class KeychainSessionStoreTest : public SecureStoreTest {
 
 TEST_P(KeychainSessionStoreTest, SavedSessionsReadBack) {
   auto user = JSONValue::object({{"email", JSONValue::string("a@b.example")}, {"n", JSONValue::number(2)}});
-  Session withUser(token(R"({"sub":"u1"})"), "refresh", Date{1700000000.25}, "u1", user);
+  Session withUser(fakeJwt(R"({"sub":"u1"})"), "refresh", Date{1700000000.25}, "u1", user);
   ASSERT_TRUE(sessions().save(withUser));
   auto read = sessions().load();
   ASSERT_TRUE(read && *read);
@@ -115,7 +115,7 @@ TEST_P(KeychainSessionStoreTest, SavedSessionsReadBack) {
 }
 
 TEST_P(KeychainSessionStoreTest, AnOlderDocumentIsUpgradedOnItsFirstRead) {
-  auto access = token(R"({"sub":"old-user"})");
+  auto access = fakeJwt(R"({"sub":"old-user"})");
   ASSERT_EQ(sessions().item.write(R"({"session":{"accessToken":")" + access +
                                   R"(","refreshToken":"r","expiresAt":1700000000}})"),
             0);

@@ -10,7 +10,7 @@ using Op = SecureItemOperation;
 
 namespace {
 
-TandryConfiguration configuration(std::optional<std::string> appGroup = std::nullopt) {
+TandryConfiguration sharedConfiguration(std::optional<std::string> appGroup = std::nullopt) {
   auto analytics = AnalyticsOptions{false, false, false, false, false, false, false, false};
   auto made = TandryConfiguration::make("https://abc.example", "td_abc_c_1", "ABCDE12345.shared",
                                         {{"media", *URL::parse("https://media.example")}}, "rp.example", std::nullopt,
@@ -43,18 +43,18 @@ class SharedConfigurationTest : public SecureStoreTest {
 };
 
 TEST_P(SharedConfigurationTest, IsWrittenOnlyWhenItChanges) {
-  share(configuration());
+  share(sharedConfiguration());
   EXPECT_THAT(writes(), testing::ElementsAre(Op::update, Op::add));
   store->forgetCalls();
-  share(configuration());
+  share(sharedConfiguration());
   EXPECT_THAT(writes(), testing::IsEmpty());
-  share(configuration("group.corvane"));
+  share(sharedConfiguration("group.corvane"));
   EXPECT_THAT(writes(), testing::ElementsAre(Op::update));
   EXPECT_EQ(TandryConfiguration::shared(signing, store)->appGroup, "group.corvane");
 }
 
 TEST_P(SharedConfigurationTest, TheReaderGetsTheEssentialsAlone) {
-  share(configuration("group.corvane"));
+  share(sharedConfiguration("group.corvane"));
   auto read = TandryConfiguration::shared(signing, store);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->url.absoluteString(), "https://abc.example");
@@ -79,14 +79,14 @@ TEST_P(SharedConfigurationTest, UnusableContentsGiveNoConfiguration) {
     ASSERT_EQ(item().write(contents), 0);
     EXPECT_EQ(TandryConfiguration::shared(signing, store), std::nullopt) << contents;
   }
-  share(configuration());
+  share(sharedConfiguration());
   EXPECT_TRUE(TandryConfiguration::shared(signing, store));
   ASSERT_EQ(item().write(R"({"url":"http://127.0.0.1:8080","publishableKey":"td_x_c","extra":1})"), 0);
   EXPECT_EQ(TandryConfiguration::shared(signing, store)->url.absoluteString(), "http://127.0.0.1:8080");
 }
 
 TEST_P(SharedConfigurationTest, AnUnsignedProcessWritesNothing) {
-  configuration().storeShared({"ABCDE12345.shared", std::nullopt}, MacSigning::make(std::nullopt, {}, service), store);
+  sharedConfiguration().storeShared({"ABCDE12345.shared", std::nullopt}, MacSigning::make(std::nullopt, {}, service), store);
   EXPECT_THAT(store->calls(), testing::IsEmpty());
 }
 

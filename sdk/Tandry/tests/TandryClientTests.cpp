@@ -8,6 +8,7 @@
 #include "support/Tokens.hpp"
 #include "support/RunTask.hpp"
 #include "support/TestBackend.hpp"
+#include "support/SendThrough.hpp"
 
 #include <gmock/gmock.h>
 
@@ -21,7 +22,6 @@ using Testing::TestBackend;
 
 namespace {
 
-std::string token(const std::string& user, const std::string& tag) { return Testing::accessToken(user, tag); }
 
 TandryConfiguration configuration(const std::string& url, std::vector<TandryConfiguration::Backend> backends = {}) {
   return *TandryConfiguration::make(url, "td_abc123_c_0123", std::nullopt, std::move(backends));
@@ -55,15 +55,11 @@ struct FetchedClient {
   std::shared_ptr<TandryClient> client;
 };
 
-std::expected<TandryReply, TandryError> sendThrough(TandryTransport& transport, const TandryCall& call) {
-  std::expected<TandryReply, TandryError> answer = std::unexpected(TandryError{});
-  runTask([&]() -> Runtime::Task<void> { answer = co_await transport.send(call); });
-  return answer;
-}
+using Testing::sendThrough;
 
 void signIn(TandryClient& client, const std::string& user = "u1", const std::string& tag = "a") {
   runTask([&]() -> Runtime::Task<void> {
-    TokenPair tokens{token(user, tag), "refresh-" + tag, 3600, std::nullopt};
+    TokenPair tokens{Testing::accessToken(user, tag), "refresh-" + tag, 3600, std::nullopt};
     std::optional<JSONValue> record;
     auto started = co_await client.session()->start(tokens, record, AuthEvent::signedIn);
     EXPECT_TRUE(started);
@@ -137,11 +133,11 @@ TEST(TandryClient, SessionAccessReadsWithoutRefreshingOrFailing) {
   EXPECT_EQ(client.client->storedUserId(), std::nullopt);
   // A session that has run out is answered as it is: nothing is refreshed.
   runTask([&]() -> Runtime::Task<void> {
-    TokenPair tokens{token("u1", "a"), "refresh-a", -60, std::nullopt};
+    TokenPair tokens{Testing::accessToken("u1", "a"), "refresh-a", -60, std::nullopt};
     std::optional<JSONValue> record;
     EXPECT_TRUE(co_await client.client->session()->start(tokens, record, AuthEvent::signedIn));
     auto held = co_await client.client->currentSession();
-    EXPECT_EQ(held->accessToken(), token("u1", "a"));
+    EXPECT_EQ(held->accessToken(), Testing::accessToken("u1", "a"));
   });
   EXPECT_TRUE(client.sent().empty());
   EXPECT_EQ(client.client->signedInUserNow(), "u1");
@@ -166,7 +162,7 @@ TEST(TandryClient, SessionAccessReadsWithoutRefreshingOrFailing) {
 TEST(TandryClient, AnAppKeptSessionClearsTheSdksOwnOnceAndRefusesSignIns) {
   class Keeper final : public TandrySessionKeeper {
    public:
-    std::optional<TandryKeptSession> current() override { return TandryKeptSession{token("app", "k"), "rk", {2e9}}; }
+    std::optional<TandryKeptSession> current() override { return TandryKeptSession{Testing::accessToken("app", "k"), "rk", {2e9}}; }
     Runtime::Task<TandryKeptSession> renew(std::string) override {
       throw TandrySessionEnded(SessionEndReason::userBanned);
       co_return TandryKeptSession{};
@@ -292,7 +288,7 @@ TEST(TandryClient, ABackendTransportSendsNoKeyAndTheUsersToken) {
   ASSERT_TRUE(sendThrough(*backend, userCall("/thing", "GET", {{"userJWT"}})));
   auto request = client.sent().back();
   EXPECT_FALSE(request.headers.has("apikey"));
-  EXPECT_EQ(request.headers.get("Authorization"), "Bearer " + token("u1", "a"));
+  EXPECT_EQ(request.headers.get("Authorization"), "Bearer " + Testing::accessToken("u1", "a"));
 }
 
 TEST(TandryClient, ModulesAreKeptPerKeyAndType) {
@@ -401,7 +397,7 @@ TEST(TandryClient, SessionChangesReachHandlersAndTheConsoleOwner) {
 }
 
 TEST(TandryClient, ConsoleMessagesNameTheEventAndUser) {
-  const Session session(token("u1", "a"), "r", Date{0}, "u1");
+  const Session session(Testing::accessToken("u1", "a"), "r", Date{0}, "u1");
   const struct {
     AuthEvent event;
     std::string message;

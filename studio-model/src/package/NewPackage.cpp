@@ -11,12 +11,6 @@ namespace VezuveVor {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-constexpr int ioFailure = 5;  // EIO: what a folder that cannot be made reports
-
-}  // namespace
-
 std::expected<NewPackage, DocumentError> NewPackage::begin(const fs::path& url, const Episode& episode) {
   fs::path libraryPath = url.parent_path();
   if (libraryPath.empty()) libraryPath = ".";
@@ -25,15 +19,15 @@ std::expected<NewPackage, DocumentError> NewPackage::begin(const fs::path& url, 
   std::error_code ignored;
   fs::create_directories(libraryPath, ignored);
   auto library = Folder::open(libraryPath);
-  if (!library) return std::unexpected(DocumentError::io(ioFailure));
+  if (!library) return std::unexpected(DocumentError::io(EIO));
   auto staging = RunFolders::make(*library, "new", 0777);
-  if (!staging) return std::unexpected(DocumentError::io(ioFailure));
+  if (!staging) return std::unexpected(DocumentError::io(EIO));
   NewPackage made(std::move(*library), *staging, std::move(name), EpisodePackage{libraryPath / *staging});
 
   auto folder = made.library_.folder(made.staging_);
-  if (!folder) return std::unexpected(DocumentError::io(ioFailure));
+  if (!folder) return std::unexpected(DocumentError::io(EIO));
   for (const char* inner : {"media", "takes", "peaks"})
-    if (!folder->folder(inner, true)) return std::unexpected(DocumentError::io(ioFailure));
+    if (!folder->folder(inner, true)) return std::unexpected(DocumentError::io(EIO));
   if (auto written = made.staged_.write(episode); !written) return std::unexpected(written.error());
   return made;
 }

@@ -2,6 +2,7 @@
 
 #include "protocol/Error.hpp"
 #include "tools/Texts.hpp"
+#include "util/Errno.hpp"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -11,10 +12,6 @@
 namespace ostrel::files {
 
 namespace msg = ::ostrel::tools::text;
-namespace {
-std::error_code lastError() { return {errno, std::system_category()}; }
-}  // namespace
-
 // Our own category for the one failure the system has no number for.
 class FileCategory final : public std::error_category {
  public:

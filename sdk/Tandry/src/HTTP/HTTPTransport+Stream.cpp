@@ -13,7 +13,7 @@ using Runtime::Task;
 namespace {
 
 // Passed by name: g++ 12 mishandles temporaries bound to a coroutine's reference parameters.
-const std::map<std::string, std::string> noExtraHeaders;
+const std::map<std::string, std::string> noStreamHeaders;
 // A line longer than this ends its stream: the reader's buffer stays bounded.
 constexpr std::size_t lineLimit = 1024 * 1024;
 
@@ -109,7 +109,7 @@ Task<void> readLines(std::shared_ptr<HTTPBodySource> body, TandryLines::Continua
 Task<std::expected<TandryLines, TandryError>> HTTPTransport::openStream(const TandryCall& call) {
   std::optional<long long> epoch;
   if (exchanges) epoch = exchanges->currentEpoch();
-  auto built = co_await request(call, noExtraHeaders);
+  auto built = co_await request(call, noStreamHeaders);
   if (!built) co_return std::unexpected(built.error());
   built->headers.set("Accept", "text/event-stream");
   if (observer) observer(*built);
@@ -172,7 +172,7 @@ Task<std::expected<TandryReply, TandryError>> HTTPTransport::uploadOnce(const Ta
                                                                         const Progress& progress) {
   std::optional<long long> epoch;
   if (exchanges) epoch = exchanges->currentEpoch();
-  auto built = co_await request(call, noExtraHeaders);
+  auto built = co_await request(call, noStreamHeaders);
   if (!built) co_return std::unexpected(built.error());
   std::string body = built->body ? std::move(*built->body) : std::string();
   built->body.reset();

@@ -14,7 +14,7 @@ namespace {
 
 constexpr double longestLifetime = 2592000;  // 30 days
 
-std::optional<std::string> refreshTokenOf(const std::optional<Session>& session) {
+std::optional<std::string> refreshTokenIn(const std::optional<Session>& session) {
   if (!session) return std::nullopt;
   return session->refreshToken();
 }
@@ -152,7 +152,7 @@ void SessionManager::recordWrite(const std::optional<Session>& session, bool kep
                                  std::optional<std::string> signedOut) {
   if (kept) {
     pending_.reset();
-    onDisk_ = refreshTokenOf(session);
+    onDisk_ = refreshTokenIn(session);
     return;
   }
   // The first failed write's expectation stands until the debt is paid or dropped.
@@ -196,7 +196,7 @@ void SessionManager::endNow(AuthEvent event, std::optional<SessionEndReason> rea
     else
       clear = disk->refreshToken() == old->refreshToken();
     if (clear) {
-      onDisk_ = refreshTokenOf(disk);
+      onDisk_ = refreshTokenIn(disk);
       persist(std::nullopt, signingOut && old ? std::optional<std::string>(old->userId()) : std::nullopt);
     }
   }

@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::size_t idTokenLimit = 16384;
 
-TandryError failure(std::string_view op, std::string_view code, std::string message, int status = 0) {
+TandryError googleFailure(std::string_view op, std::string_view code, std::string message, int status = 0) {
   TandryError error;
   error.op = std::string(op);
   error.status = status;
@@ -64,13 +64,13 @@ std::expected<std::map<std::string, std::string>, TandryError> SocialSignIn::cal
     std::string_view callback, std::string_view op) {
   auto parsed = boost::urls::parse_uri(callback);
   if (!parsed || parsed->has_fragment() || parsed->has_userinfo())
-    return std::unexpected(failure(op, "invalid_callback", std::string(Texts::callbackUnreadable)));
+    return std::unexpected(googleFailure(op, "invalid_callback", std::string(Texts::callbackUnreadable)));
   std::map<std::string, std::string> table;
   if (!parsed->has_query()) return table;
   for (auto param : parsed->params()) {
     std::string name(param.key);
     if (!param.has_value || table.contains(name))
-      return std::unexpected(failure(op, "invalid_callback", std::string(Texts::callbackRepeats) + name));
+      return std::unexpected(googleFailure(op, "invalid_callback", std::string(Texts::callbackRepeats) + name));
     table.emplace(std::move(name), std::string(param.value));
   }
   return table;
@@ -96,7 +96,7 @@ Runtime::Task<std::expected<std::string, TandryError>> SocialSignIn::exchangeGoo
   HTTPRequest request;
   request.method = "POST";
   auto address = URL::parse(endpoints.token);
-  if (!address) co_return std::unexpected(failure(op, "auth_client_not_configured", std::string(Texts::noGoogleURL)));
+  if (!address) co_return std::unexpected(googleFailure(op, "auth_client_not_configured", std::string(Texts::noGoogleURL)));
   request.url = *address;
   request.headers.set("Content-Type", "application/x-www-form-urlencoded");
   request.body = formBody({{"grant_type", "authorization_code"},
@@ -107,7 +107,7 @@ Runtime::Task<std::expected<std::string, TandryError>> SocialSignIn::exchangeGoo
   auto answer = co_await system.exchange(request);
   if (!answer) {
     if (answer.error().cancelled) throw Runtime::Cancelled();
-    co_return std::unexpected(failure(
+    co_return std::unexpected(googleFailure(
         op, "oauth_exchange_failed",
         std::string(Texts::googleUnreachable) + answer.error().description + std::string(Texts::startNewSignIn)));
   }
@@ -121,7 +121,7 @@ Runtime::Task<std::expected<std::string, TandryError>> SocialSignIn::exchangeGoo
       }
     }
   }
-  co_return std::unexpected(failure(
+  co_return std::unexpected(googleFailure(
       op, "oauth_exchange_failed",
       std::string(Texts::googleRefused) + std::to_string(answer->status) + std::string(Texts::closeStartNewSignIn),
       answer->status));
@@ -146,7 +146,7 @@ Runtime::Task<std::expected<std::string, TandryError>> SocialSignIn::googleIdTok
       query += (query.empty() ? "" : "&") + name + "=" + WireText::percentEncodedSegment(value);
     auto address = URL::parse(endpoints.authorization);
     if (!address || address->query || address->fragment)
-      return std::unexpected(failure(op, "auth_client_not_configured", std::string(Texts::noGoogleURL)));
+      return std::unexpected(googleFailure(op, "auth_client_not_configured", std::string(Texts::noGoogleURL)));
     address->query = query;
     return *address;
   };
@@ -156,16 +156,16 @@ Runtime::Task<std::expected<std::string, TandryError>> SocialSignIn::googleIdTok
   if (!parameters) co_return std::unexpected(parameters.error());
   auto given = parameters->find("state");
   if (!sameAddress(returned->callback, returned->redirectURI) || given == parameters->end() || given->second != state)
-    co_return std::unexpected(failure(op, "invalid_callback", std::string(Texts::notThisSignIn)));
+    co_return std::unexpected(googleFailure(op, "invalid_callback", std::string(Texts::notThisSignIn)));
   if (auto error = parameters->find("error"); error != parameters->end()) {
     if (error->second == "access_denied")
-      co_return std::unexpected(failure(op, "oauth_cancelled", std::string(Texts::signInCancelled)));
+      co_return std::unexpected(googleFailure(op, "oauth_cancelled", std::string(Texts::signInCancelled)));
     co_return std::unexpected(
-        failure(op, "oauth_provider_rejected", std::string(Texts::googleDidNotAuthorize) + error->second + ")"));
+        googleFailure(op, "oauth_provider_rejected", std::string(Texts::googleDidNotAuthorize) + error->second + ")"));
   }
   auto code = parameters->find("code");
   if (code == parameters->end() || code->second.empty())
-    co_return std::unexpected(failure(op, "invalid_callback", std::string(Texts::noAuthorizationCode)));
+    co_return std::unexpected(googleFailure(op, "invalid_callback", std::string(Texts::noAuthorizationCode)));
   co_return co_await exchangeGoogleCode(code->second, verifier, clientID, returned->redirectURI, op, system, endpoints);
 }
 

@@ -10,11 +10,11 @@ namespace Tandry {
 
 namespace {
 
-constexpr std::string_view op = "Passkey";
+constexpr std::string_view passkeyOp = "Passkey";
 
 TandryError passkeyError(std::string_view code, std::string_view message) {
   TandryError error;
-  error.op = std::string(op);
+  error.op = std::string(passkeyOp);
   error.code = std::string(code);
   error.message = std::string(message);
   return error;
