@@ -87,3 +87,19 @@ function(corvane_unity folder)
   endforeach()
 endfunction()
 
+# corvane_qml_bytecode(folder): the QML modules of a folder and the folders in it keep their
+# documents compiled to bytecode only, without qmlcachegen's C++ for each binding and function:
+# that C++ took a tenth of a cold build, while the documents still load without being parsed.
+function(corvane_qml_bytecode folder)
+  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(uri ${target} QT_QML_MODULE_URI)
+    if(uri)
+      set_property(TARGET ${target} APPEND PROPERTY QT_QMLCACHEGEN_ARGUMENTS --only-bytecode)
+    endif()
+  endforeach()
+  get_property(folders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS folders)
+    corvane_qml_bytecode(${sub})
+  endforeach()
+endfunction()
