@@ -4,6 +4,9 @@
 #include "Tandry/Runtime/Task.hpp"
 
 #include <boost/asio/as_tuple.hpp>
+#include <boost/asio/execution/outstanding_work.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/prefer.hpp>
 #include <boost/asio/steady_timer.hpp>
 
 #include <cstdint>
@@ -162,7 +165,10 @@ class AsyncStream {
     void deliver(std::unique_lock<std::mutex>& lock, const std::shared_ptr<State>& self) {
       if (!waiting || wakePosted) return;
       wakePosted = true;
-      auto executor = waiting->get_executor();
+      // Counted as work of the reader's context: the reader cannot run that context out and
+      // destroy it while this thread still holds its executor (which it does until it returns).
+      auto executor =
+          boost::asio::prefer(waiting->get_executor(), boost::asio::execution::outstanding_work.tracked);
       auto wait = generation;
       lock.unlock();
       boost::asio::post(executor, [self, wait] {
