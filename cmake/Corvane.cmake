@@ -54,7 +54,7 @@ endfunction()
 # (the backend client's records, moc and rcc output) are left out: they are large already; the
 # QML documents' bytecode is batched like the rest. A
 # target whose sources each define the same names (a tool's commands, say) sets CORVANE_UNITY OFF.
-set(CORVANE_UNITY_BATCH 6 CACHE STRING "Sources compiled together as one unit (0: a target's all, OFF: none)")
+set(CORVANE_UNITY_BATCH 8 CACHE STRING "Sources compiled together as one unit (0: a target's all, OFF: none)")
 function(corvane_unity folder)
   if(CORVANE_UNITY_BATCH STREQUAL "OFF")
     return()

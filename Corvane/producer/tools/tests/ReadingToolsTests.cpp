@@ -7,12 +7,6 @@ using namespace Corvane::testing;
 
 namespace {
 
-QStringList names(const QList<Producer::ProducerTool>& tools) {
-  QStringList out;
-  for (const auto& tool : tools) out << tool.name;
-  return out;
-}
-
 class ReadingTools : public ToolsTest {};
 
 class NoEpisode : public ::testing::Test {

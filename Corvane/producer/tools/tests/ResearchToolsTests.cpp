@@ -59,12 +59,6 @@ VezuveVor::Episode foreign() {
   return e;
 }
 
-QStringList names(const QList<Producer::ProducerTool>& tools) {
-  QStringList out;
-  for (const auto& tool : tools) out << tool.name;
-  return out;
-}
-
 class Board : public ToolsTest {
  protected:
   explicit Board(VezuveVor::Episode start = researched()) : ToolsTest(std::move(start)) {

@@ -58,6 +58,13 @@ inline OpenEpisode::Transcripts fixtureTranscripts() {
 
 // The episode open in a package of a temporary folder, with the catalogue of one turn whose
 // reported changes are kept.
+// The names of the tools, in their order.
+inline QStringList names(const QList<Producer::ProducerTool>& tools) {
+  QStringList out;
+  for (const auto& tool : tools) out << tool.name;
+  return out;
+}
+
 class ToolsTest : public ::testing::Test {
  public:
   explicit ToolsTest(VezuveVor::Episode start = fixtureEpisode(), OpenEpisode::Transcripts words = fixtureTranscripts()) {
