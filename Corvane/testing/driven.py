@@ -51,14 +51,21 @@ class Driven:
         return "\n".join(self.next() for _ in range(count))
 
     def whole(self, line):
-        """Sends the line and gives every line of its answer (those that come together)."""
+        """Sends the line and gives every line of its answer."""
         self.send(dbus.String(line))
-        answer = self.next()
+        return self.rest(self.next())
+
+    def rest(self, first):
+        """The answer whose first line came: that line and the ones that follow it. The program
+        writes an answer's lines at once, before it reads another command, so they all come
+        before the answer to a "focus" sent now (always one line), however loaded the machine is."""
+        self.send(dbus.String("focus"))
+        lines = [first]
         while True:
-            try:
-                answer += "\n" + self.lines.get(timeout=0.15)
-            except queue.Empty:
-                return answer
+            line = self.next()
+            if line.startswith("drive focus "):
+                return "\n".join(lines)
+            lines.append(line)
 
     def close(self):
         self.process.kill()
@@ -75,19 +82,23 @@ class Studio(Driven):
                "choose": "drive chosen", "where": "drive where", "zoom": "drive zoomed", "swipe": "drive swiped",
                "seek": "drive seeked", "hit": "drive hit"}
 
+    # Commands that only read the window; the others act on it.
+    QUESTIONS = {"status", "controls", "focus", "where"}
+
     def ask(self, line):
         self.send(dbus.String(line))
-        wanted = (self.ANSWERS[line.split()[0]], "drive refused " + line)
+        command = line.split()[0]
+        wanted = (self.ANSWERS[command], "drive refused " + line)
         while True:
             answer = self.next()
             if answer.startswith(wanted):
                 break
-        while True:
-            try:
-                more = self.lines.get(timeout=0.15)
-            except queue.Empty:
-                return answer
-            answer += "\n" + more
+        answer = self.rest(answer)
+        if command not in self.QUESTIONS:
+            # What an act sets moving (a panel sliding, a page fading in) has a moment to settle
+            # before the next command looks at the window or acts on it.
+            time.sleep(0.15)
+        return answer
 
     def status(self):
         return self.ask("status").split("\n")[0]
@@ -112,13 +123,15 @@ class Studio(Driven):
 
 
 def eventually(check, tries=100, pause=0.05):
-    """The check's first true value, tried every `pause` seconds; its last value otherwise."""
-    for _ in range(tries):
+    """The check's first true value, tried every `pause` seconds; its last value otherwise. It keeps
+    trying for `tries` times the pause and 0.15 s more, the time a try that asks the studio once
+    used to take, whatever the check costs."""
+    deadline = time.monotonic() + tries * (pause + 0.15)
+    while True:
         value = check()
-        if value:
+        if value or time.monotonic() > deadline:
             return value
         time.sleep(pause)
-    return check()
 
 
 def centre(reply):

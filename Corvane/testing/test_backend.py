@@ -10,7 +10,7 @@ import re
 import subprocess
 from urllib.parse import urlsplit
 
-from driven import Driven, centre, scratch
+from driven import Driven, centre, eventually, scratch
 
 USER = {"created_at": "2026-01-01T00:00:00Z", "email": "ada@example.com", "email_verified": True, "id": "u1",
         "is_anonymous": False, "roles": []}
@@ -114,13 +114,7 @@ def signed_in(studio, document, script):
 
 
 def wait(check, tries=200):
-    import time
-    for _ in range(tries):
-        value = check()
-        if value:
-            return value
-        time.sleep(0.05)
-    return check()
+    return eventually(check, tries)
 
 
 def click_until_focused(driven, line):
