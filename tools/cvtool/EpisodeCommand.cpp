@@ -10,6 +10,8 @@
 #include "VezuveVor/package/EpisodePackage.hpp"
 #include "VezuveVor/package/RunFolders.hpp"
 
+namespace episode_command {
+
 using namespace VezuveVor;
 namespace fs = std::filesystem;
 
@@ -71,3 +73,4 @@ int run(std::span<const std::string> args) {
 CommandRegistration reg{Command{"episode", "episode new TITLE DIR\nepisode show FILE", &run}};
 
 }  // namespace
+}  // namespace episode_command

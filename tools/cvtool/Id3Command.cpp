@@ -12,6 +12,8 @@
 #include "VezuveVor/show/ID3Tag.hpp"
 #include "VezuveVor/time/TimeMap.hpp"
 
+namespace id3_command {
+
 using namespace VezuveVor;
 
 namespace {
@@ -91,3 +93,4 @@ int run(std::span<const std::string> args) {
 CommandRegistration reg{Command{"id3", "id3 PACKAGE OUT.id3 [--show NAME] [--number N] [--cover FILE]", &run}};
 
 }  // namespace
+}  // namespace id3_command

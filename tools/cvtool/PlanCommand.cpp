@@ -6,6 +6,8 @@
 #include "VezuveVor/package/EpisodePackage.hpp"
 #include "VezuveVor/mix/Plan.hpp"
 
+namespace plan_command {
+
 using namespace VezuveVor;
 
 namespace {
@@ -31,3 +33,4 @@ int run(std::span<const std::string> args) {
 CommandRegistration reg{Command{"plan", "plan PACKAGE", &run}};
 
 }  // namespace
+}  // namespace plan_command

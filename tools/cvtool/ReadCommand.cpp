@@ -8,6 +8,8 @@
 #include "VezuveVor/words/ProducerClock.hpp"
 #include "VezuveVor/words/ProducerReading.hpp"
 
+namespace read_command {
+
 using namespace VezuveVor;
 
 namespace {
@@ -65,3 +67,4 @@ int run(std::span<const std::string> args) {
 CommandRegistration reg{Command{"read", "read PACKAGE [--from CLOCK] [--words M]", &run}};
 
 }  // namespace
+}  // namespace read_command

@@ -6,6 +6,8 @@
 #include "Command.hpp"
 #include "VezuveVor/document/StudioSound.hpp"
 
+namespace sound_command {
+
 using namespace VezuveVor;
 
 namespace {
@@ -38,3 +40,4 @@ int run(std::span<const std::string> args) {
 CommandRegistration reg{Command{"sound", usageLine, &run}};
 
 }  // namespace
+}  // namespace sound_command

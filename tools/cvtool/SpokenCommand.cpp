@@ -5,6 +5,8 @@
 #include "PackageWords.hpp"
 #include "VezuveVor/words/ProducerClock.hpp"
 
+namespace spoken_command {
+
 using namespace VezuveVor;
 
 namespace {
@@ -42,3 +44,4 @@ int run(std::span<const std::string> args) {
 CommandRegistration reg{Command{"spoken", "spoken PACKAGE", &run}};
 
 }  // namespace
+}  // namespace spoken_command

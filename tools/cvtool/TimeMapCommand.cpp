@@ -8,6 +8,8 @@
 #include "Command.hpp"
 #include "VezuveVor/time/TimeMap.hpp"
 
+namespace time_map_command {
+
 using namespace VezuveVor;
 
 namespace {
@@ -71,3 +73,4 @@ int run(std::span<const std::string> args) {
 CommandRegistration reg{Command{"timemap", usageLine, &run}};
 
 }  // namespace
+}  // namespace time_map_command

@@ -9,8 +9,6 @@
 
 namespace {
 
-using namespace Tandry;
-
 struct CallArguments {
   std::string document;
   std::string method;
@@ -19,7 +17,7 @@ struct CallArguments {
   std::optional<std::pair<std::string, std::string>> tokens;
 };
 
-std::optional<CallArguments> read(const Arguments& arguments) {
+std::optional<CallArguments> readCallArguments(const Arguments& arguments) {
   CallArguments read;
   std::vector<std::string> plain;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -44,7 +42,8 @@ std::optional<CallArguments> read(const Arguments& arguments) {
 // Makes a client from a client document, signs in with the given tokens (as an app that holds
 // them sets its session), sends one call that takes the user's token and prints the answer.
 int callCommand(const Arguments& arguments) {
-  auto parsed = read(arguments);
+  using namespace Tandry;
+  auto parsed = readCallArguments(arguments);
   if (!parsed) {
     std::fputs(usage.data(), stderr);
     return 2;

@@ -12,8 +12,6 @@
 
 namespace {
 
-using namespace Tandry;
-
 struct SignInArguments {
   std::string document;
   std::string email;
@@ -22,7 +20,7 @@ struct SignInArguments {
   std::optional<std::string> caFile;
 };
 
-std::optional<SignInArguments> read(const Arguments& arguments) {
+std::optional<SignInArguments> readSignInArguments(const Arguments& arguments) {
   SignInArguments read;
   std::vector<std::string> plain;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -40,7 +38,7 @@ std::optional<SignInArguments> read(const Arguments& arguments) {
 }
 
 // The sign-in state as the application sees it.
-void printState(const AuthState& state) {
+void printState(const Tandry::AuthState& state) {
   if (!state.isSignedIn()) {
     std::printf("state: signed out\n");
     return;
@@ -51,8 +49,8 @@ void printState(const AuthState& state) {
 }
 
 // Lets the main executor apply what the session manager reported.
-Runtime::Task<void> settle() {
-  for (int i = 0; i < 3; ++i) co_await Runtime::yield();
+Tandry::Runtime::Task<void> settle() {
+  for (int i = 0; i < 3; ++i) co_await Tandry::Runtime::yield();
 }
 
 }  // namespace
@@ -62,7 +60,8 @@ Runtime::Task<void> settle() {
 // and shows it again. The password is read from standard input (a command line is visible to every
 // process) and never printed.
 int signInCommand(const Arguments& arguments) {
-  auto parsed = read(arguments);
+  using namespace Tandry;
+  auto parsed = readSignInArguments(arguments);
   if (!parsed) {
     std::fputs(usage.data(), stderr);
     return 2;

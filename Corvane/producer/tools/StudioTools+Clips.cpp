@@ -22,10 +22,9 @@ namespace Texts = StudioToolsTexts;
 
 namespace {
 
+using ToolText::clock;
 using ToolText::q;
-QString clock(std::int64_t frames) { return q(VezuveVor::ProducerClock::text(frames)); }
-
-StudioTools::Refusal refusal(const QString& text) { return StudioTools::Refusal{text}; }
+using ToolText::refusal;
 
 json rawValues(auto all) {
   json values = json::array();

@@ -22,14 +22,13 @@ namespace Corvane {
 using Producer::ProducerTool;
 using Producer::ProducerToolResult;
 using VezuveVor::Cleanup;
-using VezuveVor::ProducerClock::text;
 using json = nlohmann::json;
 namespace Texts = StudioToolsTexts;
 
 namespace {
 
+using ToolText::clock;
 using ToolText::q;
-QString clock(std::int64_t frames) { return q(text(frames)); }
 
 // Cleanup kinds in the order the tools list them, with their plural words.
 struct KindWord {

@@ -36,8 +36,7 @@ namespace Texts = StudioToolsTexts;
 namespace {
 
 using ToolText::q;
-
-StudioTools::Refusal refusal(const QString& text) { return StudioTools::Refusal{text}; }
+using ToolText::refusal;
 
 // The text of an argument, trimmed of white space and line breaks; empty for anything but a text.
 std::string textOf(const ToolArguments& arguments, std::string_view key) {

@@ -6,6 +6,7 @@
 #include "AudioCore/Importer.hpp"
 #include "AudioFiles.hpp"
 
+namespace audio_align {
 namespace {
 
 // Any audio file as a take in the scratch folder (takes are what the aligner reads).
@@ -73,3 +74,4 @@ int run(std::span<const std::string> args) {
 AudioSubcommandRegistration reg{AudioSubcommand{"align", "align A B", &run}};
 
 }  // namespace
+}  // namespace audio_align

@@ -10,6 +10,7 @@ std::vector<AudioSubcommand>& audioSubcommands() {
   return all;
 }
 
+namespace audio_command {
 namespace {
 
 int usage() {
@@ -31,3 +32,4 @@ int run(std::span<const std::string> args) {
 CommandRegistration reg{Command{"audio", "audio SUBCOMMAND ... (cvtool audio for the list)", &run}};
 
 }  // namespace
+}  // namespace audio_command

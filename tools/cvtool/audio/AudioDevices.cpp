@@ -4,6 +4,7 @@
 #include "AudioCommand.hpp"
 #include "AudioCore/AudioDevice.hpp"
 
+namespace audio_devices {
 namespace {
 
 const char* connectionName(AudioCore::AudioDevice::Connection c) {
@@ -47,3 +48,4 @@ int run(std::span<const std::string> args) {
 AudioSubcommandRegistration reg{AudioSubcommand{"devices", "devices", &run}};
 
 }  // namespace
+}  // namespace audio_devices

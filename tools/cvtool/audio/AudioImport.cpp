@@ -19,6 +19,7 @@
 #include "VezuveVor/base/RuleTexts.hpp"
 #include "VezuveVor/package/RunFolders.hpp"
 
+namespace audio_import {
 namespace {
 
 namespace fs = std::filesystem;
@@ -146,3 +147,4 @@ int run(std::span<const std::string> args) {
 AudioSubcommandRegistration reg{AudioSubcommand{"import", "import IN PACKAGE", &run}};
 
 }  // namespace
+}  // namespace audio_import

@@ -8,6 +8,7 @@
 #include "AudioCore/Meter.hpp"
 #include "AudioFiles.hpp"
 
+namespace audio_loudness {
 namespace {
 
 void print(const char* name, double value, const char* unit) {
@@ -51,3 +52,4 @@ int run(std::span<const std::string> args) {
 AudioSubcommandRegistration reg{AudioSubcommand{"loudness", "loudness FILE", &run}};
 
 }  // namespace
+}  // namespace audio_loudness

@@ -7,6 +7,7 @@
 #include "AudioCore/Engine.hpp"
 #include "AudioPlan.hpp"
 
+namespace audio_play {
 namespace {
 
 int run(std::span<const std::string> args) {
@@ -47,3 +48,4 @@ int run(std::span<const std::string> args) {
 AudioSubcommandRegistration reg{AudioSubcommand{"play", "play PLAN", &run}};
 
 }  // namespace
+}  // namespace audio_play

@@ -12,6 +12,7 @@
 #include "AudioCore/Capture.hpp"
 #include "AudioCore/InputRig.hpp"
 
+namespace audio_record {
 namespace {
 
 constexpr const char* kUsage =
@@ -106,3 +107,4 @@ AudioSubcommandRegistration reg{
     AudioSubcommand{"record", "record --seconds N [--folder DIR] [--fake] DEVICE...", &run}};
 
 }  // namespace
+}  // namespace audio_record

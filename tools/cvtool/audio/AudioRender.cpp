@@ -7,6 +7,7 @@
 #include "AudioPlan.hpp"
 #include "cv_caf.h"
 
+namespace audio_render {
 namespace {
 
 int run(std::span<const std::string> args) {
@@ -47,3 +48,4 @@ int run(std::span<const std::string> args) {
 AudioSubcommandRegistration reg{AudioSubcommand{"render", "render PLAN OUT.caf", &run}};
 
 }  // namespace
+}  // namespace audio_render

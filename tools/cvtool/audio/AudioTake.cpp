@@ -4,6 +4,7 @@
 #include "AudioCommand.hpp"
 #include "cv_caf.h"
 
+namespace audio_take {
 namespace {
 
 int run(std::span<const std::string> args) {
@@ -32,3 +33,4 @@ int run(std::span<const std::string> args) {
 AudioSubcommandRegistration reg{AudioSubcommand{"take", "take FILE", &run}};
 
 }  // namespace
+}  // namespace audio_take

@@ -8,6 +8,7 @@
 #include "AudioCore/FileWriter.hpp"
 #include "AudioFiles.hpp"
 
+namespace audio_write {
 namespace {
 
 int run(std::span<const std::string> args) {
@@ -92,3 +93,4 @@ int run(std::span<const std::string> args) {
 AudioSubcommandRegistration reg{AudioSubcommand{"write", "write IN OUT.{wav,rf64,m4a,mp3} [BITRATE]", &run}};
 
 }  // namespace
+}  // namespace audio_write

@@ -9,6 +9,7 @@
 #include "../Command.hpp"
 #include "StudioAudio/dictation/Dictation.hpp"
 
+namespace dictate_command {
 namespace {
 
 int usage() {
@@ -62,3 +63,4 @@ int run(std::span<const std::string> args) {
 CommandRegistration reg{Command{"dictate", "dictate FILE [--language CODE] [--words]\ndictate --prepare CODE", &run}};
 
 }  // namespace
+}  // namespace dictate_command

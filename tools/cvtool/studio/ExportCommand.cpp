@@ -35,6 +35,8 @@
 #include "VezuveVor/document/Packaging.hpp"
 #include "VezuveVor/mix/Plan.hpp"
 
+namespace export_command {
+
 using namespace StudioAudio;
 using namespace VezuveVor;
 using cvtool::SignalCancel;
@@ -304,3 +306,4 @@ CommandRegistration reg{Command{"export",
                                 &run}};
 
 }  // namespace
+}  // namespace export_command

@@ -14,6 +14,7 @@
 #include "StudioAudio/dictation/WordGuard.hpp"
 #include "VezuveVor/words/TranscriptCoding.hpp"
 
+namespace guard_command {
 namespace {
 
 using StudioAudio::WordGuard::Spot;
@@ -95,3 +96,4 @@ CommandRegistration reg{Command{"guard",
                                 &run}};
 
 }  // namespace
+}  // namespace guard_command

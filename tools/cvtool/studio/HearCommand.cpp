@@ -14,6 +14,7 @@
 #include "StudioAudio/dictation/Dictation.hpp"
 #include "StudioAudio/dictation/ScriptedSpeech.hpp"
 
+namespace hear_command {
 namespace {
 
 constexpr const char* usageText =
@@ -126,3 +127,4 @@ int run(std::span<const std::string> args) {
 CommandRegistration reg{Command{"hear", "hear TAKE [--language CODE] [--script FILE] [--lists N] [--seconds S]", &run}};
 
 }  // namespace
+}  // namespace hear_command

@@ -6,6 +6,7 @@
 #include "../Command.hpp"
 #include "StudioAudio/dictation/Dictation.hpp"
 
+namespace language_command {
 namespace {
 
 int run(std::span<const std::string> args) {
@@ -21,3 +22,4 @@ int run(std::span<const std::string> args) {
 CommandRegistration reg{Command{"language", "language TEXT", &run}};
 
 }  // namespace
+}  // namespace language_command

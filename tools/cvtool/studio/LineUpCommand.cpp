@@ -8,6 +8,7 @@
 #include "../SignalCancel.hpp"
 #include "StudioAudio/sound/RecordingLineUp.hpp"
 
+namespace line_up_command {
 namespace {
 
 int run(std::span<const std::string> args) {
@@ -39,3 +40,4 @@ int run(std::span<const std::string> args) {
 CommandRegistration reg{Command{"lineup", "lineup TAKE...", &run}};
 
 }  // namespace
+}  // namespace line_up_command

@@ -11,6 +11,7 @@
 #include "StudioAudio/sound/SoundMaking.hpp"
 #include "VezuveVor/package/EpisodePackage.hpp"
 
+namespace make_sound_command {
 namespace {
 
 using Amounts = VezuveVor::StudioSound::Amounts;
@@ -68,3 +69,4 @@ int run(std::span<const std::string> args) {
 CommandRegistration reg{Command{"makesound", "makesound PACKAGE [--amounts C,R,B,T,D,L,K]", &run}};
 
 }  // namespace
+}  // namespace make_sound_command

@@ -16,6 +16,8 @@
 #include "StudioAudio/recording/Recovery.hpp"
 #include "VezuveVor/base/JsonWriter.hpp"
 
+namespace record_command {
+
 using namespace VezuveVor;
 using StudioAudio::Recorder;
 using StudioAudio::Recovery;
@@ -154,3 +156,4 @@ CommandRegistration reg{Command{"record",
                                 &run}};
 
 }  // namespace
+}  // namespace record_command

@@ -7,6 +7,8 @@
 #include "../Command.hpp"
 #include "StudioAudio/recording/Recovery.hpp"
 
+namespace recover_command {
+
 using namespace VezuveVor;
 using StudioAudio::Recovery;
 
@@ -50,3 +52,4 @@ int run(std::span<const std::string> args) {
 CommandRegistration reg{Command{"recover", "recover PACKAGE [--list]", &run}};
 
 }  // namespace
+}  // namespace recover_command

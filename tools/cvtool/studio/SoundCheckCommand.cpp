@@ -8,6 +8,7 @@
 #include "../Command.hpp"
 #include "StudioAudio/recording/SoundCheckReading.hpp"
 
+namespace sound_check_command {
 namespace {
 
 int run(std::span<const std::string> args) {
@@ -33,3 +34,4 @@ int run(std::span<const std::string> args) {
 CommandRegistration reg{Command{"soundcheck", "soundcheck FILE [--settle FRAMES] [--quiet FRAMES]", &run}};
 
 }  // namespace
+}  // namespace sound_check_command

@@ -9,6 +9,7 @@
 #include "StudioAudio/sound/VoiceActivity.hpp"
 #include "VezuveVor/package/EpisodePackage.hpp"
 
+namespace voice_activity_command {
 namespace {
 
 int run(std::span<const std::string> args) {
@@ -34,3 +35,4 @@ int run(std::span<const std::string> args) {
 CommandRegistration reg{Command{"voiceactivity", "voiceactivity PACKAGE", &run}};
 
 }  // namespace
+}  // namespace voice_activity_command
