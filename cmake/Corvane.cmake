@@ -60,9 +60,10 @@ endfunction()
 # own sources a few at a time as one unit (CORVANE_UNITY_BATCH of them; 0 puts a target's sources in
 # one unit, OFF compiles each alone), so that the headers they share, Qt, Asio, GoogleTest and the
 # SDK's, are read and their templates made once a batch rather than once a file. Generated sources
-# (the backend client's records, moc and rcc output) are left out: they are large already; the
-# QML documents' bytecode is batched like the rest. A target whose sources each define the same
-# names (a tool's commands, say) sets CORVANE_UNITY OFF.
+# (the backend client's records, rcc's output, moc's for headers without a source of their own) are
+# left out: they are large already, or they would clash. The QML documents' bytecode and type
+# registrations are batched like the rest, and a class's moc output with the source that includes
+# it ("moc_Name.cpp" at its end). A target whose sources cannot share a unit sets CORVANE_UNITY OFF.
 set(CORVANE_UNITY_BATCH 8 CACHE STRING "Sources compiled together as one unit (0: a target's all, OFF: none)")
 function(corvane_unity_target target)
   get_target_property(type ${target} TYPE)
@@ -71,11 +72,19 @@ function(corvane_unity_target target)
     return()
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${CORVANE_UNITY_BATCH})
+  # A batch includes its sources, and GCC then takes each for a header: it warns of every coroutine
+  # frame that holds a lambda or a type of the source's own (-Wsubobject-linkage). No source is
+  # included anywhere else, so the warning says nothing here.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   get_target_property(folder ${target} SOURCE_DIR)
   get_target_property(sources ${target} SOURCES)
   foreach(source IN LISTS sources)
-    # qmlcachegen's documents each keep to a namespace of their own, so they batch well.
-    if(source MATCHES "^\\$<" OR source MATCHES "/\\.rcc/qmlcache/.*_qml\\.cpp$")
+    # qmlcachegen's documents each keep to a namespace of their own, so they batch well, and
+    # the QML type registrations include the headers their batch reads anyway.
+    if(source MATCHES "^\\$<" OR source MATCHES "/\\.rcc/qmlcache/.*_qml\\.cpp$"
+       OR source MATCHES "_qmltyperegistrations\\.cpp$")
       continue()
     endif()
     cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${folder} OUTPUT_VARIABLE full)

@@ -23,3 +23,5 @@ void Account::use(AuthService* auth) {
 }
 
 }  // namespace Corvane
+
+#include "moc_Account.cpp"

@@ -136,3 +136,5 @@ QCoro::Task<> ClientAuth::signOut() {
 }
 
 }  // namespace Corvane
+
+#include "moc_ClientAuth.cpp"

@@ -120,3 +120,5 @@ void SecretField::setName(const QString& name) {
 }
 
 }  // namespace Corvane
+
+#include "moc_SecretField.cpp"

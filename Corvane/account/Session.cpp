@@ -57,3 +57,5 @@ QCoro::Task<> Session::signOut() {
 }
 
 }  // namespace Corvane
+
+#include "moc_Session.cpp"

@@ -379,3 +379,5 @@ QVariantMap WelcomeData::texts() const {
 }
 
 }  // namespace Corvane
+
+#include "moc_WelcomeData.cpp"

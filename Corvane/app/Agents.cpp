@@ -246,3 +246,5 @@ Brain Agents::brain() const {
 }
 
 }  // namespace Corvane
+
+#include "moc_Agents.cpp"

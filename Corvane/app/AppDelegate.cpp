@@ -43,3 +43,5 @@ QCoro::Task<> AppDelegate::finish(std::function<void()> confirm) {
 }
 
 }  // namespace Corvane
+
+#include "moc_AppDelegate.cpp"

@@ -170,3 +170,5 @@ CorvaneApp::Seams CorvaneApp::Seams::live() {
 }
 
 }  // namespace Corvane
+
+#include "moc_CorvaneApp.cpp"

@@ -54,3 +54,5 @@ std::unique_ptr<SingleStudio> SingleStudio::claim(const QString& home) {
 }
 
 }  // namespace Corvane
+
+#include "moc_SingleStudio.cpp"

@@ -81,3 +81,5 @@ void DriveChannel::received(const QDBusMessage& message) {
 }
 
 }  // namespace Corvane
+
+#include "moc_DriveChannel.cpp"

@@ -66,3 +66,5 @@ QVariantList Components::glassArguments(double radius, const QString& surface, b
 }
 
 }  // namespace Corvane
+
+#include "moc_Components.cpp"

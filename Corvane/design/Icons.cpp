@@ -32,3 +32,5 @@ QStringList Icons::ids() const {
 }
 
 }  // namespace Corvane
+
+#include "moc_Icons.cpp"

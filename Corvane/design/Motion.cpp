@@ -125,3 +125,5 @@ double Motion::monotonic() {
 }
 
 }  // namespace Corvane
+
+#include "moc_Motion.cpp"

@@ -81,3 +81,5 @@ void PowerSaving::set(bool on) {
 }
 
 }  // namespace Corvane
+
+#include "moc_PowerSaving.cpp"

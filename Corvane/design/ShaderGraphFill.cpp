@@ -163,3 +163,5 @@ void ShaderGraphFill::setTrail(const QVariantList& trail) {
 }
 
 }  // namespace Corvane
+
+#include "moc_ShaderGraphFill.cpp"

@@ -105,3 +105,5 @@ void ShaderPlayer::leave() {
 }
 
 }  // namespace Corvane
+
+#include "moc_ShaderPlayer.cpp"

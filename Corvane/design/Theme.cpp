@@ -71,3 +71,5 @@ double Theme::trackedFraction(const QVariant& value) {
 }
 
 }  // namespace Corvane
+
+#include "moc_Theme.cpp"

@@ -20,3 +20,5 @@ qreal TypeScale::lineHeight(const QString& style) const {
 QStringList TypeScale::names() const { return TextStyle::names(); }
 
 }  // namespace Corvane
+
+#include "moc_TypeScale.cpp"

@@ -76,3 +76,5 @@ void WrapStack::geometryChange(const QRectF& newGeometry, const QRectF& oldGeome
 }
 
 }  // namespace Corvane
+
+#include "moc_WrapStack.cpp"

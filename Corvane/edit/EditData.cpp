@@ -363,3 +363,5 @@ void EditData::addBringing(int delta) {
 }
 
 }  // namespace Corvane
+
+#include "moc_EditData.cpp"

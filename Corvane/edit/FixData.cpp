@@ -387,3 +387,5 @@ void FixData::tellShown() {
 }
 
 }  // namespace Corvane
+
+#include "moc_FixData.cpp"

@@ -420,3 +420,5 @@ void OpenEpisode::useFileCalls(std::optional<VezuveVor::FileCalls> calls) { file
 void OpenEpisode::useEngines(Player::Engines made) { engines() = std::move(made); }
 
 }  // namespace Corvane
+
+#include "moc_OpenEpisode.cpp"

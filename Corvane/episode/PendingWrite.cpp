@@ -18,3 +18,5 @@ QCoro::Task<bool> PendingWrite::result() {
 }
 
 }  // namespace Corvane
+
+#include "moc_PendingWrite.cpp"

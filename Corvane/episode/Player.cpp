@@ -155,3 +155,5 @@ void Player::setResting(std::int64_t frame) {
 }
 
 }  // namespace Corvane
+
+#include "moc_Player.cpp"

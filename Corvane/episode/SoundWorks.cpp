@@ -204,3 +204,5 @@ void SoundWorks::setMade(Made made) {
 }
 
 }  // namespace Corvane
+
+#include "moc_SoundWorks.cpp"

@@ -330,3 +330,5 @@ std::optional<std::int64_t> EpisodeData::number(const QString& package, const Li
 }
 
 }  // namespace Corvane
+
+#include "moc_EpisodeData.cpp"

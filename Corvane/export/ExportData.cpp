@@ -234,3 +234,5 @@ QString ExportData::signedText(double value, const QLocale& locale) {
 }
 
 }  // namespace Corvane
+
+#include "moc_ExportData.cpp"

@@ -146,3 +146,5 @@ void Library::update(const VezuveVor::Episode& episode, const QUrl& url) {
 }
 
 }  // namespace Corvane
+
+#include "moc_Library.cpp"

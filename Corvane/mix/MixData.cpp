@@ -364,3 +364,5 @@ QCoro::Task<> MixData::runMeasuring(QPointer<MixData> self, std::shared_ptr<std:
 }
 
 }  // namespace Corvane
+
+#include "moc_MixData.cpp"

@@ -63,3 +63,5 @@ QVariantMap MusicLooks::library(bool keeping) {
 }
 
 }  // namespace Corvane
+
+#include "moc_MusicLooks.cpp"

@@ -102,3 +102,5 @@ void AppRouter::setWorkRunning(bool running) {
 }
 
 }  // namespace Corvane
+
+#include "moc_AppRouter.cpp"

@@ -186,3 +186,5 @@ void Desk::finish() {
 }
 
 }  // namespace Corvane
+
+#include "moc_Desk.cpp"

@@ -131,3 +131,5 @@ void Navigation::setWindowButtonLayout(WindowButtonLayout layout) {
 }
 
 }  // namespace Corvane
+
+#include "moc_Navigation.cpp"

@@ -18,3 +18,5 @@ void ProducerPanel::setOpen(bool open) {
 }
 
 }  // namespace Corvane
+
+#include "moc_ProducerPanel.cpp"

@@ -40,3 +40,5 @@ void ProducerSplitLayout::updatePolish() {
 }
 
 }  // namespace Corvane
+
+#include "moc_ProducerSplitLayout.cpp"

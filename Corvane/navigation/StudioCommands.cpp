@@ -251,3 +251,5 @@ QVariantList StudioCommands::items() const {
 }
 
 }  // namespace Corvane
+
+#include "moc_StudioCommands.cpp"

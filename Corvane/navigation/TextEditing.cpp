@@ -72,3 +72,5 @@ void TextEditing::forgetUndo() {
 }
 
 }  // namespace Corvane
+
+#include "moc_TextEditing.cpp"

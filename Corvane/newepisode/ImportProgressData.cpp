@@ -81,3 +81,5 @@ QVariantList ImportProgressData::steps() const {
 }
 
 }  // namespace Corvane
+
+#include "moc_ImportProgressData.cpp"

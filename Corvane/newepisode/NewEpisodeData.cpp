@@ -479,3 +479,5 @@ QCoro::Task<std::optional<QUrl>> NewEpisodeData::run(QList<QUrl> urls, std::shar
 }
 
 }  // namespace Corvane
+
+#include "moc_NewEpisodeData.cpp"

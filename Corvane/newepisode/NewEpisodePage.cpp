@@ -138,3 +138,5 @@ bool NewEpisodePage::drop(const QList<QUrl>& urls) {
 }
 
 }  // namespace Corvane
+
+#include "moc_NewEpisodePage.cpp"

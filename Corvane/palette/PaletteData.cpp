@@ -323,3 +323,5 @@ void PaletteData::follow() {
 }
 
 }  // namespace Corvane
+
+#include "moc_PaletteData.cpp"

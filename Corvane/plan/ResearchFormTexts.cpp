@@ -46,3 +46,5 @@ QVariantMap ResearchFormTexts::texts() {
 }
 
 }  // namespace Corvane
+
+#include "moc_ResearchFormTexts.cpp"

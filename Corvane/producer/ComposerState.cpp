@@ -82,3 +82,5 @@ void ComposerState::forgetTyping() {
 }
 
 }  // namespace Corvane
+
+#include "moc_ComposerState.cpp"

@@ -282,3 +282,5 @@ void ProducerData::openSettings() {
 Library* ProducerData::library() const { return library_; }
 
 }  // namespace Corvane
+
+#include "moc_ProducerData.cpp"

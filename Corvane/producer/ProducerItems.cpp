@@ -147,3 +147,5 @@ void ProducerItems::undo(int row) {
 }
 
 }  // namespace Corvane
+
+#include "moc_ProducerItems.cpp"

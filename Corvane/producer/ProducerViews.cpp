@@ -26,3 +26,5 @@ ProducerViews* ProducerViews::create(QQmlEngine*, QJSEngine*) {
 }
 
 }  // namespace Corvane
+
+#include "moc_ProducerViews.cpp"

@@ -126,3 +126,5 @@ void ThreadStore::useFileCalls(VezuveVor::FileCalls calls) {
 }
 
 }  // namespace Corvane
+
+#include "moc_ThreadStore.cpp"

@@ -45,3 +45,5 @@ void FrameItem::step() {
 }
 
 }  // namespace Corvane
+
+#include "moc_FrameItem.cpp"

@@ -152,3 +152,5 @@ QSGNode* LiveText::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
 }
 
 }  // namespace Corvane
+
+#include "moc_LiveText.cpp"

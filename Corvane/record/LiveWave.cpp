@@ -94,3 +94,5 @@ QSGNode* LiveWave::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
 }
 
 }  // namespace Corvane
+
+#include "moc_LiveWave.cpp"

@@ -78,3 +78,5 @@ QSGNode* MeterBar::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
 }
 
 }  // namespace Corvane
+
+#include "moc_MeterBar.cpp"

@@ -142,3 +142,5 @@ void RecordData::suitMode() {
 }
 
 }  // namespace Corvane
+
+#include "moc_RecordData.cpp"

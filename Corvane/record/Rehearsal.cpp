@@ -209,3 +209,5 @@ void Rehearsal::cancel() {
 }
 
 }  // namespace Corvane
+
+#include "moc_Rehearsal.cpp"

@@ -102,3 +102,5 @@ void SoundCheckModel::setPhase(Phase phase, std::optional<VezuveVor::SoundCheck>
 }
 
 }  // namespace Corvane
+
+#include "moc_SoundCheckModel.cpp"

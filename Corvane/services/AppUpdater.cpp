@@ -41,3 +41,5 @@ void AppUpdater::setCanCheck(bool can) {
 }
 
 }  // namespace Corvane
+
+#include "moc_AppUpdater.cpp"

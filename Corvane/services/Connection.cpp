@@ -91,3 +91,5 @@ void Connection::set(bool online) {
 }
 
 }  // namespace Corvane
+
+#include "moc_Connection.cpp"

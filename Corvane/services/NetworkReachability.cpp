@@ -24,3 +24,5 @@ void NetworkReachability::start() {
 }
 
 }  // namespace Corvane
+
+#include "moc_NetworkReachability.cpp"

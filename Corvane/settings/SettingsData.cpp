@@ -450,3 +450,5 @@ void SettingsData::openSoundCheck() {
 }
 
 }  // namespace Corvane
+
+#include "moc_SettingsData.cpp"

@@ -94,3 +94,5 @@ void ShowChoiceData::cancel() {
 }
 
 }  // namespace Corvane
+
+#include "moc_ShowChoiceData.cpp"

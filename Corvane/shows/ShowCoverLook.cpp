@@ -61,3 +61,5 @@ QString ShowCoverLook::family() const {
 }
 
 }  // namespace Corvane
+
+#include "moc_ShowCoverLook.cpp"

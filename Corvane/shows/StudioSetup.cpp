@@ -306,3 +306,5 @@ std::optional<StudioSetup::People> StudioSetup::people(const QString& raw) {
 }
 
 }  // namespace Corvane
+
+#include "moc_StudioSetup.cpp"

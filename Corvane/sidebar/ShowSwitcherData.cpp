@@ -119,3 +119,5 @@ void ShowSwitcherData::add() {
 }
 
 }  // namespace Corvane
+
+#include "moc_ShowSwitcherData.cpp"

@@ -186,3 +186,5 @@ void SidebarData::activate(int block, int index) {
 }
 
 }  // namespace Corvane
+
+#include "moc_SidebarData.cpp"

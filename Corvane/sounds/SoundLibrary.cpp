@@ -171,3 +171,5 @@ std::vector<double> SoundLibrary::bars(const QString& peaksFile) {
 }
 
 }  // namespace Corvane
+
+#include "moc_SoundLibrary.cpp"

@@ -38,3 +38,5 @@ void ClipsData::stopPreview() {
 }
 
 }  // namespace Corvane
+
+#include "moc_ClipsData.cpp"

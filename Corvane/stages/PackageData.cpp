@@ -12,3 +12,5 @@ PackageData::PackageData(std::shared_ptr<OpenEpisode> episode, StudioSetup* setu
 PackageData::~PackageData() = default;
 
 }  // namespace Corvane
+
+#include "moc_PackageData.cpp"

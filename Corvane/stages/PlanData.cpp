@@ -28,3 +28,5 @@ void PlanData::setTab(PlanTab tab) {
 }
 
 }  // namespace Corvane
+
+#include "moc_PlanData.cpp"

@@ -56,3 +56,5 @@ bool PublishData::isCurrent(const QString& folder, const QString& document) {
 }
 
 }  // namespace Corvane
+
+#include "moc_PublishData.cpp"

@@ -75,3 +75,5 @@ void StepAsideState::setHidden(bool hidden) {
 }
 
 }  // namespace Corvane
+
+#include "moc_StepAside.cpp"

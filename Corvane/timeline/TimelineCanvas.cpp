@@ -459,3 +459,5 @@ void TimelineCanvas::releaseResources() {
 }
 
 }  // namespace Corvane
+
+#include "moc_TimelineCanvas.cpp"

@@ -52,3 +52,5 @@ void TimelineController::setMeter(QObject* meter) {
 }
 
 }  // namespace Corvane
+
+#include "moc_TimelineController.cpp"

@@ -17,3 +17,5 @@ QString TimelineTexts::palette(int color) { return TrackPalette::color(color); }
 QString TimelineTexts::preciseClock(qint64 frames) { return preciseClockText(frames); }
 
 }  // namespace Corvane
+
+#include "moc_TimelineTexts.cpp"

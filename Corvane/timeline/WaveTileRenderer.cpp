@@ -53,3 +53,5 @@ void WaveTileRenderer::run() {
 }
 
 }  // namespace Corvane
+
+#include "moc_WaveTileRenderer.cpp"

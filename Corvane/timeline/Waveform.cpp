@@ -136,3 +136,5 @@ QSGNode* Waveform::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
 }
 
 }  // namespace Corvane
+
+#include "moc_Waveform.cpp"

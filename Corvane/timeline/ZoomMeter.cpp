@@ -70,3 +70,5 @@ QSGNode* ZoomMeter::updatePaintNode(QSGNode* node, UpdatePaintNodeData*) {
 }
 
 }  // namespace Corvane
+
+#include "moc_ZoomMeter.cpp"

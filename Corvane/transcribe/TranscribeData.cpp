@@ -756,3 +756,5 @@ QCoro::Task<> TranscribeData::workHere(std::weak_ptr<TranscribeData> weak, std::
 }
 
 }  // namespace Corvane
+
+#include "moc_TranscribeData.cpp"

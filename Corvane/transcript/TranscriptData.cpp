@@ -408,3 +408,5 @@ QString TranscriptData::banner() const {
 }
 
 }  // namespace Corvane
+
+#include "moc_TranscriptData.cpp"

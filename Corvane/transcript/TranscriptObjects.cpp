@@ -123,3 +123,5 @@ void TranscriptObjects::drawObject(QPainter* painter, const QRectF& rect, QTextD
 }
 
 }  // namespace Corvane
+
+#include "moc_TranscriptObjects.cpp"

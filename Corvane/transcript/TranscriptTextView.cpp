@@ -375,3 +375,5 @@ void TranscriptTextView::followSelection() {
 }
 
 }  // namespace Corvane
+
+#include "moc_TranscriptTextView.cpp"
