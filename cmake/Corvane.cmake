@@ -41,8 +41,8 @@ endfunction()
 # corvane_optimise_tests(folder): the test programs of a folder and the folders in it (the
 # programs that use GoogleTest) compile their own sources at -Og rather than the build's -O2,
 # which takes a third less compiler time: they are built far more often than they run long, and
-# the code they test is the libraries', which keep the build's level. Sanitizer builds, at -O1
-# already, give their tests -Og too.
+# the code they test is the libraries', which keep the build's level. The sanitizer build is at
+# -Og throughout.
 function(corvane_optimise_test target)
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "EXECUTABLE")

@@ -99,28 +99,26 @@ def signed_in(studio, document, script):
     backend.answer(logged_in())
     driven = Driven([studio, "--drive", "--home", os.path.join(folder, "home")], env=env)
     try:
-        fields = wait(lambda: [line for line in driven.whole("controls").split("\n")
-                               if line.startswith("drive control TextField") and not line.endswith(" at 0 0")])
+        fields = eventually(lambda: [line for line in driven.whole("controls").split("\n")
+                                     if line.startswith("drive control TextField") and not line.endswith(" at 0 0")],
+                            tries=200)
         assert len(fields) == 2, fields  # the address, then the password
         for line, text in zip(fields, ["ada@example.com", "secret words 1"]):
             click_until_focused(driven, line)
             assert driven.ask("type " + text).startswith("drive typed")
         driven.ask("key 36")
-        assert wait(lambda: not any(line.startswith('drive control TextField "Email"') and not line.endswith(" at 0 0")
-                                    for line in driven.whole("controls").split("\n"))), "the sign-in never ended"
+        assert eventually(lambda: not any(line.startswith('drive control TextField "Email"') and not line.endswith(" at 0 0")
+                                          for line in driven.whole("controls").split("\n")),
+                          tries=200), "the sign-in never ended"
     finally:
         driven.close()
     return env, backend
-
-
-def wait(check, tries=200):
-    return eventually(check, tries)
 
 
 def click_until_focused(driven, line):
     x, y = centre(line)
     for _ in range(10):
         driven.ask(f"drag {x} {y} {x} {y}")
-        if wait(lambda: re.match(r"drive focus \S*Field\S* key=true", driven.ask("focus")), tries=10):
+        if eventually(lambda: re.match(r"drive focus \S*Field\S* key=true", driven.ask("focus")), tries=10):
             return
     raise AssertionError("the field never took the focus")

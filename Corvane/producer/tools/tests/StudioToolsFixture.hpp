@@ -56,8 +56,6 @@ inline OpenEpisode::Transcripts fixtureTranscripts() {
   };
 }
 
-// The episode open in a package of a temporary folder, with the catalogue of one turn whose
-// reported changes are kept.
 // The names of the tools, in their order.
 inline QStringList names(const QList<Producer::ProducerTool>& tools) {
   QStringList out;
@@ -65,6 +63,8 @@ inline QStringList names(const QList<Producer::ProducerTool>& tools) {
   return out;
 }
 
+// The episode open in a package of a temporary folder, with the catalogue of one turn whose
+// reported changes are kept.
 class ToolsTest : public ::testing::Test {
  public:
   explicit ToolsTest(VezuveVor::Episode start = fixtureEpisode(), OpenEpisode::Transcripts words = fixtureTranscripts()) {
