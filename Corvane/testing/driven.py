@@ -103,20 +103,22 @@ class Studio(Driven):
     def status(self):
         return self.ask("status").split("\n")[0]
 
-    def control(self, name, role=None):
-        """The first control line whose name holds the words (and of the role), or None."""
+    def control(self, name, role=None, exact=False):
+        """The first control line whose name holds the words, whatever their case (or, `exact`,
+        is them), and of the role; or None."""
         for line in self.ask("controls " + name).split("\n"):
             # Controls that are not shown stand at 0 0.
             if line.startswith("drive control ") and not line.endswith(" at 0 0") and (
-                    role is None or line.split()[2] == role):
+                    role is None or line.split()[2] == role) and (
+                    not exact or f'"{name}" at ' in line):
                 return line
         return None
 
-    def shown(self, name, role=None):
-        return self.control(name, role) is not None
+    def shown(self, name, role=None, exact=False):
+        return self.control(name, role, exact) is not None
 
-    def click(self, name, role=None):
-        line = self.control(name, role)
+    def click(self, name, role=None, exact=False):
+        line = self.control(name, role, exact)
         assert line, f"no {role or 'control'} {name} in\n" + self.ask("controls")
         x, y = centre(line)
         self.ask(f"drag {x} {y} {x} {y}")

@@ -169,6 +169,8 @@ Window {
         anchors.fill: parent
         readonly property bool wanted: !studio.onboarding && studio.router.isPaletteOpen
         active: wanted || opacity > 0.01
+        // While it fades out it takes no input: a click just after choosing goes to the page.
+        enabled: wanted
         opacity: wanted ? 1 : 0
         Behavior on opacity { SpringMotion { response: 0.2; dampingFraction: 1 } }
         onWantedChanged: if (wanted && item) item.restart()

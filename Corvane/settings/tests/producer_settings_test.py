@@ -81,8 +81,11 @@ class ProducerSettings(unittest.TestCase):
         self.assertTrue(eventually(lambda: studio.shown("Settings, ")))
         studio.click("Settings, ")
         self.assertTrue(eventually(lambda: studio.shown("Built-in model", "Button")), "no brain rows")
+        # Clicked at once after the palette's choice, while the palette fades out: the click
+        # reaches the toggle beneath.
         if studio.shown("Hide Producer", "Button"):
             studio.click("Hide Producer", "Button")
+            self.assertTrue(eventually(lambda: studio.shown("Show Producer", "Button")), "the Producer stayed open")
         return studio
 
     def shot(self, name, size):
@@ -108,7 +111,7 @@ class ProducerSettings(unittest.TestCase):
 
             # An address that may not be named is refused, saying why, and nothing is kept.
             studio.fill("Local model", "file:///x")
-            studio.click("Use", "Button")
+            studio.click("Use", "Button", exact=True)
             time.sleep(0.5)
             self.assertIsNone(stored(env, "producer.localModel.url"))
             self.shot("producer-settings-refused-light", "1512x982")
@@ -116,7 +119,7 @@ class ProducerSettings(unittest.TestCase):
             # The fake server on this computer is named: the built-in brain becomes ready and is chosen.
             studio.fill("Local model", f"http://127.0.0.1:{SHARED['port']}/v1")
             studio.fill("Model name", "qwen2.5-7b")
-            studio.click("Use", "Button")
+            studio.click("Use", "Button", exact=True)
             self.assertTrue(eventually(lambda: stored(env, "producer.localModel.url") is not None))
             self.assertEqual(stored(env, "producer.localModel.model"), "qwen2.5-7b")
             # Chosen once its models list answers: a brain that cannot run is never chosen.
