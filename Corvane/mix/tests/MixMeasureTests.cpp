@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 namespace {
@@ -63,11 +64,19 @@ TEST_F(Measuring, WhileTheProcessedSoundIsNotReadyTheReadingStaysMeasuring) {
   MixData::Start start;
   start.reading = {Kind::empty};
   MixData mix(fixture.open(), start, work());
-  mix.episode()->makeSound();  // the processed sound is being made (and will fail: no file)
+  // Every thread of the pool is held, so the processed sound is still being made when measured:
+  // free, its making fails at once (there is no file) and may have failed already.
+  std::promise<void> hold;
+  const std::shared_future<void> held = hold.get_future().share();
+  QThreadPool* pool = QThreadPool::globalInstance();
+  for (int k = 0; k < pool->maxThreadCount(); ++k) pool->start([held] { held.wait(); });
+  mix.episode()->makeSound();
   measureOnce(mix);
   EXPECT_FALSE(mix.measured().ready);
   EXPECT_EQ(mix.reading().kind, Kind::measuring);
   EXPECT_EQ(calls, 0);
+  hold.set_value();
+  pool->waitForDone();
 }
 
 TEST_F(Measuring, TheMeasurementsOutcomesAndAModelThatDoesNotMeasure) {

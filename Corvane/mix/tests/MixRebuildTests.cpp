@@ -95,8 +95,12 @@ TEST_F(Rebuilding, EachFailureOfTheServiceSaysWhyAndChangesNothing) {
     EXPECT_EQ(lastFailureReason(), c.reason);
     EXPECT_EQ(open->episode(), before) << "the episode is unchanged";
     EXPECT_FALSE(mix.activeRebuildJobId());
-    if (c.switches.contains(u"upload"_s)) EXPECT_EQ(service->called("cancel"), 1) << "a refused upload cancels its job";
-    if (c.switches.contains(u"stuck"_s)) EXPECT_EQ(service->called("get"), 4) << "as many looks as allowed, no more";
+    if (c.switches.contains(u"upload"_s)) {
+      EXPECT_EQ(service->called("cancel"), 1) << "a refused upload cancels its job";
+    }
+    if (c.switches.contains(u"stuck"_s)) {
+      EXPECT_EQ(service->called("get"), 4) << "as many looks as allowed, no more";
+    }
   }
   MixData unreachable(opened(), {}, work(RebuildFake::unreachable()));
   unreachable.startRebuild();
