@@ -173,7 +173,8 @@ Window {
         enabled: wanted
         opacity: wanted ? 1 : 0
         Behavior on opacity { SpringMotion { response: 0.2; dampingFraction: 1 } }
-        onWantedChanged: if (wanted && item) item.restart()
+        // Opened again while it fades: its field takes the focus once it takes input again.
+        onEnabledChanged: if (enabled && item) item.restart()
         sourceComponent: CommandPalette {
             model: PaletteData {
                 router: Navigation.router

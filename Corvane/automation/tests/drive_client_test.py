@@ -16,7 +16,7 @@ import unittest
 import dbus
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
-from driven import Driven, centre, scratch  # noqa: E402
+from driven import Driven, centre, eventually, scratch  # noqa: E402
 from test_backend import signed_in  # noqa: E402
 
 WINDOW, STUDIO, DOCUMENT, BACKEND = sys.argv[1:5]
@@ -195,16 +195,11 @@ class TestStudio(unittest.TestCase):
             # The application's menu: its items are listed while it is open, and Escape closes it.
             self.assertEqual(studio.ask("controls Check for Updates"), "drive controls none")
             self.assertEqual(studio.ask("press Menu"), "drive pressed Menu")
-            item = ""
-            for _ in range(50):
-                item = studio.ask("controls Check for Updates")
-                if item.startswith("drive control MenuItem"):
-                    break
+            item = eventually(lambda: (lambda line: line if line.startswith("drive control MenuItem") else "")(
+                studio.ask("controls Check for Updates")))
             self.assertRegex(item, r'^drive control MenuItem "Check for Updates…" at \d+ \d+$')
             studio.ask("key 53")
-            for _ in range(50):
-                if studio.ask("controls Check for Updates") == "drive controls none":
-                    break
+            eventually(lambda: studio.ask("controls Check for Updates") == "drive controls none")
             self.assertEqual(studio.ask("controls Check for Updates"), "drive controls none")
         finally:
             studio.close()
@@ -217,17 +212,11 @@ class TestStudio(unittest.TestCase):
 
         def appears(name):
             # The palette fades in: its rows are listed once they show.
-            for _ in range(50):
-                if listed(name):
-                    return True
-            return False
+            return eventually(lambda: listed(name))
 
         def gone(name):
             # The palette fades out before it goes.
-            for _ in range(50):
-                if not listed(name):
-                    return True
-            return False
+            return eventually(lambda: not listed(name))
 
         try:
             for _ in range(50):
@@ -235,9 +224,7 @@ class TestStudio(unittest.TestCase):
                     break
             # Ctrl+K opens the palette with the caret in its field.
             self.assertEqual(studio.ask("key 40 cmd"), "drive pressed 40 cmd")
-            for _ in range(50):
-                if listed("Posting plan, Three weeks"):
-                    break
+            eventually(lambda: listed("Posting plan, Three weeks"))
             self.assertRegex(studio.ask("focus"), r"^drive focus \S*TextInput\S* key=true")
             # It filters as typed; Ctrl+Z there undoes the typing, Ctrl+Shift+Z brings it back.
             self.assertEqual(studio.ask("type brand"), "drive typed 5")
@@ -254,6 +241,14 @@ class TestStudio(unittest.TestCase):
             studio.ask("key 40 cmd")
             self.assertTrue(appears("Studio, Every episode"))
             self.assertFalse(listed("Brand kit, Colours"))
+            studio.ask("key 53")
+            self.assertTrue(gone("Studio, Every episode"))
+            # Opened again while it fades out, it has the keys again: Escape closes it.
+            studio.ask("key 40 cmd")
+            self.assertTrue(appears("Studio, Every episode"))
+            studio.ask("key 53")
+            studio.ask("key 40 cmd")
+            self.assertRegex(studio.ask("focus"), r"^drive focus \S*TextInput\S* key=true")
             studio.ask("key 53")
             self.assertTrue(gone("Studio, Every episode"))
             # Ctrl+N goes to the new episode from anywhere; Ctrl+K twice opens and closes.
