@@ -37,9 +37,7 @@ class TestWindow(unittest.TestCase):
     def setUpClass(cls):
         cls.window = Driven([WINDOW])
         # Wait until the window is up and its controls are listed.
-        for _ in range(50):
-            if cls.window.ask("controls Counts").startswith("drive control"):
-                break
+        eventually(lambda: cls.window.ask("controls Counts").startswith("drive control"))
 
     @classmethod
     def tearDownClass(cls):
@@ -184,10 +182,8 @@ class TestStudio(unittest.TestCase):
         try:
             self.assertEqual(studio.ask("status"), "drive status no-episode")
             self.assertEqual(studio.ask("zoom 2"), "drive refused zoom 2")
-            for _ in range(50):
-                focus = studio.ask("focus")
-                if "key=true" in focus:
-                    break
+            eventually(lambda: "key=true" in studio.ask("focus"))
+            focus = studio.ask("focus")
             self.assertTrue(focus.startswith("drive focus "), focus)
             # The sidebar's places and the page frame's palette button.
             self.assertTrue(studio.ask("controls New episode").startswith('drive control Button "New episode"'))
@@ -195,9 +191,8 @@ class TestStudio(unittest.TestCase):
             # The application's menu: its items are listed while it is open, and Escape closes it.
             self.assertEqual(studio.ask("controls Check for Updates"), "drive controls none")
             self.assertEqual(studio.ask("press Menu"), "drive pressed Menu")
-            item = eventually(lambda: (lambda line: line if line.startswith("drive control MenuItem") else "")(
-                studio.ask("controls Check for Updates")))
-            self.assertRegex(item, r'^drive control MenuItem "Check for Updates…" at \d+ \d+$')
+            eventually(lambda: studio.ask("controls Check for Updates").startswith("drive control MenuItem"))
+            self.assertRegex(studio.ask("controls Check for Updates"), r'^drive control MenuItem "Check for Updates…" at \d+ \d+$')
             studio.ask("key 53")
             eventually(lambda: studio.ask("controls Check for Updates") == "drive controls none")
             self.assertEqual(studio.ask("controls Check for Updates"), "drive controls none")
@@ -219,9 +214,7 @@ class TestStudio(unittest.TestCase):
             return eventually(lambda: not listed(name))
 
         try:
-            for _ in range(50):
-                if "key=true" in studio.ask("focus"):
-                    break
+            eventually(lambda: "key=true" in studio.ask("focus"))
             # Ctrl+K opens the palette with the caret in its field.
             self.assertEqual(studio.ask("key 40 cmd"), "drive pressed 40 cmd")
             eventually(lambda: listed("Posting plan, Three weeks"))
