@@ -97,8 +97,9 @@ class ProducerSettings(unittest.TestCase):
         env = SHARED["env"]
         studio = self.open("light", "1512x982")
         try:
+            # The rows are drawn anew when the brains' state changes: a row may be between two drawings.
             for name in ("Built-in model", "Claude Code", "Codex", "Hosted Producer"):
-                self.assertTrue(studio.shown(name, "Button"), name)
+                self.assertTrue(eventually(lambda: studio.shown(name, "Button")), name)
             self.shot("producer-settings-light-1512", "1512x982")
             # Claude Code is not on this machine: choosing it is refused.
             studio.click("Claude Code", "Button")
@@ -123,7 +124,6 @@ class ProducerSettings(unittest.TestCase):
             self.assertTrue(eventually(lambda: stored(env, "producer.localModel.url") is not None))
             self.assertEqual(stored(env, "producer.localModel.model"), "qwen2.5-7b")
             # Chosen once its models list answers: a brain that cannot run is never chosen.
-            # The rows are drawn anew when the brains' state changes: a row may be between two drawings.
             def choose():
                 line = studio.control("Built-in model", "Button")
                 if line:
@@ -139,7 +139,7 @@ class ProducerSettings(unittest.TestCase):
         for appearance, size in (("dark", "1512x982"), ("dark", "1180x700"), ("light", "1180x700")):
             studio = self.open(appearance, size)
             try:
-                self.assertTrue(studio.shown("Hosted Producer", "Button"))
+                self.assertTrue(eventually(lambda: studio.shown("Hosted Producer", "Button")))
                 self.shot(f"producer-settings-{appearance}-{size.split('x')[0]}", size)
             finally:
                 studio.close()
