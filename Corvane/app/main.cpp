@@ -2,6 +2,7 @@
 #include "BackendSocial.hpp"
 #include "Corvane/Backend/Environment.hpp"
 #include "CorvaneApp.hpp"
+#include "DesktopPortal.hpp"
 #include "SettingsData.hpp"
 #include "Agents.hpp"
 #include "ProducerData.hpp"
@@ -30,6 +31,8 @@ Q_IMPORT_QML_PLUGIN(Corvane_NewEpisodePlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_ProducerPlugin)
 
 int main(int argc, char** argv) {
+  // The platform theme, and with it the file dialogs, is chosen as the application object starts.
+  Corvane::DesktopPortal::chooseFileDialogs();
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("Corvane"));
   QGuiApplication::setApplicationDisplayName(QStringLiteral("Corvane"));
