@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
   Corvane::CorvaneApp studio(std::move(seams));
   switch (studio.start()) {
     case Corvane::CorvaneApp::Started::running:
+      studio.delegate().quitOnSignals();
       return QGuiApplication::exec();
     case Corvane::CorvaneApp::Started::anotherStudio:
       return 0;
