@@ -84,6 +84,7 @@ Window {
                     session: studio.router.session
                 }
                 router: studio.router
+                producer: studio.producer
             }
         }
         // The sound check until its own screen exists: its title, and the way on to the studio.
