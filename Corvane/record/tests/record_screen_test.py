@@ -163,11 +163,13 @@ class RecordScreen(unittest.TestCase):
             studio.close()
 
     def click_the_lane(self, studio):
-        """A click on the voice lane, which is no control of its own."""
-        line = studio.control("Your voice, live")
-        self.assertTrue(line, studio.ask("controls"))
-        x, y = driven.centre(line)
-        studio.ask(f"drag {x} {y} {x} {y}")
+        """A click on the voice lane under the deck, which is no control of its own: at 1512x982
+        it lies 127 points below the transport's record button."""
+        buttons = [b for b in self.record_buttons(studio) if '"Record"' in b or '"Stop recording"' in b
+                   or '"Resume"' in b]
+        self.assertTrue(buttons, studio.ask("controls"))
+        x, y = driven.centre(buttons[-1])
+        studio.ask(f"drag {x} {y + 127} {x} {y + 127}")
 
     def test_the_keys_after_a_click_and_a_quit_by_signal(self):
         for number, ending in enumerate((signal.SIGTERM, signal.SIGINT), start=1):
