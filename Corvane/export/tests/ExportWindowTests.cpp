@@ -65,6 +65,26 @@ ExportData::Snapshot toneEpisode(const QString& folder, const std::string& title
   return {*edited, package};
 }
 
+// The export screen over the model in a window of its own, shown; none when it could not be made.
+QQuickWindow* screenOver(QQmlApplicationEngine& engine, ExportData& data) {
+  engine.addImportPath(u"qrc:/"_s);
+  Icons::install(&engine);
+  engine.setInitialProperties({{u"model"_s, QVariant::fromValue<QObject*>(&data)}});
+  engine.loadData(R"(
+import QtQuick
+import Corvane.Design
+import Corvane.Export
+Window {
+    id: shown
+    property QtObject model
+    width: 560; height: 580; visible: true
+    color: Theme.colors.bg
+    ExportScreen { x: 40; y: 30; exportData: shown.model }
+})");
+  auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+  return window && QTest::qWaitForWindowExposed(window) ? window : nullptr;
+}
+
 // The samples of a file as ffmpeg decodes them: 32-bit floats, channels interleaved.
 QByteArray decoded(const QString& file) {
   QProcess ffmpeg;
@@ -120,23 +140,8 @@ TEST(ExportSheet, ExportsTheStudioSoundTheMixStagePlays) {
 
     ExportData data([snapshot] { return snapshot; }, QDir(dir.path()).filePath(u"Exports"_s), nullptr);
     QQmlApplicationEngine engine;
-    engine.addImportPath(u"qrc:/"_s);
-    Icons::install(&engine);
-    engine.setInitialProperties({{u"model"_s, QVariant::fromValue<QObject*>(&data)}});
-    engine.loadData(R"(
-import QtQuick
-import Corvane.Design
-import Corvane.Export
-Window {
-    id: shown
-    property QtObject model
-    width: 560; height: 580; visible: true
-    color: Theme.colors.bg
-    ExportScreen { x: 40; y: 30; exportData: shown.model }
-})");
-    ASSERT_FALSE(engine.rootObjects().isEmpty());
-    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QQuickWindow* window = screenOver(engine, data);
+    ASSERT_TRUE(window);
     // The sheet while it makes the voices' Studio sound, shot the moment it says so.
     bool making = false;
     QObject::connect(&data, &ExportData::stateChanged, window, [&] {
@@ -182,23 +187,8 @@ TEST(ExportSheet, ExportsTheEpisodeAndShowsWhatItMeasured) {
   const auto snapshot = toneEpisode(dir.path());
   ExportData data([snapshot] { return snapshot; }, QDir(dir.path()).filePath(u"Exports"_s), nullptr);
   QQmlApplicationEngine engine;
-  engine.addImportPath(u"qrc:/"_s);
-  Icons::install(&engine);
-  engine.setInitialProperties({{u"model"_s, QVariant::fromValue<QObject*>(&data)}});
-  engine.loadData(R"(
-import QtQuick
-import Corvane.Design
-import Corvane.Export
-Window {
-    id: shown
-    property QtObject model
-    width: 560; height: 580; visible: true
-    color: Theme.colors.bg
-    ExportScreen { x: 40; y: 30; exportData: shown.model }
-})");
-  ASSERT_FALSE(engine.rootObjects().isEmpty());
-  auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  QQuickWindow* window = screenOver(engine, data);
+  ASSERT_TRUE(window);
   QQuickItem* root = window->contentItem();
   EXPECT_EQ(named(root, u"exportTarget"_s)->property("text").toString(), u"Podcast apps · −16 LUFS"_s);
   WindowShot::shot(window, u"export-ready"_s);
