@@ -158,7 +158,8 @@ Window {
   EXPECT_EQ(named(root, u"showLine"_s)->property("text").toString(), u"2 episodes"_s);
 
   QTest::mouseClick(shown.window, Qt::LeftButton, {}, middle(named(root, u"showSwitcher"_s)));
-  QTest::qWait(600);
+  QTest::qWaitFor([&] { return allNamed(root, u"showMenuRow"_s).size() == 2; }, 20000);
+  QTest::qWait(600);  // the menu's entrance, for the screenshot
   const auto rows = allNamed(root, u"showMenuRow"_s);
   ASSERT_EQ(rows.size(), 2);
   EXPECT_TRUE(named(rows[1], u"showMenuTick"_s)->isVisible());
@@ -167,7 +168,8 @@ Window {
   shot(shown.window, u"switcher-open"_s);
 
   QTest::mouseClick(shown.window, Qt::LeftButton, {}, middle(rows[0]));
-  QTest::qWait(300);
+  QTest::qWaitFor([&] { return router.route().kind == Route::Kind::home; }, 20000);
+  QTest::qWait(300);  // the menu's exit
   EXPECT_EQ(setup.show()->id, first);
   EXPECT_EQ(router.route().kind, Route::Kind::home);
   EXPECT_EQ(named(root, u"wordmark"_s)->property("text").toString(), u"The Night Shift"_s);
