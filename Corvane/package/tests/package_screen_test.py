@@ -73,7 +73,17 @@ class PackageScreen(unittest.TestCase):
 
     def shot(self, name):
         time.sleep(0.4)
-        subprocess.run(["import", "-window", "root", os.path.join(ARTIFACTS, name + ".png")], check=False)
+        path = os.path.join(ARTIFACTS, name + ".png")
+        subprocess.run(["import", "-window", "root", path], check=False)
+        return path
+
+    def words(self, path):
+        """The words tesseract reads in a screenshot, on one line."""
+        larger = path[:-4] + "-ocr.png"
+        subprocess.run(["convert", path, "-resize", "200%", larger], check=True)
+        read = subprocess.run(["tesseract", larger, "-", "--psm", "11"], capture_output=True, text=True)
+        os.remove(larger)
+        return " ".join(read.stdout.split())
 
     def click(self, studio, control):
         x, y = centre(control)
@@ -93,23 +103,21 @@ class PackageScreen(unittest.TestCase):
             self.click(studio, tile)
             self.assertTrue(eventually(lambda: self.undo(studio) == "cover"), studio.status())
             self.assertTrue(eventually(lambda: (self.packaging()[1].get("cover") or {}).get("palette") == "paper"))
-
-            self.click(studio, studio.control("Walking the night"))
-            self.assertTrue(eventually(lambda: self.undo(studio) == "rename"), studio.status())
-            self.assertTrue(eventually(lambda: self.packaging()[0] == "Walking the night"))
-
-            self.click(studio, eventually(lambda: studio.control("Show notes")))
+            self.click(studio, eventually(lambda: studio.control("Show notes", role="TextField")))
             studio.ask("type A walk at night")
-            self.assertEqual(self.undo(studio), "rename", "typing alone keeps nothing")
-            self.click(studio, studio.control("Walking the night"))  # elsewhere: the field loses the focus
+            self.assertEqual(self.undo(studio), "cover", "typing alone keeps nothing")
+            self.click(studio, studio.control("Inter on midnight"))  # elsewhere: the field loses the focus
+            self.assertTrue(eventually(lambda: (self.packaging()[1].get("notes") == "A walk at night")),
+                            self.packaging()[1])
+            self.assertTrue(eventually(lambda: self.undo(studio) == "cover"), "the click chose the midnight look")
+            studio.ask("key 6 cmd")  # undo the look: the notes step is next
             self.assertTrue(eventually(lambda: self.undo(studio) == "notes"), studio.status())
-            self.assertTrue(eventually(lambda: self.packaging()[1].get("notes") == "A walk at night"))
-
             # A picture that cannot be read gives its problem and changes nothing.
             self.assertEqual(studio.ask("choose " + self.notes), "drive chosen 1")
             self.click(studio, studio.control("Use my photo"))
-            self.assertTrue(eventually(lambda: studio.control("can't be read")), studio.ask("controls read"))
-            self.shot("package-1512x982-dark-problem")
+            time.sleep(1)
+            self.assertIn("Try a JPEG, PNG or HEIC photo", self.words(self.shot("package-1512x982-dark-problem")))
+            self.assertEqual(self.undo(studio), "notes", "the unreadable picture changed nothing")
 
             self.assertEqual(studio.ask("choose " + self.photo), "drive chosen 1")
             self.click(studio, studio.control("Use my photo"))
@@ -123,6 +131,10 @@ class PackageScreen(unittest.TestCase):
             self.click(studio, remove)
             self.assertTrue(eventually(lambda: "photo" not in self.packaging()[1]), self.packaging()[1])
             self.assertTrue(eventually(lambda: not studio.control("Remove the photo")))
+
+            self.click(studio, studio.control("Walking the night"))
+            self.assertTrue(eventually(lambda: self.undo(studio) == "rename"), studio.status())
+            self.assertTrue(eventually(lambda: self.packaging()[0] == "Walking the night"))
         finally:
             studio.close()
 
@@ -130,9 +142,17 @@ class PackageScreen(unittest.TestCase):
         studio = self.open("light", "1180x700")
         try:
             self.assertTrue(eventually(lambda: "no-episode" not in studio.status()))
-            self.assertTrue(eventually(lambda: studio.control("1:15 Part 2")), studio.ask("controls Part"))
-            self.assertTrue(studio.control("0:00 Hello"))
-            self.assertTrue(studio.control("3:20 Out"))
+            self.assertTrue(eventually(lambda: studio.control("Inter on paper")))
+            # At this width the Producer lies over the page's trailing side.
+            self.click(studio, studio.control("Hide Producer"))
+            # The chapter list stands below the fold: the column is dragged up.
+            x, y = centre(studio.control("Walking the night"))
+            studio.ask(f"drag {x} {y} {x} {y - 300}")
+            words = self.words(self.shot("package-1180x700-light-chapters"))
+            # Their times are read by the model's tests; the small mono digits defeat the OCR.
+            for said in ("Hello", "Part 2", "Out"):
+                self.assertIn(said, words)
+            studio.ask(f"drag {x} {y - 300} {x} {y + 300}")
             self.shot("package-1180x700-light")
             self.assertEqual(studio.ask("choose " + self.photo), "drive chosen 1")
             self.click(studio, studio.control("Use my photo"))
