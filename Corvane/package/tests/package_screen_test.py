@@ -72,7 +72,8 @@ class PackageScreen(unittest.TestCase):
         return episode.get("title"), episode.get("packaging", {})
 
     def shot(self, name):
-        time.sleep(0.4)
+        # Fades (the photo note, the designing tile) end before the picture is taken.
+        time.sleep(1.0)
         path = os.path.join(ARTIFACTS, name + ".png")
         subprocess.run(["import", "-window", "root", path], check=False)
         return path
@@ -132,6 +133,8 @@ class PackageScreen(unittest.TestCase):
             self.assertTrue(eventually(lambda: "photo" not in self.packaging()[1]), self.packaging()[1])
             self.assertTrue(eventually(lambda: not studio.control("Remove the photo")))
 
+            # The column moves up as the note goes: the row is clicked where it then stands.
+            time.sleep(0.5)
             self.click(studio, studio.control("Walking the night"))
             self.assertTrue(eventually(lambda: self.undo(studio) == "rename"), studio.status())
             self.assertTrue(eventually(lambda: self.packaging()[0] == "Walking the night"))
