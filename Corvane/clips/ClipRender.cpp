@@ -1,5 +1,7 @@
 #include "ClipRender.hpp"
 
+#include <Color.hpp>
+
 #include <QStringList>
 #include <QTextBoundaryFinder>
 
@@ -8,7 +10,7 @@ namespace Corvane::ClipRender {
 QString fileName(const QString& name) {
   QString text = name;
   for (QChar& c : text)
-    if (c == u'/' || c == u':' || c == u'\\') c = u' ';
+    if (c == u'/' || c == u':' || c == u'\\' || c.category() == QChar::Other_Control) c = u' ';
   QStringList pieces;
   QString piece;
   for (const QChar c : text) {
@@ -36,6 +38,13 @@ QString fileName(const QString& name) {
   while (from < to && trimmed(text[from])) ++from;
   while (to > from && trimmed(text[to - 1])) --to;
   return text.mid(from, to - from);
+}
+
+VideoFile::Ink ink(Palette palette) {
+  const QColor colour =
+      Color::design(palette == Palette::paper ? u"$coverInk" : u"$coverText", Appearance::light).toRgb();
+  if (!colour.isValid()) return {};
+  return {colour.redF(), colour.greenF(), colour.blueF()};
 }
 
 }  // namespace Corvane::ClipRender
