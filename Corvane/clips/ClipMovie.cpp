@@ -3,6 +3,8 @@
 #include <QTransform>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -73,6 +75,7 @@ std::expected<void, ClipMovie::Failed> ClipMovie::open(std::size_t index) {
   next_ = av_frame_alloc();
   if (!decoder_ || !packet_ || !shown_ || !next_) return fail(AVERROR(ENOMEM));
   if (int copied = avcodec_parameters_to_context(decoder_, stream->codecpar); copied < 0) return fail(copied);
+  decoder_->thread_count = 0;  // as many as the machine has, as ffmpeg decodes
   if (int opened = avcodec_open2(decoder_, codec, nullptr); opened < 0) return fail(opened);
   timeBase_ = av_q2d(stream->time_base);
   // The display matrix says how far the picture is turned anticlockwise; we turn it back.
@@ -102,10 +105,20 @@ void ClipMovie::convert() {
   const int* matrix = sws_getCoefficients(shown_->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_ITU601);
   sws_setColorspaceDetails(scale_, matrix, shown_->color_range == AVCOL_RANGE_JPEG ? 1 : 0, matrix, 1, 0, 1 << 16,
                            1 << 16);
-  QImage picture(w, h, QImage::Format_ARGB32_Premultiplied);
-  if (picture.isNull()) return;
-  uint8_t* planes[1] = {picture.bits()};
-  const int strides[1] = {static_cast<int>(picture.bytesPerLine())};
+  // The picture handed out last is drawn into again once nobody else holds it. Its memory has a
+  // row to spare: the scaler may write a little past a row's end.
+  const int stride = (w * 4 + 63) / 64 * 64;
+  QImage picture;
+  if (image_ && image_->isDetached() && image_->size() == QSize(w, h) && image_->bytesPerLine() == stride &&
+      quarterTurns_ == 0) {
+    picture = std::move(*image_);
+  } else {
+    auto* rows = new std::vector<uchar>(static_cast<std::size_t>(stride) * static_cast<std::size_t>(h + 1));
+    picture = QImage(rows->data(), w, h, stride, QImage::Format_ARGB32_Premultiplied,
+                     [](void* info) { delete static_cast<std::vector<uchar>*>(info); }, rows);
+  }
+  uint8_t* planes[4] = {picture.bits(), nullptr, nullptr, nullptr};
+  const int strides[4] = {stride, 0, 0, 0};
   sws_scale(scale_, shown_->data, shown_->linesize, 0, h, planes, strides);
   if (quarterTurns_ != 0) picture = picture.transformed(QTransform().rotate(90.0 * quarterTurns_));
   image_ = std::move(picture);

@@ -5,6 +5,7 @@
 #include "ClipPicture.hpp"
 #include "ClipSound.hpp"
 #include "ClipWriter.hpp"
+#include "ClipsTexts.hpp"
 
 #include <Color.hpp>
 #include <ExportMessage.hpp>
@@ -64,6 +65,16 @@ VideoFile::Ink ink(Palette palette) {
 
 using Size = VezuveVor::Moment::Size;
 using Behind = VezuveVor::Moment::Behind;
+
+std::filesystem::path episodeFolder(const std::filesystem::path& base, const QString& show,
+                                    std::optional<std::int64_t> number, const QString& title) {
+  QString showName = fileName(show.isEmpty() ? ClipsTexts::noShow : show);
+  QString episodeName = fileName(number ? ClipsTexts::episodeLead + QString::number(*number)
+                                        : (title.trimmed().isEmpty() ? ClipsTexts::untitled : title));
+  if (showName.isEmpty()) showName = ClipsTexts::noShow;
+  if (episodeName.isEmpty()) episodeName = ClipsTexts::untitled;
+  return base / showName.toStdString() / episodeName.toStdString();
+}
 
 QString sizeTag(Size size) {
   switch (size) {

@@ -67,6 +67,12 @@ struct Failure {
   friend bool operator==(const Failure&, const Failure&) = default;
 };
 
+// The folder of an episode's files under `base`: the show's name (or "Corvane"), then "Episode N"
+// or the title, each file-safe; a name left empty by that is replaced, so the folder is never the
+// show's or the base itself.
+std::filesystem::path episodeFolder(const std::filesystem::path& base, const QString& show,
+                                    std::optional<std::int64_t> number, const QString& title);
+
 // "9x16", "1x1", "16x9".
 QString sizeTag(VezuveVor::Moment::Size size);
 // The movie of one size: the file-safe name, the size's tag in brackets, ".mp4".

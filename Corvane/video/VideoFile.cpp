@@ -314,8 +314,9 @@ std::expected<void, Error> Out::appendFrame(const QImage& frame, std::int64_t n)
   if (videoDone_ || frame.width() != width_ || frame.height() != height_ || frame.depth() != 32)
     return fail(Error::of(Failed::frame));
   if (auto writable = checked(av_frame_make_writable(picture_)); !writable) return fail(writable.error());
-  const std::uint8_t* planes[1] = {frame.constBits()};
-  const int strides[1] = {static_cast<int>(frame.bytesPerLine())};
+  // The scaler reads four planes' pointers and strides whatever the format.
+  const std::uint8_t* planes[4] = {frame.constBits(), nullptr, nullptr, nullptr};
+  const int strides[4] = {static_cast<int>(frame.bytesPerLine()), 0, 0, 0};
   sws_scale(scale_, planes, strides, 0, height_, picture_->data, picture_->linesize);
   picture_->pts = n;
   if (auto sent = checked(avcodec_send_frame(video_, picture_)); !sent) return fail(sent.error());
