@@ -2,8 +2,10 @@
 
 #include "ClipCredit.hpp"
 
-#include <Color.hpp>
-#include <ShowCoverLook.hpp>
+#include <CoverArt.hpp>
+#include <ShowCoverPainter.hpp>
+
+#include <cmath>
 
 #include <QPainterPath>
 
@@ -14,24 +16,26 @@ using Behind = VezuveVor::Moment::Behind;
 namespace {
 
 QLinearGradient ground(Palette palette, const QRectF& area) {
-  ShowCoverLook cover;
-  cover.setPalette(QString::fromUtf8(Palettes::rawValue(palette).data()));
+  const auto tokens = Palettes::tokens(palette);
   QLinearGradient gradient(area.topLeft(), area.bottomRight());
-  gradient.setColorAt(0, Color::design(QStringLiteral("$") + cover.groundFrom(), Appearance::light));
-  gradient.setColorAt(1, Color::design(QStringLiteral("$") + cover.groundTo(), Appearance::light));
+  gradient.setColorAt(0, coverColour(tokens.from, Appearance::light));
+  gradient.setColorAt(1, coverColour(tokens.to, Appearance::light));
   return gradient;
 }
 
-// The episode's cover in the slot: until the cover painter is shared, the palette's ground with
-// the cover's artwork over it, on the cover's rounded square.
+// The episode's cover, as every cover is drawn, at the slot's side.
 void cover(QPainter& painter, const QRectF& slot, const ClipRender::Look& look) {
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  QPainterPath rounded;
-  rounded.addRoundedRect(slot, 0.05 * slot.width(), 0.05 * slot.width());
-  painter.fillPath(rounded, ground(look.palette, slot));
-  painter.restore();
-  if (look.artwork) ClipBase::fill(painter, *look.artwork, slot);
+  ShowCoverPicture picture;
+  picture.title = look.title;
+  picture.show = look.show;
+  picture.number = look.number;
+  picture.palette = QString::fromUtf8(Palettes::rawValue(look.palette).data());
+  picture.font = ShowCoverPainter::fontIndex(rawValue(look.font).toStdString());
+  if (look.photo) picture.photo = *look.photo;
+  if (look.artwork) picture.artwork = *look.artwork;
+  picture.rounded = true;
+  const int side = std::max(1, static_cast<int>(std::lround(slot.width())));
+  painter.drawImage(QRectF(slot.topLeft(), QSizeF(side, side)), ShowCoverPainter::render(picture, side));
 }
 
 }  // namespace

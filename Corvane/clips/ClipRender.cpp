@@ -7,7 +7,7 @@
 #include "ClipWriter.hpp"
 #include "ClipsTexts.hpp"
 
-#include <Color.hpp>
+#include <CoverArt.hpp>
 #include <ExportMessage.hpp>
 #include <StudioAudio/EpisodeExport.hpp>
 #include <StudioAudio/sound/VoiceActivity.hpp>
@@ -57,8 +57,7 @@ QString fileName(const QString& name) {
 }
 
 VideoFile::Ink ink(Palette palette) {
-  const QColor colour =
-      Color::design(palette == Palette::paper ? u"$coverInk" : u"$coverText", Appearance::light).toRgb();
+  const QColor colour = coverColour(Palettes::tokens(palette).ink, Appearance::light).toRgb();
   if (!colour.isValid()) return {};
   return {colour.redF(), colour.greenF(), colour.blueF()};
 }

@@ -1,7 +1,8 @@
 #include "ClipsData.hpp"
 
 #include "ClipsTexts.hpp"
-#include "CoverFeel.hpp"
+#include "CoverPhoto.hpp"
+#include "ShowCoverPainter.hpp"
 #include "Desk.hpp"
 #include "OpenEpisode.hpp"
 #include "Player.hpp"
@@ -187,8 +188,7 @@ std::optional<QImage> ClipsData::photo() const {
 VezuveVor::CoverLook ClipsData::look() const {
   if (const auto& chosen = episode_->episode().packaging.cover) return *chosen;
   const auto show = setup_ ? setup_->show() : std::nullopt;
-  const Brand brand = show ? show->brand : Brand::standard();
-  return {brand.palette.toStdString(), rawValue(brand.font).toStdString(), std::nullopt};
+  return ShowCoverPainter::kit(show ? show->brand : Brand::standard());
 }
 
 ClipRender::Look ClipsData::frameLook() const {
