@@ -19,6 +19,7 @@
 
 #include <QCoroFuture>
 #include <QDir>
+#include <QLocale>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -402,6 +403,11 @@ void ClipsData::renderClips() {
               : std::unexpected(ClipRender::Failure{ClipRender::Failure::Kind::sound, {}});
       if (movies) {
         written.insert(written.end(), movies->begin(), movies->end());
+        QStringList files;
+        for (const auto& movie : *movies) files << QString::fromStdString(movie.string());
+        QMetaObject::invokeMethod(qApp, [self, files] {
+          if (self) Q_EMIT self->clipRendered(files);
+        });
       } else if (movies.error().kind != ClipRender::Failure::Kind::cancelled) {
         failed << QString::fromStdString(pick.moment.title);
       }
@@ -453,6 +459,19 @@ void ClipsData::showInFinder() {
     shownInFinder_ = true;
     Q_EMIT shownInFinderChanged();
   }
+}
+
+QString ClipsData::summaryText(const Saved& saved) {
+  if (saved.files.empty()) return {};
+  return QString::number(saved.clips) + ClipsTexts::savedIn + shownFolder(saved.folder) + ClipsTexts::filesLead +
+         QString::number(saved.files.size()) + ClipsTexts::filesTail +
+         QLocale().formattedDataSize(saved.bytes, 1, QLocale::DataSizeSIFormat) + ClipsTexts::burnedIn;
+}
+
+QStringList ClipsData::failureNotes(const Saved& saved) {
+  QStringList notes;
+  for (const QString& title : saved.failed) notes << ClipsTexts::failedNote(title);
+  return notes;
 }
 
 bool ClipsData::canAsk() const {

@@ -129,6 +129,9 @@ class ClipsData : public QObject {
   void renderClips();
   bool shownInFinder() const { return shownInFinder_; }
   void showInFinder();
+  // The summary sentence of a saved render (empty without files), and a note per failed clip.
+  static QString summaryText(const Saved& saved);
+  static QStringList failureNotes(const Saved& saved);
   // Stops a render and waits for it (the desk's quit ending does this).
   QCoro::Task<> cancelRender();
 
@@ -143,6 +146,8 @@ class ClipsData : public QObject {
   void previewingChanged();
   void previewAtChanged();
   void renderChanged();
+  // A clip's videos, finished under their names.
+  void clipRendered(const QStringList& files);
   void shownInFinderChanged();
   void rankingChanged();
 

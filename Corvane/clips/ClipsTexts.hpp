@@ -23,4 +23,14 @@ inline const QString rankingPrompt = QStringLiteral(
     "needed), titled in the language the episode is spoken in and scored. Then tell the person in one or two "
     "sentences what you ranked and why the first is first.");
 
+// The summary of a render: "2 clips saved in Movies ▸ Corvane ▸ Show ▸ Episode 3: 6 files, 12 MB,
+// with captions burned in."; and the note of a clip that failed.
+inline const QString savedIn = QStringLiteral(" clips saved in ");
+inline const QString filesLead = QStringLiteral(": ");
+inline const QString filesTail = QStringLiteral(" files, ");
+inline const QString burnedIn = QStringLiteral(", with captions burned in.");
+inline QString failedNote(const QString& title) {
+  return QStringLiteral("\u201C") + title + QStringLiteral("\u201D couldn't be rendered. Render again to try it.");
+}
+
 }  // namespace Corvane::ClipsTexts

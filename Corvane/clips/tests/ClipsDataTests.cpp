@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -317,3 +318,34 @@ TEST(ClipsData, RealRendersPlayTheEditedRangeAndStopCleanly) {
     EXPECT_GT(10 * std::log10(sum / 4800 + 1e-12), -30) << at;
   }
 }
+
+#ifdef STAGETOOL
+// The command line renders through the same model: each video's path as it is finished, then the
+// summary; a package that cannot be opened makes it exit non-zero.
+TEST(StageTool, ClipsRendersEveryPickedClipIntoTheHomesMovies) {
+  Stage stage({Stage::moment(EntityID::make('v'), 1.0, 2.2, 90, true, {Size::vertical, Size::square}),
+               Stage::moment(EntityID::make('v'), 3.5, 4.5, 70, false)});
+  const QString home = QString::fromStdString((stage.root / "home").string());
+  QProcess tool;
+  tool.start(STAGETOOL, {"clips", QString::fromStdString(stage.package.url.string()), "--home", home, "--number", "7"});
+  ASSERT_TRUE(tool.waitForFinished(170000));
+  const QString out = QString::fromUtf8(tool.readAllStandardOutput());
+  EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+  const QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 3) << out.toStdString();
+  const QString folder = QDir(home).filePath(u"Movies/Corvane/Corvane/Episode 7"_s);
+  const QString title = QString::fromStdString(stage.open->episode().moments[0].title);
+  EXPECT_EQ(lines[0], QDir(folder).filePath(u"1 "_s + title + u" (9x16).mp4"_s));
+  EXPECT_EQ(lines[1], QDir(folder).filePath(u"1 "_s + title + u" (1x1).mp4"_s));
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(MediaProbe::stream(lines[i], "video").value("codec_name").toString(), u"h264"_s) << lines[i].toStdString();
+  EXPECT_TRUE(lines[2].startsWith(u"1 clips saved in "_s)) << lines[2].toStdString();
+  EXPECT_TRUE(lines[2].contains(u": 2 files, "_s)) << lines[2].toStdString();
+  EXPECT_TRUE(lines[2].endsWith(u", with captions burned in."_s)) << lines[2].toStdString();
+
+  QProcess missing;
+  missing.start(STAGETOOL, {"clips", QString::fromStdString((stage.root / "none.corvane").string()), "--home", home});
+  ASSERT_TRUE(missing.waitForFinished(60000));
+  EXPECT_NE(missing.exitCode(), 0);
+}
+#endif
