@@ -13,7 +13,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <Agents.hpp>
 #include <QProcess>
+#include <QSettings>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -349,3 +351,26 @@ TEST(StageTool, ClipsRendersEveryPickedClipIntoTheHomesMovies) {
   EXPECT_NE(missing.exitCode(), 0);
 }
 #endif
+
+// Ranking is asked for only with a Producer whose brain is ready: without one the button stays
+// dimmed, nothing is sent, and the episode is not counted as asked, so a later showing can ask.
+TEST(ClipsData, RankingWaitsForAReadyBrain) {
+  Stage stage({Stage::moment(EntityID::make('v'), 1.0, 3.0, std::nullopt, false)});  // from a sentence
+  auto alone = stage.model();
+  EXPECT_FALSE(alone->canAsk());
+  alone->appear();
+  alone->findMoments();
+  EXPECT_FALSE(alone->ranking());
+
+  const QString producerFolder = QString::fromStdString((stage.root / "Producer").string());
+  QDir().mkpath(producerFolder);
+  Agents agents(producerFolder, QString::fromStdString((stage.root / "no-engine").string()));
+  ProducerData producer(&agents, nullptr, nullptr, nullptr, producerFolder, nullptr);
+  auto data = stage.model(&producer);
+  EXPECT_FALSE(data->canAsk());
+  data->appear();
+  data->findMoments();
+  EXPECT_FALSE(producer.working());
+  EXPECT_FALSE(data->ranking());
+  EXPECT_TRUE(ClipsTexts::rankingPrompt.startsWith(u"Find this episode's best moments for short clips: read the transcript, then call propose_clips once"_s));
+}
