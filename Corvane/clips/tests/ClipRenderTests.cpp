@@ -133,12 +133,14 @@ TEST(ClipRender, EverySizeReadsBackWithItsWordsAndSound) {
 
     // The caption words stand in the column's place: at 0.35 s "Why" and "we" are lit, at
     // 0.85 s "start" too, so the column's pixels change between them.
-    const auto frames = MediaProbe::frames(file, layout.width, layout.height);
-    ASSERT_GE(frames.size(), 55u);
+    const int count = video.value("nb_frames").toString().toInt();
+    ASSERT_GE(count, 55);
+    const auto frames = MediaProbe::frames(file, layout.width, layout.height, {10, 25});
+    ASSERT_EQ(frames.size(), 2u);
     const QRect column(int(layout.columnX), 0, int(layout.columnWidth), layout.height);
     // White pixels of the column, leaving out the rows of the filled rail (white from its left end).
     const auto white = [&](const QImage& frame, int f) {
-      const double filled = 0.8 * layout.columnWidth * (f / 30.0) / (double(frames.size()) / 30.0);
+      const double filled = 0.8 * layout.columnWidth * (f / 30.0) / (count / 30.0);
       const auto railRow = [&](int y) {
         for (double x = column.left() + 2; x < column.left() + filled; x += filled / 6)
           if (qGray(frame.pixel(int(x), y)) < 200) return false;
@@ -152,7 +154,7 @@ TEST(ClipRender, EverySizeReadsBackWithItsWordsAndSound) {
       }
       return count;
     };
-    const int early = white(frames[10], 10), later = white(frames[25], 25);
+    const int early = white(frames[0], 10), later = white(frames[1], 25);
     EXPECT_GT(early, 50);
     EXPECT_GT(later, early);
   }

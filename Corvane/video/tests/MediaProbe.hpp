@@ -58,10 +58,16 @@ inline std::vector<bool> keyFrames(const QString& file) {
 
 // The pictures as ffmpeg decodes them, read back to RGB with the BT.709 matrix of limited range
 // the file claims.
-inline std::vector<QImage> frames(const QString& file, int width, int height) {
-  const QByteArray raw = run("ffmpeg", {"-v", "error", "-i", file, "-vf",
-                                        "scale=in_color_matrix=bt709:in_range=tv:out_range=pc", "-f", "rawvideo",
-                                        "-pix_fmt", "rgb24", "-"});
+// With `only`, just the pictures of those numbers.
+inline std::vector<QImage> frames(const QString& file, int width, int height, const std::vector<int>& only = {}) {
+  QString filter = QStringLiteral("scale=in_color_matrix=bt709:in_range=tv:out_range=pc");
+  if (!only.empty()) {
+    QStringList picked;
+    for (int n : only) picked << QStringLiteral("eq(n\\,%1)").arg(n);
+    filter = QStringLiteral("select='") + picked.join(u'+') + QStringLiteral("',") + filter;
+  }
+  const QByteArray raw = run("ffmpeg", {"-v", "error", "-i", file, "-vf", filter, "-fps_mode", "passthrough", "-f",
+                                        "rawvideo", "-pix_fmt", "rgb24", "-"});
   const qsizetype size = qsizetype{width} * height * 3;
   std::vector<QImage> images;
   for (qsizetype at = 0; at + size <= raw.size(); at += size)
