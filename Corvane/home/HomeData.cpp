@@ -219,10 +219,12 @@ QCoro::Task<> HomeData::readFacts() {
   std::vector<HomeFacts::Place> places;
   for (const auto& episode : episodes().mid(0, HomeFacts::mostPlaces)) places.push_back(place(episode));
   const std::int64_t at = now();
+  // A read started later wins over this one, however the two finish.
+  const std::uint64_t reading = ++factsReads_;
   QPointer<HomeData> self(this);
   const auto scan = [places, at] { return HomeFacts::read(places, at); };
   HomeFacts read = co_await background(scan);
-  if (!self || self->facts_ == read) co_return;
+  if (!self || self->factsReads_ != reading || self->facts_ == read) co_return;
   self->facts_ = std::move(read);
   Q_EMIT self->factsChanged();
 }

@@ -151,6 +151,7 @@ class HomeData : public QObject {
   // The running search: a newer query raises its flag and a newer generation drops its result.
   std::shared_ptr<std::atomic<bool>> searching_;
   std::uint64_t generation_ = 0;
+  std::uint64_t factsReads_ = 0;
   Seams seams_;
 };
 
