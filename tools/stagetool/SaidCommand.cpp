@@ -1,9 +1,8 @@
 // stagetool said [--home DIR] QUERY: the search in what was said over the home list of that
 // home's library, as the home page runs it; one hit a line: package folder, tab, time, tab, quote.
-#include "Command.hpp"
-
 #include "ClockText.hpp"
 #include "HomeData.hpp"
+#include "SaidFolding.hpp"
 #include "Launch.hpp"
 #include "Library.hpp"
 #include "StudioSetup.hpp"
@@ -17,14 +16,18 @@ namespace {
 
 QCoro::Task<> noWait(std::chrono::milliseconds) { co_return; }
 
-int said(std::span<const std::string> args) {
+}  // namespace
+
+namespace stagetool {
+
+int said(const QStringList& args) {
   QStringList launchArguments{QStringLiteral("stagetool")};
   std::optional<QString> query;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--home" && i + 1 < args.size()) {
-      launchArguments << QStringLiteral("--home") << QString::fromStdString(args[++i]);
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    if (args[i] == u"--home" && i + 1 < args.size()) {
+      launchArguments << QStringLiteral("--home") << args[++i];
     } else if (!query) {
-      query = QString::fromStdString(args[i]);
+      query = args[i];
     } else {
       std::fputs("stagetool said: one query only (quote a phrase)\n", stderr);
       return 2;
@@ -50,7 +53,7 @@ int said(std::span<const std::string> args) {
   QObject::connect(&home, &Corvane::HomeData::searchFinished, [&finished] { finished = true; });
   home.setQuery(*query);
   // A query too short to search ends at once, with no hits.
-  if (query->trimmed().size() >= 3)
+  if (Corvane::SaidFolding::characters(query->trimmed()) >= 3)
     while (!finished) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   for (const auto& hit : home.said()) {
     const QString line = QFileInfo(hit.url.toLocalFile()).fileName() + u'\t' + Corvane::clockText(hit.frame) + u'\t' +
@@ -60,7 +63,4 @@ int said(std::span<const std::string> args) {
   return 0;
 }
 
-const CommandRegistration registration{
-    {"said", "said [--home DIR] QUERY   hits of QUERY in what was said, as the home page finds them", &said}};
-
-}  // namespace
+}  // namespace stagetool
