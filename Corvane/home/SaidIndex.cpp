@@ -139,14 +139,15 @@ std::vector<SaidIndex::Hit> SaidIndex::hits(const QString& query, const std::vec
   const std::u16string needle = SaidFolding::folded(trimmed);
   if (needle.empty()) return found;
 
-  for (const QUrl& url : urls) {
-    if (std::ssize(found) >= most || stoppedBy(cancelled)) break;
+  // Each episode's hits are found on their own, a few episodes at a time, and taken in order.
+  const auto episodeHits = [&](const QUrl& url) {
+    std::vector<Hit> hits;
     const auto listed = entries.find(url);
-    if (listed == entries.end()) continue;
+    if (listed == entries.end()) return hits;
     const Entry& entry = *listed->second;
     const std::u16string_view text = entry.folded;
     std::size_t offset = 0;
-    for (int inEpisode = 0; inEpisode < perEpisode && std::ssize(found) < most; ++inEpisode) {
+    for (int inEpisode = 0; inEpisode < perEpisode && std::ssize(hits) < most; ++inEpisode) {
       const std::size_t at = findIn(text, needle, offset);
       if (at == std::u16string_view::npos) break;
       const std::size_t first = lastWordAt(entry.foldedStarts, at);
@@ -156,11 +157,30 @@ std::vector<SaidIndex::Hit> SaidIndex::hits(const QString& query, const std::vec
       QString quote = entry.words(from, to);
       if (from > 0) quote.prepend(QChar(0x2026));
       if (to + 1 < entry.count()) quote.append(QChar(0x2026));
-      found.push_back({url, std::move(quote), entry.frames[first]});
+      hits.push_back({url, std::move(quote), entry.frames[first]});
       if (last + 1 >= entry.count()) break;
       offset = static_cast<std::size_t>(entry.foldedStarts[last + 1]);
     }
+    return hits;
+  };
+  std::vector<std::vector<Hit>> perUrl(urls.size());
+  std::atomic<std::size_t> nextUrl{0};
+  const auto work = [&] {
+    for (std::size_t i; (i = nextUrl.fetch_add(1)) < urls.size() && !stoppedBy(cancelled);) perUrl[i] = episodeHits(urls[i]);
+  };
+  const std::size_t helpers =
+      urls.size() < 2 ? 0 : std::min<std::size_t>({urls.size(), std::max(1u, std::thread::hardware_concurrency()), 4}) - 1;
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+    work();
   }
+  if (stoppedBy(cancelled)) return {};
+  for (auto& hits : perUrl)
+    for (auto& hit : hits) {
+      if (std::ssize(found) >= most) return found;
+      found.push_back(std::move(hit));
+    }
   return found;
 }
 

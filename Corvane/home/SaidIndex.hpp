@@ -66,7 +66,8 @@ struct SaidIndex {
   // Entry words from a list of (text, edited frame); none when the list is empty.
   static std::optional<Entry> entry(const std::vector<std::pair<QString, std::int64_t>>& words, std::int64_t modified);
   // The hits of the trimmed query (three characters at least) in the packages in that order,
-  // ignoring case and diacritics: at most `perEpisode` from one episode and `most` in all.
+  // ignoring case and diacritics: at most `perEpisode` from one episode and `most` in all (the
+  // episodes searched a few at a time).
   std::vector<Hit> hits(const QString& query, const std::vector<QUrl>& urls, const QLocale& locale, int perEpisode,
                         int most, Cancelled cancelled = nullptr) const;
 
