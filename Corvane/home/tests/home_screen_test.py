@@ -227,7 +227,7 @@ class Home(unittest.TestCase):
     def home_again(self, studio):
         self.click(studio, "Studio", role="Button", exact=True)
         self.assertTrue(eventually(lambda: self.where(studio) == "drive where home"), self.where(studio))
-        self.assertTrue(self.shown(studio, "All 5 episodes"))
+        self.assertTrue(eventually(lambda: studio.control("Good "), tries=200), studio.ask("controls"))
 
     def open_archive(self, studio):
         self.click(studio, "All episodes", role="Button", exact=True)
