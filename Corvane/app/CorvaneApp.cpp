@@ -98,6 +98,8 @@ CorvaneApp::Started CorvaneApp::start() {
   built(Step::session);
   router_ = new AppRouter(firstRoute_, session_.get(), setup_.get(), this);
   built(Step::router);
+  // The driver reads where the window is from the router.
+  desk_->setPlace([router = QPointer<AppRouter>(router_)] { return router ? placeWords(router->place()) : QString(); });
 
   const QString producerFolder = QDir(launch_->support).filePath(u"Producer"_s);
   agents_ = seams_.agents(producerFolder);

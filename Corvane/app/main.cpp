@@ -1,5 +1,6 @@
 // The Corvane studio: one window over the application's view models.
 #include "BackendSocial.hpp"
+#include "HomePage.hpp"
 #include "Corvane/Backend/Environment.hpp"
 #include "CorvaneApp.hpp"
 #include "DesktopPortal.hpp"
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
   // The settings pages' social calls go to the backend client, read when the first is made.
   static Corvane::BackendSocial social([] { return Corvane::Backend::td(); });
   Corvane::SettingsData::useSocial(&social);
+  // The home page's posts going out come from the same client, asked only while signed in.
+  Corvane::HomePage::usePosts(Corvane::HomePosts::backend([] { return Corvane::Backend::td(); }));
   seams.scripted = [](Corvane::CorvaneApp& app) {
     QCoro::connect(Corvane::Startup::run(app), &app, [] {});
   };

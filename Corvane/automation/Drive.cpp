@@ -136,6 +136,13 @@ QCoro::Task<> Drive::run(QString line, DriveDesk* desk) {
     reply(status(*desk));
   } else if (command == u"controls"_s) {
     reply(controls(w.mid(1).join(u' ')));
+  } else if (command == u"where"_s && w.size() == 1) {
+    // Where the window is: the place it shows.
+    const QString place = desk->place();
+    if (place.isEmpty())
+      refuse();
+    else
+      reply(u"drive where "_s + place);
   } else if (command == u"where"_s) {
     const auto seconds = w.size() == 2 ? number(w[1]) : std::nullopt;
     DriveCanvas* canvas = desk->canvas();

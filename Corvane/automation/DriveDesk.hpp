@@ -27,6 +27,9 @@ class DriveDesk {
   virtual void seek(std::int64_t /*frame*/) {}
   // The handler that brings files in as a new episode, set while the new-episode screen shows.
   virtual std::function<void(const QList<QUrl>&)> bring() const { return {}; }
+  // The place the window shows, in words: "home", "newEpisode", "episode STAGE PACKAGE"...;
+  // empty when nothing says.
+  virtual QString place() const { return {}; }
   // Files the next file chooser answers with instead of asking; false when nothing takes them.
   virtual bool choose(const QList<QUrl>& /*files*/) { return false; }
 };

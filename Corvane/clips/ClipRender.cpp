@@ -7,6 +7,8 @@
 #include "ClipWriter.hpp"
 #include "ClipsTexts.hpp"
 
+#include <EpisodeFolders.hpp>
+
 #include <CoverArt.hpp>
 #include <ExportMessage.hpp>
 #include <StudioAudio/EpisodeExport.hpp>
@@ -23,38 +25,6 @@
 
 namespace Corvane::ClipRender {
 
-QString fileName(const QString& name) {
-  QString text = name;
-  for (QChar& c : text)
-    if (c == u'/' || c == u':' || c == u'\\' || c.category() == QChar::Other_Control) c = u' ';
-  QStringList pieces;
-  QString piece;
-  for (const QChar c : text) {
-    if (c.isSpace()) {
-      if (!piece.isEmpty()) pieces << std::exchange(piece, QString());
-    } else {
-      piece += c;
-    }
-  }
-  if (!piece.isEmpty()) pieces << piece;
-  text = pieces.join(u' ');
-  // The first 80 characters as people count them.
-  QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
-  int kept = 0;
-  qsizetype end = text.size();
-  while (graphemes.toNextBoundary() != -1) {
-    if (++kept == 80) {
-      end = graphemes.position();
-      break;
-    }
-  }
-  text.truncate(end);
-  const auto trimmed = [](QChar c) { return c == u' ' || c == u'\t' || c == u'.'; };
-  qsizetype from = 0, to = text.size();
-  while (from < to && trimmed(text[from])) ++from;
-  while (to > from && trimmed(text[to - 1])) --to;
-  return text.mid(from, to - from);
-}
 
 VideoFile::Ink ink(Palette palette) {
   const QColor colour = coverColour(Palettes::tokens(palette).ink, Appearance::light).toRgb();
@@ -67,12 +37,7 @@ using Behind = VezuveVor::Moment::Behind;
 
 std::filesystem::path episodeFolder(const std::filesystem::path& base, const QString& show,
                                     std::optional<std::int64_t> number, const QString& title) {
-  QString showName = fileName(show.isEmpty() ? ClipsTexts::noShow : show);
-  QString episodeName = fileName(number ? ClipsTexts::episodeLead + QString::number(*number)
-                                        : (title.trimmed().isEmpty() ? ClipsTexts::untitled : title));
-  if (showName.isEmpty()) showName = ClipsTexts::noShow;
-  if (episodeName.isEmpty()) episodeName = ClipsTexts::untitled;
-  return base / showName.toStdString() / episodeName.toStdString();
+  return base / EpisodeFolders::show(show).toStdString() / EpisodeFolders::episode(number, title).toStdString();
 }
 
 QString sizeTag(Size size) {

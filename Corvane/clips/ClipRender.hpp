@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ClipFileName.hpp"
+
 #include "Palette.hpp"
 #include "VideoFile.hpp"
 
@@ -88,11 +90,6 @@ std::expected<std::vector<std::filesystem::path>, Failure> render(const Clip& cl
                                                                    const Look& look, const std::filesystem::path& into,
                                                                    const std::function<void()>& made,
                                                                    std::stop_token stop = {});
-
-// The file-safe form of a name: "/", ":" and "\" and control characters made spaces, white space
-// made single spaces and trimmed, the first 80 user-perceived characters kept, spaces, tabs and
-// full stops trimmed from both ends. It may be empty.
-QString fileName(const QString& name);
 
 // The colour the bars and the progress rail are drawn in: the cover's ink on paper, the cover's
 // text colour on every other palette.

@@ -7,8 +7,6 @@ namespace Corvane::ClipsTexts {
 
 // The folder of an episode's videos and files: the show's name, or this when there is none (or
 // it holds nothing file-safe), then the episode by its number ("Episode 12") or its title.
-inline const QString noShow = QStringLiteral("Corvane");
-inline const QString episodeLead = QStringLiteral("Episode ");
 inline const QString untitled = QStringLiteral("Untitled episode");
 // The number as the clip frames show it ("EP 12").
 inline const QString numberLead = QStringLiteral("EP ");

@@ -14,13 +14,13 @@ using namespace Qt::StringLiterals;
 
 namespace Corvane::EpisodeRowText {
 
-namespace {
-
 QString plainNumber(std::int64_t number, const QLocale& locale) {
   QLocale plain = locale;
   plain.setNumberOptions(QLocale::OmitGroupSeparator);
   return plain.toString(qlonglong(number));
 }
+
+namespace {
 
 // The instant in the locale's own pattern for the skeleton ("EEE", "MMMd"), in the process's
 // time zone.

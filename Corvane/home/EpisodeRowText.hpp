@@ -25,6 +25,8 @@ QString detail(const LibrarySummary& episode, std::int64_t now, const QLocale& l
 QString titleLine(std::int64_t number, const QString& title, const QLocale& locale);
 // The card's title: the title, or "Untitled episode" for an empty one.
 QString cardTitle(const QString& title);
+// An episode number in the locale's digits without grouping: 1204, never 1,204.
+QString plainNumber(std::int64_t number, const QLocale& locale);
 // "EP 1234": the number without grouping.
 QString numberText(std::int64_t number, const QLocale& locale);
 

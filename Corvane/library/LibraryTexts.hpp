@@ -15,6 +15,14 @@ inline constexpr const char16_t* stageTitles[][2] = {
     {u"Making clips", u"Clips"}, {u"Scheduled", u"Publish"}, {u"Live", u"Live"},
 };
 
+// The names of an episode's folders of release files and videos: the show's when there is no
+// show (or its name is empty), the episode's by its number ("Episode 12") or its title; the scene
+// video's clip name.
+inline const QString noShow = QStringLiteral("Corvane");
+inline const QString episodeLead = QStringLiteral("Episode ");
+inline const QString untitled = QStringLiteral("Untitled episode");
+inline const QString sceneVideo = QStringLiteral("Scene video");
+
 inline const QString weekly = QStringLiteral("Weekly");
 inline const QString everyTwoWeeks = QStringLiteral("Every two weeks");
 inline const QString monthly = QStringLiteral("Monthly");

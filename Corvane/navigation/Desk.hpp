@@ -54,6 +54,9 @@ class Desk : public QObject, public DriveDesk {
   void setBring(std::function<void(const QList<QUrl>&)> bring) { m_bring = std::move(bring); }
   // The driver's answer for the next file chooser, taken once.
   bool choose(const QList<QUrl>& files) override;
+  QString place() const override { return m_place ? m_place() : QString(); }
+  // How the desk tells the driver where the window is (the router's place, set at start).
+  void setPlace(std::function<QString()> place) { m_place = std::move(place); }
   Q_INVOKABLE QList<QUrl> takeChosen();
 
   // One ending per owner: a second registration replaces the first. The owner is not kept
@@ -109,6 +112,7 @@ class Desk : public QObject, public DriveDesk {
   PlanTab m_planTab = PlanTab::script;
   ClipsTab m_clipsTab = ClipsTab::moments;
   std::function<void(const QList<QUrl>&)> m_bring;
+  std::function<QString()> m_place;
   QList<QUrl> m_chosen;
   std::map<const QObject*, Entry> m_endings;
   QString m_running;  // the name of the ending being awaited

@@ -24,6 +24,18 @@ struct Route {
   }
 };
 
+// The route in words, as the automation driver tells it: "home", "newEpisode", ..., or
+// "episode", the stage's word and the package folder.
+inline QString placeWords(const Route& route) {
+  static const char* const kinds[] = {"welcome", "home",       "newEpisode", "postingPlan",
+                                      "brandKit", "settings", "soundCheck", "episode"};
+  static const char* const stages[] = {"plan", "record", "edit", "mix", "package", "clips", "publish"};
+  QString words = QString::fromLatin1(kinds[int(route.kind)]);
+  if (route.kind == Route::Kind::episode)
+    words += u' ' + QString::fromLatin1(stages[int(route.stage)]) + u' ' + route.package;
+  return words;
+}
+
 inline size_t qHash(const Route& route, size_t seed = 0) {
   if (route.kind != Route::Kind::episode) return qHashMulti(seed, int(route.kind));
   return qHashMulti(seed, int(route.kind), route.package, int(route.stage));

@@ -23,7 +23,7 @@ class ShowStore : public QObject {
   virtual void undoBrand() {}
   virtual void redoBrand() {}
 
- signals:
+ Q_SIGNALS:
   void showsChanged();
   // Either brand step changed.
   void brandStepsChanged();

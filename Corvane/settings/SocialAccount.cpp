@@ -4,18 +4,6 @@ using namespace Qt::StringLiterals;
 
 namespace Corvane {
 
-QString SocialPlatforms::rawValue(SocialPlatform platform) {
-  switch (platform) {
-    case SocialPlatform::instagram:
-      return u"instagram"_s;
-    case SocialPlatform::tiktok:
-      return u"tiktok"_s;
-    case SocialPlatform::youtube:
-      return u"youtube"_s;
-  }
-  return {};
-}
-
 SocialAccount SocialAccount::placeholder(SocialPlatform platform) {
   return {SocialPlatforms::rawValue(platform), platform, {}, {}, false, false};
 }

@@ -1,6 +1,6 @@
 #include "PublishData.hpp"
 
-#include "ClipRender.hpp"
+#include "EpisodeFolders.hpp"
 #include "OpenEpisode.hpp"
 #include "Reveal.hpp"
 
@@ -30,9 +30,8 @@ PublishData::~PublishData() = default;
 
 QString PublishData::folder() const {
   const auto show = setup_ ? setup_->show() : std::nullopt;
-  return QString::fromStdString(ClipRender::episodeFolder(exports_.toStdString(), show ? show->name : QString(), number_,
-                                                          QString::fromStdString(episode_->episode().title))
-                                    .string());
+  const QString title = QString::fromStdString(episode_->episode().title);
+  return QDir(QDir(exports_).filePath(EpisodeFolders::show(show))).filePath(EpisodeFolders::episode(number_, title));
 }
 
 void PublishData::reveal(const QUrl& file) const { reveal_(file); }

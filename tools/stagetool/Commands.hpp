@@ -8,5 +8,7 @@ namespace stagetool {
 
 // stagetool clips PACKAGE [--home DIR] [--number N]
 int clips(const QStringList& args);
+// stagetool said [--home DIR] QUERY
+int said(const QStringList& args);
 
 }  // namespace stagetool

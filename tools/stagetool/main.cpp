@@ -3,6 +3,7 @@
 //   stagetool cover PACKAGE OUT.jpg [--size N] [--number N] [--home DIR]
 //   stagetool cutout PACKAGE PHOTO
 //   stagetool clips PACKAGE [--home DIR] [--number N]   (ClipsCommand.cpp)
+//   stagetool said [--home DIR] QUERY
 //
 // "cover" draws the episode's chosen cover look (or its show's brand look when none is chosen)
 // as the files for podcast hosts have it: square corners, the cover options' bar levels, the
@@ -13,6 +14,10 @@
 //
 // "cutout" cuts the photo's subjects out into the package's media folder and prints the new
 // PNG's package-relative path; when nothing can be kept it prints why and exits with 1.
+//
+// "said" searches what was said in the home list of the library at DIR (else the user's own), as
+// the home page does, and prints one hit a line: the package folder, a tab, the time of the hit,
+// a tab, the quote (SaidCommand.cpp).
 //
 // Exit status 2 for a command line that cannot be used.
 #include "Commands.hpp"
@@ -41,7 +46,8 @@ namespace stagetool {
 int usage() {
   std::cerr << "usage: stagetool cover PACKAGE OUT.jpg [--size N] [--number N] [--home DIR]\n"
                "       stagetool cutout PACKAGE PHOTO\n"
-               "       stagetool clips PACKAGE [--home DIR] [--number N]\n";
+               "       stagetool clips PACKAGE [--home DIR] [--number N]\n"
+               "       stagetool said [--home DIR] QUERY\n";
   return 2;
 }
 
@@ -154,5 +160,6 @@ int main(int argc, char** argv) {
   if (command == u"cover") return stagetool::cover(args);
   if (command == u"cutout") return stagetool::cutout(args);
   if (command == u"clips") return stagetool::clips(args);
+  if (command == u"said") return stagetool::said(args);
   return stagetool::usage();
 }

@@ -8,6 +8,7 @@ import Corvane.Account
 import Corvane.Settings
 import Corvane.EpisodeScreen
 import Corvane.NewEpisode
+import Corvane.Home
 
 // The studio's one window, drawn to its edges without the desktop's title bar: the onboarding
 // screens over the whole window, otherwise the shell with the sidebar and the page of the current
@@ -125,10 +126,22 @@ Window {
             id: page
             objectName: "page"
             anchors.fill: parent
-            // Every place but an episode's and the new-episode page.
+            // Home, with a new model each time it is shown.
+            Loader {
+                objectName: "homePage"
+                anchors.fill: parent
+                active: studio.home
+                sourceComponent: HomeScreen {
+                    home: HomePage {
+                        library: studio.library
+                        router: studio.router
+                    }
+                }
+            }
+            // Every place but home, an episode's and the new-episode page.
             Loader {
                 anchors.fill: parent
-                active: studio.shownPackage === "" && !studio.newEpisode
+                active: studio.shownPackage === "" && !studio.newEpisode && !studio.home
                 sourceComponent: PlacePage {
                     // The settings page, with a new model each time it is shown.
                     Loader {
@@ -177,7 +190,8 @@ Window {
         }
     }
 
-    // Route.Kind newEpisode is the third kind.
+    // Route.Kind home is the second kind, newEpisode the third.
+    readonly property bool home: router.placeKind === 1
     readonly property bool newEpisode: router.placeKind === 2
     // The package of the episode the window shows, or none; Route.Kind episode is the eighth.
     readonly property string shownPackage: router.placeKind === 7 ? router.placePackage : ""

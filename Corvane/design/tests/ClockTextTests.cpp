@@ -1,3 +1,4 @@
+#include "ByteCount.hpp"
 #include "ClockText.hpp"
 #include "Format.hpp"
 
@@ -47,4 +48,21 @@ TEST(FormatWords, EmptyTextIsTheEmptyResource) {
   EXPECT_EQ(words.key, u"%1"_s);
   EXPECT_EQ(words.arguments, QStringList{u"12:04 · Part 3 %1"_s});
   EXPECT_EQ(words.resolved(), u"12:04 · Part 3 %1"_s);
+}
+
+TEST(ByteCount, CountsInThousandsAsFilesAre) {
+  struct Case {
+    std::int64_t bytes;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, "Zero KB"},          {1, "1 byte"},           {999, "999 bytes"},          {1000, "1 KB"},
+      {1499, "1 KB"},          {1500, "2 KB"},          {999'499, "999 KB"},         {999'500, "1 MB"},
+      {1'250'000, "1.3 MB"},   {10'000'000, "10 MB"},   {1'234'567'890, "1.23 GB"}, {2'000'000'000'000, "2 TB"},
+      {-2500, "-3 KB"},
+  };
+  const QLocale english(QLocale::English, QLocale::UnitedStates);
+  for (const auto& c : cases) EXPECT_EQ(Corvane::byteCount(c.bytes, english).toStdString(), c.text) << c.bytes;
+  // The locale's decimal sign.
+  EXPECT_EQ(Corvane::byteCount(1'500'000, QLocale(QLocale::German, QLocale::Germany)).toStdString(), "1,5 MB");
 }

@@ -14,7 +14,8 @@ Item {
         IconView {
             anchors.horizontalCenter: parent.horizontalCenter
             icon: "sf:exclamationmark.triangle"
-            size: 22
+            size: 28
+            weight: Font.Light
             color: Theme.colors.warning
             Accessible.ignored: true
         }
@@ -23,7 +24,7 @@ Item {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            textStyle: "textBody"
+            textStyle: "textBodyLarge"
             color: Theme.colors.secondaryLabelToken
             text: problem.message
         }

@@ -130,6 +130,42 @@ Window {
 
 INSTANTIATE_TEST_SUITE_P(LightAndDark, HomeRows, ::testing::Bool());
 
+// The library's failure as the home page shows it in its main panel, at the window's two sizes.
+// The studio as built cannot show it here: its show store lives in the same folder, so a library
+// folder that cannot be read leaves no show and the window shows the welcome.
+TEST_P(HomeRows, TheLibrarysFailureFillsThePage) {
+  const bool dark = GetParam();
+  Theme::shared()->setDark(dark);
+  for (const QSize size : {QSize(1512, 982), QSize(1180, 700)}) {
+    QQmlApplicationEngine engine;
+    engine.addImportPath(u"qrc:/"_s);
+    Icons::install(&engine);
+    engine.setInitialProperties({{u"width"_s, size.width()}, {u"height"_s, size.height()}});
+    engine.loadData(R"(
+import QtQuick
+import Corvane.Design
+import Corvane.Home
+Window {
+    visible: true
+    color: Theme.colors.bg
+    Rectangle {
+        anchors { fill: parent; margins: 8; leftMargin: 260; topMargin: 60 }
+        radius: 22
+        color: Theme.colors.surface
+        HomeProblem { anchors.fill: parent; message: "The Corvane folder in Music can't be opened." }
+    }
+})");
+    ASSERT_FALSE(engine.rootObjects().isEmpty());
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const auto texts = allNamed(window->contentItem(), u"homeProblemText"_s);
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(texts[0]->property("text").toString(), u"The Corvane folder in Music can't be opened."_s);
+    WindowShot::shot(window, u"home-problem-"_s + (dark ? u"dark-"_s : u"light-"_s) + QString::number(size.width()) +
+                                 u"x"_s + QString::number(size.height()));
+  }
+}
+
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);

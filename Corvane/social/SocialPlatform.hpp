@@ -16,6 +16,8 @@ inline constexpr std::array<SocialPlatform, 3> all = {SocialPlatform::instagram,
 
 // "instagram", "tiktok", "youtube".
 QString rawValue(SocialPlatform platform);
+// Only the exact wire text makes a platform.
+std::optional<SocialPlatform> fromRaw(const QString& raw);
 
 }  // namespace SocialPlatforms
 

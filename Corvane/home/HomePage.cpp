@@ -1,0 +1,250 @@
+#include "HomePage.hpp"
+
+#include "AppRouter.hpp"
+#include "ClockText.hpp"
+#include "EpisodeRowText.hpp"
+#include "HomeLines.hpp"
+#include "HomeTexts.hpp"
+#include "Launch.hpp"
+
+namespace Corvane {
+
+namespace {
+
+HomePosts::Source& postsSource() {
+  static HomePosts::Source source;
+  return source;
+}
+
+QString localPath(const QUrl& url) { return url.toLocalFile(); }
+
+}  // namespace
+
+HomePage::HomePage(QObject* parent) : QObject(parent) {}
+HomePage::~HomePage() = default;
+
+void HomePage::usePosts(HomePosts::Source posts) { postsSource() = std::move(posts); }
+
+void HomePage::setLibraryObject(QObject* library) { library_ = qobject_cast<Library*>(library); }
+void HomePage::setRouter(AppRouter* router) { router_ = router; }
+
+void HomePage::componentComplete() {
+  if (movies_.isEmpty()) movies_ = Launch::current().movies;
+  auto seams = HomeData::standardSeams();
+  QPointer<AppRouter> router = router_;
+  seams.signedIn = [router] { return router && router->session() && router->session()->isSignedIn(); };
+  seams.posts = postsSource();
+  start(std::move(seams));
+}
+
+void HomePage::start(HomeData::Seams seams) {
+  if (!library_ || data_) return;
+  data_ = std::make_unique<HomeData>(library_, false, movies_, std::nullopt, std::move(seams));
+  HomeData* data = data_.get();
+  for (const auto signal : {&HomeData::showAllChanged, &HomeData::saidChanged, &HomeData::problemChanged,
+                            &HomeData::factsChanged, &HomeData::scheduledPostsChanged, &HomeData::libraryChanged})
+    connect(data, signal, this, &HomePage::changed);
+  connect(data, &HomeData::queryChanged, this, [this] {
+    Q_EMIT queryChanged();
+    Q_EMIT changed();
+  });
+  connect(data, &HomeData::libraryChanged, this, &HomePage::homeListChanged);
+  if (auto* setup = library_->setup()) connect(setup, &StudioSetup::showsChanged, this, [this] {
+    homeListChanged();
+    Q_EMIT changed();
+  });
+  if (router_) {
+    data->take(*router_);
+    connect(router_, &AppRouter::wantsAllEpisodesChanged, this, [this] {
+      if (router_) data_->take(*router_);
+    });
+  }
+  homeListChanged();
+  data->loadScheduledPosts();
+}
+
+void HomePage::homeListChanged() {
+  const auto list = data_->episodes();
+  if (list == shownList_ && !shownList_.isEmpty()) return;
+  shownList_ = list;
+  data_->readFacts();
+}
+
+int HomePage::page() const { return data_ ? static_cast<int>(data_->state().page) : 0; }
+QString HomePage::failure() const { return data_ ? data_->state().message : QString(); }
+QString HomePage::greeting() const { return data_ ? data_->greeting() : QString(); }
+QString HomePage::problem() const { return data_ ? data_->problem() : QString(); }
+bool HomePage::showAll() const { return data_ && data_->showAll(); }
+void HomePage::setShowAll(bool showAll) {
+  if (data_) data_->setShowAll(showAll);
+}
+QString HomePage::query() const { return data_ ? data_->query() : QString(); }
+void HomePage::setQuery(const QString& query) {
+  if (data_) data_->setQuery(query);
+}
+
+QString HomePage::status() const {
+  if (!data_) return {};
+  const auto current = data_->current();
+  return HomeLines::status(current, current ? data_->number(*current) : 0, data_->facts().clips, data_->now(),
+                           data_->locale());
+}
+
+QVariantList HomePage::latest() const {
+  QVariantList cards;
+  if (!data_) return cards;
+  const auto show = library_->setup() ? library_->setup()->show() : std::nullopt;
+  for (const auto& episode : data_->recent()) {
+    const auto cover = data_->cover(episode);
+    LibrarySummary shown = episode;
+    shown.cover = cover;
+    QVariantMap card = EpisodeRowText::card(shown, data_->number(episode), show ? show->name : QString(), data_->now(),
+                                            data_->locale());
+    card.insert(QStringLiteral("url"), episode.url);
+    cards.append(card);
+  }
+  return cards;
+}
+
+QString HomePage::allEpisodes() const { return HomeLines::allEpisodes(data_ ? data_->episodes().size() : 0); }
+
+QVariantList HomePage::away() const {
+  QVariantList lines;
+  if (!data_) return lines;
+  const auto& items = data_->facts().items;
+  for (std::size_t i = 0; i < items.size(); ++i)
+    lines.append(QVariantMap{{QStringLiteral("title"), HomeLines::title(items[i], data_->locale())},
+                             {QStringLiteral("detail"), HomeLines::detail(items[i], data_->locale())},
+                             {QStringLiteral("id"), items[i].id()},
+                             {QStringLiteral("delay"), 0.2 + 0.06 * static_cast<double>(i)}});
+  return lines;
+}
+
+QVariantList HomePage::posts() const {
+  QVariantList rows;
+  if (data_)
+    for (const auto& post : data_->scheduledPosts()) rows.append(HomeLines::post(post));
+  return rows;
+}
+
+QVariantList HomePage::tiles() const {
+  if (!data_) return {};
+  const auto out = data_->out();
+  const auto edited = data_->editedThisMonth();
+  return HomeLines::tiles(out.all, out.thisMonth, edited.frames, edited.episodes, data_->facts().clips, data_->locale());
+}
+
+QString HomePage::count() const { return QString::number(data_ ? data_->episodes().size() : 0); }
+
+QVariantList HomePage::archive() const {
+  QVariantList rows;
+  if (!data_) return rows;
+  for (const auto& episode : data_->archive()) {
+    QVariantMap row = EpisodeRowText::archive(episode, data_->number(episode), data_->now(), data_->locale());
+    row.insert(QStringLiteral("url"), episode.url);
+    rows.append(row);
+  }
+  return rows;
+}
+
+QVariantList HomePage::said() const {
+  QVariantList rows;
+  if (!data_) return rows;
+  for (const auto& hit : data_->said()) {
+    const auto episode = data_->episode(hit.url);
+    rows.append(QVariantMap{
+        {QStringLiteral("id"), hit.id()},
+        {QStringLiteral("quote"), QChar(0x201C) + hit.quote + QChar(0x201D)},
+        {QStringLiteral("detail"), HomeLines::saidEpisode(episode, episode ? data_->number(*episode) : 0) +
+                                       HomeTexts::separator + clockText(hit.frame)}});
+  }
+  return rows;
+}
+
+QVariantMap HomePage::texts() const {
+  return {{QStringLiteral("studio"), HomeTexts::studio},
+          {QStringLiteral("record"), HomeTexts::record},
+          {QStringLiteral("newEpisode"), HomeTexts::newEpisode},
+          {QStringLiteral("firstDayTitle"), HomeTexts::firstDayTitle},
+          {QStringLiteral("firstDayText"), HomeTexts::firstDayText},
+          {QStringLiteral("firstDayStart"), HomeTexts::firstDayStart},
+          {QStringLiteral("episodes"), HomeTexts::episodes},
+          {QStringLiteral("allEpisodesTitle"), HomeTexts::allEpisodesTitle},
+          {QStringLiteral("backToStudio"), HomeTexts::backToStudio},
+          {QStringLiteral("searchEpisodes"), HomeTexts::searchEpisodes},
+          {QStringLiteral("searchPrompt"), HomeTexts::searchPrompt},
+          {QStringLiteral("saidInEpisode"), HomeTexts::saidInEpisode},
+          {QStringLiteral("away"), HomeTexts::away},
+          {QStringLiteral("goingOut"), HomeTexts::goingOut},
+          {QStringLiteral("postingPlan"), HomeTexts::postingPlan},
+          {QStringLiteral("approvePlan"), HomeTexts::approvePlan},
+          {QStringLiteral("openPostingPlan"), HomeTexts::openPostingPlan}};
+}
+
+void HomePage::open(const LibrarySummary& episode) {
+  if (router_ && data_) router_->go(Route::episode(localPath(episode.url), HomeLines::stage(episode, data_->now())));
+}
+
+void HomePage::openCurrent() {
+  if (!data_) return;
+  if (const auto current = data_->current()) open(*current);
+}
+
+void HomePage::openLatest(int index) {
+  if (!data_) return;
+  const auto list = data_->recent();
+  if (index >= 0 && index < list.size()) open(list[index]);
+}
+
+void HomePage::openArchive(int index) {
+  if (!data_) return;
+  const auto list = data_->archive();
+  if (index >= 0 && index < list.size()) open(list[index]);
+}
+
+void HomePage::hear(int index) {
+  if (!data_ || !router_ || index < 0 || static_cast<std::size_t>(index) >= data_->said().size()) return;
+  const auto hit = data_->said()[static_cast<std::size_t>(index)];
+  // The edit stage finds the frame when it opens.
+  router_->setWantsEditAt(hit.frame);
+  router_->go(Route::episode(localPath(hit.url), EpisodeStage::edit));
+}
+
+void HomePage::go(int index) {
+  if (!data_ || !router_ || index < 0 || static_cast<std::size_t>(index) >= data_->facts().items.size()) return;
+  const auto item = data_->facts().items[static_cast<std::size_t>(index)];
+  const auto opening = HomeLines::opening(item);
+  if (opening.sceneTab) router_->setWantsClipsTab(ClipsTab::scene);
+  router_->go(Route::episode(localPath(item.url), opening.stage));
+}
+
+void HomePage::record() { recording(); }
+
+QCoro::Task<> HomePage::recording() {
+  if (!data_) co_return;
+  QPointer<HomePage> self(this);
+  const auto made = co_await data_->newEpisode();
+  // The user may have gone elsewhere meanwhile: then nothing happens.
+  if (!self || !made || !self->router_ || self->router_->place().kind != Route::Kind::home) co_return;
+  self->router_->go(Route::episode(localPath(*made), EpisodeStage::record));
+}
+
+void HomePage::newEpisode() {
+  if (router_) router_->go(Route::to(Route::Kind::newEpisode));
+}
+
+void HomePage::openPlan() {
+  if (router_) router_->go(Route::to(Route::Kind::postingPlan));
+}
+
+void HomePage::showArchive() { setShowAll(true); }
+
+void HomePage::backToStudio() {
+  if (!data_) return;
+  data_->setShowAll(false);
+  data_->setQuery({});
+}
+
+}  // namespace Corvane
+
+#include "moc_HomePage.cpp"

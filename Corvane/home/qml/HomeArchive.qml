@@ -1,0 +1,128 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane.Design
+
+// Every episode of the show with a search over titles and what was said; the said hits above
+// the episodes they came from.
+Rectangle {
+    id: archive
+    objectName: "homeArchive"
+    property QtObject home
+    readonly property var texts: home ? home.texts : ({})
+
+    implicitHeight: column.implicitHeight + 36
+    radius: 20
+    antialiasing: true
+    color: Theme.colors.surface
+
+    ColumnLayout {
+        id: column
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 18 }
+        spacing: 12
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            StyledText {
+                textStyle: "textTitle2"
+                color: Theme.colors.labelToken
+                text: archive.texts.allEpisodesTitle || ""
+            }
+            Tag {
+                objectName: "archiveCount"
+                label: archive.home ? archive.home.count : ""
+                tone: "neutral"
+            }
+            Item { Layout.fillWidth: true }
+            ButtonView {
+                objectName: "backToStudio"
+                title: archive.texts.backToStudio || ""
+                style: "ghost"
+                size: "small"
+                onClicked: archive.home.backToStudio()
+            }
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: search.implicitHeight + 16
+            radius: 14
+            antialiasing: true
+            color: Theme.colors.surfaceRaised
+            RowLayout {
+                id: search
+                anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; leftMargin: 12; rightMargin: 12 }
+                spacing: 8
+                IconView {
+                    Layout.preferredWidth: 12
+                    Layout.preferredHeight: 12
+                    icon: "sf:magnifyingglass"
+                    size: 12
+                    color: Theme.colors.tertiaryLabelToken
+                    Accessible.ignored: true
+                }
+                TextInput {
+                    id: field
+                    objectName: "archiveSearch"
+                    Layout.fillWidth: true
+                    font: TypeScale.font("textBodyLarge")
+                    color: Theme.colors.labelToken
+                    selectionColor: Theme.colors.accentSoft
+                    clip: true
+                    text: archive.home ? archive.home.query : ""
+                    onTextChanged: if (archive.home && text !== archive.home.query) archive.home.query = text
+                    Accessible.role: Accessible.EditableText
+                    Accessible.name: archive.texts.searchEpisodes || ""
+                    StyledText {
+                        anchors.fill: parent
+                        visible: field.text === ""
+                        textStyle: "textBodyLarge"
+                        color: Theme.colors.tertiaryLabelToken
+                        text: archive.texts.searchPrompt || ""
+                        Accessible.ignored: true
+                    }
+                }
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            visible: saidRows.count > 0
+            spacing: 6
+            StyledText {
+                textStyle: "textMicro"
+                color: Theme.colors.tertiaryLabelToken
+                text: archive.texts.saidInEpisode || ""
+            }
+            Repeater {
+                id: saidRows
+                model: archive.home ? archive.home.said : []
+                delegate: SaidRow {
+                    required property var modelData
+                    required property int index
+                    Layout.fillWidth: true
+                    quote: modelData.quote
+                    detail: modelData.detail
+                    onOpen: archive.home.hear(index)
+                }
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            StyledText {
+                visible: saidRows.count > 0
+                textStyle: "textMicro"
+                color: Theme.colors.tertiaryLabelToken
+                text: archive.texts.episodes || ""
+            }
+            Repeater {
+                model: archive.home ? archive.home.archive : []
+                delegate: ArchiveRow {
+                    required property var modelData
+                    required property int index
+                    Layout.fillWidth: true
+                    row: modelData
+                    onOpen: archive.home.openArchive(index)
+                }
+            }
+        }
+    }
+}

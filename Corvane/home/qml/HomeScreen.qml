@@ -1,0 +1,151 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane.Design
+import Corvane.Navigation
+import Corvane.Home
+
+// The studio's front page in its frame: the greeting with where the current episode stands and
+// the ways to start, then the latest episodes, the posts going out beside what happened while
+// the user was away, and the numbers; or the whole archive in their place. The first day, the
+// library's failure and its loading fill the page instead.
+PlaceFrame {
+    id: screen
+    objectName: "homeScreen"
+    // The page's model, made by the window each time home is shown.
+    property HomePage home
+    readonly property var texts: home ? home.texts : ({})
+
+    toolbar: [
+        StyledText {
+            objectName: "pageTitle"
+            textStyle: "textTitle2"
+            color: Theme.colors.labelToken
+            text: screen.texts.studio || ""
+        },
+        Item { Layout.fillWidth: true }
+    ]
+
+    Spinner {
+        anchors.centerIn: parent
+        visible: screen.home && screen.home.page === 0
+    }
+    HomeProblem {
+        anchors.fill: parent
+        visible: screen.home && screen.home.page === 1
+        message: screen.home ? screen.home.failure : ""
+    }
+    HomeFirstDay {
+        anchors.fill: parent
+        visible: screen.home && screen.home.page === 2
+        texts: screen.texts
+        problem: screen.home ? screen.home.problem : ""
+        onStart: screen.home.newEpisode()
+    }
+    Flickable {
+        id: board
+        objectName: "homeBoard"
+        anchors.fill: parent
+        visible: screen.home && screen.home.page === 3
+        contentHeight: column.implicitHeight + 56
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        ColumnLayout {
+            id: column
+            x: 32
+            y: 28
+            width: board.width - 64
+            spacing: 28
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 10
+                // The greeting and the status line read as one; a click opens the episode the
+                // line is about at its stage.
+                ColumnLayout {
+                    objectName: "homeHeader"
+                    Layout.fillWidth: true
+                    spacing: 4
+                    Accessible.role: Accessible.Button
+                    Accessible.name: screen.home ? screen.home.greeting + ". " + statusLine.text : ""
+                    Accessible.onPressAction: screen.home.openCurrent()
+                    TapHandler { onTapped: screen.home.openCurrent() }
+                    StyledText {
+                        objectName: "greeting"
+                        Accessible.ignored: true
+                        textStyle: "textLargeTitle"
+                        color: Theme.colors.labelToken
+                        text: screen.home ? screen.home.greeting : ""
+                    }
+                    StyledText {
+                        id: statusLine
+                        objectName: "statusLine"
+                        Accessible.ignored: true
+                        Layout.fillWidth: true
+                        textStyle: "textBodyLarge"
+                        wrapMode: Text.WordWrap
+                        color: screen.home && screen.home.problem !== "" ? Theme.colors.destructive
+                                                                           : Theme.colors.secondaryLabelToken
+                        text: !screen.home ? "" : screen.home.problem !== "" ? screen.home.problem : screen.home.status
+                    }
+                }
+                ButtonView {
+                    objectName: "recordButton"
+                    title: screen.texts.record || ""
+                    icon: "sf:record.circle"
+                    style: "secondary"
+                    size: "regular"
+                    onClicked: screen.home.record()
+                }
+                ButtonView {
+                    objectName: "newEpisodeButton"
+                    title: screen.texts.newEpisode || ""
+                    icon: "sf:plus"
+                    style: "primary"
+                    size: "regular"
+                    onClicked: screen.home.newEpisode()
+                }
+            }
+
+            HomeArchive {
+                Layout.fillWidth: true
+                visible: screen.home && screen.home.showAll
+                home: screen.home
+            }
+            HomeLatest {
+                Layout.fillWidth: true
+                visible: screen.home && !screen.home.showAll
+                texts: screen.texts
+                cards: screen.home ? screen.home.latest : []
+                allEpisodes: screen.home ? screen.home.allEpisodes : ""
+                onOpen: (index) => screen.home.openLatest(index)
+                onShowAll: screen.home.showArchive()
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                visible: screen.home && !screen.home.showAll
+                spacing: 16
+                HomeScheduled {
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignTop
+                    texts: screen.texts
+                    posts: screen.home ? screen.home.posts : []
+                    onOpenPlan: screen.home.openPlan()
+                }
+                HomeAway {
+                    Layout.preferredWidth: 320
+                    Layout.alignment: Qt.AlignTop
+                    visible: screen.home && screen.home.away.length > 0
+                    title: screen.texts.away || ""
+                    lines: screen.home ? screen.home.away : []
+                    onOpen: (index) => screen.home.go(index)
+                }
+            }
+            HomeNumbers {
+                Layout.fillWidth: true
+                visible: screen.home && !screen.home.showAll
+                tiles: screen.home ? screen.home.tiles : []
+            }
+        }
+    }
+}
