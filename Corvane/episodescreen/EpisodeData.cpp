@@ -140,6 +140,7 @@ MixData* EpisodeData::mix(const std::shared_ptr<OpenEpisode>& episode) {
 PackageData* EpisodeData::package(const std::shared_ptr<OpenEpisode>& episode, StudioSetup* setup,
                                   std::optional<std::int64_t> number) {
   if (!madeFor(packaging_, episode)) packaging_ = std::make_unique<PackageData>(episode, setup, number);
+  packaging_->setDesk(desk_);
   return packaging_.get();
 }
 
@@ -148,7 +149,8 @@ ClipsData* EpisodeData::clips(const std::shared_ptr<OpenEpisode>& episode, Studi
   auto handed = std::exchange(handedOn_, std::nullopt);
   if (!madeFor(clipping_, episode)) {
     clipping_ = std::make_unique<ClipsData>(episode, setup, number, Launch::current().movies,
-                                            std::make_unique<SceneData>(episode, SceneData::Input::live));
+                                            std::make_unique<SceneData>(episode, SceneData::Input::live), nullptr,
+                                            desk_);
   } else if (handed) {
     clipping_->stopPreview();
   }
@@ -171,6 +173,8 @@ void EpisodeData::rename(const QString& title) {
 
 void EpisodeData::close() {
   if (kind_ != Kind::loaded) return;
+  // Notes typed on the package stage are kept as the episode closes.
+  if (packaging_ && packaging_->episode() == episode_) packaging_->keepNotes();
   episode_->player()->pause();
   episode_->player()->stopAudition();
 }

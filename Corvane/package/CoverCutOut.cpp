@@ -10,6 +10,7 @@
 #include <opencv2/ximgproc/edge_filter.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace Corvane {
@@ -31,35 +32,42 @@ cv::Mat bgrOf(const QImage& image) {
 }
 
 // How far each pixel's colour lies from the colours of the ground, in Lab units: the colours
-// that fill much of the picture's border. A subject that touches the border (a person standing
-// on the bottom edge) holds only a small share of it and is not taken for ground.
+// seen along at least two sides of the picture's border (or along much of it). A subject that
+// touches one side (a person standing on the bottom edge) is not taken for ground.
 cv::Mat distanceFromBorder(const cv::Mat& lab) {
   const int band = std::max(2, std::min(lab.rows, lab.cols) / 30);
   cv::Mat samples;
+  std::vector<int> sides;
   for (int y = 0; y < lab.rows; ++y)
-    for (int x = 0; x < lab.cols; ++x)
-      if (y < band || y >= lab.rows - band || x < band || x >= lab.cols - band)
-        if ((x + y) % 3 == 0) samples.push_back(cv::Mat(lab.at<cv::Vec3f>(y, x)).t());
+    for (int x = 0; x < lab.cols; ++x) {
+      const int side = y < band ? 0 : y >= lab.rows - band ? 1 : x < band ? 2 : x >= lab.cols - band ? 3 : -1;
+      if (side < 0 || (x + y) % 3 != 0) continue;
+      samples.push_back(cv::Mat(lab.at<cv::Vec3f>(y, x)).t());
+      sides.push_back(side);
+    }
   const int clusters = std::min(6, samples.rows);
   cv::Mat labels, centres;
-  cv::kmeans(samples, clusters, labels, cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.5), 2,
+  // The same picture always gives the same cut.
+  cv::theRNG() = cv::RNG(0x5eed);
+  cv::kmeans(samples, clusters, labels, cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.5), 3,
              cv::KMEANS_PP_CENTERS, centres);
-  std::vector<int> counts(std::size_t(clusters), 0);
-  for (int i = 0; i < labels.rows; ++i) ++counts[std::size_t(labels.at<int>(i))];
-  // The largest colours that together fill most of the border are the ground.
-  std::vector<int> order(std::size_t(clusters), 0);
-  for (int c = 0; c < clusters; ++c) order[std::size_t(c)] = c;
-  std::ranges::sort(order, [&](int a, int b) { return counts[std::size_t(a)] > counts[std::size_t(b)]; });
-  std::vector<bool> ground(std::size_t(clusters), false);
-  int covered = 0;
-  for (const int c : order) {
-    if (covered >= samples.rows * 85 / 100) break;
-    ground[std::size_t(c)] = true;
-    covered += counts[std::size_t(c)];
+  std::vector<std::array<int, 4>> counts(std::size_t(clusters), std::array<int, 4>{});
+  std::array<int, 4> perSide{};
+  for (int i = 0; i < labels.rows; ++i) {
+    ++counts[std::size_t(labels.at<int>(i))][std::size_t(sides[std::size_t(i)])];
+    ++perSide[std::size_t(sides[std::size_t(i)])];
   }
   cv::Mat distance(lab.size(), CV_32F, cv::Scalar(1e9));
+  bool any = false;
   for (int c = 0; c < centres.rows; ++c) {
-    if (!ground[std::size_t(c)]) continue;
+    const auto& on = counts[std::size_t(c)];
+    int total = 0, along = 0;
+    for (std::size_t side = 0; side < 4; ++side) {
+      total += on[side];
+      if (on[side] * 10 >= perSide[side]) ++along;
+    }
+    if (along < 2 && total * 10 < samples.rows * 3) continue;
+    any = true;
     cv::Mat difference = lab - cv::Scalar(centres.at<float>(c, 0), centres.at<float>(c, 1), centres.at<float>(c, 2));
     difference = difference.mul(difference);
     cv::Mat away;
@@ -67,6 +75,7 @@ cv::Mat distanceFromBorder(const cv::Mat& lab) {
     cv::sqrt(away, away);
     distance = cv::min(distance, away);
   }
+  if (!any) distance.setTo(0);
   return distance;
 }
 

@@ -33,3 +33,33 @@ inline constexpr const char* moreTelling =
     "sentence what each is for.";
 
 }  // namespace Corvane::PackageTexts
+
+namespace Corvane::PackageTexts {
+
+// The package screen's words.
+inline constexpr const char* brandKit = "Brand kit: %1";
+inline constexpr const char* moreCovers = "More covers";
+inline constexpr const char* cover = "Cover";
+inline constexpr const char* designingTile = "Designing";
+inline constexpr const char* caption =
+    "3000 × 3000 JPEG for Apple and Spotify · a 16:9 thumbnail for YouTube · text drawn by the app";
+inline constexpr const char* referenceTitle = "Use a cover you like";
+inline constexpr const char* referenceDetail = "We match its feel, never copy it";
+inline constexpr const char* photoTitle = "Use my photo";
+inline constexpr const char* photoDetail = "Your photo with the show's type";
+inline constexpr const char* referenceTag = "Reference: %1";
+inline constexpr const char* remove = "Remove";
+inline constexpr const char* photoPlaced =
+    "Your photo was cut out from its background on this computer and placed on the four covers below. Pick the one "
+    "you like.";
+inline constexpr const char* removePhoto = "Remove the photo";
+inline constexpr const char* titles = "Title";
+inline constexpr const char* showNotes = "Show notes";
+inline constexpr const char* transcriptAttached = "Transcript attached";
+inline constexpr const char* chapters = "Chapters";
+inline constexpr const char* noChapters = "Chapters come from the transcript, or from the parts you record.";
+inline constexpr const char* part = "Part %1";
+inline constexpr const char* pictures = "Pictures";
+inline constexpr const char* on = "%1 on %2";
+
+}  // namespace Corvane::PackageTexts

@@ -22,8 +22,8 @@ class ShowCover : public QQuickPaintedItem {
   Q_PROPERTY(QString palette READ palette WRITE setPalette NOTIFY changed)
   Q_PROPERTY(int font READ font WRITE setFont NOTIFY changed)
   Q_PROPERTY(double size READ size WRITE setSize NOTIFY changed)
-  Q_PROPERTY(QImage photo READ photo WRITE setPhoto NOTIFY changed)
-  Q_PROPERTY(QImage artwork READ artwork WRITE setArtwork NOTIFY changed)
+  Q_PROPERTY(QImage photo READ photo WRITE setPhoto RESET resetPhoto NOTIFY changed)
+  Q_PROPERTY(QImage artwork READ artwork WRITE setArtwork RESET resetArtwork NOTIFY changed)
   Q_PROPERTY(bool rounded READ rounded WRITE setRounded NOTIFY changed)
   Q_PROPERTY(QVariantList bars READ bars WRITE setBars NOTIFY changed)
   Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY changed)
@@ -45,8 +45,11 @@ class ShowCover : public QQuickPaintedItem {
   void setSize(double size);
   const QImage& photo() const { return picture_.photo; }
   void setPhoto(const QImage& photo);
+  // Undefined in QML: none.
+  void resetPhoto() { setPhoto(QImage()); }
   const QImage& artwork() const { return picture_.artwork; }
   void setArtwork(const QImage& artwork);
+  void resetArtwork() { setArtwork(QImage()); }
   bool rounded() const { return look_.rounded(); }
   void setRounded(bool rounded);
   QVariantList bars() const;

@@ -47,8 +47,13 @@ QString ShowCoverLook::family() const {
   (void)BrandFonts::registered();
   const auto& fonts = Brand::allFonts();
   const Brand::Font font = font_ >= 0 && font_ < int(fonts.size()) ? fonts[std::size_t(font_)] : Brand::Font::inter;
-  // The design typeface is registered here under its own family name.
-  return font == Brand::Font::inter ? DesignFonts::systemFamily() : Corvane::family(font);
+  // The design typeface is registered here under its own family name; a brand font the program
+  // does not carry draws in it too.
+  if (font == Brand::Font::inter) return DesignFonts::systemFamily();
+  static const QStringList carried = BrandFonts::found();
+  const QString file = resourceFile(font);
+  const bool shipped = !file.isEmpty() && std::ranges::any_of(carried, [&](const QString& path) { return path.endsWith(file); });
+  return shipped ? Corvane::family(font) : DesignFonts::systemFamily();
 }
 
 }  // namespace Corvane

@@ -6,6 +6,7 @@ import Corvane.Navigation
 import Corvane.Export
 import Corvane.Home
 import Corvane.Mix
+import Corvane.Package
 import Corvane.Record
 import Corvane.Edit
 import Corvane.EpisodeScreen
@@ -79,13 +80,15 @@ PlaceFrame {
         message: screen.episodeData.failure
     }
     // One page at a time, the stage's, over the model the episode screen hands it: the record,
-    // edit and mix stages' screens (EpisodeStage.record is 1, edit 2, mix 3), else the stage's name.
+    // edit, mix and package stages' screens (EpisodeStage.record is 1, edit 2, mix 3, package 4), else the
+    // stage's name.
     Loader {
         id: stagePage
         anchors.fill: parent
         active: screen.kind === 1
         sourceComponent: screen.episodeData.stage === 2 ? editPage : screen.episodeData.stage === 3 ? mixPage
-                         : screen.episodeData.stage === 1 ? recordPage : namedPage
+                         : screen.episodeData.stage === 1 ? recordPage : screen.episodeData.stage === 4 ? packagePage
+                         : namedPage
     }
     Component {
         id: editPage
@@ -115,6 +118,10 @@ PlaceFrame {
         }
     }
     Component {
+        id: packagePage
+        PackageScreen { stage: screen.episodeData.page(4); desk: screen.episodeData.desk }
+    }
+    Component {
         id: mixPage
         MixScreen { mix: screen.episodeData.page(3) }
     }
@@ -126,7 +133,11 @@ PlaceFrame {
         anchors.fill: parent
         z: 1
         onPressed: (mouse) => {
-            screen.forceActiveFocus()
+            // A stage page that keeps the keyboard for its keys (the record stage's R, M and
+            // Space) takes the focus, the rest of the page the screen.
+            const page = stagePage.item
+            if (page && page.takesKeys === true) page.forceActiveFocus()
+            else screen.forceActiveFocus()
             mouse.accepted = false
         }
     }

@@ -80,8 +80,8 @@ TEST(CoverCutOut, KeepsEveryPersonInOnePicture) {
   // Both, and the empty ground between them.
   EXPECT_GT(cut.width(), 800);
   EXPECT_EQ(alphaAt(cut, 0.5, 0.6), 0);
-  EXPECT_EQ(alphaAt(cut, 0.03, 0.9), 255);
-  EXPECT_EQ(alphaAt(cut, 0.97, 0.9), 255);
+  EXPECT_EQ(alphaAt(cut, 0.1, 0.85), 255);
+  EXPECT_EQ(alphaAt(cut, 0.9, 0.85), 255);
 }
 
 TEST(CoverCutOut, CutsASidewaysPhotoUpright) {

@@ -1,5 +1,9 @@
 #include "ShowCoverLook.hpp"
 
+#include "Brand.hpp"
+#include "BrandFonts.hpp"
+
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using Corvane::ShowCoverLook;
@@ -56,5 +60,10 @@ TEST(ShowCoverLook, ColoursOfEveryPalette) {
   ShowCoverLook look;
   EXPECT_EQ(look.family(), u"Inter"_s);
   look.setFont(5);
-  EXPECT_EQ(look.family(), u"Anton"_s);
+  // Anton where the program carries it; else, as every brand font not shipped, the design face.
+  const QString drawn = look.family();  // registers the fonts the program carries first
+  const bool shipped = std::ranges::any_of(Corvane::BrandFonts::found(), [](const QString& file) {
+    return file.endsWith(Corvane::resourceFile(Corvane::Brand::Font::anton));
+  });
+  EXPECT_EQ(drawn, shipped ? u"Anton"_s : u"Inter"_s);
 }

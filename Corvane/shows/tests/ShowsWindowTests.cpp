@@ -210,28 +210,6 @@ Window {
       for (double x = 20 + size * 0.08; x < 20 + size * 0.6; x += std::max(1.0, size / 200.0))
         lit += at(x, y).lightness() > 200 ? 1 : 0;
     EXPECT_GT(lit, 0);
-    if (!qEnvironmentVariableIsEmpty("CORVANE_COVER_BEFORE")) {
-      // A developer's check against the cover as it was drawn before (the earlier QML file).
-      Shown before(QStringLiteral(R"(
-import QtQuick
-import Corvane.Design
-import Corvane.Shows
-Window {
-    width: %1 + 40; height: %1 + 40; visible: true
-    color: "white"
-    Loader { x: 20; y: 20; source: "file://%2"
-             onLoaded: { item.size = %1; item.show = "The Night Shift"; item.title = "A very long goodbye to the old studio";
-                         item.number = "Episode 12"; item.bars = [0.2, 0.6, 1, 0.4, 0.8] } }
-})")
-                       .arg(size)
-                       .arg(qEnvironmentVariable("CORVANE_COVER_BEFORE"))
-                       .toUtf8(),
-                   {});
-      ASSERT_NE(before.window, nullptr);
-      ASSERT_TRUE(QTest::qWaitForWindowExposed(before.window));
-      QTest::qWait(300);
-      shot(before.window, u"cover-%1-before"_s.arg(size));
-    }
   }
 }
 
