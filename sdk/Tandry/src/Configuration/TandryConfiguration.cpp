@@ -1,4 +1,5 @@
 #include "Tandry/Configuration/TandryConfiguration.hpp"
+#include "Tandry/Configuration/ConsentKeys.hpp"
 
 #include "Configuration/BackendMachine.hpp"
 
@@ -15,7 +16,6 @@ namespace Tandry {
 namespace {
 
 bool isLowerOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
-bool isKeyCharacter(char c) { return isLowerOrDigit(c) || c == '_'; }
 
 // "td_", a run of lower-case letters and digits, "_" and the form's letter, at the key's start.
 bool beginsWithKeyForm(std::string_view key, char form) {
@@ -24,16 +24,6 @@ bool beginsWithKeyForm(std::string_view key, char form) {
   auto run = std::ranges::find_if_not(rest, isLowerOrDigit) - rest.begin();
   if (run == 0) return false;
   return rest.substr(static_cast<std::size_t>(run)).starts_with(std::string{'_', form});
-}
-
-bool isPlatformKey(std::string_view key) {
-  return !key.empty() && key.size() <= 64 && key[0] >= 'a' && key[0] <= 'z' && std::ranges::all_of(key, isKeyCharacter);
-}
-
-bool isCustomKey(std::string_view key) {
-  if (!key.starts_with("custom.")) return false;
-  auto name = key.substr(7);
-  return !name.empty() && name.size() <= 48 && std::ranges::all_of(name, isKeyCharacter);
 }
 
 bool isTeamPrefix(std::string_view prefix) {
@@ -76,11 +66,11 @@ std::expected<void, ConfigurationError> TandryConfiguration::checkKey(std::strin
 
 std::expected<void, ConfigurationError> TandryConfiguration::checkConsent(const ConsentOptions& consent) {
   for (const auto& [key, _] : consent.start)
-    if (!isPlatformKey(key) && !isCustomKey(key))
+    if (!isConsentKey(key))
       return std::unexpected(ConfigurationError::invalid(std::string(Texts::consentStartPrefix) + key +
                                                          std::string(Texts::notConsentKey)));
   for (const auto& entry : consent.customKeys)
-    if (!isCustomKey(entry))
+    if (!isCustomConsentKey(entry))
       return std::unexpected(ConfigurationError::invalid(std::string(Texts::consentCustomPrefix) + entry +
                                                          std::string(Texts::notCustomKey)));
   if (consent.textVersion) {

@@ -1,0 +1,171 @@
+#include "Tandry/Consent/ConsentStorage.hpp"
+
+#include "Tandry/Consent/DefaultsFile.hpp"
+#include "Tandry/Runtime/Locked.hpp"
+#include "Tandry/Secure/KeychainAccessible.hpp"
+#include "Tandry/Secure/KeychainItem.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <map>
+#include <thread>
+#include <vector>
+
+namespace Tandry {
+
+namespace ConsentChangeObservers {
+
+namespace {
+
+using Handlers = std::map<std::uint64_t, std::function<void()>>;
+
+// The process's one registry: handlers per watched folder, the inotify descriptor and its watches,
+// and the thread that reads it. Made on first use and kept until the process ends, so the thread
+// never outlives it.
+struct Registry {
+  struct State {
+    std::map<std::string, Handlers> handlers;    // by folder
+    std::map<int, std::string> folders;          // inotify watch -> folder
+    std::uint64_t nextId = 1;
+  };
+  Locked<State> state;
+  int inotify = ::inotify_init1(IN_CLOEXEC);
+
+  Registry() {
+    if (inotify >= 0) std::thread([this] { run(); }).detach();
+  }
+
+  void run() {
+    alignas(inotify_event) char buffer[64 * (sizeof(inotify_event) + NAME_MAX + 1)];
+    for (;;) {
+      auto length = ::read(inotify, buffer, sizeof buffer);
+      if (length < 0 && errno == EINTR) continue;
+      if (length <= 0) return;
+      for (char* at = buffer; at < buffer + length;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        at += sizeof(inotify_event) + event->len;
+        if (event->len == 0 || std::string_view(event->name) != markerName) continue;
+        std::vector<std::function<void()>> called;
+        state.withLock([&](State& value) {
+          auto folder = value.folders.find(event->wd);
+          if (folder == value.folders.end()) return;
+          auto found = value.handlers.find(folder->second);
+          if (found == value.handlers.end()) return;
+          for (const auto& [_, handler] : found->second) called.push_back(handler);
+        });
+        for (const auto& handler : called) handler();
+      }
+    }
+  }
+};
+
+Registry& registry() {
+  static Registry* made = new Registry;
+  return *made;
+}
+
+std::string folderKey(const std::filesystem::path& folder) {
+  std::error_code ignored;
+  auto absolute = std::filesystem::weakly_canonical(folder, ignored);
+  return (absolute.empty() ? folder : absolute).lexically_normal().string();
+}
+
+}  // namespace
+
+bool post(const std::filesystem::path& folder) {
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  auto marker = folder / markerName;
+  std::string name = (folder / (std::string(markerName) + ".XXXXXX")).string();
+  int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  ::close(fd);
+  if (::rename(name.c_str(), marker.c_str()) != 0) {
+    ::unlink(name.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::function<void()> watch(const std::filesystem::path& folder, std::function<void()> handler) {
+  auto& shared = registry();
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  auto key = folderKey(folder);
+  auto id = shared.state.withLock([&](Registry::State& value) {
+    auto [entry, fresh] = value.handlers.try_emplace(key);
+    if (fresh && shared.inotify >= 0) {
+      int wd = ::inotify_add_watch(shared.inotify, key.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE);
+      if (wd >= 0) value.folders[wd] = key;
+    }
+    auto made = value.nextId++;
+    entry->second.emplace(made, std::move(handler));
+    return made;
+  });
+  return [key, id] {
+    registry().state.withLock([&](Registry::State& value) {
+      if (auto found = value.handlers.find(key); found != value.handlers.end()) found->second.erase(id);
+    });
+  };
+}
+
+}  // namespace ConsentChangeObservers
+
+namespace {
+
+KeychainItem consentItem(const std::string& key, const KeychainPlace& place, std::shared_ptr<SecureItemStore> store) {
+  return KeychainItem(key, place, std::string(KeychainConsentStorage::service),
+                      std::string(KeychainAccessible::afterFirstUnlockThisDeviceOnly), MacSigning::process(),
+                      std::move(store));
+}
+
+}  // namespace
+
+KeychainConsentStorage::KeychainConsentStorage(KeychainPlace place, std::filesystem::path folder,
+                                               std::shared_ptr<SecureItemStore> store)
+    : place(std::move(place)), folder_(std::move(folder)), store_(std::move(store)) {}
+
+ConsentStorageRead KeychainConsentStorage::read(const std::string& key) {
+  auto read = consentItem(key, place, store_).read();
+  switch (read.kind) {
+    case KeychainRead::Kind::found: return ConsentStorageRead::found(std::move(read.data));
+    case KeychainRead::Kind::missing: return ConsentStorageRead::missing();
+    case KeychainRead::Kind::failed: break;
+  }
+  return ConsentStorageRead::unreadable();
+}
+
+bool KeychainConsentStorage::write(const std::string& key, std::string_view bytes) {
+  if (consentItem(key, place, store_).write(bytes) != 0) return false;
+  ConsentChangeObservers::post(folder_);
+  return true;
+}
+
+std::function<void()> KeychainConsentStorage::watch(std::function<void()> handler) {
+  return ConsentChangeObservers::watch(folder_, std::move(handler));
+}
+
+DefaultsConsentStorage::DefaultsConsentStorage(std::shared_ptr<DefaultsFile> defaults) : defaults(std::move(defaults)) {}
+
+ConsentStorageRead DefaultsConsentStorage::read(const std::string& key) {
+  auto bytes = defaults->data(key);
+  return bytes ? ConsentStorageRead::found(std::move(*bytes)) : ConsentStorageRead::missing();
+}
+
+bool DefaultsConsentStorage::write(const std::string& key, std::string_view bytes) {
+  if (!defaults->setData(key, bytes)) return false;
+  ConsentChangeObservers::post(defaults->folder());
+  return true;
+}
+
+std::function<void()> DefaultsConsentStorage::watch(std::function<void()> handler) {
+  return ConsentChangeObservers::watch(defaults->folder(), std::move(handler));
+}
+
+}  // namespace Tandry

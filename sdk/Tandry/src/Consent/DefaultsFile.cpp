@@ -1,0 +1,113 @@
+#include "Tandry/Consent/DefaultsFile.hpp"
+
+#include "Tandry/Text/Base64.hpp"
+#include "Tandry/Text/TandryJSON.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace Tandry {
+
+namespace {
+
+// An open descriptor, closed when it goes.
+struct Descriptor {
+  int fd = -1;
+  explicit Descriptor(int value) : fd(value) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// The lock beside the file, held until the descriptor is closed; none when it cannot be had.
+std::optional<int> lockFile(const std::filesystem::path& folder, int operation) {
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  auto path = folder / "tandry-defaults.lock";
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return std::nullopt;
+  while (::flock(fd, operation) != 0)
+    if (errno != EINTR) {
+      ::close(fd);
+      return std::nullopt;
+    }
+  return fd;
+}
+
+// The stored object; empty when the file is missing or is not one.
+nlohmann::json readObject(const std::filesystem::path& path) {
+  Descriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.fd < 0) return nlohmann::json::object();
+  std::string text;
+  char chunk[65536];
+  for (;;) {
+    auto got = ::read(in.fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return nlohmann::json::object();  // a folder in the way, say
+    if (got == 0) break;
+    text.append(chunk, static_cast<std::size_t>(got));
+  }
+  auto parsed = TandryJSON::parse(text);
+  if (!parsed || !parsed->is_object()) return nlohmann::json::object();
+  return std::move(*parsed);
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    auto written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+}  // namespace
+
+DefaultsFile::DefaultsFile(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+std::filesystem::path DefaultsFile::folderFor(std::string_view appId) {
+  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
+    return std::filesystem::path(config) / appId;
+  const char* home = std::getenv("HOME");
+  return std::filesystem::path(home && *home ? home : "/") / ".config" / appId;
+}
+
+std::optional<std::string> DefaultsFile::data(std::string_view key) const {
+  auto lock = lockFile(folder_, LOCK_SH);
+  if (!lock) return std::nullopt;
+  Descriptor held(*lock);
+  auto object = readObject(folder_ / fileName);
+  auto found = object.find(key);
+  if (found == object.end() || !found->is_string()) return std::nullopt;
+  return base64Decoded(found->get_ref<const std::string&>());
+}
+
+bool DefaultsFile::setData(std::string_view key, std::string_view bytes) const {
+  auto lock = lockFile(folder_, LOCK_EX);
+  if (!lock) return false;
+  Descriptor held(*lock);
+  auto path = folder_ / fileName;
+  auto object = readObject(path);
+  object[std::string(key)] = base64Encoded(bytes);
+  auto text = object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+
+  auto temporary = folder_ / (std::string(fileName) + ".XXXXXX");
+  std::string name = temporary.string();
+  Descriptor out(::mkostemp(name.data(), O_CLOEXEC));
+  if (out.fd < 0) return false;
+  // mkostemp makes the file 0600 whatever the umask; fchmod says so once more.
+  bool stored = ::fchmod(out.fd, 0600) == 0 && writeAll(out.fd, text) && ::fsync(out.fd) == 0 &&
+                ::rename(name.c_str(), path.c_str()) == 0;
+  if (!stored) ::unlink(name.c_str());
+  return stored;
+}
+
+}  // namespace Tandry

@@ -1,0 +1,390 @@
+#include "Tandry/Consent/Kept.hpp"
+
+#include "Tandry/Text/TandryJSON.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace Tandry {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::size_t listLimit = 100;
+
+// Thrown while reading a document that is not the format; decode turns it into none.
+struct Unreadable {};
+
+int rank(Stored state) { return state == Stored::granted ? 0 : state == Stored::unset ? 1 : 2; }
+
+// The member, or null when it is absent (an absent member and a null one read alike).
+const json& member(const json& object, const char* name) {
+  static const json null;
+  auto found = object.find(name);
+  return found == object.end() ? null : *found;
+}
+
+const json& required(const json& object, const char* name) {
+  const auto& value = member(object, name);
+  if (value.is_null()) throw Unreadable{};
+  return value;
+}
+
+std::string text(const json& value) {
+  if (!value.is_string()) throw Unreadable{};
+  return value.get<std::string>();
+}
+
+std::int64_t time(const json& value) {
+  if (!value.is_number()) throw Unreadable{};
+  auto whole = TandryJSON::integer<std::int64_t>(value);
+  if (!whole) throw Unreadable{};
+  return *whole;
+}
+
+bool flag(const json& value) {
+  if (!value.is_boolean()) throw Unreadable{};
+  return value.get<bool>();
+}
+
+Stored state(const json& value) {
+  auto parsed = storedState(text(value));
+  if (!parsed) throw Unreadable{};
+  return *parsed;
+}
+
+template <class T, class Read>
+std::optional<T> optional(const json& object, const char* name, Read read) {
+  const auto& value = member(object, name);
+  if (value.is_null()) return std::nullopt;
+  return read(value);
+}
+
+std::vector<std::string> texts(const json& value) {
+  if (!value.is_array()) throw Unreadable{};
+  std::vector<std::string> list;
+  list.reserve(value.size());
+  for (const auto& element : value) list.push_back(text(element));
+  return list;
+}
+
+template <class Record>
+Record record(const json& value) {
+  try {
+    return value.get<Record>();
+  } catch (...) {
+    throw Unreadable{};
+  }
+}
+
+Entry entry(const json& value) {
+  if (!value.is_object()) throw Unreadable{};
+  return {state(required(value, "state")),
+          text(required(value, "source")),
+          time(required(value, "chosenAt")),
+          optional<std::string>(value, "textVersion", text),
+          optional<std::int64_t>(value, "lastDeniedAt", time),
+          optional<bool>(value, "provisional", flag)};
+}
+
+Unsent unsentItem(const json& value) {
+  if (!value.is_object()) throw Unreadable{};
+  return {text(required(value, "key")),
+          state(required(value, "state")),
+          time(required(value, "chosenAt")),
+          optional<std::string>(value, "textVersion", text),
+          optional<std::string>(value, "user", text),
+          optional<std::string>(value, "device", text),
+          optional<bool>(value, "alone", flag)};
+}
+
+Mark mark(const json& value) {
+  if (!value.is_object()) throw Unreadable{};
+  return {flag(required(value, "on")), time(required(value, "w"))};
+}
+
+template <class T>
+void put(json& object, const char* name, const std::optional<T>& value) {
+  if (value) object[name] = *value;
+}
+
+json written(const Entry& entry) {
+  json object = {{"state", rawValue(entry.state)}, {"source", entry.source}, {"chosenAt", entry.chosenAt}};
+  put(object, "textVersion", entry.textVersion);
+  put(object, "lastDeniedAt", entry.lastDeniedAt);
+  put(object, "provisional", entry.provisional);
+  return object;
+}
+
+json written(const Unsent& item) {
+  json object = {{"key", item.key}, {"state", rawValue(item.state)}, {"chosenAt", item.chosenAt}};
+  put(object, "textVersion", item.textVersion);
+  put(object, "user", item.user);
+  put(object, "device", item.device);
+  put(object, "alone", item.alone);
+  return object;
+}
+
+std::vector<std::string> joined(const std::optional<std::vector<std::string>>& first,
+                                const std::optional<std::vector<std::string>>& second) {
+  std::vector<std::string> all = first.value_or(std::vector<std::string>{});
+  if (second) all.insert(all.end(), second->begin(), second->end());
+  return recentUnique(all);
+}
+
+std::optional<std::vector<std::string>> unlessEmpty(std::vector<std::string> list) {
+  if (list.empty()) return std::nullopt;
+  return list;
+}
+
+std::string holderOf(const std::optional<std::string>& whose, const std::optional<std::string>& install) {
+  return whose ? "user:" + *whose : "device:" + install.value_or("");
+}
+
+}  // namespace
+
+std::string_view rawValue(Stored state) {
+  switch (state) {
+    case Stored::granted: return "granted";
+    case Stored::denied: return "denied";
+    case Stored::unset: break;
+  }
+  return "unset";
+}
+
+std::optional<Stored> storedState(std::string_view raw) {
+  if (raw == "granted") return Stored::granted;
+  if (raw == "denied") return Stored::denied;
+  if (raw == "unset") return Stored::unset;
+  return std::nullopt;
+}
+
+std::string Unsent::holder() const { return user ? "user:" + *user : "device:" + device.value_or(""); }
+
+std::string Unsent::signature() const {
+  return (user ? *user : "device:" + device.value_or("")) + "|" + key + "|" + std::string(rawValue(state)) + "|" +
+         std::to_string(chosenAt);
+}
+
+std::string entrySignature(const std::string& key, const Entry& entry) {
+  return key + "|" + std::string(entry.isProvisional() ? "provisional" : rawValue(entry.state)) + "|" +
+         std::to_string(entry.chosenAt);
+}
+
+std::vector<std::string> recentUnique(const std::vector<std::string>& texts) {
+  std::unordered_set<std::string_view> seen;
+  std::vector<std::string> kept;
+  for (const auto& text : texts)
+    if (seen.insert(text).second) kept.push_back(text);
+  if (kept.size() > listLimit) kept.erase(kept.begin(), kept.end() - static_cast<std::ptrdiff_t>(listLimit));
+  return kept;
+}
+
+std::vector<Unsent> tidyUnsent(const std::vector<Unsent>& items) {
+  std::unordered_map<std::string, std::size_t> first;
+  std::vector<Unsent> kept;
+  for (const auto& item : items) {
+    auto [found, fresh] = first.try_emplace(item.signature(), kept.size());
+    if (fresh)
+      kept.push_back(item);
+    else if (item.alone.value_or(false))
+      kept[found->second].alone = true;
+  }
+  std::ranges::stable_sort(kept, {}, &Unsent::chosenAt);
+  return kept;
+}
+
+std::set<std::string> liveVoids(const std::vector<std::string>& voided, const std::vector<std::string>& unvoid) {
+  std::set<std::string> live(voided.begin(), voided.end());
+  for (const auto& text : unvoid) live.erase(text);
+  return live;
+}
+
+std::vector<std::string> choiceLines(const std::map<std::string, Entry>& choices) {
+  std::vector<std::string> lines;
+  for (const auto& [key, entry] : choices) lines.push_back(entrySignature(key, entry));
+  return lines;
+}
+
+std::vector<std::string> chosenKeys(const std::map<std::string, Entry>& choices) {
+  std::vector<std::string> keys;
+  for (const auto& [key, _] : choices) keys.push_back(key);
+  return keys;
+}
+
+std::string Kept::holder() const { return holderOf(whose, install); }
+
+const Entry* Kept::effectiveEntry(const std::string& key) const {
+  auto found = choices.find(key);
+  if (found == choices.end()) return nullptr;
+  if (!whose && resetAt && found->second.chosenAt < *resetAt) return nullptr;
+  return &found->second;
+}
+
+std::string Kept::encode() const {
+  json object = json::object();
+  put(object, "whose", whose);
+  put(object, "install", install);
+  put(object, "resetAt", resetAt);
+  json entries = json::object();
+  for (const auto& [key, entry] : choices) entries[key] = written(entry);
+  object["choices"] = std::move(entries);
+  json items = json::array();
+  for (const auto& item : unsent) items.push_back(written(item));
+  object["unsent"] = std::move(items);
+  put(object, "done", done);
+  put(object, "void", voided);
+  put(object, "unvoid", unvoid);
+  put(object, "link", link);
+  put(object, "region", region);
+  put(object, "keys", keys);
+  if (unknown) object["unknown"] = {{"on", unknown->on}, {"w", unknown->w}};
+  // Slashes only ever stand inside strings, so escaping every one of them escapes the strings'.
+  auto compact = object.dump(-1, ' ', false, json::error_handler_t::replace);
+  std::string escaped;
+  escaped.reserve(compact.size());
+  for (char c : compact) {
+    if (c == '/') escaped += '\\';
+    escaped += c;
+  }
+  return escaped;
+}
+
+std::optional<Kept> Kept::decode(std::string_view bytes) {
+  auto parsed = TandryJSON::parse(bytes);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  const json& object = *parsed;
+  try {
+    Kept kept;
+    kept.whose = optional<std::string>(object, "whose", text);
+    kept.install = optional<std::string>(object, "install", text);
+    kept.resetAt = optional<std::int64_t>(object, "resetAt", time);
+    const auto& entries = required(object, "choices");
+    if (!entries.is_object()) return std::nullopt;
+    for (const auto& [key, value] : entries.items()) kept.choices.emplace(key, entry(value));
+    const auto& items = required(object, "unsent");
+    if (!items.is_array()) return std::nullopt;
+    for (const auto& value : items) kept.unsent.push_back(unsentItem(value));
+    kept.done = optional<std::vector<std::string>>(object, "done", texts);
+    kept.voided = optional<std::vector<std::string>>(object, "void", texts);
+    kept.unvoid = optional<std::vector<std::string>>(object, "unvoid", texts);
+    kept.link = optional<std::string>(object, "link", text);
+    kept.region = optional<AuthAPI::ConsentRegion>(object, "region", record<AuthAPI::ConsentRegion>);
+    kept.keys = optional<std::vector<AuthAPI::ConsentKey>>(object, "keys", [](const json& value) {
+      if (!value.is_array()) throw Unreadable{};
+      std::vector<AuthAPI::ConsentKey> list;
+      for (const auto& element : value) list.push_back(record<AuthAPI::ConsentKey>(element));
+      return list;
+    });
+    kept.unknown = optional<Mark>(object, "unknown", mark);
+    return kept;
+  } catch (const Unreadable&) {
+    return std::nullopt;
+  }
+}
+
+Kept Kept::merge(const Kept& a, const Kept& b, bool preferSecond, std::string_view holder) {
+  Kept result;
+  auto voided = joined(a.voided, b.voided);
+  auto unvoid = joined(a.unvoid, b.unvoid);
+  auto live = liveVoids(voided, unvoid);
+  auto isLive = [&live](const std::string& key, const Entry& entry) { return live.contains(entrySignature(key, entry)); };
+
+  const auto holderA = a.holder();
+  const auto holderB = b.holder();
+  const bool sameHolder = holderA == holderB;
+  std::vector<const Kept*> swept;
+  const Kept* base = &b;
+  if (sameHolder) {
+    std::set<std::string> keys;
+    for (const auto& [key, _] : a.choices) keys.insert(key);
+    for (const auto& [key, _] : b.choices) keys.insert(key);
+    for (const auto& key : keys) {
+      auto pick = [&](const Kept& document) -> const Entry* {
+        auto found = document.choices.find(key);
+        if (found == document.choices.end() || isLive(key, found->second)) return nullptr;
+        return &found->second;
+      };
+      const Entry* first = pick(a);
+      const Entry* second = pick(b);
+      const Entry* winner = nullptr;
+      if (!first || !second)
+        winner = first ? first : second;
+      else if (first->chosenAt != second->chosenAt)
+        winner = first->chosenAt > second->chosenAt ? first : second;
+      else if (first->state != second->state)
+        winner = rank(first->state) > rank(second->state) ? first : second;
+      else
+        winner = first->isProvisional() ? second : first;
+      if (winner) result.choices.emplace(key, *winner);
+    }
+    if (!a.unknown)
+      result.unknown = b.unknown;
+    else if (!b.unknown)
+      result.unknown = a.unknown;
+    else if (a.unknown->w != b.unknown->w)
+      result.unknown = a.unknown->w > b.unknown->w ? a.unknown : b.unknown;
+    else
+      result.unknown = Mark{a.unknown->on || b.unknown->on, a.unknown->w};
+    swept = {&a, &b};
+  } else {
+    const Kept& chosen = holderB == holder ? b : holderA == holder ? a : preferSecond ? b : a;
+    for (const auto& [key, entry] : chosen.choices)
+      if (!isLive(key, entry)) result.choices.emplace(key, entry);
+    result.unknown = chosen.unknown;
+    swept = {&chosen};
+    base = &chosen;
+  }
+
+  // A refused choice gives way to a provisional denial of the same time, unless that was refused too.
+  for (const Kept* document : swept)
+    for (const auto& [key, entry] : document->choices) {
+      if (result.choices.contains(key) || entry.isProvisional() || !isLive(key, entry)) continue;
+      if (live.contains(key + "|provisional|" + std::to_string(entry.chosenAt))) continue;
+      result.choices.emplace(key, Entry{Stored::denied, "app", entry.chosenAt, std::nullopt, entry.lastDeniedAt, true});
+    }
+
+  auto done = joined(a.done, b.done);
+  std::vector<Unsent> items = a.unsent;
+  items.insert(items.end(), b.unsent.begin(), b.unsent.end());
+  items = tidyUnsent(items);
+  std::unordered_set<std::string_view> settled(done.begin(), done.end());
+  std::erase_if(items, [&settled](const Unsent& item) { return settled.contains(item.signature()); });
+
+  result.whose = base->whose;
+  if (!result.whose) {
+    result.install = base->install;
+    if (!sameHolder)
+      result.resetAt = base->resetAt;
+    else if (a.resetAt || b.resetAt)
+      result.resetAt = std::max(a.resetAt.value_or(0), b.resetAt.value_or(0));
+  }
+  result.unsent = std::move(items);
+  result.done = unlessEmpty(std::move(done));
+  result.voided = unlessEmpty(std::move(voided));
+  result.unvoid = unlessEmpty(std::move(unvoid));
+  const Kept& preferred = preferSecond ? b : a;
+  const Kept& other = preferSecond ? a : b;
+  result.link = preferred.link;
+  result.region = preferred.region ? preferred.region : other.region;
+  result.keys = preferred.keys ? preferred.keys : other.keys;
+
+  // The held choices of the result's own holder show what is still waiting to be sent.
+  const auto own = result.holder();
+  for (const auto& item : result.unsent) {
+    if (item.holder() != own) continue;
+    auto found = result.choices.find(item.key);
+    if (found != result.choices.end() && found->second.chosenAt > item.chosenAt) continue;
+    std::optional<std::int64_t> lastDenied;
+    if (item.state == Stored::denied)
+      lastDenied = item.chosenAt;
+    else if (found != result.choices.end())
+      lastDenied = found->second.lastDeniedAt;
+    result.choices.insert_or_assign(item.key, Entry{item.state, "app", item.chosenAt, item.textVersion, lastDenied, std::nullopt});
+  }
+  return result;
+}
+
+}  // namespace Tandry
