@@ -26,6 +26,7 @@ Q_IMPORT_QML_PLUGIN(Corvane_MixPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_RecordPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_TimelinePlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_PlanPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Plan_SharedPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_NewEpisodePlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_ProducerPlugin)
 

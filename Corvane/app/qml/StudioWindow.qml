@@ -148,6 +148,7 @@ Window {
                         library: studio.library
                         desk: Navigation.desk
                         router: studio.router
+                        producer: studio.producer
                     }
                 }
             }

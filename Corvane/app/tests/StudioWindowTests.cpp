@@ -37,6 +37,7 @@ Q_IMPORT_QML_PLUGIN(Corvane_EpisodeScreenPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_MixPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_TimelinePlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_PlanPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Plan_SharedPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_NewEpisodePlugin)
 
 using namespace Corvane;
