@@ -216,6 +216,8 @@ void EpisodeData::setProducer(ProducerData* producer) {
   Q_EMIT environmentChanged();
 }
 
+ProducerData* EpisodeData::producer() const { return producer_; }
+
 QObject* EpisodeData::producerObject() const { return producer_; }
 
 void EpisodeData::setProducerObject(QObject* producer) { setProducer(qobject_cast<ProducerData*>(producer)); }

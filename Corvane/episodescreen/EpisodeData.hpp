@@ -113,7 +113,7 @@ class EpisodeData : public QObject {
   AppRouter* router() const { return router_; }
   void setRouter(AppRouter* router);
   // The Producer panel's model, which the plan stage works with; none in a window without one.
-  ProducerData* producer() const { return producer_; }
+  ProducerData* producer() const;
   void setProducer(ProducerData* producer);
   QObject* producerObject() const;
   void setProducerObject(QObject* producer);

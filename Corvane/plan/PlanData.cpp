@@ -220,24 +220,27 @@ EntityID PlanData::newPart() {
 void PlanData::commit(bool tidy) {
   writing_.reset();
   if (desk_) desk_->removeEnding(this);
-  const std::optional<Part> typed = draft_;
-  std::optional<Part> store = draft_;
+  // The draft goes without telling the views until the store is made, so that they never see
+  // the part as it was before the typing in between.
+  const std::optional<Part> typed = std::exchange(draft_, std::nullopt);
+  const auto settle = [&] {
+    if (typed) Q_EMIT planChanged();
+  };
+  std::optional<Part> store = typed;
   if (!store)
     if (const Part* stored = rundown().part(selected_)) store = *stored;
-  setDraft(std::nullopt);
-  if (!store) return;
+  if (!store) return settle();
   if (tidy) std::erase_if(store->points, [](const auto& point) { return point.isEmpty(); });
   auto list = rundown().parts;
   const auto same = std::find_if(list.begin(), list.end(), [&](const Part& p) { return p.id == store->id; });
-  if (same != list.end())
-    *same = *store;
-  else if (store->isBlank() && store->points.empty())
-    return;
-  else
-    list.push_back(*store);
-  if (list == rundown().parts) return;
+  if (same != list.end()) *same = *store;
+  else if (store->isBlank() && store->points.empty()) return settle();
+  else list.push_back(*store);
+  if (list == rundown().parts) return settle();
   // Refused, what was typed stays the draft, to be stored with the next edit.
-  if (!episode_->apply(VezuveVor::Edit::setRundown(VezuveVor::Rundown{std::move(list)}), Change::plan)) setDraft(typed);
+  if (!episode_->apply(VezuveVor::Edit::setRundown(VezuveVor::Rundown{std::move(list)}), Change::plan))
+    draft_ = typed;
+  settle();
 }
 
 void PlanData::flush() {

@@ -136,7 +136,8 @@ class PlanData : public QObject {
   QVariantList outline() const;
   // The read-aloud total ("About 3 min"), empty while no script has a word.
   QString readAloudText() const;
-  // The part page: id, title, note, script, points (id, text, detail), length (empty for none),
+  // The part page: id, title, note, script, pointIds (in order), points (by id: id, text,
+  // detail), length (empty for none),
   // and the next part's id, title and length (an empty id without one).
   QVariantMap page() const;
   int rehearsalPhase() const { return int(rehearsal_->phase()); }

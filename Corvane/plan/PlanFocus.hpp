@@ -25,9 +25,6 @@ class PlanFocus : public QObject {
   void setPlanObject(QObject* plan);
   const QString& field() const { return field_; }
   void setField(const QString& field);
-  // The field's name for a talking point's text or its note.
-  Q_INVOKABLE static QString point(const QString& id) { return QStringLiteral("point:") + id; }
-  Q_INVOKABLE static QString detail(const QString& id) { return QStringLiteral("detail:") + id; }
   // A field gave up the keyboard: the focus is cleared when it is still that field's.
   Q_INVOKABLE void release(const QString& field);
 

@@ -56,16 +56,21 @@ QString PlanData::readAloudText() const {
 
 QVariantMap PlanData::page() const {
   const Part p = part();
-  QVariantList points;
-  for (const auto& point : p.points)
-    points.push_back(QVariantMap{{u"id"_s, PlanStageTexts::plain(point.id.value)},
-                                 {u"text"_s, PlanStageTexts::plain(point.text)},
-                                 {u"detail"_s, PlanStageTexts::plain(point.detail)}});
+  // The points by id, and their ids in order: the list of fields stays while only texts change.
+  QStringList ids;
+  QVariantMap points;
+  for (const auto& point : p.points) {
+    const QString key = PlanStageTexts::plain(point.id.value);
+    ids << key;
+    points.insert(key, QVariantMap{{u"id"_s, key},
+                                   {u"text"_s, PlanStageTexts::plain(point.text)},
+                                   {u"detail"_s, PlanStageTexts::plain(point.detail)}});
+  }
   QVariantMap out{{u"id"_s, PlanStageTexts::plain(p.id.value)},
                   {u"title"_s, PlanStageTexts::plain(p.title)},
                   {u"note"_s, PlanStageTexts::plain(p.note)},
                   {u"script"_s, PlanStageTexts::plain(p.script)},
-                  {u"points"_s, points},
+                  {u"pointIds"_s, ids}, {u"points"_s, points},
                   {u"length"_s, lengthText(length(p))},
                   {u"nextId"_s, QString()},
                   {u"nextTitle"_s, QString()},

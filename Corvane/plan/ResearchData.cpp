@@ -62,6 +62,8 @@ ResearchData::~ResearchData() = default;
 
 StudioSetup* ResearchData::setup() const { return setup_; }
 
+ProducerData* ResearchData::producer() const { return producer_; }
+
 bool ResearchData::searches() const { return !producer_ || producer_->brain() != Brain::builtIn; }
 
 void ResearchData::setAsk(ResearchAsk ask) {

@@ -62,7 +62,7 @@ class ResearchData : public QObject {
   const std::shared_ptr<OpenEpisode>& episode() const { return episode_; }
   StudioSetup* setup() const;
   // None when the model was made without one, or the Producer went away.
-  ProducerData* producer() const { return producer_; }
+  ProducerData* producer() const;
   const ResearchAsk& ask() const { return ask_; }
   void setAsk(ResearchAsk ask);
   const QString& problem() const { return problem_; }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Corvane.Design
+import Corvane.Plan
 import Corvane.Plan.Shared
 
 // The selected part of the plan: its name and length, what it is for, the notice while the
@@ -93,13 +94,14 @@ Flickable {
             visible: page.plan.mode === 0
             spacing: 14
             Repeater {
-                model: page.part.points
+                // By id, so that typing in a point keeps its fields (and the keyboard in them).
+                model: page.part.pointIds
                 delegate: PointField {
-                    required property var modelData
+                    required property string modelData
                     Layout.fillWidth: true
                     plan: page.plan
                     focusModel: page.focusModel
-                    point: modelData
+                    point: page.part.points[modelData] || ({ id: modelData, text: "", detail: "" })
                 }
             }
             ButtonView {
@@ -108,7 +110,7 @@ Flickable {
                 icon: "sf:plus"
                 style: "ghost"
                 size: "small"
-                onClicked: page.focusModel.field = PlanFocus.point(page.plan.addPointId())
+                onClicked: page.focusModel.field = "point:" + page.plan.addPointId()
             }
             StyledText {
                 Layout.fillWidth: true

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Corvane.Design
+import Corvane.Plan
 import Corvane.Plan.Shared
 
 // The row over the script board: the boards, the plan's spoken length, the prompter's mode and

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Corvane.Design
+import Corvane.Plan
 
 // One plain text field of the part page (no border or ground of its own, its placeholder while
 // empty) that grows downward with its text. It shares the page's focus: it takes the keyboard

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Corvane.Design
+import Corvane.Plan
 
 // The column of the plan's parts beside the part page: numbered rows that select a part, "New
 // part", and the read-aloud card while any script has a word. `made` follows a new part.

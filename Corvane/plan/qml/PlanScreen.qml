@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Corvane.Design
+import Corvane.Plan
 import Corvane.Record
 
 // The plan stage: the research board or the script board, the board kept in step with the
@@ -16,7 +17,7 @@ Item {
     signal record(string part)
 
     PlanFocus {
-        id: focusModel
+        id: planFocus
         objectName: "planFocus"
         plan: screen.plan
     }
@@ -25,7 +26,7 @@ Item {
     Component.onDestruction: plan.disappear()
     Connections {
         target: screen.plan
-        function onCoachChanged() { if (screen.plan.rewriting) focusModel.field = "" }
+        function onCoachChanged() { if (screen.plan.rewriting) planFocus.field = "" }
     }
 
     Loader {
@@ -41,7 +42,7 @@ Item {
         ColumnLayout {
             spacing: 0
             Component.onDestruction: {
-                focusModel.field = ""
+                planFocus.field = ""
                 screen.plan.leave()
             }
             PlanBar {
@@ -67,14 +68,14 @@ Item {
                     Layout.preferredWidth: 268
                     Layout.fillHeight: true
                     plan: screen.plan
-                    onMade: focusModel.field = "title"
+                    onMade: planFocus.field = "title"
                 }
                 Rectangle { Layout.preferredWidth: 1; Layout.fillHeight: true; color: Theme.colors.separatorToken }
                 PartPage {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     plan: screen.plan
-                    focusModel: focusModel
+                    focusModel: planFocus
                 }
             }
         }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Corvane.Design
+import Corvane.Plan
 
 // One talking point on the part page: a dot, the point, and a short note under it. Return in
 // either field goes to the last point (a new empty one when that is written); "Delete Point" in
@@ -14,7 +15,7 @@ RowLayout {
     readonly property var texts: plan.texts
     spacing: 14
 
-    function onward() { row.focusModel.field = PlanFocus.point(row.plan.addPointId()) }
+    function onward() { row.focusModel.field = "point:" + row.plan.addPointId() }
 
     Rectangle {
         Layout.alignment: Qt.AlignTop
@@ -32,7 +33,7 @@ RowLayout {
             objectName: "pointText"
             Layout.fillWidth: true
             focusModel: row.focusModel
-            name: PlanFocus.point(row.point.id)
+            name: "point:" + row.point.id
             shown: row.point.text
             textStyle: "textTitle"
             color: Theme.colors.labelToken
@@ -46,7 +47,7 @@ RowLayout {
             objectName: "pointDetail"
             Layout.fillWidth: true
             focusModel: row.focusModel
-            name: PlanFocus.detail(row.point.id)
+            name: "detail:" + row.point.id
             shown: row.point.detail
             textStyle: "textCaption"
             color: Theme.colors.tertiaryLabelToken

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Corvane.Design
+import Corvane.Plan
 
 // The row over the research board: the boards, and once there are findings how many sources the
 // agent read and how many the plan cites, "Dig deeper" and "Write the script" (dimmed while any

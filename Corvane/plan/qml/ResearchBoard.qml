@@ -3,6 +3,8 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Corvane.Design
+import Corvane.Plan
+import Corvane.Navigation
 import Corvane.Plan.Shared
 
 // The plan's research tab: the research bar, a working strip while the Producer digs or writes
@@ -55,7 +57,7 @@ ColumnLayout {
                 ideas: board.research.ideas
                 onResearch: board.research.begin()
                 onSettings: board.plan.openSettings()
-                onAddFiles: notesChooser.open()
+                onAddFiles: board.chooseFiles()
                 onUseIdea: (idea) => board.research.chooseIdea(idea)
                 onTopicEdited: (text) => board.research.setTopic(text)
                 onFormatChosen: (format) => board.research.setFormat(format)
@@ -66,6 +68,12 @@ ColumnLayout {
                 onFileRemoved: (index) => board.research.removeFile(index)
             }
         }
+    }
+    // Files the automation driver set on the desk answer the next choice in place of the dialog.
+    function chooseFiles() {
+        const given = Navigation.desk ? Navigation.desk.takeChosen() : []
+        if (given.length > 0) board.research.addFileUrls(given)
+        else notesChooser.open()
     }
     FileDialog {
         id: notesChooser

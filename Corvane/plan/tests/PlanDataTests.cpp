@@ -5,6 +5,7 @@
 #include "PlanTesting.hpp"
 
 #include "Desk.hpp"
+#include "PlanFocus.hpp"
 #include "PlanLength.hpp"
 
 #include "Finished.hpp"
@@ -216,6 +217,28 @@ TEST_F(PlanFixture, WhatWasTypedIsStoredWhenTheEpisodeClosesOrTheStudioQuits) {
   QFile file(dir.filePath(u"E.corvane/episode.json"_s));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_TRUE(file.readAll().contains("\"Quitting\""));
+}
+
+TEST_F(PlanFixture, LeavingAFieldStoresWhatWasTypedAtOnce) {
+  open(planned({part("p_a", "A", {point("o_1", "One")})}));
+  make();
+  PlanFocus focus;
+  focus.setPlanObject(plan.get());
+  focus.setField(u"title"_s);  // from none: nothing to store
+  plan->rename("Typed");
+  focus.setField(u"title"_s);  // the same field: no change
+  EXPECT_TRUE(plan->draft());
+  focus.setField(u"point:o_1"_s);
+  EXPECT_EQ(plan->draft(), std::nullopt);
+  EXPECT_EQ(stored()[0].title, "Typed");
+  plan->addPoint();
+  plan->setPoint(stored()[0].points[1].id, "");
+  focus.release(u"detail:o_1"_s);  // not the field that has the keyboard
+  EXPECT_EQ(focus.field(), u"point:o_1"_s);
+  focus.release(u"point:o_1"_s);
+  EXPECT_EQ(focus.field(), QString());
+  EXPECT_EQ(stored()[0].points.size(), 2u) << "a plain store keeps the empty point";
+  EXPECT_EQ(steps().size(), 2u);
 }
 
 TEST(PlanLength, Texts) {

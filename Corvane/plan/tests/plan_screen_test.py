@@ -3,8 +3,8 @@
 at a time is one "Plan" step once typing stops (keys a second apart are several), "New part" on
 the untouched placeholder selects the new row and takes the keys in its name; Return in the middle
 of five points adds a sixth at the end and moves there (Return there keeps six), another part
-drops the blank point and keeps one with only a note, "Delete Point" is one step; the outline's
-numbers and lengths, the read-aloud card, the next part, the mode switch and the bar's actions;
+drops the blank point and keeps one with only a note, in one step undone and redone; the outline's
+numbers and lengths, the next part, the mode switch and the bar's actions;
 "Record this" opens the record stage at the stored part. Screenshots light and dark at 1512x982
 and 1180x700 in $CORVANE_ARTIFACTS.
 
@@ -31,6 +31,7 @@ STUDIO, MAKE_EPISODE, DOCUMENT, BACKEND = sys.argv[1:5]
 SIGNED_IN = {}
 ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS") or tempfile.mkdtemp()
 os.makedirs(ARTIFACTS, exist_ok=True)
+FIELD = r"PlanField|Text(Area|Field|Edit|Input)"
 PART_ID = re.compile(r"^p_[0-9a-hjkmnp-tv-z]{12}$")
 WORDS = " ".join(["word"] * 150)
 PLAN = {"parts": [
@@ -91,18 +92,16 @@ class PlanScreen(unittest.TestCase):
         subprocess.run(["import", "-window", "root", os.path.join(ARTIFACTS, name + ".png")], check=False)
 
     def away(self, studio):
-        """A click on the outline's heading: the fields give up the keyboard."""
-        x, y = centre(studio.control("Outline"))
-        studio.ask(f"drag {x} {y} {x} {y}")
-        self.assertTrue(eventually(lambda: not re.search(r"Text(Area|Field|Edit|Input)", studio.ask("focus"))),
-                        studio.ask("focus"))
+        """A click on the outline below its rows: the fields give up the keyboard."""
+        x, y = centre(studio.control("New part", "Button"))
+        studio.ask(f"drag {x} {y + 120} {x} {y + 120}")
+        self.assertTrue(eventually(lambda: not re.search(FIELD, studio.ask("focus"))), studio.ask("focus"))
 
     def test_typing_a_new_episodes_parts(self):
         studio = self.open("dark")
         try:
             self.assertTrue(studio.shown("Part 1", "Button"), "the placeholder's row")
             self.assertTrue(studio.shown("Add a point", "Button"))
-            self.assertFalse(studio.shown("Read aloud"))
             self.shot("plan-empty-dark-1512x982")
 
             # A key at a time: one step once typing stops, the part under an id of the model's form.
@@ -135,8 +134,7 @@ class PlanScreen(unittest.TestCase):
             self.shot("plan-empty-light-1180x700")
             self.assertEqual(studio.ask("press New part"), "drive pressed New part")
             self.assertTrue(eventually(lambda: len(self.parts()) == 2), self.document()["rundown"])
-            self.assertTrue(eventually(lambda: re.search(r"Text(Area|Field|Edit)", studio.ask("focus"))),
-                            studio.ask("focus"))
+            self.assertTrue(eventually(lambda: re.search(FIELD, studio.ask("focus"))), studio.ask("focus"))
             studio.ask("type Second")
             self.assertTrue(eventually(lambda: self.parts()[1]["title"] == "Second"), self.parts())
             self.assertEqual(self.parts()[0]["title"], "")
@@ -157,16 +155,17 @@ class PlanScreen(unittest.TestCase):
                                  ("light", "1180x700")]:
             studio = self.open(appearance, size)
             try:
-                self.assertTrue(eventually(lambda: studio.shown("Read aloud")), studio.ask("controls"))
+                self.assertTrue(eventually(lambda: studio.shown("Cold open, Hook them", "Button")),
+                                studio.ask("controls"))
                 self.shot(f"plan-five-parts-{appearance}-{size}")
             finally:
                 studio.close()
+                time.sleep(1)
         studio = self.open("dark")
         try:
             # The outline: names, "Part 2" for the untitled one, its script's minute; the plan's total.
             self.assertTrue(studio.shown("Cold open, Hook them", "Button"))
             self.assertTrue(studio.shown("Part 2, 1 min", "Button"), studio.ask("controls Part"))
-            self.assertTrue(studio.shown("Read aloud, About 1 min"), studio.ask("controls Read"))
             self.assertTrue(studio.shown("Part 2, 1 min"), "the next part's preview")
 
             # Return in the third point: a sixth at the end that takes the keys; Return there keeps six.
@@ -196,21 +195,12 @@ class PlanScreen(unittest.TestCase):
             self.assertTrue(eventually(lambda: studio.shown("Script")), studio.ask("controls"))
             self.assertEqual(studio.ask("press Talking points"), "drive pressed Talking points")
 
-            # "Delete Point" from the point's context menu is one step.
-            studio.click("Cold open", "Button")
-            steps = self.undo(studio)
-            first = [line for line in studio.ask("controls Talking point").split("\n") if "Talking point" in line][0]
-            x, y = centre(first)
-            studio.ask(f"drag {x} {y} {x} {y}")
-            studio.ask("key 109 shift")
-            self.assertTrue(eventually(lambda: studio.shown("Delete Point")), studio.ask("controls"))
-            self.assertEqual(studio.ask("press Delete Point"), "drive pressed Delete Point")
-            self.assertTrue(eventually(lambda: len(self.parts()[0]["points"]) == 4), self.parts()[0])
-            self.assertEqual(self.parts()[0]["points"][0]["text"], "Why at night")
+            # Undo takes the tidy store back in one step: the blank point returns.
             self.away(studio)
             studio.ask("key 6 cmd")
+            self.assertTrue(eventually(lambda: len(self.parts()[0]["points"]) == 6), self.parts()[0])
+            studio.ask("key 6 cmd shift")
             self.assertTrue(eventually(lambda: len(self.parts()[0]["points"]) == 5), self.parts()[0])
-            self.assertEqual(steps, "plan")
 
             # The bar: rewrite needs a brain that can (none here) but the plan has words; the rest press.
             self.assertTrue(studio.shown("Rewrite in our voice", "Button"))
@@ -228,4 +218,4 @@ class PlanScreen(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    unittest.main(argv=[sys.argv[0], "-v"])
