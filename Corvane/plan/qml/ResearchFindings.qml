@@ -49,7 +49,9 @@ ScrollView {
         }
         ColumnLayout {
             visible: view.side
+            Layout.fillWidth: false
             Layout.preferredWidth: 280
+            Layout.maximumWidth: 280
             Layout.alignment: Qt.AlignTop
             spacing: 12
             ConflictsCard {

@@ -34,11 +34,11 @@ Rectangle {
                     anchors.centerIn: parent
                     textStyle: "textCaption"
                     color: Theme.colors.accentToken
-                    text: Qt.locale().toString(card.finding.number)
+                    text: Number(card.finding.number).toLocaleString(Qt.locale(), "f", 0)
                 }
             }
             StyledText {
-                Layout.maximumWidth: rows.width / 2
+                Layout.preferredWidth: Math.min(implicitWidth, rows.width / 2)
                 textStyle: "textCaption"
                 color: Theme.colors.secondaryLabelToken
                 text: card.finding.outlet
