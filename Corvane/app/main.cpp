@@ -29,6 +29,7 @@ Q_IMPORT_QML_PLUGIN(Corvane_PackagePlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_RecordPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_TimelinePlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_PlanPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Plan_SharedPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_NewEpisodePlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_ProducerPlugin)
 

@@ -107,6 +107,8 @@ KeyStroke strokeOf(std::uint16_t code) {
       return {Qt::Key_Backspace, QString(QChar(0x7f))};
     case 53:
       return {Qt::Key_Escape, QString(QChar(0x1b))};
+    case 109:
+      return {Qt::Key_F10, QString()};
     default:
       return {Qt::Key_unknown, QString()};
   }

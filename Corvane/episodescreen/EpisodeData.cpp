@@ -5,6 +5,7 @@
 #include "ExportData.hpp"
 #include "Launch.hpp"
 #include "OpenEpisode.hpp"
+#include "ProducerData.hpp"
 #include "SoundLibrary.hpp"
 #include "StageSwitch.hpp"
 #include "StudioSetup.hpp"
@@ -101,7 +102,8 @@ void EpisodeData::setFailed(QString failure) {
   if (changed) Q_EMIT stateChanged();
 }
 
-PlanData* EpisodeData::plan(const std::shared_ptr<OpenEpisode>& episode, StudioSetup* setup) {
+PlanData* EpisodeData::plan(const std::shared_ptr<OpenEpisode>& episode, StudioSetup* setup,
+                            ProducerData* producer) {
   auto handed = std::exchange(handedOn_, std::nullopt);
   if (madeFor(planning_, episode)) {
     if (handed) {
@@ -109,7 +111,10 @@ PlanData* EpisodeData::plan(const std::shared_ptr<OpenEpisode>& episode, StudioS
       planning_->setTab(PlanTab::script);
     }
   } else {
-    planning_ = std::make_unique<PlanData>(episode, std::move(handed), setup, std::make_unique<Rehearsal>(Rehearsal::Input::live()));
+    planning_.reset();  // the last episode's model stores what it still held first
+    planning_ = std::make_unique<PlanData>(episode, std::move(handed), setup, producer,
+                                           std::make_unique<Rehearsal>(Rehearsal::Input::live()));
+    planning_->setDesk(desk_);
   }
   return planning_.get();
 }
@@ -209,6 +214,18 @@ void EpisodeData::setRouter(AppRouter* router) {
   Q_EMIT environmentChanged();
 }
 
+void EpisodeData::setProducer(ProducerData* producer) {
+  if (producer_ == producer) return;
+  producer_ = producer;
+  Q_EMIT environmentChanged();
+}
+
+ProducerData* EpisodeData::producer() const { return producer_; }
+
+QObject* EpisodeData::producerObject() const { return producer_; }
+
+void EpisodeData::setProducerObject(QObject* producer) { setProducer(qobject_cast<ProducerData*>(producer)); }
+
 QString EpisodeData::title() const {
   return kind_ == Kind::loaded ? QString::fromStdString(episode_->episode().title) : QString();
 }
@@ -247,6 +264,8 @@ void EpisodeData::appear() {
 
 void EpisodeData::disappear() {
   cancelOpening();
+  // What was just typed in the plan is stored before the episode goes.
+  if (planning_) planning_->flush();
   close();
   if (desk_ && editing_) desk_->clearEdit(editing_.get());
   if (kind_ == Kind::loaded && desk_) desk_->clearEpisode(episode_.get());
@@ -259,6 +278,11 @@ void EpisodeData::goTo(EpisodeStage stage) {
 void EpisodeData::planAt(const QString& part) {
   handOn(part.isEmpty() ? std::nullopt : std::optional(VezuveVor::EntityID{part.toStdString()}));
   goTo(EpisodeStage::plan);
+}
+
+void EpisodeData::recordFrom(const QString& part) {
+  handOn(part.isEmpty() ? std::nullopt : std::optional(VezuveVor::EntityID{part.toStdString()}));
+  goTo(EpisodeStage::record);
 }
 
 void EpisodeData::recordedAll() {
@@ -291,7 +315,7 @@ QObject* EpisodeData::page(EpisodeStage stage) {
   if (stage != EpisodeStage::edit && desk_ && editing_) desk_->clearEdit(editing_.get());
   switch (stage) {
     case EpisodeStage::plan:
-      return plan(episode_, setup);
+      return plan(episode_, setup, producer_);
     case EpisodeStage::record:
       return record(episode_, desk_);
     case EpisodeStage::edit: {

@@ -31,6 +31,7 @@
 namespace Corvane {
 
 class OpenEpisode;
+class ProducerData;
 
 // The model of one episode screen, made fresh for each package the window shows and kept while
 // the screen shows that package at any stage. It opens the package, keeps the library row in
@@ -46,6 +47,7 @@ class EpisodeData : public QObject {
   Q_PROPERTY(Corvane::Library* library READ library WRITE setLibrary NOTIFY environmentChanged)
   Q_PROPERTY(Corvane::Desk* desk READ desk WRITE setDesk NOTIFY environmentChanged)
   Q_PROPERTY(Corvane::AppRouter* router READ router WRITE setRouter NOTIFY environmentChanged)
+  Q_PROPERTY(QObject* producer READ producerObject WRITE setProducerObject NOTIFY environmentChanged)
   Q_PROPERTY(int stateKind READ stateKind NOTIFY stateChanged)
   Q_PROPERTY(QString failure READ failure NOTIFY stateChanged)
   Q_PROPERTY(bool loaded READ loaded NOTIFY stateChanged)
@@ -78,7 +80,7 @@ class EpisodeData : public QObject {
 
   // The stage models, each made once for the open episode it is asked with and made again for
   // another. plan, record and clips take the element handed on (and clear it).
-  PlanData* plan(const std::shared_ptr<OpenEpisode>& episode, StudioSetup* setup);
+  PlanData* plan(const std::shared_ptr<OpenEpisode>& episode, StudioSetup* setup, ProducerData* producer);
   RecordData* record(const std::shared_ptr<OpenEpisode>& episode, Desk* desk);
   EditData* edit(const std::shared_ptr<OpenEpisode>& episode, SoundLibrary* sounds, TranscriptData::OpenClip clip);
   MixData* mix(const std::shared_ptr<OpenEpisode>& episode);
@@ -110,6 +112,11 @@ class EpisodeData : public QObject {
   void setDesk(Desk* desk);
   AppRouter* router() const { return router_; }
   void setRouter(AppRouter* router);
+  // The Producer panel's model, which the plan stage works with; none in a window without one.
+  ProducerData* producer() const;
+  void setProducer(ProducerData* producer);
+  QObject* producerObject() const;
+  void setProducerObject(QObject* producer);
 
   // The heading's title and length, its caption and the stage switch, from the open episode
   // (empty, 0 and from plan without marks while not loaded).
@@ -133,6 +140,8 @@ class EpisodeData : public QObject {
   // The record screen's hand-offs: the plan stage at a part (none for an empty id), and the edit
   // stage once every part is recorded, only while this episode's record stage is the place shown.
   Q_INVOKABLE void planAt(const QString& part);
+  // The plan stage's "Record this": the record stage at a part (none for an empty id).
+  Q_INVOKABLE void recordFrom(const QString& part);
   Q_INVOKABLE void recordedAll();
   // The export sheet's model: a new one for the open episode, into the library's "Exports";
   // none unless loaded. The caller owns it.
@@ -187,6 +196,7 @@ class EpisodeData : public QObject {
   QPointer<Library> library_;
   QPointer<Desk> desk_;
   QPointer<AppRouter> router_;
+  QPointer<ProducerData> producer_;
 };
 
 }  // namespace Corvane

@@ -156,20 +156,7 @@ void NewEpisodeData::setAsk(ResearchAsk ask) {
   Q_EMIT changed();
 }
 
-QVariantMap NewEpisodeData::askFields() const {
-  QVariantList places;
-  for (const auto place : ask_.places) places.append(int(place));
-  QStringList files;
-  for (const QUrl& url : ask_.files) files.append(QFileInfo(url.toLocalFile()).fileName());
-  return {{QStringLiteral("topic"), ask_.topic},
-          {QStringLiteral("topicBlank"), VezuveVor::isBlank(ask_.topic.toStdString())},
-          {QStringLiteral("format"), int(ask_.format)},
-          {QStringLiteral("minutes"), ask_.minutes},
-          {QStringLiteral("deep"), ask_.deep},
-          {QStringLiteral("places"), places},
-          {QStringLiteral("guest"), ask_.guest},
-          {QStringLiteral("files"), files}};
-}
+QVariantMap NewEpisodeData::askFields() const { return ask_.fields(); }
 
 void NewEpisodeData::addFiles(const QList<QUrl>& urls) {
   ResearchAsk ask = ask_;
@@ -184,9 +171,8 @@ void NewEpisodeData::setTopic(const QString& topic) {
 }
 
 void NewEpisodeData::setFormat(int format) {
-  if (format < 0 || format >= int(VezuveVor::Brief::allFormats.size())) return;
   ResearchAsk ask = ask_;
-  ask.format = ResearchAsk::Format(format);
+  ask.setFormat(format);
   setAsk(std::move(ask));
 }
 
@@ -203,10 +189,8 @@ void NewEpisodeData::setDeep(bool deep) {
 }
 
 void NewEpisodeData::togglePlace(int place) {
-  if (place < 0 || place >= int(VezuveVor::Brief::allPlaces.size())) return;
   ResearchAsk ask = ask_;
-  const auto which = ResearchAsk::Place(place);
-  if (!ask.places.erase(which)) ask.places.insert(which);
+  ask.togglePlace(place);
   setAsk(std::move(ask));
 }
 
@@ -217,9 +201,8 @@ void NewEpisodeData::setGuest(const QString& guest) {
 }
 
 void NewEpisodeData::removeFile(int index) {
-  if (index < 0 || index >= ask_.files.size()) return;
   ResearchAsk ask = ask_;
-  ask.remove(ask_.files[index]);
+  ask.removeAt(index);
   setAsk(std::move(ask));
 }
 

@@ -121,9 +121,7 @@ QVariantMap NewEpisodePage::texts() {
   return texts;
 }
 
-QString NewEpisodePage::noteKinds() {
-  return QStringLiteral("%1 (%2)").arg(QString::fromUtf8(PlanTexts::notesFiles), ResearchNotes::kinds().join(u' '));
-}
+QString NewEpisodePage::noteKinds() { return ResearchNotes::nameFilter(); }
 
 void NewEpisodePage::openSettings() {
   if (router_) router_->go(Route::to(Route::Kind::settings));

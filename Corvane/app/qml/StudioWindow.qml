@@ -184,6 +184,7 @@ Window {
                         library: studio.library
                         desk: Navigation.desk
                         router: studio.router
+                        producer: studio.producer
                     }
                 }
             }

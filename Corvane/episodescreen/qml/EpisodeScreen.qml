@@ -9,6 +9,7 @@ import Corvane.Mix
 import Corvane.Package
 import Corvane.Record
 import Corvane.Edit
+import Corvane.Plan
 import Corvane.EpisodeScreen
 
 // The page of one episode in the window's frame: its heading, the stage switch and Export over
@@ -79,15 +80,16 @@ PlaceFrame {
         visible: screen.kind === 2
         message: screen.episodeData.failure
     }
-    // One page at a time, the stage's, over the model the episode screen hands it: the record,
-    // edit, mix and package stages' screens (EpisodeStage.record is 1, edit 2, mix 3, package 4), else the
-    // stage's name.
+    // One page at a time, the stage's, over the model the episode screen hands it: the plan,
+    // record, edit, mix and package stages' screens (EpisodeStage.plan is 0, record 1, edit 2,
+    // mix 3, package 4), else the stage's name.
     Loader {
         id: stagePage
         anchors.fill: parent
         active: screen.kind === 1
         sourceComponent: screen.episodeData.stage === 2 ? editPage : screen.episodeData.stage === 3 ? mixPage
                          : screen.episodeData.stage === 1 ? recordPage : screen.episodeData.stage === 4 ? packagePage
+                         : screen.episodeData.stage === 0 ? planPage
                          : namedPage
     }
     Component {
@@ -106,6 +108,15 @@ PlaceFrame {
         StagePage {
             model: screen.episodeData.page(screen.episodeData.stage)
             title: screen.episodeData.stageName
+        }
+    }
+    Component {
+        id: planPage
+        PlanScreen {
+            plan: screen.episodeData.page(0)
+            router: screen.episodeData.router
+            desk: screen.episodeData.desk
+            onRecord: (part) => screen.episodeData.recordFrom(part)
         }
     }
     Component {

@@ -139,8 +139,8 @@ TEST_F(Screen, ASecondAppearanceReadsNothingAndPutsTheSameEpisodeBack) {
 TEST_F(Screen, StageModelsAreMadeOncePerOpenEpisode) {
   const QString package = made();
   const auto episode = opened(package);
-  PlanData* plan = data.plan(episode, &setup);
-  EXPECT_EQ(data.plan(episode, &setup), plan);
+  PlanData* plan = data.plan(episode, &setup, nullptr);
+  EXPECT_EQ(data.plan(episode, &setup, nullptr), plan);
   EXPECT_EQ(data.record(episode, &desk), data.record(episode, &desk));
   EXPECT_EQ(data.mix(episode), data.mix(episode));
   EXPECT_EQ(data.package(episode, &setup, 1), data.package(episode, &setup, 2));
@@ -155,28 +155,30 @@ TEST_F(Screen, StageModelsAreMadeOncePerOpenEpisode) {
   const QString other = made(u"Other"_s);
   const auto otherEpisode = another(other);
   ASSERT_NE(otherEpisode, episode);
-  EXPECT_NE(data.plan(otherEpisode, &setup), nullptr);
-  EXPECT_EQ(data.plan(otherEpisode, &setup)->episode(), otherEpisode);
+  EXPECT_NE(data.plan(otherEpisode, &setup, nullptr), nullptr);
+  EXPECT_EQ(data.plan(otherEpisode, &setup, nullptr)->episode(), otherEpisode);
 }
 
 TEST_F(Screen, AnElementHandedOnWaitsForTheStageThatTakesIt) {
   const auto episode = opened(made());
   const EntityID part{"p_first"}, moment{"v_moment"};
+  const EntityID second{"p_second"};
+  ASSERT_TRUE(episode->apply(VezuveVor::Edit::setRundown({{{part, "One", {}, {}, {}}, {second, "Two", {}, {}, {}}}}),
+                             Change::plan));
 
   // A new plan model starts at the part handed on; edit, mix and package leave the id alone.
   data.handOn(part);
   data.edit(episode, nullptr, {});
   data.mix(episode);
   data.package(episode, &setup, std::nullopt);
-  PlanData* plan = data.plan(episode, &setup);
+  PlanData* plan = data.plan(episode, &setup, nullptr);
   EXPECT_EQ(plan->selected(), part);
   EXPECT_EQ(data.handedOn(), std::nullopt);
 
   // A plan model made before selects it and shows the script.
   plan->setTab(PlanTab::research);
-  const EntityID second{"p_second"};
   data.handOn(second);
-  EXPECT_EQ(data.plan(episode, &setup), plan);
+  EXPECT_EQ(data.plan(episode, &setup, nullptr), plan);
   EXPECT_EQ(plan->selected(), second);
   EXPECT_EQ(plan->tab(), PlanTab::script);
 
@@ -198,7 +200,7 @@ TEST_F(Screen, AnElementHandedOnWaitsForTheStageThatTakesIt) {
   // Handing on none clears what was handed on before.
   data.handOn(part);
   data.handOn(std::nullopt);
-  EXPECT_EQ(data.plan(episode, &setup)->selected(), second);
+  EXPECT_EQ(data.plan(episode, &setup, nullptr)->selected(), second);
 }
 
 TEST_F(Screen, OpeningAClipFromTheEditStageGoesToTheClipsStageAtThatMoment) {

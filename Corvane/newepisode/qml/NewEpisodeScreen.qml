@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Corvane.Design
 import Corvane.Navigation
-import Corvane.Plan
+import Corvane.Plan.Shared
 import Corvane.NewEpisode
 
 // The new-episode page in the window's frame: the heading, the three doors (record now, bring a

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Corvane.Design
-import Corvane.Plan
+import Corvane.Plan.Shared
 import Corvane.Record
 
 // The bar across the record screen: what will be recorded (sources, in sync, the room), adding

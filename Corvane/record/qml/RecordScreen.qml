@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Corvane.Design
-import Corvane.Plan
+import Corvane.Plan.Shared
 import Corvane.Record
 
 // The record stage: the bar, the add-source panel while it is open, the warning line, the

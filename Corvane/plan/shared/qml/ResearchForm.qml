@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Corvane.Design
-import Corvane.Plan
+import Corvane.Plan.Shared
 
 // The research request: a one-line topic, the episode's format and length, how deep to dig,
 // where to look (with the notes files when the user's own notes are among the places), a guest

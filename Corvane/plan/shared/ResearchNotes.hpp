@@ -21,16 +21,18 @@ namespace Corvane {
 struct ResearchNotes {
   // The kinds the file chooser offers, as name filters.
   static QStringList kinds();
+  // The chooser's one name filter: "Notes files (*.pdf *.txt …)".
+  static QString nameFilter();
   // Copies every file into the package's notes folder (made when missing) and gives one note
   // per file, in order. On a failure the files this call copied are removed again and the error
   // is given. Blocking.
   static std::expected<std::vector<VezuveVor::Note>, std::error_code> add(const QList<QUrl>& files,
                                                                           const VezuveVor::EpisodePackage& package);
 
-  // The plain text of a note file, by its extension lower-cased: a PDF's text; nothing for the
-  // rich-text kinds "docx", "doc", "rtf" and "rtfd", which no library on this system reads; any
-  // other file as UTF-8, or else in the encoding ICU detects. Nothing when the file can't be
-  // read or its text is blank. Blocking.
+  // The plain text of a note file, by its extension lower-cased, through one reader a kind
+  // (NoteReaders): PDF, "docx", "doc", RTF ("rtfd" through the "TXT.rtf" of its folder), any
+  // other file as text. Nothing when the file can't be read, its reader fails or its text is
+  // blank. Blocking: run it off the main thread.
   static std::optional<QString> text(const std::filesystem::path& file);
   // The text of the package's note stored at `file` ("notes/" and its name), opened only beneath
   // the package's notes folder: a path that leads anywhere else (through "..", a link, or outside

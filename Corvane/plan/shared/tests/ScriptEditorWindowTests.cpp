@@ -15,7 +15,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Corvane_DesignPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_PlanPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Plan_SharedPlugin)
 
 using namespace Corvane;
 using Corvane::ItemTree::allNamed;
@@ -36,7 +36,7 @@ TEST_P(ScriptEditorWindow, GrowsWithItsTextAndHandsBackTextAndFocus) {
   engine.loadData(R"(
 import QtQuick
 import Corvane.Design
-import Corvane.Plan
+import Corvane.Plan.Shared
 Window {
     id: page
     property string script: ""

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QUrl>
+#include <QVariantMap>
 #include <set>
 #include <vector>
 
@@ -28,6 +29,13 @@ struct ResearchAsk {
   void add(const QList<QUrl>& urls);
   // Takes every entry equal to the file off the list.
   void remove(const QUrl& url);
+  // What the research form shows of it: topic, topicBlank, format, minutes, deep, places (as
+  // numbers), guest, files (their names).
+  QVariantMap fields() const;
+  // The form's edits by number, each ignored when the number names no format, place or file.
+  void setFormat(int format);
+  void togglePlace(int place);
+  void removeAt(int index);
   // The research record of this request with the given notes; `files` is not read.
   VezuveVor::Research research(const std::vector<VezuveVor::Note>& notes) const;
 

@@ -1,15 +1,13 @@
 #include "ResearchNotes.hpp"
 
+#include "NoteReaders.hpp"
+#include "PlanTexts.hpp"
+
+#include "VezuveVor/base/Blank.hpp"
 #include "VezuveVor/base/EntityID.hpp"
 #include "VezuveVor/base/Folder.hpp"
 
 #include <QFileInfo>
-#include <QStringDecoder>
-
-#include <poppler-document.h>
-#include <poppler-page.h>
-#include <unicode/ucsdet.h>
-#include <unicode/unistr.h>
 
 #include <cerrno>
 #include <climits>
@@ -65,67 +63,36 @@ std::optional<std::string> readAll(int fd) {
   }
 }
 
-QString pdfText(std::string_view bytes) {
-  if (bytes.size() > std::size_t(INT_MAX)) return {};
-  const std::unique_ptr<poppler::document> document(
-      poppler::document::load_from_raw_data(bytes.data(), int(bytes.size())));
-  if (!document || document->is_locked()) return {};
-  QStringList pages;
-  for (int i = 0; i < document->pages(); ++i) {
-    const std::unique_ptr<poppler::page> page(document->create_page(i));
-    if (!page) continue;
-    const poppler::byte_array utf8 = page->text().to_utf8();
-    pages << QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-  }
-  return pages.join(u'\n');
-}
-
-// UTF-8 when the bytes are that (and hold no NUL, which UTF-16 text of Latin letters would);
-// otherwise the encoding ICU's detector finds likeliest.
-QString plainText(std::string_view bytes) {
-  if (bytes.find('\0') == std::string_view::npos) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-    if (!utf8.hasError()) return text;
-  }
-  if (bytes.size() > std::size_t(INT32_MAX)) return {};
-  UErrorCode status = U_ZERO_ERROR;
-  const std::unique_ptr<UCharsetDetector, decltype(&ucsdet_close)> detector(ucsdet_open(&status), &ucsdet_close);
-  if (U_FAILURE(status)) return {};
-  ucsdet_setText(detector.get(), bytes.data(), int32_t(bytes.size()), &status);
-  const UCharsetMatch* match = ucsdet_detect(detector.get(), &status);
-  if (U_FAILURE(status) || !match) return {};
-  const char* name = ucsdet_getName(match, &status);
-  if (U_FAILURE(status) || !name) return {};
-  const icu::UnicodeString decoded(bytes.data(), int32_t(bytes.size()), name);
-  if (decoded.isBogus()) return {};
-  QString text(reinterpret_cast<const QChar*>(decoded.getBuffer()), decoded.length());
-  if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-  return text;
-}
-
 }  // namespace
 
 std::optional<QString> ResearchNotes::text(std::string_view bytes, const QString& extension) {
   const QString kind = extension.toLower();
   QString text;
   if (kind == u"pdf")
-    text = pdfText(bytes);
-  else if (kind == u"docx" || kind == u"doc" || kind == u"rtf" || kind == u"rtfd")
-    return std::nullopt;
+    text = NoteReaders::pdf(bytes);
+  else if (kind == u"docx")
+    text = NoteReaders::docx(bytes);
+  else if (kind == u"doc")
+    text = NoteReaders::doc(bytes);
+  else if (kind == u"rtf" || kind == u"rtfd")
+    text = NoteReaders::rtf(bytes);
   else
-    text = plainText(bytes);
-  if (text.trimmed().isEmpty()) return std::nullopt;
+    text = NoteReaders::plain(bytes);
+  if (VezuveVor::isBlank(text.toStdString())) return std::nullopt;
   return text;
 }
 
 std::optional<QString> ResearchNotes::text(const std::filesystem::path& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const QString extension = QFileInfo(QString::fromStdString(file.string())).suffix();
+  // An RTFD document is a folder whose text is its "TXT.rtf".
+  const bool folder = extension.toLower() == u"rtfd";
+  const std::filesystem::path read = folder ? file / "TXT.rtf" : file;
+  const int fd = ::open(read.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   const VezuveVor::FileHandle handle(fd);
   const auto bytes = readAll(handle.get());
   if (!bytes) return std::nullopt;
-  return text(*bytes, QFileInfo(QString::fromStdString(file.string())).suffix());
+  return text(*bytes, extension);
 }
 
 std::optional<QString> ResearchNotes::text(const std::string& file, const VezuveVor::EpisodePackage& package) {
@@ -135,16 +102,31 @@ std::optional<QString> ResearchNotes::text(const std::string& file, const Vezuve
   if (!root) return std::nullopt;
   const auto notes = root->folder("notes");
   if (!notes) return std::nullopt;
-  const auto handle = notes->openFile(std::string_view(file).substr(folder.size()), O_RDONLY | O_NONBLOCK);
-  if (!handle) return std::nullopt;
-  const auto bytes = readAll(handle->get());
+  const std::string_view name = std::string_view(file).substr(folder.size());
+  if (!VezuveVor::isUsableAsName(name)) return std::nullopt;  // one name inside "notes/", no deeper
+  const QString extension = QFileInfo(QString::fromStdString(file)).suffix();
+  std::optional<std::string> bytes;
+  if (extension.toLower() == u"rtfd") {
+    // An RTFD document is a folder whose text is its "TXT.rtf", read beneath it too.
+    const auto document = notes->folder(std::string(name));
+    if (!document) return std::nullopt;
+    const auto handle = document->openFile("TXT.rtf", O_RDONLY | O_NONBLOCK);
+    if (handle) bytes = readAll(handle->get());
+  } else {
+    const auto handle = notes->openFile(name, O_RDONLY | O_NONBLOCK);
+    if (handle) bytes = readAll(handle->get());
+  }
   if (!bytes) return std::nullopt;
-  return text(*bytes, QFileInfo(QString::fromStdString(file)).suffix());
+  return text(*bytes, extension);
 }
 
 QStringList ResearchNotes::kinds() {
   return {QStringLiteral("*.pdf"), QStringLiteral("*.txt"), QStringLiteral("*.rtf"),      QStringLiteral("*.docx"),
           QStringLiteral("*.doc"), QStringLiteral("*.md"),  QStringLiteral("*.markdown"), QStringLiteral("*.text")};
+}
+
+QString ResearchNotes::nameFilter() {
+  return QStringLiteral("%1 (%2)").arg(QString::fromUtf8(PlanTexts::notesFiles), kinds().join(u' '));
 }
 
 std::expected<std::vector<VezuveVor::Note>, std::error_code> ResearchNotes::add(

@@ -1,0 +1,203 @@
+#include "ResearchData.hpp"
+
+#include "Change.hpp"
+#include "OpenEpisode.hpp"
+#include "PlanStageTexts.hpp"
+#include "PlanTexts.hpp"
+#include "ProducerData.hpp"
+#include "ResearchNotes.hpp"
+#include "ResearchRequest.hpp"
+#include "StudioSetup.hpp"
+
+#include "VezuveVor/base/Blank.hpp"
+#include "VezuveVor/base/EntityID.hpp"
+#include "VezuveVor/base/Folder.hpp"
+#include "VezuveVor/document/Edit.hpp"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace Corvane {
+
+namespace {
+
+// The request an episode starts with: its research's, else its title with the standard brief.
+ResearchAsk askOf(const VezuveVor::Episode& episode) {
+  ResearchAsk ask;
+  if (!episode.research) {
+    ask.topic = QString::fromStdString(episode.title);
+    return ask;
+  }
+  const auto& research = *episode.research;
+  ask.topic = QString::fromStdString(research.topic);
+  ask.format = research.brief.format;
+  ask.minutes = int(research.brief.minutes);
+  ask.deep = research.brief.deep;
+  ask.places = {research.brief.places.begin(), research.brief.places.end()};
+  ask.guest = QString::fromStdString(research.brief.guest);
+  return ask;
+}
+
+}  // namespace
+
+ResearchData::ResearchData(std::shared_ptr<OpenEpisode> episode, StudioSetup* setup, ProducerData* producer,
+                           QObject* parent)
+    : QObject(parent),
+      episode_(std::move(episode)),
+      setup_(setup),
+      producer_(producer),
+      ask_(askOf(episode_->episode())),
+      opener_([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
+  connect(episode_.get(), &OpenEpisode::historyChanged, this, &ResearchData::researchChanged);
+  if (setup) connect(setup, &ShowStore::showsChanged, this, &ResearchData::ideasChanged);
+  if (producer) {
+    connect(producer, &ProducerData::workingChanged, this, &ResearchData::producerChanged);
+    connect(producer, &PaletteProducer::changed, this, &ResearchData::producerChanged);
+  }
+}
+
+ResearchData::~ResearchData() = default;
+
+StudioSetup* ResearchData::setup() const { return setup_; }
+
+ProducerData* ResearchData::producer() const { return producer_; }
+
+bool ResearchData::searches() const { return !producer_ || producer_->brain() != Brain::builtIn; }
+
+void ResearchData::setAsk(ResearchAsk ask) {
+  if (ask_ == ask) return;
+  ask_ = std::move(ask);
+  Q_EMIT askChanged();
+}
+
+void ResearchData::setProblem(QString problem) {
+  if (problem_ == problem) return;
+  problem_ = std::move(problem);
+  Q_EMIT problemChanged();
+}
+
+std::set<std::int64_t> ResearchData::used() const {
+  const auto& episode = episode_->episode();
+  std::set<std::int64_t> found;
+  if (!episode.research) return found;
+  const auto cited = episode.rundown.citations();
+  for (const auto& finding : episode.research->sources)
+    if (cited.contains(finding.number)) found.insert(finding.number);
+  return found;
+}
+
+void ResearchData::say(int kind) {
+  if (producer_) producer_->say(ProducerNote(ProducerNote::Kind(kind)), *episode_);
+}
+
+QCoro::Task<> ResearchData::start() {
+  QPointer<ProducerData> producer = producer_;
+  if (!producer || producer->working() || !searches() || VezuveVor::isBlank(ask_.topic.toStdString())) co_return;
+  setProblem({});
+  const auto copied = ResearchNotes::add(ask_.files, episode_->package());
+  if (!copied) {
+    setProblem(PlanStageTexts::local(PlanTexts::notesNotCopied));
+    co_return;
+  }
+  // Notes kept by an earlier research stay in the brief beside the new ones: their files are
+  // still in the package, and the agent reaches them only through the brief.
+  std::vector<VezuveVor::Note> notes;
+  if (const auto& earlier = episode_->episode().research) notes = earlier->brief.notes;
+  notes.insert(notes.end(), copied->begin(), copied->end());
+  const VezuveVor::Research record = ask_.research(notes);
+  (void)episode_->apply(VezuveVor::Edit::setResearch(record), Change::research);
+  ResearchAsk emptied = ask_;
+  emptied.files.clear();
+  setAsk(std::move(emptied));
+
+  QPointer<ResearchData> self(this);
+  const std::shared_ptr<OpenEpisode> episode = episode_;
+  const QString prompt = ResearchRequest::research(record);
+  const std::optional<QString> asked =
+      PlanStageTexts::local(PlanTexts::asked).arg(QString::fromStdString(record.topic));
+  (void)co_await producer->run(ProducerJob::research, prompt, asked, episode);
+  if (!self) co_return;
+  const auto& found = episode_->episode().research;
+  if (!found || found->isBlank()) {
+    setProblem(PlanStageTexts::local(PlanStageTexts::agentStopped));
+    co_return;
+  }
+  const QString topic = QString::fromStdString(record.topic);
+  if (setup_)
+    if (const auto show = setup_->show(); show && show->ideas.contains(topic)) setup_->use(topic);
+}
+
+QCoro::Task<> ResearchData::dig() {
+  QPointer<ProducerData> producer = producer_;
+  if (!producer || producer->working()) co_return;
+  producer->setOpen(true);
+  if (!searches()) {
+    say(int(ProducerNote::Kind::needsWeb));
+    co_return;
+  }
+  const auto kept = episode_->episode().research;
+  QPointer<ResearchData> self(this);
+  const std::shared_ptr<OpenEpisode> episode = episode_;
+  const QString prompt = QString::fromUtf8(PlanStageTexts::digPrompt);
+  const std::optional<QString> asked = PlanStageTexts::local(PlanStageTexts::digDeeper);
+  (void)co_await producer->run(ProducerJob::dig, prompt, asked, episode);
+  if (!self) co_return;
+  if (episode_->episode().research == kept) say(int(ProducerNote::Kind::searchUnfinished));
+}
+
+QCoro::Task<> ResearchData::writeScript() {
+  QPointer<ProducerData> producer = producer_;
+  if (!producer || producer->working()) co_return;
+  const auto kept = episode_->episode().rundown;
+  QPointer<ResearchData> self(this);
+  const std::shared_ptr<OpenEpisode> episode = episode_;
+  const QString prompt = ResearchRequest::script(episode_->episode().research);
+  const std::optional<QString> asked = PlanStageTexts::local(PlanStageTexts::writeTheScript);
+  (void)co_await producer->run(ProducerJob::script, prompt, asked, episode);
+  if (!self) co_return;
+  if (episode_->episode().rundown == kept) {
+    say(int(ProducerNote::Kind::scriptUnfinished));
+    co_return;
+  }
+  if (written_) written_();
+}
+
+void ResearchData::addFiles(const QList<QUrl>& files) {
+  ResearchAsk ask = ask_;
+  ask.add(files);
+  setAsk(std::move(ask));
+}
+
+void ResearchData::useIdea(const QString& idea) {
+  ResearchAsk ask = ask_;
+  ask.topic = idea;
+  setAsk(std::move(ask));
+}
+
+bool ResearchData::open(const VezuveVor::Finding& finding) {
+  static constexpr std::string_view folder = "notes/";
+  if (!finding.note.empty()) {
+    const std::string_view name = std::string_view(finding.note).substr(std::min(folder.size(), finding.note.size()));
+    if (!std::string_view(finding.note).starts_with(folder) || !VezuveVor::isUsableAsName(name)) return false;
+    // The note must be a regular file of the package's notes folder, reached beneath it.
+    const auto root = VezuveVor::Folder::open(episode_->package().url);
+    if (!root) return false;
+    const auto notes = root->folder("notes");
+    if (!notes) return false;
+    const auto handle = notes->openFile(name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
+    struct stat status {};
+    if (!handle || ::fstat(handle->get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    opener_(
+        QUrl::fromLocalFile(QString::fromStdString((episode_->package().url / "notes" / std::string(name)).string())));
+    return true;
+  }
+  if (!VezuveVor::Research::isWebAddress(finding.url)) return false;
+  opener_(QUrl(QString::fromStdString(finding.url)));
+  return true;
+}
+
+}  // namespace Corvane
+
+#include "moc_ResearchData.cpp"

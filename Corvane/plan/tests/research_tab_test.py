@@ -1,0 +1,160 @@
+#!/usr/bin/env python3
+"""The plan's research tab of the studio as built, on Claude Code through the real agent engine
+($OSTREL_BIN running a fake `claude` from $OSTREL_CLI_PATH that sets the board with set_research),
+driven from outside: the format, length, depth and
+places change the request; two files chosen appear as chips and one is removed; a show's idea fills
+the topic; "Research this" runs the turn and the board of findings replaces the form, with the
+bar's tag from the record; a card of a note and one of an https address open through the desktop's
+opener (an `xdg-open` stand-in that logs); "Dig deeper" and "Write the script" run their turns and
+leave their notes; on the on-device model the form offers no "Research this" but "Choose in
+Settings". Screenshots light and dark at 1512x982 and 1180x700.
+
+  under-xvfb.sh dbus-run-session -- python3 research_tab_test.py CORVANE MAKE_EPISODE OSTREL STUDIO_AGENT MCP
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "producer", "tests"))
+from panel_window import PanelWindow  # noqa: E402
+from driven import centre, eventually  # noqa: E402
+
+STUDIO, MAKE_EPISODE, OSTREL, AGENT, MCP = sys.argv[1:6]
+
+
+class ResearchTab(PanelWindow):
+    STUDIO, MAKE_EPISODE = STUDIO, MAKE_EPISODE
+    brain = "claudeCode"
+
+    def brain_settings(self):
+        return f"producer.brain={self.brain}\n"
+
+    def setUp(self):
+        super().setUp()
+        with open(os.path.join(self.library, "Shows.json"), "w") as shows:
+            shows.write('{"shows": [{"id": "A1", "name": "Night Shift", "people": "solo", "episodes": [], '
+                        '"ideas": ["Why do we dream?"]}]}')
+        bin = os.path.join(self.folder, "bin")
+        os.makedirs(bin)
+        shutil.copy(AGENT, os.path.join(bin, "claude"))
+        os.chmod(os.path.join(bin, "claude"), 0o755)
+        shutil.copy(MCP, os.path.join(bin, "mcp.py"))
+        self.opened = os.path.join(self.folder, "opened.log")
+        with open(os.path.join(bin, "xdg-open"), "w") as opener:
+            opener.write(f'#!/bin/sh\nprintf "%s\\n" "$*" >> "{self.opened}"\n')
+        os.chmod(os.path.join(bin, "xdg-open"), 0o755)
+        self.env.update({"OSTREL_BIN": OSTREL, "OSTREL_CLI_PATH": bin, "PATH": bin + ":" + os.environ["PATH"]})
+        self.files = []
+        for name, body in [("Dreams.txt", b"Dreams sort the day."), ("Paper.md", b"# Sleep\nIt replays.")]:
+            path = os.path.join(self.folder, name)
+            with open(path, "wb") as file:
+                file.write(body)
+            self.files.append(path)
+
+    def open(self, appearance, size):
+        self.appearance, self.size = appearance, size
+        studio = self.start("--window", size, "--open", self.package, "--stage", "plan", "--appearance", appearance)
+        self.assertTrue(eventually(lambda: studio.shown("Research", "Button"), tries=200), studio.ask("controls"))
+        self.assertEqual(studio.ask("press Research#1"), "drive pressed Research#1")
+        self.assertTrue(eventually(lambda: studio.shown("Topic"), tries=100), studio.ask("controls"))
+        return studio
+
+    def document(self):
+        return json.loads(self.episode_file())
+
+    def shows(self, *texts):
+        """Whether the window, read by OCR, shows each of the texts, tried for up to half a minute."""
+        image = os.path.join(self.folder, "window.png")
+
+        def read():
+            subprocess.run(["import", "-window", "root", "-colorspace", "Gray", "-resize", "200%", image], check=True)
+            if self.appearance == "dark":
+                subprocess.run(["mogrify", "-negate", image], check=True)
+            said = subprocess.run(["tesseract", image, "-", "--psm", "3"], capture_output=True, text=True).stdout
+            self.last = " ".join(said.split())
+            return all(text.lower() in self.last.lower() for text in texts)
+        return eventually(read, tries=20, pause=1)
+
+    def opened_lines(self):
+        return open(self.opened).read().splitlines() if os.path.exists(self.opened) else []
+
+    def test_the_request_the_board_and_its_cards(self):
+        studio = self.open("dark", "1512x982")
+        try:
+            self.shot("research-form-dark-1512x982")
+            # The request's choices and files.
+            studio.click("Why do we dream?", "Button")  # the show's idea
+            for choice in ["Interview", "45 min", "Quick scan", "My notes and files"]:
+                self.assertEqual(studio.ask("press " + choice), "drive pressed " + choice)
+            self.assertEqual(studio.ask("choose " + "|".join(self.files)), "drive chosen 2")
+            studio.click("Add files", "Button")
+            removes = lambda: studio.ask("controls Remove").count('Button "Remove"')
+            self.assertTrue(eventually(lambda: removes() == 2), studio.ask("controls"))
+            studio.ask("press Remove#2")
+            self.assertTrue(eventually(lambda: removes() == 1), studio.ask("controls"))
+            self.shot("research-form-files-dark-1512x982")
+
+            # The research turn: the record as asked, then the board the agent set.
+            studio.click("Research this", "Button")
+            self.assertTrue(eventually(lambda: studio.shown("1. Sleep replays memories", "Button"), tries=400),
+                            studio.ask("controls"))
+            research = self.document()["research"]
+            self.assertEqual(research["topic"], "Why do we dream?")
+            self.assertEqual(research["brief"]["format"], "interview")
+            self.assertEqual(research["brief"]["minutes"], 45)
+            self.assertFalse(research["brief"]["deep"])
+            self.assertEqual([n["name"] for n in research["brief"]["notes"]], ["Dreams.txt"])
+            self.assertTrue(self.shows("4 read", "0 used", "Open questions", "Why at night", "Your note"), self.last)
+            self.assertNotIn("disagree", self.last.lower(), "no conflicts, no card")
+            self.shot("research-board-dark-1512x982")
+
+            # The cards open the note inside the package and the https address.
+            studio.click("1. Sleep replays memories", "Button")
+            studio.click("2. The host's own notes", "Button")
+            self.assertTrue(eventually(lambda: len(self.opened_lines()) == 2), self.opened_lines())
+            self.assertEqual(self.opened_lines()[0], "https://example.com/sleep")
+            self.assertTrue(self.opened_lines()[1].startswith("file://" + os.path.join(self.package, "notes")),
+                            self.opened_lines())
+
+            # Dig deeper and Write the script run their turns; the agent changed nothing.
+            for action, note in [("Dig deeper", "didn't find"), ("Write the script", "script")]:
+                self.assertEqual(studio.ask("press " + action), "drive pressed " + action)
+                self.assertTrue(eventually(lambda: studio.shown("Send", "Button"), tries=300), "the turn never ended")
+            self.assertTrue(self.reads(studio, "Write the script"), self.last)
+        finally:
+            studio.close()
+
+    def test_screens_light_and_small(self):
+        for appearance, size in [("light", "1512x982"), ("light", "1180x700"), ("dark", "1180x700")]:
+            studio = self.open(appearance, size)
+            try:
+                self.shot(f"research-form-{appearance}-{size}")
+            finally:
+                studio.close()
+                time.sleep(1)
+
+
+class OnDevice(ResearchTab):
+    brain = "builtIn"
+
+    def test_the_form_sends_to_the_settings(self):
+        studio = self.open("light", "1512x982")
+        try:
+            self.assertTrue(eventually(lambda: studio.shown("Choose in Settings", "Button")), studio.ask("controls"))
+            self.assertFalse(studio.shown("Research this", "Button"))
+            self.shot("research-on-device-light-1512x982")
+            self.assertEqual(studio.ask("press Choose in Settings"), "drive pressed Choose in Settings")
+            self.assertTrue(eventually(lambda: not studio.shown("Topic")), "the settings page never showed")
+        finally:
+            studio.close()
+
+    test_the_request_the_board_and_its_cards = None
+    test_screens_light_and_small = None
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0], "-v"])
