@@ -6,7 +6,7 @@
 
 #include <random>
 
-using namespace Tandry;
+namespace Tandry {
 
 namespace {
 
@@ -271,3 +271,5 @@ TEST(ConsoleRedaction, TheSDKLogIsRedactedBeforeItIsWritten) {
   sink(SystemLog::Level::info, "auth", "nothing to hide");
   EXPECT_EQ(written, (std::vector<std::string>{"signed in as *** with ***", "nothing to hide"}));
 }
+
+}  // namespace Tandry

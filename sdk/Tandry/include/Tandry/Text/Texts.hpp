@@ -284,3 +284,13 @@ inline constexpr std::string_view paymentTestMode = "test";
 inline constexpr std::string_view sdkKeyPrefix = "td";
 
 }  // namespace Tandry::Texts
+
+// Debug console: its store's own log lines.
+namespace Tandry::Texts {
+
+inline constexpr std::string_view consoleFolderHeld = "another process holds the console's folder ";
+inline constexpr std::string_view consoleKeepsInMemory = ": this one keeps its records in memory only";
+inline constexpr std::string_view consoleBudgetSpent =
+    "the console's disk budget is spent: later records of this launch stay in its screens and are not kept on disk";
+
+}  // namespace Tandry::Texts
