@@ -1,8 +1,5 @@
 #include "CoverFeel.hpp"
 
-#include <QBuffer>
-#include <QImageReader>
-#include <QImageWriter>
 #include <QPainter>
 
 #include <algorithm>
@@ -92,36 +89,6 @@ QString CoverFeel::description() const {
                                        : QStringLiteral("much standing out of it");
   return ground + QStringLiteral(" (lightness ") + QString::number(percent) + QStringLiteral("%), ") + colour +
          QStringLiteral(", ") + standing;
-}
-
-std::optional<QImage> CoverPhoto::read(const QString& file, int longest) {
-  QImageReader reader(file);
-  reader.setAutoTransform(true);
-  // What the header declares decides before any pixel is decoded.
-  const QSize declared = reader.size();
-  if (!declared.isValid() || declared.isEmpty() || longest < 1) return std::nullopt;
-  if (qint64(declared.width()) * qint64(declared.height()) > largest) return std::nullopt;
-  QImageReader::setAllocationLimit(256);
-  const int stored = std::max(declared.width(), declared.height());
-  if (stored > longest) {
-    const double scale = double(longest) / double(stored);
-    reader.setScaledSize(QSize(std::max(1, int(std::lround(declared.width() * scale))),
-                               std::max(1, int(std::lround(declared.height() * scale)))));
-  }
-  QImage image = reader.read();
-  if (image.isNull()) return std::nullopt;
-  return image;
-}
-
-std::optional<QByteArray> CoverRender::jpeg(const QImage& image, double quality) {
-  if (image.isNull()) return std::nullopt;
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  if (!buffer.open(QIODevice::WriteOnly)) return std::nullopt;
-  QImageWriter writer(&buffer, "jpeg");
-  writer.setQuality(std::clamp(int(std::lround(quality * 100)), 0, 100));
-  if (!writer.write(image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_RGB32) : image)) return std::nullopt;
-  return bytes;
 }
 
 }  // namespace Corvane

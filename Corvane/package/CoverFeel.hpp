@@ -23,23 +23,4 @@ struct CoverFeel {
   bool operator==(const CoverFeel&) const = default;
 };
 
-// Pictures read from a file the person chose.
-namespace CoverPhoto {
-
-// Pictures declaring more pixels than this are refused before they are decoded.
-inline constexpr qint64 largest = 64LL * 1000 * 1000;
-
-// The file's first image as a thumbnail of at most `longest` pixels on its longest side, its
-// orientation applied; none when it cannot be opened as an image, is too large, or fails to decode.
-std::optional<QImage> read(const QString& file, int longest);
-
-}  // namespace CoverPhoto
-
-namespace CoverRender {
-
-// The image as JPEG data at a quality from 0 to 1; none when the encoder fails.
-std::optional<QByteArray> jpeg(const QImage& image, double quality);
-
-}  // namespace CoverRender
-
 }  // namespace Corvane

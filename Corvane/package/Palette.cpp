@@ -24,4 +24,22 @@ std::optional<Palette> fromRaw(std::string_view raw) {
   return std::nullopt;
 }
 
+Palette drawn(std::string_view raw) { return fromRaw(raw).value_or(Palette::midnight); }
+
+Tokens tokens(Palette palette) {
+  switch (palette) {
+    case Palette::midnight:
+      return {"coverMidnight", "coverMidnightDeep", "coverText"};
+    case Palette::forest:
+      return {"coverForest", "coverForestDeep", "coverText"};
+    case Palette::paper:
+      return {"coverPaper", "coverPaper", "coverInk"};
+    case Palette::oxblood:
+      return {"coverOxblood", "coverOxbloodDeep", "coverText"};
+    case Palette::graphite:
+      return {"coverGraphite", "coverGraphiteDeep", "coverText"};
+  }
+  return tokens(Palette::midnight);
+}
+
 }  // namespace Corvane::Palettes

@@ -18,6 +18,17 @@ inline constexpr std::array<Palette, 5> all{Palette::midnight, Palette::forest, 
 std::string_view rawValue(Palette palette);
 // Only the exact stored name makes a palette.
 std::optional<Palette> fromRaw(std::string_view raw);
+// The palette a stored name draws in: midnight for any name that is none of the five.
+Palette drawn(std::string_view raw);
+
+// The colour tokens of a palette's ground, from the top-leading to the bottom-trailing corner
+// (paper is one flat colour), and of the words drawn on it.
+struct Tokens {
+  std::string_view from;
+  std::string_view to;
+  std::string_view ink;
+};
+Tokens tokens(Palette palette);
 
 }  // namespace Palettes
 

@@ -3,6 +3,7 @@
 #include "Brand.hpp"
 #include "BrandFonts.hpp"
 #include "DesignFonts.hpp"
+#include "Palette.hpp"
 
 #include <algorithm>
 
@@ -10,20 +11,9 @@ namespace Corvane {
 
 namespace {
 
-// A palette the text names; midnight for any other text.
-QString known(const QString& palette) {
-  for (const char* name : {"midnight", "forest", "paper", "oxblood", "graphite"})
-    if (palette == QLatin1String(name)) return palette;
-  return QStringLiteral("midnight");
-}
+Palettes::Tokens tokensOf(const QString& palette) { return Palettes::tokens(Palettes::drawn(palette.toStdString())); }
 
-QString token(const QString& palette, bool deep) {
-  QString name = known(palette);
-  name[0] = name[0].toUpper();
-  // Paper is one flat colour.
-  if (deep && name != u"Paper") name += QStringLiteral("Deep");
-  return QStringLiteral("cover") + name;
-}
+QString text(std::string_view token) { return QString::fromLatin1(token.data(), qsizetype(token.size())); }
 
 }  // namespace
 
@@ -45,12 +35,13 @@ double ShowCoverLook::barWidth() const { return std::max(0.008 * size_, 1.0); }
 double ShowCoverLook::barHeight(double value) const { return std::max(value * 0.05 * size_, 2.0); }
 
 QString ShowCoverLook::ink() const {
+  // Words on a background picture stand in light text over its scrim.
   if (artwork_) return QStringLiteral("coverText");
-  return known(palette_) == u"paper" ? QStringLiteral("coverInk") : QStringLiteral("coverText");
+  return text(tokensOf(palette_).ink);
 }
 
-QString ShowCoverLook::groundFrom() const { return token(palette_, false); }
-QString ShowCoverLook::groundTo() const { return token(palette_, true); }
+QString ShowCoverLook::groundFrom() const { return text(tokensOf(palette_).from); }
+QString ShowCoverLook::groundTo() const { return text(tokensOf(palette_).to); }
 
 QString ShowCoverLook::family() const {
   (void)BrandFonts::registered();

@@ -116,6 +116,24 @@ inline std::string quoted(const fs::path& path) {
   return out + "'";
 }
 
+// `words` spoken by festival's HTS voice, which the recogniser hears well (espeak-ng's voice it
+// mostly cannot), as a 48 kHz mono 16-bit WAV with `pad` seconds of quiet either side; false
+// without festival, its voice or sox.
+inline bool speakHeard(const std::string& words, const fs::path& wav, double pad = 0.3) {
+  const fs::path text = fs::path(wav).replace_extension(".words.txt");
+  const fs::path raw = fs::path(wav).replace_extension(".voice.wav");
+  std::ofstream(text) << words << '\n';
+  const std::string quiet = std::to_string(pad);
+  const std::string command = "text2wave -eval '(voice_cmu_us_slt_arctic_hts)' -o " + quoted(raw) + " " +
+                              quoted(text) + " >/dev/null 2>&1 && sox " + quoted(raw) + " -r 48000 -c 1 -b 16 " +
+                              quoted(wav) + " pad " + quiet + " " + quiet + " 2>/dev/null";
+  const bool made = std::system(command.c_str()) == 0 && fs::exists(wav);
+  std::error_code ignored;
+  fs::remove(text, ignored);
+  fs::remove(raw, ignored);
+  return made;
+}
+
 // Integrated loudness and true peak as ffmpeg's ebur128 filter measures a file.
 struct Measured {
   double integrated = NAN;

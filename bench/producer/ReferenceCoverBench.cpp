@@ -4,6 +4,8 @@
 // `convert -auto-orient -thumbnail 768x768 -quality 80` on the same 6000 x 4000 photograph, with
 // the peak memory of each. Goal: at most the time of the convert run.
 #include "CoverFeel.hpp"
+#include "CoverPhoto.hpp"
+#include "CoverRender.hpp"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -18,14 +18,7 @@ namespace {
 
 using cvtest::TempDir;
 
-bool eventually(const std::function<bool()>& done, int seconds = 10) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+using cvtest::eventually;
 
 cv_capture_state state_of(const cv_capture* c) {
   cv_capture_state s{};

@@ -21,6 +21,7 @@
 namespace {
 
 using cvtest::TempDir;
+using cvtest::eventually;
 
 bool under_daemon() { return std::getenv("CORVANE_PIPEWIRE_TEST") != nullptr; }
 
@@ -62,9 +63,12 @@ TEST(PipeWire, EnginePlaysAnArrangementIntoTheDefaultSink) {
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   cv_engine_play(engine);
-  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  // Three of the tone's six seconds through the device, however long a busy machine takes.
   cv_engine_state state{};
-  cv_engine_read_state(engine, &state);
+  EXPECT_TRUE(eventually([&] {
+    cv_engine_read_state(engine, &state);
+    return state.position >= 3 * 48'000;
+  }, 60));
   ::kill(rec, SIGINT);
   int rs = 0;
   ::waitpid(rec, &rs, 0);
@@ -115,12 +119,10 @@ TEST(PipeWire, CapturesRecordASourceAndAnApplication) {
   ASSERT_EQ(std::system(("sox -n -r 48000 -c 1 '" + app + "' synth 8 sine 1000 vol 0.5").c_str()), 0);
   // A source that plays a known tone: a player linked by hand into the null source.
   const pid_t source = spawn({"pw-play", "-P", "{ node.name=tonesrc node.autoconnect=false }", tone});
-  bool linked = false;
-  for (int i = 0; i < 60 && !linked; ++i) {
+  ASSERT_TRUE(eventually([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    linked = std::system("pw-link tonesrc:output_FC testsource:input_MONO >/dev/null 2>&1") == 0;
-  }
-  ASSERT_TRUE(linked);
+    return std::system("pw-link tonesrc:output_FC testsource:input_MONO >/dev/null 2>&1") == 0;
+  }, 30));
   // Another application's output stream, recorded by linking to its node.
   const pid_t player = spawn({"pw-play", "-P", "{ node.name=toneapp application.name=toneapp }", app});
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -136,8 +138,13 @@ TEST(PipeWire, CapturesRecordASourceAndAnApplication) {
   const char* audio1[] = {a1.c_str()};
   ASSERT_EQ(cv_capture_start(mic, audio0, nullptr), CV_OK);
   ASSERT_EQ(cv_capture_start(capture, audio1, nullptr), CV_OK);
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  // Two seconds of each in its take, however long a busy machine takes (the tones last eight).
   cv_capture_state state{};
+  for (cv_capture* c : {mic, capture})
+    EXPECT_TRUE(eventually([&] {
+      cv_capture_read_state(c, &state);
+      return state.frames >= 2 * 48'000;
+    }, 60)) << "recorded " << state.frames << " frames";
   for (cv_capture* c : {mic, capture}) {
     cv_capture_read_state(c, &state);
     EXPECT_EQ(state.phase, CV_CAPTURE_RECORDING) << "status " << state.status;
@@ -225,19 +232,15 @@ TEST(PipeWire, RigRecordsASourceAndAnApplicationOnTheirOwnChannels) {
   // two channels fold back to the file's own level.
   ASSERT_EQ(std::system(("sox -n -r 48000 -c 2 '" + app + "' synth 20 sine 1000 vol 0.5").c_str()), 0);
   const pid_t source = spawn({"pw-play", "-P", "{ node.name=rigtonesrc node.autoconnect=false }", tone});
-  bool linked = false;
-  for (int i = 0; i < 60 && !linked; ++i) {
+  ASSERT_TRUE(eventually([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    linked = std::system("pw-link rigtonesrc:output_FC testsource:input_MONO >/dev/null 2>&1") == 0;
-  }
-  ASSERT_TRUE(linked);
+    return std::system("pw-link rigtonesrc:output_FC testsource:input_MONO >/dev/null 2>&1") == 0;
+  }, 30));
   const pid_t player = spawn({"pw-play", "-P", "{ node.name=rigtoneapp application.name=rigtoneapp }", app});
-  bool playing = false;
-  for (int i = 0; i < 60 && !playing; ++i) {
+  ASSERT_TRUE(eventually([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    playing = std::system("pw-link -l | grep -q 'rigtoneapp:output_FR'") == 0;
-  }
-  ASSERT_TRUE(playing);
+    return std::system("pw-link -l | grep -q 'rigtoneapp:output_FR'") == 0;
+  }, 30));
 
   struct Case {
     const char* name;
@@ -283,15 +286,19 @@ TEST(PipeWire, RigRecordsASourceAndAnApplicationOnTheirOwnChannels) {
     for (std::size_t i = 0; i < c.channels.size(); ++i) paths.push_back(dir / (uid + "-" + std::to_string(i) + ".caf"));
     for (const auto& p : paths) audio.push_back(p.c_str());
     ASSERT_EQ(cv_capture_start(capture, audio.data(), nullptr), CV_OK);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // A second and a half in the takes, however long a busy machine takes.
     cv_capture_state state{};
+    EXPECT_TRUE(eventually([&] {
+      cv_capture_read_state(capture, &state);
+      return state.frames >= 72'000;
+    }, 60)) << "recorded " << state.frames << " frames";
     cv_capture_read_state(capture, &state);
     EXPECT_EQ(state.phase, CV_CAPTURE_RECORDING) << "status " << state.status;
     ASSERT_EQ(cv_capture_stop(capture), CV_OK);
-    for (int i = 0; i < 1000 && state.phase != CV_CAPTURE_IDLE; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    eventually([&] {
       cv_capture_read_state(capture, &state);
-    }
+      return state.phase == CV_CAPTURE_IDLE;
+    }, 30);
     ASSERT_EQ(state.phase, CV_CAPTURE_IDLE);
     EXPECT_EQ(state.status, CV_OK);
     EXPECT_GT(state.frames, 48'000);

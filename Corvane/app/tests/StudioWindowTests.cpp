@@ -222,10 +222,10 @@ TEST(StudioSidebar, RowsFollowTheRouterAndLibraryLightAndDark) {
   auto* places = window->findChild<QQuickItem*>(u"places"_s);
   auto* episodes = window->findChild<QQuickItem*>(u"episodes"_s);
   ASSERT_TRUE(places && episodes);
-  QTest::qWait(50);
+  const QStringList latest{u"The long goodbye"_s, u"Untitled episode"_s, u"Cold open"_s, u"Out now"_s, u"All episodes"_s};
+  QTest::qWaitFor([&] { return drawnTitles(episodes) == latest; }, 20000);
   EXPECT_EQ(drawnTitles(places), (QStringList{u"Studio"_s, u"Posting plan"_s, u"Brand kit"_s}));
-  EXPECT_EQ(drawnTitles(episodes), (QStringList{u"The long goodbye"_s, u"Untitled episode"_s, u"Cold open"_s,
-                                                u"Out now"_s, u"All episodes"_s}));
+  EXPECT_EQ(drawnTitles(episodes), latest);
   EXPECT_EQ(window->findChild<QQuickItem*>(u"wordmark"_s)->property("text").toString(), u"Night Shift"_s);
 
   for (const bool dark : {true, false}) {

@@ -51,9 +51,11 @@ class EditScreen(unittest.TestCase):
         with open(os.path.join(self.library, "Shows.json"), "w") as shows:
             shows.write('{"shows": [{"id": "A1", "name": "Night Shift", "people": "solo", "episodes": []}]}')
         self.voices = []
-        for i, (voice, words) in enumerate(zip(["en-us", "en-gb+f3"], WORDS)):
+        # Spoken by festival's voice, which the dictation hears when the voices are transcribed here.
+        for i, words in enumerate(WORDS):
             raw, wav = os.path.join(self.home, f"v{i}-raw.wav"), os.path.join(self.home, f"voice{i}.wav")
-            subprocess.run(["espeak-ng", "-v", voice, "-s", "150", "-w", raw, words], check=True)
+            subprocess.run(["text2wave", "-eval", "(voice_cmu_us_slt_arctic_hts)", "-o", raw], input=words,
+                           text=True, check=True)
             subprocess.run(["sox", raw, "-r", "48000", "-c", "1", "-b", "16", wav, "pad", "0.3", "0.3"], check=True)
             self.voices.append(wav)
 

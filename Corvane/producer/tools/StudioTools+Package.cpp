@@ -4,6 +4,8 @@
 #include "Brand.hpp"
 #include "Change.hpp"
 #include "CoverFeel.hpp"
+#include "CoverPhoto.hpp"
+#include "CoverRender.hpp"
 #include "OpenEpisode.hpp"
 #include "Palette.hpp"
 #include "StudioToolsTexts.hpp"

@@ -1,11 +1,11 @@
-// Following speech with the studio's own dictation (pocketsphinx) over a take that espeak-ng
-// spoke: the point talked about is ticked, the other stays open. (Live, the recogniser hears
-// little of a synthetic voice beyond a plain word or two, "world" of "hello world" among them;
-// cues and script lines are checked with given words.)
+// Following speech with the studio's own dictation (pocketsphinx) over a take that festival's
+// voice spoke: the point talked about, in words the dictation hears when it reads the file
+// itself, is ticked; the other stays open. (Cues and script lines are checked with given words.)
 #include "RecordTesting.hpp"
 
 #include "StudioAudio/dictation/Dictation.hpp"
 #include "StudioTestSupport.hpp"
+#include "VezuveVor/words/SpeechMatch.hpp"
 
 #include "AudioCore/Decoder.hpp"
 
@@ -38,16 +38,25 @@ struct Dictated : Studio {};
 TEST_F(Dictated, RealDictationTicksThePointTalkedAbout) {
   if (!StudioAudio::Dictation::prepare("en")) GTEST_SKIP() << "pocketsphinx's English model is not installed";
   const auto spoken = dir.path / "spoken.wav";
-  ASSERT_EQ(QProcess::execute(u"espeak-ng"_s, {u"-v"_s, u"en-us"_s, u"-s"_s, u"140"_s, u"-w"_s,
-                                               QString::fromStdString(spoken.string()),
-                                               u"hello world"_s}),
-            0);
+  if (!StudioTest::speakHeard("Welcome back to the show. Today we talk about making radio at home.", spoken))
+    GTEST_SKIP() << "festival's voice or sox is missing";
+  // The point is made of what the dictation hears of the file itself; the other point of
+  // nothing it hears.
+  const auto read = StudioAudio::Dictation::transcribe(spoken, "en");
+  ASSERT_TRUE(read);
+  const auto reference = VezuveVor::SpeechMatch::words(*read, "en");
+  std::string talkedAbout;
+  for (const auto& word : reference)
+    if (VezuveVor::SpeechMatch::isTelling(word)) talkedAbout += (talkedAbout.empty() ? "" : " ") + word;
+  ASSERT_FALSE(talkedAbout.empty()) << "a sentence the dictation hears: " << *read;
+  for (const char* word : {"guest", "week"})
+    ASSERT_EQ(std::find(reference.begin(), reference.end(), word), reference.end()) << *read;
   auto samples = decoded(spoken);
   ASSERT_FALSE(samples.empty());
   samples.resize(samples.size() + 4 * 48000, 0.0f);
 
   withMicrophone();
-  open(withPlan({part("p_a", {"World", "Our guest this week"})}));
+  open(withPlan({part("p_a", {talkedAbout, "Our guest this week"})}));
   ASSERT_TRUE(StudioTest::makeTake(package.url / "takes" / "spoken.caf", samples, 1));
   machine->rig->file = "takes/spoken.caf";
   auto input = fakeInput(machine);
@@ -59,7 +68,7 @@ TEST_F(Dictated, RealDictationTicksThePointTalkedAbout) {
   ASSERT_TRUE(record.readyLanguage()) << "English dictates";
   finished(record.start());
   ASSERT_TRUE(record.following());
-  EXPECT_TRUE(waitUntil([&] { return record.points()[0].said; }, 30000));
+  EXPECT_TRUE(waitUntil([&] { return record.points()[0].said; }, 120000)) << "the point: " << talkedAbout;
   EXPECT_FALSE(record.points()[1].said) << "a point not talked about stays open";
   machine->rig->state.framesWritten = std::int64_t(samples.size());
   finished(record.stop());

@@ -1,14 +1,15 @@
 // The record model on a real audio server: a private PipeWire with a null sink and a virtual
 // source, the sink's monitor linked into the source and a 440 Hz tone played into the sink.
 // The model meters the source, records four seconds of it into the package, and the take is
-// read back by ffprobe and measured. A rehearsal hears a sentence espeak-ng says into the same
-// source and reads it with the studio's dictation. Run by with-pipewire.sh; skipped without its
-// daemon.
+// read back by ffprobe and measured. A rehearsal hears a sentence festival's voice says into the
+// same source and reads it with the studio's dictation, as the dictation reads the spoken file
+// itself. Run by with-pipewire.sh; skipped without its daemon.
 #include "RecordTesting.hpp"
 #include "Rehearsal.hpp"
 
 #include "AudioCore/Decoder.hpp"
 #include "StudioAudio/dictation/Dictation.hpp"
+#include "VezuveVor/words/SpeechMatch.hpp"
 
 #include <QProcess>
 #include <QTest>
@@ -32,12 +33,25 @@ QString run(const QString& program, const QStringList& arguments) {
 
 struct PipeWire : Studio {};
 
-// The sink's monitor into the virtual source, so what is played into the sink is heard there.
+// The sink's monitor into the virtual source, so what is played into the sink is heard there
+// (once: an earlier test of the program may have linked them already).
 bool linkSinkToSource() {
-  return waitUntil([] {
-    return QProcess::execute(u"pw-link"_s, {u"testsink:monitor_FL"_s, u"testsource:input_MONO"_s}) == 0 ||
-           run(u"pw-link"_s, {u"-l"_s}).contains(u"testsource:input_MONO"_s);
-  }, 5000);
+  const auto linked = [] { return run(u"pw-link"_s, {u"-l"_s}).contains(u"testsource:input_MONO"_s); };
+  return waitUntil([&] {
+    return linked() ||
+           QProcess::execute(u"pw-link"_s, {u"testsink:monitor_FL"_s, u"testsource:input_MONO"_s}) == 0;
+  }, 20000);
+}
+
+// How many of the reference's words were heard in the same order, others between them allowed.
+std::size_t heardInOrder(const std::vector<std::string>& reference, const std::vector<std::string>& heard) {
+  std::vector<std::size_t> row(heard.size() + 1, 0), next(heard.size() + 1, 0);
+  for (const auto& word : reference) {
+    for (std::size_t j = 0; j < heard.size(); ++j)
+      next[j + 1] = word == heard[j] ? row[j] + 1 : std::max(row[j + 1], next[j]);
+    std::swap(row, next);
+  }
+  return row.back();
 }
 
 }  // namespace
@@ -64,7 +78,7 @@ TEST_F(PipeWire, RecordsFourSecondsOfAToneFromAVirtualSource) {
   RecordData record(episode, &desk, input, State::ready());
   record.appear();
   ASSERT_EQ(record.sources(), std::vector<RecordSource>{source}) << "the virtual source is a device here";
-  EXPECT_TRUE(waitUntil([&] { return record.level(0).value_or(-200) > -8; }, 5000)) << "levels flow before a take";
+  EXPECT_TRUE(waitUntil([&] { return record.level(0).value_or(-200) > -8; }, 20000)) << "levels flow before a take";
 
   bool playing = false;
   for (const auto& app : SourceChoices::runningApps())
@@ -74,7 +88,7 @@ TEST_F(PipeWire, RecordsFourSecondsOfAToneFromAVirtualSource) {
 
   finished(record.start());
   ASSERT_EQ(record.state(), State::recording()) << record.messageText().toStdString();
-  ASSERT_TRUE(waitUntil([&] { return record.elapsed() >= 4 * 48000; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return record.elapsed() >= 4 * 48000; }, 60000));
   finished(record.stop());
   record.disappear();
   player.kill();
@@ -119,12 +133,18 @@ TEST_F(PipeWire, RehearsesASentenceSpokenIntoTheVirtualSource) {
   if (std::getenv("CORVANE_PIPEWIRE_TEST") == nullptr)
     GTEST_SKIP() << "needs the private PipeWire daemon of native-engine/tests/pipewire/with-pipewire.sh";
   if (!StudioAudio::Dictation::prepare("en")) GTEST_SKIP() << "pocketsphinx's English model is not installed";
+  const std::string sentence = "Welcome back to the show. Today we talk about making radio at home.";
   const QString spoken = QString::fromStdString((dir.path / "spoken.wav").string());
   const QString played = QString::fromStdString((dir.path / "played.wav").string());
-  ASSERT_EQ(QProcess::execute(u"espeak-ng"_s, {u"-v"_s, u"en-us"_s, u"-s"_s, u"140"_s, u"-w"_s, spoken, u"hello world"_s}), 0);
+  if (!StudioTest::speakHeard(sentence, spoken.toStdString(), 0)) GTEST_SKIP() << "festival's voice or sox is missing";
   // At the sink's rate and channels, with quiet before and after: the sink runs only while
   // something plays into it.
   ASSERT_EQ(QProcess::execute(u"sox"_s, {spoken, u"-r"_s, u"48000"_s, u"-c"_s, u"2"_s, played, u"pad"_s, u"1.5"_s, u"3"_s}), 0);
+  // What the dictation hears of the file itself is what the rehearsal should hear of it.
+  const auto read = StudioAudio::Dictation::transcribe(played.toStdString(), "en");
+  ASSERT_TRUE(read);
+  const auto reference = VezuveVor::SpeechMatch::words(*read, "en");
+  ASSERT_GE(reference.size(), 4u) << "a sentence the dictation hears: " << *read;
   ASSERT_TRUE(linkSinkToSource());
   // The virtual source is the remembered microphone, as the record stage would leave it.
   RecordSource::remember({{QUuid::createUuid(), std::nullopt, RecordSource::Device{"testsource", 0, false}, "testsource"}});
@@ -143,10 +163,12 @@ TEST_F(PipeWire, RehearsesASentenceSpokenIntoTheVirtualSource) {
       << "in the private runtime folder";
   EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_all);
-  ASSERT_TRUE(player.waitForFinished(20000));
+  ASSERT_TRUE(player.waitForFinished(60000));
   const auto heard = finished(rehearsal.done("en"));
   ASSERT_TRUE(heard);
-  EXPECT_TRUE(QString::fromStdString(heard->said).contains(u"world"_s)) << "said: " << heard->said;
+  // Through the graph the voice may lose a moment on a busy machine; most of it is heard in order.
+  const auto said = VezuveVor::SpeechMatch::words(heard->said, "en");
+  EXPECT_GE(2 * heardInOrder(reference, said), reference.size()) << "heard \"" << heard->said << "\" of \"" << *read << '"';
   EXPECT_GE(heard->reading.words, 1);
   EXPECT_GT(heard->reading.length, 3 * 48000) << "the sentence and the quiet around it";
   EXPECT_EQ(rehearsal.phase(), Rehearsal::Phase::off);

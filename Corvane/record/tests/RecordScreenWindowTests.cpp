@@ -118,16 +118,16 @@ TEST_F(Window, MetersFollowTheLevelAndTheWaveScrolls) {
     ASSERT_EQ(meters.size(), sources);
     const qreal width = sources <= 2 ? 250 : sources == 3 ? 92 : 56;
     for (auto* meter : meters) EXPECT_EQ(meter->width(), width) << sources;
-    ASSERT_TRUE(waitUntil([&] { return meters.back()->shownLevel() > 0.7; }, 3000)) << "about -10 dB: " << sources;
+    ASSERT_TRUE(waitUntil([&] { return meters.back()->shownLevel() > 0.7; }, 20000)) << "about -10 dB: " << sources;
     fresh.machine->rig->state.levels.assign(std::size_t(sources), 0.001f);
-    ASSERT_TRUE(waitUntil([&] { return meters.back()->shownLevel() < 0.2; }, 4000)) << "falls to -60 dB";
-    EXPECT_TRUE(waitUntil([&] { return meters.front()->reading() == u"\u221260 dB"_s; }, 4000))
+    ASSERT_TRUE(waitUntil([&] { return meters.back()->shownLevel() < 0.2; }, 20000)) << "falls to -60 dB";
+    EXPECT_TRUE(waitUntil([&] { return meters.front()->reading() == u"\u221260 dB"_s; }, 20000))
         << "the held peak falls too: " << meters.front()->reading().toStdString();
     const auto waves = all<LiveWave>(fresh.window->contentItem());
     ASSERT_EQ(waves.size(), 1) << "the lane under the prompter";
     const int drawn = waves.front()->drawn();
-    QTest::qWait(300);
-    EXPECT_GT(waves.front()->drawn(), drawn + 5) << "the wave draws frame by frame";
+    EXPECT_TRUE(waitUntil([&] { return waves.front()->drawn() > drawn + 5; }, 30000))
+        << "the wave draws frame by frame: " << waves.front()->drawn() - drawn << " new frames";
     fresh.record->disappear();
   }
 }

@@ -90,6 +90,13 @@ class RecordScreen(unittest.TestCase):
     def field(self, studio, name):
         return studio.status().split(f" {name}=")[1].split(" ")[0]
 
+    def recorded(self):
+        """The seconds in the longest take on the disk so far (mono 32-bit float at 48 kHz)."""
+        folder = os.path.join(self.package, "takes")
+        sizes = [os.path.getsize(os.path.join(folder, name)) for name in os.listdir(folder) if name.endswith(".caf")] \
+            if os.path.isdir(folder) else []
+        return max([0] + sizes) / (48000 * 4)
+
     def record_buttons(self, studio):
         """The transport's record button by its label (the stage switch's "Record" comes first)."""
         return [line for line in studio.ask("controls Record").split("\n") if line.startswith("drive control Button")]
@@ -119,12 +126,13 @@ class RecordScreen(unittest.TestCase):
                             studio.ask("controls"))
             self.assertFalse(studio.shown("Edit what I have"), "no way out mid-take")
             self.assertFalse(studio.shown("Add a source"))
-            time.sleep(2.5)
+            # By the take on the disk, not by the clock: a busy machine records later than it is asked.
+            self.assertTrue(eventually(lambda: self.recorded() >= 2, tries=600), f"{self.recorded()} s recorded")
             self.assertTrue(studio.ask("key 46").startswith("drive pressed"))
             self.assertEqual(studio.ask("press Mark a retake"), "drive pressed Mark a retake")
             self.assertTrue(studio.shown("Pause", "Button"))
             self.shot("record-recording-dark-1512x982")
-            time.sleep(1)
+            self.assertTrue(eventually(lambda: self.recorded() >= 3.2, tries=600), f"{self.recorded()} s recorded")
             self.assertEqual(studio.ask("press Stop recording"), "drive pressed Stop recording")
             self.assertTrue(eventually(lambda: self.field(studio, "undo") == "record", tries=200), studio.status())
             self.assertEqual(self.field(studio, "takes"), "1")

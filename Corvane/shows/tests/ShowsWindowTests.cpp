@@ -10,6 +10,8 @@
 #include "Theme.hpp"
 #include "ItemTree.hpp"
 #include "WindowShot.hpp"
+#include "CoverPhoto.hpp"
+#include "Pictures.hpp"
 #include "SignedIn.hpp"
 
 #include <QGuiApplication>
@@ -156,7 +158,8 @@ Window {
   EXPECT_EQ(named(root, u"showLine"_s)->property("text").toString(), u"2 episodes"_s);
 
   QTest::mouseClick(shown.window, Qt::LeftButton, {}, middle(named(root, u"showSwitcher"_s)));
-  QTest::qWait(600);
+  QTest::qWaitFor([&] { return allNamed(root, u"showMenuRow"_s).size() == 2; }, 20000);
+  QTest::qWait(600);  // the menu's entrance, for the screenshot
   const auto rows = allNamed(root, u"showMenuRow"_s);
   ASSERT_EQ(rows.size(), 2);
   EXPECT_TRUE(named(rows[1], u"showMenuTick"_s)->isVisible());
@@ -165,7 +168,8 @@ Window {
   shot(shown.window, u"switcher-open"_s);
 
   QTest::mouseClick(shown.window, Qt::LeftButton, {}, middle(rows[0]));
-  QTest::qWait(300);
+  QTest::qWaitFor([&] { return router.route().kind == Route::Kind::home; }, 20000);
+  QTest::qWait(300);  // the menu's exit
   EXPECT_EQ(setup.show()->id, first);
   EXPECT_EQ(router.route().kind, Route::Kind::home);
   EXPECT_EQ(named(root, u"wordmark"_s)->property("text").toString(), u"The Night Shift"_s);
@@ -200,10 +204,100 @@ Window {
     EXPECT_TRUE(near(at(20 + size - in, 20 + size - in), token("coverMidnightDeep"), 24));
     // Rounded: the very corner shows the window behind.
     EXPECT_TRUE(near(at(20.5, 20.5), Qt::white, 40));
-    QQuickItem* title = named(shown.window->contentItem(), u"coverTitle"_s);
-    ASSERT_NE(title, nullptr);
-    EXPECT_NEAR(title->property("font").value<QFont>().pixelSize(), size * 0.118, 1.0);
+    // The title stands in the cover's light text above the number row, at the leading inset.
+    int lit = 0;
+    for (double y = 20 + size * 0.4; y < 20 + size * 0.85; y += std::max(1.0, size / 200.0))
+      for (double x = 20 + size * 0.08; x < 20 + size * 0.6; x += std::max(1.0, size / 200.0))
+        lit += at(x, y).lightness() > 200 ? 1 : 0;
+    EXPECT_GT(lit, 0);
+    if (!qEnvironmentVariableIsEmpty("CORVANE_COVER_BEFORE")) {
+      // A developer's check against the cover as it was drawn before (the earlier QML file).
+      Shown before(QStringLiteral(R"(
+import QtQuick
+import Corvane.Design
+import Corvane.Shows
+Window {
+    width: %1 + 40; height: %1 + 40; visible: true
+    color: "white"
+    Loader { x: 20; y: 20; source: "file://%2"
+             onLoaded: { item.size = %1; item.show = "The Night Shift"; item.title = "A very long goodbye to the old studio";
+                         item.number = "Episode 12"; item.bars = [0.2, 0.6, 1, 0.4, 0.8] } }
+})")
+                       .arg(size)
+                       .arg(qEnvironmentVariable("CORVANE_COVER_BEFORE"))
+                       .toUtf8(),
+                   {});
+      ASSERT_NE(before.window, nullptr);
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(before.window));
+      QTest::qWait(300);
+      shot(before.window, u"cover-%1-before"_s.arg(size));
+    }
   }
+}
+
+TEST(ShowsWindow, EveryPaletteWithAndWithoutAPhoto) {
+  const auto photo = CoverPhoto::cut(PackagePictures::onePerson());
+  ASSERT_TRUE(photo);
+  for (const QSize window : {QSize(1512, 982), QSize(1180, 700)})
+    for (const bool dark : {false, true}) {
+      SCOPED_TRACE(dark);
+      Theme::shared()->setDark(dark);
+      Shown shown(QStringLiteral(R"(
+import QtQuick
+import Corvane.Design
+import Corvane.Shows
+Window {
+    id: window
+    property var cutout
+    width: %1; height: %2; visible: true
+    color: Theme.colors.surfaceRaised
+    readonly property real side: Math.min((width - 6 * 24) / 5, (height - 3 * 24) / 2)
+    Grid {
+        x: 24; y: 24; columns: 5; spacing: 24
+        Repeater {
+            model: 10
+            ShowCover {
+                required property int index
+                objectName: "cover" + index
+                size: window.side
+                palette: ["midnight", "forest", "paper", "oxblood", "graphite"][index % 5]
+                font: index % 5
+                show: "The Night Shift"
+                title: "A very long goodbye to the old studio"
+                number: "EP 12"
+                bars: [0.3, 0.6, 1.0, 0.5, 0.8, 0.35, 0.7, 0.45, 0.9, 0.4, 0.6, 0.25]
+                photo: index >= 5 ? window.cutout : undefined
+            }
+        }
+    }
+})")
+                      .arg(window.width())
+                      .arg(window.height())
+                      .toUtf8(),
+                  {{u"cutout"_s, QVariant::fromValue(*photo)}});
+      ASSERT_NE(shown.window, nullptr);
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.window));
+      const QImage image = shot(shown.window, u"palettes-%1x%2-%3"_s.arg(window.width())
+                                                 .arg(window.height())
+                                                 .arg(dark ? u"dark"_s : u"light"_s));
+      const qreal scale = shown.window->effectiveDevicePixelRatio();
+      const QStringList grounds{u"coverMidnight"_s, u"coverForest"_s, u"coverPaper"_s, u"coverOxblood"_s,
+                                u"coverGraphite"_s};
+      for (int index = 0; index < 10; ++index) {
+        QQuickItem* cover = named(shown.window->contentItem(), u"cover%1"_s.arg(index));
+        ASSERT_NE(cover, nullptr);
+        const QPointF corner = cover->mapToScene({cover->width() * 0.05, cover->height() * 0.06});
+        const QColor seen = image.pixelColor((corner * scale).toPoint());
+        EXPECT_TRUE(near(seen, token(grounds[index % 5].toUtf8().constData()), 26))
+            << index << " " << seen.name().toStdString();
+        // The photo row shows the dark figure in the lower right; the row without it the ground.
+        const QPointF figure = cover->mapToScene({cover->width() * 0.66, cover->height() * 0.9});
+        const QColor there = image.pixelColor((figure * scale).toPoint());
+        if (index >= 5)
+          EXPECT_LT(there.lightness(), 90) << index;
+      }
+    }
+  Theme::shared()->setDark(true);
 }
 
 int main(int argc, char** argv) {

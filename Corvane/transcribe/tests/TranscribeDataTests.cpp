@@ -404,9 +404,9 @@ TEST_F(Transcribing, AnOfflineJobResumesByItself) {
 TEST_F(Transcribing, WithoutAnAccountTheTranscriptIsMadeOnThisComputer) {
   if (!StudioAudio::Dictation::prepare("en")) GTEST_SKIP() << "no English speech model on this computer";
   MixTesting::MixEpisode fixture(1);
-  const auto host = MixTesting::spoken("host", "en-us", MixTesting::hostWords);
-  if (!host) GTEST_SKIP() << "espeak-ng or sox is missing";
-  fixture.take(*host, 0, 48000);
+  const fs::path host = fixture.dir.path / "host.wav";
+  if (!StudioTest::speakHeard(MixTesting::hostWords, host)) GTEST_SKIP() << "festival's voice or sox is missing";
+  fixture.take(host, 0, 48000);
   signedIn = false;
   auto episode = fixture.open();
   auto data = make(episode, false);
@@ -431,8 +431,14 @@ TEST_F(Transcribing, WithoutAnAccountTheTranscriptIsMadeOnThisComputer) {
   EXPECT_TRUE(service->calls.isEmpty());
   ASSERT_TRUE(episode->transcripts().contains(source.id));
   const auto& words = episode->transcripts().at(source.id).words;
-  // The recogniser hears little of a synthetic voice, but what it hears is timed inside the source.
-  ASSERT_FALSE(words.empty());
+  // The words the dictation hears when it reads the source itself, timed inside the source.
+  const auto read = StudioAudio::Dictation::words(fixture.package.url / source.file, "en");
+  ASSERT_TRUE(read);
+  ASSERT_GE(read->size(), 4u) << "a voice the dictation hears";
+  std::vector<std::string> heard, reference;
+  for (const auto& word : words) heard.push_back(word.text);
+  for (const auto& word : *read) reference.push_back(word.text);
+  EXPECT_EQ(heard, reference);
   for (const auto& word : words) {
     EXPECT_GE(word.start, 0);
     EXPECT_LE(word.end, source.frames);

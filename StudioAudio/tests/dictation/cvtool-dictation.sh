@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# cvtool dictate, language, hear and guard against real files: espeak-ng speech through the
-# installed recogniser, a take that grows while it is heard, and a splice that ffprobe reads.
+# cvtool dictate, language, hear and guard against real files: speech by festival's voice (one
+# the recogniser hears) through the installed recogniser, a take that grows while it is heard,
+# and a splice that ffprobe reads.
 set -euo pipefail
 cvtool=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-espeak-ng -v en-us -s 140 -w "$work/hw.wav" "hello world"
+speak() { echo "$2" | text2wave -eval '(voice_cmu_us_slt_arctic_hts)' -o "$1"; }
+speak "$work/hw.wav" "hello world"
 "$cvtool" dictate "$work/hw.wav" | grep -qw hello || { echo "no hello in the text"; exit 1; }
 "$cvtool" dictate "$work/hw.wav" --words > "$work/words.txt"
 /usr/bin/python3 - "$work/words.txt" <<'PY'
@@ -19,9 +21,10 @@ assert all(0 <= w["start"] < w["end"] <= 48000 * 3 for w in words), words
 PY
 # A recording that opens with a second of digital silence, and one that opens with quiet noise,
 # are heard as the voice alone is, a second later.
-sox -n -r 22050 -c 1 -b 16 "$work/zero.wav" trim 0 1
-sox -n -r 22050 -c 1 -b 16 "$work/noise.wav" synth 1 whitenoise vol 0.002
-espeak-ng -v en-us -s 140 -w "$work/sentence.wav" "Welcome back to the show. Today we talk about making radio at home."
+speak "$work/sentence.wav" "Welcome back to the show. Today we talk about making radio at home."
+rate=$(soxi -r "$work/sentence.wav")
+sox -n -r "$rate" -c 1 -b 16 "$work/zero.wav" trim 0 1
+sox -n -r "$rate" -c 1 -b 16 "$work/noise.wav" synth 1 whitenoise vol 0.002
 sox "$work/zero.wav" "$work/sentence.wav" "$work/late.wav"
 sox "$work/noise.wav" "$work/sentence.wav" "$work/noisy.wav"
 for name in sentence late noisy; do "$cvtool" dictate "$work/$name.wav" --words > "$work/$name.txt"; done

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command beside a private, headless PipeWire: its own D-Bus session, its own
 # runtime folder, pipewire and wireplumber, a null sink "testsink" and a null source
-# "testsource". Exits 77 (skipped) with the reason when the daemon cannot start.
+# "testsource". Exits 77 (skipped) with the reason when the daemon cannot start. Tests run
+# through it take the CTest resource lock "pipewire".
 set -u
 if [ -z "${CV_PW_INNER:-}" ]; then
   for tool in dbus-run-session pipewire wireplumber pw-cli; do

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 using namespace Tandry;
 using Runtime::Task;
@@ -65,6 +66,10 @@ class HostileServer {
   // Body bytes the server wrote for the last request of the path; requests of the path.
   long long sent(const std::string& path) { return ask("sent " + path); }
   long long count(const std::string& path) { return ask("count " + path); }
+  // When the server had written the first 64 KiB of the last answer of the path, and when it saw
+  // that answer's connection closed by the client; nothing until then.
+  std::optional<std::chrono::steady_clock::time_point> wrote(const std::string& path) { return instant("wrote " + path); }
+  std::optional<std::chrono::steady_clock::time_point> gone(const std::string& path) { return instant("gone " + path); }
 
  private:
   std::string line() {
@@ -78,6 +83,15 @@ class HostileServer {
     std::fprintf(to_, "%s\n", command.c_str());
     std::fflush(to_);
     return std::atoll(line().c_str());
+  }
+  // The server reads the same monotonic clock as steady_clock (CLOCK_MONOTONIC).
+  std::optional<std::chrono::steady_clock::time_point> instant(const std::string& command) {
+    std::fprintf(to_, "%s\n", command.c_str());
+    std::fflush(to_);
+    const double seconds = std::atof(line().c_str());
+    if (seconds < 0) return std::nullopt;
+    return std::chrono::steady_clock::time_point(
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds)));
   }
 
   std::string folder_;
@@ -122,6 +136,15 @@ class HostileServerTest : public testing::Test {
     return TandryCall(op, "GET", path, {{"ApiKeyAuth"}}, {{200, raw ? TandryAnswerKind::raw : TandryAnswerKind::json}},
                       false);
   }
+  // Whether the server saw the last connection of the path closed: it notices the close as soon as
+  // it next reads or writes, so it is given a while.
+  bool closed(const std::string& path) {
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);;) {
+      if (server.gone(path)) return true;
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
   static std::expected<TandryReply, TandryError> send(TandryTransport& t, const TandryCall& c) {
     std::optional<std::expected<TandryReply, TandryError>> result;
     runTask([&]() -> Task<void> { result = co_await t.send(c); });
@@ -158,6 +181,57 @@ TEST_F(HostileServerTest, AnErrorBodyIsReadTo64KiBAndItsConnectionClosed) {
     EXPECT_LT(grew, 50ll << 20) << path;
     // Kernel buffers take some of what the server wrote; a drained body would be all of it.
     EXPECT_LT(server.sent(path), 8ll << 20) << path << ": the body was drained";
+  }
+}
+
+// An error answer whose body never ends, whether it keeps coming or stops after its first 64 KiB
+// with the connection held open: once those 64 KiB are in, the call ends with the error they make
+// and the connection is closed, whatever the caller's time limit and however many sends it allows.
+TEST_F(HostileServerTest, AnErrorBodyThatNeverEndsEndsTheCallOnceItsFirst64KiBCame) {
+  for (std::string path : {"/endless-error", "/stalled-error"}) {
+    for (bool callerLimit : {false, true}) {
+      for (RetryPolicy policy : {RetryPolicy::once(), RetryPolicy::standard()}) {
+        const std::string which = path + (callerLimit ? ", with" : ", without") + " a caller's time limit, " +
+                                  std::to_string(policy.attempts) + " attempts";
+        // Neither the session's time-out nor the caller's limit may be what ends the call.
+        RetryingTransport t(transport(std::chrono::seconds(60)), policy,
+                            RetryingTransport::sleepOn(Runtime::systemClock()));
+        auto asked = call("Get", path);
+        if (callerLimit) asked.setDeadline(std::chrono::steady_clock::now() + std::chrono::seconds(30));
+        const long long before = server.count(path);
+        auto reply = send(t, asked);
+        const auto ended = std::chrono::steady_clock::now();
+        ASSERT_FALSE(reply) << which;
+        EXPECT_EQ(reply.error().status, 500) << which;
+        EXPECT_EQ(reply.error().code, "http_500") << which;
+        EXPECT_EQ(reply.error().message, "Get: 500 internal server error") << which;
+        ASSERT_TRUE(reply.error().body && reply.error().body->stringValue()) << which;
+        EXPECT_EQ(*reply.error().body->stringValue(), std::string(65536, 'x')) << which;
+        const auto wrote = server.wrote(path);
+        ASSERT_TRUE(wrote) << which;
+        EXPECT_LT(ended - *wrote, std::chrono::seconds(1)) << which;
+        EXPECT_EQ(server.count(path), before + 1) << which << ": a 500 is not sent again";
+        EXPECT_TRUE(closed(path)) << which << ": the connection was kept open";
+      }
+    }
+  }
+  // A stream refused that way ends the same way.
+  for (std::string path : {"/endless-error", "/stalled-error"}) {
+    auto t = transport(std::chrono::seconds(60));
+    std::optional<TandryError> refused;
+    runTask([&]() -> Task<void> {
+      auto opened = co_await t->stream(call("Events", path));
+      if (!opened) refused = opened.error();
+    });
+    const auto ended = std::chrono::steady_clock::now();
+    ASSERT_TRUE(refused) << path;
+    EXPECT_EQ(refused->code, "http_500") << path;
+    ASSERT_TRUE(refused->body && refused->body->stringValue()) << path;
+    EXPECT_EQ(refused->body->stringValue()->size(), 65536u) << path;
+    const auto wrote = server.wrote(path);
+    ASSERT_TRUE(wrote) << path;
+    EXPECT_LT(ended - *wrote, std::chrono::seconds(1)) << path;
+    EXPECT_TRUE(closed(path)) << path << ": the stream's connection was kept open";
   }
 }
 

@@ -105,6 +105,8 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
   // operations are cancelled and the exchange fails as timed out.
   std::unique_ptr<asio::steady_timer> limit;
   bool overdue = false;
+  // The look-up of the host while it runs, so that the time limit can end it too.
+  std::optional<asio::ip::tcp::resolver> resolver;
   // How far the exchange came, for the failure's text: the request went out whole, and the bytes
   // of the answer (head and body) that came.
   bool requestSent = false;
@@ -145,6 +147,7 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
       auto self = weak.lock();
       if (!self || !self->limit) return;
       self->overdue = true;
+      if (self->resolver) self->resolver->cancel();
       if (!self->connection) return;
       boost::system::error_code ignored;
       beast::get_lowest_layer(self->connection->stream).socket().cancel(ignored);
@@ -180,10 +183,11 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
     connection->stream.set_verify_mode(asio::ssl::verify_peer);
 
     transaction.timing.domainLookupStart = now();
-    asio::ip::tcp::resolver resolver(executor);
+    resolver.emplace(executor);
     const std::string service = std::to_string(url.effectivePort());
     auto [resolveError, endpoints] =
-        co_await resolver.async_resolve(url.host, service, asio::as_tuple(asio::use_awaitable));
+        co_await resolver->async_resolve(url.host, service, asio::as_tuple(asio::use_awaitable));
+    resolver.reset();
     if (co_await Runtime::isCancelled()) co_return std::unexpected(cancelledFailure());
     if (resolveError) co_return std::unexpected(fail(resolveError));
     transaction.timing.domainLookupEnd = now();
@@ -492,13 +496,30 @@ Task<std::expected<HTTPAnswer, NetworkFailure>> wholeExchange(std::shared_ptr<HT
     co_return std::unexpected(head.error());
   }
   HTTPAnswer answer{std::move(*head), {}};
-  const std::size_t most = bodyLimit ? bodyLimit(answer.head) : std::numeric_limits<std::size_t>::max();
+  const HTTPBodyCap cap = bodyLimit ? bodyLimit(answer.head) : HTTPBodyCap{};
+  const std::size_t most = cap.most;
   const bool bounded = most < std::numeric_limits<std::size_t>::max();
-  // One byte past the limit tells a body that goes on from one that ends there.
-  const std::size_t room = bounded ? most + 1 : most;
+  // Past the limit nothing is read: the connection is closed rather than drained or kept.
+  auto cut = [&] {
+    answer.data.resize(std::min(answer.data.size(), most));
+    answer.cut = true;
+    exchange->unlimited();
+    exchange->connection.reset();
+  };
   const auto length = exchange->parser->content_length();
-  if (length) answer.data.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(*length, room)));
-  for (;;) {
+  // A body whose length says it is longer than a limit that wants to know is not read at all.
+  const bool tooLong = length && bounded && *length > most && !exchange->parser->is_done();
+  if (tooLong && !cap.enough) cut();
+  // One byte past the limit tells a body that goes on from one that ends there, unless the
+  // limit's bytes are all that is wanted.
+  const std::size_t room = bounded && !cap.enough ? most + 1 : most;
+  if (length && !answer.cut) answer.data.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(*length, room)));
+  while (!answer.cut) {
+    if (answer.data.size() >= room) {
+      // The limit's bytes are in: nothing more is waited for, and a body not over there is cut.
+      if (!exchange->parser->is_done()) cut();
+      break;
+    }
     if (!length && bounded && answer.data.size() >= growInPlaceAfter && answer.data.capacity() < room)
       answer.data.reserve(room);
     auto got = co_await exchange->readPiece(answer.data, room - answer.data.size());
@@ -507,14 +528,7 @@ Task<std::expected<HTTPAnswer, NetworkFailure>> wholeExchange(std::shared_ptr<HT
       co_return std::unexpected(got.error());
     }
     if (*got == 0) break;
-    if (answer.data.size() > most) {
-      // The rest is never read: the connection is closed rather than drained.
-      answer.data.resize(most);
-      answer.cut = true;
-      exchange->unlimited();
-      exchange->connection.reset();
-      break;
-    }
+    if (answer.data.size() > most) cut();
   }
   exchange->unlimited();
   if (answer.data.size() <= growInPlaceAfter && answer.data.capacity() > 2 * answer.data.size() + chunkSize)
@@ -561,9 +575,10 @@ Task<std::expected<HTTPStreamedAnswer, NetworkFailure>> HTTPSession::open(const 
       executor_,
       [exchange]() -> Task<std::expected<HTTPStreamedAnswer, NetworkFailure>> {
         auto head = co_await exchange->begin();
-        // The time limit covers the head alone: a long stream is bounded by the idle time-out.
-        exchange->unlimited();
         if (!head) co_return std::unexpected(head.error());
+        // The time limit covers the head alone of a stream, which the idle time-out bounds; the
+        // body of a refusal, read for its error, stays under it.
+        if (head->status >= 200 && head->status <= 299) exchange->unlimited();
         co_return HTTPStreamedAnswer{std::move(*head), std::make_shared<ExchangeBody>(exchange)};
       },
       asio::use_awaitable));

@@ -151,8 +151,9 @@ Task<std::expected<TandryLines, TandryError>> HTTPTransport::openStream(const Ta
     co_return std::move(lines);
   }
   double duration = secondsSince(started);
-  // At most the limit's bytes of a refused answer are read; dropping the body then closes its
-  // connection rather than draining it.
+  // At most the limit's bytes of a refused answer are read, under the exchange's time limit; once
+  // they are in, nothing more is waited for, and dropping the body closes its connection rather
+  // than draining it.
   std::string data;
   while (data.size() < errorBodyLimit) {
     auto got = co_await opened->body->read(data, errorBodyLimit - data.size());
@@ -162,6 +163,7 @@ Task<std::expected<TandryLines, TandryError>> HTTPTransport::openStream(const Ta
     }
     if (*got == 0) break;
   }
+  opened->body.reset();
   if (id)
     exchanges->ended(
         NetworkExchangeEnd{*id, status, headers, data, std::nullopt, duration, requestIdOf(headers), std::nullopt});

@@ -61,16 +61,6 @@ std::string secondsText(double seconds) {
   return text + std::string(Texts::secondsWord);
 }
 
-std::optional<std::uint64_t> contentLength(const HTTPResponseHead& head) {
-  for (const auto& [name, value] : head.fields) {
-    if (!equalsIgnoringCase(name, "content-length")) continue;
-    std::uint64_t length = 0;
-    auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
-    if (error == std::errc() && end == value.data() + value.size()) return length;
-  }
-  return std::nullopt;
-}
-
 std::string reasonPhrase(int status) {
   auto phrase = boost::beast::http::obsolete_reason(boost::beast::http::int_to_status(static_cast<unsigned>(status)));
   return phrase == "<unknown-status>" ? "unknown status" : lowercased(std::string_view(phrase.data(), phrase.size()));
@@ -171,10 +161,10 @@ double HTTPTransport::secondsLeft(const TandryCall& call) const {
 }
 
 HTTPBodyLimit HTTPTransport::answerLimit(const TandryCall& call) {
-  return [answers = call.answers(), most = call.bodyLimit()](const HTTPResponseHead& head) -> std::size_t {
-    if (!answers.contains(head.status)) return errorBodyLimit;
-    if (auto length = contentLength(head); length && *length > most) return 0;
-    return most;
+  return [answers = call.answers(), most = call.bodyLimit()](const HTTPResponseHead& head) -> HTTPBodyCap {
+    // An error needs no more than its first bytes; a declared answer must be known to end in time.
+    if (!answers.contains(head.status)) return {errorBodyLimit, true};
+    return {most, false};
   };
 }
 
@@ -224,7 +214,7 @@ Task<std::expected<TandryReply, TandryError>> HTTPTransport::attempt(const Tandr
   if (fetch) {
     answer = co_await fetch(*built);
     if (answer && answer->head) {
-      const std::size_t allowed = limit(*answer->head);
+      const std::size_t allowed = limit(*answer->head).most;
       if (answer->data.size() > allowed) {
         answer->data.resize(allowed);
         cut = true;

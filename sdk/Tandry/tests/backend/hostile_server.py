@@ -12,6 +12,7 @@ port answers by the request's path:
 
   /huge-error     500 with a Content-Length of 200 MB, written until the client goes
   /endless-error  500, chunked, never ending
+  /stalled-error  500, chunked: one chunk of 64 KiB, then nothing, the connection held open
   /huge           200 with a Content-Length of 300 MB, written until the client goes
   /endless        200, chunked, never ending
   /drip           200 with a Content-Length of 1000, one byte every 0.2 s
@@ -22,8 +23,11 @@ port answers by the request's path:
   /ok             200 {"ok":true}
 
 Commands on standard input, one a line, each answered with one line: "sent PATH" gives the bytes
-of body written for the last request of PATH, "count PATH" how many requests of PATH came. Closing
-standard input ends the server.
+of body written for the last request of PATH, "count PATH" how many requests of PATH came, "wrote
+PATH" the monotonic instant (time.monotonic(), the system's CLOCK_MONOTONIC, in seconds) at which the
+first 64 KiB of the last answer's body had been written, "gone PATH" the instant the server saw
+that answer's connection closed by the client (both -1 until then). Closing standard input ends
+the server.
 """
 
 import argparse
@@ -38,6 +42,8 @@ import time
 LOCK = threading.Lock()
 SENT = {}
 COUNT = {}
+WROTE = {}
+GONE = {}
 BLOCK = b"x" * 65536
 
 
@@ -93,6 +99,26 @@ def read_request(conn):
 def count_sent(path, n):
     with LOCK:
         SENT[path] = SENT.get(path, 0) + n
+        if SENT[path] >= len(BLOCK) and WROTE.get(path, -1) < 0:
+            WROTE[path] = time.monotonic()
+
+
+def seen_gone(path):
+    with LOCK:
+        GONE[path] = time.monotonic()
+
+
+def wait_until_gone(conn, path):
+    """Writes nothing more and waits (at most a minute) until the client closes the connection."""
+    conn.settimeout(60)
+    try:
+        while conn.recv(4096):
+            pass
+    except socket.timeout:
+        return
+    except (OSError, ssl.SSLError):
+        pass
+    seen_gone(path)
 
 
 def write_until_gone(conn, path, chunked):
@@ -102,8 +128,10 @@ def write_until_gone(conn, path, chunked):
             piece = b"%x\r\n" % len(BLOCK) + BLOCK + b"\r\n" if chunked else BLOCK
             conn.sendall(piece)
             count_sent(path, len(BLOCK))
+    except socket.timeout:
+        pass  # the client stopped reading but kept the connection: not gone
     except (OSError, ssl.SSLError):
-        pass
+        seen_gone(path)
 
 
 def head(status, fields):
@@ -119,12 +147,19 @@ def serve(conn):
     with LOCK:
         COUNT[path] = COUNT.get(path, 0) + 1
         SENT[path] = 0
+        WROTE[path] = -1
+        GONE[path] = -1
     if path == "/huge-error":
         conn.sendall(head(500, [("Content-Type", "text/plain"), ("Content-Length", str(200 * 1000 * 1000))]))
         write_until_gone(conn, path, False)
     elif path == "/endless-error":
         conn.sendall(head(500, [("Content-Type", "text/plain"), ("Transfer-Encoding", "chunked")]))
         write_until_gone(conn, path, True)
+    elif path == "/stalled-error":
+        conn.sendall(head(500, [("Content-Type", "text/plain"), ("Transfer-Encoding", "chunked")]) +
+                     b"%x\r\n" % len(BLOCK) + BLOCK + b"\r\n")
+        count_sent(path, len(BLOCK))
+        wait_until_gone(conn, path)
     elif path == "/huge":
         conn.sendall(head(200, [("Content-Type", "application/json"), ("Content-Length", str(300 * 1000 * 1000))]))
         write_until_gone(conn, path, False)
@@ -199,10 +234,10 @@ def main():
     print("READY " + " ".join(str(p) for p in ports), flush=True)
     for line in sys.stdin:
         words = line.split()
-        if len(words) == 2 and words[0] in ("sent", "count"):
+        tables = {"sent": SENT, "count": COUNT, "wrote": WROTE, "gone": GONE}
+        if len(words) == 2 and words[0] in tables:
             with LOCK:
-                table = SENT if words[0] == "sent" else COUNT
-                print(table.get(words[1], 0), flush=True)
+                print(tables[words[0]].get(words[1], 0 if words[0] in ("sent", "count") else -1), flush=True)
         else:
             print("?", flush=True)
 

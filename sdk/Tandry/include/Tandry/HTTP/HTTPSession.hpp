@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <expected>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -27,13 +28,21 @@ struct HTTPConnection;
 struct HTTPAnswer {
   HTTPResponseHead head;
   std::string data;
-  // The body went on past the limit: `data` holds the limit's bytes, and the rest was never read
-  // (the connection was closed rather than drained).
+  // The body went on past the limit (or, for a limit that wants no more, was not over at it):
+  // `data` holds the limit's bytes, and the rest was never read (the connection was closed rather
+  // than drained).
   bool cut = false;
 };
 
-// How many bytes of an answer's body to take in, decided once its head has come.
-using HTTPBodyLimit = std::function<std::size_t(const HTTPResponseHead&)>;
+// How much of an answer's body to take in, decided once its head has come.
+struct HTTPBodyCap {
+  std::size_t most = std::numeric_limits<std::size_t>::max();
+  // The first `most` bytes are all that is wanted: once they are in, the exchange ends at once,
+  // without waiting to learn whether more would come. Otherwise one byte more is read, to tell a
+  // body that goes on past the limit from one that ends at it.
+  bool enough = false;
+};
+using HTTPBodyLimit = std::function<HTTPBodyCap(const HTTPResponseHead&)>;
 
 // The body of an answer whose head has arrived, read piece by piece on the session's executor.
 class HTTPBodySource {
@@ -59,7 +68,9 @@ struct HTTPStreamedAnswer {
 // fails when no byte moves for that long) and the time limit of a whole answer: `send` fails when
 // the answer has not come whole within it (sending a request body, which progress reports, is
 // bounded by the idle time-out alone), `open` when the head has not come within it; the body of an
-// opened answer, a long stream, is bounded by the idle time-out only.
+// opened answer with a status from 200 to 299, a long stream, is bounded by the idle time-out
+// only, while that of a refusal stays under the time limit. A request's own deadline shortens the
+// time limit, never lengthens it.
 // Arguments are taken by reference: g++ 12 mishandles by-value arguments made inside a co_await
 // expression.
 class HTTPSession : public std::enable_shared_from_this<HTTPSession> {

@@ -109,7 +109,7 @@ class HTTPTransport final : public TandryTransport, public TandryStreaming, publ
   double secondsLeft(const TandryCall& call) const;
   static TandryError tooLarge(const TandryCall& call);
   // How much of an answer's body is read: a declared answer up to the call's limit (nothing of
-  // one whose length says it is longer), any other only as far as its error needs.
+  // one whose length says it is longer), any other only its first 64 KiB, which end the exchange.
   static HTTPBodyLimit answerLimit(const TandryCall& call);
 };
 
