@@ -7,6 +7,8 @@
 #include "Tandry/Text/Texts.hpp"
 #include "Tandry/Text/UTF8.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -66,6 +68,55 @@ bool isFileName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
          name.find('\0') == std::string_view::npos;
 }
+
+// The blob keys a session file's records name (their request and response bodies), read without
+// building the records: a walk over each line's JSON that keeps only "network"'s two bodies'
+// "blobKey". A line that does not read may leave its keys in, which only keeps a blob longer.
+class BlobKeysOfLine : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  explicit BlobKeysOfLine(std::set<std::string>& keys) : keys_(keys) {}
+
+  bool key(string_t& name) override {
+    key_ = name;
+    return true;
+  }
+  bool start_object(std::size_t) override {
+    path_.push_back(std::move(key_));
+    key_.clear();
+    return true;
+  }
+  bool end_object() override {
+    if (!path_.empty()) path_.pop_back();
+    return true;
+  }
+  bool start_array(std::size_t) override {
+    path_.push_back(std::move(key_));
+    key_.clear();
+    return true;
+  }
+  bool end_array() override {
+    if (!path_.empty()) path_.pop_back();
+    return true;
+  }
+  bool string(string_t& value) override {
+    if (key_ == "blobKey" && path_.size() == 3 && path_[1] == "network" &&
+        (path_[2] == "requestBody" || path_[2] == "responseBody"))
+      keys_.insert(value);
+    return true;
+  }
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  std::set<std::string>& keys_;
+  std::vector<std::string> path_;
+  std::string key_;
+};
 
 double secondsNow() {
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -217,12 +268,21 @@ struct ConsoleStorage::State {
 
   void removeOrphanBlobs(const std::vector<ConsoleSession>& kept) {
     std::set<std::string> keys;
-    for (const auto& session : kept)
-      for (const auto& record : readRecords(session.id)) {
-        if (!record.network) continue;
-        for (const auto& body : {record.network->requestBody, record.network->responseBody})
-          if (body && body->blobKey) keys.insert(*body->blobKey);
+    for (const auto& session : kept) {
+      auto read = files.read(sessionPath(session.id));
+      if (!read) continue;
+      std::string_view bytes = *read;
+      while (!bytes.empty()) {
+        auto end = bytes.find('\n');
+        auto line = bytes.substr(0, end);
+        if (!line.empty()) {
+          BlobKeysOfLine walk(keys);
+          nlohmann::json::sax_parse(line, &walk, nlohmann::json::input_format_t::json, false);
+        }
+        if (end == std::string_view::npos) break;
+        bytes.remove_prefix(end + 1);
       }
+    }
     std::error_code error;
     std::vector<fs::path> orphans;
     for (fs::directory_iterator entry(path("blobs"), error), end; !error && entry != end; entry.increment(error))
