@@ -1,5 +1,7 @@
 #include "Tandry/Console/ConsoleCoding.hpp"
 
+#include "Console/JSONString.hpp"
+
 #include "Tandry/Text/Base64.hpp"
 #include "Tandry/Text/UTF8.hpp"
 
@@ -7,6 +9,38 @@
 
 #include <charconv>
 #include <cmath>
+
+namespace Tandry {
+
+void appendJSONString(std::string& out, std::string_view text, bool escapeSlash) {
+  static constexpr char hex[] = "0123456789abcdef";
+  out += '"';
+  std::size_t run = 0;
+  for (std::size_t index = 0; index < text.size(); ++index) {
+    auto c = static_cast<unsigned char>(text[index]);
+    if (c >= 0x20 && c != '"' && c != '\\' && (c != '/' || !escapeSlash)) continue;
+    out.append(text.substr(run, index - run));
+    run = index + 1;
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '/': out += "\\/"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      default:
+        out += "\\u00";
+        out += hex[c >> 4];
+        out += hex[c & 0xF];
+    }
+  }
+  out.append(text.substr(run));
+  out += '"';
+}
+
+}  // namespace Tandry
 
 namespace Tandry::ConsoleCoding {
 
@@ -93,33 +127,7 @@ class Writer {
   }
 
  private:
-  void writeText(std::string_view value) {
-    static constexpr char hex[] = "0123456789abcdef";
-    out += '"';
-    std::size_t run = 0;
-    for (std::size_t index = 0; index < value.size(); ++index) {
-      auto c = static_cast<unsigned char>(value[index]);
-      if (c >= 0x20 && c != '"' && c != '\\' && c != '/') continue;
-      out.append(value.substr(run, index - run));
-      run = index + 1;
-      switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '/': out += "\\/"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        default:
-          out += "\\u00";
-          out += hex[c >> 4];
-          out += hex[c & 0xF];
-      }
-    }
-    out.append(value.substr(run));
-    out += '"';
-  }
+  void writeText(std::string_view value) { appendJSONString(out, value, true); }
 
   bool first_ = true;
 };

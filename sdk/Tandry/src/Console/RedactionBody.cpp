@@ -1,5 +1,6 @@
 #include "Tandry/Console/Redaction.hpp"
 
+#include "Console/JSONString.hpp"
 #include "Console/RedactionPatterns.hpp"
 
 #include <nlohmann/json.hpp>
@@ -75,32 +76,7 @@ void redactValue(nlohmann::json& value) {
   }
 }
 
-void writeString(std::string& out, std::string_view text) {
-  static constexpr char hex[] = "0123456789abcdef";
-  out += '"';
-  std::size_t run = 0;
-  for (std::size_t index = 0; index < text.size(); ++index) {
-    auto c = static_cast<unsigned char>(text[index]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(text.substr(run, index - run));
-    run = index + 1;
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        out += "\\u00";
-        out += hex[c >> 4];
-        out += hex[c & 0xF];
-    }
-  }
-  out.append(text.substr(run));
-  out += '"';
-}
+void writeString(std::string& out, std::string_view text) { appendJSONString(out, text, false); }
 
 template <typename Number>
 void writeNumber(std::string& out, Number number) {
