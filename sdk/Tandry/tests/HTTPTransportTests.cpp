@@ -237,8 +237,30 @@ TEST_F(HTTPTransportTest, KeptAliveConnectionsAreReusedAndExchangesRecorded) {
   EXPECT_EQ(sink->ends[0].status, 200);
   ASSERT_TRUE(sink->ends[2].metrics);
   ASSERT_EQ(sink->ends[2].metrics->transactions.size(), 1u);
-  EXPECT_FALSE(sink->ends[0].metrics->transactions[0].reusedConnection);
-  EXPECT_TRUE(sink->ends[2].metrics->transactions[0].reusedConnection);
+  EXPECT_FALSE(sink->ends[0].metrics->transactions[0].isReusedConnection);
+  EXPECT_TRUE(sink->ends[2].metrics->transactions[0].isReusedConnection);
+
+  // What the metrics know of each call: timings, sizes, addresses, ports and TLS.
+  for (const auto& end : sink->ends) {
+    const auto& metrics = *end.metrics;
+    const auto& done = metrics.transactions[0];
+    EXPECT_EQ(done.statusCode, 200);
+    EXPECT_EQ(done.method, "GET");
+    EXPECT_EQ(done.networkProtocol, "http/1.1");
+    EXPECT_TRUE(done.tlsVersion == "TLS 1.3" || done.tlsVersion == "TLS 1.2") << done.tlsVersion.value_or("none");
+    ASSERT_TRUE(done.tlsCipherSuite);
+    EXPECT_TRUE(done.tlsCipherSuite->starts_with("0x"));
+    EXPECT_EQ(done.remoteAddress, "127.0.0.1");
+    EXPECT_TRUE(done.remotePort && done.localPort && done.localAddress);
+    EXPECT_TRUE(done.timing.fetchStart && done.timing.requestStart && done.timing.responseStart && done.timing.responseEnd);
+    EXPECT_GT(done.transferSize.requestHeaderBytesSent, 0);
+    EXPECT_GT(done.transferSize.responseHeaderBytesReceived, 0);
+    EXPECT_EQ(done.transferSize.responseBodyBytesReceived, 2);
+    EXPECT_GE(metrics.duration(), 0);
+    EXPECT_EQ(metrics.totalTransferSize(), done.transferSize);
+  }
+  EXPECT_TRUE(sink->ends[0].metrics->transactions[0].timing.secureConnectionEnd);
+  EXPECT_FALSE(sink->ends[2].metrics->transactions[0].timing.connectStart);
 }
 
 TEST_F(HTTPTransportTest, AConnectionThePeerClosedIsNotReused) {

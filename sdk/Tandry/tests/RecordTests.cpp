@@ -13,10 +13,10 @@
 
 #include <unordered_set>
 
+// Inside the records' namespace rather than with a using-directive, which in a batched unit would
+// reach the files after this one.
+namespace Tandry::AuthAPI {
 namespace {
-
-using namespace Tandry;
-using namespace Tandry::AuthAPI;
 
 User someUser() {
   return User{.createdAt = Date{1714979289.12},
@@ -196,3 +196,5 @@ TEST(Records, ClientFormsHashByPosition) {
 }
 
 }  // namespace
+
+}  // namespace Tandry::AuthAPI

@@ -3,6 +3,7 @@
 #include "Tandry/Auth/Auth.hpp"
 
 #include "Tandry/Client/RefreshOn401.hpp"
+#include "Tandry/Console/ConsoleLog.hpp"
 #include "Tandry/Call/CommonHeaders.hpp"
 #include "Tandry/Secure/KeychainAccessible.hpp"
 #include "Tandry/HTTP/RetryingTransport.hpp"
@@ -156,6 +157,7 @@ TandryClient::TandryClient(const TandryConfiguration& configuration, Wiring wiri
 
   const std::optional<std::string> host =
       configuration_.url.host.empty() ? std::nullopt : std::optional(configuration_.url.host);
+  redactSDKLog();
   console_ = std::make_shared<ConsoleRecorder>(consoleFolder(host), host.value_or(""));
   debug_ = std::make_shared<Debug>(console_);
   built(Step::console);

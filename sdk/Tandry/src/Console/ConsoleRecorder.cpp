@@ -3,8 +3,6 @@
 #include <openssl/sha.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 
 namespace Tandry {
 
@@ -18,17 +16,7 @@ class IdleExchanges final : public NetworkExchangeSink {
   void ended(const NetworkExchangeEnd&) override {}
 };
 
-std::string dataHome() {
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) return data;
-  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share";
-  return std::filesystem::temp_directory_path().string();
-}
-
 }  // namespace
-
-std::string consoleFolder(const std::optional<std::string>& host) {
-  return dataHome() + "/TandryConsole/" + (host && !host->empty() ? *host : "default");
-}
 
 ConsoleRecorder::ConsoleRecorder(std::string root, std::string host)
     : root_(std::move(root)), host_(std::move(host)), exchanges_(std::make_shared<IdleExchanges>()) {}

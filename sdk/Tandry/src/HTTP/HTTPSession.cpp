@@ -96,7 +96,7 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
   std::unique_ptr<HTTPConnection> connection;
   std::unique_ptr<http::response_parser<http::buffer_body>> parser;
   TDNetworkMetrics metrics;
-  TDNetworkMetrics::Transaction transaction;
+  TDTransaction transaction;
   // The body's idle watch: while a read waits for the network, at most one time-out may pass.
   std::unique_ptr<asio::steady_timer> watchdog;
   std::optional<std::chrono::steady_clock::time_point> waitingSince;
@@ -165,7 +165,8 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
     std::string key = url.host + ":" + std::to_string(url.effectivePort());
     if (auto pooled = session->pool_->take(key)) {
       connection = std::move(pooled);
-      transaction.reusedConnection = true;
+      transaction.isReusedConnection = true;
+      describeConnection();
       co_return std::expected<void, NetworkFailure>{};
     }
     auto executor = session->executor_;
@@ -181,7 +182,7 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
     }
     connection->stream.set_verify_mode(asio::ssl::verify_peer);
 
-    transaction.connectStart = now();
+    transaction.timing.domainLookupStart = now();
     resolver.emplace(executor);
     const std::string service = std::to_string(url.effectivePort());
     auto [resolveError, endpoints] =
@@ -189,16 +190,15 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
     resolver.reset();
     if (co_await Runtime::isCancelled()) co_return std::unexpected(cancelledFailure());
     if (resolveError) co_return std::unexpected(fail(resolveError));
+    transaction.timing.domainLookupEnd = now();
+    transaction.timing.connectStart = now();
     if (overdue) co_return std::unexpected(fail(asio::error::timed_out));
     expire();
     auto [connectError, endpoint] = co_await beast::get_lowest_layer(connection->stream)
                                         .async_connect(endpoints, asio::as_tuple(asio::use_awaitable));
     if (co_await Runtime::isCancelled()) co_return std::unexpected(cancelledFailure());
     if (connectError) co_return std::unexpected(fail(connectError));
-    transaction.remoteAddress = endpoint.address().to_string();
-    transaction.remotePort = endpoint.port();
-    transaction.connectEnd = now();
-    transaction.secureConnectionStart = now();
+    transaction.timing.secureConnectionStart = now();
     expire();
     auto [handshakeError] = co_await connection->stream.async_handshake(asio::ssl::stream_base::client,
                                                                         asio::as_tuple(asio::use_awaitable));
@@ -209,8 +209,28 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
         co_return std::unexpected(NetworkFailure{handshakeError, certificateProblem(verified)});
       co_return std::unexpected(fail(handshakeError));
     }
-    transaction.secureConnectionEnd = now();
+    transaction.timing.secureConnectionEnd = now();
+    transaction.timing.connectEnd = now();
+    describeConnection();
     co_return std::expected<void, NetworkFailure>{};
+  }
+
+  // The connection's addresses, ports and TLS version and cipher, for the metrics.
+  void describeConnection() {
+    auto& socket = beast::get_lowest_layer(connection->stream).socket();
+    boost::system::error_code error;
+    if (auto remote = socket.remote_endpoint(error); !error) {
+      transaction.remoteAddress = remote.address().to_string();
+      transaction.remotePort = remote.port();
+    }
+    if (auto local = socket.local_endpoint(error); !error) {
+      transaction.localAddress = local.address().to_string();
+      transaction.localPort = local.port();
+    }
+    SSL* ssl = connection->stream.native_handle();
+    if (int version = SSL_version(ssl); version > 0) transaction.tlsVersion = tlsVersionText(static_cast<std::uint16_t>(version));
+    if (const SSL_CIPHER* cipher = SSL_get_current_cipher(ssl))
+      transaction.tlsCipherSuite = tlsCipherSuiteText(SSL_CIPHER_get_protocol_id(cipher));
   }
 
   Task<std::expected<void, NetworkFailure>> write() {
@@ -228,13 +248,15 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
     const std::string& body = request.body ? *request.body : empty;
     if (request.body || verb == http::verb::post || verb == http::verb::put || verb == http::verb::patch)
       head.content_length(body.size());
-    transaction.requestStart = now();
+    transaction.timing.requestStart = now();
     http::request_serializer<http::empty_body> serializer(head);
     expire();
     auto [headError, headBytes] =
         co_await http::async_write_header(connection->stream, serializer, asio::as_tuple(asio::use_awaitable));
     if (co_await Runtime::isCancelled()) co_return std::unexpected(cancelledFailure());
     if (headError) co_return std::unexpected(fail(headError));
+    transaction.transferSize.requestHeaderBytesSent = static_cast<std::int64_t>(headBytes);
+    transaction.transferSize.requestBodyBytesBeforeEncoding = static_cast<std::int64_t>(body.size());
     std::size_t sent = 0;
     while (sent < body.size()) {
       std::size_t piece = std::min(chunkSize, body.size() - sent);
@@ -244,9 +266,10 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
       if (co_await Runtime::isCancelled()) co_return std::unexpected(cancelledFailure());
       if (error) co_return std::unexpected(fail(error));
       sent += written;
+      transaction.transferSize.requestBodyBytesSent = static_cast<std::int64_t>(sent);
       if (watch) watch->sentBodyData(static_cast<std::int64_t>(sent), static_cast<std::int64_t>(body.size()));
     }
-    transaction.requestEnd = now();
+    transaction.timing.requestEnd = now();
     requestSent = true;
     // A body of many pieces (an upload) was bounded by the idle time-out while it went out; the
     // answer gets the whole time limit of its own.
@@ -264,9 +287,11 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
     if (co_await Runtime::isCancelled()) co_return std::unexpected(cancelledFailure());
     received += bytes;
     if (error) co_return std::unexpected(fail(error));
-    transaction.responseStart = now();
+    transaction.timing.responseStart = now();
+    transaction.transferSize.responseHeaderBytesReceived = static_cast<std::int64_t>(bytes);
     HTTPResponseHead head;
     head.status = static_cast<int>(parser->get().result_int());
+    transaction.statusCode = head.status;
     for (const auto& field : parser->get())
       head.fields.emplace_back(std::string(field.name_string()), std::string(field.value()));
     co_return head;
@@ -378,7 +403,7 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
 
   // After a whole answer: the connection goes back to the pool when both sides keep it alive.
   void finished() {
-    transaction.responseEnd = now();
+    transaction.timing.responseEnd = now();
     watchdog.reset();
     unlimited();
     if (connection && parser && parser->is_done() && parser->keep_alive()) {
@@ -390,6 +415,9 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
   void recordMetrics() {
     if (!watch) return;
     metrics.taskEnd = now();
+    auto body = static_cast<std::int64_t>(received) - transaction.transferSize.responseHeaderBytesReceived;
+    transaction.transferSize.responseBodyBytesReceived = std::max<std::int64_t>(body, 0);
+    transaction.transferSize.responseBodyBytesAfterDecoding = transaction.transferSize.responseBodyBytesReceived;
     metrics.transactions.push_back(transaction);
     watch->collectedMetrics(metrics);
   }
@@ -403,7 +431,11 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
     limitFromNow();
     for (int attempt = 0;; ++attempt) {
       transaction = {};
-      transaction.fetchStart = now();
+      transaction.timing.fetchStart = now();
+      transaction.url = request.url.absoluteString();
+      transaction.method = request.method;
+      transaction.fetchKind = TDFetchKind::networkLoad;
+      transaction.networkProtocol = "http/1.1";
       requestSent = false;
       received = 0;
       auto connected = co_await connect();

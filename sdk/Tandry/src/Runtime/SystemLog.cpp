@@ -33,6 +33,10 @@ void write(Level level, std::string_view category, std::string_view message) {
     current(level, category, message);
     return;
   }
+  writeToStandardError(level, category, message);
+}
+
+void writeToStandardError(Level level, std::string_view category, std::string_view message) {
   std::fprintf(stderr, "%.*s[%.*s] %.*s: %.*s\n", int(subsystem.size()), subsystem.data(), int(category.size()),
                category.data(), int(levelName(level).size()), levelName(level).data(), int(message.size()),
                message.data());

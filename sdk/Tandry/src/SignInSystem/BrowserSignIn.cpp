@@ -30,7 +30,9 @@ TandryError failure(std::string_view code, std::string message) {
 }
 
 std::optional<std::string> stateOf(const URL& page) {
-  auto parsed = boost::urls::parse_absolute_uri(page.absoluteString());
+  // The parsed view points into the text, which must outlive it.
+  const std::string text = page.absoluteString();
+  auto parsed = boost::urls::parse_absolute_uri(text);
   if (!parsed) return std::nullopt;
   std::optional<std::string> state;
   for (auto param : parsed->params()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tandry/Console/ConsoleFolder.hpp"
 #include "Tandry/Runtime/Locked.hpp"
 #include "Tandry/HTTP/NetworkExchangeSink.hpp"
 
@@ -8,10 +9,6 @@
 #include <string>
 
 namespace Tandry {
-
-// The debug console's folder for a project host: the user's data folder (the temporary folder
-// when there is none), "TandryConsole", then the host, or "default" without one.
-std::string consoleFolder(const std::optional<std::string>& host);
 
 // The in-app debug console's recorder as the client wires it: its folder, the recording's owner
 // (the SHA-256 of the signed-in user id, never the id itself) and the exchange sink every HTTP

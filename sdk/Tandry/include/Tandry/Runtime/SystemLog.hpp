@@ -19,6 +19,8 @@ using Sink = std::function<void(Level, std::string_view category, std::string_vi
 void write(Level level, std::string_view category, std::string_view message);
 // Replaces the sink; an empty one restores standard error. Answers the previous sink.
 Sink setSink(Sink sink);
+// The line as it goes to standard error when no sink is set.
+void writeToStandardError(Level level, std::string_view category, std::string_view message);
 
 }  // namespace SystemLog
 

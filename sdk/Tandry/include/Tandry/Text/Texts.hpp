@@ -270,3 +270,27 @@ inline constexpr std::string_view answeredUnsuccessful =
 inline constexpr std::string_view signOutNotTold = "the service was not told of the sign-out: ";
 
 }  // namespace Tandry::Texts
+
+// Debug console: the key forms its redaction takes out of free text.
+namespace Tandry::Texts {
+
+// The card-payment service's kind codes of a secret and of a restricted key ("sk_live_...",
+// "rk_test_...") and its two modes.
+inline constexpr std::string_view paymentSecretKeyKind = "sk";
+inline constexpr std::string_view paymentRestrictedKeyKind = "rk";
+inline constexpr std::string_view paymentLiveMode = "live";
+inline constexpr std::string_view paymentTestMode = "test";
+// The SDK's own key prefix: publishable keys are "td_<project>_p...", secret keys "td_<project>_s...".
+inline constexpr std::string_view sdkKeyPrefix = "td";
+
+}  // namespace Tandry::Texts
+
+// Debug console: its store's own log lines.
+namespace Tandry::Texts {
+
+inline constexpr std::string_view consoleFolderHeld = "another process holds the console's folder ";
+inline constexpr std::string_view consoleKeepsInMemory = ": this one keeps its records in memory only";
+inline constexpr std::string_view consoleBudgetSpent =
+    "the console's disk budget is spent: later records of this launch stay in its screens and are not kept on disk";
+
+}  // namespace Tandry::Texts

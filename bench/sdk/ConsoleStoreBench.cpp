@@ -1,0 +1,133 @@
+// The debug console's store: appending 10,000 network records in batches of 50 through
+// ConsoleStorage, beside a loop of write(2) of the same encoded lines; and the orphan-blob pass after
+// an eviction over 32 MiB of session files (a launch that evicts the oldest session reads every
+// other session's file). console_store_compare.sh prints them beside Python and jq.
+// Usage: tandry-console-bench append FOLDER | tandry-console-bench orphans FOLDER
+#include "Tandry/Console/ConsoleCoding.hpp"
+#include "Tandry/Console/ConsoleStorage.hpp"
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/use_future.hpp>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+using namespace Tandry;
+
+namespace {
+
+TDNetworkRecord sample(int index) {
+  TDNetworkRecord record;
+  record.id = UUID::random();
+  record.createdAt = Date{1700000000.0 + index};
+  record.label = "tandry";
+  record.category = TDNetworkCategory::backend;
+  record.method = "POST";
+  record.url = "https://api.example.com/v1/episodes/" + std::to_string(index) + "?page=2";
+  record.requestHeaders = {{"Accept", "application/json"}, {"Authorization", "***"}, {"X-Tandry-SDK", "tandry-cpp/0.20.0"}};
+  record.requestBody = TDBodyRef{std::string(R"({"title":"An episode","notes":"about the mix"})"), std::nullopt, 46, false};
+  record.statusCode = 200;
+  record.responseHeaders = {{"content-type", "application/json"}, {"x-request-id", "req-" + std::to_string(index)}};
+  record.responseBody = TDBodyRef{std::string(300, 'r'), std::nullopt, 300, false};
+  record.duration = 0.125;
+  record.requestId = "req-" + std::to_string(index);
+  record.state = TDNetworkState::success;
+  return record;
+}
+
+template <class F>
+double seconds(F work) {
+  auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void waitVoid(Runtime::Task<void> task) {
+  boost::asio::io_context context;
+  auto future = boost::asio::co_spawn(context, std::move(task), boost::asio::use_future);
+  context.run();
+  future.get();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s append|orphans FOLDER\n", argv[0]);
+    return 2;
+  }
+  const std::string mode = argv[1];
+  const std::string folder = argv[2];
+  std::filesystem::remove_all(folder);
+  if (mode == "append") {
+    std::vector<ConsoleStoredRecord> records;
+    for (int i = 0; i < 10000; ++i) records.push_back(ConsoleStoredRecord::of(sample(i)));
+    ConsoleStorage storage(folder + "/store");
+    auto session = ConsoleSession::current("0.20.0");
+    waitVoid(storage.beginLaunch(session, true));
+    double store = seconds([&] {
+      for (std::size_t at = 0; at < records.size(); at += 50) {
+        std::vector<ConsoleStoredRecord> batch(records.begin() + static_cast<std::ptrdiff_t>(at),
+                                               records.begin() + static_cast<std::ptrdiff_t>(at + 50));
+        waitVoid(storage.append(std::move(batch), session.id));
+      }
+    });
+    // The same lines, encoded beforehand, written 50 a call.
+    std::vector<std::string> lines;
+    double encoding = seconds([&] {
+      for (const auto& record : records) lines.push_back(*ConsoleCoding::encoded(record) + "\n");
+    });
+    int descriptor = ::open((folder + "/plain.jsonl").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    double plain = seconds([&] {
+      for (std::size_t at = 0; at < lines.size(); at += 50) {
+        std::string buffer;
+        for (std::size_t i = at; i < at + 50; ++i) buffer += lines[i];
+        if (::write(descriptor, buffer.data(), buffer.size()) < 0) std::perror("write");
+      }
+    });
+    ::close(descriptor);
+    std::printf("ConsoleStorage.append (encode and write) %.1f ms\nwrite(2) of the encoded lines %.1f ms\n"
+                "their encoding alone %.1f ms\n",
+                store * 1000, plain * 1000, encoding * 1000);
+    std::printf("lines written to %s/plain.jsonl\n", folder.c_str());
+    return 0;
+  }
+  // Sessions of 2 MiB each up to 32 MiB; a launch that keeps at most as many evicts the oldest and
+  // reads every other session file for the blobs they still name.
+  ConsoleStorageLimits limits;
+  limits.maxSessions = 16;
+  limits.diskBudgetBytes = std::int64_t(1) << 40;
+  std::vector<ConsoleSession> sessions;
+  {
+    ConsoleStorage storage(folder, limits);
+    int index = 0;
+    for (int s = 0; s < 16; ++s) {
+      auto session = ConsoleSession::current("0.20.0");
+      session.startedAt = Date{1000.0 + s};
+      waitVoid(storage.registerSession(session));
+      std::int64_t written = 0;
+      while (written < 2 * 1024 * 1024) {
+        std::vector<ConsoleStoredRecord> batch;
+        for (int i = 0; i < 50; ++i) {
+          auto record = sample(index++);
+          record.responseBody = TDBodyRef{std::nullopt, std::string(64, "0123456789abcdef"[index % 16]), 40000, false};
+          written += static_cast<std::int64_t>(ConsoleCoding::encoded(record)->size()) + 1;
+          batch.push_back(ConsoleStoredRecord::of(std::move(record)));
+        }
+        waitVoid(storage.append(std::move(batch), session.id));
+      }
+      sessions.push_back(session);
+    }
+  }
+  ConsoleStorage storage(folder, limits);
+  auto live = ConsoleSession::current("0.20.0");
+  double pass = seconds([&] { waitVoid(storage.beginLaunch(live, true)); });
+  std::printf("launch sweep with the orphan-blob pass over %s/sessions %.1f ms\n", folder.c_str(), pass * 1000);
+  return 0;
+}

@@ -1,0 +1,614 @@
+#include "Tandry/Console/ConsoleCoding.hpp"
+
+#include "Console/JSONString.hpp"
+
+#include "Tandry/Text/Base64.hpp"
+#include "Tandry/Text/UTF8.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cmath>
+
+namespace Tandry {
+
+void appendJSONString(std::string& out, std::string_view text, bool escapeSlash) {
+  static constexpr char hex[] = "0123456789abcdef";
+  out += '"';
+  std::size_t run = 0;
+  for (std::size_t index = 0; index < text.size(); ++index) {
+    auto c = static_cast<unsigned char>(text[index]);
+    if (c >= 0x20 && c != '"' && c != '\\' && (c != '/' || !escapeSlash)) continue;
+    out.append(text.substr(run, index - run));
+    run = index + 1;
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '/': out += "\\/"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      default:
+        out += "\\u00";
+        out += hex[c >> 4];
+        out += hex[c & 0xF];
+    }
+  }
+  out.append(text.substr(run));
+  out += '"';
+}
+
+}  // namespace Tandry
+
+namespace Tandry::ConsoleCoding {
+
+namespace {
+
+using nlohmann::json;
+
+// A value the writer cannot carry (a number that is not finite).
+struct NotWritable {};
+// A document that does not read as the record.
+struct NotReadable {};
+
+class Writer {
+ public:
+  std::string out;
+
+  void open() { out += '{'; first_ = true; }
+  void close() { out += '}'; first_ = false; }
+  void openArray() { out += '['; first_ = true; }
+  void closeArray() { out += ']'; first_ = false; }
+  void element() {
+    if (!first_) out += ',';
+    first_ = false;
+  }
+  void key(std::string_view name) {
+    element();
+    text(name);
+    out += ':';
+    first_ = true;
+  }
+  void text(std::string_view value) {
+    if (!isASCII(value)) {
+      writeText(decodedUTF8(value));
+    } else {
+      writeText(value);
+    }
+    first_ = false;
+  }
+  void number(double value) {
+    if (!std::isfinite(value)) throw NotWritable{};
+    char buffer[32];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, end);
+    first_ = false;
+  }
+  void integer(std::int64_t value) {
+    char buffer[24];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, end);
+    first_ = false;
+  }
+  void boolean(bool value) {
+    out += value ? "true" : "false";
+    first_ = false;
+  }
+  void date(const Date& value) { number(value.secondsSince1970 * 1000.0); }
+
+  // Members that are written only when present.
+  void text(std::string_view name, const std::optional<std::string>& value) {
+    if (value) {
+      key(name);
+      text(*value);
+    }
+  }
+  void integer(std::string_view name, const std::optional<std::int64_t>& value) {
+    if (value) {
+      key(name);
+      integer(*value);
+    }
+  }
+  void date(std::string_view name, const std::optional<Date>& value) {
+    if (value) {
+      key(name);
+      date(*value);
+    }
+  }
+  void map(const TextMap& values) {
+    open();
+    for (const auto& [name, value] : values) {
+      key(name);
+      text(value);
+    }
+    close();
+  }
+
+ private:
+  void writeText(std::string_view value) { appendJSONString(out, value, true); }
+
+  bool first_ = true;
+};
+
+void write(Writer& w, const TDBodyRef& value) {
+  w.open();
+  if (value.inlineBytes) {
+    w.key("inline");
+    w.text(base64Encoded(*value.inlineBytes));
+  }
+  w.text("blobKey", value.blobKey);
+  w.key("size");
+  w.integer(value.size);
+  w.key("truncated");
+  w.boolean(value.truncated);
+  w.close();
+}
+
+void write(Writer& w, const TDTransferSize& value) {
+  w.open();
+  const std::pair<std::string_view, std::int64_t> fields[] = {
+      {"requestHeaderBytesSent", value.requestHeaderBytesSent},
+      {"requestBodyBytesSent", value.requestBodyBytesSent},
+      {"requestBodyBytesBeforeEncoding", value.requestBodyBytesBeforeEncoding},
+      {"responseHeaderBytesReceived", value.responseHeaderBytesReceived},
+      {"responseBodyBytesReceived", value.responseBodyBytesReceived},
+      {"responseBodyBytesAfterDecoding", value.responseBodyBytesAfterDecoding}};
+  for (const auto& [name, count] : fields) {
+    w.key(name);
+    w.integer(count);
+  }
+  w.close();
+}
+
+void write(Writer& w, const TDTransactionTiming& value) {
+  w.open();
+  w.date("fetchStart", value.fetchStart);
+  w.date("domainLookupStart", value.domainLookupStart);
+  w.date("domainLookupEnd", value.domainLookupEnd);
+  w.date("connectStart", value.connectStart);
+  w.date("secureConnectionStart", value.secureConnectionStart);
+  w.date("secureConnectionEnd", value.secureConnectionEnd);
+  w.date("connectEnd", value.connectEnd);
+  w.date("requestStart", value.requestStart);
+  w.date("requestEnd", value.requestEnd);
+  w.date("responseStart", value.responseStart);
+  w.date("responseEnd", value.responseEnd);
+  w.close();
+}
+
+void write(Writer& w, const TDTransaction& value) {
+  w.open();
+  w.text("url", value.url);
+  w.text("method", value.method);
+  w.integer("statusCode", value.statusCode);
+  w.key("fetchKind");
+  w.integer(static_cast<std::int64_t>(value.fetchKind));
+  w.text("networkProtocol", value.networkProtocol);
+  w.key("timing");
+  write(w, value.timing);
+  w.key("transferSize");
+  write(w, value.transferSize);
+  const std::pair<std::string_view, bool> flags[] = {
+      {"isProxyConnection", value.isProxyConnection}, {"isReusedConnection", value.isReusedConnection},
+      {"isCellular", value.isCellular},               {"isExpensive", value.isExpensive},
+      {"isConstrained", value.isConstrained},         {"isMultipath", value.isMultipath}};
+  for (const auto& [name, flag] : flags) {
+    w.key(name);
+    w.boolean(flag);
+  }
+  w.text("localAddress", value.localAddress);
+  w.text("remoteAddress", value.remoteAddress);
+  w.integer("localPort", value.localPort);
+  w.integer("remotePort", value.remotePort);
+  w.text("tlsVersion", value.tlsVersion);
+  w.text("tlsCipherSuite", value.tlsCipherSuite);
+  w.close();
+}
+
+void write(Writer& w, const TDNetworkMetrics& value) {
+  w.open();
+  w.key("taskStart");
+  w.date(value.taskStart);
+  w.key("taskEnd");
+  w.date(value.taskEnd);
+  w.key("redirectCount");
+  w.integer(value.redirectCount);
+  w.key("transactions");
+  w.openArray();
+  for (const auto& transaction : value.transactions) {
+    w.element();
+    write(w, transaction);
+  }
+  w.closeArray();
+  w.close();
+}
+
+void write(Writer& w, const TDLogEntry& value) {
+  w.open();
+  w.key("id");
+  w.text(value.id.text());
+  w.key("createdAt");
+  w.date(value.createdAt);
+  w.key("level");
+  w.integer(static_cast<std::int64_t>(value.level));
+  w.key("label");
+  w.text(value.label);
+  w.key("message");
+  w.text(value.message);
+  w.key("metadata");
+  w.map(value.metadata);
+  w.key("file");
+  w.text(value.file);
+  w.key("function");
+  w.text(value.function);
+  w.key("line");
+  w.integer(static_cast<std::int64_t>(value.line));
+  w.close();
+}
+
+void write(Writer& w, const TDNetworkRecord& value) {
+  w.open();
+  w.key("id");
+  w.text(value.id.text());
+  w.key("createdAt");
+  w.date(value.createdAt);
+  w.key("label");
+  w.text(value.label);
+  w.key("kind");
+  w.integer(static_cast<std::int64_t>(value.kind));
+  w.key("category");
+  w.text(rawValue(value.category));
+  w.key("method");
+  w.text(value.method);
+  w.key("url");
+  w.text(value.url);
+  w.key("requestHeaders");
+  w.map(value.requestHeaders);
+  if (value.requestBody) {
+    w.key("requestBody");
+    write(w, *value.requestBody);
+  }
+  if (value.currentRequestHeaders) {
+    w.key("currentRequestHeaders");
+    w.map(*value.currentRequestHeaders);
+  }
+  w.integer("statusCode", value.statusCode);
+  w.key("responseHeaders");
+  w.map(value.responseHeaders);
+  if (value.responseBody) {
+    w.key("responseBody");
+    write(w, *value.responseBody);
+  }
+  w.text("errorDomain", value.errorDomain);
+  w.integer("errorCode", value.errorCode);
+  w.text("errorDescription", value.errorDescription);
+  w.key("duration");
+  w.number(value.duration);
+  if (value.metrics) {
+    w.key("metrics");
+    write(w, *value.metrics);
+  }
+  w.text("requestId", value.requestId);
+  w.key("state");
+  w.integer(static_cast<std::int64_t>(value.state));
+  w.close();
+}
+
+void write(Writer& w, const ConsoleSession& value) {
+  w.open();
+  w.key("id");
+  w.text(value.id.text());
+  w.key("startedAt");
+  w.date(value.startedAt);
+  w.text("appVersion", value.appVersion);
+  w.text("appBuild", value.appBuild);
+  w.key("osVersion");
+  w.text(value.osVersion);
+  w.key("deviceModel");
+  w.text(value.deviceModel);
+  w.key("sdkVersion");
+  w.text(value.sdkVersion);
+  w.close();
+}
+
+void write(Writer& w, const ConsoleStoredRecord& value) {
+  w.open();
+  w.key("schemaVersion");
+  w.integer(value.schemaVersion);
+  if (value.message) {
+    w.key("message");
+    write(w, *value.message);
+  }
+  if (value.network) {
+    w.key("network");
+    write(w, *value.network);
+  }
+  w.close();
+}
+
+template <class T>
+std::optional<std::string> encodedValue(const T& value) {
+  try {
+    Writer w;
+    write(w, value);
+    return std::move(w.out);
+  } catch (const NotWritable&) {
+    return std::nullopt;
+  }
+}
+
+// Reading.
+
+const json& member(const json& object, const char* name) {
+  auto found = object.find(name);
+  if (found == object.end()) throw NotReadable{};
+  return *found;
+}
+
+const json* optionalMember(const json& object, const char* name) {
+  auto found = object.find(name);
+  if (found == object.end() || found->is_null()) return nullptr;
+  return &*found;
+}
+
+const json& object(const json& value) {
+  if (!value.is_object()) throw NotReadable{};
+  return value;
+}
+
+std::string text(const json& value) {
+  if (!value.is_string()) throw NotReadable{};
+  return value.get<std::string>();
+}
+
+std::int64_t integer(const json& value) {
+  if (value.is_number_integer()) return value.get<std::int64_t>();
+  if (value.is_number_unsigned()) {
+    auto unsigned_ = value.get<std::uint64_t>();
+    if (unsigned_ > static_cast<std::uint64_t>(INT64_MAX)) throw NotReadable{};
+    return static_cast<std::int64_t>(unsigned_);
+  }
+  throw NotReadable{};
+}
+
+double number(const json& value) {
+  if (!value.is_number()) throw NotReadable{};
+  return value.get<double>();
+}
+
+bool boolean(const json& value) {
+  if (!value.is_boolean()) throw NotReadable{};
+  return value.get<bool>();
+}
+
+Date date(const json& value) { return Date{number(value) / 1000.0}; }
+
+UUID uuid(const json& value) {
+  auto parsed = UUID::parse(text(value));
+  if (!parsed) throw NotReadable{};
+  return *parsed;
+}
+
+TextMap textMap(const json& value) {
+  TextMap out;
+  for (auto entry = object(value).begin(); entry != value.end(); ++entry) out.emplace(entry.key(), text(*entry));
+  return out;
+}
+
+std::optional<std::string> optionalText(const json& object, const char* name) {
+  if (auto* found = optionalMember(object, name)) return text(*found);
+  return std::nullopt;
+}
+
+std::optional<std::int64_t> optionalInteger(const json& object, const char* name) {
+  if (auto* found = optionalMember(object, name)) return integer(*found);
+  return std::nullopt;
+}
+
+std::optional<Date> optionalDate(const json& object, const char* name) {
+  if (auto* found = optionalMember(object, name)) return date(*found);
+  return std::nullopt;
+}
+
+template <class T>
+T raw(std::optional<T> value) {
+  if (!value) throw NotReadable{};
+  return *value;
+}
+
+TDBodyRef readBodyRef(const json& value) {
+  object(value);
+  TDBodyRef ref;
+  if (auto* bytes = optionalMember(value, "inline")) {
+    auto decoded = base64Decoded(text(*bytes));
+    if (!decoded) throw NotReadable{};
+    ref.inlineBytes = std::move(*decoded);
+  }
+  ref.blobKey = optionalText(value, "blobKey");
+  ref.size = integer(member(value, "size"));
+  ref.truncated = boolean(member(value, "truncated"));
+  return ref;
+}
+
+TDTransferSize readTransferSize(const json& value) {
+  object(value);
+  return {integer(member(value, "requestHeaderBytesSent")),   integer(member(value, "requestBodyBytesSent")),
+          integer(member(value, "requestBodyBytesBeforeEncoding")), integer(member(value, "responseHeaderBytesReceived")),
+          integer(member(value, "responseBodyBytesReceived")), integer(member(value, "responseBodyBytesAfterDecoding"))};
+}
+
+TDTransactionTiming readTiming(const json& value) {
+  object(value);
+  TDTransactionTiming timing;
+  timing.fetchStart = optionalDate(value, "fetchStart");
+  timing.domainLookupStart = optionalDate(value, "domainLookupStart");
+  timing.domainLookupEnd = optionalDate(value, "domainLookupEnd");
+  timing.connectStart = optionalDate(value, "connectStart");
+  timing.secureConnectionStart = optionalDate(value, "secureConnectionStart");
+  timing.secureConnectionEnd = optionalDate(value, "secureConnectionEnd");
+  timing.connectEnd = optionalDate(value, "connectEnd");
+  timing.requestStart = optionalDate(value, "requestStart");
+  timing.requestEnd = optionalDate(value, "requestEnd");
+  timing.responseStart = optionalDate(value, "responseStart");
+  timing.responseEnd = optionalDate(value, "responseEnd");
+  return timing;
+}
+
+TDTransaction readTransaction(const json& value) {
+  object(value);
+  TDTransaction transaction;
+  transaction.url = optionalText(value, "url");
+  transaction.method = optionalText(value, "method");
+  transaction.statusCode = optionalInteger(value, "statusCode");
+  transaction.fetchKind = raw(fetchKind(integer(member(value, "fetchKind"))));
+  transaction.networkProtocol = optionalText(value, "networkProtocol");
+  transaction.timing = readTiming(member(value, "timing"));
+  transaction.transferSize = readTransferSize(member(value, "transferSize"));
+  transaction.isProxyConnection = boolean(member(value, "isProxyConnection"));
+  transaction.isReusedConnection = boolean(member(value, "isReusedConnection"));
+  transaction.isCellular = boolean(member(value, "isCellular"));
+  transaction.isExpensive = boolean(member(value, "isExpensive"));
+  transaction.isConstrained = boolean(member(value, "isConstrained"));
+  transaction.isMultipath = boolean(member(value, "isMultipath"));
+  transaction.localAddress = optionalText(value, "localAddress");
+  transaction.remoteAddress = optionalText(value, "remoteAddress");
+  transaction.localPort = optionalInteger(value, "localPort");
+  transaction.remotePort = optionalInteger(value, "remotePort");
+  transaction.tlsVersion = optionalText(value, "tlsVersion");
+  transaction.tlsCipherSuite = optionalText(value, "tlsCipherSuite");
+  return transaction;
+}
+
+TDNetworkMetrics readMetrics(const json& value) {
+  object(value);
+  TDNetworkMetrics metrics;
+  metrics.taskStart = date(member(value, "taskStart"));
+  metrics.taskEnd = date(member(value, "taskEnd"));
+  metrics.redirectCount = integer(member(value, "redirectCount"));
+  const auto& transactions = member(value, "transactions");
+  if (!transactions.is_array()) throw NotReadable{};
+  for (const auto& transaction : transactions) metrics.transactions.push_back(readTransaction(transaction));
+  return metrics;
+}
+
+TDLogEntry readLogEntry(const json& value) {
+  object(value);
+  TDLogEntry entry;
+  entry.id = uuid(member(value, "id"));
+  entry.createdAt = date(member(value, "createdAt"));
+  entry.level = raw(logLevel(integer(member(value, "level"))));
+  entry.label = text(member(value, "label"));
+  entry.message = text(member(value, "message"));
+  entry.metadata = textMap(member(value, "metadata"));
+  entry.file = text(member(value, "file"));
+  entry.function = text(member(value, "function"));
+  auto line = integer(member(value, "line"));
+  if (line < 0) throw NotReadable{};
+  entry.line = static_cast<std::uint64_t>(line);
+  return entry;
+}
+
+TDNetworkRecord readNetworkRecord(const json& value) {
+  object(value);
+  TDNetworkRecord record;
+  record.id = uuid(member(value, "id"));
+  record.createdAt = date(member(value, "createdAt"));
+  record.label = text(member(value, "label"));
+  record.kind = raw(networkTaskKind(integer(member(value, "kind"))));
+  record.category = raw(networkCategory(text(member(value, "category"))));
+  record.method = text(member(value, "method"));
+  record.url = text(member(value, "url"));
+  record.requestHeaders = textMap(member(value, "requestHeaders"));
+  if (auto* body = optionalMember(value, "requestBody")) record.requestBody = readBodyRef(*body);
+  if (auto* headers = optionalMember(value, "currentRequestHeaders")) record.currentRequestHeaders = textMap(*headers);
+  record.statusCode = optionalInteger(value, "statusCode");
+  record.responseHeaders = textMap(member(value, "responseHeaders"));
+  if (auto* body = optionalMember(value, "responseBody")) record.responseBody = readBodyRef(*body);
+  record.errorDomain = optionalText(value, "errorDomain");
+  record.errorCode = optionalInteger(value, "errorCode");
+  record.errorDescription = optionalText(value, "errorDescription");
+  record.duration = number(member(value, "duration"));
+  if (auto* metrics = optionalMember(value, "metrics")) record.metrics = readMetrics(*metrics);
+  record.requestId = optionalText(value, "requestId");
+  record.state = raw(networkState(integer(member(value, "state"))));
+  return record;
+}
+
+ConsoleSession readSession(const json& value) {
+  object(value);
+  ConsoleSession session;
+  session.id = uuid(member(value, "id"));
+  session.startedAt = date(member(value, "startedAt"));
+  session.appVersion = optionalText(value, "appVersion");
+  session.appBuild = optionalText(value, "appBuild");
+  session.osVersion = text(member(value, "osVersion"));
+  session.deviceModel = text(member(value, "deviceModel"));
+  session.sdkVersion = text(member(value, "sdkVersion"));
+  return session;
+}
+
+ConsoleStoredRecord readStoredRecord(const json& value) {
+  object(value);
+  ConsoleStoredRecord record;
+  record.schemaVersion = integer(member(value, "schemaVersion"));
+  if (auto* message = optionalMember(value, "message")) record.message = readLogEntry(*message);
+  if (auto* network = optionalMember(value, "network")) record.network = readNetworkRecord(*network);
+  return record;
+}
+
+template <class Read>
+auto decodedValue(std::string_view text, Read read) -> std::optional<decltype(read(json()))> {
+  auto parsed = json::parse(text, nullptr, false);
+  if (parsed.is_discarded()) return std::nullopt;
+  try {
+    return read(parsed);
+  } catch (const NotReadable&) {
+    return std::nullopt;
+  } catch (const json::exception&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> encoded(const TDBodyRef& value) { return encodedValue(value); }
+std::optional<std::string> encoded(const TDLogEntry& value) { return encodedValue(value); }
+std::optional<std::string> encoded(const TDNetworkRecord& value) { return encodedValue(value); }
+std::optional<std::string> encoded(const TDNetworkMetrics& value) { return encodedValue(value); }
+std::optional<std::string> encoded(const ConsoleSession& value) { return encodedValue(value); }
+std::optional<std::string> encoded(const ConsoleStoredRecord& value) { return encodedValue(value); }
+
+std::optional<std::string> encoded(const std::vector<ConsoleSession>& manifest) {
+  try {
+    Writer w;
+    w.openArray();
+    for (const auto& session : manifest) {
+      w.element();
+      write(w, session);
+    }
+    w.closeArray();
+    return std::move(w.out);
+  } catch (const NotWritable&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<TDBodyRef> bodyRef(std::string_view text) { return decodedValue(text, readBodyRef); }
+std::optional<TDLogEntry> logEntry(std::string_view text) { return decodedValue(text, readLogEntry); }
+std::optional<TDNetworkRecord> networkRecord(std::string_view text) { return decodedValue(text, readNetworkRecord); }
+std::optional<TDNetworkMetrics> networkMetrics(std::string_view text) { return decodedValue(text, readMetrics); }
+std::optional<ConsoleSession> session(std::string_view text) { return decodedValue(text, readSession); }
+std::optional<ConsoleStoredRecord> storedRecord(std::string_view text) { return decodedValue(text, readStoredRecord); }
+
+std::optional<std::vector<ConsoleSession>> manifest(std::string_view text) {
+  return decodedValue(text, [](const json& value) {
+    if (!value.is_array()) throw NotReadable{};
+    std::vector<ConsoleSession> sessions;
+    for (const auto& entry : value) sessions.push_back(readSession(entry));
+    return sessions;
+  });
+}
+
+}  // namespace Tandry::ConsoleCoding
