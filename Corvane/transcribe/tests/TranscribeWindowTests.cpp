@@ -51,10 +51,8 @@ void press(QQuickWindow* window, QQuickItem* item) {
   QTest::mouseClick(window, Qt::LeftButton, {}, item->mapToScene({item->width() / 2, item->height() / 2}).toPoint());
 }
 
-bool until(const std::function<bool()>& condition) {
-  for (int i = 0; i < 400 && !condition(); ++i) QTest::qWait(10);
-  return condition();
-}
+// Whether the condition holds within a bound that a loaded machine's drawing and polling meet.
+bool until(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 30000); }
 
 struct Size {
   int width;
