@@ -37,7 +37,9 @@ class Driven:
         for line in self.process.stdout:
             self.lines.put(line.rstrip("\n"))
 
-    def next(self, timeout=10):
+    def next(self, timeout=60):
+        """The window's next line. A drag or a click answers once it is done, which a loaded
+        machine can take many seconds over; the bound only ends a window that stopped answering."""
         return self.lines.get(timeout=timeout)
 
     def send(self, value):

@@ -12,6 +12,7 @@ against the scripted test backend (test_backend.py):
 """
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -30,10 +31,19 @@ os.makedirs(ARTIFACTS, exist_ok=True)
 WORDS = ["Welcome back to the show. Today we talk about making radio at home.",
          "Thanks for having me. I started recording in a cupboard full of coats."]
 SIZES = [("dark", "1512x982"), ("light", "1512x982"), ("dark", "1180x700"), ("light", "1180x700")]
+VOICES = []
 
 
 def setUpModule():
     SIGNED_IN["env"], SIGNED_IN["backend"] = signed_in(STUDIO, DOCUMENT, BACKEND)
+    # Spoken once by festival's voice, which the dictation hears when the voices are transcribed here.
+    folder = driven.scratch()
+    for i, words in enumerate(WORDS):
+        raw, wav = os.path.join(folder, f"v{i}-raw.wav"), os.path.join(folder, f"voice{i}.wav")
+        subprocess.run(["text2wave", "-eval", "(voice_cmu_us_slt_arctic_hts)", "-o", raw], input=words,
+                       text=True, check=True)
+        subprocess.run(["sox", raw, "-r", "48000", "-c", "1", "-b", "16", wav, "pad", "0.3", "0.3"], check=True)
+        VOICES.append(wav)
 
 
 def tearDownModule():
@@ -52,13 +62,9 @@ class EditScreen(unittest.TestCase):
         with open(os.path.join(self.library, "Shows.json"), "w") as shows:
             shows.write('{"shows": [{"id": "A1", "name": "Night Shift", "people": "solo", "episodes": []}]}')
         self.voices = []
-        # Spoken by festival's voice, which the dictation hears when the voices are transcribed here.
-        for i, words in enumerate(WORDS):
-            raw, wav = os.path.join(self.home, f"v{i}-raw.wav"), os.path.join(self.home, f"voice{i}.wav")
-            subprocess.run(["text2wave", "-eval", "(voice_cmu_us_slt_arctic_hts)", "-o", raw], input=words,
-                           text=True, check=True)
-            subprocess.run(["sox", raw, "-r", "48000", "-c", "1", "-b", "16", wav, "pad", "0.3", "0.3"], check=True)
-            self.voices.append(wav)
+        for wav in VOICES:
+            self.voices.append(os.path.join(self.home, os.path.basename(wav)))
+            shutil.copyfile(wav, self.voices[-1])
 
     def make(self, *arguments):
         return subprocess.check_output([MAKE_EPISODE, self.library, "Kitchen radio", *arguments], text=True).strip()

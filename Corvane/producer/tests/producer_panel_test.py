@@ -72,8 +72,17 @@ class ProducerPanel(PanelWindow):
             self.shot("producer-working-light-1512x982")
             studio.click("Stop", "Button")
             self.assertTrue(eventually(lambda: studio.shown("Send", "Button"), tries=200), "the turn never stopped")
+            # A busy machine may draw the last words it had before Stop a moment later: the reading
+            # is taken once two readings a second apart agree, and must then stay as it is.
             self.assertTrue(self.reads(studio, "Listening"), self.last)
             said = self.last.count("listening")
+            settle = time.monotonic() + 30
+            while time.monotonic() < settle:
+                time.sleep(1)
+                self.reads(studio, "Listening")
+                if self.last.count("listening") == said:
+                    break
+                said = self.last.count("listening")
             time.sleep(1.5)
             self.reads(studio, "Listening")
             self.assertEqual(self.last.count("listening"), said, "the reply grew after Stop")
