@@ -33,6 +33,10 @@ class AppDelegate : public QObject {
   bool quitting() const { return quitting_; }
   // Closing the window is a request to terminate; once confirmed the program exits.
   void watch(QObject* window);
+  // SIGTERM (the desktop session ending, a shutdown) and SIGINT are requests to terminate too,
+  // answered as the close button's: a take is finished and saved before `confirm` (by default an
+  // exit with status 0) runs. Once a process.
+  void quitOnSignals(std::function<void()> confirm = {});
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -3,6 +3,7 @@
 #include "Agents.hpp"
 #include "AppRouter.hpp"
 #include "ClientAuth.hpp"
+#include "Connection.hpp"
 #include "Corvane/Backend/Environment.hpp"
 #include "DesignFonts.hpp"
 #include "Desk.hpp"
@@ -69,6 +70,10 @@ CorvaneApp::Started CorvaneApp::start() {
   single_ = seams_.claim(launch_->episodes);
   built(Step::claim);
   if (!single_) return Started::anotherStudio;
+  // Made now, the connection has its first report long before a sign-in can fail and ask it
+  // whether the computer is offline.
+  if (seams_.connection) seams_.connection();
+  built(Step::connection);
 
   desk_ = new Desk(this);
   // A quit waits for every episode save; a last save that failed is tried once more, and what
@@ -139,6 +144,7 @@ CorvaneApp::Seams CorvaneApp::Seams::live() {
   seams.launch = []() -> const Launch& { return Launch::current(); };
   seams.claim = [](const QString& episodes) { return SingleStudio::claim(episodes); };
   // The user settings: INI under the user's config folder.
+  seams.connection = [] { (void)Connection::shared(); };
   seams.settings = [] { return std::make_unique<QSettings>(); };
   // The backend client, made on this first read; the session follows its sign-in state, and the
   // window's account screens sign in through the same service. A document whose service is a

@@ -37,6 +37,7 @@ class CorvaneApp : public QObject {
     delegate,      // the application delegate, with no desk and no engine client
     launch,        // the launch options, read once
     claim,         // this studio's claim on its library (a second start raises the first and goes)
+    connection,    // the network's reachability watched, so that its first report comes early
     desk,          // the desk, with no open episode
     showStore,     // the show store on the episodes folder and the user settings
     soundLibrary,  // the sound library on the support folder, nothing read yet
@@ -62,6 +63,8 @@ class CorvaneApp : public QObject {
     std::function<const Launch&()> launch;
     // None when another studio over the same library runs (asked to raise its window by then).
     std::function<std::unique_ptr<SingleStudio>(const QString& episodes)> claim;
+    // Starts watching the network's reachability (`Connection::shared()`).
+    std::function<void()> connection;
     // The user settings (the show store's sound check).
     std::function<std::unique_ptr<QSettings>()> settings;
     // Reads the backend client (made on this first read) and answers the sign-in session over it,

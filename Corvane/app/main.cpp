@@ -2,6 +2,7 @@
 #include "BackendSocial.hpp"
 #include "Corvane/Backend/Environment.hpp"
 #include "CorvaneApp.hpp"
+#include "DesktopPortal.hpp"
 #include "SettingsData.hpp"
 #include "Agents.hpp"
 #include "ProducerData.hpp"
@@ -31,6 +32,8 @@ Q_IMPORT_QML_PLUGIN(Corvane_NewEpisodePlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_ProducerPlugin)
 
 int main(int argc, char** argv) {
+  // The platform theme, and with it the file dialogs, is chosen as the application object starts.
+  Corvane::DesktopPortal::chooseFileDialogs();
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("Corvane"));
   QGuiApplication::setApplicationDisplayName(QStringLiteral("Corvane"));
@@ -56,6 +59,7 @@ int main(int argc, char** argv) {
   Corvane::CorvaneApp studio(std::move(seams));
   switch (studio.start()) {
     case Corvane::CorvaneApp::Started::running:
+      studio.delegate().quitOnSignals();
       return QGuiApplication::exec();
     case Corvane::CorvaneApp::Started::anotherStudio:
       return 0;

@@ -48,6 +48,13 @@ bool DriveChannel::isPrivate(const QString& address, uid_t user) {
   return parent.st_uid == user && (parent.st_mode & (S_IRWXG | S_IRWXO)) == 0;
 }
 
+bool DriveChannel::ownsBus(uid_t user) {
+  QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+  if (!bus) return false;
+  const auto owner = bus->serviceUid(u"org.freedesktop.DBus"_s);
+  return owner.isValid() && owner.value() == uint(user);
+}
+
 QString DriveChannel::sessionAddress() {
   const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
   if (!address.isEmpty()) return address;
@@ -61,8 +68,10 @@ DriveChannel::DriveChannel(DriveDesk* desk, QObject* parent) : QObject(parent), 
   if (!listening_)
     qWarning("The automation driver cannot listen: no session bus (%s).",
              qPrintable(QDBusConnection::sessionBus().lastError().message()));
-  // Checked once: the connection stays on the bus it was made to.
-  private_ = listening_ && isPrivate(sessionAddress(), ::getuid());
+  // Checked once: the connection stays on the bus it was made to. A bus daemon of this user's
+  // own (dbus-run-session's, whose socket may lie in the shared temporary folder) admits only its
+  // owner, as a session bus's rules do unless its configuration names others.
+  private_ = listening_ && (isPrivate(sessionAddress(), ::getuid()) || ownsBus(::getuid()));
 }
 
 void DriveChannel::received(const QDBusMessage& message) {

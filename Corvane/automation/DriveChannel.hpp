@@ -10,8 +10,8 @@ namespace Corvane {
 
 // The driver's command channel: the signal "drive" of the interface "app.corvane.mac" on the
 // session bus, from any path, carrying one string. Only this user drives the studio: on a bus
-// that admits no one else every signal is taken; on any other bus only signals whose sender
-// runs as this process's user.
+// that admits no one else (its socket closed to others, or its daemon run by this user) every
+// signal is taken; on any other bus only signals whose sender runs as this process's user.
 class DriveChannel : public QObject {
   Q_OBJECT
 
@@ -27,6 +27,9 @@ class DriveChannel : public QObject {
   // either itself (no write for group and others) or by its folder (the user's, with no access
   // for group and others). Anything else, and anything unreadable, is not private.
   static bool isPrivate(const QString& address, uid_t user);
+  // Whether the session bus's daemon runs as the user, by its own credentials: such a daemon
+  // admits connections of its owner alone unless its configuration allows others.
+  static bool ownsBus(uid_t user);
   // The session bus's address as the D-Bus library finds it: DBUS_SESSION_BUS_ADDRESS, else the
   // bus of the user's runtime folder.
   static QString sessionAddress();

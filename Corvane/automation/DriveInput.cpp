@@ -89,6 +89,8 @@ KeyStroke strokeOf(std::uint16_t code) {
       return {Qt::Key_T, u"t"_s};
     case 36:
       return {Qt::Key_Return, u"\r"_s};
+    case 37:
+      return {Qt::Key_L, u"l"_s};
     case 40:
       return {Qt::Key_K, u"k"_s};
     case 45:

@@ -149,7 +149,8 @@ ClipsData* EpisodeData::clips(const std::shared_ptr<OpenEpisode>& episode, Studi
   auto handed = std::exchange(handedOn_, std::nullopt);
   if (!madeFor(clipping_, episode)) {
     clipping_ = std::make_unique<ClipsData>(episode, setup, number, Launch::current().movies,
-                                            std::make_unique<SceneData>(episode, SceneData::Input::live));
+                                            std::make_unique<SceneData>(episode, SceneData::Input::live), nullptr,
+                                            desk_);
   } else if (handed) {
     clipping_->stopPreview();
   }

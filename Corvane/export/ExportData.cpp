@@ -7,6 +7,7 @@
 #include "Finish.hpp"
 #include "Reveal.hpp"
 #include "StudioAudio/EpisodeExport.hpp"
+#include "StudioAudio/sound/SoundMaking.hpp"
 #include "StudioAudio/sound/VoiceActivity.hpp"
 
 #include <QDir>
@@ -32,7 +33,8 @@ constexpr qsizetype mostBytes = 200;
 
 using Utf8::text;
 
-// The real export: the voice regions of every source, then the episode export of the studio audio.
+// The real export: the voice regions of every source, then the episode export of the studio audio
+// with the studio's sound maker, so that the files hold the Studio sound the mix stage plays.
 std::expected<std::vector<StudioAudio::ExportReport>, StudioAudio::ExportError> exportNow(
     const ExportData::Snapshot& snapshot, const std::vector<StudioAudio::ExportFile>& files,
     const StudioAudio::ExportProgressHandler& progress, std::stop_token stop) {
@@ -41,7 +43,8 @@ std::expected<std::vector<StudioAudio::ExportReport>, StudioAudio::ExportError> 
     auto& ranges = activity[id];
     for (const auto& range : regions) ranges.push_back({range.start, range.end});
   }
-  return StudioAudio::exportEpisode(snapshot.episode, snapshot.package, activity, files, progress, stop);
+  return StudioAudio::exportEpisode(snapshot.episode, snapshot.package, activity, files, progress, stop,
+                                    StudioAudio::SoundMaking::maker(snapshot.package));
 }
 
 }  // namespace

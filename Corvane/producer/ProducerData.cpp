@@ -262,13 +262,24 @@ QString ProducerData::brainName() const { return QString::fromUtf8(Corvane::Brai
 
 bool ProducerData::ready() const { return agents_ && agents_->ready(brain()); }
 
+bool ProducerData::looked() const { return agents_ && agents_->looked(); }
+
 QString ProducerData::statusTitle() const {
+  if (!looked()) return QString::fromUtf8(PanelTexts::looking);
   return QString::fromUtf8(ready() ? PanelTexts::ready : PanelTexts::notSetUp);
 }
 
 QString ProducerData::statusDetail() const {
+  if (!looked()) return {};
   if (!ready()) return QString::fromUtf8(PanelTexts::chooseOne);
   return QString::fromUtf8(brainHosted() ? PanelTexts::cloud : PanelTexts::onThisComputer).arg(brainName());
+}
+
+QString ProducerData::startNote() const {
+  if (!looked()) return {};
+  if (!ready()) return QString::fromUtf8(PanelTexts::startsOnNone);
+  if (brain() == Brain::builtIn) return QString::fromUtf8(PanelTexts::startsOnBuiltIn);
+  return QString::fromUtf8(PanelTexts::startsOn).arg(brainName());
 }
 
 bool ProducerData::settingsShown() const { return router_ && router_->place().kind == Route::Kind::settings; }

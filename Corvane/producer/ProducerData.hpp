@@ -59,6 +59,9 @@ class ProducerData : public PaletteProducer {
   Q_PROPERTY(bool ready READ ready NOTIFY changed)
   Q_PROPERTY(QString statusTitle READ statusTitle NOTIFY changed)
   Q_PROPERTY(QString statusDetail READ statusDetail NOTIFY changed)
+  Q_PROPERTY(bool looked READ looked NOTIFY changed)
+  // The show card's line on which brain will answer.
+  Q_PROPERTY(QString startNote READ startNote NOTIFY changed)
   Q_PROPERTY(bool settingsShown READ settingsShown NOTIFY changed)
  public:
   using BrainInUse = std::function<Brain()>;
@@ -167,6 +170,11 @@ class ProducerData : public PaletteProducer {
   bool ready() const;
   QString statusTitle() const;
   QString statusDetail() const;
+  // Whether the brains have been looked at once; until then the status card says it looks.
+  bool looked() const;
+  // The brain that answers when it is ready, or that one is to be chosen in Settings; empty
+  // until the brains have been looked at.
+  QString startNote() const;
   bool settingsShown() const;
   Q_INVOKABLE void openSettings();
 

@@ -154,6 +154,16 @@ inline constexpr const char* undoWithKeys = "Undo with Ctrl+Z";
 inline constexpr const char* ready = "Producer is ready";
 inline constexpr const char* notSetUp = "Producer isn't set up";
 inline constexpr const char* chooseOne = "Choose one in Settings";
+// Until the brains have been looked at once.
+inline constexpr const char* looking = "Looking for the Producer\u2026";
+// The show card's line on the brain the Producer starts on. The Linux words for the Mac's
+// built-in model: here it is the local model named in Settings.
+inline constexpr const char* startsOnBuiltIn =
+    "Your Producer starts on this computer's built-in model: free and private. Use Claude Code, Codex or the hosted "
+    "Producer later, in Settings.";
+inline constexpr const char* startsOn = "Your Producer starts on %1. Choose another later, in Settings.";
+inline constexpr const char* startsOnNone =
+    "Your Producer needs a brain: choose Claude Code, Codex, a local model or the hosted Producer in Settings.";
 inline constexpr const char* onThisComputer = "%1 \u00b7 on this computer";
 inline constexpr const char* cloud = "%1 \u00b7 cloud";
 inline constexpr const char* settings = "Settings";

@@ -2,10 +2,15 @@
 
 #include "ProducerTexts.hpp"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <cerrno>
+#include <fcntl.h>
+#include <stdio.h>
 #include <qcoro/qcorosignal.h>
 
 namespace Corvane {
@@ -32,9 +37,17 @@ bool ThreadStore::isKey(const QString& key) {
   return key == QStringLiteral("studio") || id.match(key).hasMatch();
 }
 
+QString ThreadStore::fileName(const QString& key) {
+  if (isKey(key)) return key + QStringLiteral(".json");
+  // An episode made elsewhere: its identity, whatever it holds, becomes a name of hex digits
+  // that no identity of the studio's own form can take.
+  const QByteArray digest = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex();
+  return QStringLiteral("episode-") + QString::fromLatin1(digest) + QStringLiteral(".json");
+}
+
 std::optional<QString> ThreadStore::file(const QString& key) const {
-  if (!folder_ || !isKey(key)) return std::nullopt;
-  return QDir(*folder_).filePath(key + QStringLiteral(".json"));
+  if (!folder_ || key.isEmpty()) return std::nullopt;
+  return QDir(*folder_).filePath(fileName(key));
 }
 
 ProducerThread ThreadStore::read(const QString& key) {
@@ -56,15 +69,26 @@ ProducerThread ThreadStore::read(const QString& key) {
 bool ThreadStore::keepAside(const QString& key) {
   if (!damaged_.contains(key)) return true;
   const auto path = file(key);
-  const QString aside = QStringLiteral("%1 (damaged %2).json")
-                            .arg(key, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")));
-  if (!QFile::exists(*path) || QFile::rename(*path, QDir(*folder_).filePath(aside))) {
+  if (!QFile::exists(*path)) {
     damaged_.removeAll(key);
-    if (QFile::exists(QDir(*folder_).filePath(aside))) {
+    return true;
+  }
+  // The first free name: a file kept aside in the same second already has the plain one.
+  const QString base = QFileInfo(fileName(key)).completeBaseName();
+  const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+  for (int n = 1; n < 1000; ++n) {
+    const QString aside = n == 1 ? QStringLiteral("%1 (damaged %2).json").arg(base, stamp)
+                                 : QStringLiteral("%1 (damaged %2 %3).json").arg(base, stamp).arg(n);
+    const QByteArray from = QFile::encodeName(*path);
+    const QByteArray to = QFile::encodeName(QDir(*folder_).filePath(aside));
+    // Never over another kept file, even one that appears meanwhile.
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
+      damaged_.removeAll(key);
       keptAside_ = aside;
       Q_EMIT keptAsideChanged();
+      return true;
     }
-    return true;
+    if (errno != EEXIST) return false;
   }
   return false;
 }

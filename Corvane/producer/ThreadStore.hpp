@@ -16,10 +16,11 @@
 namespace Corvane {
 
 // The Producer folder's thread files, one "<key>.json" per thread: "studio", or an episode's id
-// of the form the library makes ("e_" and 12 lower-case letters and digits). Any other key names
-// no file, so nothing is ever read or written outside the folder. A file that cannot be read is
-// never written over: it is moved aside as "<key> (damaged DATE TIME).json" before the first save
-// of its key. Saves are durable and written by one background writer in call order, a waiting
+// of the form the library makes ("e_" and 12 lower-case letters and digits). An episode made
+// elsewhere, whose id has another form, keeps its thread in "episode-<SHA-256 of its id>.json",
+// so that nothing is ever read or written outside the folder; an empty key names no file. A file
+// that cannot be read is never written over: it is moved aside as "<name> (damaged DATE
+// TIME).json" (" 2", " 3"... after TIME when that is taken) before the first save of its key. Saves are durable and written by one background writer in call order, a waiting
 // save of a key giving way to a newer one. Made and called on the main thread.
 class ThreadStore : public QObject {
   Q_OBJECT
@@ -30,6 +31,8 @@ class ThreadStore : public QObject {
 
   // "studio" or an id of the form `EntityID::make` gives.
   static bool isKey(const QString& key);
+  // The name of the key's file in the folder.
+  static QString fileName(const QString& key);
   const std::optional<QString>& folder() const { return folder_; }
   // The key's file; none without a folder or for a key that names none.
   std::optional<QString> file(const QString& key) const;

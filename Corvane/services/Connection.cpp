@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTimer>
 #include <algorithm>
 #include <optional>
 #include <coroutine>
@@ -52,6 +53,14 @@ Connection& Connection::shared() {
 
 QCoro::Task<bool> Connection::online(std::stop_token stop) {
   if (isOnline_) co_return true;
+  co_return co_await wait(stop, std::nullopt);
+}
+
+QCoro::Task<bool> Connection::backOrAfter(std::chrono::milliseconds span, std::stop_token stop) {
+  co_return co_await wait(stop, span);
+}
+
+QCoro::Task<bool> Connection::wait(std::stop_token stop, std::optional<std::chrono::milliseconds> span) {
   if (stop.stop_requested()) co_return false;
   auto waiter = std::make_shared<Waiter>();
   waiting_.push_back(waiter);
@@ -65,19 +74,23 @@ QCoro::Task<bool> Connection::online(std::stop_token stop) {
                    QMetaObject::invokeMethod(
                        self.data(),
                        [self, weak] {
-                         if (auto waiter = weak.lock(); waiter && self) self->drop(waiter);
+                         if (auto waiter = weak.lock(); waiter && self) self->drop(waiter, false);
                        },
                        Qt::QueuedConnection);
                  }));
+  if (span)
+    QTimer::singleShot(*span, this, [self, weak] {
+      if (auto waiter = weak.lock(); waiter && self) self->drop(waiter, true);
+    });
   const bool online = co_await Waiter::Wait{waiter.get()};
   co_return online;
 }
 
-void Connection::drop(const std::shared_ptr<Waiter>& waiter) {
+void Connection::drop(const std::shared_ptr<Waiter>& waiter, bool result) {
   const auto found = std::find(waiting_.begin(), waiting_.end(), waiter);
   if (found == waiting_.end()) return;
   waiting_.erase(found);
-  waiter->finish(false);
+  waiter->finish(result);
 }
 
 void Connection::set(bool online) {

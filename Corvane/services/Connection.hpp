@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <chrono>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <qcoro/qcorotask.h>
 #include <stop_token>
 
@@ -28,6 +30,10 @@ class Connection : public QObject {
   // Returns at once while online; otherwise waits for the first usable report and gives true. A
   // wait whose stop is requested (on the main thread) ends at once with false.
   QCoro::Task<bool> online(std::stop_token stop = {});
+  // The wait of a job that lost the network: the span, cut short by a report that the network
+  // is usable, whatever the reachability says now (it may say offline while the service can be
+  // reached). Gives true, or false at once when the stop is requested.
+  QCoro::Task<bool> backOrAfter(std::chrono::milliseconds span, std::stop_token stop = {});
   std::size_t waitingCount() const { return waiting_.size(); }
 
  Q_SIGNALS:
@@ -36,7 +42,8 @@ class Connection : public QObject {
  private:
   class Waiter;
   void set(bool online);
-  void drop(const std::shared_ptr<Waiter>& waiter);
+  QCoro::Task<bool> wait(std::stop_token stop, std::optional<std::chrono::milliseconds> span);
+  void drop(const std::shared_ptr<Waiter>& waiter, bool result);
 
   std::unique_ptr<ReachabilitySource> source_;
   bool isOnline_ = true;

@@ -65,7 +65,6 @@ QVariantMap ShowChoiceData::texts() {
           {QStringLiteral("lead"), text(ShowsTexts::choiceLead)},
           {QStringLiteral("nameLabel"), text(ShowsTexts::nameLabel)},
           {QStringLiteral("namePrompt"), text(ShowsTexts::namePrompt)},
-          {QStringLiteral("note"), text(ShowsTexts::producerNote)},
           {QStringLiteral("next"), text(ShowsTexts::nextStep)},
           {QStringLiteral("cancel"), text(ShowsTexts::cancel)},
           {QStringLiteral("continue"), text(ShowsTexts::continueTitle)}};

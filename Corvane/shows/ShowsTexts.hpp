@@ -22,10 +22,6 @@ inline constexpr const char* cohostTitle = "Me and a co-host";
 inline constexpr const char* cohostDetail = "Two voices, each on its own track";
 inline constexpr const char* guestsTitle = "Me and guests";
 inline constexpr const char* guestsDetail = "Interviews in the room, or bring in each person's recording";
-// The Linux words for the Mac's built-in model.
-inline constexpr const char* producerNote =
-    "Your Producer starts on this computer's built-in model: free and private. Use Claude Code, Codex or the hosted "
-    "Producer later, in Settings.";
 inline constexpr const char* nextStep = "Next: a 20-second sound check.";
 inline constexpr const char* cancel = "Cancel";
 inline constexpr const char* continueTitle = "Continue";

@@ -3,7 +3,6 @@
 #include "ClipRender.hpp"
 #include "OpenEpisode.hpp"
 #include "Reveal.hpp"
-#include "StageTexts.hpp"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,14 +30,9 @@ PublishData::~PublishData() = default;
 
 QString PublishData::folder() const {
   const auto show = setup_ ? setup_->show() : std::nullopt;
-  QString showName = ClipRender::fileName(show && !show->name.isEmpty() ? show->name : StageTexts::noShow);
-  const QString title = QString::fromStdString(episode_->episode().title);
-  QString episodeName = ClipRender::fileName(number_ ? StageTexts::episodeLead + QString::number(*number_)
-                                                     : (title.isEmpty() ? StageTexts::untitled : title));
-  // A name with nothing file-safe in it would make the folder the show's, or "Exports" itself.
-  if (showName.isEmpty()) showName = StageTexts::noShow;
-  if (episodeName.isEmpty()) episodeName = StageTexts::untitled;
-  return QDir(QDir(exports_).filePath(showName)).filePath(episodeName);
+  return QString::fromStdString(ClipRender::episodeFolder(exports_.toStdString(), show ? show->name : QString(), number_,
+                                                          QString::fromStdString(episode_->episode().title))
+                                    .string());
 }
 
 void PublishData::reveal(const QUrl& file) const { reveal_(file); }

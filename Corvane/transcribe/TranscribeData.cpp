@@ -480,9 +480,13 @@ QCoro::Task<> TranscribeData::work(std::weak_ptr<TranscribeData> weak, std::stop
       break;
     }
     if (offline) {
-      const bool back = co_await Connection::shared().online(stop);
-      if (!back || stop.stop_requested()) co_return;
-      (void)co_await pause(delay, stop);
+      // Tried again on the back-off whatever reachability says (it can say offline while the
+      // service answers); a report that the network is back only brings the try sooner.
+      QPointer<Connection> connection;
+      if (auto data = weak.lock()) connection = data->seams_.connection ? data->seams_.connection() : nullptr;
+      if (!connection) connection = &Connection::shared();
+      const bool going = co_await connection->backOrAfter(delay, stop);
+      if (!going || stop.stop_requested()) co_return;
       auto data = weak.lock();
       if (!data || stop.stop_requested()) co_return;
       data->setState(State::working);

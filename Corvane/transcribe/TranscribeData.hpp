@@ -23,6 +23,7 @@ class QSettings;
 
 namespace Corvane {
 
+class Connection;
 class OpenEpisode;
 class Transfer;
 
@@ -79,6 +80,8 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
     // Whether `hear` can serve English here.
     std::function<bool()> canHear;
     std::function<std::chrono::steady_clock::time_point()> now;
+    // The network's reachability a job waits on after losing it (the process's when none).
+    std::function<Connection*()> connection;
     std::chrono::milliseconds poll{3000};
     std::chrono::milliseconds firstBackOff{5000};
     std::chrono::milliseconds longestBackOff{60000};

@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "StudioAudio/SourceSet.hpp"
+#include "StudioAudio/sound/SoundMaking.hpp"
 #include "VezuveVor/document/Episode.hpp"
 
 namespace StudioAudio {
@@ -73,9 +74,12 @@ std::expected<std::unordered_map<EntityID, MadeSound>, ExportError> studioSound(
     held.push_back(std::move(*file));
     return held.back().path();
   };
-  const bool allRebuilt =
-      std::ranges::all_of(work, [&](const auto& item) { return rebuiltFile(item.first).has_value(); });
-  share = (!allRebuilt && maker) ? makingShare : 0.0;
+  // A voice is ready when its rebuilt file or its processed version is there already: then the
+  // export makes nothing and its progress has no making share.
+  const bool allReady = std::ranges::all_of(work, [&](const auto& item) {
+    return rebuiltFile(item.first).has_value() || SoundMaking::made(item.first.id, item.second, package).has_value();
+  });
+  share = (!allReady && maker) ? makingShare : 0.0;
   const double n = static_cast<double>(work.size());
   for (std::size_t i = 0; i < work.size(); ++i) {
     const auto& [source, amounts] = work[i];
@@ -87,7 +91,7 @@ std::expected<std::unordered_map<EntityID, MadeSound>, ExportError> studioSound(
     auto sound = maker(
         source, amounts,
         [&](double f) {
-          if (progress) progress(ExportProgress{share * (static_cast<double>(i) + f) / n, true});
+          if (progress && share > 0) progress(ExportProgress{share * (static_cast<double>(i) + f) / n, true});
         },
         stop);
     if (!sound) return std::unexpected(sound.error());

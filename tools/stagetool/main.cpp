@@ -2,6 +2,7 @@
 //
 //   stagetool cover PACKAGE OUT.jpg [--size N] [--number N] [--home DIR]
 //   stagetool cutout PACKAGE PHOTO
+//   stagetool clips PACKAGE [--home DIR] [--number N]   (ClipsCommand.cpp)
 //
 // "cover" draws the episode's chosen cover look (or its show's brand look when none is chosen)
 // as the files for podcast hosts have it: square corners, the cover options' bar levels, the
@@ -14,6 +15,7 @@
 // PNG's package-relative path; when nothing can be kept it prints why and exits with 1.
 //
 // Exit status 2 for a command line that cannot be used.
+#include "Commands.hpp"
 #include "CoverPhoto.hpp"
 #include "CoverRender.hpp"
 #include "Launch.hpp"
@@ -38,7 +40,8 @@ namespace stagetool {
 
 int usage() {
   std::cerr << "usage: stagetool cover PACKAGE OUT.jpg [--size N] [--number N] [--home DIR]\n"
-               "       stagetool cutout PACKAGE PHOTO\n";
+               "       stagetool cutout PACKAGE PHOTO\n"
+               "       stagetool clips PACKAGE [--home DIR] [--number N]\n";
   return 2;
 }
 
@@ -150,5 +153,6 @@ int main(int argc, char** argv) {
   const QString command = args.takeFirst();
   if (command == u"cover") return stagetool::cover(args);
   if (command == u"cutout") return stagetool::cutout(args);
+  if (command == u"clips") return stagetool::clips(args);
   return stagetool::usage();
 }

@@ -11,6 +11,8 @@ Item {
     objectName: "welcomeScreen"
     required property QtObject welcome
     required property QtObject router
+    // The Producer's model, for the show card's line on its brain.
+    property QtObject producer
     property Component showCard: showChoice
     readonly property bool opens: router && router.session ? router.session.opensStudio : false
 
@@ -49,6 +51,7 @@ Item {
         id: showChoice
         ShowChoice {
             router: screen.router
+            producer: screen.producer
         }
     }
     Component {

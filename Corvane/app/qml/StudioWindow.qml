@@ -23,6 +23,28 @@ Window {
     minimumHeight: 700
     visible: true
     color: Theme.colors.bg
+    // Qt Quick's own controls (the file dialog where the desktop has none) in the studio's look.
+    palette {
+        window: Theme.colors.surfaceRaised
+        windowText: Theme.colors.labelToken
+        base: Theme.colors.bgSunken
+        alternateBase: Theme.colors.surface
+        text: Theme.colors.labelToken
+        button: Theme.colors.surfaceHigh
+        buttonText: Theme.colors.labelToken
+        brightText: Theme.colors.onAccent
+        placeholderText: Theme.colors.tertiaryLabelToken
+        highlight: Theme.colors.accentToken
+        highlightedText: Theme.colors.onAccent
+        light: Theme.colors.surfaceHover
+        midlight: Theme.colors.surfaceHover
+        mid: Theme.colors.separatorStrong
+        dark: Theme.colors.bgSunken
+        shadow: Theme.colors.shadeCore
+        link: Theme.colors.accentToken
+        toolTipBase: Theme.colors.surfaceRaised
+        toolTipText: Theme.colors.labelToken
+    }
 
     property QtObject library
     property QtObject agents
@@ -62,6 +84,7 @@ Window {
                     session: studio.router.session
                 }
                 router: studio.router
+                producer: studio.producer
             }
         }
         // The sound check until its own screen exists: its title, and the way on to the studio.

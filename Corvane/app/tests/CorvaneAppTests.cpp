@@ -41,7 +41,7 @@ namespace {
 
 const std::pair<Step, const char*> stepNames[] = {
     {Step::delegate, "delegate"}, {Step::launch, "launch"},          {Step::claim, "claim"},
-    {Step::desk, "desk"},         {Step::showStore, "show store"},   {Step::soundLibrary, "sound library"},
+    {Step::connection, "connection"}, {Step::desk, "desk"},         {Step::showStore, "show store"},   {Step::soundLibrary, "sound library"},
     {Step::library, "library"},   {Step::firstRoute, "first route"}, {Step::session, "session"},
     {Step::router, "router"},     {Step::agents, "agents"},          {Step::producer, "producer"},
     {Step::fonts, "fonts"},       {Step::fileLimit, "file limit"},   {Step::window, "window"},
@@ -107,6 +107,7 @@ class Startup : public ::testing::Test {
       journal << u"claim "_s + episodes;
       return SingleStudio::claim(episodes);
     };
+    made.connection = [this] { journal << u"connection watched"_s; };
     made.settings = [this] {
       journal << u"settings"_s;
       return std::make_unique<QSettings>(home.filePath(u"settings.ini"_s), QSettings::IniFormat);
@@ -185,6 +186,7 @@ TEST_F(Startup, TakesEveryStepInOrderEachSeamInItsOwn) {
   const QString episodes = QDir(home.path()).filePath(u"Music/Corvane"_s);
   EXPECT_EQ(stepsOf(u"launch read"_s), QStringList{u"launch"_s});
   EXPECT_EQ(stepsOf(u"claim "_s + episodes), QStringList{u"claim"_s});
+  EXPECT_EQ(stepsOf(u"connection watched"_s), QStringList{u"connection"_s}) << "before any sign-in can fail";
   EXPECT_EQ(stepsOf(u"settings"_s), QStringList{u"show store"_s});
   EXPECT_EQ(stepsOf(u"backend read"_s), QStringList{u"session"_s}) << "the session reads the user settings";
   EXPECT_TRUE(QSettings().fileName().startsWith(QDir(home.path()).filePath(u".config/"_s)))

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <qcoro/qcorotimer.h>
 #include <gtest/gtest.h>
 
@@ -80,4 +81,23 @@ TEST(Quit, WithADeskAloneItStillWaitsForTheDesk) {
   delegate.applicationShouldTerminate([&] { ADD_FAILURE() << "a second quit confirmed again"; });
   ASSERT_TRUE(QTest::qWaitFor([&] { return confirmed; }, 5'000));
   EXPECT_EQ(log, QStringList{u"saves written"_s});
+}
+
+TEST(Quit, TerminationSignalsQuitAsTheCloseButtonDoes) {
+  QStringList log;
+  Desk desk;
+  QObject take;
+  desk.addEnding(&take, [&] { return after(20, &log, u"take kept"_s, u"take stopping"_s); });
+  desk.setSaves([&] { return after(10, &log, u"saves written"_s); });
+  AppDelegate delegate;
+  delegate.desk = &desk;
+  int confirmed = 0;
+  delegate.quitOnSignals([&] { ++confirmed; });
+  // A second signal while the first quit finishes starts no other.
+  ASSERT_EQ(::raise(SIGTERM), 0);
+  ASSERT_EQ(::raise(SIGINT), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return confirmed > 0; }, 5'000));
+  EXPECT_EQ(log, (QStringList{u"take stopping"_s, u"take kept"_s, u"saves written"_s}));
+  QTest::qWait(50);
+  EXPECT_EQ(confirmed, 1);
 }

@@ -5,7 +5,7 @@ signal app.corvane.mac.drive, answers read from the program's standard output.
 Run inside a private session bus and a display, in a network of its own where the studio signs in
 against the scripted test backend (test_backend.py):
   own-network.sh HOST... -- under-xvfb.sh dbus-run-session -- python3 drive_client_test.py DRIVE_TEST_WINDOW \
-      CORVANE DOCUMENT BACKEND
+      CORVANE DOCUMENT BACKEND [TEST...]
 """
 import os
 import subprocess
@@ -59,8 +59,9 @@ class TestWindow(unittest.TestCase):
         self.assertEqual(self.window.next(), "drive refused ")
 
     def test_dbus_send_is_answered_every_time(self):
-        # dbus-send leaves the bus as soon as its signal is out; on this user's private bus no
-        # command is lost for that.
+        # dbus-send leaves the bus as soon as its signal is out; on this user's private bus (its
+        # socket closed to others, or its daemon this user's, as dbus-run-session's is) no command
+        # is lost for that.
         for _ in range(10):
             subprocess.run(["dbus-send", "--session", "--type=signal", "/app/corvane/drive", "app.corvane.mac.drive",
                             "string:status"], check=True)
@@ -256,4 +257,4 @@ class TestStudio(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0], "-v"])
+    unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[5:])

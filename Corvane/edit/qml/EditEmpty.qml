@@ -11,21 +11,17 @@ Item {
     objectName: "editEmpty"
     property EditData edit
     property Desk desk
-    // The chooser "Import a recording" opens; a window test gives its own.
-    property Item chooser: defaultChooser
     readonly property var texts: edit ? edit.texts : ({})
     signal record()
 
-    function choose() { empty.chooser.choose(false) }
-
-    SoundFileChooser {
-        id: defaultChooser
-        filter: empty.texts.soundFiles || ""
+    // One recording, audio or video.
+    FileChooser {
+        id: chooser
+        objectName: "recordingChooser"
+        kind: "recordings"
+        nameFilters: [empty.texts.soundFiles || ""]
         desk: empty.desk
-    }
-    Connections {
-        target: empty.chooser
-        function onChosen(files) { if (empty.edit) empty.edit.importRecording(files) }
+        onChosen: (files) => { if (empty.edit) empty.edit.importRecording(files) }
     }
 
     ColumnLayout {
@@ -77,7 +73,7 @@ Item {
                 icon: "sf:square.and.arrow.down"
                 style: "secondary"
                 size: "regular"
-                onClicked: empty.choose()
+                onClicked: chooser.open()
             }
         }
         Item { Layout.fillHeight: true }

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The studio opened at the edit stage and driven from outside: the screen's parts on an empty
 episode, on spoken voices without words and on voices with words and cuts; "Import a recording"
-bringing a WAV into an empty episode through the file chooser; the transport's play button.
+bringing a WAV into an empty episode through the file chooser (the driver's answer, and the real
+dialog with a path typed into it); the transport's play button.
 Screenshots light and dark at 1512x982 and 1180x700 in $CORVANE_ARTIFACTS.
 
 Run inside a private session bus and a display, in a network of its own where the studio signs in
@@ -99,6 +100,28 @@ class EditScreen(unittest.TestCase):
             self.assertTrue(shown(studio, "Record here"))
             self.assertEqual(len(self.document(package)["takes"]), 1)
             self.shot("edit-imported-dark-1512x982")
+        finally:
+            studio.close()
+
+    def test_a_recording_typed_into_the_real_dialog_is_imported(self):
+        package = self.make()
+        studio = self.open(package, "light")
+        try:
+            studio.click("Import a recording", "Button")
+            self.assertTrue(eventually(lambda: studio.shown("Open", "Button", exact=True)
+                                       and studio.shown("Cancel", "Button", exact=True)),
+                            "no file dialog\n" + studio.ask("controls"))
+            # It opens in the Music folder the first time.
+            self.assertTrue(studio.shown("Music", "Button", exact=True), studio.ask("controls"))
+            self.shot("edit-file-dialog-light-1512x982")
+            self.assertEqual(studio.ask("key 37 cmd"), "drive pressed 37 cmd")
+            self.assertTrue(eventually(lambda: studio.ask("focus").startswith("drive focus TextField")),
+                            studio.ask("focus"))
+            self.assertTrue(studio.ask("type " + self.voices[0]).startswith("drive typed "))
+            self.assertEqual(studio.ask("key 36"), "drive pressed 36")
+            self.assertTrue(eventually(lambda: self.undo(studio) == "bringIn"), studio.status())
+            self.assertRegex(studio.status(), r" sources=1 takes=1 ")
+            self.assertEqual(len(self.document(package)["takes"]), 1)
         finally:
             studio.close()
 

@@ -133,7 +133,11 @@ PlaceFrame {
         anchors.fill: parent
         z: 1
         onPressed: (mouse) => {
-            screen.forceActiveFocus()
+            // A stage page that keeps the keyboard for its keys (the record stage's R, M and
+            // Space) takes the focus, the rest of the page the screen.
+            const page = stagePage.item
+            if (page && page.takesKeys === true) page.forceActiveFocus()
+            else screen.forceActiveFocus()
             mouse.accepted = false
         }
     }

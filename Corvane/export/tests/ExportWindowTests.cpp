@@ -1,7 +1,9 @@
 // The export sheet in a real window under Xvfb: a small episode of one tone is exported as
 // MP3, M4A and WAV, the three rows show what the files measured, and the files are shown in the
 // file manager: printed, as under the automation driver, or, run under with-file-manager.sh,
-// asked of the stand-in file manager on a private session bus. Screenshots in $CORVANE_ARTIFACTS.
+// asked of the stand-in file manager on a private session bus. An episode with Studio sound on is
+// exported as `cvtool export` exports it, its voices made through the voice chain while the sheet
+// says so. Screenshots in $CORVANE_ARTIFACTS.
 #include "AudioCore/FileWriter.hpp"
 #include "ExportData.hpp"
 #include "Icons.hpp"
@@ -12,7 +14,9 @@
 #include "WindowShot.hpp"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -22,6 +26,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cmath>
+#include <filesystem>
 
 Q_IMPORT_QML_PLUGIN(Corvane_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_ExportPlugin)
@@ -39,13 +44,14 @@ QQuickItem* named(QQuickItem* under, const QString& name) {
 
 QPoint middle(QQuickItem* item) { return item->mapToScene({item->width() / 2, item->height() / 2}).toPoint(); }
 
-// An episode of one voice take: three seconds of a soft tone with a pause in it.
-ExportData::Snapshot toneEpisode(const QString& folder, const std::string& title = "Tone: one/two") {
+// An episode of one voice take: a soft tone with pauses in it, three seconds unless told.
+ExportData::Snapshot toneEpisode(const QString& folder, const std::string& title = "Tone: one/two",
+                                 std::size_t seconds = 3) {
   VezuveVor::EpisodePackage package{std::filesystem::path(QDir(folder).filePath(u"tone.corvane"_s).toStdString())};
   auto episode = VezuveVor::Episode::makeNew(title, 0, 1);
   EXPECT_TRUE(VezuveVor::EpisodePackage::create(package.url, episode));
   const std::filesystem::path wav = std::filesystem::path(folder.toStdString()) / "tone.wav";
-  std::vector<float> samples(3 * 48000);
+  std::vector<float> samples(seconds * 48000);
   for (std::size_t i = 0; i < samples.size(); ++i)
     samples[i] = (i / 24000) % 2 ? 0.0f : float(0.2 * std::sin(2 * M_PI * 220.0 * double(i) / 48000.0));
   auto writer = AudioCore::FileWriter::open(wav, AudioCore::FileWriter::Kind::Wav(), 1);
@@ -59,13 +65,8 @@ ExportData::Snapshot toneEpisode(const QString& folder, const std::string& title
   return {*edited, package};
 }
 
-}  // namespace
-
-TEST(ExportSheet, ExportsTheEpisodeAndShowsWhatItMeasured) {
-  QTemporaryDir dir;
-  const auto snapshot = toneEpisode(dir.path());
-  ExportData data([snapshot] { return snapshot; }, QDir(dir.path()).filePath(u"Exports"_s), nullptr);
-  QQmlApplicationEngine engine;
+// The export screen over the model in a window of its own, shown; none when it could not be made.
+QQuickWindow* screenOver(QQmlApplicationEngine& engine, ExportData& data) {
   engine.addImportPath(u"qrc:/"_s);
   Icons::install(&engine);
   engine.setInitialProperties({{u"model"_s, QVariant::fromValue<QObject*>(&data)}});
@@ -80,9 +81,114 @@ Window {
     color: Theme.colors.bg
     ExportScreen { x: 40; y: 30; exportData: shown.model }
 })");
-  ASSERT_FALSE(engine.rootObjects().isEmpty());
-  auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+  return window && QTest::qWaitForWindowExposed(window) ? window : nullptr;
+}
+
+// The samples of a file as ffmpeg decodes them: 32-bit floats, channels interleaved.
+QByteArray decoded(const QString& file) {
+  QProcess ffmpeg;
+  ffmpeg.start(u"ffmpeg"_s, {u"-v"_s, u"error"_s, u"-i"_s, file, u"-f"_s, u"f32le"_s, u"-"_s});
+  EXPECT_TRUE(ffmpeg.waitForFinished(60'000)) << file.toStdString();
+  EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+  return ffmpeg.readAllStandardOutput();
+}
+
+// The first file below the folder whose name ends so.
+QString fileBelow(const QString& folder, const QString& ending) {
+  QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
+  while (files.hasNext())
+    if (const QString file = files.next(); file.endsWith(ending)) return file;
+  return {};
+}
+
+// The processed files of the package's "sound" folder with the moments they were last written.
+QStringList soundFiles(const VezuveVor::EpisodePackage& package) {
+  QStringList found;
+  QDirIterator files(QString::fromStdString((package.url / "sound").string()), QDir::Files);
+  while (files.hasNext()) {
+    files.next();
+    found << files.fileName() + u' ' + QString::number(files.fileInfo().lastModified().toMSecsSinceEpoch());
+  }
+  found.sort();
+  return found;
+}
+
+}  // namespace
+
+TEST(ExportSheet, ExportsTheStudioSoundTheMixStagePlays) {
+  for (const bool dark : {true, false}) {
+    Theme::shared()->setDark(dark);
+    QTemporaryDir dir;
+    // Long enough that the making of its Studio sound is seen on the sheet.
+    auto snapshot = toneEpisode(dir.path(), "Tone: one/two", 12);
+    snapshot.episode.sound = VezuveVor::StudioSound::standard();
+    snapshot.episode.sound->on = true;
+    ASSERT_TRUE(snapshot.package.write(snapshot.episode));
+    ASSERT_FALSE(snapshot.episode.studioSoundWork().empty());
+
+    // The command line's export of the same package, copied before anything is made in it.
+    const std::filesystem::path copy = std::filesystem::path(dir.path().toStdString()) / "copy";
+    std::filesystem::create_directories(copy);
+    std::filesystem::copy(snapshot.package.url, copy / "tone.corvane", std::filesystem::copy_options::recursive);
+    QProcess cvtool;
+    cvtool.start(QString::fromUtf8(CVTOOL), {u"export"_s, QString::fromStdString((copy / "tone.corvane").string())});
+    ASSERT_TRUE(cvtool.waitForFinished(120'000));
+    ASSERT_EQ(cvtool.exitCode(), 0) << cvtool.readAllStandardError().toStdString();
+    const QByteArray expected = decoded(fileBelow(QString::fromStdString(copy.string()), u".wav"_s));
+    ASSERT_FALSE(expected.isEmpty());
+
+    ExportData data([snapshot] { return snapshot; }, QDir(dir.path()).filePath(u"Exports"_s), nullptr);
+    QQmlApplicationEngine engine;
+    QQuickWindow* window = screenOver(engine, data);
+    ASSERT_TRUE(window);
+    // The sheet while it makes the voices' Studio sound, shot the moment it says so.
+    bool making = false;
+    QObject::connect(&data, &ExportData::stateChanged, window, [&] {
+      if (making || !data.makingSound()) return;
+      making = true;
+      WindowShot::shot(window, dark ? u"export-making-sound-dark"_s : u"export-making-sound-light"_s, 1);
+    });
+    QTest::mouseClick(window, Qt::LeftButton, {}, middle(named(window->contentItem(), u"exportStart"_s)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return data.state().kind != ExportData::Kind::exporting; }, 120'000));
+    ASSERT_EQ(data.state().kind, ExportData::Kind::done) << data.failure().toStdString();
+    EXPECT_TRUE(making) << "the sheet never said it made Studio sound";
+    const QString wav = QDir(dir.filePath(u"Exports"_s)).filePath(data.savedName() + u".wav"_s);
+    EXPECT_TRUE(decoded(wav) == expected) << "the window's export differs from cvtool's";
+
+    // Exported again, the voices' made files are reused as they are: nothing is made.
+    const QStringList made = soundFiles(snapshot.package);
+    ASSERT_FALSE(made.isEmpty());
+    making = false;
+    data.exportFiles();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return data.state().kind != ExportData::Kind::exporting; }, 120'000));
+    ASSERT_EQ(data.state().kind, ExportData::Kind::done) << data.failure().toStdString();
+    EXPECT_FALSE(making) << "Studio sound was made again";
+    EXPECT_EQ(soundFiles(snapshot.package), made);
+    EXPECT_TRUE(decoded(QDir(dir.filePath(u"Exports"_s)).filePath(data.savedName() + u".wav"_s)) == expected);
+
+    if (dark) continue;
+    // With Studio sound off the voices go out as recorded, which is not what was heard above.
+    auto plain = snapshot;
+    plain.episode.sound->on = false;
+    ExportData off([plain] { return plain; }, QDir(dir.path()).filePath(u"Plain"_s), nullptr);
+    off.exportFiles();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return off.state().kind != ExportData::Kind::exporting; }, 120'000));
+    ASSERT_EQ(off.state().kind, ExportData::Kind::done) << off.failure().toStdString();
+    const QByteArray recorded = decoded(QDir(dir.filePath(u"Plain"_s)).filePath(off.savedName() + u".wav"_s));
+    EXPECT_FALSE(recorded.isEmpty());
+    EXPECT_FALSE(recorded == expected);
+  }
+  Theme::shared()->setDark(true);
+}
+
+TEST(ExportSheet, ExportsTheEpisodeAndShowsWhatItMeasured) {
+  QTemporaryDir dir;
+  const auto snapshot = toneEpisode(dir.path());
+  ExportData data([snapshot] { return snapshot; }, QDir(dir.path()).filePath(u"Exports"_s), nullptr);
+  QQmlApplicationEngine engine;
+  QQuickWindow* window = screenOver(engine, data);
+  ASSERT_TRUE(window);
   QQuickItem* root = window->contentItem();
   EXPECT_EQ(named(root, u"exportTarget"_s)->property("text").toString(), u"Podcast apps · −16 LUFS"_s);
   WindowShot::shot(window, u"export-ready"_s);

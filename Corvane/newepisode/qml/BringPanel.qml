@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Shapes
-import QtQuick.Dialogs
 import Corvane.Design
+import Corvane.Navigation
 import Corvane.NewEpisode
 
 // The bring door's panel: the drop zone with its file chooser, the failure of the last import
@@ -123,10 +123,12 @@ Column {
         message: panel.model.failure
     }
 
-    FileDialog {
+    FileChooser {
         id: chooser
-        fileMode: FileDialog.OpenFiles
+        objectName: "recordingsChooser"
+        kind: "recordings"
+        several: true
         nameFilters: [panel.texts.soundFiles]
-        onAccepted: if (selectedFiles.length > 0) panel.bring(selectedFiles)
+        onChosen: (files) => panel.bring(files)
     }
 }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Corvane.Design
 import Corvane.Navigation
@@ -172,10 +171,12 @@ PlaceFrame {
         z: 2
     }
 
-    FileDialog {
+    FileChooser {
         id: notesChooser
-        fileMode: FileDialog.OpenFiles
+        objectName: "notesChooser"
+        kind: "notes"
+        several: true
         nameFilters: [screen.page.noteKinds]
-        onAccepted: if (selectedFiles.length > 0) screen.model.addFiles(selectedFiles)
+        onChosen: (files) => screen.model.addFiles(files)
     }
 }

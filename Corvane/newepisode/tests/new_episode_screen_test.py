@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """The studio's new-episode page driven from outside, as a test script would: the page and its
-doors, recordings handed over by the driver's "bring" (as a drop hands them) opening the new
-episode's edit stage, and the import's progress card in the page meanwhile. Screenshots of the
+doors, recordings handed over by the driver's "bring" (as a drop hands them) or chosen in the real
+file dialog opening the new episode's edit stage, notes chosen in it for a research, and the
+import's progress card in the page meanwhile. Screenshots of the
 page and the card, dark and light, in $CORVANE_ARTIFACTS.
 
 Run inside a private session bus and a display, in a network of its own where the studio signs in
 against the scripted test backend (test_backend.py):
   own-network.sh HOST... -- under-xvfb.sh dbus-run-session -- python3 new_episode_screen_test.py CORVANE \
-      DOCUMENT BACKEND
+      DOCUMENT BACKEND [TEST...]
 """
 import math
 import os
@@ -109,6 +110,100 @@ class NewEpisodeScreen(unittest.TestCase):
                         "the new-episode page never showed")
         for door in (BRING, RESEARCH):
             self.assertTrue(studio.ask("controls " + door).startswith("drive control Button"), door)
+
+    def dialog_open(self, studio):
+        """Whether the window's file dialog is in sight: Qt Quick's own has Open and Cancel."""
+        return (studio.control("Open", "Button", exact=True) is not None
+                and studio.control("Cancel", "Button", exact=True) is not None)
+
+    def type_into_dialog(self, studio, path):
+        """Ctrl+L opens the dialog's path field; the typed path, confirmed, answers the dialog."""
+        self.assertEqual(studio.ask("key 37 cmd"), "drive pressed 37 cmd")
+        self.assertTrue(eventually(lambda: studio.ask("focus").startswith("drive focus TextField")), studio.ask("focus"))
+        self.assertTrue(studio.ask("type " + path).startswith("drive typed "))
+        self.assertEqual(studio.ask("key 36"), "drive pressed 36")
+
+    def test_a_recording_chosen_in_the_file_dialog_opens_its_edit_stage(self):
+        talk = recording(os.path.join(self.files, "Chosen talk.wav"), 2)
+        for appearance in ("dark", "light"):
+            studio = self.open(appearance)
+            try:
+                self.new_episode_page(studio)
+                studio.click(BRING)
+                self.assertTrue(eventually(lambda: studio.shown("Choose a file")), "the bring door did not open")
+                # The real dialog: it opens in the Music folder the first time, then where the
+                # last recording came from (its path bar ends in the folder's name).
+                studio.click("Choose a file")
+                self.assertTrue(eventually(lambda: self.dialog_open(studio)), "no file dialog\n" + studio.ask("controls"))
+                folder = "Music" if appearance == "dark" else os.path.basename(self.files)
+                self.assertTrue(eventually(lambda: studio.control(folder, "Button", exact=True)), studio.ask("controls"))
+                self.shot("new-episode-file-dialog-" + appearance)
+                if appearance == "light":
+                    # Cancelled, it brings nothing and the page stays.
+                    driven.Studio.click(studio, "Cancel", "Button", exact=True)
+                    self.assertTrue(eventually(lambda: not self.dialog_open(studio)))
+                    self.assertEqual(studio.status(), "drive status no-episode")
+                    studio.click("Choose a file")
+                    self.assertTrue(eventually(lambda: self.dialog_open(studio)), "no file dialog the second time")
+                self.type_into_dialog(studio, talk)
+                self.assertTrue(eventually(lambda: studio.status().startswith("drive status sources=1 takes=1 ")),
+                                studio.status())
+                self.assertTrue(studio.ask("controls Edit").startswith('drive control Button "Edit"'))
+            finally:
+                studio.close()
+        self.assertEqual(len(self.packages()), 2)
+
+    def test_where_the_desktop_portal_answers_its_dialog_is_used(self):
+        talk = recording(os.path.join(self.files, "Portal talk.wav"), 2)
+        portal = subprocess.Popen(["/usr/bin/python3", os.path.join(driven.__file__.rsplit("/", 1)[0], "fake_portal.py"),
+                                   talk], stdout=subprocess.PIPE, text=True)
+        try:
+            self.assertEqual(portal.stdout.readline().strip(), "ready")
+            studio = self.open("dark")
+            try:
+                self.new_episode_page(studio)
+                studio.click(BRING)
+                self.assertTrue(eventually(lambda: studio.shown("Choose a file")), "the bring door did not open")
+                studio.click("Choose a file")
+                # The desktop's dialog is asked for, for several files; Qt Quick's own does not
+                # show. (Qt 6.4 tells the portal no folder to open files in: there the desktop's
+                # dialog opens where the desktop keeps it.)
+                title, folder, several = portal.stdout.readline().strip().removeprefix("open ").split("|")
+                self.assertEqual(several, "True")
+                self.assertTrue(eventually(lambda: studio.status().startswith("drive status sources=1 takes=1 ")),
+                                studio.status())
+                self.assertFalse(self.dialog_open(studio))
+            finally:
+                studio.close()
+        finally:
+            portal.kill()
+            portal.wait()
+        self.assertEqual(len(self.packages()), 1)
+
+    def test_notes_chosen_in_the_file_dialog_join_the_research(self):
+        notes = os.path.join(self.files, "Sleep notes.txt")
+        with open(notes, "w") as file:
+            file.write("People dream in every stage of sleep.\n")
+        studio = self.open("dark", "1560x1000")
+        try:
+            self.new_episode_page(studio)
+            studio.click(RESEARCH)
+            self.assertTrue(eventually(lambda: studio.shown("My notes and files")), "the research door did not open")
+            # Notes are asked for once the research is to read them.
+            studio.click("My notes and files")
+            self.assertTrue(eventually(lambda: studio.shown("Add files")), studio.ask("controls"))
+            self.assertFalse(studio.shown("Remove"), "a notes file before any was chosen")
+            studio.click("Add files")
+            self.assertTrue(eventually(lambda: self.dialog_open(studio)), "no file dialog\n" + studio.ask("controls"))
+            # Notes are looked for in the home folder.
+            self.assertTrue(studio.control(os.path.basename(self.home), "Button", exact=True), studio.ask("controls"))
+            self.type_into_dialog(studio, notes)
+            self.assertTrue(eventually(lambda: not self.dialog_open(studio)))
+            # The file's chip, with its way to take it off, is on the form.
+            self.assertTrue(eventually(lambda: studio.shown("Remove")), studio.ask("controls"))
+            self.shot("new-episode-notes-chosen-dark")
+        finally:
+            studio.close()
 
     def test_bringing_one_recording_opens_its_edit_stage(self):
         talk = recording(os.path.join(self.files, "Night talk.wav"), 2)
@@ -221,4 +316,4 @@ class NewEpisodeScreen(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0], "-v"])
+    unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[4:])

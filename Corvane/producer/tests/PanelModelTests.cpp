@@ -42,11 +42,11 @@ class Panel : public TurnFixture {
     sinks.back().finish();
     until([&] { return !producer->working(); });
   }
-  void look(bool claude) {
+  void look(bool claude, Agents::Availability local = Agents::Availability::unavailable) {
     Agents::Found found;
     if (claude) found[Brain::claudeCode] = {u"/bin/true"_s, true};
     agents->setLookup([found]() -> QCoro::Task<Agents::Looked> { co_return Agents::Looked{{}, found}; });
-    agents->setLocalCheck([](Agents::LocalModel) -> QCoro::Task<Agents::Availability> { co_return Agents::Availability::unavailable; });
+    agents->setLocalCheck([local](Agents::LocalModel) -> QCoro::Task<Agents::Availability> { co_return local; });
     QCoro::waitFor(agents->look());
   }
 
@@ -124,17 +124,29 @@ TEST_F(Panel, TextFromElsewhereAsksForTheFocusAndAnEmptiedDraftForgetsTyping) {
   // Another editor's history is never touched: only the composer's own field is known here.
 }
 
-TEST_F(Panel, TheStatusCardSaysWhetherAndOnWhat) {
+TEST_F(Panel, TheStatusCardAndTheShowCardSayWhetherAndOnWhat) {
+  // Before the brains have been looked at, nothing says the Producer is missing.
+  EXPECT_EQ(producer->statusTitle(), QString::fromUtf8("Looking for the Producer\u2026"));
+  EXPECT_EQ(producer->statusDetail(), QString());
+  EXPECT_EQ(producer->startNote(), QString());
   look(false);
   EXPECT_FALSE(producer->ready());
   EXPECT_EQ(producer->statusTitle(), u"Producer isn't set up"_s);
   EXPECT_EQ(producer->statusDetail(), u"Choose one in Settings"_s);
+  EXPECT_EQ(producer->startNote(),
+            u"Your Producer needs a brain: choose Claude Code, Codex, a local model or the hosted Producer in Settings."_s);
   look(true);
   EXPECT_TRUE(producer->ready());
   EXPECT_EQ(producer->statusTitle(), u"Producer is ready"_s);
   EXPECT_EQ(producer->statusDetail(), QString::fromUtf8("Claude Code \u00b7 on this computer"));
   EXPECT_EQ(producer->brainName(), u"Claude Code"_s);
   EXPECT_FALSE(producer->brainHosted());
+  EXPECT_EQ(producer->startNote(), u"Your Producer starts on Claude Code. Choose another later, in Settings."_s);
+  // The local model named in Settings, answering, is the built-in model the card names.
+  brain = Brain::builtIn;
+  look(false, Agents::Availability::ready);
+  EXPECT_EQ(producer->startNote(), u"Your Producer starts on this computer's built-in model: free and private. Use "
+                                   u"Claude Code, Codex or the hosted Producer later, in Settings."_s);
 }
 
 TEST_F(Panel, RowsAreAddedAndARowGrowsAlone) {

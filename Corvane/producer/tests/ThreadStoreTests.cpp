@@ -1,12 +1,16 @@
 // The thread store on a temporary folder: load, append and save; a damaged file kept aside with
-// the notice said once; keys that name no file; quick saves in order; a quit waiting for a slow
+// the notice said once, under a free name; the threads of episodes made elsewhere under safe names;
+// quick saves in order; a quit waiting for a slow
 // disk; a second load that reads nothing new.
 #include "Desk.hpp"
 #include "ProducerData.hpp"
 #include "ThreadStore.hpp"
 
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -99,18 +103,58 @@ TEST_F(Store, ADamagedFileIsKeptAsideOnceAndTheNoticeSaidOnce) {
   EXPECT_TRUE(producer.notice().isEmpty());
 }
 
-TEST_F(Store, KeysThatNameNoFileWriteNothingAnywhere) {
-  for (const char* key : {"../../x", "e_abc/../../y", "Studio", "e_ABCDEFGHIJKL", "", ".json", "e_abcdefghijk",
-                          "studio.json", "e_abcdefghijkl\n"}) {
+TEST_F(Store, AnEpisodeMadeElsewhereKeepsItsThreadUnderASafeNameInTheFolder) {
+  // Ids of other forms, crafted ones too: each its own file of hex digits in the folder, read
+  // back after a restart; an empty key names none.
+  const char* keys[] = {"../../x", "e_abc/../../y", "Studio", "e_ABCDEFGHIJKL", ".json", "e_abcdefghijk",
+                        "studio.json", "e_abcdefghijkl\n", "4F0C-ELSEWHERE"};
+  QStringList names;
+  for (const char* key : keys) {
     const QString crafted = QString::fromUtf8(key);
-    EXPECT_EQ(producer.file(crafted), std::nullopt) << key;
-    producer.append(mine("x"), crafted);
+    const auto file = producer.file(crafted);
+    ASSERT_TRUE(file) << key;
+    EXPECT_EQ(QFileInfo(*file).absolutePath(), QFileInfo(folder()).absoluteFilePath()) << key;
+    EXPECT_TRUE(QFileInfo(*file).fileName().contains(QRegularExpression(QStringLiteral("^episode-[0-9a-f]{64}\\.json$")))) << key;
+    names << QFileInfo(*file).fileName();
+    producer.append(mine(key), crafted);
     producer.save(crafted);
   }
   QCoro::waitFor(producer.saved());
-  EXPECT_FALSE(QDir(folder()).exists());
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{});
+  names.sort();
+  EXPECT_EQ(files(), names);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList{QStringLiteral("Producer")});
+  ProducerData later{nullptr, nullptr, nullptr, nullptr, folder(), nullptr};
+  for (const char* key : keys) {
+    later.load(QString::fromUtf8(key));
+    EXPECT_EQ(later.threads().at(QString::fromUtf8(key)).items.size(), 1u) << key;
+  }
+  EXPECT_EQ(producer.file(QString()), std::nullopt);
   EXPECT_EQ(producer.file(QStringLiteral("studio")), path(QStringLiteral("studio")));
+}
+
+TEST_F(Store, ADamagedFileAlwaysGoesAsideUnderAFreeNameAndSavingGoesOn) {
+  QDir().mkpath(folder());
+  const QString key = QStringLiteral("e_abcdefghijkl");
+  // Files kept aside in these very seconds already hold the plain names.
+  const QDateTime now = QDateTime::currentDateTime();
+  for (int second = -1; second <= 3; ++second)
+    write(QDir(folder()).filePath(QStringLiteral("%1 (damaged %2).json")
+                                      .arg(key, now.addSecs(second).toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")))),
+          "kept before");
+  write(path(key), "{damaged");
+  producer.load(key);
+  producer.append(mine("New start"), key);
+  producer.save(key);
+  QCoro::waitFor(producer.saved());
+  EXPECT_EQ(decoded(path(key)).items.size(), 1u) << "the save was skipped";
+  const QStringList kept = QDir(folder()).entryList({key + QStringLiteral(" (damaged *.json")}, QDir::Files);
+  ASSERT_EQ(kept.size(), 6) << kept.join(u',').toStdString();
+  QStringList damaged;
+  for (const QString& name : kept)
+    if (contents(QDir(folder()).filePath(name)) == "{damaged") damaged << name;
+  ASSERT_EQ(damaged.size(), 1) << kept.join(u',').toStdString();
+  EXPECT_TRUE(damaged.first().endsWith(QStringLiteral(" 2).json"))) << damaged.first().toStdString();
 }
 
 TEST_F(Store, QuickSavesLeaveTheNewerAndAQuitWaitsForASlowDisk) {

@@ -5,7 +5,8 @@ outside: one source shows; "Record" (or R) starts a take, the button then reads 
 and the clock runs; M and "Mark a retake" land in the part's counts; pressing again stops, and the
 episode holds one more take under the undo step "record", whose file carries the tone (read with
 ffprobe and ffmpeg's level meter). Space ticks a point; the script part follows; recording the
-last part moves the window to the edit stage. Screenshots light and dark at 1512x982 and 1180x700
+last part moves the window to the edit stage. The keys keep working after a click on the page, and
+SIGTERM or SIGINT during a take quit as the window's close button does: the take is kept. Screenshots light and dark at 1512x982 and 1180x700
 in $CORVANE_ARTIFACTS.
 
 Run inside a display, in a network of its own where the studio signs in against the scripted test
@@ -16,6 +17,7 @@ backend (test_backend.py), beside a private PipeWire (with-pipewire.sh, which gi
 import json
 import os
 import re
+import signal
 import subprocess
 import sys
 import tempfile
@@ -167,6 +169,40 @@ class RecordScreen(unittest.TestCase):
             self.assertEqual(self.field(studio, "takes"), "2")
         finally:
             studio.close()
+
+    def click_the_lane(self, studio):
+        """A click on the voice lane under the deck, which is no control of its own: at 1512x982
+        it lies 127 points below the transport's record button."""
+        buttons = [b for b in self.record_buttons(studio) if '"Record"' in b or '"Stop recording"' in b
+                   or '"Resume"' in b]
+        self.assertTrue(buttons, studio.ask("controls"))
+        x, y = driven.centre(buttons[-1])
+        studio.ask(f"drag {x} {y + 127} {x} {y + 127}")
+
+    def test_the_keys_after_a_click_and_a_quit_by_signal(self):
+        for number, ending in enumerate((signal.SIGTERM, signal.SIGINT), start=1):
+            studio = self.open("dark")
+            try:
+                self.ready(studio)
+                # After a click on the page R starts a take, M drops a marker and R pauses it.
+                self.click_the_lane(studio)
+                self.assertTrue(studio.ask("focus").startswith("drive focus RecordScreen"), studio.ask("focus"))
+                self.assertTrue(studio.ask("key 15").startswith("drive pressed"))
+                self.assertTrue(eventually(lambda: studio.shown("Stop recording", "Button"), tries=200),
+                                studio.ask("controls"))
+                time.sleep(1.5)
+                self.click_the_lane(studio)
+                self.assertTrue(studio.ask("key 46").startswith("drive pressed"))
+                self.assertTrue(studio.ask("key 15").startswith("drive pressed"))
+                self.assertTrue(eventually(lambda: studio.shown("Resume", "Button"), tries=200), studio.ask("controls"))
+                # The end of a desktop session (SIGTERM) or Ctrl+C (SIGINT) during the take: it is
+                # finished and listed, and the studio ends well.
+                studio.process.send_signal(ending)
+                self.assertEqual(studio.process.wait(timeout=60), 0)
+                self.assertEqual(len(self.document()["takes"]), number)
+                self.assertEqual([m["kind"] for m in self.document()["marks"]], ["marker"] * number)
+            finally:
+                studio.close()
 
     def test_the_big_wave_the_panel_and_screenshots(self):
         for appearance, size in [("light", "1512x982"), ("light", "1180x700"), ("dark", "1180x700")]:

@@ -121,3 +121,30 @@ TEST(NetworkReachability, OnlyOnlineAndUnknownAreUsable) {
   for (const auto& [reachability, usable] : cases)
     EXPECT_EQ(NetworkReachability::usable(reachability), usable) << int(reachability);
 }
+
+TEST(Connection, ABackOffEndsAfterItsSpanOrSoonerWhenTheNetworkIsBack) {
+  Fixture f;
+  f.report(false);
+  const auto waitFor = [&](std::chrono::milliseconds span, std::optional<bool>& result,
+                           std::stop_token stop = {}) -> QCoro::Task<> {
+    result = co_await f.connection->backOrAfter(span, stop);
+  };
+  // Offline all along, the span still ends.
+  std::optional<bool> spent;
+  auto a = waitFor(std::chrono::milliseconds(20), spent);
+  EXPECT_FALSE(spent);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return spent.has_value(); }, 5000));
+  EXPECT_EQ(spent, true);
+  // A report that the network is back ends a long one at once; a stop ends one with false.
+  std::optional<bool> back, stopped;
+  std::stop_source stop;
+  auto b = waitFor(std::chrono::minutes(10), back);
+  auto c = waitFor(std::chrono::minutes(10), stopped, stop.get_token());
+  stop.request_stop();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(stopped, false);
+  EXPECT_FALSE(back);
+  f.report(true);
+  EXPECT_EQ(back, true);
+  EXPECT_EQ(f.connection->waitingCount(), 0u);
+}

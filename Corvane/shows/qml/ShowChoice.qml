@@ -9,6 +9,8 @@ Item {
     id: card
     objectName: "showChoice"
     property QtObject router
+    // The Producer's model: its line on the brain the Producer starts on.
+    property QtObject producer
     readonly property ShowChoiceData model: ShowChoiceData { router: card.router }
 
     Rectangle {
@@ -111,6 +113,7 @@ Item {
                 Row {
                     width: parent.width
                     spacing: 10
+                    visible: note.text.length > 0
                     IconView {
                         icon: "sf:cpu"
                         size: 13
@@ -118,11 +121,13 @@ Item {
                         Accessible.ignored: true
                     }
                     StyledText {
+                        id: note
+                        objectName: "producerNote"
                         width: parent.width - 23
                         textStyle: "textCallout"
                         color: Theme.colors.secondaryLabelToken
                         wrapMode: Text.WordWrap
-                        text: card.model.texts.note
+                        text: card.producer ? card.producer.startNote : ""
                     }
                 }
                 Item {

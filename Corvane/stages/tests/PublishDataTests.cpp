@@ -1,7 +1,6 @@
 // The publish stage's model as the episode screen makes it: its release folder by show and
 // episode, and whether the files in it are current with the episode document; the file-safe
 // names those folders take.
-#include "ClipRender.hpp"
 #include "Finished.hpp"
 #include "OpenEpisode.hpp"
 #include "PublishData.hpp"
@@ -57,21 +56,6 @@ class Publishing : public ::testing::Test {
 };
 
 }  // namespace
-
-TEST(ClipRender, FileNames) {
-  struct Case {
-    QString name, safe;
-  };
-  const Case cases[] = {
-      {u"a/b:c\\d"_s, u"a b c d"_s},
-      {u" ... "_s, QString()},
-      {u"  Why we: start/stop...  "_s, u"Why we start stop"_s},
-      {u"tabs\tand\n\nlines"_s, u"tabs and lines"_s},
-      {QString(100, u'x'), QString(80, u'x')},
-      {QString(79, u'x') + u" ."_s + u"yyy"_s, QString(79, u'x')},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ClipRender::fileName(c.name), c.safe) << c.name.toStdString();
-}
 
 TEST_F(Publishing, TheReleaseFolderIsNamedByShowAndEpisode) {
   EXPECT_EQ(PublishData(open, &setup, std::nullopt, exports, {}).folder(),

@@ -10,7 +10,9 @@
 #include "TranscribeTexts.hpp"
 #include "Transfer.hpp"
 
+#include "Connection.hpp"
 #include "Events.hpp"
+#include "ReachabilitySource.hpp"
 #include "EventRecorder.hpp"
 #include "StudioAudio/dictation/Dictation.hpp"
 
@@ -74,7 +76,8 @@ class Transcribing : public ::testing::Test {
   static QString at(const QString& path) { return u"http://127.0.0.1:%1%2"_s.arg(port).arg(path); }
 
   // A job over the scripted service, consent given unless said otherwise.
-  std::shared_ptr<TranscribeData> make(const std::shared_ptr<OpenEpisode>& episode, bool consented = true) {
+  std::shared_ptr<TranscribeData> make(const std::shared_ptr<OpenEpisode>& episode, bool consented = true,
+                                       const std::function<void(TranscribeData::Seams&)>& change = {}) {
     TranscribeData::Seams seams;
     seams.service = [this] { return service; };
     seams.transfer = std::make_shared<Transfer>();
@@ -90,6 +93,7 @@ class Transcribing : public ::testing::Test {
     seams.firstBackOff = std::chrono::milliseconds(5);
     seams.workRoot = workRoot.path();
     QSettings(settingsFile, QSettings::IniFormat).setValue(u"transcriptConsent"_s, consented);
+    if (change) change(seams);
     return std::make_shared<TranscribeData>(episode, seams);
   }
 
@@ -399,6 +403,40 @@ TEST_F(Transcribing, AnOfflineJobResumesByItself) {
   EXPECT_TRUE(episode->transcripts().contains(source.id));
   EXPECT_EQ(eventNames(),
             (QStringList{u"transcript_started"_s, u"transcript_failed"_s, u"transcript_started"_s, u"transcript_finished"_s}));
+}
+
+// Reachability that says offline from the start, whatever the service answers.
+class OfflineSource : public ReachabilitySource {
+ public:
+  void start() override { Q_EMIT reported(false); }
+  void back() { Q_EMIT reported(true); }
+};
+
+TEST_F(Transcribing, AWaitingJobTriesAgainOnItsBackOffWhateverReachabilitySays) {
+  for (const bool reportedBack : {false, true}) {
+    MixTesting::MixEpisode fixture(1);
+    fixture.silentTake(0);
+    const auto source = fixture.episode.sources[0];
+    ASSERT_TRUE(fixture.package.setPendingTranscript("J1", source.id));
+    auto owned = std::make_unique<OfflineSource>();
+    OfflineSource* reachability = owned.get();
+    Connection connection(std::move(owned));
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(connection.isOnline());
+    service->starts.push_back(std::unexpected(Failure{Failure::Kind::network, u"network"_s}));
+    service->starts.push_back(job(u"done"_s, answer(reportedBack ? u"back"_s : u"offline"_s, twoWords)));
+    auto episode = fixture.open();
+    auto data = make(episode, true, [&](TranscribeData::Seams& seams) {
+      seams.connection = [&connection] { return &connection; };
+      // Told that the network is back, the job does not wait out a long back-off.
+      if (reportedBack) seams.firstBackOff = std::chrono::minutes(10);
+    });
+    data->begin();
+    ASSERT_TRUE(until([&] { return data->state() == State::offline; }));
+    if (reportedBack) reachability->back();
+    ASSERT_TRUE(until([&] { return data->state() == State::idle; })) << "the job kept waiting for a connection";
+    EXPECT_TRUE(episode->transcripts().contains(source.id));
+  }
 }
 
 TEST_F(Transcribing, WithoutAnAccountTheTranscriptIsMadeOnThisComputer) {

@@ -12,12 +12,14 @@
 #include "Transfer.hpp"
 #include "WindowShot.hpp"
 
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QDeadlineTimer>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
@@ -51,8 +53,10 @@ void press(QQuickWindow* window, QQuickItem* item) {
   QTest::mouseClick(window, Qt::LeftButton, {}, item->mapToScene({item->width() / 2, item->height() / 2}).toPoint());
 }
 
+// Waits by time, not by a count of waits, so a busy machine gets the same twenty seconds.
 bool until(const std::function<bool()>& condition) {
-  for (int i = 0; i < 400 && !condition(); ++i) QTest::qWait(10);
+  QDeadlineTimer deadline(20'000);
+  while (!condition() && !deadline.hasExpired()) QTest::qWait(10);
   return condition();
 }
 

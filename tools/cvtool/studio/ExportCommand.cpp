@@ -92,9 +92,7 @@ std::string segment(std::string text, std::string_view fallback) {
 // Makes (or finds) each voice's studio sound in the package before the mix is rendered.
 SoundMaker studioSoundMaker(const EpisodePackage& package) {
   SoundMaking::removeLeftovers(package);
-  return
-      [package](const Source& source, const StudioSound::Amounts& amounts, const std::function<void(double)>& progress,
-                std::stop_token stop) { return SoundMaking::make(source, amounts, package, progress, stop); };
+  return SoundMaking::maker(package);
 }
 
 // Exports the package into its library's Exports folder; the folders it made go again when the

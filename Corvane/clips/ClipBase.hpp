@@ -1,0 +1,30 @@
+#pragma once
+
+#include "ClipLayout.hpp"
+#include "ClipRender.hpp"
+
+#include <VezuveVor/document/Moment.hpp>
+
+#include <QImage>
+#include <QPainter>
+
+namespace Corvane {
+
+// The still behind every frame of a clip, drawn once per clip and size: the palette's ground,
+// what stands in the picture slot, and the credit beside the slot where the column has none.
+struct ClipBase {
+  const ClipLayout& layout;
+  const ClipRender::Look& look;
+  VezuveVor::Moment::Behind behind;
+
+  void draw(QPainter& painter) const;
+  // What stands in the slot, drawn into `slot`.
+  void slot(QPainter& painter, const QRectF& slot) const;
+  QImage render() const;
+
+  // An image scaled to cover `target`, centred, clipped to a rounded rectangle (radius 0.05 of
+  // the width); the frame writer fills the slot the same way.
+  static void fill(QPainter& painter, const QImage& image, const QRectF& target);
+};
+
+}  // namespace Corvane

@@ -1,0 +1,519 @@
+#include "ClipsData.hpp"
+
+#include "ClipsTexts.hpp"
+#include "CoverPhoto.hpp"
+#include "ShowCoverPainter.hpp"
+#include "Desk.hpp"
+#include "OpenEpisode.hpp"
+#include "Player.hpp"
+#include "ProducerData.hpp"
+#include "Reveal.hpp"
+#include "StudioSetup.hpp"
+
+#include <Agents.hpp>
+#include <VezuveVor/document/Edit.hpp>
+#include <VezuveVor/show/Excerpt.hpp>
+#include <VezuveVor/time/TimeMap.hpp>
+#include <VezuveVor/words/Cleanup.hpp>
+#include <VezuveVor/words/Spoken.hpp>
+
+#include <QCoroFuture>
+#include <QDir>
+#include <QLocale>
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace Corvane {
+
+using VezuveVor::Moment;
+
+namespace {
+
+// Episodes the Producer was asked to rank on their own in this run.
+std::set<std::string>& briefed() {
+  static std::set<std::string> ids;
+  return ids;
+}
+
+}  // namespace
+
+ClipsData::ClipsData(std::shared_ptr<OpenEpisode> episode, StudioSetup* setup, std::optional<std::int64_t> number,
+                     QString movies, std::unique_ptr<SceneData> scene, ProducerData* producer, Desk* desk,
+                     QObject* parent)
+    : QObject(parent),
+      episode_(std::move(episode)),
+      setup_(setup),
+      number_(number),
+      movies_(std::move(movies)),
+      scene_(std::move(scene)),
+      producer_(producer),
+      desk_(desk),
+      renderer_(ClipRender::render) {
+  const auto shown = clips();
+  if (!shown.empty()) selected_ = shown.front().moment.id;
+  renderedMoments_ = episode_->episode().moments;
+  previewTimer_.setTimerType(Qt::PreciseTimer);
+  connect(&previewTimer_, &QTimer::timeout, this, &ClipsData::followPreview);
+  connect(&rankTimer_, &QTimer::timeout, this, &ClipsData::refreshRanking);
+}
+
+ClipsData::~ClipsData() {
+  renderStop_.request_stop();
+  renderTask_.waitForFinished();
+  if (desk_) desk_->removeEnding(this);
+}
+
+const VezuveVor::ProducerReading& ClipsData::reading() const {
+  const VezuveVor::Episode& document = episode_->episode();
+  // Every added, replaced or respelled transcript moves the version, so captions never go stale.
+  ReadingKey key{episode_->transcriptsVersion() * 1000000 + std::int64_t(episode_->transcripts().size()),
+                 document.takes, document.cuts, document.marks};
+  if (!read_ || read_->first != key) {
+    VezuveVor::Transcripts transcripts;
+    for (const auto& [source, transcript] : episode_->transcripts()) transcripts.emplace(source, transcript);
+    VezuveVor::Spoken spoken(document, transcripts);
+    VezuveVor::Cleanup cleanup(spoken, document);
+    read_.emplace(std::move(key), VezuveVor::ProducerReading(std::move(spoken), std::move(cleanup), document.cuts));
+  }
+  return read_->second;
+}
+
+std::vector<ClipsData::Shown> ClipsData::clips() const {
+  std::vector<Shown> shown;
+  const auto& reading = this->reading();
+  for (const Moment& moment : episode_->episode().moments)
+    if (auto words = VezuveVor::MomentWords::of(moment, reading)) shown.push_back({moment, std::move(*words)});
+  return shown;
+}
+
+std::optional<ClipsData::Shown> ClipsData::current() const {
+  auto all = clips();
+  if (all.empty()) return std::nullopt;
+  if (selected_)
+    for (auto& clip : all)
+      if (clip.moment.id == *selected_) return std::move(clip);
+  return std::move(all.front());
+}
+
+std::optional<ClipsData::Empty> ClipsData::empty() const {
+  if (episode_->transcripts().empty()) return Empty::noTranscript;
+  if (clips().empty()) return Empty::nothing;
+  return std::nullopt;
+}
+
+int ClipsData::picked() const {
+  const auto all = clips();
+  return int(std::count_if(all.begin(), all.end(), [](const Shown& c) { return c.moment.picked; }));
+}
+
+int ClipsData::fromSentence() const {
+  const auto all = clips();
+  return int(std::count_if(all.begin(), all.end(), [](const Shown& c) { return c.moment.fromSentence(); }));
+}
+
+int ClipsData::videos() const {
+  int count = 0;
+  for (const auto& clip : clips())
+    if (clip.moment.picked) count += int(clip.moment.sizes.size());
+  return count;
+}
+
+bool ClipsData::hasVideo() const {
+  const auto& document = episode_->episode();
+  return std::any_of(document.takes.begin(), document.takes.end(), [&](const VezuveVor::Take& take) {
+    const auto* source = document.source(take.source);
+    return source && source->video;
+  });
+}
+
+std::vector<Moment::Behind> ClipsData::behinds() const {
+  const auto& document = episode_->episode();
+  std::vector<Moment::Behind> offered;
+  for (const Moment::Behind behind : Moment::allBehinds) {
+    switch (behind) {
+      case Moment::Behind::photo:
+        if (!document.packaging.photo) continue;
+        break;
+      case Moment::Behind::video:
+        if (!hasVideo()) continue;
+        break;
+      case Moment::Behind::scenes:
+        if (!document.scene || !document.scene->sceneArt || document.scene->sceneArt->empty()) continue;
+        break;
+      case Moment::Behind::cover:
+      case Moment::Behind::waveform:
+        break;
+    }
+    offered.push_back(behind);
+  }
+  return offered;
+}
+
+Moment::Behind ClipsData::behind(const Moment& moment) const {
+  const auto offered = behinds();
+  return std::find(offered.begin(), offered.end(), moment.behind) != offered.end() ? moment.behind
+                                                                                   : Moment::Behind::cover;
+}
+
+QString ClipsData::hook(const Shown& clip) const {
+  const auto current = this->current();
+  if (previewing_ && current && current->moment.id == clip.moment.id) {
+    if (const auto shown = clip.words.shown(previewAt_)) {
+      const auto& page = clip.words.pages[shown->page];
+      QStringList words;
+      for (std::size_t i = page.words.lower; i < page.words.upper; ++i)
+        words << QString::fromStdString(clip.words.words[i].text);
+      return words.join(u' ');
+    }
+  }
+  return QString::fromStdString(clip.words.hook());
+}
+
+QString ClipsData::title() const {
+  const QString title = QString::fromStdString(episode_->episode().title);
+  return title.trimmed().isEmpty() ? ClipsTexts::untitled : title;
+}
+
+QString ClipsData::numberText() const { return number_ ? ClipsTexts::numberLead + QString::number(*number_) : QString(); }
+
+std::optional<QImage> ClipsData::photo() const {
+  const auto& photo = episode_->episode().packaging.photo;
+  if (!photo) return std::nullopt;
+  auto file = episode_->package().locate(*photo);
+  if (!file) return std::nullopt;
+  return CoverPhoto::read(QString::fromStdString(file->path().string()), 2400);
+}
+
+VezuveVor::CoverLook ClipsData::look() const {
+  if (const auto& chosen = episode_->episode().packaging.cover) return *chosen;
+  const auto show = setup_ ? setup_->show() : std::nullopt;
+  return ShowCoverPainter::kit(show ? show->brand : Brand::standard());
+}
+
+ClipRender::Look ClipsData::frameLook() const {
+  const VezuveVor::CoverLook cover = look();
+  const auto show = setup_ ? setup_->show() : std::nullopt;
+  ClipRender::Look frame;
+  frame.title = title();
+  frame.show = show ? show->name : QString();
+  frame.number = numberText();
+  frame.palette = Palettes::fromRaw(cover.palette).value_or(Palette::midnight);
+  frame.font = brandFont(QString::fromStdString(cover.font)).value_or(Brand::Font::inter);
+  frame.photo = photo();
+  if (cover.artwork)
+    if (auto file = episode_->package().locate(*cover.artwork))
+      frame.artwork = CoverPhoto::read(QString::fromStdString(file->path().string()), 2400);
+  const auto& scene = episode_->episode().scene;
+  frame.captionScale = scene && scene->captionScale ? *scene->captionScale : 1.0;
+  return frame;
+}
+
+std::filesystem::path ClipsData::folder() const {
+  const auto show = setup_ ? setup_->show() : std::nullopt;
+  return ClipRender::episodeFolder(movies_.toStdString(), show ? show->name : QString(), number_, title());
+}
+
+QString ClipsData::shownFolder(const std::filesystem::path& folder) {
+  const QString clean = QDir::cleanPath(QString::fromStdString(folder.string()));
+  const QString home = QDir::cleanPath(QDir::homePath());
+  QStringList names = clean.split(u'/', Qt::SkipEmptyParts);
+  const QStringList homeNames = home.split(u'/', Qt::SkipEmptyParts);
+  if (names.size() >= homeNames.size() && names.mid(0, homeNames.size()) == homeNames)
+    names = names.mid(homeNames.size());
+  return names.join(ClipsTexts::folderStep);
+}
+
+void ClipsData::setSelected(std::optional<VezuveVor::EntityID> moment) {
+  if (selected_ == moment) return;
+  selected_ = std::move(moment);
+  Q_EMIT selectedChanged();
+}
+
+void ClipsData::change(const VezuveVor::EntityID& id, const std::function<void(Moment&)>& edit) {
+  auto moments = episode_->episode().moments;
+  const auto found = std::find_if(moments.begin(), moments.end(), [&](const Moment& m) { return m.id == id; });
+  if (found == moments.end()) return;
+  edit(*found);
+  (void)episode_->apply(VezuveVor::Edit::setMoments(std::move(moments)), Change::clip);
+}
+
+void ClipsData::open(const VezuveVor::EntityID& moment) {
+  const auto current = this->current();
+  if (current && current->moment.id == moment) {
+    change(moment, [](Moment& m) { m.picked = !m.picked; });
+    return;
+  }
+  stopPreview();
+  setSelected(moment);
+}
+
+void ClipsData::choose(Moment::Behind behind) {
+  if (const auto current = this->current()) change(current->moment.id, [&](Moment& m) { m.behind = behind; });
+}
+
+void ClipsData::choose(Moment::Captions captions) {
+  if (const auto current = this->current()) change(current->moment.id, [&](Moment& m) { m.captions = captions; });
+}
+
+void ClipsData::toggle(Moment::Size size) {
+  const auto current = this->current();
+  if (!current) return;
+  change(current->moment.id, [&](Moment& m) {
+    if (std::find(m.sizes.begin(), m.sizes.end(), size) == m.sizes.end()) {
+      m.sizes.push_back(size);
+      std::sort(m.sizes.begin(), m.sizes.end());
+    } else if (std::any_of(m.sizes.begin(), m.sizes.end(), [&](Moment::Size s) { return s != size; })) {
+      std::erase(m.sizes, size);
+    }
+  });
+}
+
+std::optional<Moment> ClipsData::trimmed(int start, int end) const {
+  const auto current = this->current();
+  if (!current) return std::nullopt;
+  const auto& reading = this->reading();
+  auto moved = reading.trimmed(current->moment, start, end);
+  if (!moved) return std::nullopt;
+  const auto words = VezuveVor::MomentWords::of(*moved, reading);
+  if (!words || words->length > Moment::longest) return std::nullopt;
+  return moved;
+}
+
+void ClipsData::trim(int start, int end) {
+  stopPreview();
+  const auto moved = trimmed(start, end);
+  if (!moved) return;
+  change(moved->id, [&](Moment& m) { m = *moved; });
+}
+
+void ClipsData::togglePreview() {
+  if (previewing_)
+    stopPreview();
+  else
+    startPreview();
+}
+
+void ClipsData::startPreview() {
+  const auto current = this->current();
+  if (!current || previewing_) return;
+  Player* player = episode_->player();
+  player->seek(current->words.editedStart);
+  player->play();
+  previewing_ = true;
+  Q_EMIT previewingChanged();
+  if (previewAt_ != 0) {
+    previewAt_ = 0;
+    Q_EMIT previewAtChanged();
+  }
+  previewTimer_.start(ticks_.preview);
+}
+
+void ClipsData::followPreview() {
+  const auto current = this->current();
+  Player* player = episode_->player();
+  if (!previewing_ || !current) return stopPreview();
+  const std::int64_t start = current->words.editedStart, end = start + current->words.length;
+  const std::int64_t position = player->position();
+  if (position < end && player->isPlaying()) {
+    if (previewAt_ != position - start) {
+      previewAt_ = position - start;
+      Q_EMIT previewAtChanged();
+    }
+    return;
+  }
+  stopPreview();
+}
+
+void ClipsData::stopPreview() {
+  if (!previewing_) return;
+  previewTimer_.stop();
+  episode_->player()->pause();
+  previewing_ = false;
+  Q_EMIT previewingChanged();
+}
+
+std::optional<ClipsData::Saved> ClipsData::saved() const {
+  if (render_.state != Render::State::saved || renderedMoments_ != episode_->episode().moments) return std::nullopt;
+  return render_.saved;
+}
+
+void ClipsData::setRender(Render render) {
+  if (render_ == render) return;
+  render_ = std::move(render);
+  Q_EMIT renderChanged();
+}
+
+void ClipsData::renderClips() {
+  std::vector<Shown> picks;
+  for (auto& clip : clips())
+    if (clip.moment.picked) picks.push_back(std::move(clip));
+  if (picks.empty() || render_.state == Render::State::working) return;
+  stopPreview();
+  const int files = videos();
+  const std::filesystem::path into = folder();
+  const ClipRender::Look look = frameLook();
+  setRender({Render::State::working, 0, files, {}});
+  renderPicks_ = int(picks.size());
+  if (shownInFinder_) {
+    shownInFinder_ = false;
+    Q_EMIT shownInFinderChanged();
+  }
+  renderedMoments_ = episode_->episode().moments;
+  renderStop_ = std::stop_source();
+  // Quitting stops the render and waits for it, whether or not a Producer is here.
+  if (desk_) {
+    QPointer<ClipsData> self(this);
+    desk_->addEnding(this, [self]() -> QCoro::Task<> {
+      if (self) co_await self->cancelRender();
+    });
+  }
+  const VezuveVor::Episode document = episode_->episode();
+  const VezuveVor::EpisodePackage package = episode_->package();
+  const VezuveVor::VoiceActivity activity = episode_->activity();
+  QPointer<ClipsData> self(this);
+  renderTask_ = QtConcurrent::run([self, picks = std::move(picks), document, package, activity, look, into,
+                                   renderer = renderer_, stop = renderStop_.get_token()] {
+    std::vector<std::filesystem::path> written;
+    QStringList failed;
+    const VezuveVor::TimeMap map(document.cuts);
+    int number = 0;
+    for (const Shown& pick : picks) {
+      ++number;
+      if (stop.stop_requested()) break;
+      const ClipRender::Clip clip{pick.moment, pick.words,
+                                  QString::number(number) + u' ' + QString::fromStdString(pick.moment.title),
+                                  pick.moment.behind};
+      // The clip plays its words' range of the edited time line: a cut before it shifts nothing.
+      const std::int64_t from = pick.words.editedStart, to = from + pick.words.length;
+      auto cut = VezuveVor::excerpt(document, {map.raw(from), map.raw(to)});
+      std::expected<std::vector<std::filesystem::path>, ClipRender::Failure> movies =
+          cut ? renderer(clip, {*cut, package, activity}, look, into,
+                         [self] {
+                           QMetaObject::invokeMethod(qApp, [self] {
+                             if (self && self->render_.state == Render::State::working) {
+                               Render render = self->render_;
+                               ++render.done;
+                               self->setRender(render);
+                             }
+                           });
+                         },
+                         stop)
+              : std::unexpected(ClipRender::Failure{ClipRender::Failure::Kind::sound, {}});
+      if (movies) {
+        written.insert(written.end(), movies->begin(), movies->end());
+        QStringList files;
+        for (const auto& movie : *movies) files << QString::fromStdString(movie.string());
+        QMetaObject::invokeMethod(qApp, [self, files] {
+          if (self) Q_EMIT self->clipRendered(files);
+        });
+      } else if (movies.error().kind != ClipRender::Failure::Kind::cancelled) {
+        failed << QString::fromStdString(pick.moment.title);
+      }
+    }
+    const bool cancelled = stop.stop_requested();
+    QMetaObject::invokeMethod(qApp, [self, written = std::move(written), failed, cancelled]() mutable {
+      if (self) self->rendered(std::move(written), std::move(failed), cancelled);
+    });
+  });
+}
+
+void ClipsData::rendered(std::vector<std::filesystem::path> files, QStringList failed, bool cancelled) {
+  if (desk_) desk_->removeEnding(this);
+  if (cancelled) {
+    setRender({});
+    return;
+  }
+  Saved saved;
+  saved.failed = std::move(failed);
+  for (const auto& file : files) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    if (!error) saved.bytes += static_cast<std::int64_t>(size);
+  }
+  saved.files = std::move(files);
+  saved.folder = folder();
+  saved.clips = std::max(0, renderPicks_ - int(saved.failed.size()));
+  setRender({Render::State::saved, render_.done, render_.of, std::move(saved)});
+}
+
+QCoro::Task<> ClipsData::cancelRender() {
+  QPointer<ClipsData> self(this);
+  renderStop_.request_stop();
+  QFuture<void> task = renderTask_;
+  co_await task;
+  // The task's own end reaches the main thread later; the render ends here already.
+  if (self && self->render_.state == Render::State::working) {
+    if (self->desk_) self->desk_->removeEnding(self);
+    self->setRender({});
+  }
+}
+
+void ClipsData::showInFinder() {
+  if (render_.state != Render::State::saved || render_.saved.files.empty()) return;
+  QList<QUrl> files;
+  for (const auto& file : render_.saved.files) files << QUrl::fromLocalFile(QString::fromStdString(file.string()));
+  Reveal::inFinder(files);
+  if (!shownInFinder_) {
+    shownInFinder_ = true;
+    Q_EMIT shownInFinderChanged();
+  }
+}
+
+QString ClipsData::summaryText(const Saved& saved) {
+  if (saved.files.empty()) return {};
+  return QString::number(saved.clips) + ClipsTexts::savedIn + shownFolder(saved.folder) + ClipsTexts::filesLead +
+         QString::number(saved.files.size()) + ClipsTexts::filesTail +
+         QLocale().formattedDataSize(saved.bytes, 1, QLocale::DataSizeSIFormat) + ClipsTexts::burnedIn;
+}
+
+QStringList ClipsData::failureNotes(const Saved& saved) {
+  QStringList notes;
+  for (const QString& title : saved.failed) notes << ClipsTexts::failedNote(title);
+  return notes;
+}
+
+bool ClipsData::canAsk() const {
+  return producer_ && !producer_->working() && !episode_->transcripts().empty() && producer_->agents() &&
+         producer_->agents()->ready(producer_->agents()->brain());
+}
+
+void ClipsData::appear() {
+  if (!producer_ || episode_->transcripts().empty()) return;
+  const auto& moments = episode_->episode().moments;
+  if (std::any_of(moments.begin(), moments.end(), [](const Moment& m) { return m.score.has_value(); })) return;
+  Agents* agents = producer_->agents();
+  if (!agents || !agents->ready(agents->brain()) || producer_->working()) return;
+  const std::string id = episode_->episode().id.value;
+  if (!briefed().insert(id).second) return;
+  producer_->brief(ClipsTexts::rankingPrompt);
+  follow();
+}
+
+void ClipsData::findMoments() {
+  if (!canAsk()) return;
+  producer_->setOpen(true);
+  producer_->send(ClipsTexts::findMoments, ClipsTexts::rankingPrompt);
+  follow();
+}
+
+void ClipsData::follow() {
+  if (!producer_ || !producer_->working()) return;
+  rankTurn_ = producer_->turnID();
+  refreshRanking();
+  rankTimer_.start(ticks_.ranking);
+}
+
+void ClipsData::refreshRanking() {
+  if (!producer_ || !rankTurn_) return;
+  const bool running = producer_->working() && producer_->turnID() == *rankTurn_;
+  if (!running) rankTimer_.stop();
+  if (running == ranking_) return;
+  ranking_ = running;
+  Q_EMIT rankingChanged();
+}
+
+}  // namespace Corvane
+
+#include "moc_ClipsData.cpp"

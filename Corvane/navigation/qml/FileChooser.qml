@@ -1,0 +1,40 @@
+import QtQuick
+import QtQuick.Dialogs
+import Corvane.Navigation
+
+// A file chooser of the window: the desktop's own dialog where its portal answers, else Qt
+// Quick's, which follows the window's palette and so the studio's appearance. It opens in the
+// folder last chosen for its `kind` of file, answers `chosen` with the files picked and nothing
+// when cancelled. Files the automation driver set on the desk answer the next choice in place
+// of the dialog.
+Item {
+    id: chooser
+    // "recordings", "sounds", "notes", "pictures" or "music": where it opens.
+    required property string kind
+    property var nameFilters: []
+    property bool several: false
+    property Desk desk: null
+    readonly property bool showing: dialog.visible
+    signal chosen(var files)
+
+    function open() {
+        const given = chooser.desk ? chooser.desk.takeChosen() : []
+        if (given.length > 0) {
+            chooser.chosen(chooser.several ? given : [given[0]])
+            return
+        }
+        dialog.fileMode = chooser.several ? FileDialog.OpenFiles : FileDialog.OpenFile
+        dialog.currentFolder = ChooserFolders.folder(chooser.kind)
+        dialog.open()
+    }
+
+    FileDialog {
+        id: dialog
+        nameFilters: chooser.nameFilters
+        onAccepted: {
+            if (selectedFiles.length === 0) return
+            ChooserFolders.chose(chooser.kind, selectedFiles)
+            chooser.chosen(selectedFiles)
+        }
+    }
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QStringList>
+
+// The commands kept in files of their own; each takes the arguments after its name and gives
+// the exit status.
+namespace stagetool {
+
+// stagetool clips PACKAGE [--home DIR] [--number N]
+int clips(const QStringList& args);
+
+}  // namespace stagetool
