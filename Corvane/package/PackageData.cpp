@@ -1,6 +1,8 @@
 #include "PackageData.hpp"
 
 #include "ClockText.hpp"
+#include "Events.hpp"
+#include "VezuveVor/base/DurableWrite.hpp"
 #include "Desk.hpp"
 #include "OpenEpisode.hpp"
 #include "PackageTexts.hpp"
@@ -39,6 +41,8 @@ PackageData::PackageData(std::shared_ptr<OpenEpisode> episode, StudioSetup* setu
 PackageData::~PackageData() {
   // A cut-out still running ends on its own; what it gives is not applied any more.
   if (cut_) cut_->disconnect(this);
+  // A backgrounds job stops at its next step and applies nothing.
+  artworkStop_.request_stop();
   // Typed notes are kept when the model goes with its episode screen.
   keepNotes();
 }
@@ -90,7 +94,7 @@ std::vector<VezuveVor::CoverLook> PackageData::covers() const {
 VezuveVor::CoverLook PackageData::chosen() const { return packaging().cover.value_or(kit()); }
 
 bool PackageData::designing() const {
-  if (cutting_) return true;
+  if (cutting_ || generatingArtwork_) return true;
   return producer_ && coversTurn_ && producer_->working() && producer_->turnID() == coversTurn_;
 }
 
@@ -239,6 +243,9 @@ QVariantMap PackageData::texts() {
       {"showNotes", T::showNotes},       {"transcriptAttached", T::transcriptAttached},
       {"chapters", T::chapters},         {"noChapters", T::noChapters},
       {"pictures", T::pictures},         {"on", T::on},
+      {"generateTitle", T::generateTitle}, {"generateDetail", T::generateDetail},
+      {"generateQuestion", T::generateQuestion}, {"cancel", T::cancel},
+      {"generate", T::generate},
   };
   for (const auto& [key, text] : all) map.insert(QString::fromLatin1(key), QString::fromUtf8(text));
   return map;
@@ -325,3 +332,102 @@ void PackageData::ask(const QString& shown, const QString& instruction) {
 }  // namespace Corvane
 
 #include "moc_PackageData.cpp"
+
+namespace Corvane {
+
+void PackageData::askBackgrounds() {
+  problem_.clear();
+  confirmingArtwork_ = true;
+  Q_EMIT changed();
+}
+
+void PackageData::cancelBackgrounds() {
+  if (!confirmingArtwork_) return;
+  confirmingArtwork_ = false;
+  Q_EMIT changed();
+}
+
+void PackageData::generateBackgrounds() {
+  if (generatingArtwork_) return;
+  confirmingArtwork_ = false;
+  generatingArtwork_ = true;
+  problem_.clear();
+  Q_EMIT changed();
+  const QString show = showName();
+  Backgrounds asked{chosen(), show.isEmpty() ? std::nullopt : std::optional(show), coverTitle(), episode_->package()};
+  Events::coversStarted(6);
+  artworkStop_.request_stop();
+  artworkStop_ = {};
+  if (!backgrounds_) backgrounds_ = CoverBackgrounds::live();
+  runBackgrounds(QPointer(this), *backgrounds_, std::move(asked), artworkStop_.get_token());
+}
+
+void PackageData::endBackgrounds(const QString& reason, const char* problem) {
+  if (!reason.isEmpty()) Events::coversFailed(reason);
+  if (problem) problem_ = QString::fromUtf8(problem);
+  generatingArtwork_ = false;
+  Q_EMIT changed();
+}
+
+QCoro::Task<> PackageData::runBackgrounds(QPointer<PackageData> self, CoverBackgrounds service, Backgrounds asked,
+                                          std::stop_token stop) {
+  namespace T = PackageTexts;
+  using MediaJob::Stop;
+  // Every way out ends the job on the model, unless the model is gone or the job was stopped.
+  const auto gone = [&] { return !self || stop.stop_requested(); };
+  const auto lost = [&](Stop why) {
+    if (why == Stop::stopped || gone()) {
+      if (self) self->endBackgrounds({}, nullptr);
+      return;
+    }
+    self->endBackgrounds(QStringLiteral("network"), T::backgroundsUnreached);
+  };
+  // Each task is named before it is awaited: g++ 12 ends a temporary of an awaited expression early.
+  auto starting = service.start({6, QString::fromStdString(asked.look.palette), asked.show, asked.title});
+  const auto start = co_await std::move(starting);
+  if (gone()) co_return lost(Stop::stopped);
+  if (!start) co_return lost(start.error());
+  const auto id = MediaJob::started(start->ok, start->jobId, start->refusal);
+  if (!id) co_return self->endBackgrounds(id.error(), T::backgroundsRefused);
+
+  auto following = MediaJob::follow(*id, QStringLiteral("covers"), service.job, service.clock, stop);
+  const auto answer = co_await std::move(following);
+  if (gone()) co_return lost(Stop::stopped);
+  if (!answer) co_return lost(answer.error());
+  if (answer->state != u"done" || answer->items.empty()) {
+    const QString reason = answer->failure.value_or(QStringLiteral("failed"));
+    const char* problem = reason == u"provider_unconfigured" ? T::backgroundsUnconfigured
+                          : reason == u"timeout"             ? T::backgroundsTooLong
+                                                             : T::backgroundsFailed;
+    co_return self->endBackgrounds(reason, problem);
+  }
+
+  // Each file written durably beneath the package's own folder.
+  const auto write = [package = asked.package](const QString& name, const QByteArray& body) {
+    const auto folder = package.folder();
+    if (!folder) return false;
+    const auto media = folder->folder("media", true);
+    return media && VezuveVor::writeDurably(std::string_view(body.constData(), std::size_t(body.size())), *media,
+                                            name.toStdString())
+                        .has_value();
+  };
+  auto downloading = MediaJob::download(answer->items, QStringLiteral("cover-") + *id, write, service.transfer, stop);
+  const auto written = co_await std::move(downloading);
+  if (gone()) co_return lost(Stop::stopped);
+  if (!written) co_return lost(written.error());
+  if (written->isEmpty()) co_return self->endBackgrounds(QStringLiteral("download"), T::backgroundsUnsaved);
+
+  VezuveVor::Packaging next = self->packaging();
+  std::optional<VezuveVor::CoverLook> first;
+  for (const QString& path : *written) {
+    VezuveVor::CoverLook look{.palette = asked.look.palette, .font = asked.look.font, .artwork = path.toStdString()};
+    if (!first) first = look;
+    next.covers.push_back(std::move(look));
+  }
+  next.cover = first;
+  self->applyPackaging(next, Change::cover);
+  Events::coversFinished(std::int64_t(written->size()));
+  self->endBackgrounds({}, nullptr);
+}
+
+}  // namespace Corvane

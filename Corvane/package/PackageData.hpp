@@ -1,11 +1,13 @@
 #pragma once
 
 #include "Change.hpp"
+#include "CoverBackgrounds.hpp"
 #include "CoverPhoto.hpp"
 #include "PackageProducer.hpp"
 #include "StudioSetup.hpp"
 
 #include "VezuveVor/document/Packaging.hpp"
+#include "VezuveVor/package/EpisodePackage.hpp"
 
 #include <QDateTime>
 #include <QFutureWatcher>
@@ -21,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 namespace Corvane {
 
@@ -39,6 +42,8 @@ class PackageData : public QObject {
   Q_PROPERTY(QString reference READ reference NOTIFY changed)
   Q_PROPERTY(bool cutting READ cutting NOTIFY changed)
   Q_PROPERTY(bool designing READ designing NOTIFY changed)
+  Q_PROPERTY(bool confirmingArtwork READ confirmingArtwork NOTIFY changed)
+  Q_PROPERTY(bool generatingArtwork READ generatingArtwork NOTIFY changed)
   Q_PROPERTY(QString notes READ notes WRITE setNotes NOTIFY changed)
   Q_PROPERTY(QString problem READ problem NOTIFY changed)
   Q_PROPERTY(QString coverTitle READ coverTitle NOTIFY changed)
@@ -83,6 +88,8 @@ class PackageData : public QObject {
   void setNotes(const QString& notes);
   const QString& reference() const { return reference_; }
   bool cutting() const { return cutting_; }
+  bool confirmingArtwork() const { return confirmingArtwork_; }
+  bool generatingArtwork() const { return generatingArtwork_; }
   const QString& problem() const { return problem_; }
   QImage photo() const;
   bool hasPhoto() const { return !photo().isNull(); }
@@ -114,6 +121,16 @@ class PackageData : public QObject {
   Q_INVOKABLE void askMoreCovers();
   void ask(const QString& shown, const QString& instruction);
 
+  // Cover backgrounds from the hosted media service: the confirmation shown and hidden, then six
+  // backgrounds in the current look's palette asked for, followed, downloaded into the package's
+  // media folder and added as new looks, the first chosen, in one "Cover" step. One job at a time;
+  // a job still running when this model goes (its episode closed) is stopped and applies nothing.
+  Q_INVOKABLE void askBackgrounds();
+  Q_INVOKABLE void cancelBackgrounds();
+  Q_INVOKABLE void generateBackgrounds();
+  // The service the job uses (the studio's backend client until set).
+  void setBackgrounds(CoverBackgrounds service) { backgrounds_ = std::move(service); }
+
   // Episodes whose package brief went out in this run of the studio.
   static QSet<QString>& briefed();
 
@@ -132,6 +149,16 @@ class PackageData : public QObject {
   // Registers the desk's quit ending that keeps the typed notes.
   void keepOnQuit();
   QVariantMap lookMap(const VezuveVor::CoverLook& look, bool selected) const;
+  struct Backgrounds {
+    VezuveVor::CoverLook look;
+    std::optional<QString> show;
+    QString title;
+    VezuveVor::EpisodePackage package;
+  };
+  static QCoro::Task<> runBackgrounds(QPointer<PackageData> self, CoverBackgrounds service, Backgrounds asked,
+                                      std::stop_token stop);
+  // The end of a backgrounds job: its problem (none for a stop) and the reason told to analytics.
+  void endBackgrounds(const QString& reason, const char* problem);
 
   std::shared_ptr<OpenEpisode> episode_;
   QPointer<StudioSetup> setup_;
@@ -140,6 +167,10 @@ class PackageData : public QObject {
   QPointer<Desk> desk_;
   QString reference_;
   bool cutting_ = false;
+  bool confirmingArtwork_ = false;
+  bool generatingArtwork_ = false;
+  std::optional<CoverBackgrounds> backgrounds_;
+  std::stop_source artworkStop_;
   std::optional<QString> typing_;
   QString problem_;
   std::optional<QUuid> coversTurn_;

@@ -63,3 +63,20 @@ inline constexpr const char* pictures = "Pictures";
 inline constexpr const char* on = "%1 on %2";
 
 }  // namespace Corvane::PackageTexts
+
+namespace Corvane::PackageTexts {
+
+// Cover backgrounds from the hosted media service.
+inline constexpr const char* generateTitle = "Generate cover art";
+inline constexpr const char* generateDetail = "6 backgrounds";
+inline constexpr const char* generateQuestion = "Generate six cover backgrounds in this look's colours?";
+inline constexpr const char* cancel = "Cancel";
+inline constexpr const char* generate = "Generate";
+inline constexpr const char* backgroundsUnreached = "Could not reach Corvane for cover backgrounds. Try again in a moment.";
+inline constexpr const char* backgroundsRefused = "Could not start this job right now. Try again in a moment.";
+inline constexpr const char* backgroundsUnsaved = "Could not save the cover backgrounds. Try again.";
+inline constexpr const char* backgroundsUnconfigured = "This cloud generator isn't configured on the server yet.";
+inline constexpr const char* backgroundsTooLong = "That took too long and was stopped.";
+inline constexpr const char* backgroundsFailed = "Generating the cover backgrounds failed. Try again.";
+
+}  // namespace Corvane::PackageTexts

@@ -52,10 +52,13 @@ std::expected<QString, QString> started(bool ok, const std::optional<QString>& j
 QCoro::Task<std::expected<Answer, Stop>> follow(QString id, QString kind, Ask ask, Clock clock, std::stop_token stop) {
   for (int answers = 0;;) {
     if (stop.stop_requested()) co_return std::unexpected(Stop::stopped);
-    auto answer = co_await ask(id);
+    // Each task is named before it is awaited: g++ 12 ends a temporary of an awaited expression early.
+    auto asking = ask(id);
+    auto answer = co_await std::move(asking);
     if (!answer) co_return answer;
     if (final(answer->state)) co_return answer;
-    if (!co_await clock.sleepUntil(clock.now() + pollEvery, stop)) co_return std::unexpected(Stop::stopped);
+    auto waiting = clock.sleepUntil(clock.now() + pollEvery, stop);
+    if (!co_await std::move(waiting)) co_return std::unexpected(Stop::stopped);
     if (++answers == mostAnswers) co_return Answer{id, kind, u"failed"_s, u"timeout"_s, {}};
   }
 }
@@ -67,10 +70,17 @@ QString extension(const QString& contentType) {
   return u"jpg"_s;
 }
 
-QCoro::Task<std::expected<QStringList, Stop>> download(std::vector<Item> items, QString prefix, QString packageFolder,
+Write intoFolder(QString packageFolder) {
+  return [folder = QDir(packageFolder).filePath(u"media"_s)](const QString& name, const QByteArray& body) {
+    if (!QDir().mkpath(folder)) return false;
+    QSaveFile file(QDir(folder).filePath(name));
+    return file.open(QIODevice::WriteOnly) && file.write(body) == body.size() && file.commit();
+  };
+}
+
+QCoro::Task<std::expected<QStringList, Stop>> download(std::vector<Item> items, QString prefix, Write write,
                                                        std::shared_ptr<Transfer> transfer, std::stop_token stop) {
-  const QString folder = QDir(packageFolder).filePath(u"media"_s);
-  if (!QDir().mkpath(folder) || !transfer) co_return std::unexpected(Stop::network);
+  if (!transfer || !write) co_return std::unexpected(Stop::network);
   std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.index < b.index; });
   QStringList written;
   QSet<QString> names;
@@ -81,16 +91,15 @@ QCoro::Task<std::expected<QStringList, Stop>> download(std::vector<Item> items, 
     if (names.contains(name)) continue;  // the earlier file of that name stands
     const QUrl url(item.url, QUrl::StrictMode);
     if (!url.isValid() || !transfer->usable(url)) continue;
-    const auto got = co_await transfer->download(url, itemCap, stop);
+    auto fetching = transfer->download(url, itemCap, stop);
+    const auto got = co_await std::move(fetching);
     if (!got) {
       if (got.error().kind == Transfer::Failure::Kind::stopped) co_return std::unexpected(Stop::stopped);
       if (got.error().kind == Transfer::Failure::Kind::network) co_return std::unexpected(Stop::network);
       continue;  // refused or too large: this item only
     }
     if (got->status < 200 || got->status > 299) continue;
-    QSaveFile file(QDir(folder).filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(got->body) != got->body.size() || !file.commit())
-      co_return std::unexpected(Stop::network);
+    if (!write(name, got->body)) co_return std::unexpected(Stop::network);
     names.insert(name);
     written.append(u"media/"_s + name);
   }

@@ -72,11 +72,17 @@ QCoro::Task<std::expected<Answer, Stop>> follow(QString id, QString kind, Ask as
 // "png", "webp", "mp4" or "jpg", by the content type.
 QString extension(const QString& contentType);
 
-// Writes each item, in ascending index order, as "media/PREFIX-INDEX.EXT" beneath the package
-// folder and gives those relative paths. Addresses the transfer does not use, answers outside
-// 200 to 299, indexes that are not whole numbers in range and later items whose file name was
-// already written are skipped; a network failure or a file that cannot be written ends it.
-QCoro::Task<std::expected<QStringList, Stop>> download(std::vector<Item> items, QString prefix, QString packageFolder,
+// Keeps one downloaded file under its name in the package's "media" folder; false when it could
+// not be written (the folder included).
+using Write = std::function<bool(const QString& name, const QByteArray& body)>;
+// Into the "media" folder of a folder given by its path, each file replaced atomically.
+Write intoFolder(QString packageFolder);
+
+// Writes each item, in ascending index order, as "PREFIX-INDEX.EXT" through `write` and gives
+// their package-relative paths ("media/" and the name). Addresses the transfer does not use,
+// answers outside 200 to 299, indexes that are not whole numbers in range and later items whose
+// file name was already written are skipped; a network failure or a failed write ends it.
+QCoro::Task<std::expected<QStringList, Stop>> download(std::vector<Item> items, QString prefix, Write write,
                                                        std::shared_ptr<Transfer> transfer, std::stop_token stop);
 
 }  // namespace MediaJob

@@ -1,7 +1,13 @@
 // The package stage's model over an open episode of a made package: the looks offered from the
 // show's brand, choosing looks and titles, the notes as one step a visit, the photo flow, the
-// Producer asked only when it can be.
+// Producer asked only when it can be; the cover backgrounds job against the scripted backend.
 #include "Desk.hpp"
+#include "Events.hpp"
+#include "EventRecorder.hpp"
+#include "ScriptedBackgrounds.hpp"
+#include "Transfer.hpp"
+#include "support/SignInParts.hpp"
+#include "support/TestBackend.hpp"
 #include "Finished.hpp"
 #include "OpenEpisode.hpp"
 #include "PackageData.hpp"
@@ -13,6 +19,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QTest>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -343,4 +351,195 @@ TEST_F(Packaging, TheProducerIsAskedOnlyWhenItCanBe) {
   producer.busy = false;
   data->appear();
   EXPECT_EQ(producer.briefs.size(), 1);
+}
+
+// The cover backgrounds job against the scripted test backend (HTTPS on 127.0.0.1), its files
+// served by a plain HTTP file service on 127.0.0.1, its waits on a clock whose time runs at once.
+namespace {
+
+using nlohmann::json;
+using Tandry::Testing::TestBackend;
+
+class Backgrounds : public Packaging {
+ protected:
+  static void SetUpTestSuite() {
+    files = new QProcess;
+    files->start(u"python3"_s, {QStringLiteral(CORVANE_FILE_SERVICE)});
+    if (files->waitForReadyRead(30000)) port = files->readLine().trimmed().toInt();
+  }
+  static void TearDownTestSuite() {
+    files->kill();
+    files->waitForFinished();
+    delete files;
+  }
+  void SetUp() override {
+    if (!backend.problem().empty()) GTEST_SKIP() << backend.problem();
+    if (!port) GTEST_SKIP() << "the file service did not start";
+    std::string problem;
+    made = scriptedBackgrounds(backend, &problem);
+    ASSERT_TRUE(made) << problem;
+    Transfer::allowLoopbackHttp(true);
+    Events::recorder().clear();
+  }
+  void TearDown() override { Transfer::allowLoopbackHttp(false); }
+
+  void open(const std::string& title) {
+    Packaging::open(title);
+    auto service = *made;
+    service.clock = {[this] { return now; },
+                     [this](std::chrono::steady_clock::time_point until, std::stop_token stop) -> QCoro::Task<bool> {
+                       now = until;
+                       ++waits;
+                       co_return !stop.stop_requested();
+                     }};
+    data->setBackgrounds(std::move(service));
+  }
+  static QString at(const QString& path) { return u"http://127.0.0.1:%1%2"_s.arg(port).arg(path); }
+  static json start(const json& body) { return Tandry::Testing::answer(200, body, "/media/covers"); }
+  static json job(const json& body, int status = 200, bool sticky = false) {
+    json made = Tandry::Testing::answer(status, body, "/media/jobs/j7", "GET");
+    if (sticky) made["sticky"] = true;
+    return made;
+  }
+  static json state(const std::string& state, const json& items = json::array(), std::optional<std::string> failure = {}) {
+    json made = {{"id", "j7"}, {"kind", "covers"}, {"state", state}, {"items", items}};
+    if (failure) made["failure"] = *failure;
+    return made;
+  }
+  static json item(const QString& url, const std::string& type, double index) {
+    return {{"url", url.toStdString()}, {"contentType", type}, {"index", index}, {"path", "p"}};
+  }
+  // Runs a job to its end.
+  void generate() {
+    data->askBackgrounds();
+    ASSERT_TRUE(data->confirmingArtwork());
+    data->generateBackgrounds();
+    EXPECT_FALSE(data->confirmingArtwork());
+    EXPECT_TRUE(data->generatingArtwork());
+    EXPECT_TRUE(data->designing());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !data->generatingArtwork(); }, 30000));
+  }
+  QString reason(const QString& name) const {
+    for (const auto& event : Events::recorder().events())
+      if (event.name == name) return event.properties.value(u"reason"_s).toString();
+    return u"(none)"_s;
+  }
+  std::vector<json> sent(const std::string& path) {
+    std::vector<json> bodies;
+    for (const auto& request : backend.requests())
+      if (request.value("target", "") == path) {
+        const std::string body = TestBackend::body(request);
+        bodies.push_back(body.empty() ? json() : json::parse(body));
+      }
+    return bodies;
+  }
+  QString media() const { return QString::fromStdString(opened->package().url.string()) + u"/media"_s; }
+
+  TestBackend backend;
+  std::optional<CoverBackgrounds> made;
+  std::chrono::steady_clock::time_point now{};
+  int waits = 0;
+  static inline QProcess* files = nullptr;
+  static inline int port = 0;
+};
+
+}  // namespace
+
+TEST_F(Backgrounds, AddsOneLookPerFileInIndexOrderAndChoosesTheFirstInOneStep) {
+  brand(u"paper"_s, Brand::Font::anton);
+  open("Alpha");
+  const auto before = opened->episode().packaging;
+  backend.answer(json::array({start({{"ok", true}, {"jobId", "j7"}}), job(state("queued")), job(state("running")),
+                              job(state("done", {item(at(u"/big/12"_s), "image/webp", 2), item(at(u"/big/10"_s), "image/png", 0),
+                                                 item(at(u"/big/11"_s), "", 1)}))}));
+  generate();
+  EXPECT_EQ(data->problem(), QString());
+  EXPECT_EQ(sent("/media/covers"),
+            (std::vector<json>{{{"count", 6}, {"palette", "paper"}, {"show", "The Night Shift"}, {"title", "Alpha"}}}));
+  EXPECT_EQ(sent("/media/jobs/j7").size(), 3u);
+  EXPECT_EQ(waits, 2);
+  const auto& packaging = opened->episode().packaging;
+  ASSERT_EQ(packaging.covers.size(), 3u);
+  EXPECT_EQ(packaging.covers[0], (CoverLook{"paper", "Anton", "media/cover-j7-0.png"}));
+  EXPECT_EQ(packaging.covers[1].artwork, "media/cover-j7-1.jpg");
+  EXPECT_EQ(packaging.covers[2].artwork, "media/cover-j7-2.webp");
+  EXPECT_EQ(packaging.cover, packaging.covers[0]);
+  EXPECT_EQ(described(data->covers()).back(), "paper/Anton+");
+  EXPECT_EQ(steps(), 1);
+  EXPECT_EQ(undoName(), u"Undo Cover"_s);
+  EXPECT_EQ(reason(u"covers_failed"_s), u"(none)"_s);
+  opened->undo();
+  EXPECT_EQ(opened->episode().packaging, before);
+  // The files stay with the package.
+  EXPECT_EQ(QDir(media()).entryList(QDir::Files).size(), 3);
+}
+
+TEST_F(Backgrounds, EveryWayAJobEndsWithoutFiles) {
+  struct Case {
+    const char* what;
+    json answers;
+    const char* problem;
+    QString reason;
+  };
+  const Case cases[] = {
+      {"no job id", json::array({start({{"ok", true}})}), PackageTexts::backgroundsRefused, u"refused"_s},
+      {"refused", json::array({start({{"ok", false}, {"refusal", 3}})}), PackageTexts::backgroundsRefused, u"refused"_s},
+      {"a job id that names no file", json::array({start({{"ok", true}, {"jobId", "../j7"}})}),
+       PackageTexts::backgroundsRefused, u"refused"_s},
+      {"start fails", json::array({Tandry::Testing::answer(500, {{"error", "boom"}}, "/media/covers")}),
+       PackageTexts::backgroundsUnreached, u"network"_s},
+      {"polling fails", json::array({start({{"ok", true}, {"jobId", "j7"}}), job({{"error", "not_found"}}, 404)}),
+       PackageTexts::backgroundsUnreached, u"network"_s},
+      {"unconfigured", json::array({start({{"ok", true}, {"jobId", "j7"}}), job(state("failed", json::array(), "provider_unconfigured"))}),
+       PackageTexts::backgroundsUnconfigured, u"provider_unconfigured"_s},
+      {"done without items", json::array({start({{"ok", true}, {"jobId", "j7"}}), job(state("done"))}),
+       PackageTexts::backgroundsFailed, u"failed"_s},
+      {"cancelled", json::array({start({{"ok", true}, {"jobId", "j7"}}), job(state("cancelled", json::array(), "stopped"))}),
+       PackageTexts::backgroundsFailed, u"stopped"_s},
+      {"never final", json::array({start({{"ok", true}, {"jobId", "j7"}}), job(state("running"), 200, true)}),
+       PackageTexts::backgroundsTooLong, u"timeout"_s},
+      {"every item skipped",
+       json::array({start({{"ok", true}, {"jobId", "j7"}}),
+                    job(state("done", {item(at(u"/status/404"_s), "image/png", 0), item(u"http://example.com/a.png"_s, "image/png", 1),
+                                       item(u"file:///etc/passwd"_s, "image/png", 2)}))}),
+       PackageTexts::backgroundsUnsaved, u"download"_s},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    backend.command({{"cmd", "reset"}});
+    Events::recorder().clear();
+    waits = 0;
+    open("");
+    backend.answer(c.answers);
+    generate();
+    EXPECT_EQ(data->problem(), QString::fromUtf8(c.problem));
+    EXPECT_EQ(reason(u"covers_failed"_s), c.reason);
+    EXPECT_EQ(steps(), 0);
+    if (c.reason == u"timeout"_s) EXPECT_EQ(waits, 90);
+    EXPECT_FALSE(QDir(media()).exists() && !QDir(media()).entryList(QDir::Files).isEmpty());
+  }
+  // Without a show and a title: no show sent, the title every untitled cover prints.
+  EXPECT_EQ(sent("/media/covers"), (std::vector<json>{{{"count", 6}, {"palette", "midnight"}, {"title", "Untitled episode"}}}));
+}
+
+TEST_F(Backgrounds, OneJobAtATimeAndAClosedEpisodeGetsNothing) {
+  open("Alpha");
+  backend.answer(json::array({start({{"ok", true}, {"jobId", "j7"}}), job(state("running"), 200, true)}));
+  data->askBackgrounds();
+  data->generateBackgrounds();
+  data->askBackgrounds();
+  data->cancelBackgrounds();
+  data->generateBackgrounds();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return waits >= 3; }, 30000));
+  EXPECT_EQ(sent("/media/covers").size(), 1u);
+  int started = 0;
+  for (const auto& event : Events::recorder().events()) started += event.name == u"covers_started"_s;
+  EXPECT_EQ(started, 1);
+  // The episode closes while the job is followed: it stops without a problem or a change.
+  data.reset();
+  const auto asked = backend.requests().size();
+  QTest::qWait(100);
+  EXPECT_LE(backend.requests().size(), asked + 1);
+  EXPECT_EQ(steps(), 0);
+  EXPECT_EQ(reason(u"covers_failed"_s), u"(none)"_s);
 }

@@ -164,6 +164,27 @@ class PackageScreen(unittest.TestCase):
         finally:
             studio.close()
 
+    def test_generating_cover_art_asks_first(self):
+        studio = self.open("dark", "1512x982")
+        try:
+            card = eventually(lambda: studio.control("Generate cover art"))
+            self.assertTrue(card)
+            self.click(studio, card)
+            self.assertTrue(eventually(lambda: studio.control("Generate", role="Button", exact=True)))
+            self.assertIn("six cover backgrounds", self.words(self.shot("package-1512x982-dark-confirm")))
+            # "Cancel" hides the question and starts nothing.
+            self.click(studio, studio.control("Cancel", role="Button", exact=True))
+            self.assertTrue(eventually(lambda: not studio.shown("Generate", role="Button", exact=True)))
+            self.click(studio, studio.control("Generate cover art"))
+            self.click(studio, eventually(lambda: studio.control("Generate", role="Button", exact=True)))
+            # The test backend has no answer for the job: the start fails and says so.
+            self.assertTrue(eventually(lambda: not studio.shown("Generate", role="Button", exact=True)))
+            time.sleep(2)
+            self.assertIn("Could not reach Corvane", self.words(self.shot("package-1512x982-dark-generate-problem")))
+            self.assertEqual(self.packaging()[1].get("covers", []), [])
+        finally:
+            studio.close()
+
     def test_other_sizes_and_appearances(self):
         for appearance, size in (("light", "1512x982"), ("dark", "1180x700")):
             studio = self.open(appearance, size)

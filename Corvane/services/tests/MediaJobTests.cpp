@@ -169,7 +169,7 @@ TEST_F(MediaJobServer, WritesTheItemsInIndexOrderAndSkipsWhatItMayNotFetch) {
       {at(u"/big/9"_s), u"image/png"_s, 1e300},
   };
   const auto written =
-      run(MediaJob::download(items, u"cover-j7"_s, package.path(), std::make_shared<Transfer>(), {}));
+      run(MediaJob::download(items, u"cover-j7"_s, MediaJob::intoFolder(package.path()), std::make_shared<Transfer>(), {}));
   ASSERT_TRUE(written);
   EXPECT_EQ(*written, (QStringList{u"media/cover-j7-0.png"_s, u"media/cover-j7-1.jpg"_s, u"media/cover-j7-2.webp"_s}));
   EXPECT_EQ(contents(package.filePath(u"media/cover-j7-0.png"_s)), QByteArray(10, 'x'));
@@ -180,18 +180,18 @@ TEST_F(MediaJobServer, WritesTheItemsInIndexOrderAndSkipsWhatItMayNotFetch) {
 TEST_F(MediaJobServer, ABodyOverTheCapIsNotWrittenAndALostServerEndsIt) {
   QTemporaryDir package;
   const std::vector<Item> big = {{at(u"/endless"_s), u"image/png"_s, 0}};
-  const auto none = run(MediaJob::download(big, u"cover-j"_s, package.path(), std::make_shared<Transfer>(), {}));
+  const auto none = run(MediaJob::download(big, u"cover-j"_s, MediaJob::intoFolder(package.path()), std::make_shared<Transfer>(), {}));
   ASSERT_TRUE(none);
   EXPECT_TRUE(none->isEmpty());
   const std::vector<Item> gone = {{u"http://127.0.0.1:1/x"_s, u"image/png"_s, 0}};
-  EXPECT_EQ(run(MediaJob::download(gone, u"cover-j"_s, package.path(), std::make_shared<Transfer>(), {})),
+  EXPECT_EQ(run(MediaJob::download(gone, u"cover-j"_s, MediaJob::intoFolder(package.path()), std::make_shared<Transfer>(), {})),
             std::unexpected(Stop::network));
   // A package folder where no media folder can be made.
   QFile blocker(package.filePath(u"file"_s));
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
   const std::vector<Item> fine = {{at(u"/big/3"_s), u"image/png"_s, 0}};
-  EXPECT_EQ(run(MediaJob::download(fine, u"cover-j"_s, package.filePath(u"file"_s), std::make_shared<Transfer>(), {})),
+  EXPECT_EQ(run(MediaJob::download(fine, u"cover-j"_s, MediaJob::intoFolder(package.filePath(u"file"_s)), std::make_shared<Transfer>(), {})),
             std::unexpected(Stop::network));
 }
 

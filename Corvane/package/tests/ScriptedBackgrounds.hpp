@@ -1,0 +1,11 @@
+#pragma once
+// The cover backgrounds service over a backend client of the scripted test backend, made apart
+// from the tests so that they need none of the client's headers.
+#include "CoverBackgrounds.hpp"
+#include "support/TestBackend.hpp"
+
+#include <optional>
+#include <string>
+
+std::optional<Corvane::CoverBackgrounds> scriptedBackgrounds(const Tandry::Testing::TestBackend& backend,
+                                                             std::string* problem);
