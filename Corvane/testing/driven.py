@@ -37,7 +37,9 @@ class Driven:
         for line in self.process.stdout:
             self.lines.put(line.rstrip("\n"))
 
-    def next(self, timeout=10):
+    def next(self, timeout=90):
+        """The program's next line. An act's answer comes once the act is done, and a drag's steps
+        each wait for a frame: a loaded machine drawing in software can take many seconds over one."""
         return self.lines.get(timeout=timeout)
 
     def send(self, value):
