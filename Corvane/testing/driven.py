@@ -37,9 +37,9 @@ class Driven:
         for line in self.process.stdout:
             self.lines.put(line.rstrip("\n"))
 
-    def next(self, timeout=60):
-        """The window's next line. A drag or a click answers once it is done, which a loaded
-        machine can take many seconds over; the bound only ends a window that stopped answering."""
+    def next(self, timeout=90):
+        """The program's next line. An act's answer comes once the act is done, and a drag's steps
+        each wait for a frame: a loaded machine drawing in software can take many seconds over one."""
         return self.lines.get(timeout=timeout)
 
     def send(self, value):
