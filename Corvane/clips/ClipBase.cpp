@@ -1,6 +1,7 @@
 #include "ClipBase.hpp"
 
 #include "ClipCredit.hpp"
+#include "ClipText.hpp"
 
 #include <CoverArt.hpp>
 #include <ShowCoverPainter.hpp>
@@ -14,14 +15,6 @@ namespace Corvane {
 using Behind = VezuveVor::Moment::Behind;
 
 namespace {
-
-QLinearGradient ground(Palette palette, const QRectF& area) {
-  const auto tokens = Palettes::tokens(palette);
-  QLinearGradient gradient(area.topLeft(), area.bottomRight());
-  gradient.setColorAt(0, coverColour(tokens.from, Appearance::light));
-  gradient.setColorAt(1, coverColour(tokens.to, Appearance::light));
-  return gradient;
-}
 
 // The episode's cover, as every cover is drawn, at the slot's side.
 void cover(QPainter& painter, const QRectF& slot, const ClipRender::Look& look) {
@@ -86,7 +79,7 @@ void ClipBase::slot(QPainter& painter, const QRectF& slot) const {
 
 void ClipBase::draw(QPainter& painter) const {
   const QRectF frame(0, 0, layout.width, layout.height);
-  painter.fillRect(frame, ground(look.palette, frame));
+  painter.fillRect(frame, ClipText::ground(look.palette, frame));
   painter.save();
   painter.setClipRect(layout.slot, Qt::IntersectClip);
   slot(painter, layout.slot);

@@ -3,6 +3,7 @@
 #include "ClipRender.hpp"
 
 #include <BrandFonts.hpp>
+#include <CoverArt.hpp>
 #include <DesignFonts.hpp>
 
 #include <QFontMetricsF>
@@ -16,6 +17,14 @@ QFont font(const TextStyle& style, std::optional<Brand::Font> brand, double size
   if (brand) sized.family = *brand == Brand::Font::inter ? DesignFonts::systemFamily() : family(*brand);
   sized.size = size;
   return sized.layerFont();
+}
+
+QLinearGradient ground(Palette palette, const QRectF& area) {
+  const auto tokens = Palettes::tokens(palette);
+  QLinearGradient gradient(area.topLeft(), area.bottomRight());
+  gradient.setColorAt(0, coverColour(tokens.from, Appearance::light));
+  gradient.setColorAt(1, coverColour(tokens.to, Appearance::light));
+  return gradient;
 }
 
 QColor ink(Palette palette) {

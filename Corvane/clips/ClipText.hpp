@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QLinearGradient>
 #include <QString>
 
 #include <optional>
@@ -17,6 +18,9 @@ namespace Corvane::ClipText {
 
 // A text style at a pixel size, in the brand's font when one is given (the fonts registered first).
 QFont font(const TextStyle& style, std::optional<Brand::Font> brand, double size);
+// A palette's ground over an area: from its colour at the top-leading corner to its deep one at
+// the bottom-trailing corner (paper is one flat colour).
+QLinearGradient ground(Palette palette, const QRectF& area);
 // The words' colour on a palette's ground: the cover's ink on paper, its text colour elsewhere.
 QColor ink(Palette palette);
 // The text broken into at most `most` lines of the width, the last one elided.

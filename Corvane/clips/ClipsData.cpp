@@ -1,6 +1,8 @@
 #include "ClipsData.hpp"
 
+#include "AppRouter.hpp"
 #include "ClipsTexts.hpp"
+#include "ByteCount.hpp"
 #include "CoverPhoto.hpp"
 #include "ShowCoverPainter.hpp"
 #include "Desk.hpp"
@@ -57,6 +59,72 @@ ClipsData::ClipsData(std::shared_ptr<OpenEpisode> episode, StudioSetup* setup, s
   previewTimer_.setTimerType(Qt::PreciseTimer);
   connect(&previewTimer_, &QTimer::timeout, this, &ClipsData::followPreview);
   connect(&rankTimer_, &QTimer::timeout, this, &ClipsData::refreshRanking);
+  // What the screen shows follows the episode, its words and the model's own state.
+  OpenEpisode* open = episode_.get();
+  for (auto signal : {&OpenEpisode::historyChanged, &OpenEpisode::transcriptsChanged,
+                      &OpenEpisode::transcriptsVersionChanged})
+    connect(open, signal, this, &ClipsData::tellShown);
+  for (auto signal : {&ClipsData::selectedChanged, &ClipsData::previewingChanged, &ClipsData::previewAtChanged,
+                      &ClipsData::renderChanged, &ClipsData::shownInFinderChanged, &ClipsData::rankingChanged})
+    connect(this, signal, this, &ClipsData::tellShown);
+  if (producer_) connect(producer_, &ProducerData::workingChanged, this, &ClipsData::tellShown);
+  count_ = int(clips().size());
+}
+
+void ClipsData::tellShown() {
+  const int count = int(clips().size());
+  Q_EMIT shownChanged();
+  if (count != count_) {
+    count_ = count;
+    Q_EMIT countChanged();
+  }
+}
+
+void ClipsData::setTab(ClipsTab tab) {
+  if (tab_ == tab) return;
+  tab_ = tab;
+  Q_EMIT tabChanged();
+  mirrorTab();
+  // Leaving the scene tab stops its preview and ends a line recording in progress.
+  if (tab_ != ClipsTab::scene) {
+    scene_->stopPreview();
+    scene_->cancel();
+  }
+}
+
+void ClipsData::appear(QObject* router, QObject* desk) {
+  disconnect(wanted_);
+  router_ = qobject_cast<AppRouter*>(router);
+  shownDesk_ = qobject_cast<Desk*>(desk);
+  if (router_) wanted_ = connect(router_, &AppRouter::wantsClipsTabChanged, this, &ClipsData::takeWantedTab);
+  takeWantedTab();
+  mirrorTab();
+  if (tab_ != ClipsTab::scene) {
+    scene_->stopPreview();
+    scene_->cancel();
+  }
+  appear();
+}
+
+void ClipsData::disappear() {
+  disconnect(wanted_);
+  router_ = nullptr;
+  shownDesk_ = nullptr;
+  stopPreview();
+  scene_->stopPreview();
+  scene_->cancel();
+}
+
+void ClipsData::takeWantedTab() {
+  if (!router_) return;
+  const auto wanted = router_->wantsClipsTab();
+  if (!wanted) return;
+  setTab(*wanted);
+  router_->setWantsClipsTab(std::nullopt);
+}
+
+void ClipsData::mirrorTab() {
+  if (shownDesk_ && shownDesk_->clipsTab() != tab_) shownDesk_->setClipsTab(tab_);
 }
 
 ClipsData::~ClipsData() {
@@ -465,7 +533,7 @@ QString ClipsData::summaryText(const Saved& saved) {
   if (saved.files.empty()) return {};
   return QString::number(saved.clips) + ClipsTexts::savedIn + shownFolder(saved.folder) + ClipsTexts::filesLead +
          QString::number(saved.files.size()) + ClipsTexts::filesTail +
-         QLocale().formattedDataSize(saved.bytes, 1, QLocale::DataSizeSIFormat) + ClipsTexts::burnedIn;
+         byteCount(saved.bytes) + ClipsTexts::burnedIn;
 }
 
 QStringList ClipsData::failureNotes(const Saved& saved) {

@@ -19,10 +19,16 @@ class SceneData : public QObject {
 
   const std::shared_ptr<OpenEpisode>& episode() const { return episode_; }
   Input input() const { return input_; }
+  bool playing() const { return playing_; }
+  // Stops the scene preview; with nothing playing it only leaves `playing` false.
+  void stopPreview() { playing_ = false; }
+  // Ends a line recording in progress; nothing while none runs.
+  void cancel() {}
 
  private:
   std::shared_ptr<OpenEpisode> episode_;
   Input input_;
+  bool playing_ = false;
 };
 
 }  // namespace Corvane

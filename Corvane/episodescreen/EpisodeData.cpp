@@ -154,8 +154,9 @@ ClipsData* EpisodeData::clips(const std::shared_ptr<OpenEpisode>& episode, Studi
   auto handed = std::exchange(handedOn_, std::nullopt);
   if (!madeFor(clipping_, episode)) {
     clipping_ = std::make_unique<ClipsData>(episode, setup, number, Launch::current().movies,
-                                            std::make_unique<SceneData>(episode, SceneData::Input::live), nullptr,
+                                            std::make_unique<SceneData>(episode, SceneData::Input::live), producer_,
                                             desk_);
+    QQmlEngine::setObjectOwnership(clipping_.get(), QQmlEngine::CppOwnership);
   } else if (handed) {
     clipping_->stopPreview();
   }

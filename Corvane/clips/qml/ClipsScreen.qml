@@ -1,0 +1,117 @@
+import QtQuick
+import QtQuick.Controls
+import Corvane.Design
+import Corvane.Clips
+
+// The clips stage. On "Best moments": the bar, the strips while the Producer ranks and while
+// clips render, the last render's summary, and the empty state or the row of cards beside the
+// selected clip's settings. On "Scene video": the scene video's own screen, or, where it does
+// not stand yet, its empty state under the tab switch. While it shows it takes the router's
+// tab hand-off and keeps the desk's tab; when it goes the previews stop.
+Item {
+    id: screen
+    objectName: "clipsScreen"
+    property ClipsData data
+    property QtObject router: null
+    property QtObject desk: null
+
+    Component.onCompleted: if (data) data.appear(router, desk)
+    Component.onDestruction: if (data) data.disappear()
+
+    Loader {
+        anchors.fill: parent
+        sourceComponent: screen.data && screen.data.tab === 1 ? scene : moments
+    }
+    Component {
+        id: scene
+        Item {
+            Item {
+                id: sceneBar
+                width: parent.width
+                height: 44
+                ClipsTabSwitch {
+                    anchors { left: parent.left; leftMargin: 20; verticalCenter: parent.verticalCenter }
+                    data: screen.data
+                }
+            }
+            Rectangle { id: sceneLine; y: 44; width: parent.width; height: 1; color: Theme.colors.separatorToken }
+            ClipsEmpty {
+                anchors { left: parent.left; right: parent.right; top: sceneLine.bottom; bottom: parent.bottom }
+                data: screen.data
+                look: screen.data ? screen.data.sceneEmpty : ({})
+            }
+        }
+    }
+    Component {
+        id: moments
+        Item {
+            readonly property var strips: screen.data ? screen.data.strips : ({})
+            readonly property var emptyLook: screen.data ? screen.data.emptyState : ({})
+            Column {
+                id: top
+                width: parent.width
+                ClipsBar { width: parent.width; data: screen.data }
+                Rectangle { width: parent.width; height: 1; color: Theme.colors.separatorToken }
+                Loader {
+                    width: parent.width
+                    active: (parent.parent.strips.ranking || "") !== ""
+                    sourceComponent: Enter {
+                        preset: "fromTop"
+                        width: parent ? parent.width : 0
+                        height: rankingStrip.implicitHeight
+                        WorkStrip { id: rankingStrip; objectName: "rankingStrip"; width: parent.width; text: top.parent.strips.ranking || "" }
+                    }
+                }
+                Loader {
+                    width: parent.width
+                    active: (parent.parent.strips.rendering || "") !== ""
+                    sourceComponent: Enter {
+                        preset: "fromTop"
+                        width: parent ? parent.width : 0
+                        height: renderingStrip.implicitHeight
+                        WorkStrip { id: renderingStrip; objectName: "renderingStrip"; width: parent.width; text: top.parent.strips.rendering || "" }
+                    }
+                }
+                Loader {
+                    width: parent.width
+                    active: screen.data ? screen.data.summary.shown : false
+                    sourceComponent: Enter {
+                        preset: "fromTop"
+                        width: parent ? parent.width : 0
+                        height: summary.implicitHeight
+                        ClipsSaved { id: summary; width: parent.width; data: screen.data }
+                    }
+                }
+            }
+            ClipsEmpty {
+                anchors { left: parent.left; right: parent.right; top: top.bottom; bottom: parent.bottom }
+                visible: parent.emptyLook.shown || false
+                data: screen.data
+                look: parent.emptyLook
+            }
+            Item {
+                id: work
+                anchors { left: parent.left; right: parent.right; top: top.bottom; bottom: parent.bottom }
+                visible: !(parent.emptyLook.shown || false)
+                ClipRow {
+                    x: 24
+                    y: 22
+                    width: Math.max(0, work.width - 48 - 22 - 220)
+                    height: Math.min(implicitHeight, work.height - 44)
+                    data: screen.data
+                }
+                Flickable {
+                    x: work.width - 24 - 220
+                    y: 22
+                    width: 220
+                    height: Math.max(0, work.height - 44)
+                    contentWidth: 220
+                    contentHeight: inspector.height
+                    boundsBehavior: Flickable.StopAtBounds
+                    clip: true
+                    ClipInspector { id: inspector; data: screen.data }
+                }
+            }
+        }
+    }
+}

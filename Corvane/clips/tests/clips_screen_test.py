@@ -1,0 +1,307 @@
+#!/usr/bin/env python3
+"""The clips stage of episodes made here, used on this computer without an account and driven from
+outside as a person would: the bar's counts and button through picks and unpicks (each one undo
+step, the Edit menu's Undo taking it back), the trim a word at a time, the sizes and captions, the
+note under "Behind the words"; the empty states and "Open Edit"; a real render of two clips, one
+of which cannot be saved, with its strip, summary and "Show in Files"; the Producer ranking the
+moments through a fake agent. Screenshots light and dark at 1512x982 and 1180x700 in
+$CORVANE_ARTIFACTS.
+
+  under-xvfb.sh dbus-run-session -- python3 clips_screen_test.py CORVANE MAKE_EPISODE OSTREL STUDIO_AGENT MCP
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
+import driven  # noqa: E402
+from driven import centre, eventually  # noqa: E402
+
+STUDIO, MAKE_EPISODE, OSTREL, AGENT, MCP = sys.argv[1:6]
+ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS") or tempfile.mkdtemp()
+os.makedirs(ARTIFACTS, exist_ok=True)
+LOOKS = (("dark", "1512x982"), ("light", "1512x982"), ("dark", "1180x700"), ("light", "1180x700"))
+RANKING = ("Find this episode's best moments for short clips: read the transcript, then call propose_clips once "
+           "with six to ten moments of 15 to 60 seconds that each stand alone (a strong first line, a clear "
+           "ending, no context needed), titled in the language the episode is spoken in and scored. Then tell the "
+           "person in one or two sentences what you ranked and why the first is first.")
+
+
+class ClipsScreen(unittest.TestCase):
+    def setUp(self):
+        self.folder = driven.scratch()
+        self.home = os.path.join(self.folder, "home")
+        self.library = os.path.join(self.home, "Music", "Corvane")
+        os.makedirs(self.library)
+        with open(os.path.join(self.library, "Shows.json"), "w") as shows:
+            shows.write('{"shows": [{"id": "A1", "name": "Night Shift", "people": "solo", "episodes": []}]}')
+        self.env = dict(os.environ)
+        for name in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
+            self.env[name] = os.path.join(self.folder, name.lower())
+        self.settings("")
+        self.voice = os.path.join(self.folder, "voice.wav")
+        subprocess.run(["sox", "-n", "-r", "48000", "-c", "1", "-b", "16", self.voice, "synth", "24", "sine", "220",
+                        "vol", "0.3"], check=True)
+
+    def settings(self, general):
+        # Used on this computer (with --home the settings lie under it).
+        folder = os.path.join(self.home, ".config", "Unknown Organization")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "Corvane.conf"), "w") as conf:
+            conf.write("[General]\n" + general + "[account]\nlocalUse=true\n")
+
+    def make(self, *options):
+        self.package = subprocess.check_output([MAKE_EPISODE, self.library, "Night talk", self.voice, *options],
+                                               text=True).strip()
+        return self.package
+
+    def open(self, appearance, size):
+        self.look = f"{size}-{appearance}"
+        studio = driven.Studio([STUDIO, "--drive", "--window", size, "--home", self.home, "--open", self.package,
+                                "--stage", "clips", "--appearance", appearance], env=self.env,
+                               errors=open(os.path.join(ARTIFACTS, "clips-studio-errors.txt"), "a"))
+        self.assertTrue(eventually(lambda: "no-episode" not in studio.status(), tries=200), "the episode never opened")
+        self.assertTrue(eventually(lambda: studio.shown("Best moments", "Button"), tries=200),
+                        studio.ask("controls"))
+        # At the smaller width the Producer lies over the page's trailing side.
+        if studio.shown("Hide Producer", "Button"):
+            studio.click("Hide Producer", "Button")
+        return studio
+
+    def shot(self, name):
+        time.sleep(1.2)  # entrances and pops settle
+        width, height = self.look.split("-")[0].split("x")
+        subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+0+0", "+repage",
+                        os.path.join(ARTIFACTS, f"clips-{name}-{self.look}.png")], check=False)
+
+    def moments(self):
+        with open(os.path.join(self.package, "episode.json")) as document:
+            return json.load(document).get("moments", [])
+
+    def undo(self, studio):
+        return studio.status().split(" undo=")[1].split(" ")[0]
+
+    def press(self, studio, name):
+        self.assertEqual(studio.ask("press " + name), "drive pressed " + name, studio.ask("controls"))
+
+    def names(self, studio):
+        return [line.split('"')[1] for line in studio.ask("controls").split("\n") if '"' in line]
+
+    def test_picking_trimming_and_the_settings(self):
+        self.make("--words", "--moments", "4")
+        studio = self.open("dark", "1512x982")
+        try:
+            names = self.names(studio)
+            # Four clips, none picked, the second made from a sentence; the render button dimmed.
+            for wanted in ("0 of 4 picked", "1 from a sentence you picked", "Render 0 clips", "Radio from parts",
+                           "The night news", "Behind the words", "Sizes", "Captions"):
+                self.assertIn(wanted, names)
+            self.assertTrue(studio.shown("This recording has no picture", None), names)
+            step = self.undo(studio)
+            self.press(studio, "Render 0 clips")
+            self.assertEqual(self.undo(studio), step, "a dimmed render changed something")
+            # The start of the first clip is the episode's first word: it cannot move earlier.
+            self.press(studio, "Start one word earlier")
+            self.assertEqual(self.undo(studio), step)
+
+            # A click on the selected card picks it, one undo step; the bar follows.
+            self.click_card(studio, "Radio from parts")
+            self.assertTrue(eventually(lambda: studio.shown("1 of 4 picked")), self.names(studio))
+            self.assertTrue(eventually(lambda: self.undo(studio) == "clip"), studio.status())
+            self.assertTrue(self.moments()[0]["picked"])
+            self.assertTrue(studio.shown("Render 1 clips", "Button"))
+            studio.ask("key 6 cmd")  # the Edit menu's Undo
+            self.assertTrue(eventually(lambda: not self.moments()[0]["picked"]), self.moments()[0])
+            self.assertTrue(eventually(lambda: studio.shown("0 of 4 picked")))
+            self.click_card(studio, "Radio from parts")
+            self.assertTrue(eventually(lambda: self.moments()[0]["picked"]))
+
+            # Another card is only selected; a second click picks it and a third unpicks it.
+            self.click_card(studio, "Everyone listened")
+            self.assertTrue(eventually(lambda: self.selected_title(studio) == "Everyone listened"), self.names(studio))
+            self.assertFalse(self.moments()[2]["picked"])
+            self.click_card(studio, "Everyone listened")
+            self.assertTrue(eventually(lambda: self.moments()[2]["picked"]))
+            self.assertTrue(eventually(lambda: studio.shown("Render 2 clips", "Button")))
+            self.click_card(studio, "Everyone listened")
+            self.assertTrue(eventually(lambda: not self.moments()[2]["picked"]))
+            self.click_card(studio, "Radio from parts")
+            self.assertTrue(eventually(lambda: self.selected_title(studio) == "Radio from parts"))
+
+            # A word at a time: the start moves to the next word, and back.
+            start = self.moments()[0]["start"]
+            self.press(studio, "Start one word later")
+            self.assertTrue(eventually(lambda: self.moments()[0]["start"] > start), self.moments()[0])
+            self.assertEqual(self.moments()[0]["start"] - start, 24000, "one word is half a second")
+            self.press(studio, "Start one word earlier")
+            self.assertTrue(eventually(lambda: self.moments()[0]["start"] == start), self.moments()[0])
+            end = self.moments()[0]["end"]
+            self.press(studio, "End one word later")
+            self.assertTrue(eventually(lambda: self.moments()[0]["end"] > end), self.moments()[0])
+
+            # Sizes toggle in order, the last one kept; captions and what stands behind the words.
+            self.press(studio, "16:9")
+            self.assertTrue(eventually(lambda: self.moments()[0]["sizes"] == ["vertical", "wide"]), self.moments()[0])
+            self.press(studio, "9:16")
+            self.assertTrue(eventually(lambda: self.moments()[0]["sizes"] == ["wide"]), self.moments()[0])
+            self.press(studio, "16:9")
+            time.sleep(0.5)
+            self.assertEqual(self.moments()[0]["sizes"], ["wide"])
+            self.press(studio, "9:16")
+            self.press(studio, "Full line")
+            self.assertTrue(eventually(lambda: self.moments()[0]["captions"] == "line"), self.moments()[0])
+            self.press(studio, "Moving waveform")
+            self.assertTrue(eventually(lambda: self.moments()[0]["behind"] == "waveform"), self.moments()[0])
+            self.assertNotIn("My recording's video", self.names(studio))
+
+            # The play tile previews the clip and says so.
+            self.press(studio, "Play the selected clip")
+            self.assertTrue(eventually(lambda: studio.shown("Playing with captions")), self.names(studio))
+            self.shot("row-playing")
+            self.press(studio, "Play the selected clip")
+            self.assertTrue(eventually(lambda: not studio.shown("Playing with captions")))
+            self.shot("row")
+        finally:
+            studio.close()
+
+    def selected_title(self, studio):
+        names = self.names(studio)
+        heading = next((i for i, n in enumerate(names) if n.startswith("Selected clip")), None)
+        return names[heading + 2] if heading is not None and heading + 2 < len(names) else None
+
+    def click_card(self, studio, title):
+        line = studio.control(title, "Button", exact=True)
+        self.assertTrue(line, studio.ask("controls"))
+        x, y = centre(line)
+        studio.ask(f"drag {x} {y} {x} {y}")
+
+    def test_the_row_in_every_look(self):
+        self.make("--words", "--moments", "6", "--picked", "2")
+        for appearance, size in LOOKS[1:]:
+            studio = self.open(appearance, size)
+            try:
+                self.assertTrue(eventually(lambda: studio.shown("2 of 6 picked")), self.names(studio))
+                self.shot("row")
+            finally:
+                studio.close()
+
+    def test_the_empty_states(self):
+        for appearance, size in LOOKS:
+            # Without a transcript: only "Open Edit", which leads to the edit stage.
+            self.make()
+            studio = self.open(appearance, size)
+            try:
+                self.assertTrue(eventually(lambda: studio.shown("No clips yet")), self.names(studio))
+                self.assertTrue(studio.shown("Transcribe the episode on Edit first"))
+                self.assertFalse(studio.shown("Find the best moments", "Button"))
+                self.assertFalse(studio.shown("picked"), "the bar shows no counts without clips")
+                self.shot("empty-no-transcript")
+                self.press(studio, "Scene video")
+                self.assertTrue(eventually(lambda: studio.shown("No script yet")), self.names(studio))
+                if (appearance, size) == LOOKS[0]:
+                    self.shot("scene-empty")
+                self.press(studio, "Best moments")
+                self.assertTrue(eventually(lambda: studio.shown("No clips yet")))
+                if (appearance, size) == LOOKS[0]:
+                    self.press(studio, "Open Edit")
+                    self.assertTrue(eventually(lambda: studio.ask("where").startswith("drive where episode edit")),
+                                    studio.ask("where"))
+            finally:
+                studio.close()
+            # Words but no moments, and no brain ready: "Find the best moments" is dimmed.
+            self.make("--words")
+            studio = self.open(appearance, size)
+            try:
+                self.assertTrue(eventually(lambda: studio.shown("Find the best moments", "Button")), self.names(studio))
+                self.assertTrue(studio.shown("ask the Producer for the episode's best moments"))
+                step = self.undo(studio)
+                self.press(studio, "Find the best moments")
+                time.sleep(0.5)
+                self.assertFalse(studio.shown("ranking the moments"))
+                self.assertEqual(self.undo(studio), step)
+                self.shot("empty-nothing")
+            finally:
+                studio.close()
+
+    def test_rendering_two_clips_one_of_which_cannot_be_saved(self):
+        for appearance, size in LOOKS:
+            self.make("--words", "--moments", "3", "--picked", "2")
+            # Where the second clip's video goes stands a folder that holds a file: it cannot be
+            # replaced, so that clip fails and the other is saved.
+            folder = os.path.join(self.home, "Movies", "Corvane", "Night Shift", "Episode 1")
+            shutil.rmtree(folder, ignore_errors=True)
+            blocked = os.path.join(folder, "2 The night news (9x16).mp4")
+            os.makedirs(blocked)
+            open(os.path.join(blocked, "keep"), "w").close()
+            studio = self.open(appearance, size)
+            try:
+                self.press(studio, "Render 2 clips")
+                self.assertTrue(eventually(lambda: studio.shown("Rendering video 1 of 2 on this computer"), tries=100),
+                                self.names(studio))
+                self.shot("rendering")
+                self.assertTrue(eventually(lambda: studio.shown("Rendering video 2 of 2"), tries=1200),
+                                self.names(studio))
+                self.assertTrue(eventually(lambda: studio.shown("clips saved in"), tries=1800), self.names(studio))
+                names = self.names(studio)
+                summary = next(n for n in names if "clips saved in" in n)
+                self.assertTrue(summary.startswith("1 clips saved in Movies \u25b8 Corvane \u25b8 Night Shift"), summary)
+                self.assertIn(": 1 files, ", summary)
+                self.assertTrue(any("\u201cThe night news\u201d couldn't be rendered" in n for n in names), names)
+                # A failure keeps the render button in place of "Plan the release".
+                self.assertIn("Render 2 clips", names)
+                self.assertNotIn("Plan the release", names)
+                saved = os.path.join(folder, "1 Radio from parts (9x16).mp4")
+                self.assertTrue(os.path.isfile(saved))
+                probe = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "stream=codec_name,width,height",
+                                        "-of", "json", saved], capture_output=True, text=True, check=True)
+                streams = json.loads(probe.stdout)["streams"]
+                self.assertIn({"codec_name": "h264", "width": 1080, "height": 1920}, streams)
+                self.assertEqual(sorted(os.listdir(folder)), ["1 Radio from parts (9x16).mp4",
+                                                               "2 The night news (9x16).mp4"])
+                self.shot("saved-failure")
+                studio.send("press Show in Files")
+                answers = [studio.next() for _ in range(2)]
+                self.assertIn("drive shown in Finder 1", answers)
+                self.assertTrue(eventually(lambda: studio.shown("Opened in Files", "Button")), self.names(studio))
+            finally:
+                studio.close()
+
+    def test_the_producer_ranks_the_moments(self):
+        self.make("--words")
+        self.settings("producer.brain=claudeCode\n")
+        bin = os.path.join(self.folder, "bin")
+        os.makedirs(bin)
+        shutil.copy(AGENT, os.path.join(bin, "claude"))
+        os.chmod(os.path.join(bin, "claude"), 0o755)
+        shutil.copy(MCP, os.path.join(bin, "mcp.py"))
+        prompts = os.path.join(self.folder, "prompts.jsonl")
+        self.env.update({"OSTREL_BIN": OSTREL, "OSTREL_CLI_PATH": bin, "FAKE_PROMPTS": prompts})
+        studio = self.open("dark", "1512x982")
+        try:
+            # Shown with words and no scored moment, the stage asks the Producer on its own; its
+            # propose_clips lands as one undo step and the cards come.
+            self.assertTrue(eventually(lambda: len(self.moments()) == 3, tries=600), self.moments())
+            self.assertTrue(eventually(lambda: self.undo(studio) == "clips"), studio.status())
+            self.assertTrue(eventually(lambda: studio.shown("0 of 3 picked")), self.names(studio))
+            self.assertTrue(eventually(lambda: not studio.shown("ranking the moments"), tries=200))
+            self.assertEqual([m["title"] for m in self.moments()], ["The night news", "Radio from parts",
+                                                                    "Everyone listened"])
+            with open(prompts) as lines:
+                sent = [json.loads(line) for line in lines]
+            self.assertEqual(len(sent), 1, sent)
+            self.assertIn(RANKING, sent[0])
+            self.shot("ranked")
+            studio.ask("key 6 cmd")
+            self.assertTrue(eventually(lambda: self.moments() == []), self.moments())
+            self.assertTrue(eventually(lambda: studio.shown("Find the best moments", "Button")), self.names(studio))
+        finally:
+            studio.close()
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0], "-v"])
