@@ -19,10 +19,7 @@ Item {
     width: 168
     implicitHeight: frame.height + 10 + caption.height
 
-    Accessible.role: Accessible.Button
-    Accessible.name: title
-    Accessible.onPressAction: card.open()
-
+    // The row reads it as one button (with the selected trait), so the card itself is not read.
     ClipCardFrame {
         id: frame
         objectName: "cardFrame"

@@ -6,16 +6,16 @@ import Corvane.Clips
 // words and how the captions appear. Empty without a clip.
 Column {
     id: inspector
-    property ClipsData data
-    readonly property var look: data ? data.inspector : ({})
-    readonly property var texts: data ? data.texts : ({})
+    property ClipsData clips
+    readonly property var look: clips ? clips.inspector : ({})
+    readonly property var texts: clips ? clips.texts : ({})
     width: 220
     spacing: 18
     visible: look.shown || false
 
-    ClipSelected { width: inspector.width; data: inspector.data; look: inspector.look }
-    ClipTrim { width: inspector.width; data: inspector.data; look: inspector.look }
-    ClipSizes { width: inspector.width; data: inspector.data; look: inspector.look }
+    ClipSelected { width: inspector.width; clips: inspector.clips; look: inspector.look }
+    ClipTrim { width: inspector.width; clips: inspector.clips; look: inspector.look }
+    ClipSizes { width: inspector.width; clips: inspector.clips; look: inspector.look }
     Column {
         width: inspector.width
         spacing: 8
@@ -23,7 +23,7 @@ Column {
             width: parent.width
             title: inspector.texts.behindTheWords || ""
             options: inspector.look.behinds || []
-            onChoose: (value) => inspector.data.chooseBehind(value)
+            onChoose: (value) => inspector.clips.chooseBehind(value)
         }
         StyledText {
             objectName: "noPicture"
@@ -39,6 +39,6 @@ Column {
         width: inspector.width
         title: inspector.texts.captions || ""
         options: inspector.look.captions || []
-        onChoose: (value) => inspector.data.chooseCaptions(value)
+        onChoose: (value) => inspector.clips.chooseCaptions(value)
     }
 }

@@ -6,8 +6,8 @@ import Corvane.Clips
 // picked or unpicked, entering one after another.
 Flickable {
     id: row
-    property ClipsData data
-    readonly property var cards: data ? data.cards : []
+    property ClipsData clips
+    readonly property var cards: clips ? clips.cards : []
     contentWidth: cardsRow.width
     contentHeight: cardsRow.height
     implicitHeight: cardsRow.height
@@ -21,7 +21,7 @@ Flickable {
         Repeater {
             // By count: a card is made again only when the number of clips changes, so the
             // pops and entrances follow the cards and not every change of the episode.
-            model: row.data ? row.data.cardCount : 0
+            model: row.clips ? row.clips.cardCount : 0
             delegate: Enter {
                 id: entry
                 required property int index
@@ -39,7 +39,7 @@ Flickable {
                     Accessible.role: Accessible.Button
                     Accessible.name: entry.card.title || ""
                     Accessible.selected: entry.card.current || false
-                    Accessible.onPressAction: row.data.openClip(entry.card.id)
+                    Accessible.onPressAction: row.clips.openClip(entry.card.id)
                     Rectangle {
                         width: shown.width
                         height: shown.height
@@ -59,8 +59,7 @@ Flickable {
                         hook: entry.card.hook || ""
                         palette: entry.card.palette || "midnight"
                         picked: entry.card.picked || false
-                        Accessible.ignored: true
-                        onOpen: row.data.openClip(entry.card.id)
+                        onOpen: row.clips.openClip(entry.card.id)
                     }
                 }
             }

@@ -6,9 +6,9 @@ import Corvane.Clips
 // length and start (or that it plays), and the words it starts and ends on.
 Column {
     id: selected
-    property ClipsData data
+    property ClipsData clips
     property var look: ({})
-    readonly property var texts: data ? data.texts : ({})
+    readonly property var texts: clips ? clips.texts : ({})
     spacing: 8
 
     StyledText {
@@ -35,7 +35,7 @@ Column {
             border.color: Theme.colors.separatorStrong
             Accessible.role: Accessible.Button
             Accessible.name: selected.texts.playSelected || ""
-            Accessible.onPressAction: selected.data.togglePlay()
+            Accessible.onPressAction: selected.clips.togglePlay()
             Rectangle {
                 anchors.centerIn: parent
                 width: 30
@@ -51,7 +51,7 @@ Column {
                     Accessible.ignored: true
                 }
             }
-            TapHandler { onTapped: selected.data.togglePlay() }
+            TapHandler { onTapped: selected.clips.togglePlay() }
         }
         Column {
             width: selected.width - tile.width - 10

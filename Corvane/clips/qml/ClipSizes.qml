@@ -5,13 +5,13 @@ import Corvane.Clips
 // The sizes a clip is made in: three chips, each lit while the clip has it.
 Column {
     id: sizes
-    property ClipsData data
+    property ClipsData clips
     property var look: ({})
     spacing: 8
 
     StyledText {
         textStyle: "textMicro"
-        text: sizes.data ? sizes.data.texts.sizes : ""
+        text: sizes.clips ? sizes.clips.texts.sizes : ""
         color: Theme.colors.tertiaryLabelToken
     }
     Row {
@@ -29,7 +29,7 @@ Column {
                 Accessible.role: Accessible.Button
                 Accessible.name: modelData.text
                 Accessible.selected: modelData.lit
-                Accessible.onPressAction: sizes.data.toggleSize(chip.modelData.size)
+                Accessible.onPressAction: sizes.clips.toggleSize(chip.modelData.size)
                 StyledText {
                     id: label
                     anchors.centerIn: parent
@@ -38,7 +38,7 @@ Column {
                     color: Theme.colors[chip.modelData.lit ? "onCream" : "secondaryLabelToken"]
                     Accessible.ignored: true
                 }
-                TapHandler { onTapped: sizes.data.toggleSize(chip.modelData.size) }
+                TapHandler { onTapped: sizes.clips.toggleSize(chip.modelData.size) }
             }
         }
     }
@@ -46,7 +46,7 @@ Column {
         width: sizes.width
         wrapMode: Text.WordWrap
         textStyle: "textCaption"
-        text: sizes.data ? sizes.data.texts.sizesNote : ""
+        text: sizes.clips ? sizes.clips.texts.sizesNote : ""
         color: Theme.colors.tertiaryLabelToken
     }
 }

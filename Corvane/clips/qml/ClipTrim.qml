@@ -6,10 +6,10 @@ import Corvane.Clips
 // made is dimmed and does nothing.
 Column {
     id: trim
-    property ClipsData data
+    property ClipsData clips
     property var look: ({})
     readonly property var steps: look.steps || []
-    readonly property var texts: data ? data.texts : ({})
+    readonly property var texts: clips ? clips.texts : ({})
     spacing: 8
 
     StyledText {
@@ -63,7 +63,7 @@ Column {
                                 opacity: enabled ? 1 : 0.4
                                 Accessible.role: Accessible.Button
                                 Accessible.name: look.label || ""
-                                Accessible.onPressAction: if (enabled) trim.data.trimBy(look.start, look.end)
+                                Accessible.onPressAction: if (enabled) trim.clips.trimBy(look.start, look.end)
                                 IconView {
                                     anchors.centerIn: parent
                                     icon: step % 2 === 0 ? "sf:minus" : "sf:plus"
@@ -71,7 +71,7 @@ Column {
                                     color: Theme.colors.labelToken
                                     Accessible.ignored: true
                                 }
-                                TapHandler { onTapped: if (parent.enabled) trim.data.trimBy(parent.look.start, parent.look.end) }
+                                TapHandler { onTapped: if (parent.enabled) trim.clips.trimBy(parent.look.start, parent.look.end) }
                             }
                         }
                     }

@@ -6,14 +6,14 @@ import Corvane.Clips
 // rendering the picked clips or, once they are rendered, planning the release.
 Item {
     id: bar
-    property ClipsData data
-    readonly property var look: data ? data.bar : ({})
+    property ClipsData clips
+    readonly property var look: clips ? clips.bar : ({})
     implicitHeight: 44
 
     Row {
         anchors { left: parent.left; leftMargin: 20; verticalCenter: parent.verticalCenter }
         spacing: 6
-        ClipsTabSwitch { anchors.verticalCenter: parent.verticalCenter; data: bar.data }
+        ClipsTabSwitch { anchors.verticalCenter: parent.verticalCenter; clips: bar.clips }
         Tag {
             objectName: "pickedTag"
             anchors.verticalCenter: parent.verticalCenter
@@ -41,6 +41,6 @@ Item {
         size: "small"
         enabled: bar.look.actionEnabled || false
         opacity: enabled ? 1 : 0.4
-        onClicked: bar.data.barAction()
+        onClicked: bar.clips.barAction()
     }
 }

@@ -6,7 +6,7 @@ import Corvane.Clips
 // episode's best moments when it can have them found. `look` is the model's empty state.
 Item {
     id: empty
-    property ClipsData data
+    property ClipsData clips
     property var look: ({})
 
     Column {
@@ -49,7 +49,7 @@ Item {
                 size: "regular"
                 enabled: empty.look.findEnabled || false
                 opacity: enabled ? 1 : 0.4
-                onClicked: empty.data.askProducer()
+                onClicked: empty.clips.askProducer()
             }
             ButtonView {
                 objectName: "openEdit"
@@ -58,7 +58,7 @@ Item {
                 icon: "sf:text.quote"
                 style: "secondary"
                 size: "regular"
-                onClicked: empty.data.openEdit()
+                onClicked: empty.clips.openEdit()
             }
         }
     }

@@ -6,8 +6,8 @@ import Corvane.Clips
 // each clip that could not be rendered.
 Column {
     id: saved
-    property ClipsData data
-    readonly property var look: data ? data.summary : ({})
+    property ClipsData clips
+    readonly property var look: clips ? clips.summary : ({})
     readonly property var notes: look.notes || []
 
     Rectangle {
@@ -43,7 +43,7 @@ Column {
             icon: "sf:folder"
             style: "secondary"
             size: "small"
-            onClicked: saved.data.revealSaved()
+            onClicked: saved.clips.revealSaved()
         }
     }
     Repeater {

@@ -11,16 +11,16 @@ import Corvane.Clips
 Item {
     id: screen
     objectName: "clipsScreen"
-    property ClipsData data
+    property ClipsData clips
     property QtObject router: null
     property QtObject desk: null
 
-    Component.onCompleted: if (data) data.appear(router, desk)
-    Component.onDestruction: if (data) data.disappear()
+    Component.onCompleted: if (clips) clips.appear(router, desk)
+    Component.onDestruction: if (clips) clips.disappear()
 
     Loader {
         anchors.fill: parent
-        sourceComponent: screen.data && screen.data.tab === 1 ? scene : moments
+        sourceComponent: screen.clips && screen.clips.tab === 1 ? scene : moments
     }
     Component {
         id: scene
@@ -31,26 +31,26 @@ Item {
                 height: 44
                 ClipsTabSwitch {
                     anchors { left: parent.left; leftMargin: 20; verticalCenter: parent.verticalCenter }
-                    data: screen.data
+                    clips: screen.clips
                 }
             }
             Rectangle { id: sceneLine; y: 44; width: parent.width; height: 1; color: Theme.colors.separatorToken }
             ClipsEmpty {
                 anchors { left: parent.left; right: parent.right; top: sceneLine.bottom; bottom: parent.bottom }
-                data: screen.data
-                look: screen.data ? screen.data.sceneEmpty : ({})
+                clips: screen.clips
+                look: screen.clips ? screen.clips.sceneEmpty : ({})
             }
         }
     }
     Component {
         id: moments
         Item {
-            readonly property var strips: screen.data ? screen.data.strips : ({})
-            readonly property var emptyLook: screen.data ? screen.data.emptyState : ({})
+            readonly property var strips: screen.clips ? screen.clips.strips : ({})
+            readonly property var emptyLook: screen.clips ? screen.clips.emptyState : ({})
             Column {
                 id: top
                 width: parent.width
-                ClipsBar { width: parent.width; data: screen.data }
+                ClipsBar { width: parent.width; clips: screen.clips }
                 Rectangle { width: parent.width; height: 1; color: Theme.colors.separatorToken }
                 Loader {
                     width: parent.width
@@ -74,19 +74,19 @@ Item {
                 }
                 Loader {
                     width: parent.width
-                    active: screen.data ? screen.data.summary.shown : false
+                    active: screen.clips ? screen.clips.summary.shown : false
                     sourceComponent: Enter {
                         preset: "fromTop"
                         width: parent ? parent.width : 0
                         height: summary.implicitHeight
-                        ClipsSaved { id: summary; width: parent.width; data: screen.data }
+                        ClipsSaved { id: summary; width: parent.width; clips: screen.clips }
                     }
                 }
             }
             ClipsEmpty {
                 anchors { left: parent.left; right: parent.right; top: top.bottom; bottom: parent.bottom }
                 visible: parent.emptyLook.shown || false
-                data: screen.data
+                clips: screen.clips
                 look: parent.emptyLook
             }
             Item {
@@ -98,7 +98,7 @@ Item {
                     y: 22
                     width: Math.max(0, work.width - 48 - 22 - 220)
                     height: Math.min(implicitHeight, work.height - 44)
-                    data: screen.data
+                    clips: screen.clips
                 }
                 Flickable {
                     x: work.width - 24 - 220
@@ -109,7 +109,7 @@ Item {
                     contentHeight: inspector.height
                     boundsBehavior: Flickable.StopAtBounds
                     clip: true
-                    ClipInspector { id: inspector; data: screen.data }
+                    ClipInspector { id: inspector; clips: screen.clips }
                 }
             }
         }

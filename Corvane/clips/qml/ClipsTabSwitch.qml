@@ -5,8 +5,8 @@ import Corvane.Clips
 // The two-segment switch between the best moments and the scene video, bound to the model's tab.
 Rectangle {
     id: tabs
-    property ClipsData data
-    readonly property var items: data ? data.tabs.items : []
+    property ClipsData clips
+    readonly property var items: clips ? clips.tabs.items : []
     implicitWidth: row.implicitWidth + 6
     implicitHeight: row.implicitHeight + 6
     radius: height / 2
@@ -32,7 +32,7 @@ Rectangle {
                 Accessible.role: Accessible.Button
                 Accessible.name: modelData.title
                 Accessible.selected: modelData.selected
-                Accessible.onPressAction: tabs.data.tab = segment.modelData.tab
+                Accessible.onPressAction: tabs.clips.tab = segment.modelData.tab
                 StyledText {
                     id: label
                     anchors.centerIn: parent
@@ -41,7 +41,7 @@ Rectangle {
                     text: segment.modelData.title
                     color: Theme.colors[segment.modelData.selected ? "labelToken" : "secondaryLabelToken"]
                 }
-                TapHandler { onTapped: tabs.data.tab = segment.modelData.tab }
+                TapHandler { onTapped: tabs.clips.tab = segment.modelData.tab }
             }
         }
     }

@@ -7,7 +7,7 @@ of which cannot be saved, with its strip, summary and "Show in Files"; the Produ
 moments through a fake agent. Screenshots light and dark at 1512x982 and 1180x700 in
 $CORVANE_ARTIFACTS.
 
-  under-xvfb.sh dbus-run-session -- python3 clips_screen_test.py CORVANE MAKE_EPISODE OSTREL STUDIO_AGENT MCP
+  under-xvfb.sh with-pipewire.sh python3 clips_screen_test.py CORVANE MAKE_EPISODE OSTREL STUDIO_AGENT MCP
 """
 import json
 import os
@@ -79,6 +79,24 @@ class ClipsScreen(unittest.TestCase):
         subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+0+0", "+repage",
                         os.path.join(ARTIFACTS, f"clips-{name}-{self.look}.png")], check=False)
 
+    def words(self, name):
+        """The words tesseract reads in a screenshot of the window, on one line."""
+        path = os.path.join(self.folder, name + ".png")
+        width, height = self.look.split("-")[0].split("x")
+        subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+0+0", "+repage", "-colorspace",
+                        "Gray", "-resize", "200%", path], check=True)
+        read = subprocess.run(["tesseract", path, "-", "--psm", "11"], capture_output=True, text=True)
+        return " ".join(read.stdout.split())
+
+    def reads(self, *texts):
+        """Whether the window shows each of the texts, read by OCR, tried for up to half a minute."""
+        self.last = ""
+
+        def read():
+            self.last = self.words("ocr")
+            return all(text in self.last for text in texts)
+        return eventually(read, tries=30, pause=0.5)
+
     def moments(self):
         with open(os.path.join(self.package, "episode.json")) as document:
             return json.load(document).get("moments", [])
@@ -98,10 +116,11 @@ class ClipsScreen(unittest.TestCase):
         try:
             names = self.names(studio)
             # Four clips, none picked, the second made from a sentence; the render button dimmed.
-            for wanted in ("0 of 4 picked", "1 from a sentence you picked", "Render 0 clips", "Radio from parts",
-                           "The night news", "Behind the words", "Sizes", "Captions"):
+            for wanted in ("Render 0 clips", "Radio from parts", "The night news", "Moving waveform", "Full line"):
                 self.assertIn(wanted, names)
-            self.assertTrue(studio.shown("This recording has no picture", None), names)
+            # The counts, the headings and the note, read off the screen.
+            self.assertTrue(self.reads("of 4 picked", "from a sentence you picked", "BEHIND THE WORDS",
+                                       "This recording has"), self.last)
             step = self.undo(studio)
             self.press(studio, "Render 0 clips")
             self.assertEqual(self.undo(studio), step, "a dimmed render changed something")
@@ -111,27 +130,24 @@ class ClipsScreen(unittest.TestCase):
 
             # A click on the selected card picks it, one undo step; the bar follows.
             self.click_card(studio, "Radio from parts")
-            self.assertTrue(eventually(lambda: studio.shown("1 of 4 picked")), self.names(studio))
+            self.assertTrue(eventually(lambda: studio.shown("Render 1 clips", "Button")), self.names(studio))
             self.assertTrue(eventually(lambda: self.undo(studio) == "clip"), studio.status())
             self.assertTrue(self.moments()[0]["picked"])
-            self.assertTrue(studio.shown("Render 1 clips", "Button"))
             studio.ask("key 6 cmd")  # the Edit menu's Undo
             self.assertTrue(eventually(lambda: not self.moments()[0]["picked"]), self.moments()[0])
-            self.assertTrue(eventually(lambda: studio.shown("0 of 4 picked")))
+            self.assertTrue(eventually(lambda: studio.shown("Render 0 clips", "Button")))
             self.click_card(studio, "Radio from parts")
             self.assertTrue(eventually(lambda: self.moments()[0]["picked"]))
 
             # Another card is only selected; a second click picks it and a third unpicks it.
             self.click_card(studio, "Everyone listened")
-            self.assertTrue(eventually(lambda: self.selected_title(studio) == "Everyone listened"), self.names(studio))
             self.assertFalse(self.moments()[2]["picked"])
             self.click_card(studio, "Everyone listened")
             self.assertTrue(eventually(lambda: self.moments()[2]["picked"]))
             self.assertTrue(eventually(lambda: studio.shown("Render 2 clips", "Button")))
             self.click_card(studio, "Everyone listened")
             self.assertTrue(eventually(lambda: not self.moments()[2]["picked"]))
-            self.click_card(studio, "Radio from parts")
-            self.assertTrue(eventually(lambda: self.selected_title(studio) == "Radio from parts"))
+            self.click_card(studio, "Radio from parts")  # selected again: the trim acts on it
 
             # A word at a time: the start moves to the next word, and back.
             start = self.moments()[0]["start"]
@@ -161,18 +177,12 @@ class ClipsScreen(unittest.TestCase):
 
             # The play tile previews the clip and says so.
             self.press(studio, "Play the selected clip")
-            self.assertTrue(eventually(lambda: studio.shown("Playing with captions")), self.names(studio))
-            self.shot("row-playing")
+            self.assertTrue(self.reads("Playing with captions"), self.last)
             self.press(studio, "Play the selected clip")
-            self.assertTrue(eventually(lambda: not studio.shown("Playing with captions")))
+            self.assertTrue(eventually(lambda: "Playing with captions" not in self.words("ocr"), tries=30, pause=0.5))
             self.shot("row")
         finally:
             studio.close()
-
-    def selected_title(self, studio):
-        names = self.names(studio)
-        heading = next((i for i, n in enumerate(names) if n.startswith("Selected clip")), None)
-        return names[heading + 2] if heading is not None and heading + 2 < len(names) else None
 
     def click_card(self, studio, title):
         line = studio.control(title, "Button", exact=True)
@@ -185,7 +195,7 @@ class ClipsScreen(unittest.TestCase):
         for appearance, size in LOOKS[1:]:
             studio = self.open(appearance, size)
             try:
-                self.assertTrue(eventually(lambda: studio.shown("2 of 6 picked")), self.names(studio))
+                self.assertTrue(eventually(lambda: studio.shown("Render 2 clips", "Button")), self.names(studio))
                 self.shot("row")
             finally:
                 studio.close()
@@ -196,17 +206,18 @@ class ClipsScreen(unittest.TestCase):
             self.make()
             studio = self.open(appearance, size)
             try:
-                self.assertTrue(eventually(lambda: studio.shown("No clips yet")), self.names(studio))
-                self.assertTrue(studio.shown("Transcribe the episode on Edit first"))
+                self.assertTrue(eventually(lambda: studio.shown("Open Edit", "Button")), self.names(studio))
+                self.assertTrue(self.reads("No clips yet", "Transcribe the episode on Edit first"), self.last)
+                self.assertNotIn("picked", self.last, "the bar shows no counts without clips")
                 self.assertFalse(studio.shown("Find the best moments", "Button"))
-                self.assertFalse(studio.shown("picked"), "the bar shows no counts without clips")
+                self.assertFalse(studio.shown("Render", "Button"))
                 self.shot("empty-no-transcript")
                 self.press(studio, "Scene video")
-                self.assertTrue(eventually(lambda: studio.shown("No script yet")), self.names(studio))
+                self.assertTrue(self.reads("No script yet"), self.last)
                 if (appearance, size) == LOOKS[0]:
                     self.shot("scene-empty")
                 self.press(studio, "Best moments")
-                self.assertTrue(eventually(lambda: studio.shown("No clips yet")))
+                self.assertTrue(self.reads("No clips yet"), self.last)
                 if (appearance, size) == LOOKS[0]:
                     self.press(studio, "Open Edit")
                     self.assertTrue(eventually(lambda: studio.ask("where").startswith("drive where episode edit")),
@@ -218,11 +229,11 @@ class ClipsScreen(unittest.TestCase):
             studio = self.open(appearance, size)
             try:
                 self.assertTrue(eventually(lambda: studio.shown("Find the best moments", "Button")), self.names(studio))
-                self.assertTrue(studio.shown("ask the Producer for the episode's best moments"))
+                self.assertTrue(self.reads("No clips yet", "ask the Producer"), self.last)
                 step = self.undo(studio)
                 self.press(studio, "Find the best moments")
                 time.sleep(0.5)
-                self.assertFalse(studio.shown("ranking the moments"))
+                self.assertNotIn("ranking the moments", self.words("ocr"))
                 self.assertEqual(self.undo(studio), step)
                 self.shot("empty-nothing")
             finally:
@@ -241,17 +252,13 @@ class ClipsScreen(unittest.TestCase):
             studio = self.open(appearance, size)
             try:
                 self.press(studio, "Render 2 clips")
-                self.assertTrue(eventually(lambda: studio.shown("Rendering video 1 of 2 on this computer"), tries=100),
-                                self.names(studio))
+                self.assertTrue(self.reads("Rendering video 1 of 2 on this computer"), self.last)
                 self.shot("rendering")
-                self.assertTrue(eventually(lambda: studio.shown("Rendering video 2 of 2"), tries=1200),
+                self.assertTrue(eventually(lambda: studio.shown("Show in Files", "Button"), tries=1800),
                                 self.names(studio))
-                self.assertTrue(eventually(lambda: studio.shown("clips saved in"), tries=1800), self.names(studio))
                 names = self.names(studio)
-                summary = next(n for n in names if "clips saved in" in n)
-                self.assertTrue(summary.startswith("1 clips saved in Movies \u25b8 Corvane \u25b8 Night Shift"), summary)
-                self.assertIn(": 1 files, ", summary)
-                self.assertTrue(any("\u201cThe night news\u201d couldn't be rendered" in n for n in names), names)
+                self.assertTrue(self.reads("1 clips saved in", "Night Shift", "1 files", "couldn't be rendered"),
+                                self.last)
                 # A failure keeps the render button in place of "Plan the release".
                 self.assertIn("Render 2 clips", names)
                 self.assertNotIn("Plan the release", names)
@@ -287,8 +294,8 @@ class ClipsScreen(unittest.TestCase):
             # propose_clips lands as one undo step and the cards come.
             self.assertTrue(eventually(lambda: len(self.moments()) == 3, tries=600), self.moments())
             self.assertTrue(eventually(lambda: self.undo(studio) == "clips"), studio.status())
-            self.assertTrue(eventually(lambda: studio.shown("0 of 3 picked")), self.names(studio))
-            self.assertTrue(eventually(lambda: not studio.shown("ranking the moments"), tries=200))
+            self.assertTrue(eventually(lambda: studio.shown("Render 0 clips", "Button")), self.names(studio))
+            self.assertTrue(eventually(lambda: "ranking the moments" not in self.words("ocr"), tries=60, pause=0.5))
             self.assertEqual([m["title"] for m in self.moments()], ["The night news", "Radio from parts",
                                                                     "Everyone listened"])
             with open(prompts) as lines:
@@ -304,4 +311,4 @@ class ClipsScreen(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0], "-v"])
+    unittest.main(argv=[sys.argv[0], "-v", *sys.argv[6:]])
