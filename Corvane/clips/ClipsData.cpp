@@ -6,6 +6,7 @@
 #include "CoverPhoto.hpp"
 #include "ShowCoverPainter.hpp"
 #include "Desk.hpp"
+#include "Launch.hpp"
 #include "OpenEpisode.hpp"
 #include "Player.hpp"
 #include "ProducerData.hpp"
@@ -285,7 +286,7 @@ std::filesystem::path ClipsData::folder() const {
 
 QString ClipsData::shownFolder(const std::filesystem::path& folder) {
   const QString clean = QDir::cleanPath(QString::fromStdString(folder.string()));
-  const QString home = QDir::cleanPath(QDir::homePath());
+  const QString home = QDir::cleanPath(Launch::current().home.value_or(QDir::homePath()));
   QStringList names = clean.split(u'/', Qt::SkipEmptyParts);
   const QStringList homeNames = home.split(u'/', Qt::SkipEmptyParts);
   if (names.size() >= homeNames.size() && names.mid(0, homeNames.size()) == homeNames)

@@ -45,6 +45,7 @@ Item {
     Component {
         id: moments
         Item {
+            id: page
             readonly property var strips: screen.clips ? screen.clips.strips : ({})
             readonly property var emptyLook: screen.clips ? screen.clips.emptyState : ({})
             Column {
@@ -54,26 +55,29 @@ Item {
                 Rectangle { width: parent.width; height: 1; color: Theme.colors.separatorToken }
                 Loader {
                     width: parent.width
-                    active: (parent.parent.strips.ranking || "") !== ""
+                    height: item ? item.implicitHeight : 0
+                    active: (page.strips.ranking || "") !== ""
                     sourceComponent: Enter {
                         preset: "fromTop"
                         width: parent ? parent.width : 0
                         height: rankingStrip.implicitHeight
-                        WorkStrip { id: rankingStrip; objectName: "rankingStrip"; width: parent.width; text: top.parent.strips.ranking || "" }
+                        WorkStrip { id: rankingStrip; objectName: "rankingStrip"; width: parent.width; text: page.strips.ranking || "" }
                     }
                 }
                 Loader {
                     width: parent.width
-                    active: (parent.parent.strips.rendering || "") !== ""
+                    height: item ? item.implicitHeight : 0
+                    active: (page.strips.rendering || "") !== ""
                     sourceComponent: Enter {
                         preset: "fromTop"
                         width: parent ? parent.width : 0
                         height: renderingStrip.implicitHeight
-                        WorkStrip { id: renderingStrip; objectName: "renderingStrip"; width: parent.width; text: top.parent.strips.rendering || "" }
+                        WorkStrip { id: renderingStrip; objectName: "renderingStrip"; width: parent.width; text: page.strips.rendering || "" }
                     }
                 }
                 Loader {
                     width: parent.width
+                    height: item ? item.implicitHeight : 0
                     active: screen.clips ? screen.clips.summary.shown : false
                     sourceComponent: Enter {
                         preset: "fromTop"
@@ -85,14 +89,14 @@ Item {
             }
             ClipsEmpty {
                 anchors { left: parent.left; right: parent.right; top: top.bottom; bottom: parent.bottom }
-                visible: parent.emptyLook.shown || false
+                visible: page.emptyLook.shown || false
                 clips: screen.clips
-                look: parent.emptyLook
+                look: page.emptyLook
             }
             Item {
                 id: work
                 anchors { left: parent.left; right: parent.right; top: top.bottom; bottom: parent.bottom }
-                visible: !(parent.emptyLook.shown || false)
+                visible: !(page.emptyLook.shown || false)
                 ClipRow {
                     x: 24
                     y: 22

@@ -1,7 +1,8 @@
 // Makes the clips stage's window-test episode in a library folder and prints its path: the given
 // recording as one take, with "--words" a transcript of evenly spread words in sentences of
 // eight, and with "--moments N" that many ranked moments of four seconds (the second one made
-// from a sentence, without a score), none picked; "--picked K" picks the first K.
+// from a sentence, without a score), none picked; "--picked K" picks the first K, and
+// "--all-sizes" makes the picked ones in every size.
 #include "StudioAudio/MediaImport.hpp"
 #include "VezuveVor/document/Edit.hpp"
 #include "VezuveVor/document/Episode.hpp"
@@ -40,17 +41,21 @@ Transcript wordsOver(std::int64_t frames) {
 int main(int argc, char** argv) {
   if (argc < 4) {
     std::fprintf(stderr,
-                 "usage: corvane-make-clips-episode LIBRARY TITLE RECORDING [--words] [--moments N] [--picked K]\n");
+                 "usage: corvane-make-clips-episode LIBRARY TITLE RECORDING [--words] [--moments N] [--picked K] "
+                 "[--all-sizes]\n");
     return 2;
   }
   const std::filesystem::path library = argv[1];
   bool words = false;
   int moments = 0, picked = 0;
+  bool allSizes = false;
   for (int i = 4; i < argc; ++i) {
     if (std::strcmp(argv[i], "--words") == 0)
       words = true;
     else if (std::strcmp(argv[i], "--moments") == 0 && i + 1 < argc)
       moments = std::stoi(argv[++i]);
+    else if (std::strcmp(argv[i], "--all-sizes") == 0)
+      allSizes = true;
     else if (std::strcmp(argv[i], "--picked") == 0 && i + 1 < argc)
       picked = std::stoi(argv[++i]);
   }
@@ -77,7 +82,9 @@ int main(int argc, char** argv) {
     std::optional<int> score;
     if (i != 1) score = 95 - 7 * i;
     made.push_back({EntityID::make('v'), start, start + 4 * second - second / 4, titles[i % 10], score, i < picked,
-                    Moment::Behind::cover, Moment::Captions::word, {Moment::Size::vertical}});
+                    Moment::Behind::cover, Moment::Captions::word,
+                    allSizes && i < picked ? std::vector(Moment::allSizes.begin(), Moment::allSizes.end())
+                                           : std::vector{Moment::Size::vertical}});
   }
   if (!made.empty()) {
     auto set = episode.applying(Edit::setMoments(made));

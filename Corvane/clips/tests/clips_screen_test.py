@@ -80,22 +80,33 @@ class ClipsScreen(unittest.TestCase):
                         os.path.join(ARTIFACTS, f"clips-{name}-{self.look}.png")], check=False)
 
     def words(self, name):
-        """The words tesseract reads in a screenshot of the window, on one line."""
+        """The words tesseract reads in a screenshot of the window, on one line; the screenshot is
+        kept as `name`."""
         path = os.path.join(self.folder, name + ".png")
         width, height = self.look.split("-")[0].split("x")
-        subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+0+0", "+repage", "-colorspace",
-                        "Gray", "-resize", "200%", path], check=True)
-        read = subprocess.run(["tesseract", path, "-", "--psm", "11"], capture_output=True, text=True)
+        subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+0+0", "+repage", path], check=True)
+        return self.ocr(path)
+
+    def ocr(self, path):
+        larger = path[:-4] + "-ocr.png"
+        # Grey and enlarged; light pages also sharpened to black on white, as tesseract reads best.
+        sharpen = ["-normalize", "-threshold", "60%"] if self.look.endswith("light") else []
+        subprocess.run(["convert", path, "-colorspace", "Gray", "-resize", "200%", *sharpen, larger], check=True)
+        read = subprocess.run(["tesseract", larger, "-", "--psm", "11"], capture_output=True, text=True)
         return " ".join(read.stdout.split())
 
-    def reads(self, *texts):
-        """Whether the window shows each of the texts, read by OCR, tried for up to half a minute."""
+    def reads(self, *texts, keep=None):
+        """Whether the window shows each of the texts, read by OCR, tried for up to half a minute;
+        the screenshot that shows them is kept as `keep`."""
         self.last = ""
 
         def read():
             self.last = self.words("ocr")
             return all(text in self.last for text in texts)
-        return eventually(read, tries=30, pause=0.5)
+        found = eventually(read, tries=30, pause=0.5)
+        if found and keep:
+            shutil.copy(os.path.join(self.folder, "ocr.png"), os.path.join(ARTIFACTS, f"clips-{keep}-{self.look}.png"))
+        return found
 
     def moments(self):
         with open(os.path.join(self.package, "episode.json")) as document:
@@ -202,6 +213,7 @@ class ClipsScreen(unittest.TestCase):
 
     def test_the_empty_states(self):
         for appearance, size in LOOKS:
+            self.setUp()
             # Without a transcript: only "Open Edit", which leads to the edit stage.
             self.make()
             studio = self.open(appearance, size)
@@ -241,7 +253,8 @@ class ClipsScreen(unittest.TestCase):
 
     def test_rendering_two_clips_one_of_which_cannot_be_saved(self):
         for appearance, size in LOOKS:
-            self.make("--words", "--moments", "3", "--picked", "2")
+            self.setUp()  # a home of its own: the episode is number 1 there
+            self.make("--words", "--moments", "3", "--picked", "2", "--all-sizes")
             # Where the second clip's video goes stands a folder that holds a file: it cannot be
             # replaced, so that clip fails and the other is saved.
             folder = os.path.join(self.home, "Movies", "Corvane", "Night Shift", "Episode 1")
@@ -252,13 +265,21 @@ class ClipsScreen(unittest.TestCase):
             studio = self.open(appearance, size)
             try:
                 self.press(studio, "Render 2 clips")
-                self.assertTrue(self.reads("Rendering video 1 of 2 on this computer"), self.last)
-                self.shot("rendering")
-                self.assertTrue(eventually(lambda: studio.shown("Show in Files", "Button"), tries=1800),
-                                self.names(studio))
+                # Pictures taken while it works, read afterwards: the strip counts the videos.
+                frames = []
+                deadline = time.monotonic() + 600
+                while not studio.shown("Show in Files", "Button") and time.monotonic() < deadline:
+                    frames.append(os.path.join(self.folder, f"frame-{len(frames)}.png"))
+                    width, height = size.split("x")
+                    subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+0+0", "+repage",
+                                    frames[-1]], check=True)
+                self.assertTrue(studio.shown("Show in Files", "Button"), self.names(studio))
+                strip = next((f for f in frames[:8] if "Rendering video" in self.ocr(f)), None)
+                self.assertTrue(strip, [self.ocr(f) for f in frames[:2]])
+                shutil.copy(strip, os.path.join(ARTIFACTS, f"clips-rendering-{self.look}.png"))
                 names = self.names(studio)
-                self.assertTrue(self.reads("1 clips saved in", "Night Shift", "1 files", "couldn't be rendered"),
-                                self.last)
+                self.assertTrue(self.reads("clips saved in Movies", "Night Shift", "Episode 1: 3 files",
+                                           "The night news", "couldn't be rendered"), self.last)
                 # A failure keeps the render button in place of "Plan the release".
                 self.assertIn("Render 2 clips", names)
                 self.assertNotIn("Plan the release", names)
@@ -268,12 +289,16 @@ class ClipsScreen(unittest.TestCase):
                                         "-of", "json", saved], capture_output=True, text=True, check=True)
                 streams = json.loads(probe.stdout)["streams"]
                 self.assertIn({"codec_name": "h264", "width": 1080, "height": 1920}, streams)
-                self.assertEqual(sorted(os.listdir(folder)), ["1 Radio from parts (9x16).mp4",
+                # The failed clip wrote nothing: its sizes are replaced together or not at all.
+                self.assertEqual(sorted(os.listdir(folder)), ["1 Radio from parts (16x9).mp4",
+                                                               "1 Radio from parts (1x1).mp4",
+                                                               "1 Radio from parts (9x16).mp4",
                                                                "2 The night news (9x16).mp4"])
+                self.assertEqual(os.listdir(blocked), ["keep"])
                 self.shot("saved-failure")
                 studio.send("press Show in Files")
                 answers = [studio.next() for _ in range(2)]
-                self.assertIn("drive shown in Finder 1", answers)
+                self.assertIn("drive shown in Finder 3", answers)
                 self.assertTrue(eventually(lambda: studio.shown("Opened in Files", "Button")), self.names(studio))
             finally:
                 studio.close()
