@@ -127,8 +127,11 @@ void SceneData::togglePreview() {
 
 void SceneData::followPreview() {
   Player* player = episode_->player();
-  if (!previewing_ || !episode_->previewing() || !player->isPlaying()) return stopPreview();
-  setPlayedAt(std::max<std::int64_t>(player->position(), 0));
+  if (!previewing_ || !episode_->previewing() || !player->isPlaying() || !scene() || !scene()->voice)
+    return stopPreview();
+  const std::int64_t at = std::max<std::int64_t>(player->position(), 0);
+  if (at >= scene()->voice->source.frames) return stopPreview();  // the end of the voice
+  setPlayedAt(at);
 }
 
 void SceneData::stopPreview() {

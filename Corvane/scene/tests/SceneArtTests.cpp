@@ -193,9 +193,10 @@ TEST_F(Drawing, MotionAsksForTheSecondsAndShowsFirstFrames) {
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QString clip = put(u"motion"_s, file.readAll());
   backend.answer(json::array({start({{"ok", true}, {"jobId", "j7"}}, "/media/scenes/motion"),
-                              job(state("done", {item(clip, "video/mp4", 0)}))}));
+                              job(state("done", json::array({item(clip, "video/mp4", 0)})))}));
   generate(true);
-  ASSERT_EQ(data->artState().kind, ArtKind::idle);
+  ASSERT_EQ(data->artState().kind, ArtKind::idle) << data->artState().message.toStdString() << " "
+                                                  << reason(u"scene_art_failed"_s).toStdString();
   const auto bodies = sent("/media/scenes/motion");
   ASSERT_EQ(bodies.size(), 1u);
   EXPECT_EQ(bodies[0]["seconds"], 10);

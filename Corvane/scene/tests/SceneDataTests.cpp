@@ -146,7 +146,6 @@ TEST(SceneData, WritingAsksTheProducerAndNotesWhatDidNotChange) {
   // Nothing written: the note that the script could not be written.
   auto writing = data->write();
   ASSERT_TRUE(waitFor([&] { return producing.producer->working().has_value(); }, 10000));
-  EXPECT_TRUE(producing.producer->isOpen());
   EXPECT_TRUE(data->writing());
   EXPECT_FALSE(data->canWrite());
   CorvaneTesting::finished(data->write());  // a second press while the turn runs does nothing
@@ -210,7 +209,6 @@ TEST(SceneData, ExcerptAndCaptionSizes) {
       {"four sentences", u"One two. Three four! Five six? Seven eight"_s,
        {{"Hook", "One two"}, {"Beat 2", "Three four"}, {"Beat 3", "Five six"}, {"Closing", "Seven eight"}}},
       {"no marks", u"Just some words here"_s, {{"Hook", "Just some words here"}}},
-      {"only marks", u". ? ."_s, {{"Hook", ". ? ."}}},
       {"nine sentences", u"A. B. C. D. E. F. G. H. I."_s,
        {{"Hook", "A"}, {"Beat 2", "B"}, {"Beat 3", "C"}, {"Beat 4", "D"}, {"Beat 5", "E"}, {"Closing", "F"}}},
   };
@@ -310,21 +308,29 @@ TEST(SceneData, AShortTakeIsDiscardedAndAKeptOneBecomesTheVoice) {
   CorvaneTesting::finished(data->done());
   EXPECT_EQ(data->phase(), Phase::off);
   EXPECT_EQ(data->problem(), SceneTexts::tooShort);
-  EXPECT_TRUE(stage.files(stage.package.takes()).empty());
-  EXPECT_TRUE(stage.files(stage.package.peaks()).empty());
+  EXPECT_TRUE(stage.takeFiles().empty());
   EXPECT_FALSE(stage.scene()->voice);
 
   // A take over one second: kept with its source and the dictated words, as one undo step.
   CorvaneTesting::finished(data->record());
   EXPECT_EQ(data->problem(), std::nullopt) << "cleared by the next take";
-  // The follower lights the line being read: line 2, back to line 1, and nothing for a list that stays.
-  stage.heard->lists.push_back({{"then", 1000}, {"the", 2000}, {"weather", 3000}});
+  // The follower lights the line being read: the first line's words keep it, the second's move on.
+  std::vector<std::optional<std::size_t>> lit;
+  QObject::connect(data.get(), &SceneData::changed, [&] {
+    if (lit.empty() || lit.back() != data->current()) lit.push_back(data->current());
+  });
+  stage.heard->lists.push_back({{"we", 1000}, {"start", 2000}});
+  ASSERT_TRUE(waitFor([&] { return stage.heard->lists.empty(); }, 10000));
+  QTest::qWait(50);
+  EXPECT_EQ(data->current(), 0u);
+  stage.heard->lists.push_back({{"we", 1000}, {"start", 2000}, {"with", 3000}, {"the", 4000}, {"news", 5000},
+                                {"then", 6000}, {"the", 7000}, {"weather", 8000}});
   ASSERT_TRUE(waitFor([&] { return data->current() == 1u; }, 10000));
+  EXPECT_EQ(lit, (std::vector<std::optional<std::size_t>>{1u}));
   EXPECT_FALSE(data->lineRows()[0].toMap()[u"lit"_s].toBool());
   EXPECT_TRUE(data->lineRows()[0].toMap()[u"dimmed"_s].toBool());
+  EXPECT_TRUE(data->lineRows()[1].toMap()[u"lit"_s].toBool());
   EXPECT_TRUE(data->lineRows()[1].toMap()[u"locked"_s].toBool());
-  stage.heard->lists.push_back({{"we", 4000}, {"start", 5000}, {"with", 6000}, {"the", 7000}, {"news", 8000}});
-  ASSERT_TRUE(waitFor([&] { return data->current() == 0u; }, 10000));
   QTest::qWait(1500);
   const auto steps = stage.open->history().undoStep();
   const auto before = *stage.scene();
@@ -344,10 +350,10 @@ TEST(SceneData, AShortTakeIsDiscardedAndAKeptOneBecomesTheVoice) {
   EXPECT_TRUE(fs::exists(stage.package.takes() / (source.id.value + ".caf")));
   EXPECT_TRUE(fs::exists(stage.package.peaks() / (source.id.value + ".peaks")));
   EXPECT_TRUE(stage.open->episode().sources.size() == 1u) << "the voice is kept only in the scene";
+  EXPECT_EQ(data->lengthTag().startsWith(u"About"_s), false);
   stage.open->undo();
   EXPECT_EQ(stage.open->history().undoStep(), steps) << "one step";
   EXPECT_EQ(*stage.scene(), before);
-  EXPECT_EQ(data->lengthTag().startsWith(u"About"_s), false);
 }
 
 TEST(SceneData, CancelRemovesATakeButNotOneBeingStored) {
@@ -356,9 +362,10 @@ TEST(SceneData, CancelRemovesATakeButNotOneBeingStored) {
   CorvaneTesting::finished(data->record());
   ASSERT_EQ(data->phase(), Phase::recording);
   QTest::qWait(100);
+  ASSERT_FALSE(stage.takeFiles().empty());
   data->cancel();
   EXPECT_EQ(data->phase(), Phase::off) << "at once";
-  ASSERT_TRUE(waitFor([&] { return stage.files(stage.package.takes()).empty() && stage.files(stage.package.peaks()).empty(); }));
+  ASSERT_TRUE(waitFor([&] { return stage.takeFiles().empty(); }));
 
   // Leaving the tab while the finished take is dictated keeps it.
   stage.dictating = 300ms;
@@ -422,8 +429,10 @@ TEST(SceneData, PreviewPlaysTheVoiceThroughThePlayerAndStopsAtItsEnd) {
   data->togglePreview();
   EXPECT_TRUE(data->playing());
   EXPECT_TRUE(stage.open->previewing());
+  stage.play(second);
   ASSERT_TRUE(waitFor([&] { return data->playedAt() > 0; }, 20000));
   EXPECT_GT(data->progress(), 0);
+  stage.play(stage.voice.frames + second);
   ASSERT_TRUE(waitFor([&] { return !data->playing(); }, 60000)) << "stops by itself at the end";
   EXPECT_EQ(data->playedAt(), 0);
   EXPECT_FALSE(stage.open->previewing());

@@ -14,6 +14,7 @@
 #include "Producer/AgentStream.hpp"
 
 #include <AudioCore/Engine.hpp>
+#include <AudioCore/AudioCore.hpp>
 #include <VezuveVor/document/Edit.hpp>
 #include <VezuveVor/words/Transcript.hpp>
 
@@ -129,7 +130,8 @@ struct Stage : ClipTest::Package {
     made.words = [this](fs::path, std::string language) -> QCoro::Task<std::optional<std::vector<VezuveVor::TimedWord>>> {
       languages.push_back(language);
       if (dictating.count() > 0) co_await QCoro::sleepFor(dictating);
-      co_return dictated;
+      std::optional<std::vector<VezuveVor::TimedWord>> words = dictated;
+      co_return words;
     };
     made.language = [](std::string) -> std::optional<std::string> { return "en"; };
     return made;
@@ -150,6 +152,20 @@ struct Stage : ClipTest::Package {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error)) found.push_back(entry.path().filename());
     return found;
+  }
+  // The files of scene takes: the takes folder and the peaks beside it, the episode's own voice left out.
+  std::vector<fs::path> takeFiles() const {
+    auto found = files(package.takes());
+    for (auto& name : files(package.peaks()))
+      if (!name.string().starts_with(voice.id.value)) found.push_back(name);
+    return found;
+  }
+  // Plays the fake engine's output for a while, as a device would.
+  void play(std::int64_t frames) {
+    auto* engine = open->player()->engine();
+    if (!engine) return;
+    std::vector<float> out(2 * 1024);
+    for (std::int64_t done = 0; done < frames; done += 1024) engine->cycle(out.data(), 1024, AudioCore::HostTime::now());
   }
   QString undoName() const { return open->undoTitle().value_or(QString()); }
 };
