@@ -60,7 +60,7 @@ Item {
             objectName: "makeVideo"
             visible: bar.scene ? !bar.scene.hasSaved : false
             title: bar.texts.makeVideo || ""
-            icon: "sf:film"
+            icon: "sf:film.stack"
             style: "primary"
             size: "small"
             enabled: bar.scene ? bar.scene.canMake : false

@@ -14,7 +14,7 @@ Column {
     readonly property var session: Navigation.router ? Navigation.router.session : null
     readonly property bool signedIn: session ? session.isSignedIn : false
     readonly property string art: scene ? scene.artState : "idle"
-    readonly property var icons: ({ cover: "sf:photo", photo: "sf:person.crop.square", waveform: "sf:waveform", scenes: "sf:photo.stack" })
+    readonly property var icons: ({ cover: "sf:photo", photo: "sf:person.crop.square", waveform: "sf:waveform", scenes: "sf:photo.on.rectangle" })
     spacing: 10
     topPadding: 10
 
@@ -100,7 +100,7 @@ Column {
             ButtonView {
                 objectName: "generateStills"
                 title: panel.scene && panel.scene.hasArt ? (panel.texts.redrawStills || "") : (panel.texts.generateStills || "")
-                icon: "sf:photo.stack"
+                icon: "sf:photo.on.rectangle"
                 style: "secondary"
                 size: "small"
                 onClicked: panel.scene.askStills()
@@ -155,7 +155,7 @@ Column {
                 objectName: "artGenerate"
                 anchors { right: parent.right; rightMargin: 14; verticalCenter: parent.verticalCenter }
                 title: panel.texts.generate || ""
-                icon: "sf:photo.stack"
+                icon: "sf:photo.on.rectangle"
                 style: "primary"
                 size: "small"
                 onClicked: panel.scene.generate(panel.scene.palette)

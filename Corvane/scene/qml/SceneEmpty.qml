@@ -55,7 +55,7 @@ Item {
                 objectName: "writeScript"
                 visible: !empty.untranscribed && !(empty.scene && empty.scene.writing)
                 title: empty.texts.writeScript || ""
-                icon: "sf:square.and.pencil"
+                icon: "sf:text.badge.plus"
                 style: "primary"
                 enabled: empty.scene ? empty.scene.canWrite : false
                 opacity: enabled ? 1 : 0.4

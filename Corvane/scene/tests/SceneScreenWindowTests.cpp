@@ -114,7 +114,10 @@ Window {
     const QPointF middle = found->mapToScene(QPointF(found->width() / 2, found->height() / 2));
     QTest::mouseClick(window, Qt::LeftButton, {}, middle.toPoint());
   }
-  void shot(const QString& name) { WindowShot::shot(window, name); }
+  void shot(const QString& name) {
+    QTest::qWait(1200);  // the entrance motions settle
+    WindowShot::shot(window, name);
+  }
 };
 
 const std::pair<int, int> sizes[] = {{1512, 982}, {1180, 700}};
