@@ -126,6 +126,20 @@ class Studio(Driven):
         self.ask(f"drag {x} {y} {x} {y}")
 
 
+    def dialog_open(self):
+        """Whether the window's file dialog is in sight: Qt Quick's own has Open and Cancel."""
+        return (self.control("Open", "Button", exact=True) is not None
+                and self.control("Cancel", "Button", exact=True) is not None)
+
+    def answer_dialog(self, path):
+        """Types the path into the open file dialog (Ctrl+L shows its path field) and confirms it."""
+        assert self.ask("key 37 cmd") == "drive pressed 37 cmd"
+        focus = eventually(lambda: self.ask("focus").startswith("drive focus TextField"))
+        assert focus, self.ask("focus")
+        assert self.ask("type " + path).startswith("drive typed ")
+        assert self.ask("key 36") == "drive pressed 36"
+
+
 def eventually(check, tries=100, pause=0.05):
     """The check's first true value, tried every `pause` seconds; its last value otherwise. It keeps
     trying for `tries` times the pause and 0.15 s more, the time a try that asks the studio once

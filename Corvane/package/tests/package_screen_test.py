@@ -2,7 +2,7 @@
 """The package stage of an episode made here, driven from outside as a person would use it:
 a cover look chosen (one "Cover" step), a title idea (one "Rename"), notes typed then left (one
 "Show Notes"), a photo cut out and placed on the covers and taken off again, a picture that
-cannot be read, and the chapter list with "Part n" for a blank title. Screenshots light and dark
+cannot be read, a photo chosen in the real file dialog, and the chapter list with "Part n" for a blank title. Screenshots light and dark
 at 1512x982 and 1180x700 in $CORVANE_ARTIFACTS.
 
   own-network.sh HOST... -- under-xvfb.sh dbus-run-session -- python3 package_screen_test.py CORVANE \
@@ -157,8 +157,12 @@ class PackageScreen(unittest.TestCase):
                 self.assertIn(said, words)
             studio.ask(f"drag {x} {y - 300} {x} {y + 300}")
             self.shot("package-1180x700-light")
-            self.assertEqual(studio.ask("choose " + self.photo), "drive chosen 1")
+            # The photo through the real file dialog: its path typed in and confirmed.
             self.click(studio, studio.control("Use my photo"))
+            self.assertTrue(eventually(studio.dialog_open), "no file dialog\n" + studio.ask("controls"))
+            self.shot("package-1180x700-light-dialog")
+            studio.answer_dialog(self.photo)
+            self.assertTrue(eventually(lambda: not studio.dialog_open()))
             self.assertTrue(eventually(lambda: studio.control("Remove the photo"), tries=600))
             self.shot("package-1180x700-light-photo")
         finally:
