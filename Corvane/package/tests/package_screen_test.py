@@ -189,6 +189,20 @@ class PackageScreen(unittest.TestCase):
         finally:
             studio.close()
 
+    def test_more_covers_asks_the_producer(self):
+        studio = self.open("dark", "1512x982")
+        try:
+            self.assertTrue(eventually(lambda: studio.control("Inter on paper")))
+            # The stage holds the Producer: "More covers" takes the press and its request shows
+            # in the Producer's panel as the person's.
+            self.assertTrue(eventually(lambda: studio.ask("press More covers") == "drive pressed More covers"),
+                            studio.ask("controls More covers"))
+            words = eventually(lambda: (lambda said: said if "more covers" in said else None)(
+                self.words(self.shot("package-1512x982-dark-more-covers"))), tries=10)
+            self.assertTrue(words, "the request never showed in the Producer's panel")
+        finally:
+            studio.close()
+
     def test_other_sizes_and_appearances(self):
         for appearance, size in (("light", "1512x982"), ("dark", "1180x700")):
             studio = self.open(appearance, size)
