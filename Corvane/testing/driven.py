@@ -2,6 +2,7 @@
 would: command lines sent as the session-bus signal app.corvane.mac.drive, answers read from the
 program's standard output. Used by the window tests that run under dbus-run-session."""
 import atexit
+import os
 import queue
 import re
 import shutil
@@ -19,6 +20,13 @@ def scratch():
     """A new private folder, removed with all it holds when the test program ends."""
     folder = tempfile.mkdtemp()
     atexit.register(shutil.rmtree, folder, True)
+    return folder
+
+
+def artifacts():
+    """Where a test keeps its screenshots: $CORVANE_ARTIFACTS (made if need be), else a new folder."""
+    folder = os.environ.get("CORVANE_ARTIFACTS") or tempfile.mkdtemp()
+    os.makedirs(folder, exist_ok=True)
     return folder
 
 
