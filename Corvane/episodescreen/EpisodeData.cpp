@@ -158,7 +158,7 @@ ClipsData* EpisodeData::clips(const std::shared_ptr<OpenEpisode>& episode, Studi
                               std::optional<std::int64_t> number) {
   auto handed = std::exchange(handedOn_, std::nullopt);
   if (!madeFor(clipping_, episode)) {
-    auto scene = std::make_shared<SceneData>(episode, nullptr, SceneData::Input::live(), desk_);
+    auto scene = std::make_shared<SceneData>(episode, producer(), SceneData::Input::live(), desk_);
     SceneData* held = scene.get();
     clipping_ = std::make_unique<ClipsData>(episode, setup, number, Launch::current().movies, std::move(scene), nullptr,
                                             desk_);
