@@ -21,8 +21,12 @@ void ScenePhone::setScene(SceneData* scene) {
   if (scene_ == scene) return;
   if (scene_) disconnect(scene_, nullptr, this, nullptr);
   scene_ = scene;
+  look_.reset();
   if (scene_) {
-    connect(scene_, &SceneData::changed, this, [this] { update(); });
+    connect(scene_, &SceneData::changed, this, [this] {
+      look_.reset();
+      update();
+    });
     connect(scene_, &SceneData::frameChanged, this, [this] { update(); });
   }
   update();
@@ -44,10 +48,12 @@ void ScenePhone::setRadius(double radius) {
 }
 
 QImage ScenePhone::frame() {
-  QImage frame(layout_.width, layout_.height, QImage::Format_ARGB32_Premultiplied);
-  frame.fill(Qt::black);
-  if (!scene_) return frame;
-  const ClipRender::Look look = scene_->frameLook();
+  if (frame_.isNull()) frame_ = QImage(layout_.width, layout_.height, QImage::Format_ARGB32_Premultiplied);
+  frame_.fill(Qt::black);
+  if (!scene_) return frame_;
+  if (!look_) look_ = scene_->frameLook();
+  ClipRender::Look look = *look_;
+  if (auto art = scene_->currentArt()) look.sceneArt = std::move(art);  // follows the line and the playing
   const Moment::Behind behind = scene_->behind();
 
   const StillKey still{int(behind), look.sceneArt ? look.sceneArt->cacheKey() : 0, look.photo ? look.photo->cacheKey() : 0,
@@ -78,8 +84,8 @@ QImage ScenePhone::frame() {
   layers.column = &column_;
   if (behind == Moment::Behind::waveform) layers.bars = scene_->bars();
   layers.progress = scene_->progress();
-  ClipWriter::draw(frame, drawing, layers);
-  return frame;
+  ClipWriter::draw(frame_, drawing, layers);
+  return frame_;
 }
 
 bool ScenePhone::saveFrame(const QString& file) { return frame().save(file); }

@@ -77,6 +77,9 @@ class ScenePhone : public QQuickPaintedItem {
   QPointer<SceneData> scene_;
   QColor outline_ = Qt::transparent;
   double radius_ = 26;
+  // The stage's look, read again only when the scene changes (it decodes the cover's pictures).
+  std::optional<ClipRender::Look> look_;
+  QImage frame_;
   std::optional<StillKey> stillKey_;
   QImage still_;
   std::optional<ColumnKey> columnKey_;
