@@ -43,7 +43,7 @@ std::set<std::string>& briefed() {
 }  // namespace
 
 ClipsData::ClipsData(std::shared_ptr<OpenEpisode> episode, StudioSetup* setup, std::optional<std::int64_t> number,
-                     QString movies, std::unique_ptr<SceneData> scene, ProducerData* producer, Desk* desk,
+                     QString movies, std::shared_ptr<QObject> scene, ProducerData* producer, Desk* desk,
                      QObject* parent)
     : QObject(parent),
       episode_(std::move(episode)),
@@ -88,8 +88,7 @@ void ClipsData::setTab(ClipsTab tab) {
   mirrorTab();
   // Leaving the scene tab stops its preview and ends a line recording in progress.
   if (tab_ != ClipsTab::scene) {
-    scene_->stopPreview();
-    scene_->cancel();
+    stopScene();
   }
 }
 
@@ -101,8 +100,7 @@ void ClipsData::appear(QObject* router, QObject* desk) {
   takeWantedTab();
   mirrorTab();
   if (tab_ != ClipsTab::scene) {
-    scene_->stopPreview();
-    scene_->cancel();
+    stopScene();
   }
   appear();
 }
@@ -112,8 +110,14 @@ void ClipsData::disappear() {
   router_ = nullptr;
   shownDesk_ = nullptr;
   stopPreview();
-  scene_->stopPreview();
-  scene_->cancel();
+  stopScene();
+}
+
+void ClipsData::stopScene() {
+  // The scene's model sits above this one: reached through its invokable operations.
+  if (!scene_) return;
+  QMetaObject::invokeMethod(scene_.get(), "stopPreview");
+  QMetaObject::invokeMethod(scene_.get(), "cancel");
 }
 
 void ClipsData::takeWantedTab() {

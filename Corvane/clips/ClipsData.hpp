@@ -3,7 +3,6 @@
 #include "ClipRender.hpp"
 #include "ProducerData.hpp"
 #include "ClipsTab.hpp"
-#include "SceneData.hpp"
 #include "StudioSetup.hpp"
 
 #include <VezuveVor/base/EntityID.hpp>
@@ -61,6 +60,7 @@ class ClipsData : public QObject {
   Q_PROPERTY(QVariantList cards READ cardsView NOTIFY shownChanged)
   Q_PROPERTY(QVariantMap inspector READ inspectorView NOTIFY shownChanged)
   Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+  Q_PROPERTY(QObject* scene READ scene CONSTANT)
  public:
   struct Shown {
     VezuveVor::Moment moment;
@@ -94,7 +94,7 @@ class ClipsData : public QObject {
   };
 
   ClipsData(std::shared_ptr<OpenEpisode> episode, StudioSetup* setup, std::optional<std::int64_t> number,
-            QString movies, std::unique_ptr<SceneData> scene, ProducerData* producer = nullptr, Desk* desk = nullptr,
+            QString movies, std::shared_ptr<QObject> scene, ProducerData* producer = nullptr, Desk* desk = nullptr,
             QObject* parent = nullptr);
   ~ClipsData() override;
 
@@ -102,7 +102,8 @@ class ClipsData : public QObject {
   StudioSetup* setup() const { return setup_; }
   std::optional<std::int64_t> number() const { return number_; }
   const QString& movies() const { return movies_; }
-  SceneData* scene() const { return scene_.get(); }
+  // The scene video's model (the scene area's SceneData, which sits above this one).
+  QObject* scene() const { return scene_.get(); }
   ProducerData* producer() const { return producer_; }
   void setRenderer(Renderer renderer) { renderer_ = std::move(renderer); }
   void setTicks(Ticks ticks) { ticks_ = ticks; }
@@ -220,6 +221,7 @@ class ClipsData : public QObject {
   void setRender(Render render);
   void rendered(std::vector<std::filesystem::path> files, QStringList failed, bool cancelled);
   void takeWantedTab();
+  void stopScene();
   void mirrorTab();
   void tellShown();
 
@@ -235,7 +237,7 @@ class ClipsData : public QObject {
   QPointer<StudioSetup> setup_;
   std::optional<std::int64_t> number_;
   QString movies_;
-  std::unique_ptr<SceneData> scene_;
+  std::shared_ptr<QObject> scene_;
   QPointer<ProducerData> producer_;
   QPointer<Desk> desk_;
   Renderer renderer_;

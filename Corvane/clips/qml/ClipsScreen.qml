@@ -5,25 +5,28 @@ import Corvane.Clips
 
 // The clips stage. On "Best moments": the bar, the strips while the Producer ranks and while
 // clips render, the last render's summary, and the empty state or the row of cards beside the
-// selected clip's settings. On "Scene video": the scene video's own screen, or, where it does
-// not stand yet, its empty state under the tab switch. While it shows it takes the router's
-// tab hand-off and keeps the desk's tab; when it goes the previews stop.
+// selected clip's settings. On "Scene video": the page the host hands it (the scene video's
+// screen, which sits above this module), or without one the scene's empty state under the tab
+// switch. While it shows it takes the router's tab hand-off and keeps the desk's tab; when it
+// goes the previews stop.
 Item {
     id: screen
     objectName: "clipsScreen"
     property ClipsData clips
     property QtObject router: null
     property QtObject desk: null
+    // The scene tab's page, made by the host with the tab switch in its bar.
+    property Component scenePage: null
 
     Component.onCompleted: if (clips) clips.appear(router, desk)
     Component.onDestruction: if (clips) clips.disappear()
 
     Loader {
         anchors.fill: parent
-        sourceComponent: screen.clips && screen.clips.tab === 1 ? scene : moments
+        sourceComponent: screen.clips && screen.clips.tab === 1 ? (screen.scenePage || sceneStandIn) : moments
     }
     Component {
-        id: scene
+        id: sceneStandIn
         Item {
             Item {
                 id: sceneBar

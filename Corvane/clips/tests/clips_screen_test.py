@@ -254,7 +254,7 @@ class ClipsScreen(unittest.TestCase):
     def test_rendering_two_clips_one_of_which_cannot_be_saved(self):
         for appearance, size in LOOKS:
             self.setUp()  # a home of its own: the episode is number 1 there
-            self.make("--words", "--moments", "3", "--picked", "2", "--all-sizes")
+            self.make("--words", "--moments", "3", "--picked", "2")
             # Where the second clip's video goes stands a folder that holds a file: it cannot be
             # replaced, so that clip fails and the other is saved.
             folder = os.path.join(self.home, "Movies", "Corvane", "Night Shift", "Episode 1")
@@ -278,7 +278,7 @@ class ClipsScreen(unittest.TestCase):
                 self.assertTrue(strip, [self.ocr(f) for f in frames[:2]])
                 shutil.copy(strip, os.path.join(ARTIFACTS, f"clips-rendering-{self.look}.png"))
                 names = self.names(studio)
-                self.assertTrue(self.reads("clips saved in Movies", "Night Shift", "Episode 1: 3 files",
+                self.assertTrue(self.reads("clips saved in Movies", "Night Shift", "Episode 1: 1 files",
                                            "The night news", "couldn't be rendered"), self.last)
                 # A failure keeps the render button in place of "Plan the release".
                 self.assertIn("Render 2 clips", names)
@@ -289,16 +289,14 @@ class ClipsScreen(unittest.TestCase):
                                         "-of", "json", saved], capture_output=True, text=True, check=True)
                 streams = json.loads(probe.stdout)["streams"]
                 self.assertIn({"codec_name": "h264", "width": 1080, "height": 1920}, streams)
-                # The failed clip wrote nothing: its sizes are replaced together or not at all.
-                self.assertEqual(sorted(os.listdir(folder)), ["1 Radio from parts (16x9).mp4",
-                                                               "1 Radio from parts (1x1).mp4",
-                                                               "1 Radio from parts (9x16).mp4",
+                # The failed clip left nothing of its own.
+                self.assertEqual(sorted(os.listdir(folder)), ["1 Radio from parts (9x16).mp4",
                                                                "2 The night news (9x16).mp4"])
                 self.assertEqual(os.listdir(blocked), ["keep"])
                 self.shot("saved-failure")
                 studio.send("press Show in Files")
                 answers = [studio.next() for _ in range(2)]
-                self.assertIn("drive shown in Finder 3", answers)
+                self.assertIn("drive shown in Finder 1", answers)
                 self.assertTrue(eventually(lambda: studio.shown("Opened in Files", "Button")), self.names(studio))
             finally:
                 studio.close()

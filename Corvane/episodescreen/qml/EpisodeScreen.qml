@@ -11,6 +11,7 @@ import Corvane.Record
 import Corvane.Edit
 import Corvane.Plan
 import Corvane.Clips
+import Corvane.Scene
 import Corvane.EpisodeScreen
 
 // The page of one episode in the window's frame: its heading, the stage switch and Export over
@@ -137,9 +138,16 @@ PlaceFrame {
     Component {
         id: clipsPage
         ClipsScreen {
-            data: screen.episodeData.page(5)
+            id: clipsScreen
+            clips: screen.episodeData.page(5)
             router: screen.episodeData.router
             desk: screen.episodeData.desk
+            scenePage: Component {
+                SceneScreen {
+                    scene: clipsScreen.clips ? clipsScreen.clips.scene : null
+                    tabs: ClipsTabSwitch { clips: clipsScreen.clips }
+                }
+            }
         }
     }
     Component {
