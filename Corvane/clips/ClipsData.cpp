@@ -69,6 +69,13 @@ ClipsData::ClipsData(std::shared_ptr<OpenEpisode> episode, StudioSetup* setup, s
                       &ClipsData::renderChanged, &ClipsData::shownInFinderChanged, &ClipsData::rankingChanged})
     connect(this, signal, this, &ClipsData::tellShown);
   if (producer_) connect(producer_, &ProducerData::workingChanged, this, &ClipsData::tellShown);
+  // The brain's readiness is found out after the screen may have shown: the button follows it,
+  // and a shown stage asks on its own once the brain is ready.
+  if (producer_ && producer_->agents())
+    connect(producer_->agents(), &Agents::changed, this, [this] {
+      tellShown();
+      if (router_) appear();
+    });
   count_ = int(clips().size());
 }
 

@@ -143,7 +143,7 @@ class ClipsScreen(unittest.TestCase):
             self.click_card(studio, "Radio from parts")
             self.assertTrue(eventually(lambda: studio.shown("Render 1 clips", "Button")), self.names(studio))
             self.assertTrue(eventually(lambda: self.undo(studio) == "clip"), studio.status())
-            self.assertTrue(self.moments()[0]["picked"])
+            self.assertTrue(eventually(lambda: self.moments()[0]["picked"]), self.moments()[0])
             studio.ask("key 6 cmd")  # the Edit menu's Undo
             self.assertTrue(eventually(lambda: not self.moments()[0]["picked"]), self.moments()[0])
             self.assertTrue(eventually(lambda: studio.shown("Render 0 clips", "Button")))
@@ -186,11 +186,11 @@ class ClipsScreen(unittest.TestCase):
             self.assertTrue(eventually(lambda: self.moments()[0]["behind"] == "waveform"), self.moments()[0])
             self.assertNotIn("My recording's video", self.names(studio))
 
-            # The play tile previews the clip and says so.
+            # The play tile previews the clip through the episode's player; a second press stops it.
             self.press(studio, "Play the selected clip")
-            self.assertTrue(self.reads("Playing with captions"), self.last)
+            self.assertTrue(eventually(lambda: " playing=yes" in studio.status()), studio.status())
             self.press(studio, "Play the selected clip")
-            self.assertTrue(eventually(lambda: "Playing with captions" not in self.words("ocr"), tries=30, pause=0.5))
+            self.assertTrue(eventually(lambda: " playing=no" in studio.status()), studio.status())
             self.shot("row")
         finally:
             studio.close()
@@ -317,7 +317,8 @@ class ClipsScreen(unittest.TestCase):
             # propose_clips lands as one undo step and the cards come.
             self.assertTrue(eventually(lambda: len(self.moments()) == 3, tries=600), self.moments())
             self.assertTrue(eventually(lambda: self.undo(studio) == "clips"), studio.status())
-            self.assertTrue(eventually(lambda: studio.shown("Render 0 clips", "Button")), self.names(studio))
+            # The offered moments come picked.
+            self.assertTrue(eventually(lambda: studio.shown("Render 3 clips", "Button")), self.names(studio))
             self.assertTrue(eventually(lambda: "ranking the moments" not in self.words("ocr"), tries=60, pause=0.5))
             self.assertEqual([m["title"] for m in self.moments()], ["The night news", "Radio from parts",
                                                                     "Everyone listened"])
