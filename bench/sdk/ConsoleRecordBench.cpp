@@ -7,6 +7,10 @@
 //                                                           COUNT calls of GET /json over the SDK's
 //                                                           transport, reported to a recorder that records
 //                                                           or not
+//   tandry-console-record-bench curl BASE CAFILE COUNT on|off
+//                                                           COUNT downloads of GET /mb (1 MB) over one curl
+//                                                           handle, through ConsoleCurlCapture (on) or bare
+#include "Tandry/Console/ConsoleCurlCapture.hpp"
 #include "Tandry/Console/ConsoleRecorder.hpp"
 #include "Tandry/HTTP/HTTPTransport.hpp"
 #include "Tandry/Runtime/Task.hpp"
@@ -108,12 +112,44 @@ int calls(const std::string& base, const std::string& caFile, int count, bool on
   return failed ? 1 : 0;
 }
 
+std::size_t counted(char*, std::size_t size, std::size_t count, void* user) {
+  *static_cast<std::size_t*>(user) += size * count;
+  return size * count;
+}
+
+int downloads(const std::string& base, const std::string& caFile, int count, bool on) {
+  auto recorder = recorderIn(on ? "console-record-curl-on" : "console-record-curl-off");
+  ConsoleCurlCapture capture(recorder->exchanges()->relabeled("app"), "app");
+  CURL* handle = curl_easy_init();
+  const std::string url = base + "/mb";
+  HTTPRequest request;
+  request.url = *URL::parse(url);
+  int failed = 0;
+  for (int i = 0; i < count; ++i) {
+    std::size_t bytes = 0;
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_CAINFO, caFile.c_str());
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &counted);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &bytes);
+    if (on) capture.attach(handle, request, {&counted, &bytes});
+    const CURLcode code = curl_easy_perform(handle);
+    if (on) capture.finished(handle, code);
+    if (code != CURLE_OK || bytes != 1'000'000) ++failed;
+  }
+  curl_easy_cleanup(handle);
+  recorder->waitIdle(std::chrono::seconds(60));
+  return failed ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "exchange";
   if (mode == "exchange") return exchanges(argc > 2 ? std::atoi(argv[2]) : 50);
   if (mode == "calls" && argc > 5) return calls(argv[2], argv[3], std::atoi(argv[4]), std::string(argv[5]) == "on");
-  std::fprintf(stderr, "usage: tandry-console-record-bench exchange [COUNT] | calls BASE CAFILE COUNT on|off\n");
+  if (mode == "curl" && argc > 5)
+    return downloads(argv[2], argv[3], std::atoi(argv[4]), std::string(argv[5]) == "on");
+  std::fprintf(stderr,
+               "usage: tandry-console-record-bench exchange [COUNT] | calls|curl BASE CAFILE COUNT on|off\n");
   return 2;
 }

@@ -489,7 +489,12 @@ class ConsoleRecorderTest : public ::testing::Test {
     root = fs::temp_directory_path() / ("console-recorder-" + UUID::random().text());
     fs::create_directories(root);
   }
-  void TearDown() override { fs::remove_all(root); }
+  void TearDown() override {
+    // The queue may still be writing: it finishes before the folder goes.
+    ConsoleRecorder::make(root.string(), std::nullopt)->waitIdle(std::chrono::seconds(20));
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
 
   std::shared_ptr<ConsoleRecorder> make(ConsoleRecorder::Options options) {
     return ConsoleRecorder::make(root.string(), "p.tandry.example", std::move(options));
