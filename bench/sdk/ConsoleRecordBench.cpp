@@ -67,9 +67,13 @@ int exchanges(int count) {
     return seconds(started) / count;
   };
   const double off = run(false);
+  auto all = std::chrono::steady_clock::now();
   const double on = run(true);
-  std::printf("exchange with a %zu-byte JSON answer: on %.3f ms, off %.6f ms per exchange\n", body.size(), on * 1e3,
-              off * 1e3);
+  recorder->waitIdle(std::chrono::seconds(600));
+  const double made = seconds(all) / count;
+  std::printf("exchange with a %zu-byte JSON answer: on %.3f ms, off %.6f ms per exchange on the caller's thread; "
+              "%.3f ms per exchange until its record is made\n",
+              body.size(), on * 1e3, off * 1e3, made * 1e3);
   // The drain: records already redacted, queued as fast as they come.
   recorder->setRecording(true);
   std::size_t waiting = recorder->waitIdle(std::chrono::seconds(120));
@@ -99,6 +103,7 @@ int calls(const std::string& base, const std::string& caFile, int count, bool on
   transport->exchanges = recorder->exchanges();
   boost::asio::io_context context;
   int failed = 0;
+  auto started = std::chrono::steady_clock::now();
   boost::asio::co_spawn(
       context,
       [&]() -> Runtime::Task<void> {
@@ -108,7 +113,10 @@ int calls(const std::string& base, const std::string& caFile, int count, bool on
       },
       [](std::exception_ptr) {});
   context.run();
-  recorder->waitIdle(std::chrono::seconds(60));
+  const double calling = seconds(started);
+  recorder->waitIdle(std::chrono::seconds(600));
+  std::fprintf(stderr, "%d calls: %.3f s calling, %.3f s until every record was made and written\n", count, calling,
+               seconds(started));
   return failed ? 1 : 0;
 }
 
@@ -125,6 +133,7 @@ int downloads(const std::string& base, const std::string& caFile, int count, boo
   HTTPRequest request;
   request.url = *URL::parse(url);
   int failed = 0;
+  auto started = std::chrono::steady_clock::now();
   for (int i = 0; i < count; ++i) {
     std::size_t bytes = 0;
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
@@ -137,7 +146,10 @@ int downloads(const std::string& base, const std::string& caFile, int count, boo
     if (code != CURLE_OK || bytes != 1'000'000) ++failed;
   }
   curl_easy_cleanup(handle);
-  recorder->waitIdle(std::chrono::seconds(60));
+  const double calling = seconds(started);
+  recorder->waitIdle(std::chrono::seconds(600));
+  std::fprintf(stderr, "%d downloads: %.3f s downloading, %.3f s until every record was made and written\n", count,
+               calling, seconds(started));
   return failed ? 1 : 0;
 }
 

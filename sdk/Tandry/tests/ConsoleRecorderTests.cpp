@@ -559,6 +559,7 @@ TEST_F(ConsoleRecorderTest, OwnersFirstSignInSameUserAndAnotherUser) {
   auto start = startOf("https://p.tandry.example/thing");
   start.epoch = recorder->consoleEpoch();
   recorder->exchanges()->started(start);
+  flush(*recorder);  // the start's record is made off this thread
   recorder->keepSealed("sealed-1", "plain", "note", recorder->consoleEpoch());
   EXPECT_EQ(recorder->sealedValues().count(), 1u);
   recorder->setOwner("u2");
@@ -918,6 +919,7 @@ struct CurlFixture : public Testing::BackendFixture {
     fs::remove_all(root, ignored);
   }
   std::vector<TDNetworkRecord> completed() {
+    recorder->waitIdle(std::chrono::seconds(20));  // the records are made off the caller's thread
     std::vector<TDNetworkRecord> found;
     for (const auto& event : sink->seen())
       if (event.kind == Kind::networkCompleted) found.push_back(*event.record);
@@ -1047,14 +1049,17 @@ TEST_F(CurlCapture, AbortsClearsHandlesWithoutCallbacksAndUnseenStarts) {
   }
   // A clear between start and end leaves the start only.
   {
+    recorder->waitIdle(std::chrono::seconds(20));
     const auto before = sink->seen().size();
     AppSide app;
     CURL* handle = handleFor(backend.base() + "/small", backend.caFile());
     capture->attach(handle, requestFor(backend.base() + "/small"), {&AppSide::write, &app});
+    recorder->waitIdle(std::chrono::seconds(20));
     runTask([&]() -> Runtime::Task<void> { co_await recorder->clear(); });
     const CURLcode result = curl_easy_perform(handle);
     capture->finished(handle, result);
     curl_easy_cleanup(handle);
+    recorder->waitIdle(std::chrono::seconds(20));
     auto kinds = sink->kinds();
     EXPECT_THAT(std::vector<Kind>(kinds.begin() + static_cast<long>(before), kinds.end()),
                 ElementsAre(Kind::networkStarted, Kind::cleared));
@@ -1069,6 +1074,7 @@ TEST_F(CurlCapture, AbortsClearsHandlesWithoutCallbacksAndUnseenStarts) {
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &app);
     capture->finished(handle, curl_easy_perform(handle));
     curl_easy_cleanup(handle);
+    recorder->waitIdle(std::chrono::seconds(20));
     EXPECT_EQ(sink->seen().size(), before);
     EXPECT_EQ(app.bytes, 5u);
   }
@@ -1156,6 +1162,7 @@ TEST_F(RecordingSession, ADataTaskResumedLaterCountsTheWaitAndHasNoMetrics) {
   auto task = session.dataTask(requestFor(backend.base() + "/later"),
                                [&](std::optional<std::string> data, std::optional<HTTPResponseHead>,
                                    std::optional<NetworkFailure>) { delivered.set_value(data); });
+  recorder->waitIdle(std::chrono::seconds(20));
   EXPECT_THAT(sink->kinds(), ElementsAre(Kind::networkStarted));
   clock->offset = std::chrono::seconds(10);
   task.resume();

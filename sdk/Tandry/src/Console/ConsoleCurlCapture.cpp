@@ -62,13 +62,8 @@ boost::system::error_code curlError(CURLcode code) { return {static_cast<int>(co
 
 struct ConsoleCurlCapture::Transfer {
   CURL* handle = nullptr;
-  HTTPRequest request;
+  Seen seen;
   Callbacks app;
-  TDNetworkTaskKind kind = TDNetworkTaskKind::data;
-  UUID id;
-  Date startedAt;
-  Runtime::Clock::Monotonic began;
-  long long epoch = 0;
   std::mutex lock;
   std::string data;
   std::size_t size = 0;
@@ -87,13 +82,8 @@ ConsoleCurlCapture::~ConsoleCurlCapture() = default;
 void ConsoleCurlCapture::attach(CURL* handle, const HTTPRequest& request, Callbacks app, TDNetworkTaskKind kind) {
   auto transfer = std::make_unique<Transfer>();
   transfer->handle = handle;
-  transfer->request = request;
+  transfer->seen = Seen{request, UUID::random(), clock_->wallNow(), kind, adapter_->currentEpoch()};
   transfer->app = app;
-  transfer->kind = kind;
-  transfer->id = UUID::random();
-  transfer->startedAt = clock_->wallNow();
-  transfer->began = clock_->now();
-  transfer->epoch = adapter_->currentEpoch();
   Transfer* context = transfer.get();
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &ConsoleCurlCapture::writeThrough);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, context);
@@ -103,13 +93,15 @@ void ConsoleCurlCapture::attach(CURL* handle, const HTTPRequest& request, Callba
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &ConsoleCurlCapture::progressThrough);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, context);
   }
-  TDNetworkRecord start = recordOf(*context);
-  const long long epoch = context->epoch;
+  Seen seen = context->seen;
   {
     std::lock_guard guard(lock_);
     transfers_[handle] = std::move(transfer);
   }
-  adapter_->publish(ConsoleEvent::networkStarted(std::move(start)), epoch);
+  // The records are made (and redacted) where the adapter makes its own, in order.
+  adapter_->defer([adapter = adapter_, label = label_, seen = std::move(seen)] {
+    adapter->publish(ConsoleEvent::networkStarted(recordOf(*adapter, label, seen)), seen.epoch);
+  });
 }
 
 std::size_t ConsoleCurlCapture::writeThrough(char* bytes, std::size_t size, std::size_t count, void* context) {
@@ -170,18 +162,19 @@ std::pair<std::optional<std::string>, std::optional<std::string>> ConsoleCurlCap
   return {tlsVersionText(static_cast<std::uint16_t>(SSL_version(ssl))), cipherText};
 }
 
-TDNetworkRecord ConsoleCurlCapture::recordOf(const Transfer& transfer) const {
+TDNetworkRecord ConsoleCurlCapture::recordOf(ConsoleExchangeAdapter& adapter, const std::string& label,
+                                             const Seen& seen) {
   TDNetworkRecord record;
-  record.id = transfer.id;
-  record.createdAt = transfer.startedAt;
-  record.label = label_;
-  record.kind = transfer.kind;
+  record.id = seen.id;
+  record.createdAt = seen.startedAt;
+  record.label = label;
+  record.kind = seen.kind;
   record.category = TDNetworkCategory::app;
-  record.method = transfer.request.method.empty() ? "GET" : transfer.request.method;
-  record.url = redactedURL(transfer.request.url.host.empty() ? std::string() : transfer.request.url.absoluteString());
-  const auto headers = transfer.request.headers.map();
+  record.method = seen.request.method.empty() ? "GET" : seen.request.method;
+  record.url = redactedURL(seen.request.url.host.empty() ? std::string() : seen.request.url.absoluteString());
+  const auto headers = seen.request.headers.map();
   record.requestHeaders = redactedHeaders(headers);
-  record.requestBody = adapter_->capture(transfer.request.body, headers, true, transfer.epoch);
+  record.requestBody = adapter.capture(seen.request.body, headers, true, seen.epoch);
   return record;
 }
 
@@ -259,26 +252,34 @@ void ConsoleCurlCapture::finished(CURL* handle, CURLcode result) {
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, app.progress);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, app.progressData);
   }
-  if (transfer->epoch != adapter_->currentEpoch()) return;
-  auto record = recordOf(*transfer);
-  const auto metrics = metricsOf(handle, transfer->startedAt, transfer->tlsVersion, transfer->tlsCipher);
+  if (transfer->seen.epoch != adapter_->currentEpoch()) return;
+  // What only the handle knows is read now; the record is made where the adapter makes its own.
+  auto metrics = metricsOf(handle, transfer->seen.startedAt, transfer->tlsVersion, transfer->tlsCipher);
   std::map<std::string, std::string> headers;
   for (const auto& [name, value] : transfer->headers) headers[lowercased(name)] = value;
-  if (auto status = number(handle, CURLINFO_RESPONSE_CODE); status > 0) record.statusCode = status;
-  record.responseHeaders = redactedHeaders(headers);
-  if (transfer->size > bufferCap)
-    record.responseBody = TDBodyRef{std::string(), std::nullopt, static_cast<std::int64_t>(transfer->size), true};
-  else
-    record.responseBody = adapter_->capture(transfer->data, headers, false, transfer->epoch);
-  if (result != CURLE_OK) {
-    record.errorDomain = "curl";
-    record.errorCode = static_cast<std::int64_t>(result);
-    record.errorDescription = redactedText(curl_easy_strerror(result));
-  }
-  record.metrics = metrics;
-  record.duration = metrics.duration();
-  record.state = TDNetworkRecord::stateFor(record.statusCode, result != CURLE_OK);
-  adapter_->publish(ConsoleEvent::networkCompleted(std::move(record)), transfer->epoch);
+  std::optional<std::int64_t> status;
+  if (auto answered = number(handle, CURLINFO_RESPONSE_CODE); answered > 0) status = answered;
+  std::optional<std::string> data;
+  if (transfer->size <= bufferCap) data = std::move(transfer->data);
+  adapter_->defer([adapter = adapter_, label = label_, seen = std::move(transfer->seen), metrics = std::move(metrics), headers = std::move(headers),
+                   status, data = std::move(data), size = transfer->size, result] {
+    auto record = recordOf(*adapter, label, seen);
+    record.statusCode = status;
+    record.responseHeaders = redactedHeaders(headers);
+    if (!data)
+      record.responseBody = TDBodyRef{std::string(), std::nullopt, static_cast<std::int64_t>(size), true};
+    else
+      record.responseBody = adapter->capture(data, headers, false, seen.epoch);
+    if (result != CURLE_OK) {
+      record.errorDomain = "curl";
+      record.errorCode = static_cast<std::int64_t>(result);
+      record.errorDescription = redactedText(curl_easy_strerror(result));
+    }
+    record.metrics = metrics;
+    record.duration = metrics.duration();
+    record.state = TDNetworkRecord::stateFor(record.statusCode, result != CURLE_OK);
+    adapter->publish(ConsoleEvent::networkCompleted(std::move(record)), seen.epoch);
+  });
 }
 
 }  // namespace Tandry

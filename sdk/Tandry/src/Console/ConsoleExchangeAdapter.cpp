@@ -84,6 +84,11 @@ void ConsoleExchangeAdapter::started(const NetworkExchangeStart& start) {
     inFlight_.insert_or_assign(start.id, std::pair{std::move(stale), epoch});
     return;
   }
+  // Redaction and body capture cost what the body's size does: they run where the hooks say.
+  defer([self = shared_from_this(), start, epoch] { self->start(start, epoch); });
+}
+
+void ConsoleExchangeAdapter::start(const NetworkExchangeStart& start, long long epoch) {
   const std::string url = start.url.absoluteString();
   TDNetworkRecord record;
   record.id = UUID::parse(start.id).value_or(UUID::random());
@@ -116,6 +121,11 @@ void ConsoleExchangeAdapter::complete(TDNetworkRecord& record, const NetworkExch
 }
 
 void ConsoleExchangeAdapter::ended(const NetworkExchangeEnd& end) {
+  const bool recording = hooks_.isRecording && hooks_.isRecording();
+  defer([self = shared_from_this(), end, recording] { self->end(end, recording); });
+}
+
+void ConsoleExchangeAdapter::end(const NetworkExchangeEnd& end, bool recording) {
   std::optional<std::pair<TDNetworkRecord, long long>> entry;
   bool stopped = false;
   {
@@ -126,7 +136,7 @@ void ConsoleExchangeAdapter::ended(const NetworkExchangeEnd& end) {
     }
     stopped = startedStopped_.erase(end.id) > 0;
   }
-  if (stopped || !hooks_.isRecording || !hooks_.isRecording()) return;
+  if (stopped || !recording) return;
   if (!entry) entry.emplace(placeholder(end.id, label_, "\u2014"), currentEpoch());
   auto& [record, epoch] = *entry;
   if (epoch != currentEpoch()) return;

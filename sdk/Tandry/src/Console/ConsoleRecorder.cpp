@@ -2,15 +2,23 @@
 
 #include "Tandry/Console/BodyReference.hpp"
 #include "Tandry/Console/Redaction.hpp"
+#include "Tandry/Runtime/AsyncStream.hpp"
 #include "Tandry/Runtime/Clock.hpp"
 #include "Tandry/Text/SHA256.hpp"
 #include "Tandry/Text/UTF8.hpp"
 
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 
+
+#include <condition_variable>
 #include <filesystem>
 #include <map>
+#include <thread>
+
+#include <pthread.h>
 
 namespace Tandry {
 
@@ -31,6 +39,21 @@ Locked<std::vector<std::shared_ptr<ConsoleRecorder>>>& logTargets() {
   return *list;
 }
 
+// The thread where the console's records are made: redaction of a large body takes long enough
+// that it must hold up neither a sender nor the SDK's I/O thread. Made once, kept to the end.
+Runtime::Executor consoleExecutor() {
+  static boost::asio::io_context* const context = [] {
+    auto* made = new boost::asio::io_context(1);
+    std::thread([made] {
+      pthread_setname_np(pthread_self(), "tandry.console");
+      auto guard = boost::asio::make_work_guard(*made);
+      made->run();
+    }).detach();
+    return made;
+  }();
+  return context->get_executor();
+}
+
 TDLogLevel levelOf(SystemLog::Level level) {
   switch (level) {
     case SystemLog::Level::debug:
@@ -44,6 +67,58 @@ TDLogLevel levelOf(SystemLog::Level level) {
 }
 
 }  // namespace
+
+// A serial strand for the adapters' record building, with a count of the work not yet done.
+struct ConsoleRecorder::Worker {
+  explicit Worker(const Runtime::Executor& executor) : strand(boost::asio::make_strand(executor)), base(executor) {}
+
+  void post(std::function<void()> work) {
+    {
+      std::lock_guard guard(mutex);
+      ++pending;
+    }
+    boost::asio::post(strand, [this, work = std::move(work)] {
+      try {
+        work();
+      } catch (...) {
+      }
+      std::vector<std::function<void()>> told;
+      {
+        std::lock_guard guard(mutex);
+        if (--pending == 0) {
+          told.swap(waiters);
+          idle.notify_all();
+        }
+      }
+      for (auto& waiter : told) waiter();
+    });
+  }
+  void addWaiter(std::function<void()> waiter) {
+    {
+      std::lock_guard guard(mutex);
+      if (pending > 0) {
+        waiters.push_back(std::move(waiter));
+        return;
+      }
+    }
+    waiter();
+  }
+  // False when the time passed first (or when called on the thread that does the work).
+  bool waitIdle(std::chrono::milliseconds most) {
+    if (auto* context = base.target<boost::asio::io_context::executor_type>();
+        context && context->running_in_this_thread())
+      return pending == 0;
+    std::unique_lock held(mutex);
+    return idle.wait_for(held, most, [&] { return pending == 0; });
+  }
+
+  boost::asio::strand<Runtime::Executor> strand;
+  Runtime::Executor base;
+  std::mutex mutex;
+  std::condition_variable idle;
+  std::size_t pending = 0;
+  std::vector<std::function<void()>> waiters;
+};
 
 std::string ConsoleRecorder::standardPath(const std::string& root) {
   auto text = fs::path(root).lexically_normal().string();
@@ -90,7 +165,9 @@ ConsoleRecorder::ConsoleRecorder(std::string root, std::optional<std::string> pr
   disk_ = std::make_shared<ConsoleDiskQueue>(storage_, session_, options.executor);
   bus_->add(disk_);
   // The hooks hold the recorder plainly: a recorder lives in the table until the process ends.
+  worker_ = std::make_shared<Worker>(consoleExecutor());
   ConsoleExchangeAdapter::Hooks hooks;
+  hooks.defer = [worker = worker_](std::function<void()> work) { worker->post(std::move(work)); };
   hooks.isRecording = [this] { return isRecording(); };
   hooks.currentEpoch = [this] { return consoleEpoch(); };
   hooks.emit = [this](const ConsoleEvent& event, long long epoch) { emit(event, epoch); };
@@ -245,9 +322,20 @@ Runtime::Task<std::vector<ConsoleStoredRecord>> ConsoleRecorder::records(UUID se
   co_return co_await storage_->records(session);
 }
 
-Runtime::Task<void> ConsoleRecorder::flushed() { co_await disk_->flushed(); }
+Runtime::Task<void> ConsoleRecorder::flushed() {
+  auto [stream, continuation] = Runtime::AsyncStream<bool>::make();
+  worker_->addWaiter([continuation] { continuation.yield(true); });
+  co_await stream.next();
+  co_await disk_->flushed();
+}
 
-std::size_t ConsoleRecorder::waitIdle(std::chrono::milliseconds most) { return disk_->waitIdle(most); }
+std::size_t ConsoleRecorder::waitIdle(std::chrono::milliseconds most) {
+  const auto until = std::chrono::steady_clock::now() + most;
+  const bool made = worker_->waitIdle(most);
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+  const std::size_t queued = disk_->waitIdle(std::max(left, std::chrono::milliseconds(0)));
+  return queued + (made ? 0 : 1);
+}
 
 Runtime::Task<void> ConsoleRecorder::clear() {
   {

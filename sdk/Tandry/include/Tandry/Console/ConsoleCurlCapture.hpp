@@ -62,11 +62,19 @@ class ConsoleCurlCapture {
 
  private:
   struct Transfer;
+  // What both records of a transfer are made from.
+  struct Seen {
+    HTTPRequest request;
+    UUID id;
+    Date startedAt;
+    TDNetworkTaskKind kind = TDNetworkTaskKind::data;
+    long long epoch = 0;
+  };
   static std::size_t writeThrough(char* bytes, std::size_t size, std::size_t count, void* context);
   static std::size_t headerThrough(char* bytes, std::size_t size, std::size_t count, void* context);
   static int progressThrough(void* context, curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal,
                              curl_off_t upNow);
-  TDNetworkRecord recordOf(const Transfer& transfer) const;
+  static TDNetworkRecord recordOf(ConsoleExchangeAdapter& adapter, const std::string& label, const Seen& seen);
 
   std::shared_ptr<ConsoleExchangeAdapter> adapter_;
   std::string label_;

@@ -19,8 +19,10 @@ namespace Tandry {
 // headers and bodies redacted, bodies held inline or as a blob, published as `networkStarted`
 // and then `networkCompleted`. An exchange belongs to the epoch that was current when its sender
 // began it: one started while recording was off, or whose epoch has ended, is not recorded, and one
-// whose epoch ends while it runs gets no completion. Callable from any thread; never fails.
-class ConsoleExchangeAdapter final : public NetworkExchangeSink {
+// whose epoch ends while it runs gets no completion. Callable from any thread; never fails. Held
+// through a shared pointer: work it defers keeps it alive.
+class ConsoleExchangeAdapter final : public NetworkExchangeSink,
+                                     public std::enable_shared_from_this<ConsoleExchangeAdapter> {
  public:
   struct Hooks {
     std::function<bool()> isRecording;
@@ -29,6 +31,9 @@ class ConsoleExchangeAdapter final : public NetworkExchangeSink {
     std::function<void(const ConsoleEvent&, long long epoch)> emit;
     // Queues the blob when the epoch is still current.
     std::function<void(std::string key, std::string bytes, long long epoch)> writeBlob;
+    // Runs the building of records (redaction, body capture) in the order given, off the sender's
+    // thread; empty: at once, on the sender's thread.
+    std::function<void(std::function<void()>)> defer;
   };
 
   ConsoleExchangeAdapter(ConsoleStorageLimits limits, std::string label, std::optional<std::string> projectHost,
@@ -47,6 +52,13 @@ class ConsoleExchangeAdapter final : public NetworkExchangeSink {
   void started(const NetworkExchangeStart& start) override;
   void ended(const NetworkExchangeEnd& end) override;
 
+  // Runs the work where the adapter builds its records (see `Hooks::defer`).
+  void defer(std::function<void()> work) const {
+    if (hooks_.defer)
+      hooks_.defer(std::move(work));
+    else
+      work();
+  }
   // The same switch, epoch, bus and queue under another label, with in-flight tables of its own.
   std::shared_ptr<ConsoleExchangeAdapter> relabeled(std::string label) const;
 
@@ -66,6 +78,9 @@ class ConsoleExchangeAdapter final : public NetworkExchangeSink {
   static void complete(TDNetworkRecord& record, const NetworkExchangeEnd& end);
 
  private:
+  void start(const NetworkExchangeStart& start, long long epoch);
+  void end(const NetworkExchangeEnd& end, bool recording);
+
   ConsoleStorageLimits limits_;
   std::string label_;
   std::optional<std::string> projectHost_;

@@ -106,9 +106,10 @@ class ConsoleRecorder : public std::enable_shared_from_this<ConsoleRecorder> {
   Runtime::Task<std::expected<std::string, std::error_code>> exportFile(std::string name);
   Runtime::Task<std::vector<ConsoleSession>> sessions();
   Runtime::Task<std::vector<ConsoleStoredRecord>> records(UUID session);
-  // Returns once the disk queue is idle.
+  // Returns once the records under way are made and the disk queue is idle.
   Runtime::Task<void> flushed();
-  // Waits on this thread for the queue to be idle, at most `most`; the operations left (0: none).
+  // Waits on this thread for the records under way and the queue, at most `most`; the operations
+  // left (0: none).
   std::size_t waitIdle(std::chrono::milliseconds most);
   // Empties the console: epoch up, sealed values gone, `cleared` to every sink, the store left with
   // this launch's session entry only; returns once that is on disk. Works with recording off too.
@@ -134,6 +135,9 @@ class ConsoleRecorder : public std::enable_shared_from_this<ConsoleRecorder> {
   ConsoleSealedValues sealedValues_;
   Locked<bool> keepingSealed_;
   std::shared_ptr<ConsoleDiskQueue> disk_;
+  // Where the adapters build their records, one at a time, off the senders' threads.
+  struct Worker;
+  std::shared_ptr<Worker> worker_;
   Runtime::Executor main_;
   std::mutex lock_;
   bool recording_ = true;
