@@ -11,6 +11,7 @@
 #include "Startup.hpp"
 
 #include "Producer/TransferCapture.hpp"
+#include "Tandry/Client/TandryClient.hpp"
 #include "Tandry/Console/ConsoleCurlCapture.hpp"
 #include "Tandry/Console/Debug.hpp"
 

@@ -254,7 +254,7 @@ struct AdapterRig {
     ConsoleExchangeAdapter::Hooks hooks;
     hooks.isRecording = [this] { return recording.load(); };
     hooks.currentEpoch = [this] { return epoch.load(); };
-    hooks.emit = [this](const ConsoleEvent& event, long long at) {
+    hooks.deliver = [this](const ConsoleEvent& event, long long at) {
       if (recording && at == epoch) events.withLock([&](auto& kept) { kept.push_back(event); });
     };
     hooks.writeBlob = [this](std::string key, std::string, long long at) {

@@ -104,7 +104,7 @@ void ConsoleExchangeAdapter::start(const NetworkExchangeStart& start, long long 
     std::lock_guard guard(lock_);
     inFlight_.insert_or_assign(start.id, std::pair{record, epoch});
   }
-  if (hooks_.emit) hooks_.emit(ConsoleEvent::networkStarted(std::move(record)), epoch);
+  if (hooks_.deliver) hooks_.deliver(ConsoleEvent::networkStarted(std::move(record)), epoch);
 }
 
 void ConsoleExchangeAdapter::complete(TDNetworkRecord& record, const NetworkExchangeEnd& end) {
@@ -143,7 +143,7 @@ void ConsoleExchangeAdapter::end(const NetworkExchangeEnd& end, bool recording) 
   record.responseHeaders = redactedHeaders(end.headers);
   record.responseBody = capture(end.body, end.headers, false, epoch);
   complete(record, end);
-  if (hooks_.emit) hooks_.emit(ConsoleEvent::networkCompleted(std::move(record)), epoch);
+  if (hooks_.deliver) hooks_.deliver(ConsoleEvent::networkCompleted(std::move(record)), epoch);
 }
 
 }  // namespace Tandry

@@ -170,7 +170,7 @@ ConsoleRecorder::ConsoleRecorder(std::string root, std::optional<std::string> pr
   hooks.defer = [worker = worker_](std::function<void()> work) { worker->post(std::move(work)); };
   hooks.isRecording = [this] { return isRecording(); };
   hooks.currentEpoch = [this] { return consoleEpoch(); };
-  hooks.emit = [this](const ConsoleEvent& event, long long epoch) { emit(event, epoch); };
+  hooks.deliver = [this](const ConsoleEvent& event, long long epoch) { deliver(event, epoch); };
   hooks.writeBlob = [this](std::string key, std::string bytes, long long epoch) {
     queueBlob(std::move(key), std::move(bytes), epoch);
   };
@@ -226,7 +226,7 @@ void ConsoleRecorder::log(TDLogLevel level, std::string label, std::string_view 
   record(ConsoleEvent::message(std::move(entry)));
 }
 
-void ConsoleRecorder::emit(const ConsoleEvent& event, long long epoch) {
+void ConsoleRecorder::deliver(const ConsoleEvent& event, long long epoch) {
   if (!isRecording()) return;
   std::lock_guard guard(ownerLock_);
   if (epoch == ownerEpoch_) bus_->record(event);

@@ -28,7 +28,7 @@ class ConsoleExchangeAdapter final : public NetworkExchangeSink,
     std::function<bool()> isRecording;
     std::function<long long()> currentEpoch;
     // Publishes the event when recording is on and the epoch is still current.
-    std::function<void(const ConsoleEvent&, long long epoch)> emit;
+    std::function<void(const ConsoleEvent&, long long epoch)> deliver;
     // Queues the blob when the epoch is still current.
     std::function<void(std::string key, std::string bytes, long long epoch)> writeBlob;
     // Runs the building of records (redaction, body capture) in the order given, off the sender's
@@ -47,7 +47,7 @@ class ConsoleExchangeAdapter final : public NetworkExchangeSink,
   bool isRecording() const { return hooks_.isRecording && hooks_.isRecording(); }
   // The event goes to the console when recording is on and the epoch is still current.
   void publish(const ConsoleEvent& event, long long epoch) const {
-    if (hooks_.emit) hooks_.emit(event, epoch);
+    if (hooks_.deliver) hooks_.deliver(event, epoch);
   }
   void started(const NetworkExchangeStart& start) override;
   void ended(const NetworkExchangeEnd& end) override;

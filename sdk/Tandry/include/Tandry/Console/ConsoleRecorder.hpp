@@ -122,7 +122,7 @@ class ConsoleRecorder : public std::enable_shared_from_this<ConsoleRecorder> {
   ConsoleRecorder(std::string root, std::optional<std::string> projectHost, Options options);
   // With the owner lock held: `cleared` to every sink.
   void deliverCleared();
-  void emit(const ConsoleEvent& event, long long epoch);
+  void deliver(const ConsoleEvent& event, long long epoch);
   void queueBlob(std::string key, std::string bytes, long long epoch);
 
   std::string root_;
