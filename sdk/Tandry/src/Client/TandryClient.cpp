@@ -3,6 +3,7 @@
 #include "Tandry/Auth/Auth.hpp"
 
 #include "Tandry/Client/RefreshOn401.hpp"
+#include "Tandry/Console/ConsoleFolder.hpp"
 #include "Tandry/Console/ConsoleLog.hpp"
 #include "Tandry/Call/CommonHeaders.hpp"
 #include "Tandry/Secure/KeychainAccessible.hpp"
@@ -95,7 +96,7 @@ std::expected<std::shared_ptr<TandryClient>, ConfigurationError> TandryClient::m
   if (auto key = TandryConfiguration::checkKey(configuration.publishableKey); !key) return std::unexpected(key.error());
   std::shared_ptr<TandryClient> client(new TandryClient(configuration, std::move(wiring)));
   // The last steps need the client as it is shared.
-  client->debug_->setOwner(client);
+  client->debug_->setClient(client);
   client->built(Step::debugOwner);
   auto stored = client->store_->load();
   client->console_->setOwner(stored && *stored ? std::optional((*stored)->userId()) : std::nullopt);
@@ -158,8 +159,11 @@ TandryClient::TandryClient(const TandryConfiguration& configuration, Wiring wiri
   const std::optional<std::string> host =
       configuration_.url.host.empty() ? std::nullopt : std::optional(configuration_.url.host);
   redactSDKLog();
-  console_ = std::make_shared<ConsoleRecorder>(consoleFolder(host), host.value_or(""));
-  debug_ = std::make_shared<Debug>(console_);
+  // One recorder per folder and process, shared by the clients of one host; it drains on the SDK's
+  // own executor, whatever this client was given.
+  console_ = ConsoleRecorder::make(consoleFolder(host), host);
+  debug_ = std::make_shared<Debug>(console_, wiring_.main ? *wiring_.main
+                                                          : Runtime::Executor(boost::asio::make_strand(wiring_.executor)));
   built(Step::console);
 
   // The closures every HTTP transport of this client shares.
@@ -267,6 +271,11 @@ TandryClient::TandryClient(const TandryConfiguration& configuration, Wiring wiri
 TandryClient::~TandryClient() {
   if (socketWake_) (*socketWake_)();
   session_->removeListener(listenerId_);
+  // The last records of a short run reach the disk: the console's queue gets a little time.
+  if (auto left = console_->waitIdle(std::chrono::seconds(2)))
+    SystemLog::write(SystemLog::Level::error, "console",
+                     std::string(Texts::consoleDroppedAtExit) + std::to_string(left) +
+                         std::string(Texts::consoleDroppedOperations));
 }
 
 std::shared_ptr<TandryTransport> TandryClient::retrying(std::shared_ptr<TandryTransport> next,
@@ -344,7 +353,7 @@ std::string sessionEventMessage(AuthEvent event, const std::optional<Session>& s
 void TandryClient::sessionChanged(AuthEvent event, const std::optional<Session>& session, bool local) {
   consent_->sessionChanged(event, session ? std::optional(session->userId()) : std::nullopt, local);
   if (event == AuthEvent::signedIn) console_->setOwner(session ? std::optional(session->userId()) : std::nullopt);
-  if (console_->isRecording()) console_->log("tandry.auth", sessionEventMessage(event, session));
+  console_->log("tandry.auth", sessionEventMessage(event, session));
   // The socket's work never holds up the manager: each runs in a task of its own.
   auto socket = socket_;
   if (event == AuthEvent::tokenRefreshed)

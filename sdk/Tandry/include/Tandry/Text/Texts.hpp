@@ -292,5 +292,8 @@ inline constexpr std::string_view consoleFolderHeld = "another process holds the
 inline constexpr std::string_view consoleKeepsInMemory = ": this one keeps its records in memory only";
 inline constexpr std::string_view consoleBudgetSpent =
     "the console's disk budget is spent: later records of this launch stay in its screens and are not kept on disk";
+inline constexpr std::string_view consoleSinkThrew = "a sink of the console threw; the other sinks still get each event";
+inline constexpr std::string_view consoleDroppedAtExit = "the console's disk queue did not finish in time: ";
+inline constexpr std::string_view consoleDroppedOperations = " operations still queued were dropped";
 
 }  // namespace Tandry::Texts
