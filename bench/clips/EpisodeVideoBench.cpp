@@ -5,6 +5,7 @@
 //                                             DIR/episode.m4a into DIR/out, through EpisodeVideo::make;
 //                                             prints its wall seconds, the side-panel draws the
 //                                             frame loop makes and the peak resident memory in KiB
+//   bench-episode-video draws DIR MINUTES LOOK  only the side-panel draws of that episode
 #include "EpisodeVideo.hpp"
 #include "EpisodeVideoBase.hpp"
 #include "EpisodeVideoWriter.hpp"
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <numbers>
 
@@ -66,7 +68,7 @@ int prepare(const std::string& dir, int minutes) {
   return EpisodeVideoBase{look}.render().save(QString::fromStdString(dir + "/still.png")) ? 0 : 1;
 }
 
-int make(const std::string& dir, int minutes, Look look) {
+int make(const std::string& dir, int minutes, Look look, bool drawOnly) {
   EpisodeVideo::Source source{VezuveVor::Episode::makeNew("The Harbour at Night", 0, 1), rate * 60 * minutes, coverLook(),
                               12, std::nullopt};
   source.episode.release.look = look;
@@ -87,6 +89,11 @@ int make(const std::string& dir, int minutes, Look look) {
     last = side;
   }
 
+  std::filesystem::create_directories(dir + "/out");
+  if (drawOnly) {
+    std::printf("%lld\n", static_cast<long long>(draws));
+    return 0;
+  }
   const auto began = std::chrono::steady_clock::now();
   const auto made = EpisodeVideo::make(source, dir + "/episode.wav", dir + "/episode.m4a", dir + "/out", "Bench");
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
@@ -106,11 +113,11 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   const QStringList args = app.arguments();
   if (args.size() == 4 && args[1] == "prepare") return prepare(args[2].toStdString(), args[3].toInt());
-  if (args.size() == 5 && args[1] == "make") {
+  if (args.size() == 5 && (args[1] == "make" || args[1] == "draws")) {
     const auto look = VezuveVor::releaseLook(args[4].toStdString());
     if (!look) return 2;
-    return make(args[2].toStdString(), args[3].toInt(), *look);
+    return make(args[2].toStdString(), args[3].toInt(), *look, args[1] == "draws");
   }
-  std::fprintf(stderr, "usage: bench-episode-video prepare DIR MINUTES | make DIR MINUTES LOOK\n");
+  std::fprintf(stderr, "usage: bench-episode-video prepare DIR MINUTES | make|draws DIR MINUTES LOOK\n");
   return 2;
 }

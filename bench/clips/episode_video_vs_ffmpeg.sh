@@ -29,7 +29,7 @@ awk -v a="$ours" -v b="$ref" -v p="$preset" \
   'BEGIN { printf "episode video (1 min) %.2fs, ffmpeg -loop 1 %.2fs (preset %s, best of runs, 2 cores): ratio %.2f\n", a, b, p, a / b }'
 
 for look in waveform captions chapters; do
-  echo "side-panel draws per minute, $look: $(taskset -c 0,1 "$bench" make "$work" 1 "$look" | cut -d' ' -f2)"
+  echo "side-panel draws per minute, $look: $("$bench" draws "$work" 1 "$look")"
 done
 
 one=$(taskset -c 0,1 "$bench" make "$work" 1 waveform | cut -d' ' -f3)
