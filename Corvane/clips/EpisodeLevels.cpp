@@ -31,12 +31,20 @@ std::expected<std::vector<float>, EpisodeLevels::Unreadable> EpisodeLevels::read
   levels.reserve(static_cast<std::size_t>(std::max<std::int64_t>(decoder->frames, 0) / window + 1));
   // One second at a time, however long the episode.
   std::vector<float> buffer(static_cast<std::size_t>(window * windowsPerBuffer) * channels);
+  constexpr std::int64_t second = window * windowsPerBuffer;
   while (true) {
     if (stop.stop_requested()) return std::unexpected(Unreadable{std::nullopt, true});
-    auto read = decoder->read(buffer.data(), window * windowsPerBuffer);
-    if (!read) return std::unexpected(Unreadable{read.error()});
-    if (*read <= 0) break;
-    append(levels, std::span<const float>(buffer).first(static_cast<std::size_t>(*read) * channels), decoder->channels);
+    // A whole second unless the file ends, so windows never straddle two reads.
+    std::int64_t filled = 0;
+    while (filled < second) {
+      auto read = decoder->read(buffer.data() + static_cast<std::size_t>(filled) * channels, second - filled);
+      if (!read) return std::unexpected(Unreadable{read.error()});
+      if (*read <= 0) break;
+      filled += *read;
+    }
+    if (filled == 0) break;
+    append(levels, std::span<const float>(buffer).first(static_cast<std::size_t>(filled) * channels), decoder->channels);
+    if (filled < second) break;
   }
   return levels;
 }
