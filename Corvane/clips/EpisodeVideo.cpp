@@ -31,6 +31,11 @@ std::optional<QImage> rendered(QImage image) {
 
 }  // namespace
 
+Look lookOf(const VezuveVor::Episode& episode) {
+  const Look look = episode.release.look;
+  return look == Look::chapters && episode.chapters().empty() ? Look::waveform : look;
+}
+
 std::expected<Made, Failure> make(const Source& source, const std::filesystem::path& wav,
                                   const std::filesystem::path& m4a, const std::filesystem::path& into,
                                   const QString& name, const Progress& progress, std::stop_token stop) {
@@ -39,8 +44,7 @@ std::expected<Made, Failure> make(const Source& source, const std::filesystem::p
 
   // What the frames are drawn from.
   const auto chapters = source.episode.chapters();
-  Look look = source.episode.release.look;
-  if (look == Look::chapters && chapters.empty()) look = Look::waveform;
+  const Look look = lookOf(source.episode);
   const QImage background = EpisodeVideoBase{source.look}.render();
   if (background.isNull()) return std::unexpected(Failure{Failure::Kind::still, {}});
   auto levels = EpisodeLevels::read(wav, stop);

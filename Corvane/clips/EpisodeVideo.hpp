@@ -55,6 +55,10 @@ struct Failure {
 // The thumbnail's file name: the name hosts' upload forms look for, the same in every language.
 inline constexpr const char* thumbnailName = "YouTube thumbnail.jpg";
 
+// The look the video is drawn in: the episode's release look, except that a chapters look without
+// chapters draws as the waveform.
+VezuveVor::Release::Look lookOf(const VezuveVor::Episode& episode);
+
 // A fraction from 0 to 1 of the frames written; called from the thread that makes the video.
 using Progress = std::function<void(double)>;
 

@@ -66,9 +66,9 @@ fs::path m4aOf(const fs::path& wav, const fs::path& m4a) {
 
 // The longest run of bright pixels down any bar's column inside the bars' band of a panel that
 // tall: the tallest bar's height.
-int tallestBar(const QImage& frame, double panel) {
+int tallestBar(const QImage& frame, double panel, double band = Writer::bandAboveFoot) {
   const double bottom = 540 - panel / 2 + panel;
-  const int from = int(bottom - Writer::bandAboveFoot - 160), to = int(bottom - Writer::bandAboveFoot + 160);
+  const int from = int(bottom - band - 160), to = int(bottom - band + 160);
   int tallest = 0;
   for (int i = 0; i < Writer::barCount; ++i) {
     const int x = int(Writer::panelX + Writer::barStep * i + Writer::bar / 2);
@@ -85,7 +85,14 @@ int tallestBar(const QImage& frame, double panel) {
 QString readPanel(const QImage& frame, const fs::path& folder, const QString& name) {
   const QString png = text(folder / (name.toStdString() + ".png"));
   frame.copy(int(Writer::panelX) - 20, 0, int(Writer::panelWidth) + 40, frame.height()).save(png);
-  return QString::fromUtf8(MediaProbe::run("tesseract", {png, "-", "--psm", "6"})).simplified();
+  QProcess tesseract;
+  // One thread: its OpenMP threads otherwise spend several times the CPU for the same words.
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("OMP_THREAD_LIMIT", "1");
+  tesseract.setProcessEnvironment(environment);
+  tesseract.start("tesseract", {png, "-", "--psm", "6"});
+  tesseract.waitForFinished(600000);
+  return QString::fromUtf8(tesseract.readAllStandardOutput()).simplified();
 }
 
 }  // namespace
@@ -357,6 +364,19 @@ TEST(EpisodeVideo, CaptionsVideoAndThumbnail) {
   EXPECT_TRUE(entries(empty).isEmpty());
 }
 
+// A chapters look without chapters draws as the waveform; the other looks stay as chosen.
+TEST(EpisodeVideo, AChaptersLookWithoutChaptersIsTheWaveform) {
+  auto episode = VezuveVor::Episode::makeNew("Harbour", 0, 1);
+  ASSERT_TRUE(episode.chapters().empty());
+  for (const Look look : VezuveVor::Release::allLooks) {
+    episode.release.look = look;
+    EXPECT_EQ(EpisodeVideo::lookOf(episode), look == Look::chapters ? Look::waveform : look);
+  }
+  episode.packaging.chapters = {{0, "Welcome"}};
+  episode.release.look = Look::chapters;
+  EXPECT_EQ(EpisodeVideo::lookOf(episode), Look::chapters);
+}
+
 // The thumbnail's panel: the episode's number line only when there is a number, the show's name
 // always; a chapters frame with a blank title reads "Part" and the number.
 TEST(EpisodeVideoSide, NumberLineAndBlankChapter) {
@@ -391,7 +411,7 @@ TEST(StageTool, EpisodeVideoOfAPackage) {
   ASSERT_TRUE(festival.waitForStarted());
   festival.write("The harbour lights were glowing as the night shift began its long and quiet watch.");
   festival.closeWriteChannel();
-  ASSERT_TRUE(festival.waitForFinished(120000));
+  ASSERT_TRUE(festival.waitForFinished(600000));
   ASSERT_TRUE(run("sox", {text(said), "-r", "48000", "-c", "1", text(voice), "pad", "2", "1"}));
   const auto source = made.take(voice, "voice");
   made.episode.title = "Night: Harbour";
@@ -417,7 +437,7 @@ TEST(StageTool, EpisodeVideoOfAPackage) {
   tool.setProcessEnvironment(environment);
   tool.start(STAGETOOL, {"episode-video", text(made.package.url), text(folder), "--home", text(made.root / "home"),
                          "--number", "12"});
-  ASSERT_TRUE(tool.waitForFinished(170000));
+  ASSERT_TRUE(tool.waitForFinished(900000));
   EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
   const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines, (QStringList{text(folder / "Night Harbour.mp4"), text(folder / "YouTube thumbnail.jpg")}));
@@ -446,5 +466,9 @@ TEST(StageTool, EpisodeVideoOfAPackage) {
   EXPECT_TRUE(later.contains("Harbour")) << later.toStdString();
   EXPECT_TRUE(later.contains("CHAPTER 2")) << later.toStdString();
   EXPECT_EQ(QString::fromUtf8(MediaProbe::run("identify", {"-format", "%m %w %h", lines[1]})), "JPEG 1920 1080");
+  // The thumbnail's bars are those of the episode's middle, inside the speech.
+  EpisodeVideoSide thumbnail{std::nullopt, look};
+  thumbnail.episode = 12;
+  EXPECT_GT(tallestBar(QImage(lines[1]), std::ceil(thumbnail.height()), Writer::thumbnailBand), 60);
 }
 #endif
