@@ -78,7 +78,7 @@ int clips(const QStringList& args) {
   auto episode = openRead(package, "clips");
   if (!episode) return 1;
   StudioSetup setup(launch.episodes, nullptr);
-  ClipsData data(episode, &setup, number, launch.movies, std::make_unique<SceneData>(episode, SceneData::Input::live));
+  ClipsData data(episode, &setup, number, launch.movies, nullptr);  // rendering clips needs no scene
   if (data.picked() == 0) {
     std::fprintf(stderr, "stagetool clips: no clip of the episode is picked\n");
     return 1;

@@ -42,8 +42,7 @@ int episodeVideo(const QStringList& args) {
   if (!episode) return 1;
   // The cover look and the words as the stages read them.
   StudioSetup setup(launch.episodes, nullptr);
-  ClipsData data(episode, &setup, options->number, launch.movies,
-                 std::make_unique<SceneData>(episode, SceneData::Input::live));
+  ClipsData data(episode, &setup, options->number, launch.movies, nullptr);  // the video needs no scene
   EpisodeVideo::Source source{episode->episode(), episode->player()->length(), data.frameLook(), options->number,
                               VezuveVor::MomentWords::heardIn(data.reading())};
 
