@@ -59,7 +59,9 @@ inline constexpr const char* thumbnailName = "YouTube thumbnail.jpg";
 // chapters draws as the waveform.
 VezuveVor::Release::Look lookOf(const VezuveVor::Episode& episode);
 
-// A fraction from 0 to 1 of the frames written; called from the thread that makes the video.
+// A fraction from 0 to 1 of the frames written: 0, a value every second of video, 1 at the end.
+// Called off the main thread (the frames' drawing thread, then the one that called `make`), in
+// order.
 using Progress = std::function<void(double)>;
 
 // Makes `into`/NAME.mp4 (NAME the file-safe form of `name`) from the episode's exported `wav` (its
