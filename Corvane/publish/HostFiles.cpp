@@ -2,6 +2,7 @@
 
 #include "ClipFileName.hpp"
 #include "CoverRender.hpp"
+#include "EpisodeVideo.hpp"
 #include "Palette.hpp"
 #include "PublishTexts.hpp"
 #include "ShowCoverPainter.hpp"
@@ -299,6 +300,17 @@ std::expected<void, QString> describe(const fs::path& m4a, const ClipRender::Loo
     return std::unexpected(QString::fromStdString(error.message()));
   }
   return {};
+}
+
+std::expected<std::vector<fs::path>, Failure> episodeVideo(const Source& source, const fs::path& wav,
+                                                           const fs::path& m4a, const fs::path& folder,
+                                                           const QString& name, const Progress& progress,
+                                                           std::stop_token stop) {
+  const EpisodeVideo::Source video{source.audio.episode, source.length, source.look, source.number, source.words};
+  auto made = EpisodeVideo::make(video, wav, m4a, folder, name, progress, stop);
+  if (made) return std::vector<fs::path>{made->video, made->thumbnail};
+  if (made.error().kind == EpisodeVideo::Failure::Kind::cancelled) return std::unexpected(stopped());
+  return std::unexpected(Failure{Failure::Kind::video, std::nullopt, made.error().detail});
 }
 
 std::expected<std::vector<fs::path>, Failure> fill(const Source& source, const fs::path& folder,

@@ -56,10 +56,15 @@ using Video = std::function<std::expected<std::vector<std::filesystem::path>, Fa
     const Source&, const std::filesystem::path& wav, const std::filesystem::path& m4a,
     const std::filesystem::path& folder, const QString& name, const Progress&, std::stop_token)>;
 
+// The whole-episode video of the clips area, made from the same snapshot.
+std::expected<std::vector<std::filesystem::path>, Failure> episodeVideo(
+    const Source& source, const std::filesystem::path& wav, const std::filesystem::path& m4a,
+    const std::filesystem::path& folder, const QString& name, const Progress& progress, std::stop_token stop);
+
 // The steps that a test replaces: the audio export and the video.
 struct Steps {
   ExportData::Run audio = &ExportData::exportNow;
-  Video video;
+  Video video = &episodeVideo;
 };
 
 // The base name of the episode's files: the look's title made file-safe, "Untitled episode"

@@ -98,6 +98,8 @@ PublishData::~PublishData() {
   if (desk_) desk_->removeEnding(this);
 }
 
+void PublishData::setDesk(Desk* desk) { desk_ = desk; }
+
 void PublishData::setState(State state) {
   if (state_ == state) return;
   state_ = std::move(state);

@@ -84,7 +84,7 @@ class PublishData : public QObject {
   const QString& exports() const { return exports_; }
   const QString& movies() const { return movies_; }
   // The desk that runs the export's ending at quit (cancel, then wait).
-  void setDesk(Desk* desk) { desk_ = desk; }
+  void setDesk(Desk* desk);
   void setSteps(HostFiles::Steps steps) { steps_ = std::move(steps); }
   void setPlayhead(Playhead playhead) { playhead_ = std::move(playhead); }
   void setOpener(Opener opener) { opener_ = std::move(opener); }

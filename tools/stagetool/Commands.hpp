@@ -8,6 +8,8 @@ namespace stagetool {
 
 // stagetool clips PACKAGE [--home DIR] [--number N]
 int clips(const QStringList& args);
+// stagetool hostfiles PACKAGE [--home DIR] [--number N]
+int hostFiles(const QStringList& args);
 // stagetool said [--home DIR] QUERY
 int said(const QStringList& args);
 

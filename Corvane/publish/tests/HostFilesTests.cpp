@@ -5,6 +5,7 @@
 #include "PublishPackage.hpp"
 
 #include "HostFiles.hpp"
+#include "ExportMessage.hpp"
 #include "PublishData.hpp"
 
 #include <QFile>
@@ -301,4 +302,26 @@ TEST_F(HostFilesExport, RefusesEveryTargetButAnEpisodesFolderBeforeTouchingAnyth
   EXPECT_EQ(names(made.exports), std::vector<std::string>{"Show"});
   EXPECT_EQ(names(made.exports / "Show"), std::vector<std::string>{"Keep"});
   EXPECT_FALSE(fs::exists(made.root / "elsewhere"));
+}
+
+TEST(HostFilesCommand, SaysWhyNothingWasMadeAndExitsNonZero) {
+  // An episode with nothing recorded has nothing to export.
+  QTemporaryDir home;
+  const fs::path library = fs::path(home.path().toStdString()) / "Music" / "Corvane";
+  const fs::path package = library / "e.corvane";
+  ASSERT_TRUE(VezuveVor::EpisodePackage::create(package, VezuveVor::Episode::makeNew("Empty", 0, 1)));
+  QProcess tool;
+  tool.start(STAGETOOL, {u"hostfiles"_s, QString::fromStdString(package.string()), u"--home"_s, home.path(),
+                         u"--number"_s, u"3"_s});
+  ASSERT_TRUE(tool.waitForFinished(120000));
+  EXPECT_EQ(tool.exitCode(), 1);
+  // Qt may say something of its own first; the last line is the model's message.
+  EXPECT_EQ(tool.readAllStandardError().trimmed().split('\n').last(),
+            exportMessage(StudioAudio::ExportError::nothing()).toUtf8());
+  EXPECT_TRUE(tool.readAllStandardOutput().isEmpty());
+  EXPECT_EQ(names(library / "Exports" / "Corvane"), std::vector<std::string>{}) << "no working folder left";
+
+  tool.start(STAGETOOL, {u"hostfiles"_s, QString::fromStdString(package.string()), u"--number"_s, u"x"_s});
+  ASSERT_TRUE(tool.waitForFinished(60000));
+  EXPECT_EQ(tool.exitCode(), 2);
 }
