@@ -362,6 +362,22 @@ void PublishData::apply(const VezuveVor::Release& release) {
   (void)episode_->apply(VezuveVor::Edit::setRelease(release), Change::release);
 }
 
+void PublishData::choose(std::optional<ReleaseTime::Moment> at) {
+  setPicking(false);
+  VezuveVor::Release release = episode_->episode().release;
+  release.at = at ? ReleaseTime::seconds(*at) : std::nullopt;
+  if (at && !release.at) return;
+  apply(release);
+}
+
+bool PublishData::chooseTyped(ReleaseTime::Moment now, const ReleaseTime::Zone& zone) {
+  const auto at = ReleaseTime::read(typed_, now, zone);
+  if (!at) return false;
+  setTyped({});
+  choose(at);
+  return true;
+}
+
 void PublishData::chooseLook(VezuveVor::Release::Look look) {
   VezuveVor::Release release = episode_->episode().release;
   release.look = look;

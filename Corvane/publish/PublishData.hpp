@@ -2,6 +2,7 @@
 
 #include "ClipRender.hpp"
 #include "HostFiles.hpp"
+#include "ReleaseTime.hpp"
 #include "StudioSetup.hpp"
 
 #include "VezuveVor/document/Release.hpp"
@@ -123,6 +124,11 @@ class PublishData : public QObject {
   void showInFinder();
   // Opens the podcast host's site for creators.
   void openHostSite();
+  // The release time: absent for now, else rounded to the second; closes the release choices.
+  void choose(std::optional<ReleaseTime::Moment> at);
+  // Chooses the first future time read from `typed` and empties it; false (nothing changed)
+  // when it names none.
+  bool chooseTyped(ReleaseTime::Moment now, const ReleaseTime::Zone& zone = {});
   void chooseLook(VezuveVor::Release::Look look);
   void toggleExplicit();
   void startPreview();

@@ -17,6 +17,11 @@ inline const QString episodeLead = QStringLiteral("Episode ");
 inline const QString separator = QStringLiteral(" \u00B7 ");
 inline const QString numberLead = QStringLiteral("EP ");
 
+// The release time.
+inline const QString now = QStringLiteral("Now");
+inline const QString today = QStringLiteral("Today \u00B7 ");
+inline const QString tomorrow = QStringLiteral("Tomorrow \u00B7 ");
+
 // The state of the files.
 inline const QString notMade = QStringLiteral("The files couldn't be made. Check that the disk has room.");
 inline const QString notTrashed = QStringLiteral("The earlier folder couldn't be moved to the Trash.");
