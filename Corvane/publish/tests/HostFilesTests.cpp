@@ -325,3 +325,35 @@ TEST(HostFilesCommand, SaysWhyNothingWasMadeAndExitsNonZero) {
   ASSERT_TRUE(tool.waitForFinished(60000));
   EXPECT_EQ(tool.exitCode(), 2);
 }
+
+TEST(HostFilesNames, TitlesWithNothingFileSafeExportIntoAFolderOfTheirOwn) {
+  struct Case {
+    const char* title;
+    const char* show;  // none when empty
+    std::optional<std::int64_t> number;
+    const char* folder;  // under Exports
+    const char* base;
+  };
+  const Case cases[] = {
+      {"...", "", std::nullopt, "Corvane/Untitled episode", "Untitled episode"},
+      {"///", "...", 3, "Corvane/Episode 3", "Untitled episode"},
+      {".", "Night Talk", std::nullopt, "Night Talk/Untitled episode", "Untitled episode"},
+  };
+  for (const auto& c : cases) {
+    Episode made{c.title, false, {}, ""};
+    if (*c.show) made.setup.add(QString::fromUtf8(c.show), StudioSetup::People::solo);
+    fs::create_directories(made.exports / "Keep");
+    PublishData data(made.open, &made.setup, c.number, QString::fromStdString(made.exports.string()), {});
+    const fs::path target = data.folder().toStdString();
+    EXPECT_EQ(target, made.exports / c.folder) << c.title;
+    const auto files =
+        HostFiles::make(data.source(), target, made.exports, [](double) {}, {}, {&ExportData::exportNow, testVideo()});
+    ASSERT_TRUE(files) << c.title << " " << files.error().detail.toStdString();
+    EXPECT_EQ(files->front().filename(), std::string(c.base) + ".mp3") << c.title;
+    std::vector<std::string> expected{fs::path(c.folder).begin()->string(), "Keep"};
+    std::ranges::sort(expected);
+    EXPECT_EQ(names(made.exports), expected) << c.title;
+    EXPECT_TRUE(std::ranges::none_of(names(target), [](const std::string& n) { return n.starts_with('.'); }))
+        << "no release file has a hidden name";
+  }
+}
