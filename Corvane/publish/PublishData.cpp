@@ -138,7 +138,12 @@ void PublishData::setPreviewAt(std::int64_t at) {
 
 QString PublishData::folder() const {
   const auto show = setup_ ? setup_->show() : std::nullopt;
-  return QDir(QDir(exports_).filePath(EpisodeFolders::show(show))).filePath(EpisodeFolders::episode(number_, look().title));
+  return QDir(QDir(exports_).filePath(EpisodeFolders::show(show))).filePath(EpisodeFolders::episode(number_, title()));
+}
+
+QString PublishData::title() const {
+  const std::string& title = episode_->episode().title;
+  return VezuveVor::isBlank(title) ? PublishTexts::untitled : QString::fromStdString(title);
 }
 
 std::optional<QImage> PublishData::image(const std::optional<std::string>& path,
@@ -159,8 +164,7 @@ ClipRender::Look PublishData::look() const {
   const auto& chosen = document.packaging.cover;
   const VezuveVor::CoverLook cover = chosen ? *chosen : ShowCoverPainter::kit(brand);
   ClipRender::Look look;
-  const QString title = QString::fromStdString(document.title);
-  look.title = VezuveVor::isBlank(document.title) ? PublishTexts::untitled : title;
+  look.title = title();
   look.show = show ? show->name : QString();
   look.number = number_ ? PublishTexts::numberLead + QString::number(*number_) : QString();
   look.palette = Palettes::fromRaw(cover.palette).value_or(Palette::midnight);
@@ -201,7 +205,7 @@ std::vector<PublishData::Check> PublishData::checks() const {
                         PublishTexts::loudnessTail,
                     PublishTexts::loudnessAsk, false, false});
 
-  const bool short_ = wordCount(look().title) < 7;
+  const bool short_ = wordCount(title()) < 7;
   rows.push_back({PublishTexts::coverCheck, short_ ? PublishTexts::coverReadable : PublishTexts::coverLong, short_,
                   false});
 
@@ -230,7 +234,7 @@ bool PublishData::usesGeneratedArt() const {
 int PublishData::clipsReady() const {
   const auto show = setup_ ? setup_->show() : std::nullopt;
   const std::filesystem::path folder =
-      ClipRender::episodeFolder(movies_.toStdString(), show ? show->name : QString(), number_, look().title);
+      ClipRender::episodeFolder(movies_.toStdString(), show ? show->name : QString(), number_, title());
   std::set<long long> numbers;
   for (const QString& name : QDir(QString::fromStdString(folder.string())).entryList(QDir::Files)) {
     if (!name.endsWith(QStringLiteral(".mp4"))) continue;

@@ -153,6 +153,8 @@ class PublishData : public QObject {
   void exportEnded();
 
  private:
+  // The episode's title, "Untitled episode" when blank; what the look, the folders and the cover check use.
+  QString title() const;
   void setState(State state);
   void setShownInFinder(bool shown);
   void setPreviewing(bool previewing);
