@@ -174,6 +174,7 @@ PublishData* EpisodeData::publish(const std::shared_ptr<OpenEpisode>& episode, S
                                   std::optional<std::int64_t> number, const QString& exports) {
   if (!madeFor(publishing_, episode))
     publishing_ = std::make_unique<PublishData>(episode, setup, number, exports, Launch::current().movies);
+  publishing_->setDesk(desk_);
   return publishing_.get();
 }
 

@@ -31,6 +31,8 @@ std::shared_ptr<Corvane::OpenEpisode> openRead(const QString& package, const cha
 int clips(const QStringList& args);
 // stagetool episode-video PACKAGE FOLDER [--home DIR] [--number N]
 int episodeVideo(const QStringList& args);
+// stagetool hostfiles PACKAGE [--home DIR] [--number N]
+int hostFiles(const QStringList& args);
 // stagetool said [--home DIR] QUERY
 int said(const QStringList& args);
 
