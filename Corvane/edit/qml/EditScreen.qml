@@ -116,7 +116,7 @@ Item {
             SoundPicker {
                 id: picker
                 width: parent.width
-                data: screen.edit
+                edit: screen.edit
                 visible: soundPanel.picking
                 opacity: visible ? 1 : 0
                 y: visible ? 0 : 6
@@ -128,7 +128,7 @@ Item {
             SoundTools {
                 id: soundTools
                 width: parent.width
-                data: screen.edit
+                edit: screen.edit
                 visible: soundPanel.tools && !soundPanel.picking
                 opacity: visible ? 1 : 0
                 y: visible ? 0 : 6

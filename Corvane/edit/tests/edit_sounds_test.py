@@ -50,10 +50,10 @@ def controls(studio, name):
 
 
 def cards(studio):
-    """The titles of the cards shown: each card reads as "Title, detail"."""
+    """The titles of the cards shown: each card reads as "Title, detail", its detail "Kind · 0:08"."""
     found = []
-    for line in controls(studio, ", "):
-        match = re.match(r'drive control Button "([^"]+?), ', line)
+    for line in controls(studio, " \u00b7 "):
+        match = re.match(r'drive control Button "([^"]+?), [^"]*\u00b7', line)
         if match:
             found.append(match.group(1))
     return found
@@ -234,4 +234,4 @@ class Sounds(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0], "-v"])
+    unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[5:])

@@ -4,12 +4,12 @@ import Corvane.Sounds
 
 // One sound offered for the timeline: the listen button, the title and the line under it, and the
 // sound's bars with the listening progress over them. A tap anywhere but the listen button places
-// it. `offer` is one of the picker's offers as the edit model reads it; `data` the edit model.
+// it. `offer` is one of the picker's offers as the edit model reads it; `edit` the edit model.
 Item {
     id: card
     objectName: "soundCard"
     property var offer: ({})
-    property QtObject data
+    property QtObject edit
     readonly property bool playing: offer.playing || false
     // How far the listening has got: read afresh at most every 1/30 s while it plays.
     property real progress: 1
@@ -23,15 +23,15 @@ Item {
     Accessible.name: offer.label || ""
     Accessible.onPressAction: card.place()
 
-    function place() { if (card.data) card.data.placeOffer(card.offer.id) }
-    function listen() { if (card.data) card.data.listen(card.offer.id) }
+    function place() { if (card.edit) card.edit.placeOffer(card.offer.id) }
+    function listen() { if (card.edit) card.edit.listen(card.offer.id) }
 
     Timer {
         interval: 33
         repeat: true
         running: card.playing
         triggeredOnStart: true
-        onTriggered: card.progress = card.data ? card.data.progressOf(card.offer.id) : 1
+        onTriggered: card.progress = card.edit ? card.edit.progressOf(card.offer.id) : 1
         onRunningChanged: if (!running) card.progress = 1
     }
 

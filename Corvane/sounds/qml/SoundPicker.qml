@@ -6,27 +6,27 @@ import Corvane.Sounds
 // The panel in which a sound or music is chosen for the playhead: the heading with the shelf
 // chips and Cancel, one card per offer of the shelf shown (the spinner while the starter sounds
 // are still being made), choosing a file or recording one, and what sounds do on the timeline.
-// `data` is the edit stage's model; the screen answers `chooseFiles` with its file chooser and
+// `edit` is the edit stage's model; the screen answers `chooseFiles` with its file chooser and
 // `record` by going to the studio.
 Rectangle {
     id: picker
     objectName: "soundPicker"
-    property QtObject data
-    readonly property var look: data ? data.picker : ({})
-    readonly property QtObject player: data ? data.player : null
+    property QtObject edit
+    readonly property var look: edit ? edit.picker : ({})
+    readonly property QtObject player: edit ? edit.player : null
     signal chooseFiles()
     signal record()
 
     // The heading follows the playhead: read again as it rests and while it plays.
     property string heading: ""
-    function readHeading() { heading = picker.data ? picker.data.heading() : "" }
+    function readHeading() { heading = picker.edit ? picker.edit.heading() : "" }
     Component.onCompleted: readHeading()
     Connections {
         target: picker.player
         function onRestingPositionChanged() { picker.readHeading() }
     }
     Connections {
-        target: picker.data
+        target: picker.edit
         function onSoundsChanged() { picker.readHeading() }
     }
     Timer {
@@ -90,7 +90,7 @@ Rectangle {
                             Accessible.role: Accessible.Button
                             Accessible.name: chip.modelData.text
                             Accessible.selected: chip.modelData.current
-                            Accessible.onPressAction: picker.data.showShelf(chip.modelData.shelf)
+                            Accessible.onPressAction: picker.edit.showShelf(chip.modelData.shelf)
                             Rectangle {
                                 anchors.fill: parent
                                 radius: height / 2
@@ -106,7 +106,7 @@ Rectangle {
                                 text: chip.modelData.text
                                 Accessible.ignored: true
                             }
-                            TapHandler { onTapped: picker.data.showShelf(chip.modelData.shelf) }
+                            TapHandler { onTapped: picker.edit.showShelf(chip.modelData.shelf) }
                         }
                     }
                 }
@@ -117,7 +117,7 @@ Rectangle {
                     title: picker.look.cancel || ""
                     style: "ghost"
                     size: "small"
-                    onClicked: picker.data.closePicker()
+                    onClicked: picker.edit.closePicker()
                 }
             }
         }
@@ -141,7 +141,7 @@ Rectangle {
                         required property var modelData
                         anchors.verticalCenter: parent.verticalCenter
                         offer: modelData
-                        data: picker.data
+                        edit: picker.edit
                     }
                 }
                 Item {

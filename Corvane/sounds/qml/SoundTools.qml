@@ -4,13 +4,13 @@ import Corvane.Design
 
 // The tool strip of one selected music or sound clip: its name and where it sits, split,
 // duplicate, remove and done; its level, fades, lowering under the voices and, for music, its
-// loop. It keeps nothing itself: `data` (the edit stage's model) reads the clip and makes each
+// loop. It keeps nothing itself: `edit` (the edit stage's model) reads the clip and makes each
 // change one undo step.
 Rectangle {
     id: tools
     objectName: "soundTools"
-    property QtObject data
-    readonly property var look: data ? data.tools : ({})
+    property QtObject edit
+    readonly property var look: edit ? edit.tools : ({})
     readonly property var texts: look.texts || ({})
 
     color: Theme.colors.surfaceRaised
@@ -71,7 +71,7 @@ Rectangle {
                     icon: "sf:scissors"
                     style: "ghost"
                     size: "small"
-                    onClicked: tools.data.split()
+                    onClicked: tools.edit.split()
                 }
                 ButtonView {
                     objectName: "duplicateClip"
@@ -79,7 +79,7 @@ Rectangle {
                     icon: "sf:plus.square.on.square"
                     style: "ghost"
                     size: "small"
-                    onClicked: tools.data.duplicate()
+                    onClicked: tools.edit.duplicate()
                 }
                 ButtonView {
                     objectName: "removeClip"
@@ -87,7 +87,7 @@ Rectangle {
                     icon: "sf:trash"
                     style: "ghost"
                     size: "small"
-                    onClicked: tools.data.remove()
+                    onClicked: tools.edit.remove()
                 }
                 ButtonView {
                     id: done
@@ -95,7 +95,7 @@ Rectangle {
                     title: tools.texts.done || ""
                     style: "secondary"
                     size: "small"
-                    onClicked: tools.data.clearSelection()
+                    onClicked: tools.edit.clearSelection()
                 }
             }
         }
@@ -123,8 +123,8 @@ Rectangle {
                     value: tools.look.level !== undefined ? tools.look.level : 100
                     palette.dark: Theme.colors.accentToken
                     Accessible.name: tools.texts.level || ""
-                    onMoved: tools.data.holdLevelAt(value)
-                    onPressedChanged: if (!pressed) tools.data.releaseLevel()
+                    onMoved: tools.edit.holdLevelAt(value)
+                    onPressedChanged: if (!pressed) tools.edit.releaseLevel()
                 }
                 StyledText {
                     objectName: "levelNumber"
@@ -143,7 +143,7 @@ Rectangle {
                     on: tools.look.fades || false
                     label: tools.look.fadeLabel || ""
                     accessibility: tools.texts.fades || ""
-                    onClicked: tools.data.toggleFades()
+                    onClicked: tools.edit.toggleFades()
                 }
                 Chip {
                     objectName: "duckChip"
@@ -151,7 +151,7 @@ Rectangle {
                     on: tools.look.ducked || false
                     label: tools.look.duckLabel || ""
                     accessibility: tools.texts.duck || ""
-                    onClicked: tools.data.toggleDuck()
+                    onClicked: tools.edit.toggleDuck()
                 }
                 Chip {
                     objectName: "loopChip"
@@ -160,7 +160,7 @@ Rectangle {
                     on: tools.look.loops || false
                     label: tools.look.loopLabel || ""
                     accessibility: tools.texts.loop || ""
-                    onClicked: tools.data.toggleLoop()
+                    onClicked: tools.edit.toggleLoop()
                 }
             }
             StyledText {
