@@ -23,7 +23,8 @@ Episode hourOfSixVoices() {
     const EntityID source = EntityID::make('s');
     e.sources.push_back(Source{source, Source::Kind::recording, "takes/" + source.value + ".caf", 1, hour, "", {}});
     for (int i = 0; i < 10; ++i)
-      e.takes.push_back(Take{EntityID::make('k'), source, e.tracks[voice].id, i * piece, i * piece, piece, std::nullopt});
+      e.takes.push_back(
+          Take{EntityID::make('k'), source, e.tracks[voice].id, 0, i * piece, (i + 1) * piece, std::nullopt});
   }
   const EntityID& music = e.tracks[6].id;
   const EntityID& sound = e.tracks[7].id;
@@ -64,6 +65,10 @@ Corvane::SoundWorks::Maker waiting() {
 
 void BM_StudioSoundWorkAlone(benchmark::State& state) {
   const Episode episode = hourOfSixVoices();
+  if (!episode.problems().empty()) {
+    state.SkipWithError(episode.problems().front().c_str());
+    return;
+  }
   std::size_t wants = 0;
   for (auto _ : state) {
     const auto work = episode.studioSoundWork();
@@ -95,6 +100,10 @@ BENCHMARK(BM_UpdateAfterAnEditThatKeepsTheWants)->Unit(benchmark::kMicrosecond);
 
 void BM_UpdateAfterAnEditThatChangesTheWants(benchmark::State& state) {
   const Episode before = hourOfSixVoices();
+  if (!before.problems().empty()) {
+    state.SkipWithError(before.problems().front().c_str());
+    return;
+  }
   Episode after = before;
   after.sound->strength = 90;
   Corvane::SoundWorks works(EpisodePackage{"/tmp/bench-sound.corvane"}, waiting());

@@ -34,6 +34,8 @@ os.makedirs(ARTIFACTS, exist_ok=True)
 SIZES = [("dark", "1512x982"), ("light", "1512x982"), ("dark", "1180x700"), ("light", "1180x700")]
 MUSIC = ["Sunday loop", "Late kitchen", "Paper planes", "Warm room tone"]
 SOUNDS = ["Soft whoosh", "Riser", "Page turn", "Soft sting"]
+# The file of the user's own the test brings in.
+OWN = ["Door knock"]
 
 
 def setUpModule():
@@ -54,7 +56,8 @@ def cards(studio):
     found = []
     for line in controls(studio, " \u00b7 "):
         match = re.match(r'drive control Button "([^"]+?), [^"]*\u00b7', line)
-        if match:
+        # Other controls may read with a middle dot too (the Producer's state).
+        if match and match.group(1) in MUSIC + SOUNDS + OWN:
             found.append(match.group(1))
     return found
 
