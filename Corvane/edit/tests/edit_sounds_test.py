@@ -35,7 +35,7 @@ SIZES = [("dark", "1512x982"), ("light", "1512x982"), ("dark", "1180x700"), ("li
 MUSIC = ["Sunday loop", "Late kitchen", "Paper planes", "Warm room tone"]
 SOUNDS = ["Soft whoosh", "Riser", "Page turn", "Soft sting"]
 # The file of the user's own the test brings in.
-OWN = ["Door knock"]
+OWN = ["Door knock.wav"]
 
 
 def setUpModule():
@@ -190,7 +190,7 @@ class Sounds(unittest.TestCase):
             studio.ask("press Add a sound")
             self.assertTrue(eventually(lambda: studio.shown("Your sounds", "Button", exact=True)))
             studio.ask("press Your sounds")
-            self.assertTrue(eventually(lambda: cards(studio) == ["Door knock"]), cards(studio))
+            self.assertTrue(eventually(lambda: cards(studio) == OWN), cards(studio))
         finally:
             studio.close()
 
