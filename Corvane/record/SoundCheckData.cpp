@@ -3,6 +3,7 @@
 // kept with the show setup and remembered as the first source).
 #include "SoundCheckData.hpp"
 
+#include "AppRouter.hpp"
 #include "RecordInput.hpp"
 #include "RecordSource.hpp"
 #include "Rehearsal.hpp"
@@ -137,6 +138,15 @@ SoundCheckData::Input SoundCheckData::Input::live() {
 
 SoundCheckData::SoundCheckData(StudioSetup* setup, Input input, QObject* parent)
     : SoundCheckModel(parent), setup_(setup), input_(std::move(input)) {}
+
+SoundCheckData::SoundCheckData(QObject* parent) : SoundCheckData(nullptr, Input::live(), parent) {}
+
+void SoundCheckData::setRouter(AppRouter* router) {
+  if (router_ == router) return;
+  router_ = router;
+  setup_ = router ? qobject_cast<StudioSetup*>(router->setup()) : nullptr;
+  Q_EMIT routerChanged();
+}
 
 SoundCheckData::~SoundCheckData() {
   if (stop_) stop_->request_stop();

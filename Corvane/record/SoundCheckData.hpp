@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppRouter.hpp"
 #include "SoundCheckModel.hpp"
 
 #include "AudioCore/AudioCore.hpp"
@@ -24,6 +25,10 @@ class StudioSetup;
 // run on a worker.
 class SoundCheckData : public SoundCheckModel {
   Q_OBJECT
+  QML_ELEMENT
+  // The sound-check screen makes its own over the studio's input; the router gives it the show
+  // store the result is kept in.
+  Q_PROPERTY(Corvane::AppRouter* router READ router WRITE setRouter NOTIFY routerChanged)
  public:
   // The open microphone: its levels for the meter, and the recording of a check. `start` and
   // `stop` block until the recorder has handled them (called on a worker).
@@ -70,6 +75,10 @@ class SoundCheckData : public SoundCheckModel {
   static constexpr std::int64_t settle = 24000;
 
   SoundCheckData(StudioSetup* setup, Input input, QObject* parent = nullptr);
+  // The studio's own input, the show store from `router`.
+  explicit SoundCheckData(QObject* parent = nullptr);
+  AppRouter* router() const { return router_; }
+  void setRouter(AppRouter* router);
   ~SoundCheckData() override;
 
   // Reads the microphones, picks one and opens its meter.
@@ -86,6 +95,9 @@ class SoundCheckData : public SoundCheckModel {
   const std::optional<std::filesystem::path>& folder() const { return folder_; }
   bool holdsCapture() const { return capture_ != nullptr; }
 
+ Q_SIGNALS:
+  void routerChanged();
+
  private:
   struct Cancelled {};
   void openForMeter();
@@ -96,6 +108,7 @@ class SoundCheckData : public SoundCheckModel {
   bool current(std::uint64_t run) const { return run == run_ && running_; }
 
   QPointer<StudioSetup> setup_;
+  QPointer<AppRouter> router_;
   Input input_;
   std::shared_ptr<Microphone> capture_;
   std::optional<std::filesystem::path> folder_;
