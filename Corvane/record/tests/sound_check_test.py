@@ -110,6 +110,10 @@ class SoundCheck(unittest.TestCase):
             self.assertTrue(eventually(lambda: studio.shown("testsource", "Button")), studio.ask("controls"))
             studio.click("testsource", "Button")
             self.shot("soundcheck-ready-dark-1512x982")
+            # What the microphone hears, recorded beside the studio for sox to measure.
+            heard = os.path.join(self.home, "heard.wav")
+            recorder = subprocess.Popen(["pw-record", "--target", "testsource", "--rate", "48000", "--channels", "1",
+                                         heard])
             player = subprocess.Popen(["pw-play", "--target", "testsink", played])
             try:
                 studio.click("Listen to the room", "Button")
@@ -122,14 +126,19 @@ class SoundCheck(unittest.TestCase):
             finally:
                 player.kill()
                 player.wait()
+                recorder.terminate()
+                recorder.wait()
             self.shot("soundcheck-measured-dark-1512x982")
             result = self.kept()
             self.assertTrue(result, "no result kept")
             self.assertIn("testsource", result["mic"])
-            room = rms_db(noise, 1, 9)
+            # The room as the microphone heard it (the sink's own mixing lowers what was played), and
+            # the speech over it.
+            room = rms_db(heard, 2, 7)
             self.assertLess(abs(result["noise"] - room), 4, f"room {result['noise']} against sox {room}")
-            voice = rms_db(loud, 12, 3)
-            self.assertLess(abs(result["voice"] - voice), 8, f"voice {result['voice']} against sox {voice}")
+            voice = rms_db(heard, 12.5, 2.5)
+            self.assertLess(abs(result["voice"] - voice), 6, f"voice {result['voice']} against sox {voice}")
+            self.assertLess(result["noise"], result["voice"] - 10)
         finally:
             studio.close()
 
