@@ -214,7 +214,8 @@ TandryClient::TandryClient(const TandryConfiguration& configuration, Wiring wiri
     return proof(std::move(method), std::move(url), std::move(token), std::nullopt);
   };
   socket.session = wiring_.httpSession;
-  socket_ = std::make_shared<RealtimeSocket>(std::move(socket));
+  socket.executor = wiring_.executor;
+  socket_ = RealtimeSocket::make(std::move(socket));
   built(Step::socket);
   if (wiring_.wake) {
     // The handler never waits: the probe runs in a task of its own.
