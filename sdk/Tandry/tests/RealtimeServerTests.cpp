@@ -89,25 +89,33 @@ class RealtimeServer {
 };
 
 struct Live {
-  Live(RealtimeServer& server, const std::string& host = "localhost", bool trusted = true) {
+  Live(RealtimeServer& server, const std::string& host = "localhost", bool trusted = true, double heartbeat = 2) {
     HTTPSession::Options options;
     if (trusted) options.trustFile = server.caFile();
     RealtimeSocket::Settings settings;
     settings.base = *URL::parse("https://" + host + ":" + std::to_string(server.port));
     settings.publishableKey = "pk_live_test";
     settings.session = HTTPSession::make(options);
+    settings.connector = [this, inner = beastConnector(settings.session)](const RealtimeRequest& request) {
+      auto connection = inner(request);
+      made.push_back(connection);
+      return connection;
+    };
     settings.frames = frames;
     settings.executor = context.get_executor();
     settings.status = RealtimeStatus::make(context.get_executor());
-    settings.heartbeatSeconds = 2;
+    settings.heartbeatSeconds = heartbeat;
     settings.openTimeout = 3;
     settings.backoff = {0.1, 0.2, 0.4};
     settings.refusedBackoff = {0.2, 0.4};
     socket = RealtimeSocket::make(std::move(settings));
   }
   ~Live() {
-    Testing::startTask(context, [this]() -> Task<void> { co_await socket->disconnect(); }, nullptr);
-    settle(0.3);
+    start([this]() -> Task<void> { co_await socket->disconnect(); });
+    // Connections still at work on the I/O thread end here, before the context they report to.
+    until([this] {
+      return std::all_of(made.begin(), made.end(), [](const auto& connection) { return connection.expired(); });
+    }, 10);
   }
   // Runs the context for real time until `done` or the time is up.
   template <class F>
@@ -123,7 +131,7 @@ struct Live {
   void settle(double seconds) {
     until([] { return false; }, seconds);
   }
-  void start(std::move_only_function<Task<void>()> work) { Testing::startTask(context, std::move(work), nullptr); }
+  void start(std::move_only_function<Task<void>()> work) { Testing::startTask(context, std::move(work), [](std::exception_ptr) {}); }
   std::size_t closesWith(const std::string& reason) {
     std::size_t n = 0;
     for (auto& report : frames->of("closed")) n += report.text == reason;
@@ -133,6 +141,7 @@ struct Live {
   boost::asio::io_context context;
   std::shared_ptr<Testing::RecordingFrames> frames = std::make_shared<Testing::RecordingFrames>();
   std::shared_ptr<RealtimeSocket> socket;
+  std::vector<std::weak_ptr<RealtimeConnection>> made;
 };
 
 #define START_SERVER(server, ...)                     \
@@ -234,7 +243,8 @@ TEST(RealtimeServer, AFloodIsReadInOrderAndABinaryMessageIsRecordedAndDropped) {
   constexpr int count = 100000;
   server.command({{"cmd", "script"},
                   {"after_join", json::array({json{{"binary", true}}, json{{"flood", count}, {"size", 50}}})}});
-  Live live(server);
+  // Heartbeat replies wait behind the flood in the server's queue.
+  Live live(server, "localhost", true, 60);
   int heard = 0;
   bool ordered = true;
   live.start([&]() -> Task<void> {

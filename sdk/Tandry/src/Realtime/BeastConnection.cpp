@@ -104,6 +104,7 @@ class BeastConnection final : public RealtimeConnection, public std::enable_shar
     enum class Kind { text, ping, close };
     Kind kind;
     std::string text;
+    websocket::close_code code = websocket::close_code::normal;
   };
 
   std::unique_ptr<websocket::stream<Stream>> make() {
@@ -116,6 +117,8 @@ class BeastConnection final : public RealtimeConnection, public std::enable_shar
   beast::tcp_stream& tcp() { return beast::get_lowest_layer(*ws_); }
 
   void drop() {
+    // The reader stops waiting for a taker that will not come.
+    took_->finish();
     boost::system::error_code ignored;
     tcp().socket().shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
     tcp().close();
@@ -152,7 +155,8 @@ class BeastConnection final : public RealtimeConnection, public std::enable_shar
       }
     }
     ws_->set_option(websocket::stream_base::timeout{std::chrono::seconds(30), websocket::stream_base::none(), false});
-    ws_->read_message_max(largest_);
+    // The limit is kept while reading (below), piece by piece.
+    ws_->read_message_max(0);
     ws_->auto_fragment(false);
     auto headers = request_.headers;
     ws_->set_option(websocket::stream_base::decorator([headers](websocket::request_type& upgrade) {
@@ -173,17 +177,31 @@ class BeastConnection final : public RealtimeConnection, public std::enable_shar
     co_return std::expected<void, std::string>{};
   }
 
+  // Reads piece by piece, so that a message over the limit is refused once the limit is passed,
+  // with a close of its own, and never held whole.
   Task<void> read() {
     auto self = this->shared_from_this();
+    beast::flat_buffer buffer;
+    std::string message;
     for (;;) {
-      beast::flat_buffer buffer;
-      auto [error, size] = co_await ws_->async_read(buffer, asio::as_tuple(asio::use_awaitable));
+      auto [error, size] =
+          co_await ws_->async_read_some(buffer, 64 * 1024, asio::as_tuple(asio::use_awaitable));
       if (error) {
         ended(error);
         co_return;
       }
-      Incoming item{ws_->got_text() ? Incoming::Kind::text : Incoming::Kind::binary,
-                    beast::buffers_to_string(buffer.data())};
+      if (message.size() + buffer.size() > largest_) {
+        closeCode_ = 1009;
+        SystemLog::write(SystemLog::Level::error, "realtime", Texts::realtimeTooLarge);
+        closing_ = true;
+        queue(Write{Write::Kind::close, {}, websocket::close_code::too_big});
+        co_return;
+      }
+      message += beast::buffers_to_string(buffer.data());
+      buffer.consume(buffer.size());
+      if (!ws_->is_message_done()) continue;
+      Incoming item{ws_->got_text() ? Incoming::Kind::text : Incoming::Kind::binary, std::move(message)};
+      message.clear();
       intake_->yield(std::move(item));
       // The next message is read once the socket took this one.
       auto took = co_await taken_->next();
@@ -201,6 +219,8 @@ class BeastConnection final : public RealtimeConnection, public std::enable_shar
     } else if (closeCode_ == 0 && ws_->reason().code != websocket::close_code::none) {
       closeCode_ = ws_->reason().code;
     }
+    if (!closing_)
+      SystemLog::write(SystemLog::Level::info, "realtime", std::string(Texts::realtimeReadFailed) + error.message());
     ponged_->yield(error.message());
     intake_->yield(Incoming{});
     if (!closing_) {
@@ -240,9 +260,10 @@ class BeastConnection final : public RealtimeConnection, public std::enable_shar
         }
         case Write::Kind::close: {
           tcp().expires_after(std::chrono::seconds(2));
-          auto [failed] = co_await ws_->async_close(websocket::close_code::normal, asio::as_tuple(asio::use_awaitable));
+          auto [failed] = co_await ws_->async_close(write.code, asio::as_tuple(asio::use_awaitable));
           (void)failed;
           drop();
+          intake_->yield(Incoming{});
           break;
         }
       }

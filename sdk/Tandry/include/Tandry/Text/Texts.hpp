@@ -34,6 +34,7 @@ inline constexpr std::string_view realtimeHeartbeatUnanswered =
 inline constexpr std::string_view realtimeProbeUnanswered =
     "the realtime server did not answer the probe after a wake; the connection is closed";
 inline constexpr std::string_view realtimeTooLarge = "the realtime server sent a message over the size limit";
+inline constexpr std::string_view realtimeReadFailed = "the realtime connection could not be read: ";
 inline constexpr std::string_view realtimeNotText = "the realtime server sent text that is not UTF-8";
 inline constexpr std::string_view realtimeNoReply = "no reply";
 inline constexpr std::string_view realtimeSocketClosed = "socket closed";
