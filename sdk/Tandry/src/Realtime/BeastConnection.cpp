@@ -1,5 +1,5 @@
 // The realtime websocket over Boost.Beast: TCP, TLS checked as the HTTP engine checks it, the
-// upgrade, one reader that reads a message only once the previous one was taken, and one writer
+// upgrade, one reader that reads ahead only within a small window of messages not yet taken, and one writer
 // that sends texts, the first ping and the close one after another.
 
 #include "Tandry/Realtime/RealtimeConnection.hpp"
@@ -23,6 +23,7 @@
 #include <openssl/x509_vfy.h>
 
 #include <deque>
+#include <mutex>
 #include <variant>
 
 namespace Tandry {
@@ -75,7 +76,15 @@ class BeastConnection final : public RealtimeConnection, public std::enable_shar
       ended_ = true;
       co_return Incoming{};
     }
-    took_->yield(true);
+    {
+      std::lock_guard lock(window_.mutex);
+      --window_.count;
+      window_.bytes -= item->data.size();
+      if (window_.readerWaiting && window_.count <= windowCount / 2 && window_.bytes <= windowBytes / 2) {
+        window_.readerWaiting = false;
+        took_->yield(true);
+      }
+    }
     co_return std::move(*item);
   }
 
@@ -202,10 +211,18 @@ class BeastConnection final : public RealtimeConnection, public std::enable_shar
       if (!ws_->is_message_done()) continue;
       Incoming item{ws_->got_text() ? Incoming::Kind::text : Incoming::Kind::binary, std::move(message)};
       message.clear();
+      bool full = false;
+      {
+        std::lock_guard lock(window_.mutex);
+        ++window_.count;
+        window_.bytes += item.data.size();
+        full = window_.count >= windowCount || window_.bytes >= windowBytes;
+        window_.readerWaiting = full;
+      }
       intake_->yield(std::move(item));
-      // The next message is read once the socket took this one.
-      auto took = co_await taken_->next();
-      if (!took) co_return;
+      // Reading goes on while the socket keeps up; once the window is full it waits until the socket
+      // took half, so a flooding server is held back by TCP.
+      if (full && !co_await taken_->next()) co_return;
     }
   }
 
@@ -272,8 +289,19 @@ class BeastConnection final : public RealtimeConnection, public std::enable_shar
     writing_ = false;
   }
 
+  // Messages read and not yet taken by the socket: at most this many, or this many bytes.
+  static constexpr std::size_t windowCount = 256;
+  static constexpr std::size_t windowBytes = 4 << 20;
+  struct Window {
+    std::mutex mutex;
+    std::size_t count = 0;
+    std::size_t bytes = 0;
+    bool readerWaiting = false;
+  };
+
   RealtimeRequest request_;
   Strand strand_;
+  Window window_;
   std::shared_ptr<asio::ssl::context> tls_;
   std::size_t largest_;
   std::unique_ptr<websocket::stream<Stream>> ws_;

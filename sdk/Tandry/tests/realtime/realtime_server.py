@@ -14,7 +14,8 @@ one a line, on standard input; each gets one JSON line back:
 SCRIPT keys: "join": "ok" | "error" | "silent"; "join_response": object; "heartbeat": bool (answer
 heartbeats, default true); "push": "ok" | "error"; "after_join": a list of actions run after each
 accepted join: {"frame": [...]} ({topic} in texts becomes the topic), {"huge": bytes},
-{"invalid_utf8": true}, {"binary": true}, {"flood": count, "size": bytes}, {"drop": true}.
+{"invalid_utf8": true}, {"binary": true}, {"flood": count, "size": bytes, "fast": bool (pre-encoded,
+written in batches)}, {"drop": true}.
 --raw accepts TCP connections and never answers. Closing standard input stops the server.
 """
 import argparse
@@ -60,6 +61,20 @@ async def after_join(ws, topic, join_ref):
             await ws.write_frame(True, 0x1, b"[\"\xff\xfe\"]")
         elif action.get("binary"):
             await ws.send(b"\x00\x01binary")
+        elif "flood" in action and action.get("fast"):
+            # Frames encoded here and written in large batches, so that the reader is what limits.
+            body = "y" * action.get("size", 100)
+            batch = []
+            for seq in range(action["flood"]):
+                data = json.dumps([None, None, topic, "broadcast",
+                                   {"event": "flood", "seq": seq, "payload": {"b": body}}]).encode()
+                header = bytes([0x81, len(data)]) if len(data) < 126 else bytes([0x81, 126]) + len(data).to_bytes(2, "big")
+                batch.append(header + data)
+                if len(batch) == 1000:
+                    ws.transport.write(b"".join(batch))
+                    batch = []
+                    await ws.drain()
+            ws.transport.write(b"".join(batch))
         elif "flood" in action:
             body = "y" * action.get("size", 100)
             for seq in range(action["flood"]):

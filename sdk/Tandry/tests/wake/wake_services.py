@@ -11,6 +11,7 @@ import sys
 
 import dbus
 import dbus.service
+from dbus.mainloop.glib import DBusGMainLoop
 
 
 class Login(dbus.service.Object):
@@ -26,6 +27,8 @@ class Network(dbus.service.Object):
 
 
 def main():
+    # Exported objects need a main loop set, though signals are only sent here.
+    DBusGMainLoop(set_as_default=True)
     bus = dbus.SystemBus()
     names = [dbus.service.BusName("org.freedesktop.login1", bus),
              dbus.service.BusName("org.freedesktop.NetworkManager", bus)]

@@ -35,9 +35,9 @@ class RealtimeConnection {
   // Connects, upgrades and waits for the pong of one ping; the failure's text otherwise. Closing
   // the connection meanwhile ends it with a failure.
   virtual Runtime::Task<std::expected<void, std::string>> open() = 0;
-  // The next message, once the previous one was taken: a server that sends faster than the
-  // socket reads is held back by TCP. `gone` once the connection failed or closed, and every
-  // time after.
+  // The next message. Messages are read ahead only within a small window (a few hundred, a few
+  // MiB), so a server that sends faster than the socket takes them is held back by TCP. `gone`
+  // once the connection failed or closed, and every time after.
   virtual Runtime::Task<Incoming> next() = 0;
   // Sends one text message; a failure is noticed by reading.
   virtual void send(std::string text) = 0;
