@@ -6,6 +6,7 @@
 #include "Launch.hpp"
 #include "OpenEpisode.hpp"
 #include "ProducerData.hpp"
+#include "SceneData.hpp"
 #include "SoundLibrary.hpp"
 #include "StageSwitch.hpp"
 #include "StudioSetup.hpp"
@@ -144,7 +145,11 @@ MixData* EpisodeData::mix(const std::shared_ptr<OpenEpisode>& episode) {
 
 PackageData* EpisodeData::package(const std::shared_ptr<OpenEpisode>& episode, StudioSetup* setup,
                                   std::optional<std::int64_t> number) {
-  if (!madeFor(packaging_, episode)) packaging_ = std::make_unique<PackageData>(episode, setup, number);
+  if (!madeFor(packaging_, episode)) {
+    packaging_.reset();
+    packageProducer_ = std::make_unique<PackageProducerLink>(producer_);
+    packaging_ = std::make_unique<PackageData>(episode, setup, number, packageProducer_.get());
+  }
   packaging_->setDesk(desk_);
   return packaging_.get();
 }
@@ -153,9 +158,11 @@ ClipsData* EpisodeData::clips(const std::shared_ptr<OpenEpisode>& episode, Studi
                               std::optional<std::int64_t> number) {
   auto handed = std::exchange(handedOn_, std::nullopt);
   if (!madeFor(clipping_, episode)) {
-    clipping_ = std::make_unique<ClipsData>(episode, setup, number, Launch::current().movies,
-                                            std::make_unique<SceneData>(episode, SceneData::Input::live), nullptr,
+    auto scene = std::make_shared<SceneData>(episode, producer(), SceneData::Input::live(), desk_);
+    SceneData* held = scene.get();
+    clipping_ = std::make_unique<ClipsData>(episode, setup, number, Launch::current().movies, std::move(scene), nullptr,
                                             desk_);
+    held->setStage(clipping_.get());
   } else if (handed) {
     clipping_->stopPreview();
   }
@@ -217,6 +224,7 @@ void EpisodeData::setRouter(AppRouter* router) {
 void EpisodeData::setProducer(ProducerData* producer) {
   if (producer_ == producer) return;
   producer_ = producer;
+  if (packageProducer_) packageProducer_->setProducer(producer);
   Q_EMIT environmentChanged();
 }
 
