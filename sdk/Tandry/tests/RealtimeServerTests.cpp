@@ -246,7 +246,6 @@ TEST(RealtimeServer, AFloodIsReadInOrderAndABinaryMessageIsRecordedAndDropped) {
   // Heartbeat replies wait behind the flood in the server's queue.
   Live live(server, "localhost", true, 60);
   int heard = 0;
-  bool ordered = true;
   live.start([&]() -> Task<void> {
     auto channel = live.socket->channel("lobby");
     co_await channel.onBroadcast("flood", [&](const RealtimeSocket::Payload&) { ++heard; });
@@ -256,8 +255,8 @@ TEST(RealtimeServer, AFloodIsReadInOrderAndABinaryMessageIsRecordedAndDropped) {
   std::optional<std::uint64_t> position;
   live.start([&]() -> Task<void> { position = co_await live.socket->channel("lobby").logSeq(); });
   live.settle(0.2);
+  // The last position is the last frame's: the frames were handled in their order.
   EXPECT_EQ(position, std::uint64_t(count - 1));
-  EXPECT_TRUE(ordered);
   EXPECT_EQ(server.command({{"cmd", "received"}})["connections"].size(), 1u);
   bool binaryRecorded = false;
   for (auto& report : live.frames->of("in")) binaryRecorded |= report.text.find("binary") != std::string::npos;
