@@ -218,7 +218,8 @@ TandryClient::TandryClient(const TandryConfiguration& configuration, Wiring wiri
     return proof(std::move(method), std::move(url), std::move(token), std::nullopt);
   };
   socket.session = wiring_.httpSession;
-  socket_ = std::make_shared<RealtimeSocket>(std::move(socket));
+  socket.executor = wiring_.executor;
+  socket_ = RealtimeSocket::make(std::move(socket));
   built(Step::socket);
   if (wiring_.wake) {
     // The handler never waits: the probe runs in a task of its own.
@@ -263,12 +264,41 @@ TandryClient::TandryClient(const TandryConfiguration& configuration, Wiring wiri
   built(Step::initialSession);
   makeAuth();
 
-  // The system's sleep and wake reach the session manager only from an application bundle, which
-  // a program on this system is not: nothing is started.
+  // The system's sleep and wake reach the session manager (awake first), and a wake or the
+  // network's return probes the socket unless a wake source is wired; only in an application.
+  if (SystemWake::isApplication()) {
+    auto [stream, intake] = Runtime::AsyncStream<bool>::make();
+    intake.yield(true);
+    foreground_ = intake;
+    auto values = std::make_shared<Runtime::AsyncStream<bool>>(std::move(stream));
+    // One task hands the values on in order, each once the previous call returned.
+    Runtime::spawn(wiring_.executor, [manager = std::weak_ptr<SessionManager>(session_), values]() -> Runtime::Task<void> {
+      for (;;) {
+        auto awake = co_await values->next();
+        if (!awake) co_return;
+        auto held = manager.lock();
+        if (!held) co_return;
+        co_await held->setForeground(*awake);
+      }
+    });
+    std::function<void()> probe = [] {};
+    if (!wiring_.wake)
+      probe = [socket = std::weak_ptr<RealtimeSocket>(socket_), executor = wiring_.executor] {
+        if (auto held = socket.lock())
+          Runtime::spawn(executor, [held]() -> Runtime::Task<void> { co_await held->probe(); });
+      };
+    sleepWatch_ = SystemWake::start({[intake, probe](bool awake) {
+                                       intake.yield(awake);
+                                       if (awake) probe();
+                                     },
+                                     probe});
+  }
   built(Step::sleepWatch);
 }
 
 TandryClient::~TandryClient() {
+  sleepWatch_.reset();
+  if (foreground_) foreground_->finish();
   if (socketWake_) (*socketWake_)();
   session_->removeListener(listenerId_);
   // The last records of a short run reach the disk: the console's queue gets a little time.
