@@ -1,5 +1,6 @@
 #include "ClipCardFrame.hpp"
 
+#include "ClipBase.hpp"
 #include "ClipText.hpp"
 
 #include <CoverArt.hpp>
@@ -42,7 +43,7 @@ void ClipCardFrame::paint(QPainter* painter) {
   QPainterPath shape;
   shape.addRoundedRect(area, radius, radius);
   painter->setClipPath(shape);
-  painter->fillRect(area, ClipText::ground(palette, area));
+  painter->fillRect(area, ClipBase::ground(palette, area));
 
   const QColor text = coverColour("coverText", Appearance::light);
   const QColor ink = ClipText::ink(palette);

@@ -3,7 +3,6 @@
 #include "ClipRender.hpp"
 
 #include <BrandFonts.hpp>
-#include <CoverArt.hpp>
 #include <DesignFonts.hpp>
 
 #include <QFontMetricsF>
@@ -19,17 +18,19 @@ QFont font(const TextStyle& style, std::optional<Brand::Font> brand, double size
   return sized.layerFont();
 }
 
-QLinearGradient ground(Palette palette, const QRectF& area) {
-  const auto tokens = Palettes::tokens(palette);
-  QLinearGradient gradient(area.topLeft(), area.bottomRight());
-  gradient.setColorAt(0, coverColour(tokens.from, Appearance::light));
-  gradient.setColorAt(1, coverColour(tokens.to, Appearance::light));
-  return gradient;
-}
-
 QColor ink(Palette palette) {
   const VideoFile::Ink ink = ClipRender::ink(palette);
   return QColor::fromRgbF(float(ink.red), float(ink.green), float(ink.blue));
+}
+
+QImage layer(QSize size, const std::function<void(QPainter&)>& draw) {
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  if (image.isNull()) return image;
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  draw(painter);
+  return image;
 }
 
 std::vector<QString> lines(const QString& text, const QFont& font, double width, int most) {

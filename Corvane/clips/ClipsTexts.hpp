@@ -108,4 +108,11 @@ inline const QString vertical = QStringLiteral("9:16");
 inline const QString square = QStringLiteral("1:1");
 inline const QString wide = QStringLiteral("16:9");
 
+// The episode video's side panel: "Chapter 2" over the chapter's title ("Part 2" when it has
+// none), "Episode 12" on the thumbnail, "12:04 / 58:31" under the rail.
+inline const QString chapterLead = QStringLiteral("Chapter ");
+inline const QString partLead = QStringLiteral("Part ");
+inline const QString episodeLead = QStringLiteral("Episode ");
+inline const QString timeStep = QStringLiteral(" / ");
+
 }  // namespace Corvane::ClipsTexts

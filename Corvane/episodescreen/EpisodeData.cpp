@@ -175,6 +175,7 @@ PublishData* EpisodeData::publish(const std::shared_ptr<OpenEpisode>& episode, S
                                   std::optional<std::int64_t> number, const QString& exports) {
   if (!madeFor(publishing_, episode))
     publishing_ = std::make_unique<PublishData>(episode, setup, number, exports, Launch::current().movies);
+  publishing_->setDesk(desk_);
   return publishing_.get();
 }
 
@@ -190,6 +191,8 @@ void EpisodeData::close() {
   if (packaging_ && packaging_->episode() == episode_) packaging_->keepNotes();
   episode_->player()->pause();
   episode_->player()->stopAudition();
+  // Studio sound writes nothing more into the package once it closes.
+  episode_->sound()->close();
 }
 
 void EpisodeData::setFolder(const QString& folder) {
