@@ -160,9 +160,10 @@ ClipsData* EpisodeData::clips(const std::shared_ptr<OpenEpisode>& episode, Studi
   if (!madeFor(clipping_, episode)) {
     auto scene = std::make_shared<SceneData>(episode, producer(), SceneData::Input::live(), desk_);
     SceneData* held = scene.get();
-    clipping_ = std::make_unique<ClipsData>(episode, setup, number, Launch::current().movies, std::move(scene), nullptr,
+    clipping_ = std::make_unique<ClipsData>(episode, setup, number, Launch::current().movies, std::move(scene), producer_,
                                             desk_);
     held->setStage(clipping_.get());
+    QQmlEngine::setObjectOwnership(clipping_.get(), QQmlEngine::CppOwnership);
   } else if (handed) {
     clipping_->stopPreview();
   }
