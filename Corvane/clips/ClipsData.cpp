@@ -543,8 +543,9 @@ void ClipsData::showInFinder() {
 
 QString ClipsData::summaryText(const Saved& saved) {
   if (saved.files.empty()) return {};
-  return QString::number(saved.clips) + ClipsTexts::savedIn + shownFolder(saved.folder) + ClipsTexts::filesLead +
-         QString::number(saved.files.size()) + ClipsTexts::filesTail +
+  return QString::number(saved.clips) + (saved.clips == 1 ? ClipsTexts::savedOneIn : ClipsTexts::savedIn) +
+         shownFolder(saved.folder) + ClipsTexts::filesLead + QString::number(saved.files.size()) +
+         (saved.files.size() == 1 ? ClipsTexts::fileTail : ClipsTexts::filesTail) +
          byteCount(saved.bytes) + ClipsTexts::burnedIn;
 }
 

@@ -105,7 +105,7 @@ QVariantMap ClipsData::barView() const {
   const auto shownSaved = saved();
   const bool plan = shownSaved && shownSaved->failed.isEmpty();
   bar[u"plan"_s] = plan;
-  bar[u"actionTitle"_s] = plan ? T::planRelease : T::renderLead + counted(picks) + T::renderTail;
+  bar[u"actionTitle"_s] = plan ? T::planRelease : T::renderLead + counted(picks) + (picks == 1 ? T::renderOneTail : T::renderTail);
   bar[u"actionIcon"_s] = plan ? u"sf:arrow.right"_s : u"sf:film.stack"_s;
   bar[u"actionEnabled"_s] = plan || (picks >= 1 && render_.state != Render::State::working);
   return bar;

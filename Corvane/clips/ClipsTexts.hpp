@@ -24,8 +24,10 @@ inline const QString rankingPrompt = QStringLiteral(
 // The summary of a render: "2 clips saved in Movies ▸ Corvane ▸ Show ▸ Episode 3: 6 files, 12 MB,
 // with captions burned in."; and the note of a clip that failed.
 inline const QString savedIn = QStringLiteral(" clips saved in ");
+inline const QString savedOneIn = QStringLiteral(" clip saved in ");
 inline const QString filesLead = QStringLiteral(": ");
 inline const QString filesTail = QStringLiteral(" files, ");
+inline const QString fileTail = QStringLiteral(" file, ");
 inline const QString burnedIn = QStringLiteral(", with captions burned in.");
 inline QString failedNote(const QString& title) {
   return QStringLiteral("\u201C") + title + QStringLiteral("\u201D couldn't be rendered. Render again to try it.");
@@ -41,6 +43,7 @@ inline const QString pickedTail = QStringLiteral(" picked");
 inline const QString fromSentenceTail = QStringLiteral(" from a sentence you picked");
 inline const QString renderLead = QStringLiteral("Render ");
 inline const QString renderTail = QStringLiteral(" clips");
+inline const QString renderOneTail = QStringLiteral(" clip");
 inline const QString planRelease = QStringLiteral("Plan the release");
 
 // The strips: "Rendering video 1 of 3 on this computer, with captions burned in…".

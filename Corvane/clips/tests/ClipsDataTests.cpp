@@ -343,7 +343,7 @@ TEST(StageTool, ClipsRendersEveryPickedClipIntoTheHomesMovies) {
   EXPECT_EQ(lines[1], QDir(folder).filePath(u"1 "_s + title + u" (1x1).mp4"_s));
   for (int i = 0; i < 2; ++i)
     EXPECT_EQ(MediaProbe::stream(lines[i], "video").value("codec_name").toString(), u"h264"_s) << lines[i].toStdString();
-  EXPECT_TRUE(lines[2].startsWith(u"1 clips saved in "_s)) << lines[2].toStdString();
+  EXPECT_TRUE(lines[2].startsWith(u"1 clip saved in "_s)) << lines[2].toStdString();
   EXPECT_TRUE(lines[2].contains(u": 2 files, "_s)) << lines[2].toStdString();
   EXPECT_TRUE(lines[2].endsWith(u", with captions burned in."_s)) << lines[2].toStdString();
 
@@ -418,24 +418,24 @@ TEST(ClipsData, TheBarFollowsPicksRendersAndChanges) {
   data->barAction();  // dimmed: nothing starts
   EXPECT_EQ(data->render().state, ClipsData::Render::State::idle);
   data->openClip(QString::fromStdString(data->current()->moment.id.value));
-  expect({"1 of 2 picked", "Render 1 clips", true}, __LINE__);
+  expect({"1 of 2 picked", "Render 1 clip", true}, __LINE__);
   data->barAction();
   EXPECT_EQ(data->render().state, ClipsData::Render::State::working);
   EXPECT_EQ(data->stripsView()[u"rendering"_s].toString(), u"Rendering video 1 of 1 on this computer, with captions burned in\u2026"_s);
-  expect({"1 of 2 picked", "Render 1 clips", false}, __LINE__);
+  expect({"1 of 2 picked", "Render 1 clip", false}, __LINE__);
   ASSERT_TRUE(waitFor([&] { return data->render().state == ClipsData::Render::State::saved; }));
   expect({"1 of 2 picked", "Plan the release", true}, __LINE__);
   EXPECT_EQ(data->stripsView()[u"rendering"_s].toString(), QString());
   const auto summary = data->summaryView();
-  EXPECT_TRUE(summary[u"row"_s].toString().startsWith(u"1 clips saved in "_s));
-  EXPECT_TRUE(summary[u"row"_s].toString().contains(u": 1 files, 5 bytes, with captions burned in."_s))
+  EXPECT_TRUE(summary[u"row"_s].toString().startsWith(u"1 clip saved in "_s));
+  EXPECT_TRUE(summary[u"row"_s].toString().contains(u": 1 file, 5 bytes, with captions burned in."_s))
       << summary[u"row"_s].toString().toStdString();
   EXPECT_EQ(summary[u"button"_s].toString(), u"Show in Files"_s);
   data->revealSaved();
   EXPECT_EQ(data->summaryView()[u"button"_s].toString(), u"Opened in Files"_s);
   // Trimming after the render brings the render button back and hides the summary.
   data->trimBy(1, 0);
-  expect({"1 of 2 picked", "Render 1 clips", true}, __LINE__);
+  expect({"1 of 2 picked", "Render 1 clip", true}, __LINE__);
   EXPECT_FALSE(data->summaryView()[u"shown"_s].toBool());
 
   // The strip never counts past the last video.

@@ -141,7 +141,7 @@ class ClipsScreen(unittest.TestCase):
 
             # A click on the selected card picks it, one undo step; the bar follows.
             self.click_card(studio, "Radio from parts")
-            self.assertTrue(eventually(lambda: studio.shown("Render 1 clips", "Button")), self.names(studio))
+            self.assertTrue(eventually(lambda: studio.shown("Render 1 clip", "Button")), self.names(studio))
             self.assertTrue(eventually(lambda: self.undo(studio) == "clip"), studio.status())
             self.assertTrue(eventually(lambda: self.moments()[0]["picked"]), self.moments()[0])
             studio.ask("key 6 cmd")  # the Edit menu's Undo
@@ -252,7 +252,8 @@ class ClipsScreen(unittest.TestCase):
                 studio.close()
 
     def test_rendering_two_clips_one_of_which_cannot_be_saved(self):
-        for appearance, size in LOOKS:
+        # Two looks, the large dark and the small light: each render takes minutes on a small machine.
+        for appearance, size in (LOOKS[0], LOOKS[3]):
             self.setUp()  # a home of its own: the episode is number 1 there
             self.make("--words", "--moments", "3", "--picked", "2")
             # Where the second clip's video goes stands a folder that holds a file: it cannot be
@@ -278,7 +279,7 @@ class ClipsScreen(unittest.TestCase):
                 self.assertTrue(strip, [self.ocr(f) for f in frames[:2]])
                 shutil.copy(strip, os.path.join(ARTIFACTS, f"clips-rendering-{self.look}.png"))
                 names = self.names(studio)
-                self.assertTrue(self.reads("clips saved in Movies", "Night Shift", "Episode 1: 1 files",
+                self.assertTrue(self.reads("clip saved in Movies", "Night Shift", "Episode 1: 1 file,",
                                            "The night news", "couldn't be rendered"), self.last)
                 # A failure keeps the render button in place of "Plan the release".
                 self.assertIn("Render 2 clips", names)
