@@ -3,7 +3,10 @@
 #include "EpisodeFolders.hpp"
 #include "OpenEpisode.hpp"
 #include "Reveal.hpp"
+#include "SocialService.hpp"
+#include "LibraryTexts.hpp"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -17,7 +20,9 @@ PublishData::PublishData(std::shared_ptr<OpenEpisode> episode, StudioSetup* setu
       number_(number),
       exports_(std::move(exports)),
       movies_(std::move(movies)),
-      reveal_(reveal ? std::move(reveal) : [](const QUrl& file) { Corvane::Reveal::inFinder({file}); }) {
+      reveal_(reveal ? std::move(reveal) : [](const QUrl& file) { Corvane::Reveal::inFinder({file}); }),
+      social_(std::make_unique<PublishSocial>(
+          PublishSocial::Seams{[] { return QDateTime::currentSecsSinceEpoch(); }, {}, SocialService::shared(), {}})) {
   if (state) {
     state_ = std::move(*state);
   } else {
@@ -46,6 +51,26 @@ bool PublishData::isCurrent(const QString& folder, const QString& document) {
     if (!modified.isValid() || modified < written) return false;
   }
   return true;
+}
+
+void PublishData::setSocialSeams(PublishSocial::Seams seams) {
+  social_->setSeams(std::move(seams));
+}
+
+QCoro::Task<> PublishData::publishAndSchedule() {
+  co_await social_->publishAndSchedule(socialRelease(), [this] {
+    if (state_.kind == Kind::ready && export_) export_();
+  });
+}
+
+PublishSocial::Release PublishData::socialRelease() const {
+  const auto& episode = episode_->episode();
+  const QString title = QString::fromStdString(episode.title);
+  const auto show = setup_ ? setup_->show() : std::nullopt;
+  const auto& cover = episode.packaging.cover;
+  const std::string palette = cover ? cover->palette : (show ? show->brand : Brand::standard()).palette.toStdString();
+  return {QString::fromStdString(episode.id.value), QString::fromStdString(episode.packaging.notes), episode.release.at,
+          title.trimmed().isEmpty() ? LibraryTexts::untitled : title, Palettes::fromRaw(palette).value_or(Palette::midnight)};
 }
 
 }  // namespace Corvane

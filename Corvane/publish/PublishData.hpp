@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PublishSocial.hpp"
 #include "StudioSetup.hpp"
 
 #include <QObject>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 namespace Corvane {
 
@@ -51,6 +53,19 @@ class PublishData : public QObject {
   // ones aside), every one modified at or after it; a file whose time can't be read is older.
   static bool isCurrent(const QString& folder, const QString& document);
 
+  // Social posts. The accounts, the TikTok audience and how the last run went.
+  PublishSocial* social() const { return social_.get(); }
+  // Who is signed in, the time, the routes and the locale the posts use (standard ones until set).
+  void setSocialSeams(PublishSocial::Seams seams);
+  // What starts writing the release files; called by publishing while they are still to be made.
+  void setExport(std::function<void()> start) { export_ = std::move(start); }
+  // Starts the release files when they are still to be made and schedules one post per usable
+  // account about the episode.
+  QCoro::Task<> publishAndSchedule();
+  // What the posts say: the episode's id, notes and release time, the title ("Untitled episode"
+  // when blank) and the palette (the cover's, else the show's, a name that is none midnight).
+  PublishSocial::Release socialRelease() const;
+
  private:
   std::shared_ptr<OpenEpisode> episode_;
   QPointer<StudioSetup> setup_;
@@ -59,6 +74,8 @@ class PublishData : public QObject {
   QString movies_;
   State state_;
   Reveal reveal_;
+  std::unique_ptr<PublishSocial> social_;
+  std::function<void()> export_;
 };
 
 }  // namespace Corvane

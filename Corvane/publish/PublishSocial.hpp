@@ -43,6 +43,7 @@ class PublishSocial : public QObject {
   };
 
   explicit PublishSocial(Seams seams, QObject* parent = nullptr);
+  void setSeams(Seams seams) { seams_ = std::move(seams); }
 
   const QList<SocialAccount>& socialAccounts() const { return socialAccounts_; }
   const std::optional<TikTokAudience>& tiktokAudience() const { return tiktokAudience_; }

@@ -8,6 +8,7 @@
 #include "Library.hpp"
 #include "PostingPlanData.hpp"
 #include "TestClient.hpp"
+#include "support/SignInParts.hpp"
 #include "support/TestBackend.hpp"
 
 #include <QSignalSpy>
