@@ -162,7 +162,7 @@ Window {
                         anchors.fill: parent
                         active: studio.router.placeKind === 3
                         sourceComponent: PostingPlanScreen {
-                            data: PostingPlanData {
+                            plan: PostingPlanData {
                                 library: studio.library
                                 router: studio.router
                             }

@@ -5,7 +5,7 @@ import Corvane.Design
 // audience is selected (none while it has none), and a click sets it through the model.
 Row {
     id: chips
-    required property QtObject data
+    required property QtObject plan
     required property string postId
     required property string dayLabel
     // -1 for none, else the audience's place in the row.
@@ -13,7 +13,7 @@ Row {
     spacing: 6
 
     Repeater {
-        model: chips.data.texts.audiences
+        model: chips.plan.texts.audiences
         delegate: PlanChip {
             required property string modelData
             required property int index
@@ -22,7 +22,7 @@ Row {
             label: modelData
             selected: chips.audience === index
             fill: Theme.colors.surfaceRaised
-            onClicked: chips.data.pickAudience(index, chips.postId)
+            onClicked: chips.plan.pickAudience(index, chips.postId)
         }
     }
 }

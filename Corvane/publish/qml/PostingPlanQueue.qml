@@ -6,7 +6,7 @@ import Corvane.Design
 Rectangle {
     id: queue
     objectName: "postingPlanQueue"
-    required property QtObject data
+    required property QtObject plan
     implicitHeight: rows.implicitHeight
     radius: 20
     antialiasing: true
@@ -16,7 +16,7 @@ Rectangle {
         id: rows
         width: parent.width
         Repeater {
-            model: queue.data.posts
+            model: queue.plan.posts
             delegate: Column {
                 required property var modelData
                 required property int index

@@ -8,8 +8,8 @@ import Corvane.Design
 RowLayout {
     id: rules
     objectName: "postingPlanRules"
-    required property QtObject data
-    readonly property var texts: data.texts
+    required property QtObject plan
+    readonly property var texts: plan.texts
     spacing: 14
 
     component Card: Rectangle {
@@ -82,11 +82,11 @@ RowLayout {
             text: rules.texts.tiktokText
         }
         Column {
-            visible: !rules.data.saved && rules.data.tiktokRows.length > 0
+            visible: !rules.plan.saved && rules.plan.tiktokRows.length > 0
             topPadding: 2
             spacing: 6
             Repeater {
-                model: rules.data.tiktokRows
+                model: rules.plan.tiktokRows
                 delegate: Row {
                     required property var modelData
                     spacing: 6
@@ -98,7 +98,7 @@ RowLayout {
                         text: modelData.dayLabel
                     }
                     AudienceChips {
-                        data: rules.data
+                        plan: rules.plan
                         postId: modelData.id
                         dayLabel: modelData.dayLabel
                         audience: modelData.audience

@@ -12,10 +12,10 @@ import Corvane.Navigation
 Item {
     id: screen
     objectName: "postingPlanScreen"
-    required property QtObject data
-    readonly property var texts: data.texts
+    required property QtObject plan
+    readonly property var texts: plan.texts
 
-    Component.onCompleted: data.appear()
+    Component.onCompleted: plan.appear()
 
     ScrollView {
         id: scroll
@@ -49,23 +49,23 @@ Item {
                         textStyle: "textBodyLarge"
                         color: Theme.colors.secondaryLabelToken
                         wrapMode: Text.WordWrap
-                        text: screen.data.line
+                        text: screen.plan.line
                     }
                 }
                 Tag {
                     objectName: "approvedTag"
                     Layout.alignment: Qt.AlignTop
-                    visible: screen.data.saved
-                    label: screen.data.approvedTag
+                    visible: screen.plan.saved
+                    label: screen.plan.approvedTag
                     icon: "sf:checkmark.circle.fill"
                     tone: "success"
                 }
             }
 
             ProblemNote {
-                visible: screen.data.problem !== ""
+                visible: screen.plan.problem !== ""
                 width: Math.min(implicitWidth, parent.width)
-                message: screen.data.problem
+                message: screen.plan.problem
             }
 
             WrapStack {
@@ -83,8 +83,8 @@ Item {
                         textStyle: "textHeadline"
                         padV: 7
                         padH: 14
-                        selected: screen.data.cadence === index
-                        onClicked: screen.data.cadence = index
+                        selected: screen.plan.cadence === index
+                        onClicked: screen.plan.cadence = index
                     }
                 }
                 StyledText {
@@ -104,23 +104,23 @@ Item {
                         label: modelData
                         padV: 5
                         padH: 10
-                        selected: screen.data.hour === index
+                        selected: screen.plan.hour === index
                         selectedFill: Theme.colors.fillSelected
                         selectedText: Theme.colors.labelToken
                         fill: Theme.colors.fillSubtle
-                        onClicked: screen.data.hour = index
+                        onClicked: screen.plan.hour = index
                     }
                 }
             }
 
             PostingPlanQueue {
                 width: parent.width
-                data: screen.data
+                plan: screen.plan
             }
 
             PostingPlanRules {
                 width: parent.width
-                data: screen.data
+                plan: screen.plan
             }
 
             Row {
@@ -132,19 +132,19 @@ Item {
                 ButtonView {
                     objectName: "approvePlan"
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: screen.data.signedIn && !screen.data.saved
-                    title: screen.data.saving ? screen.texts.scheduling : screen.texts.approve
+                    visible: screen.plan.signedIn && !screen.plan.saved
+                    title: screen.plan.saving ? screen.texts.scheduling : screen.texts.approve
                     icon: "sf:checkmark"
                     style: "primary"
                     size: "large"
-                    enabled: screen.data.canApprove
-                    opacity: screen.data.saving ? 0.6 : enabled ? 1 : 0.4
-                    onClicked: screen.data.pressApprove()
+                    enabled: screen.plan.canApprove
+                    opacity: screen.plan.saving ? 0.6 : enabled ? 1 : 0.4
+                    onClicked: screen.plan.pressApprove()
                 }
                 StyledText {
                     objectName: "pickHint"
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: !screen.data.saved && !screen.data.allTikTokChosen
+                    visible: !screen.plan.saved && !screen.plan.allTikTokChosen
                     textStyle: "textCaption"
                     color: Theme.colors.tertiaryLabelToken
                     text: screen.texts.pickHint
@@ -152,14 +152,14 @@ Item {
                 ButtonView {
                     objectName: "pausePlan"
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: screen.data.saved
+                    visible: screen.plan.saved
                     title: screen.texts.pause
                     icon: "sf:pause.fill"
                     style: "secondary"
                     size: "regular"
-                    enabled: !screen.data.saving && screen.data.signedIn
+                    enabled: !screen.plan.saving && screen.plan.signedIn
                     opacity: enabled ? 1 : 0.6
-                    onClicked: screen.data.pressPause()
+                    onClicked: screen.plan.pressPause()
                 }
             }
         }
