@@ -76,6 +76,30 @@ QString platformLabel(SocialPlatform platform) {
 
 }  // namespace
 
+struct PostingPlanData::Calendar {
+  std::unique_ptr<icu::Calendar> calendar;
+  std::unique_ptr<icu::SimpleDateFormat> format;
+
+  explicit Calendar(const Seams& seams) {
+    UErrorCode status = U_ZERO_ERROR;
+    calendar.reset(icu::Calendar::createInstance(icuZone(seams.zone), icuLocale(seams.locale), status));
+    if (U_FAILURE(status)) {
+      calendar.reset();
+    } else {
+      // A wall-clock time a change of clock skips is the next one that exists; one it repeats is
+      // the first.
+      calendar->setSkippedWallTimeOption(UCAL_WALLTIME_NEXT_VALID);
+      calendar->setRepeatedWallTimeOption(UCAL_WALLTIME_FIRST);
+    }
+    status = U_ZERO_ERROR;
+    format = std::make_unique<icu::SimpleDateFormat>(u"EEE, MMM d", icuLocale(seams.locale), status);
+    if (U_FAILURE(status))
+      format.reset();
+    else
+      format->adoptTimeZone(icuZone(seams.zone));
+  }
+};
+
 QString PostingPlanData::rawValue(Cadence cadence) {
   switch (cadence) {
     case Cadence::everyTwoThree:
@@ -181,6 +205,7 @@ void PostingPlanData::start(Seams seams) {
   if (started_) return;
   started_ = true;
   seams_ = std::move(seams);
+  calendar_ = std::make_unique<Calendar>(seams_);
   for (const auto signal : {&PostingPlanData::queueChanged, &PostingPlanData::savingChanged})
     connect(this, signal, this, &PostingPlanData::stateChanged);
   rebuildQueue(now());
@@ -247,12 +272,9 @@ void PostingPlanData::setHour(Hour hour) {
 }
 
 QString PostingPlanData::dateLabel(std::int64_t at) const {
-  UErrorCode status = U_ZERO_ERROR;
-  icu::SimpleDateFormat format(u"EEE, MMM d", icuLocale(seams_.locale), status);
-  if (U_FAILURE(status)) return {};
-  format.adoptTimeZone(icuZone(seams_.zone));
+  if (!calendar_ || !calendar_->format) return {};
   icu::UnicodeString text;
-  format.format(static_cast<UDate>(at) * millisecondsPerSecond, text);
+  calendar_->format->format(static_cast<UDate>(at) * millisecondsPerSecond, text);
   return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
@@ -262,22 +284,14 @@ void PostingPlanData::rebuildQueue(std::int64_t at) {
     if (post.tiktokAudience) audiences.emplace(post.id, *post.tiktokAudience);
   const QStringList titles = clipTitles();
   const QString episode = episodeTitle();
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::Calendar> calendar(
-      icu::Calendar::createInstance(icuZone(seams_.zone), icuLocale(seams_.locale), status));
-  if (U_SUCCESS(status)) {
-    // A wall-clock time a change of clock skips is the next one that exists; one it repeats is
-    // the first.
-    calendar->setSkippedWallTimeOption(UCAL_WALLTIME_NEXT_VALID);
-    calendar->setRepeatedWallTimeOption(UCAL_WALLTIME_FIRST);
-  }
+  icu::Calendar* calendar = calendar_ ? calendar_->calendar.get() : nullptr;
   const auto [hourOfDay, minute] = clock(hour_);
   QList<ScheduledPost> made;
   const auto days = offsets(cadence_);
   for (std::size_t i = 0; i < days.size(); ++i) {
     const int d = days[i];
     std::int64_t when = at;
-    if (U_SUCCESS(status)) {
+    if (calendar) {
       UErrorCode step = U_ZERO_ERROR;
       calendar->setTime(static_cast<UDate>(at) * millisecondsPerSecond, step);
       calendar->add(UCAL_DATE, d, step);

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include <string>
@@ -189,6 +190,9 @@ class PostingPlanData : public QObject, public QQmlParserStatus {
   bool saving_ = false;
   bool saved_ = false;
   std::optional<QString> problem_;
+  // The calendar and the date format of the seams' locale and zone, made once.
+  struct Calendar;
+  std::unique_ptr<Calendar> calendar_;
 };
 
 }  // namespace Corvane
