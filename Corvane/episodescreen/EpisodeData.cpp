@@ -147,7 +147,11 @@ MixData* EpisodeData::mix(const std::shared_ptr<OpenEpisode>& episode) {
 
 PackageData* EpisodeData::package(const std::shared_ptr<OpenEpisode>& episode, StudioSetup* setup,
                                   std::optional<std::int64_t> number) {
-  if (!madeFor(packaging_, episode)) packaging_ = std::make_unique<PackageData>(episode, setup, number);
+  if (!madeFor(packaging_, episode)) {
+    packaging_.reset();
+    packageProducer_ = std::make_unique<PackageProducerLink>(producer_);
+    packaging_ = std::make_unique<PackageData>(episode, setup, number, packageProducer_.get());
+  }
   packaging_->setDesk(desk_);
   return packaging_.get();
 }
@@ -227,6 +231,7 @@ void EpisodeData::setRouter(AppRouter* router) {
 void EpisodeData::setProducer(ProducerData* producer) {
   if (producer_ == producer) return;
   producer_ = producer;
+  if (packageProducer_) packageProducer_->setProducer(producer);
   Q_EMIT environmentChanged();
 }
 

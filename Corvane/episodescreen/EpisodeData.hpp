@@ -8,6 +8,7 @@
 #include "Library.hpp"
 #include "MixData.hpp"
 #include "PackageData.hpp"
+#include "PackageProducerLink.hpp"
 #include "PlanData.hpp"
 #include "PublishData.hpp"
 #include "RecordData.hpp"
@@ -178,6 +179,8 @@ class EpisodeData : public QObject {
   std::unique_ptr<RecordData> recording_;
   std::shared_ptr<EditData> editing_;  // shared with the desk while the edit stage shows
   std::unique_ptr<MixData> mixing_;
+  // What the package stage asks of the Producer; it outlives the stage model that holds it.
+  std::unique_ptr<PackageProducerLink> packageProducer_;
   std::unique_ptr<PackageData> packaging_;
   std::unique_ptr<ClipsData> clipping_;
   std::unique_ptr<PublishData> publishing_;

@@ -33,7 +33,7 @@ QString status(const std::optional<LibrarySummary>& current, std::int64_t n,
     }
   }
   QString line = HomeTexts::episodeLead + EpisodeRowText::plainNumber(n, locale) + ending;
-  if (clips) line += u' ' + QString::number(clips->count) + HomeTexts::clipsReady;
+  if (clips) line += u' ' + QString::number(clips->count) + (clips->count == 1 ? HomeTexts::clipReady : HomeTexts::clipsReady);
   return line;
 }
 
@@ -69,7 +69,7 @@ QString title(const HomeFacts::Item& item, const QLocale& locale) {
       [&n](const auto& kind) -> QString {
         using Kind = std::decay_t<decltype(kind)>;
         if constexpr (std::is_same_v<Kind, HomeFacts::Item::Transcribed>) return HomeTexts::transcribed.arg(n);
-        else if constexpr (std::is_same_v<Kind, HomeFacts::Item::Clips>) return HomeTexts::madeClips.arg(kind.count).arg(n);
+        else if constexpr (std::is_same_v<Kind, HomeFacts::Item::Clips>) return (kind.count == 1 ? HomeTexts::madeClip : HomeTexts::madeClips).arg(kind.count).arg(n);
         else if constexpr (std::is_same_v<Kind, HomeFacts::Item::Scene>) return HomeTexts::madeScene.arg(n);
         else return HomeTexts::madeHostFolder.arg(n);
       },
@@ -82,7 +82,7 @@ QString detail(const HomeFacts::Item& item, const QLocale& locale) {
         using Kind = std::decay_t<decltype(kind)>;
         if constexpr (std::is_same_v<Kind, HomeFacts::Item::Transcribed>) {
           const QString length = clockText(kind.length);
-          return kind.cuts < 1 ? length : length + HomeTexts::separator + HomeTexts::cutsMarked.arg(kind.cuts);
+          return kind.cuts < 1 ? length : length + HomeTexts::separator + (kind.cuts == 1 ? HomeTexts::cutMarked : HomeTexts::cutsMarked).arg(kind.cuts);
         } else if constexpr (std::is_same_v<Kind, HomeFacts::Item::Clips>) {
           return byteCount(kind.bytes, locale) + HomeTexts::captionsBurned;
         } else if constexpr (std::is_same_v<Kind, HomeFacts::Item::Scene>) {

@@ -34,6 +34,7 @@ inline const QString isInClips = QStringLiteral(" is in clips.");
 inline const QString readyToGoOut = QStringLiteral(" is ready to go out.");
 inline const QString goesOut = QStringLiteral(" goes out ");
 inline const QString clipsReady = QStringLiteral(" clips are ready to share.");
+inline const QString clipReady = QStringLiteral(" clip is ready to share.");
 
 // The first day and the library's failure.
 inline const QString firstDayTitle = QStringLiteral("Your studio is ready");
@@ -54,9 +55,11 @@ inline const QString saidInEpisode = QStringLiteral("Said in an episode");
 inline const QString away = QStringLiteral("While you were away");
 inline const QString transcribed = QStringLiteral("Transcribed episode %1");
 inline const QString madeClips = QStringLiteral("Made %1 clips for episode %2");
+inline const QString madeClip = QStringLiteral("Made %1 clip for episode %2");
 inline const QString madeScene = QStringLiteral("Made episode %1's scene video");
 inline const QString madeHostFolder = QStringLiteral("Made episode %1's folder for your host");
 inline const QString cutsMarked = QStringLiteral("%1 cuts marked for you");
+inline const QString cutMarked = QStringLiteral("%1 cut marked for you");
 inline const QString captionsBurned = QStringLiteral(", with captions burned in");
 inline const QString sceneSeconds = QStringLiteral("%1 s \u00b7 vertical");
 inline const QString readyToUpload = QStringLiteral("Ready to upload \u00b7 ");

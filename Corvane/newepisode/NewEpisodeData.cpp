@@ -159,51 +159,35 @@ void NewEpisodeData::setAsk(ResearchAsk ask) {
 QVariantMap NewEpisodeData::askFields() const { return ask_.fields(); }
 
 void NewEpisodeData::addFiles(const QList<QUrl>& urls) {
-  ResearchAsk ask = ask_;
-  ask.add(urls);
-  setAsk(std::move(ask));
+  setAsk(ask_.with([&](ResearchAsk& a) { a.add(urls); }));
 }
 
 void NewEpisodeData::setTopic(const QString& topic) {
-  ResearchAsk ask = ask_;
-  ask.topic = topic;
-  setAsk(std::move(ask));
+  setAsk(ask_.with([&](ResearchAsk& a) { a.topic = topic; }));
 }
 
 void NewEpisodeData::setFormat(int format) {
-  ResearchAsk ask = ask_;
-  ask.setFormat(format);
-  setAsk(std::move(ask));
+  setAsk(ask_.with([&](ResearchAsk& a) { a.setFormat(format); }));
 }
 
 void NewEpisodeData::setMinutes(int minutes) {
-  ResearchAsk ask = ask_;
-  ask.minutes = minutes;
-  setAsk(std::move(ask));
+  setAsk(ask_.with([&](ResearchAsk& a) { a.minutes = minutes; }));
 }
 
 void NewEpisodeData::setDeep(bool deep) {
-  ResearchAsk ask = ask_;
-  ask.deep = deep;
-  setAsk(std::move(ask));
+  setAsk(ask_.with([&](ResearchAsk& a) { a.deep = deep; }));
 }
 
 void NewEpisodeData::togglePlace(int place) {
-  ResearchAsk ask = ask_;
-  ask.togglePlace(place);
-  setAsk(std::move(ask));
+  setAsk(ask_.with([&](ResearchAsk& a) { a.togglePlace(place); }));
 }
 
 void NewEpisodeData::setGuest(const QString& guest) {
-  ResearchAsk ask = ask_;
-  ask.guest = guest;
-  setAsk(std::move(ask));
+  setAsk(ask_.with([&](ResearchAsk& a) { a.guest = guest; }));
 }
 
 void NewEpisodeData::removeFile(int index) {
-  ResearchAsk ask = ask_;
-  ask.removeAt(index);
-  setAsk(std::move(ask));
+  setAsk(ask_.with([&](ResearchAsk& a) { a.removeAt(index); }));
 }
 
 Library* NewEpisodeData::library() const { return library_; }

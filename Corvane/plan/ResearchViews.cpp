@@ -136,39 +136,27 @@ QString ResearchData::noteKinds() { return ResearchNotes::nameFilter(); }
 void ResearchData::setTopic(const QString& topic) { useIdea(topic); }
 
 void ResearchData::setFormat(int format) {
-  ResearchAsk ask = ask_;
-  ask.setFormat(format);
-  setAsk(std::move(ask));
+  setAsk(ask_.with([&](ResearchAsk& a) { a.setFormat(format); }));
 }
 
 void ResearchData::setMinutes(int minutes) {
-  ResearchAsk ask = ask_;
-  ask.minutes = minutes;
-  setAsk(std::move(ask));
+  setAsk(ask_.with([&](ResearchAsk& a) { a.minutes = minutes; }));
 }
 
 void ResearchData::setDeep(bool deep) {
-  ResearchAsk ask = ask_;
-  ask.deep = deep;
-  setAsk(std::move(ask));
+  setAsk(ask_.with([&](ResearchAsk& a) { a.deep = deep; }));
 }
 
 void ResearchData::togglePlace(int place) {
-  ResearchAsk ask = ask_;
-  ask.togglePlace(place);
-  setAsk(std::move(ask));
+  setAsk(ask_.with([&](ResearchAsk& a) { a.togglePlace(place); }));
 }
 
 void ResearchData::setGuest(const QString& guest) {
-  ResearchAsk ask = ask_;
-  ask.guest = guest;
-  setAsk(std::move(ask));
+  setAsk(ask_.with([&](ResearchAsk& a) { a.guest = guest; }));
 }
 
 void ResearchData::removeFile(int index) {
-  ResearchAsk ask = ask_;
-  ask.removeAt(index);
-  setAsk(std::move(ask));
+  setAsk(ask_.with([&](ResearchAsk& a) { a.removeAt(index); }));
 }
 
 bool ResearchData::openFinding(int number) {

@@ -2,6 +2,7 @@
 would: command lines sent as the session-bus signal app.corvane.mac.drive, answers read from the
 program's standard output. Used by the window tests that run under dbus-run-session."""
 import atexit
+import os
 import queue
 import re
 import shutil
@@ -19,6 +20,13 @@ def scratch():
     """A new private folder, removed with all it holds when the test program ends."""
     folder = tempfile.mkdtemp()
     atexit.register(shutil.rmtree, folder, True)
+    return folder
+
+
+def artifacts():
+    """Where a test keeps its screenshots: $CORVANE_ARTIFACTS (made if need be), else a new folder."""
+    folder = os.environ.get("CORVANE_ARTIFACTS") or tempfile.mkdtemp()
+    os.makedirs(folder, exist_ok=True)
     return folder
 
 
@@ -124,6 +132,20 @@ class Studio(Driven):
         assert line, f"no {role or 'control'} {name} in\n" + self.ask("controls")
         x, y = centre(line)
         self.ask(f"drag {x} {y} {x} {y}")
+
+
+    def dialog_open(self):
+        """Whether the window's file dialog is in sight: Qt Quick's own has Open and Cancel."""
+        return (self.control("Open", "Button", exact=True) is not None
+                and self.control("Cancel", "Button", exact=True) is not None)
+
+    def answer_dialog(self, path):
+        """Types the path into the open file dialog (Ctrl+L shows its path field) and confirms it."""
+        assert self.ask("key 37 cmd") == "drive pressed 37 cmd"
+        focus = eventually(lambda: self.ask("focus").startswith("drive focus TextField"))
+        assert focus, self.ask("focus")
+        assert self.ask("type " + path).startswith("drive typed ")
+        assert self.ask("key 36") == "drive pressed 36"
 
 
 def eventually(check, tries=100, pause=0.05):

@@ -115,6 +115,21 @@ def signed_in(studio, document, script):
     return env, backend
 
 
+def signed_in_module(studio, document, script):
+    """A window test module's sign-in, once for all its tests: the dictionary that holds `env`
+    and `backend` meanwhile, and the module's setUpModule and tearDownModule to bind:
+      SIGNED_IN, setUpModule, tearDownModule = signed_in_module(STUDIO, DOCUMENT, BACKEND)"""
+    held = {}
+
+    def set_up():
+        held["env"], held["backend"] = signed_in(studio, document, script)
+
+    def tear_down():
+        if "backend" in held:
+            held["backend"].close()
+    return held, set_up, tear_down
+
+
 def click_until_focused(driven, line):
     x, y = centre(line)
     for _ in range(10):

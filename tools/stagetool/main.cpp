@@ -95,7 +95,7 @@ int cover(const QStringList& args) {
     return 1;
   }
   const QString library = home.isEmpty() ? QFileInfo(args[0]).absoluteDir().path()
-                                         : Launch::parse({QStringLiteral("--home"), home}).episodes;
+                                         : Launch::parse({QStringLiteral("stagetool"), QStringLiteral("--home"), home}).episodes;
   StudioSetup setup(library, nullptr);
   const auto show = setup.show();
   const VezuveVor::CoverLook look =

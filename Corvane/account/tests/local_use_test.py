@@ -12,7 +12,6 @@ import json
 import os
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 from urllib.parse import urlsplit
@@ -22,8 +21,7 @@ import driven  # noqa: E402
 from driven import centre, eventually  # noqa: E402
 
 STUDIO, DOCUMENT = sys.argv[1], sys.argv[2]
-ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS") or tempfile.mkdtemp()
-os.makedirs(ARTIFACTS, exist_ok=True)
+ARTIFACTS = driven.artifacts()
 USE_LOCALLY = "Use Corvane on this computer"
 RECORD = "Record now, Talk from your notes. Record it in parts if you like."
 

@@ -17,19 +17,10 @@ import dbus
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
 from driven import Driven, centre, eventually, scratch  # noqa: E402
-from test_backend import signed_in  # noqa: E402
+from test_backend import signed_in_module  # noqa: E402
 
 WINDOW, STUDIO, DOCUMENT, BACKEND = sys.argv[1:5]
-SIGNED_IN = {}
-
-
-def setUpModule():
-    # The studio shows its pages only to someone signed in.
-    SIGNED_IN["env"], SIGNED_IN["backend"] = signed_in(STUDIO, DOCUMENT, BACKEND)
-
-
-def tearDownModule():
-    SIGNED_IN["backend"].close()
+SIGNED_IN, setUpModule, tearDownModule = signed_in_module(STUDIO, DOCUMENT, BACKEND)
 
 
 class TestWindow(unittest.TestCase):

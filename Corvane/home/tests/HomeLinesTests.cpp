@@ -47,6 +47,8 @@ TEST(HomeLines, SaysWhereTheCurrentEpisodeStandsAndOpensItThere) {
   const HomeFacts::Clips clips{QUrl(), 7, 3};
   EXPECT_EQ(HomeLines::status(at(Stage::editing), 7, clips, friday, english),
             u"Episode 7 is in edit. 3 clips are ready to share."_s);
+  EXPECT_EQ(HomeLines::status(at(Stage::editing), 7, HomeFacts::Clips{QUrl(), 7, 1}, friday, english),
+            u"Episode 7 is in edit. 1 clip is ready to share."_s);
   EXPECT_EQ(HomeLines::status(std::nullopt, 0, clips, friday, english),
             u"Pick up where you left off, or start a new episode."_s);
 }
@@ -65,6 +67,10 @@ TEST(HomeLines, WordsEachFactAndOpensItsStage) {
        u"42:10"_s + dot + u"3 cuts marked for you"_s, EpisodeStage::edit, false},
       {Item::Clips{5, 12'300'000}, u"Made 5 clips for episode 1204"_s, u"12.3 MB, with captions burned in"_s,
        EpisodeStage::clips, false},
+      {Item::Clips{1, 2'000'000}, u"Made 1 clip for episode 1204"_s, u"2 MB, with captions burned in"_s,
+       EpisodeStage::clips, false},
+      {Item::Transcribed{60 * 48'000, 1}, u"Transcribed episode 1204"_s, u"1:00"_s + dot + u"1 cut marked for you"_s,
+       EpisodeStage::edit, false},
       {Item::Scene{38}, u"Made episode 1204's scene video"_s, u"38 s"_s + dot + u"vertical"_s, EpisodeStage::clips, true},
       {Item::HostFolder{0}, u"Made episode 1204's folder for your host"_s, u"Ready to upload"_s + dot + u"Zero KB"_s,
        EpisodeStage::publish, false},

@@ -17,31 +17,21 @@ import os
 import re
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
 import driven  # noqa: E402
 from driven import eventually  # noqa: E402
-from test_backend import answer, signed_in  # noqa: E402
+from test_backend import answer, signed_in_module  # noqa: E402
 
 STUDIO, MAKE_EPISODE, DOCUMENT, BACKEND = sys.argv[1:5]
-ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS") or tempfile.mkdtemp()
-os.makedirs(ARTIFACTS, exist_ok=True)
-SIGNED_IN = {}
+ARTIFACTS = driven.artifacts()
+SIGNED_IN, setUpModule, tearDownModule = signed_in_module(STUDIO, DOCUMENT, BACKEND)
 NOW = int(time.time())
 DAY = 86400
 LIBFAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 SHOWS = '{"shows": [{"id": "A1", "name": "Night Shift", "people": "solo", "episodes": []}]}'
-
-
-def setUpModule():
-    SIGNED_IN["env"], SIGNED_IN["backend"] = signed_in(STUDIO, DOCUMENT, BACKEND)
-
-
-def tearDownModule():
-    SIGNED_IN["backend"].close()
 
 
 def at_hour(hour, minute, second):
@@ -172,15 +162,15 @@ class Home(unittest.TestCase):
         self.library()
         studio = self.start("dark", "1512x982", hour=(11, 59, 30))
         try:
-            header = self.header(studio, "clips are ready")
+            header = self.header(studio, "clip is ready")
             self.assertTrue(header.startswith("Good morning. Episode 5 goes out "), header)
             # The driver cuts long names; the clips sentence follows the stage's.
             self.assertIn("goes out", header)
-            self.assertIn(". 1 clips are ready", header)
+            self.assertIn(". 1 clip is ready", header)
             # Five facts: the oldest (episode 2's transcript) is left out.
             self.assertFalse(studio.shown("Transcribed episode 2"))
             for line in ["Made episode 1's folder for your host, Ready to upload · 2.4 MB", "Transcribed episode 4, 0:30",
-                         "Made 1 clips for episode 3, 2 MB, with captions burned in",
+                         "Made 1 clip for episode 3, 2 MB, with captions burned in",
                          "Made episode 3's scene video, 38 s · vertical", "Open posting plan", "All 5 episodes"]:
                 self.assertTrue(self.shown(studio, line, tries=60), line + "\n" + studio.ask("controls"))
             self.assertTrue(self.reads(studio, "dark", "1512x982", "While you were away", "Going out this week",

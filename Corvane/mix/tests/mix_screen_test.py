@@ -14,29 +14,19 @@ import json
 import os
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
 import driven  # noqa: E402
 from driven import eventually  # noqa: E402
-from test_backend import signed_in  # noqa: E402
+from test_backend import signed_in_module  # noqa: E402
 
 STUDIO, MAKE_EPISODE, DOCUMENT, BACKEND = sys.argv[1:5]
-SIGNED_IN = {}
-ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS") or tempfile.mkdtemp()
-os.makedirs(ARTIFACTS, exist_ok=True)
+SIGNED_IN, setUpModule, tearDownModule = signed_in_module(STUDIO, DOCUMENT, BACKEND)
+ARTIFACTS = driven.artifacts()
 WORDS = ["Welcome back to the show. Today we talk about making radio at home.",
          "Thanks for having me. I started recording in a cupboard full of coats."]
-
-
-def setUpModule():
-    SIGNED_IN["env"], SIGNED_IN["backend"] = signed_in(STUDIO, DOCUMENT, BACKEND)
-
-
-def tearDownModule():
-    SIGNED_IN["backend"].close()
 
 
 class MixScreen(unittest.TestCase):

@@ -15,7 +15,6 @@ import os
 import struct
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 import wave
@@ -24,21 +23,11 @@ import wave
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
 import driven  # noqa: E402
 from driven import centre  # noqa: E402
-from test_backend import signed_in  # noqa: E402
+from test_backend import signed_in_module  # noqa: E402
 
 STUDIO, DOCUMENT, BACKEND = sys.argv[1:4]
-SIGNED_IN = {}
-
-
-def setUpModule():
-    # The studio shows its pages only to someone signed in.
-    SIGNED_IN["env"], SIGNED_IN["backend"] = signed_in(STUDIO, DOCUMENT, BACKEND)
-
-
-def tearDownModule():
-    SIGNED_IN["backend"].close()
-ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS") or tempfile.mkdtemp()
-os.makedirs(ARTIFACTS, exist_ok=True)
+SIGNED_IN, setUpModule, tearDownModule = signed_in_module(STUDIO, DOCUMENT, BACKEND)
+ARTIFACTS = driven.artifacts()
 
 RECORD = "Record now, Talk from your notes. Record it in parts if you like."
 BRING = "Bring a recording, From another app, your phone or Zoom. Go straight to the edit."
@@ -111,18 +100,6 @@ class NewEpisodeScreen(unittest.TestCase):
         for door in (BRING, RESEARCH):
             self.assertTrue(studio.ask("controls " + door).startswith("drive control Button"), door)
 
-    def dialog_open(self, studio):
-        """Whether the window's file dialog is in sight: Qt Quick's own has Open and Cancel."""
-        return (studio.control("Open", "Button", exact=True) is not None
-                and studio.control("Cancel", "Button", exact=True) is not None)
-
-    def type_into_dialog(self, studio, path):
-        """Ctrl+L opens the dialog's path field; the typed path, confirmed, answers the dialog."""
-        self.assertEqual(studio.ask("key 37 cmd"), "drive pressed 37 cmd")
-        self.assertTrue(eventually(lambda: studio.ask("focus").startswith("drive focus TextField")), studio.ask("focus"))
-        self.assertTrue(studio.ask("type " + path).startswith("drive typed "))
-        self.assertEqual(studio.ask("key 36"), "drive pressed 36")
-
     def test_a_recording_chosen_in_the_file_dialog_opens_its_edit_stage(self):
         talk = recording(os.path.join(self.files, "Chosen talk.wav"), 2)
         for appearance in ("dark", "light"):
@@ -134,18 +111,18 @@ class NewEpisodeScreen(unittest.TestCase):
                 # The real dialog: it opens in the Music folder the first time, then where the
                 # last recording came from (its path bar ends in the folder's name).
                 studio.click("Choose a file")
-                self.assertTrue(eventually(lambda: self.dialog_open(studio)), "no file dialog\n" + studio.ask("controls"))
+                self.assertTrue(eventually(lambda: studio.dialog_open()), "no file dialog\n" + studio.ask("controls"))
                 folder = "Music" if appearance == "dark" else os.path.basename(self.files)
                 self.assertTrue(eventually(lambda: studio.control(folder, "Button", exact=True)), studio.ask("controls"))
                 self.shot("new-episode-file-dialog-" + appearance)
                 if appearance == "light":
                     # Cancelled, it brings nothing and the page stays.
                     driven.Studio.click(studio, "Cancel", "Button", exact=True)
-                    self.assertTrue(eventually(lambda: not self.dialog_open(studio)))
+                    self.assertTrue(eventually(lambda: not studio.dialog_open()))
                     self.assertEqual(studio.status(), "drive status no-episode")
                     studio.click("Choose a file")
-                    self.assertTrue(eventually(lambda: self.dialog_open(studio)), "no file dialog the second time")
-                self.type_into_dialog(studio, talk)
+                    self.assertTrue(eventually(lambda: studio.dialog_open()), "no file dialog the second time")
+                studio.answer_dialog(talk)
                 self.assertTrue(eventually(lambda: studio.status().startswith("drive status sources=1 takes=1 ")),
                                 studio.status())
                 self.assertTrue(studio.ask("controls Edit").startswith('drive control Button "Edit"'))
@@ -172,7 +149,7 @@ class NewEpisodeScreen(unittest.TestCase):
                 self.assertEqual(several, "True")
                 self.assertTrue(eventually(lambda: studio.status().startswith("drive status sources=1 takes=1 ")),
                                 studio.status())
-                self.assertFalse(self.dialog_open(studio))
+                self.assertFalse(studio.dialog_open())
             finally:
                 studio.close()
         finally:
@@ -194,11 +171,11 @@ class NewEpisodeScreen(unittest.TestCase):
             self.assertTrue(eventually(lambda: studio.shown("Add files")), studio.ask("controls"))
             self.assertFalse(studio.shown("Remove"), "a notes file before any was chosen")
             studio.click("Add files")
-            self.assertTrue(eventually(lambda: self.dialog_open(studio)), "no file dialog\n" + studio.ask("controls"))
+            self.assertTrue(eventually(lambda: studio.dialog_open()), "no file dialog\n" + studio.ask("controls"))
             # Notes are looked for in the home folder.
             self.assertTrue(studio.control(os.path.basename(self.home), "Button", exact=True), studio.ask("controls"))
-            self.type_into_dialog(studio, notes)
-            self.assertTrue(eventually(lambda: not self.dialog_open(studio)))
+            studio.answer_dialog(notes)
+            self.assertTrue(eventually(lambda: not studio.dialog_open()))
             # The file's chip, with its way to take it off, is on the form.
             self.assertTrue(eventually(lambda: studio.shown("Remove")), studio.ask("controls"))
             self.shot("new-episode-notes-chosen-dark")

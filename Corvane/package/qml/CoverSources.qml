@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Dialogs
 import Corvane.Design
 import Corvane.Navigation
 import Corvane.Package
@@ -158,13 +157,7 @@ Column {
         }
     }
 
-    // A file the automation driver set on the desk answers in place of the dialog.
     function pickPicture(reference) {
-        const given = sources.desk ? sources.desk.takeChosen() : []
-        if (given.length > 0) {
-            sources.picked(reference, given[0])
-            return
-        }
         pick.forReference = reference
         pick.open()
     }
@@ -176,12 +169,13 @@ Column {
     }
 
     // One picture file at a time, pictures only.
-    FileDialog {
+    FileChooser {
         id: pick
-        objectName: "pictureDialog"
+        objectName: "pictureChooser"
         property bool forReference: false
-        fileMode: FileDialog.OpenFile
+        kind: "pictures"
+        desk: sources.desk
         nameFilters: [(sources.texts.pictures || "") + " (*.jpg *.jpeg *.png *.webp *.heic *.heif *.tif *.tiff *.gif *.bmp)"]
-        onAccepted: sources.picked(forReference, selectedFile)
+        onChosen: (files) => sources.picked(forReference, files[0])
     }
 }

@@ -2,7 +2,7 @@
 """The package stage of an episode made here, driven from outside as a person would use it:
 a cover look chosen (one "Cover" step), a title idea (one "Rename"), notes typed then left (one
 "Show Notes"), a photo cut out and placed on the covers and taken off again, a picture that
-cannot be read, and the chapter list with "Part n" for a blank title. Screenshots light and dark
+cannot be read, a photo chosen in the real file dialog, and the chapter list with "Part n" for a blank title. Screenshots light and dark
 at 1512x982 and 1180x700 in $CORVANE_ARTIFACTS.
 
   own-network.sh HOST... -- under-xvfb.sh dbus-run-session -- python3 package_screen_test.py CORVANE \
@@ -12,27 +12,17 @@ import json
 import os
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
 import driven  # noqa: E402
 from driven import centre, eventually  # noqa: E402
-from test_backend import signed_in  # noqa: E402
+from test_backend import signed_in_module  # noqa: E402
 
 STUDIO, MAKE_EPISODE, DOCUMENT, BACKEND = sys.argv[1:5]
-SIGNED_IN = {}
-ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS") or tempfile.mkdtemp()
-os.makedirs(ARTIFACTS, exist_ok=True)
-
-
-def setUpModule():
-    SIGNED_IN["env"], SIGNED_IN["backend"] = signed_in(STUDIO, DOCUMENT, BACKEND)
-
-
-def tearDownModule():
-    SIGNED_IN["backend"].close()
+SIGNED_IN, setUpModule, tearDownModule = signed_in_module(STUDIO, DOCUMENT, BACKEND)
+ARTIFACTS = driven.artifacts()
 
 
 class PackageScreen(unittest.TestCase):
@@ -157,8 +147,12 @@ class PackageScreen(unittest.TestCase):
                 self.assertIn(said, words)
             studio.ask(f"drag {x} {y - 300} {x} {y + 300}")
             self.shot("package-1180x700-light")
-            self.assertEqual(studio.ask("choose " + self.photo), "drive chosen 1")
+            # The photo through the real file dialog: its path typed in and confirmed.
             self.click(studio, studio.control("Use my photo"))
+            self.assertTrue(eventually(studio.dialog_open), "no file dialog\n" + studio.ask("controls"))
+            self.shot("package-1180x700-light-dialog")
+            studio.answer_dialog(self.photo)
+            self.assertTrue(eventually(lambda: not studio.dialog_open()))
             self.assertTrue(eventually(lambda: studio.control("Remove the photo"), tries=600))
             self.shot("package-1180x700-light-photo")
         finally:
@@ -182,6 +176,20 @@ class PackageScreen(unittest.TestCase):
             time.sleep(2)
             self.assertIn("Could not reach Corvane", self.words(self.shot("package-1512x982-dark-generate-problem")))
             self.assertEqual(self.packaging()[1].get("covers", []), [])
+        finally:
+            studio.close()
+
+    def test_more_covers_asks_the_producer(self):
+        studio = self.open("dark", "1512x982")
+        try:
+            self.assertTrue(eventually(lambda: studio.control("Inter on paper")))
+            # The stage holds the Producer: "More covers" takes the press and its request shows
+            # in the Producer's panel as the person's.
+            self.assertTrue(eventually(lambda: studio.ask("press More covers") == "drive pressed More covers"),
+                            studio.ask("controls More covers"))
+            words = eventually(lambda: (lambda said: said if "more covers" in said else None)(
+                self.words(self.shot("package-1512x982-dark-more-covers"))), tries=10)
+            self.assertTrue(words, "the request never showed in the Producer's panel")
         finally:
             studio.close()
 

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Corvane.Design
 import Corvane.Plan
@@ -69,16 +68,14 @@ ColumnLayout {
             }
         }
     }
-    // Files the automation driver set on the desk answer the next choice in place of the dialog.
-    function chooseFiles() {
-        const given = Navigation.desk ? Navigation.desk.takeChosen() : []
-        if (given.length > 0) board.research.addFileUrls(given)
-        else notesChooser.open()
-    }
-    FileDialog {
+    function chooseFiles() { notesChooser.open() }
+    FileChooser {
         id: notesChooser
-        fileMode: FileDialog.OpenFiles
+        objectName: "notesChooser"
+        kind: "notes"
+        several: true
+        desk: Navigation.desk
         nameFilters: [board.research.noteKinds]
-        onAccepted: if (selectedFiles.length > 0) board.research.addFileUrls(selectedFiles)
+        onChosen: (files) => board.research.addFileUrls(files)
     }
 }

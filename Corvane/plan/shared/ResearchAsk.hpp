@@ -36,6 +36,13 @@ struct ResearchAsk {
   void setFormat(int format);
   void togglePlace(int place);
   void removeAt(int index);
+  // A copy with one edit of the form made to it.
+  template <class Edit>
+  ResearchAsk with(Edit edit) const {
+    ResearchAsk next = *this;
+    edit(next);
+    return next;
+  }
   // The research record of this request with the given notes; `files` is not read.
   VezuveVor::Research research(const std::vector<VezuveVor::Note>& notes) const;
 

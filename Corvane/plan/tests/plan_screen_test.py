@@ -18,19 +18,17 @@ import os
 import re
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
 import driven  # noqa: E402
 from driven import centre, eventually  # noqa: E402
-from test_backend import signed_in  # noqa: E402
+from test_backend import signed_in_module  # noqa: E402
 
 STUDIO, MAKE_EPISODE, DOCUMENT, BACKEND = sys.argv[1:5]
-SIGNED_IN = {}
-ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS") or tempfile.mkdtemp()
-os.makedirs(ARTIFACTS, exist_ok=True)
+SIGNED_IN, setUpModule, tearDownModule = signed_in_module(STUDIO, DOCUMENT, BACKEND)
+ARTIFACTS = driven.artifacts()
 FIELD = r"PlanField|Text(Area|Field|Edit|Input)"
 PART_ID = re.compile(r"^p_[0-9a-hjkmnp-tv-z]{12}$")
 WORDS = " ".join(["word"] * 150)
@@ -45,14 +43,6 @@ PLAN = {"parts": [
     {"id": "p_three", "title": "The guest", "note": "", "points": [], "script": "Hello there."},
     {"id": "p_four", "title": "Mail", "note": "", "points": [], "script": ""},
     {"id": "p_close", "title": "Goodbye", "note": "", "points": [], "script": ""}]}
-
-
-def setUpModule():
-    SIGNED_IN["env"], SIGNED_IN["backend"] = signed_in(STUDIO, DOCUMENT, BACKEND)
-
-
-def tearDownModule():
-    SIGNED_IN["backend"].close()
 
 
 class PlanScreen(unittest.TestCase):

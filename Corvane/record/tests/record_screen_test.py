@@ -20,7 +20,6 @@ import re
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
@@ -31,8 +30,7 @@ from test_backend import signed_in  # noqa: E402
 
 STUDIO, MAKE_EPISODE, DOCUMENT, BACKEND = sys.argv[1:5]
 SIGNED_IN = {}
-ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS") or tempfile.mkdtemp()
-os.makedirs(ARTIFACTS, exist_ok=True)
+ARTIFACTS = driven.artifacts()
 PLAN = {"parts": [
     {"id": "p1", "title": "Welcome", "note": "", "script": "", "points": [
         {"id": "o1", "text": "Say hello and name the show", "detail": "Night Shift, episode one", "said": False},

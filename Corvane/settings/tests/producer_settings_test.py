@@ -12,7 +12,6 @@ import glob
 import os
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
@@ -22,8 +21,7 @@ from driven import centre, eventually  # noqa: E402
 from test_backend import click_until_focused, signed_in  # noqa: E402
 
 STUDIO, FAKE, DOCUMENT, BACKEND = sys.argv[1:5]
-ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS") or tempfile.mkdtemp()
-os.makedirs(ARTIFACTS, exist_ok=True)
+ARTIFACTS = driven.artifacts()
 SHARED = {}
 
 

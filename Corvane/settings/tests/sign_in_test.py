@@ -11,7 +11,6 @@ network of the test's own; the studio trusts its authority through SSL_CERT_FILE
 import os
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
@@ -24,8 +23,7 @@ from test_backend import (Backend, USER, answer, click_until_focused, logged_in,
                           studio_environment)
 
 STUDIO, DOCUMENT, BACKEND = sys.argv[1], sys.argv[2], sys.argv[3]
-ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS") or tempfile.mkdtemp()
-os.makedirs(ARTIFACTS, exist_ok=True)
+ARTIFACTS = driven.artifacts()
 
 def reddish(x, y, width, height):
     """How many pixels of that part of the window are red rather than grey."""

@@ -15,29 +15,19 @@ import os
 import re
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
 import driven  # noqa: E402
 from driven import eventually  # noqa: E402
-from test_backend import signed_in  # noqa: E402
+from test_backend import signed_in_module  # noqa: E402
 
 STUDIO, MAKE_EPISODE, DOCUMENT, BACKEND = sys.argv[1:5]
-SIGNED_IN = {}
-ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS") or tempfile.mkdtemp()
-os.makedirs(ARTIFACTS, exist_ok=True)
+SIGNED_IN, setUpModule, tearDownModule = signed_in_module(STUDIO, DOCUMENT, BACKEND)
+ARTIFACTS = driven.artifacts()
 WORDS = ["Welcome back to the show. Today we move takes around on the timeline.",
          "Thanks for having me. I cut my own tape for years before this."]
-
-
-def setUpModule():
-    SIGNED_IN["env"], SIGNED_IN["backend"] = signed_in(STUDIO, DOCUMENT, BACKEND)
-
-
-def tearDownModule():
-    SIGNED_IN["backend"].close()
 
 
 def lanes(reply):

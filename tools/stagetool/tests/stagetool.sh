@@ -43,5 +43,15 @@ if out=$("$tool" cutout "$package" "$work/notes.jpg"); then fail "a text file wa
 [ "$out" = "This picture can't be read. Try a JPEG, PNG or HEIC photo." ] || fail "text said: $out"
 [ "$(ls "$package/media" | wc -l)" -eq 1 ] || fail "the failures left files"
 
+# A package kept outside the library: --home names the library whose show gives the brand.
+mkdir -p "$work/Music/Corvane" "$work/elsewhere"
+printf '%s' '{"shows": [{"id": "A1", "name": "Night Shift", "people": "solo", "episodes": [],' \
+  ' "brand": {"palette": "oxblood", "font": "Anton", "names": []}}]}' > "$work/Music/Corvane/Shows.json"
+outside=$("$make_episode" "$work/elsewhere" "Night walks")
+"$tool" cover "$outside" "$work/own.jpg" --size 400 --home "$work" || fail "cover with --home"
+"$tool" cover "$outside" "$work/plain.jpg" --size 400 || fail "cover without --home"
+differ=$(compare -metric AE "$work/own.jpg" "$work/plain.jpg" null: 2>&1 || true)
+[ "${differ%% *}" -gt 10000 ] || fail "--home changed nothing ($differ pixels differ)"
+
 if "$tool" cover "$package" "$work/x.jpg" --size nine 2>/dev/null; then fail "a bad size was taken"; fi
 echo ok
