@@ -17,7 +17,6 @@ import json
 import os
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 from urllib.parse import quote
@@ -25,22 +24,13 @@ from urllib.parse import quote
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
 import driven  # noqa: E402
 from driven import centre, eventually  # noqa: E402
-from test_backend import answer, signed_in  # noqa: E402
+from test_backend import answer, signed_in_module  # noqa: E402
 
 STUDIO, MAKE_EPISODE, DOCUMENT, BACKEND = sys.argv[1:5]
-ARTIFACTS = os.environ.get("CORVANE_ARTIFACTS") or tempfile.mkdtemp()
-os.makedirs(ARTIFACTS, exist_ok=True)
-SIGNED_IN = {}
+ARTIFACTS = driven.artifacts()
+SIGNED_IN, setUpModule, tearDownModule = signed_in_module(STUDIO, DOCUMENT, BACKEND)
 NOW = int(time.time())
 SHOWS = '{"shows": [{"id": "A1", "name": "Night Shift", "people": "solo", "episodes": []}]}'
-
-
-def setUpModule():
-    SIGNED_IN["env"], SIGNED_IN["backend"] = signed_in(STUDIO, DOCUMENT, BACKEND)
-
-
-def tearDownModule():
-    SIGNED_IN["backend"].close()
 
 
 def plan_answer(approved, posts=()):
