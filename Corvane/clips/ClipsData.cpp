@@ -40,7 +40,7 @@ std::set<std::string>& briefed() {
 }  // namespace
 
 ClipsData::ClipsData(std::shared_ptr<OpenEpisode> episode, StudioSetup* setup, std::optional<std::int64_t> number,
-                     QString movies, std::unique_ptr<SceneData> scene, ProducerData* producer, Desk* desk,
+                     QString movies, std::shared_ptr<QObject> scene, ProducerData* producer, Desk* desk,
                      QObject* parent)
     : QObject(parent),
       episode_(std::move(episode)),

@@ -2,7 +2,6 @@
 
 #include "ClipRender.hpp"
 #include "ProducerData.hpp"
-#include "SceneData.hpp"
 
 #include <VezuveVor/base/EntityID.hpp>
 #include <VezuveVor/document/Moment.hpp>
@@ -41,6 +40,7 @@ class StudioSetup;
 // clip into that folder, and asking the Producer to rank the moments. Main thread only.
 class ClipsData : public QObject {
   Q_OBJECT
+  Q_PROPERTY(QObject* scene READ scene CONSTANT)
  public:
   struct Shown {
     VezuveVor::Moment moment;
@@ -74,7 +74,7 @@ class ClipsData : public QObject {
   };
 
   ClipsData(std::shared_ptr<OpenEpisode> episode, StudioSetup* setup, std::optional<std::int64_t> number,
-            QString movies, std::unique_ptr<SceneData> scene, ProducerData* producer = nullptr, Desk* desk = nullptr,
+            QString movies, std::shared_ptr<QObject> scene, ProducerData* producer = nullptr, Desk* desk = nullptr,
             QObject* parent = nullptr);
   ~ClipsData() override;
 
@@ -82,7 +82,8 @@ class ClipsData : public QObject {
   StudioSetup* setup() const { return setup_; }
   std::optional<std::int64_t> number() const { return number_; }
   const QString& movies() const { return movies_; }
-  SceneData* scene() const { return scene_.get(); }
+  // The scene video's model (the scene area's SceneData, which sits above this one).
+  QObject* scene() const { return scene_.get(); }
   ProducerData* producer() const { return producer_; }
   void setRenderer(Renderer renderer) { renderer_ = std::move(renderer); }
   void setTicks(Ticks ticks) { ticks_ = ticks; }
@@ -171,7 +172,7 @@ class ClipsData : public QObject {
   QPointer<StudioSetup> setup_;
   std::optional<std::int64_t> number_;
   QString movies_;
-  std::unique_ptr<SceneData> scene_;
+  std::shared_ptr<QObject> scene_;
   QPointer<ProducerData> producer_;
   QPointer<Desk> desk_;
   Renderer renderer_;

@@ -6,6 +6,7 @@
 #include "Launch.hpp"
 #include "OpenEpisode.hpp"
 #include "ProducerData.hpp"
+#include "SceneData.hpp"
 #include "SoundLibrary.hpp"
 #include "SignInState.hpp"
 #include "SocialService.hpp"
@@ -160,9 +161,11 @@ ClipsData* EpisodeData::clips(const std::shared_ptr<OpenEpisode>& episode, Studi
                               std::optional<std::int64_t> number) {
   auto handed = std::exchange(handedOn_, std::nullopt);
   if (!madeFor(clipping_, episode)) {
-    clipping_ = std::make_unique<ClipsData>(episode, setup, number, Launch::current().movies,
-                                            std::make_unique<SceneData>(episode, SceneData::Input::live), nullptr,
+    auto scene = std::make_shared<SceneData>(episode, producer(), SceneData::Input::live(), desk_);
+    SceneData* held = scene.get();
+    clipping_ = std::make_unique<ClipsData>(episode, setup, number, Launch::current().movies, std::move(scene), nullptr,
                                             desk_);
+    held->setStage(clipping_.get());
   } else if (handed) {
     clipping_->stopPreview();
   }

@@ -61,6 +61,8 @@ void HomePage::start(HomeData::Seams seams) {
   }
   homeListChanged();
   data->loadScheduledPosts();
+  // The page was read before its model existed; a library read earlier sends no change of its own.
+  Q_EMIT changed();
 }
 
 void HomePage::homeListChanged() {

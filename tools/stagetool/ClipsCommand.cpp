@@ -64,7 +64,7 @@ int clips(const QStringList& args) {
     reading.exec();
   }
   StudioSetup setup(launch.episodes, nullptr);
-  ClipsData data(episode, &setup, number, launch.movies, std::make_unique<SceneData>(episode, SceneData::Input::live));
+  ClipsData data(episode, &setup, number, launch.movies, nullptr);  // rendering clips needs no scene
   if (data.picked() == 0) {
     std::fprintf(stderr, "stagetool clips: no clip of the episode is picked\n");
     return 1;

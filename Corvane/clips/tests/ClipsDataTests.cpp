@@ -6,6 +6,7 @@
 #include "MediaProbe.hpp"
 #include "OpenEpisode.hpp"
 #include "Player.hpp"
+#include "SceneData.hpp"
 #include "StudioSetup.hpp"
 
 #include <AudioCore/Engine.hpp>
@@ -81,7 +82,7 @@ struct Stage : Package {
 
   std::unique_ptr<ClipsData> model(ProducerData* producer = nullptr) {
     auto data = std::make_unique<ClipsData>(open, &setup, 3, QString::fromStdString((root / "Movies").string()),
-                                            std::make_unique<SceneData>(open, SceneData::Input::live), producer, &desk);
+                                            std::make_unique<SceneData>(open, nullptr, SceneData::Input::live()), producer, &desk);
     data->setTicks({5, 10});
     return data;
   }
@@ -191,7 +192,7 @@ TEST(ClipsData, TheFolderLookAndTexts) {
   stage.setup.add(u"My/Show"_s, StudioSetup::People::solo);
   EXPECT_EQ(data->folder(), stage.root / "Movies" / "My Show" / "Episode 3");
   ClipsData unnumbered(stage.open, &stage.setup, std::nullopt, QString::fromStdString((stage.root / "M").string()),
-                       std::make_unique<SceneData>(stage.open, SceneData::Input::live));
+                       std::make_unique<SceneData>(stage.open, nullptr, SceneData::Input::live()));
   EXPECT_EQ(unnumbered.folder(), stage.root / "M" / "My Show" / "Talk");
   EXPECT_EQ(unnumbered.numberText(), QString());
   (void)stage.open->apply(VezuveVor::Edit::rename("  "), Change::rename);

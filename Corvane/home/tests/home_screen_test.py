@@ -332,6 +332,25 @@ class Home(unittest.TestCase):
             finally:
                 studio.close()
 
+    def test_the_first_show_made_here_leads_to_the_first_day(self):
+        # No show yet: the welcome's show card, then the sound check skipped. The library was read
+        # before home was first shown, and home still shows what it holds.
+        self.library(episodes=False)
+        os.remove(os.path.join(self.root, "Shows.json"))
+        studio = self.start("dark", "1512x982")
+        try:
+            field = eventually(lambda: studio.control("Show name", role="TextField"), tries=200)
+            self.assertTrue(field, studio.ask("controls"))
+            x, y = driven.centre(field)
+            studio.ask(f"drag {x} {y} {x} {y}")
+            studio.ask("type Night Shift")
+            studio.click("Just me", role="RadioButton")
+            studio.click("Continue", role="Button", exact=True)
+            self.click(studio, "Skip for now", role="Button")
+            self.assertTrue(self.shown(studio, "Start your first episode", tries=300), studio.ask("controls"))
+        finally:
+            studio.close()
+
 
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0], "-v"])
