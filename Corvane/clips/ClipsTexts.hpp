@@ -31,4 +31,11 @@ inline QString failedNote(const QString& title) {
   return QStringLiteral("\u201C") + title + QStringLiteral("\u201D couldn't be rendered. Render again to try it.");
 }
 
+// The episode video's side panel: "Chapter 2" over the chapter's title ("Part 2" when it has
+// none), "Episode 12" on the thumbnail, "12:04 / 58:31" under the rail.
+inline const QString chapterLead = QStringLiteral("Chapter ");
+inline const QString partLead = QStringLiteral("Part ");
+inline const QString episodeLead = QStringLiteral("Episode ");
+inline const QString timeStep = QStringLiteral(" / ");
+
 }  // namespace Corvane::ClipsTexts

@@ -184,6 +184,7 @@ PublishData* EpisodeData::publish(const std::shared_ptr<OpenEpisode>& episode, S
                                  SocialService::shared(),
                                  {}});
   }
+  publishing_->setDesk(desk_);
   return publishing_.get();
 }
 
@@ -199,6 +200,8 @@ void EpisodeData::close() {
   if (packaging_ && packaging_->episode() == episode_) packaging_->keepNotes();
   episode_->player()->pause();
   episode_->player()->stopAudition();
+  // Studio sound writes nothing more into the package once it closes.
+  episode_->sound()->close();
 }
 
 void EpisodeData::setFolder(const QString& folder) {

@@ -4,6 +4,7 @@
 // sends, and what the publish stage hands a run (the export only while the files are to be made).
 #include "BackendSocial.hpp"
 #include "EventRecorder.hpp"
+#include "ExportData.hpp"
 #include "Events.hpp"
 #include "Finished.hpp"
 #include "OpenEpisode.hpp"
@@ -17,6 +18,7 @@
 #include "VezuveVor/package/EpisodePackage.hpp"
 
 #include <QDir>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -246,12 +248,24 @@ class PublishStage : public ::testing::Test {
 
 TEST_F(PublishStage, ARunExportsOnlyWhileTheFilesAreToBeMade) {
   for (const auto kind : {PublishData::Kind::ready, PublishData::Kind::made}) {
-    PublishData data(open, &setup, std::nullopt, library, library, PublishData::State{kind, {}});
+    PublishData data(open, &setup, std::nullopt, library, library, PublishData::State{kind, {}, 0, {}});
     data.setSocialSeams({[] { return now; }, [] { return false; }, nullptr, "en_US"});
-    int exports = 0;
-    data.setExport([&exports] { ++exports; });
+    // An audio step that fails at once: the export's start is what counts here.
+    data.setSteps({[](const ExportData::Snapshot&, const std::vector<StudioAudio::ExportFile>&,
+                      const StudioAudio::ExportProgressHandler&, std::stop_token)
+                       -> std::expected<std::vector<StudioAudio::ExportReport>, StudioAudio::ExportError> {
+                     return std::unexpected(StudioAudio::ExportError::nothing());
+                   },
+                   {}});
+    QSignalSpy ended(&data, &PublishData::exportEnded);
     finished(data.publishAndSchedule());
-    EXPECT_EQ(exports, kind == PublishData::Kind::ready ? 1 : 0);
+    if (kind == PublishData::Kind::ready) {
+      EXPECT_NE(data.state().kind, PublishData::Kind::ready) << "the export started";
+      if (ended.isEmpty()) EXPECT_TRUE(ended.wait(20000));
+    } else {
+      EXPECT_EQ(data.state().kind, PublishData::Kind::made) << "no second export";
+      EXPECT_TRUE(ended.isEmpty());
+    }
     EXPECT_TRUE(data.social()->scheduledSocial());
     const auto release = data.socialRelease();
     EXPECT_EQ(release.episodeId, id);
