@@ -4,7 +4,6 @@
 #include "Corvane/Backend/Environment.hpp"
 #include "CorvaneApp.hpp"
 #include "DesktopPortal.hpp"
-#include "SettingsData.hpp"
 #include "Agents.hpp"
 #include "ProducerData.hpp"
 #include "ProducerViews.hpp"
@@ -86,9 +85,10 @@ int main(int argc, char** argv) {
     Corvane::ProducerViews::install(producer.get());
     return producer;
   };
-  // The settings pages' social calls go to the backend client, read when the first is made.
+  // The social calls of settings, publish and the posting plan go to the backend client, read when
+  // the first is made.
   static Corvane::BackendSocial social([] { return Corvane::Backend::td(); });
-  Corvane::SettingsData::useSocial(&social);
+  Corvane::SocialService::use(&social);
   // The home page's posts going out come from the same client, asked only while signed in.
   Corvane::HomePage::usePosts(Corvane::HomePosts::backend([] { return Corvane::Backend::td(); }));
   // The Producer's own HTTP traffic shows in the debug console beside the SDK's.

@@ -8,11 +8,14 @@
 #include "ProducerData.hpp"
 #include "SceneData.hpp"
 #include "SoundLibrary.hpp"
+#include "SignInState.hpp"
+#include "SocialService.hpp"
 #include "StageSwitch.hpp"
 #include "StudioSetup.hpp"
 
 #include "VezuveVor/base/Blank.hpp"
 
+#include <QDateTime>
 #include <QDir>
 #include <QQmlEngine>
 #include <algorithm>
@@ -173,8 +176,15 @@ ClipsData* EpisodeData::clips(const std::shared_ptr<OpenEpisode>& episode, Studi
 
 PublishData* EpisodeData::publish(const std::shared_ptr<OpenEpisode>& episode, StudioSetup* setup,
                                   std::optional<std::int64_t> number, const QString& exports) {
-  if (!madeFor(publishing_, episode))
+  if (!madeFor(publishing_, episode)) {
     publishing_ = std::make_unique<PublishData>(episode, setup, number, exports, Launch::current().movies);
+    // Posts go out only while someone is signed in.
+    QPointer<AppRouter> router = router_;
+    publishing_->setSocialSeams({[] { return QDateTime::currentSecsSinceEpoch(); },
+                                 [router] { return router && router->session() && router->session()->isSignedIn(); },
+                                 SocialService::shared(),
+                                 {}});
+  }
   publishing_->setDesk(desk_);
   return publishing_.get();
 }

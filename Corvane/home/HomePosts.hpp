@@ -39,9 +39,6 @@ inline constexpr std::size_t most = 4;
 // four, each with its labels in the locale and the process's time zone. An unknown platform is
 // Instagram, an unknown palette midnight, an unknown audience none, a time that does not read now.
 std::vector<ScheduledPost> scheduled(const std::vector<Row>& rows, std::int64_t now, const QLocale& locale);
-// Seconds since 1970 of an internet date and time ("2026-03-05T09:30:00Z", "…+01:00"); none for
-// anything else, fractions of a second included.
-std::optional<std::int64_t> internetTime(const QString& text);
 // GET /social/posts through the client's generated social routes, run on the client's executor
 // and read back on the main thread.
 Source backend(Client client);

@@ -13,6 +13,7 @@
 #include "PublishTexts.hpp"
 #include "Reveal.hpp"
 #include "ShowCoverPainter.hpp"
+#include "SocialService.hpp"
 
 #include "VezuveVor/base/Blank.hpp"
 #include "VezuveVor/mix/Plan.hpp"
@@ -22,6 +23,7 @@
 #include "VezuveVor/words/Spoken.hpp"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -80,6 +82,8 @@ PublishData::PublishData(std::shared_ptr<OpenEpisode> episode, StudioSetup* setu
       exports_(std::move(exports)),
       movies_(std::move(movies)),
       reveal_(reveal ? std::move(reveal) : [](const QUrl& file) { Corvane::Reveal::inFinder({file}); }),
+      social_(std::make_unique<PublishSocial>(
+          PublishSocial::Seams{[] { return QDateTime::currentSecsSinceEpoch(); }, {}, SocialService::shared(), {}})),
       opener_([](const QUrl& url) { QDesktopServices::openUrl(url); }),
       playhead_(playerHead(episode_)) {
   previewTimer_.setInterval(33);
@@ -436,6 +440,21 @@ bool PublishData::isCurrent(const QString& folder, const QString& document) {
     if (!modified.isValid() || modified < written) return false;
   }
   return true;
+}
+
+void PublishData::setSocialSeams(PublishSocial::Seams seams) { social_->setSeams(std::move(seams)); }
+
+QCoro::Task<> PublishData::publishAndSchedule() {
+  co_await social_->publishAndSchedule(socialRelease(), [this] {
+    if (state_.kind == Kind::ready) exportFiles();
+  });
+}
+
+PublishSocial::Release PublishData::socialRelease() const {
+  const auto& episode = episode_->episode();
+  const auto shown = look();
+  return {QString::fromStdString(episode.id.value), QString::fromStdString(episode.packaging.notes), episode.release.at,
+          shown.title, shown.palette};
 }
 
 }  // namespace Corvane

@@ -2,6 +2,7 @@
 
 #include "ClipRender.hpp"
 #include "HostFiles.hpp"
+#include "PublishSocial.hpp"
 #include "ReleaseTime.hpp"
 #include "StudioSetup.hpp"
 
@@ -22,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <qcoro/qcorotask.h>
 #include <stop_token>
 #include <vector>
 
@@ -142,6 +144,16 @@ class PublishData : public QObject {
   // The source of the files as the episode is now.
   HostFiles::Source source() const;
 
+  // Social posts. The accounts, the TikTok audience and how the last run went.
+  PublishSocial* social() const { return social_.get(); }
+  // Who is signed in, the time, the routes and the locale the posts use (standard ones until set).
+  void setSocialSeams(PublishSocial::Seams seams);
+  // Starts the release files while they are still to be made (`ready`) and schedules one post
+  // per usable account about the episode.
+  QCoro::Task<> publishAndSchedule();
+  // What the posts say: the episode's id, notes and release time, and the look's title and palette.
+  PublishSocial::Release socialRelease() const;
+
  Q_SIGNALS:
   void stateChanged();
   void pickingChanged();
@@ -186,6 +198,7 @@ class PublishData : public QObject {
   std::int64_t previewFrom_ = 0;
   std::int64_t previewEnd_ = 0;
   Reveal reveal_;
+  std::unique_ptr<PublishSocial> social_;
   Opener opener_;
   QPointer<Desk> desk_;
   HostFiles::Steps steps_;

@@ -9,6 +9,7 @@
 #include "Session.hpp"
 #include "SettingsTexts.hpp"
 #include "SocialService.hpp"
+#include "SocialTexts.hpp"
 #include "StudioSetup.hpp"
 #include "Texts.hpp"
 
@@ -41,15 +42,9 @@ bool openable(const QUrl& url) { return url.isValid() && url.scheme() == u"https
 
 }  // namespace
 
-namespace {
-SocialService* sharedSocial = nullptr;
-}  // namespace
-
-void SettingsData::useSocial(SocialService* social) { sharedSocial = social; }
-
 SettingsData::SettingsData(QObject* parent)
     : QObject(parent),
-      social_(sharedSocial),
+      social_(SocialService::shared()),
       devices_(systemDevices),
       opener_([](const QUrl& url) { return QDesktopServices::openUrl(url); }),
       identifier_(QGuiApplication::desktopFileName()) {}
@@ -271,17 +266,7 @@ QString SettingsData::language() const {
   return languageName({u"en"_s}, QLocale::system());
 }
 
-QString SettingsData::accountName(SocialPlatform platform) {
-  switch (platform) {
-    case SocialPlatform::instagram:
-      return SettingsTexts::instagram;
-    case SocialPlatform::tiktok:
-      return SettingsTexts::tiktok;
-    case SocialPlatform::youtube:
-      return SettingsTexts::youtube;
-  }
-  return {};
-}
+QString SettingsData::accountName(SocialPlatform platform) { return SocialTexts::name(platform); }
 
 QString SettingsData::accountIcon(SocialPlatform platform) {
   switch (platform) {

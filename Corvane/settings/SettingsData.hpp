@@ -65,12 +65,9 @@ class SettingsData : public QObject {
                std::optional<QString> input = std::nullopt, QObject* parent = nullptr);
 
   // Where device lists, social calls and addresses to open come from (the system's by default,
-  // the social calls those given to `useSocial`), and the product's identifier.
+  // the social calls `SocialService::shared()`), and the product's identifier.
   void setDevices(Devices devices) { devices_ = std::move(devices); }
   void setSocial(SocialService* social) { social_ = social; }
-  // The social calls of every model made from then on without any given (start-up gives the
-  // backend client's); none until then.
-  static void useSocial(SocialService* social);
   void setOpener(Opener opener) { opener_ = std::move(opener); }
   void setIdentifier(QString identifier) { identifier_ = std::move(identifier); }
   // The microphone of the kept sound check, which wins over the default input.
@@ -101,7 +98,7 @@ class SettingsData : public QObject {
   static QString accountIcon(SocialPlatform platform);
   static QString accountDetail(const SocialAccount& account);
   static QString accountStatus(const SocialAccount& account);
-  static bool accountReady(const SocialAccount& account) { return account.connected && !account.needsReauth; }
+  static bool accountReady(const SocialAccount& account) { return account.usable(); }
 
   QString microphone() const;
   QVariantList socialRows() const;

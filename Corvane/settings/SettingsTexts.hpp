@@ -26,9 +26,6 @@ inline const QString socialExplanation =
     QStringLiteral("Connect up to 3 accounts for posting: one each on Instagram, TikTok and YouTube.");
 inline const QString syncAccounts = QStringLiteral("Sync accounts");
 inline const QString disconnect = QStringLiteral("Disconnect");
-inline const QString instagram = QStringLiteral("Instagram");
-inline const QString tiktok = QStringLiteral("TikTok");
-inline const QString youtube = QStringLiteral("YouTube");
 inline const QString instagramAbout = QStringLiteral("Reels \u00b7 needs a creator or business account");
 inline const QString tiktokAbout = QStringLiteral("You choose who can see each post");
 inline const QString youtubeAbout = QStringLiteral("Shorts and the full episode as video");

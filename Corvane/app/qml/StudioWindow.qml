@@ -9,6 +9,7 @@ import Corvane.Settings
 import Corvane.EpisodeScreen
 import Corvane.NewEpisode
 import Corvane.Home
+import Corvane.Publish
 
 // The studio's one window, drawn to its edges without the desktop's title bar: the onboarding
 // screens over the whole window, otherwise the shell with the sidebar and the page of the current
@@ -141,6 +142,18 @@ Window {
                             settings: SettingsData {
                                 agents: studio.agents
                                 session: studio.router.session
+                                router: studio.router
+                            }
+                        }
+                    }
+                    // The posting plan, with a new model each time it is shown.
+                    Loader {
+                        objectName: "postingPlanPage"
+                        anchors.fill: parent
+                        active: studio.router.placeKind === 3
+                        sourceComponent: PostingPlanScreen {
+                            plan: PostingPlanData {
+                                library: studio.library
                                 router: studio.router
                             }
                         }

@@ -1,4 +1,4 @@
-// The posts going out: the backend's rows mapped and filtered, internet times read, and the home
+// The posts going out: the backend's rows mapped and filtered, and the home
 // model asking the SDK's scripted test backend only when someone is signed in.
 #include "Finished.hpp"
 #include "HomeData.hpp"
@@ -21,25 +21,6 @@ using Tandry::Testing::TestBackend;
 
 constexpr std::int64_t friday = 1'800'007'200;  // 2027-01-15 10:00:00 UTC
 const QLocale english(QLocale::English, QLocale::UnitedStates);
-
-TEST(ScheduledPosts, ReadsInternetTimesOnly) {
-  struct Case {
-    QString text;
-    std::optional<std::int64_t> seconds;
-  };
-  const Case cases[] = {
-      {u"2027-01-15T10:00:00Z"_s, friday},
-      {u"2027-01-15T12:30:00+02:30"_s, friday},
-      {u"2027-01-15T05:00:00-05:00"_s, friday},
-      {u"2024-02-29T00:00:00Z"_s, 1'709'164'800},
-      {u"2027-01-15T10:00:00.250Z"_s, std::nullopt},
-      {u"2027-02-29T10:00:00Z"_s, std::nullopt},
-      {u"2027-01-15 10:00:00Z"_s, std::nullopt},
-      {u"2027-01-15T10:00:00"_s, std::nullopt},
-      {u"tomorrow"_s, std::nullopt},
-  };
-  for (const auto& c : cases) EXPECT_EQ(HomePosts::internetTime(c.text), c.seconds) << c.text.toStdString();
-}
 
 TEST(ScheduledPosts, KeepsFourThatAreNeitherCancelledNorFailed) {
   const std::vector<Row> rows = {

@@ -8,8 +8,8 @@
 
 namespace Corvane {
 
-// One social account row of the settings page; a placeholder row stands for a platform with no
-// account (its raw value as identity, nothing connected).
+// One row of the user's social accounts (settings, publish); a placeholder row stands for a
+// platform with no account (its raw value as identity, nothing connected).
 struct SocialAccount {
   QString id;
   SocialPlatform platform = SocialPlatform::instagram;
@@ -21,6 +21,8 @@ struct SocialAccount {
 
   // Whether the backend holds a connection to remove: connected, or asking for a new sign-in.
   bool disconnectable() const { return connected || needsReauth; }
+  // Whether posts can go to it: connected, and no new sign-in asked for.
+  bool usable() const { return connected && !needsReauth; }
 
   static SocialAccount placeholder(SocialPlatform platform);
   // One unconnected row per platform, Instagram, TikTok, YouTube.

@@ -14,7 +14,7 @@ struct TDSocialNamespace;
 
 namespace Corvane {
 
-// The social account operations over the backend client's generated social routes. The client is
+// The social operations over the backend client's generated social routes. The client is
 // read when a call is made, not before; each call runs on the client's executor and resumes on the
 // main thread. Every failure of a route, and anything else that goes wrong, is the operation's one
 // failure.
@@ -27,6 +27,10 @@ class BackendSocial : public SocialService {
   QCoro::Task<Result<QList<SocialAccountItem>>> sync() override;
   QCoro::Task<Result<ConnectAnswer>> connect(QString platform, QString returnUrl) override;
   QCoro::Task<Result<bool>> disconnect(QString id) override;
+  QCoro::Task<Result<void>> schedule(ScheduledPost post, QString episodeId, bool publishNow) override;
+  QCoro::Task<Result<Plan>> plan(QString episodeId) override;
+  QCoro::Task<Result<bool>> savePlan(QString episodeId, bool approved, QString cadence, QString hour,
+                                     QList<ScheduledPost> posts) override;
 
  private:
   Backend::TDSocialNamespace social() const;

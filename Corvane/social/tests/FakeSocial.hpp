@@ -1,6 +1,6 @@
 #pragma once
 
-// The backend's social operations for tests: scripted answers (success with no accounts when
+// The backend's social operations for tests (the settings and publish models): scripted answers (success with no accounts when
 // none is scripted), the calls recorded, and calls held until released.
 #include "SocialService.hpp"
 
@@ -36,6 +36,26 @@ class FakeSocial : public SocialService {
     co_return next(disconnectAnswers, Result<bool>(true));
   }
 
+  QCoro::Task<Result<void>> schedule(ScheduledPost post, QString episodeId, bool publishNow) override {
+    calls << QStringLiteral("schedule ") + SocialPlatforms::rawValue(post.platform) + QStringLiteral(" ") + episodeId +
+                 (publishNow ? QStringLiteral(" now") : QStringLiteral(" later"));
+    co_await held();
+    co_return next(scheduleAnswers, Result<void>{});
+  }
+  QCoro::Task<Result<Plan>> plan(QString episodeId) override {
+    calls << QStringLiteral("plan ") + episodeId;
+    co_await held();
+    co_return next(planAnswers, Result<Plan>(Plan{}));
+  }
+  QCoro::Task<Result<bool>> savePlan(QString episodeId, bool approved, QString cadence, QString hour,
+                                     QList<ScheduledPost> posts) override {
+    calls << QStringLiteral("savePlan ") + episodeId + (approved ? QStringLiteral(" approved") : QStringLiteral(" paused")) +
+                 QStringLiteral(" ") + cadence + QStringLiteral(" ") + hour + QStringLiteral(" ") +
+                 QString::number(posts.size());
+    co_await held();
+    co_return next(savePlanAnswers, Result<bool>(approved));
+  }
+
   bool holding = false;
   void release() {
     auto waiting = std::exchange(parked, {});
@@ -45,6 +65,9 @@ class FakeSocial : public SocialService {
   std::deque<Result<Items>> accountAnswers, syncAnswers;
   std::deque<Result<ConnectAnswer>> connectAnswers;
   std::deque<Result<bool>> disconnectAnswers;
+  std::deque<Result<void>> scheduleAnswers;
+  std::deque<Result<Plan>> planAnswers;
+  std::deque<Result<bool>> savePlanAnswers;
   QStringList calls;
 
  private:
