@@ -184,8 +184,10 @@ class Sounds(unittest.TestCase):
             # A file chosen in the picker becomes a card of the user's own.
             studio.ask("press Add a sound")
             self.ready(studio, SOUNDS)
-            self.assertEqual(studio.ask("choose " + self.knock), "drive chosen 1")
+            # The real file dialog: the sound's path typed into it.
             studio.ask("press Choose a file\u2026")
+            self.assertTrue(eventually(studio.dialog_open), "no file dialog\n" + studio.ask("controls"))
+            studio.answer_dialog(self.knock)
             self.assertTrue(eventually(lambda: len(self.document()["clips"]) == 2), studio.status())
             studio.ask("press Add a sound")
             self.assertTrue(eventually(lambda: studio.shown("Your sounds", "Button", exact=True)))
