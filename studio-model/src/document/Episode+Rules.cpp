@@ -192,9 +192,13 @@ std::vector<std::string> Episode::problems() const {
     return out;
   }
 
-  std::unordered_set<EntityID> ids;
+  // Views of the identifiers, which the episode outlives; marks are the most of them.
+  std::unordered_set<std::string_view> ids;
+  ids.reserve(sources.size() + takes.size() + tracks.size() + clips.size() + moments.size() + marks.size() +
+              rundown.parts.size());
+  auto claim = [&ids](const EntityID& id) { return ids.insert(id.value).second; };
   auto walk = [&](const EntityID& id) {
-    if (!ids.insert(id).second) out.push_back(join(id.value, texts::usedTwice));
+    if (!claim(id)) out.push_back(join(id.value, texts::usedTwice));
   };
   for (const auto& source : sources) walk(source.id);
   for (const auto& take : takes) walk(take.id);
@@ -208,7 +212,7 @@ std::vector<std::string> Episode::problems() const {
   for (const auto& take : takes) takeRules(take, t, out);
   for (const auto& clip : clips) clipRules(clip, t, out);
 
-  for (auto& problem : rundownProblems(ids)) out.push_back(std::move(problem));
+  for (auto& problem : rundownProblems(claim)) out.push_back(std::move(problem));
   if (sound) {
     for (auto& problem : sound->problems(t.trackKinds)) out.push_back(std::move(problem));
   }

@@ -40,17 +40,19 @@ bool EpisodeEvents::pendingValue() {
   return tree_.key(pendingKey_);
 }
 
-EpisodeEvents::Value* EpisodeEvents::field() {
+int EpisodeEvents::fieldIndex(std::string_view member) const {
   if (reading_ == List::cuts) {
-    if (member_ == "start") return &fields_[0];
-    if (member_ == "end") return &fields_[1];
+    if (member == "start") return 0;
+    if (member == "end") return 1;
   } else {
-    if (member_ == "id") return &fields_[0];
-    if (member_ == "kind") return &fields_[1];
-    if (member_ == "at") return &fields_[2];
+    if (member == "id") return 0;
+    if (member == "kind") return 1;
+    if (member == "at") return 2;
   }
-  return nullptr;
+  return -1;
 }
+
+EpisodeEvents::Value* EpisodeEvents::field() { return member_ < 0 ? nullptr : &fields_[member_]; }
 
 void EpisodeEvents::elementFailed(std::string problem) {
   if (!failure_) failure_ = within(reading_ == List::cuts ? "cuts" : "marks", index_, problem);
@@ -164,7 +166,7 @@ bool EpisodeEvents::binary(Json::binary_t& value) {
 
 bool EpisodeEvents::key(std::string& value) {
   if (reading_ != List::none) {
-    if (tree_.depth() == memberDepth && inElement_) member_ = value;
+    if (tree_.depth() == memberDepth && inElement_) member_ = fieldIndex(value);
     return true;
   }
   if (rootIsObject_ && tree_.depth() == 1 && (value == "cuts" || value == "marks")) {
@@ -185,7 +187,7 @@ bool EpisodeEvents::start_object(std::size_t size) {
   if (reading_ != List::none) {
     if (tree_.depth() == listDepth) {
       inElement_ = true;
-      member_.clear();
+      member_ = -1;
       for (auto& f : fields_) f = Value{};
     } else if (tree_.depth() == memberDepth && inElement_) {
       if (Value* f = field()) *f = Value{Value::Kind::other};
