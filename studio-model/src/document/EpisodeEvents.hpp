@@ -68,7 +68,7 @@ class EpisodeEvents {
   static constexpr int memberDepth = 3;
 
   bool pendingValue();
-  bool scalar(Value value);
+  bool scalar(Value::Kind kind, std::int64_t integer = 0, const std::string* text = nullptr);
   bool open();
   bool close();
   void elementFailed(std::string problem);
