@@ -1,6 +1,7 @@
 #include "ClipBase.hpp"
 
 #include "ClipCredit.hpp"
+#include "ClipText.hpp"
 
 #include <CoverArt.hpp>
 #include <ShowCoverPainter.hpp>
@@ -13,9 +14,7 @@ namespace Corvane {
 
 using Behind = VezuveVor::Moment::Behind;
 
-namespace {
-
-QLinearGradient ground(Palette palette, const QRectF& area) {
+QLinearGradient ClipBase::ground(Palette palette, const QRectF& area) {
   const auto tokens = Palettes::tokens(palette);
   QLinearGradient gradient(area.topLeft(), area.bottomRight());
   gradient.setColorAt(0, coverColour(tokens.from, Appearance::light));
@@ -23,8 +22,7 @@ QLinearGradient ground(Palette palette, const QRectF& area) {
   return gradient;
 }
 
-// The episode's cover, as every cover is drawn, at the slot's side.
-void cover(QPainter& painter, const QRectF& slot, const ClipRender::Look& look) {
+void ClipBase::cover(QPainter& painter, const QRectF& slot, const ClipRender::Look& look, std::vector<double> bars) {
   ShowCoverPicture picture;
   picture.title = look.title;
   picture.show = look.show;
@@ -34,11 +32,10 @@ void cover(QPainter& painter, const QRectF& slot, const ClipRender::Look& look) 
   if (look.photo) picture.photo = *look.photo;
   if (look.artwork) picture.artwork = *look.artwork;
   picture.rounded = true;
+  picture.bars = std::move(bars);
   const int side = std::max(1, static_cast<int>(std::lround(slot.width())));
   painter.drawImage(QRectF(slot.topLeft(), QSizeF(side, side)), ShowCoverPainter::render(picture, side));
 }
-
-}  // namespace
 
 void ClipBase::fill(QPainter& painter, const QImage& image, const QRectF& target) {
   if (image.width() < 1 || image.height() < 1) return;
@@ -100,12 +97,7 @@ void ClipBase::draw(QPainter& painter) const {
 }
 
 QImage ClipBase::render() const {
-  QImage image(layout.width, layout.height, QImage::Format_ARGB32_Premultiplied);
-  if (image.isNull()) return image;
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::TextAntialiasing);
-  draw(painter);
-  return image;
+  return ClipText::layer(QSize(layout.width, layout.height), [&](QPainter& painter) { draw(painter); });
 }
 
 }  // namespace Corvane

@@ -6,7 +6,10 @@
 #include <VezuveVor/document/Moment.hpp>
 
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
+
+#include <vector>
 
 namespace Corvane {
 
@@ -25,6 +28,10 @@ struct ClipBase {
   // An image scaled to cover `target`, centred, clipped to a rounded rectangle (radius 0.05 of
   // the width); the frame writer fills the slot the same way.
   static void fill(QPainter& painter, const QImage& image, const QRectF& target);
+  // The palette's ground over `area`: its gradient from the top-left to the bottom-right corner.
+  static QLinearGradient ground(Palette palette, const QRectF& area);
+  // The episode's cover, as every cover is drawn, rounded, at the slot's width.
+  static void cover(QPainter& painter, const QRectF& slot, const ClipRender::Look& look, std::vector<double> bars = {});
 };
 
 }  // namespace Corvane

@@ -75,14 +75,8 @@ void ClipColumn::draw(QPainter& painter) const {
 }
 
 QImage ClipColumn::render() const {
-  const double h = height();
-  QImage image(int(layout.columnWidth), std::max(1, int(std::ceil(h))), QImage::Format_ARGB32_Premultiplied);
-  if (image.isNull()) return image;
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::TextAntialiasing);
-  draw(painter);
-  return image;
+  return ClipText::layer(QSize(int(layout.columnWidth), std::max(1, int(std::ceil(height())))),
+                         [&](QPainter& painter) { draw(painter); });
 }
 
 }  // namespace Corvane

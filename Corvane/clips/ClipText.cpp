@@ -23,6 +23,16 @@ QColor ink(Palette palette) {
   return QColor::fromRgbF(float(ink.red), float(ink.green), float(ink.blue));
 }
 
+QImage layer(QSize size, const std::function<void(QPainter&)>& draw) {
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  if (image.isNull()) return image;
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  draw(painter);
+  return image;
+}
+
 std::vector<QString> lines(const QString& text, const QFont& font, double width, int most) {
   std::vector<QString> lines;
   if (text.isEmpty() || most < 1) return lines;

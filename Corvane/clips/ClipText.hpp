@@ -7,8 +7,11 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
+#include <QPainter>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -19,6 +22,9 @@ namespace Corvane::ClipText {
 QFont font(const TextStyle& style, std::optional<Brand::Font> brand, double size);
 // The words' colour on a palette's ground: the cover's ink on paper, its text colour elsewhere.
 QColor ink(Palette palette);
+// A layer drawn into a new frame (ARGB32 premultiplied) of that size, transparent where nothing
+// is drawn, with text antialiased; a null image when it cannot be made.
+QImage layer(QSize size, const std::function<void(QPainter&)>& draw);
 // The text broken into at most `most` lines of the width, the last one elided.
 std::vector<QString> lines(const QString& text, const QFont& font, double width, int most);
 

@@ -59,7 +59,7 @@ struct ClipWriter {
   using Column = std::function<std::optional<QImage>(std::optional<Shown>)>;
 
   // Writes the movie at `to` (it stands there complete only on success). Blocks: run it off the
-  // main thread. `column` is called on this thread once per change of caption state.
+  // main thread. `column` is called on the thread that draws the frames, once per change of caption state.
   static std::expected<void, Error> write(const Drawing& drawing, const ClipSound& sound, const std::filesystem::path& to,
                                           const Column& column, std::stop_token stop = {});
   // The bar levels at an audio frame: every second level of a window of 2n around it, 0 outside.

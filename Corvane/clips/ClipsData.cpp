@@ -1,9 +1,12 @@
 #include "ClipsData.hpp"
 
+#include "AppRouter.hpp"
 #include "ClipsTexts.hpp"
+#include "ByteCount.hpp"
 #include "CoverPhoto.hpp"
 #include "ShowCoverPainter.hpp"
 #include "Desk.hpp"
+#include "Launch.hpp"
 #include "OpenEpisode.hpp"
 #include "Player.hpp"
 #include "ProducerData.hpp"
@@ -57,6 +60,83 @@ ClipsData::ClipsData(std::shared_ptr<OpenEpisode> episode, StudioSetup* setup, s
   previewTimer_.setTimerType(Qt::PreciseTimer);
   connect(&previewTimer_, &QTimer::timeout, this, &ClipsData::followPreview);
   connect(&rankTimer_, &QTimer::timeout, this, &ClipsData::refreshRanking);
+  // What the screen shows follows the episode, its words and the model's own state.
+  OpenEpisode* open = episode_.get();
+  for (auto signal : {&OpenEpisode::historyChanged, &OpenEpisode::transcriptsChanged,
+                      &OpenEpisode::transcriptsVersionChanged})
+    connect(open, signal, this, &ClipsData::tellShown);
+  for (auto signal : {&ClipsData::selectedChanged, &ClipsData::previewingChanged, &ClipsData::previewAtChanged,
+                      &ClipsData::renderChanged, &ClipsData::shownInFinderChanged, &ClipsData::rankingChanged})
+    connect(this, signal, this, &ClipsData::tellShown);
+  if (producer_) connect(producer_, &ProducerData::workingChanged, this, &ClipsData::tellShown);
+  // The brain's readiness is found out after the screen may have shown: the button follows it,
+  // and a shown stage asks on its own once the brain is ready.
+  if (producer_ && producer_->agents())
+    connect(producer_->agents(), &Agents::changed, this, [this] {
+      tellShown();
+      if (router_) appear();
+    });
+  count_ = int(clips().size());
+}
+
+void ClipsData::tellShown() {
+  const int count = int(clips().size());
+  Q_EMIT shownChanged();
+  if (count != count_) {
+    count_ = count;
+    Q_EMIT countChanged();
+  }
+}
+
+void ClipsData::setTab(ClipsTab tab) {
+  if (tab_ == tab) return;
+  tab_ = tab;
+  Q_EMIT tabChanged();
+  mirrorTab();
+  // Leaving the scene tab stops its preview and ends a line recording in progress.
+  if (tab_ != ClipsTab::scene) {
+    stopScene();
+  }
+}
+
+void ClipsData::appear(QObject* router, QObject* desk) {
+  disconnect(wanted_);
+  router_ = qobject_cast<AppRouter*>(router);
+  shownDesk_ = qobject_cast<Desk*>(desk);
+  if (router_) wanted_ = connect(router_, &AppRouter::wantsClipsTabChanged, this, &ClipsData::takeWantedTab);
+  takeWantedTab();
+  mirrorTab();
+  if (tab_ != ClipsTab::scene) {
+    stopScene();
+  }
+  appear();
+}
+
+void ClipsData::disappear() {
+  disconnect(wanted_);
+  router_ = nullptr;
+  shownDesk_ = nullptr;
+  stopPreview();
+  stopScene();
+}
+
+void ClipsData::stopScene() {
+  // The scene's model sits above this one: reached through its invokable operations.
+  if (!scene_) return;
+  QMetaObject::invokeMethod(scene_.get(), "stopPreview");
+  QMetaObject::invokeMethod(scene_.get(), "cancel");
+}
+
+void ClipsData::takeWantedTab() {
+  if (!router_) return;
+  const auto wanted = router_->wantsClipsTab();
+  if (!wanted) return;
+  setTab(*wanted);
+  router_->setWantsClipsTab(std::nullopt);
+}
+
+void ClipsData::mirrorTab() {
+  if (shownDesk_ && shownDesk_->clipsTab() != tab_) shownDesk_->setClipsTab(tab_);
 }
 
 ClipsData::~ClipsData() {
@@ -217,7 +297,7 @@ std::filesystem::path ClipsData::folder() const {
 
 QString ClipsData::shownFolder(const std::filesystem::path& folder) {
   const QString clean = QDir::cleanPath(QString::fromStdString(folder.string()));
-  const QString home = QDir::cleanPath(QDir::homePath());
+  const QString home = QDir::cleanPath(Launch::current().home.value_or(QDir::homePath()));
   QStringList names = clean.split(u'/', Qt::SkipEmptyParts);
   const QStringList homeNames = home.split(u'/', Qt::SkipEmptyParts);
   if (names.size() >= homeNames.size() && names.mid(0, homeNames.size()) == homeNames)
@@ -465,7 +545,7 @@ QString ClipsData::summaryText(const Saved& saved) {
   if (saved.files.empty()) return {};
   return QString::number(saved.clips) + ClipsTexts::savedIn + shownFolder(saved.folder) + ClipsTexts::filesLead +
          QString::number(saved.files.size()) + ClipsTexts::filesTail +
-         QLocale().formattedDataSize(saved.bytes, 1, QLocale::DataSizeSIFormat) + ClipsTexts::burnedIn;
+         byteCount(saved.bytes) + ClipsTexts::burnedIn;
 }
 
 QStringList ClipsData::failureNotes(const Saved& saved) {

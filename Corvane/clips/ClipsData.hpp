@@ -2,6 +2,8 @@
 
 #include "ClipRender.hpp"
 #include "ProducerData.hpp"
+#include "ClipsTab.hpp"
+#include "StudioSetup.hpp"
 
 #include <VezuveVor/base/EntityID.hpp>
 #include <VezuveVor/document/Moment.hpp>
@@ -17,6 +19,9 @@
 #include <QStringList>
 #include <QTimer>
 #include <QUuid>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -29,10 +34,11 @@
 
 namespace Corvane {
 
+class AppRouter;
 class Desk;
 class OpenEpisode;
 
-class StudioSetup;
+
 
 // The clips stage's model over the open episode: the moments as clips (those whose words can be
 // read), the one selected, its preview through the episode's player, its trim, sizes, captions
@@ -40,6 +46,20 @@ class StudioSetup;
 // clip into that folder, and asking the Producer to rank the moments. Main thread only.
 class ClipsData : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("The episode screen makes the clips stage's model.")
+  // What the screen shows, every text, count and enabled state worked out here (ClipsDataViews).
+  Q_PROPERTY(int tab READ tabIndex WRITE setTabIndex NOTIFY tabChanged)
+  Q_PROPERTY(QVariantMap tabs READ tabsView NOTIFY tabChanged)
+  Q_PROPERTY(QVariantMap bar READ barView NOTIFY shownChanged)
+  Q_PROPERTY(QVariantMap strips READ stripsView NOTIFY shownChanged)
+  Q_PROPERTY(QVariantMap summary READ summaryView NOTIFY shownChanged)
+  Q_PROPERTY(QVariantMap emptyState READ emptyView NOTIFY shownChanged)
+  Q_PROPERTY(QVariantMap sceneEmpty READ sceneEmptyView NOTIFY shownChanged)
+  Q_PROPERTY(int cardCount READ cardCount NOTIFY countChanged)
+  Q_PROPERTY(QVariantList cards READ cardsView NOTIFY shownChanged)
+  Q_PROPERTY(QVariantMap inspector READ inspectorView NOTIFY shownChanged)
+  Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
   Q_PROPERTY(QObject* scene READ scene CONSTANT)
  public:
   struct Shown {
@@ -142,6 +162,43 @@ class ClipsData : public QObject {
   void appear();
   void findMoments();
 
+  // The tab shown: set by the tab switch and by hand-offs, mirrored into the desk while shown.
+  ClipsTab tab() const { return tab_; }
+  void setTab(ClipsTab tab);
+  // The screen shows: the router's tab hand-off is taken (now and whenever one comes), the desk
+  // keeps the tab on screen, and appear() runs. It goes: the preview stops.
+  Q_INVOKABLE void appear(QObject* router, QObject* desk);
+  Q_INVOKABLE void disappear();
+
+  // The views' reading (ClipsDataViews.cpp).
+  int tabIndex() const { return int(tab_); }
+  void setTabIndex(int tab);
+  QVariantMap tabsView() const;
+  QVariantMap barView() const;
+  QVariantMap stripsView() const;
+  QVariantMap summaryView() const;
+  QVariantMap emptyView() const;
+  QVariantMap sceneEmptyView() const;
+  int cardCount() const;
+  QVariantList cardsView() const;
+  QVariantMap inspectorView() const;
+  static QVariantMap texts();
+  static QString renderingText(const Render& render);
+  static QString clockText(std::int64_t frames);
+
+  // The views' actions: a card by its moment's id, a background, captions or size by its place
+  // in the model's lists, a trim by words, the bar's button, the empty state's buttons.
+  Q_INVOKABLE void openClip(const QString& moment);
+  Q_INVOKABLE void chooseBehind(int behind);
+  Q_INVOKABLE void chooseCaptions(int captions);
+  Q_INVOKABLE void toggleSize(int size);
+  Q_INVOKABLE void trimBy(int start, int end) { trim(start, end); }
+  Q_INVOKABLE void togglePlay() { togglePreview(); }
+  Q_INVOKABLE void barAction();
+  Q_INVOKABLE void revealSaved() { showInFinder(); }
+  Q_INVOKABLE void askProducer() { findMoments(); }
+  Q_INVOKABLE void openEdit();
+
  Q_SIGNALS:
   void selectedChanged();
   void previewingChanged();
@@ -151,6 +208,10 @@ class ClipsData : public QObject {
   void clipRendered(const QStringList& files);
   void shownInFinderChanged();
   void rankingChanged();
+  void tabChanged();
+  // Anything the screen shows of the episode or the model; the number of clips.
+  void shownChanged();
+  void countChanged();
 
  private:
   void change(const VezuveVor::EntityID& id, const std::function<void(VezuveVor::Moment&)>& edit);
@@ -159,6 +220,10 @@ class ClipsData : public QObject {
   void refreshRanking();
   void setRender(Render render);
   void rendered(std::vector<std::filesystem::path> files, QStringList failed, bool cancelled);
+  void takeWantedTab();
+  void stopScene();
+  void mirrorTab();
+  void tellShown();
 
   struct ReadingKey {
     std::int64_t transcripts = -1;
@@ -191,6 +256,11 @@ class ClipsData : public QObject {
   std::optional<QUuid> rankTurn_;
   QTimer rankTimer_;
   mutable std::optional<std::pair<ReadingKey, VezuveVor::ProducerReading>> read_;
+  ClipsTab tab_ = ClipsTab::moments;
+  QPointer<AppRouter> router_;
+  QPointer<Desk> shownDesk_;
+  QMetaObject::Connection wanted_;
+  int count_ = 0;
 };
 
 }  // namespace Corvane

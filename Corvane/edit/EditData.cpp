@@ -38,7 +38,7 @@ EditData::EditData(std::shared_ptr<OpenEpisode> episode, SoundLibrary* library, 
   // Everything the screen shows follows from these.
   const Player* player = episode_->player();
   for (const auto& changed : {&Player::isPlayingChanged, &Player::lengthChanged, &Player::problemChanged,
-                              &Player::missingChanged})
+                              &Player::missingChanged, &Player::isAuditioningChanged})
     connect(player, changed, this, &EditData::tellViews);
   for (const auto& changed : {&OpenEpisode::historyChanged, &OpenEpisode::noticeChanged,
                               &OpenEpisode::transcriptsChanged})
@@ -55,8 +55,10 @@ EditData::EditData(std::shared_ptr<OpenEpisode> episode, SoundLibrary* library, 
       if (appeared_) transcribe_->begin();
     });
   for (const auto& changed : {&EditData::problemChanged, &EditData::playbackDismissedChanged, &EditData::bringingChanged,
-                              &EditData::pickingChanged, &EditData::chosenClipChanged})
+                              &EditData::pickingChanged, &EditData::chosenClipChanged, &EditData::shelfChanged,
+                              &EditData::auditioningChanged, &EditData::holdingLevelChanged, &EditData::tieChanged})
     connect(this, changed, this, &EditData::tellViews);
+  if (library_) connect(library_, &SoundLibrary::stateChanged, this, &EditData::tellViews);
   tellViews();
 }
 

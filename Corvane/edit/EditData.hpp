@@ -68,6 +68,9 @@ class EditData : public QObject, public DeskEdit, public TimelineOwner {
   Q_PROPERTY(QObject* transcribeJob READ transcribeJob CONSTANT)
   // The episode's player, for the transport clock.
   Q_PROPERTY(QObject* player READ playerObject CONSTANT)
+  // What the sound picker and the sound tools show (views follow `soundsChanged`).
+  Q_PROPERTY(QVariantMap picker READ picker NOTIFY soundsChanged)
+  Q_PROPERTY(QVariantMap tools READ tools NOTIFY soundsChanged)
  public:
   // The picker's shelves, in this order.
   enum class Shelf { starter, yours };
@@ -181,20 +184,26 @@ class EditData : public QObject, public DeskEdit, public TimelineOwner {
   void dismissWarning();
 
   // Clip operations.
-  void split() override;
-  void duplicate() override;
-  void remove();
-  void toggleFades();
-  void toggleLoop();
+  Q_INVOKABLE void split() override;
+  Q_INVOKABLE void duplicate() override;
+  Q_INVOKABLE void remove();
+  Q_INVOKABLE void toggleFades();
+  Q_INVOKABLE void toggleLoop();
+  // Lowers the selected clip under the voices, or brings it back to full level: one step.
+  Q_INVOKABLE void toggleDuck();
+  // "Done": the selection goes and the canvas is redrawn; the episode is unchanged.
+  Q_INVOKABLE void clearSelection();
   // The level control's value, 0 to 100: the held level while one is held.
   int level() const;
   std::optional<VezuveVor::Edit> levelEdit(int level) const;
   void holdLevel(int level);
-  void releaseLevel();
+  Q_INVOKABLE void releaseLevel();
+  // The level slider's value, rounded to a whole percentage, held.
+  Q_INVOKABLE void holdLevelAt(double level);
 
   // Sound shelves and placing.
   void openPicker(VezuveVor::Track::Kind kind);
-  void closePicker();
+  Q_INVOKABLE void closePicker();
   std::vector<Offer> offers(Shelf shelf) const;
   std::vector<VezuveVor::Source> yourSounds() const;
   std::vector<Shelf> shelves() const;
@@ -205,6 +214,39 @@ class EditData : public QObject, public DeskEdit, public TimelineOwner {
   // or sound track), pinned to the word when one is given; selected when committed.
   void insert(const VezuveVor::Source& source, bool isNew, std::int64_t at, VezuveVor::Track::Kind kind, bool loops,
               const std::optional<VezuveVor::SpokenWord>& word);
+
+  // The sound picker's and the sound tools' readings.
+  QVariantMap picker() const;
+  QVariantMap tools() const;
+  // "Add a sound at 1:23.4", "Add music at 1:23.4", "Add a sound at 1:23.4, on “hello”".
+  static QString pickerHeading(std::int64_t at, std::optional<VezuveVor::Track::Kind> picking,
+                               const std::optional<Tie>& tie);
+  static QString offerTitle(const Offer& offer);
+  // "Transition · 0:01", "Music · 0:08 · loops", "Your file · 0:12".
+  static QString offerDetail(const Offer& offer);
+  static std::int64_t offerFrames(const Offer& offer);
+  // The card's bars: the library sound's, or 36 half bars for a file of the episode.
+  static std::vector<double> offerBars(const Offer& offer);
+  // The offer is the one listened to and the player is auditioning.
+  bool playing(const Offer& offer) const;
+  // How far the listening has got, 0 to 1: 1 when the offer is not playing or has no length.
+  double auditionProgress(const Offer& offer, std::chrono::system_clock::time_point now) const;
+  std::chrono::system_clock::time_point auditionStart() const { return auditionStart_; }
+  // "Fade in 1.5 s · out 3 s", "Fade out 0.8 s", "No fades" (also with no clip).
+  static QString fadeLabel(const std::optional<VezuveVor::Clip>& clip);
+  static QString levelText(int level);
+  // A clip is lowered under the voices when its duck is below 0; lowering sets this.
+  static constexpr std::int32_t lowered = -1200;
+
+  // The picker's and the tools' calls, offers named by their ids.
+  Q_INVOKABLE QString heading() const;
+  Q_INVOKABLE void showShelf(const QString& shelf);
+  Q_INVOKABLE void listen(const QString& offer);
+  Q_INVOKABLE void placeOffer(const QString& offer);
+  Q_INVOKABLE double progressOf(const QString& offer) const;
+  // "Choose a file…": the files brought in at the playhead onto the kind picked (a sound track
+  // when none), staying with the tied word.
+  Q_INVOKABLE void chooseSounds(const QList<QUrl>& files);
 
   // Bringing files: each readable file one clip and one undo step; the first unreadable one named.
   QCoro::Task<> bring(std::vector<std::filesystem::path> files, std::int64_t at, VezuveVor::Track::Kind kind,
@@ -264,6 +306,7 @@ class EditData : public QObject, public DeskEdit, public TimelineOwner {
   // The player started or stopped (the timeline's clock wakes).
   void timelinePlayingChanged();
   void viewsChanged();
+  void soundsChanged();
 
  private:
   const VezuveVor::Episode& current() const;
@@ -276,6 +319,7 @@ class EditData : public QObject, public DeskEdit, public TimelineOwner {
   void addBringing(int delta);
   void toggleTrack(const QString& track, bool solo);
   void tellViews();
+  std::optional<Offer> offer(const QString& id) const;
   void showHandedTime();
   void reRecord(const VezuveVor::Cut& cut, const QString& quote, const VezuveVor::SpokenWord& word);
   // The import of one file as work for a worker thread, stopped when this model goes.
@@ -302,7 +346,7 @@ class EditData : public QObject, public DeskEdit, public TimelineOwner {
   std::set<QString> placing_;
   std::optional<int> holdingLevel_;
   std::optional<Tie> tie_;
-  QVariantMap screenLast_, barLast_, transportLast_;
+  QVariantMap screenLast_, barLast_, transportLast_, pickerLast_, toolsLast_;
   QPointer<AppRouter> router_;
   QMetaObject::Connection handOff_;
   // Stopped when the model goes, so an import under way ends early.

@@ -191,6 +191,10 @@ void EditData::tellViews() {
   store(barLast_, bar());
   store(transportLast_, transport());
   if (changed) Q_EMIT viewsChanged();
+  changed = false;
+  store(pickerLast_, picker());
+  store(toolsLast_, tools());
+  if (changed) Q_EMIT soundsChanged();
 }
 
 }  // namespace Corvane

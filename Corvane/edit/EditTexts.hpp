@@ -65,3 +65,56 @@ inline const QString soundFiles =
     QStringLiteral("Recordings (*.wav *.aif *.aiff *.aifc *.m4a *.mp3 *.caf *.flac *.mp4 *.mov *.m4v)");
 
 }  // namespace Corvane::EditTexts
+
+// The sound picker, its cards and the sound tools.
+namespace Corvane::EditTexts {
+
+inline const QString starterSet = QStringLiteral("Starter set");
+inline const QString yourSounds = QStringLiteral("Your sounds");
+// %1 is the playhead's time with tenths; %2 the word the sound stays with.
+inline const QString addSoundAt = QStringLiteral("Add a sound at %1");
+inline const QString addMusicAt = QStringLiteral("Add music at %1");
+inline const QString addSoundOnWord = QStringLiteral("Add a sound at %1, on \u201C%2\u201D");
+inline const QString chooseFile = QStringLiteral("Choose a file\u2026");
+inline const QString recordItNow = QStringLiteral("Record it now");
+inline const QString dragHint = QStringLiteral("Or drag any audio from Finder straight onto the timeline.");
+inline const QString soundsStay = QStringLiteral(
+    "A sound stays with the moment it's on: cut what comes before it and it moves along. Music and sounds are "
+    "lowered under voices by themselves.");
+// What assistive technology hears of the spinner while the starter sounds are made.
+inline const QString makingStarter = QStringLiteral("Making the starter sounds");
+// The starter shelf when the library could not be made; the user's own files still work.
+inline const QString starterFailed =
+    QStringLiteral("The starter sounds couldn't be made. You can still choose a file of your own.");
+
+// A card's line under its title: %1 the kind word or "Your file", %2 the length.
+inline const QString cardDetail = QStringLiteral("%1 \u00B7 %2");
+inline const QString cardLoops = QStringLiteral(" \u00B7 loops");
+inline const QString yourFile = QStringLiteral("Your file");
+inline const QString listenBeforePlacing = QStringLiteral("Listen before placing");
+inline const QString stopListening = QStringLiteral("Stop listening");
+
+// %1 the clip's start, %2 its length, both with tenths.
+inline const QString clipAt = QStringLiteral("at %1 \u00B7 %2 long");
+inline const QString split = QStringLiteral("Split");
+inline const QString duplicate = QStringLiteral("Duplicate");
+inline const QString remove = QStringLiteral("Remove");
+inline const QString done = QStringLiteral("Done");
+inline const QString level = QStringLiteral("Level");
+// %1 is the level as a whole percentage.
+inline const QString levelPercent = QStringLiteral("%1%");
+// %1 and %2 are lengths in seconds with at most one decimal.
+inline const QString fadeInOut = QStringLiteral("Fade in %1 s \u00B7 out %2 s");
+inline const QString fadeIn = QStringLiteral("Fade in %1 s");
+inline const QString fadeOut = QStringLiteral("Fade out %1 s");
+inline const QString noFades = QStringLiteral("No fades");
+inline const QString fades = QStringLiteral("Fades");
+inline const QString lowersUnderVoices = QStringLiteral("Lowers 12 dB under voices");
+inline const QString staysAtFullLevel = QStringLiteral("Stays at full level");
+inline const QString lowerUnderVoices = QStringLiteral("Lower under voices");
+inline const QString loopsToFill = QStringLiteral("Loops to fill");
+inline const QString playsOnce = QStringLiteral("Plays once");
+inline const QString loop = QStringLiteral("Loop");
+inline const QString toolsHint = QStringLiteral("Drag to move \u00B7 edges trim \u00B7 corners fade");
+
+}  // namespace Corvane::EditTexts

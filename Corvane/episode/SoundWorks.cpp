@@ -20,14 +20,44 @@ bool cancelled(const StudioAudio::ExportError& error) {
   return error.kind == StudioAudio::ExportError::Kind::cancelled;
 }
 
+// The rebuilt file a document names, when it exists and, links followed, lies in the package.
+std::optional<std::filesystem::path> rebuiltFile(const VezuveVor::EpisodePackage& package, const std::string& named) {
+  const auto path = package.file(named);
+  if (!path) return std::nullopt;
+  std::error_code error;
+  const auto real = std::filesystem::canonical(*path, error);
+  if (error) return std::nullopt;
+  const auto folder = std::filesystem::canonical(package.url, error);
+  if (error) return std::nullopt;
+  const auto [end, inside] = std::ranges::mismatch(folder, real);
+  if (end != folder.end() || inside == real.end()) return std::nullopt;
+  if (!std::filesystem::is_regular_file(real, error)) return std::nullopt;
+  return path;
+}
+
 }  // namespace
 
-SoundWorks::SoundWorks(VezuveVor::EpisodePackage package, QObject* parent)
-    : QObject(parent), package_(std::move(package)) {
+SoundWorks::Maker SoundWorks::Maker::studio() {
+  return {[](const VezuveVor::Source& source, const VezuveVor::EpisodePackage& package, const Progress& progress,
+             std::stop_token stop) { return StudioAudio::SoundMaking::isolate(source, package, progress, stop); },
+          [](const VezuveVor::Source& source, const VezuveVor::StudioSound::Amounts& amounts,
+             const VezuveVor::EpisodePackage& package, const Progress& progress, std::stop_token stop) {
+            return StudioAudio::SoundMaking::make(source, amounts, package, progress, stop);
+          }};
+}
+
+SoundWorks::SoundWorks(VezuveVor::EpisodePackage package, Maker maker, QObject* parent)
+    : QObject(parent), package_(std::move(package)), maker_(std::move(maker)) {
   StudioAudio::SoundMaking::removeLeftovers(package_);
 }
 
 SoundWorks::~SoundWorks() {
+  if (job_) job_->stop->request_stop();
+}
+
+void SoundWorks::close() {
+  if (closed_) return;
+  closed_ = true;
   if (job_) job_->stop->request_stop();
 }
 
@@ -38,10 +68,8 @@ std::vector<SoundWorks::Want> SoundWorks::wanted(const VezuveVor::Episode& episo
   std::vector<Want> wants;
   for (auto& [source, amounts] : episode.studioSoundWork()) {
     std::optional<std::filesystem::path> file;
-    if (const auto named = rebuilt.find(source.id.value); named != rebuilt.end()) {
-      std::error_code error;
-      if (auto path = package.file(named->second); path && std::filesystem::exists(*path, error)) file = *path;
-    }
+    if (const auto named = rebuilt.find(source.id.value); named != rebuilt.end())
+      file = rebuiltFile(package, named->second);
     wants.push_back({source, amounts, std::move(file)});
   }
   return wants;
@@ -67,6 +95,7 @@ std::optional<std::filesystem::path> SoundWorks::expected(const Want& want) cons
 bool SoundWorks::isWanted(const Want& want) const { return std::ranges::find(wanted_, want) != wanted_.end(); }
 
 void SoundWorks::update(const VezuveVor::Episode& episode) {
+  if (closed_) return;
   auto wants = wanted(episode, package_);
   if (wants == wanted_) return;
   const bool wasReady = ready();
@@ -111,6 +140,7 @@ void SoundWorks::update(const VezuveVor::Episode& episode) {
 QCoro::Task<> SoundWorks::run() {
   QPointer<SoundWorks> self(this);
   for (;;) {
+    if (closed_) break;
     const auto next = std::ranges::find_if(wanted_, [&](const Want& want) { return !made_.contains(want.source.id); });
     if (next == wanted_.end()) break;
     const Want want = *next;
@@ -128,31 +158,33 @@ QCoro::Task<> SoundWorks::run() {
 
     double start = 0;
     if (want.amounts.clean > 0) {
-      Work isolation = [source = want.source](const VezuveVor::EpisodePackage& package,
-                                              const std::function<void(double)>& report,
-                                              std::stop_token stop) -> Result {
-        auto isolated = StudioAudio::SoundMaking::isolate(source, package, report, stop);
+      Work isolation = [isolate = maker_.isolate, source = want.source](
+                           const VezuveVor::EpisodePackage& package, const Progress& report,
+                           std::stop_token stop) -> Result {
+        auto isolated = isolate(source, package, report, stop);
         if (!isolated) return std::unexpected(isolated.error());
         return std::optional<StudioAudio::MadeSound>{};
       };
       const auto reporting = progress(0, isolationShare);
       const Result result = co_await perform(want, true, isolation, reporting);
       if (!self) co_return;
+      if (closed_) break;
       if (!result && cancelled(result.error())) continue;
       if (!result) co_return endRun(State::Kind::failed);
       start = isolationShare;
     }
     if (!isWanted(want)) continue;
-    Work making = [source = want.source, amounts = want.amounts](const VezuveVor::EpisodePackage& package,
-                                                                 const std::function<void(double)>& report,
-                                                                 std::stop_token stop) -> Result {
-      auto sound = StudioAudio::SoundMaking::make(source, amounts, package, report, stop);
+    Work making = [make = maker_.make, source = want.source, amounts = want.amounts](
+                      const VezuveVor::EpisodePackage& package, const Progress& report,
+                      std::stop_token stop) -> Result {
+      auto sound = make(source, amounts, package, report, stop);
       if (!sound) return std::unexpected(sound.error());
       return std::optional<StudioAudio::MadeSound>{*sound};
     };
     const auto reporting = progress(start, 1.0 - start);
     const Result result = co_await perform(want, false, making, reporting);
     if (!self) co_return;
+    if (closed_) break;
     if (!result && cancelled(result.error())) continue;
     if (!result) co_return endRun(State::Kind::failed);
     if (*result && isWanted(want)) {

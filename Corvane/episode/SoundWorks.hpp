@@ -43,13 +43,32 @@ class SoundWorks : public QObject {
   };
 
   using Made = std::unordered_map<VezuveVor::EntityID, StudioAudio::MadeSound>;
+  using Progress = std::function<void(double)>;
+
+  // What makes the files: the studio audio services unless a test gives its own. Both run on a
+  // worker, report fractions 0 to 1 and answer `ExportError::cancelled` once stopped.
+  struct Maker {
+    std::function<std::expected<void, StudioAudio::ExportError>(
+        const VezuveVor::Source&, const VezuveVor::EpisodePackage&, const Progress&, std::stop_token)>
+        isolate;
+    std::function<std::expected<StudioAudio::MadeSound, StudioAudio::ExportError>(
+        const VezuveVor::Source&, const VezuveVor::StudioSound::Amounts&, const VezuveVor::EpisodePackage&,
+        const Progress&, std::stop_token)>
+        make;
+    static Maker studio();
+  };
 
   // Idle, nothing made, the processed sound heard; work files an interrupted run left go.
-  explicit SoundWorks(VezuveVor::EpisodePackage package, QObject* parent = nullptr);
+  explicit SoundWorks(VezuveVor::EpisodePackage package, Maker maker = Maker::studio(), QObject* parent = nullptr);
   ~SoundWorks() override;
 
-  // Brings the wants, the results and the work in line with the episode; never fails.
+  // Brings the wants, the results and the work in line with the episode; never fails. Does
+  // nothing once closed.
   void update(const VezuveVor::Episode& episode);
+  // The episode closed: the step in flight is stopped, no later step starts and nothing more is
+  // published, so no processing writes into a package that was closed, moved or deleted.
+  void close();
+  bool closed() const { return closed_; }
 
   static std::vector<Want> wanted(const VezuveVor::Episode& episode, const VezuveVor::EpisodePackage& package);
 
@@ -72,8 +91,7 @@ class SoundWorks : public QObject {
 
  private:
   using Result = std::expected<std::optional<StudioAudio::MadeSound>, StudioAudio::ExportError>;
-  using Work =
-      std::function<Result(const VezuveVor::EpisodePackage&, const std::function<void(double)>&, std::stop_token)>;
+  using Work = std::function<Result(const VezuveVor::EpisodePackage&, const Progress&, std::stop_token)>;
   struct Job {
     Want want;
     bool isolating = false;
@@ -91,6 +109,8 @@ class SoundWorks : public QObject {
   void setMade(Made made);
 
   VezuveVor::EpisodePackage package_;
+  Maker maker_;
+  bool closed_ = false;
   State state_;
   Made made_;
   bool after_ = true;

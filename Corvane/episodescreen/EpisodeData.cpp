@@ -160,9 +160,10 @@ ClipsData* EpisodeData::clips(const std::shared_ptr<OpenEpisode>& episode, Studi
   if (!madeFor(clipping_, episode)) {
     auto scene = std::make_shared<SceneData>(episode, producer(), SceneData::Input::live(), desk_);
     SceneData* held = scene.get();
-    clipping_ = std::make_unique<ClipsData>(episode, setup, number, Launch::current().movies, std::move(scene), nullptr,
+    clipping_ = std::make_unique<ClipsData>(episode, setup, number, Launch::current().movies, std::move(scene), producer_,
                                             desk_);
     held->setStage(clipping_.get());
+    QQmlEngine::setObjectOwnership(clipping_.get(), QQmlEngine::CppOwnership);
   } else if (handed) {
     clipping_->stopPreview();
   }
@@ -174,6 +175,7 @@ PublishData* EpisodeData::publish(const std::shared_ptr<OpenEpisode>& episode, S
                                   std::optional<std::int64_t> number, const QString& exports) {
   if (!madeFor(publishing_, episode))
     publishing_ = std::make_unique<PublishData>(episode, setup, number, exports, Launch::current().movies);
+  publishing_->setDesk(desk_);
   return publishing_.get();
 }
 
@@ -189,6 +191,8 @@ void EpisodeData::close() {
   if (packaging_ && packaging_->episode() == episode_) packaging_->keepNotes();
   episode_->player()->pause();
   episode_->player()->stopAudition();
+  // Studio sound writes nothing more into the package once it closes.
+  episode_->sound()->close();
 }
 
 void EpisodeData::setFolder(const QString& folder) {

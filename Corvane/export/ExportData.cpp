@@ -33,10 +33,10 @@ constexpr qsizetype mostBytes = 200;
 
 using Utf8::text;
 
-// The real export: the voice regions of every source, then the episode export of the studio audio
-// with the studio's sound maker, so that the files hold the Studio sound the mix stage plays.
-std::expected<std::vector<StudioAudio::ExportReport>, StudioAudio::ExportError> exportNow(
-    const ExportData::Snapshot& snapshot, const std::vector<StudioAudio::ExportFile>& files,
+}  // namespace
+
+std::expected<std::vector<StudioAudio::ExportReport>, StudioAudio::ExportError> ExportData::exportNow(
+    const Snapshot& snapshot, const std::vector<StudioAudio::ExportFile>& files,
     const StudioAudio::ExportProgressHandler& progress, std::stop_token stop) {
   VezuveVor::VoiceActivity activity;
   for (const auto& [id, regions] : StudioAudio::VoiceActivity::all(snapshot.episode, snapshot.package)) {
@@ -46,8 +46,6 @@ std::expected<std::vector<StudioAudio::ExportReport>, StudioAudio::ExportError> 
   return StudioAudio::exportEpisode(snapshot.episode, snapshot.package, activity, files, progress, stop,
                                     StudioAudio::SoundMaking::maker(snapshot.package));
 }
-
-}  // namespace
 
 ExportData::ExportData(Source source, QString folder, Desk* desk, QObject* parent)
     : QObject(parent),

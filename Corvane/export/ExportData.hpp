@@ -64,6 +64,13 @@ class ExportData : public QObject {
       const Snapshot&, const std::vector<StudioAudio::ExportFile>&, const StudioAudio::ExportProgressHandler&,
       std::stop_token)>;
 
+  // The real export: the voice regions of every source, then the episode export of the studio
+  // audio with the studio's sound maker, so that the files hold the Studio sound the mix plays.
+  // Blocks: run it off the main thread.
+  static std::expected<std::vector<StudioAudio::ExportReport>, StudioAudio::ExportError> exportNow(
+      const Snapshot& snapshot, const std::vector<StudioAudio::ExportFile>& files,
+      const StudioAudio::ExportProgressHandler& progress, std::stop_token stop);
+
   ExportData(Source source, QString folder, Desk* desk, QObject* parent = nullptr);
 
   const State& state() const { return state_; }

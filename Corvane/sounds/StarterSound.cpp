@@ -16,19 +16,20 @@ constexpr double rate = 48000.0;
 struct Facts {
   std::string_view id;
   const char* title;
+  const char* kind;
   std::int64_t frames;
   float gain;
 };
 
 constexpr std::array<Facts, 8> facts{{
-    {"soft-whoosh", SoundsTexts::softWhoosh, 57600, 0.5f},
-    {"riser", SoundsTexts::riser, 192000, 0.5f},
-    {"page-turn", SoundsTexts::pageTurn, 38400, 0.4f},
-    {"soft-sting", SoundsTexts::softSting, 115200, 0.5f},
-    {"sunday-loop", SoundsTexts::sundayLoop, 384000, 0.35f},
-    {"late-kitchen", SoundsTexts::lateKitchen, 576000, 0.35f},
-    {"paper-planes", SoundsTexts::paperPlanes, 384000, 0.35f},
-    {"warm-room-tone", SoundsTexts::warmRoomTone, 2880000, 0.03f},
+    {"soft-whoosh", SoundsTexts::softWhoosh, SoundsTexts::transition, 57600, 0.5f},
+    {"riser", SoundsTexts::riser, SoundsTexts::transition, 192000, 0.5f},
+    {"page-turn", SoundsTexts::pageTurn, SoundsTexts::effect, 38400, 0.4f},
+    {"soft-sting", SoundsTexts::softSting, SoundsTexts::sting, 115200, 0.5f},
+    {"sunday-loop", SoundsTexts::sundayLoop, SoundsTexts::music, 384000, 0.35f},
+    {"late-kitchen", SoundsTexts::lateKitchen, SoundsTexts::music, 576000, 0.35f},
+    {"paper-planes", SoundsTexts::paperPlanes, SoundsTexts::music, 384000, 0.35f},
+    {"warm-room-tone", SoundsTexts::warmRoomTone, SoundsTexts::bed, 2880000, 0.03f},
 }};
 
 using Buffer = std::vector<double>;
@@ -257,6 +258,7 @@ std::optional<StarterSound> StarterSound::fromRawValue(std::string_view text) {
 
 std::string_view StarterSound::rawValue() const { return facts[value_].id; }
 QString StarterSound::title() const { return QString::fromUtf8(facts[value_].title); }
+QString StarterSound::kindWord() const { return QString::fromUtf8(facts[value_].kind); }
 std::int64_t StarterSound::frames() const { return facts[value_].frames; }
 float StarterSound::gain() const { return facts[value_].gain; }
 

@@ -37,6 +37,8 @@ class StarterSound {
   std::string_view rawValue() const;
   QString identifier() const { return QString::fromUtf8(rawValue().data(), qsizetype(rawValue().size())); }
   QString title() const;
+  // What it is, under its title on a card: "Transition", "Effect", "Sting", "Music" or "Bed".
+  QString kindWord() const;
   // Whether it plays end to start without a seam: the four music beds.
   bool loops() const { return value_ >= sundayLoop; }
   std::int64_t frames() const;

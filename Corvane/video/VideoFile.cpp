@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -33,6 +35,9 @@ constexpr int keyFrameInterval = 60;
 // How far one track may run ahead of the other before it waits for the other.
 constexpr double lead = 0.5;
 constexpr std::size_t poolSize = 4;
+// Pictures drawn ahead of the encoder: with the one the encoder holds and the one being drawn, at
+// most three frames of the pool are lent at once.
+constexpr std::size_t drawnAhead = 2;
 
 int writePacket(void* opaque, std::uint8_t* data, int size) {
   const int fd = *static_cast<int*>(opaque);
@@ -406,8 +411,61 @@ std::expected<void, Error> Out::finish() {
   return {};
 }
 
+namespace {
+
+// The pictures drawn in order on a thread of their own while the encoder works, handed over one
+// by one; the drawing stops after the first that fails, and when this is dropped.
+class Ahead {
+ public:
+  Ahead(const Picture& picture, std::int64_t frames)
+      : thread_([this, &picture, frames](std::stop_token stop) { draw(picture, frames, stop); }) {}
+  ~Ahead() {
+    thread_.request_stop();
+    thread_.join();
+  }
+  Ahead(const Ahead&) = delete;
+  Ahead& operator=(const Ahead&) = delete;
+
+  // The next picture, waiting for it to be drawn; nothing once `stop` is requested.
+  std::optional<std::expected<QImage, Error>> next(std::stop_token stop) {
+    std::unique_lock lock(mutex_);
+    if (!changed_.wait(lock, stop, [&] { return !drawn_.empty(); })) return std::nullopt;
+    auto picture = std::move(drawn_.front());
+    drawn_.pop_front();
+    changed_.notify_all();
+    return picture;
+  }
+
+ private:
+  void draw(const Picture& picture, std::int64_t frames, std::stop_token stop) {
+    for (std::int64_t n = 0; n < frames; ++n) {
+      {
+        std::unique_lock lock(mutex_);
+        if (!changed_.wait(lock, stop, [&] { return drawn_.size() < drawnAhead; })) return;
+      }
+      auto image = picture(n);
+      const bool failed = !image;
+      {
+        std::lock_guard lock(mutex_);
+        drawn_.push_back(std::move(image));
+      }
+      changed_.notify_all();
+      if (failed) return;
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable_any changed_;
+  std::deque<std::expected<QImage, Error>> drawn_;
+  std::jthread thread_;  // last: it starts once the rest exists
+};
+
+}  // namespace
+
 std::expected<void, Error> interleave(Encoder& out, std::int64_t frames, const Picture& picture,
                                       const SoundFeed& sound, std::stop_token stop) {
+  std::optional<Ahead> ahead;
+  if (frames > 0) ahead.emplace(picture, frames);
   std::int64_t next = 0;
   std::optional<QImage> pending;
   bool soundOpen = true;
@@ -419,9 +477,10 @@ std::expected<void, Error> interleave(Encoder& out, std::int64_t frames, const P
     bool takeSound = true;
     if (next < frames || pending) {
       if (!pending) {
-        auto drawn = picture(next);
-        if (!drawn) return std::unexpected(drawn.error());
-        pending = std::move(*drawn);
+        auto drawn = ahead->next(stop);
+        if (!drawn) return std::unexpected(Error::cancel());
+        if (!*drawn) return std::unexpected(drawn->error());
+        pending = std::move(**drawn);
       }
       if (out.videoReady()) {
         if (auto appended = out.appendFrame(*pending, next); !appended) return appended;

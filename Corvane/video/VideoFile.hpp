@@ -169,7 +169,9 @@ using SoundFeed = std::function<std::optional<SoundBuffer>()>;
 
 // Feeds `frames` pictures and the sound into `out` and finishes it. Pictures come first; sound is
 // fed while no picture can be taken; the sound is finished once, the movie after the first empty
-// sound once no picture is wanted. A stop request ends it with a cancelled error.
+// sound once no picture is wanted. A stop request ends it with a cancelled error. `picture` is
+// called in order on a thread of its own, up to two pictures ahead of the encoder (so the frames
+// are drawn while the encoder encodes); it is done with when this returns.
 std::expected<void, Error> interleave(Encoder& out, std::int64_t frames, const Picture& picture,
                                       const SoundFeed& sound, std::stop_token stop = {});
 

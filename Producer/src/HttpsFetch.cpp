@@ -1,6 +1,7 @@
 #include "HttpsFetch.hpp"
 
 #include "Producer/Texts.hpp"
+#include "Producer/TransferCapture.hpp"
 
 #include <curl/curl.h>
 
@@ -85,7 +86,8 @@ HttpsFetch HttpsFetch::get(const QUrl& start, const WebTools::Settings& settings
     curl_easy_setopt(curl.handle, CURLOPT_WRITEDATA, &sink);
     QByteArray trust = settings.trustFile.toLocal8Bit();
     if (!trust.isEmpty()) curl_easy_setopt(curl.handle, CURLOPT_CAINFO, trust.constData());
-    CURLcode code = curl_easy_perform(curl.handle);
+    TransferCapture::Request seen{"GET", address.toStdString(), {{"User-Agent", userAgent}}, std::nullopt};
+    CURLcode code = performCaptured(curl.handle, seen, {keep, &sink});
     if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && result.body.size() >= bodyLimit))
       return fail(QString::fromUtf8(curl_easy_strerror(code)));
     char* connected = nullptr;

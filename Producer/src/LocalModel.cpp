@@ -2,6 +2,7 @@
 
 #include "Producer/Promise.hpp"
 #include "Producer/Texts.hpp"
+#include "Producer/TransferCapture.hpp"
 
 #include <QHostAddress>
 #include <curl/curl.h>
@@ -44,7 +45,7 @@ LocalModel::Availability ask(const QUrl& models, std::chrono::milliseconds timeo
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &kept);
   // Loopback addresses are never sent through a proxy of the environment.
   curl_easy_setopt(curl, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-  const CURLcode code = curl_easy_perform(curl);
+  const CURLcode code = performCaptured(curl, {"GET", address.toStdString(), {}, std::nullopt}, {discard, &kept});
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   curl_easy_cleanup(curl);

@@ -3,6 +3,7 @@
 #include "JsonText.hpp"
 #include "Producer/LocalModel.hpp"
 #include "Producer/Texts.hpp"
+#include "Producer/TransferCapture.hpp"
 
 #include <curl/curl.h>
 
@@ -116,7 +117,9 @@ void perform(QByteArray address, std::string payload, Request* request) {
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progressed);
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, request);
-  const CURLcode code = curl_easy_perform(curl);
+  const TransferCapture::Request seen{
+      "POST", address.toStdString(), {{"Content-Type", "application/json"}, {"Accept", "text/event-stream"}}, payload};
+  const CURLcode code = performCaptured(curl, seen, {received, request, nullptr, nullptr, progressed, request});
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   curl_slist_free_all(headers);

@@ -1,12 +1,15 @@
 // The local model's availability read from a real HTTP server on 127.0.0.1 (Python's standard
 // library), and the addresses the settings may name.
 #include "Producer/LocalModel.hpp"
+#include "Producer/TransferCapture.hpp"
 
 #include "ProducerTestSupport.hpp"
 
 #include <QProcess>
 #include <QTcpServer>
 #include <gtest/gtest.h>
+
+#include <mutex>
 
 using namespace Producer;
 using Producer::test::fakes;
@@ -154,3 +157,53 @@ TEST(LocalModel, ToolParametersKeepTheirSubset) {
 }
 
 }  // namespace
+
+namespace {
+
+// Keeps what it is told and puts a write callback of its own in front of the Producer's, as the
+// debug console does.
+class Watching : public TransferCapture {
+ public:
+  void attach(CURL* handle, const Request& request, const Callbacks& callbacks) override {
+    std::lock_guard guard(mutex);
+    urls.push_back(request.url);
+    methods.push_back(request.method);
+    passOn = callbacks;
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Watching::write);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
+  }
+  void finished(CURL* handle, CURLcode result) override {
+    std::lock_guard guard(mutex);
+    results.push_back(result);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, passOn.write);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, passOn.writeData);
+  }
+  static std::size_t write(char* bytes, std::size_t size, std::size_t count, void* self) {
+    auto* watching = static_cast<Watching*>(self);
+    watching->seenBytes += size * count;
+    return watching->passOn.write(bytes, size, count, watching->passOn.writeData);
+  }
+  std::mutex mutex;
+  std::vector<std::string> urls;
+  std::vector<std::string> methods;
+  std::vector<CURLcode> results;
+  Callbacks passOn;
+  std::size_t seenBytes = 0;
+};
+
+}  // namespace
+
+TEST_F(LocalModelServer, AnInstalledCaptureSeesEachTransferAndChangesNothing) {
+  auto watching = std::make_shared<Watching>();
+  TransferCapture::install(watching);
+  EXPECT_EQ(ask(QStringLiteral("/v1")), A::ready);
+  EXPECT_EQ(ask(QStringLiteral("/loading/v1")), A::preparing);
+  TransferCapture::install(nullptr);
+  EXPECT_EQ(ask(QStringLiteral("/v1")), A::ready);
+  std::lock_guard guard(watching->mutex);
+  ASSERT_EQ(watching->urls.size(), 2u);
+  EXPECT_EQ(watching->urls[0], "http://127.0.0.1:" + std::to_string(port) + "/v1/models");
+  EXPECT_EQ(watching->methods[0], "GET");
+  EXPECT_EQ(watching->results, (std::vector<CURLcode>{CURLE_OK, CURLE_OK}));
+  EXPECT_GT(watching->seenBytes, 0u);
+}

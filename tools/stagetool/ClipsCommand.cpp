@@ -22,40 +22,36 @@ namespace stagetool {
 
 using namespace Corvane;
 
-int clips(const QStringList& args) {
-  std::optional<QString> package, home;
-  std::optional<std::int64_t> number;
+std::optional<EpisodeOptions> episodeOptions(const QStringList& args, const char* command, int count) {
+  EpisodeOptions options;
   for (qsizetype i = 0; i < args.size(); ++i) {
     if (args[i] == u"--home" && i + 1 < args.size()) {
-      home = args[++i];
+      options.home = args[++i];
     } else if (args[i] == u"--number" && i + 1 < args.size()) {
       const QByteArray text = args[++i].toUtf8();
       std::int64_t n = 0;
       const auto [end, error] = std::from_chars(text.constData(), text.constData() + text.size(), n);
       if (error != std::errc() || end != text.constData() + text.size() || n < 0) {
-        std::fprintf(stderr, "stagetool clips: --number takes a whole number\n");
-        return 2;
+        std::fprintf(stderr, "stagetool %s: --number takes a whole number\n", command);
+        return std::nullopt;
       }
-      number = n;
-    } else if (!package && !args[i].startsWith(u"--")) {
-      package = args[i];
+      options.number = n;
+    } else if (options.paths.size() < count && !args[i].startsWith(u"--")) {
+      options.paths << args[i];
     } else {
-      std::fprintf(stderr, "stagetool clips: unexpected \"%s\"\n", qPrintable(args[i]));
-      return 2;
+      std::fprintf(stderr, "stagetool %s: unexpected \"%s\"\n", command, qPrintable(args[i]));
+      return std::nullopt;
     }
   }
-  if (!package) {
-    std::fprintf(stderr, "usage: stagetool clips PACKAGE [--home DIR] [--number N]\n");
-    return 2;
-  }
-  QStringList launchArguments{QCoreApplication::applicationFilePath()};
-  if (home) launchArguments << QStringLiteral("--home") << *home;
-  const Launch launch = Launch::parse(launchArguments);
+  if (options.paths.size() != count) return std::nullopt;
+  return options;
+}
 
-  auto opened = CorvaneTesting::finished(OpenEpisode::open(QUrl::fromLocalFile(QDir(*package).absolutePath()), {}));
+std::shared_ptr<Corvane::OpenEpisode> openRead(const QString& package, const char* command) {
+  auto opened = CorvaneTesting::finished(OpenEpisode::open(QUrl::fromLocalFile(QDir(package).absolutePath()), {}));
   if (!opened.episode) {
-    std::fprintf(stderr, "stagetool clips: the episode at %s could not be opened\n", qPrintable(*package));
-    return 1;
+    std::fprintf(stderr, "stagetool %s: the episode at %s could not be opened\n", command, qPrintable(package));
+    return nullptr;
   }
   auto episode = opened.episode;
   QEventLoop reading;
@@ -63,6 +59,24 @@ int clips(const QStringList& args) {
     QObject::connect(episode.get(), &OpenEpisode::transcriptsReadChanged, &reading, &QEventLoop::quit);
     reading.exec();
   }
+  return episode;
+}
+
+int clips(const QStringList& args) {
+  const auto options = episodeOptions(args, "clips", 1);
+  if (!options) {
+    std::fprintf(stderr, "usage: stagetool clips PACKAGE [--home DIR] [--number N]\n");
+    return 2;
+  }
+  const QString package = options->paths[0];
+  const auto home = options->home;
+  const auto number = options->number;
+  QStringList launchArguments{QCoreApplication::applicationFilePath()};
+  if (home) launchArguments << QStringLiteral("--home") << *home;
+  const Launch launch = Launch::parse(launchArguments);
+
+  auto episode = openRead(package, "clips");
+  if (!episode) return 1;
   StudioSetup setup(launch.episodes, nullptr);
   ClipsData data(episode, &setup, number, launch.movies, nullptr);  // rendering clips needs no scene
   if (data.picked() == 0) {

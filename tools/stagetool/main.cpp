@@ -3,6 +3,8 @@
 //   stagetool cover PACKAGE OUT.jpg [--size N] [--number N] [--home DIR]
 //   stagetool cutout PACKAGE PHOTO
 //   stagetool clips PACKAGE [--home DIR] [--number N]   (ClipsCommand.cpp)
+//   stagetool episode-video PACKAGE FOLDER [--home DIR] [--number N]   (EpisodeVideoCommand.cpp)
+//   stagetool hostfiles PACKAGE [--home DIR] [--number N]   (HostFilesCommand.cpp)
 //   stagetool said [--home DIR] QUERY
 //
 // "cover" draws the episode's chosen cover look (or its show's brand look when none is chosen)
@@ -47,6 +49,8 @@ int usage() {
   std::cerr << "usage: stagetool cover PACKAGE OUT.jpg [--size N] [--number N] [--home DIR]\n"
                "       stagetool cutout PACKAGE PHOTO\n"
                "       stagetool clips PACKAGE [--home DIR] [--number N]\n"
+               "       stagetool episode-video PACKAGE FOLDER [--home DIR] [--number N]\n"
+               "       stagetool hostfiles PACKAGE [--home DIR] [--number N]\n"
                "       stagetool said [--home DIR] QUERY\n";
   return 2;
 }
@@ -160,6 +164,8 @@ int main(int argc, char** argv) {
   if (command == u"cover") return stagetool::cover(args);
   if (command == u"cutout") return stagetool::cutout(args);
   if (command == u"clips") return stagetool::clips(args);
+  if (command == u"episode-video") return stagetool::episodeVideo(args);
+  if (command == u"hostfiles") return stagetool::hostFiles(args);
   if (command == u"said") return stagetool::said(args);
   return stagetool::usage();
 }

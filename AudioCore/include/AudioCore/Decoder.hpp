@@ -21,6 +21,7 @@ class Decoder {
 
   cv_decoder* raw() const { return raw_.get(); }
   int channels;
+  std::int64_t frames = 0;  // the length the file gives, at 48 kHz; an estimate for some formats
 
  private:
   Decoder(cv_decoder* raw, int channels);

@@ -63,7 +63,7 @@ Window {
     }
 
     // The welcome and the sound check fill the window: the welcome with a new welcome model each
-    // time; the sound check's own screen comes with its area.
+    // time, the sound check with its own screen and model each time.
     Item {
         id: onboardingScreen
         objectName: "onboardingScreen"
@@ -88,25 +88,15 @@ Window {
                 producer: studio.producer
             }
         }
-        // The sound check until its own screen exists: its title, and the way on to the studio.
-        Column {
-            anchors.centerIn: parent
-            visible: !onboardingScreen.welcoming
-            spacing: 20
-            StyledText {
-                objectName: "onboardingTitle"
-                anchors.horizontalCenter: parent.horizontalCenter
-                textStyle: "textLargeTitle"
-                text: Navigation.texts.soundCheck
-            }
-            ButtonView {
-                objectName: "skipSoundCheck"
-                anchors.horizontalCenter: parent.horizontalCenter
-                title: Navigation.texts.skipSoundCheck
-                style: "secondary"
-                size: "regular"
-                onClicked: studio.router.goHome()
-            }
+        // The sound check's own screen, a new one (with its own model) each time it shows;
+        // loaded by URL, since the record stage's module stands above the window's.
+        Loader {
+            objectName: "soundCheck"
+            anchors.fill: parent
+            active: studio.onboarding && !onboardingScreen.welcoming
+            visible: active
+            source: "qrc:/Corvane/Record/qml/soundcheck/SoundCheckScreen.qml"
+            onLoaded: item.router = Qt.binding(() => studio.router)
         }
     }
 

@@ -1,6 +1,7 @@
 #include "ClipPackage.hpp"
 #include "ClipsData.hpp"
 #include "ClipsTexts.hpp"
+#include "AppRouter.hpp"
 #include "Desk.hpp"
 #include "Finished.hpp"
 #include "MediaProbe.hpp"
@@ -374,4 +375,158 @@ TEST(ClipsData, RankingWaitsForAReadyBrain) {
   EXPECT_FALSE(producer.working());
   EXPECT_FALSE(data->ranking());
   EXPECT_TRUE(ClipsTexts::rankingPrompt.startsWith(u"Find this episode's best moments for short clips: read the transcript, then call propose_clips once"_s));
+}
+
+// A transcript replaced by another of the same count is read again: the captions never go stale.
+TEST(ClipsData, AReplacedTranscriptIsReadAgain) {
+  Stage stage;
+  auto data = stage.model();
+  EXPECT_EQ(QString::fromStdString(data->clips()[0].words.hook()), u"One two three."_s);
+  const auto source = stage.open->episode().takes[0].source;
+  std::vector<VezuveVor::Transcript::Word> words;
+  const char* texts[] = {"Uno", "dos", "tres.", "Cuatro", "cinco", "seis.", "Siete", "ocho", "nueve", "diez."};
+  for (int i = 0; i < 10; ++i)
+    words.push_back({texts[i], std::int64_t((1.0 + 0.45 * i) * oneSecond), std::int64_t((1.3 + 0.45 * i) * oneSecond)});
+  int shown = 0;
+  QObject::connect(data.get(), &ClipsData::shownChanged, [&] { ++shown; });
+  stage.open->add(VezuveVor::Transcript("es", words), source);
+  EXPECT_EQ(stage.open->transcripts().size(), 1u);
+  EXPECT_GE(shown, 1);
+  EXPECT_EQ(QString::fromStdString(data->clips()[0].words.hook()), u"Uno dos tres."_s);
+  EXPECT_EQ(data->cardsView()[0].toMap()[u"hook"_s].toString(), u"Uno dos tres."_s);
+}
+
+// What the bar shows in each state, driven through the model as the screen drives it.
+TEST(ClipsData, TheBarFollowsPicksRendersAndChanges) {
+  Stage stage({Stage::moment(EntityID::make('v'), 1.0, 3.0, 90, false), Stage::moment(EntityID::make('v'), 3.5, 5.5, std::nullopt, false)});
+  auto data = stage.model();
+  data->setRenderer(fakeRenderer());
+  const auto bar = [&] { return data->barView(); };
+  struct Row {
+    const char* picked;
+    const char* action;
+    bool enabled;
+  };
+  const auto expect = [&](const Row& row, int line) {
+    const auto shown = bar();
+    EXPECT_EQ(shown[u"pickedTag"_s].toString(), QString::fromUtf8(row.picked)) << line;
+    EXPECT_EQ(shown[u"actionTitle"_s].toString(), QString::fromUtf8(row.action)) << line;
+    EXPECT_EQ(shown[u"actionEnabled"_s].toBool(), row.enabled) << line;
+    EXPECT_EQ(shown[u"sentenceTag"_s].toString(), u"1 from a sentence you picked"_s) << line;
+  };
+  expect({"0 of 2 picked", "Render 0 clips", false}, __LINE__);
+  data->barAction();  // dimmed: nothing starts
+  EXPECT_EQ(data->render().state, ClipsData::Render::State::idle);
+  data->openClip(QString::fromStdString(data->current()->moment.id.value));
+  expect({"1 of 2 picked", "Render 1 clips", true}, __LINE__);
+  data->barAction();
+  EXPECT_EQ(data->render().state, ClipsData::Render::State::working);
+  EXPECT_EQ(data->stripsView()[u"rendering"_s].toString(), u"Rendering video 1 of 1 on this computer, with captions burned in\u2026"_s);
+  expect({"1 of 2 picked", "Render 1 clips", false}, __LINE__);
+  ASSERT_TRUE(waitFor([&] { return data->render().state == ClipsData::Render::State::saved; }));
+  expect({"1 of 2 picked", "Plan the release", true}, __LINE__);
+  EXPECT_EQ(data->stripsView()[u"rendering"_s].toString(), QString());
+  const auto summary = data->summaryView();
+  EXPECT_TRUE(summary[u"row"_s].toString().startsWith(u"1 clips saved in "_s));
+  EXPECT_TRUE(summary[u"row"_s].toString().contains(u": 1 files, 5 bytes, with captions burned in."_s))
+      << summary[u"row"_s].toString().toStdString();
+  EXPECT_EQ(summary[u"button"_s].toString(), u"Show in Files"_s);
+  data->revealSaved();
+  EXPECT_EQ(data->summaryView()[u"button"_s].toString(), u"Opened in Files"_s);
+  // Trimming after the render brings the render button back and hides the summary.
+  data->trimBy(1, 0);
+  expect({"1 of 2 picked", "Render 1 clips", true}, __LINE__);
+  EXPECT_FALSE(data->summaryView()[u"shown"_s].toBool());
+
+  // The strip never counts past the last video.
+  ClipsData::Render render{ClipsData::Render::State::working, 0, 3, {}};
+  EXPECT_TRUE(ClipsData::renderingText(render).startsWith(u"Rendering video 1 of 3 "_s));
+  render.done = 3;
+  EXPECT_TRUE(ClipsData::renderingText(render).startsWith(u"Rendering video 3 of 3 "_s));
+  ClipsData::Saved failed{0, {}, 0, data->folder(), {u"A"_s, u"B"_s}};
+  EXPECT_EQ(ClipsData::summaryText(failed), QString());
+  EXPECT_EQ(ClipsData::failureNotes(failed),
+            (QStringList{u"\u201CA\u201D couldn't be rendered. Render again to try it."_s,
+                         u"\u201CB\u201D couldn't be rendered. Render again to try it."_s}));
+}
+
+TEST(ClipsData, EmptyStatesAndTheCardsAndSettingsShown) {
+  Stage untranscribed({}, false);
+  auto none = untranscribed.model();
+  const auto noWords = none->emptyView();
+  EXPECT_EQ(noWords[u"text"_s].toString(), u"Clips come from what was said. Transcribe the episode on Edit first."_s);
+  EXPECT_FALSE(noWords[u"find"_s].toBool());
+  EXPECT_FALSE(none->barView()[u"tags"_s].toBool());
+  EXPECT_FALSE(none->barView()[u"action"_s].toBool());
+  EXPECT_FALSE(none->inspectorView()[u"shown"_s].toBool());
+  EXPECT_EQ(none->sceneEmptyView()[u"openEdit"_s].toString(), u"Open Edit"_s);
+
+  Stage nothing({Stage::moment(EntityID::make('v'), 0.1, 0.5, 1, false)});
+  auto found = nothing.model();
+  const auto empty = found->emptyView();
+  EXPECT_TRUE(empty[u"find"_s].toBool());
+  EXPECT_FALSE(empty[u"findEnabled"_s].toBool());  // no Producer: dimmed
+  EXPECT_TRUE(empty[u"text"_s].toString().startsWith(u"Pick a sentence on Edit"_s));
+  EXPECT_EQ(found->sceneEmptyView()[u"openEdit"_s].toString(), QString());
+
+  // The first clip starts at the episode's first word; a one-word clip cannot lose its word.
+  Stage stage({Stage::moment(EntityID::make('v'), 1.0, 3.0, 90, true), Stage::moment(EntityID::make('v'), 4.55, 4.95, 0, false)});
+  auto data = stage.model();
+  const auto cards = data->cardsView();
+  ASSERT_EQ(cards.size(), 2);
+  EXPECT_EQ(cards[0].toMap()[u"score"_s].toString(), u"90"_s);
+  EXPECT_EQ(cards[1].toMap()[u"score"_s].toString(), QString());  // a score of 0 shows nothing
+  EXPECT_TRUE(cards[0].toMap()[u"current"_s].toBool());
+  EXPECT_EQ(cards[0].toMap()[u"palette"_s].toString(), u"midnight"_s);
+  EXPECT_EQ(cards[0].toMap()[u"start"_s].toString(), u"From "_s + ClipsData::clockText(data->clips()[0].words.editedStart));
+  EXPECT_EQ(ClipsData::clockText(172800000 + 2 * 2880000 + 3 * 48000), u"1:02:03"_s);
+  EXPECT_EQ(ClipsData::clockText(172800000 - 4800), u"59:59"_s);
+  auto inspector = data->inspectorView();
+  const auto enabled = [&] {
+    QList<bool> states;
+    for (const auto& step : data->inspectorView()[u"steps"_s].toList()) states << step.toMap()[u"enabled"_s].toBool();
+    return states;
+  };
+  EXPECT_EQ(enabled(), (QList<bool>{false, true, true, true}));
+  EXPECT_EQ(inspector[u"starts"_s].toString(), u"Starts \u201COne two three.\u201D"_s);
+  EXPECT_EQ(inspector[u"ends"_s].toString(), u"Ends \u201C\u2026One two three. Four\u201D"_s);
+  EXPECT_EQ(inspector[u"startTime"_s].toString(), u"0:01"_s);
+  EXPECT_TRUE(inspector[u"noPicture"_s].toString().startsWith(u"This recording has no picture."_s));
+  EXPECT_EQ(inspector[u"sizes"_s].toList()[0].toMap()[u"lit"_s].toBool(), true);
+  EXPECT_EQ(inspector[u"behinds"_s].toList().size(), 2);
+  data->openClip(QString::fromStdString(stage.open->episode().moments[1].id.value));
+  EXPECT_EQ(enabled(), (QList<bool>{true, false, false, true}));
+  data->toggleSize(2);
+  EXPECT_EQ(stage.open->episode().moments[1].sizes, (std::vector<Size>{Size::vertical, Size::wide}));
+  data->chooseCaptions(2);
+  EXPECT_EQ(stage.open->episode().moments[1].captions, Moment::Captions::none);
+  data->chooseBehind(int(Behind::photo));  // not on offer: nothing changes
+  EXPECT_EQ(stage.open->episode().moments[1].behind, Behind::cover);
+  data->togglePlay();
+  EXPECT_EQ(data->inspectorView()[u"status"_s].toString(), u"Playing with captions"_s);
+  data->togglePlay();
+  EXPECT_NE(data->inspectorView()[u"status"_s].toString(), u"Playing with captions"_s);
+}
+
+// The router's tab hand-off is taken once and cleared; the desk keeps the tab shown.
+TEST(ClipsData, TheTabHandOffAndTheDesk) {
+  Stage stage;
+  auto data = stage.model();
+  AppRouter router(Route::to(Route::Kind::home), nullptr, nullptr);
+  router.setWantsClipsTab(ClipsTab::scene);
+  data->appear(&router, &stage.desk);
+  EXPECT_EQ(data->tab(), ClipsTab::scene);
+  EXPECT_EQ(router.wantsClipsTab(), std::nullopt);
+  EXPECT_EQ(stage.desk.clipsTab(), ClipsTab::scene);
+  EXPECT_EQ(data->tabsView()[u"items"_s].toList()[1].toMap()[u"selected"_s].toBool(), true);
+  data->setTabIndex(0);
+  EXPECT_EQ(stage.desk.clipsTab(), ClipsTab::moments);
+  router.setWantsClipsTab(ClipsTab::moments);  // the tab shown already: cleared all the same
+  EXPECT_EQ(data->tab(), ClipsTab::moments);
+  EXPECT_EQ(router.wantsClipsTab(), std::nullopt);
+  data->togglePlay();
+  data->disappear();  // leaving stops the preview
+  EXPECT_FALSE(data->previewing());
+  router.setWantsClipsTab(ClipsTab::scene);  // no longer shown: left for the next showing
+  EXPECT_EQ(data->tab(), ClipsTab::moments);
 }

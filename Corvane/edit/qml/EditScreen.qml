@@ -6,6 +6,7 @@ import Corvane.Record
 import Corvane.Edit
 import Corvane.Timeline
 import Corvane.Transcribe
+import Corvane.Sounds
 
 // The edit stage: the bar, the warning line, the empty state while there is no audio, the main
 // area, the strip of a recording in place, the transport row and the timeline area. Which parts
@@ -102,8 +103,49 @@ Item {
             Layout.preferredHeight: 1
             color: Theme.colors.separatorToken
         }
-        // The sound picker and the sound tools come with the sounds; their place stays here.
-        Item { objectName: "soundPanelPlace"; Layout.fillWidth: true; Layout.preferredHeight: 0 }
+        // The sound picker while a sound is being added, else the tools of a selected clip.
+        Item {
+            id: soundPanel
+            objectName: "soundPanelPlace"
+            readonly property bool picking: screen.shown.picking || false
+            readonly property bool tools: screen.shown.tools || false
+            readonly property Item panel: picking ? picker : (tools ? soundTools : null)
+            Layout.fillWidth: true
+            Layout.preferredHeight: panel ? panel.implicitHeight : 0
+            clip: true
+            SoundPicker {
+                id: picker
+                width: parent.width
+                edit: screen.edit
+                visible: soundPanel.picking
+                opacity: visible ? 1 : 0
+                y: visible ? 0 : 6
+                Behavior on opacity { NumberAnimation { duration: 160 } }
+                Behavior on y { NumberAnimation { duration: 160 } }
+                onChooseFiles: soundFiles.open()
+                onRecord: screen.record()
+            }
+            SoundTools {
+                id: soundTools
+                width: parent.width
+                edit: screen.edit
+                visible: soundPanel.tools && !soundPanel.picking
+                opacity: visible ? 1 : 0
+                y: visible ? 0 : 6
+                Behavior on opacity { NumberAnimation { duration: 160 } }
+                Behavior on y { NumberAnimation { duration: 160 } }
+            }
+            // The picker's "Choose a file…": audio and video files, several at once.
+            FileChooser {
+                id: soundFiles
+                objectName: "soundFileChooser"
+                kind: "sounds"
+                several: true
+                nameFilters: [screen.edit ? screen.edit.texts.soundFiles : ""]
+                desk: screen.desk
+                onChosen: (files) => { if (screen.edit) screen.edit.chooseSounds(files) }
+            }
+        }
         FixStrip {
             Layout.fillWidth: true
             Layout.preferredHeight: implicitHeight

@@ -10,6 +10,8 @@ import Corvane.Package
 import Corvane.Record
 import Corvane.Edit
 import Corvane.Plan
+import Corvane.Clips
+import Corvane.Scene
 import Corvane.EpisodeScreen
 
 // The page of one episode in the window's frame: its heading, the stage switch and Export over
@@ -82,7 +84,7 @@ PlaceFrame {
     }
     // One page at a time, the stage's, over the model the episode screen hands it: the plan,
     // record, edit, mix and package stages' screens (EpisodeStage.plan is 0, record 1, edit 2,
-    // mix 3, package 4), else the stage's name.
+    // mix 3, package 4, clips 5), else the stage's name.
     Loader {
         id: stagePage
         anchors.fill: parent
@@ -90,6 +92,7 @@ PlaceFrame {
         sourceComponent: screen.episodeData.stage === 2 ? editPage : screen.episodeData.stage === 3 ? mixPage
                          : screen.episodeData.stage === 1 ? recordPage : screen.episodeData.stage === 4 ? packagePage
                          : screen.episodeData.stage === 0 ? planPage
+                         : screen.episodeData.stage === 5 ? clipsPage
                          : namedPage
     }
     Component {
@@ -131,6 +134,21 @@ PlaceFrame {
     Component {
         id: packagePage
         PackageScreen { stage: screen.episodeData.page(4); desk: screen.episodeData.desk }
+    }
+    Component {
+        id: clipsPage
+        ClipsScreen {
+            id: clipsScreen
+            clips: screen.episodeData.page(5)
+            router: screen.episodeData.router
+            desk: screen.episodeData.desk
+            scenePage: Component {
+                SceneScreen {
+                    scene: clipsScreen.clips ? clipsScreen.clips.scene : null
+                    tabs: ClipsTabSwitch { clips: clipsScreen.clips }
+                }
+            }
+        }
     }
     Component {
         id: mixPage

@@ -20,7 +20,8 @@ namespace MediaProbe {
 inline QByteArray run(const QString& program, const QStringList& arguments) {
   QProcess process;
   process.start(program, arguments);
-  process.waitForFinished(120000);
+  // Generous: a loaded machine decodes slowly, and this is only the most it waits.
+  process.waitForFinished(600000);
   return process.exitCode() == 0 ? process.readAllStandardOutput() : QByteArray();
 }
 

@@ -10,9 +10,12 @@
 
 #include <sys/resource.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <numbers>
+#include <thread>
 
 extern "C" {
 #include <libavutil/error.h>
@@ -354,4 +357,43 @@ TEST(VideoFile, AWriterThatStopsGivesItsOwnError) {
       [] { return std::optional<SoundBuffer>(SoundBuffer{}); });
   EXPECT_EQ(result, std::unexpected(Error::av(AVERROR(EIO))));
   EXPECT_EQ(std::count(fake.log.begin(), fake.log.end(), "finish"), 0);
+}
+
+// The pictures are drawn on a thread of their own while the encoder works: frame n is appended
+// only once frame n + 1 has been drawn (the encoder waits for it), and none is drawn on the
+// caller's thread. Drawn pictures also never run more than two ahead of the encoder.
+TEST(VideoFile, DrawsTheNextPictureWhileTheEncoderWorks) {
+  struct Waiting : FakeEncoder {
+    std::atomic<int>* drawn = nullptr;
+    std::int64_t count = 0;
+    bool overlapped = true;
+    std::expected<void, Error> appendFrame(const QImage& image, std::int64_t n) override {
+      if (n + 1 < count) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (drawn->load() < n + 2 && std::chrono::steady_clock::now() < until)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        overlapped = overlapped && drawn->load() >= n + 2;
+      }
+      EXPECT_LE(drawn->load(), n + 4) << "drawn too far ahead";
+      return FakeEncoder::appendFrame(image, n);
+    }
+  };
+  std::atomic<int> drawn = 0;
+  Waiting fake;
+  fake.drawn = &drawn;
+  fake.count = 12;
+  const auto caller = std::this_thread::get_id();
+  bool onCaller = false;
+  const auto result = VideoFile::interleave(
+      fake, fake.count,
+      [&](std::int64_t) -> std::expected<QImage, Error> {
+        onCaller = onCaller || std::this_thread::get_id() == caller;
+        ++drawn;
+        return QImage(2, 2, QImage::Format_ARGB32_Premultiplied);
+      },
+      [&]() -> std::optional<SoundBuffer> { return std::nullopt; });
+  EXPECT_TRUE(result);
+  EXPECT_TRUE(fake.overlapped);
+  EXPECT_FALSE(onCaller);
+  EXPECT_EQ(drawn.load(), 12);
 }

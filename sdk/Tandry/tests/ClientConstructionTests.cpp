@@ -202,7 +202,7 @@ TEST(ClientConstruction, EachCollaboratorIsTouchedInItsOwnStep) {
     // The console belongs to the stored user, as a hash.
     EXPECT_TRUE(made.client->console()->owner().has_value());
     EXPECT_NE(made.client->console()->owner(), "u1");
-    EXPECT_EQ(made.client->debug()->owner(), made.client);
+    EXPECT_EQ(made.client->debug()->client(), made.client);
     EXPECT_EQ(made.client->signInParts().initial->userId(), "u1");
     // The sign-in state shows the stored session before anything is asked of the service.
     EXPECT_TRUE(made.client->auth()->state()->isSignedIn());

@@ -55,8 +55,8 @@ TEST(ConsoleBodies, HeadersAreFoundIgnoringCaseAndAnsweredLowerCase) {
 
 TEST(ConsoleBodies, BodiesAreKeptInlineInABlobOrCut) {
   const auto limits = ConsoleStorageLimits::standard();
-  EXPECT_FALSE(sha256Hex(std::nullopt, limits));
-  auto empty = sha256Hex(std::string(), limits);
+  EXPECT_FALSE(storedBody(std::nullopt, limits));
+  auto empty = storedBody(std::string(), limits);
   ASSERT_TRUE(empty);
   EXPECT_EQ(empty->reference, TDBodyRef::empty());
   EXPECT_FALSE(empty->blob);
@@ -70,7 +70,7 @@ TEST(ConsoleBodies, BodiesAreKeptInlineInABlobOrCut) {
   for (const auto& c : cases) {
     std::string body(c.size, 'b');
     body[0] = 'a';
-    auto stored = sha256Hex(body, limits);
+    auto stored = storedBody(body, limits);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->reference.size, static_cast<std::int64_t>(c.size));
     EXPECT_EQ(stored->reference.truncated, c.truncated);
@@ -86,8 +86,8 @@ TEST(ConsoleBodies, BodiesAreKeptInlineInABlobOrCut) {
     EXPECT_EQ(stored->reference.blobKey, stored->blob->key);
   }
   // Two long bodies that share their first 5 MiB share their key, not their size.
-  auto longer = sha256Hex(std::string(5242890, 'z'), limits);
-  auto shorter = sha256Hex(std::string(5242885, 'z'), limits);
+  auto longer = storedBody(std::string(5242890, 'z'), limits);
+  auto shorter = storedBody(std::string(5242885, 'z'), limits);
   EXPECT_EQ(longer->blob->key, shorter->blob->key);
   EXPECT_NE(longer->reference.size, shorter->reference.size);
   EXPECT_EQ(hexString(sha256("abc")), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");

@@ -205,8 +205,8 @@ TEST_F(ConsoleStoreTest, BlobsAreWrittenOnceAndOrphansGoAfterAnEviction) {
   ConsoleStorageLimits limits;
   limits.maxSessions = 2;
   auto storage = store(limits);
-  auto shared = sha256Hex(std::string(40000, 's'), limits);
-  auto own = sha256Hex(std::string(40000, 'o'), limits);
+  auto shared = storedBody(std::string(40000, 's'), limits);
+  auto own = storedBody(std::string(40000, 'o'), limits);
   auto first = sessionAt(1), second = sessionAt(2), third = sessionAt(3);
   runTask([&]() -> Runtime::Task<void> {
     co_await storage->beginLaunch(first, false);
@@ -285,7 +285,7 @@ TEST_F(ConsoleStoreTest, AFullDiskLosesTheBatchAndTheStoreGoesOn) {
     co_await storage->beginLaunch(live, true);
     diskFull = true;
     co_await putOne(*storage, live.id);
-    auto blob = sha256Hex(std::string(40000, 'f'), ConsoleStorageLimits{});
+    auto blob = storedBody(std::string(40000, 'f'), ConsoleStorageLimits{});
     co_await storage->writeBlob(blob->blob->key, blob->blob->bytes);
     EXPECT_FALSE(fs::exists(root / "blobs" / (blob->blob->key + ".bin")));
     diskFull = false;
@@ -303,7 +303,7 @@ TEST_F(ConsoleStoreTest, FoldersAre0700AndFiles0600WhateverTheUmask) {
   runTask([&]() -> Runtime::Task<void> {
     co_await storage->beginLaunch(live, true);
     co_await putOne(*storage, live.id);
-    auto blob = sha256Hex(std::string(40000, 'p'), ConsoleStorageLimits{});
+    auto blob = storedBody(std::string(40000, 'p'), ConsoleStorageLimits{});
     co_await storage->writeBlob(blob->blob->key, blob->blob->bytes);
     co_await storage->claim("user");
     Date at{};

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <regex>
 
 using namespace Tandry;
@@ -130,3 +133,57 @@ TEST(DPoP, BoundTokensCarryACnfMember) {
   };
   for (const auto& c : cases) EXPECT_EQ(DPoP::isBound(c.token), c.bound) << c.token;
 }
+
+namespace Tandry {
+namespace {
+
+TEST(DPoPKeyCache, TwoThreadsAskingOneNameGetOneKeyMadeOnce) {
+  std::atomic<int> made = 0;
+  auto make = [&]() -> std::expected<DPoP::SigningKey, std::string> {
+    ++made;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    auto minted = DPoP::mintSoftwareKey();
+    if (!minted) return std::unexpected(minted.error());
+    return minted->key;
+  };
+  std::expected<DPoP::SigningKey, std::string> first, second;
+  std::thread a([&] { first = DPoP::cachedKey("cache-test|two-threads", make); });
+  std::thread b([&] { second = DPoP::cachedKey("cache-test|two-threads", make); });
+  a.join();
+  b.join();
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(made.load(), 1);
+  EXPECT_EQ(first->x, second->x);
+  EXPECT_EQ(first->y, second->y);
+  // A failure keeps nothing: the next ask makes the key again.
+  auto failed = DPoP::cachedKey("cache-test|failing", [] { return std::expected<DPoP::SigningKey, std::string>(std::unexpected("no key")); });
+  EXPECT_EQ(failed.error(), "no key");
+}
+
+TEST(DPoPKeyCache, RawSignaturesAre64BytesAndFailuresPassThrough) {
+  // r = 1 and s = 2: both start with 31 zero bytes in the raw form.
+  auto small = DPoP::rawSignature("x", [](std::string_view) -> std::expected<std::string, std::string> {
+    return std::string("\x30\x06\x02\x01\x01\x02\x01\x02", 8);
+  });
+  ASSERT_TRUE(small);
+  ASSERT_EQ(small->size(), 64u);
+  EXPECT_EQ(small->substr(0, 31), std::string(31, '\0'));
+  EXPECT_EQ((*small)[31], '\x01');
+  EXPECT_EQ((*small)[63], '\x02');
+  auto key = DPoP::mintSoftwareKey();
+  ASSERT_TRUE(key);
+  for (std::string input : {std::string(), std::string("a"), std::string(10000, 'z')}) {
+    auto signature = key->key.sign(input);
+    ASSERT_TRUE(signature);
+    EXPECT_EQ(signature->size(), 64u);
+  }
+  auto failing = DPoP::rawSignature("x", [](std::string_view) -> std::expected<std::string, std::string> {
+    return std::unexpected("the key is no longer usable");
+  });
+  EXPECT_EQ(failing.error(), "the key is no longer usable");
+  auto garbage = DPoP::rawSignature("x", [](std::string_view) -> std::expected<std::string, std::string> { return "junk"; });
+  EXPECT_FALSE(garbage);
+}
+
+}  // namespace
+}  // namespace Tandry

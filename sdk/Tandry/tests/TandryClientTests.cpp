@@ -424,3 +424,16 @@ TEST(TandryClient, TheConsentReferenceIsTheEnvironmentsElseTheHostsFirstLabel) {
   EXPECT_EQ(client->consent()->deps().ref, "env9");
   EXPECT_EQ(client->consent()->deps().scope, "https://abc123.tandry.example");
 }
+
+TEST(TandryClient, TheDebugFacadeOutlivesItsClientWithoutHoldingIt) {
+  std::shared_ptr<Debug> debug;
+  {
+    FetchedClient client;
+    debug = client.client->debug();
+    EXPECT_EQ(debug->client(), client.client);
+  }
+  EXPECT_EQ(debug->client(), nullptr);
+  // The recorder keeps working.
+  debug->log("after the client");
+  EXPECT_TRUE(debug->recorder()->isRecording());
+}

@@ -3,9 +3,10 @@
 it calls studio tools through the engine's bridge and prints that program's output format.
 Words in the prompt choose what it does: CHANGE calls remove_marks and then rename_episode, RENAME
 calls rename_episode alone, a research request reads the research and its first note, sets the
-board and offers an idea, SLOW writes a word every tenth of a second until it is stopped, BOLD
+board and offers an idea, a request to call propose_clips offers three ranked moments, SLOW writes a word every tenth of a second until it is stopped, BOLD
 answers with words between double asterisks, anything else is answered in one line.
-Every tool answer is appended to $FAKE_LOG when that is set."""
+Every tool answer is appended to $FAKE_LOG when that is set, and every prompt, as a JSON line, to
+$FAKE_PROMPTS."""
 import json
 import os
 import sys
@@ -23,6 +24,9 @@ if args[:2] in (["auth", "status"], ["login", "status"]):
     sys.exit(0)
 
 prompt = sys.stdin.read()
+if os.environ.get("FAKE_PROMPTS"):
+    with open(os.environ["FAKE_PROMPTS"], "a") as prompts:
+        prompts.write(json.dumps(prompt) + "\n")
 value = lambda flag: args[args.index(flag) + 1] if flag in args else None
 
 
@@ -95,6 +99,15 @@ elif "Research this for the episode" in prompt:
     mcp.close()
     keep()
     say("Dreams replay the day, say two sources.")
+elif "call propose_clips" in prompt:
+    mcp = bridge()
+    answers.append(mcp.call("propose_clips", {"clips": [
+        {"from": "0:01", "to": "0:05", "title": "The night news", "score": 91},
+        {"from": "0:06", "to": "0:10", "title": "Radio from parts", "score": 84},
+        {"from": "0:11", "to": "0:15", "title": "Everyone listened", "score": 77}]}))
+    mcp.close()
+    keep()
+    say("Ranked three moments; the first has the strongest opening line.")
 else:
     say("Answer: " + prompt.splitlines()[-1])
 

@@ -3,6 +3,7 @@
 #include "Tandry/Auth/Auth.hpp"
 
 #include "Tandry/Client/RefreshOn401.hpp"
+#include "Tandry/Console/ConsoleFolder.hpp"
 #include "Tandry/Console/ConsoleLog.hpp"
 #include "Tandry/Call/CommonHeaders.hpp"
 #include "Tandry/Secure/KeychainAccessible.hpp"
@@ -95,7 +96,7 @@ std::expected<std::shared_ptr<TandryClient>, ConfigurationError> TandryClient::m
   if (auto key = TandryConfiguration::checkKey(configuration.publishableKey); !key) return std::unexpected(key.error());
   std::shared_ptr<TandryClient> client(new TandryClient(configuration, std::move(wiring)));
   // The last steps need the client as it is shared.
-  client->debug_->setOwner(client);
+  client->debug_->setClient(client);
   client->built(Step::debugOwner);
   auto stored = client->store_->load();
   client->console_->setOwner(stored && *stored ? std::optional((*stored)->userId()) : std::nullopt);
@@ -158,8 +159,11 @@ TandryClient::TandryClient(const TandryConfiguration& configuration, Wiring wiri
   const std::optional<std::string> host =
       configuration_.url.host.empty() ? std::nullopt : std::optional(configuration_.url.host);
   redactSDKLog();
-  console_ = std::make_shared<ConsoleRecorder>(consoleFolder(host), host.value_or(""));
-  debug_ = std::make_shared<Debug>(console_);
+  // One recorder per folder and process, shared by the clients of one host; it drains on the SDK's
+  // own executor, whatever this client was given.
+  console_ = ConsoleRecorder::make(consoleFolder(host), host);
+  debug_ = std::make_shared<Debug>(console_, wiring_.main ? *wiring_.main
+                                                          : Runtime::Executor(boost::asio::make_strand(wiring_.executor)));
   built(Step::console);
 
   // The closures every HTTP transport of this client shares.
@@ -214,7 +218,8 @@ TandryClient::TandryClient(const TandryConfiguration& configuration, Wiring wiri
     return proof(std::move(method), std::move(url), std::move(token), std::nullopt);
   };
   socket.session = wiring_.httpSession;
-  socket_ = std::make_shared<RealtimeSocket>(std::move(socket));
+  socket.executor = wiring_.executor;
+  socket_ = RealtimeSocket::make(std::move(socket));
   built(Step::socket);
   if (wiring_.wake) {
     // The handler never waits: the probe runs in a task of its own.
@@ -259,14 +264,48 @@ TandryClient::TandryClient(const TandryConfiguration& configuration, Wiring wiri
   built(Step::initialSession);
   makeAuth();
 
-  // The system's sleep and wake reach the session manager only from an application bundle, which
-  // a program on this system is not: nothing is started.
+  // The system's sleep and wake reach the session manager (awake first), and a wake or the
+  // network's return probes the socket unless a wake source is wired; only in an application.
+  if (SystemWake::isApplication()) {
+    auto [stream, intake] = Runtime::AsyncStream<bool>::make();
+    intake.yield(true);
+    foreground_ = intake;
+    auto values = std::make_shared<Runtime::AsyncStream<bool>>(std::move(stream));
+    // One task hands the values on in order, each once the previous call returned.
+    Runtime::spawn(wiring_.executor, [manager = std::weak_ptr<SessionManager>(session_), values]() -> Runtime::Task<void> {
+      for (;;) {
+        auto awake = co_await values->next();
+        if (!awake) co_return;
+        auto held = manager.lock();
+        if (!held) co_return;
+        co_await held->setForeground(*awake);
+      }
+    });
+    std::function<void()> probe = [] {};
+    if (!wiring_.wake)
+      probe = [socket = std::weak_ptr<RealtimeSocket>(socket_), executor = wiring_.executor] {
+        if (auto held = socket.lock())
+          Runtime::spawn(executor, [held]() -> Runtime::Task<void> { co_await held->probe(); });
+      };
+    sleepWatch_ = SystemWake::start({[intake, probe](bool awake) {
+                                       intake.yield(awake);
+                                       if (awake) probe();
+                                     },
+                                     probe});
+  }
   built(Step::sleepWatch);
 }
 
 TandryClient::~TandryClient() {
+  sleepWatch_.reset();
+  if (foreground_) foreground_->finish();
   if (socketWake_) (*socketWake_)();
   session_->removeListener(listenerId_);
+  // The last records of a short run reach the disk: the console's queue gets a little time.
+  if (auto left = console_->waitIdle(std::chrono::seconds(2)))
+    SystemLog::write(SystemLog::Level::error, "console",
+                     std::string(Texts::consoleDroppedAtExit) + std::to_string(left) +
+                         std::string(Texts::consoleDroppedOperations));
 }
 
 std::shared_ptr<TandryTransport> TandryClient::retrying(std::shared_ptr<TandryTransport> next,
@@ -344,7 +383,7 @@ std::string sessionEventMessage(AuthEvent event, const std::optional<Session>& s
 void TandryClient::sessionChanged(AuthEvent event, const std::optional<Session>& session, bool local) {
   consent_->sessionChanged(event, session ? std::optional(session->userId()) : std::nullopt, local);
   if (event == AuthEvent::signedIn) console_->setOwner(session ? std::optional(session->userId()) : std::nullopt);
-  if (console_->isRecording()) console_->log("tandry.auth", sessionEventMessage(event, session));
+  console_->log("tandry.auth", sessionEventMessage(event, session));
   // The socket's work never holds up the manager: each runs in a task of its own.
   auto socket = socket_;
   if (event == AuthEvent::tokenRefreshed)

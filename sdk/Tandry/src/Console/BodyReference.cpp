@@ -23,7 +23,7 @@ std::string hexString(std::string_view bytes) {
   return text;
 }
 
-std::optional<StoredBody> sha256Hex(std::optional<std::string> body, const ConsoleStorageLimits& limits) {
+std::optional<StoredBody> storedBody(std::optional<std::string> body, const ConsoleStorageLimits& limits) {
   if (!body) return std::nullopt;
   if (body->empty()) return StoredBody{TDBodyRef::empty(), std::nullopt};
   auto size = static_cast<std::int64_t>(body->size());

@@ -1,5 +1,6 @@
 #include "Tandry/Console/ConsoleLog.hpp"
 
+#include "Tandry/Console/ConsoleRecorder.hpp"
 #include "Tandry/Console/Redaction.hpp"
 
 #include <mutex>
@@ -9,6 +10,7 @@ namespace Tandry {
 SystemLog::Sink redactingLogSink(SystemLog::Sink next) {
   return [next = std::move(next)](SystemLog::Level level, std::string_view category, std::string_view message) {
     auto redacted = redactedText(message);
+    ConsoleRecorder::recordSDKLine(level, category, redacted);
     if (next) {
       next(level, category, redacted);
     } else {

@@ -44,27 +44,6 @@ NetworkFailure failureOf(boost::system::error_code code) {
   return {code, code.message()};
 }
 
-// Which check a refused certificate failed, in words a user can act on.
-std::string certificateProblem(long result) {
-  switch (result) {
-    case X509_V_ERR_CERT_HAS_EXPIRED:
-      return std::string(Texts::certificateExpired);
-    case X509_V_ERR_CERT_NOT_YET_VALID:
-      return std::string(Texts::certificateNotYetValid);
-    case X509_V_ERR_HOSTNAME_MISMATCH:
-    case X509_V_ERR_IP_ADDRESS_MISMATCH:
-      return std::string(Texts::certificateWrongHost);
-    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
-    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
-    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
-    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
-    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
-      return std::string(Texts::certificateUnknownAuthority);
-    default:
-      return std::string(Texts::certificateRefused) + X509_verify_cert_error_string(result) + ")";
-  }
-}
-
 NetworkFailure cancelledFailure() { return {asio::error::operation_aborted, "cancelled", true}; }
 
 Date now() { return Date{std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count()}; }
@@ -86,6 +65,27 @@ bool stale(boost::system::error_code code) {
 }
 
 }  // namespace
+
+std::string certificateProblem(long result) {
+  switch (result) {
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+      return std::string(Texts::certificateExpired);
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+      return std::string(Texts::certificateNotYetValid);
+    case X509_V_ERR_HOSTNAME_MISMATCH:
+    case X509_V_ERR_IP_ADDRESS_MISMATCH:
+      return std::string(Texts::certificateWrongHost);
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+      return std::string(Texts::certificateUnknownAuthority);
+    default:
+      return std::string(Texts::certificateRefused) + X509_verify_cert_error_string(result) + ")";
+  }
+}
+
 
 // One exchange of a request and its answer on one connection, run on the session's executor.
 struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {

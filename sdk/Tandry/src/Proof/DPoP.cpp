@@ -68,26 +68,19 @@ std::expected<SigningKey, Failure> signingKey(Key key) {
   signing.y = base64URLEncoded(point->substr(33, 32));
   signing.isHardwareBacked = false;
   signing.sign = [shared](std::string_view input) -> std::expected<std::string, std::string> {
-    DigestContext context(EVP_MD_CTX_new());
-    std::size_t length = 0;
-    auto data = reinterpret_cast<const unsigned char*>(input.data());
-    if (!context || EVP_DigestSignInit(context.get(), nullptr, EVP_sha256(), nullptr, shared.get()) != 1 ||
-        EVP_DigestSign(context.get(), nullptr, &length, data, input.size()) != 1)
-      return std::unexpected(openSSLError("the proof could not be signed"));
-    std::string der(length, '\0');
-    if (EVP_DigestSign(context.get(), reinterpret_cast<unsigned char*>(der.data()), &length, data, input.size()) != 1)
-      return std::unexpected(openSSLError("the proof could not be signed"));
-    auto cursor = reinterpret_cast<const unsigned char*>(der.data());
-    Signature signature(d2i_ECDSA_SIG(nullptr, &cursor, static_cast<long>(length)));
-    if (!signature) return std::unexpected(openSSLError("the signature could not be read"));
-    const BIGNUM* r = nullptr;
-    const BIGNUM* s = nullptr;
-    ECDSA_SIG_get0(signature.get(), &r, &s);
-    std::string raw(64, '\0');
-    auto out = reinterpret_cast<unsigned char*>(raw.data());
-    if (BN_bn2binpad(r, out, 32) != 32 || BN_bn2binpad(s, out + 32, 32) != 32)
-      return std::unexpected(std::string("the signature has an unexpected form"));
-    return raw;
+    return rawSignature(input, [&shared](std::string_view data) -> std::expected<std::string, std::string> {
+      DigestContext context(EVP_MD_CTX_new());
+      std::size_t length = 0;
+      auto bytes = reinterpret_cast<const unsigned char*>(data.data());
+      if (!context || EVP_DigestSignInit(context.get(), nullptr, EVP_sha256(), nullptr, shared.get()) != 1 ||
+          EVP_DigestSign(context.get(), nullptr, &length, bytes, data.size()) != 1)
+        return std::unexpected(openSSLError("the proof could not be signed"));
+      std::string der(length, '\0');
+      if (EVP_DigestSign(context.get(), reinterpret_cast<unsigned char*>(der.data()), &length, bytes, data.size()) != 1)
+        return std::unexpected(openSSLError("the proof could not be signed"));
+      der.resize(length);
+      return der;
+    });
   };
   return signing;
 }
@@ -106,6 +99,38 @@ bool compactRepresentable(const std::string& point) {
 }
 
 }  // namespace
+
+std::expected<std::string, std::string> rawSignature(std::string_view bytes, const DERSigning& signing) {
+  auto der = signing(bytes);
+  if (!der) return std::unexpected(der.error());
+  auto cursor = reinterpret_cast<const unsigned char*>(der->data());
+  Signature signature(d2i_ECDSA_SIG(nullptr, &cursor, static_cast<long>(der->size())));
+  if (!signature) return std::unexpected(openSSLError("the signature could not be read"));
+  const BIGNUM* r = nullptr;
+  const BIGNUM* s = nullptr;
+  ECDSA_SIG_get0(signature.get(), &r, &s);
+  std::string raw(64, '\0');
+  auto out = reinterpret_cast<unsigned char*>(raw.data());
+  if (BN_bn2binpad(r, out, 32) != 32 || BN_bn2binpad(s, out + 32, 32) != 32)
+    return std::unexpected(std::string("the signature has an unexpected form"));
+  return raw;
+}
+
+Locked<std::map<std::string, SigningKey>>& signingKeyCache() {
+  // Made once, safely when several threads reach it at once.
+  static Locked<std::map<std::string, SigningKey>> cache;
+  return cache;
+}
+
+std::expected<SigningKey, std::string> cachedKey(const std::string& name,
+                                                 const std::function<std::expected<SigningKey, std::string>()>& make) {
+  return signingKeyCache().withLock([&](auto& keys) -> std::expected<SigningKey, std::string> {
+    if (auto found = keys.find(name); found != keys.end()) return found->second;
+    auto made = make();
+    if (made) keys.emplace(name, *made);
+    return made;
+  });
+}
 
 std::string_view toString(Failure failure) {
   switch (failure) {

@@ -1,6 +1,5 @@
 #include "Tandry/Proof/DPoPSigner.hpp"
 
-#include "Tandry/Runtime/Locked.hpp"
 #include "Tandry/Runtime/SystemLog.hpp"
 
 #include <map>
@@ -11,12 +10,6 @@ namespace {
 
 constexpr std::int32_t keychainLocked = -25308;
 constexpr std::int32_t notStoredNorRead = -67671;
-
-// Keys of items the store could not keep, by label, for the life of the process.
-Locked<std::map<std::string, DPoP::SigningKey>>& keptInMemory() {
-  static Locked<std::map<std::string, DPoP::SigningKey>> table;
-  return table;
-}
 
 }  // namespace
 
@@ -59,16 +52,14 @@ std::expected<DPoP::SigningKey, DPoPSigner::Problem> DPoPSigner::keyNow() {
       SystemLog::write(SystemLog::Level::error, "auth",
                        "the keychain cannot be used (OSStatus " + std::to_string(stored.status) +
                            "); this process signs with a key kept in memory");
-      auto kept = keptInMemory().withLock([&](auto& table) -> std::expected<DPoP::SigningKey, Problem> {
-        auto found = table.find(label());
-        if (found != table.end()) return found->second;
+      auto kept = DPoP::cachedKey(label(), []() -> std::expected<DPoP::SigningKey, std::string> {
         auto minted = DPoP::mintSoftwareKey();
-        if (!minted) return std::unexpected(Problem(minted.error()));
-        table.emplace(label(), minted->key);
+        if (!minted) return std::unexpected(minted.error());
         return minted->key;
       });
-      if (kept) cached_ = *kept;
-      return kept;
+      if (!kept) return std::unexpected(Problem(kept.error()));
+      cached_ = *kept;
+      return *cached_;
     }
     case KeychainRead::Kind::missing:
       break;

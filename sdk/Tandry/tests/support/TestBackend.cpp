@@ -18,6 +18,21 @@ extern char** environ;
 
 namespace Tandry::Testing {
 
+#ifndef TANDRY_TEST_DATA
+#define TANDRY_TEST_DATA "/tmp/tandry-test-data"
+#endif
+
+namespace {
+
+// The clients of these tests keep their debug consoles under the build folder, never in the
+// user's data folder; a test that looks at a console sets a folder of its own.
+const bool consolesInBuildFolder = [] {
+  ::setenv("XDG_DATA_HOME", TANDRY_TEST_DATA, 1);
+  return true;
+}();
+
+}  // namespace
+
 TestBackend::TestBackend(const std::vector<std::string>& names) {
   signal(SIGPIPE, SIG_IGN);
   char folder[] = "/tmp/tandry-backend-XXXXXX";

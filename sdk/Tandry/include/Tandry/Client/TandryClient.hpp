@@ -9,7 +9,9 @@
 #include "Tandry/Consent/Consent.hpp"
 #include "Tandry/Console/ConsoleRecorder.hpp"
 #include "Tandry/Console/Debug.hpp"
+#include "Tandry/Client/SystemWake.hpp"
 #include "Tandry/Realtime/RealtimeSocket.hpp"
+#include "Tandry/Runtime/AsyncStream.hpp"
 #include "Tandry/HTTP/RetryPolicy.hpp"
 #include "Tandry/Runtime/Clock.hpp"
 #include "Tandry/Session/SessionManager.hpp"
@@ -297,6 +299,9 @@ class TandryClient : public std::enable_shared_from_this<TandryClient> {
   std::function<std::shared_ptr<TandryTransport>(const std::string& userId)> personal_;
   std::shared_ptr<RealtimeSocket> socket_;
   std::optional<Remover> socketWake_;
+  // The system's sleep and wake watch (an application only) and what it tells the session manager.
+  std::shared_ptr<SystemWake> sleepWatch_;
+  std::optional<Runtime::AsyncStream<bool>::Continuation> foreground_;
   std::shared_ptr<Consent> consent_;
   std::shared_ptr<SocialTransactionStore> transactions_;
   std::optional<Session> initialSession_;

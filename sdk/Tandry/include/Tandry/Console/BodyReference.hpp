@@ -28,7 +28,7 @@ struct StoredBody {
 // How a body is kept: none for no body; empty bytes as `TDBodyRef::empty()`; bodies cut to
 // `bodyMaxBytes` (truncated, their full size kept); up to `inlineMaxBytes` inline, longer ones in
 // a blob keyed by the lower-case hexadecimal SHA-256 of the kept bytes.
-std::optional<StoredBody> sha256Hex(std::optional<std::string> body, const ConsoleStorageLimits& limits);
+std::optional<StoredBody> storedBody(std::optional<std::string> body, const ConsoleStorageLimits& limits);
 
 // Bytes as lower-case hexadecimal, two digits a byte.
 std::string hexString(std::string_view bytes);

@@ -4,8 +4,9 @@
 
 namespace Tandry {
 
-// A sink of the SDK's log that redacts every line's message before it hands the line on to
-// `next` (standard error when empty).
+// A sink of the SDK's log that redacts every line's message, hands it to every console recorder (an
+// entry under "tandry.<category>", kept while that recorder records), then on to `next` (standard
+// error when empty).
 SystemLog::Sink redactingLogSink(SystemLog::Sink next);
 
 // Puts the redaction in front of whatever sink the SDK's log has; done once in the process (the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tandry/Console/ConsoleDiskQueue.hpp"
 #include "Tandry/Console/ConsoleSession.hpp"
 #include "Tandry/Console/ConsoleStorageLimits.hpp"
 #include "Tandry/Console/ConsoleStoredRecord.hpp"
@@ -41,11 +42,11 @@ inline constexpr std::string_view unreadable = "unreadable";
 // launches, and once it cannot it writes one warning and keeps nothing more until cleared. It holds
 // an exclusive lock on the folder: a second process keeps its records in memory only. An actor;
 // no operation fails but `exportPath`.
-class ConsoleStorage {
+class ConsoleStorage final : public ConsoleDiskStore {
  public:
   ConsoleStorage(std::string root, ConsoleStorageLimits limits = {}, ConsoleFileAccess files = ConsoleFileAccess::system(),
                  Runtime::Executor executor = Runtime::sharedExecutor());
-  ~ConsoleStorage();
+  ~ConsoleStorage() override;
   ConsoleStorage(const ConsoleStorage&) = delete;
   ConsoleStorage& operator=(const ConsoleStorage&) = delete;
 
@@ -53,17 +54,17 @@ class ConsoleStorage {
 
   // This launch's session becomes live and is listed; with `sweep` the folder is pruned to the
   // most sessions and to the budget at once.
-  Runtime::Task<void> beginLaunch(ConsoleSession session, bool sweep);
+  Runtime::Task<void> beginLaunch(ConsoleSession session, bool sweep) override;
   // The records as lines at the end of the session's file, in one write.
-  Runtime::Task<void> append(std::vector<ConsoleStoredRecord> records, UUID session);
+  Runtime::Task<void> append(std::vector<ConsoleStoredRecord> records, UUID session) override;
   // A body under its key, once.
-  Runtime::Task<void> writeBlob(std::string key, std::string bytes);
+  Runtime::Task<void> writeBlob(std::string key, std::string bytes) override;
   // Records the owner's digest; true when what the store holds belonged to another owner (or an
   // unreadable one) and must be wiped. Waits while the owner file cannot be read.
-  Runtime::Task<bool> claim(std::string owner);
+  Runtime::Task<bool> claim(std::string owner) override;
   // Everything but the owner file goes.
-  Runtime::Task<void> clearAll();
-  Runtime::Task<void> registerSession(ConsoleSession session);
+  Runtime::Task<void> clearAll() override;
+  Runtime::Task<void> registerSession(ConsoleSession session) override;
   Runtime::Task<std::vector<ConsoleSession>> sessions();
   Runtime::Task<std::vector<ConsoleStoredRecord>> records(UUID session);
   Runtime::Task<std::optional<std::string>> loadBody(TDBodyRef body);

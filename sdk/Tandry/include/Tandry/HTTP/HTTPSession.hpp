@@ -22,6 +22,9 @@ class context;
 namespace Tandry {
 
 class HTTPConnectionPool;
+
+// Which check a refused certificate failed (OpenSSL's verify result), in words a user can act on.
+std::string certificateProblem(long verifyResult);
 struct HTTPConnection;
 
 // A whole answer, or as much of its body as its limit let in.
@@ -101,6 +104,9 @@ class HTTPSession : public std::enable_shared_from_this<HTTPSession> {
   Runtime::Task<std::expected<HTTPStreamedAnswer, NetworkFailure>> open(const HTTPRequest& request);
 
   const Runtime::Executor& executor() const { return executor_; }
+  // The TLS settings every connection of the session uses (what it trusts), for other protocols
+  // that speak to the same peers.
+  const std::shared_ptr<boost::asio::ssl::context>& tls() const { return tls_; }
 
  private:
   explicit HTTPSession(Options options);

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Tandry/Runtime/Locked.hpp"
 #include "Tandry/Text/Date.hpp"
 
 #include <expected>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +26,19 @@ struct SigningKey {
   std::string y;
   bool isHardwareBacked = false;
 };
+
+// A signing operation that gives an ECDSA signature in its DER form, or the failure's text.
+using DERSigning = std::function<std::expected<std::string, std::string>(std::string_view)>;
+// The raw form of the signature `signing` makes of `bytes`: 64 bytes, r then s, each 32 big-endian
+// bytes (leading zero bytes kept). The operation's failure is given unchanged.
+std::expected<std::string, std::string> rawSignature(std::string_view bytes, const DERSigning& signing);
+
+// The process's signing keys by the name they are kept under; entries are never removed.
+Locked<std::map<std::string, SigningKey>>& signingKeyCache();
+// The key kept under `name`, made by `make` while the cache's lock is held when there is none, so
+// each name gets one key per process however many threads ask at once.
+std::expected<SigningKey, std::string> cachedKey(const std::string& name,
+                                                 const std::function<std::expected<SigningKey, std::string>()>& make);
 
 // A new software key (OpenSSL EVP) and its stored form: 0x02 and the 32-byte private scalar.
 struct MintedKey {

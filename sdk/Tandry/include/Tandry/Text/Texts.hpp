@@ -17,6 +17,38 @@ inline constexpr std::string_view request = " (request ";
 
 }  // namespace Tandry::Texts
 
+// The realtime socket and its channels.
+namespace Tandry::Texts {
+
+inline constexpr std::string_view realtimeOp = "realtime";
+inline constexpr std::string_view realtimeJoinOp = "realtime.join";
+inline constexpr std::string_view realtimePath = "/realtime/v1/websocket";
+inline constexpr std::string_view realtimeCouldNotOpen = "the realtime socket could not be opened: ";
+inline constexpr std::string_view realtimeClosedWhileOpening = "the realtime socket was closed while it opened";
+inline constexpr std::string_view realtimeOpenTimedOut = "it did not open within its time limit";
+inline constexpr std::string_view realtimeNoAddress = "no socket address for ";
+inline constexpr std::string_view realtimeDropped = "dropped";
+inline constexpr std::string_view realtimeLost = "the realtime connection was lost: ";
+inline constexpr std::string_view realtimeHeartbeatUnanswered =
+    "the realtime server did not answer a heartbeat for a whole interval; the connection is closed";
+inline constexpr std::string_view realtimeProbeUnanswered =
+    "the realtime server did not answer the probe after a wake; the connection is closed";
+inline constexpr std::string_view realtimeTooLarge = "the realtime server sent a message over the size limit";
+inline constexpr std::string_view realtimeReadFailed = "the realtime connection could not be read: ";
+inline constexpr std::string_view realtimeNotText = "the realtime server sent text that is not UTF-8";
+inline constexpr std::string_view realtimeNoReply = "no reply";
+inline constexpr std::string_view realtimeSocketClosed = "socket closed";
+inline constexpr std::string_view realtimeClosedByServer = "closed by the server";
+inline constexpr std::string_view realtimeNoToken = "no token: ";
+inline constexpr std::string_view realtimeJoin = "join ";
+inline constexpr std::string_view realtimeSocketWasClosed = ": the socket was closed";
+inline constexpr std::string_view realtimeChannelLeft = ": the channel was left";
+inline constexpr std::string_view realtimeJoinFirst = ": join the channel first";
+inline constexpr std::string_view realtimeOn = " on ";
+inline constexpr std::string_view realtimeRefused = " refused: ";
+
+}  // namespace Tandry::Texts
+
 // Sign-in.
 namespace Tandry::Texts {
 
@@ -292,5 +324,8 @@ inline constexpr std::string_view consoleFolderHeld = "another process holds the
 inline constexpr std::string_view consoleKeepsInMemory = ": this one keeps its records in memory only";
 inline constexpr std::string_view consoleBudgetSpent =
     "the console's disk budget is spent: later records of this launch stay in its screens and are not kept on disk";
+inline constexpr std::string_view consoleSinkThrew = "a sink of the console threw; the other sinks still get each event";
+inline constexpr std::string_view consoleDroppedAtExit = "the console's disk queue did not finish in time: ";
+inline constexpr std::string_view consoleDroppedOperations = " operations still queued were dropped";
 
 }  // namespace Tandry::Texts

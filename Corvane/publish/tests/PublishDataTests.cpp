@@ -1,0 +1,353 @@
+// The publish stage's model as the episode screen makes it: its release folder by show and
+// episode, and whether the files in it are current with the episode document; the file-safe
+// names those folders take.
+#include "Desk.hpp"
+#include "ExportMessage.hpp"
+#include "Finished.hpp"
+#include "OpenEpisode.hpp"
+#include "PublishData.hpp"
+#include "PublishPackage.hpp"
+#include "PublishTexts.hpp"
+
+#include "VezuveVor/document/Episode.hpp"
+#include "VezuveVor/package/EpisodePackage.hpp"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+using namespace Corvane;
+using namespace Qt::StringLiterals;
+namespace fs = std::filesystem;
+
+namespace {
+
+class Publishing : public ::testing::Test {
+ protected:
+  Publishing() {
+    OpenEpisode::useEngines([](std::shared_ptr<AudioCore::Sources> sources, AudioCore::Engine::MainExecutor main) {
+      return AudioCore::Engine::fake(std::move(sources), std::move(main));
+    });
+    QDir().mkpath(library);
+    const auto episode = VezuveVor::Episode::makeNew("Why we: start/stop...", 0, 1);
+    const std::filesystem::path url = std::filesystem::path(library.toStdString()) / "e.corvane";
+    EXPECT_TRUE(VezuveVor::EpisodePackage::create(url, episode));
+    open = CorvaneTesting::finished(OpenEpisode::open(QUrl::fromLocalFile(QString::fromStdString(url.string())), {}))
+               .episode;
+  }
+
+  QString document() const { return QDir(open->packagePath()).filePath(u"episode.json"_s); }
+
+  // Writes a file into the folder, modified at the given offset from the document's time.
+  void put(const QString& folder, const QString& name, int seconds) {
+    QDir().mkpath(folder);
+    QFile file(QDir(folder).filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(
+        file.setFileTime(QFileInfo(document()).lastModified().addSecs(seconds), QFileDevice::FileModificationTime));
+  }
+
+  QTemporaryDir dir;
+  QString library = QDir(dir.path()).filePath(u"Music/Corvane"_s);
+  QString exports = QDir(library).filePath(u"Exports"_s);
+  StudioSetup setup{library, nullptr};
+  std::shared_ptr<OpenEpisode> open;
+};
+
+}  // namespace
+
+TEST_F(Publishing, TheReleaseFolderIsNamedByShowAndEpisode) {
+  EXPECT_EQ(PublishData(open, &setup, std::nullopt, exports, {}).folder(),
+            QDir(exports).filePath(u"Corvane/Why we start stop"_s));
+  setup.add(u"Night/Shift"_s, StudioSetup::People::solo);
+  EXPECT_EQ(PublishData(open, &setup, 12, exports, {}).folder(), QDir(exports).filePath(u"Night Shift/Episode 12"_s));
+  setup.add(u"..."_s, StudioSetup::People::solo);
+  ASSERT_TRUE(open->apply(VezuveVor::Edit::rename(":/."), Change::rename));
+  // Names with nothing file-safe in them never make the folder the show's or the exports'.
+  EXPECT_EQ(PublishData(open, &setup, std::nullopt, exports, {}).folder().count(u'/'),
+            QDir(exports).filePath(u"a/b"_s).count(u'/'));
+}
+
+TEST_F(Publishing, StartsMadeOnlyWhenEveryFileIsNewerThanTheDocument) {
+  const QString folder = PublishData(open, &setup, std::nullopt, exports, {}).folder();
+  EXPECT_EQ(PublishData(open, &setup, std::nullopt, exports, {}).state().kind, PublishData::Kind::ready) << "no folder";
+  QDir().mkpath(folder);
+  EXPECT_FALSE(PublishData::isCurrent(folder, document())) << "an empty folder";
+  put(folder, u"Episode.mp3"_s, 0);
+  put(folder, u".hidden"_s, -3600);
+  EXPECT_EQ(PublishData(open, &setup, std::nullopt, exports, {}).state(),
+            (PublishData::State{PublishData::Kind::made, folder}));
+  put(folder, u"Old.wav"_s, -10);
+  EXPECT_EQ(PublishData(open, &setup, std::nullopt, exports, {}).state().kind, PublishData::Kind::ready);
+  EXPECT_FALSE(PublishData::isCurrent(folder, QDir(folder).filePath(u"no-document.json"_s)));
+  // A state given is kept as given.
+  EXPECT_EQ(PublishData(open, &setup, std::nullopt, exports, {}, PublishData::State{}).state().kind,
+            PublishData::Kind::ready);
+}
+
+namespace {
+
+using PublishTest::second;
+
+// A player of the test's own: a clock it moves by hand, playing or not.
+struct FakeHead {
+  std::int64_t length = 0;
+  std::int64_t at = 0;
+  bool playing = false;
+  std::vector<std::int64_t> seeks;
+  int pauses = 0;
+  PublishData::Playhead head() {
+    return {[this] { return length; }, [this] { return at; }, [this] { return playing; },
+            [this](std::int64_t frame) {
+              seeks.push_back(frame);
+              at = frame;
+            },
+            [this] { playing = true; }, [this] {
+              playing = false;
+              ++pauses;
+            }};
+  }
+};
+
+struct Stage : PublishTest::Episode {
+  explicit Stage(std::string title = "Night sounds", bool transcript = true) : Episode(std::move(title), transcript) {}
+  std::unique_ptr<PublishData> model(std::optional<PublishData::State> state = std::nullopt) {
+    auto data = std::make_unique<PublishData>(open, &setup, 12, QString::fromStdString(exports.string()),
+                                              QString::fromStdString(movies.string()), state,
+                                              [this](const QUrl& url) { revealed.push_back(url); });
+    data->setSteps({&ExportData::exportNow, PublishTest::testVideo()});
+    return data;
+  }
+  std::vector<QUrl> revealed;
+};
+
+bool ended(PublishData& data) {
+  return QTest::qWaitFor([&] { return data.state().kind != PublishData::Kind::making; }, 120000);
+}
+
+}  // namespace
+
+TEST(PublishState, ProgressMovesInStepsOfOnePercentAndOnlyWhileMaking) {
+  Stage stage;
+  auto data = stage.model(PublishData::State{PublishData::Kind::making});
+  const std::pair<double, double> steps[] = {{0.004, 0}, {0.012, 0.012}, {0.015, 0.012}, {0.005, 0.012},
+                                             {0.5, 0.5}, {0.999, 0.999}, {1.0, 1.0}};
+  for (const auto& [report, kept] : steps) {
+    data->progressed(report);
+    EXPECT_DOUBLE_EQ(data->state().done, kept) << report;
+  }
+  auto made = stage.model(PublishData::State{PublishData::Kind::made, u"/x"_s});
+  made->progressed(1.0);
+  EXPECT_EQ(made->state(), (PublishData::State{PublishData::Kind::made, u"/x"_s}));
+}
+
+TEST(PublishState, AnExportMakesTheFolderRevealsItAndReopensMade) {
+  Stage stage;
+  auto data = stage.model();
+  data->setPicking(true);
+  std::vector<double> seen;
+  QObject::connect(data.get(), &PublishData::stateChanged, [&] {
+    if (data->state().kind == PublishData::Kind::making) seen.push_back(data->state().done);
+  });
+  data->exportFiles();
+  EXPECT_EQ(data->state().kind, PublishData::Kind::making);
+  EXPECT_FALSE(data->picking()) << "an export closes the release choices";
+  data->exportFiles();  // ignored while making
+  ASSERT_TRUE(ended(*data));
+  ASSERT_EQ(data->state().kind, PublishData::Kind::made) << data->state().failure.toStdString();
+  EXPECT_EQ(data->state().folder, data->folder());
+  EXPECT_EQ(stage.revealed, std::vector<QUrl>{QUrl::fromLocalFile(data->folder())});
+  EXPECT_TRUE(data->shownInFinder());
+  ASSERT_FALSE(seen.empty());
+  EXPECT_DOUBLE_EQ(seen.front(), 0);
+  for (std::size_t i = 1; i < seen.size(); ++i)
+    EXPECT_TRUE(seen[i] >= 1 || seen[i] - seen[i - 1] >= 0.01) << seen[i - 1] << " then " << seen[i];
+  EXPECT_EQ(stage.model()->state().kind, PublishData::Kind::made) << "a stage reopened finds the files made";
+}
+
+TEST(PublishState, FailuresSayWhyAndAnotherExportStartsAgain) {
+  Stage stage;
+  auto data = stage.model();
+  data->setSteps({[](const ExportData::Snapshot&, const std::vector<StudioAudio::ExportFile>&,
+                     const StudioAudio::ExportProgressHandler&, std::stop_token)
+                      -> std::expected<std::vector<StudioAudio::ExportReport>, StudioAudio::ExportError> {
+                    return std::unexpected(StudioAudio::ExportError::nothing());
+                  },
+                  PublishTest::testVideo()});
+  data->exportFiles();
+  ASSERT_TRUE(ended(*data));
+  EXPECT_EQ(data->state(),
+            (PublishData::State{PublishData::Kind::failed, {}, 0, exportMessage(StudioAudio::ExportError::nothing())}));
+  data->setSteps({&ExportData::exportNow, {}});  // a video step that fails
+  data->exportFiles();
+  EXPECT_EQ(data->state().kind, PublishData::Kind::making);
+  ASSERT_TRUE(ended(*data));
+  EXPECT_EQ(data->state(), (PublishData::State{PublishData::Kind::failed, {}, 0, PublishTexts::notMade}));
+  EXPECT_TRUE(stage.revealed.empty());
+  EXPECT_FALSE(fs::exists(fs::path(data->folder().toStdString()))) << "a failed export is never shown as made";
+}
+
+TEST(PublishState, AQuitCancelsTheExportWaitsAndKeepsTheEarlierFolder) {
+  Stage stage;
+  Desk desk;
+  auto data = stage.model();
+  data->setDesk(&desk);
+  data->exportFiles();
+  ASSERT_TRUE(ended(*data));
+  ASSERT_EQ(data->state().kind, PublishData::Kind::made);
+  const QString notes = QDir(data->folder()).filePath(u"Show notes.txt"_s);
+  const QDateTime written = QFileInfo(notes).lastModified();
+  std::atomic<bool> videoStarted = false;
+  data->setSteps({&ExportData::exportNow,
+                  [&](const HostFiles::Source&, const fs::path&, const fs::path&, const fs::path&, const QString&,
+                      const HostFiles::Progress&,
+                      std::stop_token stop) -> std::expected<std::vector<fs::path>, HostFiles::Failure> {
+                    videoStarted = true;
+                    while (!stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    return std::unexpected(HostFiles::Failure{HostFiles::Failure::Kind::cancelled, std::nullopt, {}});
+                  }});
+  data->exportFiles();
+  EXPECT_TRUE(desk.hasEndings());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return videoStarted.load(); }, 60000));
+  CorvaneTesting::finished(desk.finishForQuit());
+  EXPECT_EQ(data->state().kind, PublishData::Kind::ready);
+  EXPECT_FALSE(desk.hasEndings());
+  EXPECT_EQ(QFileInfo(notes).lastModified(), written) << "the earlier folder stays as it was";
+  EXPECT_EQ(QDir(QFileInfo(data->folder()).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{u"Episode 12"_s});
+}
+
+TEST(PublishChecks, TheRowsSayWhatIsReady) {
+  Stage stage;
+  auto data = stage.model();
+  using Check = PublishData::Check;
+  auto rows = data->checks();
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[0], (Check{u"Loudness \u221216 LUFS, peak \u22121 dBTP"_s, u"The level Apple Podcasts asks for"_s,
+                            true, false}))
+      << "an episode without settings is finished to the standard target";
+  EXPECT_EQ(rows[1], (Check{u"Cover 3000 \u00D7 3000"_s, u"Text readable at 55 px"_s, true, false}));
+  EXPECT_EQ(rows[2], (Check{u"Chapters and transcript"_s, u"2 chapters, word-timed transcript"_s, true, false}));
+  EXPECT_EQ(rows[3], (Check{u"YouTube thumbnail 1920 \u00D7 1080"_s, u"Made from the cover"_s, true, false}));
+  EXPECT_EQ(rows[4], (Check{u"Explicit content"_s, u"Marked clean"_s, true, true}));
+
+  stage.open->setSound([](VezuveVor::StudioSound& sound) {
+    sound.loudness = true;
+    sound.target = -1400;
+  });
+  EXPECT_EQ(data->checks()[0], (Check{u"Loudness \u221214.0 LUFS, peak \u22121 dBTP"_s,
+                                      u"Podcast apps ask for \u221216 LUFS: Mix's Finish for sets it"_s, false, false}));
+  stage.open->setSound([](VezuveVor::StudioSound& sound) { sound.loudness = false; });
+  EXPECT_EQ(data->checks()[0].title, u"Loudness as mixed"_s);
+
+  const std::pair<const char*, bool> titles[] = {
+      {"one two three four five six", true}, {"one two three four five six seven", false}, {"   ", true}};
+  for (const auto& [title, ok] : titles) {
+    ASSERT_TRUE(stage.open->apply(VezuveVor::Edit::rename(title), Change::rename));
+    EXPECT_EQ(data->checks()[1].ok, ok) << title;
+  }
+  EXPECT_EQ(data->look().title, u"Untitled episode"_s) << "a blank title";
+
+  VezuveVor::Packaging packaging = stage.open->episode().packaging;
+  packaging.chapters = {{0, "Only"}};
+  ASSERT_TRUE(stage.open->apply(VezuveVor::Edit::setPackaging(packaging), Change::package));
+  EXPECT_EQ(data->checks()[2].detail, u"One chapter, word-timed transcript"_s);
+  packaging.chapters.clear();
+  ASSERT_TRUE(stage.open->apply(VezuveVor::Edit::setPackaging(packaging), Change::package));
+  EXPECT_EQ(data->checks()[2].detail, u"No chapters yet: Package writes them"_s);
+  packaging.cover = VezuveVor::CoverLook{"forest", "inter", "media/art.png"};
+  ASSERT_TRUE(stage.open->apply(VezuveVor::Edit::setPackaging(packaging), Change::package));
+  rows = data->checks();
+  ASSERT_EQ(rows.size(), 6u) << "generated artwork is labelled";
+  EXPECT_EQ(rows[4].title, u"AI video is labelled"_s);
+  EXPECT_TRUE(rows[5].toggles);
+
+  Stage silent("Quiet", false);
+  EXPECT_EQ(silent.model()->checks()[2].detail, u"No transcript yet: Edit makes one"_s) << "even with chapters";
+}
+
+TEST(PublishChecks, LookAndExplicitAreOneUndoStepEach) {
+  Stage stage;
+  auto data = stage.model();
+  const auto look = stage.open->episode().release.look;
+  data->chooseLook(look);
+  EXPECT_FALSE(stage.open->canUndo()) << "the same look adds no step";
+  const auto other = look == VezuveVor::Release::Look::captions ? VezuveVor::Release::Look::chapters
+                                                                : VezuveVor::Release::Look::captions;
+  data->chooseLook(other);
+  EXPECT_EQ(stage.open->episode().release.look, other);
+  EXPECT_EQ(stage.open->history().undoName(), Change::release);
+  const bool before = stage.open->episode().release.explicit_;
+  data->toggleExplicit();
+  EXPECT_EQ(data->checks().back().detail, before ? u"Marked clean"_s : u"Marked explicit"_s);
+  data->toggleExplicit();
+  EXPECT_EQ(stage.open->episode().release.explicit_, before);
+  stage.open->undo();
+  EXPECT_EQ(stage.open->episode().release.explicit_, !before);
+  stage.open->undo();
+  stage.open->undo();
+  EXPECT_EQ(stage.open->episode().release.look, look) << "three steps in all";
+  EXPECT_FALSE(stage.open->canUndo());
+}
+
+TEST(PublishClips, ClipsReadyCountsTheirNumbers) {
+  Stage stage;
+  auto data = stage.model();
+  EXPECT_EQ(data->clipsReady(), 0) << "no folder";
+  const fs::path folder = stage.movies / "Corvane" / "Episode 12";
+  fs::create_directories(folder);
+  for (const char* name : {"1 Intro (9x16).mp4", "1 Intro (1x1).mp4", "2 Hook (16x9).mp4", "notes.txt", "Hook.mp4"})
+    QFile(QString::fromStdString((folder / name).string())).open(QIODevice::WriteOnly);
+  EXPECT_EQ(data->clipsReady(), 2);
+}
+
+TEST(PublishPreview, PlaysTwentySecondsFromThePickedMomentOrAThird) {
+  Stage stage;
+  auto data = stage.model();
+  FakeHead head;
+  head.length = 4'320'000;
+  data->setPlayhead(head.head());
+  data->setTick(5);
+  EXPECT_EQ(data->previewStart(), 1'440'000);
+  data->startPreview();
+  EXPECT_TRUE(data->previewing());
+  EXPECT_EQ(head.seeks, std::vector<std::int64_t>{1'440'000});
+  head.at = 1'440'000 + 48'000;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return data->previewAt() == 48'000; }, 5000));
+  head.at = 2'400'000;  // the end of the 20 seconds
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !data->previewing(); }, 5000));
+  EXPECT_EQ(data->previewAt(), 48'000) << "the position is kept";
+  EXPECT_EQ(head.pauses, 1);
+  data->stopPreview();
+  EXPECT_EQ(head.pauses, 1) << "stopping a stopped preview does nothing";
+
+  // The player stopping ends the preview too.
+  data->startPreview();
+  head.playing = false;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !data->previewing(); }, 5000));
+
+  head.length = 0;
+  data->startPreview();
+  EXPECT_FALSE(data->previewing()) << "an empty episode has no preview";
+
+  // A picked moment gives the start; the chapter and the caption follow the position.
+  head.length = 4 * second;
+  VezuveVor::Episode document = stage.open->episode();
+  VezuveVor::Moment moment{VezuveVor::EntityID::make('v'), 2 * second, 3 * second, "M", 90, true,
+                           VezuveVor::Moment::Behind::cover, VezuveVor::Moment::Captions::word,
+                           {VezuveVor::Moment::Size::vertical}};
+  ASSERT_TRUE(stage.open->apply(VezuveVor::Edit::setMoments({moment}), Change::clips));
+  EXPECT_EQ(data->previewStart(), 2 * second);
+  EXPECT_EQ(data->previewChapter(), (PublishData::Chapter{2, QString()})) << "at a chapter's exact start";
+  const auto line = data->previewLine();
+  ASSERT_TRUE(line);
+  EXPECT_FALSE(line->isEmpty());
+}

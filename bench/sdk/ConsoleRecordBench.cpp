@@ -1,0 +1,167 @@
+// The debug console's cost on the caller's path and its drain (see console_record_compare.sh):
+//   tandry-console-record-bench exchange [COUNT]            COUNT completed exchanges with a 1 MB JSON
+//                                                           answer through the recorder's adapter, with
+//                                                           recording on and off, and the drain's
+//                                                           records per second
+//   tandry-console-record-bench calls BASE CAFILE COUNT on|off
+//                                                           COUNT calls of GET /json over the SDK's
+//                                                           transport, reported to a recorder that records
+//                                                           or not
+//   tandry-console-record-bench curl BASE CAFILE COUNT on|off
+//                                                           COUNT downloads of GET /mb (1 MB) over one curl
+//                                                           handle, through ConsoleCurlCapture (on) or bare
+#include "Tandry/Console/ConsoleCurlCapture.hpp"
+#include "Tandry/Console/ConsoleRecorder.hpp"
+#include "Tandry/HTTP/HTTPTransport.hpp"
+#include "Tandry/Runtime/Task.hpp"
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+using namespace Tandry;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string jsonOfAbout(std::size_t bytes) {
+  std::string text = "{\"items\":[";
+  for (int i = 0; text.size() < bytes; ++i) {
+    if (i) text += ',';
+    text += "{\"id\":" + std::to_string(i) + ",\"name\":\"episode " + std::to_string(i) +
+            "\",\"note\":\"a plain line of words about the show\"}";
+  }
+  return text + "]}";
+}
+
+std::shared_ptr<ConsoleRecorder> recorderIn(const std::string& name) {
+  auto root = fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  return ConsoleRecorder::make(root.string(), "localhost");
+}
+
+double seconds(std::chrono::steady_clock::time_point from) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+int exchanges(int count) {
+  const std::string body = jsonOfAbout(1'000'000);
+  auto recorder = recorderIn("console-record-bench");
+  auto adapter = recorder->exchanges();
+  auto run = [&](bool on) {
+    recorder->setRecording(on);
+    auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i) {
+      const auto id = UUID::random().text();
+      adapter->started(NetworkExchangeStart{id, "GET", *URL::parse("https://localhost/items"),
+                                            {{"Authorization", "Bearer abc"}}, std::nullopt,
+                                            TDNetworkTaskKind::data, Date{0}, std::nullopt});
+      adapter->ended(NetworkExchangeEnd{id, 200, {{"content-type", "application/json"}}, body, std::nullopt, 0.01,
+                                        std::nullopt, std::nullopt});
+    }
+    return seconds(started) / count;
+  };
+  const double off = run(false);
+  auto all = std::chrono::steady_clock::now();
+  const double on = run(true);
+  recorder->waitIdle(std::chrono::seconds(600));
+  const double made = seconds(all) / count;
+  std::printf("exchange with a %zu-byte JSON answer: on %.3f ms, off %.6f ms per exchange on the caller's thread; "
+              "%.3f ms per exchange until its record is made\n",
+              body.size(), on * 1e3, off * 1e3, made * 1e3);
+  // The drain: records already redacted, queued as fast as they come.
+  recorder->setRecording(true);
+  std::size_t waiting = recorder->waitIdle(std::chrono::seconds(120));
+  TDNetworkRecord small;
+  small.label = "tandry";
+  small.method = "GET";
+  small.url = "https://localhost/x";
+  const int records = 20000;
+  auto started = std::chrono::steady_clock::now();
+  for (int i = 0; i < records; ++i) {
+    small.id = UUID::random();
+    recorder->record(ConsoleEvent::networkCompleted(small));
+  }
+  waiting += recorder->waitIdle(std::chrono::seconds(120));
+  std::printf("drain: %.0f records per second (%d small records)%s\n", records / seconds(started), records,
+              waiting ? " (not all written)" : "");
+  return 0;
+}
+
+int calls(const std::string& base, const std::string& caFile, int count, bool on) {
+  auto recorder = recorderIn(on ? "console-record-calls-on" : "console-record-calls-off");
+  recorder->setRecording(on);
+  auto session = HTTPSession::make({std::chrono::seconds(60), caFile, std::nullopt, 8});
+  auto transport = std::make_shared<HTTPTransport>(
+      *URL::parse(base), Credentials::publishable("pk"), false, nullptr,
+      [] { return std::map<std::string, std::string>{}; }, nullptr, nullptr, session);
+  transport->exchanges = recorder->exchanges();
+  boost::asio::io_context context;
+  int failed = 0;
+  auto started = std::chrono::steady_clock::now();
+  boost::asio::co_spawn(
+      context,
+      [&]() -> Runtime::Task<void> {
+        TandryCall call("Bench", "GET", "/json", {{"ApiKeyAuth"}}, {{200, TandryAnswerKind::json}}, false);
+        for (int i = 0; i < count; ++i)
+          if (auto reply = co_await transport->send(call); !reply) ++failed;
+      },
+      [](std::exception_ptr) {});
+  context.run();
+  const double calling = seconds(started);
+  recorder->waitIdle(std::chrono::seconds(600));
+  std::fprintf(stderr, "%d calls: %.3f s calling, %.3f s until every record was made and written\n", count, calling,
+               seconds(started));
+  return failed ? 1 : 0;
+}
+
+std::size_t counted(char*, std::size_t size, std::size_t count, void* user) {
+  *static_cast<std::size_t*>(user) += size * count;
+  return size * count;
+}
+
+int downloads(const std::string& base, const std::string& caFile, int count, bool on) {
+  auto recorder = recorderIn(on ? "console-record-curl-on" : "console-record-curl-off");
+  ConsoleCurlCapture capture(recorder->exchanges()->relabeled("app"), "app");
+  CURL* handle = curl_easy_init();
+  const std::string url = base + "/mb";
+  HTTPRequest request;
+  request.url = *URL::parse(url);
+  int failed = 0;
+  auto started = std::chrono::steady_clock::now();
+  for (int i = 0; i < count; ++i) {
+    std::size_t bytes = 0;
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_CAINFO, caFile.c_str());
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &counted);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &bytes);
+    if (on) capture.attach(handle, request, {&counted, &bytes});
+    const CURLcode code = curl_easy_perform(handle);
+    if (on) capture.finished(handle, code);
+    if (code != CURLE_OK || bytes != 1'000'000) ++failed;
+  }
+  curl_easy_cleanup(handle);
+  const double calling = seconds(started);
+  recorder->waitIdle(std::chrono::seconds(600));
+  std::fprintf(stderr, "%d downloads: %.3f s downloading, %.3f s until every record was made and written\n", count,
+               calling, seconds(started));
+  return failed ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "exchange";
+  if (mode == "exchange") return exchanges(argc > 2 ? std::atoi(argv[2]) : 50);
+  if (mode == "calls" && argc > 5) return calls(argv[2], argv[3], std::atoi(argv[4]), std::string(argv[5]) == "on");
+  if (mode == "curl" && argc > 5)
+    return downloads(argv[2], argv[3], std::atoi(argv[4]), std::string(argv[5]) == "on");
+  std::fprintf(stderr,
+               "usage: tandry-console-record-bench exchange [COUNT] | calls|curl BASE CAFILE COUNT on|off\n");
+  return 2;
+}

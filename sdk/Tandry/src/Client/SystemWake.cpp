@@ -1,0 +1,106 @@
+#include "Tandry/Client/SystemWake.hpp"
+
+#include <gio/gio.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+namespace Tandry {
+
+namespace {
+
+std::atomic<bool> application{false};
+// NetworkManager's NM_STATE_CONNECTED_GLOBAL.
+constexpr guint32 connectedGlobal = 70;
+
+}  // namespace
+
+struct SystemWake::Running {
+  Handlers handlers;
+  GMainContext* context = nullptr;
+  GMainLoop* loop = nullptr;
+  GDBusConnection* bus = nullptr;
+  guint sleepWatch = 0;
+  guint networkWatch = 0;
+  guint32 networkState = 0;
+  std::thread thread;
+
+  static void onSleep(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
+                      gpointer self) {
+    auto* running = static_cast<Running*>(self);
+    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(b)"))) return;
+    gboolean sleeping = FALSE;
+    g_variant_get(parameters, "(b)", &sleeping);
+    if (running->handlers.awake) running->handlers.awake(!sleeping);
+  }
+
+  static void onNetwork(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
+                        gpointer self) {
+    auto* running = static_cast<Running*>(self);
+    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(u)"))) return;
+    guint32 state = 0;
+    g_variant_get(parameters, "(u)", &state);
+    bool back = state >= connectedGlobal && running->networkState < connectedGlobal;
+    running->networkState = state;
+    if (back && running->handlers.networkBack) running->handlers.networkBack();
+  }
+
+  void run(std::promise<void>& started) {
+    g_main_context_push_thread_default(context);
+    GError* error = nullptr;
+    bus = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, &error);
+    if (error) g_error_free(error);
+    if (bus) {
+      sleepWatch = g_dbus_connection_signal_subscribe(bus, "org.freedesktop.login1", "org.freedesktop.login1.Manager",
+                                                      "PrepareForSleep", "/org/freedesktop/login1", nullptr,
+                                                      G_DBUS_SIGNAL_FLAGS_NONE, onSleep, this, nullptr);
+      networkWatch = g_dbus_connection_signal_subscribe(bus, "org.freedesktop.NetworkManager",
+                                                        "org.freedesktop.NetworkManager", "StateChanged",
+                                                        "/org/freedesktop/NetworkManager", nullptr,
+                                                        G_DBUS_SIGNAL_FLAGS_NONE, onNetwork, this, nullptr);
+      // The subscriptions reach the bus before the watch counts as started.
+      g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+    }
+    started.set_value();
+    g_main_loop_run(loop);
+    if (bus) {
+      g_dbus_connection_signal_unsubscribe(bus, sleepWatch);
+      g_dbus_connection_signal_unsubscribe(bus, networkWatch);
+      g_object_unref(bus);
+    }
+    g_main_context_pop_thread_default(context);
+  }
+};
+
+std::shared_ptr<SystemWake> SystemWake::start(Handlers handlers) {
+  auto running = std::make_unique<Running>();
+  running->handlers = std::move(handlers);
+  running->context = g_main_context_new();
+  running->loop = g_main_loop_new(running->context, FALSE);
+  std::promise<void> started;
+  auto ready = started.get_future();
+  running->thread = std::thread([raw = running.get(), &started] { raw->run(started); });
+  ready.wait();
+  return std::shared_ptr<SystemWake>(new SystemWake(std::move(running)));
+}
+
+SystemWake::SystemWake(std::unique_ptr<Running> running) : running_(std::move(running)) {}
+
+SystemWake::~SystemWake() {
+  g_main_context_invoke(
+      running_->context,
+      [](gpointer loop) -> gboolean {
+        g_main_loop_quit(static_cast<GMainLoop*>(loop));
+        return G_SOURCE_REMOVE;
+      },
+      running_->loop);
+  if (running_->thread.joinable()) running_->thread.join();
+  g_main_loop_unref(running_->loop);
+  g_main_context_unref(running_->context);
+}
+
+void SystemWake::setApplication(bool value) { application = value; }
+bool SystemWake::isApplication() { return application; }
+
+}  // namespace Tandry

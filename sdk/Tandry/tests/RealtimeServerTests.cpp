@@ -1,0 +1,277 @@
+// The realtime socket over real websockets and TLS against the fake realtime server
+// (tests/realtime/realtime_server.py on Debian's python3-websockets): joins, broadcasts,
+// reconnects, refused certificates and servers that misbehave.
+
+#include "Tandry/Realtime/RealtimeSocket.hpp"
+
+#include "support/FakeRealtime.hpp"
+#include "support/RunTask.hpp"
+#include "support/ScriptProcess.hpp"
+
+#include <gtest/gtest.h>
+
+#include <boost/asio/io_context.hpp>
+
+#include <filesystem>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace Tandry {
+namespace {
+
+using Runtime::Task;
+using State = RealtimeStatus::State;
+using json = nlohmann::json;
+
+// The fake server with its own authority in a private folder, driven over its standard input.
+class RealtimeServer {
+ public:
+  explicit RealtimeServer(std::vector<std::string> extra = {}) {
+    char folder[] = "/tmp/tandry-realtime-XXXXXX";
+    if (!mkdtemp(folder)) {
+      problem = "no folder";
+      return;
+    }
+    folder_ = folder;
+    // Debian's interpreter, which has python3-websockets.
+    std::vector<std::string> args{"/usr/bin/python3", TANDRY_REALTIME_SERVER, "--dir", folder_};
+    args.insert(args.end(), extra.begin(), extra.end());
+    Testing::ScriptProcess process;
+    problem = Testing::startScript(args, process);
+    child_ = process.child;
+    to_ = process.to;
+    from_ = process.from;
+    if (!problem.empty()) return;
+    char* line = nullptr;
+    size_t size = 0;
+    if (getline(&line, &size, from_) > 0 && std::string(line).rfind("READY ", 0) == 0)
+      port = std::atoi(line + 6);
+    else
+      problem = "the fake realtime server did not start (python3-websockets and openssl are needed)";
+    std::free(line);
+  }
+  ~RealtimeServer() {
+    if (to_) std::fclose(to_);
+    if (child_ > 0) {
+      int status = 0;
+      for (int i = 0; i < 200 && waitpid(child_, &status, WNOHANG) == 0; ++i) usleep(10000);
+      if (waitpid(child_, &status, WNOHANG) == 0) {
+        kill(child_, SIGKILL);
+        waitpid(child_, &status, 0);
+      }
+    }
+    if (from_) std::fclose(from_);
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+  json command(const json& request) {
+    std::string line = request.dump() + "\n";
+    std::fputs(line.c_str(), to_);
+    std::fflush(to_);
+    char* reply = nullptr;
+    size_t size = 0;
+    json answer;
+    if (getline(&reply, &size, from_) > 0) answer = json::parse(reply);
+    std::free(reply);
+    return answer;
+  }
+  std::string caFile() const { return folder_ + "/ca.pem"; }
+
+  std::string problem;
+  int port = 0;
+
+ private:
+  std::string folder_;
+  pid_t child_ = -1;
+  std::FILE* to_ = nullptr;
+  std::FILE* from_ = nullptr;
+};
+
+struct Live {
+  Live(RealtimeServer& server, const std::string& host = "localhost", bool trusted = true, double heartbeat = 2) {
+    HTTPSession::Options options;
+    if (trusted) options.trustFile = server.caFile();
+    RealtimeSocket::Settings settings;
+    settings.base = *URL::parse("https://" + host + ":" + std::to_string(server.port));
+    settings.publishableKey = "pk_live_test";
+    settings.session = HTTPSession::make(options);
+    settings.connector = [this, inner = beastConnector(settings.session)](const RealtimeRequest& request) {
+      auto connection = inner(request);
+      made.push_back(connection);
+      return connection;
+    };
+    settings.frames = frames;
+    settings.executor = context.get_executor();
+    settings.status = RealtimeStatus::make(context.get_executor());
+    settings.heartbeatSeconds = heartbeat;
+    settings.openTimeout = 3;
+    settings.backoff = {0.1, 0.2, 0.4};
+    settings.refusedBackoff = {0.2, 0.4};
+    socket = RealtimeSocket::make(std::move(settings));
+  }
+  ~Live() {
+    start([this]() -> Task<void> { co_await socket->disconnect(); });
+    // Connections still at work on the I/O thread end here, before the context they report to.
+    until([this] {
+      return std::all_of(made.begin(), made.end(), [](const auto& connection) { return connection.expired(); });
+    }, 10);
+  }
+  // Runs the context for real time until `done` or the time is up.
+  template <class F>
+  bool until(F done, double seconds = 30) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      context.restart();
+      context.run_for(std::chrono::milliseconds(20));
+      if (done()) return true;
+    }
+    return done();
+  }
+  void settle(double seconds) {
+    until([] { return false; }, seconds);
+  }
+  void start(std::move_only_function<Task<void>()> work) { Testing::startTask(context, std::move(work), [](std::exception_ptr) {}); }
+  std::size_t closesWith(const std::string& reason) {
+    std::size_t n = 0;
+    for (auto& report : frames->of("closed")) n += report.text == reason;
+    return n;
+  }
+
+  boost::asio::io_context context;
+  std::shared_ptr<Testing::RecordingFrames> frames = std::make_shared<Testing::RecordingFrames>();
+  std::shared_ptr<RealtimeSocket> socket;
+  std::vector<std::weak_ptr<RealtimeConnection>> made;
+};
+
+#define START_SERVER(server, ...)                     \
+  RealtimeServer server(std::vector<std::string>{__VA_ARGS__}); \
+  if (!server.problem.empty()) GTEST_SKIP() << server.problem
+
+TEST(RealtimeServer, JoinsHearsBroadcastsAndJoinsAgainAfterADrop) {
+  START_SERVER(server);
+  server.command({{"cmd", "script"},
+                  {"after_join", json::array({json{{"frame", json::array({nullptr, nullptr, "{topic}", "broadcast",
+                                                                          {{"event", "hello"},
+                                                                           {"seq", 5},
+                                                                           {"payload", {{"n", 1}}}}})}}})}});
+  Live live(server);
+  std::vector<RealtimeSocket::Payload> heard;
+  int joins = 0;
+  std::optional<std::expected<void, TandryError>> joined;
+  live.start([&]() -> Task<void> {
+    auto channel = live.socket->channel("lobby");
+    co_await channel.onBroadcast("hello", [&](const RealtimeSocket::Payload& p) { heard.push_back(p); });
+    co_await channel.onJoined([&] { ++joins; });
+    joined = co_await channel.join();
+  });
+  ASSERT_TRUE(live.until([&] { return heard.size() == 1; })) << (joined && !*joined ? joined->error().message : "");
+  EXPECT_EQ(heard[0], (RealtimeSocket::Payload{{"n", JSONValue::number(1)}}));
+  auto received = server.command({{"cmd", "received"}});
+  ASSERT_EQ(received["connections"].size(), 1u);
+  EXPECT_EQ(received["connections"][0]["path"], "/realtime/v1/websocket?vsn=2.0.0");
+  EXPECT_EQ(received["connections"][0]["headers"]["x-api-key"], "pk_live_test");
+  EXPECT_FALSE(received["connections"][0]["headers"].contains("sec-websocket-extensions"));
+  EXPECT_EQ(live.socket->status()->state(), State::connected);
+
+  // Heartbeats keep it open across several intervals.
+  live.settle(5);
+  EXPECT_EQ(server.command({{"cmd", "received"}})["connections"].size(), 1u);
+
+  server.command({{"cmd", "drop"}});
+  ASSERT_TRUE(live.until([&] { return joins == 2 && heard.size() == 2; }));
+  received = server.command({{"cmd", "received"}});
+  EXPECT_EQ(received["connections"].size(), 2u);
+  // The rejoin resumes after the last broadcast's position.
+  std::vector<json> joinsSent;
+  for (auto& text : received["frames"]) {
+    auto frame = json::parse(text.get<std::string>());
+    if (frame[3] == "phx_join") joinsSent.push_back(frame);
+  }
+  ASSERT_EQ(joinsSent.size(), 2u);
+  EXPECT_EQ(joinsSent[1][4]["config"]["log"]["after"], 5);
+  EXPECT_EQ(live.socket->status()->state(), State::connected);
+}
+
+TEST(RealtimeServer, UntrustedCertificatesAndWrongHostsAreRefusedAndNeverJoined) {
+  START_SERVER(trusted);
+  START_SERVER(wrongHost, "--names", "elsewhere.example");
+  struct Case {
+    const char* what;
+    RealtimeServer& server;
+    bool trust;
+  };
+  for (auto c : {Case{"untrusted authority", trusted, false}, Case{"wrong host name", wrongHost, true}}) {
+    SCOPED_TRACE(c.what);
+    Live live(c.server, "localhost", c.trust);
+    bool joined = false;
+    live.start([&]() -> Task<void> {
+      co_await live.socket->channel("lobby").onJoined([&] { joined = true; });
+      co_await live.socket->channel("lobby").want();
+    });
+    live.settle(1.5);
+    EXPECT_FALSE(joined);
+    EXPECT_EQ(live.socket->status()->state(), State::reconnecting);
+    EXPECT_TRUE(c.server.command({{"cmd", "received"}})["connections"].empty());
+    EXPECT_TRUE(live.frames->of("opened").empty());
+  }
+}
+
+TEST(RealtimeServer, HostileServersEndInAClearCloseAndTheSocketReconnects) {
+  struct Case {
+    const char* what;
+    json action;
+    std::string reason;
+  };
+  const std::vector<Case> cases{
+      {"a 64 MiB frame", {{"huge", 64 << 20}}, "closed (1009)"},
+      {"text that is not UTF-8", {{"invalid_utf8", true}}, "closed (1007)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    START_SERVER(server);
+    server.command({{"cmd", "script"}, {"after_join", json::array({c.action})}});
+    Live live(server);
+    live.start([&]() -> Task<void> { co_await live.socket->channel("lobby").want(); });
+    ASSERT_TRUE(live.until([&] { return live.closesWith(c.reason) >= 1; }));
+    ASSERT_TRUE(live.until([&] { return server.command({{"cmd", "received"}})["connections"].size() >= 2; }));
+  }
+}
+
+TEST(RealtimeServer, AFloodIsReadInOrderAndABinaryMessageIsRecordedAndDropped) {
+  START_SERVER(server);
+  constexpr int count = 100000;
+  server.command({{"cmd", "script"},
+                  {"after_join", json::array({json{{"binary", true}}, json{{"flood", count}, {"size", 50}}})}});
+  // Heartbeat replies wait behind the flood in the server's queue.
+  Live live(server, "localhost", true, 60);
+  int heard = 0;
+  live.start([&]() -> Task<void> {
+    auto channel = live.socket->channel("lobby");
+    co_await channel.onBroadcast("flood", [&](const RealtimeSocket::Payload&) { ++heard; });
+    co_await channel.want();
+  });
+  ASSERT_TRUE(live.until([&] { return heard == count; }, 120)) << heard;
+  std::optional<std::uint64_t> position;
+  live.start([&]() -> Task<void> { position = co_await live.socket->channel("lobby").logSeq(); });
+  live.settle(0.2);
+  // The last position is the last frame's: the frames were handled in their order.
+  EXPECT_EQ(position, std::uint64_t(count - 1));
+  EXPECT_EQ(server.command({{"cmd", "received"}})["connections"].size(), 1u);
+  bool binaryRecorded = false;
+  for (auto& report : live.frames->of("in")) binaryRecorded |= report.text.find("binary") != std::string::npos;
+  EXPECT_TRUE(binaryRecorded);
+}
+
+TEST(RealtimeServer, AServerThatAcceptsAndNeverAnswersTimesTheOpenOut) {
+  START_SERVER(server, "--raw");
+  Live live(server);
+  live.start([&]() -> Task<void> { co_await live.socket->channel("lobby").want(); });
+  live.settle(1);
+  EXPECT_EQ(live.socket->status()->state(), State::connecting);
+  ASSERT_TRUE(live.until([&] { return live.socket->status()->state() == State::reconnecting; }, 10));
+  EXPECT_TRUE(live.frames->of("opened").empty());
+}
+
+}  // namespace
+}  // namespace Tandry

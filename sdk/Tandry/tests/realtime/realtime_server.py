@@ -1,0 +1,195 @@
+#!/usr/bin/env python3
+"""A fake realtime server on 127.0.0.1 for the SDK's tests and benchmarks (python3-websockets).
+
+It speaks Phoenix frames (serialiser 2.0.0) over websockets with TLS from a throwaway authority
+made in --dir (the openssl command line), prints "READY <port>" and is driven by JSON commands,
+one a line, on standard input; each gets one JSON line back:
+
+  {"cmd": "script", ...SCRIPT}   how to behave from now on (merged into the current script)
+  {"cmd": "received"}            every connection (path, headers) and frame received so far
+  {"cmd": "send", "frames": [[join_ref, ref, topic, event, payload], ...]}  to every connection
+  {"cmd": "drop"}                drop every connection without a closing handshake
+  {"cmd": "reset"}               forget what was received and the script
+
+SCRIPT keys: "join": "ok" | "error" | "silent"; "join_response": object; "heartbeat": bool (answer
+heartbeats, default true); "push": "ok" | "error"; "after_join": a list of actions run after each
+accepted join: {"frame": [...]} ({topic} in texts becomes the topic), {"huge": bytes},
+{"invalid_utf8": true}, {"binary": true}, {"flood": count, "size": bytes, "fast": bool (pre-encoded,
+written in batches)}, {"drop": true}.
+--raw accepts TCP connections and never answers. Closing standard input stops the server.
+"""
+import argparse
+import asyncio
+import json
+import os
+import socket
+import ssl
+import sys
+import threading
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "backend"))
+from tandry_backend import make_authority  # noqa: E402
+
+import websockets  # noqa: E402
+
+SCRIPT = {}
+RECEIVED = {"connections": [], "frames": []}
+CLIENTS = set()
+LOOP = None
+
+
+def filled(value, topic):
+    if isinstance(value, str):
+        return value.replace("{topic}", topic)
+    if isinstance(value, list):
+        return [filled(v, topic) for v in value]
+    if isinstance(value, dict):
+        return {k: filled(v, topic) for k, v in value.items()}
+    return value
+
+
+async def after_join(ws, topic, join_ref):
+    for action in SCRIPT.get("after_join", []):
+        if "frame" in action:
+            frame = filled(action["frame"], topic)
+            if frame[0] == "{join_ref}":
+                frame[0] = join_ref
+            await ws.send(json.dumps(frame))
+        elif "huge" in action:
+            await ws.send("x" * action["huge"])
+        elif action.get("invalid_utf8"):
+            await ws.write_frame(True, 0x1, b"[\"\xff\xfe\"]")
+        elif action.get("binary"):
+            await ws.send(b"\x00\x01binary")
+        elif "flood" in action and action.get("fast"):
+            # Frames encoded here and written in large batches, so that the reader is what limits.
+            body = "y" * action.get("size", 100)
+            batch = []
+            for seq in range(action["flood"]):
+                data = json.dumps([None, None, topic, "broadcast",
+                                   {"event": "flood", "seq": seq, "payload": {"b": body}}]).encode()
+                header = bytes([0x81, len(data)]) if len(data) < 126 else bytes([0x81, 126]) + len(data).to_bytes(2, "big")
+                batch.append(header + data)
+                if len(batch) == 1000:
+                    ws.transport.write(b"".join(batch))
+                    batch = []
+                    await ws.drain()
+            ws.transport.write(b"".join(batch))
+        elif "flood" in action:
+            body = "y" * action.get("size", 100)
+            for seq in range(action["flood"]):
+                await ws.send(json.dumps([None, None, topic, "broadcast",
+                                          {"event": "flood", "seq": seq, "payload": {"b": body}}]))
+        elif action.get("drop"):
+            ws.transport.abort()
+
+
+async def handler(ws, path=None):
+    CLIENTS.add(ws)
+    RECEIVED["connections"].append({"path": path or getattr(ws, "path", ""),
+                                    "headers": {k.lower(): v for k, v in ws.request_headers.raw_items()}})
+    try:
+        async for message in ws:
+            if isinstance(message, bytes):
+                continue
+            RECEIVED["frames"].append(message)
+            try:
+                join_ref, ref, topic, event, payload = json.loads(message)
+            except (ValueError, TypeError):
+                continue
+            if topic == "phoenix" and event == "heartbeat":
+                if SCRIPT.get("heartbeat", True):
+                    await ws.send(json.dumps([None, ref, "phoenix", "phx_reply", {"status": "ok", "response": {}}]))
+            elif event == "phx_join":
+                mode = SCRIPT.get("join", "ok")
+                if mode == "silent":
+                    continue
+                status = "ok" if mode == "ok" else "error"
+                response = SCRIPT.get("join_response", {} if mode == "ok" else {"reason": "forbidden"})
+                await ws.send(json.dumps([join_ref, ref, topic, "phx_reply", {"status": status, "response": response}]))
+                if status == "ok":
+                    asyncio.ensure_future(after_join(ws, topic, join_ref))
+            elif event in ("phx_leave", "access_token"):
+                await ws.send(json.dumps([join_ref, ref, topic, "phx_reply", {"status": "ok", "response": {}}]))
+            elif event == "broadcast":
+                await ws.send(json.dumps([join_ref, ref, topic, "phx_reply", {"status": "ok", "response": {}}]))
+            else:
+                status = SCRIPT.get("push", "ok")
+                response = {"echo": payload} if status == "ok" else {"reason": "forbidden"}
+                await ws.send(json.dumps([join_ref, ref, topic, "phx_reply", {"status": status, "response": response}]))
+    except websockets.ConnectionClosed:
+        pass
+    finally:
+        CLIENTS.discard(ws)
+
+
+def command(line):
+    request = json.loads(line)
+    cmd = request.get("cmd")
+    if cmd == "script":
+        SCRIPT.update({k: v for k, v in request.items() if k != "cmd"})
+    elif cmd == "received":
+        return {"ok": True, **RECEIVED}
+    elif cmd == "send":
+        for ws in list(CLIENTS):
+            for frame in request["frames"]:
+                asyncio.run_coroutine_threadsafe(ws.send(json.dumps(frame)), LOOP)
+    elif cmd == "drop":
+        for ws in list(CLIENTS):
+            LOOP.call_soon_threadsafe(ws.transport.abort)
+    elif cmd == "reset":
+        SCRIPT.clear()
+        RECEIVED["connections"].clear()
+        RECEIVED["frames"].clear()
+    return {"ok": True}
+
+
+def read_commands():
+    for line in sys.stdin:
+        if line.strip():
+            reply = command(line)
+            sys.stdout.write(json.dumps(reply) + "\n")
+            sys.stdout.flush()
+    LOOP.call_soon_threadsafe(LOOP.stop)
+
+
+async def serve(args, tls):
+    if args.raw:
+        held = []
+
+        async def silent(reader, writer):
+            held.append(writer)
+
+        server = await asyncio.start_server(silent, "127.0.0.1", args.port)
+    else:
+        server = await websockets.serve(handler, "127.0.0.1", args.port, ssl=tls, max_size=None,
+                                        compression=None, ping_interval=None)
+    port = server.sockets[0].getsockname()[1]
+    sys.stdout.write("READY %d\n" % port)
+    sys.stdout.flush()
+    return server
+
+
+def main():
+    global LOOP
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--dir", required=True)
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--names", default="localhost,127.0.0.1")
+    parser.add_argument("--raw", action="store_true")
+    parser.add_argument("--plain", action="store_true")
+    args = parser.parse_args()
+    make_authority(args.dir, args.names.split(","))
+    tls = None
+    if not args.plain:
+        tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        tls.load_cert_chain(os.path.join(args.dir, "server.pem"), os.path.join(args.dir, "server.key"))
+    LOOP = asyncio.new_event_loop()
+    asyncio.set_event_loop(LOOP)
+    LOOP.run_until_complete(serve(args, tls))
+    threading.Thread(target=read_commands, daemon=True).start()
+    LOOP.run_forever()
+
+
+if __name__ == "__main__":
+    main()
