@@ -1,6 +1,7 @@
 #!/bin/sh
 # The library's scan of 300 packages beside Python's json.load of the same 300 documents, each
-# as a whole process, five runs each in turn; prints the medians and their ratio (goal: at most 2).
+# as a whole process, five runs each in turn; prints the medians and their ratio (goal: at most 0.4),
+# then the scan's work alone beside Python's in one process (goal: at most 0.15).
 # Usage: bench/app/library-scan.sh BUILD_DIR
 set -eu
 build=${1:?build folder}
@@ -24,3 +25,4 @@ ours, python = ours[1:], python[1:]  # the first of each warms the file cache
 a, b = statistics.median(ours), statistics.median(python)
 print("scan %.3f s, python json.load %.3f s, ratio %.2f" % (a, b, a / b))
 PY
+"$tool" work "$folder"

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -117,7 +118,19 @@ class JsonScanner {
   static bool digit(char c) { return c >= '0' && c <= '9'; }
 
   void skipSpace() {
-    while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    while (p_ != end_) {
+      // A written document's indentation: eight spaces at a time.
+      if (end_ - p_ >= 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, p_, 8);
+        if (eight == 0x2020202020202020ull) {
+          p_ += 8;
+          continue;
+        }
+      }
+      if (*p_ != ' ' && *p_ != '\n' && *p_ != '\r' && *p_ != '\t') return;
+      ++p_;
+    }
   }
 
   bool literal(std::string_view word) {

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <type_traits>
 #include <cmath>
 #include <string_view>
 #include <vector>
@@ -106,6 +111,18 @@ class Writer {
     out_ += '"';
     std::size_t i = 0;
     while (i < text.size()) {
+      // A run of bytes written as they are, appended at once.
+      std::size_t plain = i;
+      while (plain < text.size()) {
+        const auto b = static_cast<unsigned char>(text[plain]);
+        if (b < 0x20 || b >= 0x80 || b == '"' || b == '\\' || b == '/') break;
+        ++plain;
+      }
+      if (plain != i) {
+        out_.append(text.data() + i, plain - i);
+        i = plain;
+        if (i == text.size()) break;
+      }
       unsigned char c = static_cast<unsigned char>(text[i]);
       if (c >= 0x80) {
         std::size_t length = utf8Length(text, i);
@@ -186,23 +203,20 @@ class Writer {
       out_ += "{}";
       return true;
     }
-    // The object's map already iterates in byte order of the keys; sorting here keeps the
-    // promise even if that container ever changes.
-    std::vector<std::pair<std::string_view, const nlohmann::json*>> members;
-    members.reserve(json.size());
-    for (auto it = json.begin(); it != json.end(); ++it) members.emplace_back(it.key(), &it.value());
-    if (!std::ranges::is_sorted(members, {}, &decltype(members)::value_type::first)) {
-      std::ranges::sort(members, {}, &decltype(members)::value_type::first);
-    }
+    // The object's map iterates in byte order of its keys, which is the order written; should
+    // that container ever change, this stops the build rather than the order.
+    static_assert(std::is_same_v<nlohmann::json::object_t,
+                                 std::map<std::string, nlohmann::json, std::less<>,
+                                          std::allocator<std::pair<const std::string, nlohmann::json>>>>);
     out_ += '{';
     bool first = true;
-    for (const auto& [key, member] : members) {
+    for (const auto& [key, member] : json.get_ref<const nlohmann::json::object_t&>()) {
       if (!first) out_ += ',';
       first = false;
       newline(depth + 1);
       if (!string(key)) return false;
       out_ += pretty_ ? " : " : ":";
-      if (!value(*member, depth + 1)) return false;
+      if (!value(member, depth + 1)) return false;
     }
     newline(depth);
     out_ += '}';

@@ -1,6 +1,8 @@
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 #include "VezuveVor/document/Episode.hpp"
 #include "VezuveVor/base/RuleTexts.hpp"
@@ -35,6 +37,48 @@ bool insidePackage(std::string_view path) {
 }
 
 bool isLevel(std::int64_t level) { return level >= silenceMillibels && level <= 2400; }
+
+// The identifiers an episode's check has seen, as views of the episode's own: one open table
+// sized for all of them up front, so that a long list of marks costs no allocation per mark.
+class IdClaims {
+ public:
+  explicit IdClaims(std::size_t count) {
+    std::size_t size = 16;
+    while (size < count * 2) size *= 2;
+    slots_.resize(size);
+    mask_ = size - 1;
+  }
+
+  // True when `id` had not been claimed before.
+  bool claim(std::string_view id) {
+    for (std::size_t i = hash(id) & mask_;; i = (i + 1) & mask_) {
+      Slot& slot = slots_[i];
+      if (!slot.used) {
+        slot = {id, true};
+        return true;
+      }
+      if (slot.id == id) return false;
+    }
+  }
+
+ private:
+  struct Slot {
+    std::string_view id;
+    bool used = false;
+  };
+
+  // FNV-1a, finished by a multiply-and-shift so that the low bits mix in every byte.
+  static std::size_t hash(std::string_view id) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (const char c : id) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    h ^= h >> 32;
+    h *= 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+};
 
 struct Tables {
   std::unordered_map<EntityID, std::int64_t> sourceFrames;
@@ -192,9 +236,13 @@ std::vector<std::string> Episode::problems() const {
     return out;
   }
 
-  std::unordered_set<EntityID> ids;
+  std::size_t points = 0;
+  for (const auto& part : rundown.parts) points += part.points.size();
+  IdClaims ids(sources.size() + takes.size() + tracks.size() + clips.size() + moments.size() + marks.size() +
+               rundown.parts.size() + points);
+  auto claim = [&ids](const EntityID& id) { return ids.claim(id.value); };
   auto walk = [&](const EntityID& id) {
-    if (!ids.insert(id).second) out.push_back(join(id.value, texts::usedTwice));
+    if (!claim(id)) out.push_back(join(id.value, texts::usedTwice));
   };
   for (const auto& source : sources) walk(source.id);
   for (const auto& take : takes) walk(take.id);
@@ -208,7 +256,7 @@ std::vector<std::string> Episode::problems() const {
   for (const auto& take : takes) takeRules(take, t, out);
   for (const auto& clip : clips) clipRules(clip, t, out);
 
-  for (auto& problem : rundownProblems(ids)) out.push_back(std::move(problem));
+  for (auto& problem : rundownProblems(claim)) out.push_back(std::move(problem));
   if (sound) {
     for (auto& problem : sound->problems(t.trackKinds)) out.push_back(std::move(problem));
   }

@@ -1,4 +1,6 @@
 #include <limits>
+#include <string_view>
+#include <unordered_set>
 
 #include "VezuveVor/document/Episode.hpp"
 #include "VezuveVor/base/LanguageCode.hpp"
@@ -7,20 +9,24 @@
 namespace VezuveVor {
 
 std::vector<std::string> Episode::rundownProblems(std::unordered_set<EntityID>& ids) const {
+  return rundownProblems([&ids](const EntityID& id) { return ids.insert(id).second; });
+}
+
+std::vector<std::string> Episode::rundownProblems(const std::function<bool(const EntityID&)>& isNew) const {
   std::vector<std::string> problems;
   auto claim = [&](const EntityID& id) {
-    if (!ids.insert(id).second) problems.push_back(id.value + std::string(ruleTexts::usedTwice));
+    if (!isNew(id)) problems.push_back(id.value + std::string(ruleTexts::usedTwice));
   };
 
-  std::unordered_set<EntityID> partIds;
+  std::unordered_set<std::string_view> partIds;
   for (const Part& part : rundown.parts) {
     claim(part.id);
-    partIds.insert(part.id);
+    partIds.insert(part.id.value);
     for (const Point& point : part.points) claim(point.id);
   }
 
   for (const Take& take : takes)
-    if (take.part && !partIds.contains(*take.part))
+    if (take.part && !partIds.contains(take.part->value))
       problems.push_back(take.id.value + std::string(ruleTexts::inMissingPart));
 
   std::int64_t previous = std::numeric_limits<std::int64_t>::min();

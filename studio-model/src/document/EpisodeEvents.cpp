@@ -24,11 +24,12 @@ Read<std::int64_t> integerOf(const Value& value, std::string_view key) {
   }
 }
 
+// Why a member is no string, or nothing when it is one.
 template <class Value>
-Read<std::string> stringOf(Value& value, std::string_view key) {
-  if (value.kind == Value::Kind::missing) return std::unexpected(at(key, "missing"));
-  if (value.kind != Value::Kind::string) return std::unexpected(at(key, "expected a string"));
-  return std::move(value.text);
+std::optional<std::string> notAString(const Value& value, std::string_view key) {
+  if (value.kind == Value::Kind::missing) return at(key, "missing");
+  if (value.kind != Value::Kind::string) return at(key, "expected a string");
+  return std::nullopt;
 }
 
 }  // namespace
@@ -40,29 +41,35 @@ bool EpisodeEvents::pendingValue() {
   return tree_.key(pendingKey_);
 }
 
-EpisodeEvents::Value* EpisodeEvents::field() {
+int EpisodeEvents::fieldIndex(std::string_view member) const {
   if (reading_ == List::cuts) {
-    if (member_ == "start") return &fields_[0];
-    if (member_ == "end") return &fields_[1];
+    if (member == "start") return 0;
+    if (member == "end") return 1;
   } else {
-    if (member_ == "id") return &fields_[0];
-    if (member_ == "kind") return &fields_[1];
-    if (member_ == "at") return &fields_[2];
+    if (member == "id") return 0;
+    if (member == "kind") return 1;
+    if (member == "at") return 2;
   }
-  return nullptr;
+  return -1;
 }
+
+EpisodeEvents::Value* EpisodeEvents::field() { return member_ < 0 ? nullptr : &fields_[member_]; }
 
 void EpisodeEvents::elementFailed(std::string problem) {
   if (!failure_) failure_ = within(reading_ == List::cuts ? "cuts" : "marks", index_, problem);
 }
 
-bool EpisodeEvents::scalar(Value value) {
+bool EpisodeEvents::scalar(Value::Kind kind, std::int64_t integer, const std::string* text) {
   if (reading_ == List::none) return true;
   if (tree_.depth() == listDepth) {
     elementFailed("expected an object");
     ++index_;
   } else if (tree_.depth() == memberDepth && inElement_) {
-    if (Value* f = field()) *f = std::move(value);
+    if (Value* f = field()) {
+      f->kind = kind;
+      f->integer = integer;
+      if (text != nullptr) f->text.assign(*text);
+    }
   }
   return true;
 }
@@ -80,15 +87,14 @@ void EpisodeEvents::finishElement() {
     if (!end) return elementFailed(end.error());
     cuts_.push_back(Cut{*start, *end});
   } else {
-    auto id = stringOf(fields_[0], "id");
-    if (!id) return elementFailed(id.error());
-    auto kindText = stringOf(fields_[1], "kind");
-    if (!kindText) return elementFailed(kindText.error());
-    auto kind = markKind(*kindText);
-    if (!kind) return elementFailed(at("kind", "unknown case \"" + *kindText + "\""));
+    if (auto problem = notAString(fields_[0], "id")) return elementFailed(std::move(*problem));
+    if (auto problem = notAString(fields_[1], "kind")) return elementFailed(std::move(*problem));
+    const std::string& kindText = fields_[1].text;
+    auto kind = markKind(kindText);
+    if (!kind) return elementFailed(at("kind", "unknown case \"" + kindText + "\""));
     auto atFrame = integerOf(fields_[2], "at");
     if (!atFrame) return elementFailed(atFrame.error());
-    marks_.push_back(Mark{EntityID{std::move(*id)}, *kind, *atFrame});
+    marks_.push_back(Mark{EntityID{std::move(fields_[0].text)}, *kind, *atFrame});
   }
   ++index_;
 }
@@ -123,48 +129,48 @@ bool EpisodeEvents::close() {
 }
 
 bool EpisodeEvents::null() {
-  if (reading_ != List::none) return scalar(Value{});
+  if (reading_ != List::none) return scalar(Value::Kind::missing);
   return pendingValue() && tree_.null();
 }
 
 bool EpisodeEvents::boolean(bool value) {
-  if (reading_ != List::none) return scalar(Value{Value::Kind::other});
+  if (reading_ != List::none) return scalar(Value::Kind::other);
   return pendingValue() && tree_.boolean(value);
 }
 
 bool EpisodeEvents::number_integer(std::int64_t value) {
-  if (reading_ != List::none) return scalar(Value{Value::Kind::integer, value});
+  if (reading_ != List::none) return scalar(Value::Kind::integer, value);
   return pendingValue() && tree_.number_integer(value);
 }
 
 bool EpisodeEvents::number_unsigned(std::uint64_t value) {
   if (reading_ != List::none) {
     if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-      return scalar(Value{Value::Kind::outOfRange});
+      return scalar(Value::Kind::outOfRange);
     }
-    return scalar(Value{Value::Kind::integer, static_cast<std::int64_t>(value)});
+    return scalar(Value::Kind::integer, static_cast<std::int64_t>(value));
   }
   return pendingValue() && tree_.number_unsigned(value);
 }
 
 bool EpisodeEvents::number_float(double value, const std::string& text) {
-  if (reading_ != List::none) return scalar(Value{Value::Kind::other});
+  if (reading_ != List::none) return scalar(Value::Kind::other);
   return pendingValue() && tree_.number_float(value, text);
 }
 
 bool EpisodeEvents::string(std::string& value) {
-  if (reading_ != List::none) return scalar(Value{Value::Kind::string, 0, std::move(value)});
+  if (reading_ != List::none) return scalar(Value::Kind::string, 0, &value);
   return pendingValue() && tree_.string(value);
 }
 
 bool EpisodeEvents::binary(Json::binary_t& value) {
-  if (reading_ != List::none) return scalar(Value{Value::Kind::other});
+  if (reading_ != List::none) return scalar(Value::Kind::other);
   return pendingValue() && tree_.binary(value);
 }
 
 bool EpisodeEvents::key(std::string& value) {
   if (reading_ != List::none) {
-    if (tree_.depth() == memberDepth && inElement_) member_ = value;
+    if (tree_.depth() == memberDepth && inElement_) member_ = fieldIndex(value);
     return true;
   }
   if (rootIsObject_ && tree_.depth() == 1 && (value == "cuts" || value == "marks")) {
@@ -185,10 +191,10 @@ bool EpisodeEvents::start_object(std::size_t size) {
   if (reading_ != List::none) {
     if (tree_.depth() == listDepth) {
       inElement_ = true;
-      member_.clear();
-      for (auto& f : fields_) f = Value{};
+      member_ = -1;
+      for (auto& f : fields_) f.kind = Value::Kind::missing;
     } else if (tree_.depth() == memberDepth && inElement_) {
-      if (Value* f = field()) *f = Value{Value::Kind::other};
+      if (Value* f = field()) f->kind = Value::Kind::other;
     }
     return open();
   }
@@ -210,7 +216,7 @@ bool EpisodeEvents::start_array(std::size_t size) {
     if (tree_.depth() == listDepth) {
       elementFailed("expected an object");
     } else if (tree_.depth() == memberDepth && inElement_) {
-      if (Value* f = field()) *f = Value{Value::Kind::other};
+      if (Value* f = field()) f->kind = Value::Kind::other;
     }
     return open();
   }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -67,12 +68,14 @@ class EpisodeEvents {
   static constexpr int memberDepth = 3;
 
   bool pendingValue();
-  bool scalar(Value value);
+  bool scalar(Value::Kind kind, std::int64_t integer = 0, const std::string* text = nullptr);
   bool open();
   bool close();
   void elementFailed(std::string problem);
   void finishElement();
   void finishList();
+  // The field a member of the list's elements is read into, or -1 for a member not read.
+  int fieldIndex(std::string_view member) const;
   Value* field();
 
   Json& root_;
@@ -89,7 +92,7 @@ class EpisodeEvents {
   std::vector<Mark> marks_;
   // Within an element: whether it is an object, the member being read and its values.
   bool inElement_ = false;
-  std::string member_;
+  int member_ = -1;
   Value fields_[3];
 };
 

@@ -15,7 +15,13 @@ std::optional<Mark::Kind> markKind(std::string_view text) {
 }
 
 nlohmann::json Mark::toJson() const {
-  return Json{{"id", id.value}, {"kind", std::string(toString(kind))}, {"at", at}};
+  // Made member by member: the episode writes tens of thousands of these.
+  Json json(Json::value_t::object);
+  auto& members = json.get_ref<Json::object_t&>();
+  members.emplace("at", at);
+  members.emplace("id", id.value);
+  members.emplace("kind", toString(kind));
+  return json;
 }
 
 std::expected<Mark, std::string> Mark::fromJson(const nlohmann::json& json) {

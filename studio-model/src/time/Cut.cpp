@@ -6,7 +6,14 @@ namespace VezuveVor {
 
 using namespace JsonReader;
 
-nlohmann::json Cut::toJson() const { return Json{{"start", start}, {"end", end}}; }
+// Made member by member: the episode writes tens of thousands of these.
+nlohmann::json Cut::toJson() const {
+  Json json(Json::value_t::object);
+  auto& members = json.get_ref<Json::object_t&>();
+  members.emplace("end", end);
+  members.emplace("start", start);
+  return json;
+}
 
 std::expected<Cut, std::string> Cut::fromJson(const nlohmann::json& json) {
   VEZUVEVOR_TRY(checked, object(json));

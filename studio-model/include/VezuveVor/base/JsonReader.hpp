@@ -139,7 +139,9 @@ Read<std::vector<T>> records(const Json& object, std::string_view key) {
 template <class T>
 Json array(const std::vector<T>& list) {
   Json result = Json::array();
-  for (const auto& element : list) result.push_back(element.toJson());
+  auto& elements = result.get_ref<Json::array_t&>();
+  elements.reserve(list.size());
+  for (const auto& element : list) elements.push_back(element.toJson());
   return result;
 }
 

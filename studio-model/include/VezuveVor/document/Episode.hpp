@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <cstdint>
 #include <expected>
 #include <map>
@@ -79,6 +80,9 @@ struct Episode {
   // The rules on the rundown, the marks and the language. `ids` holds the identifiers of the
   // episode's other elements; every part, point and mark identifier is added to it.
   std::vector<std::string> rundownProblems(std::unordered_set<EntityID>& ids) const;
+  // The same rules with `claim` in place of the set: it takes an identifier and says whether it
+  // was new. The episode's own check claims views of its identifiers, without copying them.
+  std::vector<std::string> rundownProblems(const std::function<bool(const EntityID&)>& claim) const;
   // (source id, track id) of each source's first take, in order of first appearance.
   std::vector<std::pair<EntityID, EntityID>> voiceSources() const;
   // The recordings that need a processed file, with the amounts to process them with.
