@@ -154,6 +154,8 @@ Item {
                 readonly property var v1: fill.values.length > 1 ? fill.values[1] : 0
                 readonly property var v2: fill.values.length > 2 ? fill.values[2] : 0
                 readonly property var v3: fill.values.length > 3 ? fill.values[3] : 0
+                readonly property var v4: fill.values.length > 4 ? fill.values[4] : 0
+                readonly property var v5: fill.values.length > 5 ? fill.values[5] : 0
                 fragmentShader: "qrc:/Corvane/Design/shaders/" + fill.effect.function + ".frag.qsb"
             }
         }
