@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Brand.hpp"
+#include "SoundLibrary.hpp"
+#include "StudioSetup.hpp"
 
 #include <QList>
 #include <QObject>
@@ -15,9 +17,6 @@
 #include <qcoro/qcorotask.h>
 
 namespace Corvane {
-
-class SoundLibrary;
-class StudioSetup;
 
 // What the brand kit listens through: one file played alone, replacing the one before, and
 // whether it still plays. The window gives the episode player; tests give their own.

@@ -153,7 +153,7 @@ Window {
                         anchors.fill: parent
                         active: studio.router.placeKind === 4
                         sourceComponent: BrandKitScreen {
-                            data: BrandKitPage {
+                            kit: BrandKitPage {
                                 library: studio.library
                             }
                         }

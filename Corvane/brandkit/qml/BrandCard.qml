@@ -1,12 +1,11 @@
 import QtQuick
 import Corvane.Design
 
-// The look of the brand kit's cards: a column on the surface colour in a rounded rectangle,
-// padded 18 on every side, entering with a rise after `delay` seconds.
+// The look of the brand kit's cards: a column on the surface colour in a rounded rectangle with
+// a hairline edge, padded 18 on every side, entering with a rise after `delay` seconds.
 Enter {
     id: card
     property real spacing: 10
-    property real delay: 0
     default property alias items: column.data
     preset: "fadeUp"
     height: column.implicitHeight + 36
@@ -16,6 +15,9 @@ Enter {
         height: card.height
         radius: 20
         color: Theme.colors.surface
+        // The page's panel is the same colour: a hairline keeps the card apart from it.
+        border.width: 1
+        border.color: Theme.colors.separatorToken
         antialiasing: true
         Column {
             id: column

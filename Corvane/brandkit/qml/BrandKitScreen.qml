@@ -11,10 +11,10 @@ import Corvane.BrandKit
 Item {
     id: screen
     objectName: "brandKitScreen"
-    required property BrandKitPage data
-    readonly property var texts: data.texts
+    required property BrandKitPage kit
+    readonly property var texts: kit.texts
 
-    Component.onDestruction: screen.data.release()
+    Component.onDestruction: screen.kit.release()
 
     // The page's file chooser: one audio file for the slot whose picker asked.
     FileChooser {
@@ -23,10 +23,10 @@ Item {
         kind: "music"
         nameFilters: [screen.texts.musicFiles]
         desk: Navigation.desk
-        onChosen: (files) => screen.data.chosen(files)
+        onChosen: (files) => screen.kit.chosen(files)
     }
     Connections {
-        target: screen.data
+        target: screen.kit
         function onFileAsked() { musicFiles.open() }
     }
 
@@ -72,13 +72,13 @@ Item {
                 BrandLook {
                     id: look
                     width: lookRow.side ? lookRow.width - 16 - preview.width : lookRow.width
-                    data: screen.data
+                    kit: screen.kit
                 }
                 BrandPreview {
                     id: preview
                     x: lookRow.side ? look.width + 16 : 0
                     y: lookRow.side ? 0 : look.height + 16
-                    data: screen.data
+                    kit: screen.kit
                 }
             }
 
@@ -93,14 +93,14 @@ Item {
                 BrandMusic {
                     id: music
                     width: musicRow.musicWidth
-                    data: screen.data
+                    kit: screen.kit
                 }
                 BrandNames {
                     id: names
                     x: musicRow.side ? music.width + 16 : 0
                     y: musicRow.side ? 0 : music.height + 16
                     width: musicRow.side ? musicRow.width - 16 - music.width : musicRow.width
-                    data: screen.data
+                    kit: screen.kit
                 }
             }
         }

@@ -7,8 +7,8 @@ import Corvane.BrandKit
 BrandCard {
     id: card
     objectName: "brandLook"
-    property BrandKitPage data
-    readonly property var texts: data ? data.texts : ({})
+    property BrandKitPage kit
+    readonly property var texts: kit ? kit.texts : ({})
     spacing: 14
     delay: 0.05
 
@@ -20,11 +20,11 @@ BrandCard {
         Row {
             spacing: 6
             Repeater {
-                model: card.data ? card.data.palettes : []
+                model: card.kit ? card.kit.palettes : []
                 delegate: Item {
                     id: swatch
                     required property string modelData
-                    readonly property bool current: card.data.palette === modelData
+                    readonly property bool current: card.kit.palette === modelData
                     objectName: "swatch-" + modelData
                     width: 50
                     height: 50
@@ -32,7 +32,7 @@ BrandCard {
                     Accessible.name: card.texts.useColours
                     Accessible.description: modelData
                     Accessible.selected: current
-                    Accessible.onPressAction: card.data.usePalette(modelData)
+                    Accessible.onPressAction: card.kit.usePalette(modelData)
                     // The ring of the chosen palette moves on the palette's softer spring.
                     Rectangle {
                         anchors.fill: parent
@@ -47,9 +47,9 @@ BrandCard {
                         width: 44
                         height: 44
                         palette: swatch.modelData
-                        bars: card.data.bars
+                        bars: card.kit.bars
                     }
-                    TapHandler { onTapped: card.data.usePalette(swatch.modelData) }
+                    TapHandler { onTapped: card.kit.usePalette(swatch.modelData) }
                 }
             }
         }
@@ -63,21 +63,22 @@ BrandCard {
             spacing: 6
             lineSpacing: 6
             Repeater {
-                model: card.data ? card.data.fonts : []
+                model: card.kit ? card.kit.fonts : []
                 delegate: Rectangle {
                     id: chip
                     required property string modelData
                     required property int index
-                    readonly property bool current: card.data.font === index
+                    readonly property bool current: card.kit.font === index
                     objectName: "fontChip"
-                    width: name.implicitWidth + 28
-                    height: name.implicitHeight + 14
+                    // The wrapping flow lays chips out at their implicit size.
+                    implicitWidth: name.implicitWidth + 28
+                    implicitHeight: name.implicitHeight + 14
                     radius: height / 2
                     color: Theme.colors.surfaceRaised
                     Accessible.role: Accessible.Button
                     Accessible.name: modelData
                     Accessible.selected: current
-                    Accessible.onPressAction: card.data.useFont(index)
+                    Accessible.onPressAction: card.kit.useFont(index)
                     Rectangle {
                         anchors.fill: parent
                         radius: parent.radius
@@ -94,7 +95,7 @@ BrandCard {
                         text: chip.modelData
                         Accessible.ignored: true
                     }
-                    TapHandler { onTapped: card.data.useFont(chip.index) }
+                    TapHandler { onTapped: card.kit.useFont(chip.index) }
                 }
             }
         }

@@ -8,26 +8,26 @@ import Corvane.BrandKit
 BrandCard {
     id: card
     objectName: "brandMusic"
-    property BrandKitPage data
-    readonly property var texts: data ? data.texts : ({})
+    property BrandKitPage kit
+    readonly property var texts: kit ? kit.texts : ({})
     delay: 0.15
 
     StyledText { textStyle: "textTitle2"; color: Theme.colors.labelToken; text: card.texts.music || "" }
     StyledText { textStyle: "textCaption"; color: Theme.colors.tertiaryLabelToken; text: card.texts.musicNote || "" }
     Repeater {
-        model: card.data ? card.data.music : []
+        model: card.kit ? card.kit.music : []
         delegate: MusicRow {
             required property var modelData
             width: parent.width
             look: MusicLooks.row(modelData.slot, modelData.starter, modelData.own, modelData.playing)
-            onListen: card.data.listen(modelData.slot)
-            onChange: card.data.change(modelData.slot)
+            onListen: card.kit.listen(modelData.slot)
+            onChange: card.kit.change(modelData.slot)
         }
     }
     Loader {
         objectName: "brandMusicPicker"
         width: parent.width
-        active: card.data && card.data.choosing !== ""
+        active: card.kit && card.kit.choosing !== ""
         visible: active
         sourceComponent: Enter {
             preset: "fadeUp"
@@ -36,17 +36,17 @@ BrandCard {
             MusicLibrary {
                 id: picker
                 width: parent.width
-                look: MusicLooks.library(card.data.keeping)
-                onPicked: (starter) => card.data.pick(starter)
-                onChooseFile: card.data.chooseFile()
-                onCancel: card.data.cancel()
+                look: MusicLooks.library(card.kit.keeping)
+                onPicked: (starter) => card.kit.pick(starter)
+                onChooseFile: card.kit.chooseFile()
+                onCancel: card.kit.cancel()
             }
         }
     }
     ProblemNote {
         objectName: "brandProblem"
-        visible: card.data && card.data.problem !== ""
+        visible: card.kit && card.kit.problem !== ""
         width: Math.min(implicitWidth, parent.width)
-        message: card.data ? card.data.problem : ""
+        message: card.kit ? card.kit.problem : ""
     }
 }

@@ -9,8 +9,8 @@ import Corvane.BrandKit
 BrandCard {
     id: card
     objectName: "brandNames"
-    property BrandKitPage data
-    readonly property var texts: data ? data.texts : ({})
+    property BrandKitPage kit
+    readonly property var texts: kit ? kit.texts : ({})
     delay: 0.2
 
     component NameField: TextField {
@@ -25,7 +25,7 @@ BrandCard {
         selectByMouse: true
         Accessible.name: placeholderText
         background: Rectangle { radius: 10; color: Theme.colors.surfaceRaised }
-        onAccepted: card.data.addName()
+        onAccepted: card.kit.addName()
     }
 
     StyledText { textStyle: "textTitle2"; color: Theme.colors.labelToken; text: card.texts.names || "" }
@@ -37,13 +37,13 @@ BrandCard {
         text: card.texts.namesNote || ""
     }
     Repeater {
-        model: card.data ? card.data.names : []
+        model: card.kit ? card.kit.names : []
         delegate: NameRow {
             required property var modelData
             width: parent.width
             heard: modelData.heard
             written: modelData.written
-            onRemove: card.data.remove(modelData.heard, modelData.written)
+            onRemove: card.kit.remove(modelData.heard, modelData.written)
             OpacityAnimator on opacity { from: 0; to: 1; duration: 200 }
         }
     }
@@ -58,8 +58,8 @@ BrandCard {
             width: entry.fieldWidth
             anchors.verticalCenter: parent.verticalCenter
             placeholderText: card.texts.heardAs || ""
-            text: card.data ? card.data.heard : ""
-            onTextEdited: card.data.heard = text
+            text: card.kit ? card.kit.heard : ""
+            onTextEdited: card.kit.heard = text
         }
         IconView {
             id: arrow
@@ -74,8 +74,8 @@ BrandCard {
             width: entry.fieldWidth
             anchors.verticalCenter: parent.verticalCenter
             placeholderText: card.texts.writeAs || ""
-            text: card.data ? card.data.written : ""
-            onTextEdited: card.data.written = text
+            text: card.kit ? card.kit.written : ""
+            onTextEdited: card.kit.written = text
         }
         ButtonView {
             id: add
@@ -84,9 +84,9 @@ BrandCard {
             icon: "sf:plus"
             style: "secondary"
             size: "small"
-            enabled: card.data && card.data.canAdd
+            enabled: card.kit && card.kit.canAdd
             opacity: enabled ? 1 : 0.4
-            onClicked: card.data.addName()
+            onClicked: card.kit.addName()
         }
     }
 }

@@ -8,8 +8,8 @@ import Corvane.BrandKit
 BrandCard {
     id: card
     objectName: "brandPreview"
-    property BrandKitPage data
-    readonly property var texts: data ? data.texts : ({})
+    property BrandKitPage kit
+    readonly property var texts: kit ? kit.texts : ({})
     width: 300
     spacing: 12
     delay: 0.1
@@ -17,26 +17,26 @@ BrandCard {
     StyledText { textStyle: "textMicro"; color: Theme.colors.tertiaryLabelToken; text: card.texts.preview || "" }
     React {
         preset: "pop"
-        value: card.data ? card.data.palette : ""
+        value: card.kit ? card.kit.palette : ""
         anchor: Qt.point(0.5, 0.5)
         ShowCover {
             objectName: "previewCover"
             size: 264
             rounded: true
-            title: card.data ? card.data.previewTitle : ""
-            show: card.data ? card.data.showName : ""
-            number: card.data ? card.data.previewNumber : ""
-            palette: card.data ? card.data.palette : "midnight"
-            font: card.data ? card.data.font : 0
-            bars: card.data ? card.data.bars : []
+            title: card.kit ? card.kit.previewTitle : ""
+            show: card.kit ? card.kit.showName : ""
+            number: card.kit ? card.kit.previewNumber : ""
+            palette: card.kit ? card.kit.palette : "midnight"
+            font: card.kit ? card.kit.font : 0
+            bars: card.kit ? card.kit.bars : []
             Accessible.role: Accessible.Graphic
-            Accessible.name: card.data ? card.data.caption : ""
+            Accessible.name: card.kit ? card.kit.caption : ""
         }
     }
     StyledText {
         objectName: "previewCaption"
         textStyle: "textCaption"
         color: Theme.colors.secondaryLabelToken
-        text: card.data ? card.data.caption : ""
+        text: card.kit ? card.kit.caption : ""
     }
 }

@@ -4,16 +4,18 @@ driven from outside: a swatch and a font chip changing the brand (stored in Show
 preview cover's caption, a tap on the current swatch changing nothing, Ctrl+Z taking the palette
 step back, the intro's own music chosen through the real file dialog and listened to, and a name
 respelling added with Return and removed. The look and preview cards and the music and names
-cards stand side by side at 1512 wide and stack at 1180 with the Producer open. Screenshots light
-and dark at 1512x982 and 1180x700 in $CORVANE_ARTIFACTS.
+cards stand side by side at both widths, the look card narrower at 1180. Screenshots light and
+dark at 1512x982 and 1180x700 in $CORVANE_ARTIFACTS.
 
-Run inside a private session bus and a display, in a network of its own where the studio signs in
-against the scripted test backend (test_backend.py):
-  own-network.sh HOST... -- under-xvfb.sh dbus-run-session -- python3 brand_kit_test.py CORVANE \
+Run beside a private PipeWire (whose null sink's monitor hears the music), in a network of its own
+where the studio signs in against the scripted test backend (test_backend.py):
+  own-network.sh HOST... -- under-xvfb.sh with-pipewire.sh python3 brand_kit_test.py CORVANE \
       MAKE_EPISODE DOCUMENT BACKEND
 """
 import json
+import math
 import os
+import re
 import subprocess
 import sys
 import time
@@ -31,6 +33,12 @@ NOW = int(time.time())
 PALETTES = ["midnight", "forest", "paper", "oxblood", "graphite"]
 
 
+def rms_db(wav):
+    report = subprocess.run(["sox", wav, "-n", "stat"], capture_output=True, text=True).stderr
+    value = float(re.search(r"RMS\s+amplitude:\s+([0-9.e+-]+)", report).group(1))
+    return 20 * math.log10(max(value, 1e-9))
+
+
 class BrandKit(unittest.TestCase):
     def setUp(self):
         self.home = driven.scratch()
@@ -42,7 +50,7 @@ class BrandKit(unittest.TestCase):
             json.dump({"shows": [{"id": "A1", "name": "Night Shift", "people": "solo",
                                   "episodes": [os.path.basename(package)]}]}, shows)
 
-    def start(self, appearance, size, producer=False):
+    def start(self, appearance, size):
         self.appearance, self.size = appearance, size
         studio = driven.Studio([STUDIO, "--drive", "--home", self.home, "--window", size, "--appearance", appearance],
                                env=dict(SIGNED_IN["env"]), errors=open(os.path.join(ARTIFACTS, "studio-errors.txt"), "a"))
@@ -50,11 +58,10 @@ class BrandKit(unittest.TestCase):
             self.click(studio, "Brand kit")
             self.assertTrue(eventually(lambda: self.count(studio, "Use these colours") == 5, tries=300),
                             studio.ask("controls"))
-            toggle = "Hide Producer" if not producer else "Show Producer"
-            if self.count(studio, toggle):
-                self.click(studio, toggle)
-                other = "Show Producer" if not producer else "Hide Producer"
-                self.assertTrue(eventually(lambda: self.count(studio, other), tries=100), studio.ask("controls"))
+            if self.count(studio, "Hide Producer"):
+                self.click(studio, "Hide Producer")
+                self.assertTrue(eventually(lambda: self.count(studio, "Show Producer"), tries=100),
+                                studio.ask("controls"))
         except BaseException:
             studio.close()
             raise
@@ -73,6 +80,15 @@ class BrandKit(unittest.TestCase):
         """A real click on the nth shown control of that exact name and role."""
         x, y = self.at(studio, name, role, nth)
         studio.ask(f"drag {x} {y} {x} {y}")
+
+    def reveal(self, studio, name):
+        """Drags the page up (it scrolls with the pointer, its bars hidden) until the control shows."""
+        width, height = (int(n) for n in self.size.split("x"))
+        for _ in range(6):
+            if eventually(lambda: self.count(studio, name), tries=10):
+                return
+            studio.ask(f"drag 600 {height - 120} 600 {height - 420}")
+        self.fail(name + " never came into view\n" + studio.ask("controls"))
 
     def count(self, studio, name, role="Button"):
         return len(self.lines(studio, name, role))
@@ -157,10 +173,20 @@ class BrandKit(unittest.TestCase):
             self.assertTrue(self.reads("theme song.wav"), self.last)
             kept = os.path.join(self.root, "Show music", "media")
             self.assertTrue(os.listdir(kept), "nothing kept in the show music folder")
-            self.click(studio, "Play intro")
-            self.shot("brandkit-music-dark-1512x982")
-            # Heard or not (a machine without sound output says why), the page stays as it was.
-            self.assertTrue(self.reads("theme song.wav"), self.last)
+            # Heard on the private PipeWire's null sink, recorded from its monitor.
+            heard = os.path.join(self.home, "heard.wav")
+            recorder = subprocess.Popen(["pw-record", "--target", "testsink", "-P", "{ stream.capture.sink=true }",
+                                         "--rate", "48000", "--channels", "1", heard])
+            try:
+                time.sleep(0.5)
+                self.click(studio, "Play the intro")
+                self.shot("brandkit-music-dark-1512x982")
+                time.sleep(1.5)
+            finally:
+                recorder.terminate()
+                recorder.wait()
+            self.assertGreater(rms_db(heard), -30, "the intro was not heard on the sink")
+            self.assertTrue(self.reads("theme song.wav", absent=["No sound output"]), self.last)
 
             # A name added with Return, then removed.
             x, y = self.at(studio, "Heard as", role="TextField")
@@ -179,17 +205,21 @@ class BrandKit(unittest.TestCase):
             studio.close()
 
     def test_screenshots(self):
-        for appearance, size, producer in [("light", "1512x982", False), ("dark", "1180x700", True),
-                                           ("light", "1180x700", True)]:
-            studio = self.start(appearance, size, producer)
+        for appearance, size in [("light", "1512x982"), ("dark", "1180x700"), ("light", "1180x700")]:
+            studio = self.start(appearance, size)
             try:
-                self.assertEqual(self.side_by_side(studio), size == "1512x982", studio.ask("controls"))
+                self.shot(f"brandkit-standard-{appearance}-{size}")
+                # Both rows keep their cards side by side at these widths; the look card narrows,
+                # so at 1180 its chips take a second line.
+                self.assertTrue(self.side_by_side(studio), studio.ask("controls"))
+                inter, grotesk = self.at(studio, "Inter"), self.at(studio, "Space Grotesk")
+                self.assertEqual(grotesk[1] > inter[1], size == "1180x700", (inter, grotesk))
                 self.click(studio, "Use these colours", nth=PALETTES.index("paper"))
                 self.click(studio, "Space Grotesk")
                 self.assertTrue(self.stored(lambda b: b.get("font") == "Space Grotesk"), self.brand())
                 self.shot(f"brandkit-paper-{appearance}-{size}")
                 self.click(studio, "Change", nth=1)
-                self.assertTrue(eventually(lambda: self.count(studio, "Choose a file\u2026")), studio.ask("controls"))
+                self.reveal(studio, "Choose a file\u2026")
                 self.shot(f"brandkit-picker-{appearance}-{size}")
                 self.click(studio, "Soft sting")
                 self.assertTrue(self.stored(lambda b: "soft-sting" in json.dumps(b.get("sting"))), self.brand())
