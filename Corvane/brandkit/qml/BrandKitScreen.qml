@@ -28,12 +28,28 @@ Item {
     Connections {
         target: screen.kit
         function onFileAsked() { musicFiles.open() }
+        // An opened music picker below the fold is scrolled into view once it is laid out.
+        function onChoosingChanged() { if (screen.kit.choosing !== "") Qt.callLater(screen.showPicker) }
+    }
+    Connections {
+        target: music.picker
+        function onHeightChanged() { Qt.callLater(screen.showPicker) }
+    }
+    function showPicker() {
+        const flick = scroll.contentItem
+        const picker = music.picker
+        if (!picker.visible || !flick) return
+        const bottom = picker.mapToItem(column, 0, picker.height).y + column.y + 16
+        const reach = Math.max(0, column.implicitHeight + column.y - flick.height)
+        if (bottom > flick.contentY + flick.height)
+            flick.contentY = Math.min(bottom - flick.height, reach)
     }
 
     ScrollView {
         id: scroll
         anchors.fill: parent
         contentWidth: availableWidth
+        contentHeight: column.y + column.implicitHeight
         ScrollBar.vertical.policy: ScrollBar.AlwaysOff
         ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 

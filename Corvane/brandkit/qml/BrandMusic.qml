@@ -10,6 +10,8 @@ BrandCard {
     objectName: "brandMusic"
     property BrandKitPage kit
     readonly property var texts: kit ? kit.texts : ({})
+    // The open picker, which the page brings into view.
+    readonly property Item picker: pickerLoader
     delay: 0.15
 
     StyledText { textStyle: "textTitle2"; color: Theme.colors.labelToken; text: card.texts.music || "" }
@@ -25,6 +27,7 @@ BrandCard {
         }
     }
     Loader {
+        id: pickerLoader
         objectName: "brandMusicPicker"
         width: parent.width
         active: card.kit && card.kit.choosing !== ""

@@ -81,15 +81,6 @@ class BrandKit(unittest.TestCase):
         x, y = self.at(studio, name, role, nth)
         studio.ask(f"drag {x} {y} {x} {y}")
 
-    def reveal(self, studio, name):
-        """Drags the page up (it scrolls with the pointer, its bars hidden) until the control shows."""
-        width, height = (int(n) for n in self.size.split("x"))
-        for _ in range(6):
-            if eventually(lambda: self.count(studio, name), tries=10):
-                return
-            studio.ask(f"drag 600 {height - 120} 600 {height - 420}")
-        self.fail(name + " never came into view\n" + studio.ask("controls"))
-
     def count(self, studio, name, role="Button"):
         return len(self.lines(studio, name, role))
 
@@ -219,7 +210,8 @@ class BrandKit(unittest.TestCase):
                 self.assertTrue(self.stored(lambda b: b.get("font") == "Space Grotesk"), self.brand())
                 self.shot(f"brandkit-paper-{appearance}-{size}")
                 self.click(studio, "Change", nth=1)
-                self.reveal(studio, "Choose a file\u2026")
+                # Opened below the fold, the picker is scrolled into view.
+                self.assertTrue(eventually(lambda: self.count(studio, "Choose a file\u2026")), studio.ask("controls"))
                 self.shot(f"brandkit-picker-{appearance}-{size}")
                 self.click(studio, "Soft sting")
                 self.assertTrue(self.stored(lambda b: "soft-sting" in json.dumps(b.get("sting"))), self.brand())
