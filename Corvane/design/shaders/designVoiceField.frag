@@ -13,9 +13,9 @@ layout(std140, binding = 0) uniform buf {
     vec4 v0;      // the ground colour
     vec4 v1;      // a strand's colour
     vec4 v2;      // a strand's colour where it reaches far
-    float v3;     // strands per 100 points of width
-    float v4;     // the level heard, 0 to 1 (0.2 is a speaking voice)
-    float v5;     // how much the strands glow into the ground, 0 to 1
+    vec4 v3;      // x: strands per 100 points of width
+    vec4 v4;      // x: the level heard, 0 to 1 (0.2 is a speaking voice)
+    vec4 v5;      // x: how much the strands glow into the ground, 0 to 1
 };
 
 void main()
@@ -24,21 +24,21 @@ void main()
     vec2 p = qt_TexCoord0 * size;
     // Seconds within the 8-second period: the swell turns twice and the ripple six times in it.
     float t = clock.x * 1.5707963;
-    float count = max(1.0, floor(size.x * v3 / 100.0));
+    float count = max(1.0, floor(size.x * v3.x / 100.0));
     float pitch = size.x / count;
     float index = floor(p.x / pitch);
     float x0 = (index + 0.5) / count;
     float envelope = sin(3.14159265 * x0);
     float swell = 0.55 + 0.45 * sin(index * 0.23 + t);
     float ripple = 0.6 + 0.4 * sin(index * 0.71 - t * 3.0);
-    float reach = min(1.0, v4 * 4.5) * envelope * swell * ripple;
+    float reach = min(1.0, v4.x * 4.5) * envelope * swell * ripple;
     float half_height = 2.0 + (size.y - 16.0) * reach * 0.5;
     // Distance from the strand's rounded outline, in points.
     float dx = abs(p.x - (index + 0.5) * pitch) - 1.5;
     float dy = abs(p.y - size.y * 0.5) - (half_height - 1.5);
     float outside = length(max(vec2(dx, dy), 0.0)) + min(max(dx, dy), 0.0) - 1.5;
     float body = clamp(0.5 - outside, 0.0, 1.0);
-    float glow = v5 * reach * exp(-max(outside, 0.0) / 6.0) * 0.35;
+    float glow = v5.x * reach * exp(-max(outside, 0.0) / 6.0) * 0.35;
     vec3 strand = mix(v1.rgb, v2.rgb, smoothstep(0.35, 0.55, reach));
     float shown = 0.45 + 0.55 * min(1.0, reach * 2.0);
     vec3 colour = mix(v0.rgb, strand, clamp(body * shown + glow, 0.0, 1.0));
