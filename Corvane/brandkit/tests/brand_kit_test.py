@@ -52,6 +52,7 @@ class BrandKit(unittest.TestCase):
 
     def start(self, appearance, size):
         self.appearance, self.size = appearance, size
+        self.reader = driven.ScreenReader(os.path.join(self.home, "read.png"), appearance)
         studio = driven.Studio([STUDIO, "--drive", "--home", self.home, "--window", size, "--appearance", appearance],
                                env=dict(SIGNED_IN["env"]), errors=open(os.path.join(ARTIFACTS, "studio-errors.txt"), "a"))
         try:
@@ -94,17 +95,11 @@ class BrandKit(unittest.TestCase):
 
     def reads(self, *texts, absent=()):
         """Whether the window, read by OCR, shows each of the texts and none of `absent`."""
-        image = os.path.join(self.home, "read.png")
-
-        def read():
-            subprocess.run(["import", "-window", "root", "-colorspace", "Gray", "-resize", "200%", image], check=True)
-            if self.appearance == "dark":
-                subprocess.run(["mogrify", "-negate", image], check=True)
-            said = subprocess.run(["tesseract", image, "-", "--psm", "3"], capture_output=True, text=True).stdout
-            self.last = " ".join(said.split())
-            seen = self.last.lower()
-            return all(t.lower() in seen for t in texts) and not any(t.lower() in seen for t in absent)
-        return eventually(read, tries=20, pause=1)
+        seen = self.reader.reads(*texts, absent=absent, tries=20)
+        self.last = self.reader.last
+        if not seen:
+            self.shot(f"brandkit-unread-{self.appearance}-{self.size}")
+        return seen
 
     def shot(self, name):
         time.sleep(0.8)
