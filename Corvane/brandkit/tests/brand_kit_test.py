@@ -95,7 +95,7 @@ class BrandKit(unittest.TestCase):
 
     def reads(self, *texts, absent=()):
         """Whether the window, read by OCR, shows each of the texts and none of `absent`."""
-        seen = self.reader.reads(*texts, absent=absent, tries=20)
+        seen = self.reader.reads(*texts, absent=absent)
         self.last = self.reader.last
         if not seen:
             self.shot(f"brandkit-unread-{self.appearance}-{self.size}")
