@@ -144,6 +144,9 @@ def main():
     if found:
         problems.append("README.md: the folders include one another in a circle: " + " -> ".join(found))
 
+    for tree in given.tree:
+        if not os.path.isdir(tree):
+            problems.append(f"{tree}: no such folder to check")
     files = sources(given.tree, set(given.skip))
     for folder in sorted(allowed):
         if not any(os.path.isdir(os.path.join(tree, folder)) for tree in given.tree):
