@@ -218,6 +218,19 @@ TEST(RealtimeFrameRecorder, BodiesAreRedactedAndCutWithTheirSizeKept) {
   EXPECT_EQ(join.bytes, static_cast<std::int64_t>(secret.dump().size()));
   EXPECT_EQ(tap.store().retainedBytes(),
             static_cast<std::int64_t>(65'536 + join.body->inlineBytes->size()));
+
+  // A frame the socket parsed already is kept as its text would be.
+  for (const auto& text : {secret.dump(), text}) {
+    Tap once, parsed;
+    once.recorder->record(Direction::out, text, 0, Date{3});
+    parsed.recorder->recordParsed(Direction::out, text, json::parse(text), 0, Date{3});
+    once.drain();
+    parsed.drain();
+    auto a = once.store().frames().front(), b = parsed.store().frames().front();
+    b.id = a.id;
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(once.store().channels(), parsed.store().channels());
+  }
 }
 
 TEST(RealtimeFrameRecorder, ClosesTakeCarriedChannelsOffline) {

@@ -21,11 +21,13 @@ std::optional<std::string> stringAt(const nlohmann::json& value) {
 }  // namespace
 
 RealtimeFrameRecorder::Envelope RealtimeFrameRecorder::envelope(std::string_view text) {
-  Envelope read;
   auto parsed = TandryJSON::parse(text);
-  if (!parsed || !parsed->is_array() || parsed->size() < 4 || !(*parsed)[2].is_string() || !(*parsed)[3].is_string())
-    return read;
-  const auto& frame = *parsed;
+  return parsed ? envelope(*parsed) : Envelope{};
+}
+
+RealtimeFrameRecorder::Envelope RealtimeFrameRecorder::envelope(const nlohmann::json& frame) {
+  Envelope read;
+  if (!frame.is_array() || frame.size() < 4 || !frame[2].is_string() || !frame[3].is_string()) return read;
   std::string topic = frame[2].get<std::string>();
   if (topic.starts_with(channelPrefix)) topic.erase(0, channelPrefix.size());
   read.topic = std::move(topic);
@@ -103,8 +105,20 @@ std::optional<RealtimeChannelStatus> RealtimeFrameRecorder::inferred(Direction d
 void RealtimeFrameRecorder::record(Direction direction, std::string_view text, std::optional<std::uint64_t> owner,
                                    Date at) {
   if (!isRecording_()) return;
-  auto read = envelope(text);
-  auto redacted = redactedJSON(text);
+  // One parse serves the envelope and the redaction; text that is no JSON has the empty envelope.
+  Envelope read;
+  auto redacted = redactedJSON(text, [&](const nlohmann::json& frame) { read = envelope(frame); });
+  keep(direction, text.size(), read, std::move(redacted), owner, at);
+}
+
+void RealtimeFrameRecorder::recordParsed(Direction direction, std::string_view text, const nlohmann::json& parsed,
+                                         std::optional<std::uint64_t> owner, Date at) {
+  if (!isRecording_()) return;
+  keep(direction, text.size(), envelope(parsed), redactedJSONDocument(parsed), owner, at);
+}
+
+void RealtimeFrameRecorder::keep(Direction direction, std::size_t bytes, const Envelope& read, std::string redacted,
+                                 std::optional<std::uint64_t> owner, Date at) {
   TDBodyRef body;
   body.size = static_cast<std::int64_t>(redacted.size());
   body.truncated = redacted.size() > inlineLimit;
@@ -115,7 +129,7 @@ void RealtimeFrameRecorder::record(Direction direction, std::string_view text, s
                         direction == Direction::out ? TDRealtimeFrame::Direction::out : TDRealtimeFrame::Direction::in,
                         read.topic,
                         read.event,
-                        static_cast<std::int64_t>(text.size()),
+                        static_cast<std::int64_t>(bytes),
                         std::move(body)};
   bool start = false;
   {

@@ -4,6 +4,8 @@
 #include "Tandry/Realtime/RealtimeFrameSink.hpp"
 #include "Tandry/Runtime/Task.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -39,6 +41,7 @@ class RealtimeFrameRecorder final : public RealtimeFrameSink,
     std::optional<std::string> replyReason;
   };
   static Envelope envelope(std::string_view text);
+  static Envelope envelope(const nlohmann::json& frame);
   // Whether a refusal's reason is one that a later attempt may overcome.
   static bool isRetryable(std::string_view reason);
 
@@ -53,6 +56,8 @@ class RealtimeFrameRecorder final : public RealtimeFrameSink,
   void opened(const std::string& url, std::optional<std::uint64_t> owner, Date at) override;
   void closed(const std::optional<std::string>& reason, std::optional<std::uint64_t> owner, Date at) override;
   void record(Direction direction, std::string_view text, std::optional<std::uint64_t> owner, Date at) override;
+  void recordParsed(Direction direction, std::string_view text, const nlohmann::json& parsed,
+                    std::optional<std::uint64_t> owner, Date at) override;
 
   // The console's owner changed (any thread): a new generation, the queue dropped, the store
   // cleared at the next drain.
@@ -90,6 +95,9 @@ class RealtimeFrameRecorder final : public RealtimeFrameSink,
   // With the lock held.
   bool current(std::optional<std::uint64_t> owner) const { return !owner || *owner == owner_; }
   std::optional<RealtimeChannelStatus> inferred(Direction direction, const Envelope& envelope);
+  // Keeps a frame whose envelope is read and whose text is redacted.
+  void keep(Direction direction, std::size_t bytes, const Envelope& read, std::string redacted,
+            std::optional<std::uint64_t> owner, Date at);
   // With the lock held; true when the caller must start a drain after releasing it.
   bool scheduled();
   void drain();
