@@ -44,9 +44,12 @@ bool waitFor(F done, double seconds) {
   return done();
 }
 
+// A client document in a folder of its own, which also holds the probes' debug consoles: probes
+// of other tests that run meanwhile keep theirs elsewhere.
 std::string documentFor(const RealtimeServer& server) {
   char folder[] = "/tmp/tandry-probe-realtime-XXXXXX";
   if (!mkdtemp(folder)) return "";
+  ::setenv("XDG_DATA_HOME", folder, 1);
   const std::string document = std::string(folder) + "/client.json";
   ProbeRun::writeClientDocument(document, "https://localhost:" + std::to_string(server.port));
   return document;
