@@ -73,6 +73,10 @@ int main(int argc, char** argv) {
       },
       boost::asio::detached);
   context.run_for(std::chrono::seconds(300));
+  // The connection ends before the process does (its I/O runs on the HTTP engine's thread).
+  boost::asio::co_spawn(context, socket->disconnect(), boost::asio::detached);
+  context.restart();
+  context.run_for(std::chrono::seconds(2));
   keep.reset();
   mainThread.join();
   if (heard < count) {
