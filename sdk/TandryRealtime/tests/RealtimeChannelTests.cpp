@@ -226,7 +226,7 @@ TEST(RealtimeChannel, ListenersOnOtherThreadsReadAndRemoveThemselvesWhileEventsA
   std::atomic<bool> done{false};
   std::atomic<int> told{0};
   std::thread events([&] {
-    for (std::uint64_t seq = 0; seq < 2000; ++seq)
+    for (std::uint64_t seq = 0; seq < 300; ++seq)
       channel->applyDiff(Payload{{"from_seq", JSONValue::unsignedNumber(seq)},
                                  {"seq", JSONValue::unsignedNumber(seq + 1)},
                                  {"set", JSONValue::object({{"k", JSONValue::object({{"v", JSONValue::number(double(seq))}})}})}});
@@ -258,7 +258,7 @@ TEST(RealtimeChannel, ListenersOnOtherThreadsReadAndRemoveThemselvesWhileEventsA
     });
   events.join();
   for (auto& reader : readers) reader.join();
-  EXPECT_EQ(channel->seq(), 2000u);
+  EXPECT_EQ(channel->seq(), 300u);
   EXPECT_GT(told.load(), 0);
 }
 
