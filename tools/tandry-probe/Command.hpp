@@ -14,7 +14,7 @@ int configCommand(const Arguments& arguments);
 int decodeCommand(const Arguments& arguments);
 int callCommand(const Arguments& arguments);
 int signInCommand(const Arguments& arguments);
-int signInCommand(const Arguments& arguments);
+int realtimeCommand(const Arguments& arguments);
 
 inline constexpr std::string_view usage =
     "usage: tandry-probe COMMAND ...\n"
@@ -32,4 +32,9 @@ inline constexpr std::string_view usage =
     "                                a client from the client document signs up (with --sign-up),\n"
     "                                signs in with the e-mail address and the password read from\n"
     "                                standard input, shows the sign-in state, signs out and shows\n"
-    "                                it again\n";
+    "                                it again\n"
+    "  realtime DOCUMENT NAME [--ca FILE] [--for SECONDS] [--event EVENT]...\n"
+    "                                a client from the client document joins the channel and prints\n"
+    "                                the socket's states, its joins, the broadcasts of the events\n"
+    "                                named, its shared state, refusals and failures for SECONDS (10),\n"
+    "                                then leaves and disconnects\n";

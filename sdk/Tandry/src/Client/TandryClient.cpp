@@ -219,6 +219,7 @@ TandryClient::TandryClient(const TandryConfiguration& configuration, Wiring wiri
   };
   socket.session = wiring_.httpSession;
   socket.executor = wiring_.executor;
+  socket.frames = console_->realtime();
   socket_ = RealtimeSocket::make(std::move(socket));
   built(Step::socket);
   if (wiring_.wake) {
