@@ -234,7 +234,14 @@ TandryClient::TandryClient(const TandryConfiguration& configuration, Wiring wiri
   deps.ref = configuration_.environmentInfo ? configuration_.environmentInfo->ref
                                             : configuration_.url.host.substr(0, configuration_.url.host.find('.'));
   built(Step::consentReference);
-  if (configuration_.keychainGroup) deps.keychainStorage = place_;
+  defaults_ = wiring_.defaults ? wiring_.defaults
+                               : std::make_shared<DefaultsFile>(DefaultsFile::folderFor(signing.app));
+  if (wiring_.consentStorage)
+    deps.storage = wiring_.consentStorage;
+  else if (configuration_.keychainGroup)
+    deps.storage = std::make_shared<KeychainConsentStorage>(place_, defaults_->folder(), wiring_.secureItems);
+  else
+    deps.storage = std::make_shared<DefaultsConsentStorage>(defaults_);
   built(Step::consentStorage);
   deps.scope = origin_;
   deps.installation = installation_;
@@ -247,7 +254,10 @@ TandryClient::TandryClient(const TandryConfiguration& configuration, Wiring wiri
     if (!held) co_return std::nullopt;
     co_return held->userId();
   };
-  consent_ = std::make_shared<Consent>(std::move(deps));
+  deps.clock = wiring_.consentClock ? *wiring_.consentClock : ConsentClock::over(wiring_.clock, wiring_.executor);
+  deps.wake = wiring_.wake;
+  deps.executor = wiring_.executor;
+  consent_ = Consent::make(std::move(deps));
   built(Step::consent);
 
   if (modulePlace_) {
