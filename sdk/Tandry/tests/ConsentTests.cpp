@@ -13,6 +13,12 @@
 #include "Tandry/Text/TandryJSON.hpp"
 
 #include "support/SecureStores.hpp"
+#include "support/TestBackend.hpp"
+
+#include "Tandry/HTTP/HTTPSession.hpp"
+#include "Tandry/HTTP/HTTPTransport.hpp"
+#include "Tandry/Runtime/SystemLog.hpp"
+#include "Tandry/Text/URL.hpp"
 
 #include <boost/asio/io_context.hpp>
 #include <gtest/gtest.h>
@@ -1155,3 +1161,507 @@ TEST_P(ConsentKeychain, EnginesShareTheDocumentThroughTheSecureItem) {
 }
 
 TANDRY_ALL_STORES(ConsentKeychain);
+
+// The consent service with the backend: the scripted test backend over TLS, a clock moved by hand
+// whose timers are kept with their delays, the service's tasks run on the test's own context.
+namespace {
+
+using nlohmann::json;
+
+struct Sync {
+  Testing::TestBackend backend;
+  std::shared_ptr<HTTPSession> session;
+  std::shared_ptr<ConsentStorage> storage = std::make_shared<MemoryStorage>();
+  std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
+  Moment moment;
+  boost::asio::io_context context;
+  struct Timer {
+    std::int64_t delay;
+    std::function<void()> action;
+    std::shared_ptr<bool> cancelled;
+  };
+  std::vector<Timer> timers;
+  Consent::Follow follow;
+  Consent::Wake wake;
+  // How often the signed-in user was asked (once by each pass, once when engaging).
+  int userAsked = 0;
+  std::function<void()> whileAsked;
+
+  Sync() {
+    if (backend.problem().empty()) session = HTTPSession::make({std::chrono::seconds(10), backend.caFile()});
+  }
+  std::shared_ptr<TandryTransport> transport(std::optional<std::string> user) const {
+    Credentials credentials = Credentials::publishable("pk");
+    if (user)
+      credentials.accessToken = [user]() -> Runtime::Task<std::expected<std::optional<std::string>, TandryError>> {
+        co_return std::optional<std::string>("token-" + *user);
+      };
+    return std::make_shared<HTTPTransport>(*URL::parse(backend.base()), std::move(credentials), false, nullptr,
+                                           [] { return std::map<std::string, std::string>{}; }, nullptr, nullptr, session);
+  }
+  std::shared_ptr<Consent> make(std::optional<ConsentOptions> options = std::nullopt) {
+    Consent::Deps deps;
+    deps.storage = storage;
+    deps.scope = "abc.example";
+    deps.ref = "abc";
+    deps.installation = installationIn(secure);
+    deps.options = std::move(options);
+    deps.deviceTransport = transport(std::nullopt);
+    deps.userTransport = [this](const std::string& user) { return transport(user); };
+    deps.sessionUser = [this] { return moment.user; };
+    deps.currentUser = [this]() -> Runtime::Task<std::optional<std::string>> {
+      ++userAsked;
+      if (whileAsked) whileAsked();
+      co_return moment.user;
+    };
+    deps.clock.now = [this] { return moment.now; };
+    deps.clock.after = [this](std::int64_t delay, std::function<void()> action) {
+      auto cancelled = std::make_shared<bool>(false);
+      timers.push_back({delay, std::move(action), cancelled});
+      return [cancelled] { *cancelled = true; };
+    };
+    deps.follow = follow;
+    deps.wake = wake;
+    deps.executor = context.get_executor();
+    return Consent::make(std::move(deps));
+  }
+  // Runs the service's tasks until the condition holds (30 s at most).
+  template <class Condition>
+  bool until(Condition condition) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+      if (condition()) return true;
+      if (std::chrono::steady_clock::now() > end) return false;
+      context.restart();
+      context.run_for(std::chrono::milliseconds(5));
+    }
+  }
+  // Runs every task to its end.
+  void settle() {
+    context.restart();
+    context.run();
+  }
+  template <class T>
+  T wait(Runtime::Task<T> task) {
+    std::optional<T> result;
+    Testing::startTask(context, [&]() -> Runtime::Task<void> { result.emplace(co_await std::move(task)); },
+                       [](std::exception_ptr) {});
+    until([&] { return result.has_value(); });
+    settle();
+    return std::move(*result);
+  }
+  // The pending timers' delays; fires the last one when asked.
+  std::vector<std::int64_t> pendingDelays() const {
+    std::vector<std::int64_t> delays;
+    for (const auto& timer : timers)
+      if (!*timer.cancelled) delays.push_back(timer.delay);
+    return delays;
+  }
+  void fireLast() {
+    auto timer = timers.back();
+    timers.pop_back();
+    if (!*timer.cancelled) timer.action();
+  }
+  json requests() { return backend.requests(); }
+  // Queues answers (a list of one stays a list).
+  void script(std::vector<json> answers) { backend.answer(json(std::move(answers))); }
+};
+
+json choiceJSON(const std::string& key, const std::string& state, std::int64_t chosenAt, std::string source = "app") {
+  return {{"key", key}, {"state", state}, {"source", source}, {"chosen_at", static_cast<double>(chosenAt) / 1000}};
+}
+
+json stateAnswer(json choices, std::string jurisdiction = "gdpr") {
+  return {{"status", 200},
+          {"headers", {{"Content-Type", "application/json"}}},
+          {"body", json{{"choices", std::move(choices)}, {"region", {{"jurisdiction", jurisdiction}, {"country", "DE"}}}}.dump()}};
+}
+
+json failure(int status, std::string method = "PUT", std::string path = "/auth/consents") {
+  return {{"status", status}, {"method", std::move(method)}, {"path", std::move(path)},
+          {"headers", {{"Content-Type", "application/json"}}},
+          {"body", json{{"error", "refused"}, {"error_description", "no"}}.dump()}};
+}
+
+json answerTo(std::string method, std::string path, json answer) {
+  answer["method"] = std::move(method);
+  answer["path"] = std::move(path);
+  return answer;
+}
+
+std::vector<json> sentChoices(json requests) {
+  std::vector<json> batches;
+  for (const auto& request : requests)
+    if (request["method"] == "PUT") batches.push_back(json::parse(Testing::TestBackend::body(request))["choices"]);
+  return batches;
+}
+
+class ConsentSync : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!sync.backend.problem().empty()) GTEST_SKIP() << sync.backend.problem();
+  }
+  Sync sync;
+};
+
+TEST_F(ConsentSync, QueuedChoicesGoOutInBatchesOfFiftyWithTheSecret) {
+  auto consent = sync.make();
+  std::map<std::string, ConsentState> choices;
+  for (int index = 0; index < 120; ++index) choices["key_" + std::to_string(100 + index)] = granted;
+  ASSERT_TRUE(consent->setMany(choices));
+  const auto at = consent->withEngine([](ConsentEngine& engine) { return engine.kept().unsent.front().chosenAt; });
+  // The server shows what it took.
+  json all = json::array();
+  for (const auto& [key, _] : choices) all.push_back(choiceJSON(key, "granted", at));
+  sync.script({answerTo("PUT", "/auth/consents", stateAnswer(all)), answerTo("PUT", "/auth/consents", stateAnswer(all)),
+                       answerTo("PUT", "/auth/consents", stateAnswer(all))});
+  ASSERT_TRUE(sync.until([&] { return consent->withEngine([](ConsentEngine& engine) { return engine.kept().unsent.empty() && !engine.sending; }); }));
+  sync.settle();
+  auto requests = sync.requests();
+  auto batches = sentChoices(requests);
+  ASSERT_EQ(batches.size(), 3u);
+  EXPECT_EQ(batches[0].size(), 50u);
+  EXPECT_EQ(batches[1].size(), 50u);
+  EXPECT_EQ(batches[2].size(), 20u);
+  EXPECT_EQ(batches[0][0]["key"], "key_100");
+  EXPECT_EQ(batches[2][19]["key"], "key_219");
+  const auto installation = sync.make()->deps().installation;
+  for (const auto& request : requests) {
+    EXPECT_EQ(Testing::TestBackend::header(request, "X-Tandry-Installation-Secret"), installation->secret());
+    EXPECT_EQ(json::parse(Testing::TestBackend::body(request))["installation_id"], installation->id());
+  }
+  EXPECT_EQ(consent->state("key_150"), granted);
+  EXPECT_EQ(consent->withEngine([](ConsentEngine& engine) { return engine.kept().done->size(); }), 100u);
+  EXPECT_TRUE(sync.pendingDelays().empty());
+}
+
+TEST_F(ConsentSync, ARefusedBatchGoesItemByItemAndARefusedChoiceBecomesAProvisionalDenial) {
+  auto consent = sync.make();
+  Heard heard;
+  auto remove = consent->onChange(heard.listener());
+  ASSERT_TRUE(consent->setMany({{"a", granted}, {"b", granted}, {"c", granted}}));
+  heard.take();
+  const auto at = consent->withEngine([](ConsentEngine& engine) { return engine.kept().unsent.front().chosenAt; });
+  sync.script({failure(422), answerTo("PUT", "/auth/consents", stateAnswer({choiceJSON("a", "granted", at)})), failure(422),
+                       answerTo("GET", "/auth/consents", stateAnswer({choiceJSON("a", "granted", at)})),
+                       answerTo("PUT", "/auth/consents", stateAnswer({choiceJSON("a", "granted", at), choiceJSON("c", "granted", at)}))});
+  ASSERT_TRUE(sync.until([&] { return sync.requests().size() >= 5 && !consent->withEngine([](ConsentEngine& engine) { return engine.sending; }); }));
+  sync.settle();
+  auto requests = sync.requests();
+  std::vector<std::string> seen;
+  for (const auto& request : requests) seen.push_back(request["method"].get<std::string>() + " " + std::to_string(request["method"] == "PUT" ? json::parse(Testing::TestBackend::body(request))["choices"].size() : 0));
+  EXPECT_EQ(seen, (std::vector<std::string>{"PUT 3", "PUT 1", "PUT 1", "GET 0", "PUT 1"}));
+  // b was denied provisionally until the read, which shows nothing for it.
+  EXPECT_EQ(heard.take(), (std::vector<std::string>{"b=denied", "b=none"}));
+  EXPECT_EQ(consent->state("a"), granted);
+  EXPECT_EQ(consent->state("b"), std::nullopt);
+  EXPECT_EQ(consent->state("c"), granted);
+  auto kept = consent->withEngine([](ConsentEngine& engine) { return engine.kept(); });
+  EXPECT_TRUE(kept.unsent.empty());
+  EXPECT_TRUE(kept.voided && std::ranges::count(*kept.voided, "b|granted|" + std::to_string(at)) == 1);
+}
+
+TEST_F(ConsentSync, PassingFailuresRetryOnTheScheduleWhichASuccessResets) {
+  std::vector<std::string> logged;
+  auto previous = SystemLog::setSink([&](SystemLog::Level, std::string_view category, std::string_view message) {
+    logged.push_back(std::string(category) + ": " + std::string(message));
+  });
+  auto consent = sync.make();
+  ASSERT_TRUE(consent->set("ads", denied));
+  const auto at = consent->withEngine([](ConsentEngine& engine) { return engine.kept().unsent.front().chosenAt; });
+  std::vector<std::int64_t> delays;
+  for (int status : {401, 401, 408, 429, 503}) {
+    sync.script({failure(status)});
+    ASSERT_TRUE(sync.until([&] { return sync.pendingDelays().size() == 1; })) << status;
+    sync.settle();
+    delays.push_back(sync.pendingDelays().front());
+    sync.fireLast();
+  }
+  EXPECT_EQ(delays, (std::vector<std::int64_t>{5'000, 30'000, 120'000, 600'000, 600'000}));
+  // One line for the run of refused sessions; nothing of the secret.
+  EXPECT_EQ(logged, std::vector<std::string>{"consent: consent sync: the session was refused; retrying"});
+  // A choice while a timer is pending starts a pass at once and gives the timer's count back.
+  sync.script({failure(500)});
+  ASSERT_TRUE(sync.until([&] { return sync.pendingDelays().size() == 1; }));
+  sync.settle();
+  EXPECT_EQ(sync.pendingDelays().front(), 600'000);
+  ASSERT_TRUE(consent->set("custom.beta", granted));
+  // The server shows both choices it took.
+  sync.script({answerTo("PUT", "/auth/consents", stateAnswer({choiceJSON("ads", "denied", at), choiceJSON("custom.beta", "granted", at + 1)}))});
+  ASSERT_TRUE(sync.until([&] { return consent->withEngine([](ConsentEngine& engine) { return engine.kept().unsent.empty() && !engine.sending; }); }));
+  sync.settle();
+  EXPECT_TRUE(sync.pendingDelays().empty());
+  EXPECT_EQ(consent->withEngine([](ConsentEngine& engine) { return engine.retries; }), 0);
+  // After a success the schedule starts again from its first delay.
+  ASSERT_TRUE(consent->set("ads", granted));
+  sync.script({failure(503)});
+  ASSERT_TRUE(sync.until([&] { return sync.pendingDelays().size() == 1; }));
+  EXPECT_EQ(sync.pendingDelays().front(), 5'000);
+  SystemLog::setSink(previous);
+}
+
+TEST_F(ConsentSync, ASignInLinksTheInstallationsChoicesAndReadsTheUsersState) {
+  auto consent = sync.make(startingWith({{"analytics", granted}}));
+  sync.settle();  // engaged at once: nothing to send, nothing to read for a fresh installation
+  sync.moment.user = "u1";
+  sync.script({answerTo("POST", "/auth/consents/link",
+                                stateAnswer({choiceJSON("analytics", "denied", sync.moment.now - 5000, "gpc")}, "us"))});
+  consent->sessionChanged(AuthEvent::signedIn, "u1", false);
+  ASSERT_TRUE(sync.until([&] { return consent->withEngine([](ConsentEngine& engine) { return engine.kept().whose == "u1" && !engine.sending; }); }));
+  sync.settle();
+  auto requests = sync.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0]["method"], "POST");
+  EXPECT_EQ(Testing::TestBackend::header(requests[0], "Authorization"), "Bearer token-u1");
+  EXPECT_FALSE(Testing::TestBackend::header(requests[0], "X-Tandry-Installation-Secret").empty());
+  EXPECT_EQ(consent->state("analytics"), denied);
+  auto kept = consent->withEngine([](ConsentEngine& engine) { return engine.kept(); });
+  EXPECT_EQ(kept.link, std::nullopt);
+  EXPECT_EQ(kept.choices.at("analytics").source, "gpc");
+  EXPECT_EQ(kept.region->jurisdiction.rawValue, "us");
+  EXPECT_EQ(sync.wait(consent->region())->country, "DE");  // read for this user already: no request
+  EXPECT_EQ(sync.requests().size(), 1u);
+
+  // A refused link: the link is forgotten and the user's state is read instead.
+  sync.backend.command({{"cmd", "reset"}});
+  sync.moment.user = "u2";
+  sync.script({failure(403, "POST", "/auth/consents/link"),
+                       answerTo("GET", "/auth/consents", stateAnswer(json::array()))});
+  consent->sessionChanged(AuthEvent::signedIn, "u2", false);
+  ASSERT_TRUE(sync.until([&] { return consent->withEngine([](ConsentEngine& engine) { return engine.kept().whose == "u2" && !engine.sending; }); }));
+  sync.settle();
+  requests = sync.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1]["target"], "/auth/consents?installation_id=" + consent->deps().installation->id());
+  EXPECT_EQ(consent->withEngine([](ConsentEngine& engine) { return engine.kept().link; }), std::nullopt);
+  EXPECT_EQ(consent->state("analytics"), granted);  // the start state: nothing chosen for u2
+}
+
+TEST_F(ConsentSync, AnAnswerForAUserWhoSignedOutMeanwhileKeepsOnlyItsRegion) {
+  auto consent = sync.make(startingWith({}));
+  sync.settle();
+  sync.moment.user = "u1";
+  consent->withEngine([](ConsentEngine& engine) { engine.readForUser = std::optional<std::string>("u1"); });
+  ASSERT_TRUE(consent->set("ads", granted));
+  auto slow = stateAnswer({choiceJSON("ads", "denied", sync.moment.now + 10)}, "us");
+  slow["delay_ms"] = 300;
+  sync.script({answerTo("PUT", "/auth/consents", slow), answerTo("GET", "/auth/consents", stateAnswer(json::array()))});
+  ASSERT_TRUE(sync.until([&] { return sync.requests().size() >= 1; }));
+  sync.moment.user.reset();  // signed out while the choice is out
+  ASSERT_TRUE(sync.until([&] { return consent->withEngine([](ConsentEngine& engine) { return engine.kept().region.has_value(); }); }));
+  auto kept = consent->withEngine([](ConsentEngine& engine) { return engine.kept(); });
+  EXPECT_EQ(kept.region->jurisdiction.rawValue, "us");
+  EXPECT_EQ(kept.whose, std::nullopt);
+  EXPECT_FALSE(kept.choices.contains("ads"));
+}
+
+TEST_F(ConsentSync, TheKeyListIsFetchedOnceAndHeldForWhenTheBackendIsAway) {
+  auto keysAnswer = json{{"status", 200}, {"method", "GET"}, {"path", "/auth/consents/keys"},
+                         {"headers", {{"Content-Type", "application/json"}}},
+                         {"body", json{{"keys", {{{"ads", true}, {"category", "advertising"}, {"description", {{"en", "d"}}},
+                                                  {"key", "ads"}, {"title", {{"en", "Ads"}}}}}}}.dump()}};
+  auto keysFailure = json{{"status", 503}, {"method", "GET"}, {"path", "/auth/consents/keys"}};
+  // No list held: the failure reaches the caller, and the next call asks again.
+  {
+    auto consent = sync.make(ConsentOptions{{}, std::nullopt, {"custom.beta"}});
+    sync.script({keysFailure});
+    EXPECT_FALSE(sync.wait(consent->keys()));
+    sync.script({keysAnswer});
+    auto keys = sync.wait(consent->keys());
+    ASSERT_TRUE(keys);
+    ASSERT_EQ(keys->size(), 2u);
+    EXPECT_EQ((*keys)[0], (ConsentKeyInfo{"ads", "advertising", {{"en", "Ads"}}, {{"en", "d"}}, true}));
+    EXPECT_EQ((*keys)[1], ConsentKeyInfo::custom("custom.beta"));
+    EXPECT_TRUE(sync.wait(consent->keys()));
+    EXPECT_EQ(sync.requests().size(), 2u);
+    for (const auto& request : sync.requests())
+      EXPECT_EQ(Testing::TestBackend::header(request, "X-Tandry-Installation-Secret"), "");
+    // The keys to ask: custom.beta never chosen is asked; an empty list asks nothing.
+    sync.script({answerTo("GET", "/auth/consents", stateAnswer(json::array()))});
+    EXPECT_EQ(sync.wait(consent->needsAsking(std::vector<std::string>{"custom.beta"})).value(), std::vector<std::string>{"custom.beta"});
+    EXPECT_EQ(sync.wait(consent->needsAsking(std::vector<std::string>{})).value(), std::vector<std::string>{});
+  }
+  // A later service finds the list in the document when the backend is away.
+  sync.backend.command({{"cmd", "reset"}});
+  sync.script({keysFailure, answerTo("GET", "/auth/consents", json{{"status", 503}})});
+  auto later = sync.make();
+  auto keys = sync.wait(later->keys());
+  ASSERT_TRUE(keys);
+  EXPECT_EQ(keys->at(0).key, "ads");
+  // The region held from the earlier read answers while the backend is away.
+  EXPECT_EQ(sync.wait(later->region())->jurisdiction.rawValue, "gdpr");
+}
+
+TEST_F(ConsentSync, ChoicesMadeWhileTheBackendIsDownStayOnDiskUntilItAnswersAfterARestart) {
+  Folder folder;
+  sync.storage = std::make_shared<DefaultsConsentStorage>(std::make_shared<DefaultsFile>(folder.path));
+  std::int64_t at = 0;
+  {
+    auto consent = sync.make();
+    sync.script({answerTo("PUT", "/auth/consents", json{{"status", 503}, {"sticky", true}})});
+    ASSERT_TRUE(consent->set("analytics", denied));
+    at = consent->withEngine([](ConsentEngine& engine) { return engine.kept().unsent.front().chosenAt; });
+    ASSERT_TRUE(sync.until([&] { return sync.pendingDelays().size() == 1; }));
+    sync.settle();
+    EXPECT_EQ(consent->state("analytics"), denied);
+  }
+  sync.settle();
+  auto stored = Kept::decode(*DefaultsFile(folder.path).data(
+      "studio.tandry.consent.abc.example." + installationIn(sync.secure)->id()));
+  ASSERT_TRUE(stored);
+  ASSERT_EQ(stored->unsent.size(), 1u);
+  // The process starts again and the backend answers: the queued choice goes out at once.
+  sync.backend.command({{"cmd", "reset"}});
+  sync.timers.clear();
+  sync.script({answerTo("PUT", "/auth/consents", stateAnswer({choiceJSON("analytics", "denied", at)}))});
+  auto restarted = sync.make();
+  EXPECT_TRUE(restarted->engaged());
+  ASSERT_TRUE(sync.until([&] { return restarted->withEngine([](ConsentEngine& engine) { return engine.kept().unsent.empty(); }); }));
+  sync.settle();
+  auto batches = sentChoices(sync.requests());
+  ASSERT_EQ(batches.size(), 1u);
+  EXPECT_EQ(batches[0][0]["key"], "analytics");
+  EXPECT_EQ(restarted->state("analytics"), denied);
+}
+
+TEST_F(ConsentSync, WithoutARegionHeldTheRegionFails) {
+  auto consent = sync.make();
+  sync.script({answerTo("GET", "/auth/consents", json{{"status", 503}})});
+  auto failed = sync.wait(consent->region());
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().status, 503);
+}
+
+}  // namespace
+
+// What makes the service act by itself.
+namespace {
+
+TEST(ConsentWatchers, AnotherProcesssWriteIsHeardWithoutArmingATimerBeforeEngaging) {
+  Folder folder;
+  Service service;
+  service.storage = nullptr;
+  auto deps = service.deps();
+  deps.storage = std::make_shared<DefaultsConsentStorage>(std::make_shared<DefaultsFile>(folder.path));
+  auto consent = Consent::make(deps);
+  ASSERT_FALSE(consent->engaged());
+  Calls calls;
+  std::mutex mutex;
+  std::vector<std::string> heard;
+  auto remove = consent->onChange([&](const std::string& key, std::optional<ConsentState> state) {
+    {
+      std::lock_guard guard(mutex);
+      heard.push_back(key + (state == granted ? "=granted" : "=other"));
+    }
+    calls.handler()();
+  });
+  const auto id = deps.installation->id();
+  auto writer = inChild([&] {
+    Moment theirs{service.moment.now};
+    auto settings = settingsOver(std::make_shared<DefaultsConsentStorage>(std::make_shared<DefaultsFile>(folder.path)), theirs,
+                                 Installation::Origin::kept);
+    settings.install = id;
+    ConsentEngine other(std::move(settings));
+    other.choose({{"analytics", granted}});
+    return true;
+  });
+  ASSERT_TRUE(endedWell(writer));
+  ASSERT_TRUE(calls.reach(1));
+  {
+    std::lock_guard guard(mutex);
+    EXPECT_EQ(heard, std::vector<std::string>{"analytics=granted"});
+  }
+  EXPECT_TRUE(service.timers.empty());
+  EXPECT_FALSE(consent->engaged());
+}
+
+TEST_F(ConsentSync, WakesDuringAPassFoldIntoOneMorePass) {
+  std::function<void()> wakeAction;
+  std::vector<std::string> journal;
+  sync.wake = [&](std::function<void()> action) {
+    wakeAction = std::move(action);
+    return [&] { journal.push_back("wake stopped"); };
+  };
+  auto consent = sync.make(startingWith({}));
+  ASSERT_TRUE(wakeAction);
+  sync.settle();
+  const int afterStart = sync.userAsked;  // engaging asked once, and its pass once
+  EXPECT_EQ(afterStart, 2);
+  // Three wakes while a pass runs: one more pass, not three.
+  sync.whileAsked = [&] {
+    sync.whileAsked = nullptr;
+    wakeAction();
+    wakeAction();
+    wakeAction();
+  };
+  wakeAction();
+  sync.settle();
+  EXPECT_EQ(sync.userAsked, afterStart + 2);
+  // A sync timer still pending when the service goes does nothing when it fires.
+  consent->withEngine([](ConsentEngine&) {});
+  sync.script({failure(503, "GET")});
+  consent->withEngine([](ConsentEngine& engine) { engine.stale = true; });
+  wakeAction();
+  ASSERT_TRUE(sync.until([&] { return sync.pendingDelays().size() == 1; }));
+  sync.settle();
+  consent.reset();
+  EXPECT_EQ(journal, std::vector<std::string>{"wake stopped"});
+  sync.fireLast();
+  sync.settle();
+  wakeAction();  // held weakly: the service is gone
+}
+
+TEST_F(ConsentSync, TheFollowedTopicFollowsTheSignedInUserAndVersionsStartReads) {
+  std::vector<std::string> journal;
+  std::map<std::string, std::function<void(std::optional<long long>)>> callbacks;
+  sync.follow = [&](std::string topic, std::function<void(std::optional<long long>)> version)
+      -> Runtime::Task<ConsentWatch::Leave> {
+    journal.push_back("follow " + topic);
+    callbacks[topic] = std::move(version);
+    co_return [&journal, topic]() -> Runtime::Task<void> {
+      journal.push_back("leave " + topic);
+      co_return;
+    };
+  };
+  auto consent = sync.make(startingWith({}));
+  sync.settle();
+  auto reads = [&] {
+    int count = 0;
+    for (const auto& request : sync.requests()) count += request["method"] == "GET";
+    return count;
+  };
+  sync.moment.user = "u1";
+  sync.script({answerTo("POST", "/auth/consents/link", stateAnswer(json::array()))});
+  consent->sessionChanged(AuthEvent::signedIn, "u1", false);
+  sync.settle();
+  sync.moment.user = "u2";
+  sync.script({answerTo("POST", "/auth/consents/link", stateAnswer(json::array()))});
+  consent->sessionChanged(AuthEvent::signedIn, "u2", false);
+  sync.settle();
+  EXPECT_EQ(journal, (std::vector<std::string>{"follow consents:abc:u1", "leave consents:abc:u1", "follow consents:abc:u2"}));
+  const int before = reads();
+  std::vector<json> answers(5, answerTo("GET", "/auth/consents", stateAnswer(json::array())));
+  sync.script(answers);
+  auto& announce = callbacks.at("consents:abc:u2");
+  const struct {
+    std::optional<long long> version;
+    int reads;
+  } notices[] = {{0, 1}, {3, 1}, {3, 0}, {2, 0}, {std::nullopt, 1}, {std::nullopt, 1}};
+  int expected = before;
+  for (const auto& notice : notices) {
+    announce(notice.version);
+    sync.settle();
+    expected += notice.reads;
+    EXPECT_EQ(reads(), expected) << (notice.version ? *notice.version : -1);
+  }
+  // The replaced user's callback does nothing.
+  callbacks.at("consents:abc:u1")(99);
+  sync.settle();
+  EXPECT_EQ(reads(), expected);
+  sync.moment.user.reset();
+  consent->sessionChanged(AuthEvent::signedOut, std::nullopt, false);
+  sync.settle();
+  EXPECT_EQ(journal.back(), "leave consents:abc:u2");
+}
+
+}  // namespace

@@ -255,7 +255,9 @@ TandryClient::TandryClient(const TandryConfiguration& configuration, Wiring wiri
     co_return held->userId();
   };
   deps.clock = wiring_.consentClock ? *wiring_.consentClock : ConsentClock::over(wiring_.clock, wiring_.executor);
-  deps.wake = wiring_.wake;
+  // An application without a wiring's wake is woken by the system's own watch, one of consent's.
+  deps.wake = wiring_.wake ? Consent::Wake(wiring_.wake)
+                           : SystemWake::isApplication() ? Consent::Wake(&SystemWake::watchForConsent) : nullptr;
   deps.executor = wiring_.executor;
   consent_ = Consent::make(std::move(deps));
   built(Step::consent);

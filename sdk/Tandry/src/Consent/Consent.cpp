@@ -59,7 +59,7 @@ void Consent::deliver(std::vector<ConsentEngine::Told> told) {
 void Consent::refreshWhenDue() {
   const auto now = deps_.clock.now();
   if (!withEngine([now](ConsentEngine& engine) { return now - engine.loadedAt() > 999; })) return;
-  withEngine([](ConsentEngine& engine) { return engine.refresh(); });
+  if (withEngine([](ConsentEngine& engine) { return engine.refresh(); })) scheduleRetry();
 }
 
 std::optional<ConsentState> Consent::state(const std::string& key) {
@@ -81,6 +81,7 @@ std::expected<void, TandryError> Consent::setMany(const std::map<std::string, Co
   if (choices.empty()) return {};
   engage();
   withEngine([&choices](ConsentEngine& engine) { engine.choose(choices); });
+  requestSync();
   return {};
 }
 
@@ -100,35 +101,8 @@ std::function<void()> Consent::onInspect(Inspector inspector) {
   };
 }
 
-void Consent::engage() {
-  if (!withEngine([](ConsentEngine& engine) { return !std::exchange(engine.engaged, true); })) return;
-}
-
 bool Consent::engaged() {
   return withEngine([](ConsentEngine& engine) { return engine.engaged; });
-}
-
-void Consent::storageChanged() {
-  withEngine([](ConsentEngine& engine) { return engine.refresh(); });
-}
-
-void Consent::sessionChanged(AuthEvent event, const std::optional<std::string>& userId, bool forgetSignIn) {
-  if (!engaged()) return;
-  switch (event) {
-    case AuthEvent::tokenRefreshed:
-    case AuthEvent::userUpdated:
-      return;
-    case AuthEvent::signedIn:
-      if (!userId) return;
-      withEngine([&userId](ConsentEngine& engine) { engine.learnLink(*userId); });
-      withEngine([&userId](ConsentEngine& engine) { engine.watch = std::make_shared<ConsentWatch>(*userId); });
-      return;
-    case AuthEvent::signedOut:
-    case AuthEvent::sessionExpired:
-      withEngine([](ConsentEngine& engine) { return std::exchange(engine.watch, nullptr) != nullptr; });
-      withEngine([forgetSignIn](ConsentEngine& engine) { return engine.endSession(forgetSignIn); });
-      return;
-  }
 }
 
 }  // namespace Tandry

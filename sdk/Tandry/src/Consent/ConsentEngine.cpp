@@ -40,6 +40,7 @@ ConsentEngine::ConsentEngine(Settings settings)
       sessionUser_(std::move(settings.sessionUser)),
       now_(std::move(settings.now)) {
   if (settings.options) {
+    hasOptions_ = true;
     start_ = settings.options->start;
     textVersion_ = settings.options->textVersion;
     customKeys_ = settings.options->customKeys;
@@ -80,7 +81,7 @@ ConsentEngine::ConsentEngine(Settings settings)
 }
 
 bool ConsentEngine::engagesAtStart() const {
-  if (!start_.empty() || textVersion_ || !customKeys_.empty()) return true;
+  if (hasOptions_) return true;
   if (loadedEmpty_) return false;
   return (kept_.unknown && kept_.unknown->on) || !kept_.unsent.empty() || kept_.link || !kept_.choices.empty();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Tandry/AuthAPI/Client.hpp"
 #include "Tandry/Call/TandryError.hpp"
+#include "Tandry/Configuration/ConsentKeyInfo.hpp"
 #include "Tandry/Call/TandryTransport.hpp"
 #include "Tandry/Configuration/ConsentOptions.hpp"
 #include "Tandry/Configuration/ConsentState.hpp"
@@ -37,6 +39,10 @@ class Consent : public std::enable_shared_from_this<Consent> {
   using Inspector = std::function<void(const ConsentEngine::Told&)>;
   // Registers an action run when the machine woke or the network came back; answers its stop.
   using Wake = std::function<std::function<void()>(std::function<void()> action)>;
+  // Follows a topic of the backend's announcements, calling back with each announced version (or
+  // none); answers the closure that leaves it.
+  using Follow = std::function<Runtime::Task<ConsentWatch::Leave>(std::string topic,
+                                                                  std::function<void(std::optional<long long>)> version)>;
 
   struct Deps {
     std::shared_ptr<ConsentStorage> storage;
@@ -53,8 +59,9 @@ class Consent : public std::enable_shared_from_this<Consent> {
     std::function<std::optional<std::string>()> sessionUser;
     std::function<Runtime::Task<std::optional<std::string>>()> currentUser;
     ConsentClock clock;
-    // Absent: nothing wakes the service.
+    // Absent: nothing wakes the service, and no topic is followed.
     Wake wake;
+    Follow follow;
     // Where the service's background work runs.
     Runtime::Executor executor;
   };
@@ -79,6 +86,14 @@ class Consent : public std::enable_shared_from_this<Consent> {
   // it does nothing).
   std::function<void()> onChange(Listener listener);
   std::function<void()> onInspect(Inspector inspector);
+
+  // The backend's platform keys in its order, then the configured custom keys.
+  Runtime::Task<std::expected<std::vector<ConsentKeyInfo>, TandryError>> keys();
+  // The user's consent region as the backend read it for the user signed in now.
+  Runtime::Task<std::expected<AuthAPI::ConsentRegion, TandryError>> region();
+  // The given keys (or every key) that must be asked now, in their order.
+  Runtime::Task<std::expected<std::vector<std::string>, TandryError>> needsAsking(
+      std::optional<std::vector<std::string>> keys = std::nullopt);
 
   // Every sign-in event of the client's session, with the user after it.
   void sessionChanged(AuthEvent event, const std::optional<std::string>& userId, bool forgetSignIn);
@@ -108,6 +123,14 @@ class Consent : public std::enable_shared_from_this<Consent> {
   bool engaged();
   // Rereads the stored document after a change notice.
   void storageChanged();
+  // The machine woke or the network came back.
+  void onWake();
+  // The sync timer came due.
+  void retryFired();
+  // A version was announced on the followed topic of the watch.
+  void versionSeen(std::optional<long long> version, const std::shared_ptr<ConsentWatch>& watch);
+  // Asks for a sync pass, starting the send loop when none runs.
+  void requestSync();
 
  private:
   explicit Consent(Deps deps);
@@ -115,6 +138,21 @@ class Consent : public std::enable_shared_from_this<Consent> {
   void deliver(std::vector<ConsentEngine::Told> told);
   // The locked read prelude of state and lastDeniedAt: a reload when more than 999 ms passed.
   void refreshWhenDue();
+  void scheduleRetry();
+  void startFollowing();
+  void spawn(std::function<Runtime::Task<void>(std::shared_ptr<Consent>)> work);
+  AuthAPI::Client clientFor(const std::optional<std::string>& user) const;
+
+  Runtime::Task<void> learnUser();
+  Runtime::Task<void> sendLoop();
+  // One pass: the installation's choices, the link, the user's choices, the read.
+  Runtime::Task<std::expected<void, TandryError>> syncPass();
+  // Every batch of a scope; answers whether one was accepted, fails on a passing failure.
+  Runtime::Task<std::expected<bool, TandryError>> sendBatches(std::optional<std::string> scope,
+                                                              std::optional<std::string> passUser);
+  Runtime::Task<std::expected<void, TandryError>> readConsents(std::optional<std::string> user);
+  Runtime::Task<std::expected<std::vector<AuthAPI::ConsentKey>, TandryError>> fetchKeys();
+  Runtime::Task<void> followLoop();
 
   Deps deps_;
   Locked<std::unique_ptr<ConsentEngine>> core_;

@@ -19,6 +19,7 @@
 namespace Tandry {
 
 class ConsentWatch;
+struct ConsentKeysFetch;
 
 // The state behind the consent service of one client: the consent document of one backend and
 // installation, the answer for every key, the choices taken, the keys to ask again, sign-in and
@@ -102,6 +103,29 @@ class ConsentEngine {
   // Whether the server's state must be read: stale, unknown, someone else's or provisional.
   bool needsRead() const;
 
+  // The sync's steps.
+  // The oldest queued item of each key of the scope (a user, or none for the installation), one
+  // text version, 50 at most; an item to be sent alone goes alone.
+  std::vector<Unsent> nextBatch(const std::optional<std::string>& scope) const;
+  void markSent(const std::vector<Unsent>& batch);
+  void markAlone(const std::vector<Unsent>& batch);
+  // A refused single choice: its line is void and the key a provisional denial; answers whether a
+  // read is due.
+  bool refuse(const std::vector<Unsent>& batch, const std::optional<std::string>& scope,
+              const std::optional<std::string>& passUser);
+  void clearLink(const std::string& user);
+  // Merges the server's answer for the scope; `sent` is the batch it answered.
+  void apply(const AuthAPI::ConsentState& answer, const std::optional<std::string>& scope,
+             const std::vector<Unsent>& sent = {});
+  void setKeys(const std::vector<AuthAPI::ConsentKey>& keys);
+  // Whether the server's state was last read for that user (none: the installation).
+  bool readFor(const std::optional<std::string>& user) const;
+  // Cancels a pending retry timer and gives its count back.
+  void cancelRetry();
+  // Takes a requested pass, or ends the send loop.
+  bool takeSendAgain();
+  std::optional<std::string> sessionUser() const { return sessionUser_(); }
+
   // Engine state outside the document, set and cleared by the service's steps.
   bool engaged = false;
   std::shared_ptr<ConsentWatch> watch;
@@ -114,11 +138,17 @@ class ConsentEngine {
   ReadFor readForUser;
   std::optional<std::int64_t> learnedSignIn;
   bool stale = false;
+  // The one fetch of the platform's keys, running or done.
+  std::shared_ptr<ConsentKeysFetch> platformKeys;
+  // A refused session was logged; a pass that succeeds forgets it.
+  bool sessionRefusedLogged = false;
 
  private:
   std::string ownHolder() const { return "device:" + install_; }
   // Saves with the process's save lock and the store's own held.
   void saveLocked();
+  bool ownsItem(const Unsent& item, const std::optional<std::string>& scope) const;
+  std::string scopeHolder(const std::optional<std::string>& scope) const;
 
   std::shared_ptr<ConsentStorage> storage_;
   std::string storeKey_;
@@ -133,7 +163,12 @@ class ConsentEngine {
   std::int64_t lastChosen_ = 0;
   std::int64_t loadedAt_ = 0;
   bool loadedEmpty_ = false;
+  bool hasOptions_ = false;
   std::vector<Told> told_;
 };
+
+// How a sync step tells a refusal (never sent again unchanged) from a passing failure: a status
+// from 400 to 499 other than 401, 408 and 429.
+bool isRefusal(int status);
 
 }  // namespace Tandry
