@@ -116,6 +116,8 @@ class TandryClient : public std::enable_shared_from_this<TandryClient> {
     std::shared_ptr<ConsentStorage> consentStorage;
     std::shared_ptr<DefaultsFile> defaults;
     std::optional<ConsentClock> consentClock;
+    // Follows a consent topic (none: a channel of the client's realtime socket).
+    Consent::Follow follow;
     // Told of each step of the construction once it is taken (tests).
     std::function<void(Step)> building;
     // The application's main thread, where the sign-in state changes (none: a strand of the
