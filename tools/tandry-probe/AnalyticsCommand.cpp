@@ -94,6 +94,7 @@ int analyticsCommand(const Arguments& arguments) {
         context, [&]() -> Runtime::Task<void> { co_await analytics->flushAndWait(); }, boost::asio::detached);
     context.run();
     std::printf("flushed\n");
+    std::fflush(stdout);
   }
   return 0;
 }

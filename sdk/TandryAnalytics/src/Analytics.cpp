@@ -610,6 +610,32 @@ Runtime::Task<void> Analytics::flushAndWait() {
   co_await flush();
 }
 
+std::optional<AnalyticsQueue::Sending> Analytics::takeBatch(double flushTime) {
+  return held_.withLock([&](auto& held) -> std::optional<AnalyticsQueue::Sending> {
+    if (!held.sending.empty()) return held.sending.front();
+    if (held.events.empty()) return std::nullopt;
+    const auto take = std::min(batchSize, held.events.size());
+    AnalyticsQueue::Sending fresh{.key = lowerUUID()};
+    fresh.events.assign(std::make_move_iterator(held.events.begin()),
+                        std::make_move_iterator(held.events.begin() + static_cast<std::ptrdiff_t>(take)));
+    held.events.erase(held.events.begin(), held.events.begin() + static_cast<std::ptrdiff_t>(take));
+    for (auto& event : fresh.events) event.sentAt = flushTime;
+    held.sending.push_back(fresh);
+    return fresh;
+  });
+}
+
+bool Analytics::settleBatch(const std::string& key, const std::optional<TandryError>& failure) {
+  if (failure && !answered(*failure)) {
+    SystemLog::write(SystemLog::Level::info, "analytics",
+                     "an analytics batch stays queued to be sent again: " + failure->description());
+    return false;  // sent again by the next flush, or by the next launch
+  }
+  held_.withLock([&](auto& held) { std::erase_if(held.sending, [&](const auto& each) { return each.key == key; }); });
+  persist();
+  return true;
+}
+
 Runtime::Task<void> Analytics::flushBody() {
   if (parts_.waitForSession) co_await parts_.waitForSession();
   const bool analytics = granted(ConsentKeys::analytics);
@@ -630,36 +656,14 @@ Runtime::Task<void> Analytics::flushBody() {
 
   // Events: a batch in flight from before first (its key and events unchanged), then new batches
   // of 100. A batch leaves the queue once answered; one left unanswered stops the pass.
-  for (;;) {
-    auto batch = held_.withLock([&](auto& held) -> std::optional<AnalyticsQueue::Sending> {
-      if (held.sending.empty()) {
-        if (held.events.empty()) return std::nullopt;
-        const auto take = std::min(batchSize, held.events.size());
-        AnalyticsQueue::Sending fresh{.key = lowerUUID()};
-        fresh.events.assign(std::make_move_iterator(held.events.begin()),
-                            std::make_move_iterator(held.events.begin() + static_cast<std::ptrdiff_t>(take)));
-        held.events.erase(held.events.begin(), held.events.begin() + static_cast<std::ptrdiff_t>(take));
-        for (auto& event : fresh.events) event.sentAt = flushTime;
-        held.sending.push_back(fresh);
-        return fresh;
-      }
-      return held.sending.front();
-    });
+  for (bool going = true; going;) {
+    auto batch = takeBatch(flushTime);
     if (!batch) break;
     persist();  // the batch is in the file as in flight before it is sent
     AnalyticsAPI::BatchRequest body;
     body.events = batch->events;
     auto sent = co_await api_.batch(std::move(body), batch->key, version, platform, os);
-    if (!sent && !answered(sent.error())) {
-      SystemLog::write(SystemLog::Level::info, "analytics",
-                       "an analytics batch stays queued to be sent again: " + sent.error().description());
-      armTimer();
-      break;
-    }
-    held_.withLock([&](auto& held) {
-      std::erase_if(held.sending, [&](const auto& each) { return each.key == batch->key; });
-    });
-    persist();
+    going = settleBatch(batch->key, sent ? std::nullopt : std::optional<TandryError>(sent.error()));
   }
 
   auto screens = held_.withLock([](auto& held) { return std::exchange(held.screens, {}); });

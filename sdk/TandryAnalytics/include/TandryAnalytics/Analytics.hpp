@@ -141,6 +141,10 @@ class Analytics final : public MeasureSink, public std::enable_shared_from_this<
   Tandry::Runtime::Task<bool> sendPeople(AnalyticsAPI::PeopleRequest request);
   Tandry::Runtime::Task<void> sendIdentify(std::string userId, Properties traits);
   Tandry::Runtime::Task<void> flushBody();
+  // The batch in flight from before, else up to 100 new events under a new key.
+  std::optional<AnalyticsQueue::Sending> takeBatch(double flushTime);
+  // Lets an answered batch go; false when it stays to be sent again.
+  bool settleBatch(const std::string& key, const std::optional<Tandry::TandryError>& failure);
 
   Parts parts_;
   AnalyticsStore store_;
