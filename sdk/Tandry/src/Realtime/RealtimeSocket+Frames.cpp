@@ -11,6 +11,8 @@
 
 namespace Tandry {
 
+using Runtime::Task;
+
 std::string responseText(const JSONValue::Object& response) {
   auto json = JSONValue::object(response).json();
   if (!json) return "{}";
