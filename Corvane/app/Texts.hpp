@@ -36,5 +36,7 @@ inline const QString hostedSignedOut = QStringLiteral("Signed out");
 inline constexpr char16_t windowTitle[] = u"Corvane";
 // The line the automation driver reads where files would be shown in the file manager.
 inline constexpr char driveShown[] = "drive shown in Finder ";
+// The line it reads where the studio's alert would sound.
+inline constexpr char driveBeeped[] = "drive beeped";
 
 }  // namespace Corvane::Texts
