@@ -1,5 +1,6 @@
 import QtQuick
 import Corvane.Design
+import Corvane.Publish
 
 // The whole-episode video: its preview tile, which plays 20 seconds of the episode when tapped,
 // beside the title and the look chooser (cover and waveform, cover and captions, chapter titles).

@@ -28,7 +28,7 @@ RowLayout {
         font: head.shown.font
         photo: head.shown.photo
         artwork: head.shown.artwork
-        Accessible.name: [show, title, number].filter(t => t !== "").join(", ")
+        Accessible.name: [head.shown.coverShow, head.shown.title, head.shown.coverNumber].filter(t => t !== "").join(", ")
     }
     ColumnLayout {
         Layout.alignment: Qt.AlignVCenter

@@ -16,6 +16,8 @@ Screenshots light and dark at 1512x982 and 1180x700 in $CORVANE_ARTIFACTS.
 """
 import base64
 import json
+import re
+import shutil
 import os
 import stat
 import subprocess
@@ -37,7 +39,7 @@ LOOKS = (("dark", "1512x982"), ("light", "1512x982"), ("dark", "1180x700"), ("li
 TUESDAY = "2026-12-15 15:00:00"
 EVENING = 1797375600     # Tuesday 18:00
 FRIDAY_SEVEN = 1797595200  # Friday 18 December 07:00
-MAKING = "Making the files\u2026 "
+FAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 ACCOUNTS = {"accounts": [{"id": "t1", "platform": "tiktok", "handle": "@nightshift", "status": "connected"},
                          {"id": "y1", "platform": "youtube", "handle": "Night Shift", "status": "reauth"}]}
 
@@ -74,9 +76,9 @@ class PublishScreen(unittest.TestCase):
         command = [STUDIO, "--drive", "--window", size, "--home", self.home, "--open", self.package,
                    "--stage", "publish", "--appearance", appearance]
         if frozen:
-            # The clock starts at the fixed moment and runs on from there.
-            command = ["faketime", "-f", "@" + TUESDAY] + command
-            env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1"
+            # The clock starts at the fixed moment and runs on from there (faketime's library
+            # loaded into the studio itself, so that closing the studio ends it).
+            env.update({"LD_PRELOAD": FAKETIME, "FAKETIME": "@" + TUESDAY, "FAKETIME_DONT_FAKE_MONOTONIC": "1"})
         studio = driven.Studio(command, env=env, errors=open(os.path.join(ARTIFACTS, "publish-studio-errors.txt"), "a"))
         # Every line the studio answers is kept: the reveal and the alert come between answers.
         self.heard = []
@@ -89,8 +91,7 @@ class PublishScreen(unittest.TestCase):
         studio.next = next_line
         try:
             self.assertTrue(eventually(lambda: "no-episode" not in studio.status(), tries=200), "never opened")
-            self.assertTrue(eventually(lambda: studio.shown("Checks before release") or studio.shown(
-                "Change the release time") or self.names(studio).count("Now"), tries=200), studio.ask("controls"))
+            self.assertTrue(eventually(lambda: self.has(studio, "Your podcast host"), tries=200), studio.ask("controls"))
             if studio.shown("Hide Producer", "Button"):
                 studio.click("Hide Producer", "Button")
         except BaseException:
@@ -151,6 +152,26 @@ class PublishScreen(unittest.TestCase):
             return all(text in self.last for text in texts)
         return eventually(read, tries=30, pause=0.5)
 
+    def frames_until(self, done, limit=600):
+        """Screenshots of the window taken one after another until `done` holds; their paths."""
+        frames = []
+        width, height = self.size.split("x")
+        deadline = time.monotonic() + limit
+        while not done() and time.monotonic() < deadline:
+            frames.append(os.path.join(self.folder, f"frame-{len(frames)}.png"))
+            subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+0+0", "+repage", frames[-1]],
+                           check=True)
+        return frames
+
+    def percentages(self, frame):
+        """The percentages "Making the files… N%" reads in the head of one screenshot."""
+        width = int(self.size.split("x")[0])
+        head = frame[:-4] + "-head.png"
+        subprocess.run(["convert", frame, "-crop", f"520x260+{width - 520}+40", "+repage", "-colorspace", "Gray",
+                        "-resize", "300%", *(["-negate"] if self.look.endswith("dark") else []), head], check=True)
+        said = subprocess.run(["tesseract", head, "-", "--psm", "6"], capture_output=True, text=True).stdout
+        return [int(n) for n in re.findall(r"Making the files\S*\s*(\d+)\s*%", said)]
+
     def test_export_release_time_switches_looks_and_preview(self):
         studio = self.open("dark", "1512x982", frozen=True)
         try:
@@ -160,7 +181,8 @@ class PublishScreen(unittest.TestCase):
                            "Your podcast host", "TikTok"):
                 self.assertIn(wanted, names)
             self.assertNotIn("Publish now", names)
-            self.assertTrue(self.reads("Checks before release", "Where it goes", "Episode 1"), self.last)
+            self.shot("no-accounts")
+            self.assertTrue(self.reads("Checks before release", "Files for your", "Episode 1"), self.last)
 
             # The capsule opens the choices; a choice is one undo step and closes them.
             self.click(studio, "Now")
@@ -182,7 +204,8 @@ class PublishScreen(unittest.TestCase):
             self.assertTrue(eventually(lambda: "drive beeped" in self.heard), self.heard[-5:])
             self.assertEqual(self.release().get("at"), EVENING)
             self.assertTrue(self.has(studio, "Typed", "TextField"), "a refused text keeps the field open")
-            studio.ask("key 0 cmd")  # select all: what is typed next replaces it
+            for _ in "yesterday at noon":  # the cursor stands after the text
+                studio.ask("key 51")
             self.assertTrue(studio.ask("type Friday 7 am").startswith("drive typed"))
             studio.ask("key 36")
             self.assertTrue(eventually(lambda: self.release().get("at") == FRIDAY_SEVEN), self.release())
@@ -193,6 +216,7 @@ class PublishScreen(unittest.TestCase):
             self.press(studio, "Mark the episode explicit")
             self.assertTrue(eventually(lambda: self.release().get("explicit") is True), self.release())
             self.assertTrue(eventually(lambda: self.has(studio, "Mark the episode clean")))
+            studio.ask("drag 1250 900 1250 900")  # a press on the page's empty foot takes the keys from the field
             studio.ask("key 6 cmd")  # the Edit menu's Undo
             self.assertTrue(eventually(lambda: not self.release().get("explicit")), self.release())
             self.assertTrue(eventually(lambda: self.has(studio, "Mark the episode explicit")))
@@ -215,18 +239,11 @@ class PublishScreen(unittest.TestCase):
 
             # Export: the percentage rises, then the folder is revealed and the button says so.
             self.press(studio, "Export the episode")
-            seen = []
-
-            def revealed():
-                return any(line.startswith("drive shown in Finder 1") for line in self.heard)
-            deadline = time.monotonic() + 600
-            while time.monotonic() < deadline and not revealed():
-                progress = studio.control(MAKING, "StaticText")
-                if progress:
-                    seen.append(int(progress.split('"')[1][len(MAKING):].rstrip("%")))
-                time.sleep(0.3)
-            self.assertTrue(revealed(), "the folder was never revealed")
-            self.assertTrue(seen, "no progress was shown")
+            frames = self.frames_until(lambda: any(line.startswith("drive shown in Finder 1") for line in self.heard)
+                                       or self.has(studio, "Episode exported"))
+            self.assertTrue(eventually(lambda: "drive shown in Finder 1" in self.heard), self.heard[-5:])
+            seen = [n for frame in frames[:12] for n in self.percentages(frame)]
+            self.assertTrue(seen, "no progress was read")
             self.assertEqual(seen, sorted(seen), seen)
             self.assertGreater(seen[-1], seen[0], seen)
             self.assertTrue(eventually(lambda: self.has(studio, "Episode exported")), studio.ask("controls"))
@@ -239,13 +256,14 @@ class PublishScreen(unittest.TestCase):
             studio.close()
 
         # Reopened, the stage finds the files made: the host row shows them without making them again.
+        written = {f: os.stat(os.path.join(self.release_folder, f)).st_mtime_ns for f in made}
         studio = self.open("light", "1180x700")
         try:
-            self.assertTrue(eventually(lambda: self.has(studio, "Show the folder")), studio.ask("controls"))
+            self.assertTrue(self.has(studio, "Export the episode"), "not yet shown in Files")
             self.press(studio, "Your podcast host")
             self.assertTrue(eventually(lambda: "drive shown in Finder 1" in self.heard), self.heard[-5:])
-            self.assertIsNone(studio.control(MAKING, "StaticText"))
-            self.assertTrue(eventually(lambda: self.has(studio, "Opened in Files")))
+            self.assertTrue(eventually(lambda: self.has(studio, "Episode exported")), studio.ask("controls"))
+            self.assertEqual({f: os.stat(os.path.join(self.release_folder, f)).st_mtime_ns for f in made}, written)
         finally:
             studio.close()
 
@@ -266,7 +284,7 @@ class PublishScreen(unittest.TestCase):
                     self.press(studio, "Publish now")
                     time.sleep(1)
                     self.assertEqual(len(self.posts()), before)
-                    self.assertIsNone(studio.control(MAKING, "StaticText"))
+                    self.assertTrue(self.has(studio, "Publish now"), "nothing started")
                 self.click(studio, "Now")
                 self.assertTrue(eventually(lambda: self.has(studio, "Typed", "TextField")))
                 self.shot("choices-open")
@@ -292,11 +310,12 @@ class PublishScreen(unittest.TestCase):
                 # Made after all from the host row: "Making the files…", then the folder is ready.
                 os.remove(os.path.dirname(self.release_folder))
                 self.press(studio, "Your podcast host")
-                self.assertTrue(eventually(lambda: studio.control(MAKING, "StaticText") is not None, tries=100),
+                frames = self.frames_until(lambda: self.has(studio, "Opened in Files"))
+                self.assertTrue(eventually(lambda: self.has(studio, "Opened in Files"), tries=100),
                                 studio.ask("controls"))
-                self.shot("exporting")
-                self.assertTrue(eventually(lambda: self.has(studio, "Opened in Files"), tries=600),
-                                studio.ask("controls"))
+                making = next((f for f in frames[:10] if self.percentages(f)), None)
+                self.assertTrue(making, "no progress was read")
+                shutil.copy(making, os.path.join(ARTIFACTS, f"publish-exporting-{self.look}.png"))
                 self.assertTrue(self.reads("your host folder is ready"), self.last)
                 self.shot("exported-scheduled")
                 if number == 0:
