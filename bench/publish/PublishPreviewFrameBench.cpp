@@ -25,6 +25,8 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QPainter>
 
 #include <atomic>
 #include <chrono>
@@ -135,16 +137,32 @@ Window {
     device.join();
     return 1;
   }
+  // A frame every refresh, as while anything on the page moves, so the work is split per frame.
+  QObject::connect(window, &QQuickWindow::frameSwapped, window, &QQuickWindow::update);
+  window->update();
   measure.start();
   QElapsedTimer clock;
   clock.start();
-  while (clock.elapsed() < seconds * 1000 && data.previewing())
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  QEventLoop loop;
+  QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+  QObject::connect(&data, &PublishData::previewingChanged, &loop, &QEventLoop::quit);
+  loop.exec();
   const MeasureReport report = measure.stop();
   const double played = clock.elapsed() / 1000.0;
   data.stopPreview();
   playing.store(false);
   device.join();
+
+  // The tile's drawing alone, as the scene graph asks for it, into an image of its size.
+  QImage canvas(int(VideoPreview::tileWidth), int(VideoPreview::tileHeight), QImage::Format_ARGB32_Premultiplied);
+  constexpr int draws = 200;
+  QElapsedTimer drawing;
+  drawing.start();
+  for (int i = 0; i < draws; ++i) {
+    QPainter painter(&canvas);
+    tile->paint(&painter);
+  }
+  const double perDraw = drawing.nsecsElapsed() / 1e6 / draws;
 
   std::printf("publish screen 1512x982, preview playing %.1f s (captions look, one-hour episode): frames=%lld "
               "follower_steps=%lld tile_redraws=%lld screen_view_changes=%lld\n",
@@ -152,6 +170,7 @@ Window {
   std::printf("main thread work per frame: p99 %.3f ms, max %.3f ms (cpu p99 %.3f ms, max %.3f ms); budget 16.7 ms, "
               "max/budget ratio %.3f\n",
               report.workP99, report.workMax, report.cpuP99, report.cpuMax, report.workMax / 16.7);
+  std::printf("the tile's drawing: %.3f ms a draw (%d draws), %.4f of a 16.7 ms frame\n", perDraw, draws, perDraw / 16.7);
   std::printf("stalls over 100 ms: %lld, longest busy pass %.1f ms, frames skipped %lld\n",
               static_cast<long long>(report.stalls), report.longestBusy, static_cast<long long>(report.skipped));
   return 0;

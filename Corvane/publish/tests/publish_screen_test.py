@@ -39,9 +39,14 @@ LOOKS = (("dark", "1512x982"), ("light", "1512x982"), ("dark", "1180x700"), ("li
 TUESDAY = "2026-12-15 15:00:00"
 EVENING = 1797375600     # Tuesday 18:00
 FRIDAY_SEVEN = 1797595200  # Friday 18 December 07:00
+POSTED = {"id": "p1", "dayLabel": "Now", "title": "Night talk", "caption": "", "platform": "tiktok",
+          "palette": "midnight", "episodeId": "e", "state": "scheduled", "scheduledAt": "2026-12-19T00:00:00Z",
+          "tiktokAudience": "only_me"}
 FAKETIME = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
-ACCOUNTS = {"accounts": [{"id": "t1", "platform": "tiktok", "handle": "@nightshift", "status": "connected"},
-                         {"id": "y1", "platform": "youtube", "handle": "Night Shift", "status": "reauth"}]}
+ACCOUNTS = {"accounts": [{"id": "t1", "platform": "tiktok", "handle": "@nightshift", "detail": "1.2K followers",
+                          "status": "connected"},
+                         {"id": "y1", "platform": "youtube", "handle": "Night Shift", "detail": "300 subscribers",
+                          "status": "reauth"}]}
 
 
 class PublishScreen(unittest.TestCase):
@@ -71,7 +76,13 @@ class PublishScreen(unittest.TestCase):
     def open(self, appearance, size, accounts=None, frozen=False):
         self.look = f"{size}-{appearance}"
         self.size = size
-        self.backend.answer(answer(200, accounts or {"accounts": []}, "/social/accounts", "GET"))
+        # The accounts as the backend lists them, however often they are asked for.
+        self.backend.command({"cmd": "reset"})
+        listed = answer(200, accounts or {"accounts": []}, "/social/accounts", "GET")
+        listed["sticky"] = True
+        taken = answer(200, POSTED, "/social/posts")
+        taken["sticky"] = True
+        self.backend.answer(listed, taken)
         env = dict(SIGNED_IN["env"], TZ="America/New_York", PATH=self.bin + ":" + os.environ["PATH"])
         command = [STUDIO, "--drive", "--window", size, "--home", self.home, "--open", self.package,
                    "--stage", "publish", "--appearance", appearance]
@@ -105,6 +116,14 @@ class PublishScreen(unittest.TestCase):
 
     def has(self, studio, name, role="Button"):
         return studio.control(name, role, exact=True) is not None
+
+    def steady(self, studio, name):
+        """Waits until the control stands still (a panel closing above moves what lies below)."""
+        def still():
+            first = studio.control(name, exact=True)
+            time.sleep(0.4)
+            return first is not None and first == studio.control(name, exact=True)
+        self.assertTrue(eventually(still, tries=50), name)
 
     def press(self, studio, name):
         self.assertTrue(eventually(lambda: self.has(studio, name, None), tries=100), name + "\n" + studio.ask("controls"))
@@ -295,7 +314,8 @@ class PublishScreen(unittest.TestCase):
                 os.makedirs(os.path.dirname(os.path.dirname(self.release_folder)), exist_ok=True)
                 with open(os.path.dirname(self.release_folder), "w") as blocker:
                     blocker.write("in the way")
-                self.click(studio, "Only me")
+                self.steady(studio, "Only me")
+                self.press(studio, "Only me")
                 self.assertTrue(self.reads("Ready"), self.last)
                 self.press(studio, "Publish now")
                 self.assertTrue(eventually(lambda: len(self.posts()) > before, tries=200), "no post was sent")
@@ -303,16 +323,15 @@ class PublishScreen(unittest.TestCase):
                 self.assertEqual(self.posts()[-1]["tiktokAudience"], "only_me")
                 self.assertTrue(eventually(lambda: self.has(studio, "Open the posting plan"), tries=300),
                                 studio.ask("controls"))
+                self.shot("failure")
                 self.assertTrue(self.reads("The files couldn't be made", "Posts are scheduled."), self.last)
                 self.assertNotIn("host folder is ready", self.last)
-                self.shot("failure")
 
                 # Made after all from the host row: "Making the files…", then the folder is ready.
                 os.remove(os.path.dirname(self.release_folder))
                 self.press(studio, "Your podcast host")
-                frames = self.frames_until(lambda: self.has(studio, "Opened in Files"))
-                self.assertTrue(eventually(lambda: self.has(studio, "Opened in Files"), tries=100),
-                                studio.ask("controls"))
+                frames = self.frames_until(lambda: "drive shown in Finder 1" in self.heard)
+                self.assertTrue(eventually(lambda: "drive shown in Finder 1" in self.heard), self.heard[-5:])
                 making = next((f for f in frames[:10] if self.percentages(f)), None)
                 self.assertTrue(making, "no progress was read")
                 shutil.copy(making, os.path.join(ARTIFACTS, f"publish-exporting-{self.look}.png"))
