@@ -58,7 +58,7 @@ class PublishScreen(unittest.TestCase):
         with open(os.path.join(self.library, "Shows.json"), "w") as shows:
             shows.write(SHOWS)
         voice = os.path.join(self.folder, "voice.wav")
-        subprocess.run(["sox", "-n", "-r", "48000", "-c", "1", "-b", "16", voice, "synth", "24", "sine", "220",
+        subprocess.run(["sox", "-n", "-r", "48000", "-c", "1", "-b", "16", voice, "synth", "8", "sine", "220",
                         "vol", "0.3"], check=True)
         self.package = subprocess.check_output([MAKE_EPISODE, self.library, "Night talk", voice, "--words"],
                                                text=True).strip()
@@ -155,21 +155,12 @@ class PublishScreen(unittest.TestCase):
         subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+0+0", "+repage",
                         os.path.join(ARTIFACTS, f"publish-{name}-{self.look}.png")], check=False)
 
-    def words(self):
-        path = os.path.join(self.folder, "ocr.png")
-        width, height = self.size.split("x")
-        subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+0+0", "-colorspace", "Gray",
-                        "-resize", "200%", *(["-negate"] if self.look.endswith("dark") else []), path], check=True)
-        read = subprocess.run(["tesseract", path, "-", "--psm", "11"], capture_output=True, text=True)
-        return " ".join(read.stdout.split())
-
     def reads(self, *texts):
-        self.last = ""
-
-        def read():
-            self.last = self.words()
-            return all(text in self.last for text in texts)
-        return eventually(read, tries=30, pause=0.5)
+        """Whether the window shows each of the texts, read by OCR; `last` holds the latest read."""
+        reader = driven.ScreenReader(os.path.join(self.folder, "read.png"), self.look.split("-")[1])
+        found = reader.reads(*texts)
+        self.last = reader.last
+        return found
 
     def frames_until(self, done, limit=600):
         """Screenshots of the window taken one after another until `done` holds; their paths."""
@@ -294,8 +285,9 @@ class PublishScreen(unittest.TestCase):
             try:
                 self.assertTrue(eventually(lambda: self.has(studio, "Publish now"), tries=200), studio.ask("controls"))
                 self.assertTrue(eventually(lambda: self.has(studio, "Open Settings")), studio.ask("controls"))
-                self.assertTrue(self.reads("YouTube asked you to sign in again", "Choose who sees it", "Reconnect"),
-                                self.last)
+                if number == 0:  # the small tags are read in one look; the rows' texts are tables elsewhere
+                    self.assertTrue(self.reads("YouTube asked you to sign in again", "Choose who sees it", "Reconnect"),
+                                    self.last)
                 self.shot("before-export")
                 before = len(self.posts())
                 if number == 0:
@@ -316,7 +308,9 @@ class PublishScreen(unittest.TestCase):
                     blocker.write("in the way")
                 self.steady(studio, "Only me")
                 self.press(studio, "Only me")
-                self.assertTrue(self.reads("Ready"), self.last)
+                self.assertTrue(eventually(lambda: self.has(studio, "Publish now")), studio.ask("controls"))
+                if number == 0:
+                    self.assertTrue(self.reads("Ready"), self.last)
                 self.press(studio, "Publish now")
                 self.assertTrue(eventually(lambda: len(self.posts()) > before, tries=200), "no post was sent")
                 self.assertEqual(self.posts()[-1]["platform"], "tiktok")
@@ -324,18 +318,22 @@ class PublishScreen(unittest.TestCase):
                 self.assertTrue(eventually(lambda: self.has(studio, "Open the posting plan"), tries=300),
                                 studio.ask("controls"))
                 self.shot("failure")
-                self.assertTrue(self.reads("The files couldn't be made", "Posts are scheduled."), self.last)
-                self.assertNotIn("host folder is ready", self.last)
+                if number == 0:
+                    self.assertTrue(self.reads("The files couldn't be made", "Posts are scheduled."), self.last)
+                    self.assertNotIn("host folder is ready", self.last)
 
                 # Made after all from the host row: "Making the files…", then the folder is ready.
                 os.remove(os.path.dirname(self.release_folder))
                 self.press(studio, "Your podcast host")
-                frames = self.frames_until(lambda: "drive shown in Finder 1" in self.heard)
+                # (asking for the controls reads what the studio said meanwhile)
+                frames = self.frames_until(lambda: self.has(studio, "Publish now")
+                                           and "drive shown in Finder 1" in self.heard)
                 self.assertTrue(eventually(lambda: "drive shown in Finder 1" in self.heard), self.heard[-5:])
                 making = next((f for f in frames[:10] if self.percentages(f)), None)
                 self.assertTrue(making, "no progress was read")
                 shutil.copy(making, os.path.join(ARTIFACTS, f"publish-exporting-{self.look}.png"))
-                self.assertTrue(self.reads("your host folder is ready"), self.last)
+                if number == 0:
+                    self.assertTrue(self.reads("your host folder is ready"), self.last)
                 self.shot("exported-scheduled")
                 if number == 0:
                     self.press(studio, "Open the posting plan")
