@@ -178,6 +178,7 @@ PublishData* EpisodeData::publish(const std::shared_ptr<OpenEpisode>& episode, S
                                   std::optional<std::int64_t> number, const QString& exports) {
   if (!madeFor(publishing_, episode)) {
     publishing_ = std::make_unique<PublishData>(episode, setup, number, exports, Launch::current().movies);
+    QQmlEngine::setObjectOwnership(publishing_.get(), QQmlEngine::CppOwnership);
     // Posts go out only while someone is signed in.
     QPointer<AppRouter> router = router_;
     publishing_->setSocialSeams({[] { return QDateTime::currentSecsSinceEpoch(); },
@@ -186,6 +187,7 @@ PublishData* EpisodeData::publish(const std::shared_ptr<OpenEpisode>& episode, S
                                  {}});
   }
   publishing_->setDesk(desk_);
+  publishing_->setRouter(router_);
   return publishing_.get();
 }
 

@@ -71,5 +71,7 @@ inline const QString quitAnyway = QStringLiteral("Quit anyway");
 
 // The line the automation driver reads where files would be shown in the file manager.
 inline constexpr char driveShown[] = "drive shown in Finder ";
+// The line it reads where the studio's alert would sound.
+inline constexpr char driveBeeped[] = "drive beeped";
 
 }  // namespace Corvane::NavigationTexts

@@ -88,6 +88,16 @@ PublishData::PublishData(std::shared_ptr<OpenEpisode> episode, StudioSetup* setu
       playhead_(playerHead(episode_)) {
   previewTimer_.setInterval(33);
   connect(&previewTimer_, &QTimer::timeout, this, &PublishData::follow);
+  // The screen's views follow the model, the social side and the open episode; the preview's
+  // position has signals of its own.
+  for (auto signal : {&PublishData::stateChanged, &PublishData::pickingChanged, &PublishData::shownInFinderChanged})
+    connect(this, signal, this, &PublishData::shownChanged);
+  connect(social_.get(), &PublishSocial::changed, this, &PublishData::shownChanged);
+  for (auto signal : {&OpenEpisode::historyChanged, &OpenEpisode::transcriptsChanged,
+                      &OpenEpisode::transcriptsVersionChanged})
+    connect(episode_.get(), signal, this, &PublishData::shownChanged);
+  if (Player* player = episode_->player())
+    connect(player, &Player::lengthChanged, this, &PublishData::shownChanged);
   if (state) {
     state_ = std::move(*state);
   } else {

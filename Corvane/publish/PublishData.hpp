@@ -16,8 +16,9 @@
 #include <QString>
 #include <QTimer>
 #include <QUrl>
-
-#include <qcoro/qcorotask.h>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
 #include <functional>
@@ -29,6 +30,7 @@
 
 namespace Corvane {
 
+class AppRouter;
 class Desk;
 class OpenEpisode;
 
@@ -39,6 +41,21 @@ class OpenEpisode;
 // files are made off it.
 class PublishData : public QObject {
   Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("The episode screen makes the publish stage's model.")
+  // What the screen shows, every text and enabled state worked out here (PublishDataViews).
+  Q_PROPERTY(QVariantMap head READ headView NOTIFY shownChanged)
+  Q_PROPERTY(QVariantList choices READ choicesView NOTIFY shownChanged)
+  Q_PROPERTY(QVariantMap page READ pageView NOTIFY shownChanged)
+  Q_PROPERTY(QVariantList destinations READ destinationsView NOTIFY shownChanged)
+  Q_PROPERTY(QVariantMap audience READ audienceView NOTIFY shownChanged)
+  Q_PROPERTY(QVariantMap hostFiles READ hostFilesView NOTIFY shownChanged)
+  Q_PROPERTY(QVariantList checkRows READ checksView NOTIFY shownChanged)
+  Q_PROPERTY(QVariantMap videoCard READ videoCardView NOTIFY shownChanged)
+  Q_PROPERTY(QString typed READ typed WRITE setTyped NOTIFY typedChanged)
+  Q_PROPERTY(bool picking READ picking WRITE setPicking NOTIFY pickingChanged)
+  Q_PROPERTY(bool previewing READ previewing NOTIFY previewingChanged)
+  Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
  public:
   enum class Kind { making, made, failed, ready };
   struct State {
@@ -93,6 +110,13 @@ class PublishData : public QObject {
   void setOpener(Opener opener) { opener_ = std::move(opener); }
   // How often the preview follows the player, in ms.
   void setTick(int ms) { previewTimer_.setInterval(ms); }
+  // Where the screen's banners and rows lead (the posting plan, the settings).
+  void setRouter(AppRouter* router);
+  // The moment the screen's release times are offered and read against, and their calendar.
+  using Clock = std::function<ReleaseTime::Moment()>;
+  void setClock(Clock clock, ReleaseTime::Zone zone = {});
+  // What a refused typed time sounds like (the studio's alert by default).
+  void setBeep(std::function<void()> beep) { beep_ = std::move(beep); }
 
   const State& state() const { return state_; }
   bool picking() const { return picking_; }
@@ -138,6 +162,51 @@ class PublishData : public QObject {
   // Stops a running export and waits until it has ended (the desk's ending does this at quit).
   QCoro::Task<> cancelExport();
 
+  // The screen's views: the head (cover, title, facts line, release time, primary action), the
+  // offered release times, the banners and notes, the destinations, the TikTok audience bar, the
+  // host files card, the checks and the episode video card.
+  QVariantMap headView() const;
+  QVariantList choicesView() const;
+  QVariantMap pageView() const;
+  QVariantList destinationsView() const;
+  QVariantMap audienceView() const;
+  QVariantMap hostFilesView() const;
+  QVariantList checksView() const;
+  QVariantMap videoCardView() const;
+  QVariantMap texts() const;
+  // "Making the files… " and the percentage (halves away from zero); 0 for a fraction that is no number.
+  static QString makingText(double fraction);
+  // The facts line: "Episode N", the length, the clips ready, joined by " · ".
+  static QString factsText(std::optional<std::int64_t> number, std::int64_t length, int clips);
+  // The heading of the preview tile: the chapter in the chapters look, else the show.
+  QString previewHeading() const;
+
+  // What the screen calls. The page asks for the accounts when it appears and stops the preview
+  // when it goes.
+  Q_INVOKABLE void appear();
+  Q_INVOKABLE void disappear();
+  // The head's button: publish with posts once an account is connected (refused while TikTok
+  // waits for its audience), else export.
+  Q_INVOKABLE void pressPrimary();
+  // The host row and the folder button: show the made folder, else make it.
+  Q_INVOKABLE void pressFolder();
+  Q_INVOKABLE void openHost() { openHostSite(); }
+  Q_INVOKABLE void togglePicking() { setPicking(!picking_); }
+  // The offered time at that place of the list last drawn.
+  Q_INVOKABLE void chooseOffered(int index);
+  // Return in the typed field: the first future time read is chosen, else the alert sounds.
+  Q_INVOKABLE bool returnTyped();
+  Q_INVOKABLE void flipExplicit() { toggleExplicit(); }
+  // The look chips in the order waveform, captions, chapters.
+  Q_INVOKABLE void chooseLookAt(int look);
+  // The audience chips in the order everyone, friends, only me.
+  Q_INVOKABLE void chooseAudience(int audience);
+  // A social row: the settings, unless its account is connected and healthy.
+  Q_INVOKABLE void pressAccount(const QString& id);
+  Q_INVOKABLE void pressPreview();
+  Q_INVOKABLE void openPostingPlan();
+  Q_INVOKABLE void openSettings();
+
   // True when the document's modification time can be read and the folder holds files (hidden
   // ones aside), every one modified at or after it; a file whose time can't be read is older.
   static bool isCurrent(const QString& folder, const QString& document);
@@ -163,6 +232,8 @@ class PublishData : public QObject {
   void previewAtChanged();
   // An export has ended, however it ended.
   void exportEnded();
+  // Anything the screen's views show has changed (not the preview's position).
+  void shownChanged();
 
  private:
   // The episode's title, "Untitled episode" when blank; what the look, the folders and the cover check use.
@@ -200,6 +271,11 @@ class PublishData : public QObject {
   Reveal reveal_;
   std::unique_ptr<PublishSocial> social_;
   Opener opener_;
+  QPointer<AppRouter> router_;
+  Clock clock_;
+  ReleaseTime::Zone zone_;
+  std::function<void()> beep_;
+  mutable std::vector<std::optional<ReleaseTime::Moment>> offered_;
   QPointer<Desk> desk_;
   HostFiles::Steps steps_;
   Playhead playhead_;

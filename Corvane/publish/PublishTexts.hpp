@@ -26,7 +26,7 @@ inline const QString tomorrow = QStringLiteral("Tomorrow \u00B7 ");
 // The state of the files.
 inline const QString notMade = QStringLiteral("The files couldn't be made. Check that the disk has room.");
 inline const QString notTrashed = QStringLiteral("The earlier folder couldn't be moved to the Trash.");
-inline const QString showInFiles = QStringLiteral("Show in Files");
+inline const QString showTheFolder = QStringLiteral("Show the folder");
 inline const QString openedInFiles = QStringLiteral("Opened in Files");
 
 // The checks before release.
@@ -54,6 +54,68 @@ inline const QString markedClean = QStringLiteral("Marked clean");
 
 // The host's site for podcast creators, opened from the host files card.
 inline const QString hostSite = QStringLiteral("https://creators.spotify.com/");
+
+// The publish screen's head.
+inline const QString makingLead = QStringLiteral("Making the files\u2026 ");
+inline const QString percent = QStringLiteral("%");
+inline const QString schedulingPosts = QStringLiteral("Scheduling posts\u2026");
+inline const QString publishNow = QStringLiteral("Publish now");
+inline const QString publishAndSchedule = QStringLiteral("Publish & schedule");
+inline const QString exportEpisode = QStringLiteral("Export the episode");
+inline const QString episodeExported = QStringLiteral("Episode exported");
+inline const QString oneClipReady = QStringLiteral("One clip ready");
+inline const QString clipsReadyTail = QStringLiteral(" clips ready");
+inline const QString changeReleaseTime = QStringLiteral("Change the release time");
+inline const QString typedLabel = QStringLiteral("Typed");
+inline const QString typedPrompt = QStringLiteral("Or type one, like \u201CFriday 7 am\u201D");
+
+// The publish screen's banners, destinations and audience bar.
+inline const QString scheduledMade = QStringLiteral("Posts are scheduled; your host folder is ready.");
+inline const QString scheduledOnly = QStringLiteral("Posts are scheduled.");
+inline const QString openPostingPlan = QStringLiteral("Open the posting plan");
+inline const QString openSettings = QStringLiteral("Open Settings");
+inline const QString whereItGoes = QStringLiteral("Where it goes");
+inline const QString podcastHost = QStringLiteral("Your podcast host");
+inline const QString podcastHostDetail =
+    QStringLiteral("Apple Podcasts and Spotify take the episode from your host \u00B7 the folder below is ready");
+inline const QString handOff = QStringLiteral("Hand-off");
+inline const QString instagramDetail = QStringLiteral("Clip 1 as a Reel at release");
+inline const QString tiktokDetail = QStringLiteral("Clip 1 \u00B7 you choose who can see it");
+inline const QString youtubeDetail = QStringLiteral("Full episode as video \u00B7 captions \u00B7 chapters");
+inline const QString reconnect = QStringLiteral("Reconnect");
+inline const QString chooseWhoSees = QStringLiteral("Choose who sees it");
+inline const QString connectInSettings = QStringLiteral("Connect in Settings");
+inline const QString whoCanSee = QStringLiteral("Who can see this TikTok post?");
+
+// The host files card.
+inline const QString hostFilesTitle = QStringLiteral("Files for your podcast host");
+inline const QString hostFilesText = QStringLiteral(
+    "Everything a host asks for, in one folder: Spotify for Creators, Apple Podcasts Connect, Buzzsprout or any "
+    "other. Drop it in and you're done.");
+inline const QString audioChip = QStringLiteral("Episode audio: MP3, M4A and WAV");
+inline const QString showNotesChaptersChip = QStringLiteral("Show notes, chapters in the files too");
+inline const QString showNotesChip = QStringLiteral("Show notes");
+inline const QString transcriptChip = QStringLiteral("Transcript, SRT");
+inline const QString videoChip = QStringLiteral("Video version");
+inline const QString openSpotify = QStringLiteral("Open Spotify for Creators");
+
+// The checks card.
+inline const QString checksTitle = QStringLiteral("Checks before release");
+inline const QString markClean = QStringLiteral("Mark clean");
+inline const QString markExplicit = QStringLiteral("Mark explicit");
+inline const QString markEpisodeClean = QStringLiteral("Mark the episode clean");
+inline const QString markEpisodeExplicit = QStringLiteral("Mark the episode explicit");
+
+// The episode video card and its preview tile.
+inline const QString episodeVideo = QStringLiteral("Episode video");
+inline const QString youtubeAndSpotify = QStringLiteral("YouTube and Spotify");
+inline const QString coverAndWaveform = QStringLiteral("Cover and waveform");
+inline const QString coverAndCaptions = QStringLiteral("Cover and captions");
+inline const QString chapterTitles = QStringLiteral("Chapter titles");
+inline const QString playPreview = QStringLiteral("Play the episode video preview");
+inline const QString stopPreview = QStringLiteral("Stop the episode video preview");
+inline const QString quoteOpen = QStringLiteral("\u201C");
+inline const QString quoteClose = QStringLiteral("\u201D");
 
 // Publishing with social posts ("Now" as the release time's).
 inline const QString chooseTikTokAudience = QStringLiteral("Choose who can see your TikTok post before publishing.");

@@ -12,6 +12,7 @@ import Corvane.Edit
 import Corvane.Plan
 import Corvane.Clips
 import Corvane.Scene
+import Corvane.Publish
 import Corvane.EpisodeScreen
 
 // The page of one episode in the window's frame: its heading, the stage switch and Export over
@@ -82,9 +83,8 @@ PlaceFrame {
         visible: screen.kind === 2
         message: screen.episodeData.failure
     }
-    // One page at a time, the stage's, over the model the episode screen hands it: the plan,
-    // record, edit, mix and package stages' screens (EpisodeStage.plan is 0, record 1, edit 2,
-    // mix 3, package 4, clips 5), else the stage's name.
+    // One page at a time, the stage's, over the model the episode screen hands it (EpisodeStage.plan
+    // is 0, record 1, edit 2, mix 3, package 4, clips 5, publish 6).
     Loader {
         id: stagePage
         anchors.fill: parent
@@ -93,6 +93,7 @@ PlaceFrame {
                          : screen.episodeData.stage === 1 ? recordPage : screen.episodeData.stage === 4 ? packagePage
                          : screen.episodeData.stage === 0 ? planPage
                          : screen.episodeData.stage === 5 ? clipsPage
+                         : screen.episodeData.stage === 6 ? publishPage
                          : namedPage
     }
     Component {
@@ -149,6 +150,10 @@ PlaceFrame {
                 }
             }
         }
+    }
+    Component {
+        id: publishPage
+        PublishScreen { publish: screen.episodeData.page(6) }
     }
     Component {
         id: mixPage

@@ -7,7 +7,9 @@
 #include "OpenEpisode.hpp"
 #include "PublishData.hpp"
 #include "PublishPackage.hpp"
+#include "FakeSocial.hpp"
 #include "PublishTexts.hpp"
+#include "SocialAccountItem.hpp"
 
 #include "VezuveVor/document/Episode.hpp"
 #include "VezuveVor/package/EpisodePackage.hpp"
@@ -350,4 +352,215 @@ TEST(PublishPreview, PlaysTwentySecondsFromThePickedMomentOrAThird) {
   const auto line = data->previewLine();
   ASSERT_TRUE(line);
   EXPECT_FALSE(line->isEmpty());
+}
+
+namespace {
+
+QVariantMap map(const QVariant& value) { return value.toMap(); }
+
+// Tuesday 15 December 2026, 10:00 in New York.
+constexpr ReleaseTime::Moment tuesdayMorning = 1797346800.0 * 1000;
+const ReleaseTime::Zone newYork{"America/New_York", "en_US"};
+
+// The model with the social rows the fake backend lists, signed in.
+struct Social {
+  FakeSocial service;
+  void use(PublishData& data, QList<SocialAccountItem> items) {
+    service.accountAnswers.push_back(items);
+    data.setSocialSeams({[] { return std::int64_t(1797346800); }, [] { return true; }, &service, "en_US"});
+    data.appear();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return data.social()->socialAccounts() != SocialAccount::placeholders(); }, 5000));
+  }
+};
+
+}  // namespace
+
+TEST(PublishViews, TheHeadsProgressAndFactsTexts) {
+  const std::pair<double, const char*> making[] = {{0.125, "13"}, {0.124, "12"}, {0, "0"}, {1, "100"},
+                                                   {std::nan(""), "0"}, {1.7, "100"}};
+  for (const auto& [fraction, shown] : making)
+    EXPECT_EQ(PublishData::makingText(fraction), u"Making the files\u2026 "_s + QString::fromUtf8(shown) + u"%"_s)
+        << fraction;
+  struct Facts {
+    std::optional<std::int64_t> number;
+    std::int64_t length;
+    int clips;
+    QString shown;
+  };
+  const Facts facts[] = {{12, 90 * second, 0, u"Episode 12 \u00B7 1:30"_s},
+                         {std::nullopt, 90 * second, 1, u"1:30 \u00B7 One clip ready"_s},
+                         {3, 3661 * second, 4, u"Episode 3 \u00B7 1:01:01 \u00B7 4 clips ready"_s},
+                         {std::nullopt, 0, 0, u"0:00"_s}};
+  for (const auto& fact : facts)
+    EXPECT_EQ(PublishData::factsText(fact.number, fact.length, fact.clips), fact.shown) << fact.shown.toStdString();
+}
+
+TEST(PublishViews, ThePrimaryActionFollowsTheFilesAndTheAccounts) {
+  Stage stage;
+  auto data = stage.model();
+  EXPECT_EQ(map(data->headView())["action"], u"export"_s) << "no account connected";
+  EXPECT_EQ(map(data->headView())["exportTitle"], u"Export the episode"_s);
+  const QVariantList rows = data->destinationsView();
+  ASSERT_EQ(rows.size(), 3);
+  for (const auto& row : rows) {
+    EXPECT_EQ(map(row)["status"], u"Connect in Settings"_s);
+    EXPECT_FALSE(map(row)["ready"].toBool());
+  }
+  EXPECT_FALSE(map(data->audienceView())["shown"].toBool());
+
+  data->pressPrimary();
+  EXPECT_EQ(map(data->headView())["action"], u"making"_s);
+  EXPECT_EQ(map(data->headView())["making"], u"Making the files\u2026 0%"_s);
+  ASSERT_TRUE(ended(*data));
+  EXPECT_EQ(map(data->headView())["exportTitle"], u"Episode exported"_s) << "the folder was shown";
+  EXPECT_EQ(map(data->hostFilesView())["folderTitle"], u"Opened in Files"_s);
+  data->pressFolder();  // made: shown again, not made again
+  EXPECT_EQ(stage.revealed.size(), 2u);
+  EXPECT_EQ(data->state().kind, PublishData::Kind::made);
+
+  // TikTok connected: the audience is asked and the publish button waits for it.
+  Social social;
+  social.use(*data, {{u"t1"_s, u"tiktok"_s, u"@night"_s, {}, u"connected"_s},
+                     {u"y1"_s, u"youtube"_s, u"Night"_s, {}, u"reauth"_s}});
+  QVariantMap head = data->headView();
+  EXPECT_EQ(head["action"], u"publish"_s);
+  EXPECT_EQ(head["publishTitle"], u"Publish now"_s);
+  EXPECT_FALSE(head["publishEnabled"].toBool());
+  EXPECT_TRUE(map(data->audienceView())["shown"].toBool());
+  EXPECT_EQ(map(data->audienceView())["chosen"], -1);
+  auto status = [&](int row) { return map(data->destinationsView()[row])["status"].toString(); };
+  EXPECT_EQ(status(0), u"Connect in Settings"_s);
+  EXPECT_EQ(status(1), u"Choose who sees it"_s);
+  EXPECT_EQ(status(2), u"Reconnect"_s);
+  EXPECT_EQ(data->pageView()["attention"], u"YouTube asked you to sign in again."_s);
+  data->pressPrimary();  // dimmed: nothing is sent
+  EXPECT_FALSE(social.service.calls.contains(u"schedule tiktok "_s + QString::fromStdString(stage.open->episode().id.value) + u" now"_s));
+  data->chooseAudience(2);
+  EXPECT_EQ(map(data->audienceView())["chosen"], 2);
+  EXPECT_EQ(status(1), u"Ready"_s);
+  EXPECT_TRUE(map(data->destinationsView()[1])["ready"].toBool());
+  EXPECT_FALSE(map(data->destinationsView()[2])["ready"].toBool()) << "asks for a new sign-in";
+  EXPECT_TRUE(map(data->headView())["publishEnabled"].toBool());
+
+  // A release time turns the title; publishing schedules and the banner says how the files stand.
+  data->choose(tuesdayMorning + 86'400'000.0);
+  EXPECT_EQ(map(data->headView())["publishTitle"], u"Publish & schedule"_s);
+  data->pressPrimary();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return data->social()->scheduledSocial(); }, 10000));
+  EXPECT_TRUE(data->pageView()["scheduled"].toBool());
+  EXPECT_EQ(data->pageView()["scheduledText"], u"Posts are scheduled; your host folder is ready."_s);
+  data->choose(std::nullopt);
+  EXPECT_EQ(map(data->headView())["publishTitle"], u"Publish now"_s);
+}
+
+TEST(PublishViews, TheBannerCallsTheFolderReadyOnlyOnceMade) {
+  Stage stage;
+  const std::pair<PublishData::State, QString> states[] = {
+      {{PublishData::Kind::making, {}, 0.4}, u"Posts are scheduled."_s},
+      {{PublishData::Kind::failed, {}, 0, u"No room."_s}, u"Posts are scheduled."_s},
+      {{PublishData::Kind::ready}, u"Posts are scheduled."_s},
+      {{PublishData::Kind::made, u"/x"_s}, u"Posts are scheduled; your host folder is ready."_s}};
+  for (const auto& [state, text] : states) EXPECT_EQ(stage.model(state)->pageView()["scheduledText"], text);
+  auto failed = stage.model(PublishData::State{PublishData::Kind::failed, {}, 0, u"No room."_s});
+  EXPECT_EQ(failed->pageView()["failure"], u"No room."_s);
+  EXPECT_EQ(failed->headView()["action"], u"export"_s) << "the button is back after a failure";
+  EXPECT_EQ(stage.model()->pageView()["failure"], QString());
+}
+
+TEST(PublishViews, TheReleaseChoicesChooseOfferedAndTypedTimes) {
+  Stage stage;
+  auto data = stage.model();
+  int beeps = 0;
+  data->setBeep([&] { ++beeps; });
+  data->setClock([] { return tuesdayMorning; }, newYork);
+  EXPECT_EQ(map(data->headView())["release"], u"Now"_s);
+  QVariantList rows = data->choicesView();
+  ASSERT_EQ(rows.size(), 4);
+  const char* labels[] = {"Now", "Today \u00B7 6:00\u202FPM", "Thursday, Dec 17 \u00B7 6:00\u202FAM",
+                          "Monday, Dec 21 \u00B7 6:00\u202FAM"};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(map(rows[i])["label"], QString::fromUtf8(labels[i]));
+    EXPECT_EQ(map(rows[i])["selected"].toBool(), i == 0) << i;
+  }
+  EXPECT_EQ(map(rows[0])["icon"], u"sf:bolt.fill"_s);
+  EXPECT_EQ(map(rows[1])["icon"], u"sf:calendar"_s);
+
+  data->togglePicking();
+  EXPECT_TRUE(data->picking());
+  data->chooseOffered(1);
+  EXPECT_FALSE(data->picking()) << "choosing closes the choices";
+  EXPECT_EQ(stage.open->episode().release.at, 1797375600);
+  EXPECT_EQ(stage.open->history().undoName(), Change::release);
+  EXPECT_EQ(map(data->headView())["release"], u"Today \u00B7 6:00\u202FPM"_s);
+  EXPECT_TRUE(map(data->choicesView()[1])["selected"].toBool());
+  data->chooseOffered(1);
+  stage.open->undo();
+  EXPECT_FALSE(stage.open->episode().release.at) << "the same time again added no step";
+  data->chooseOffered(9);  // no such row
+  EXPECT_FALSE(stage.open->episode().release.at);
+
+  // Return with a text naming no future time beeps and keeps it; a good one is chosen.
+  data->setTyped(u"yesterday at noon"_s);
+  EXPECT_FALSE(data->returnTyped());
+  EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(data->typed(), u"yesterday at noon"_s);
+  EXPECT_FALSE(stage.open->episode().release.at);
+  data->setTyped(u"Friday 7 am"_s);
+  EXPECT_TRUE(data->returnTyped());
+  EXPECT_EQ(beeps, 1);
+  EXPECT_EQ(data->typed(), QString());
+  EXPECT_EQ(map(data->headView())["release"], u"Friday, Dec 18 \u00B7 7:00\u202FAM"_s);
+  for (const auto& row : data->choicesView()) EXPECT_FALSE(map(row)["selected"].toBool()) << "not an offered time";
+}
+
+TEST(PublishViews, TheCardsChipsChecksAndLooks) {
+  Stage stage;
+  auto data = stage.model();
+  EXPECT_EQ(map(data->hostFilesView())["chips"].toStringList(),
+            (QStringList{u"Episode audio: MP3, M4A and WAV"_s, u"Cover 3000 \u00D7 3000"_s,
+                         u"Show notes, chapters in the files too"_s, u"Transcript, SRT"_s, u"Video version"_s}));
+  EXPECT_EQ(map(data->hostFilesView())["folderTitle"], u"Show the folder"_s);
+  Stage silent("Quiet", false);
+  VezuveVor::Packaging packaging = silent.open->episode().packaging;
+  packaging.chapters.clear();
+  ASSERT_TRUE(silent.open->apply(VezuveVor::Edit::setPackaging(packaging), Change::package));
+  EXPECT_EQ(map(silent.model()->hostFilesView())["chips"].toStringList(),
+            (QStringList{u"Episode audio: MP3, M4A and WAV"_s, u"Cover 3000 \u00D7 3000"_s, u"Show notes"_s,
+                         u"Video version"_s}));
+
+  // Only the explicit row carries the switch; a flip is one undo step and turns its face.
+  QVariantList checks = data->checksView();
+  ASSERT_EQ(checks.size(), 5);
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(map(checks[i])["toggles"].toBool());
+  EXPECT_EQ(map(checks[4])["switchText"], u"Mark explicit"_s);
+  EXPECT_EQ(map(checks[4])["switchLabel"], u"Mark the episode explicit"_s);
+  data->flipExplicit();
+  EXPECT_TRUE(stage.open->episode().release.explicit_);
+  EXPECT_EQ(map(data->checksView()[4])["switchText"], u"Mark clean"_s);
+  EXPECT_EQ(map(data->checksView()[4])["detail"], u"Marked explicit"_s);
+  stage.open->undo();
+  EXPECT_EQ(map(data->checksView()[4])["switchLabel"], u"Mark the episode explicit"_s);
+
+  // The look chips: exactly the stored one chosen; the tile's heading follows the look.
+  data->chooseLookAt(2);
+  EXPECT_EQ(stage.open->episode().release.look, VezuveVor::Release::Look::chapters);
+  EXPECT_EQ(map(data->videoCardView())["chosen"], 2);
+  data->chooseLookAt(7);  // no such chip
+  EXPECT_EQ(map(data->videoCardView())["chosen"], 2);
+  FakeHead head;
+  head.length = 4 * second;
+  data->setPlayhead(head.head());
+  // The preview starts at a third, past the first chapter "Hello"; the second's title is blank.
+  EXPECT_EQ(data->previewHeading(), u"1 \u00B7 Hello"_s);
+  VezuveVor::Moment moment{VezuveVor::EntityID::make('v'), 2 * second, 3 * second, "M", 90, true,
+                           VezuveVor::Moment::Behind::cover, VezuveVor::Moment::Captions::word,
+                           {VezuveVor::Moment::Size::vertical}};
+  ASSERT_TRUE(stage.open->apply(VezuveVor::Edit::setMoments({moment}), Change::clips));
+  EXPECT_EQ(data->previewHeading(), u"2 \u00B7 Part 2"_s) << "a blank chapter title";
+  data->chooseLookAt(1);
+  EXPECT_EQ(data->previewHeading(), data->look().show) << "other looks name the show";
+  data->pressPreview();
+  EXPECT_TRUE(data->previewing());
+  data->pressPreview();
+  EXPECT_FALSE(data->previewing());
 }
