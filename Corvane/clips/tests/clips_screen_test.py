@@ -318,7 +318,7 @@ class ClipsScreen(unittest.TestCase):
         shutil.copy(MCP, os.path.join(bin, "mcp.py"))
         prompts = os.path.join(self.folder, "prompts.jsonl")
         # The fake agent takes its time, so the strip is seen while the turn runs.
-        self.env.update({"OSTREL_BIN": OSTREL, "OSTREL_CLI_PATH": bin, "FAKE_PROMPTS": prompts, "FAKE_PAUSE": "6"})
+        self.env.update({"OSTREL_BIN": OSTREL, "OSTREL_CLI_PATH": bin, "FAKE_PROMPTS": prompts, "FAKE_PAUSE": "12"})
         studio = self.open("dark", "1512x982")
         try:
             self.assertTrue(self.reads("ranking the moments", keep="ranking"), self.last)
