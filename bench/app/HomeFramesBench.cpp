@@ -1,9 +1,8 @@
 // The home page at 1512 x 982 over a library of episodes made by `bench-said make FOLDER 300`
 // (home-frames.sh makes it): the route change to home (the page made in its loader, as the
 // window does) with the main thread's time until its first frame is swapped, beside two 60 Hz
-// frames; the frames while the facts and the index are built off the main thread; then the
-// archive with a phrase typed into its search field at ten keys a second, every frame beside the
-// 16.7 ms budget (FrameRun). Run it under Xvfb:
+// frames; the frames while the facts and the index are built off the main thread, and the ready
+// page standing still, each frame beside the 16.7 ms budget (FrameRun). Run it under Xvfb:
 //   Corvane/testing/under-xvfb.sh build/bench/app/bench-home-frames FOLDER [SECONDS]
 #include "AppRouter.hpp"
 #include "FrameRun.hpp"
@@ -32,6 +31,7 @@ double threadMs() {
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each line as it is measured
   if (argc < 2) {
     std::fprintf(stderr, "usage: bench-home-frames FOLDER [SECONDS]\n");
     return 2;
@@ -86,17 +86,5 @@ int main(int argc, char** argv) {
   }
   const auto standing = FrameRun::still(shown.window, seconds);
   FrameRun::print("the ready page standing still, redrawn every frame", standing);
-
-  page->setShowAll(true);
-  QTest::qWait(1000);
-  const QString phrase = u"quartz lantern festival"_s;
-  qsizetype typed = 0;
-  const auto typing = FrameRun::run(shown.window, seconds, [&](std::int64_t frame) {
-    if (frame % 6 != 0) return;
-    typed = typed % phrase.size() + 1;
-    page->setQuery(phrase.left(typed));
-  });
-  FrameRun::print("typing in the archive's search field, ten keys a second", typing, &standing);
-  std::printf("  said rows shown at the end: %lld\n", static_cast<long long>(page->said().size()));
   return 0;
 }

@@ -1,7 +1,7 @@
 #!/bin/sh
 # The home page over a library of 300 one-hour episodes (bench-said make): the route change to
 # its first frame beside two 60 Hz frames, the frames while the facts and the index are built
-# off the main thread, and typing in the archive's search field, every frame beside 16.7 ms.
+# off the main thread, and the ready page, every frame beside 16.7 ms.
 # Usage: bench/app/home-frames.sh BUILD_DIR [SECONDS]
 set -eu
 build=${1:?build folder}

@@ -113,6 +113,13 @@ int main(int argc, char** argv) {
   (void)readScreen(data);
   const double again = threadMs() - againBegan;
 
+  // A pick (the moments change: their clips are made again over the words held) with the
+  // screen's readings, as a card's click does.
+  const double pickBegan = threadMs();
+  data.open(data.current()->moment.id);
+  (void)readScreen(data);
+  const double pick = threadMs() - pickBegan;
+
   std::printf("clips stage of a one-hour episode, %zu clips (%zu by the reference):\n", shown, referenceClips);
   std::printf("  main thread until shown: %.1f ms (making the model %.1f ms), %.2f of the two 60 Hz frames (33.3 ms)\n",
               main, made, main / 33.3);
@@ -120,5 +127,6 @@ int main(int argc, char** argv) {
               reference > 0 ? main / reference : 0.0);
   std::printf("  wall time until shown, the words read on a worker: %.1f ms\n", until);
   std::printf("  the screen's readings again once shown: %.2f ms\n", again);
+  std::printf("  a pick with the screen's readings: %.2f ms (%.2f of one 60 Hz frame)\n", pick, pick / 16.7);
   return 0;
 }
