@@ -4,17 +4,15 @@
 // by the frame-timing monitor beside the 16.7 ms of a 60 Hz frame (FrameRun). Run it under Xvfb:
 //   Corvane/testing/under-xvfb.sh build/bench/app/bench-clips-frames [SECONDS]
 #include "ClipsData.hpp"
+#include "FakeOutputEpisode.hpp"
 #include "FrameRun.hpp"
 #include "OpenEpisode.hpp"
 #include "StudioSetup.hpp"
 
-#include <AudioCore/Engine.hpp>
 #include <VezuveVor/document/Edit.hpp>
 
-#include <QCoroTask>
 #include <QTemporaryDir>
 
-#include <cstdlib>
 
 using namespace Corvane;
 using namespace Qt::StringLiterals;
@@ -22,10 +20,7 @@ namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
-  const double seconds = argc > 1 ? std::clamp(std::atof(argv[1]), 1.0, 600.0) : 5.0;
-  OpenEpisode::useEngines([](std::shared_ptr<AudioCore::Sources> sources, AudioCore::Engine::MainExecutor main) {
-    return AudioCore::Engine::fake(std::move(sources), std::move(main));
-  });
+  const double seconds = FrameRun::seconds(argc, argv);
   QTemporaryDir dir;
   const fs::path url = fs::path(dir.path().toStdString()) / "e.corvane";
   using namespace VezuveVor;
@@ -45,11 +40,8 @@ int main(int argc, char** argv) {
   for (std::int64_t i = 0; i < 1600; ++i)
     words.push_back({said[i % 11], i * 18000, i * 18000 + 12000});
   if (!EpisodePackage{url}.write(Transcript("en", words), source.id)) return 1;
-  std::shared_ptr<OpenEpisode> open;
-  QCoro::waitFor([&]() -> QCoro::Task<> {
-    open = (co_await OpenEpisode::open(QUrl::fromLocalFile(QString::fromStdString(url.string())), {})).episode;
-  }());
-  if (!open || !QTest::qWaitFor([&] { return open->transcriptsRead(); }, 60000)) return 1;
+  const auto open = FrameRun::openEpisode(url);
+  if (!open) return 1;
   StudioSetup setup(dir.path(), nullptr);
   ClipsData clips(open, &setup, 1, dir.path(), nullptr);
   if (!QTest::qWaitFor([&] { return clips.wordsRead(); }, 60000) || clips.clips().size() != 10) {

@@ -5,14 +5,13 @@
 // picture was decoded once: the images the looks hand the tiles stay the same images (the same
 // cache keys) through every switch. Run it under Xvfb:
 //   Corvane/testing/under-xvfb.sh build/bench/app/bench-cover-options-frames [SECONDS]
+#include "FakeOutputEpisode.hpp"
 #include "FrameRun.hpp"
 #include "OpenEpisode.hpp"
 #include "PackageData.hpp"
 #include "StudioSetup.hpp"
 
-#include <AudioCore/Engine.hpp>
 
-#include <QCoroTask>
 #include <QDir>
 #include <QImage>
 #include <QLinearGradient>
@@ -20,7 +19,6 @@
 #include <QSet>
 #include <QTemporaryDir>
 
-#include <cstdlib>
 
 using namespace Corvane;
 using namespace Qt::StringLiterals;
@@ -59,10 +57,7 @@ std::vector<qint64> keys(const PackageData& stage) {
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
-  const double seconds = argc > 1 ? std::clamp(std::atof(argv[1]), 1.0, 600.0) : 5.0;
-  OpenEpisode::useEngines([](std::shared_ptr<AudioCore::Sources> sources, AudioCore::Engine::MainExecutor main) {
-    return AudioCore::Engine::fake(std::move(sources), std::move(main));
-  });
+  const double seconds = FrameRun::seconds(argc, argv);
   QTemporaryDir dir;
   const fs::path url = fs::path(dir.path().toStdString()) / "e.corvane";
   using namespace VezuveVor;
@@ -84,10 +79,7 @@ int main(int argc, char** argv) {
     if (!writePicture(media.filePath(u"art-%1.jpg"_s.arg(i)), i, false)) return 1;
   if (!writePicture(media.filePath(u"photo.png"_s), 9, true)) return 1;
 
-  std::shared_ptr<OpenEpisode> open;
-  QCoro::waitFor([&]() -> QCoro::Task<> {
-    open = (co_await OpenEpisode::open(QUrl::fromLocalFile(QString::fromStdString(url.string())), {})).episode;
-  }());
+  const auto open = FrameRun::openEpisode(url);
   if (!open) return 1;
   StudioSetup setup(dir.path(), nullptr);
   PackageData stage(open, &setup, 1);

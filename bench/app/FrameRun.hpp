@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -23,6 +24,11 @@
 namespace FrameRun {
 
 inline constexpr double budgetMs = 1000.0 / 60.0;
+
+// The seconds each run lasts: the program's first argument from `at`, 5 unless given.
+inline double seconds(int argc, char** argv, int at = 1) {
+  return argc > at ? std::clamp(std::atof(argv[at]), 1.0, 600.0) : 5.0;
+}
 
 struct Shown {
   std::unique_ptr<QQmlApplicationEngine> engine;

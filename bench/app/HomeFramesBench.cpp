@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const QString folder = QString::fromLocal8Bit(argv[1]);
-  const double seconds = argc > 2 ? std::clamp(std::atof(argv[2]), 1.0, 600.0) : 5.0;
+  const double seconds = FrameRun::seconds(argc, argv, 2);
   StudioSetup setup(folder, nullptr);
   Library library(folder, Library::State::loading, &setup, nullptr);
   QCoro::waitFor(library.refresh());

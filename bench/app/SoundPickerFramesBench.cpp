@@ -4,16 +4,14 @@
 // picker standing still (FrameRun). Run it under Xvfb:
 //   Corvane/testing/under-xvfb.sh build/bench/app/bench-sound-picker-frames [SECONDS]
 #include "EditData.hpp"
+#include "FakeOutputEpisode.hpp"
 #include "FrameRun.hpp"
 #include "OpenEpisode.hpp"
 #include "SoundLibrary.hpp"
 
-#include <AudioCore/Engine.hpp>
 
-#include <QCoroTask>
 #include <QTemporaryDir>
 
-#include <cstdlib>
 
 using namespace Corvane;
 using namespace Qt::StringLiterals;
@@ -21,17 +19,11 @@ namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
-  const double seconds = argc > 1 ? std::clamp(std::atof(argv[1]), 1.0, 600.0) : 5.0;
-  OpenEpisode::useEngines([](std::shared_ptr<AudioCore::Sources> sources, AudioCore::Engine::MainExecutor main) {
-    return AudioCore::Engine::fake(std::move(sources), std::move(main));
-  });
+  const double seconds = FrameRun::seconds(argc, argv);
   QTemporaryDir dir;
   const fs::path url = fs::path(dir.path().toStdString()) / "e.corvane";
   if (!VezuveVor::EpisodePackage::create(url, VezuveVor::Episode::makeNew("Talk", 0, 2))) return 1;
-  std::shared_ptr<OpenEpisode> open;
-  QCoro::waitFor([&]() -> QCoro::Task<> {
-    open = (co_await OpenEpisode::open(QUrl::fromLocalFile(QString::fromStdString(url.string())), {})).episode;
-  }());
+  const auto open = FrameRun::openEpisode(url);
   if (!open) return 1;
   SoundLibrary library(dir.filePath(u"support"_s));
   QCoro::waitFor(library.prepare());

@@ -118,6 +118,20 @@ class ClipsScreen(unittest.TestCase):
     def press(self, studio, name):
         self.assertEqual(studio.ask("press " + name), "drive pressed " + name, studio.ask("controls"))
 
+    def fake_agent(self, pause=0):
+        """The Producer on Claude Code, the fake agent standing in for it (`pause` seconds before
+        it offers moments); the path of the file its prompts are written to."""
+        self.settings("producer.brain=claudeCode\n")
+        bin = os.path.join(self.folder, "bin")
+        os.makedirs(bin)
+        shutil.copy(AGENT, os.path.join(bin, "claude"))
+        os.chmod(os.path.join(bin, "claude"), 0o755)
+        shutil.copy(MCP, os.path.join(bin, "mcp.py"))
+        prompts = os.path.join(self.folder, "prompts.jsonl")
+        self.env.update({"OSTREL_BIN": OSTREL, "OSTREL_CLI_PATH": bin, "FAKE_PROMPTS": prompts,
+                         "FAKE_PAUSE": str(pause)})
+        return prompts
+
     def names(self, studio):
         return [line.split('"')[1] for line in studio.ask("controls").split("\n") if '"' in line]
 
@@ -310,15 +324,8 @@ class ClipsScreen(unittest.TestCase):
 
     def test_the_producer_ranks_the_moments(self):
         self.make("--words")
-        self.settings("producer.brain=claudeCode\n")
-        bin = os.path.join(self.folder, "bin")
-        os.makedirs(bin)
-        shutil.copy(AGENT, os.path.join(bin, "claude"))
-        os.chmod(os.path.join(bin, "claude"), 0o755)
-        shutil.copy(MCP, os.path.join(bin, "mcp.py"))
-        prompts = os.path.join(self.folder, "prompts.jsonl")
         # The fake agent takes its time, so the strip is seen while the turn runs.
-        self.env.update({"OSTREL_BIN": OSTREL, "OSTREL_CLI_PATH": bin, "FAKE_PROMPTS": prompts, "FAKE_PAUSE": "12"})
+        prompts = self.fake_agent(pause=12)
         studio = self.open("dark", "1512x982")
         try:
             self.assertTrue(self.reads("ranking the moments", keep="ranking"), self.last)
@@ -348,14 +355,7 @@ class ClipsScreen(unittest.TestCase):
         subprocess.run(["sox", "-n", "-r", "48000", "-c", "1", "-b", "16", reading, "synth", "3", "sine", "260",
                         "vol", "0.3"], check=True)
         self.make("--words", "--moments", "2", "--scene", reading)
-        self.settings("producer.brain=claudeCode\n")
-        bin = os.path.join(self.folder, "bin")
-        os.makedirs(bin)
-        shutil.copy(AGENT, os.path.join(bin, "claude"))
-        os.chmod(os.path.join(bin, "claude"), 0o755)
-        shutil.copy(MCP, os.path.join(bin, "mcp.py"))
-        prompts = os.path.join(self.folder, "prompts.jsonl")
-        self.env.update({"OSTREL_BIN": OSTREL, "OSTREL_CLI_PATH": bin, "FAKE_PROMPTS": prompts})
+        prompts = self.fake_agent()
         studio = self.open("dark", "1512x982")
         try:
             self.press(studio, "Scene video")
