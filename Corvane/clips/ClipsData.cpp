@@ -190,15 +190,20 @@ void ClipsData::startReading() const {
   auto key = readingKey();
   if ((read_ && read_->key == key) || reading_ == key) return;
   reading_ = key;
-  // Copies go to the worker; what it read lands on the main thread while this model lives.
-  QPointer<ClipsData> self(const_cast<ClipsData*>(this));
-  (void)QtConcurrent::run([document = episode_->episode(), transcripts = episode_->transcripts()] {
-    auto reading = readWords(document, transcripts);
-    auto clips = clipsOf(document.moments, *reading);
-    return Made{std::move(reading), document.moments, std::move(clips)};
-  }).then(self, [self, key = std::move(key)](Made made) mutable {
-    if (self) self->landed(std::move(key), std::move(made.reading), std::move(made.moments), std::move(made.clips));
+  const_cast<ClipsData*>(this)->read(std::move(key));
+}
+
+QCoro::Task<> ClipsData::read(ReadingKey key) {
+  // Copies go to the worker; what it read lands on the main thread while this model lives, and
+  // landed() looks again at what the episode holds by then.
+  QPointer<ClipsData> self(this);
+  auto reading = QtConcurrent::run([document = episode_->episode(), transcripts = episode_->transcripts()] {
+    auto words = readWords(document, transcripts);
+    auto clips = clipsOf(document.moments, *words);
+    return Made{std::move(words), document.moments, std::move(clips)};
   });
+  Made made = co_await std::move(reading);
+  if (self) self->landed(std::move(key), std::move(made.reading), std::move(made.moments), std::move(made.clips));
 }
 
 void ClipsData::landed(ReadingKey key, std::shared_ptr<const VezuveVor::ProducerReading> reading,

@@ -232,6 +232,7 @@ class ClipsData : public QObject {
   struct ReadingKey;
   ReadingKey readingKey() const;
   void startReading() const;
+  QCoro::Task<> read(ReadingKey key);
   void readNow();
   void landed(ReadingKey key, std::shared_ptr<const VezuveVor::ProducerReading> reading,
               std::vector<VezuveVor::Moment> moments, std::vector<Shown> clips);
