@@ -325,9 +325,11 @@ class ClipsScreen(unittest.TestCase):
     def test_the_producer_ranks_the_moments(self):
         self.make("--words")
         # The fake agent takes its time, so the strip is seen while the turn runs.
-        prompts = self.fake_agent(pause=12)
+        prompts = self.fake_agent(pause=15)
         studio = self.open("dark", "1512x982")
         try:
+            # Once the brain is found ready the stage asks; the strip shows while the turn runs.
+            self.assertTrue(eventually(lambda: os.path.exists(prompts), tries=1200, pause=0.1))
             self.assertTrue(self.reads("ranking the moments", keep="ranking"), self.last)
             # Shown with words and no scored moment, the stage asks the Producer on its own; its
             # propose_clips lands as one undo step and the cards come.
