@@ -132,6 +132,13 @@ class ClipsScreen(unittest.TestCase):
                          "FAKE_PAUSE": str(pause)})
         return prompts
 
+    def sent(self, prompts):
+        """The prompts the fake agent was given, each whole line of its file."""
+        if not os.path.exists(prompts):
+            return []
+        with open(prompts) as lines:
+            return [json.loads(line) for line in lines.read().split("\n")[:-1]]
+
     def names(self, studio):
         return [line.split('"')[1] for line in studio.ask("controls").split("\n") if '"' in line]
 
@@ -329,7 +336,7 @@ class ClipsScreen(unittest.TestCase):
         studio = self.open("dark", "1512x982")
         try:
             # Once the brain is found ready the stage asks; the strip shows while the turn runs.
-            self.assertTrue(eventually(lambda: os.path.exists(prompts), tries=1200, pause=0.1))
+            self.assertTrue(eventually(lambda: self.sent(prompts), tries=1200, pause=0.1))
             self.assertTrue(self.reads("ranking the moments", keep="ranking"), self.last)
             # Shown with words and no scored moment, the stage asks the Producer on its own; its
             # propose_clips lands as one undo step and the cards come.
@@ -340,8 +347,7 @@ class ClipsScreen(unittest.TestCase):
             self.assertTrue(eventually(lambda: "ranking the moments" not in self.words("ocr"), tries=60, pause=0.5))
             self.assertEqual([m["title"] for m in self.moments()], ["The night news", "Radio from parts",
                                                                     "Everyone listened"])
-            with open(prompts) as lines:
-                sent = [json.loads(line) for line in lines]
+            sent = self.sent(prompts)
             self.assertEqual(len(sent), 1, sent)
             self.assertIn(RANKING, sent[0])
             self.shot("ranked")
@@ -366,11 +372,8 @@ class ClipsScreen(unittest.TestCase):
             # press refused) until the brain is found ready.
             self.assertTrue(eventually(lambda: studio.ask("press Another angle") == "drive pressed Another angle",
                                        tries=200, pause=0.1), self.names(studio))
-            self.assertTrue(eventually(lambda: os.path.exists(prompts), tries=600))
-            with open(prompts) as lines:
-                sent = [json.loads(line) for line in lines]
-            self.assertEqual(len(sent), 1, sent)
-            self.assertIn("Take another angle than the script there is", sent[0])
+            self.assertTrue(eventually(lambda: len(self.sent(prompts)) == 1, tries=600), self.sent(prompts))
+            self.assertIn("Take another angle than the script there is", self.sent(prompts)[0])
             # "Make the video" renders the recorded reading; then "Plan the release" leads to Publish.
             self.assertTrue(eventually(lambda: studio.shown("Make the video", "Button"), tries=400), self.names(studio))
             self.press(studio, "Make the video")
