@@ -2,9 +2,11 @@
 
 #include "Tandry/Runtime/SharedContext.hpp"
 #include "Tandry/Runtime/Task.hpp"
+#include "Tandry/Text/JSONValue.hpp"
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QString>
 #include <coroutine>
 #include <exception>
 #include <memory>
@@ -70,6 +72,13 @@ template <typename T>
 SdkTaskDetail::OnMain<T> onMain(Tandry::Runtime::Task<T> task,
                                 Tandry::Runtime::Executor executor = Tandry::Runtime::sharedExecutor()) {
   return {std::move(task), std::move(executor)};
+}
+
+// The text of a free JSON value that a service answers with (a refusal's reason) when it is a
+// string; nothing for any other value or none.
+inline std::optional<QString> jsonText(const std::optional<Tandry::JSONValue>& value) {
+  const std::string* text = value ? value->stringValue() : nullptr;
+  return text ? std::optional(QString::fromStdString(*text)) : std::nullopt;
 }
 
 }  // namespace Corvane

@@ -54,8 +54,8 @@ ClipsData::ClipsData(std::shared_ptr<OpenEpisode> episode, StudioSetup* setup, s
       producer_(producer),
       desk_(desk),
       renderer_(ClipRender::render) {
-  const auto shown = clips();
-  if (!shown.empty()) selected_ = shown.front().moment.id;
+  // The words are read on a worker; the first clip is selected when they land.
+  startReading();
   renderedMoments_ = episode_->episode().moments;
   previewTimer_.setTimerType(Qt::PreciseTimer);
   connect(&previewTimer_, &QTimer::timeout, this, &ClipsData::followPreview);
@@ -76,7 +76,6 @@ ClipsData::ClipsData(std::shared_ptr<OpenEpisode> episode, StudioSetup* setup, s
       tellShown();
       if (router_) appear();
     });
-  count_ = int(clips().size());
 }
 
 void ClipsData::tellShown() {
@@ -145,51 +144,127 @@ ClipsData::~ClipsData() {
   if (desk_) desk_->removeEnding(this);
 }
 
-const VezuveVor::ProducerReading& ClipsData::reading() const {
-  const VezuveVor::Episode& document = episode_->episode();
-  // Every added, replaced or respelled transcript moves the version, so captions never go stale.
-  ReadingKey key{episode_->transcriptsVersion() * 1000000 + std::int64_t(episode_->transcripts().size()),
-                 document.takes, document.cuts, document.marks};
-  if (!read_ || read_->first != key) {
-    VezuveVor::Transcripts transcripts;
-    for (const auto& [source, transcript] : episode_->transcripts()) transcripts.emplace(source, transcript);
-    VezuveVor::Spoken spoken(document, transcripts);
+namespace {
+
+// The reading of an episode with no words: what the stage reads before its words have landed.
+const VezuveVor::ProducerReading& unread() {
+  static const VezuveVor::ProducerReading none = [] {
+    const VezuveVor::Episode document = VezuveVor::Episode::makeNew("", 0, 1);
+    VezuveVor::Spoken spoken(document, VezuveVor::Transcripts{});
     VezuveVor::Cleanup cleanup(spoken, document);
-    read_.emplace(std::move(key), VezuveVor::ProducerReading(std::move(spoken), std::move(cleanup), document.cuts));
-  }
-  return read_->second;
+    return VezuveVor::ProducerReading(std::move(spoken), std::move(cleanup), {});
+  }();
+  return none;
 }
 
-std::vector<ClipsData::Shown> ClipsData::clips() const {
-  std::vector<Shown> shown;
-  const auto& reading = this->reading();
-  for (const Moment& moment : episode_->episode().moments)
+// The episode's words as the clips read them, and the clips of its moments: the costly part,
+// done on a worker from copies.
+std::shared_ptr<const VezuveVor::ProducerReading> readWords(const VezuveVor::Episode& document,
+                                                            const OpenEpisode::Transcripts& held) {
+  VezuveVor::Transcripts transcripts;
+  for (const auto& [source, transcript] : held) transcripts.emplace(source, transcript);
+  VezuveVor::Spoken spoken(document, transcripts);
+  VezuveVor::Cleanup cleanup(spoken, document);
+  return std::make_shared<const VezuveVor::ProducerReading>(std::move(spoken), std::move(cleanup), document.cuts);
+}
+
+std::vector<ClipsData::Shown> clipsOf(const std::vector<Moment>& moments, const VezuveVor::ProducerReading& reading) {
+  std::vector<ClipsData::Shown> shown;
+  for (const Moment& moment : moments)
     if (auto words = VezuveVor::MomentWords::of(moment, reading)) shown.push_back({moment, std::move(*words)});
   return shown;
 }
 
+}  // namespace
+
+ClipsData::ReadingKey ClipsData::readingKey() const {
+  const VezuveVor::Episode& document = episode_->episode();
+  // Every added, replaced or respelled transcript moves the version, so captions never go stale.
+  return {episode_->transcriptsVersion() * 1000000 + std::int64_t(episode_->transcripts().size()), document.takes,
+          document.cuts, document.marks};
+}
+
+bool ClipsData::wordsCurrent() const { return read_ && read_->key == readingKey(); }
+
+void ClipsData::startReading() const {
+  auto key = readingKey();
+  if ((read_ && read_->key == key) || reading_ == key) return;
+  reading_ = key;
+  const_cast<ClipsData*>(this)->read(std::move(key));
+}
+
+QCoro::Task<> ClipsData::read(ReadingKey key) {
+  // Copies go to the worker; what it read lands on the main thread while this model lives, and
+  // landed() looks again at what the episode holds by then.
+  QPointer<ClipsData> self(this);
+  auto reading = QtConcurrent::run([document = episode_->episode(), transcripts = episode_->transcripts()] {
+    auto words = readWords(document, transcripts);
+    auto clips = clipsOf(document.moments, *words);
+    return Made{std::move(words), document.moments, std::move(clips)};
+  });
+  Made made = co_await std::move(reading);
+  if (self) self->landed(std::move(key), std::move(made.reading), std::move(made.moments), std::move(made.clips));
+}
+
+void ClipsData::landed(ReadingKey key, std::shared_ptr<const VezuveVor::ProducerReading> reading,
+                       std::vector<Moment> moments, std::vector<Shown> clips) {
+  if (reading_ == key) reading_.reset();
+  // Words read before a later reading landed (one read at once for a render or trim) are dropped.
+  if (read_ && read_->key != key && wordsCurrent()) return;
+  const bool first = !read_;
+  read_ = Read{std::move(key), reading};
+  made_ = Made{std::move(reading), std::move(moments), std::move(clips)};
+  if (first && !selected_ && !made_->clips.empty()) setSelected(made_->clips.front().moment.id);
+  tellShown();
+  // The episode moved on while these words were read: read them again.
+  startReading();
+}
+
+void ClipsData::readNow() {
+  if (wordsCurrent()) return;
+  const VezuveVor::Episode& document = episode_->episode();
+  auto reading = readWords(document, episode_->transcripts());
+  auto clips = clipsOf(document.moments, *reading);
+  landed(readingKey(), std::move(reading), document.moments, std::move(clips));
+}
+
+const VezuveVor::ProducerReading& ClipsData::reading() const {
+  startReading();
+  return read_ ? *read_->reading : unread();
+}
+
+const std::vector<ClipsData::Shown>& ClipsData::clips() const {
+  const auto& reading = this->reading();
+  const auto& moments = episode_->episode().moments;
+  const auto* held = read_ ? read_->reading.get() : nullptr;
+  if (!made_ || made_->reading.get() != held || made_->moments != moments)
+    made_ = Made{read_ ? read_->reading : nullptr, moments, held ? clipsOf(moments, reading) : std::vector<Shown>{}};
+  return made_->clips;
+}
+
 std::optional<ClipsData::Shown> ClipsData::current() const {
-  auto all = clips();
+  const auto& all = clips();
   if (all.empty()) return std::nullopt;
   if (selected_)
-    for (auto& clip : all)
-      if (clip.moment.id == *selected_) return std::move(clip);
-  return std::move(all.front());
+    for (const auto& clip : all)
+      if (clip.moment.id == *selected_) return clip;
+  return all.front();
 }
 
 std::optional<ClipsData::Empty> ClipsData::empty() const {
   if (episode_->transcripts().empty()) return Empty::noTranscript;
+  if (!wordsRead()) return std::nullopt;
   if (clips().empty()) return Empty::nothing;
   return std::nullopt;
 }
 
 int ClipsData::picked() const {
-  const auto all = clips();
+  const auto& all = clips();
   return int(std::count_if(all.begin(), all.end(), [](const Shown& c) { return c.moment.picked; }));
 }
 
 int ClipsData::fromSentence() const {
-  const auto all = clips();
+  const auto& all = clips();
   return int(std::count_if(all.begin(), all.end(), [](const Shown& c) { return c.moment.fromSentence(); }));
 }
 
@@ -363,6 +438,7 @@ std::optional<Moment> ClipsData::trimmed(int start, int end) const {
 
 void ClipsData::trim(int start, int end) {
   stopPreview();
+  readNow();  // a trim moves the words as they stand now
   const auto moved = trimmed(start, end);
   if (!moved) return;
   change(moved->id, [&](Moment& m) { m = *moved; });
@@ -426,10 +502,13 @@ void ClipsData::setRender(Render render) {
 }
 
 void ClipsData::renderClips() {
+  if (render_.state == Render::State::working) return;
+  // The captions burnt in are the words as they stand now, never ones read before a change.
+  readNow();
   std::vector<Shown> picks;
-  for (auto& clip : clips())
-    if (clip.moment.picked) picks.push_back(std::move(clip));
-  if (picks.empty() || render_.state == Render::State::working) return;
+  for (const auto& clip : clips())
+    if (clip.moment.picked) picks.push_back(clip);
+  if (picks.empty()) return;
   stopPreview();
   const int files = videos();
   const std::filesystem::path into = folder();

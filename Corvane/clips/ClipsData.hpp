@@ -43,7 +43,8 @@ class OpenEpisode;
 // The clips stage's model over the open episode: the moments as clips (those whose words can be
 // read), the one selected, its preview through the episode's player, its trim, sizes, captions
 // and background as undoable changes, the look and folder of its videos, rendering every picked
-// clip into that folder, and asking the Producer to rank the moments. Main thread only.
+// clip into that folder, and asking the Producer to rank the moments. Main thread only; the
+// episode's words are read on a worker and land here (`wordsRead`).
 class ClipsData : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -108,10 +109,14 @@ class ClipsData : public QObject {
   void setRenderer(Renderer renderer) { renderer_ = std::move(renderer); }
   void setTicks(Ticks ticks) { ticks_ = ticks; }
 
-  // The clips and what the stage shows of them.
-  std::vector<Shown> clips() const;
+  // The clips and what the stage shows of them, over the words last read.
+  const std::vector<Shown>& clips() const;
   std::optional<Shown> current() const;
   const VezuveVor::ProducerReading& reading() const;
+  // The words have been read at least once (before that the stage shows no clips and no empty
+  // state), and the words read are those the episode holds now.
+  bool wordsRead() const { return read_.has_value(); }
+  bool wordsCurrent() const;
   std::optional<Empty> empty() const;
   int picked() const;
   int fromSentence() const;
@@ -224,6 +229,13 @@ class ClipsData : public QObject {
   void stopScene();
   void mirrorTab();
   void tellShown();
+  struct ReadingKey;
+  ReadingKey readingKey() const;
+  void startReading() const;
+  QCoro::Task<> read(ReadingKey key);
+  void readNow();
+  void landed(ReadingKey key, std::shared_ptr<const VezuveVor::ProducerReading> reading,
+              std::vector<VezuveVor::Moment> moments, std::vector<Shown> clips);
 
   struct ReadingKey {
     std::int64_t transcripts = -1;
@@ -255,7 +267,20 @@ class ClipsData : public QObject {
   bool ranking_ = false;
   std::optional<QUuid> rankTurn_;
   QTimer rankTimer_;
-  mutable std::optional<std::pair<ReadingKey, VezuveVor::ProducerReading>> read_;
+  // The words last read and under which key; the key being read on a worker; the clips made from
+  // the moments over those words (remade only when either changes).
+  struct Read {
+    ReadingKey key;
+    std::shared_ptr<const VezuveVor::ProducerReading> reading;
+  };
+  struct Made {
+    std::shared_ptr<const VezuveVor::ProducerReading> reading;
+    std::vector<VezuveVor::Moment> moments;
+    std::vector<Shown> clips;
+  };
+  std::optional<Read> read_;
+  mutable std::optional<ReadingKey> reading_;
+  mutable std::optional<Made> made_;
   ClipsTab tab_ = ClipsTab::moments;
   QPointer<AppRouter> router_;
   QPointer<Desk> shownDesk_;

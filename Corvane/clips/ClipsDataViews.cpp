@@ -96,7 +96,7 @@ QVariantMap ClipsData::tabsView() const {
 }
 
 QVariantMap ClipsData::barView() const {
-  const bool clipsShown = !empty().has_value();
+  const bool clipsShown = wordsRead() && !empty().has_value();
   QVariantMap bar{{u"tags"_s, clipsShown}, {u"action"_s, clipsShown}};
   if (!clipsShown) return bar;
   const int picks = picked(), sentences = fromSentence();

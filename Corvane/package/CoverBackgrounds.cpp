@@ -28,7 +28,7 @@ QCoro::Task<std::expected<CoverBackgrounds::Started, MediaJob::Stop>> startJob(C
     auto waiting = onMain(Backend::backend(td).media().covers(std::move(request)));
     const auto answer = co_await std::move(waiting);
     if (!answer) co_return std::unexpected(MediaJob::Stop::network);
-    Started started{answer->ok, std::nullopt, std::nullopt};
+    Started started{answer->ok, std::nullopt, jsonText(answer->refusal)};
     if (answer->jobId) started.jobId = text(*answer->jobId);
     co_return started;
   } catch (...) {

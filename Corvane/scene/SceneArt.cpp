@@ -35,6 +35,7 @@ QCoro::Task<std::expected<SceneArt::Started, MediaJob::Stop>> startJob(Client cl
       const auto answer = co_await std::move(waiting);
       if (!answer) co_return std::unexpected(MediaJob::Stop::network);
       started.ok = answer->ok;
+      started.refusal = jsonText(answer->refusal);
       if (answer->jobId) started.jobId = text(*answer->jobId);
     } else {
       Backend::MediaSceneStillsRequest request;
@@ -50,6 +51,7 @@ QCoro::Task<std::expected<SceneArt::Started, MediaJob::Stop>> startJob(Client cl
       const auto answer = co_await std::move(waiting);
       if (!answer) co_return std::unexpected(MediaJob::Stop::network);
       started.ok = answer->ok;
+      started.refusal = jsonText(answer->refusal);
       if (answer->jobId) started.jobId = text(*answer->jobId);
     }
     co_return started;

@@ -331,7 +331,10 @@ void SceneData::setPlayedAt(std::int64_t at) {
 }
 
 void SceneData::setStage(ClipsData* stage) {
+  if (stage_) disconnect(stage_, &ClipsData::countChanged, this, &SceneData::notify);
   stage_ = stage;
+  // The stage's clips land after its words are read: "the top clip" follows them.
+  if (stage_) connect(stage_, &ClipsData::countChanged, this, &SceneData::notify);
   notify();
 }
 

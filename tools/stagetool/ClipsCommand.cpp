@@ -79,6 +79,12 @@ int clips(const QStringList& args) {
   if (!episode) return 1;
   StudioSetup setup(launch.episodes, nullptr);
   ClipsData data(episode, &setup, number, launch.movies, nullptr);  // rendering clips needs no scene
+  // The model reads the episode's words on a worker: the picks are known once they land.
+  QEventLoop words;
+  QObject::connect(&data, &ClipsData::shownChanged, &words, [&] {
+    if (data.wordsRead()) words.quit();
+  });
+  if (!data.wordsRead()) words.exec();
   if (data.picked() == 0) {
     std::fprintf(stderr, "stagetool clips: no clip of the episode is picked\n");
     return 1;

@@ -81,10 +81,14 @@ struct Stage : Package {
     EXPECT_TRUE(QTest::qWaitFor([&] { return open->transcriptsRead(); }, 20000));
   }
 
-  std::unique_ptr<ClipsData> model(ProducerData* producer = nullptr) {
+  // The model as the stage makes it, once its words (read on a worker) have landed unless told not to wait.
+  std::unique_ptr<ClipsData> model(ProducerData* producer = nullptr, bool waitForWords = true) {
     auto data = std::make_unique<ClipsData>(open, &setup, 3, QString::fromStdString((root / "Movies").string()),
                                             std::make_unique<SceneData>(open, nullptr, SceneData::Input::live()), producer, &desk);
     data->setTicks({5, 10});
+    if (waitForWords) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return data->wordsRead(); }, 60000));
+    }
     return data;
   }
   const Moment& stored(const EntityID& id) const {
@@ -118,7 +122,21 @@ bool waitFor(const std::function<bool()>& done, int ms = 60000) { return QTest::
 
 TEST(ClipsData, ClipsAreTheMomentsWhoseWordsCanBeRead) {
   Stage stage;
-  auto data = stage.model();
+  // The words are read off the main thread: until they land nothing is shown, not even an empty
+  // state, and then the clips come with one change of the count.
+  auto data = stage.model(nullptr, false);
+  ASSERT_FALSE(data->wordsRead());
+  EXPECT_TRUE(data->clips().empty());
+  EXPECT_EQ(data->empty(), std::nullopt);
+  EXPECT_FALSE(data->emptyView()[u"shown"_s].toBool());
+  EXPECT_FALSE(data->barView()[u"tags"_s].toBool());
+  EXPECT_EQ(data->cardCount(), 0);
+  int counted = 0;
+  QObject::connect(data.get(), &ClipsData::countChanged, [&] { ++counted; });
+  ASSERT_TRUE(waitFor([&] { return data->wordsRead(); }));
+  EXPECT_EQ(counted, 1);
+  EXPECT_EQ(data->cardCount(), 2);
+  EXPECT_EQ(data->selected(), stage.first);
   const auto clips = data->clips();
   ASSERT_EQ(clips.size(), 2u);  // the moment over the quiet oneSecond has no words
   EXPECT_EQ(clips[0].moment.id, stage.first);
@@ -391,9 +409,27 @@ TEST(ClipsData, AReplacedTranscriptIsReadAgain) {
   QObject::connect(data.get(), &ClipsData::shownChanged, [&] { ++shown; });
   stage.open->add(VezuveVor::Transcript("es", words), source);
   EXPECT_EQ(stage.open->transcripts().size(), 1u);
-  EXPECT_GE(shown, 1);
+  EXPECT_FALSE(data->wordsCurrent());
+  ASSERT_TRUE(waitFor([&] { return data->wordsCurrent(); }));
+  EXPECT_GE(shown, 2);  // the change, then the words read again
   EXPECT_EQ(QString::fromStdString(data->clips()[0].words.hook()), u"Uno dos tres."_s);
   EXPECT_EQ(data->cardsView()[0].toMap()[u"hook"_s].toString(), u"Uno dos tres."_s);
+
+  // A render pressed before the new words have landed burns in the new words, not the held ones.
+  data->open(stage.first);  // picked
+  for (int i = 0; i < 10; ++i) words[std::size_t(i)].text = i == 0 ? "Un" : "mot";
+  stage.open->add(VezuveVor::Transcript("fr", words), source);
+  ASSERT_FALSE(data->wordsCurrent());
+  QString burnt;
+  auto renderer = fakeRenderer();
+  data->setRenderer([&](const ClipRender::Clip& clip, const ClipRender::Played& played, const ClipRender::Look& look,
+                        const fs::path& into, const std::function<void()>& made, std::stop_token stop) {
+    burnt = QString::fromStdString(clip.words.hook());
+    return renderer(clip, played, look, into, made, stop);
+  });
+  data->renderClips();
+  ASSERT_TRUE(waitFor([&] { return data->render().state == ClipsData::Render::State::saved; }));
+  EXPECT_TRUE(burnt.startsWith(u"Un mot"_s)) << burnt.toStdString();
 }
 
 // What the bar shows in each state, driven through the model as the screen drives it.

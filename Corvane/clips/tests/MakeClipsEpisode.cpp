@@ -2,10 +2,12 @@
 // recording as one take, with "--words" a transcript of evenly spread words in sentences of
 // eight, and with "--moments N" that many ranked moments of four seconds (the second one made
 // from a sentence, without a score), none picked; "--picked K" picks the first K, and
-// "--all-sizes" makes the picked ones in every size.
+// "--all-sizes" makes the picked ones in every size; "--scene READING" a scene video of two script
+// lines read in that recording, its words spread over it.
 #include "StudioAudio/MediaImport.hpp"
 #include "VezuveVor/document/Edit.hpp"
 #include "VezuveVor/document/Episode.hpp"
+#include "VezuveVor/document/SceneVideo.hpp"
 #include "VezuveVor/package/EpisodePackage.hpp"
 #include "VezuveVor/words/Transcript.hpp"
 
@@ -42,13 +44,14 @@ int main(int argc, char** argv) {
   if (argc < 4) {
     std::fprintf(stderr,
                  "usage: corvane-make-clips-episode LIBRARY TITLE RECORDING [--words] [--moments N] [--picked K] "
-                 "[--all-sizes]\n");
+                 "[--all-sizes] [--scene READING]\n");
     return 2;
   }
   const std::filesystem::path library = argv[1];
   bool words = false;
   int moments = 0, picked = 0;
   bool allSizes = false;
+  const char* reading = nullptr;
   for (int i = 4; i < argc; ++i) {
     if (std::strcmp(argv[i], "--words") == 0)
       words = true;
@@ -58,6 +61,8 @@ int main(int argc, char** argv) {
       allSizes = true;
     else if (std::strcmp(argv[i], "--picked") == 0 && i + 1 < argc)
       picked = std::stoi(argv[++i]);
+    else if (std::strcmp(argv[i], "--scene") == 0 && i + 1 < argc)
+      reading = argv[++i];
   }
   std::filesystem::create_directories(library);
   Episode episode = Episode::makeNew(argv[2], std::int64_t(std::time(nullptr)), 1);
@@ -88,6 +93,26 @@ int main(int argc, char** argv) {
   }
   if (!made.empty()) {
     auto set = episode.applying(Edit::setMoments(made));
+    if (!set) {
+      std::fprintf(stderr, "%s\n", set.error().text.c_str());
+      return 1;
+    }
+    episode = std::move(*set);
+  }
+  if (reading) {
+    auto voice = StudioAudio::importAudio(reading, package, Source::Kind::recording, "scene", 1.0, false);
+    if (!voice) return 1;
+    SceneVideo scene;
+    scene.lines = {{EntityID::make('l'), "Hook", "We built a radio"}, {EntityID::make('l'), "Closing", "from parts at home"}};
+    static const char* read[] = {"We", "built", "a", "radio", "from", "parts", "at", "home"};
+    std::vector<TimedWord> words;
+    for (std::int64_t i = 0; i < 8; ++i)
+      words.push_back({read[i], second / 8 + i * (voice->frames - second / 4) / 8,
+                       second / 8 + (i + 1) * (voice->frames - second / 4) / 8 - second / 20});
+    scene.voice = SceneVideo::Voice{*voice, std::move(words)};
+    scene.behind = Moment::Behind::cover;
+    scene.captions = Moment::Captions::word;
+    auto set = episode.applying(Edit::setScene(scene));
     if (!set) {
       std::fprintf(stderr, "%s\n", set.error().text.c_str());
       return 1;

@@ -118,6 +118,27 @@ class ClipsScreen(unittest.TestCase):
     def press(self, studio, name):
         self.assertEqual(studio.ask("press " + name), "drive pressed " + name, studio.ask("controls"))
 
+    def fake_agent(self, pause=0):
+        """The Producer on Claude Code, the fake agent standing in for it (`pause` seconds before
+        it offers moments); the path of the file its prompts are written to."""
+        self.settings("producer.brain=claudeCode\n")
+        bin = os.path.join(self.folder, "bin")
+        os.makedirs(bin)
+        shutil.copy(AGENT, os.path.join(bin, "claude"))
+        os.chmod(os.path.join(bin, "claude"), 0o755)
+        shutil.copy(MCP, os.path.join(bin, "mcp.py"))
+        prompts = os.path.join(self.folder, "prompts.jsonl")
+        self.env.update({"OSTREL_BIN": OSTREL, "OSTREL_CLI_PATH": bin, "FAKE_PROMPTS": prompts,
+                         "FAKE_PAUSE": str(pause)})
+        return prompts
+
+    def sent(self, prompts):
+        """The prompts the fake agent was given, each whole line of its file."""
+        if not os.path.exists(prompts):
+            return []
+        with open(prompts) as lines:
+            return [json.loads(line) for line in lines.read().split("\n")[:-1]]
+
     def names(self, studio):
         return [line.split('"')[1] for line in studio.ask("controls").split("\n") if '"' in line]
 
@@ -228,8 +249,14 @@ class ClipsScreen(unittest.TestCase):
                 self.assertTrue(self.reads("No script yet"), self.last)
                 if (appearance, size) == LOOKS[0]:
                     self.shot("scene-empty")
-                self.press(studio, "Best moments")
-                self.assertTrue(self.reads("No clips yet"), self.last)
+                if (appearance, size) == LOOKS[1]:
+                    # The scene's own "Open Edit" leads to the edit stage as well.
+                    self.press(studio, "Open Edit")
+                    self.assertTrue(eventually(lambda: studio.ask("where").startswith("drive where episode edit")),
+                                    studio.ask("where"))
+                else:
+                    self.press(studio, "Best moments")
+                    self.assertTrue(self.reads("No clips yet"), self.last)
                 if (appearance, size) == LOOKS[0]:
                     self.press(studio, "Open Edit")
                     self.assertTrue(eventually(lambda: studio.ask("where").startswith("drive where episode edit")),
@@ -304,16 +331,13 @@ class ClipsScreen(unittest.TestCase):
 
     def test_the_producer_ranks_the_moments(self):
         self.make("--words")
-        self.settings("producer.brain=claudeCode\n")
-        bin = os.path.join(self.folder, "bin")
-        os.makedirs(bin)
-        shutil.copy(AGENT, os.path.join(bin, "claude"))
-        os.chmod(os.path.join(bin, "claude"), 0o755)
-        shutil.copy(MCP, os.path.join(bin, "mcp.py"))
-        prompts = os.path.join(self.folder, "prompts.jsonl")
-        self.env.update({"OSTREL_BIN": OSTREL, "OSTREL_CLI_PATH": bin, "FAKE_PROMPTS": prompts})
+        # The fake agent takes its time, so the strip is seen while the turn runs.
+        prompts = self.fake_agent(pause=15)
         studio = self.open("dark", "1512x982")
         try:
+            # Once the brain is found ready the stage asks; the strip shows while the turn runs.
+            self.assertTrue(eventually(lambda: self.sent(prompts), tries=1200, pause=0.1))
+            self.assertTrue(self.reads("ranking the moments", keep="ranking"), self.last)
             # Shown with words and no scored moment, the stage asks the Producer on its own; its
             # propose_clips lands as one undo step and the cards come.
             self.assertTrue(eventually(lambda: len(self.moments()) == 3, tries=600), self.moments())
@@ -323,14 +347,41 @@ class ClipsScreen(unittest.TestCase):
             self.assertTrue(eventually(lambda: "ranking the moments" not in self.words("ocr"), tries=60, pause=0.5))
             self.assertEqual([m["title"] for m in self.moments()], ["The night news", "Radio from parts",
                                                                     "Everyone listened"])
-            with open(prompts) as lines:
-                sent = [json.loads(line) for line in lines]
+            sent = self.sent(prompts)
             self.assertEqual(len(sent), 1, sent)
             self.assertIn(RANKING, sent[0])
             self.shot("ranked")
             studio.ask("key 6 cmd")
             self.assertTrue(eventually(lambda: self.moments() == []), self.moments())
             self.assertTrue(eventually(lambda: studio.shown("Find the best moments", "Button")), self.names(studio))
+        finally:
+            studio.close()
+
+    def test_the_scene_bar_asks_again_makes_the_video_and_plans_the_release(self):
+        # A written, recorded scene script; moments ranked already, so the stage asks nothing itself.
+        reading = os.path.join(self.folder, "reading.wav")
+        subprocess.run(["sox", "-n", "-r", "48000", "-c", "1", "-b", "16", reading, "synth", "3", "sine", "260",
+                        "vol", "0.3"], check=True)
+        self.make("--words", "--moments", "2", "--scene", reading)
+        prompts = self.fake_agent()
+        studio = self.open("dark", "1512x982")
+        try:
+            self.press(studio, "Scene video")
+            self.assertTrue(eventually(lambda: studio.shown("Another angle", "Button"), tries=200), self.names(studio))
+            # "Another angle" asks the Producer for a new script as a turn of its own; dimmed (the
+            # press refused) until the brain is found ready.
+            self.assertTrue(eventually(lambda: studio.ask("press Another angle") == "drive pressed Another angle",
+                                       tries=200, pause=0.1), self.names(studio))
+            self.assertTrue(eventually(lambda: len(self.sent(prompts)) == 1, tries=600), self.sent(prompts))
+            self.assertIn("Take another angle than the script there is", self.sent(prompts)[0])
+            # "Make the video" renders the recorded reading; then "Plan the release" leads to Publish.
+            self.assertTrue(eventually(lambda: studio.shown("Make the video", "Button"), tries=400), self.names(studio))
+            self.press(studio, "Make the video")
+            self.assertTrue(eventually(lambda: studio.shown("Plan the release", "Button"), tries=3000, pause=0.1),
+                            self.names(studio))
+            self.press(studio, "Plan the release")
+            self.assertTrue(eventually(lambda: studio.ask("where").startswith("drive where episode publish")),
+                            studio.ask("where"))
         finally:
             studio.close()
 

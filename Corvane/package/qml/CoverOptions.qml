@@ -10,6 +10,7 @@ Column {
     property PackageData stage
     property QtObject desk
     readonly property var texts: stage ? stage.texts : ({})
+    readonly property var looks: stage ? stage.looks : []
     readonly property var levels: [0.3, 0.6, 1.0, 0.5, 0.8, 0.35, 0.7, 0.45, 0.9, 0.4, 0.6, 0.25]
     spacing: 12
 
@@ -23,11 +24,13 @@ Column {
         width: options.width
         spacing: 10
         Repeater {
-            model: options.stage ? options.stage.looks : []
+            // By count: a switch of look changes what the tiles show, it does not make them again
+            // (each would draw its cover anew).
+            model: options.looks.length
             delegate: Rectangle {
                 id: tile
-                required property var modelData
                 required property int index
+                readonly property var modelData: options.looks[index] || ({})
                 objectName: "coverTile" + index
                 width: 98; height: 98
                 radius: 14

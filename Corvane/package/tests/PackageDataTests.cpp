@@ -484,6 +484,12 @@ TEST_F(Backgrounds, EveryWayAJobEndsWithoutFiles) {
   const Case cases[] = {
       {"no job id", json::array({start({{"ok", true}})}), PackageTexts::backgroundsRefused, u"refused"_s},
       {"refused", json::array({start({{"ok", false}, {"refusal", 3}})}), PackageTexts::backgroundsRefused, u"refused"_s},
+      {"refused with its reason", json::array({start({{"ok", false}, {"refusal", "quota_exceeded"}})}),
+       PackageTexts::backgroundsRefused, u"quota_exceeded"_s},
+      {"refused with a reason that is no text", json::array({start({{"ok", false}, {"refusal", {{"code", "quota"}}}})}),
+       PackageTexts::backgroundsRefused, u"refused"_s},
+      {"a reason without a job id", json::array({start({{"ok", true}, {"refusal", "busy"}})}),
+       PackageTexts::backgroundsRefused, u"busy"_s},
       {"a job id that names no file", json::array({start({{"ok", true}, {"jobId", "../j7"}})}),
        PackageTexts::backgroundsRefused, u"refused"_s},
       {"start fails", json::array({Tandry::Testing::answer(500, {{"error", "boom"}}, "/media/covers")}),

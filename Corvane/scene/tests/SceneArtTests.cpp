@@ -233,6 +233,10 @@ TEST_F(Drawing, EveryWayAJobEndsWithoutPictures) {
   const Case cases[] = {
       {"no job id", json::array({start({{"ok", true}})}), SceneTexts::artRefused, u"refused"_s},
       {"refused", json::array({start({{"ok", false}})}), SceneTexts::artRefused, u"refused"_s},
+      {"refused with its reason", json::array({start({{"ok", false}, {"refusal", "quota_exceeded"}})}),
+       SceneTexts::artRefused, u"quota_exceeded"_s},
+      {"refused with a reason that is no text", json::array({start({{"ok", false}, {"refusal", 7}})}),
+       SceneTexts::artRefused, u"refused"_s},
       {"a job id that names no file", json::array({start({{"ok", true}, {"jobId", "../j7"}})}), SceneTexts::artRefused,
        u"refused"_s},
       {"start fails", json::array({Tandry::Testing::answer(500, {{"error", "boom"}}, "/media/scenes/stills")}),

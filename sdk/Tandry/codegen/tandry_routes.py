@@ -12,7 +12,8 @@ into the header beside what it follows.
     answer MediaJobResponse | [Item] | none       (the answer record, a list of them, or no body)
     errors conflict forbidden notFound            (declared cases besides other, in this order)
   record MediaJobResponse                         (a record: its fields are its JSON keys)
-    jobId string optional                         (type: string integer double boolean [T] Named;
+    jobId string optional                         (type: string integer double boolean json [T] Named;
+                                                   json: any JSON value, Tandry::JSONValue;
                                                    presence: required or optional)
   enum ProducerSendRequest.JobValue               (a closed string enumeration nested in a record)
     onlyMe "only_me"                              (case and its wire text)
@@ -83,7 +84,7 @@ class Namespace:
 def parse_type(text, where):
     if text.startswith("[") and text.endswith("]"):
         return ("array", parse_type(text[1:-1], where))
-    if text in ("string", "integer", "double", "boolean"):
+    if text in ("string", "integer", "double", "boolean", "json"):
         return (text,)
     if re.fullmatch(r"[A-Z][A-Za-z0-9]*(\.[A-Z][A-Za-z0-9]*)*", text):
         return ("named", text)
@@ -212,7 +213,8 @@ def check(namespace, path):
 
 
 def cxx_type(type_):
-    return {"string": "std::string", "integer": "std::int64_t", "double": "double", "boolean": "bool"}.get(
+    return {"string": "std::string", "integer": "std::int64_t", "double": "double", "boolean": "bool",
+            "json": "Tandry::JSONValue"}.get(
         type_[0]) or (f"std::vector<{cxx_type(type_[1])}>" if type_[0] == "array" else "::".join(type_[1].split(".")))
 
 
@@ -249,10 +251,16 @@ def declare_kind(kind, indent, out):
     out.append(f"{indent}}};")
 
 
+def uses_json(type_):
+    return type_[0] == "json" or (type_[0] == "array" and uses_json(type_[1]))
+
+
 def records_header(namespace):
     out = [GENERATED.format(source=f"{namespace.stem}.routes"), "#pragma once", "",
            '#include "Tandro/WireField.hpp"', '#include "Tandry/Text/JSONError.hpp"', "",
            "#include <nlohmann/json_fwd.hpp>", ""]
+    if any(uses_json(field.type) for kind in namespace.kinds.values() if kind.kind == "record" for field in kind.members):
+        out[5:5] = ['#include "Tandry/Text/JSONValue.hpp"']
     out += [f"#include <{h}>" for h in ("cstdint", "expected", "optional", "string", "string_view", "tuple", "vector")]
     out += ["", "namespace Tandro {", "class JSONEncoder;", "}", "", f"namespace {{namespace}} {{", ""]
     for name in namespace.order:

@@ -5,7 +5,8 @@ Words in the prompt choose what it does: CHANGE calls remove_marks and then rena
 calls rename_episode alone, a research request reads the research and its first note, sets the
 board and offers an idea, a request to call propose_clips offers three ranked moments, SLOW writes a word every tenth of a second until it is stopped, BOLD
 answers with words between double asterisks, anything else is answered in one line.
-Every tool answer is appended to $FAKE_LOG when that is set, and every prompt, as a JSON line, to
+$FAKE_PAUSE seconds (none unless set) pass before the moments are offered, so a screen can be seen
+while the turn runs. Every tool answer is appended to $FAKE_LOG when that is set, and every prompt, as a JSON line, to
 $FAKE_PROMPTS."""
 import json
 import os
@@ -100,6 +101,7 @@ elif "Research this for the episode" in prompt:
     keep()
     say("Dreams replay the day, say two sources.")
 elif "call propose_clips" in prompt:
+    time.sleep(float(os.environ.get("FAKE_PAUSE", "0")))
     mcp = bridge()
     answers.append(mcp.call("propose_clips", {"clips": [
         {"from": "0:01", "to": "0:05", "title": "The night news", "score": 91},

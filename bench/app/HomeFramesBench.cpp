@@ -1,0 +1,90 @@
+// The home page at 1512 x 982 over a library of episodes made by `bench-said make FOLDER 300`
+// (home-frames.sh makes it): the route change to home (the page made in its loader, as the
+// window does) with the main thread's time until its first frame is swapped, beside two 60 Hz
+// frames; the frames while the facts and the index are built off the main thread, and the ready
+// page standing still, each frame beside the 16.7 ms budget (FrameRun). Run it under Xvfb:
+//   Corvane/testing/under-xvfb.sh build/bench/app/bench-home-frames FOLDER [SECONDS]
+#include "AppRouter.hpp"
+#include "FrameRun.hpp"
+#include "HomePage.hpp"
+#include "Library.hpp"
+#include "StudioSetup.hpp"
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+
+using namespace Corvane;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+double threadMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each line as it is measured
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: bench-home-frames FOLDER [SECONDS]\n");
+    return 2;
+  }
+  const QString folder = QString::fromLocal8Bit(argv[1]);
+  const double seconds = FrameRun::seconds(argc, argv, 2);
+  StudioSetup setup(folder, nullptr);
+  Library library(folder, Library::State::loading, &setup, nullptr);
+  QCoro::waitFor(library.refresh());
+  AppRouter router(Route::to(Route::Kind::home), nullptr, nullptr);
+
+  // The window first without home, as another place shows; then the route to home.
+  auto shown = FrameRun::show(u"import Corvane.Home"_s, uR"(    property bool home: false
+    Loader {
+        anchors.fill: parent
+        active: shown.home
+        sourceComponent: HomeScreen { home: HomePage { library: shown.library; router: shown.router } }
+    })"_s,
+                              {{u"library"_s, QVariant::fromValue<QObject*>(&library)},
+                               {u"router"_s, QVariant::fromValue<QObject*>(&router)}},
+                              {1512, 982});
+  if (!shown.window) return 1;
+  QTest::qWait(1000);
+
+  bool swapped = false;
+  const auto first = QObject::connect(shown.window, &QQuickWindow::frameSwapped, shown.window, [&] { swapped = true; },
+                                      Qt::DirectConnection);
+  const auto began = std::chrono::steady_clock::now();
+  const double cpuBegan = threadMs();
+  shown.window->setProperty("home", true);
+  shown.window->update();
+  while (!swapped) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+  const double firstCpu = threadMs() - cpuBegan;
+  const double firstWall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+  QObject::disconnect(first);
+  std::printf("home of a library of %lld episodes\n", static_cast<long long>(library.rows().size()));
+  std::printf("route change to the first frame of the page: main thread %.2f ms of processor time (%.2f of two 60 Hz "
+              "frames), %.2f ms until swapped\n",
+              firstCpu, firstCpu / (2 * FrameRun::budgetMs), firstWall);
+
+  QQuickItem* screen = FrameRun::find(shown.window->contentItem(), "HomeScreen");
+  auto* page = screen ? qobject_cast<HomePage*>(screen->property("home").value<QObject*>()) : nullptr;
+  if (!page) {
+    std::puts("no home page");
+    return 1;
+  }
+  const auto loading = FrameRun::run(shown.window, std::min(seconds, 3.0), [](std::int64_t) {});
+  FrameRun::print("the page while its facts and the index are built", loading);
+  if (!QTest::qWaitFor([&] { return page->page() == 3; }, 120000)) {
+    std::puts("the page never became ready");
+    return 1;
+  }
+  const auto standing = FrameRun::still(shown.window, seconds);
+  FrameRun::print("the ready page standing still, redrawn every frame", standing);
+  return 0;
+}
