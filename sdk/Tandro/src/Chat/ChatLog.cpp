@@ -178,13 +178,14 @@ void ChatLog::fold(const ChatEvent::Thought& thought) {
       TDChat::Thinking joined = mark->thinking.get();
       joined.text = joined.text.plus(thought.text);
       mark->thinking = std::move(joined);
-      return;
+      return;  // the mark keeps its place: the layout holds
     }
   }
   auto length = static_cast<std::int64_t>(target.text.size());
   std::int64_t offset = target.from > largestOffset - length ? largestOffset : target.from + length;
   TDChat::Thinking thinking{thought.stepId, thought.runId, Text(thought.text), thought.unavailable, thought.model, thought.reason};
   target.marks.set(key, Mark{ThinkingMark{offset, !target.cut.has_value(), std::move(thinking)}});
+  target.marksChanged();
 }
 
 void ChatLog::noteCall(const Shared<TDChat::Tool>& tool) {
@@ -199,13 +200,17 @@ void ChatLog::noteCall(const Shared<TDChat::Tool>& tool) {
 void ChatLog::fold(const TDChat::Tool& tool) {
   const std::string& target = tool.agentResponseId && !tool.agentResponseId->empty() ? *tool.agentResponseId : tool.responseId;
   Shared<TDChat::Tool> shared(tool);
-  answer(target).marks.set("tool:" + tool.callId, Mark{shared});
+  Answer& holder = answer(target);
+  holder.marks.set("tool:" + tool.callId, Mark{shared});
+  holder.marksChanged();
   noteCall(shared);
 }
 
 void ChatLog::fold(const TDChat::Agent& agent) {
   std::string key = agent.runId.empty() ? "agent:seq:" + decimal(agent.seq) : "agent:" + agent.runId;
-  answer(agent.parentResponseId).marks.set(key, Mark{Shared<TDChat::Agent>(agent)});
+  Answer& parent = answer(agent.parentResponseId);
+  parent.marks.set(key, Mark{Shared<TDChat::Agent>(agent)});
+  parent.marksChanged();
   if (agent.responseId.empty()) return;
   Answer& own = answer(agent.responseId);
   own.runId = agent.runId;

@@ -28,25 +28,35 @@ Shared<TDChat::Response> responseFrom(const ChatLog::Answer& answer, const std::
   response.goal = goal;
 
   const Text& text = answer.text;
-  struct Placed {
-    std::size_t place;
-    const ChatLog::Mark* mark;
+  auto placeOf = [&](std::size_t index) -> std::size_t {
+    std::int64_t offset = answer.marks.at(index).textOffset();
+    return offset <= answer.from ? 0 : roundedUp(text.view(), offset - answer.from);
   };
-  std::vector<Placed> placed;
-  placed.reserve(answer.marks.size());
-  for (std::size_t index = 0; index < answer.marks.size(); ++index) {
-    const auto& mark = answer.marks.at(index);
-    std::int64_t offset = mark.textOffset();
-    std::size_t place = offset <= answer.from ? 0 : roundedUp(text.view(), offset - answer.from);
-    placed.push_back(Placed{place, &mark});
+  auto byPlace = [](const auto& a, const auto& b) { return a.first < b.first; };
+  auto& layout = answer.layout;
+  if (layout && text.extends(layout->text)) {
+    // The text only grew: places inside the old text stay, and only marks that sat at its end
+    // (the last ones in reading order) may move on.
+    std::size_t end = layout->text.size();
+    if (text.size() > end) {
+      auto tail = std::find_if(layout->places.begin(), layout->places.end(), [&](const auto& place) { return place.first == end; });
+      for (auto at = tail; at != layout->places.end(); ++at) at->first = placeOf(at->second);
+      std::stable_sort(tail, layout->places.end(), byPlace);
+    }
+    layout->text = text;
+  } else {
+    layout = ChatLog::Answer::Layout{text, {}};
+    layout->places.reserve(answer.marks.size());
+    for (std::size_t index = 0; index < answer.marks.size(); ++index) layout->places.emplace_back(placeOf(index), index);
+    std::stable_sort(layout->places.begin(), layout->places.end(), byPlace);
   }
-  std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.place < b.place; });
 
   std::vector<TDChat::Part> parts;
-  parts.reserve(placed.size() * 2 + 1);
+  parts.reserve(layout->places.size() * 2 + 1);
   std::vector<Shared<TDChat::Thinking>> thinking;
   std::size_t cursor = 0;
-  for (const auto& [place, mark] : placed) {
+  for (const auto& [place, index] : layout->places) {
+    const auto* mark = &answer.marks.at(index);
     if (cursor < place) {
       parts.push_back(TDChat::Part{text.slice(cursor, place - cursor)});
       cursor = place;

@@ -67,6 +67,14 @@ class ChatLog {
       std::optional<TDChat::GoalTurn> goal;
     };
     mutable std::optional<Shown> shown;
+    // The marks' places in the text they were last placed in (place, mark index), in reading order;
+    // kept while the marks stay and the text only grows.
+    struct Layout {
+      Text text;
+      std::vector<std::pair<std::size_t, std::size_t>> places;
+    };
+    mutable std::optional<Layout> layout;
+    void marksChanged() { layout.reset(); }
   };
 
   struct MessageRef {

@@ -128,6 +128,10 @@ class Text {
 
   // The bytes from `start`, at most `count` of them (clamped to the text), sharing storage.
   Text slice(std::size_t start, std::size_t count) const;
+  // Whether this text begins with all of `prefix` because it shares its bytes (no bytes are read).
+  bool extends(const Text& prefix) const {
+    return prefix.size_ == 0 || (buffer_ == prefix.buffer_ && offset_ == prefix.offset_ && size_ >= prefix.size_);
+  }
   // This text followed by `more`.
   Text plus(std::string_view more) const;
 
