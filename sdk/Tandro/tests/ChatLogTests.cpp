@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <unordered_set>
 
@@ -55,6 +56,49 @@ TEST(ChatLog, FixtureStreamsGiveTheirLogAndState) {
       EXPECT_TRUE(matches(test["state"], actual, where)) << "at " << where << "\n" << actual.dump(1);
     }
   }
+}
+
+TEST(ChatLog, OlderPagesFoldBeneathWhatIsHeld) {
+  for (const auto& test : ChatTesting::fixture("older.json")) {
+    SCOPED_TRACE(test["name"].get<std::string>());
+    ChatLog log;
+    for (const auto& step : test["steps"]) {
+      if (step.contains("live"))
+        for (const auto& row : step["live"]) live(log, fixtureEvent(row));
+      if (step.contains("page")) {
+        std::vector<ChatEvent> page;
+        for (const auto& row : step["page"]) page.push_back(fixtureEvent(row));
+        log.takeOlder(page);
+      }
+    }
+    std::string where;
+    if (test.contains("log")) {
+      auto actual = summary(log);
+      EXPECT_TRUE(matches(test["log"], actual, where)) << "at " << where << "\n" << actual.dump(1);
+    }
+    where.clear();
+    if (test.contains("state")) {
+      auto actual = summary(log.state(meOf(test)));
+      EXPECT_TRUE(matches(test["state"], actual, where)) << "at " << where << "\n" << actual.dump(1);
+    }
+    if (test.contains("told"))
+      for (const auto& [key, count] : test["told"].items()) {
+        std::string stored = key;
+        std::replace(stored.begin(), stored.end(), ':', '\0');
+        EXPECT_EQ(log.told[stored].size(), count.get<std::size_t>()) << key;
+      }
+  }
+}
+
+TEST(ChatLog, AnEmptyPageLeavesTheLogAsItWas) {
+  ChatLog log;
+  live(log, fixtureEvent(nlohmann::json::parse(R"(["message", {"client_id": "c", "author": "u1", "text": "hi"}, 1])")));
+  live(log, fixtureEvent(nlohmann::json::parse(R"(["text", {"response_id": "r", "offset": 0, "text": "answer"}])")));
+  auto before = summary(log);
+  auto state = log.state("u1");
+  log.takeOlder({});
+  EXPECT_EQ(summary(log), before);
+  EXPECT_EQ(log.state("u1"), state);
 }
 
 TEST(ChatLog, ThinkingAtTheEndOfTheLargestOffsetSaturates) {

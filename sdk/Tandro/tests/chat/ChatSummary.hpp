@@ -74,6 +74,8 @@ inline nlohmann::json summary(const TDChat::Response& response) {
           {"agent", orNull(response.agent)},
           {"goal", response.goal ? nlohmann::json(response.goal->goalId) : nlohmann::json()},
           {"history", response.history},
+          {"error", response.error && response.error->message ? nlohmann::json(*response.error->message) : nlohmann::json()},
+          {"waiting", response.waiting.has_value()},
           {"parts", parts},
           {"thinking", thinking}};
 }

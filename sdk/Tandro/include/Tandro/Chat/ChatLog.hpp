@@ -59,6 +59,10 @@ class ChatLog {
     std::optional<TDChat::GoalTurn> goal;
     double at = 0;
 
+    // The answer folded from an older page with the live answer of the same id over it: the live
+    // one wins where both know the same thing, the older one supplies its place and older text.
+    static Answer merged(const Answer& older, const Answer& live);
+
     // The response last made from this answer, with what it was made for; dropped on every change.
     struct Shown {
       Shared<TDChat::Response> response;
@@ -117,6 +121,8 @@ class ChatLog {
 
   // Folds one event at the position in `at`, which the caller has set.
   void apply(const ChatEvent& event);
+  // Folds a page of older events, in page order, beneath everything held.
+  void takeOlder(const std::vector<ChatEvent>& page);
   // The chat's state for one user (`me`, none when nobody is signed in).
   TDChat::State state(const std::optional<std::string>& me) const;
 
