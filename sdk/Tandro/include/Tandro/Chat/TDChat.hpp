@@ -28,6 +28,12 @@ class TDChat {
   struct Voice;
   struct VoiceEvent;
 
+  // A page of older history asked for and received, and the mutable value behind a chat: its log,
+  // the merge of live events with pages, the cursor of older history and the change counters.
+  struct PartsQuery;
+  struct PartsPage;
+  struct Core;
+
   // Vocabularies: one raw word each, kept as the service sent it.
   struct MessageKind;
   struct AttachmentKind;
