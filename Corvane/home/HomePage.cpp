@@ -6,6 +6,7 @@
 #include "HomeLines.hpp"
 #include "HomeTexts.hpp"
 #include "Launch.hpp"
+#include "SignInState.hpp"
 
 namespace Corvane {
 
@@ -61,6 +62,11 @@ void HomePage::start(HomeData::Seams seams) {
   }
   homeListChanged();
   data->loadScheduledPosts();
+  // A session restored after the page was made still brings its posts.
+  if (router_ && router_->session())
+    connect(router_->session(), &SignInState::signedInChanged, this, [this] {
+      if (data_) data_->loadScheduledPosts();
+    });
   // The page was read before its model existed; a library read earlier sends no change of its own.
   Q_EMIT changed();
 }

@@ -165,3 +165,35 @@ def centre(reply):
     match = re.search(r" at (-?\d+) (-?\d+)$", reply)
     assert match, reply
     return int(match.group(1)), int(match.group(2))
+
+
+class ScreenReader:
+    """What the screen shows, read by OCR: `reads` tells whether each text has been seen and none of
+    `absent` is on the screen now, tried for up to `tries` seconds. A text read once counts: the
+    reader takes the page as a whole one time and as scattered words the next, and on a busy
+    machine a frame may be caught mid-change. `last` holds the latest read and what is still unread."""
+
+    def __init__(self, image, appearance):
+        self.image, self.appearance, self.last = image, appearance, ""
+
+    def reads(self, *texts, absent=(), appearance=None, tries=30):
+        unread = {text.lower() for text in texts}
+        layouts = ["3", "11"]
+        dark = (appearance or self.appearance) == "dark"
+
+        def read():
+            subprocess.run(["import", "-window", "root", "-colorspace", "Gray", "-resize", "200%", self.image],
+                           check=True)
+            if dark:
+                subprocess.run(["mogrify", "-negate", self.image], check=True)
+            layouts.reverse()
+            said = subprocess.run(["tesseract", self.image, "-", "--psm", layouts[0]],
+                                  capture_output=True, text=True).stdout
+            self.last = " ".join(said.split())
+            seen = self.last.lower()
+            unread.difference_update({text for text in unread if text in seen})
+            shown = [text for text in absent if text.lower() in seen]
+            if unread or shown:
+                self.last += "\nnot read: " + ", ".join(sorted(unread)) + "; still shown: " + ", ".join(shown)
+            return not unread and not shown
+        return eventually(read, tries=tries, pause=1)

@@ -14,14 +14,14 @@ Settings". Screenshots light and dark at 1512x982 and 1180x700.
 import json
 import os
 import shutil
-import subprocess
 import sys
 import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "producer", "tests"))
 from panel_window import PanelWindow  # noqa: E402
-from driven import centre, eventually  # noqa: E402
+import driven  # noqa: E402
+from driven import eventually  # noqa: E402
 
 STUDIO, MAKE_EPISODE, OSTREL, AGENT, MCP = sys.argv[1:6]
 
@@ -67,17 +67,11 @@ class ResearchTab(PanelWindow):
         return json.loads(self.episode_file())
 
     def shows(self, *texts):
-        """Whether the window, read by OCR, shows each of the texts, tried for up to half a minute."""
-        image = os.path.join(self.folder, "window.png")
-
-        def read():
-            subprocess.run(["import", "-window", "root", "-colorspace", "Gray", "-resize", "200%", image], check=True)
-            if self.appearance == "dark":
-                subprocess.run(["mogrify", "-negate", image], check=True)
-            said = subprocess.run(["tesseract", image, "-", "--psm", "3"], capture_output=True, text=True).stdout
-            self.last = " ".join(said.split())
-            return all(text.lower() in self.last.lower() for text in texts)
-        return eventually(read, tries=20, pause=1)
+        """Whether the window, read by OCR, has shown each of the texts, tried for up to 20 s."""
+        reader = driven.ScreenReader(os.path.join(self.folder, "window.png"), self.appearance)
+        found = reader.reads(*texts, tries=20)
+        self.last = reader.last
+        return found
 
     def opened_lines(self):
         return open(self.opened).read().splitlines() if os.path.exists(self.opened) else []

@@ -104,19 +104,12 @@ class PostingPlan(unittest.TestCase):
         return len(self.lines(studio, name))
 
     def reads(self, *texts, absent=(), appearance=None):
-        """Whether the window, read by OCR, shows each of the texts and none of `absent`, tried for up
-        to half a minute."""
-        image = os.path.join(self.home, "read.png")
-
-        def read():
-            subprocess.run(["import", "-window", "root", "-colorspace", "Gray", "-resize", "200%", image], check=True)
-            if (appearance or self.appearance) == "dark":
-                subprocess.run(["mogrify", "-negate", image], check=True)
-            said = subprocess.run(["tesseract", image, "-", "--psm", "3"], capture_output=True, text=True).stdout
-            self.last = " ".join(said.split())
-            seen = self.last.lower()
-            return all(t.lower() in seen for t in texts) and not any(t.lower() in seen for t in absent)
-        return eventually(read, tries=30, pause=1)
+        """Whether the window, read by OCR, has shown each of the texts and shows none of `absent`,
+        tried for up to half a minute."""
+        reader = driven.ScreenReader(os.path.join(self.home, "read.png"), appearance or self.appearance)
+        found = reader.reads(*texts, absent=absent)
+        self.last = reader.last
+        return found
 
     def shot(self, name):
         time.sleep(0.8)
