@@ -3,6 +3,7 @@
 
 #include "Tandro/Chat/ChatCore.hpp"
 #include "Tandro/Chat/TDChat.hpp"
+#include "Tandro/Chat/TDChatModel.hpp"
 #include "support/RunTask.hpp"
 #include "support/VirtualClock.hpp"
 
@@ -475,6 +476,75 @@ TEST(ChatObject, TheMineFlagsFollowTheCurrentUser) {
   rig.me = "u1";
   rig.hear(2);  // the next projection asks again
   EXPECT_TRUE(rig.chat->state().messages[0]->mine);
+}
+
+// --- The model for views
+
+nlohmann::json chunk(const std::string& text) {
+  return {{"type", "text"}, {"data", {{"response_id", "r"}, {"offset", 0}, {"text", text}}}};
+}
+
+TEST(ChatModel, ObserversAreToldOnlyOfStatesThatDiffer) {
+  Rig rig;
+  rig.hear(1);
+  auto model = TDChatModel::make(rig.chat, rig.context.get_executor());
+  int told = 0;
+  auto remove = model->observe([&] { ++told; });
+  EXPECT_EQ(ids(model->state()), messages(1, 1)) << "the chat's state from the start";
+  rig.pass(0.1);
+  EXPECT_EQ(told, 0) << "the stream's first state equals the one held";
+  EXPECT_TRUE(model->following());
+
+  rig.chat->hear(envelope(chunk("ab")));
+  rig.pass(0.1);
+  EXPECT_EQ(told, 1);
+  // The same chunk again: a new version whose state is equal field by field.
+  rig.chat->hear(envelope(chunk("ab")));
+  rig.pass(0.1);
+  EXPECT_EQ(told, 1) << "an equal state is stored silently";
+
+  // Several states while the main executor is busy: only the newest is taken.
+  for (std::int64_t seq = 2; seq <= 6; ++seq) rig.hear(seq);
+  rig.pass(0.1);
+  EXPECT_EQ(told, 2);
+  EXPECT_EQ(ids(model->state()).size(), 7u);
+
+  remove();
+  remove();
+  rig.hear(7);
+  rig.pass(0.1);
+  EXPECT_EQ(told, 2);
+
+  // The chat ends: the model keeps its last state and stops following.
+  rig.chat->end();
+  rig.pass(0.1);
+  EXPECT_FALSE(model->following());
+  EXPECT_EQ(ids(model->state()).size(), 8u);
+}
+
+TEST(ChatModel, OnAnEndedChatItShowsTheFinalStateAndStops) {
+  Rig rig;
+  rig.hear(1);
+  rig.chat->end();
+  auto model = TDChatModel::make(rig.chat, rig.context.get_executor());
+  rig.pass(0.1);
+  EXPECT_FALSE(model->following());
+  EXPECT_EQ(ids(model->state()), messages(1, 1));
+}
+
+TEST(ChatModel, ReleasingTheModelEndsItsFollowingAndLetsTheChatGo) {
+  Rig rig;
+  auto model = TDChatModel::make(rig.chat, rig.context.get_executor());
+  rig.pass(0.1);
+  std::weak_ptr<TDChatModel> watchModel = model;
+  std::weak_ptr<TDChat> watchChat = rig.chat;
+  rig.hear(1);  // a state on its way
+  model.reset();
+  EXPECT_TRUE(watchModel.expired()) << "the following task never keeps the model";
+  rig.pass(0.1);
+  rig.chat.reset();
+  rig.pass(0.1);
+  EXPECT_TRUE(watchChat.expired()) << "the cancelled task let go of the chat";
 }
 
 }  // namespace
