@@ -5,8 +5,8 @@
 #include "Tandry/Realtime/RealtimeSocket.hpp"
 
 #include "support/FakeRealtime.hpp"
+#include "support/RealtimeServer.hpp"
 #include "support/RunTask.hpp"
-#include "support/ScriptProcess.hpp"
 
 #include <gtest/gtest.h>
 
@@ -23,70 +23,7 @@ namespace {
 using Runtime::Task;
 using State = RealtimeStatus::State;
 using json = nlohmann::json;
-
-// The fake server with its own authority in a private folder, driven over its standard input.
-class RealtimeServer {
- public:
-  explicit RealtimeServer(std::vector<std::string> extra = {}) {
-    char folder[] = "/tmp/tandry-realtime-XXXXXX";
-    if (!mkdtemp(folder)) {
-      problem = "no folder";
-      return;
-    }
-    folder_ = folder;
-    // Debian's interpreter, which has python3-websockets.
-    std::vector<std::string> args{"/usr/bin/python3", TANDRY_REALTIME_SERVER, "--dir", folder_};
-    args.insert(args.end(), extra.begin(), extra.end());
-    Testing::ScriptProcess process;
-    problem = Testing::startScript(args, process);
-    child_ = process.child;
-    to_ = process.to;
-    from_ = process.from;
-    if (!problem.empty()) return;
-    char* line = nullptr;
-    size_t size = 0;
-    if (getline(&line, &size, from_) > 0 && std::string(line).rfind("READY ", 0) == 0)
-      port = std::atoi(line + 6);
-    else
-      problem = "the fake realtime server did not start (python3-websockets and openssl are needed)";
-    std::free(line);
-  }
-  ~RealtimeServer() {
-    if (to_) std::fclose(to_);
-    if (child_ > 0) {
-      int status = 0;
-      for (int i = 0; i < 200 && waitpid(child_, &status, WNOHANG) == 0; ++i) usleep(10000);
-      if (waitpid(child_, &status, WNOHANG) == 0) {
-        kill(child_, SIGKILL);
-        waitpid(child_, &status, 0);
-      }
-    }
-    if (from_) std::fclose(from_);
-    std::error_code ignored;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
-  }
-  json command(const json& request) {
-    std::string line = request.dump() + "\n";
-    std::fputs(line.c_str(), to_);
-    std::fflush(to_);
-    char* reply = nullptr;
-    size_t size = 0;
-    json answer;
-    if (getline(&reply, &size, from_) > 0) answer = json::parse(reply);
-    std::free(reply);
-    return answer;
-  }
-  std::string caFile() const { return folder_ + "/ca.pem"; }
-
-  std::string problem;
-  int port = 0;
-
- private:
-  std::string folder_;
-  pid_t child_ = -1;
-  std::FILE* to_ = nullptr;
-  std::FILE* from_ = nullptr;
-};
+using Testing::RealtimeServer;
 
 struct Live {
   Live(RealtimeServer& server, const std::string& host = "localhost", bool trusted = true, double heartbeat = 2) {
