@@ -120,3 +120,30 @@ TEST(TandryJSON, IntegersAreReadExactlyAndInRange) {
   EXPECT_EQ(TandryJSON::integer<std::uint64_t>(*TandryJSON::parse("18446744073709551615")), UINT64_MAX);
   EXPECT_EQ(TandryJSON::integer<std::int32_t>(*TandryJSON::parse("2147483648")), std::nullopt);
 }
+
+TEST(JSONValue, WholeNumbersFromDocumentsKeepTheirExactValue) {
+  struct Case {
+    const char* text;
+    std::optional<std::uint64_t> exact;
+  };
+  const std::vector<Case> cases{
+      {"9007199254740993", 9007199254740993u},
+      {"18446744073709551615", UINT64_MAX},
+      {"0", 0u},
+      {"-3", std::nullopt},
+      {"2.5", std::nullopt},
+      {"5.0", 5u},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto value = *JSONValue::from(*TandryJSON::parse(c.text));
+    ASSERT_NE(value.numberValue(), nullptr);
+    EXPECT_EQ(value.unsignedValue() ? std::optional(*value.unsignedValue()) : std::nullopt, c.exact);
+    // Written back as it came.
+    EXPECT_EQ(*TandryJSON::encode(*value.json()), c.text == std::string("5.0") ? "5" : c.text);
+  }
+  // Equality stays that of doubles; a number made in code has no exact value.
+  EXPECT_EQ(JSONValue::unsignedNumber(9007199254740993u), JSONValue::number(9007199254740992.0));
+  EXPECT_EQ(JSONValue::number(7).unsignedValue(), nullptr);
+  EXPECT_EQ(JSONValue::unsignedNumber(7).hash(), JSONValue::number(7).hash());
+}

@@ -3,6 +3,7 @@
 
 #include "Tandry/Proof/DPoP.hpp"
 #include "Tandry/Realtime/RealtimeSocket.hpp"
+#include "Tandry/Runtime/Cancelled.hpp"
 #include "Tandry/Runtime/SeededRandom.hpp"
 #include "Tandry/Text/Base64.hpp"
 
@@ -588,6 +589,433 @@ TEST(RealtimeChannels, ServerCloseAndErrorFollowTheJoinReference) {
   rig.server.last().deliver(json::array({current, nullptr, "realtime:room", "phx_close", json::object()}));
   rig.pass(0);
   EXPECT_EQ(rig.state("room"), ChannelState::refused);
+}
+
+
+// The times (virtual seconds) at which joins of one topic went out, on any connection.
+struct JoinTimes {
+  std::vector<double> at;
+  std::vector<json> frames;
+};
+
+// Answers the joins of `topic` with `status` (none: silence), everything else as usual.
+FakeRealtime::Responder joinsOf(Rig& rig, const std::string& topic, std::optional<std::string> status,
+                                JoinTimes& times, json response = json::object()) {
+  return [&rig, topic, status, &times, response](FakeRealtime::Connection&, const json& frame) -> std::vector<json> {
+    if (frame[3] == "phx_join" && frame[2] == "realtime:" + topic) {
+      times.at.push_back(rig.time.seconds());
+      times.frames.push_back(frame);
+      if (!status) return {};
+      return {FakeRealtime::reply(frame, *status, response)};
+    }
+    return FakeRealtime::standard(frame);
+  };
+}
+
+TEST(RealtimeChannels, UnusedNamesWantAndLogPositions) {
+  Rig rig;
+  // Reading an unused name creates nothing: a broadcast for it reaches nobody and changes nothing.
+  std::optional<std::uint64_t> position{99};
+  rig.run([&]() -> Task<void> { position = co_await rig.channel("never").logSeq(); });
+  EXPECT_EQ(position, std::nullopt);
+  EXPECT_EQ(rig.state("never"), ChannelState::closed);
+
+  // `want` returns before the join goes out (here the websocket is still opening).
+  rig.server.openHangs = true;
+  rig.run([&]() -> Task<void> { co_await rig.channel("room", 41).want(); });
+  rig.pass(1);
+  ASSERT_EQ(rig.server.connections.size(), 1u);
+  EXPECT_TRUE(rig.server.last().framesOf("phx_join").empty());
+  EXPECT_EQ(rig.state("room"), ChannelState::joining);
+  rig.server.openHangs = false;
+  rig.server.last().accept();
+  rig.pass(0);
+  EXPECT_EQ(rig.state("room"), ChannelState::joined);
+  auto& connection = rig.server.last();
+  EXPECT_EQ(connection.framesOf("phx_join").at(0)[4]["config"]["log"], (json{{"after", 41}}));
+  // A position given once one is known is ignored.
+  rig.run([&]() -> Task<void> { co_await rig.channel("room", 7).want(); });
+  rig.run([&]() -> Task<void> { position = co_await rig.channel("room").logSeq(); });
+  EXPECT_EQ(position, 41u);
+
+  // A joined channel's join returns at once and sends nothing.
+  auto sent = connection.sent.size();
+  ASSERT_TRUE(rig.join("room"));
+  EXPECT_EQ(connection.sent.size(), sent);
+
+  // Broadcast 50, then a join reply with 45 keeps 50, then a broadcast with 45 sets it.
+  connection.deliver(json::array({nullptr, nullptr, "realtime:room", "broadcast", {{"event", "e"}, {"seq", 50}}}));
+  rig.server.respond = [](FakeRealtime::Connection&, const json& frame) -> std::vector<json> {
+    if (frame[3] == "phx_join") return {FakeRealtime::reply(frame, "ok", {{"log_seq", 45}})};
+    return FakeRealtime::standard(frame);
+  };
+  rig.server.last().drop(1001);
+  rig.pass(1);
+  ASSERT_EQ(rig.server.connections.size(), 2u);
+  EXPECT_EQ(rig.server.last().framesOf("phx_join").at(0)[4]["config"]["log"], (json{{"after", 50}}));
+  rig.run([&]() -> Task<void> { position = co_await rig.channel("room").logSeq(); });
+  EXPECT_EQ(position, 50u);
+  rig.server.last().deliver(json::array({nullptr, nullptr, "realtime:room", "broadcast", {{"event", "e"}, {"seq", 45}}}));
+  rig.pass(0);
+  rig.run([&]() -> Task<void> { position = co_await rig.channel("room").logSeq(); });
+  EXPECT_EQ(position, 45u);
+  // A join reply's larger position is taken.
+  rig.server.respond = [](FakeRealtime::Connection&, const json& frame) -> std::vector<json> {
+    if (frame[3] == "phx_join") return {FakeRealtime::reply(frame, "ok", {{"log_seq", 60.9}})};
+    return FakeRealtime::standard(frame);
+  };
+  rig.server.last().drop(1001);
+  rig.pass(1);
+  rig.run([&]() -> Task<void> { position = co_await rig.channel("room").logSeq(); });
+  EXPECT_EQ(position, 60u);
+
+  // Positions past 2^53 are kept and sent exactly.
+  const std::uint64_t far = 9007199254740993u;
+  rig.server.last().deliver(std::string(R"([null,null,"realtime:room","broadcast",{"event":"e","seq":9007199254740993}])"));
+  rig.pass(0);
+  rig.run([&]() -> Task<void> { position = co_await rig.channel("room").logSeq(); });
+  EXPECT_EQ(position, far);
+  rig.server.respond = [](FakeRealtime::Connection&, const json& frame) { return FakeRealtime::standard(frame); };
+  rig.server.last().drop(1001);
+  rig.pass(1);
+  bool exact = false;
+  for (const auto& text : rig.server.last().sent)
+    exact |= text.find("phx_join") != std::string::npos && text.find(R"("after":9007199254740993)") != std::string::npos;
+  EXPECT_TRUE(exact);
+}
+
+TEST(RealtimeChannels, TimeOutsAndRefusalsRetryOnTheirBackOff) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> status;
+    std::vector<double> delays;  // between one join and the next, without jitter
+  };
+  const std::vector<Case> cases{
+      {"no reply: 10 s and then 1, 2, 5", std::nullopt, {11, 12, 15}},
+      {"refused: 1, 2, 5, 10, 30, 60, 300, 300", "error", {1, 2, 5, 10, 30, 60, 300, 300}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig rig;
+    JoinTimes times;
+    rig.server.respond = joinsOf(rig, "room", c.status, times, json{{"reason", "forbidden"}});
+    std::optional<std::expected<void, TandryError>> joined;
+    Runtime::spawn(rig.context.get_executor(), [&]() -> Task<void> { joined = co_await rig.channel("room").join(); });
+    double total = 0;
+    for (double d : c.delays) total += d * 1.25;
+    rig.pass(total);
+    ASSERT_GE(times.at.size(), c.delays.size() + 1);
+    for (std::size_t i = 0; i < c.delays.size(); ++i) {
+      double gap = times.at[i + 1] - times.at[i];
+      double backoff = c.status ? c.delays[i] : c.delays[i] - 10;
+      double reply = c.status ? 0 : 10;
+      EXPECT_GE(gap, reply + backoff * 0.8 - 1e-9) << "retry " << i;
+      EXPECT_LE(gap, reply + backoff * 1.2 + 1e-9) << "retry " << i;
+    }
+    if (c.status) {
+      // The waiter failed at the first refusal, with the server's response as its body.
+      ASSERT_TRUE(joined);
+      ASSERT_FALSE(*joined);
+      EXPECT_EQ(joined->error().code, "join_refused");
+      EXPECT_EQ(joined->error().message, R"(join room refused: {"reason":"forbidden"})");
+      EXPECT_EQ(joined->error().body, JSONValue::object({{"reason", JSONValue::string("forbidden")}}));
+      EXPECT_EQ(rig.state("room"), ChannelState::refused);
+    } else {
+      // Time-outs fail nobody: the waiter still waits, and joins once a join is answered.
+      EXPECT_FALSE(joined);
+      EXPECT_EQ(rig.state("room"), ChannelState::joining);
+      rig.server.last().deliver(FakeRealtime::reply(times.frames.back(), "ok"));
+      rig.pass(0);
+      ASSERT_TRUE(joined);
+      EXPECT_TRUE(*joined);
+    }
+  }
+}
+
+TEST(RealtimeChannels, AJoinRetriedAfterATimeOutAndClosedByTheServerJoinsAgain) {
+  Rig rig;
+  JoinTimes times;
+  rig.server.respond = joinsOf(rig, "room", std::nullopt, times);
+  rig.run([&]() -> Task<void> { co_await rig.channel("room").want(); });
+  rig.pass(12.5);
+  ASSERT_EQ(times.frames.size(), 2u);
+  // The server closes the join that the time-out's retry sent, while it waits for its reply. The
+  // refusal's timer replaces the time-out's, and the request still out is the one join in flight:
+  // its own time-out sends the next join.
+  rig.server.respond = joinsOf(rig, "room", "ok", times);
+  rig.server.last().deliver(json::array({times.frames[1][0], nullptr, "realtime:room", "phx_close", json::object()}));
+  rig.pass(0);
+  EXPECT_EQ(rig.state("room"), ChannelState::refused);
+  rig.pass(3);
+  EXPECT_EQ(times.frames.size(), 2u);
+  EXPECT_EQ(rig.state("room"), ChannelState::joining);
+  rig.pass(20);
+  EXPECT_EQ(times.frames.size(), 3u);
+  EXPECT_EQ(rig.state("room"), ChannelState::joined);
+}
+
+TEST(RealtimeChannels, CancellingOneWaiterLeavesTheOthersAndTheJoin) {
+  Rig rig;
+  JoinTimes times;
+  rig.server.respond = joinsOf(rig, "room", std::nullopt, times);
+  std::optional<std::expected<void, TandryError>> kept;
+  bool cancelled = false;
+  auto cancelling = Runtime::spawn(
+      rig.context.get_executor(), [&]() -> Task<void> { (void)co_await rig.channel("room").join(); },
+      [&](std::exception_ptr failure) {
+        try {
+          if (failure) std::rethrow_exception(failure);
+        } catch (const Runtime::Cancelled&) {
+          cancelled = true;
+        }
+      });
+  Runtime::spawn(rig.context.get_executor(), [&]() -> Task<void> { kept = co_await rig.channel("room").join(); });
+  rig.pass(1);
+  ASSERT_EQ(times.frames.size(), 1u);
+  cancelling.cancel();
+  rig.pass(0);
+  EXPECT_TRUE(cancelled);
+  EXPECT_FALSE(kept);
+  EXPECT_EQ(rig.state("room"), ChannelState::joining);
+  rig.server.last().deliver(FakeRealtime::reply(times.frames[0], "ok"));
+  rig.pass(0);
+  ASSERT_TRUE(kept);
+  EXPECT_TRUE(*kept);
+  EXPECT_EQ(rig.state("room"), ChannelState::joined);
+}
+
+TEST(RealtimeChannels, LeavingInEveryState) {
+  // No entry: nothing is sent.
+  {
+    Rig rig;
+    rig.run([&]() -> Task<void> { co_await rig.channel("none").leave(); });
+    EXPECT_TRUE(rig.server.connections.empty());
+  }
+  // Joining: its waiters fail with channel_left; a late acceptance is given back with phx_leave.
+  {
+    Rig rig;
+    JoinTimes times;
+    rig.server.respond = joinsOf(rig, "room", std::nullopt, times);
+    std::optional<std::expected<void, TandryError>> joined;
+    Runtime::spawn(rig.context.get_executor(), [&]() -> Task<void> { joined = co_await rig.channel("room").join(); });
+    rig.pass(1);
+    rig.run([&]() -> Task<void> { co_await rig.channel("room").leave(); });
+    ASSERT_TRUE(joined);
+    ASSERT_FALSE(*joined);
+    EXPECT_EQ(joined->error().code, "channel_left");
+    EXPECT_EQ(joined->error().message, "join room: the channel was left");
+    EXPECT_TRUE(rig.server.last().framesOf("phx_leave").empty());
+    rig.server.last().deliver(FakeRealtime::reply(times.frames[0], "ok"));
+    rig.pass(0);
+    auto leaves = rig.server.last().framesOf("phx_leave");
+    ASSERT_EQ(leaves.size(), 1u);
+    EXPECT_EQ(leaves[0][0], times.frames[0][0]);
+    EXPECT_EQ(rig.state("room"), ChannelState::closed);
+  }
+  // Joined: phx_leave with the join reference, and the listeners go with the entry.
+  {
+    Rig rig;
+    int heard = 0;
+    rig.run([&]() -> Task<void> {
+      co_await rig.channel("room").onBroadcast("b", [&](const RealtimeSocket::Payload&) { ++heard; });
+    });
+    ASSERT_TRUE(rig.join("room"));
+    auto joinRef = rig.server.last().framesOf("phx_join").at(0)[0];
+    rig.run([&]() -> Task<void> { co_await rig.channel("room").leave(); });
+    auto leaves = rig.server.last().framesOf("phx_leave");
+    ASSERT_EQ(leaves.size(), 1u);
+    EXPECT_EQ(leaves[0][0], joinRef);
+    ASSERT_TRUE(rig.join("room"));
+    rig.server.last().deliver(json::array({nullptr, nullptr, "realtime:room", "broadcast", {{"event", "b"}}}));
+    rig.pass(0);
+    EXPECT_EQ(heard, 0);
+  }
+  // Refused: its retry is cancelled, so it never joins again by itself.
+  {
+    Rig rig;
+    JoinTimes times;
+    rig.server.respond = joinsOf(rig, "room", "error", times);
+    EXPECT_FALSE(rig.join("room"));
+    rig.run([&]() -> Task<void> { co_await rig.channel("room").leave(); });
+    rig.pass(100);
+    EXPECT_EQ(times.frames.size(), 1u);
+    EXPECT_TRUE(rig.server.last().framesOf("phx_leave").empty());
+    EXPECT_EQ(rig.state("room"), ChannelState::closed);
+  }
+}
+
+TEST(RealtimeChannels, NotJoinedPushesAndBroadcastsSendNothing) {
+  Rig rig;
+  ASSERT_TRUE(rig.join("room"));
+  JoinTimes times;
+  rig.server.respond = joinsOf(rig, "slow", std::nullopt, times);
+  rig.run([&]() -> Task<void> { co_await rig.channel("slow").want(); });
+  rig.pass(1);
+  auto sent = rig.server.last().sent.size();
+  for (const char* name : {"never", "slow"}) {
+    SCOPED_TRACE(name);
+    std::expected<RealtimeSocket::Payload, TandryError> pushed;
+    std::expected<void, TandryError> broadcast;
+    rig.run([&]() -> Task<void> {
+      pushed = co_await rig.channel(name).push("go", {});
+      broadcast = co_await rig.channel(name).broadcast("go", {});
+    });
+    ASSERT_FALSE(pushed);
+    EXPECT_EQ(pushed.error().code, "not_joined");
+    EXPECT_EQ(pushed.error().op, "realtime.go");
+    EXPECT_EQ(pushed.error().message, std::string("go on ") + name + ": join the channel first");
+    ASSERT_FALSE(broadcast);
+    EXPECT_EQ(broadcast.error().code, "not_joined");
+    EXPECT_EQ(broadcast.error().op, "realtime.broadcast");
+  }
+  EXPECT_EQ(rig.server.last().sent.size(), sent);
+  // An accepted broadcast calls no refusal listener; the waiting push of a lost connection fails.
+  int refusals = 0;
+  rig.run([&]() -> Task<void> {
+    co_await rig.channel("room").onRefused([&](const RealtimeSocket::Payload&) { ++refusals; });
+    EXPECT_TRUE(co_await rig.channel("room").broadcast("wave", {}));
+  });
+  rig.pass(0);
+  EXPECT_EQ(refusals, 0);
+  rig.server.respond = [](FakeRealtime::Connection&, const json& frame) -> std::vector<json> {
+    if (frame[3] == "hold") return {};
+    return FakeRealtime::standard(frame);
+  };
+  std::optional<std::expected<RealtimeSocket::Payload, TandryError>> held;
+  Runtime::spawn(rig.context.get_executor(), [&]() -> Task<void> { held = co_await rig.channel("room").push("hold", {}); });
+  rig.pass(1);
+  EXPECT_FALSE(held);
+  rig.server.last().drop();
+  rig.pass(0);
+  ASSERT_TRUE(held);
+  ASSERT_FALSE(*held);
+  EXPECT_EQ(held->error().code, "socket closed");
+}
+
+TEST(RealtimeChannels, LossesDisconnectsAndRemoversKeepListenersAsTheyShould) {
+  Rig rig;
+  int joins = 0, closes = 0, heardOld = 0, heardNew = 0;
+  RealtimeSocket::Remover oldRemover;
+  rig.run([&]() -> Task<void> {
+    co_await rig.channel("room").onJoined([&] { ++joins; });
+    co_await rig.channel("room").onClosed([&] { ++closes; });
+  });
+  ASSERT_TRUE(rig.join("room"));
+  EXPECT_EQ(joins, 1);
+
+  // A lost connection fails nothing and joins again after the reconnect.
+  rig.server.respond = [](FakeRealtime::Connection&, const json& frame) -> std::vector<json> {
+    if (frame[3] == "phx_join") return {};
+    return FakeRealtime::standard(frame);
+  };
+  rig.server.last().drop(1011);
+  rig.pass(0);
+  EXPECT_EQ(rig.state("room"), ChannelState::joining);
+  rig.server.respond = [](FakeRealtime::Connection&, const json& frame) { return FakeRealtime::standard(frame); };
+  rig.pass(1);
+  EXPECT_EQ(rig.state("room"), ChannelState::joined);
+  EXPECT_EQ(joins, 2);
+  EXPECT_EQ(closes, 0);
+
+  // Disconnecting fails a waiting join with socket_closed and tells onClosed once.
+  JoinTimes times;
+  rig.server.respond = joinsOf(rig, "other", std::nullopt, times);
+  std::optional<std::expected<void, TandryError>> waiting;
+  Runtime::spawn(rig.context.get_executor(), [&]() -> Task<void> { waiting = co_await rig.channel("other").join(); });
+  rig.pass(1);
+  rig.run([&]() -> Task<void> { co_await rig.socket->disconnect(); });
+  ASSERT_TRUE(waiting);
+  ASSERT_FALSE(*waiting);
+  EXPECT_EQ(waiting->error().code, "socket_closed");
+  EXPECT_EQ(waiting->error().message, "join other: the socket was closed");
+  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(rig.state("room"), ChannelState::closed);
+  rig.pass(100);
+  EXPECT_EQ(rig.state("room"), ChannelState::closed);
+
+  // Listeners stay through the disconnect; a remover made before a leave spares later listeners.
+  rig.run([&]() -> Task<void> {
+    oldRemover = co_await rig.channel("room").onBroadcast("b", [&](const RealtimeSocket::Payload&) { ++heardOld; });
+  });
+  ASSERT_TRUE(rig.join("room"));
+  EXPECT_EQ(joins, 3);
+  rig.run([&]() -> Task<void> { co_await rig.channel("room").leave(); });
+  rig.run([&]() -> Task<void> {
+    co_await rig.channel("room").onBroadcast("b", [&](const RealtimeSocket::Payload&) { ++heardNew; });
+  });
+  ASSERT_TRUE(rig.join("room"));
+  rig.run([&]() -> Task<void> {
+    co_await oldRemover();
+    co_await oldRemover();
+  });
+  rig.server.last().deliver(json::array({nullptr, nullptr, "realtime:room", "broadcast", {{"event", "b"}}}));
+  rig.pass(0);
+  EXPECT_EQ(heardOld, 0);
+  EXPECT_EQ(heardNew, 1);
+  // A remover removes its own listener; after the socket is gone it does nothing.
+  RealtimeSocket::Remover remover;
+  rig.run([&]() -> Task<void> {
+    remover = co_await rig.channel("room").onBroadcast("b", [&](const RealtimeSocket::Payload&) { ++heardOld; });
+    co_await remover();
+  });
+  rig.server.last().deliver(json::array({nullptr, nullptr, "realtime:room", "broadcast", {{"event", "b"}}}));
+  rig.pass(0);
+  EXPECT_EQ(heardOld, 0);
+  EXPECT_EQ(heardNew, 2);
+}
+
+TEST(RealtimeChannels, ServerEventsReachTheirListenersAndRefusedBroadcastsCarryTheirEvent) {
+  Rig rig;
+  std::vector<RealtimeSocket::Payload> system, refused;
+  rig.run([&]() -> Task<void> {
+    co_await rig.channel("room").on("presence", [&](const RealtimeSocket::Payload& p) { system.push_back(p); });
+    co_await rig.channel("room").onRefused([&](const RealtimeSocket::Payload& p) { refused.push_back(p); });
+  });
+  ASSERT_TRUE(rig.join("room"));
+  auto& connection = rig.server.last();
+  connection.deliver(json::array({nullptr, nullptr, "realtime:room", "presence", {{"who", "a"}}}));
+  // An event named "refused" from the server reaches the refusal listeners too.
+  connection.deliver(json::array({nullptr, nullptr, "realtime:room", "refused", {{"reason", "x"}}}));
+  rig.pass(0);
+  ASSERT_EQ(system.size(), 1u);
+  EXPECT_EQ(system[0], (RealtimeSocket::Payload{{"who", JSONValue::string("a")}}));
+  ASSERT_EQ(refused.size(), 1u);
+  // A refused join does not call them.
+  JoinTimes times;
+  rig.server.respond = joinsOf(rig, "room", "error", times);
+  connection.deliver(json::array({nullptr, nullptr, "realtime:room", "phx_error", json::object()}));
+  rig.pass(1.1);
+  EXPECT_EQ(times.frames.size(), 1u);
+  EXPECT_EQ(rig.state("room"), ChannelState::refused);
+  EXPECT_EQ(refused.size(), 1u);
+  // phx_error while refused, phx_close while refused: nothing.
+  connection.deliver(json::array({nullptr, nullptr, "realtime:room", "phx_error", json::object()}));
+  connection.deliver(json::array({nullptr, nullptr, "realtime:room", "phx_close", json::object()}));
+  rig.pass(0.1);
+  EXPECT_EQ(rig.state("room"), ChannelState::refused);
+  EXPECT_EQ(times.frames.size(), 1u);
+}
+
+TEST(RealtimeChannels, ManyBroadcastsAwaitingRepliesAreBounded) {
+  Rig rig;
+  ASSERT_TRUE(rig.join("room"));
+  std::vector<json> held;
+  rig.server.respond = [&](FakeRealtime::Connection&, const json& frame) -> std::vector<json> {
+    if (frame[3] == "broadcast") {
+      held.push_back(frame);
+      return {};
+    }
+    return FakeRealtime::standard(frame);
+  };
+  std::vector<RealtimeSocket::Payload> refused;
+  rig.run([&]() -> Task<void> {
+    co_await rig.channel("room").onRefused([&](const RealtimeSocket::Payload& p) { refused.push_back(p); });
+    for (int i = 0; i < 257; ++i) (void)co_await rig.channel("room").broadcast("e" + std::to_string(i), {});
+  });
+  // The 257th emptied the record: the first 256 are replies nobody waits for.
+  for (auto& frame : held) rig.server.last().deliver(FakeRealtime::reply(frame, "error"));
+  rig.pass(0);
+  EXPECT_TRUE(refused.empty());
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ Task<RealtimeSocket::Connection> RealtimeSocket::sendJoinOnce(const std::string&
   entry.joinRef = joinRef;
   Payload config{{"broadcast", JSONValue::object({{"self", JSONValue::boolean(false)}})}};
   if (entry.logSeq)
-    config["log"] = JSONValue::object({{"after", JSONValue::number(static_cast<double>(*entry.logSeq))}});
+    config["log"] = JSONValue::object({{"after", JSONValue::unsignedNumber(*entry.logSeq)}});
   Payload payload{{"config", JSONValue::object(std::move(config))}};
   if (*token) payload["access_token"] = JSONValue::string(**token);
   lastJoin_[name] = joinRef;
@@ -175,7 +175,10 @@ void RealtimeSocket::retryLater(const std::string& name, bool timedOut) {
     auto found = self->channels_.find(name);
     if (found == self->channels_.end() || self->epoch_ != epoch) co_return;
     if (timedOut) {
-      if (found->second.state == ChannelState::joining && self->isOpen()) co_await self->sendJoin(name);
+      // A task of its own: cancelling this timer later must not cut a join request short, which
+      // would leave its attempt marked as asking.
+      if (found->second.state == ChannelState::joining && self->isOpen())
+        self->spawnHere([name](std::shared_ptr<RealtimeSocket> socket) -> Task<void> { co_await socket->sendJoin(name); });
       co_return;
     }
     if (!self->reconnect_.valid() && found->second.state == ChannelState::refused) {
@@ -360,10 +363,12 @@ std::expected<void, TandryError> RealtimeSocket::broadcast(const std::string& na
 RealtimeSocket::Remover RealtimeSocket::listen(const std::string& name, EventKey key, Listener listener) {
   auto id = ++nextId_;
   channels_[name].listeners[key][id] = std::move(listener);
+  // Not a coroutine itself: the task it gives is the actor's run of a lambda made here, outside
+  // any coroutine frame (g++ 12 miscompiles a capturing lambda made inside a lambda coroutine).
   return [weak = weak_from_this(), name, key, id]() -> Task<void> {
     auto self = weak.lock();
-    if (!self) co_return;
-    co_await self->actor_.run([self, name, key, id]() -> Task<void> {
+    if (!self) return []() -> Task<void> { co_return; }();
+    return self->actor_.run([self, name, key, id]() -> Task<void> {
       auto found = self->channels_.find(name);
       if (found == self->channels_.end()) co_return;
       auto listeners = found->second.listeners.find(key);

@@ -63,6 +63,7 @@ inline Date wallNow(const std::function<Date()>& now) {
 // A log position: a number truncated toward zero, used when it is above -1 and below 2^64.
 inline std::optional<std::uint64_t> logPosition(const JSONValue* value) {
   if (!value || !value->numberValue()) return std::nullopt;
+  if (const auto* exact = value->unsignedValue()) return *exact;
   double truncated = std::trunc(*value->numberValue());
   if (!(truncated > -1) || !(truncated < 18446744073709551616.0)) return std::nullopt;
   return static_cast<std::uint64_t>(truncated);

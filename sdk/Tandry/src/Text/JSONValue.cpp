@@ -28,8 +28,11 @@ std::expected<JSONValue, JSONError> JSONValue::from(const nlohmann::json& json) 
       return JSONValue();
     case nlohmann::json::value_t::boolean:
       return boolean(json.get<bool>());
-    case nlohmann::json::value_t::number_integer:
     case nlohmann::json::value_t::number_unsigned:
+      return unsignedNumber(json.get<std::uint64_t>());
+    case nlohmann::json::value_t::number_integer:
+      if (auto whole = json.get<std::int64_t>(); whole >= 0) return unsignedNumber(static_cast<std::uint64_t>(whole));
+      [[fallthrough]];
     case nlohmann::json::value_t::number_float: {
       double value = json.get<double>();
       if (!std::isfinite(value)) return std::unexpected(JSONError{"a number that is not finite is no JSON value"});
@@ -70,6 +73,7 @@ std::expected<nlohmann::json, JSONError> JSONValue::json() const {
     case Kind::number:
       if (!std::isfinite(*numberValue()))
         return std::unexpected(JSONError{"a number that is not finite cannot be written as JSON"});
+      if (const auto* exact = unsignedValue()) return nlohmann::json(*exact);
       // Whole numbers are written without a fraction, as 1 rather than 1.0.
       if (double value = *numberValue(); std::trunc(value) == value && std::fabs(value) < 0x1p63)
         return nlohmann::json(static_cast<std::int64_t>(value));

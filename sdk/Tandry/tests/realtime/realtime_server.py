@@ -11,8 +11,11 @@ one a line, on standard input; each gets one JSON line back:
   {"cmd": "drop"}                drop every connection without a closing handshake
   {"cmd": "reset"}               forget what was received and the script
 
-SCRIPT keys: "join": "ok" | "error" | "silent"; "join_response": object; "heartbeat": bool (answer
-heartbeats, default true); "push": "ok" | "error"; "after_join": a list of actions run after each
+SCRIPT keys: "join": "ok" | "error" | "silent"; "join_response": object; "refuse": {topic: response}
+(joins of those topics refused with that response); "heartbeat": bool (answer heartbeats, default
+true); "push": "ok" | "error"; "state": bool (keep a shared state per topic: a "state_snapshot"
+after each accepted join and each "state_resync", and each "state_set" or "state_del" answered and
+then streamed to the topic's members as a "state_diff"); "after_join": a list of actions run after each
 accepted join: {"frame": [...]} ({topic} in texts becomes the topic), {"huge": bytes},
 {"invalid_utf8": true}, {"binary": true}, {"flood": count, "size": bytes, "fast": bool (pre-encoded,
 written in batches)}, {"drop": true}.
@@ -36,6 +39,35 @@ SCRIPT = {}
 RECEIVED = {"connections": [], "frames": []}
 CLIENTS = set()
 LOOP = None
+# The shared state of each topic: {"seq": n, "entries": {key: {"v": value, "life": text}}}, and
+# the members of each topic as (connection, join reference).
+STATES = {}
+MEMBERS = {}
+
+
+def state_of(topic):
+    return STATES.setdefault(topic, {"seq": 0, "entries": {}})
+
+
+async def send_snapshot(ws, topic, join_ref):
+    state = state_of(topic)
+    await ws.send(json.dumps([join_ref, None, topic, "state_snapshot",
+                              {"seq": state["seq"], "entries": state["entries"]}]))
+
+
+async def stream_diff(topic, diff):
+    state = state_of(topic)
+    diff = dict(diff, from_seq=state["seq"], seq=state["seq"] + 1)
+    state["seq"] += 1
+    for key, entry in diff.get("set", {}).items():
+        state["entries"][key] = entry
+    for key in diff.get("del", []):
+        state["entries"].pop(key, None)
+    for ws, join_ref in list(MEMBERS.get(topic, {}).items()):
+        try:
+            await ws.send(json.dumps([join_ref, None, topic, "state_diff", diff]))
+        except websockets.ConnectionClosed:
+            pass
 
 
 def filled(value, topic):
@@ -106,10 +138,26 @@ async def handler(ws, path=None):
                     continue
                 status = "ok" if mode == "ok" else "error"
                 response = SCRIPT.get("join_response", {} if mode == "ok" else {"reason": "forbidden"})
+                if topic in SCRIPT.get("refuse", {}):
+                    status, response = "error", SCRIPT["refuse"][topic]
                 await ws.send(json.dumps([join_ref, ref, topic, "phx_reply", {"status": status, "response": response}]))
                 if status == "ok":
+                    MEMBERS.setdefault(topic, {})[ws] = join_ref
+                    if SCRIPT.get("state"):
+                        await send_snapshot(ws, topic, join_ref)
                     asyncio.ensure_future(after_join(ws, topic, join_ref))
+            elif event.startswith("state_") and SCRIPT.get("state"):
+                await ws.send(json.dumps([join_ref, ref, topic, "phx_reply", {"status": "ok", "response": {}}]))
+                if event == "state_set":
+                    await stream_diff(topic, {"set": {payload["key"]: {"v": payload.get("value"),
+                                                                      "life": payload.get("life")}}})
+                elif event == "state_del":
+                    await stream_diff(topic, {"del": [payload["key"]]})
+                elif event == "state_resync":
+                    await send_snapshot(ws, topic, join_ref)
             elif event in ("phx_leave", "access_token"):
+                if event == "phx_leave":
+                    MEMBERS.get(topic, {}).pop(ws, None)
                 await ws.send(json.dumps([join_ref, ref, topic, "phx_reply", {"status": "ok", "response": {}}]))
             elif event == "broadcast":
                 await ws.send(json.dumps([join_ref, ref, topic, "phx_reply", {"status": "ok", "response": {}}]))
@@ -121,6 +169,8 @@ async def handler(ws, path=None):
         pass
     finally:
         CLIENTS.discard(ws)
+        for members in MEMBERS.values():
+            members.pop(ws, None)
 
 
 def command(line):
@@ -139,6 +189,7 @@ def command(line):
             LOOP.call_soon_threadsafe(ws.transport.abort)
     elif cmd == "reset":
         SCRIPT.clear()
+        STATES.clear()
         RECEIVED["connections"].clear()
         RECEIVED["frames"].clear()
     return {"ok": True}

@@ -77,6 +77,7 @@ class RealtimeSocket : public std::enable_shared_from_this<RealtimeSocket> {
   class Channel {
    public:
     const std::string& name() const { return name_; }
+    const std::shared_ptr<RealtimeSocket>& socket() const { return socket_; }
     Runtime::Task<ChannelState> state() const;
     Runtime::Task<std::optional<std::uint64_t>> logSeq() const;
     // Returns once the channel is joined; fails with the refusal, "channel_left" or "socket_closed".

@@ -5,8 +5,10 @@
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <map>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -14,7 +16,9 @@
 namespace Tandry {
 
 // A free-form JSON value: user records, event properties, realtime payloads, error bodies.
-// Every number is a double (integers included); objects have no order of their own.
+// Every number is a double (integers included); a whole number read from a document that fits 64
+// unsigned bits also keeps its exact value (`unsignedValue`), so positions past 2^53 compare exactly
+// where a reader asks. Objects have no order of their own.
 class JSONValue {
  public:
   using Array = std::vector<JSONValue>;
@@ -25,7 +29,11 @@ class JSONValue {
   JSONValue() = default;
   static JSONValue null() { return JSONValue(); }
   static JSONValue boolean(bool flag) { return JSONValue(Storage(flag)); }
-  static JSONValue number(double value) { return JSONValue(Storage(value)); }
+  static JSONValue number(double value) { return JSONValue(Storage(Number{value, std::nullopt})); }
+  // A whole number kept exactly (written back as its digits).
+  static JSONValue unsignedNumber(std::uint64_t value) {
+    return JSONValue(Storage(Number{static_cast<double>(value), value}));
+  }
   static JSONValue string(std::string text) { return JSONValue(Storage(std::move(text))); }
   static JSONValue array(Array items) { return JSONValue(Storage(std::move(items))); }
   static JSONValue object(Object members) { return JSONValue(Storage(std::move(members))); }
@@ -34,7 +42,15 @@ class JSONValue {
   bool isNull() const { return kind() == Kind::null; }
   // The payload when the value is of that case, else nullptr.
   const bool* boolValue() const { return std::get_if<bool>(&storage_); }
-  const double* numberValue() const { return std::get_if<double>(&storage_); }
+  const double* numberValue() const {
+    const auto* number = std::get_if<Number>(&storage_);
+    return number ? &number->value : nullptr;
+  }
+  // The exact value of a whole, non-negative number that came as such, else nullptr.
+  const std::uint64_t* unsignedValue() const {
+    const auto* number = std::get_if<Number>(&storage_);
+    return number && number->exact ? &*number->exact : nullptr;
+  }
   const std::string* stringValue() const { return std::get_if<std::string>(&storage_); }
   const Array* arrayValue() const { return std::get_if<Array>(&storage_); }
   const Object* objectValue() const { return std::get_if<Object>(&storage_); }
@@ -56,7 +72,13 @@ class JSONValue {
   std::expected<T, JSONError> decode() const;
 
  private:
-  using Storage = std::variant<std::nullptr_t, bool, double, std::string, Array, Object>;
+  struct Number {
+    double value = 0;
+    std::optional<std::uint64_t> exact;
+    // As doubles: the exact value only adds to what a reader may ask.
+    friend bool operator==(const Number& a, const Number& b) { return a.value == b.value; }
+  };
+  using Storage = std::variant<std::nullptr_t, bool, Number, std::string, Array, Object>;
   explicit JSONValue(Storage storage) : storage_(std::move(storage)) {}
   Storage storage_ = nullptr;
 };
