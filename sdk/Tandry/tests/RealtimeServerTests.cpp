@@ -5,8 +5,8 @@
 #include "Tandry/Realtime/RealtimeSocket.hpp"
 
 #include "support/FakeRealtime.hpp"
+#include "support/RealtimeServer.hpp"
 #include "support/RunTask.hpp"
-#include "support/ScriptProcess.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,132 +21,11 @@ namespace Tandry {
 namespace {
 
 using Runtime::Task;
+using Testing::Live;
+using Testing::RealtimeServer;
 using State = RealtimeStatus::State;
 using json = nlohmann::json;
 
-// The fake server with its own authority in a private folder, driven over its standard input.
-class RealtimeServer {
- public:
-  explicit RealtimeServer(std::vector<std::string> extra = {}) {
-    char folder[] = "/tmp/tandry-realtime-XXXXXX";
-    if (!mkdtemp(folder)) {
-      problem = "no folder";
-      return;
-    }
-    folder_ = folder;
-    // Debian's interpreter, which has python3-websockets.
-    std::vector<std::string> args{"/usr/bin/python3", TANDRY_REALTIME_SERVER, "--dir", folder_};
-    args.insert(args.end(), extra.begin(), extra.end());
-    Testing::ScriptProcess process;
-    problem = Testing::startScript(args, process);
-    child_ = process.child;
-    to_ = process.to;
-    from_ = process.from;
-    if (!problem.empty()) return;
-    char* line = nullptr;
-    size_t size = 0;
-    if (getline(&line, &size, from_) > 0 && std::string(line).rfind("READY ", 0) == 0)
-      port = std::atoi(line + 6);
-    else
-      problem = "the fake realtime server did not start (python3-websockets and openssl are needed)";
-    std::free(line);
-  }
-  ~RealtimeServer() {
-    if (to_) std::fclose(to_);
-    if (child_ > 0) {
-      int status = 0;
-      for (int i = 0; i < 200 && waitpid(child_, &status, WNOHANG) == 0; ++i) usleep(10000);
-      if (waitpid(child_, &status, WNOHANG) == 0) {
-        kill(child_, SIGKILL);
-        waitpid(child_, &status, 0);
-      }
-    }
-    if (from_) std::fclose(from_);
-    std::error_code ignored;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
-  }
-  json command(const json& request) {
-    std::string line = request.dump() + "\n";
-    std::fputs(line.c_str(), to_);
-    std::fflush(to_);
-    char* reply = nullptr;
-    size_t size = 0;
-    json answer;
-    if (getline(&reply, &size, from_) > 0) answer = json::parse(reply);
-    std::free(reply);
-    return answer;
-  }
-  std::string caFile() const { return folder_ + "/ca.pem"; }
-
-  std::string problem;
-  int port = 0;
-
- private:
-  std::string folder_;
-  pid_t child_ = -1;
-  std::FILE* to_ = nullptr;
-  std::FILE* from_ = nullptr;
-};
-
-struct Live {
-  Live(RealtimeServer& server, const std::string& host = "localhost", bool trusted = true, double heartbeat = 2) {
-    HTTPSession::Options options;
-    if (trusted) options.trustFile = server.caFile();
-    RealtimeSocket::Settings settings;
-    settings.base = *URL::parse("https://" + host + ":" + std::to_string(server.port));
-    settings.publishableKey = "pk_live_test";
-    settings.session = HTTPSession::make(options);
-    settings.connector = [this, inner = beastConnector(settings.session)](const RealtimeRequest& request) {
-      auto connection = inner(request);
-      made.push_back(connection);
-      return connection;
-    };
-    settings.frames = frames;
-    settings.executor = context.get_executor();
-    settings.status = RealtimeStatus::make(context.get_executor());
-    settings.heartbeatSeconds = heartbeat;
-    settings.openTimeout = 3;
-    settings.backoff = {0.1, 0.2, 0.4};
-    settings.refusedBackoff = {0.2, 0.4};
-    socket = RealtimeSocket::make(std::move(settings));
-  }
-  ~Live() {
-    start([this]() -> Task<void> { co_await socket->disconnect(); });
-    // Connections still at work on the I/O thread end here, before the context they report to.
-    until([this] {
-      return std::all_of(made.begin(), made.end(), [](const auto& connection) { return connection.expired(); });
-    }, 10);
-  }
-  // Runs the context for real time until `done` or the time is up.
-  template <class F>
-  bool until(F done, double seconds = 30) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-      context.restart();
-      context.run_for(std::chrono::milliseconds(20));
-      if (done()) return true;
-    }
-    return done();
-  }
-  void settle(double seconds) {
-    until([] { return false; }, seconds);
-  }
-  void start(std::move_only_function<Task<void>()> work) { Testing::startTask(context, std::move(work), [](std::exception_ptr) {}); }
-  std::size_t closesWith(const std::string& reason) {
-    std::size_t n = 0;
-    for (auto& report : frames->of("closed")) n += report.text == reason;
-    return n;
-  }
-
-  boost::asio::io_context context;
-  std::shared_ptr<Testing::RecordingFrames> frames = std::make_shared<Testing::RecordingFrames>();
-  std::shared_ptr<RealtimeSocket> socket;
-  std::vector<std::weak_ptr<RealtimeConnection>> made;
-};
-
-#define START_SERVER(server, ...)                     \
-  RealtimeServer server(std::vector<std::string>{__VA_ARGS__}); \
-  if (!server.problem.empty()) GTEST_SKIP() << server.problem
 
 TEST(RealtimeServer, JoinsHearsBroadcastsAndJoinsAgainAfterADrop) {
   START_SERVER(server);
