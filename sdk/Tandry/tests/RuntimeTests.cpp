@@ -121,6 +121,43 @@ TEST(AsyncStream, BuffersWithoutLimitAndEndsWithTheProducersFailure) {
   EXPECT_EQ(code, "network_error");
 }
 
+TEST(AsyncStream, KeepingTheNewestDropsOlderUnreadElementsAndKeepsTheEnd) {
+  struct Case {
+    std::size_t keep;
+    std::vector<int> yielded;
+    std::vector<int> read;
+  };
+  const std::vector<Case> cases{
+      {1, {1, 2, 3}, {3}},
+      {2, {1, 2, 3, 4}, {3, 4}},
+      {1, {7}, {7}},
+      {0, {1, 2}, {2}},  // a count below one keeps one
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keep);
+    auto [stream, continuation] = AsyncStream<int>::make(StreamBuffering::keepingNewest(c.keep));
+    for (std::size_t i = 0; i + 1 < c.yielded.size(); ++i) continuation.yield(c.yielded[i]);
+    continuation.yieldAll({c.yielded.back()});
+    continuation.finish();
+    std::vector<int> read;
+    runUntilDone([&, &stream = stream]() -> Task<void> {
+      while (auto element = co_await stream.next()) read.push_back(*element);
+    });
+    EXPECT_EQ(read, c.read);
+  }
+
+  // A reader that keeps up gets every element; one waiting is woken by the newest.
+  auto [stream, continuation] = AsyncStream<int>::make(StreamBuffering::keepingNewest(1));
+  std::vector<int> read;
+  runUntilDone([&, &stream = stream, continuation = continuation]() -> Task<void> {
+    for (int i = 0; i < 3; ++i) {
+      continuation.yield(i);
+      read.push_back(*co_await stream.next());
+    }
+  });
+  EXPECT_EQ(read, (std::vector<int>{0, 1, 2}));
+}
+
 TEST(AsyncStream, ElementsFromAnotherThreadWakeTheReader) {
   auto [stream, continuation] = AsyncStream<std::string>::make();
   std::thread producer([continuation = continuation] {

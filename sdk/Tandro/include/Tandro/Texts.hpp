@@ -126,3 +126,21 @@ inline constexpr std::string_view uploadsNothing =
     "this backend's client uploads nothing: it was made for an address, not for a machine of the environment";
 
 }  // namespace Tandro::Texts
+
+// The hosted chat: its history reads and its routes.
+namespace Tandro::Texts {
+
+inline constexpr std::string_view limitOrTurns = "loadOlder: limit (events) or turns (turns), not both";
+inline constexpr std::string_view turnsRange =
+    "loadOlder: turns is how many more of the chat's turns to read back to, 1 to 20 (got ";
+inline constexpr std::string_view limitRange = "loadOlder: limit is how many of the chat's events a page reads: 1 to 1000";
+inline constexpr std::string_view attachmentPlace = "chatAttachment: a message carries 12 attachments at most \u2014 ";
+inline constexpr std::string_view noPlaceAmongThem = " is no place among them";
+inline constexpr std::string_view messageHasNoId =
+    "chatAttachment: the message has no id yet \u2014 its attachments are read once the module has it";
+inline constexpr std::string_view noPartsPage = "ListChatParts: the answer is no page of the chat's parts";
+inline constexpr std::string_view noToolCall = "GetChatToolCall: the answer is no tool call";
+inline constexpr std::string_view workspacePath =
+    "chatWorkspaceFile: path is the file as the workspace's tree names it, relative to its root";
+
+}  // namespace Tandro::Texts

@@ -21,9 +21,19 @@
 
 namespace Tandry::Runtime {
 
-// An unbounded asynchronous sequence: the producer never waits, every element stays buffered until
-// read. The termination hook runs once, when the consumer drops the stream or the producer
-// finishes it. One consumer reads at a time.
+// What an asynchronous sequence keeps of the elements not read yet: all of them, or only the newest
+// few (an older one is dropped when a newer one comes), so a slow reader costs no growing memory
+// and reads the latest.
+struct StreamBuffering {
+  // 0: every element.
+  std::size_t newest = 0;
+  static StreamBuffering unbounded() { return {}; }
+  static StreamBuffering keepingNewest(std::size_t count) { return {count < 1 ? 1 : count}; }
+};
+
+// An asynchronous sequence: the producer never waits; elements stay buffered until read, as the
+// buffering says. The termination hook runs once, when the consumer drops the stream or the
+// producer finishes it. One consumer reads at a time.
 template <class T>
 class AsyncStream {
   struct State;
@@ -37,6 +47,7 @@ class AsyncStream {
       std::unique_lock lock(state_->mutex);
       if (state_->terminated || state_->finished) return false;
       state_->buffer.push_back(std::move(element));
+      state_->trim();
       state_->deliver(lock, state_);
       return true;
     }
@@ -45,6 +56,7 @@ class AsyncStream {
       std::unique_lock lock(state_->mutex);
       if (state_->terminated || state_->finished) return false;
       for (auto& element : elements) state_->buffer.push_back(std::move(element));
+      state_->trim();
       state_->deliver(lock, state_);
       return true;
     }
@@ -79,8 +91,9 @@ class AsyncStream {
     std::shared_ptr<State> state_;
   };
 
-  static std::pair<AsyncStream, Continuation> make() {
+  static std::pair<AsyncStream, Continuation> make(StreamBuffering buffering = StreamBuffering::unbounded()) {
     auto state = std::make_shared<State>();
+    state->keep = buffering.newest;
     return {AsyncStream(state), Continuation(state)};
   }
 
@@ -151,6 +164,12 @@ class AsyncStream {
   struct State {
     std::mutex mutex;
     std::deque<T> buffer;
+    // How many unread elements are kept (0: all); the oldest go first.
+    std::size_t keep = 0;
+    void trim() {
+      if (keep == 0) return;
+      while (buffer.size() > keep) buffer.pop_front();
+    }
     bool finished = false;
     bool failureTaken = false;
     bool terminated = false;
