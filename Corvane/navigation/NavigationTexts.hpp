@@ -69,4 +69,7 @@ inline const QString stillRunning = QStringLiteral("Still finishing: %1");
 inline const QString stillSaving = QStringLiteral("Still writing episode saves…");
 inline const QString quitAnyway = QStringLiteral("Quit anyway");
 
+// The line the automation driver reads where files would be shown in the file manager.
+inline constexpr char driveShown[] = "drive shown in Finder ";
+
 }  // namespace Corvane::NavigationTexts

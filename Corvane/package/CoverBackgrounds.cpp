@@ -1,5 +1,6 @@
 #include "CoverBackgrounds.hpp"
 
+#include "BackendMediaJob.hpp"
 #include "Corvane/Backend/Environment.hpp"
 #include "Corvane/Backend/TDBackendBackend.hpp"
 #include "SdkTask.hpp"
@@ -35,28 +36,12 @@ QCoro::Task<std::expected<CoverBackgrounds::Started, MediaJob::Stop>> startJob(C
   }
 }
 
-QCoro::Task<std::expected<MediaJob::Answer, MediaJob::Stop>> askJob(Client client, QString id) {
-  try {
-    const auto td = client();
-    if (!td) co_return std::unexpected(MediaJob::Stop::network);
-    auto waiting = onMain(Backend::backend(td).media().job(id.toStdString()));
-    const auto answer = co_await std::move(waiting);
-    if (!answer) co_return std::unexpected(MediaJob::Stop::network);
-    MediaJob::Answer read{text(answer->id), text(answer->kind), text(answer->state), std::nullopt, {}};
-    if (answer->failure) read.failure = text(*answer->failure);
-    for (const auto& item : answer->items) read.items.push_back({text(item.url), text(item.contentType), item.index});
-    co_return read;
-  } catch (...) {
-    co_return std::unexpected(MediaJob::Stop::network);
-  }
-}
-
 }  // namespace
 
 CoverBackgrounds CoverBackgrounds::over(std::function<std::shared_ptr<Tandry::TandryClient>()> client) {
   CoverBackgrounds made;
   made.start = [client](Ask ask) { return startJob(client, std::move(ask)); };
-  made.job = [client](QString id) { return askJob(client, std::move(id)); };
+  made.job = [client](QString id) { return MediaJob::askJob(client, std::move(id)); };
   made.transfer = std::make_shared<Transfer>();
   made.clock = MediaJob::Clock::steady();
   return made;

@@ -11,7 +11,6 @@
 #include "SocialService.hpp"
 #include "SocialTexts.hpp"
 #include "StudioSetup.hpp"
-#include "Texts.hpp"
 
 #include <QDesktopServices>
 #include <QGuiApplication>

@@ -26,4 +26,11 @@ inline constexpr const char* nextStep = "Next: a 20-second sound check.";
 inline constexpr const char* cancel = "Cancel";
 inline constexpr const char* continueTitle = "Continue";
 
+// The brand kit's problems.
+inline constexpr const char* soundsBeingMade = "The studio's sounds are still being made. Try again in a moment.";
+inline constexpr const char* soundUnreadable = "This sound can't be read.";
+inline constexpr const char* noOutput = "No sound output is available. Connect speakers or headphones.";
+inline constexpr const char* musicUnreadable = "This file can't be read. Try a WAV, AIFF, M4A or MP3 file.";
+inline constexpr const char* musicNotKept = "The file couldn't be kept with your shows. Check that the disk has room.";
+
 }  // namespace Corvane::ShowsTexts

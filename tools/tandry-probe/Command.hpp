@@ -14,7 +14,8 @@ int configCommand(const Arguments& arguments);
 int decodeCommand(const Arguments& arguments);
 int callCommand(const Arguments& arguments);
 int signInCommand(const Arguments& arguments);
-int signInCommand(const Arguments& arguments);
+int realtimeCommand(const Arguments& arguments);
+int analyticsCommand(const Arguments& arguments);
 
 inline constexpr std::string_view usage =
     "usage: tandry-probe COMMAND ...\n"
@@ -32,4 +33,14 @@ inline constexpr std::string_view usage =
     "                                a client from the client document signs up (with --sign-up),\n"
     "                                signs in with the e-mail address and the password read from\n"
     "                                standard input, shows the sign-in state, signs out and shows\n"
-    "                                it again\n";
+    "                                it again\n"
+    "  realtime DOCUMENT NAME [--ca FILE] [--for SECONDS] [--event EVENT]...\n"
+    "                                a client from the client document joins the channel and prints\n"
+    "                                the socket's states, its joins, the broadcasts of the events\n"
+    "                                named, its shared state, refusals and failures for SECONDS (10),\n"
+    "                                then leaves and disconnects\n"
+    "  analytics DOCUMENT [--ca FILE] [--consent JSON] [--capture N] [--every MS] [--flush]\n"
+    "                                a client with those consent options captures N events\n"
+    "                                \"probe.event\" {\"i\": I}, MS milliseconds apart, printing\n"
+    "                                \"captured I\" as each returns; --flush then uploads what is\n"
+    "                                queued and waits until every request is answered or failed\n";

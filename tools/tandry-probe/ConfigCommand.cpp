@@ -1,4 +1,5 @@
 #include "Command.hpp"
+#include "ProbeClient.hpp"
 
 #include "Tandry/Configuration/TandryConfiguration.hpp"
 #include "Tandry/Text/TandryJSON.hpp"
@@ -7,28 +8,6 @@
 #include <fstream>
 #include <sstream>
 
-namespace {
-
-// {"start": {KEY: "granted" | "denied"}, "textVersion": TEXT, "customKeys": [TEXT]}
-std::optional<Tandry::ConsentOptions> consentOptions(const std::string& text) {
-  auto parsed = Tandry::TandryJSON::parse(text);
-  if (!parsed || !parsed->is_object()) return std::nullopt;
-  Tandry::ConsentOptions options;
-  try {
-    const auto start = parsed->value("start", nlohmann::json::object());
-    for (const auto& [key, state] : start.items()) {
-      if (state != "granted" && state != "denied") return std::nullopt;
-      options.start[key] = state == "granted" ? Tandry::ConsentState::granted : Tandry::ConsentState::denied;
-    }
-    if (parsed->contains("textVersion")) options.textVersion = parsed->at("textVersion").get<std::string>();
-    options.customKeys = parsed->value("customKeys", std::vector<std::string>{});
-  } catch (const nlohmann::json::exception&) {
-    return std::nullopt;
-  }
-  return options;
-}
-
-}  // namespace
 
 int configCommand(const Arguments& arguments) {
   std::optional<Tandry::ConsentOptions> consent;

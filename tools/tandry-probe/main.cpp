@@ -16,6 +16,8 @@ int main(int argc, char** argv) {
   if (command == "decode") return decodeCommand(arguments);
   if (command == "call") return callCommand(arguments);
   if (command == "signin") return signInCommand(arguments);
+  if (command == "realtime") return realtimeCommand(arguments);
+  if (command == "analytics") return analyticsCommand(arguments);
   std::fprintf(stderr, "tandry-probe: unknown command %s\n%s", command.c_str(), usage.data());
   return 2;
 }

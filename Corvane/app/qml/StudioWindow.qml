@@ -10,6 +10,7 @@ import Corvane.EpisodeScreen
 import Corvane.NewEpisode
 import Corvane.Home
 import Corvane.Publish
+import Corvane.BrandKit
 
 // The studio's one window, drawn to its edges without the desktop's title bar: the onboarding
 // screens over the whole window, otherwise the shell with the sidebar and the page of the current
@@ -143,6 +144,17 @@ Window {
                                 agents: studio.agents
                                 session: studio.router.session
                                 router: studio.router
+                            }
+                        }
+                    }
+                    // The brand kit, with a new model each time it is shown.
+                    Loader {
+                        objectName: "brandKitPage"
+                        anchors.fill: parent
+                        active: studio.router.placeKind === 4
+                        sourceComponent: BrandKitScreen {
+                            kit: BrandKitPage {
+                                library: studio.library
                             }
                         }
                     }

@@ -27,6 +27,12 @@ Item {
 
     Accessible.ignored: true
 
+    // The nth value as the shader's uniform: a plain number reaches it as the x of a vec4.
+    function uniform(n) {
+        const value = fill.values.length > n ? fill.values[n] : 0
+        return typeof value === "number" ? Qt.vector4d(value, 0, 0, 0) : value
+    }
+
     // The scroll view the fill lies in, if any: it stops while less than half of it is shown.
     property Item scroller: null
     property bool inView: true
@@ -153,7 +159,9 @@ Item {
                 readonly property var v0: fill.values.length > 0 ? fill.values[0] : 0
                 readonly property var v1: fill.values.length > 1 ? fill.values[1] : 0
                 readonly property var v2: fill.values.length > 2 ? fill.values[2] : 0
-                readonly property var v3: fill.values.length > 3 ? fill.values[3] : 0
+                readonly property var v3: fill.uniform(3)
+                readonly property var v4: fill.uniform(4)
+                readonly property var v5: fill.uniform(5)
                 fragmentShader: "qrc:/Corvane/Design/shaders/" + fill.effect.function + ".frag.qsb"
             }
         }

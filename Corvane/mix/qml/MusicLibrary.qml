@@ -30,8 +30,9 @@ Rectangle {
                 delegate: Rectangle {
                     required property var modelData
                     objectName: "musicChip"
-                    width: chip.implicitWidth + 24
-                    height: chip.implicitHeight + 12
+                    // The wrapping flow lays chips out at their implicit size.
+                    implicitWidth: chip.implicitWidth + 24
+                    implicitHeight: chip.implicitHeight + 12
                     radius: height / 2
                     color: Theme.colors.surfaceHigh
                     Accessible.role: Accessible.Button

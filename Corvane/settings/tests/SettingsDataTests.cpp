@@ -11,7 +11,7 @@
 #include "SettingsTexts.hpp"
 #include "ShowStore.hpp"
 #include "StudioSetup.hpp"
-#include "Texts.hpp"
+#include "AgentTexts.hpp"
 #include "WelcomeData.hpp"
 #include "AccountTexts.hpp"
 

@@ -23,7 +23,7 @@ sys.dont_write_bytecode = True
 import tandry_operations  # noqa: E402
 import tandry_routes  # noqa: E402
 from tandry_schema import (  # noqa: E402
-    GENERATED, SchemaError, Type, all_types, camel_file, catalogue_lookup, comment, cxx_name, cxx_string, cxx_type,
+    GENERATED, SchemaError, Type, all_types, camel_file, catalogue_lookup, comment, core_names, cxx_name, cxx_string, cxx_type,
     named_in, parse_type, split_note, write_if_changed)
 
 
@@ -225,7 +225,7 @@ def declare(type_, indent, out):
             init = ""
             if member.presence == "constant":
                 init = f"{{{cxx_string(member.constant)}}}" if isinstance(member.constant, str) else "{true}"
-            elif member.type[0] in ("integer", "boolean") and member.presence in ("required",):
+            elif member.type[0] in ("integer", "double", "boolean") and member.presence in ("required",):
                 init = "{}"
             out.extend(comment(member.note, inner))
             out.append(f"{inner}{member_type(member)} {member.name}{init};")
@@ -348,7 +348,7 @@ def records_header(namespace, headers, stem, names, types, includes):
             "", "#include <nlohmann/json.hpp>", ""]
     out += [f"#include <{h}>" for h in ("array", "cstddef", "cstdint", "functional", "map", "optional", "string",
                                        "string_view", "utility", "variant", "vector")]
-    out += ["", f"namespace {namespace} {{", ""]
+    out += ["", f"namespace {namespace} {{", ""] + core_names(namespace, ["Coding"])
     for name in names:
         type_ = types[name]
         declare(type_, "", out)

@@ -55,11 +55,21 @@ def parse_type(text, where):
         return ("array", parse_type(text[1:-1], where))
     if text.startswith("{") and text.endswith("}"):
         return ("map", parse_type(text[1:-1], where))
-    if text in ("string", "integer", "boolean", "date", "json"):
+    if text in ("string", "integer", "double", "boolean", "date", "json"):
         return (text,)
     if re.fullmatch(r"[A-Z][A-Za-z0-9]*(\.[A-Z][A-Za-z0-9]*)*", text):
         return ("named", text)
     raise SchemaError(f"{where}: unknown type {text!r}")
+
+
+def core_names(namespace, names):
+    """Generated code outside the core's namespace names the core's types (and its namespaces
+    Runtime and Coding) as its own: using-declarations and aliases after the namespace opens."""
+    if namespace == "Tandry" or namespace.startswith("Tandry::"):
+        return []
+    lines = [f"namespace {name} = Tandry::{name};" if name in ("Runtime", "Coding") else f"using Tandry::{name};"
+             for name in names]
+    return lines + [""]
 
 
 def split_note(line):
@@ -83,6 +93,8 @@ def cxx_type(type_):
         return "std::string"
     if kind == "integer":
         return "std::int64_t"
+    if kind == "double":
+        return "double"
     if kind == "boolean":
         return "bool"
     if kind == "date":

@@ -240,7 +240,13 @@ TEST(ClientConstruction, ConsentIsKeptInTheKeychainOnlyWithAGroup) {
     auto configuration = *TandryConfiguration::make("https://abc.example", "td_abc_c_0123",
                                                     group ? std::optional<std::string>("TEAM.shared") : std::nullopt);
     auto client = *TandryClient::make(configuration, wiring);
-    EXPECT_EQ(client->consent()->deps().keychainStorage.has_value(), group);
+    auto* keychain = dynamic_cast<KeychainConsentStorage*>(client->consent()->deps().storage.get());
+    EXPECT_EQ(keychain != nullptr, group);
+    if (keychain) {
+      EXPECT_EQ(keychain->place.group, "TEAM.shared");
+    } else {
+      EXPECT_TRUE(dynamic_cast<DefaultsConsentStorage*>(client->consent()->deps().storage.get()));
+    }
     // Memory storage keeps social sign-ins under way in memory whatever the group.
     EXPECT_FALSE(client->signInParts().transactionsPlace.has_value());
     EXPECT_TRUE(client->signInParts().transactions);

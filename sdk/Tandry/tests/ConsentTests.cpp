@@ -1,14 +1,26 @@
 #include "Tandry/Configuration/ConsentKeyInfo.hpp"
 #include "Tandry/Configuration/ConsentKeys.hpp"
 #include "Tandry/Configuration/ConsentState.hpp"
+#include "Tandry/Consent/Consent.hpp"
 #include "Tandry/Consent/ConsentChoices.hpp"
 #include "Tandry/Consent/ConsentStorage.hpp"
 #include "Tandry/Consent/DefaultsFile.hpp"
 #include "Tandry/Consent/Kept.hpp"
 #include "Tandry/Secure/InterceptingSecureStore.hpp"
+#include "Tandry/Secure/KeychainAccessible.hpp"
+#include "Tandry/Secure/KeychainItem.hpp"
 #include "Tandry/Secure/MemorySecureStore.hpp"
 #include "Tandry/Text/TandryJSON.hpp"
 
+#include "support/SecureStores.hpp"
+#include "support/TestBackend.hpp"
+
+#include "Tandry/HTTP/HTTPSession.hpp"
+#include "Tandry/HTTP/HTTPTransport.hpp"
+#include "Tandry/Runtime/SystemLog.hpp"
+#include "Tandry/Text/URL.hpp"
+
+#include <boost/asio/io_context.hpp>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -540,6 +552,1116 @@ TEST(ConsentStorage, TheDefaultsFileIsTheUsersAloneWhateverTheUmask) {
   EXPECT_EQ(mode, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   auto lockMode = std::filesystem::status(folder.path / "app.corvane" / "tandry-defaults.lock").permissions();
   EXPECT_EQ(lockMode, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+}  // namespace
+
+// The consent engine.
+namespace {
+
+// A clock the test moves by hand, and a signed-in user it sets.
+struct Moment {
+  std::int64_t now = 1'700'000'000'000;
+  std::optional<std::string> user;
+};
+
+// A store that keeps bytes in memory, fails writes on demand and counts them.
+struct MemoryStorage final : ConsentStorage {
+  std::map<std::string, std::string> bytes;
+  bool unreadable = false;
+  bool failWrites = false;
+  int writes = 0;
+  ConsentStorageRead read(const std::string& key) override {
+    if (unreadable) return ConsentStorageRead::unreadable();
+    auto found = bytes.find(key);
+    return found == bytes.end() ? ConsentStorageRead::missing() : ConsentStorageRead::found(found->second);
+  }
+  bool write(const std::string& key, std::string_view value) override {
+    if (failWrites) return false;
+    ++writes;
+    bytes[key] = std::string(value);
+    return true;
+  }
+  std::function<void()> watch(std::function<void()>) override {
+    return [] {};
+  }
+  // The one document stored.
+  std::optional<Kept> stored() {
+    if (bytes.size() != 1) return std::nullopt;
+    return Kept::decode(bytes.begin()->second);
+  }
+  static constexpr const char* storeKey = "studio.tandry.consent.abc.example.i1";
+};
+
+ConsentEngine::Settings settingsOver(std::shared_ptr<ConsentStorage> storage, Moment& moment,
+                                     Installation::Origin origin = Installation::Origin::kept,
+                                     std::optional<ConsentOptions> options = std::nullopt) {
+  ConsentEngine::Settings settings;
+  settings.storage = std::move(storage);
+  settings.scope = "abc.example";
+  settings.install = "i1";
+  settings.origin = origin;
+  settings.sessionUser = [&moment] { return moment.user; };
+  settings.options = std::move(options);
+  settings.now = [&moment] { return moment.now; };
+  return settings;
+}
+
+ConsentOptions startingWith(std::map<std::string, ConsentState> start, std::optional<std::string> textVersion = std::nullopt) {
+  return ConsentOptions{std::move(start), std::move(textVersion), {}};
+}
+
+std::vector<std::string> toldKeys(ConsentEngine& engine) {
+  std::vector<std::string> keys;
+  for (const auto& told : engine.takeTold()) keys.push_back(told.key + "=" + (told.state ? std::string(rawValue(*told.state == ConsentState::granted ? Stored::granted : Stored::denied)) : "none"));
+  return keys;
+}
+
+constexpr auto granted = ConsentState::granted;
+constexpr auto denied = ConsentState::denied;
+
+TEST(ConsentEngine, AnswersFromStartStatesThenFromChoices) {
+  auto storage = std::make_shared<MemoryStorage>();
+  Moment moment;
+  ConsentEngine engine(settingsOver(storage, moment, Installation::Origin::made, startingWith({{"analytics", granted}})));
+  EXPECT_EQ(engine.storeKey(), MemoryStorage::storeKey);
+  EXPECT_TRUE(engine.engagesAtStart());
+  EXPECT_EQ(engine.state("analytics"), granted);
+  EXPECT_EQ(engine.state("ads"), std::nullopt);
+  // A fresh installation's empty document is saved at once, and no one is told of it.
+  ASSERT_TRUE(storage->stored());
+  EXPECT_TRUE(engine.takeTold().empty());
+
+  engine.choose({{"analytics", denied}, {"ads", granted}});
+  EXPECT_EQ(toldKeys(engine), (std::vector<std::string>{"ads=granted", "analytics=denied"}));
+  EXPECT_EQ(engine.state("analytics"), denied);
+  auto kept = storage->stored();
+  ASSERT_TRUE(kept);
+  ASSERT_EQ(kept->unsent.size(), 2u);
+  EXPECT_EQ(kept->unsent[0].key, "ads");
+  EXPECT_EQ(kept->unsent[0].device, "i1");
+  EXPECT_EQ(kept->unsent[0].chosenAt, kept->unsent[1].chosenAt);
+  EXPECT_EQ(kept->choices.at("analytics").lastDeniedAt, moment.now);
+
+  // The same answer again tells no one; two calls in one millisecond get two moments.
+  engine.choose({{"analytics", denied}});
+  EXPECT_TRUE(engine.takeTold().empty());
+  EXPECT_EQ(engine.kept().choices.at("analytics").chosenAt, moment.now + 1);
+  EXPECT_EQ(engine.lastDenied("analytics"), moment.now + 1);
+  EXPECT_EQ(engine.lastDenied("never"), std::nullopt);
+}
+
+TEST(ConsentEngine, WhatTheFirstLoadTrusts) {
+  Kept own;
+  own.install = "i1";
+  own.choices["ads"] = Entry{Stored::granted, "app", 5, std::nullopt, std::nullopt, std::nullopt};
+  Kept foreign;
+  foreign.install = "i9";
+  foreign.choices["ads"] = own.choices["ads"];
+  foreign.unsent = {Unsent{"ads", Stored::granted, 5, std::nullopt, "u1", std::nullopt, std::nullopt},
+                    Unsent{"ads", Stored::granted, 5, std::nullopt, std::nullopt, "i9", std::nullopt}};
+  foreign.keys = std::vector<AuthAPI::ConsentKey>{};
+  enum Stored { nothing, damaged, mine, theirs, locked };
+  const struct {
+    const char* name;
+    Stored stored;
+    Installation::Origin origin;
+    std::optional<ConsentState> ads;     // a key chosen in some document
+    std::optional<ConsentState> other;   // a key with a start state and no choice
+    bool engages;
+  } cases[] = {
+      {"nothing, made now", nothing, Installation::Origin::made, std::nullopt, granted, false},
+      {"nothing, kept identity", nothing, Installation::Origin::kept, denied, denied, false},
+      {"damaged bytes", damaged, Installation::Origin::made, denied, denied, true},
+      {"an unreadable store", locked, Installation::Origin::made, denied, denied, true},
+      {"its own document", mine, Installation::Origin::kept, granted, granted, true},
+      {"another installation's, made now", theirs, Installation::Origin::made, std::nullopt, granted, true},
+      {"another installation's, kept", theirs, Installation::Origin::kept, denied, denied, true},
+  };
+  for (const auto& c : cases) {
+    auto storage = std::make_shared<MemoryStorage>();
+    if (c.stored == damaged) storage->bytes[MemoryStorage::storeKey] = R"({"choices":{"ads":{"state":"maybe"}},"unsent":[]})";
+    if (c.stored == mine) storage->bytes[MemoryStorage::storeKey] = own.encode();
+    if (c.stored == theirs) storage->bytes[MemoryStorage::storeKey] = foreign.encode();
+    storage->unreadable = c.stored == locked;
+    Moment moment;
+    // No options, so only what was found decides whether the service engages at once.
+    ConsentEngine engine(settingsOver(storage, moment, c.origin));
+    EXPECT_EQ(engine.state("ads"), c.ads) << c.name;
+    EXPECT_EQ(engine.engagesAtStart(), c.engages) << c.name;
+    ConsentEngine started(settingsOver(std::make_shared<MemoryStorage>(*storage), moment, c.origin,
+                                       startingWith({{"other", granted}})));
+    EXPECT_EQ(started.state("other"), c.other) << c.name;
+    if (c.stored == theirs) {
+      // Only the users' queued choices and the platform keys are kept of another installation's.
+      EXPECT_EQ(engine.kept().install, "i1") << c.name;
+      EXPECT_TRUE(engine.kept().choices.empty()) << c.name;
+      ASSERT_EQ(engine.kept().unsent.size(), 1u) << c.name;
+      EXPECT_EQ(engine.kept().unsent[0].user, "u1") << c.name;
+      EXPECT_TRUE(engine.kept().keys) << c.name;
+    }
+  }
+}
+
+TEST(ConsentEngine, ASignedInUserSeesNoChoiceUntilTheirDocumentArrives) {
+  auto storage = std::make_shared<MemoryStorage>();
+  Moment moment;
+  ConsentEngine engine(settingsOver(storage, moment, Installation::Origin::made, startingWith({{"analytics", granted}})));
+  engine.choose({{"ads", granted}});
+  engine.takeTold();
+  moment.user = "u1";
+  EXPECT_EQ(engine.holder(), "user:u1");
+  EXPECT_EQ(engine.state("ads"), denied);
+  EXPECT_EQ(engine.state("analytics"), denied);
+  EXPECT_EQ(engine.state("anything"), denied);
+  engine.choose({{"ads", denied}});
+  // Queued for the user, the installation's entry untouched.
+  EXPECT_EQ(engine.kept().unsent.back().user, "u1");
+  EXPECT_EQ(engine.kept().unsent.back().device, std::nullopt);
+  EXPECT_EQ(engine.kept().choices.at("ads").state, Stored::granted);
+  EXPECT_TRUE(engine.needsRead());
+}
+
+TEST(ConsentEngine, WhichKeysAreAskedAgain) {
+  const std::int64_t now = 1'700'000'000'000;  // 2023-11-14
+  const std::int64_t day = 86'400'000;
+  auto made = [](Stored state, std::string source, std::optional<std::string> version, std::optional<std::int64_t> denied) {
+    return Entry{state, std::move(source), 1, std::move(version), denied, std::nullopt};
+  };
+  Kept kept;
+  kept.install = "i1";
+  kept.choices = {
+      {"unset", made(Stored::unset, "app", "v2", std::nullopt)},
+      {"same_version", made(Stored::granted, "app", "v2", std::nullopt)},
+      {"old_version", made(Stored::granted, "app", "v1", std::nullopt)},
+      {"no_version", made(Stored::granted, "app", std::nullopt, std::nullopt)},
+      {"from_server", made(Stored::granted, "gpc", "v1", std::nullopt)},
+      {"ads_recent", made(Stored::denied, "app", "v1", now - 330 * day)},
+      {"ads_old", made(Stored::denied, "app", "v1", now - 400 * day)},
+  };
+  const std::vector<std::string> keys{"never",     "unset",      "same_version", "old_version",
+                                      "no_version", "from_server", "ads_recent",   "ads_old", "ads_never"};
+  const std::set<std::string> ads{"ads_recent", "ads_old", "ads_never"};
+  const struct {
+    const char* name;
+    std::optional<std::string> jurisdiction;
+    std::optional<std::string> textVersion;
+    std::vector<std::string> asked;
+  } cases[] = {
+      {"no text version", std::nullopt, std::nullopt, {"never", "unset", "ads_never"}},
+      {"text version v2", "gdpr", "v2", {"never", "unset", "old_version", "no_version", "ads_recent", "ads_old", "ads_never"}},
+      {"us: a denial of the last twelve months stands", "us", "v2",
+       {"never", "unset", "old_version", "no_version", "ads_old", "ads_never"}},
+      {"us without a text version", "us", std::nullopt, {"never", "unset", "ads_never"}},
+  };
+  for (const auto& c : cases) {
+    auto storage = std::make_shared<MemoryStorage>();
+    auto stored = kept;
+    if (c.jurisdiction) stored.region = AuthAPI::ConsentRegion{std::nullopt, {*c.jurisdiction}};
+    storage->bytes[MemoryStorage::storeKey] = stored.encode();
+    Moment moment{now};
+    ConsentEngine engine(settingsOver(storage, moment, Installation::Origin::kept, ConsentOptions{{}, c.textVersion, {}}));
+    EXPECT_EQ(engine.needsAsking(keys, ads), c.asked) << c.name;
+    // Without advertising keys the "us" rule plays no part.
+    if (c.jurisdiction == "us" && c.textVersion) {
+      EXPECT_EQ(engine.needsAsking({"ads_recent"}, {}), std::vector<std::string>{"ads_recent"}) << c.name;
+    }
+  }
+}
+
+TEST(ConsentEngine, TwelveMonthsAreCalendarMonthsInUTC) {
+  // 2024-02-29 12:00 UTC, a leap day: twelve months earlier is the last day of February 2023.
+  const std::int64_t leapDay = 1'709'208'000'000;
+  const std::int64_t lastOfFebruary = 1'677'585'600'000;  // 2023-02-28 12:00 UTC
+  auto storage = std::make_shared<MemoryStorage>();
+  Kept kept;
+  kept.install = "i1";
+  kept.region = AuthAPI::ConsentRegion{std::nullopt, {"us"}};
+  kept.choices["ads"] = Entry{Stored::denied, "app", 1, std::nullopt, lastOfFebruary + 1, std::nullopt};
+  kept.choices["ads_edge"] = Entry{Stored::denied, "app", 1, std::nullopt, lastOfFebruary, std::nullopt};
+  storage->bytes[MemoryStorage::storeKey] = kept.encode();
+  Moment moment{leapDay};
+  ConsentEngine engine(settingsOver(storage, moment, Installation::Origin::kept, ConsentOptions{{}, "v1", {}}));
+  EXPECT_EQ(engine.needsAsking({"ads", "ads_edge"}, {"ads", "ads_edge"}), std::vector<std::string>{"ads_edge"});
+}
+
+// A signed-in engine whose document is still the installation's, with choices of several ages.
+struct SignedIn {
+  std::shared_ptr<MemoryStorage> storage = std::make_shared<MemoryStorage>();
+  Moment moment;
+  std::unique_ptr<ConsentEngine> engine;
+  static constexpr std::int64_t day = 86'400'000;
+  SignedIn() {
+    engine = std::make_unique<ConsentEngine>(
+        settingsOver(storage, moment, Installation::Origin::made, startingWith({{"analytics", granted}})));
+    engine->engaged = true;
+    engine->choose({{"old", granted}});
+    moment.now += day;
+    moment.user = "u1";
+    engine->learnLink("u1");
+  }
+  std::int64_t signInAt() const { return *engine->learnedSignIn; }
+};
+
+TEST(ConsentEngine, SignOutKeepsWhatThisDeviceChoseSinceTheSignIn) {
+  SignedIn signedIn;
+  auto& engine = *signedIn.engine;
+  EXPECT_EQ(engine.kept().link, "u1");
+  const auto at = signedIn.signInAt();
+  // Chosen on this device while signed in: the user's choice, so the device document stays as is.
+  signedIn.moment.user.reset();
+  signedIn.moment.now += 2 * SignedIn::day;
+  engine.choose({{"fresh", denied}});
+  signedIn.moment.user = "u1";
+  signedIn.moment.now += 8 * SignedIn::day;
+  signedIn.moment.user.reset();
+  engine.takeTold();
+  EXPECT_FALSE(engine.endSession(false));
+  const auto& kept = engine.kept();
+  EXPECT_EQ(kept.resetAt, at);
+  EXPECT_EQ(kept.link, std::nullopt);
+  EXPECT_EQ(kept.choices.at("fresh").state, Stored::denied);
+  EXPECT_EQ(kept.choices.at("old"), (Entry{Stored::unset, "app", at, std::nullopt, std::nullopt, std::nullopt}));
+  EXPECT_EQ(engine.state("old"), std::nullopt);
+  EXPECT_EQ(engine.state("analytics"), granted);
+  EXPECT_EQ(engine.learnedSignIn, std::nullopt);
+  // Unset is queued for the installation for every key not chosen since the sign-in.
+  std::set<std::string> unsetKeys;
+  for (const auto& item : kept.unsent)
+    if (item.state == Stored::unset && item.chosenAt == at) unsetKeys.insert(item.key);
+  EXPECT_EQ(unsetKeys, (std::set<std::string>{"analytics", "old"}));
+  // The grant of "old" chosen before the sign-in left the queue and is marked done.
+  EXPECT_FALSE(std::ranges::any_of(kept.unsent, [](const Unsent& item) { return item.key == "old" && item.state == Stored::granted; }));
+  EXPECT_TRUE(kept.done && std::ranges::any_of(*kept.done, [](const std::string& text) { return text.starts_with("device:i1|old|granted|"); }));
+}
+
+TEST(ConsentEngine, SignOutAfterTheUsersDocumentResetsEverything) {
+  const struct {
+    const char* name;
+    std::int64_t signedInFor;  // days
+    bool forget;
+  } cases[] = {{"ten days", 10, false}, {"two hundred days", 200, false}, {"no sign-in moment", 10, true}};
+  for (const auto& c : cases) {
+    SignedIn signedIn;
+    auto& engine = *signedIn.engine;
+    const auto at = signedIn.signInAt();
+    // The user's document arrives: it holds a choice made long before this sign-in.
+    Kept users;
+    users.whose = "u1";
+    users.choices["ads"] = Entry{Stored::granted, "gpc", at - 500 * SignedIn::day, std::nullopt, std::nullopt, std::nullopt};
+    users.unknown = Mark{false, 1};
+    signedIn.storage->bytes[MemoryStorage::storeKey] = users.encode();
+    ASSERT_TRUE(engine.reload()) << c.name;
+    ASSERT_EQ(engine.state("ads"), granted) << c.name;
+    signedIn.moment.now += c.signedInFor * SignedIn::day;
+    signedIn.moment.user.reset();
+    engine.endSession(c.forget);
+    const auto& kept = engine.kept();
+    const auto cutoff = c.forget ? signedIn.moment.now
+                                 : std::max(at, signedIn.moment.now - 89 * SignedIn::day);
+    EXPECT_EQ(kept.whose, std::nullopt) << c.name;
+    EXPECT_EQ(kept.install, "i1") << c.name;
+    EXPECT_EQ(kept.resetAt, cutoff) << c.name;
+    EXPECT_EQ(kept.choices.at("ads").state, Stored::unset) << c.name;
+    EXPECT_EQ(kept.choices.at("ads").chosenAt, cutoff) << c.name;
+    // Every key without a later choice answers denied until the installation's state is read.
+    EXPECT_EQ(kept.unknown.has_value() && kept.unknown->on, !c.forget) << c.name;
+    EXPECT_EQ(engine.state("analytics"), c.forget ? std::optional(granted) : std::optional(denied)) << c.name;
+    if (c.forget) {
+      EXPECT_FALSE(std::ranges::any_of(kept.unsent, [](const Unsent& item) { return !item.user && item.state != Stored::unset; })) << c.name;
+    }
+  }
+}
+
+TEST(ConsentEngine, ASessionEndWhileSignedInAgainOnlyForgetsTheRead) {
+  SignedIn signedIn;
+  auto& engine = *signedIn.engine;
+  auto before = engine.kept();
+  engine.readForUser = std::optional<std::string>("u1");
+  EXPECT_TRUE(engine.endSession(false));
+  EXPECT_EQ(engine.readForUser, std::nullopt);
+  EXPECT_EQ(engine.learnedSignIn, std::nullopt);
+  EXPECT_EQ(engine.kept(), before);
+  // The unknown mark is set only on the user's own document.
+  engine.markUnknown("u1");
+  EXPECT_EQ(engine.kept(), before);
+}
+
+TEST(ConsentEngine, ReloadsWhatAnotherProcessWrote) {
+  Folder folder;
+  auto storage = std::make_shared<DefaultsConsentStorage>(std::make_shared<DefaultsFile>(folder.path));
+  Moment moment;
+  ConsentEngine engine(settingsOver(storage, moment, Installation::Origin::made, startingWith({{"analytics", granted}})));
+  engine.engaged = true;
+  engine.choose({{"ads", granted}});
+  engine.takeTold();
+
+  auto writer = inChild([&] {
+    Moment theirs{moment.now + 10};
+    ConsentEngine other(settingsOver(std::make_shared<DefaultsConsentStorage>(std::make_shared<DefaultsFile>(folder.path)),
+                                     theirs, Installation::Origin::kept));
+    if (other.state("ads") != granted) return false;
+    other.choose({{"analytics", denied}});
+    return true;
+  });
+  ASSERT_TRUE(endedWell(writer));
+  // Until reloaded the engine answers from memory.
+  EXPECT_EQ(engine.state("analytics"), granted);
+  moment.now += 1000;
+  EXPECT_TRUE(engine.refresh());  // engaged, with the installation's choices still queued
+  EXPECT_EQ(engine.loadedAt(), moment.now);
+  EXPECT_EQ(toldKeys(engine), std::vector<std::string>{"analytics=denied"});
+  EXPECT_EQ(engine.state("analytics"), denied);
+  EXPECT_EQ(engine.state("ads"), granted);
+  EXPECT_EQ(engine.kept().unsent.size(), 2u);
+
+  // A save merges what is stored: a choice here keeps the other process's.
+  engine.choose({{"custom.beta", granted}});
+  auto stored = Kept::decode(*DefaultsFile(folder.path).data(engine.storeKey()));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->choices.size(), 3u);
+  // Nothing new: told nothing.
+  engine.takeTold();
+  engine.refresh();
+  EXPECT_TRUE(engine.takeTold().empty());
+}
+
+TEST(ConsentEngine, AFailedWriteKeepsTheDocumentForTheNextSave) {
+  auto storage = std::make_shared<MemoryStorage>();
+  Moment moment;
+  ConsentEngine engine(settingsOver(storage, moment, Installation::Origin::made));
+  storage->failWrites = true;
+  engine.choose({{"ads", granted}});
+  EXPECT_EQ(engine.state("ads"), granted);
+  EXPECT_TRUE(storage->stored()->choices.empty());
+  storage->failWrites = false;
+  engine.choose({{"analytics", denied}});
+  auto stored = storage->stored();
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->choices.size(), 2u);
+  // A save that would change nothing writes nothing.
+  const auto writes = storage->writes;
+  engine.save();
+  EXPECT_EQ(storage->writes, writes);
+}
+
+TEST(ConsentEngine, TwoProcessesSavingAtOnceLoseNoChoice) {
+  Folder folder;
+  auto chooseMany = [&](std::string prefix) {
+    return inChild([&, prefix] {
+      Moment moment;
+      ConsentEngine engine(settingsOver(std::make_shared<DefaultsConsentStorage>(std::make_shared<DefaultsFile>(folder.path)),
+                                        moment, Installation::Origin::kept));
+      for (int index = 0; index < 100; ++index) {
+        moment.now += 1;
+        engine.choose({{prefix + std::to_string(index), granted}});
+      }
+      return true;
+    });
+  };
+  auto a = chooseMany("a");
+  auto b = chooseMany("b");
+  ASSERT_TRUE(endedWell(a));
+  ASSERT_TRUE(endedWell(b));
+  auto stored = Kept::decode(*DefaultsFile(folder.path).data(MemoryStorage::storeKey));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->choices.size(), 200u);
+  EXPECT_EQ(stored->unsent.size(), 200u);
+}
+
+TEST(ConsentEngine, ABigOrDeeplyNestedStoreIsUnreadableAndAnswersDenied) {
+  for (std::string bytes : {std::string(10'000'000, '['), R"({"choices":{},"unsent":[],"x":)" + std::string(100'000, '[')}) {
+    auto storage = std::make_shared<MemoryStorage>();
+    storage->bytes[MemoryStorage::storeKey] = bytes;
+    Moment moment;
+    ConsentEngine engine(settingsOver(storage, moment, Installation::Origin::made, startingWith({{"analytics", granted}})));
+    EXPECT_EQ(engine.state("analytics"), denied);
+    // The next save replaces the damaged bytes with a document.
+    engine.choose({{"ads", granted}});
+    EXPECT_TRUE(storage->stored());
+  }
+}
+
+}  // namespace
+
+// The consent service.
+namespace {
+
+// An installation whose identity lives in a secure store in memory: made on its first use, kept
+// by every later one over the same store.
+std::shared_ptr<Installation> installationIn(std::shared_ptr<SecureItemStore> store) {
+  auto item = std::make_shared<KeychainItem>("installation-id", KeychainPlace{}, "test.installation",
+                                             std::string(KeychainAccessible::afterFirstUnlockThisDeviceOnly),
+                                             MacSigning::make("T.app", {}, "app"), std::move(store));
+  return std::make_shared<Installation>(std::move(item));
+}
+
+// A service over a store in memory with a clock moved by hand; timers are kept, not run.
+struct Service {
+  std::shared_ptr<MemoryStorage> storage = std::make_shared<MemoryStorage>();
+  std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
+  Moment moment;
+  boost::asio::io_context context;
+  std::vector<std::function<void()>> timers;
+
+  Consent::Deps deps(std::optional<ConsentOptions> options = std::nullopt) {
+    Consent::Deps made;
+    made.storage = storage;
+    made.scope = "abc.example";
+    made.ref = "abc";
+    made.installation = installationIn(secure);
+    made.options = std::move(options);
+    made.sessionUser = [this] { return moment.user; };
+    made.currentUser = [this]() -> Runtime::Task<std::optional<std::string>> { co_return moment.user; };
+    made.clock.now = [this] { return moment.now; };
+    made.clock.after = [this](std::int64_t, std::function<void()> action) {
+      timers.push_back(std::move(action));
+      return [] {};
+    };
+    made.executor = context.get_executor();
+    return made;
+  }
+  std::shared_ptr<Consent> make(std::optional<ConsentOptions> options = std::nullopt) {
+    return Consent::make(deps(std::move(options)));
+  }
+};
+
+// Every notice a listener heard, as key=state.
+struct Heard {
+  std::mutex mutex;
+  std::vector<std::string> notices;
+  Consent::Listener listener() {
+    return [this](const std::string& key, std::optional<ConsentState> state) {
+      std::lock_guard guard(mutex);
+      notices.push_back(key + "=" + (state ? std::string(state == granted ? "granted" : "denied") : "none"));
+    };
+  }
+  std::vector<std::string> take() {
+    std::lock_guard guard(mutex);
+    return std::exchange(notices, {});
+  }
+};
+
+TEST(ConsentService, ChoicesWithABadKeyRecordNothingAndAnEmptyMapDoesNothing) {
+  Service service;
+  auto consent = service.make();
+  EXPECT_FALSE(consent->engaged());
+  Heard heard;
+  auto remove = consent->onChange(heard.listener());
+  auto refused = consent->setMany({{"analytics", granted}, {"Bad", denied}});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().code, "invalid_consent_key");
+  EXPECT_EQ(refused.error().op, "consent.set");
+  EXPECT_EQ(refused.error().message, "Bad is not a consent key (a platform key, or custom.<name>)");
+  EXPECT_FALSE(consent->set("custom.", granted));
+  EXPECT_TRUE(consent->setMany({}));
+  EXPECT_EQ(consent->state("analytics"), std::nullopt);
+  EXPECT_FALSE(consent->engaged());
+  EXPECT_TRUE(heard.take().empty());
+  EXPECT_TRUE(service.storage->stored()->choices.empty());
+}
+
+TEST(ConsentService, ListenersHearEachChangedAnswerOnceBeforeTheCallReturns) {
+  Service service;
+  auto consent = service.make(startingWith({{"analytics", granted}}));
+  EXPECT_TRUE(consent->engaged());
+  Heard first, second, late;
+  auto removeFirst = consent->onChange(first.listener());
+  std::function<void()> removeLate;
+  // A listener that calls back into the service and registers another one while it runs.
+  auto removeSecond = consent->onChange([&](const std::string& key, std::optional<ConsentState> state) {
+    second.listener()(key, state);
+    EXPECT_EQ(consent->state(key), state);
+    if (!removeLate) removeLate = consent->onChange(late.listener());
+  });
+  ASSERT_TRUE(consent->setMany({{"analytics", denied}, {"ads_measurement", granted}, {"custom.beta", granted}}));
+  const std::vector<std::string> expected{"ads_measurement=granted", "analytics=denied", "custom.beta=granted"};
+  EXPECT_EQ(first.take(), expected);
+  EXPECT_EQ(second.take(), expected);
+  EXPECT_TRUE(late.take().empty());
+  // The same answers again tell no one.
+  ASSERT_TRUE(consent->set("analytics", denied));
+  EXPECT_TRUE(first.take().empty());
+  removeFirst();
+  removeFirst();
+  ASSERT_TRUE(consent->set("analytics", granted));
+  EXPECT_TRUE(first.take().empty());
+  EXPECT_EQ(late.take(), std::vector<std::string>{"analytics=granted"});
+  // Removers outlive the service harmlessly.
+  consent.reset();
+  removeSecond();
+  removeLate();
+}
+
+TEST(ConsentService, AnswersRereadTheStoreOnlyAfterASecond) {
+  Service service;
+  auto consent = service.make(startingWith({{"analytics", granted}}));
+  Heard heard;
+  auto remove = consent->onChange(heard.listener());
+  // Another writer of the same store.
+  auto settings = settingsOver(service.storage, service.moment, Installation::Origin::kept);
+  settings.install = service.storage->bytes.begin()->first.substr(std::string("studio.tandry.consent.abc.example.").size());
+  ConsentEngine other(std::move(settings));
+  ASSERT_TRUE(other.kept().unknown == std::nullopt);
+  service.moment.now += 1;
+  other.choose({{"analytics", denied}});
+  service.moment.now += 998;
+  EXPECT_EQ(consent->state("analytics"), granted);
+  service.moment.now += 1;
+  EXPECT_EQ(consent->state("analytics"), denied);
+  EXPECT_EQ(heard.take(), std::vector<std::string>{"analytics=denied"});
+  EXPECT_EQ(consent->lastDeniedAt("analytics"), service.moment.now - 999);
+}
+
+TEST(ConsentService, SignInAndOutReachTheEngineOnlyOnceEngaged) {
+  Service service;
+  auto consent = service.make();
+  service.moment.user = "u1";
+  consent->sessionChanged(AuthEvent::signedIn, "u1", false);
+  EXPECT_EQ(consent->withEngine([](ConsentEngine& engine) { return engine.kept().link; }), std::nullopt);
+  ASSERT_TRUE(consent->set("ads", granted));  // engages
+  consent->sessionChanged(AuthEvent::tokenRefreshed, "u1", false);
+  consent->sessionChanged(AuthEvent::signedIn, "u1", false);
+  EXPECT_EQ(consent->withEngine([](ConsentEngine& engine) { return engine.kept().link; }), "u1");
+  EXPECT_EQ(consent->withEngine([](ConsentEngine& engine) { return engine.watch ? engine.watch->userId : std::string(); }), "u1");
+  service.moment.user.reset();
+  consent->sessionChanged(AuthEvent::signedOut, std::nullopt, false);
+  EXPECT_EQ(consent->withEngine([](ConsentEngine& engine) { return engine.watch == nullptr; }), true);
+  EXPECT_EQ(consent->withEngine([](ConsentEngine& engine) { return engine.kept().resetAt.has_value(); }), true);
+}
+
+}  // namespace
+
+// The document in the secure store: in memory, and under the keyring run in the Secret Service.
+class ConsentKeychain : public SecureStoreTest {};
+
+TEST_P(ConsentKeychain, EnginesShareTheDocumentThroughTheSecureItem) {
+  Folder folder;
+  auto storage = std::make_shared<KeychainConsentStorage>(KeychainPlace{}, folder.path, store);
+  Moment moment;
+  auto settings = settingsOver(storage, moment, Installation::Origin::made);
+  settings.install = service;  // one document per test
+  {
+    ConsentEngine engine(settings);
+    engine.choose({{"analytics", granted}});
+  }
+  auto read = KeychainConsentStorage(KeychainPlace{}, folder.path, anotherConnection()).read(
+      "studio.tandry.consent.abc.example." + service);
+  ASSERT_EQ(read.kind, ConsentStorageRead::Kind::found);
+  EXPECT_EQ(Kept::decode(read.bytes)->choices.at("analytics").state, Stored::granted);
+  settings.origin = Installation::Origin::kept;
+  EXPECT_EQ(ConsentEngine(settings).state("analytics"), granted);
+
+  // A store that answers a failure: unreadable, so every key without a choice answers denied.
+  store->fail(SecureItemOperation::fetch, -25308);
+  settings.options = startingWith({{"ads", granted}});
+  ConsentEngine locked(settings);
+  EXPECT_EQ(locked.state("ads"), denied);
+  EXPECT_EQ(locked.state("analytics"), denied);
+}
+
+TANDRY_ALL_STORES(ConsentKeychain);
+
+// The consent service with the backend: the scripted test backend over TLS, a clock moved by hand
+// whose timers are kept with their delays, the service's tasks run on the test's own context.
+namespace {
+
+using nlohmann::json;
+
+struct Sync {
+  Testing::TestBackend backend;
+  std::shared_ptr<HTTPSession> session;
+  std::shared_ptr<ConsentStorage> storage = std::make_shared<MemoryStorage>();
+  std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
+  Moment moment;
+  boost::asio::io_context context;
+  struct Timer {
+    std::int64_t delay;
+    std::function<void()> action;
+    std::shared_ptr<bool> cancelled;
+  };
+  std::vector<Timer> timers;
+  Consent::Follow follow;
+  Consent::Wake wake;
+  // How often the signed-in user was asked (once by each pass, once when engaging).
+  int userAsked = 0;
+  std::function<void()> whileAsked;
+
+  Sync() {
+    if (backend.problem().empty()) session = HTTPSession::make({std::chrono::seconds(10), backend.caFile()});
+  }
+  std::shared_ptr<TandryTransport> transport(std::optional<std::string> user) const {
+    Credentials credentials = Credentials::publishable("pk");
+    if (user)
+      credentials.accessToken = [user]() -> Runtime::Task<std::expected<std::optional<std::string>, TandryError>> {
+        co_return std::optional<std::string>("token-" + *user);
+      };
+    return std::make_shared<HTTPTransport>(*URL::parse(backend.base()), std::move(credentials), false, nullptr,
+                                           [] { return std::map<std::string, std::string>{}; }, nullptr, nullptr, session);
+  }
+  std::shared_ptr<Consent> make(std::optional<ConsentOptions> options = std::nullopt) {
+    Consent::Deps deps;
+    deps.storage = storage;
+    deps.scope = "abc.example";
+    deps.ref = "abc";
+    deps.installation = installationIn(secure);
+    deps.options = std::move(options);
+    deps.deviceTransport = transport(std::nullopt);
+    deps.userTransport = [this](const std::string& user) { return transport(user); };
+    deps.sessionUser = [this] { return moment.user; };
+    deps.currentUser = [this]() -> Runtime::Task<std::optional<std::string>> {
+      ++userAsked;
+      if (whileAsked) whileAsked();
+      co_return moment.user;
+    };
+    deps.clock.now = [this] { return moment.now; };
+    deps.clock.after = [this](std::int64_t delay, std::function<void()> action) {
+      auto cancelled = std::make_shared<bool>(false);
+      timers.push_back({delay, std::move(action), cancelled});
+      return [cancelled] { *cancelled = true; };
+    };
+    deps.follow = follow;
+    deps.wake = wake;
+    deps.executor = context.get_executor();
+    return Consent::make(std::move(deps));
+  }
+  // Runs the service's tasks until the condition holds (30 s at most).
+  template <class Condition>
+  bool until(Condition condition) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+      if (condition()) return true;
+      if (std::chrono::steady_clock::now() > end) return false;
+      context.restart();
+      context.run_for(std::chrono::milliseconds(5));
+    }
+  }
+  // Runs every task to its end.
+  void settle() {
+    context.restart();
+    context.run();
+  }
+  template <class T>
+  T wait(Runtime::Task<T> task) {
+    std::optional<T> result;
+    Testing::startTask(context, [&]() -> Runtime::Task<void> { result.emplace(co_await std::move(task)); },
+                       [](std::exception_ptr) {});
+    until([&] { return result.has_value(); });
+    settle();
+    return std::move(*result);
+  }
+  // The pending timers' delays; fires the last one when asked.
+  std::vector<std::int64_t> pendingDelays() const {
+    std::vector<std::int64_t> delays;
+    for (const auto& timer : timers)
+      if (!*timer.cancelled) delays.push_back(timer.delay);
+    return delays;
+  }
+  void fireLast() {
+    auto timer = timers.back();
+    timers.pop_back();
+    if (!*timer.cancelled) timer.action();
+  }
+  json requests() { return backend.requests(); }
+  // Queues answers (a list of one stays a list).
+  void script(std::vector<json> answers) { backend.answer(json(std::move(answers))); }
+};
+
+json choiceJSON(const std::string& key, const std::string& state, std::int64_t chosenAt, std::string source = "app") {
+  return {{"key", key}, {"state", state}, {"source", source}, {"chosen_at", static_cast<double>(chosenAt) / 1000}};
+}
+
+json stateAnswer(json choices, std::string jurisdiction = "gdpr") {
+  return {{"status", 200},
+          {"headers", {{"Content-Type", "application/json"}}},
+          {"body", json{{"choices", std::move(choices)}, {"region", {{"jurisdiction", jurisdiction}, {"country", "DE"}}}}.dump()}};
+}
+
+json failure(int status, std::string method = "PUT", std::string path = "/auth/consents") {
+  return {{"status", status}, {"method", std::move(method)}, {"path", std::move(path)},
+          {"headers", {{"Content-Type", "application/json"}}},
+          {"body", json{{"error", "refused"}, {"error_description", "no"}}.dump()}};
+}
+
+json answerTo(std::string method, std::string path, json answer) {
+  answer["method"] = std::move(method);
+  answer["path"] = std::move(path);
+  return answer;
+}
+
+std::vector<json> sentChoices(json requests) {
+  std::vector<json> batches;
+  for (const auto& request : requests)
+    if (request["method"] == "PUT") batches.push_back(json::parse(Testing::TestBackend::body(request))["choices"]);
+  return batches;
+}
+
+class ConsentSync : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!sync.backend.problem().empty()) GTEST_SKIP() << sync.backend.problem();
+  }
+  Sync sync;
+};
+
+TEST_F(ConsentSync, QueuedChoicesGoOutInBatchesOfFiftyWithTheSecret) {
+  auto consent = sync.make();
+  std::map<std::string, ConsentState> choices;
+  for (int index = 0; index < 120; ++index) choices["key_" + std::to_string(100 + index)] = granted;
+  ASSERT_TRUE(consent->setMany(choices));
+  const auto at = consent->withEngine([](ConsentEngine& engine) { return engine.kept().unsent.front().chosenAt; });
+  // The server shows what it took.
+  json all = json::array();
+  for (const auto& [key, _] : choices) all.push_back(choiceJSON(key, "granted", at));
+  sync.script({answerTo("PUT", "/auth/consents", stateAnswer(all)), answerTo("PUT", "/auth/consents", stateAnswer(all)),
+                       answerTo("PUT", "/auth/consents", stateAnswer(all))});
+  ASSERT_TRUE(sync.until([&] { return consent->withEngine([](ConsentEngine& engine) { return engine.kept().unsent.empty() && !engine.sending; }); }));
+  sync.settle();
+  auto requests = sync.requests();
+  auto batches = sentChoices(requests);
+  ASSERT_EQ(batches.size(), 3u);
+  EXPECT_EQ(batches[0].size(), 50u);
+  EXPECT_EQ(batches[1].size(), 50u);
+  EXPECT_EQ(batches[2].size(), 20u);
+  EXPECT_EQ(batches[0][0]["key"], "key_100");
+  EXPECT_EQ(batches[2][19]["key"], "key_219");
+  const auto installation = sync.make()->deps().installation;
+  for (const auto& request : requests) {
+    EXPECT_EQ(Testing::TestBackend::header(request, "X-Tandry-Installation-Secret"), installation->secret());
+    EXPECT_EQ(json::parse(Testing::TestBackend::body(request))["installation_id"], installation->id());
+  }
+  EXPECT_EQ(consent->state("key_150"), granted);
+  EXPECT_EQ(consent->withEngine([](ConsentEngine& engine) { return engine.kept().done->size(); }), 100u);
+  EXPECT_TRUE(sync.pendingDelays().empty());
+}
+
+TEST_F(ConsentSync, ARefusedBatchGoesItemByItemAndARefusedChoiceBecomesAProvisionalDenial) {
+  auto consent = sync.make();
+  Heard heard;
+  auto remove = consent->onChange(heard.listener());
+  ASSERT_TRUE(consent->setMany({{"a", granted}, {"b", granted}, {"c", granted}}));
+  heard.take();
+  const auto at = consent->withEngine([](ConsentEngine& engine) { return engine.kept().unsent.front().chosenAt; });
+  sync.script({failure(422), answerTo("PUT", "/auth/consents", stateAnswer({choiceJSON("a", "granted", at)})), failure(422),
+                       answerTo("GET", "/auth/consents", stateAnswer({choiceJSON("a", "granted", at)})),
+                       answerTo("PUT", "/auth/consents", stateAnswer({choiceJSON("a", "granted", at), choiceJSON("c", "granted", at)}))});
+  ASSERT_TRUE(sync.until([&] { return sync.requests().size() >= 5 && !consent->withEngine([](ConsentEngine& engine) { return engine.sending; }); }));
+  sync.settle();
+  auto requests = sync.requests();
+  std::vector<std::string> seen;
+  for (const auto& request : requests) seen.push_back(request["method"].get<std::string>() + " " + std::to_string(request["method"] == "PUT" ? json::parse(Testing::TestBackend::body(request))["choices"].size() : 0));
+  EXPECT_EQ(seen, (std::vector<std::string>{"PUT 3", "PUT 1", "PUT 1", "GET 0", "PUT 1"}));
+  // b was denied provisionally until the read, which shows nothing for it.
+  EXPECT_EQ(heard.take(), (std::vector<std::string>{"b=denied", "b=none"}));
+  EXPECT_EQ(consent->state("a"), granted);
+  EXPECT_EQ(consent->state("b"), std::nullopt);
+  EXPECT_EQ(consent->state("c"), granted);
+  auto kept = consent->withEngine([](ConsentEngine& engine) { return engine.kept(); });
+  EXPECT_TRUE(kept.unsent.empty());
+  EXPECT_TRUE(kept.voided && std::ranges::count(*kept.voided, "b|granted|" + std::to_string(at)) == 1);
+}
+
+TEST_F(ConsentSync, PassingFailuresRetryOnTheScheduleWhichASuccessResets) {
+  std::vector<std::string> logged;
+  auto previous = SystemLog::setSink([&](SystemLog::Level, std::string_view category, std::string_view message) {
+    logged.push_back(std::string(category) + ": " + std::string(message));
+  });
+  auto consent = sync.make();
+  ASSERT_TRUE(consent->set("ads", denied));
+  const auto at = consent->withEngine([](ConsentEngine& engine) { return engine.kept().unsent.front().chosenAt; });
+  std::vector<std::int64_t> delays;
+  for (int status : {401, 401, 408, 429, 503}) {
+    sync.script({failure(status)});
+    ASSERT_TRUE(sync.until([&] { return sync.pendingDelays().size() == 1; })) << status;
+    sync.settle();
+    delays.push_back(sync.pendingDelays().front());
+    sync.fireLast();
+  }
+  EXPECT_EQ(delays, (std::vector<std::int64_t>{5'000, 30'000, 120'000, 600'000, 600'000}));
+  // One line for the run of refused sessions; nothing of the secret.
+  EXPECT_EQ(logged, std::vector<std::string>{"consent: consent sync: the session was refused; retrying"});
+  // A choice while a timer is pending starts a pass at once and gives the timer's count back.
+  sync.script({failure(500)});
+  ASSERT_TRUE(sync.until([&] { return sync.pendingDelays().size() == 1; }));
+  sync.settle();
+  EXPECT_EQ(sync.pendingDelays().front(), 600'000);
+  ASSERT_TRUE(consent->set("custom.beta", granted));
+  // The server shows both choices it took.
+  sync.script({answerTo("PUT", "/auth/consents", stateAnswer({choiceJSON("ads", "denied", at), choiceJSON("custom.beta", "granted", at + 1)}))});
+  ASSERT_TRUE(sync.until([&] { return consent->withEngine([](ConsentEngine& engine) { return engine.kept().unsent.empty() && !engine.sending; }); }));
+  sync.settle();
+  EXPECT_TRUE(sync.pendingDelays().empty());
+  EXPECT_EQ(consent->withEngine([](ConsentEngine& engine) { return engine.retries; }), 0);
+  // After a success the schedule starts again from its first delay.
+  ASSERT_TRUE(consent->set("ads", granted));
+  sync.script({failure(503)});
+  ASSERT_TRUE(sync.until([&] { return sync.pendingDelays().size() == 1; }));
+  EXPECT_EQ(sync.pendingDelays().front(), 5'000);
+  SystemLog::setSink(previous);
+}
+
+TEST_F(ConsentSync, ASignInLinksTheInstallationsChoicesAndReadsTheUsersState) {
+  auto consent = sync.make(startingWith({{"analytics", granted}}));
+  sync.settle();  // engaged at once: nothing to send, nothing to read for a fresh installation
+  sync.moment.user = "u1";
+  sync.script({answerTo("POST", "/auth/consents/link",
+                                stateAnswer({choiceJSON("analytics", "denied", sync.moment.now - 5000, "gpc")}, "us"))});
+  consent->sessionChanged(AuthEvent::signedIn, "u1", false);
+  ASSERT_TRUE(sync.until([&] { return consent->withEngine([](ConsentEngine& engine) { return engine.kept().whose == "u1" && !engine.sending; }); }));
+  sync.settle();
+  auto requests = sync.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0]["method"], "POST");
+  EXPECT_EQ(Testing::TestBackend::header(requests[0], "Authorization"), "Bearer token-u1");
+  EXPECT_FALSE(Testing::TestBackend::header(requests[0], "X-Tandry-Installation-Secret").empty());
+  EXPECT_EQ(consent->state("analytics"), denied);
+  auto kept = consent->withEngine([](ConsentEngine& engine) { return engine.kept(); });
+  EXPECT_EQ(kept.link, std::nullopt);
+  EXPECT_EQ(kept.choices.at("analytics").source, "gpc");
+  EXPECT_EQ(kept.region->jurisdiction.rawValue, "us");
+  EXPECT_EQ(sync.wait(consent->region())->country, "DE");  // read for this user already: no request
+  EXPECT_EQ(sync.requests().size(), 1u);
+
+  // A refused link: the link is forgotten and the user's state is read instead.
+  sync.backend.command({{"cmd", "reset"}});
+  sync.moment.user = "u2";
+  sync.script({failure(403, "POST", "/auth/consents/link"),
+                       answerTo("GET", "/auth/consents", stateAnswer(json::array()))});
+  consent->sessionChanged(AuthEvent::signedIn, "u2", false);
+  ASSERT_TRUE(sync.until([&] { return consent->withEngine([](ConsentEngine& engine) { return engine.kept().whose == "u2" && !engine.sending; }); }));
+  sync.settle();
+  requests = sync.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1]["target"], "/auth/consents?installation_id=" + consent->deps().installation->id());
+  EXPECT_EQ(consent->withEngine([](ConsentEngine& engine) { return engine.kept().link; }), std::nullopt);
+  EXPECT_EQ(consent->state("analytics"), granted);  // the start state: nothing chosen for u2
+}
+
+TEST_F(ConsentSync, AnAnswerForAUserWhoSignedOutMeanwhileKeepsOnlyItsRegion) {
+  auto consent = sync.make(startingWith({}));
+  sync.settle();
+  sync.moment.user = "u1";
+  consent->withEngine([](ConsentEngine& engine) { engine.readForUser = std::optional<std::string>("u1"); });
+  ASSERT_TRUE(consent->set("ads", granted));
+  auto slow = stateAnswer({choiceJSON("ads", "denied", sync.moment.now + 10)}, "us");
+  slow["delay_ms"] = 300;
+  sync.script({answerTo("PUT", "/auth/consents", slow), answerTo("GET", "/auth/consents", stateAnswer(json::array()))});
+  ASSERT_TRUE(sync.until([&] { return sync.requests().size() >= 1; }));
+  sync.moment.user.reset();  // signed out while the choice is out
+  ASSERT_TRUE(sync.until([&] { return consent->withEngine([](ConsentEngine& engine) { return engine.kept().region.has_value(); }); }));
+  auto kept = consent->withEngine([](ConsentEngine& engine) { return engine.kept(); });
+  EXPECT_EQ(kept.region->jurisdiction.rawValue, "us");
+  EXPECT_EQ(kept.whose, std::nullopt);
+  EXPECT_FALSE(kept.choices.contains("ads"));
+}
+
+TEST_F(ConsentSync, TheKeyListIsFetchedOnceAndHeldForWhenTheBackendIsAway) {
+  auto keysAnswer = json{{"status", 200}, {"method", "GET"}, {"path", "/auth/consents/keys"},
+                         {"headers", {{"Content-Type", "application/json"}}},
+                         {"body", json{{"keys", {{{"ads", true}, {"category", "advertising"}, {"description", {{"en", "d"}}},
+                                                  {"key", "ads"}, {"title", {{"en", "Ads"}}}}}}}.dump()}};
+  auto keysFailure = json{{"status", 503}, {"method", "GET"}, {"path", "/auth/consents/keys"}};
+  // No list held: the failure reaches the caller, and the next call asks again.
+  {
+    auto consent = sync.make(ConsentOptions{{}, std::nullopt, {"custom.beta"}});
+    sync.script({keysFailure});
+    EXPECT_FALSE(sync.wait(consent->keys()));
+    sync.script({keysAnswer});
+    auto keys = sync.wait(consent->keys());
+    ASSERT_TRUE(keys);
+    ASSERT_EQ(keys->size(), 2u);
+    EXPECT_EQ((*keys)[0], (ConsentKeyInfo{"ads", "advertising", {{"en", "Ads"}}, {{"en", "d"}}, true}));
+    EXPECT_EQ((*keys)[1], ConsentKeyInfo::custom("custom.beta"));
+    EXPECT_TRUE(sync.wait(consent->keys()));
+    EXPECT_EQ(sync.requests().size(), 2u);
+    for (const auto& request : sync.requests())
+      EXPECT_EQ(Testing::TestBackend::header(request, "X-Tandry-Installation-Secret"), "");
+    // The keys to ask: custom.beta never chosen is asked; an empty list asks nothing.
+    sync.script({answerTo("GET", "/auth/consents", stateAnswer(json::array()))});
+    EXPECT_EQ(sync.wait(consent->needsAsking(std::vector<std::string>{"custom.beta"})).value(), std::vector<std::string>{"custom.beta"});
+    EXPECT_EQ(sync.wait(consent->needsAsking(std::vector<std::string>{})).value(), std::vector<std::string>{});
+  }
+  // A later service finds the list in the document when the backend is away.
+  sync.backend.command({{"cmd", "reset"}});
+  sync.script({keysFailure, answerTo("GET", "/auth/consents", json{{"status", 503}})});
+  auto later = sync.make();
+  auto keys = sync.wait(later->keys());
+  ASSERT_TRUE(keys);
+  EXPECT_EQ(keys->at(0).key, "ads");
+  // The region held from the earlier read answers while the backend is away.
+  EXPECT_EQ(sync.wait(later->region())->jurisdiction.rawValue, "gdpr");
+}
+
+TEST_F(ConsentSync, ChoicesMadeWhileTheBackendIsDownStayOnDiskUntilItAnswersAfterARestart) {
+  Folder folder;
+  sync.storage = std::make_shared<DefaultsConsentStorage>(std::make_shared<DefaultsFile>(folder.path));
+  std::int64_t at = 0;
+  {
+    auto consent = sync.make();
+    sync.script({answerTo("PUT", "/auth/consents", json{{"status", 503}, {"sticky", true}})});
+    ASSERT_TRUE(consent->set("analytics", denied));
+    at = consent->withEngine([](ConsentEngine& engine) { return engine.kept().unsent.front().chosenAt; });
+    ASSERT_TRUE(sync.until([&] { return sync.pendingDelays().size() == 1; }));
+    sync.settle();
+    EXPECT_EQ(consent->state("analytics"), denied);
+  }
+  sync.settle();
+  auto stored = Kept::decode(*DefaultsFile(folder.path).data(
+      "studio.tandry.consent.abc.example." + installationIn(sync.secure)->id()));
+  ASSERT_TRUE(stored);
+  ASSERT_EQ(stored->unsent.size(), 1u);
+  // The process starts again and the backend answers: the queued choice goes out at once.
+  sync.backend.command({{"cmd", "reset"}});
+  sync.timers.clear();
+  sync.script({answerTo("PUT", "/auth/consents", stateAnswer({choiceJSON("analytics", "denied", at)}))});
+  auto restarted = sync.make();
+  EXPECT_TRUE(restarted->engaged());
+  ASSERT_TRUE(sync.until([&] { return restarted->withEngine([](ConsentEngine& engine) { return engine.kept().unsent.empty(); }); }));
+  sync.settle();
+  auto batches = sentChoices(sync.requests());
+  ASSERT_EQ(batches.size(), 1u);
+  EXPECT_EQ(batches[0][0]["key"], "analytics");
+  EXPECT_EQ(restarted->state("analytics"), denied);
+}
+
+TEST_F(ConsentSync, WithoutARegionHeldTheRegionFails) {
+  auto consent = sync.make();
+  sync.script({answerTo("GET", "/auth/consents", json{{"status", 503}})});
+  auto failed = sync.wait(consent->region());
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().status, 503);
+}
+
+}  // namespace
+
+// What makes the service act by itself.
+namespace {
+
+TEST(ConsentWatchers, AnotherProcesssWriteIsHeardWithoutArmingATimerBeforeEngaging) {
+  Folder folder;
+  Service service;
+  service.storage = nullptr;
+  auto deps = service.deps();
+  deps.storage = std::make_shared<DefaultsConsentStorage>(std::make_shared<DefaultsFile>(folder.path));
+  auto consent = Consent::make(deps);
+  ASSERT_FALSE(consent->engaged());
+  Calls calls;
+  std::mutex mutex;
+  std::vector<std::string> heard;
+  auto remove = consent->onChange([&](const std::string& key, std::optional<ConsentState> state) {
+    {
+      std::lock_guard guard(mutex);
+      heard.push_back(key + (state == granted ? "=granted" : "=other"));
+    }
+    calls.handler()();
+  });
+  const auto id = deps.installation->id();
+  auto writer = inChild([&] {
+    Moment theirs{service.moment.now};
+    auto settings = settingsOver(std::make_shared<DefaultsConsentStorage>(std::make_shared<DefaultsFile>(folder.path)), theirs,
+                                 Installation::Origin::kept);
+    settings.install = id;
+    ConsentEngine other(std::move(settings));
+    other.choose({{"analytics", granted}});
+    return true;
+  });
+  ASSERT_TRUE(endedWell(writer));
+  ASSERT_TRUE(calls.reach(1));
+  {
+    std::lock_guard guard(mutex);
+    EXPECT_EQ(heard, std::vector<std::string>{"analytics=granted"});
+  }
+  EXPECT_TRUE(service.timers.empty());
+  EXPECT_FALSE(consent->engaged());
+}
+
+TEST_F(ConsentSync, WakesDuringAPassFoldIntoOneMorePass) {
+  std::function<void()> wakeAction;
+  std::vector<std::string> journal;
+  sync.wake = [&](std::function<void()> action) {
+    wakeAction = std::move(action);
+    return [&] { journal.push_back("wake stopped"); };
+  };
+  auto consent = sync.make(startingWith({}));
+  ASSERT_TRUE(wakeAction);
+  sync.settle();
+  const int afterStart = sync.userAsked;  // engaging asked once, and its pass once
+  EXPECT_EQ(afterStart, 2);
+  // Three wakes while a pass runs: one more pass, not three.
+  sync.whileAsked = [&] {
+    sync.whileAsked = nullptr;
+    wakeAction();
+    wakeAction();
+    wakeAction();
+  };
+  wakeAction();
+  sync.settle();
+  EXPECT_EQ(sync.userAsked, afterStart + 2);
+  // A sync timer still pending when the service goes does nothing when it fires.
+  consent->withEngine([](ConsentEngine&) {});
+  sync.script({failure(503, "GET")});
+  consent->withEngine([](ConsentEngine& engine) { engine.stale = true; });
+  wakeAction();
+  ASSERT_TRUE(sync.until([&] { return sync.pendingDelays().size() == 1; }));
+  sync.settle();
+  consent.reset();
+  EXPECT_EQ(journal, std::vector<std::string>{"wake stopped"});
+  sync.fireLast();
+  sync.settle();
+  wakeAction();  // held weakly: the service is gone
+}
+
+TEST_F(ConsentSync, TheFollowedTopicFollowsTheSignedInUserAndVersionsStartReads) {
+  std::vector<std::string> journal;
+  std::map<std::string, std::function<void(std::optional<long long>)>> callbacks;
+  sync.follow = [&](std::string topic, std::function<void(std::optional<long long>)> version)
+      -> Runtime::Task<ConsentWatch::Leave> {
+    journal.push_back("follow " + topic);
+    callbacks[topic] = std::move(version);
+    co_return [&journal, topic]() -> Runtime::Task<void> {
+      journal.push_back("leave " + topic);
+      co_return;
+    };
+  };
+  auto consent = sync.make(startingWith({}));
+  sync.settle();
+  auto reads = [&] {
+    int count = 0;
+    for (const auto& request : sync.requests()) count += request["method"] == "GET";
+    return count;
+  };
+  sync.moment.user = "u1";
+  sync.script({answerTo("POST", "/auth/consents/link", stateAnswer(json::array()))});
+  consent->sessionChanged(AuthEvent::signedIn, "u1", false);
+  sync.settle();
+  sync.moment.user = "u2";
+  sync.script({answerTo("POST", "/auth/consents/link", stateAnswer(json::array()))});
+  consent->sessionChanged(AuthEvent::signedIn, "u2", false);
+  sync.settle();
+  EXPECT_EQ(journal, (std::vector<std::string>{"follow consents:abc:u1", "leave consents:abc:u1", "follow consents:abc:u2"}));
+  const int before = reads();
+  std::vector<json> answers(5, answerTo("GET", "/auth/consents", stateAnswer(json::array())));
+  sync.script(answers);
+  auto& announce = callbacks.at("consents:abc:u2");
+  const struct {
+    std::optional<long long> version;
+    int reads;
+  } notices[] = {{0, 1}, {3, 1}, {3, 0}, {2, 0}, {std::nullopt, 1}, {std::nullopt, 1}};
+  int expected = before;
+  for (const auto& notice : notices) {
+    announce(notice.version);
+    sync.settle();
+    expected += notice.reads;
+    EXPECT_EQ(reads(), expected) << (notice.version ? *notice.version : -1);
+  }
+  // The replaced user's callback does nothing.
+  callbacks.at("consents:abc:u1")(99);
+  sync.settle();
+  EXPECT_EQ(reads(), expected);
+  sync.moment.user.reset();
+  consent->sessionChanged(AuthEvent::signedOut, std::nullopt, false);
+  sync.settle();
+  EXPECT_EQ(journal.back(), "leave consents:abc:u2");
 }
 
 }  // namespace

@@ -21,11 +21,14 @@ namespace Tandry {
 namespace {
 
 using Runtime::Task;
-using Testing::Live;
-using Testing::RealtimeServer;
 using State = RealtimeStatus::State;
 using json = nlohmann::json;
+using Testing::Live;
+using Testing::RealtimeServer;
 
+#define START_SERVER(server, ...)                     \
+  RealtimeServer server(std::vector<std::string>{__VA_ARGS__}); \
+  if (!server.problem.empty()) GTEST_SKIP() << server.problem
 
 TEST(RealtimeServer, JoinsHearsBroadcastsAndJoinsAgainAfterADrop) {
   START_SERVER(server);

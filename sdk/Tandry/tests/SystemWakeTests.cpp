@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <atomic>
 #include <mutex>
 #include <signal.h>
 #include <string>
@@ -74,6 +75,9 @@ TEST(SystemWake, SleepWakeAndTheNetworkReturnReachTheHandlersUntilTheWatchIsRele
     }
   };
   auto watch = SystemWake::start({[&](bool awake) { note(awake ? "awake" : "asleep"); }, [&] { note("network"); }});
+  // Consent's own watch: a wake, and the network connected from a known other state.
+  std::atomic<int> consentWoken = 0;
+  auto stopConsent = SystemWake::watchForConsent([&] { ++consentWoken; });
   send("impostor");
   send("sleep");
   send("wake");
@@ -86,7 +90,10 @@ TEST(SystemWake, SleepWakeAndTheNetworkReturnReachTheHandlersUntilTheWatchIsRele
     std::lock_guard lock(mutex);
     EXPECT_EQ(heard, (std::vector<std::string>{"asleep", "awake", "network"}));
   }
+  EXPECT_EQ(consentWoken, 2);
   watch.reset();
+  stopConsent();
+  stopConsent();
   send("sleep");
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   {

@@ -387,13 +387,14 @@ TEST(TandryClient, SessionChangesReachHandlersAndTheConsoleOwner) {
   auto remove =
       client.client->onSessionChange([&](AuthEvent event, const std::optional<Session>&) { events.push_back(event); });
   signIn(*client.client);
-  EXPECT_EQ(client.client->consent()->user(), "u1");
+  auto holder = [&] { return client.client->consent()->withEngine([](ConsentEngine& engine) { return engine.holder(); }); };
+  EXPECT_EQ(holder(), "user:u1");
   EXPECT_EQ(client.client->console()->owner()->size(), 64u);
   remove();
   remove();
   runTask([&]() -> Runtime::Task<void> { co_await client.client->session()->end(AuthEvent::signedOut, std::nullopt); });
   EXPECT_EQ(events, std::vector<AuthEvent>{AuthEvent::signedIn});
-  EXPECT_EQ(client.client->consent()->user(), std::nullopt);
+  EXPECT_EQ(holder(), "device:" + client.client->installation()->id());
 }
 
 TEST(TandryClient, ConsoleMessagesNameTheEventAndUser) {

@@ -2,7 +2,10 @@
 
 #include <gio/gio.h>
 
+#include "Tandry/Runtime/Locked.hpp"
+
 #include <atomic>
+#include <optional>
 #include <future>
 #include <thread>
 
@@ -43,6 +46,7 @@ struct SystemWake::Running {
     g_variant_get(parameters, "(u)", &state);
     bool back = state >= connectedGlobal && running->networkState < connectedGlobal;
     running->networkState = state;
+    if (running->handlers.networkState) running->handlers.networkState(state);
     if (back && running->handlers.networkBack) running->handlers.networkBack();
   }
 
@@ -98,6 +102,23 @@ SystemWake::~SystemWake() {
   if (running_->thread.joinable()) running_->thread.join();
   g_main_loop_unref(running_->loop);
   g_main_context_unref(running_->context);
+}
+
+std::function<void()> SystemWake::watchForConsent(std::function<void()> action) {
+  auto last = std::make_shared<Locked<std::optional<unsigned>>>();
+  auto watch = start({[action](bool awake) {
+                        if (awake) action();
+                      },
+                      nullptr,
+                      [action, last](unsigned state) {
+                        auto previous = last->withLock([&](auto& held) { return std::exchange(held, state); });
+                        if (previous && *previous < connectedGlobal && state >= connectedGlobal) action();
+                      }});
+  auto held = std::make_shared<Locked<std::shared_ptr<SystemWake>>>(std::move(watch));
+  return [held] {
+    auto ended = held->withLock([](auto& value) { return std::exchange(value, nullptr); });
+    ended.reset();
+  };
 }
 
 void SystemWake::setApplication(bool value) { application = value; }

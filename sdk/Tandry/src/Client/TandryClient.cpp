@@ -28,6 +28,45 @@ namespace Tandry {
 
 namespace {
 
+// Follows a consent topic as a channel of the socket: the broadcast "changed" tells its version or
+// none, the snapshots and differences of the channel's state only a version they carry. Leaving
+// removes the three listeners in order, then leaves the channel.
+Consent::Follow followOver(std::shared_ptr<RealtimeSocket> socket) {
+  std::weak_ptr<RealtimeSocket> weak = socket;
+  return [weak](std::string topic, std::function<void(std::optional<long long>)> seen) -> Runtime::Task<ConsentWatch::Leave> {
+    auto held = weak.lock();
+    if (!held) co_return ConsentWatch::Leave([]() -> Runtime::Task<void> { co_return; });
+    auto version = [](const RealtimeSocket::Payload& payload) -> std::optional<long long> {
+      auto found = payload.find("version");
+      if (found == payload.end()) return std::nullopt;
+      const double* number = found->second.numberValue();
+      if (!number || !(*number >= -9.0e18 && *number <= 9.0e18) || *number != static_cast<double>(static_cast<long long>(*number)))
+        return std::nullopt;
+      return static_cast<long long>(*number);
+    };
+    auto channel = held->channel(topic);
+    RealtimeSocket::Listener changed = [seen, version](const RealtimeSocket::Payload& payload) { seen(version(payload)); };
+    RealtimeSocket::Listener state = [seen, version](const RealtimeSocket::Payload& payload) {
+      if (auto told = version(payload)) seen(told);
+    };
+    std::string changedName = "changed", snapshotName = "state_snapshot", diffName = "state_diff";
+    auto first = co_await channel.onBroadcast(std::move(changedName), changed);
+    auto second = co_await channel.on(std::move(snapshotName), state);
+    auto third = co_await channel.on(std::move(diffName), state);
+    co_await channel.want();
+    co_return ConsentWatch::Leave([channel, first, second, third]() -> Runtime::Task<void> {
+      co_await first();
+      co_await second();
+      co_await third();
+      co_await channel.leave();
+    });
+  };
+}
+
+}  // namespace
+
+namespace {
+
 constexpr std::string_view sdkService = "io.tandry.sdk";
 
 // New tokens from the application's keeper.
@@ -219,6 +258,7 @@ TandryClient::TandryClient(const TandryConfiguration& configuration, Wiring wiri
   };
   socket.session = wiring_.httpSession;
   socket.executor = wiring_.executor;
+  socket.frames = console_->realtime();
   socket_ = RealtimeSocket::make(std::move(socket));
   built(Step::socket);
   if (wiring_.wake) {
@@ -234,7 +274,14 @@ TandryClient::TandryClient(const TandryConfiguration& configuration, Wiring wiri
   deps.ref = configuration_.environmentInfo ? configuration_.environmentInfo->ref
                                             : configuration_.url.host.substr(0, configuration_.url.host.find('.'));
   built(Step::consentReference);
-  if (configuration_.keychainGroup) deps.keychainStorage = place_;
+  defaults_ = wiring_.defaults ? wiring_.defaults
+                               : std::make_shared<DefaultsFile>(DefaultsFile::folderFor(signing.app));
+  if (wiring_.consentStorage)
+    deps.storage = wiring_.consentStorage;
+  else if (configuration_.keychainGroup)
+    deps.storage = std::make_shared<KeychainConsentStorage>(place_, defaults_->folder(), wiring_.secureItems);
+  else
+    deps.storage = std::make_shared<DefaultsConsentStorage>(defaults_);
   built(Step::consentStorage);
   deps.scope = origin_;
   deps.installation = installation_;
@@ -247,7 +294,13 @@ TandryClient::TandryClient(const TandryConfiguration& configuration, Wiring wiri
     if (!held) co_return std::nullopt;
     co_return held->userId();
   };
-  consent_ = std::make_shared<Consent>(std::move(deps));
+  deps.clock = wiring_.consentClock ? *wiring_.consentClock : ConsentClock::over(wiring_.clock, wiring_.executor);
+  // An application without a wiring's wake is woken by the system's own watch, one of consent's.
+  deps.wake = wiring_.wake ? Consent::Wake(wiring_.wake)
+                           : SystemWake::isApplication() ? Consent::Wake(&SystemWake::watchForConsent) : nullptr;
+  deps.executor = wiring_.executor;
+  deps.follow = wiring_.follow ? wiring_.follow : followOver(socket_);
+  consent_ = Consent::make(std::move(deps));
   built(Step::consent);
 
   if (modulePlace_) {

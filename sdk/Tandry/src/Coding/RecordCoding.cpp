@@ -112,6 +112,11 @@ void decode(const nlohmann::json& json, CodingPath& path, std::int64_t& value) {
   typeMismatch(path, "an integer", json);
 }
 
+void decode(const nlohmann::json& json, CodingPath& path, double& value) {
+  if (!json.is_number()) typeMismatch(path, "a number", json);
+  value = json.get<double>();
+}
+
 void decode(const nlohmann::json& json, CodingPath& path, Date& value) {
   if (json.is_number()) {
     value = Date{json.get<double>()};
@@ -152,6 +157,12 @@ void constant(const std::optional<bool>& value, bool expected, const char* key, 
 nlohmann::json encode(const std::string& value) { return value; }
 nlohmann::json encode(bool value) { return value; }
 nlohmann::json encode(std::int64_t value) { return value; }
+nlohmann::json encode(double value) {
+  if (!std::isfinite(value)) throw TandryJSON::DecodingFailure("a number that is not finite cannot be written as JSON");
+  if (std::trunc(value) == value && value >= -0x1p63 && value < 0x1p63 && !(value == 0 && std::signbit(value)))
+    return static_cast<std::int64_t>(value);
+  return value;
+}
 nlohmann::json encode(Date value) { return TandryJSON::formatDate(value); }
 
 nlohmann::json encode(const JSONValue& value) {
@@ -164,6 +175,8 @@ std::size_t hashValue(const std::string& value) { return std::hash<std::string>{
 std::size_t hashValue(bool value) { return value ? 1 : 0; }
 std::size_t hashValue(std::int64_t value) { return std::hash<std::int64_t>{}(value); }
 // -0.0 and +0.0 are one instant.
+// -0.0 and +0.0 are one number.
+std::size_t hashValue(double value) { return std::hash<double>{}(value + 0.0); }
 std::size_t hashValue(Date value) { return std::hash<double>{}(value.secondsSince1970 + 0.0); }
 std::size_t hashValue(const JSONValue& value) { return value.hash(); }
 

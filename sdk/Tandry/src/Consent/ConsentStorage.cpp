@@ -151,6 +151,10 @@ std::function<void()> KeychainConsentStorage::watch(std::function<void()> handle
   return ConsentChangeObservers::watch(folder_, std::move(handler));
 }
 
+void KeychainConsentStorage::exclusively(const std::function<void()>& body) {
+  DefaultsFile::exclusively(folder_, body);
+}
+
 DefaultsConsentStorage::DefaultsConsentStorage(std::shared_ptr<DefaultsFile> defaults) : defaults(std::move(defaults)) {}
 
 ConsentStorageRead DefaultsConsentStorage::read(const std::string& key) {
@@ -166,6 +170,10 @@ bool DefaultsConsentStorage::write(const std::string& key, std::string_view byte
 
 std::function<void()> DefaultsConsentStorage::watch(std::function<void()> handler) {
   return ConsentChangeObservers::watch(defaults->folder(), std::move(handler));
+}
+
+void DefaultsConsentStorage::exclusively(const std::function<void()>& body) {
+  DefaultsFile::exclusively(defaults->folder(), body);
 }
 
 }  // namespace Tandry

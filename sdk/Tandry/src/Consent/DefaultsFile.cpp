@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <set>
 
 namespace Tandry {
 
@@ -26,8 +27,13 @@ struct Descriptor {
   }
 };
 
-// The lock beside the file, held until the descriptor is closed; none when it cannot be had.
+// The folders whose lock this thread holds through `exclusively`.
+thread_local std::set<std::filesystem::path> heldFolders;
+
+// The lock beside the file, held until the descriptor is closed; none when it cannot be had, -1
+// when this thread holds it already.
 std::optional<int> lockFile(const std::filesystem::path& folder, int operation) {
+  if (heldFolders.contains(folder)) return -1;
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
   auto path = folder / "tandry-defaults.lock";
@@ -70,6 +76,21 @@ bool writeAll(int fd, std::string_view bytes) {
 }
 
 }  // namespace
+
+void DefaultsFile::exclusively(const std::filesystem::path& folder, const std::function<void()>& body) {
+  auto lock = lockFile(folder, LOCK_EX);
+  if (!lock || *lock < 0) {
+    body();
+    return;
+  }
+  Descriptor held(*lock);
+  heldFolders.insert(folder);
+  struct Release {
+    const std::filesystem::path& folder;
+    ~Release() { heldFolders.erase(folder); }
+  } release{folder};
+  body();
+}
 
 DefaultsFile::DefaultsFile(std::filesystem::path folder) : folder_(std::move(folder)) {}
 

@@ -7,6 +7,7 @@
 #include "Tandry/Text/SHA256.hpp"
 #include "Tandry/Text/UTF8.hpp"
 
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
@@ -159,7 +160,10 @@ ConsoleRecorder::ConsoleRecorder(std::string root, std::optional<std::string> pr
       storage_(std::make_shared<ConsoleStorage>(root_, ConsoleStorageLimits::standard(), std::move(options.files),
                                                 options.executor)),
       session_(ConsoleSession::current(std::string(sdkVersion))),
-      main_(options.main ? *options.main : Runtime::Executor(boost::asio::make_strand(options.executor))) {
+      main_(options.main ? *options.main : Runtime::Executor(boost::asio::make_strand(options.executor))),
+      // Its switch holds the recorder plainly, as the hooks below do.
+      realtime_(RealtimeFrameRecorder::make(std::make_shared<RealtimeInspectorStore>(RealtimeInspectorStore::frameCapacity),
+                                            [this] { return isRecording(); }, main_)) {
   owned_.withLock([&](bool& owned) { owned = fs::exists(fs::path(root_) / "owner"); });
   ownerUser_ = storage_->ownerState();
   disk_ = std::make_shared<ConsoleDiskQueue>(storage_, session_, options.executor);
@@ -270,8 +274,7 @@ void ConsoleRecorder::setOwner(const std::optional<std::string>& userId) {
     disk_->enqueue(ConsoleDiskQueue::Owner{*userId, std::move(wiped)});
     if (changed) deliverCleared();
   }
-  if (changed)
-    if (auto frames = realtime_.withLock([](auto& held) { return held; })) frames->restart();
+  if (changed) realtime_->restart();
 }
 
 bool ConsoleRecorder::keepsSealedValues() {
@@ -293,18 +296,6 @@ void ConsoleRecorder::keepSealed(const std::string& sealed, std::string_view pla
   std::lock_guard guard(ownerLock_);
   if (epoch != ownerEpoch_) return;
   sealedValues_.keep(sealed, decodedUTF8(redacted));
-}
-
-void ConsoleRecorder::attachRealtime(std::shared_ptr<ConsoleRealtimeFrames> frames) {
-  realtime_.withLock([&](auto& held) { held = std::move(frames); });
-}
-
-std::function<bool()> ConsoleRecorder::recordingSwitch() {
-  std::weak_ptr<ConsoleRecorder> weak = weak_from_this();
-  return [weak] {
-    auto recorder = weak.lock();
-    return recorder && recorder->isRecording();
-  };
 }
 
 Runtime::Task<std::optional<std::string>> ConsoleRecorder::loadBody(TDBodyRef body) {
@@ -345,7 +336,8 @@ Runtime::Task<void> ConsoleRecorder::clear() {
     disk_->enqueue(ConsoleDiskQueue::Clear{});
     deliverCleared();
   }
-  if (auto frames = realtime_.withLock([](auto& held) { return held; })) frames->reset();
+  // The inspector store lives on the main executor.
+  boost::asio::dispatch(main_, [frames = realtime_] { frames->reset(); });
   co_await disk_->flushed();
 }
 

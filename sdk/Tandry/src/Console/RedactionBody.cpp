@@ -54,6 +54,15 @@ bool nestsTooDeep(std::string_view bytes) {
   return false;
 }
 
+// Whether arrays and objects nest deeper than `depth` levels.
+bool deeperThan(const nlohmann::json& value, std::size_t depth) {
+  if (!value.is_array() && !value.is_object()) return false;
+  if (depth == 0) return true;
+  for (const auto& element : value)
+    if (deeperThan(element, depth - 1)) return true;
+  return false;
+}
+
 void redactValue(nlohmann::json& value) {
   if (value.is_string()) {
     auto& text = value.get_ref<std::string&>();
@@ -121,10 +130,12 @@ void writeValue(std::string& out, const nlohmann::json& value) {
   }
 }
 
-std::optional<std::string> redactedAsJSON(std::string_view bytes) {
+std::optional<std::string> redactedAsJSON(std::string_view bytes,
+                                          const std::function<void(const nlohmann::json&)>& read = {}) {
   if (nestsTooDeep(bytes)) return std::nullopt;
   auto parsed = nlohmann::json::parse(bytes, nullptr, false);
   if (parsed.is_discarded()) return std::nullopt;
+  if (read) read(parsed);
   redactValue(parsed);
   std::string out;
   out.reserve(bytes.size());
@@ -153,10 +164,23 @@ std::string redactedBodyText(std::string_view bytes) {
 
 }  // namespace Redaction
 
-std::string redactedJSON(std::string_view bytes) {
+std::string redactedJSON(std::string_view bytes) { return redactedJSON(bytes, {}); }
+
+std::string redactedJSON(std::string_view bytes, const std::function<void(const nlohmann::json&)>& read) {
   if (bytes.empty()) return {};
-  if (auto json = redactedAsJSON(bytes)) return std::move(*json);
+  if (auto json = redactedAsJSON(bytes, read)) return std::move(*json);
   return Redaction::redactedBodyText(bytes);
+}
+
+std::string redactedJSONDocument(nlohmann::json document) {
+  std::string out;
+  if (deeperThan(document, deepestJSON)) {
+    writeValue(out, document);
+    return Redaction::redactedBodyText(out);
+  }
+  redactValue(document);
+  writeValue(out, document);
+  return out;
 }
 
 std::string redactedBody(std::string_view bytes) {

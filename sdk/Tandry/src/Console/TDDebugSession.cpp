@@ -195,12 +195,6 @@ struct TDDebugSession::Transfer {
 
 namespace {
 
-std::optional<std::string> requestIdOf(const std::map<std::string, std::string>& headers) {
-  auto found = headers.find("x-request-id");
-  if (found == headers.end()) return std::nullopt;
-  return found->second;
-}
-
 NetworkFailure failureOf(CURLcode code) { return NetworkFailure{curlError(code), curl_easy_strerror(code)}; }
 
 }  // namespace

@@ -21,12 +21,6 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-std::optional<std::string> requestIdOf(const std::map<std::string, std::string>& headers) {
-  auto found = headers.find("x-request-id");
-  if (found == headers.end()) return std::nullopt;
-  return found->second;
-}
-
 // Where the first line longer than the limit starts in text made of whole lines, if one is there.
 std::size_t firstTooLong(std::string_view text) {
   if (text.size() <= lineLimit + 1) return std::string_view::npos;

@@ -11,6 +11,8 @@
 
 namespace Tandry {
 
+using Runtime::Task;
+
 std::string responseText(const JSONValue::Object& response) {
   auto json = JSONValue::object(response).json();
   if (!json) return "{}";
@@ -31,15 +33,21 @@ void RealtimeSocket::send(const std::optional<std::string>& joinRef, const std::
   auto text = TandryJSON::encode(frame);
   if (!text) return;
   if (settings_.frames)
-    settings_.frames->record(RealtimeFrameSink::Direction::out, *text, stamp_, wallNow(settings_.now));
+    settings_.frames->recordParsed(RealtimeFrameSink::Direction::out, *text, frame, stamp_, wallNow(settings_.now));
   task_->send(std::move(*text));
 }
 
 void RealtimeSocket::handle(const std::string& text, std::optional<std::uint64_t> stamp, const Connection& from) {
-  if (settings_.frames)
-    settings_.frames->record(RealtimeFrameSink::Direction::in, text, stamp ? stamp : stamp_, wallNow(settings_.now));
-  if (from && from != task_) return;
+  // Recorded before anything else, with the one parse handed along.
   auto parsed = TandryJSON::parse(text);
+  if (settings_.frames) {
+    auto owner = stamp ? stamp : stamp_;
+    if (parsed)
+      settings_.frames->recordParsed(RealtimeFrameSink::Direction::in, text, *parsed, owner, wallNow(settings_.now));
+    else
+      settings_.frames->record(RealtimeFrameSink::Direction::in, text, owner, wallNow(settings_.now));
+  }
+  if (from && from != task_) return;
   if (!parsed || !parsed->is_array() || parsed->size() != 5) return;
   auto& frame = *parsed;
   if (!frame[2].is_string() || !frame[3].is_string()) return;

@@ -1,9 +1,5 @@
 #pragma once
 
-// The fake realtime server (tests/realtime/realtime_server.py, on Debian's python3-websockets) as a
-// child process, and a realtime socket over real websockets and TLS to it, run on a context of its
-// own for real time.
-
 #include "Tandry/Realtime/RealtimeSocket.hpp"
 
 #include "support/FakeRealtime.hpp"
@@ -18,11 +14,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <signal.h>
 #include <string>
+#include <vector>
+
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
+
+#ifndef TANDRY_REALTIME_SERVER
+#error "TANDRY_REALTIME_SERVER names tests/realtime/realtime_server.py"
+#endif
 
 namespace Tandry::Testing {
 
@@ -90,6 +91,9 @@ class RealtimeServer {
   std::FILE* from_ = nullptr;
 };
 
+
+// A realtime socket over real websockets and TLS to the server, run on a context of its own for
+// real time.
 struct Live {
   Live(RealtimeServer& server, const std::string& host = "localhost", bool trusted = true, double heartbeat = 2) {
     HTTPSession::Options options;
@@ -145,9 +149,5 @@ struct Live {
   std::shared_ptr<RealtimeSocket> socket;
   std::vector<std::weak_ptr<RealtimeConnection>> made;
 };
-
-#define START_SERVER(server, ...)                     \
-  RealtimeServer server(std::vector<std::string>{__VA_ARGS__}); \
-  if (!server.problem.empty()) GTEST_SKIP() << server.problem
 
 }  // namespace Tandry::Testing

@@ -9,3 +9,6 @@ namespace TandryRealtime {
 std::string_view sdkVersion();
 
 }  // namespace TandryRealtime
+
+#include "TandryRealtime/Realtime.hpp"
+#include "TandryRealtime/RealtimeChannel.hpp"

@@ -17,6 +17,8 @@ class SystemWake {
     std::function<void(bool awake)> awake;
     // The network is usable again.
     std::function<void()> networkBack;
+    // Every state NetworkManager reports (70: connected globally).
+    std::function<void(unsigned state)> networkState;
   };
 
   // Starts watching; the watch ends when the returned object is released.
@@ -28,6 +30,10 @@ class SystemWake {
   // Whether this process is an application that watches (tests and tools are not, unless they
   // say so); the client starts its watch only then.
   static void setApplication(bool application);
+  // The consent service's wake source: a watch of its own per call that runs the action after
+  // each wake, and when the network becomes connected from a known other state (the first report
+  // never wakes); answers the closure that ends the watch.
+  static std::function<void()> watchForConsent(std::function<void()> action);
   static bool isApplication();
 
   struct Running;

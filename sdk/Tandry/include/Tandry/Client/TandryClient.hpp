@@ -7,6 +7,7 @@
 #include "Tandry/Secure/Installation.hpp"
 #include "Tandry/Runtime/Locked.hpp"
 #include "Tandry/Consent/Consent.hpp"
+#include "Tandry/Consent/DefaultsFile.hpp"
 #include "Tandry/Console/ConsoleRecorder.hpp"
 #include "Tandry/Console/Debug.hpp"
 #include "Tandry/Client/SystemWake.hpp"
@@ -107,8 +108,16 @@ class TandryClient : public std::enable_shared_from_this<TandryClient> {
     Runtime::Executor executor = Runtime::sharedExecutor();
     // Every wait of retries, refreshes and renewals.
     std::shared_ptr<const Runtime::Clock> clock = Runtime::systemClock();
-    // What wakes the realtime socket; none watches nothing.
+    // What wakes the realtime socket and the consent service; none watches nothing.
     Wake wake;
+    // Where consent choices are kept (nullptr: the secure store with a keychain group, else the
+    // defaults), the application's defaults (nullptr: its defaults file in its configuration
+    // folder) and consent's time (none: the clock above in milliseconds).
+    std::shared_ptr<ConsentStorage> consentStorage;
+    std::shared_ptr<DefaultsFile> defaults;
+    std::optional<ConsentClock> consentClock;
+    // Follows a consent topic (none: a channel of the client's realtime socket).
+    Consent::Follow follow;
     // Told of each step of the construction once it is taken (tests).
     std::function<void(Step)> building;
     // The application's main thread, where the sign-in state changes (none: a strand of the
@@ -165,6 +174,8 @@ class TandryClient : public std::enable_shared_from_this<TandryClient> {
   std::shared_ptr<DPoPSigner> signer() const { return signer_; }
   std::shared_ptr<RealtimeSocket> socket() const { return socket_; }
   std::shared_ptr<Consent> consent() const { return consent_; }
+  // The small store of defaults the SDK's libraries keep their state in.
+  std::shared_ptr<DefaultsFile> defaults() const { return defaults_; }
   std::shared_ptr<ConsoleRecorder> console() const { return console_; }
   std::shared_ptr<Debug> debug() const { return debug_; }
   // The project address without "/" at either end.
@@ -303,6 +314,7 @@ class TandryClient : public std::enable_shared_from_this<TandryClient> {
   std::shared_ptr<SystemWake> sleepWatch_;
   std::optional<Runtime::AsyncStream<bool>::Continuation> foreground_;
   std::shared_ptr<Consent> consent_;
+  std::shared_ptr<DefaultsFile> defaults_;
   std::shared_ptr<SocialTransactionStore> transactions_;
   std::optional<Session> initialSession_;
   std::string listenerId_;

@@ -41,6 +41,8 @@ void decode(const nlohmann::json& json, CodingPath& path, std::string& value);
 void decode(const nlohmann::json& json, CodingPath& path, bool& value);
 // Whole numbers in range: integers as parsed, never a fraction; too large is data corrupted.
 void decode(const nlohmann::json& json, CodingPath& path, std::int64_t& value);
+// Any finite number, whole or not.
+void decode(const nlohmann::json& json, CodingPath& path, double& value);
 void decode(const nlohmann::json& json, CodingPath& path, Date& value);
 void decode(const nlohmann::json& json, CodingPath& path, JSONValue& value);
 
@@ -123,6 +125,9 @@ bool attempt(const nlohmann::json& json, CodingPath& path, T& form) {
 nlohmann::json encode(const std::string& value);
 nlohmann::json encode(bool value);
 nlohmann::json encode(std::int64_t value);
+// A whole number in the integer range is written without a fraction (1700000000000, not
+// 1700000000000.0); throws TandryJSON::DecodingFailure for a number that is not finite.
+nlohmann::json encode(double value);
 nlohmann::json encode(Date value);
 // Throws TandryJSON::DecodingFailure for a number that is not finite, which JSON cannot carry.
 nlohmann::json encode(const JSONValue& value);
@@ -154,6 +159,7 @@ nlohmann::json write(const T& value) {
 std::size_t hashValue(const std::string& value);
 std::size_t hashValue(bool value);
 std::size_t hashValue(std::int64_t value);
+std::size_t hashValue(double value);
 std::size_t hashValue(Date value);
 std::size_t hashValue(const JSONValue& value);
 template <class T>

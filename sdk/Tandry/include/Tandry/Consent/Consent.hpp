@@ -1,63 +1,165 @@
 #pragma once
 
-#include "Tandry/Configuration/ConsentOptions.hpp"
-#include "Tandry/Secure/Installation.hpp"
-#include "Tandry/Secure/KeychainPlace.hpp"
-#include "Tandry/Runtime/Locked.hpp"
-#include "Tandry/Session/AuthEvent.hpp"
+#include "Tandry/AuthAPI/Client.hpp"
+#include "Tandry/Call/TandryError.hpp"
+#include "Tandry/Configuration/ConsentKeyInfo.hpp"
 #include "Tandry/Call/TandryTransport.hpp"
+#include "Tandry/Configuration/ConsentOptions.hpp"
+#include "Tandry/Configuration/ConsentState.hpp"
+#include "Tandry/Consent/ConsentClock.hpp"
+#include "Tandry/Consent/ConsentEngine.hpp"
+#include "Tandry/Consent/ConsentStorage.hpp"
+#include "Tandry/Consent/ConsentWatch.hpp"
+#include "Tandry/Runtime/Locked.hpp"
+#include "Tandry/Runtime/Task.hpp"
+#include "Tandry/Secure/Installation.hpp"
+#include "Tandry/Session/AuthEvent.hpp"
 
+#include <cstdint>
+#include <expected>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Tandry {
 
-// The privacy consent service as the client wires it: the project's scope and reference, the
-// installation, the configured options, the transports for the device and for a user, and the
-// signed-in user. Until choices are kept and synced, each key is in the state the configuration
-// starts it in.
-class Consent {
+// The privacy consent service of one client: what the user chose for each consent key, answered at
+// once and offline from the consent document on this computer; new choices recorded; listeners
+// told of every changed answer. Behind it one `ConsentEngine` under one lock: every access is one
+// locked step, after which the notices the step produced are delivered on the same thread with no
+// lock held. Callable from any thread.
+class Consent : public std::enable_shared_from_this<Consent> {
  public:
+  // A key's new answer (none: the key has no state any more).
+  using Listener = std::function<void(const std::string& key, std::optional<ConsentState> state)>;
+  // Every whole notice, after the listeners heard of it.
+  using Inspector = std::function<void(const ConsentEngine::Told&)>;
+  // Registers an action run when the machine woke or the network came back; answers its stop.
+  using Wake = std::function<std::function<void()>(std::function<void()> action)>;
+  // Follows a topic of the backend's announcements, calling back with each announced version (or
+  // none); answers the closure that leaves it.
+  using Follow = std::function<Runtime::Task<ConsentWatch::Leave>(std::string topic,
+                                                                  std::function<void(std::optional<long long>)> version)>;
+
   struct Deps {
+    std::shared_ptr<ConsentStorage> storage;
+    // The backend's address without "/" at either end; part of the store key.
     std::string scope;
+    // The project reference, in the followed topic.
     std::string ref;
     std::shared_ptr<Installation> installation;
     std::optional<ConsentOptions> options;
+    // The installation's own requests, and those made with a signed-in user's session.
     std::shared_ptr<TandryTransport> deviceTransport;
     std::function<std::shared_ptr<TandryTransport>(const std::string& userId)> userTransport;
+    // The signed-in user right now without waiting, and as the session manager knows it.
     std::function<std::optional<std::string>()> sessionUser;
     std::function<Runtime::Task<std::optional<std::string>>()> currentUser;
-    // Where the choices are kept: the keychain place, or none for the client's user defaults.
-    std::optional<KeychainPlace> keychainStorage;
+    ConsentClock clock;
+    // Absent: nothing wakes the service, and no topic is followed.
+    Wake wake;
+    Follow follow;
+    // Where the service's background work runs.
+    Runtime::Executor executor;
   };
 
-  explicit Consent(Deps deps) : deps_(std::move(deps)) {}
+  // The service with its engine loaded and the storage watched.
+  static std::shared_ptr<Consent> make(Deps deps);
+  ~Consent();
+  Consent(const Consent&) = delete;
+  Consent& operator=(const Consent&) = delete;
 
   const Deps& deps() const { return deps_; }
-  // The state the key is in, when the configuration names it.
-  std::optional<ConsentState> state(const std::string& key) const {
-    if (!deps_.options) return std::nullopt;
-    auto found = deps_.options->start.find(key);
-    if (found == deps_.options->start.end()) return std::nullopt;
-    return found->second;
-  }
-  // Follows the session: a sign-in records its user, a sign-out or expiry forgets it; refreshes
-  // and user updates change nothing.
-  void sessionChanged(AuthEvent event, const std::optional<std::string>& userId, bool local) {
-    (void)local;
-    if (event == AuthEvent::signedIn && userId) user_.withLock([&](auto& user) { user = *userId; });
-    if (event == AuthEvent::signedOut || event == AuthEvent::sessionExpired)
-      user_.withLock([](auto& user) { user.reset(); });
-  }
-  std::optional<std::string> user() {
-    return user_.withLock([](const auto& user) { return user; });
+
+  // The key's answer; never fails, never waits on the network.
+  std::optional<ConsentState> state(const std::string& key);
+  // When the key was last denied, in milliseconds since 1970.
+  std::optional<std::int64_t> lastDeniedAt(const std::string& key);
+  // Records choices; a key of neither consent key form fails the whole call ("invalid_consent_key")
+  // and records nothing. Listeners hear of changed answers before it returns.
+  std::expected<void, TandryError> set(const std::string& key, ConsentState state);
+  std::expected<void, TandryError> setMany(const std::map<std::string, ConsentState>& choices);
+  // Registers a listener; the answered remover unregisters it (again, or after the service is gone,
+  // it does nothing).
+  std::function<void()> onChange(Listener listener);
+  std::function<void()> onInspect(Inspector inspector);
+
+  // The backend's platform keys in its order, then the configured custom keys.
+  Runtime::Task<std::expected<std::vector<ConsentKeyInfo>, TandryError>> keys();
+  // The user's consent region as the backend read it for the user signed in now.
+  Runtime::Task<std::expected<AuthAPI::ConsentRegion, TandryError>> region();
+  // The given keys (or every key) that must be asked now, in their order.
+  Runtime::Task<std::expected<std::vector<std::string>, TandryError>> needsAsking(
+      std::optional<std::vector<std::string>> keys = std::nullopt);
+
+  // Every sign-in event of the client's session, with the user after it.
+  void sessionChanged(AuthEvent event, const std::optional<std::string>& userId, bool forgetSignIn);
+
+  // One locked step: runs `step` on the engine under its lock, then delivers the notices it
+  // produced. The step never waits and never calls back into the service.
+  template <class Step>
+  auto withEngine(Step step) {
+    using Result = decltype(step(std::declval<ConsentEngine&>()));
+    if constexpr (std::is_void_v<Result>) {
+      deliver(core_.withLock([&](std::unique_ptr<ConsentEngine>& engine) {
+        step(*engine);
+        return engine->takeTold();
+      }));
+    } else {
+      std::optional<Result> result;
+      deliver(core_.withLock([&](std::unique_ptr<ConsentEngine>& engine) {
+        result.emplace(step(*engine));
+        return engine->takeTold();
+      }));
+      return std::move(*result);
+    }
   }
 
+  // Engages the service once: from then on it syncs and watches.
+  void engage();
+  bool engaged();
+  // Rereads the stored document after a change notice.
+  void storageChanged();
+  // The machine woke or the network came back.
+  void onWake();
+  // The sync timer came due.
+  void retryFired();
+  // A version was announced on the followed topic of the watch.
+  void versionSeen(std::optional<long long> version, const std::shared_ptr<ConsentWatch>& watch);
+  // Asks for a sync pass, starting the send loop when none runs.
+  void requestSync();
+
  private:
+  explicit Consent(Deps deps);
+  void start();
+  void deliver(std::vector<ConsentEngine::Told> told);
+  // The locked read prelude of state and lastDeniedAt: a reload when more than 999 ms passed.
+  void refreshWhenDue();
+  void scheduleRetry();
+  void startFollowing();
+  void spawn(std::function<Runtime::Task<void>(std::shared_ptr<Consent>)> work);
+  AuthAPI::Client clientFor(const std::optional<std::string>& user) const;
+
+  Runtime::Task<void> learnUser();
+  Runtime::Task<void> sendLoop();
+  // One pass: the installation's choices, the link, the user's choices, the read.
+  Runtime::Task<std::expected<void, TandryError>> syncPass();
+  // Every batch of a scope; answers whether one was accepted, fails on a passing failure.
+  Runtime::Task<std::expected<bool, TandryError>> sendBatches(std::optional<std::string> scope,
+                                                              std::optional<std::string> passUser);
+  Runtime::Task<std::expected<void, TandryError>> readConsents(std::optional<std::string> user);
+  Runtime::Task<std::expected<std::vector<AuthAPI::ConsentKey>, TandryError>> fetchKeys();
+  Runtime::Task<void> followLoop();
+
   Deps deps_;
-  Locked<std::optional<std::string>> user_;
+  Locked<std::unique_ptr<ConsentEngine>> core_;
+  Locked<std::map<std::uint64_t, Listener>> listeners_;
+  Locked<std::map<std::uint64_t, Inspector>> inspectors_;
+  Locked<std::uint64_t> nextId_{1};
+  Locked<std::vector<std::function<void()>>> stops_;
 };
 
 }  // namespace Tandry

@@ -38,6 +38,10 @@ class ConsentStorage {
   // The handler runs once for every change announced from now on (by any process, this one
   // included) until the answered closure is called.
   virtual std::function<void()> watch(std::function<void()> handler) = 0;
+  // Runs the body while no other process of the user reads or writes through the same store, so a
+  // read, merge and write in it loses no other process's update. Reads and writes may be called in
+  // it. The default holds nothing.
+  virtual void exclusively(const std::function<void()>& body) { body(); }
 };
 
 // The document in a secure item: service "studio.tandry.consent", account the store key, in the
@@ -53,6 +57,7 @@ class KeychainConsentStorage final : public ConsentStorage {
   ConsentStorageRead read(const std::string& key) override;
   bool write(const std::string& key, std::string_view bytes) override;
   std::function<void()> watch(std::function<void()> handler) override;
+  void exclusively(const std::function<void()>& body) override;
 
   KeychainPlace place;
 
@@ -69,6 +74,7 @@ class DefaultsConsentStorage final : public ConsentStorage {
   ConsentStorageRead read(const std::string& key) override;
   bool write(const std::string& key, std::string_view bytes) override;
   std::function<void()> watch(std::function<void()> handler) override;
+  void exclusively(const std::function<void()>& body) override;
 
   std::shared_ptr<DefaultsFile> defaults;
 };

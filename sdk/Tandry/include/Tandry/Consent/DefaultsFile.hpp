@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,10 @@ class DefaultsFile {
   std::optional<std::string> data(std::string_view key) const;
   // False when the file could not be replaced (the folder unwritable, the disk full).
   bool setData(std::string_view key, std::string_view bytes) const;
+  // Runs the body holding the folder's exclusive lock; reads and writes of the folder's defaults
+  // on this thread inside it take the lock no second time. When the lock cannot be had the body
+  // still runs, and every read and write in it tries the lock on its own.
+  static void exclusively(const std::filesystem::path& folder, const std::function<void()>& body);
 
  private:
   std::filesystem::path folder_;

@@ -6,6 +6,7 @@
 #include "Tandry/Console/ConsoleSealedValues.hpp"
 #include "Tandry/Console/ConsoleSession.hpp"
 #include "Tandry/Console/ConsoleStorage.hpp"
+#include "Tandry/Console/RealtimeFrameRecorder.hpp"
 #include "Tandry/Runtime/Locked.hpp"
 #include "Tandry/Runtime/SharedContext.hpp"
 #include "Tandry/Runtime/SystemLog.hpp"
@@ -22,15 +23,6 @@
 #include <vector>
 
 namespace Tandry {
-
-// What the realtime library's frame recorder lets the console do with it: start a new generation
-// (any thread, after an owner change) and empty it (on the main executor, when the console clears).
-class ConsoleRealtimeFrames {
- public:
-  virtual ~ConsoleRealtimeFrames() = default;
-  virtual void restart() = 0;
-  virtual void reset() = 0;
-};
 
 // The hub of the debug console for one folder: its bus (the disk queue its first sink), store,
 // launch session, exchange adapter and kept sealed values, under one recording switch (on when
@@ -98,9 +90,10 @@ class ConsoleRecorder : public std::enable_shared_from_this<ConsoleRecorder> {
   // field) when recording, keeping is on and the epoch read before the work began is current.
   void keepSealed(const std::string& sealed, std::string_view plain, const std::string& field, long long epoch);
 
-  // The realtime frame recorder the socket's library made for this console, and the switch it asks.
-  void attachRealtime(std::shared_ptr<ConsoleRealtimeFrames> frames);
-  std::function<bool()> recordingSwitch();
+  // The console's realtime frame recorder over its inspector store (500 frames): the SDK client
+  // hands it to its socket. It records while the console records, restarts on an owner change and
+  // empties on a clear; its store lives on the console's main executor.
+  const std::shared_ptr<RealtimeFrameRecorder>& realtime() const { return realtime_; }
 
   Runtime::Task<std::optional<std::string>> loadBody(TDBodyRef body);
   Runtime::Task<std::expected<std::string, std::error_code>> exportFile(std::string name);
@@ -131,7 +124,6 @@ class ConsoleRecorder : public std::enable_shared_from_this<ConsoleRecorder> {
   std::shared_ptr<ConsoleStorage> storage_;
   ConsoleSession session_;
   std::shared_ptr<ConsoleExchangeAdapter> exchanges_;
-  Locked<std::shared_ptr<ConsoleRealtimeFrames>> realtime_;
   ConsoleSealedValues sealedValues_;
   Locked<bool> keepingSealed_;
   std::shared_ptr<ConsoleDiskQueue> disk_;
@@ -139,6 +131,7 @@ class ConsoleRecorder : public std::enable_shared_from_this<ConsoleRecorder> {
   struct Worker;
   std::shared_ptr<Worker> worker_;
   Runtime::Executor main_;
+  std::shared_ptr<RealtimeFrameRecorder> realtime_;
   std::mutex lock_;
   bool recording_ = true;
   Locked<bool> owned_;

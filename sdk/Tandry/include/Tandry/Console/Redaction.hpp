@@ -1,5 +1,8 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -42,6 +45,12 @@ std::map<std::string, std::string> redactedMetadata(const std::map<std::string, 
 std::string redactedBody(std::string_view bytes);
 // The same without the size limit (a realtime frame's JSON).
 std::string redactedJSON(std::string_view bytes);
+// The same, first handing the document to `read` when the bytes parse as JSON (a realtime frame's
+// envelope is read from the one parse).
+std::string redactedJSON(std::string_view bytes, const std::function<void(const nlohmann::json&)>& read);
+// A parsed document redacted and written as `redactedJSON` writes it (nested deeper than the walk
+// may go, it is written back as text through the text rules).
+std::string redactedJSONDocument(nlohmann::json document);
 
 // The pieces the operations above are made of, for the console's own use and its tests.
 namespace Redaction {

@@ -21,4 +21,11 @@ struct NetworkExchangeEnd {
   std::optional<TDNetworkMetrics> metrics;
 };
 
+// The answer's request id: its "x-request-id" header (the headers lowercased).
+inline std::optional<std::string> requestIdOf(const std::map<std::string, std::string>& headers) {
+  auto found = headers.find("x-request-id");
+  if (found == headers.end()) return std::nullopt;
+  return found->second;
+}
+
 }  // namespace Tandry

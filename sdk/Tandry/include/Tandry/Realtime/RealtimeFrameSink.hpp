@@ -2,6 +2,8 @@
 
 #include "Tandry/Text/Date.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +23,13 @@ class RealtimeFrameSink {
   virtual void opened(const std::string& url, std::optional<std::uint64_t> owner, Date at) = 0;
   virtual void closed(const std::optional<std::string>& reason, std::optional<std::uint64_t> owner, Date at) = 0;
   virtual void record(Direction direction, std::string_view text, std::optional<std::uint64_t> owner, Date at) = 0;
+  // The same for a frame the socket has parsed already (`parsed` is that document), so that a
+  // receiver need not parse it again.
+  virtual void recordParsed(Direction direction, std::string_view text, const nlohmann::json& parsed,
+                            std::optional<std::uint64_t> owner, Date at) {
+    (void)parsed;
+    record(direction, text, owner, at);
+  }
 };
 
 }  // namespace Tandry

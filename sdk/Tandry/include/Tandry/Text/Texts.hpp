@@ -217,6 +217,9 @@ inline constexpr std::string_view notConsentKey = " is not a consent key (a plat
 inline constexpr std::string_view consentCustomPrefix = "consent.customKeys: ";
 inline constexpr std::string_view notCustomKey = " is not custom.<name> (a-z, 0-9 and _, 48 at most)";
 inline constexpr std::string_view textVersionLength = "consent.textVersion: 1 to 64 characters";
+inline constexpr std::string_view consentNotRead = "the choices are not read yet";
+inline constexpr std::string_view consentRegionElsewhere = "the region was read for someone else";
+inline constexpr std::string_view consentSessionRefused = "consent sync: the session was refused; retrying";
 
 }  // namespace Tandry::Texts
 

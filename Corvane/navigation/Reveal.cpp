@@ -1,7 +1,7 @@
 #include "Reveal.hpp"
 
 #include "Launch.hpp"
-#include "Texts.hpp"
+#include "NavigationTexts.hpp"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -22,7 +22,7 @@ void Reveal::inFinder(const QList<QUrl>& files) {
 void Reveal::inFinder(const QList<QUrl>& files, bool drive, const Opener& opener) {
   if (files.isEmpty()) return;
   if (drive) {
-    std::printf("%s%lld\n", Texts::driveShown, static_cast<long long>(files.size()));
+    std::printf("%s%lld\n", NavigationTexts::driveShown, static_cast<long long>(files.size()));
     std::fflush(stdout);
     return;
   }

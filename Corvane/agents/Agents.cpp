@@ -1,7 +1,7 @@
 #include "Agents.hpp"
 
 #include "SignInState.hpp"
-#include "Texts.hpp"
+#include "AgentTexts.hpp"
 
 #include "Producer/AgentLookup.hpp"
 #include "Producer/LocalModel.hpp"

@@ -2,7 +2,7 @@
 // precedence of the brain in effect, the stored choice, the rows' texts and states, and the
 // local model's settings.
 #include "Agents.hpp"
-#include "Texts.hpp"
+#include "AgentTexts.hpp"
 
 #include "SignInState.hpp"
 

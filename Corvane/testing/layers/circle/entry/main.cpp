@@ -1,0 +1,3 @@
+#include "Area.hpp"
+
+int main() { return Area{}.number; }

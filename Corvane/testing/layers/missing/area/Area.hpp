@@ -1,0 +1,5 @@
+#pragma once
+
+struct Area {
+  int number = 0;
+};

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "Area.hpp"
+
+struct Other {
+  Area area;
+};

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "Value.hpp"
+
+struct Area {
+  Value value;
+};

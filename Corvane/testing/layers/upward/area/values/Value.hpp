@@ -1,0 +1,7 @@
+#pragma once
+
+#include "Area.hpp"
+
+struct Value {
+  int number = 0;
+};

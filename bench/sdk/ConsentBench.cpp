@@ -1,0 +1,99 @@
+// The consent service's answer for one key with a document of 500 keys: from memory, and right
+// after another process rewrote the defaults file (the answer then reloads and merges first),
+// beside Python reading the same file and parsing it, and the document in it, with `json`.
+//
+//   build/bench/sdk/tandry-consent-bench [ROUNDS]
+#include "Tandry/Consent/Consent.hpp"
+#include "Tandry/Consent/DefaultsFile.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Tandry;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::atoi(argv[1]) : 200;
+  std::string name = (std::filesystem::temp_directory_path() / "tandry-consent-bench-XXXXXX").string();
+  const std::filesystem::path folder = ::mkdtemp(name.data());
+  auto defaults = std::make_shared<DefaultsFile>(folder);
+  const std::string key = "studio.tandry.consent.abc.example.i1";
+
+  Kept kept;
+  kept.install = "i1";
+  for (int index = 0; index < 500; ++index)
+    kept.choices["key_" + std::to_string(index)] = Entry{Stored::granted, "app", 1000 + index, "v1", std::nullopt, std::nullopt};
+  defaults->setData(key, kept.encode());
+
+  std::int64_t now = 1'700'000'000'000;
+  ConsentEngine::Settings settings;
+  settings.storage = std::make_shared<DefaultsConsentStorage>(defaults);
+  settings.scope = "abc.example";
+  settings.install = "i1";
+  settings.sessionUser = [] { return std::optional<std::string>(); };
+  settings.now = [&now] { return now; };
+  ConsentEngine engine(std::move(settings));
+
+  // From memory: the engine's answer as the service gives it between reloads.
+  const int lookups = 1'000'000;
+  int grantedCount = 0;
+  auto start = Clock::now();
+  for (int index = 0; index < lookups; ++index)
+    grantedCount += engine.state("key_" + std::to_string(index % 500)) == ConsentState::granted;
+  const double memory = seconds(Clock::now() - start) / lookups;
+
+  // After another process's write: the reload and merge, then the answer.
+  double reloads = 0;
+  for (int round = 0; round < rounds; ++round) {
+    pid_t child = ::fork();
+    if (child == 0) {
+      Kept changed = kept;
+      changed.choices["key_7"] = Entry{round % 2 ? Stored::granted : Stored::denied, "app", 5000 + round, "v1", std::nullopt, std::nullopt};
+      ::_exit(DefaultsFile(folder).setData(key, changed.encode()) ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    now += 1000;
+    auto began = Clock::now();
+    engine.refresh();
+    grantedCount += engine.state("key_7") == ConsentState::granted;
+    reloads += seconds(Clock::now() - began);
+    engine.takeTold();
+  }
+  reloads /= rounds;
+
+  const std::string python =
+      "python3 -c \"import json,base64,time,sys\n"
+      "p=sys.argv[1]; k=sys.argv[2]; n=int(sys.argv[3]); t=time.perf_counter()\n"
+      "for _ in range(n):\n"
+      "  d=json.load(open(p)); doc=json.loads(base64.b64decode(d[k]))\n"
+      "  s=doc['choices']['key_7']['state']\n"
+      "print((time.perf_counter()-t)/n)\" " +
+      (folder / DefaultsFile::fileName).string() + " " + key + " " + std::to_string(rounds);
+  double reference = 0;
+  if (FILE* pipe = ::popen(python.c_str(), "r")) {
+    if (std::fscanf(pipe, "%lf", &reference) != 1) reference = 0;
+    ::pclose(pipe);
+  }
+
+  std::printf("state from memory: %.1f ns per answer (goal under 1000 ns)\n", memory * 1e9);
+  std::printf("state after another process's write: %.1f us (reload, merge, answer)\n", reloads * 1e6);
+  std::printf("python json read of the same file: %.1f us\n", reference * 1e6);
+  if (reference > 0) std::printf("ratio reload / python: %.2f (goal at most 1)\n", reloads / reference);
+  std::printf("(%d granted answers)\n", grantedCount);
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return 0;
+}

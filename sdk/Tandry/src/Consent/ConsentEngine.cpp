@@ -1,0 +1,358 @@
+#include "Tandry/Consent/ConsentEngine.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+
+namespace Tandry {
+
+namespace {
+
+constexpr std::int64_t eightyNineDays = 89LL * 24 * 60 * 60 * 1000;
+
+// One lock for every engine of the process; the store's own lock is taken inside it.
+std::mutex& saveLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::int64_t stampOf(const std::optional<Mark>& mark) { return mark && mark->w > 0 ? mark->w : 0; }
+
+// The moment twelve calendar months before `now` in UTC, the day kept within the month.
+std::int64_t twelveMonthsBefore(std::int64_t now) {
+  using namespace std::chrono;
+  const sys_time<milliseconds> instant{milliseconds(now)};
+  const auto day = floor<days>(instant);
+  year_month_day date{day};
+  if (!date.ok()) return now;
+  year_month_day earlier = date - months(12);
+  if (!earlier.ok()) earlier = earlier.year() / earlier.month() / last;
+  if (!earlier.ok()) return now;
+  return (sys_days(earlier) + (instant - day)).time_since_epoch().count();
+}
+
+}  // namespace
+
+ConsentEngine::ConsentEngine(Settings settings)
+    : storage_(std::move(settings.storage)),
+      storeKey_("studio.tandry.consent." + settings.scope + "." + settings.install),
+      install_(std::move(settings.install)),
+      sessionUser_(std::move(settings.sessionUser)),
+      now_(std::move(settings.now)) {
+  if (settings.options) {
+    hasOptions_ = true;
+    start_ = settings.options->start;
+    textVersion_ = settings.options->textVersion;
+    customKeys_ = settings.options->customKeys;
+  }
+  kept_.install = install_;
+  auto loaded = load();
+  loadedAt_ = now_();
+  const bool madeNow = settings.origin == Installation::Origin::made;
+  switch (loaded.kind) {
+    case Loaded::Kind::kept:
+      if (!loaded.document.whose && loaded.document.install && *loaded.document.install != install_) {
+        // Another installation's document (a restored backup): only users' queued choices and the
+        // platform keys are still this installation's business.
+        Kept fresh;
+        fresh.install = install_;
+        for (const auto& item : loaded.document.unsent)
+          if (item.user) fresh.unsent.push_back(item);
+        fresh.keys = loaded.document.keys;
+        kept_ = std::move(fresh);
+        if (!madeNow) kept_.unknown = Mark{true, nextW()};
+      } else {
+        kept_ = std::move(loaded.document);
+      }
+      break;
+    case Loaded::Kind::empty:
+      loadedEmpty_ = true;
+      if (madeNow) {
+        saveLocked();
+        told_.clear();
+      } else {
+        kept_.unknown = Mark{true, nextW()};
+      }
+      break;
+    case Loaded::Kind::unreadable:
+      kept_.unknown = Mark{true, nextW()};
+      break;
+  }
+}
+
+bool ConsentEngine::engagesAtStart() const {
+  if (hasOptions_) return true;
+  if (loadedEmpty_) return false;
+  return (kept_.unknown && kept_.unknown->on) || !kept_.unsent.empty() || kept_.link || !kept_.choices.empty();
+}
+
+ConsentEngine::Loaded ConsentEngine::load() const {
+  auto read = storage_->read(storeKey_);
+  switch (read.kind) {
+    case ConsentStorageRead::Kind::missing: return {Loaded::Kind::empty, {}};
+    case ConsentStorageRead::Kind::unreadable: return {Loaded::Kind::unreadable, {}};
+    case ConsentStorageRead::Kind::found: break;
+  }
+  auto document = Kept::decode(read.bytes);
+  if (!document) return {Loaded::Kind::unreadable, {}};
+  return {Loaded::Kind::kept, std::move(*document)};
+}
+
+std::int64_t ConsentEngine::nextW() {
+  lastW_ = std::max({now_(), lastW_ + 1, stampOf(kept_.unknown) + 1});
+  return lastW_;
+}
+
+std::string ConsentEngine::holder() const {
+  auto user = sessionUser_();
+  return user ? "user:" + *user : ownHolder();
+}
+
+std::optional<ConsentState> ConsentEngine::state(const std::string& key) const {
+  if (kept_.holder() != holder()) return ConsentState::denied;
+  if (const Entry* entry = kept_.effectiveEntry(key)) {
+    if (entry->state == Stored::granted) return ConsentState::granted;
+    if (entry->state == Stored::denied) return ConsentState::denied;
+  }
+  if (kept_.unknown && kept_.unknown->on) return ConsentState::denied;
+  auto found = start_.find(key);
+  if (found == start_.end()) return std::nullopt;
+  return found->second;
+}
+
+std::optional<std::int64_t> ConsentEngine::lastDenied(const std::string& key) const {
+  auto found = kept_.choices.find(key);
+  if (found == kept_.choices.end()) return std::nullopt;
+  return found->second.lastDeniedAt;
+}
+
+std::map<std::string, std::optional<ConsentState>> ConsentEngine::states() const {
+  // The holder is asked once for the whole map, not once per key.
+  const bool someoneElses = kept_.holder() != holder();
+  std::map<std::string, std::optional<ConsentState>> answers;
+  auto answer = [&](const std::string& key) {
+    answers.emplace(key, someoneElses ? std::optional(ConsentState::denied) : state(key));
+  };
+  for (const auto& [key, _] : start_) answer(key);
+  for (const auto& [key, _] : kept_.choices) answer(key);
+  return answers;
+}
+
+void ConsentEngine::tellChanges(const std::map<std::string, std::optional<ConsentState>>& before) {
+  auto after = states();
+  std::set<std::string> keys;
+  for (const auto& [key, _] : before) keys.insert(key);
+  for (const auto& [key, _] : after) keys.insert(key);
+  std::string now;
+  for (const auto& key : keys) {
+    auto was = before.find(key);
+    auto is = after.find(key);
+    std::optional<ConsentState> old = was == before.end() ? std::nullopt : was->second;
+    std::optional<ConsentState> fresh = is == after.end() ? std::nullopt : is->second;
+    if (old == fresh) continue;
+    if (now.empty()) now = holder();
+    told_.push_back({key, fresh, kept_, now});
+  }
+}
+
+std::vector<ConsentEngine::Told> ConsentEngine::takeTold() { return std::exchange(told_, {}); }
+
+void ConsentEngine::choose(const std::map<std::string, ConsentState>& choices) {
+  const std::int64_t chosenAt = std::max(now_(), lastChosen_ + 1);
+  lastChosen_ = chosenAt;
+  const auto user = sessionUser_();
+  const auto before = states();
+  for (const auto& [key, state] : choices)
+    record({key, state == ConsentState::granted ? Stored::granted : Stored::denied, chosenAt, textVersion_, user,
+            std::nullopt, std::nullopt});
+  saveLocked();
+  tellChanges(before);
+}
+
+void ConsentEngine::record(Unsent item) {
+  if (!item.user) item.device = install_;
+  auto queue = kept_.unsent;
+  queue.push_back(item);
+  kept_.unsent = tidyUnsent(queue);
+  if ((item.user ? "user:" + *item.user : ownHolder()) != kept_.holder()) return;
+  auto& entry = kept_.choices[item.key];
+  const auto lastDenied = item.state == Stored::denied ? std::optional(item.chosenAt) : entry.lastDeniedAt;
+  entry = Entry{item.state, "app", item.chosenAt, item.textVersion, lastDenied, std::nullopt};
+}
+
+std::vector<std::string> ConsentEngine::needsAsking(const std::vector<std::string>& keys,
+                                                    const std::set<std::string>& ads) const {
+  const std::int64_t cutoff = twelveMonthsBefore(now_());
+  const bool usRules = kept_.region && kept_.region->jurisdiction.rawValue == "us" && !ads.empty();
+  std::vector<std::string> asked;
+  for (const auto& key : keys) {
+    auto found = kept_.choices.find(key);
+    const Entry* entry = found == kept_.choices.end() ? nullptr : &found->second;
+    bool ask = false;
+    if (usRules && ads.contains(key) && entry && entry->lastDeniedAt && *entry->lastDeniedAt > cutoff)
+      ask = false;
+    else if (!entry || entry->state == Stored::unset)
+      ask = true;
+    else if (textVersion_ && entry->source == "app")
+      ask = entry->textVersion != textVersion_;
+    if (ask) asked.push_back(key);
+  }
+  return asked;
+}
+
+void ConsentEngine::noteSignIn() {
+  if (!learnedSignIn) learnedSignIn = now_();
+}
+
+void ConsentEngine::learnLink(const std::string& user) {
+  const auto before = states();
+  readForUser.reset();
+  learnedSignIn = now_();
+  kept_.link = user;
+  saveLocked();
+  tellChanges(before);
+}
+
+bool ConsentEngine::endSession(bool forgetSignIn) {
+  if (sessionUser_()) {
+    readForUser.reset();
+    learnedSignIn.reset();
+    return true;
+  }
+  signedOut(forgetSignIn ? std::nullopt : learnedSignIn);
+  return false;
+}
+
+void ConsentEngine::signedOut(std::optional<std::int64_t> since) {
+  readForUser.reset();
+  learnedSignIn.reset();
+  const auto before = states();
+  const std::int64_t t = now_();
+  std::int64_t cutoff = 0;
+  if (since) {
+    cutoff = std::max(*since, t - eightyNineDays);
+  } else {
+    cutoff = std::max(t, lastChosen_ + 1);
+    lastChosen_ = cutoff;
+  }
+  const bool ownDevice = kept_.holder() == ownHolder();
+
+  std::set<std::string> affected;
+  std::map<std::string, Entry> choices;
+  for (const auto& [key, entry] : kept_.choices) {
+    if (entry.state != Stored::unset) affected.insert(key);
+    if (ownDevice && since && entry.chosenAt >= cutoff) {
+      choices.emplace(key, entry);
+      continue;
+    }
+    choices.emplace(key, Entry{Stored::unset, "app", cutoff, std::nullopt, entry.lastDeniedAt, std::nullopt});
+  }
+
+  std::vector<Unsent> queue;
+  std::vector<std::string> done = kept_.done.value_or(std::vector<std::string>{});
+  for (const auto& item : kept_.unsent) {
+    const bool ours = !item.user && (!item.device || *item.device == install_);
+    if (ours && (!since || item.chosenAt < cutoff)) {
+      affected.insert(item.key);
+      done.push_back(item.signature());
+      continue;
+    }
+    queue.push_back(item);
+  }
+  for (const auto& [key, _] : start_) affected.insert(key);
+  for (const auto& key : customKeys_) affected.insert(key);
+  if (kept_.keys)
+    for (const auto& key : *kept_.keys) affected.insert(key.key);
+
+  Kept fresh;
+  fresh.install = install_;
+  fresh.resetAt = cutoff;
+  fresh.choices = std::move(choices);
+  fresh.unsent = std::move(queue);
+  done = recentUnique(done);
+  if (!done.empty()) fresh.done = std::move(done);
+  fresh.voided = kept_.voided;
+  fresh.unvoid = kept_.unvoid;
+  fresh.region = kept_.region;
+  fresh.keys = kept_.keys;
+  if (!ownDevice && since) {
+    lastW_ = std::max({t, lastW_ + 1, stampOf(kept_.unknown) + 1});
+    fresh.unknown = Mark{true, lastW_};
+  } else {
+    fresh.unknown = kept_.unknown;
+  }
+  kept_ = std::move(fresh);
+
+  for (const auto& key : affected) {
+    auto found = kept_.choices.find(key);
+    if (found != kept_.choices.end() && found->second.chosenAt > cutoff) continue;
+    record({key, Stored::unset, cutoff, std::nullopt, std::nullopt, std::nullopt, std::nullopt});
+  }
+  saveLocked();
+  tellChanges(before);
+}
+
+void ConsentEngine::markUnknown(const std::string& user) {
+  if (kept_.holder() != "user:" + user) return;
+  const auto before = states();
+  kept_.unknown = Mark{true, nextW()};
+  saveLocked();
+  tellChanges(before);
+}
+
+void ConsentEngine::save() { saveLocked(); }
+
+void ConsentEngine::saveLocked() {
+  std::lock_guard guard(saveLock());
+  storage_->exclusively([&] {
+    auto read = storage_->read(storeKey_);
+    std::optional<Kept> stored;
+    if (read.kind == ConsentStorageRead::Kind::found) stored = Kept::decode(read.bytes);
+    if (stored) {
+      kept_ = Kept::merge(*stored, kept_, true, holder());
+      // Nothing would change: no write, and no one woken for nothing.
+      if (kept_ == *stored) return;
+    }
+    // A failed write is not fatal: the document stays in memory and the next save writes it.
+    storage_->write(storeKey_, kept_.encode());
+  });
+}
+
+bool ConsentEngine::reload() {
+  std::lock_guard guard(saveLock());
+  bool changed = false;
+  storage_->exclusively([&] {
+    auto read = storage_->read(storeKey_);
+    std::optional<Kept> stored;
+    if (read.kind == ConsentStorageRead::Kind::found) stored = Kept::decode(read.bytes);
+    if (!stored) {
+      storage_->write(storeKey_, kept_.encode());
+      return;
+    }
+    changed = true;
+    kept_ = Kept::merge(*stored, kept_, false, holder());
+    if (stored->holder() != kept_.holder()) return;
+    if (kept_ != *stored) storage_->write(storeKey_, kept_.encode());
+  });
+  return changed;
+}
+
+bool ConsentEngine::refresh() {
+  loadedAt_ = now_();
+  const auto before = states();
+  if (!reload()) return false;
+  tellChanges(before);
+  if (!engaged) return false;
+  if (needsRead()) return true;
+  const auto user = sessionUser_();
+  return std::ranges::any_of(kept_.unsent, [&](const Unsent& item) {
+    return item.user ? item.user == user : !item.device || *item.device == install_;
+  });
+}
+
+bool ConsentEngine::needsRead() const {
+  if (stale || (kept_.unknown && kept_.unknown->on) || kept_.holder() != holder()) return true;
+  return std::ranges::any_of(kept_.choices, [](const auto& entry) { return entry.second.isProvisional(); });
+}
+
+}  // namespace Tandry

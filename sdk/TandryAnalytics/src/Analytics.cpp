@@ -1,0 +1,692 @@
+#include "TandryAnalytics/Analytics.hpp"
+
+#include "TandryAnalytics/AnalyticsTime.hpp"
+#include "TandryAnalytics/AnalyticsTransports.hpp"
+#include "Tandry/HTTP/NetworkSamples.hpp"
+
+#include "Tandry/Client/TandryClient.hpp"
+#include "Tandry/Console/Redaction.hpp"
+#include "Tandry/Runtime/SharedContext.hpp"
+#include "Tandry/Runtime/SystemLog.hpp"
+#include "Tandry/Secure/Installation.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <unistd.h>
+
+namespace TandryAnalytics {
+
+using namespace Tandry;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr std::size_t batchSize = 100;
+constexpr std::size_t endpointLimit = 512;
+constexpr std::size_t logTextLimit = 4096;
+
+// Every upload with a deadline of its own, so a hung request never holds the flush.
+class Deadlined final : public TandryTransport {
+ public:
+  Deadlined(std::shared_ptr<TandryTransport> next, std::chrono::milliseconds limit)
+      : next_(std::move(next)), limit_(limit) {}
+  Runtime::Task<std::expected<TandryReply, TandryError>> send(const TandryCall& call) override {
+    TandryCall limited = call;
+    limited.setDeadline(std::chrono::steady_clock::now() + limit_);
+    co_return co_await next_->send(limited);
+  }
+
+ private:
+  std::shared_ptr<TandryTransport> next_;
+  std::chrono::milliseconds limit_;
+};
+
+// The first `limit` characters (code points) of a UTF-8 text.
+std::string firstCharacters(const std::string& text, std::size_t limit) {
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) {
+      if (count == limit) return text.substr(0, at);
+      ++count;
+    }
+  }
+  return text;
+}
+
+std::string systemTimezone() {
+  if (const char* zone = std::getenv("TZ"); zone && *zone) return *zone == ':' ? zone + 1 : zone;
+  std::error_code error;
+  auto target = std::filesystem::read_symlink("/etc/localtime", error).string();
+  if (auto at = target.find("zoneinfo/"); !error && at != std::string::npos) return target.substr(at + 9);
+  std::ifstream file("/etc/timezone");
+  std::string line;
+  if (std::getline(file, line) && !line.empty()) return line;
+  return "UTC";
+}
+
+// Whether the service has answered a batch for good: any 2xx (an undecodable one included), and
+// refusals other than time-outs and rate limits. Everything else is tried again later.
+bool answered(const TandryError& error) {
+  if (error.status >= 200 && error.status < 300) return true;
+  return error.status >= 400 && error.status < 500 && error.status != 408 && error.status != 429;
+}
+
+}  // namespace
+
+// --- Construction
+
+Analytics::Parts Analytics::partsOf(const std::shared_ptr<TandryClient>& client) {
+  Parts parts;
+  std::weak_ptr<TandryClient> weak = client;
+  parts.alive = [weak] { return !weak.expired(); };
+  parts.consent = AnalyticsConsent::of(client->consent());
+  parts.telemetry = client->telemetry();
+  parts.anonymousTelemetry = client->anonymousTelemetry();
+  std::weak_ptr<Installation> installation = client->installation();
+  parts.installationId = [installation]() -> std::optional<std::string> {
+    auto held = installation.lock();
+    if (!held) return std::nullopt;
+    return held->id();
+  };
+  parts.installationKept = [installation] {
+    auto held = installation.lock();
+    return held && held->origin() == Installation::Origin::kept;
+  };
+  parts.storedUserId = [weak]() -> std::optional<std::string> {
+    auto held = weak.lock();
+    return held ? held->storedUserId() : std::nullopt;
+  };
+  parts.waitForSession = [weak]() -> Runtime::Task<void> {
+    if (auto held = weak.lock()) co_await held->currentSession();
+  };
+  parts.appEvent = [weak](const std::string& name, const Properties& properties) {
+    if (auto held = weak.lock()) held->appEvent(name, properties);
+  };
+  const auto& configuration = client->configuration();
+  parts.scope = configuration.url.absoluteString();
+  parts.publishableKey = configuration.publishableKey;
+  parts.defaults = std::make_shared<DefaultsFile>(
+      DefaultsFile::folderFor(configuration.appBundle.value_or(std::string("studio.tandry"))));
+  parts.options = configuration.analytics;
+  parts.executor = Runtime::sharedExecutor();
+  parts.timeRequests = [] { Tandry::NetworkSamples::install(); };
+  return parts;
+}
+
+std::shared_ptr<Analytics> Analytics::make(Parts parts) {
+  std::shared_ptr<Analytics> made(new Analytics(std::move(parts)));
+  made->start();
+  return made;
+}
+
+std::shared_ptr<Analytics> Analytics::of(const std::shared_ptr<TandryClient>& client) {
+  return client->module<Analytics>("analytics", [&] {
+    auto made = make(partsOf(client));
+    std::weak_ptr<Analytics> weak = made;
+    client->onSessionChange([weak](AuthEvent event, const std::optional<Session>&) {
+      if (auto held = weak.lock()) held->sessionChanged(event);
+    });
+    client->setCaptureOnce([weak](const std::string& key, const std::string& name, const Properties& properties) {
+      if (auto held = weak.lock()) held->captureOnce(key, name, properties);
+    });
+    return made;
+  });
+}
+
+Analytics::Analytics(Parts parts)
+    : parts_(std::move(parts)),
+      store_(parts_.scope, parts_.base),
+      marks_(parts_.scope, parts_.defaults),
+      api_(std::make_shared<Labelled>(std::make_shared<Deadlined>(parts_.telemetry, parts_.requestTimeout),
+                                      [consent = parts_.consent, id = parts_.installationId] {
+                                        return consent.granted(ConsentKeys::analytics) && id ? id()
+                                                                                             : std::nullopt;
+                                      })),
+      measures_(std::make_shared<Either>(std::make_shared<Deadlined>(parts_.telemetry, parts_.requestTimeout),
+                                         std::make_shared<Deadlined>(parts_.anonymousTelemetry, parts_.requestTimeout),
+                                         [consent = parts_.consent] { return consent.granted(ConsentKeys::analytics); })),
+      processSession_(newSessionId()) {
+  if (!parts_.executor) parts_.executor = Runtime::sharedExecutor();
+  if (!parts_.timezone) parts_.timezone = systemTimezone;
+}
+
+void Analytics::start() {
+  const bool analytics = granted(ConsentKeys::analytics);
+  const bool performance = granted(ConsentKeys::performance);
+  if (store_.directory()) {
+    if (auto bytes = store_.read(AnalyticsStore::queueFile)) {
+      if (auto restored = decodeQueue(*bytes)) {
+        held_.withLock([&](auto& held) { held.adopt(std::move(*restored), analytics, performance); });
+        if (!(analytics && performance)) store_.remove(AnalyticsStore::queueFile);
+      }
+    }
+  }
+  if (!analytics) store_.forgetIdentity();
+  if (parts_.consent.onChange) {
+    std::weak_ptr<Analytics> weak = weak_from_this();
+    removeConsentListener_ = parts_.consent.onChange([weak](const std::string& key, std::optional<ConsentState> state) {
+      if (auto held = weak.lock()) held->consentChanged(key, state);
+    });
+  }
+  if (parts_.readings.inApp) {
+    markLaunch();
+    if (parts_.options.network) {
+      std::weak_ptr<Analytics> weak = weak_from_this();
+      Tandry::NetworkSamples::add(parts_.scope + " " + parts_.publishableKey, this,
+                          {.wants = [weak] {
+                             auto held = weak.lock();
+                             return held && held->granted(ConsentKeys::performance);
+                           },
+                           .told = [weak](const Tandry::NetworkSamples::Finished& sample) {
+                             if (auto held = weak.lock()) held->recordSample(sample);
+                           }});
+      if (performance && parts_.timeRequests) parts_.timeRequests();
+    }
+  }
+  // What a killed run left unsent goes out soon.
+  if (held().count() > 0) armTimer();
+}
+
+Analytics::~Analytics() {
+  Tandry::NetworkSamples::remove(this);
+  timer_.withLock([](auto& timer) {
+    if (timer) timer->cancel();
+  });
+}
+
+double Analytics::now() const { return milliseconds(parts_.clock->wallNow()); }
+
+std::optional<std::string> Analytics::distinctId(const std::string& anonymous) const {
+  if (auto user = parts_.storedUserId ? parts_.storedUserId() : std::nullopt) return user;
+  return anonymous;
+}
+
+std::optional<std::string> Analytics::measureDistinctId() const {
+  if (!granted(ConsentKeys::analytics)) return std::nullopt;
+  if (auto user = parts_.storedUserId ? parts_.storedUserId() : std::nullopt) return user;
+  return store_.storedAnonymousId();
+}
+
+AnalyticsQueue Analytics::held() {
+  return held_.withLock([](const auto& held) { return held; });
+}
+
+// --- Capture, screens and identity
+
+AnalyticsStore::Touched Analytics::touchSession(double at) {
+  auto touched = store_.touch(at);
+  if (touched.isNew && parts_.options.sessionStart) {
+    AnalyticsAPI::CaptureRequest start{.appVersion = parts_.readings.appVersion(),
+                                       .distinctId = distinctId(touched.anonymous),
+                                       .event = "$session_start",
+                                       .sessionId = touched.session,
+                                       .timestamp = at};
+    held_.withLock([&](auto& held) { held.events.push_back(std::move(start)); });
+  }
+  return touched;
+}
+
+void Analytics::capture(const std::string& name, const Properties& properties) { record(name, properties, now()); }
+
+void Analytics::record(const std::string& name, const Properties& properties, double at) {
+  if (!alive()) return;
+  if (parts_.appEvent) parts_.appEvent(name, properties);
+  if (!granted(ConsentKeys::analytics)) return;
+  auto touched = touchSession(now());
+  AnalyticsAPI::CaptureRequest event{.appVersion = parts_.readings.appVersion(),
+                                     .distinctId = distinctId(touched.anonymous),
+                                     .event = name,
+                                     .properties = properties.empty() ? std::nullopt : std::optional(properties),
+                                     .sessionId = touched.session,
+                                     .timestamp = at};
+  const std::size_t dropped = held_.withLock([&](auto& held) {
+    held.events.push_back(std::move(event));
+    return held.cap(parts_.queueLimit);
+  });
+  if (dropped > 0)
+    SystemLog::write(SystemLog::Level::info, "analytics",
+                     "the analytics queue holds " + std::to_string(parts_.queueLimit) + " items at most: the oldest " +
+                         std::to_string(dropped) + " went unsent");
+  persist();
+  scheduleFlush();
+}
+
+void Analytics::screen(const std::string& name, const Properties& properties) {
+  if (!alive()) return;
+  if (parts_.appEvent) {
+    auto told = properties;
+    told["screen_name"] = JSONValue::string(name);
+    parts_.appEvent("$screen", told);
+  }
+  if (!granted(ConsentKeys::analytics)) return;
+  const double at = now();
+  auto touched = touchSession(at);
+  AnalyticsAPI::ScreenRequest view{.distinctId = *distinctId(touched.anonymous),
+                                   .properties = properties.empty() ? std::nullopt : std::optional(properties),
+                                   .screenName = name,
+                                   .sessionId = touched.session,
+                                   .timestamp = at};
+  held_.withLock([&](auto& held) { held.screens.push_back(std::move(view)); });
+  persist();
+  scheduleFlush();
+}
+
+void Analytics::captureOnce(const std::string& key, const std::string& event, const Properties& properties) {
+  if (!granted(ConsentKeys::analytics)) return;
+  const double at = now();
+  if (store_.knownOnce(key, at)) return;
+  auto touched = touchSession(at);
+  if (store_.markOnce(key, touched.session, at)) record(event, properties, at);
+}
+
+Runtime::Task<void> Analytics::identify(Properties traits) {
+  if (!granted(ConsentKeys::analytics)) co_return;
+  auto user = parts_.storedUserId ? parts_.storedUserId() : std::nullopt;
+  if (!user) co_return;
+  held_.withLock([](auto& held) { held.identify = false; });
+  co_await flushAndWait();
+  co_await sendIdentify(*user, std::move(traits));
+}
+
+Runtime::Task<void> Analytics::sendIdentify(std::string userId, Properties traits) {
+  const double at = now();
+  AnalyticsAPI::IdentifyRequest request{.anonymousId = store_.anonymousId(),
+                                        .distinctId = std::move(userId),
+                                        .sentAt = at,
+                                        .timestamp = at,
+                                        .traits = traits.empty() ? std::nullopt : std::optional(std::move(traits))};
+  co_await api_.identify(std::move(request), std::nullopt, parts_.readings.appVersion(), std::string(platformHeader),
+                         osVersion());
+}
+
+Runtime::Task<bool> Analytics::sendPeople(AnalyticsAPI::PeopleRequest request) {
+  if (!alive()) co_return false;
+  if (parts_.waitForSession) co_await parts_.waitForSession();
+  if (!granted(ConsentKeys::analytics)) co_return false;
+  auto user = parts_.storedUserId ? parts_.storedUserId() : std::nullopt;
+  if (!user) request.distinctId = store_.anonymousId();
+  auto at = wholeMilliseconds(parts_.clock->wallNow());
+  request.sentAt = at;
+  request.timestamp = at;
+  auto sent = co_await api_.setPersonProperties(std::move(request));
+  co_return sent.has_value();
+}
+
+Runtime::Task<void> Analytics::peopleSet(Properties properties) {
+  AnalyticsAPI::PeopleRequest request;
+  request.set = std::move(properties);
+  co_await sendPeople(std::move(request));
+}
+Runtime::Task<void> Analytics::peopleSetOnce(Properties properties) {
+  AnalyticsAPI::PeopleRequest request;
+  request.setOnce = std::move(properties);
+  co_await sendPeople(std::move(request));
+}
+Runtime::Task<void> Analytics::peopleUnset(std::vector<std::string> names) {
+  AnalyticsAPI::PeopleRequest request;
+  request.unset = std::move(names);
+  co_await sendPeople(std::move(request));
+}
+Runtime::Task<void> Analytics::peopleAdd(std::map<std::string, double> amounts) {
+  Properties add;
+  for (const auto& [name, amount] : amounts) add[name] = JSONValue::number(amount);
+  AnalyticsAPI::PeopleRequest request;
+  request.add = std::move(add);
+  co_await sendPeople(std::move(request));
+}
+
+// --- Automatic events and marks
+
+void Analytics::markLaunch() {
+  if (!marks_.install())
+    marks_.setInstall({.at = now(), .reinstall = parts_.installationKept && parts_.installationKept(), .sent = false});
+  sendInstall();
+  if (auto version = parts_.readings.appVersion()) {
+    auto previous = marks_.version();
+    if (previous != version) {
+      if (previous && parts_.options.appUpdated)
+        record("$app_updated",
+               {{"$previous_version", JSONValue::string(*previous)}, {"$version", JSONValue::string(*version)}}, now());
+      marks_.setVersion(*version);
+    }
+  }
+  sendTimezone();
+}
+
+void Analytics::sendInstall() {
+  if (!parts_.options.install || !granted(ConsentKeys::analytics)) return;
+  if (!granted(ConsentKeys::adsMeasurement)) {
+    installStep();
+    return;
+  }
+  // The attribution token may take time: asked off the caller's thread.
+  std::weak_ptr<Analytics> weak = weak_from_this();
+  Runtime::spawn(parts_.executor, [weak]() -> Runtime::Task<void> {
+    if (auto held = weak.lock()) held->installStep();
+    co_return;
+  });
+}
+
+void Analytics::installStep() {
+  // One at a time: "$install" is queued once even when start-up and a grant race, and its mark
+  // says sent only once the event is in the queue.
+  std::lock_guard lock(installing_);
+  auto mark = marks_.install();
+  if (!mark || mark->sent || !granted(ConsentKeys::analytics)) return;
+  Properties properties;
+  if (mark->reinstall) properties["$reinstall"] = JSONValue::boolean(true);
+  if (granted(ConsentKeys::adsMeasurement) && parts_.readings.attributionToken)
+    if (auto token = parts_.readings.attributionToken()) properties["$apple_ads_token"] = JSONValue::string(*token);
+  record("$install", properties, mark->at);
+  mark->sent = true;
+  marks_.setInstall(*mark);
+}
+
+void Analytics::sendTimezone() {
+  if (!parts_.options.timezone || !granted(ConsentKeys::analytics)) return;
+  const auto zone = parts_.timezone();
+  if (marks_.timezone() == zone) return;
+  std::weak_ptr<Analytics> weak = weak_from_this();
+  Runtime::spawn(parts_.executor, [weak, zone] { return reportTimezone(weak.lock(), zone); });
+}
+
+Runtime::Task<void> Analytics::reportTimezone(std::shared_ptr<Analytics> self, std::string zone) {
+  if (!self) co_return;
+  AnalyticsAPI::PeopleRequest request;
+  request.set = Properties{{"$timezone", JSONValue::string(zone)}};
+  const bool sent = co_await self->sendPeople(std::move(request));
+  if (sent) self->marks_.setTimezone(zone);
+}
+
+// --- Measures, traces and logs
+
+void Analytics::measure(const std::string& name, double valueMs, Measure kind,
+                        const std::map<std::string, std::string>& attributes) {
+  if (!granted(ConsentKeys::performance)) return;
+  auto at = wholeMilliseconds(parts_.clock->wallNow());
+  if (!at) return;
+  AnalyticsAPI::PerfItem item{.attrs = attributes.empty() ? std::nullopt : std::optional(attributes),
+                              .distinctId = measureDistinctId(),
+                              .name = name,
+                              .rowId = lowerUUID(),
+                              .timestamp = *at,
+                              .traceType = std::string(rawValue(kind)),
+                              .value = std::isfinite(valueMs) && valueMs > 0 ? valueMs : 0};
+  held_.withLock([&](auto& held) {
+    held.samples.push_back(std::move(item));
+    held.cap(parts_.queueLimit);
+  });
+  persist();
+  scheduleFlush();
+}
+
+PerformanceTrace Analytics::startTrace(const std::string& name) {
+  return PerformanceTrace(name, shared_from_this(), parts_.clock);
+}
+
+void Analytics::recordSample(const Tandry::NetworkSamples::Finished& sample) {
+  if (!granted(ConsentKeys::performance)) return;
+  if (Tandry::NetworkSamples::sameOrigin(sample.url, parts_.scope) && Tandry::NetworkSamples::pathOf(sample.url).starts_with("/analytics/"))
+    return;
+  auto at = wholeMilliseconds(parts_.clock->wallNow());
+  if (!at) return;
+  const bool analytics = granted(ConsentKeys::analytics);
+  AnalyticsAPI::PerfItem item{.attrs = std::map<std::string, std::string>{{"status", std::to_string(sample.status)}},
+                              .distinctId = measureDistinctId(),
+                              .name = Tandry::NetworkSamples::label(sample),
+                              .requestId = analytics ? sample.requestId : std::nullopt,
+                              .rowId = lowerUUID(),
+                              .timestamp = *at,
+                              .traceType = "network",
+                              .value = sample.durationMs > 0 ? sample.durationMs : 0};
+  if (!granted(ConsentKeys::performance)) return;
+  const std::size_t count = held_.withLock([&](auto& held) {
+    held.samples.push_back(std::move(item));
+    held.cap(parts_.queueLimit);
+    return held.count();
+  });
+  if (count >= parts_.flushAt) startFlush();
+}
+
+Runtime::Task<void> Analytics::recordRequest(std::string method, std::string endpoint, std::int64_t status,
+                                             std::int64_t durationMs, std::optional<std::string> requestId,
+                                             std::optional<std::string> error) {
+  if (!granted(ConsentKeys::performance)) co_return;
+  const double at = now();
+  const auto session = granted(ConsentKeys::analytics) ? touchSession(at).session : processSession_;
+  if (granted(ConsentKeys::analytics)) persist();  // a new session's "$session_start"
+  AnalyticsAPI::TraceRequest trace{.durationMs = durationMs,
+                                   .endpoint = firstCharacters(redactedURL(endpoint), endpointLimit),
+                                   .errorMessage = error ? std::optional(redactedText(*error)) : std::nullopt,
+                                   .method = std::move(method),
+                                   .requestId = requestId.value_or(std::string()),
+                                   .sentAt = at,
+                                   .sessionId = session,
+                                   .source = AnalyticsAPI::TraceRequest::Source::client,
+                                   .status = status,
+                                   .timestamp = at};
+  co_await measures_.sendTrace(std::move(trace), std::nullopt, parts_.readings.appVersion(),
+                               std::string(platformHeader), osVersion());
+}
+
+void Analytics::log(const std::string& text, Level level) {
+  if (!granted(ConsentKeys::diagnostics)) return;
+  static constexpr const char* levels[] = {"debug", "info", "warning", "error"};
+  AnalyticsQueue::Record record{
+      {"schemaVersion", JSONValue::number(1)},
+      {"message", JSONValue::object({{"id", JSONValue::string(lowerUUID())},
+                                     {"createdAt", JSONValue::number(now())},
+                                     {"level", JSONValue::string(levels[static_cast<int>(level)])},
+                                     {"text", JSONValue::string(firstCharacters(redactedText(text), logTextLimit))}})}};
+  held_.withLock([&](auto& held) { held.appendLog(std::move(record), parts_.logLimit); });
+}
+
+Runtime::Task<void> Analytics::report(AnalyticsAPI::ConsoleBatch::Trigger trigger) {
+  if (!granted(ConsentKeys::diagnostics)) co_return;
+  auto records = held_.withLock([](auto& held) { return std::exchange(held.log, {}); });
+  if (records.empty()) co_return;
+  const double at = now();
+  const auto session = granted(ConsentKeys::analytics) ? touchSession(at).session : processSession_;
+  if (granted(ConsentKeys::analytics)) persist();
+  AnalyticsAPI::ConsoleBatch batch{
+      .records = std::move(records),
+      .session = Properties{{"app_version", JSONValue::string(parts_.readings.appVersion().value_or(std::string()))},
+                            {"os_version", JSONValue::string(osVersion())},
+                            {"sdk", JSONValue::string(sdkText())}},
+      .sessionId = session,
+      .trigger = std::move(trigger)};
+  co_await measures_.sendConsoleHistory(std::move(batch), std::nullopt, parts_.readings.appVersion(),
+                                        std::string(platformHeader), osVersion());
+}
+
+// --- Consent and sessions
+
+void Analytics::consentChanged(const std::string& key, std::optional<ConsentState> state) {
+  if (!alive()) return;
+  if (state != ConsentState::granted) {
+    consentWithdrawn(key);
+    return;
+  }
+  if (key == ConsentKeys::analytics) {
+    sendInstall();
+    sendTimezone();
+  } else if (key == ConsentKeys::performance && parts_.readings.inApp && parts_.options.network && parts_.timeRequests) {
+    parts_.timeRequests();
+  }
+}
+
+void Analytics::consentWithdrawn(const std::string& key) {
+  if (key == ConsentKeys::analytics) {
+    held_.withLock([](auto& held) { held.forgetPersonal(); });
+    store_.forgetIdentity();
+  } else if (key == ConsentKeys::performance) {
+    held_.withLock([](auto& held) { held.samples.clear(); });
+  } else if (key == ConsentKeys::diagnostics) {
+    held_.withLock([](auto& held) { held.log.clear(); });
+  } else {
+    return;
+  }
+  persist();
+  if (!granted(ConsentKeys::analytics) && !granted(ConsentKeys::performance)) store_.wipe();
+}
+
+void Analytics::sessionChanged(AuthEvent event) {
+  if (event == AuthEvent::signedIn) {
+    held_.withLock([](auto& held) { held.identify = true; });
+    scheduleFlush();
+  } else if (event == AuthEvent::signedOut) {
+    held_.withLock([](auto& held) { held.identify = false; });
+    store_.forgetIdentity();
+  }
+}
+
+// --- The queue file and flush scheduling
+
+void Analytics::persist() {
+  if (!alive()) return;
+  std::lock_guard order(writing_);
+  const bool analytics = granted(ConsentKeys::analytics);
+  const bool performance = granted(ConsentKeys::performance);
+  auto snapshot = held_.withLock([&](const auto& held) { return held.saved(analytics, performance); });
+  if (snapshot.holdsNothingToSend())
+    store_.remove(AnalyticsStore::queueFile);
+  else
+    store_.save(AnalyticsStore::queueFile, encodeQueue(snapshot), AnalyticsStore::Sync::none);
+}
+
+void Analytics::scheduleFlush() {
+  const auto count = held_.withLock([](const auto& held) { return held.count(); });
+  if (count >= parts_.flushAt)
+    startFlush();
+  else
+    armTimer();
+}
+
+void Analytics::startFlush() {
+  std::weak_ptr<Analytics> weak = weak_from_this();
+  Runtime::spawn(parts_.executor, [weak]() -> Runtime::Task<void> {
+    if (auto held = weak.lock()) co_await held->flush();
+  });
+}
+
+void Analytics::armTimer() {
+  timer_.withLock([&](auto& timer) {
+    if (timer) return;  // later items do not put the flush off
+    std::weak_ptr<Analytics> weak = weak_from_this();
+    auto clock = parts_.clock;
+    auto wait = std::chrono::duration_cast<Runtime::Clock::Duration>(parts_.flushAfter);
+    timer = Runtime::spawn(parts_.executor, [weak, clock, wait]() -> Runtime::Task<void> {
+      co_await clock->sleep(wait);
+      auto held = weak.lock();
+      if (!held) co_return;
+      held->timer_.withLock([](auto& timer) { timer.reset(); });
+      co_await held->flush();
+    });
+  });
+}
+
+// --- Flush
+
+Runtime::Task<void> Analytics::flush() {
+  if (!alive()) co_return;
+  if (!flushing_.withLock([](bool& flushing) { return !std::exchange(flushing, true); })) co_return;
+  // Released on every path, a failure or a cancellation included.
+  auto keepAlive = shared_from_this();
+  struct Release {
+    Analytics* self;
+    ~Release() {
+      self->flushing_.withLock([](bool& flushing) { flushing = false; });
+    }
+  } release{this};
+  timer_.withLock([](auto& timer) {
+    if (timer) timer->cancel();
+    timer.reset();
+  });
+  co_await flushBody();
+}
+
+Runtime::Task<void> Analytics::flushAndWait() {
+  while (flushing_.withLock([](bool flushing) { return flushing; })) co_await parts_.clock->sleep(10ms);
+  co_await flush();
+}
+
+std::optional<AnalyticsQueue::Sending> Analytics::takeBatch(double flushTime) {
+  return held_.withLock([&](auto& held) -> std::optional<AnalyticsQueue::Sending> {
+    if (!held.sending.empty()) return held.sending.front();
+    if (held.events.empty()) return std::nullopt;
+    const auto take = std::min(batchSize, held.events.size());
+    AnalyticsQueue::Sending fresh{.key = lowerUUID()};
+    fresh.events.assign(std::make_move_iterator(held.events.begin()),
+                        std::make_move_iterator(held.events.begin() + static_cast<std::ptrdiff_t>(take)));
+    held.events.erase(held.events.begin(), held.events.begin() + static_cast<std::ptrdiff_t>(take));
+    for (auto& event : fresh.events) event.sentAt = flushTime;
+    held.sending.push_back(fresh);
+    return fresh;
+  });
+}
+
+bool Analytics::settleBatch(const std::string& key, const std::optional<TandryError>& failure) {
+  if (failure && !answered(*failure)) {
+    SystemLog::write(SystemLog::Level::info, "analytics",
+                     "an analytics batch stays queued to be sent again: " + failure->description());
+    return false;  // sent again by the next flush, or by the next launch
+  }
+  held_.withLock([&](auto& held) { std::erase_if(held.sending, [&](const auto& each) { return each.key == key; }); });
+  persist();
+  return true;
+}
+
+Runtime::Task<void> Analytics::flushBody() {
+  if (parts_.waitForSession) co_await parts_.waitForSession();
+  const bool analytics = granted(ConsentKeys::analytics);
+  const bool performance = granted(ConsentKeys::performance);
+  held_.withLock([&](auto& held) { held.keep(analytics, performance); });
+
+  if (analytics && held_.withLock([](const auto& held) { return held.identify; })) {
+    if (auto user = parts_.storedUserId ? parts_.storedUserId() : std::nullopt) {
+      held_.withLock([](auto& held) { held.identify = false; });
+      co_await sendIdentify(*user, Properties());
+    }
+  }
+
+  const double flushTime = now();
+  const auto version = parts_.readings.appVersion();
+  const std::string platform(platformHeader);
+  const auto os = osVersion();
+
+  // Events: a batch in flight from before first (its key and events unchanged), then new batches
+  // of 100. A batch leaves the queue once answered; one left unanswered stops the pass.
+  for (bool going = true; going;) {
+    auto batch = takeBatch(flushTime);
+    if (!batch) break;
+    persist();  // the batch is in the file as in flight before it is sent
+    AnalyticsAPI::BatchRequest body;
+    body.events = batch->events;
+    auto sent = co_await api_.batch(std::move(body), batch->key, version, platform, os);
+    going = settleBatch(batch->key, sent ? std::nullopt : std::optional<TandryError>(sent.error()));
+  }
+
+  auto screens = held_.withLock([](auto& held) { return std::exchange(held.screens, {}); });
+  if (!screens.empty()) persist();
+  for (auto& view : screens) {
+    view.sentAt = flushTime;
+    co_await api_.screen(std::move(view), std::nullopt, version, platform, os);
+  }
+
+  for (;;) {
+    auto items = held_.withLock([](auto& held) {
+      const auto take = std::min(batchSize, held.samples.size());
+      std::vector<AnalyticsAPI::PerfItem> taken(std::make_move_iterator(held.samples.begin()),
+                                                std::make_move_iterator(held.samples.begin() + static_cast<std::ptrdiff_t>(take)));
+      held.samples.erase(held.samples.begin(), held.samples.begin() + static_cast<std::ptrdiff_t>(take));
+      return taken;
+    });
+    if (items.empty()) break;
+    AnalyticsAPI::PerfRequest body;
+    body.items = std::move(items);
+    co_await measures_.sendPerf(std::move(body), std::nullopt, version, platform, os);
+  }
+  persist();
+}
+
+}  // namespace TandryAnalytics

@@ -1,0 +1,145 @@
+#include "TandryAnalytics/AnalyticsQueue.hpp"
+
+#include "Tandry/Coding/RecordCoding.hpp"
+#include "Tandry/Text/TandryJSON.hpp"
+
+#include <algorithm>
+
+namespace TandryAnalytics {
+
+using namespace Tandry;
+
+std::size_t AnalyticsQueue::count() const {
+  std::size_t total = events.size() + screens.size() + samples.size();
+  for (const auto& batch : sending) total += batch.events.size();
+  return total;
+}
+
+AnalyticsAPI::PerfItem AnalyticsQueue::anonymised(AnalyticsAPI::PerfItem item) {
+  item.distinctId.reset();
+  item.requestId.reset();
+  return item;
+}
+
+void AnalyticsQueue::keep(bool analytics, bool performance) {
+  if (!analytics) {
+    events.clear();
+    screens.clear();
+    sending.clear();
+    for (auto& sample : samples) sample = anonymised(std::move(sample));
+  }
+  if (!performance) samples.clear();
+}
+
+AnalyticsQueue AnalyticsQueue::saved(bool analytics, bool performance) const {
+  AnalyticsQueue copy;
+  if (analytics) {
+    copy.events = events;
+    copy.screens = screens;
+    copy.sending = sending;
+  }
+  if (performance) {
+    copy.samples = samples;
+    if (!analytics)
+      for (auto& sample : copy.samples) sample = anonymised(std::move(sample));
+  }
+  return copy;
+}
+
+void AnalyticsQueue::adopt(AnalyticsQueue restored, bool analytics, bool performance) {
+  if (analytics) {
+    events = std::move(restored.events);
+    screens = std::move(restored.screens);
+    sending = std::move(restored.sending);
+  }
+  if (performance) {
+    samples = std::move(restored.samples);
+    if (!analytics)
+      for (auto& sample : samples) sample = anonymised(std::move(sample));
+  }
+}
+
+void AnalyticsQueue::forgetPersonal() {
+  events.clear();
+  screens.clear();
+  sending.clear();
+  identify = false;
+  for (auto& sample : samples) sample = anonymised(std::move(sample));
+}
+
+void AnalyticsQueue::appendLog(Record record, std::size_t limit) {
+  log.push_back(std::move(record));
+  if (log.size() > limit) log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(log.size() - limit));
+}
+
+std::size_t AnalyticsQueue::cap(std::size_t limit) {
+  std::size_t dropped = 0;
+  auto trim = [&](auto& list) {
+    const std::size_t over = std::min(count() - std::min(count(), limit), list.size());
+    list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(over));
+    dropped += over;
+  };
+  trim(events);
+  trim(samples);
+  trim(screens);
+  while (count() > limit && !sending.empty()) {
+    dropped += sending.front().events.size();
+    sending.erase(sending.begin());
+  }
+  return dropped;
+}
+
+std::string encodeQueue(const AnalyticsQueue& queue) {
+  nlohmann::json json = nlohmann::json::object();
+  json["events"] = Coding::encode(queue.events);
+  json["screens"] = Coding::encode(queue.screens);
+  json["samples"] = Coding::encode(queue.samples);
+  json["log"] = Coding::encode(queue.log);
+  json["identify"] = queue.identify;
+  if (!queue.sending.empty()) {
+    auto sending = nlohmann::json::array();
+    for (const auto& batch : queue.sending)
+      sending.push_back({{"key", batch.key}, {"events", Coding::encode(batch.events)}});
+    json["sending"] = std::move(sending);
+  }
+  return TandryJSON::encode(json).value_or(std::string());
+}
+
+namespace {
+
+void decode(const nlohmann::json& json, Coding::CodingPath& path, AnalyticsQueue::Sending& batch) {
+  const auto& object = Coding::objectOf(json, path);
+  Coding::required(object, "key", path, batch.key);
+  Coding::required(object, "events", path, batch.events);
+}
+
+}  // namespace
+
+std::optional<AnalyticsQueue> decodeQueue(std::string_view bytes) {
+  auto json = TandryJSON::parse(bytes);
+  if (!json) return std::nullopt;
+  try {
+    Coding::CodingPath path;
+    const auto& object = Coding::objectOf(*json, path);
+    AnalyticsQueue queue;
+    Coding::required(object, "events", path, queue.events);
+    Coding::required(object, "screens", path, queue.screens);
+    Coding::required(object, "samples", path, queue.samples);
+    Coding::required(object, "log", path, queue.log);
+    Coding::required(object, "identify", path, queue.identify);
+    if (auto found = object.find("sending"); found != object.end() && !found->is_null()) {
+      const auto& list = *found;
+      if (!list.is_array()) return std::nullopt;
+      for (const auto& element : list) {
+        AnalyticsQueue::Sending batch;
+        decode(element, path, batch);
+        queue.sending.push_back(std::move(batch));
+      }
+    }
+    return queue;
+  } catch (const Coding::DecodingError&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace TandryAnalytics

@@ -1,0 +1,231 @@
+#include "TandryAnalytics/AnalyticsStore.hpp"
+
+#include "TandryAnalytics/AnalyticsTime.hpp"
+
+#include "Tandry/Coding/RecordCoding.hpp"
+#include "Tandry/Runtime/SystemLog.hpp"
+#include "Tandry/Text/TandryJSON.hpp"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace TandryAnalytics {
+
+namespace fs = std::filesystem;
+using namespace Tandry;
+
+nlohmann::json encode(const AnalyticsIds& ids) {
+  nlohmann::json json = {{"anonymous", ids.anonymous}};
+  if (ids.session) json["session"] = *ids.session;
+  if (ids.last) json["last"] = Coding::encode(*ids.last);
+  if (ids.onceIn) json["onceIn"] = *ids.onceIn;
+  if (ids.once) json["once"] = *ids.once;
+  return json;
+}
+
+std::optional<AnalyticsIds> decodeIds(const nlohmann::json& json) {
+  try {
+    Coding::CodingPath path;
+    const auto& object = Coding::objectOf(json, path);
+    AnalyticsIds ids;
+    Coding::required(object, "anonymous", path, ids.anonymous);
+    Coding::optional(object, "session", path, ids.session);
+    Coding::optional(object, "last", path, ids.last);
+    Coding::optional(object, "onceIn", path, ids.onceIn);
+    Coding::optional(object, "once", path, ids.once);
+    return ids;
+  } catch (const Coding::DecodingError&) {
+    return std::nullopt;
+  }
+}
+
+AnalyticsStore::AnalyticsStore(std::string_view scope, std::optional<fs::path> base)
+    : marked_(std::make_shared<Locked<std::optional<Marked>>>()),
+      identity_(std::make_shared<std::mutex>()),
+      reported_(std::make_shared<std::atomic<bool>>(false)) {
+  if (base) directory_ = *base / folderName(scope);
+}
+
+std::optional<fs::path> AnalyticsStore::defaultBase() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data && *data == '/') return fs::path(data) / "studio.tandry.analytics";
+  const char* home = std::getenv("HOME");
+  if (!home || *home != '/') return std::nullopt;
+  return fs::path(home) / ".local" / "share" / "studio.tandry.analytics";
+}
+
+std::string AnalyticsStore::folderName(std::string_view scope) {
+  std::string name;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(scope.data());
+  const int32_t length = static_cast<int32_t>(scope.size());
+  int32_t at = 0;
+  while (at < length) {
+    const int32_t start = at;
+    UChar32 c;
+    U8_NEXT(bytes, at, length, c);
+    if (c >= 0 && (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0)
+      name.append(scope.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(at - start)));
+    else
+      name += '_';
+  }
+  return name;
+}
+
+bool AnalyticsStore::makeFolder() const {
+  if (!directory_) return false;
+  // Each missing folder from the top is made 0700; the store's own two are set to 0700 as well.
+  fs::path built;
+  bool ok = true;
+  for (const auto& part : *directory_) {
+    built /= part;
+    if (built == built.root_path()) continue;
+    if (::mkdir(built.c_str(), 0700) != 0 && errno != EEXIST) {
+      ok = false;
+      break;
+    }
+  }
+  if (ok) {
+    ::chmod(directory_->parent_path().c_str(), 0700);
+    ok = ::chmod(directory_->c_str(), 0700) == 0;
+  }
+  if (!ok && !reported_->exchange(true))
+    SystemLog::write(SystemLog::Level::error, "analytics",
+                     "the analytics folder " + directory_->string() + " cannot be made: " + std::strerror(errno) +
+                         "; nothing is kept on disk");
+  return ok;
+}
+
+std::optional<std::string> AnalyticsStore::read(std::string_view name) const {
+  if (!directory_) return std::nullopt;
+  std::ifstream file(*directory_ / name, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  if (file.bad()) return std::nullopt;
+  return std::move(bytes).str();
+}
+
+bool AnalyticsStore::save(std::string_view name, std::string_view bytes, Sync sync) const {
+  if (!directory_ || !makeFolder()) return false;
+  const fs::path target = *directory_ / name;
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  const fs::path temporary =
+      *directory_ / ("." + std::string(name) + "." + std::to_string(::getpid()) + "." + std::to_string(random()));
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (std::size_t written = 0; ok && written < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else written += static_cast<std::size_t>(n);
+  }
+  if (ok && sync == Sync::full && ::fsync(fd) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) ok = false;
+  if (!ok) ::unlink(temporary.c_str());
+  return ok;
+}
+
+void AnalyticsStore::remove(std::string_view name) const {
+  if (!directory_) return;
+  std::error_code ignored;
+  fs::remove(*directory_ / name, ignored);
+  if (fs::is_empty(*directory_, ignored) && !ignored) fs::remove(*directory_, ignored);
+}
+
+void AnalyticsStore::wipe() {
+  clearOnceCache();
+  if (!directory_) return;
+  std::lock_guard lock(*identity_);
+  std::error_code ignored;
+  fs::remove_all(*directory_, ignored);
+}
+
+std::optional<AnalyticsIds> AnalyticsStore::readIds() const {
+  auto bytes = read(idsFile);
+  if (!bytes) return std::nullopt;
+  auto json = TandryJSON::parse(*bytes);
+  if (!json) return std::nullopt;
+  return decodeIds(*json);
+}
+
+AnalyticsIds AnalyticsStore::idsOrNew() const {
+  if (auto ids = readIds()) return *ids;
+  return AnalyticsIds{.anonymous = newAnonymousId()};
+}
+
+static std::string compact(const nlohmann::json& json) { return TandryJSON::encode(json).value_or("{}"); }
+
+AnalyticsStore::Touched AnalyticsStore::touch(double now) {
+  std::lock_guard lock(*identity_);
+  auto ids = idsOrNew();
+  const bool isNew = !ids.session || !ids.last || now - *ids.last > sessionGapMs;
+  if (isNew) ids.session = newSessionId();
+  ids.last = now;
+  save(idsFile, compact(encode(ids)));
+  marked_->withLock([&](auto& marked) {
+    if (isNew) marked.reset();
+    else if (marked) marked->refreshed = now;
+  });
+  return {ids.anonymous, *ids.session, isNew};
+}
+
+std::string AnalyticsStore::anonymousId() {
+  std::lock_guard lock(*identity_);
+  if (auto ids = readIds()) return ids->anonymous;
+  AnalyticsIds ids{.anonymous = newAnonymousId()};
+  save(idsFile, compact(encode(ids)));
+  return ids.anonymous;
+}
+
+std::optional<std::string> AnalyticsStore::storedAnonymousId() const {
+  std::lock_guard lock(*identity_);
+  if (auto ids = readIds()) return ids->anonymous;
+  return std::nullopt;
+}
+
+bool AnalyticsStore::markOnce(const std::string& key, const std::string& session, double now) {
+  std::lock_guard lock(*identity_);
+  auto ids = idsOrNew();
+  std::vector<std::string> list;
+  if (ids.onceIn == session) list = ids.once.value_or(std::vector<std::string>{});
+  ids.onceIn = session;
+  const bool fresh = std::find(list.begin(), list.end(), key) == list.end();
+  if (fresh) {
+    list.push_back(key);
+    ids.once = list;
+    save(idsFile, compact(encode(ids)));
+  }
+  marked_->withLock([&](auto& marked) { marked = Marked{session, std::set<std::string>(list.begin(), list.end()), now}; });
+  return fresh;
+}
+
+bool AnalyticsStore::knownOnce(const std::string& key, double now) {
+  return marked_->withLock([&](const auto& marked) {
+    return marked && marked->keys.contains(key) && now - marked->refreshed <= sessionGapMs;
+  });
+}
+
+void AnalyticsStore::clearOnceCache() {
+  marked_->withLock([](auto& marked) { marked.reset(); });
+}
+
+void AnalyticsStore::forgetIdentity() {
+  std::lock_guard lock(*identity_);
+  clearOnceCache();
+  remove(idsFile);
+}
+
+}  // namespace TandryAnalytics

@@ -1,0 +1,321 @@
+#include "TandryAnalytics/AnalyticsMarks.hpp"
+#include "TandryAnalytics/AnalyticsQueue.hpp"
+#include "TandryAnalytics/AnalyticsStore.hpp"
+
+#include "Tandry/Runtime/SystemLog.hpp"
+#include "Tandry/Text/TandryJSON.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace TandryAnalytics {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace Tandry;
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "analytics-store-XXXXXX").string();
+    path = ::mkdtemp(pattern.data());
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+  fs::path path;
+};
+
+void writeFile(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+unsigned modeOf(const fs::path& path) {
+  struct stat info {};
+  ::stat(path.c_str(), &info);
+  return info.st_mode & 0777;
+}
+ino_t inodeOf(const fs::path& path) {
+  struct stat info {};
+  ::stat(path.c_str(), &info);
+  return info.st_ino;
+}
+
+const double t0 = 1700000000000;
+
+class Store : public ::testing::Test {
+ protected:
+  TempFolder temp;
+  fs::path base = temp.path / "studio.tandry.analytics";
+  AnalyticsStore store{"https://api.example.org", base};
+  fs::path folder = base / "https___api_example_org";
+};
+
+TEST(AnalyticsStoreFolder, NamesFromScopes) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"abc123", "abc123"},
+      {"https://api.example.org", "https___api_example_org"},
+      {"https://127.0.0.1:8443/v1/", "https___127_0_0_1_8443_v1_"},
+      {"https://bl\xc3\xa5" "b\xc3\xa6r.no", "https___bl\xc3\xa5" "b\xc3\xa6r_no"},  // letters beyond ASCII stay
+      {"a\xcc\x81-\xd9\xa3", "a\xcc\x81_\xd9\xa3"},                            // a combining mark and an Arabic digit stay
+      {"x\xf0\x9f\x8e\x99y", "x_y"},                                           // a symbol does not
+      {"a\xffz", "a_z"},                                                       // nor a byte that is no UTF-8
+  };
+  for (const auto& [scope, name] : rows) EXPECT_EQ(AnalyticsStore::folderName(scope), name) << scope;
+}
+
+TEST(AnalyticsStoreFolder, BaseFromTheEnvironment) {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  const std::string savedData = data ? data : "", savedHome = home ? home : "";
+  ::setenv("XDG_DATA_HOME", "/data", 1);
+  EXPECT_EQ(AnalyticsStore::defaultBase(), fs::path("/data/studio.tandry.analytics"));
+  ::setenv("XDG_DATA_HOME", "relative", 1);  // not absolute: ignored
+  ::setenv("HOME", "/home/me", 1);
+  EXPECT_EQ(AnalyticsStore::defaultBase(), fs::path("/home/me/.local/share/studio.tandry.analytics"));
+  ::unsetenv("XDG_DATA_HOME");
+  ::unsetenv("HOME");
+  EXPECT_EQ(AnalyticsStore::defaultBase(), std::nullopt);
+  if (data) ::setenv("XDG_DATA_HOME", savedData.c_str(), 1);
+  if (home) ::setenv("HOME", savedHome.c_str(), 1);
+}
+
+// Sessions: exactly 30 minutes keeps one, a millisecond more starts another, a record without a
+// last time always does; the anonymous id stays through all of them.
+TEST_F(Store, SessionsByTheGap) {
+  auto first = store.touch(t0);
+  EXPECT_TRUE(first.isNew);
+  EXPECT_TRUE(first.anonymous.starts_with("anon_") && first.anonymous.size() == 41) << first.anonymous;
+  EXPECT_TRUE(first.session.starts_with("ses_") && first.session.size() == 40) << first.session;
+  auto kept = store.touch(t0 + 1'800'000);
+  EXPECT_FALSE(kept.isNew);
+  EXPECT_EQ(kept.session, first.session);
+  auto next = store.touch(t0 + 3'600'001);
+  EXPECT_TRUE(next.isNew);
+  EXPECT_NE(next.session, first.session);
+  EXPECT_EQ(next.anonymous, first.anonymous);
+  auto ids = store.readIds();
+  ASSERT_TRUE(ids);
+  EXPECT_EQ(ids->last, t0 + 3'600'001);
+
+  writeFile(folder / "ids.json", R"({"anonymous":"anon_x","session":"ses_y"})");
+  auto noLast = store.touch(t0);
+  EXPECT_TRUE(noLast.isNew);
+  EXPECT_EQ(noLast.anonymous, "anon_x");
+}
+
+// A damaged "ids.json" (not JSON, no "anonymous", a wrong type) reads as nothing and is replaced.
+TEST_F(Store, DamagedIdentityIsReplaced) {
+  for (const char* damaged : {"{not json", R"({"session":"ses_1","last":1})", R"({"anonymous":7})",
+                              R"({"anonymous":"anon_1","once":"k"})"}) {
+    SCOPED_TRACE(damaged);
+    writeFile(folder / "ids.json", damaged);
+    EXPECT_FALSE(store.readIds());
+    auto touched = store.touch(t0);
+    EXPECT_TRUE(touched.isNew);
+    auto ids = store.readIds();
+    ASSERT_TRUE(ids);
+    EXPECT_EQ(ids->anonymous, touched.anonymous);
+  }
+  writeFile(folder / "ids.json", R"({"anonymous":"anon_1","extra":{"a":1},"last":5})");
+  EXPECT_EQ(store.anonymousId(), "anon_1");
+  EXPECT_EQ(store.readIds()->last, 5.0);
+}
+
+// Once-keys: true then false, the file written only the first time; a new session takes the key
+// again and drops the old list; the cache answers a key of a fresh session without the file.
+TEST_F(Store, OnceKeysPerSession) {
+  auto session = store.touch(t0).session;
+  EXPECT_TRUE(store.markOnce("k", session, t0));
+  const auto written = inodeOf(folder / "ids.json");
+  EXPECT_FALSE(store.markOnce("k", session, t0 + 1));
+  EXPECT_EQ(inodeOf(folder / "ids.json"), written);
+  EXPECT_TRUE(store.knownOnce("k", t0 + 1 + 1'800'000));  // refreshed by the second mark
+  EXPECT_FALSE(store.knownOnce("k", t0 + 1 + 1'800'001));
+  EXPECT_FALSE(store.knownOnce("other", t0));
+  EXPECT_TRUE(store.markOnce("j", session, t0 + 2));
+  EXPECT_EQ(store.readIds()->once, (std::vector<std::string>{"k", "j"}));
+
+  auto later = store.touch(t0 + 4'000'000);
+  ASSERT_TRUE(later.isNew);
+  EXPECT_FALSE(store.knownOnce("k", t0 + 4'000'000));  // a new session empties the cache
+  EXPECT_TRUE(store.markOnce("k", later.session, t0 + 4'000'000));
+  auto ids = store.readIds();
+  EXPECT_EQ(ids->onceIn, later.session);
+  EXPECT_EQ(ids->once, (std::vector<std::string>{"k"}));
+
+  store.forgetIdentity();
+  EXPECT_FALSE(fs::exists(folder / "ids.json"));
+  EXPECT_FALSE(store.knownOnce("k", t0 + 4'000'000));
+}
+
+// Without a folder nothing is kept: every touch starts a session with a new anonymous id.
+TEST(AnalyticsStoreFolder, WithoutAFolder) {
+  AnalyticsStore store("https://api.example.org", std::nullopt);
+  EXPECT_EQ(store.directory(), std::nullopt);
+  auto a = store.touch(t0);
+  auto b = store.touch(t0 + 1);
+  EXPECT_TRUE(a.isNew && b.isNew);
+  EXPECT_NE(a.anonymous, b.anonymous);
+  EXPECT_NE(store.anonymousId(), store.anonymousId());
+  EXPECT_FALSE(store.save("queue.json", "{}"));
+  EXPECT_FALSE(store.read("queue.json"));
+  store.remove("queue.json");
+  store.wipe();
+}
+
+// Folder 0700, files 0600, even under a umask of 000; removing the last file takes the folder;
+// a wipe takes everything.
+TEST_F(Store, FilesArePrivate) {
+  const mode_t old = ::umask(0);
+  store.anonymousId();
+  ASSERT_TRUE(store.save("queue.json", "{}", AnalyticsStore::Sync::none));
+  ::umask(old);
+  EXPECT_EQ(modeOf(base), 0700u);
+  EXPECT_EQ(modeOf(folder), 0700u);
+  EXPECT_EQ(modeOf(folder / "ids.json"), 0600u);
+  EXPECT_EQ(modeOf(folder / "queue.json"), 0600u);
+  for (const auto& entry : fs::directory_iterator(folder))  // no temporary file left behind
+    EXPECT_TRUE(entry.path().filename() == "ids.json" || entry.path().filename() == "queue.json") << entry.path();
+  store.remove("queue.json");
+  EXPECT_TRUE(fs::exists(folder));
+  store.remove("ids.json");
+  EXPECT_FALSE(fs::exists(folder));
+  store.anonymousId();
+  store.wipe();
+  EXPECT_FALSE(fs::exists(folder));
+}
+
+// A folder that cannot be made is said once in the SDK's log; the store goes on keeping nothing.
+TEST(AnalyticsStoreFolder, UnmakeableFolderIsLoggedOnce) {
+  TempFolder temp;
+  writeFile(temp.path / "blocked", "a file where the folder belongs");
+  std::vector<std::string> lines;
+  auto previous = SystemLog::setSink(
+      [&](SystemLog::Level, std::string_view category, std::string_view message) {
+        if (category == "analytics") lines.emplace_back(message);
+      });
+  AnalyticsStore store("https://api.example.org", temp.path / "blocked" / "studio.tandry.analytics");
+  store.touch(t0);
+  store.touch(t0 + 1);
+  EXPECT_FALSE(store.save("queue.json", "{}"));
+  SystemLog::setSink(previous);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("cannot be made"), std::string::npos) << lines[0];
+}
+
+AnalyticsQueue sampleQueue() {
+  AnalyticsQueue queue;
+  queue.events = {{.distinctId = "anon_1", .event = "a", .sessionId = "ses_1", .timestamp = t0},
+                  {.event = "b", .properties = std::map<std::string, JSONValue>{{"i", JSONValue::number(2)}}}};
+  queue.screens = {{.distinctId = "anon_1", .screenName = "Mix", .timestamp = t0 + 0.5}};
+  queue.samples = {{.distinctId = "anon_1", .name = "GET https://x/a", .requestId = "req", .rowId = "r",
+                    .timestamp = 1700000000000, .traceType = "network", .value = 12.5}};
+  queue.log = {{{"schemaVersion", JSONValue::number(1)}}};
+  queue.identify = true;
+  queue.sending = {{.key = "key-1", .events = {{.event = "c"}}}};
+  return queue;
+}
+
+// "queue.json" as written and read: every record kept, batches in flight with their keys, the log
+// and identify never kept; a file without one of its five keys, or with an element its record
+// refuses, is not read at all.
+TEST_F(Store, QueueFile) {
+  auto queue = sampleQueue();
+  auto kept = queue.saved(true, true);
+  EXPECT_TRUE(kept.log.empty());
+  EXPECT_FALSE(kept.identify);
+  ASSERT_TRUE(store.save("queue.json", encodeQueue(kept)));
+  auto read = decodeQueue(*store.read("queue.json"));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(*read, kept);
+  EXPECT_EQ(read->sending[0].key, "key-1");
+  EXPECT_EQ(read->count(), 5u);
+
+  for (const char* key : {"events", "screens", "samples", "log", "identify"}) {
+    auto json = *TandryJSON::parse(encodeQueue(kept));
+    json.erase(key);
+    EXPECT_FALSE(decodeQueue(json.dump())) << key;
+  }
+  EXPECT_FALSE(decodeQueue(R"({"events":[{"properties":{}}],"screens":[],"samples":[],"log":[],"identify":false})"));
+  EXPECT_FALSE(decodeQueue(R"({"events":[],"screens":[],"samples":[],"log":[],"identify":false,"sending":[{"key":"k"}]})"));
+  EXPECT_FALSE(decodeQueue("[1,2"));
+  auto bare = decodeQueue(R"({"events":[],"screens":[],"samples":[],"log":[{"x":1}],"identify":true,"other":1})");
+  ASSERT_TRUE(bare);
+  EXPECT_TRUE(bare->holdsNothingToSend());
+}
+
+// What the file gets under each consent, and what a restart takes back.
+TEST(AnalyticsQueueConsent, SavedAndAdopted) {
+  auto queue = sampleQueue();
+  auto both = queue.saved(true, true);
+  EXPECT_EQ(both.events.size(), 2u);
+  EXPECT_EQ(both.samples[0].requestId, "req");
+  auto analyticsOnly = queue.saved(true, false);
+  EXPECT_EQ(analyticsOnly.events.size(), 2u);
+  EXPECT_TRUE(analyticsOnly.samples.empty());
+  auto performanceOnly = queue.saved(false, true);
+  EXPECT_TRUE(performanceOnly.events.empty() && performanceOnly.screens.empty() && performanceOnly.sending.empty());
+  ASSERT_EQ(performanceOnly.samples.size(), 1u);
+  EXPECT_EQ(performanceOnly.samples[0].distinctId, std::nullopt);
+  EXPECT_EQ(performanceOnly.samples[0].requestId, std::nullopt);
+  EXPECT_TRUE(queue.saved(false, false).holdsNothingToSend());
+
+  AnalyticsQueue live;
+  live.log = {{{"kept", JSONValue::boolean(true)}}};
+  live.adopt(queue.saved(true, true), false, true);
+  EXPECT_TRUE(live.events.empty());
+  ASSERT_EQ(live.samples.size(), 1u);
+  EXPECT_EQ(live.samples[0].distinctId, std::nullopt);
+  EXPECT_EQ(live.log.size(), 1u);
+
+  auto withdrawn = queue;
+  withdrawn.forgetPersonal();
+  EXPECT_TRUE(withdrawn.events.empty() && withdrawn.screens.empty() && withdrawn.sending.empty());
+  EXPECT_FALSE(withdrawn.identify);
+  EXPECT_EQ(withdrawn.samples[0].requestId, std::nullopt);
+  EXPECT_EQ(withdrawn.log.size(), 1u);
+}
+
+TEST(AnalyticsQueueConsent, LogAndCap) {
+  AnalyticsQueue queue;
+  for (int i = 0; i < 201; ++i) queue.appendLog({{"i", JSONValue::number(i)}}, 200);
+  ASSERT_EQ(queue.log.size(), 200u);
+  EXPECT_EQ(queue.log.front().at("i"), JSONValue::number(1));
+
+  for (int i = 0; i < 8; ++i) queue.events.push_back({.event = "e" + std::to_string(i)});
+  queue.sending = {{.key = "k", .events = {{.event = "s"}}}};
+  EXPECT_EQ(queue.cap(10), 0u);
+  EXPECT_EQ(queue.cap(6), 3u);
+  EXPECT_EQ(queue.events.front().event, "e3");  // the oldest went
+  EXPECT_EQ(queue.count(), 6u);
+}
+
+// The marks, under their keys in the defaults file: written, read back, one for each backend.
+TEST(AnalyticsMarksStore, WrittenAndRead) {
+  TempFolder temp;
+  auto defaults = std::make_shared<DefaultsFile>(temp.path);
+  AnalyticsMarks marks("https://api.example.org", defaults);
+  AnalyticsMarks other("https://other.example.org", defaults);
+  EXPECT_EQ(marks.install(), std::nullopt);
+  marks.setInstall({.at = t0, .reinstall = true, .sent = false});
+  EXPECT_EQ(marks.install(), (AnalyticsMarks::Install{t0, true, false}));
+  EXPECT_EQ(other.install(), std::nullopt);
+  marks.setVersion("0.1.0");
+  marks.setTimezone("Europe/Oslo");
+  EXPECT_EQ(marks.version(), "0.1.0");
+  EXPECT_EQ(marks.timezone(), "Europe/Oslo");
+  EXPECT_EQ(defaults->data("studio.tandry.analytics.version.https://api.example.org"), "0.1.0");
+  EXPECT_EQ(*defaults->data("studio.tandry.analytics.install.https://api.example.org"),
+            R"({"at":1700000000000,"reinstall":true,"sent":false})");
+  defaults->setData("studio.tandry.analytics.install.https://api.example.org", R"({"at":1,"sent":true})");
+  EXPECT_EQ(marks.install(), std::nullopt);  // undecodable reads as missing
+}
+
+}  // namespace
+}  // namespace TandryAnalytics
