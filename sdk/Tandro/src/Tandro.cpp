@@ -1,4 +1,5 @@
 #include "Tandro/Tandro.hpp"
+#include "Tandro/Gateway/SocketGateways.hpp"
 
 #include "Tandry/Call/CommonHeaders.hpp"
 #include "Tandry/Runtime/Cancelled.hpp"
@@ -23,6 +24,13 @@ UploadRoute::Send uploadThrough(const std::weak_ptr<CoreClient>& weak) {
   };
 }
 
+// The one gateway transport of the SDK client, over its socket.
+std::shared_ptr<GatewayTransport> gatewaysOf(const std::shared_ptr<CoreClient>& core) {
+  auto socket = core->socket();
+  if (!socket) return nullptr;
+  return core->module<SocketGateways>("tandro:gateways", [&] { return SocketGateways::make(socket); });
+}
+
 }  // namespace
 
 std::string_view sdkVersion() { return Tandry::sdkVersion; }
@@ -30,6 +38,8 @@ std::string_view sdkVersion() { return Tandry::sdkVersion; }
 static std::shared_ptr<const TndBackendClient> made(const std::shared_ptr<CoreClient>& core, const std::string& machine,
                                                     const std::string& key, std::optional<BackendTransit> transit) {
   std::weak_ptr<CoreClient> weak = core;
+  // Made before the client: the registry's lock is held while a make function runs.
+  auto gateways = gatewaysOf(core);
   return core->module<const TndBackendClient>(key, [&] {
     auto client = std::make_shared<TndBackendClient>();
     auto transport = core->backendTransport(machine);
@@ -41,6 +51,7 @@ static std::shared_ptr<const TndBackendClient> made(const std::shared_ptr<CoreCl
       client->uploads = UploadRoute{machine, uploadThrough(weak)};
       client->me = userIdThrough(weak);
       client->transit = std::move(transit);
+      client->gateways = gateways;
     }
     return std::shared_ptr<const TndBackendClient>(std::move(client));
   });

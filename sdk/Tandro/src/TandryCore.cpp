@@ -67,4 +67,9 @@ std::shared_ptr<Tandry::TandryTransport> TandryCore::transport() {
   return owner ? owner->transport() : nullptr;
 }
 
+std::shared_ptr<Tandry::RealtimeSocket> TandryCore::socket() {
+  auto owner = client();
+  return owner ? owner->socket() : nullptr;
+}
+
 }  // namespace Tandro

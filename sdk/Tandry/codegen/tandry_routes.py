@@ -17,6 +17,11 @@ into the header beside what it follows.
                                                    presence: required or optional)
   enum ProducerSendRequest.JobValue               (a closed string enumeration nested in a record)
     onlyMe "only_me"                              (case and its wire text)
+  gateway media:{jobId} [durable] [chat]          (the namespace's realtime topic: MediaGateway, one
+                                                   field per {name}; durable: the service keeps a
+                                                   log; chat: its events feed a shared hosted chat)
+    events progress done                          (the event names it carries, each payload read as
+                                                   JSON; it sends nothing)
 
 The generated code uses RouteFailure.hpp, RouteCoding.hpp and RouteOutcome.hpp from the folder
 given as --route-support, whose functions live in the generated namespace.
@@ -67,10 +72,21 @@ class Route:
         return re.findall(r"\{(\w+)\}", self.path)
 
 
+class Gateway:
+    def __init__(self, pattern, durable, chat, note, where):
+        self.pattern, self.durable, self.chat, self.note, self.where = pattern, durable, chat, note, where
+        self.events = []
+
+    @property
+    def parameters(self):
+        return re.findall(r"\{(\w+)\}", self.pattern)
+
+
 class Namespace:
-    def __init__(self, machine, name, stem, routes, kinds, order):
+    def __init__(self, machine, name, stem, routes, kinds, order, gateway=None):
         self.machine, self.name, self.stem, self.routes, self.kinds, self.order = (
             machine, name, stem, routes, kinds, order)
+        self.gateway = gateway
 
     @property
     def prefix(self):
@@ -95,6 +111,7 @@ def read_routes(path):
     stem = os.path.splitext(os.path.basename(path))[0]
     machine = name = None
     routes, kinds, order = [], {}, []
+    gateway = None
     current = None
     with open(path, encoding="utf-8") as source:
         for number, raw in enumerate(source, 1):
@@ -122,6 +139,20 @@ def read_routes(path):
                         raise SchemaError(f"{where}: {words[3]} is not a path of plain segments and {{parameters}}")
                     current = Route(cxx_name(words[1], where), words[2], words[3], len(words) == 5, note, where)
                     routes.append(current)
+                elif head == "gateway" and 2 <= len(words) <= 4:
+                    if gateway is not None:
+                        raise SchemaError(f"{where}: a namespace has one gateway")
+                    flags = words[2:]
+                    if [flag for flag in ("durable", "chat") if flag in flags] != flags:
+                        raise SchemaError(f"{where}: expected 'gateway pattern [durable] [chat]'")
+                    if not re.fullmatch(r"([A-Za-z0-9_.~-]+|\{\w+\})(:([A-Za-z0-9_.~-]+|\{\w+\}))*", words[1]):
+                        raise SchemaError(f"{where}: {words[1]} is not a topic of plain parts and {{names}}")
+                    gateway = Gateway(words[1], "durable" in flags, "chat" in flags, note, where)
+                    for parameter in gateway.parameters:
+                        cxx_name(parameter, where)
+                    if len(set(gateway.parameters)) != len(gateway.parameters):
+                        raise SchemaError(f"{where}: the parts of {words[1]} need names of their own")
+                    current = gateway
                 elif head in ("record", "enum") and len(words) == 2:
                     if words[1] in kinds:
                         raise SchemaError(f"{where}: {words[1]} is defined twice")
@@ -131,11 +162,19 @@ def read_routes(path):
                     kinds[words[1]] = current
                     order.append(words[1])
                 else:
-                    raise SchemaError(f"{where}: expected machine, namespace, route, record or enum")
+                    raise SchemaError(f"{where}: expected machine, namespace, route, gateway, record or enum")
                 continue
             if current is None:
                 raise SchemaError(f"{where}: a part outside any route, record or enum")
-            if isinstance(current, Route):
+            if isinstance(current, Gateway):
+                if words[0] != "events" or len(words) < 2 or current.events:
+                    raise SchemaError(f"{where}: a gateway has one line of events")
+                if len(set(words[1:])) != len(words[1:]):
+                    raise SchemaError(f"{where}: an event is named twice")
+                if current.chat and "chat" not in words[1:]:
+                    raise SchemaError(f"{where}: a chat topic carries chat events")
+                current.events = words[1:]
+            elif isinstance(current, Route):
                 head = words[0]
                 if head == "body" and len(words) == 2:
                     current.body = parse_type(words[1], where)
@@ -163,7 +202,9 @@ def read_routes(path):
                 current.members.append((cxx_name(match.group(1), where), json.loads(match.group(2)), note))
     if machine is None or name is None:
         raise SchemaError(f"{path}: a routes file names its machine and its namespace")
-    namespace = Namespace(machine, name, stem, routes, kinds, order)
+    if gateway is not None and not gateway.events:
+        raise SchemaError(f"{gateway.where}: the gateway names no events")
+    namespace = Namespace(machine, name, stem, routes, kinds, order, gateway)
     check(namespace, path)
     return namespace
 
@@ -300,7 +341,10 @@ def result_type(namespace, route):
 def namespace_header(namespace):
     out = [GENERATED.format(source=f"{namespace.stem}.routes"), "#pragma once", "",
            f'#include "{{headers}}/{namespace.prefix}Records.hpp"', '#include "{support}/RouteFailure.hpp"',
-           '#include "Tandro/TDRequest.hpp"', '#include "Tandry/Runtime/Task.hpp"', "",
+           '#include "Tandro/TDRequest.hpp"', '#include "Tandry/Runtime/Task.hpp"']
+    if namespace.gateway:
+        out += ['#include "Tandro/Gateway/TDGateway.hpp"', '#include "Tandry/Text/JSONValue.hpp"']
+    out += ["",
            "#include <expected>", "#include <memory>", "#include <string>", "#include <vector>", "",
            "namespace Tandro {", "class TndBackendClient;", "}", "", f"namespace {{namespace}} {{", ""]
     out.append("// The routes' errors: `other` with the module's failure, or a case the route declares.")
@@ -326,6 +370,8 @@ def namespace_header(namespace):
             out.append("  bool idempotent() const { return true; }")
         out.append("};")
     out.append("")
+    if namespace.gateway:
+        out += gateway_declaration(namespace)
     out.append(f"// The {namespace.name} routes of the backend machine \"{namespace.machine}\"; each operation runs one")
     out.append("// call of the module client and gives its answer, or the route's error, unchanged.")
     out.append(f"struct {namespace.type_name} {{")
@@ -337,6 +383,55 @@ def namespace_header(namespace):
     out.append("};")
     out += ["", "}  // namespace {namespace}", ""]
     return "\n".join(out)
+
+
+def gateway_name(namespace):
+    return f"{namespace.prefix}Gateway"
+
+
+def gateway_declaration(namespace):
+    gateway, name = namespace.gateway, gateway_name(namespace)
+    decoded = "std::expected<std::optional<Event>, Tandro::TDGatewayCodingFailure>"
+    out = comment(gateway.note, "")
+    out.append(f"// The realtime topic {gateway.pattern}: each event's payload as JSON; it sends nothing.")
+    base = " : Tandro::TDChatTopic" if gateway.chat else ""
+    out.append(f"struct {name}{base} {{")
+    out += ["  using Event = Tandry::JSONValue;", "  using Send = Tandro::TDNoSend;", "  using Reply = Tandry::JSONValue;"]
+    for parameter in gateway.parameters:
+        out.append(f"  std::string {parameter};")
+    out.append(f"  static std::string_view pattern() {{ return {cxx_string(gateway.pattern)}; }}")
+    out.append(f"  static bool durable() {{ return {'true' if gateway.durable else 'false'}; }}")
+    events = ", ".join(cxx_string(event) for event in gateway.events)
+    out.append(f"  static std::vector<std::string> eventNames() {{ return {{{events}}}; }}")
+    out.append("  std::string topic() const;")
+    out.append(f"  static {decoded} decodeEvent(const std::string& event, const std::string& data);")
+    out.append("  static std::expected<Tandro::TDGatewayMessage, Tandro::TDGatewayCodingFailure> encode(const Send&);")
+    out.append("  static std::expected<Reply, Tandro::TDGatewayCodingFailure> decodeReply(const std::string&, const Send&);")
+    out += ["};", ""]
+    return out
+
+
+def gateway_source(namespace):
+    gateway, name = namespace.gateway, gateway_name(namespace)
+    pieces = []
+    for part in gateway.pattern.split(":"):
+        match = re.fullmatch(r"\{(\w+)\}", part)
+        pieces.append(match.group(1) if match else cxx_string(part))
+    joined = " + \":\" + ".join(pieces) if len(pieces) > 1 else pieces[0]
+    if pieces and pieces[0].startswith('"'):
+        joined = "std::string(" + pieces[0] + ")" + joined[len(pieces[0]):]
+    events = " || ".join(f"event == {cxx_string(event)}" for event in gateway.events)
+    return [f"std::string {name}::topic() const {{ return {joined}; }}", "",
+            f"std::expected<std::optional<{name}::Event>, Tandro::TDGatewayCodingFailure> {name}::decodeEvent(",
+            "    const std::string& event, const std::string& data) {",
+            f"  if (!({events})) return std::optional<Event>();",
+            "  auto value = Tandro::JSONDecoder::tandryDefault().decode<Tandry::JSONValue>(data);",
+            "  if (!value) return std::unexpected(Tandro::TDGatewayCodingFailure{std::nullopt, value.error().message});",
+            "  return std::optional<Event>(std::move(*value));", "}", "",
+            f"std::expected<Tandro::TDGatewayMessage, Tandro::TDGatewayCodingFailure> {name}::encode(const Send&) {{",
+            "  return std::unexpected(Tandro::TDGatewayCodingFailure{Tandro::TDGatewayError::invalidMessage(), \"\"});", "}", "",
+            f"std::expected<{name}::Reply, Tandro::TDGatewayCodingFailure> {name}::decodeReply(const std::string&, const Send&) {{",
+            "  return std::unexpected(Tandro::TDGatewayCodingFailure{Tandro::TDGatewayError::undecodableReply(), \"\"});", "}", ""]
 
 
 def path_segments(route):
@@ -363,7 +458,12 @@ def enum_source(kind):
 
 def namespace_source(namespace):
     out = [GENERATED.format(source=f"{namespace.stem}.routes"), f'#include "{{headers}}/{namespace.type_name}.hpp"',
-           "", '#include "{support}/RouteCoding.hpp"', "", f"namespace {{namespace}} {{", ""]
+           "", '#include "{support}/RouteCoding.hpp"']
+    if namespace.gateway:
+        out.append('#include "Tandro/JSONDecoder.hpp"')
+    out += ["", f"namespace {{namespace}} {{", ""]
+    if namespace.gateway:
+        out += gateway_source(namespace)
     for name in namespace.order:
         kind = namespace.kinds[name]
         if kind.kind == "enum":

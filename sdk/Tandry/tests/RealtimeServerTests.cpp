@@ -23,63 +23,8 @@ namespace {
 using Runtime::Task;
 using State = RealtimeStatus::State;
 using json = nlohmann::json;
+using Testing::Live;
 using Testing::RealtimeServer;
-
-struct Live {
-  Live(RealtimeServer& server, const std::string& host = "localhost", bool trusted = true, double heartbeat = 2) {
-    HTTPSession::Options options;
-    if (trusted) options.trustFile = server.caFile();
-    RealtimeSocket::Settings settings;
-    settings.base = *URL::parse("https://" + host + ":" + std::to_string(server.port));
-    settings.publishableKey = "pk_live_test";
-    settings.session = HTTPSession::make(options);
-    settings.connector = [this, inner = beastConnector(settings.session)](const RealtimeRequest& request) {
-      auto connection = inner(request);
-      made.push_back(connection);
-      return connection;
-    };
-    settings.frames = frames;
-    settings.executor = context.get_executor();
-    settings.status = RealtimeStatus::make(context.get_executor());
-    settings.heartbeatSeconds = heartbeat;
-    settings.openTimeout = 3;
-    settings.backoff = {0.1, 0.2, 0.4};
-    settings.refusedBackoff = {0.2, 0.4};
-    socket = RealtimeSocket::make(std::move(settings));
-  }
-  ~Live() {
-    start([this]() -> Task<void> { co_await socket->disconnect(); });
-    // Connections still at work on the I/O thread end here, before the context they report to.
-    until([this] {
-      return std::all_of(made.begin(), made.end(), [](const auto& connection) { return connection.expired(); });
-    }, 10);
-  }
-  // Runs the context for real time until `done` or the time is up.
-  template <class F>
-  bool until(F done, double seconds = 30) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-      context.restart();
-      context.run_for(std::chrono::milliseconds(20));
-      if (done()) return true;
-    }
-    return done();
-  }
-  void settle(double seconds) {
-    until([] { return false; }, seconds);
-  }
-  void start(std::move_only_function<Task<void>()> work) { Testing::startTask(context, std::move(work), [](std::exception_ptr) {}); }
-  std::size_t closesWith(const std::string& reason) {
-    std::size_t n = 0;
-    for (auto& report : frames->of("closed")) n += report.text == reason;
-    return n;
-  }
-
-  boost::asio::io_context context;
-  std::shared_ptr<Testing::RecordingFrames> frames = std::make_shared<Testing::RecordingFrames>();
-  std::shared_ptr<RealtimeSocket> socket;
-  std::vector<std::weak_ptr<RealtimeConnection>> made;
-};
 
 #define START_SERVER(server, ...)                     \
   RealtimeServer server(std::vector<std::string>{__VA_ARGS__}); \

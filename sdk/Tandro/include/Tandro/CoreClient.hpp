@@ -7,6 +7,7 @@
 #include "Tandry/Call/TandryReply.hpp"
 #include "Tandry/Call/TandryTransport.hpp"
 #include "Tandry/HTTP/TaskWatch.hpp"
+#include "Tandry/Realtime/RealtimeSocket.hpp"
 #include "Tandry/Text/URL.hpp"
 
 #include <expected>
@@ -47,6 +48,8 @@ class CoreClient {
       const Tandry::TandryCall& call, const Progress& progress) = 0;
   // The main transport (authenticated, retrying, refreshing on 401).
   virtual std::shared_ptr<Tandry::TandryTransport> transport() = 0;
+  // The realtime socket that gateways join topics over; none where the client has no socket.
+  virtual std::shared_ptr<Tandry::RealtimeSocket> socket() { return nullptr; }
 
   template <class T, class F>
   std::shared_ptr<T> module(const std::string& key, F make) {

@@ -29,6 +29,13 @@ struct TDBackend {
     auto client = _td;
     co_return co_await client->call(route, file, onProgress);
   }
+  template <TDGateway G>
+  auto join(const G& gateway, bool history) const
+      -> decltype(std::declval<const TndBackendClient&>().join(gateway, history)) {
+    auto client = _td;
+    G value = gateway;
+    co_return co_await client->join(value, history);
+  }
   template <class T, class B>
   TndBackendClient::Task<std::expected<T, BackendError>> call(const std::string& path, const B& body, TDMethod method,
                                                               const TndBackendClient::Headers& headers) const {

@@ -25,6 +25,7 @@ class TandryCore final : public CoreClient {
   Tandry::Runtime::Task<std::expected<Tandry::TandryReply, Tandry::TandryError>> upload(
       const Tandry::TandryCall& call, const Progress& progress) override;
   std::shared_ptr<Tandry::TandryTransport> transport() override;
+  std::shared_ptr<Tandry::RealtimeSocket> socket() override;
 
  private:
   struct Kept {

@@ -2,6 +2,7 @@
 
 #include "Tandro/BackendError.hpp"
 #include "Tandro/BackendUploadProgress.hpp"
+#include "Tandro/Gateway/GatewayHandle.hpp"
 #include "Tandro/TDFileSource.hpp"
 #include "Tandro/TDSseParser.hpp"
 #include "Tandro/JSONDecoder.hpp"
@@ -10,6 +11,7 @@
 #include "Tandro/Transit/TransitCall.hpp"
 #include "Tandro/UploadRoute.hpp"
 #include "Tandry/Runtime/AsyncStream.hpp"
+#include "Tandry/Runtime/Locked.hpp"
 #include "Tandry/Runtime/Task.hpp"
 #include "Tandry/Call/TandryStreaming.hpp"
 #include "Tandry/Call/TandryTransport.hpp"
@@ -41,6 +43,52 @@ class TndBackendClient {
   std::optional<UploadRoute> uploads;
   std::function<std::optional<std::string>()> me;
   std::optional<BackendTransit> transit;
+  // The realtime topics of this backend, shared by every client of one SDK client; none where
+  // the SDK client has no socket.
+  std::shared_ptr<GatewayTransport> gateways;
+
+  // Joins the gateway's topic; `history` asks a durable topic for its log from the start. The
+  // handle's operations run on the caller's executor.
+  template <TDGateway G>
+  Task<std::expected<std::shared_ptr<GatewayHandle<G>>, TDGatewayError>> join(const G& value, bool history) const {
+    auto transport = gateways;
+    std::optional<TDGatewayError> refused;
+    if (!topicFits(value.topic(), G::pattern()))
+      refused = TDGatewayError::invalidParams();
+    else if (!transport)
+      refused = TDGatewayError::notConnected();
+    if (refused) co_return std::unexpected(std::move(*refused));
+    auto joined = co_await joinTopic<G>(value, std::move(transport), history && G::durable());
+    co_return joined;
+  }
+
+  // The join of a topic that fits, over the transport; `replays` asks for the log from the start.
+  template <TDGateway G>
+  static Task<std::expected<std::shared_ptr<GatewayHandle<G>>, TDGatewayError>> joinTopic(
+      G gateway, std::shared_ptr<GatewayTransport> transport, bool replays) {
+    const std::string topic = gateway.topic();
+    // A disconnect while the join is under way ends it: watched from before the join until the
+    // handle's own watcher is in place.
+    auto closed = std::make_shared<Tandry::Locked<bool>>(false);
+    GatewayTransport::ClosedHandler onClosed = [closed] { closed->withLock([](bool& flag) { flag = true; }); };
+    auto watcher = co_await transport->gatewayOnClosed(topic, std::move(onClosed));
+    const std::optional<std::uint64_t> after = replays ? std::optional<std::uint64_t>(0) : std::nullopt;
+    auto joined = co_await transport->gatewayJoin(topic, after);
+    if (!joined) {
+      co_await transport->gatewayUnsubscribe(watcher);
+      co_return std::unexpected(joined.error());
+    }
+    auto executor = co_await boost::asio::this_coro::executor;
+    auto handle = GatewayHandle<G>::holding(std::move(gateway), transport, executor);
+    co_await handle->watchClose();
+    co_await transport->gatewayUnsubscribe(watcher);
+    if (closed->withLock([](bool& flag) { return flag; })) {
+      co_await handle->leave();
+      co_return std::unexpected(TDGatewayError::socketClosed());
+    }
+    std::expected<std::shared_ptr<GatewayHandle<G>>, TDGatewayError> made(std::move(handle));
+    co_return made;
+  }
 
   // A route with a JSON answer.
   template <TDEndpoint R>

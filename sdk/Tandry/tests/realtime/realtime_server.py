@@ -13,7 +13,8 @@ one a line, on standard input; each gets one JSON line back:
 
 SCRIPT keys: "join": "ok" | "error" | "silent"; "join_response": object; "refuse": {topic: response}
 (joins of those topics refused with that response); "heartbeat": bool (answer heartbeats, default
-true); "push": "ok" | "error"; "state": bool (keep a shared state per topic: a "state_snapshot"
+true); "push": "ok" | "error"; "broadcast_reply": [status, response] (the reply to pushed
+broadcasts, default ["ok", {}]); "state": bool (keep a shared state per topic: a "state_snapshot"
 after each accepted join and each "state_resync", and each "state_set" or "state_del" answered and
 then streamed to the topic's members as a "state_diff"); "after_join": a list of actions run after each
 accepted join: {"frame": [...]} ({topic} in texts becomes the topic), {"huge": bytes},
@@ -160,7 +161,8 @@ async def handler(ws, path=None):
                     MEMBERS.get(topic, {}).pop(ws, None)
                 await ws.send(json.dumps([join_ref, ref, topic, "phx_reply", {"status": "ok", "response": {}}]))
             elif event == "broadcast":
-                await ws.send(json.dumps([join_ref, ref, topic, "phx_reply", {"status": "ok", "response": {}}]))
+                status, response = SCRIPT.get("broadcast_reply", ["ok", {}])
+                await ws.send(json.dumps([join_ref, ref, topic, "phx_reply", {"status": status, "response": response}]))
             else:
                 status = SCRIPT.get("push", "ok")
                 response = {"echo": payload} if status == "ok" else {"reason": "forbidden"}
