@@ -225,8 +225,11 @@ TEST(RealtimeChannel, ListenersOnOtherThreadsReadAndRemoveThemselvesWhileEventsA
   channel->applySnapshot(payloadOf({{"seq", 0}}));
   std::atomic<bool> done{false};
   std::atomic<int> told{0};
+  std::atomic<std::uint64_t> applied{0};
+  // At least 300 diffs, and on until a listener has been told (on a busy machine the readers may
+  // start late).
   std::thread events([&] {
-    for (std::uint64_t seq = 0; seq < 300; ++seq)
+    for (std::uint64_t seq = 0; seq < 300 || (told == 0 && seq < 10'000'000); ++seq, applied = seq)
       channel->applyDiff(Payload{{"from_seq", JSONValue::unsignedNumber(seq)},
                                  {"seq", JSONValue::unsignedNumber(seq + 1)},
                                  {"set", JSONValue::object({{"k", JSONValue::object({{"v", JSONValue::number(double(seq))}})}})}});
@@ -258,7 +261,7 @@ TEST(RealtimeChannel, ListenersOnOtherThreadsReadAndRemoveThemselvesWhileEventsA
     });
   events.join();
   for (auto& reader : readers) reader.join();
-  EXPECT_EQ(channel->seq(), 300u);
+  EXPECT_EQ(channel->seq(), applied.load());
   EXPECT_GT(told.load(), 0);
 }
 
