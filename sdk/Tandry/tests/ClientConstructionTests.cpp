@@ -225,8 +225,11 @@ TEST(ClientConstruction, TheWakeWatchLivesWithTheClient) {
   // A wake after the client went probes nothing and does not fail.
   auto handler = made->wakeHandler;
   handler();
+  const auto before = made->journal.all().size();
   made->client.reset();
-  EXPECT_EQ(made->journal.all().back(), "wake stopped");
+  // The client's going stops the watch (the consent service may still finish its start meanwhile).
+  const auto after = made->journal.all();
+  EXPECT_NE(std::find(after.begin() + static_cast<std::ptrdiff_t>(before), after.end(), "wake stopped"), after.end());
   handler();
 }
 

@@ -31,7 +31,9 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <mutex>
+#include <thread>
 #include <unordered_set>
 
 using namespace Tandry;
@@ -1021,8 +1023,13 @@ struct Service {
     made.executor = context.get_executor();
     return made;
   }
+  // The service once its start on the executor has run.
   std::shared_ptr<Consent> make(std::optional<ConsentOptions> options = std::nullopt) {
-    return Consent::make(deps(std::move(options)));
+    return started(Consent::make(deps(std::move(options))));
+  }
+  std::shared_ptr<Consent> started(std::shared_ptr<Consent> consent) {
+    context.run_one();
+    return consent;
   }
 };
 
@@ -1128,6 +1135,34 @@ TEST(ConsentService, SignInAndOutReachTheEngineOnlyOnceEngaged) {
   consent->sessionChanged(AuthEvent::signedOut, std::nullopt, false);
   EXPECT_EQ(consent->withEngine([](ConsentEngine& engine) { return engine.watch == nullptr; }), true);
   EXPECT_EQ(consent->withEngine([](ConsentEngine& engine) { return engine.kept().resetAt.has_value(); }), true);
+}
+
+// A secure store with nothing in it whose first store waits until the user answers, as a keyring
+// that must first be created does.
+struct AskingSecretStore final : SecretStore {
+  std::shared_ptr<std::promise<void>> answered = std::make_shared<std::promise<void>>();
+  std::shared_future<void> answer = answered->get_future().share();
+  KeychainRead read() const override { return KeychainRead::missing(); }
+  KeychainRead add(std::string_view data) const override {
+    answer.wait();
+    return KeychainRead::found(std::string(data));
+  }
+  std::int32_t write(std::string_view) const override { return 0; }
+};
+
+TEST(ConsentService, MakingTheServiceNeverWaitsForTheInstallationsFirstStore) {
+  Service service;
+  auto asking = std::make_shared<AskingSecretStore>();
+  auto deps = service.deps(startingWith({{"analytics", granted}}));
+  deps.installation = std::make_shared<Installation>(asking);
+  auto consent = Consent::make(deps);  // returns while the store still waits
+  std::thread executor([&] { service.context.run_one(); });
+  EXPECT_FALSE(service.storage->stored());
+  asking->answered->set_value();
+  executor.join();
+  EXPECT_TRUE(consent->engaged());
+  EXPECT_EQ(consent->state("analytics"), granted);
+  EXPECT_EQ(service.storage->bytes.begin()->first, "studio.tandry.consent.abc.example." + deps.installation->id());
 }
 
 }  // namespace
@@ -1515,7 +1550,7 @@ TEST_F(ConsentSync, ChoicesMadeWhileTheBackendIsDownStayOnDiskUntilItAnswersAfte
   sync.timers.clear();
   sync.script({answerTo("PUT", "/auth/consents", stateAnswer({choiceJSON("analytics", "denied", at)}))});
   auto restarted = sync.make();
-  EXPECT_TRUE(restarted->engaged());
+  ASSERT_TRUE(sync.until([&] { return restarted->engaged(); }));
   ASSERT_TRUE(sync.until([&] { return restarted->withEngine([](ConsentEngine& engine) { return engine.kept().unsent.empty(); }); }));
   sync.settle();
   auto batches = sentChoices(sync.requests());
@@ -1543,7 +1578,7 @@ TEST(ConsentWatchers, AnotherProcesssWriteIsHeardWithoutArmingATimerBeforeEngagi
   service.storage = nullptr;
   auto deps = service.deps();
   deps.storage = std::make_shared<DefaultsConsentStorage>(std::make_shared<DefaultsFile>(folder.path));
-  auto consent = Consent::make(deps);
+  auto consent = service.started(Consent::make(deps));
   ASSERT_FALSE(consent->engaged());
   Calls calls;
   std::mutex mutex;
@@ -1583,8 +1618,8 @@ TEST_F(ConsentSync, WakesDuringAPassFoldIntoOneMorePass) {
     return [&] { journal.push_back("wake stopped"); };
   };
   auto consent = sync.make(startingWith({}));
-  ASSERT_TRUE(wakeAction);
   sync.settle();
+  ASSERT_TRUE(wakeAction);
   const int afterStart = sync.userAsked;  // engaging asked once, and its pass once
   EXPECT_EQ(afterStart, 2);
   // Three wakes while a pass runs: one more pass, not three.

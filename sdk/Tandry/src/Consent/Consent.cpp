@@ -3,6 +3,8 @@
 #include "Tandry/Consent/ConsentChoices.hpp"
 #include "Tandry/Consent/ConsentWatch.hpp"
 
+#include <boost/asio/post.hpp>
+
 namespace Tandry {
 
 std::shared_ptr<Consent> Consent::make(Deps deps) {
@@ -11,7 +13,11 @@ std::shared_ptr<Consent> Consent::make(Deps deps) {
   return made;
 }
 
-Consent::Consent(Deps deps) : deps_(std::move(deps)) {
+Consent::Consent(Deps deps) : deps_(std::move(deps)) {}
+
+std::unique_ptr<ConsentEngine> Consent::makeEngine() {
+  // The installation's identity comes first: on a first run it is made and stored in the secure
+  // store, which may wait on the user (a keyring to create or unlock).
   ConsentEngine::Settings settings;
   settings.storage = deps_.storage;
   settings.scope = deps_.scope;
@@ -20,7 +26,7 @@ Consent::Consent(Deps deps) : deps_(std::move(deps)) {
   settings.sessionUser = deps_.sessionUser;
   settings.options = deps_.options;
   settings.now = deps_.clock.now;
-  core_.withLock([&](auto& engine) { engine = std::make_unique<ConsentEngine>(std::move(settings)); });
+  return std::make_unique<ConsentEngine>(std::move(settings));
 }
 
 void Consent::start() {
@@ -29,7 +35,11 @@ void Consent::start() {
     if (auto held = weak.lock()) held->storageChanged();
   });
   stops_.withLock([&](auto& stops) { stops.push_back(std::move(stop)); });
-  if (withEngine([](ConsentEngine& engine) { return engine.engagesAtStart(); })) engage();
+  // The engine loads on the executor, never on the thread that made the service.
+  boost::asio::post(deps_.executor, [weak] {
+    auto held = weak.lock();
+    if (held && held->withEngine([](ConsentEngine& engine) { return engine.engagesAtStart(); })) held->engage();
+  });
 }
 
 Consent::~Consent() {

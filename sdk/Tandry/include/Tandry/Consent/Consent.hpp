@@ -66,7 +66,8 @@ class Consent : public std::enable_shared_from_this<Consent> {
     Runtime::Executor executor;
   };
 
-  // The service with its engine loaded and the storage watched.
+  // The service with the storage watched; its engine loads on the executor (or on the first call
+  // that needs it, which then waits for the installation's identity).
   static std::shared_ptr<Consent> make(Deps deps);
   ~Consent();
   Consent(const Consent&) = delete;
@@ -105,12 +106,14 @@ class Consent : public std::enable_shared_from_this<Consent> {
     using Result = decltype(step(std::declval<ConsentEngine&>()));
     if constexpr (std::is_void_v<Result>) {
       deliver(core_.withLock([&](std::unique_ptr<ConsentEngine>& engine) {
+        if (!engine) engine = makeEngine();
         step(*engine);
         return engine->takeTold();
       }));
     } else {
       std::optional<Result> result;
       deliver(core_.withLock([&](std::unique_ptr<ConsentEngine>& engine) {
+        if (!engine) engine = makeEngine();
         result.emplace(step(*engine));
         return engine->takeTold();
       }));
@@ -135,6 +138,7 @@ class Consent : public std::enable_shared_from_this<Consent> {
  private:
   explicit Consent(Deps deps);
   void start();
+  std::unique_ptr<ConsentEngine> makeEngine();
   void deliver(std::vector<ConsentEngine::Told> told);
   // The locked read prelude of state and lastDeniedAt: a reload when more than 999 ms passed.
   void refreshWhenDue();
