@@ -9,10 +9,8 @@
 #include "ProducerViews.hpp"
 #include "Startup.hpp"
 
-#include "Producer/TransferCapture.hpp"
+#include "ConsoleTransfers.hpp"
 #include "Tandry/Client/TandryClient.hpp"
-#include "Tandry/Console/ConsoleCurlCapture.hpp"
-#include "Tandry/Console/Debug.hpp"
 
 #include <QGuiApplication>
 #include <QtQml/qqmlextensionplugin.h>
@@ -36,35 +34,6 @@ Q_IMPORT_QML_PLUGIN(Corvane_PlanPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_Plan_SharedPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_NewEpisodePlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_ProducerPlugin)
-
-namespace {
-
-// The Producer's own transfers (web pages, the local model) go to the backend client's debug
-// console under the label "producer"; the client is made when the first transfer is.
-class ConsoleTransfers final : public Producer::TransferCapture {
- public:
-  void attach(CURL* handle, const Request& request, const Callbacks& callbacks) override {
-    auto url = Tandry::URL::parse(request.url);
-    if (!url) return;
-    Tandry::HTTPRequest seen;
-    seen.method = request.method;
-    seen.url = *url;
-    for (const auto& [name, value] : request.headers) seen.headers.set(name, value);
-    seen.body = request.body;
-    capture()->attach(handle, seen,
-                      {callbacks.write, callbacks.writeData, callbacks.header, callbacks.headerData, callbacks.progress,
-                       callbacks.progressData});
-  }
-  void finished(CURL* handle, CURLcode result) override { capture()->finished(handle, result); }
-
- private:
-  std::shared_ptr<Tandry::ConsoleCurlCapture> capture() {
-    static const auto made = Corvane::Backend::td()->debug()->curlCapture("producer");
-    return made;
-  }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   // The platform theme, and with it the file dialogs, is chosen as the application object starts.
@@ -92,7 +61,8 @@ int main(int argc, char** argv) {
   // The home page's posts going out come from the same client, asked only while signed in.
   Corvane::HomePage::usePosts(Corvane::HomePosts::backend([] { return Corvane::Backend::td(); }));
   // The Producer's own HTTP traffic shows in the debug console beside the SDK's.
-  Producer::TransferCapture::install(std::make_shared<ConsoleTransfers>());
+  Producer::TransferCapture::install(
+      std::make_shared<Corvane::ConsoleTransfers>([] { return Corvane::Backend::td()->debug(); }));
   seams.scripted = [](Corvane::CorvaneApp& app) {
     QCoro::connect(Corvane::Startup::run(app), &app, [] {});
   };

@@ -89,8 +89,13 @@ TEST(ConsoleEventBus, DeliversOncePerSinkAndLetsSinksChangeTheBusFromInside) {
   bus.record(ConsoleEvent::message(entry("one")));
   bus.record(ConsoleEvent::networkStarted(TDNetworkRecord{}));
 
-  // The nested `cleared` reached every sink before the outer call returned.
-  EXPECT_EQ(twice->kinds(), (std::vector<Kind>{Kind::message, Kind::cleared, Kind::networkStarted}));
+  // The nested `cleared` reached every sink before the outer call returned; a sink that comes
+  // before the echoing one in the bus's order hears it after the message, one after it before.
+  const auto heard = twice->kinds();
+  ASSERT_EQ(heard.size(), 3u);
+  EXPECT_THAT(std::vector<Kind>(heard.begin(), heard.begin() + 2),
+              ::testing::UnorderedElementsAre(Kind::message, Kind::cleared));
+  EXPECT_EQ(heard[2], Kind::networkStarted);
   EXPECT_EQ(echoing->kinds(), (std::vector<Kind>{Kind::message, Kind::cleared, Kind::networkStarted}));
   // The sink that removed itself got the event being delivered (and, by order of the map, maybe the
   // nested one), never a later one.
@@ -1077,6 +1082,172 @@ TEST_F(CurlCapture, AbortsClearsHandlesWithoutCallbacksAndUnseenStarts) {
     recorder->waitIdle(std::chrono::seconds(20));
     EXPECT_EQ(sink->seen().size(), before);
     EXPECT_EQ(app.bytes, 5u);
+  }
+}
+
+// Every file the console keeps under a folder, read whole, by path.
+std::map<std::string, std::string> storedFiles(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& each : fs::recursive_directory_iterator(root)) {
+    if (!each.is_regular_file()) continue;
+    std::ifstream file(each.path(), std::ios::binary);
+    files[each.path().string()] = std::string(std::istreambuf_iterator<char>(file), {});
+  }
+  return files;
+}
+
+TEST_F(CurlCapture, SecretsInTheAddressLeaveNoTraceInRecordsMetricsOrTheStore) {
+  backend.answer(nlohmann::json::array({{{"status", 200}, {"path", "/q"}, {"sticky", true}, {"body", "fine"}}}));
+  const std::string address = backend.base() + "/q?password=hunter2&access_token=tok-secret-1";
+  const std::vector<std::string> secrets{"hunter2", "tok-secret-1"};
+  // Every road into the console: the app's own handle, the recording session, the SDK transport's
+  // sink, a finished exchange and a ready record, the last three with the metrics the handle gave.
+  std::optional<TDNetworkMetrics> measured;
+  {
+    AppSide app;
+    CURL* handle = handleFor(address, backend.caFile());
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &AppSide::write);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &app);
+    auto capture = debug->curlCapture("app");
+    capture->attach(handle, requestFor(address), {&AppSide::write, &app});
+    const CURLcode result = curl_easy_perform(handle);
+    capture->finished(handle, result);
+    ASSERT_EQ(result, CURLE_OK);
+    measured = ConsoleCurlCapture::metricsOf(handle, Date{1'800'000'000}, std::nullopt, std::nullopt);
+    curl_easy_cleanup(handle);
+  }
+  ASSERT_THAT(measured->transactions.at(0).url.value_or(""), HasSubstr("hunter2"));  // as curl sent it
+  TDDebugSession::Options options;
+  options.caFile = backend.caFile();
+  TDDebugSession session(recorder->exchanges()->relabeled("web"), options);
+  ASSERT_TRUE(Testing::run<TDDebugSession::Result>([&] { return session.data(requestFor(address)); }));
+  auto sdk = recorder->exchanges()->relabeled("tandry");
+  const auto id = UUID::random().text();
+  sdk->started(NetworkExchangeStart{id, "GET", *URL::parse(address), {}, std::nullopt, TDNetworkTaskKind::data,
+                                    Date{1'800'000'000}, std::nullopt});
+  sdk->ended(NetworkExchangeEnd{id, 200, {}, std::string("fine"), std::nullopt, 0.1, std::nullopt, measured});
+  debug->record(requestFor(address), HTTPResponseHead{200, {}}, std::string("fine"), std::nullopt, measured, 0, "app");
+  TDNetworkRecord ready;
+  ready.id = UUID::random();
+  ready.url = address;
+  ready.metrics = measured;
+  debug->record(ready);
+
+  auto records = completed();
+  ASSERT_EQ(records.size(), 5u);
+  for (const auto& record : records) {
+    ASSERT_TRUE(record.metrics) << record.label;
+    ASSERT_FALSE(record.metrics->transactions.empty()) << record.label;
+    for (const auto& transaction : record.metrics->transactions) {
+      EXPECT_THAT(transaction.url.value_or(""), HasSubstr("/q?")) << record.label;
+      for (const auto& secret : secrets) EXPECT_THAT(transaction.url.value_or(""), Not(HasSubstr(secret)));
+    }
+    for (const auto& secret : secrets) EXPECT_THAT(record.url, Not(HasSubstr(secret))) << record.label;
+  }
+  runTask([&]() -> Runtime::Task<void> { co_await recorder->flushed(); });
+  for (const auto& [path, text] : storedFiles(root))
+    for (const auto& secret : secrets) EXPECT_THAT(text, Not(HasSubstr(secret))) << path;
+}
+
+// What an application's callbacks are handed, as curl itself would hand them.
+struct Delivered {
+  std::string body;
+  std::string headers;
+  int pausesLeft = 0;
+  static std::size_t write(char* bytes, std::size_t size, std::size_t count, void* context) {
+    auto* seen = static_cast<Delivered*>(context);
+    if (seen->pausesLeft > 0) {
+      --seen->pausesLeft;
+      return CURL_WRITEFUNC_PAUSE;
+    }
+    seen->body.append(bytes, size * count);
+    return size * count;
+  }
+  // Header data given without a header callback: curl hands the lines to the write callback.
+  static std::size_t headerAsWrite(char* bytes, std::size_t size, std::size_t count, void* context) {
+    static_cast<Delivered*>(context)->headers.append(bytes, size * count);
+    return size * count;
+  }
+};
+
+TEST_F(CurlCapture, HeadersGoWhereCurlWouldSendThemAndPausedBytesCountOnce) {
+  backend.answer(nlohmann::json::array({{{"status", 200}, {"path", "/small"}, {"sticky", true}, {"body", "hello"}}}));
+  auto capture = debug->curlCapture("app");
+  const std::string address = backend.base() + "/small";
+  // A write callback and header data without a header callback: header lines reach the write
+  // callback with the header data, body bytes with the write data.
+  {
+    Delivered body;
+    Delivered headers;
+    CURL* handle = handleFor(address, backend.caFile());
+    capture->attach(handle, requestFor(address), {&Delivered::headerAsWrite, &body, nullptr, &headers});
+    // The same callback serves both, told apart by the data pointer, as curl does.
+    const CURLcode result = curl_easy_perform(handle);
+    capture->finished(handle, result);
+    curl_easy_cleanup(handle);
+    EXPECT_EQ(result, CURLE_OK);
+    EXPECT_EQ(body.headers, "hello");
+    EXPECT_THAT(headers.headers, HasSubstr("HTTP/1."));
+    EXPECT_THAT(headers.headers, Not(HasSubstr("hello")));
+  }
+  // Neither callback, both data streams: curl writes the body to one and the header lines to the
+  // other.
+  {
+    char* bodyText = nullptr;
+    char* headerText = nullptr;
+    std::size_t bodyLength = 0;
+    std::size_t headerLength = 0;
+    FILE* bodyStream = open_memstream(&bodyText, &bodyLength);
+    FILE* headerStream = open_memstream(&headerText, &headerLength);
+    CURL* handle = handleFor(address, backend.caFile());
+    capture->attach(handle, requestFor(address), {nullptr, bodyStream, nullptr, headerStream});
+    capture->finished(handle, curl_easy_perform(handle));
+    curl_easy_cleanup(handle);
+    std::fclose(bodyStream);
+    std::fclose(headerStream);
+    EXPECT_EQ(std::string(bodyText, bodyLength), "hello");
+    EXPECT_THAT(std::string(headerText, headerLength), HasSubstr("HTTP/1."));
+    std::free(bodyText);
+    std::free(headerText);
+  }
+  // Performed by a multi handle whose done message ends the record; the app pauses twice, and the
+  // bytes curl hands again after each pause are counted once.
+  {
+    Delivered body;
+    body.pausesLeft = 2;
+    CURL* handle = handleFor(address, backend.caFile());
+    CURLM* multi = curl_multi_init();
+    capture->attach(handle, requestFor(address), {&Delivered::write, &body});
+    curl_multi_add_handle(multi, handle);
+    bool done = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done && std::chrono::steady_clock::now() < until) {
+      int running = 0;
+      curl_multi_perform(multi, &running);
+      int left = 0;
+      while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        capture->finished(*message);
+        done = message->msg == CURLMSG_DONE;
+      }
+      if (!done) {
+        curl_easy_pause(handle, CURLPAUSE_CONT);  // resumes a paused transfer, does nothing otherwise
+        curl_multi_poll(multi, nullptr, 0, 20, nullptr);
+      }
+    }
+    curl_multi_remove_handle(multi, handle);
+    curl_easy_cleanup(handle);
+    curl_multi_cleanup(multi);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(body.body, "hello");
+    EXPECT_EQ(body.pausesLeft, 0);
+  }
+  auto records = completed();
+  ASSERT_EQ(records.size(), 3u);
+  for (const auto& record : records) {
+    EXPECT_EQ(record.statusCode, 200);
+    ASSERT_TRUE(record.responseBody);
+    EXPECT_EQ(record.responseBody->inlineBytes, "hello");
+    EXPECT_EQ(record.responseBody->size, 5);
   }
 }
 

@@ -2,6 +2,8 @@
 #include "Tandry/Proof/DPoP.hpp"
 #include "Tandry/Text/TandryJSON.hpp"
 
+#include "support/VerifyProof.hpp"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,6 +13,7 @@
 #include <regex>
 
 using namespace Tandry;
+using Tandry::Testing::verified;
 
 namespace {
 
@@ -27,22 +30,6 @@ nlohmann::json part(const std::string& proof, int index) {
   for (char& c : segment) c = c == '-' ? '+' : c == '_' ? '/' : c;
   while (segment.size() % 4) segment += '=';
   return nlohmann::json::parse(*base64Decoded(segment));
-}
-
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
-
-// What the outside checker says of a proof; empty when python3 or cryptography is missing.
-std::string verified(const std::string& proof, const std::string& method, const std::string& htu,
-                     const std::string& token = "", const std::string& nonce = "") {
-  std::string command = std::string("python3 ") + TANDRY_VERIFY_DPOP + " " + quoted(proof) + " " + method + " " +
-                        quoted(htu) + " " + quoted(token) + " " + quoted(nonce) + " 2>/dev/null";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return "";
-  char line[512] = {};
-  std::string out = std::fgets(line, sizeof line, pipe) ? line : "";
-  pclose(pipe);
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
 }
 
 }  // namespace

@@ -2,11 +2,16 @@
 // (tests/realtime/realtime_server.py on Debian's python3-websockets): joins, broadcasts,
 // reconnects, refused certificates and servers that misbehave.
 
+#include "Tandry/Proof/DPoP.hpp"
 #include "Tandry/Realtime/RealtimeSocket.hpp"
+#include "Tandry/Runtime/Clock.hpp"
+#include "Tandry/Text/UUID.hpp"
+#include "Tandry/Text/Base64.hpp"
 
 #include "support/FakeRealtime.hpp"
 #include "support/RealtimeServer.hpp"
 #include "support/RunTask.hpp"
+#include "support/VerifyProof.hpp"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +30,7 @@ using State = RealtimeStatus::State;
 using json = nlohmann::json;
 using Testing::Live;
 using Testing::RealtimeServer;
+using Testing::verified;
 
 #define START_SERVER(server, ...)                     \
   RealtimeServer server(std::vector<std::string>{__VA_ARGS__}); \
@@ -73,6 +79,63 @@ TEST(RealtimeServer, JoinsHearsBroadcastsAndJoinsAgainAfterADrop) {
   ASSERT_EQ(joinsSent.size(), 2u);
   EXPECT_EQ(joinsSent[1][4]["config"]["log"]["after"], 5);
   EXPECT_EQ(live.socket->status()->state(), State::connected);
+}
+
+// A token bound to the device key goes as the key with a proof of the device's own signing key,
+// which the server can check; an unbound one goes in the join, beside the publishable key.
+TEST(RealtimeServer, ABoundTokenOpensWithAProofTheServerCanCheck) {
+  START_SERVER(server);
+  auto minted = DPoP::mintSoftwareKey();
+  ASSERT_TRUE(minted) << minted.error();
+  const DPoP::SigningKey key = minted->key;
+  const auto tokenOf = [](bool bound) {
+    nlohmann::json payload = {{"sub", "user-1"}, {"exp", 4000000000}};
+    if (bound) payload["cnf"] = {{"jkt", "thumbprint"}};
+    return base64URLEncoded(R"({"alg":"ES256"})") + "." + base64URLEncoded(payload.dump()) + ".c2ln";
+  };
+  for (const bool bound : {true, false}) {
+    SCOPED_TRACE(bound ? "bound" : "unbound");
+    server.command({{"cmd", "reset"}});
+    const std::string token = tokenOf(bound);
+    Live live(server, "localhost", true, 2, [&](RealtimeSocket::Settings& settings) {
+      settings.accessToken = [token]() -> Task<std::expected<std::optional<std::string>, TandryError>> {
+        co_return std::optional<std::string>(token);
+      };
+      settings.sessionProof = [key](std::string method, URL url,
+                                    std::string accessToken) -> Task<std::expected<std::optional<std::string>, TandryError>> {
+        auto made = DPoP::proof(key, method, url.absoluteString(), accessToken, std::nullopt,
+                                Runtime::systemClock()->wallNow(),
+                                UUID::random().text());
+        if (!made) co_return std::unexpected(TandryError{"dpop", 0, "dpop_failed", made.error(), {}, {}, {}});
+        co_return std::optional<std::string>(*made);
+      };
+    });
+    bool joined = false;
+    live.start([&]() -> Task<void> {
+      co_await live.socket->channel("lobby").onJoined([&] { joined = true; });
+      co_await live.socket->channel("lobby").want();
+    });
+    ASSERT_TRUE(live.until([&] { return joined; }));
+    auto received = server.command({{"cmd", "received"}});
+    ASSERT_EQ(received["connections"].size(), 1u);
+    const auto& headers = received["connections"][0]["headers"];
+    EXPECT_EQ(headers["x-api-key"], bound ? token : std::string("pk_live_test"));
+    ASSERT_EQ(headers.contains("dpop"), bound);
+    if (bound) {
+      const std::string verdict = verified(headers["dpop"].get<std::string>(), "GET",
+                                           "https://localhost:" + std::to_string(server.port) + "/realtime/v1/websocket",
+                                           token);
+      if (verdict.empty()) GTEST_SKIP() << "python3's cryptography is needed to check the proof";
+      EXPECT_EQ(verdict, "ok");
+    }
+    // The join carries the token either way.
+    bool tokenInJoin = false;
+    for (auto& text : received["frames"]) {
+      auto frame = nlohmann::json::parse(text.get<std::string>());
+      if (frame[3] == "phx_join") tokenInJoin = frame[4].value("access_token", "") == token;
+    }
+    EXPECT_TRUE(tokenInJoin);
+  }
 }
 
 TEST(RealtimeServer, UntrustedCertificatesAndWrongHostsAreRefusedAndNeverJoined) {

@@ -107,14 +107,17 @@ void ConsoleCurlCapture::attach(CURL* handle, const HTTPRequest& request, Callba
 std::size_t ConsoleCurlCapture::writeThrough(char* bytes, std::size_t size, std::size_t count, void* context) {
   auto* transfer = static_cast<Transfer*>(context);
   const std::size_t length = size * count;
-  {
+  const auto& app = transfer->app;
+  const std::size_t taken = app.write ? app.write(bytes, size, count, app.writeData)
+                                      : std::fwrite(bytes, size, count,
+                                                    app.writeData ? static_cast<FILE*>(app.writeData) : stdout);
+  // Only bytes the application took count: paused bytes come again, and a refusal ends the transfer.
+  if (taken == length) {
     std::lock_guard guard(transfer->lock);
     transfer->size += length;
     if (transfer->data.size() <= bufferCap) transfer->data.append(bytes, length);
   }
-  const auto& app = transfer->app;
-  if (app.write) return app.write(bytes, size, count, app.writeData);
-  return std::fwrite(bytes, size, count, app.writeData ? static_cast<FILE*>(app.writeData) : stdout);
+  return taken;
 }
 
 std::size_t ConsoleCurlCapture::headerThrough(char* bytes, std::size_t size, std::size_t count, void* context) {
@@ -138,10 +141,13 @@ std::size_t ConsoleCurlCapture::headerThrough(char* bytes, std::size_t size, std
       transfer->headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
     }
   }
+  // As curl does: without a header callback, headers go to the write callback (or its default of
+  // writing to a stream) only when the application gave header data.
   const auto& app = transfer->app;
   if (app.header) return app.header(bytes, size, count, app.headerData);
-  if (app.headerData) return std::fwrite(bytes, size, count, static_cast<FILE*>(app.headerData));
-  return length;
+  if (!app.headerData) return length;
+  if (app.write) return app.write(bytes, size, count, app.headerData);
+  return std::fwrite(bytes, size, count, static_cast<FILE*>(app.headerData));
 }
 
 int ConsoleCurlCapture::progressThrough(void* context, curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal,
@@ -232,6 +238,10 @@ TDNetworkMetrics ConsoleCurlCapture::metricsOf(CURL* handle, Date start, const s
   return metrics;
 }
 
+void ConsoleCurlCapture::finished(const CURLMsg& message) {
+  if (message.msg == CURLMSG_DONE) finished(message.easy_handle, message.data.result);
+}
+
 void ConsoleCurlCapture::finished(CURL* handle, CURLcode result) {
   std::unique_ptr<Transfer> transfer;
   {
@@ -275,8 +285,8 @@ void ConsoleCurlCapture::finished(CURL* handle, CURLcode result) {
       record.errorCode = static_cast<std::int64_t>(result);
       record.errorDescription = redactedText(curl_easy_strerror(result));
     }
-    record.metrics = metrics;
-    record.duration = metrics.duration();
+    record.metrics = redactedMetrics(std::move(metrics));
+    record.duration = record.metrics->duration();
     record.state = TDNetworkRecord::stateFor(record.statusCode, result != CURLE_OK);
     adapter->publish(ConsoleEvent::networkCompleted(std::move(record)), seen.epoch);
   });

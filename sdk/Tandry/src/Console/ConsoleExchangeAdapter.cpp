@@ -111,7 +111,7 @@ void ConsoleExchangeAdapter::complete(TDNetworkRecord& record, const NetworkExch
   record.statusCode = end.status;
   record.duration = end.duration;
   record.requestId = end.requestId;
-  record.metrics = end.metrics;
+  record.metrics = redactedMetrics(end.metrics);
   if (end.error) {
     record.errorDomain = std::string(end.error->code.category().name());
     record.errorCode = end.error->code.value();

@@ -85,7 +85,7 @@ void Debug::record(const HTTPRequest& request, const std::optional<HTTPResponseH
     record.errorCode = error->code;
     record.errorDescription = redactedText(error->description);
   }
-  record.metrics = metrics;
+  record.metrics = redactedMetrics(metrics);
   record.duration = metrics ? metrics->duration() : duration;
   record.state = TDNetworkRecord::stateFor(record.statusCode, error.has_value());
   recorder_->record(ConsoleEvent::networkCompleted(std::move(record)));
@@ -96,6 +96,7 @@ TDNetworkRecord Debug::redactedRecord(TDNetworkRecord record) {
   record.requestHeaders = redactedHeaders(record.requestHeaders);
   record.responseHeaders = redactedHeaders(record.responseHeaders);
   if (record.currentRequestHeaders) record.currentRequestHeaders = redactedHeaders(*record.currentRequestHeaders);
+  record.metrics = redactedMetrics(std::move(record.metrics));
   for (auto* body : {&record.requestBody, &record.responseBody})
     if (*body && (*body)->inlineBytes && !(*body)->inlineBytes->empty()) {
       auto redacted = redactedBody(*(*body)->inlineBytes);

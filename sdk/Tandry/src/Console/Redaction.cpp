@@ -285,4 +285,15 @@ std::map<std::string, std::string> redactedMetadata(const std::map<std::string, 
   return out;
 }
 
+TDNetworkMetrics redactedMetrics(TDNetworkMetrics metrics) {
+  for (auto& transaction : metrics.transactions)
+    if (transaction.url) transaction.url = redactedURL(*transaction.url);
+  return metrics;
+}
+
+std::optional<TDNetworkMetrics> redactedMetrics(std::optional<TDNetworkMetrics> metrics) {
+  if (metrics) metrics = redactedMetrics(std::move(*metrics));
+  return metrics;
+}
+
 }  // namespace Tandry

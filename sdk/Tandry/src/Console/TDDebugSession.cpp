@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <mutex>
 
@@ -160,8 +161,10 @@ struct TDDebugSession::Transfer {
     if (method == "HEAD") curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
     else if (method != "GET" || bytes || file) curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
     if (toFile) {
-      char name[] = "/tmp/tandry-download-XXXXXX";
-      const int descriptor = ::mkstemp(name);
+      std::error_code unknown;
+      auto folder = std::filesystem::temp_directory_path(unknown);
+      std::string name = ((unknown ? std::filesystem::path("/tmp") : folder) / "tandry-download-XXXXXX").string();
+      const int descriptor = ::mkstemp(name.data());
       if (descriptor < 0)
         return NetworkFailure{boost::system::error_code(errno, boost::system::system_category()),
                               "no temporary file for the download"};
@@ -259,7 +262,9 @@ Runtime::Task<TDDebugSession::Result> TDDebugSession::perform(HTTPRequest reques
   CURLcode result = CURLE_OK;
   if (!failure) {
     auto [stream, continuation] = Runtime::AsyncStream<int>::make();
-    driver_->add(transfer->easy, [continuation](CURLcode code) { continuation.yield(static_cast<int>(code)); });
+    // The transfer lives until the multi handle has let go of it, even when this task is dropped.
+    driver_->add(transfer->easy,
+                 [continuation, transfer](CURLcode code) { continuation.yield(static_cast<int>(code)); });
     auto code = co_await stream.next();
     result = static_cast<CURLcode>(code.value_or(CURLE_ABORTED_BY_CALLBACK));
     if (result != CURLE_OK) failure = failureOf(result);

@@ -95,19 +95,20 @@ async def after_join(ws, topic, join_ref):
         elif action.get("binary"):
             await ws.send(b"\x00\x01binary")
         elif "flood" in action and action.get("fast"):
-            # Frames encoded here and written in large batches, so that the reader is what limits.
+            # Every frame encoded before the first is written, then the whole stream written in large
+            # slices, so that the reader alone is what limits.
             body = "y" * action.get("size", 100)
-            batch = []
+            frames = []
             for seq in range(action["flood"]):
                 data = json.dumps([None, None, topic, "broadcast",
                                    {"event": "flood", "seq": seq, "payload": {"b": body}}]).encode()
                 header = bytes([0x81, len(data)]) if len(data) < 126 else bytes([0x81, 126]) + len(data).to_bytes(2, "big")
-                batch.append(header + data)
-                if len(batch) == 1000:
-                    ws.transport.write(b"".join(batch))
-                    batch = []
-                    await ws.drain()
-            ws.transport.write(b"".join(batch))
+                frames.append(header + data)
+            stream = b"".join(frames)
+            del frames
+            for start in range(0, len(stream), 1 << 20):
+                ws.transport.write(stream[start:start + (1 << 20)])
+                await ws.drain()
         elif "flood" in action:
             body = "y" * action.get("size", 100)
             for seq in range(action["flood"]):

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -95,7 +96,9 @@ class RealtimeServer {
 // A realtime socket over real websockets and TLS to the server, run on a context of its own for
 // real time.
 struct Live {
-  Live(RealtimeServer& server, const std::string& host = "localhost", bool trusted = true, double heartbeat = 2) {
+  // `adjust` may change the socket's settings before the socket is made.
+  Live(RealtimeServer& server, const std::string& host = "localhost", bool trusted = true, double heartbeat = 2,
+       const std::function<void(RealtimeSocket::Settings&)>& adjust = {}) {
     HTTPSession::Options options;
     if (trusted) options.trustFile = server.caFile();
     RealtimeSocket::Settings settings;
@@ -114,6 +117,7 @@ struct Live {
     settings.openTimeout = 3;
     settings.backoff = {0.1, 0.2, 0.4};
     settings.refusedBackoff = {0.2, 0.4};
+    if (adjust) adjust(settings);
     socket = RealtimeSocket::make(std::move(settings));
   }
   ~Live() {

@@ -53,6 +53,8 @@ class ConsoleCurlCapture {
               TDNetworkTaskKind kind = TDNetworkTaskKind::data);
   void attach(CURL* handle, const HTTPRequest& request) { attach(handle, request, Callbacks{}); }
   void finished(CURL* handle, CURLcode result);
+  // A handle performed by a multi handle ends with its done message; other messages are ignored.
+  void finished(const CURLMsg& message);
 
   // The TLS version and cipher suite of the handle's connection, while the handle holds it.
   static std::pair<std::optional<std::string>, std::optional<std::string>> tlsOf(CURL* handle);

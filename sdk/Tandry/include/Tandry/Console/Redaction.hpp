@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Tandry/HTTP/TDNetworkMetrics.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +43,9 @@ std::string redactedURL(std::string_view url);
 std::map<std::string, std::string> redactedHeaders(const std::map<std::string, std::string>& headers);
 // Values of sensitive keys become "***", the others get the text rules.
 std::map<std::string, std::string> redactedMetadata(const std::map<std::string, std::string>& metadata);
+// Each transaction's URL through the URL rules; every other measure stays.
+TDNetworkMetrics redactedMetrics(TDNetworkMetrics metrics);
+std::optional<TDNetworkMetrics> redactedMetrics(std::optional<TDNetworkMetrics> metrics);
 // A request or response body: JSON (up to 1,000,000 bytes) walked and written again compact with
 // sorted keys, else UTF-8 text through the text rules, else bytes with secrets masked in place.
 std::string redactedBody(std::string_view bytes);
