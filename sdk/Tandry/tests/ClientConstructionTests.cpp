@@ -153,6 +153,9 @@ struct JournalledClient {
     });
     TandryClient::Wiring wiring;
     wiring.main = Testing::idleExecutor();
+    // The client's background work (the consent service's start among it) never runs: the
+    // journal holds what construction itself did.
+    wiring.executor = Testing::idleExecutor();
     wiring.secureItems = items;
     wiring.signing = MacSigning::make("TEAM.app.corvane.mac", {"TEAM.shared"}, "app.corvane.mac");
     wiring.sessionStore = std::make_shared<JournalStore>(

@@ -4,15 +4,21 @@
 #include <chrono>
 #include <mutex>
 
+#include <pthread.h>
+
 namespace Tandry {
 
 namespace {
 
 constexpr std::int64_t eightyNineDays = 89LL * 24 * 60 * 60 * 1000;
 
-// One lock for every engine of the process; the store's own lock is taken inside it.
+// One lock for every engine of the process; the store's own lock is taken inside it. A fork waits
+// for a save under way, so that the child's engines never find the lock held by a thread the
+// child does not have.
 std::mutex& saveLock() {
   static std::mutex lock;
+  static const int forkSafe = ::pthread_atfork([] { lock.lock(); }, [] { lock.unlock(); }, [] { lock.unlock(); });
+  (void)forkSafe;
   return lock;
 }
 
