@@ -50,7 +50,7 @@ std::string redactedJSON(std::string_view bytes);
 std::string redactedJSON(std::string_view bytes, const std::function<void(const nlohmann::json&)>& read);
 // A parsed document redacted and written as `redactedJSON` writes it (nested deeper than the walk
 // may go, it is written back as text through the text rules).
-std::string redactedJSONDocument(nlohmann::json document);
+std::string redactedJSONDocument(const nlohmann::json& document);
 
 // The pieces the operations above are made of, for the console's own use and its tests.
 namespace Redaction {
