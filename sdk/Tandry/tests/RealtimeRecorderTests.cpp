@@ -211,6 +211,19 @@ TEST(RealtimeFrameRecorder, BodiesAreRedactedAndCutWithTheirSizeKept) {
   EXPECT_TRUE(big.body->truncated);
   EXPECT_EQ(*big.body->inlineBytes, redacted.substr(0, 65'536));
   EXPECT_FALSE(big.body->blobKey);
+  // A cut body holds only what it counts, however long the frame was.
+  {
+    Tap huge;
+    huge.recorder->record(Direction::in, json::array({nullptr, nullptr, "realtime:room", "broadcast",
+                                                      {{"event", "e"}, {"payload", std::string(1'000'000, 'y')}}})
+                                             .dump(),
+                          std::nullopt, Date{2});
+    huge.drain();
+    const auto& kept = *huge.store().frames().front().body;
+    EXPECT_TRUE(kept.truncated);
+    EXPECT_EQ(kept.inlineBytes->size(), 65'536u);
+    EXPECT_LT(kept.inlineBytes->capacity(), 2 * 65'536u);
+  }
   const auto& join = tap.store().frames().back();
   EXPECT_EQ(join.body->inlineBytes->find("eyJ"), std::string::npos) << *join.body->inlineBytes;
   EXPECT_NE(join.body->inlineBytes->find("***"), std::string::npos);

@@ -211,7 +211,9 @@ std::string redactedJSON(std::string_view bytes, const std::function<void(const 
   return Redaction::redactedBodyText(bytes);
 }
 
-std::string redactedJSONDocument(const nlohmann::json& document) { return redactedDocument(document, 256); }
+std::string redactedJSONDocument(const nlohmann::json& document, std::size_t sizeHint) {
+  return redactedDocument(document, sizeHint);
+}
 
 std::string redactedBody(std::string_view bytes) {
   if (bytes.empty()) return {};
