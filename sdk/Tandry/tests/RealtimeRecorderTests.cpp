@@ -211,6 +211,19 @@ TEST(RealtimeFrameRecorder, BodiesAreRedactedAndCutWithTheirSizeKept) {
   EXPECT_TRUE(big.body->truncated);
   EXPECT_EQ(*big.body->inlineBytes, redacted.substr(0, 65'536));
   EXPECT_FALSE(big.body->blobKey);
+  // A cut body holds only what it counts, however long the frame was.
+  {
+    Tap huge;
+    huge.recorder->record(Direction::in, json::array({nullptr, nullptr, "realtime:room", "broadcast",
+                                                      {{"event", "e"}, {"payload", std::string(1'000'000, 'y')}}})
+                                             .dump(),
+                          std::nullopt, Date{2});
+    huge.drain();
+    const auto& kept = *huge.store().frames().front().body;
+    EXPECT_TRUE(kept.truncated);
+    EXPECT_EQ(kept.inlineBytes->size(), 65'536u);
+    EXPECT_LT(kept.inlineBytes->capacity(), 2 * 65'536u);
+  }
   const auto& join = tap.store().frames().back();
   EXPECT_EQ(join.body->inlineBytes->find("eyJ"), std::string::npos) << *join.body->inlineBytes;
   EXPECT_NE(join.body->inlineBytes->find("***"), std::string::npos);
@@ -219,8 +232,21 @@ TEST(RealtimeFrameRecorder, BodiesAreRedactedAndCutWithTheirSizeKept) {
   EXPECT_EQ(tap.store().retainedBytes(),
             static_cast<std::int64_t>(65'536 + join.body->inlineBytes->size()));
 
-  // A frame the socket parsed already is kept as its text would be.
-  for (const auto& text : {secret.dump(), text}) {
+  // A frame the socket parsed already is kept as its text would be: secrets, a key and value
+  // pair, personal data, and more keys than the console remembers between frames (asked twice).
+  json pairs = json::array({json{{"key", "api_key"}, {"value", "v1"}}, json{{"key", "color"}, {"value", "red"}}});
+  json keys = json::object();
+  for (int index = 0; index < 700; ++index) keys["k" + std::to_string(index) + (index % 2 ? "_token" : "_name")] = "v";
+  json deep = "x";
+  for (int level = 0; level < 600; ++level) deep = json::array({deep});
+  auto broadcast = [](json payload) {
+    return json::array({nullptr, nullptr, "realtime:room", "broadcast", {{"event", "e"}, {"payload", payload}}})
+        .dump();
+  };
+  const std::vector<std::string> texts = {
+      secret.dump(), text, broadcast(pairs), broadcast({{"note", "ann@example.com"}, {"n", "+44 20 7946 0958"}}),
+      broadcast(keys), broadcast(keys)};
+  for (const auto& text : texts) {
     Tap once, parsed;
     once.recorder->record(Direction::out, text, 0, Date{3});
     parsed.recorder->recordParsed(Direction::out, text, json::parse(text), 0, Date{3});
@@ -231,6 +257,20 @@ TEST(RealtimeFrameRecorder, BodiesAreRedactedAndCutWithTheirSizeKept) {
     EXPECT_EQ(a, b);
     EXPECT_EQ(once.store().channels(), parsed.store().channels());
   }
+  auto pairsKept = redactedJSON(broadcast(pairs));
+  EXPECT_NE(pairsKept.find(R"({"key":"api_key","value":"***"})"), std::string::npos) << pairsKept;
+  EXPECT_NE(pairsKept.find(R"({"key":"color","value":"red"})"), std::string::npos) << pairsKept;
+  auto keysKept = redactedJSONDocument(json::parse(broadcast(keys)));
+  EXPECT_EQ(keysKept, redactedJSONDocument(json::parse(broadcast(keys))));
+  std::size_t hidden = 0;
+  for (auto at = keysKept.find(R"(_token":"***")"); at != std::string::npos; at = keysKept.find(R"(_token":"***")", at + 1))
+    ++hidden;
+  EXPECT_EQ(hidden, 350u);
+  EXPECT_EQ(keysKept.find(R"(_name":"***")"), std::string::npos);
+  // Nested too deep to walk, a document is written back and redacted as text.
+  EXPECT_EQ(redactedJSONDocument(deep), redactedJSON(deep.dump()));
+  EXPECT_EQ(redactedJSONDocument(json::array({deep, "ann@example.com"})),
+            Redaction::redactedBodyText(json::array({deep, "ann@example.com"}).dump()));
 }
 
 TEST(RealtimeFrameRecorder, ClosesTakeCarriedChannelsOffline) {

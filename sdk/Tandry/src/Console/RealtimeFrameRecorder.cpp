@@ -114,7 +114,7 @@ void RealtimeFrameRecorder::record(Direction direction, std::string_view text, s
 void RealtimeFrameRecorder::recordParsed(Direction direction, std::string_view text, const nlohmann::json& parsed,
                                          std::optional<std::uint64_t> owner, Date at) {
   if (!isRecording_()) return;
-  keep(direction, text.size(), envelope(parsed), redactedJSONDocument(parsed), owner, at);
+  keep(direction, text.size(), envelope(parsed), redactedJSONDocument(parsed, text.size()), owner, at);
 }
 
 void RealtimeFrameRecorder::keep(Direction direction, std::size_t bytes, const Envelope& read, std::string redacted,
@@ -122,8 +122,8 @@ void RealtimeFrameRecorder::keep(Direction direction, std::size_t bytes, const E
   TDBodyRef body;
   body.size = static_cast<std::int64_t>(redacted.size());
   body.truncated = redacted.size() > inlineLimit;
-  if (body.truncated) redacted.resize(inlineLimit);
-  body.inlineBytes = std::move(redacted);
+  // A cut body is copied, so the store holds no more than the bytes it counts.
+  body.inlineBytes = body.truncated ? redacted.substr(0, inlineLimit) : std::move(redacted);
   TDRealtimeFrame frame{UUID::random(),
                         at,
                         direction == Direction::out ? TDRealtimeFrame::Direction::out : TDRealtimeFrame::Direction::in,
@@ -194,7 +194,11 @@ void RealtimeFrameRecorder::reset() {
 }
 
 void RealtimeFrameRecorder::flush() {
-  std::vector<Change> taken;
+  // The two lists trade places, so the queue keeps the room a busy stream made it and the socket
+  // does not grow it again after every drain.
+  // An observer that flushes again while it is told gets an empty list of its own.
+  std::vector<Change> taken = std::move(spare_);
+  spare_ = {};
   bool stale = false;
   {
     std::lock_guard guard(lock_);
@@ -205,6 +209,8 @@ void RealtimeFrameRecorder::flush() {
   }
   if (stale) store_->clear();
   for (auto& change : taken) apply(change);
+  taken.clear();
+  spare_ = std::move(taken);
 }
 
 void RealtimeFrameRecorder::apply(Change& change) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace Tandry {
@@ -166,13 +167,38 @@ std::vector<std::string> keyWords(std::string_view key) {
 
 }  // namespace Redaction
 
-bool isSensitiveKey(std::string_view key) {
+namespace {
+
+bool sensitiveByTheRules(std::string_view key) {
   auto normalized = Redaction::normalizedKey(key);
   if (normalizedSensitiveKeys().contains(normalized)) return true;
   for (const char* fragment : keyFragments)
     if (normalized.find(fragment) != std::string::npos) return true;
   auto words = Redaction::keyWords(key);
   return !words.empty() && isOneOf(words.back(), sensitiveLastWords);
+}
+
+struct KeyHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+};
+
+// Keys repeat from one record to the next (every realtime frame names "event" and "payload"), and
+// the rules take a word split per key, so each thread remembers its recent answers. Short keys
+// only, and forgotten all at once when the table is full, so it stays small.
+constexpr std::size_t rememberedKeyLength = 64;
+constexpr std::size_t rememberedKeys = 512;
+
+}  // namespace
+
+bool isSensitiveKey(std::string_view key) {
+  if (key.size() > rememberedKeyLength) return sensitiveByTheRules(key);
+  thread_local std::unordered_map<std::string, bool, KeyHash, std::equal_to<>> known;
+  if (auto found = known.find(key); found != known.end()) return found->second;
+  bool sensitive = sensitiveByTheRules(key);
+  if (known.size() >= rememberedKeys) known.clear();
+  known.emplace(key, sensitive);
+  return sensitive;
 }
 
 std::string redactedQuery(std::string_view text) {

@@ -7,6 +7,7 @@
 
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <charconv>
 
 namespace Tandry {
@@ -54,37 +55,6 @@ bool nestsTooDeep(std::string_view bytes) {
   return false;
 }
 
-// Whether arrays and objects nest deeper than `depth` levels.
-bool deeperThan(const nlohmann::json& value, std::size_t depth) {
-  if (!value.is_array() && !value.is_object()) return false;
-  if (depth == 0) return true;
-  for (const auto& element : value)
-    if (deeperThan(element, depth - 1)) return true;
-  return false;
-}
-
-void redactValue(nlohmann::json& value) {
-  if (value.is_string()) {
-    auto& text = value.get_ref<std::string&>();
-    auto redacted = redactedPersonal(redactedSecrets(text));
-    if (redacted != text) text = std::move(redacted);
-  } else if (value.is_array()) {
-    for (auto& element : value) redactValue(element);
-  } else if (value.is_object()) {
-    std::optional<std::string> pairKey;
-    if (auto key = value.find("key"); key != value.end() && key->is_string() && value.contains("value"))
-      pairKey = key->get<std::string>();
-    bool pairKeySensitive = pairKey && isSensitiveKey(*pairKey);
-    for (auto member = value.begin(); member != value.end(); ++member) {
-      if (isSensitiveKey(member.key()) || (member.key() == "value" && pairKeySensitive)) {
-        *member = std::string(redactionMark);
-      } else {
-        redactValue(*member);
-      }
-    }
-  }
-}
-
 void writeString(std::string& out, std::string_view text) { appendJSONString(out, text, false); }
 
 template <typename Number>
@@ -130,17 +100,86 @@ void writeValue(std::string& out, const nlohmann::json& value) {
   }
 }
 
+// The text of a string value after the secret and personal rules, or none when they would change
+// nothing. Both need a character the text may lack (a secret's trigger; an "@", a digit or a byte
+// above 0x7F for personal data), so most values are passed without a copy.
+std::optional<std::string> redactedString(std::string_view text) {
+  bool personal = std::ranges::any_of(text, [](char c) {
+    return c == '@' || (c >= '0' && c <= '9') || static_cast<unsigned char>(c) >= 0x80;
+  });
+  if (!personal && !mayHoldSecret(text)) return std::nullopt;
+  auto redacted = redactedPersonal(redactedSecrets(text));
+  if (redacted == text) return std::nullopt;
+  return redacted;
+}
+
+// Writes the value as `writeValue` does with the redaction applied on the way: in every object the
+// value of a sensitive key becomes "***", and so does "value" beside a "key" that names a sensitive
+// key; every other text passes the secret and personal rules. The document is only read. False
+// when arrays and objects nest more than `depth` levels (what was written is then of no use).
+bool writeRedacted(std::string& out, const nlohmann::json& value, std::size_t depth) {
+  switch (value.type()) {
+    case nlohmann::json::value_t::object: {
+      if (depth == 0) return false;
+      bool pairKeySensitive = false;
+      if (auto key = value.find("key"); key != value.end() && key->is_string() && value.contains("value"))
+        pairKeySensitive = isSensitiveKey(key->get_ref<const std::string&>());
+      out += '{';
+      bool first = true;
+      for (auto member = value.begin(); member != value.end(); ++member) {
+        if (!first) out += ',';
+        first = false;
+        writeString(out, member.key());
+        out += ':';
+        if (isSensitiveKey(member.key()) || (pairKeySensitive && member.key() == "value")) {
+          writeString(out, redactionMark);
+        } else if (!writeRedacted(out, *member, depth - 1)) {
+          return false;
+        }
+      }
+      out += '}';
+      return true;
+    }
+    case nlohmann::json::value_t::array: {
+      if (depth == 0) return false;
+      out += '[';
+      bool first = true;
+      for (const auto& element : value) {
+        if (!first) out += ',';
+        first = false;
+        if (!writeRedacted(out, element, depth - 1)) return false;
+      }
+      out += ']';
+      return true;
+    }
+    case nlohmann::json::value_t::string: {
+      const auto& text = value.get_ref<const std::string&>();
+      auto redacted = redactedString(text);
+      writeString(out, redacted ? *redacted : text);
+      return true;
+    }
+    default: writeValue(out, value); return true;
+  }
+}
+
+// The document redacted and written; nested deeper than the walk may go, it is written back as
+// it is and redacted as text.
+std::string redactedDocument(const nlohmann::json& document, std::size_t sizeHint) {
+  std::string out;
+  out.reserve(sizeHint);
+  if (writeRedacted(out, document, deepestJSON)) return out;
+  out.clear();
+  writeValue(out, document);
+  return Redaction::redactedBodyText(out);
+}
+
 std::optional<std::string> redactedAsJSON(std::string_view bytes,
                                           const std::function<void(const nlohmann::json&)>& read = {}) {
   if (nestsTooDeep(bytes)) return std::nullopt;
   auto parsed = nlohmann::json::parse(bytes, nullptr, false);
   if (parsed.is_discarded()) return std::nullopt;
   if (read) read(parsed);
-  redactValue(parsed);
-  std::string out;
-  out.reserve(bytes.size());
-  writeValue(out, parsed);
-  return out;
+  return redactedDocument(parsed, bytes.size());
 }
 
 }  // namespace
@@ -172,15 +211,8 @@ std::string redactedJSON(std::string_view bytes, const std::function<void(const 
   return Redaction::redactedBodyText(bytes);
 }
 
-std::string redactedJSONDocument(nlohmann::json document) {
-  std::string out;
-  if (deeperThan(document, deepestJSON)) {
-    writeValue(out, document);
-    return Redaction::redactedBodyText(out);
-  }
-  redactValue(document);
-  writeValue(out, document);
-  return out;
+std::string redactedJSONDocument(const nlohmann::json& document, std::size_t sizeHint) {
+  return redactedDocument(document, sizeHint);
 }
 
 std::string redactedBody(std::string_view bytes) {

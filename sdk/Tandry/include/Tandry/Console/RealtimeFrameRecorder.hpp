@@ -108,6 +108,8 @@ class RealtimeFrameRecorder final : public RealtimeFrameSink,
   const Runtime::Executor main_;
   std::mutex lock_;
   std::vector<Change> pending_;
+  // The room of the list the last drain applied, handed back to the queue (main executor only).
+  std::vector<Change> spare_;
   bool draining_ = false;
   std::map<std::string, std::string> joins_;
   std::uint64_t owner_ = 0;

@@ -55,8 +55,9 @@ std::string redactedJSON(std::string_view bytes);
 // envelope is read from the one parse).
 std::string redactedJSON(std::string_view bytes, const std::function<void(const nlohmann::json&)>& read);
 // A parsed document redacted and written as `redactedJSON` writes it (nested deeper than the walk
-// may go, it is written back as text through the text rules).
-std::string redactedJSONDocument(nlohmann::json document);
+// may go, it is written back as text through the text rules). `sizeHint`: the length of the text
+// it was parsed from, when known.
+std::string redactedJSONDocument(const nlohmann::json& document, std::size_t sizeHint = 256);
 
 // The pieces the operations above are made of, for the console's own use and its tests.
 namespace Redaction {
