@@ -92,8 +92,7 @@ TEST(ConsoleEventBus, DeliversOncePerSinkAndLetsSinksChangeTheBusFromInside) {
   // The nested `cleared` reached every sink before the outer call returned.
   EXPECT_EQ(twice->kinds(), (std::vector<Kind>{Kind::message, Kind::cleared, Kind::networkStarted}));
   EXPECT_EQ(echoing->kinds(), (std::vector<Kind>{Kind::message, Kind::cleared, Kind::networkStarted}));
-  // The sink that removed itself got the event being delivered (and, by order of the map, maybe the
-  // nested one), never a later one.
+  // The sink that removed itself got the event being delivered, never a later one.
   EXPECT_EQ(leaving->kinds().front(), Kind::message);
   EXPECT_THAT(leaving->kinds(), Not(::testing::Contains(Kind::networkStarted)));
 }

@@ -9,18 +9,50 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace Tandry {
+
+namespace {
+
+constexpr std::uint64_t eachByte = 0x0101010101010101ULL;
+constexpr std::uint64_t highBits = 0x8080808080808080ULL;
+
+// Whether some byte of the eight needs an escape: a control character, a quote, a backslash, or a
+// slash when slashes are escaped. (Each test is nonzero exactly when some byte passes it.)
+bool needsEscape(std::uint64_t word, bool escapeSlash) {
+  auto holdsZero = [](std::uint64_t x) { return (x - eachByte) & ~x & highBits; };
+  std::uint64_t found = ((word - eachByte * 0x20) & ~word & highBits) | holdsZero(word ^ (eachByte * '"')) |
+                        holdsZero(word ^ (eachByte * '\\'));
+  if (escapeSlash) found |= holdsZero(word ^ (eachByte * '/'));
+  return found != 0;
+}
+
+}  // namespace
 
 void appendJSONString(std::string& out, std::string_view text, bool escapeSlash) {
   static constexpr char hex[] = "0123456789abcdef";
   out += '"';
   std::size_t run = 0;
-  for (std::size_t index = 0; index < text.size(); ++index) {
+  std::size_t index = 0;
+  while (index < text.size()) {
+    // Eight bytes at a time while none of them needs an escape.
+    if (index + 8 <= text.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + index, 8);
+      if (!needsEscape(word, escapeSlash)) {
+        index += 8;
+        continue;
+      }
+    }
     auto c = static_cast<unsigned char>(text[index]);
-    if (c >= 0x20 && c != '"' && c != '\\' && (c != '/' || !escapeSlash)) continue;
+    if (c >= 0x20 && c != '"' && c != '\\' && (c != '/' || !escapeSlash)) {
+      ++index;
+      continue;
+    }
     out.append(text.substr(run, index - run));
-    run = index + 1;
+    run = ++index;
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -55,7 +87,9 @@ struct NotReadable {};
 
 class Writer {
  public:
-  std::string out;
+  explicit Writer(std::string& out) : out(out) {}
+
+  std::string& out;
 
   void open() { out += '{'; first_ = true; }
   void close() { out += '}'; first_ = false; }
@@ -65,10 +99,11 @@ class Writer {
     if (!first_) out += ',';
     first_ = false;
   }
+  // A member name given as a literal of letters only, which needs no escapes.
   void key(std::string_view name) {
-    element();
-    text(name);
-    out += ':';
+    out += first_ ? "\"" : ",\"";
+    out.append(name);
+    out += "\":";
     first_ = true;
   }
   void text(std::string_view value) {
@@ -97,6 +132,57 @@ class Writer {
     first_ = false;
   }
   void date(const Date& value) { number(value.secondsSince1970 * 1000.0); }
+  void uuid(const UUID& value) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    char text[38];
+    std::size_t at = 0;
+    text[at++] = '"';
+    for (std::size_t index = 0; index < value.bytes.size(); ++index) {
+      if (index == 4 || index == 6 || index == 8 || index == 10) text[at++] = '-';
+      text[at++] = digits[value.bytes[index] >> 4];
+      text[at++] = digits[value.bytes[index] & 0xF];
+    }
+    text[at++] = '"';
+    out.append(text, at);
+    first_ = false;
+  }
+  // Standard Base64 of the bytes as a JSON string, its "/" written as "\/".
+  void base64(std::string_view bytes) {
+    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    auto start = out.size();
+    out.resize(start + 2 + (bytes.size() + 2) / 3 * 8);
+    char* at = out.data() + start;
+    *at++ = '"';
+    auto put = [&](unsigned sextet) {
+      char c = alphabet[sextet & 63];
+      if (c == '/') *at++ = '\\';
+      *at++ = c;
+    };
+    std::size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+      unsigned v = static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1]) << 8 |
+                   static_cast<unsigned char>(bytes[i + 2]);
+      put(v >> 18);
+      put(v >> 12);
+      put(v >> 6);
+      put(v);
+    }
+    if (std::size_t rest = bytes.size() - i; rest > 0) {
+      unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+      if (rest == 2) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+      put(v >> 18);
+      put(v >> 12);
+      if (rest == 2) {
+        put(v >> 6);
+      } else {
+        *at++ = '=';
+      }
+      *at++ = '=';
+    }
+    *at++ = '"';
+    out.resize(static_cast<std::size_t>(at - out.data()));
+    first_ = false;
+  }
 
   // Members that are written only when present.
   void text(std::string_view name, const std::optional<std::string>& value) {
@@ -120,7 +206,9 @@ class Writer {
   void map(const TextMap& values) {
     open();
     for (const auto& [name, value] : values) {
-      key(name);
+      element();
+      text(name);
+      out += ':';
       text(value);
     }
     close();
@@ -136,7 +224,7 @@ void write(Writer& w, const TDBodyRef& value) {
   w.open();
   if (value.inlineBytes) {
     w.key("inline");
-    w.text(base64Encoded(*value.inlineBytes));
+    w.base64(*value.inlineBytes);
   }
   w.text("blobKey", value.blobKey);
   w.key("size");
@@ -228,7 +316,7 @@ void write(Writer& w, const TDNetworkMetrics& value) {
 void write(Writer& w, const TDLogEntry& value) {
   w.open();
   w.key("id");
-  w.text(value.id.text());
+  w.uuid(value.id);
   w.key("createdAt");
   w.date(value.createdAt);
   w.key("level");
@@ -251,7 +339,7 @@ void write(Writer& w, const TDLogEntry& value) {
 void write(Writer& w, const TDNetworkRecord& value) {
   w.open();
   w.key("id");
-  w.text(value.id.text());
+  w.uuid(value.id);
   w.key("createdAt");
   w.date(value.createdAt);
   w.key("label");
@@ -299,7 +387,7 @@ void write(Writer& w, const TDNetworkRecord& value) {
 void write(Writer& w, const ConsoleSession& value) {
   w.open();
   w.key("id");
-  w.text(value.id.text());
+  w.uuid(value.id);
   w.key("startedAt");
   w.date(value.startedAt);
   w.text("appVersion", value.appVersion);
@@ -329,14 +417,23 @@ void write(Writer& w, const ConsoleStoredRecord& value) {
 }
 
 template <class T>
-std::optional<std::string> encodedValue(const T& value) {
+bool appendValue(std::string& out, const T& value) {
+  auto start = out.size();
   try {
-    Writer w;
+    Writer w(out);
     write(w, value);
-    return std::move(w.out);
+    return true;
   } catch (const NotWritable&) {
-    return std::nullopt;
+    out.resize(start);
+    return false;
   }
+}
+
+template <class T>
+std::optional<std::string> encodedValue(const T& value) {
+  std::string out;
+  if (!appendValue(out, value)) return std::nullopt;
+  return out;
 }
 
 // Reading.
@@ -580,16 +677,19 @@ std::optional<std::string> encoded(const TDNetworkMetrics& value) { return encod
 std::optional<std::string> encoded(const ConsoleSession& value) { return encodedValue(value); }
 std::optional<std::string> encoded(const ConsoleStoredRecord& value) { return encodedValue(value); }
 
+bool appendEncoded(std::string& out, const ConsoleStoredRecord& value) { return appendValue(out, value); }
+
 std::optional<std::string> encoded(const std::vector<ConsoleSession>& manifest) {
+  std::string out;
   try {
-    Writer w;
+    Writer w(out);
     w.openArray();
     for (const auto& session : manifest) {
       w.element();
       write(w, session);
     }
     w.closeArray();
-    return std::move(w.out);
+    return out;
   } catch (const NotWritable&) {
     return std::nullopt;
   }
