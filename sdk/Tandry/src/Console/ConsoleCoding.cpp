@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -31,28 +32,31 @@ bool needsEscape(std::uint64_t word, bool escapeSlash) {
 
 }  // namespace
 
+std::size_t jsonStringRun(std::string_view text, std::size_t from, bool escapeSlash) {
+  auto index = from;
+  // Eight bytes at a time while none of them needs an escape.
+  for (; index + 8 <= text.size(); index += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + index, 8);
+    if (needsEscape(word, escapeSlash)) break;
+  }
+  for (; index < text.size(); ++index) {
+    auto c = static_cast<unsigned char>(text[index]);
+    if (c < 0x20 || c == '"' || c == '\\' || (c == '/' && escapeSlash)) break;
+  }
+  return index;
+}
+
 void appendJSONString(std::string& out, std::string_view text, bool escapeSlash) {
   static constexpr char hex[] = "0123456789abcdef";
   out += '"';
-  std::size_t run = 0;
   std::size_t index = 0;
   while (index < text.size()) {
-    // Eight bytes at a time while none of them needs an escape.
-    if (index + 8 <= text.size()) {
-      std::uint64_t word;
-      std::memcpy(&word, text.data() + index, 8);
-      if (!needsEscape(word, escapeSlash)) {
-        index += 8;
-        continue;
-      }
-    }
-    auto c = static_cast<unsigned char>(text[index]);
-    if (c >= 0x20 && c != '"' && c != '\\' && (c != '/' || !escapeSlash)) {
-      ++index;
-      continue;
-    }
-    out.append(text.substr(run, index - run));
-    run = ++index;
+    auto run = jsonStringRun(text, index, escapeSlash);
+    out.append(text.substr(index, run - index));
+    if (run == text.size()) break;
+    auto c = static_cast<unsigned char>(text[run]);
+    index = run + 1;
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -68,7 +72,6 @@ void appendJSONString(std::string& out, std::string_view text, bool escapeSlash)
         out += hex[c & 0xF];
     }
   }
-  out.append(text.substr(run));
   out += '"';
 }
 
@@ -85,102 +88,117 @@ struct NotWritable {};
 // A document that does not read as the record.
 struct NotReadable {};
 
+// Writes into `out` past its size through a cursor: room is made ahead, and `finish` cuts `out`
+// to what was written.
 class Writer {
  public:
-  explicit Writer(std::string& out) : out(out) {}
+  explicit Writer(std::string& out) : out_(out), size_(out.size()) {}
 
-  std::string& out;
+  void finish() { out_.resize(size_); }
 
-  void open() { out += '{'; first_ = true; }
-  void close() { out += '}'; first_ = false; }
-  void openArray() { out += '['; first_ = true; }
-  void closeArray() { out += ']'; first_ = false; }
+  void open() { put('{'); first_ = true; }
+  void close() { put('}'); first_ = false; }
+  void openArray() { put('['); first_ = true; }
+  void closeArray() { put(']'); first_ = false; }
   void element() {
-    if (!first_) out += ',';
+    if (!first_) put(',');
     first_ = false;
   }
   // A member name given as a literal of letters only, which needs no escapes.
   void key(std::string_view name) {
-    out += first_ ? "\"" : ",\"";
-    out.append(name);
-    out += "\":";
+    char* at = room(name.size() + 4);
+    if (!first_) *at++ = ',';
+    *at++ = '"';
+    std::memcpy(at, name.data(), name.size());
+    at += name.size();
+    *at++ = '"';
+    *at++ = ':';
+    size_ = static_cast<std::size_t>(at - out_.data());
     first_ = true;
   }
   void text(std::string_view value) {
     if (!isASCII(value)) {
-      writeText(decodedUTF8(value));
+      escaped(decodedUTF8(value));
     } else {
-      writeText(value);
+      escaped(value);
     }
     first_ = false;
   }
   void number(double value) {
     if (!std::isfinite(value)) throw NotWritable{};
-    char buffer[32];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, end);
+    char* at = room(32);
+    auto [end, error] = std::to_chars(at, at + 32, value);
+    size_ = static_cast<std::size_t>(end - out_.data());
     first_ = false;
   }
   void integer(std::int64_t value) {
-    char buffer[24];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, end);
+    char* at = room(24);
+    auto [end, error] = std::to_chars(at, at + 24, value);
+    size_ = static_cast<std::size_t>(end - out_.data());
     first_ = false;
   }
   void boolean(bool value) {
-    out += value ? "true" : "false";
+    put(value ? std::string_view("true") : std::string_view("false"));
     first_ = false;
   }
   void date(const Date& value) { number(value.secondsSince1970 * 1000.0); }
   void uuid(const UUID& value) {
     static constexpr char digits[] = "0123456789ABCDEF";
-    char text[38];
-    std::size_t at = 0;
-    text[at++] = '"';
+    char* at = room(38);
+    *at++ = '"';
     for (std::size_t index = 0; index < value.bytes.size(); ++index) {
-      if (index == 4 || index == 6 || index == 8 || index == 10) text[at++] = '-';
-      text[at++] = digits[value.bytes[index] >> 4];
-      text[at++] = digits[value.bytes[index] & 0xF];
+      if (index == 4 || index == 6 || index == 8 || index == 10) *at++ = '-';
+      *at++ = digits[value.bytes[index] >> 4];
+      *at++ = digits[value.bytes[index] & 0xF];
     }
-    text[at++] = '"';
-    out.append(text, at);
+    *at++ = '"';
+    size_ = static_cast<std::size_t>(at - out_.data());
     first_ = false;
   }
-  // Standard Base64 of the bytes as a JSON string, its "/" written as "\/".
+  // Standard Base64 of the bytes as a JSON string, its "/" written as "\/": two characters
+  // (twelve bits) a step, each "/" widened as it is put.
   void base64(std::string_view bytes) {
-    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    auto start = out.size();
-    out.resize(start + 2 + (bytes.size() + 2) / 3 * 8);
-    char* at = out.data() + start;
+    static const auto pairs = [] {
+      static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+      std::array<std::array<char, 2>, 4096> made{};
+      for (unsigned v = 0; v < 4096; ++v) made[v] = {alphabet[v >> 6], alphabet[v & 63]};
+      return made;
+    }();
+    char* at = room(2 + (bytes.size() + 2) / 3 * 8);
     *at++ = '"';
-    auto put = [&](unsigned sextet) {
-      char c = alphabet[sextet & 63];
-      if (c == '/') *at++ = '\\';
-      *at++ = c;
+    auto putPair = [&](unsigned twelve) {
+      const auto& pair = pairs[twelve & 4095];
+      if (pair[0] == '/' || pair[1] == '/') {
+        for (char c : pair) {
+          if (c == '/') *at++ = '\\';
+          *at++ = c;
+        }
+      } else {
+        std::memcpy(at, pair.data(), 2);
+        at += 2;
+      }
     };
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     std::size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
-      unsigned v = static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1]) << 8 |
-                   static_cast<unsigned char>(bytes[i + 2]);
-      put(v >> 18);
-      put(v >> 12);
-      put(v >> 6);
-      put(v);
+      unsigned v = unsigned(in[i]) << 16 | unsigned(in[i + 1]) << 8 | in[i + 2];
+      putPair(v >> 12);
+      putPair(v);
     }
     if (std::size_t rest = bytes.size() - i; rest > 0) {
-      unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-      if (rest == 2) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-      put(v >> 18);
-      put(v >> 12);
+      unsigned v = unsigned(in[i]) << 16 | (rest == 2 ? unsigned(in[i + 1]) << 8 : 0u);
+      putPair(v >> 12);
       if (rest == 2) {
-        put(v >> 6);
+        char c = pairs[v & 4095][0];
+        if (c == '/') *at++ = '\\';
+        *at++ = c;
       } else {
         *at++ = '=';
       }
       *at++ = '=';
     }
     *at++ = '"';
-    out.resize(static_cast<std::size_t>(at - out.data()));
+    size_ = static_cast<std::size_t>(at - out_.data());
     first_ = false;
   }
 
@@ -208,15 +226,59 @@ class Writer {
     for (const auto& [name, value] : values) {
       element();
       text(name);
-      out += ':';
+      put(':');
       text(value);
     }
     close();
   }
 
  private:
-  void writeText(std::string_view value) { appendJSONString(out, value, true); }
+  // Room past the cursor, made without filling it (every byte of it is written before `finish`
+  // keeps it): the string's whole capacity at least, which grows by doubling.
+  char* room(std::size_t bytes) {
+    if (size_ + bytes > out_.size())
+      out_.resize_and_overwrite(std::max(size_ + bytes, out_.capacity()), [](char*, std::size_t size) { return size; });
+    return out_.data() + size_;
+  }
+  void put(char c) {
+    *room(1) = c;
+    ++size_;
+  }
+  void put(std::string_view text) {
+    std::memcpy(room(text.size()), text.data(), text.size());
+    size_ += text.size();
+  }
+  // A JSON string with "/" as "\/": runs that need no escape copied whole.
+  void escaped(std::string_view value) {
+    static constexpr char hex[] = "0123456789abcdef";
+    put('"');
+    std::size_t index = 0;
+    while (index < value.size()) {
+      auto run = jsonStringRun(value, index, true);
+      put(value.substr(index, run - index));
+      if (run == value.size()) break;
+      auto c = static_cast<unsigned char>(value[run]);
+      index = run + 1;
+      switch (c) {
+        case '"': put("\\\""); break;
+        case '\\': put("\\\\"); break;
+        case '/': put("\\/"); break;
+        case '\n': put("\\n"); break;
+        case '\r': put("\\r"); break;
+        case '\t': put("\\t"); break;
+        case '\b': put("\\b"); break;
+        case '\f': put("\\f"); break;
+        default: {
+          char unit[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
+          put(std::string_view(unit, 6));
+        }
+      }
+    }
+    put('"');
+  }
 
+  std::string& out_;
+  std::size_t size_;
   bool first_ = true;
 };
 
@@ -422,6 +484,7 @@ bool appendValue(std::string& out, const T& value) {
   try {
     Writer w(out);
     write(w, value);
+    w.finish();
     return true;
   } catch (const NotWritable&) {
     out.resize(start);
@@ -689,6 +752,7 @@ std::optional<std::string> encoded(const std::vector<ConsoleSession>& manifest) 
       write(w, session);
     }
     w.closeArray();
+    w.finish();
     return out;
   } catch (const NotWritable&) {
     return std::nullopt;
