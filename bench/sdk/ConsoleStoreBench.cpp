@@ -1,10 +1,11 @@
 // The debug console's store: appending 10,000 network records in batches of 50 through
-// ConsoleStorage, beside a loop of write(2) of the same encoded lines; and the orphan-blob pass after
+// ConsoleStorage (as the disk queue does, from the SDK's executor), beside a loop of write(2) of the same encoded lines; and the orphan-blob pass after
 // an eviction over 32 MiB of session files (a launch that evicts the oldest session reads every
 // other session's file). console_store_compare.sh prints them beside Python and jq.
 // Usage: tandry-console-bench append FOLDER | tandry-console-bench orphans FOLDER
 #include "Tandry/Console/ConsoleCoding.hpp"
 #include "Tandry/Console/ConsoleStorage.hpp"
+#include "Tandry/Runtime/SharedContext.hpp"
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
@@ -71,12 +72,18 @@ int main(int argc, char** argv) {
     ConsoleStorage storage(folder + "/store");
     auto session = ConsoleSession::current("0.20.0");
     waitVoid(storage.beginLaunch(session, true));
+    // The batches are made beforehand: the disk queue hands its drained batch over whole.
+    std::vector<std::vector<ConsoleStoredRecord>> batches;
+    for (std::size_t at = 0; at < records.size(); at += 50)
+      batches.emplace_back(records.begin() + static_cast<std::ptrdiff_t>(at),
+                           records.begin() + static_cast<std::ptrdiff_t>(at + 50));
+    // Driven as the console's disk queue drives it: one drain on the SDK's executor awaiting each
+    // batch before the next.
     double store = seconds([&] {
-      for (std::size_t at = 0; at < records.size(); at += 50) {
-        std::vector<ConsoleStoredRecord> batch(records.begin() + static_cast<std::ptrdiff_t>(at),
-                                               records.begin() + static_cast<std::ptrdiff_t>(at + 50));
-        waitVoid(storage.append(std::move(batch), session.id));
-      }
+      auto drain = [&]() -> Runtime::Task<void> {
+        for (auto& batch : batches) co_await storage.append(std::move(batch), session.id);
+      };
+      boost::asio::co_spawn(Runtime::sharedExecutor(), drain(), boost::asio::use_future).get();
     });
     // The same lines, encoded beforehand, written 50 a call.
     std::vector<std::string> lines;

@@ -1,12 +1,16 @@
 #include "Tandry/Console/BodyReference.hpp"
 #include "Tandry/Console/ConsoleCoding.hpp"
 #include "Tandry/Console/TDNetworkCategory.hpp"
+#include "Tandry/Text/Base64.hpp"
 #include "Tandry/Text/SHA256.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <random>
 
 namespace Tandry {
 
@@ -207,9 +211,70 @@ TEST(ConsoleRecords, EveryRecordIsWrittenAndReadBack) {
   EXPECT_EQ((ConsoleSession{session.id, {}, "1.2", std::nullopt, "", "", ""}.displayName()), "1.2");
   EXPECT_EQ((ConsoleSession{}.displayName()), "Session");
 
+  // Dates in whole milliseconds, as a session starts, read back as the same date.
+  std::mt19937_64 random(1970);
+  for (int i = 0; i < 5000; ++i) {
+    TDLogEntry dated = entry;
+    dated.createdAt = Date{static_cast<double>(std::uniform_int_distribution<std::int64_t>(0, 4'000'000'000'000)(random)) / 1000.0};
+    auto read = ConsoleCoding::logEntry(*ConsoleCoding::encoded(dated));
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->createdAt.secondsSince1970, dated.createdAt.secondsSince1970) << i;
+  }
+  auto started = ConsoleSession::current("0.20.0").startedAt.secondsSince1970 * 1000.0;
+  EXPECT_EQ(started, std::round(started));
+
   // Numbers that are not finite cannot be written.
   record.duration = std::numeric_limits<double>::infinity();
   EXPECT_FALSE(ConsoleCoding::encoded(record));
+}
+
+// Texts and bytes of every length around the writer's eight-byte steps, dense with what needs an
+// escape: each is written as nlohmann writes it with "/" as "\/", and inline bytes as standard
+// Base64 the same way.
+TEST(ConsoleRecords, TextsAndBytesAreWrittenInTheStoresForm) {
+  auto expected = [](const std::string& text) {
+    std::string out;
+    for (char c : nlohmann::json(text).dump()) {
+      if (c == '/') out += '\\';
+      out += c;
+    }
+    return out;
+  };
+  const std::vector<std::string> pieces = {"a", "abcdefgh", "/", "\"", "\\", "\n", "\t", "\x01", "\x1f", " ",
+                                           "~", "\x7f", "\xC3\xA9", "\xE2\x82\xAC", "https://h.example/x?y=1"};
+  std::mt19937 random(122);
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    auto count = std::uniform_int_distribution<int>(0, 24)(random);
+    for (int i = 0; i < count; ++i) text += pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(random)];
+    TDLogEntry entry{UUID::random(), Date{5}, TDLogLevel::info, text, text, {{text, text}}, "", "", 0};
+    auto line = ConsoleCoding::encoded(entry);
+    ASSERT_TRUE(line);
+    auto form = expected(text);
+    EXPECT_NE(line->find("\"label\":" + form + ",\"message\":" + form + ",\"metadata\":{" + form + ":" + form + "}"),
+              std::string::npos)
+        << *line;
+    EXPECT_EQ(ConsoleCoding::logEntry(*line), entry);
+
+    std::string bytes;
+    for (int i = std::uniform_int_distribution<int>(0, 70)(random); i > 0; --i)
+      bytes += static_cast<char>(std::uniform_int_distribution<int>(0, 255)(random));
+    TDBodyRef body{bytes, std::nullopt, static_cast<std::int64_t>(bytes.size()), false};
+    EXPECT_EQ(ConsoleCoding::encoded(body), "{\"inline\":" + expected(base64Encoded(bytes)) + ",\"size\":" +
+                                                std::to_string(bytes.size()) + ",\"truncated\":false}");
+  }
+  // Text that is not UTF-8 is written with replacement characters, as it reads back.
+  TDLogEntry broken{UUID::random(), Date{5}, TDLogLevel::info, "a\xFF" "b", "m", {}, "", "", 0};
+  EXPECT_NE(ConsoleCoding::encoded(broken)->find("\"label\":\"a\xEF\xBF\xBD" "b\""), std::string::npos);
+  // A record that cannot be written leaves the buffer it was to be added to as it was.
+  TDNetworkRecord endless;
+  endless.duration = std::numeric_limits<double>::quiet_NaN();
+  std::string buffer = "kept\n";
+  EXPECT_FALSE(ConsoleCoding::appendEncoded(buffer, ConsoleStoredRecord::of(endless)));
+  EXPECT_EQ(buffer, "kept\n");
+  auto stored = ConsoleStoredRecord::of(broken);
+  EXPECT_TRUE(ConsoleCoding::appendEncoded(buffer, stored));
+  EXPECT_EQ(std::string_view(buffer).substr(5), *ConsoleCoding::encoded(stored));
 }
 
 TEST(ConsoleRecords, DocumentsThatDoNotReadAsTheirRecord) {

@@ -97,8 +97,7 @@ TEST(ConsoleEventBus, DeliversOncePerSinkAndLetsSinksChangeTheBusFromInside) {
               ::testing::UnorderedElementsAre(Kind::message, Kind::cleared));
   EXPECT_EQ(heard[2], Kind::networkStarted);
   EXPECT_EQ(echoing->kinds(), (std::vector<Kind>{Kind::message, Kind::cleared, Kind::networkStarted}));
-  // The sink that removed itself got the event being delivered (and, by order of the map, maybe the
-  // nested one), never a later one.
+  // The sink that removed itself got the event being delivered, never a later one.
   EXPECT_EQ(leaving->kinds().front(), Kind::message);
   EXPECT_THAT(leaving->kinds(), Not(::testing::Contains(Kind::networkStarted)));
 }

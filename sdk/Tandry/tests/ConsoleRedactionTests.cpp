@@ -1,3 +1,4 @@
+#include "Console/RedactionPatterns.hpp"
 #include "Tandry/Console/ConsoleLog.hpp"
 #include "Tandry/Console/Redaction.hpp"
 
@@ -259,6 +260,45 @@ TEST(ConsoleRedaction, InjectedSecretsNeverComeOutAndRedactingTwiceChangesNothin
     EXPECT_FALSE(leaks(redactedAddress)) << url << "\n" << redactedAddress;
     EXPECT_EQ(redactedURL(redactedAddress), redactedAddress);
     EXPECT_NE(redactedAddress.find("api.example.com"), std::string::npos);
+  }
+}
+
+// The matcher looks only at the runs of characters a pattern is made of; over texts dense with
+// near misses it must find exactly what it finds looking at the whole text, in UTF-8 and in bytes.
+TEST(ConsoleRedaction, LookingOnlyWhereAMatchCanBeFindsWhatTheWholeTextHolds) {
+  using namespace Redaction;
+  const std::vector<std::string> pieces = {
+      "0", "7", "12", "2024-05-01", " ", "  ", "-", "(", ")", "+", "%2B", "%2b", "+44 20 7946 0958",
+      "4111 1111 1111 1111", "0044 20 7946 0958", "\u0663", "\u0661\u0662", "\xEF\xBC\x93", "a", "Z", "B", "b", "_",
+      ".", "@", "ann@example.com", "x.y+z@sub.example.co", "GB82 WEST 1234 5698 7654 32", "DE89370400440532013000",
+      "eyJ", "eyJhbGciOiJIUzI1NiJ9", ".", "eyJabcdefgh.ij.kl", "sk_live_abcdefgh12", "xrk_test_12345678",
+      "td_app_sABCDEFGH1", "otpauth://totp/x?secret=1", "\"", "'", "\n", "\xC3\xA9", "\xFF", "%", "id=", "&"};
+  const Pattern patterns[] = {Pattern::jwt,   Pattern::oneTimePassword, Pattern::paymentKey, Pattern::sdkSecretKey,
+                              Pattern::email, Pattern::accountNumber,   Pattern::phone};
+  std::mt19937 random(147);
+  using Matches = std::vector<std::pair<std::size_t, std::size_t>>;
+  for (int round = 0; round < 600; ++round) {
+    std::string text;
+    auto count = std::uniform_int_distribution<int>(0, 40)(random);
+    for (int i = 0; i < count; ++i) text += pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(random)];
+    for (auto pattern : patterns) {
+      Matches found, whole;
+      eachMatch(pattern, text, [&](std::size_t b, std::size_t e) { found.emplace_back(b, e); });
+      eachMatchOverWhole(pattern, text, [&](std::size_t b, std::size_t e) { whole.emplace_back(b, e); });
+      ASSERT_EQ(found, whole) << static_cast<int>(pattern) << " in " << text;
+    }
+    // Matches with too few digits are not looked for where the number check would refuse them.
+    EXPECT_EQ(replacedMatches(Pattern::phone, text, isPhoneOrCardNumber, fewestPhoneDigits),
+              replacedMatches(Pattern::phone, text, isPhoneOrCardNumber))
+        << text;
+    for (auto pattern : secretPatterns) {
+      Matches inBytes, asText;
+      eachMatchInBytes(pattern, text, [&](std::size_t b, std::size_t e) { inBytes.emplace_back(b, e); });
+      if (std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        eachMatchOverWhole(pattern, text, [&](std::size_t b, std::size_t e) { asText.emplace_back(b, e); });
+        EXPECT_EQ(inBytes, asText) << text;
+      }
+    }
   }
 }
 

@@ -7,20 +7,56 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace Tandry {
+
+namespace {
+
+constexpr std::uint64_t eachByte = 0x0101010101010101ULL;
+constexpr std::uint64_t highBits = 0x8080808080808080ULL;
+
+// Whether some byte of the eight needs an escape: a control character, a quote, a backslash, or a
+// slash when slashes are escaped. (Each test is nonzero exactly when some byte passes it.)
+bool needsEscape(std::uint64_t word, bool escapeSlash) {
+  auto holdsZero = [](std::uint64_t x) { return (x - eachByte) & ~x & highBits; };
+  std::uint64_t found = ((word - eachByte * 0x20) & ~word & highBits) | holdsZero(word ^ (eachByte * '"')) |
+                        holdsZero(word ^ (eachByte * '\\'));
+  if (escapeSlash) found |= holdsZero(word ^ (eachByte * '/'));
+  return found != 0;
+}
+
+}  // namespace
+
+std::size_t jsonStringRun(std::string_view text, std::size_t from, bool escapeSlash) {
+  auto index = from;
+  // Eight bytes at a time while none of them needs an escape.
+  for (; index + 8 <= text.size(); index += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + index, 8);
+    if (needsEscape(word, escapeSlash)) break;
+  }
+  for (; index < text.size(); ++index) {
+    auto c = static_cast<unsigned char>(text[index]);
+    if (c < 0x20 || c == '"' || c == '\\' || (c == '/' && escapeSlash)) break;
+  }
+  return index;
+}
 
 void appendJSONString(std::string& out, std::string_view text, bool escapeSlash) {
   static constexpr char hex[] = "0123456789abcdef";
   out += '"';
-  std::size_t run = 0;
-  for (std::size_t index = 0; index < text.size(); ++index) {
-    auto c = static_cast<unsigned char>(text[index]);
-    if (c >= 0x20 && c != '"' && c != '\\' && (c != '/' || !escapeSlash)) continue;
-    out.append(text.substr(run, index - run));
-    run = index + 1;
+  std::size_t index = 0;
+  while (index < text.size()) {
+    auto run = jsonStringRun(text, index, escapeSlash);
+    out.append(text.substr(index, run - index));
+    if (run == text.size()) break;
+    auto c = static_cast<unsigned char>(text[run]);
+    index = run + 1;
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -36,7 +72,6 @@ void appendJSONString(std::string& out, std::string_view text, bool escapeSlash)
         out += hex[c & 0xF];
     }
   }
-  out.append(text.substr(run));
   out += '"';
 }
 
@@ -53,50 +88,119 @@ struct NotWritable {};
 // A document that does not read as the record.
 struct NotReadable {};
 
+// Writes into `out` past its size through a cursor: room is made ahead, and `finish` cuts `out`
+// to what was written.
 class Writer {
  public:
-  std::string out;
+  explicit Writer(std::string& out) : out_(out), size_(out.size()) {}
 
-  void open() { out += '{'; first_ = true; }
-  void close() { out += '}'; first_ = false; }
-  void openArray() { out += '['; first_ = true; }
-  void closeArray() { out += ']'; first_ = false; }
+  void finish() { out_.resize(size_); }
+
+  void open() { put('{'); first_ = true; }
+  void close() { put('}'); first_ = false; }
+  void openArray() { put('['); first_ = true; }
+  void closeArray() { put(']'); first_ = false; }
   void element() {
-    if (!first_) out += ',';
+    if (!first_) put(',');
     first_ = false;
   }
+  // A member name given as a literal of letters only, which needs no escapes.
   void key(std::string_view name) {
-    element();
-    text(name);
-    out += ':';
+    char* at = room(name.size() + 4);
+    if (!first_) *at++ = ',';
+    *at++ = '"';
+    std::memcpy(at, name.data(), name.size());
+    at += name.size();
+    *at++ = '"';
+    *at++ = ':';
+    size_ = static_cast<std::size_t>(at - out_.data());
     first_ = true;
   }
   void text(std::string_view value) {
     if (!isASCII(value)) {
-      writeText(decodedUTF8(value));
+      escaped(decodedUTF8(value));
     } else {
-      writeText(value);
+      escaped(value);
     }
     first_ = false;
   }
   void number(double value) {
     if (!std::isfinite(value)) throw NotWritable{};
-    char buffer[32];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, end);
+    char* at = room(32);
+    auto [end, error] = std::to_chars(at, at + 32, value);
+    size_ = static_cast<std::size_t>(end - out_.data());
     first_ = false;
   }
   void integer(std::int64_t value) {
-    char buffer[24];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, end);
+    char* at = room(24);
+    auto [end, error] = std::to_chars(at, at + 24, value);
+    size_ = static_cast<std::size_t>(end - out_.data());
     first_ = false;
   }
   void boolean(bool value) {
-    out += value ? "true" : "false";
+    put(value ? std::string_view("true") : std::string_view("false"));
     first_ = false;
   }
   void date(const Date& value) { number(value.secondsSince1970 * 1000.0); }
+  void uuid(const UUID& value) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    char* at = room(38);
+    *at++ = '"';
+    for (std::size_t index = 0; index < value.bytes.size(); ++index) {
+      if (index == 4 || index == 6 || index == 8 || index == 10) *at++ = '-';
+      *at++ = digits[value.bytes[index] >> 4];
+      *at++ = digits[value.bytes[index] & 0xF];
+    }
+    *at++ = '"';
+    size_ = static_cast<std::size_t>(at - out_.data());
+    first_ = false;
+  }
+  // Standard Base64 of the bytes as a JSON string, its "/" written as "\/": two characters
+  // (twelve bits) a step, each "/" widened as it is put.
+  void base64(std::string_view bytes) {
+    static const auto pairs = [] {
+      static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+      std::array<std::array<char, 2>, 4096> made{};
+      for (unsigned v = 0; v < 4096; ++v) made[v] = {alphabet[v >> 6], alphabet[v & 63]};
+      return made;
+    }();
+    char* at = room(2 + (bytes.size() + 2) / 3 * 8);
+    *at++ = '"';
+    auto putPair = [&](unsigned twelve) {
+      const auto& pair = pairs[twelve & 4095];
+      if (pair[0] == '/' || pair[1] == '/') {
+        for (char c : pair) {
+          if (c == '/') *at++ = '\\';
+          *at++ = c;
+        }
+      } else {
+        std::memcpy(at, pair.data(), 2);
+        at += 2;
+      }
+    };
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+      unsigned v = unsigned(in[i]) << 16 | unsigned(in[i + 1]) << 8 | in[i + 2];
+      putPair(v >> 12);
+      putPair(v);
+    }
+    if (std::size_t rest = bytes.size() - i; rest > 0) {
+      unsigned v = unsigned(in[i]) << 16 | (rest == 2 ? unsigned(in[i + 1]) << 8 : 0u);
+      putPair(v >> 12);
+      if (rest == 2) {
+        char c = pairs[v & 4095][0];
+        if (c == '/') *at++ = '\\';
+        *at++ = c;
+      } else {
+        *at++ = '=';
+      }
+      *at++ = '=';
+    }
+    *at++ = '"';
+    size_ = static_cast<std::size_t>(at - out_.data());
+    first_ = false;
+  }
 
   // Members that are written only when present.
   void text(std::string_view name, const std::optional<std::string>& value) {
@@ -120,15 +224,61 @@ class Writer {
   void map(const TextMap& values) {
     open();
     for (const auto& [name, value] : values) {
-      key(name);
+      element();
+      text(name);
+      put(':');
       text(value);
     }
     close();
   }
 
  private:
-  void writeText(std::string_view value) { appendJSONString(out, value, true); }
+  // Room past the cursor, made without filling it (every byte of it is written before `finish`
+  // keeps it): the string's whole capacity at least, which grows by doubling.
+  char* room(std::size_t bytes) {
+    if (size_ + bytes > out_.size())
+      out_.resize_and_overwrite(std::max(size_ + bytes, out_.capacity()), [](char*, std::size_t size) { return size; });
+    return out_.data() + size_;
+  }
+  void put(char c) {
+    *room(1) = c;
+    ++size_;
+  }
+  void put(std::string_view text) {
+    std::memcpy(room(text.size()), text.data(), text.size());
+    size_ += text.size();
+  }
+  // A JSON string with "/" as "\/": runs that need no escape copied whole.
+  void escaped(std::string_view value) {
+    static constexpr char hex[] = "0123456789abcdef";
+    put('"');
+    std::size_t index = 0;
+    while (index < value.size()) {
+      auto run = jsonStringRun(value, index, true);
+      put(value.substr(index, run - index));
+      if (run == value.size()) break;
+      auto c = static_cast<unsigned char>(value[run]);
+      index = run + 1;
+      switch (c) {
+        case '"': put("\\\""); break;
+        case '\\': put("\\\\"); break;
+        case '/': put("\\/"); break;
+        case '\n': put("\\n"); break;
+        case '\r': put("\\r"); break;
+        case '\t': put("\\t"); break;
+        case '\b': put("\\b"); break;
+        case '\f': put("\\f"); break;
+        default: {
+          char unit[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
+          put(std::string_view(unit, 6));
+        }
+      }
+    }
+    put('"');
+  }
 
+  std::string& out_;
+  std::size_t size_;
   bool first_ = true;
 };
 
@@ -136,7 +286,7 @@ void write(Writer& w, const TDBodyRef& value) {
   w.open();
   if (value.inlineBytes) {
     w.key("inline");
-    w.text(base64Encoded(*value.inlineBytes));
+    w.base64(*value.inlineBytes);
   }
   w.text("blobKey", value.blobKey);
   w.key("size");
@@ -228,7 +378,7 @@ void write(Writer& w, const TDNetworkMetrics& value) {
 void write(Writer& w, const TDLogEntry& value) {
   w.open();
   w.key("id");
-  w.text(value.id.text());
+  w.uuid(value.id);
   w.key("createdAt");
   w.date(value.createdAt);
   w.key("level");
@@ -251,7 +401,7 @@ void write(Writer& w, const TDLogEntry& value) {
 void write(Writer& w, const TDNetworkRecord& value) {
   w.open();
   w.key("id");
-  w.text(value.id.text());
+  w.uuid(value.id);
   w.key("createdAt");
   w.date(value.createdAt);
   w.key("label");
@@ -299,7 +449,7 @@ void write(Writer& w, const TDNetworkRecord& value) {
 void write(Writer& w, const ConsoleSession& value) {
   w.open();
   w.key("id");
-  w.text(value.id.text());
+  w.uuid(value.id);
   w.key("startedAt");
   w.date(value.startedAt);
   w.text("appVersion", value.appVersion);
@@ -329,14 +479,24 @@ void write(Writer& w, const ConsoleStoredRecord& value) {
 }
 
 template <class T>
-std::optional<std::string> encodedValue(const T& value) {
+bool appendValue(std::string& out, const T& value) {
+  auto start = out.size();
   try {
-    Writer w;
+    Writer w(out);
     write(w, value);
-    return std::move(w.out);
+    w.finish();
+    return true;
   } catch (const NotWritable&) {
-    return std::nullopt;
+    out.resize(start);
+    return false;
   }
+}
+
+template <class T>
+std::optional<std::string> encodedValue(const T& value) {
+  std::string out;
+  if (!appendValue(out, value)) return std::nullopt;
+  return out;
 }
 
 // Reading.
@@ -580,16 +740,20 @@ std::optional<std::string> encoded(const TDNetworkMetrics& value) { return encod
 std::optional<std::string> encoded(const ConsoleSession& value) { return encodedValue(value); }
 std::optional<std::string> encoded(const ConsoleStoredRecord& value) { return encodedValue(value); }
 
+bool appendEncoded(std::string& out, const ConsoleStoredRecord& value) { return appendValue(out, value); }
+
 std::optional<std::string> encoded(const std::vector<ConsoleSession>& manifest) {
+  std::string out;
   try {
-    Writer w;
+    Writer w(out);
     w.openArray();
     for (const auto& session : manifest) {
       w.element();
       write(w, session);
     }
     w.closeArray();
-    return std::move(w.out);
+    w.finish();
+    return out;
   } catch (const NotWritable&) {
     return std::nullopt;
   }

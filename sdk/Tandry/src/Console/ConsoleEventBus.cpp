@@ -3,6 +3,7 @@
 #include "Tandry/Runtime/SystemLog.hpp"
 #include "Tandry/Text/Texts.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -11,12 +12,12 @@ namespace Tandry {
 void ConsoleEventBus::add(std::shared_ptr<ConsoleSink> sink) {
   if (!sink) return;
   std::lock_guard guard(lock_);
-  sinks_[sink.get()] = std::move(sink);
+  if (std::ranges::find(sinks_, sink) == sinks_.end()) sinks_.push_back(std::move(sink));
 }
 
 void ConsoleEventBus::remove(const ConsoleSink* sink) {
   std::lock_guard guard(lock_);
-  sinks_.erase(sink);
+  std::erase_if(sinks_, [&](const auto& each) { return each.get() == sink; });
 }
 
 void ConsoleEventBus::record(const ConsoleEvent& event) {
@@ -24,8 +25,7 @@ void ConsoleEventBus::record(const ConsoleEvent& event) {
   {
     std::lock_guard guard(lock_);
     if (sinks_.empty()) return;
-    sinks.reserve(sinks_.size());
-    for (const auto& [key, sink] : sinks_) sinks.push_back(sink);
+    sinks = sinks_;
   }
   for (const auto& sink : sinks) {
     try {

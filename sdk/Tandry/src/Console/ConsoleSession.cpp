@@ -92,7 +92,11 @@ std::string ConsoleSession::deviceModelText() {
 
 ConsoleSession ConsoleSession::current(std::string sdkVersion, std::optional<std::string> appVersion,
                                        std::optional<std::string> appBuild) {
-  auto now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  // Whole milliseconds: the store keeps dates in milliseconds, and a start read back from the
+  // manifest is then the same date (a finer one may come back one step off).
+  auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::system_clock::now().time_since_epoch());
+  auto now = static_cast<double>(milliseconds.count()) / 1000.0;
   return ConsoleSession{UUID::random(), Date{now},       std::move(appVersion), std::move(appBuild),
                         osVersionText(), deviceModelText(), std::move(sdkVersion)};
 }

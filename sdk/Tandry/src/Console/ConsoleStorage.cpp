@@ -138,6 +138,9 @@ struct ConsoleStorage::State {
   // The folder's lock: unknown until first needed, then held or refused for this store's life.
   std::optional<bool> holdsFolder;
   int folderDescriptor = -1;
+  // The lines of the batch being appended.
+  std::string lines;
+  static constexpr std::size_t keptBufferBytes = 1 << 20;
 
   ~State() {
     if (openHandle >= 0) ::close(openHandle);
@@ -160,9 +163,12 @@ struct ConsoleStorage::State {
     (void)ignored;
   }
 
+  // The parents are made only when a folder's own making finds them missing.
   void ensureFolders() {
-    makeFolder(path("sessions"));
-    makeFolder(path("blobs"));
+    for (const char* name : {"sessions", "blobs"}) {
+      auto folder = path(name);
+      if (::mkdir(folder.c_str(), 0700) != 0 && errno == ENOENT) makeFolder(folder);
+    }
   }
 
   // Takes the folder's lock the first time it is needed; a store that cannot keeps to memory.
@@ -412,18 +418,19 @@ struct ConsoleStorage::State {
   void append(const std::vector<ConsoleStoredRecord>& records, const UUID& session) {
     if (!ownsFolder() || full || !prepareForWrite()) return;
     ensureFolders();
-    std::string buffer;
+    // One buffer for every batch, so its room is made once.
+    auto& buffer = lines;
+    buffer.clear();
     for (const auto& record : records)
-      if (auto line = ConsoleCoding::encoded(record)) {
-        buffer += *line;
-        buffer += '\n';
-      }
+      if (ConsoleCoding::appendEncoded(buffer, record)) buffer += '\n';
     if (buffer.empty()) return;
     int descriptor = handle(session);
     if (descriptor < 0) return;
     // A write that fails adds nothing to the disk, so it is not counted.
     if (files.write(descriptor, buffer) != 0) return;
     account(static_cast<std::int64_t>(buffer.size()), session);
+    // A batch far larger than usual does not keep its room for the rest of the launch.
+    if (buffer.capacity() > keptBufferBytes) std::string().swap(buffer);
   }
 
   void writeBlob(const std::string& key, const std::string& bytes) {

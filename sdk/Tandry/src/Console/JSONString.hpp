@@ -9,4 +9,8 @@ namespace Tandry {
 // "\/" when asked, everything else as it is.
 void appendJSONString(std::string& out, std::string_view text, bool escapeSlash);
 
+// The position of the first byte at or after `from` that needs an escape in a JSON string (a
+// control character, a quote, a backslash, or "/" when asked), or the text's size.
+std::size_t jsonStringRun(std::string_view text, std::size_t from, bool escapeSlash);
+
 }  // namespace Tandry

@@ -82,9 +82,169 @@ void visitMatches(icu::RegexMatcher& found, const MatchVisitor& visit) {
   }
 }
 
+// Where in a text the matcher needs to look. Most patterns are made of a few kinds of character
+// only, so every match lies inside one unbroken run of them, and the runs that cannot hold a match
+// (no "@" for an address, too few characters for an account number) are passed over without the
+// matcher. The others start with a fixed text, so nothing before its first occurrence can match.
+// The matcher runs over each stretch with transparent bounds: its look-behind and look-ahead still
+// see the characters around it, so it finds exactly the matches it finds in the whole text.
+struct Stretch {
+  std::size_t begin;
+  std::size_t end;
+};
+
+using CharacterSet = std::array<bool, 128>;
+
+CharacterSet characterSet(std::string_view members) {
+  CharacterSet set{};
+  for (char c : members) set[static_cast<unsigned char>(c)] = true;
+  return set;
+}
+
+CharacterSet withLettersAndDigits(std::string_view others, bool lowerCase) {
+  std::string members(others);
+  for (char c = 'A'; c <= 'Z'; ++c) members += c;
+  if (lowerCase)
+    for (char c = 'a'; c <= 'z'; ++c) members += c;
+  for (char c = '0'; c <= '9'; ++c) members += c;
+  return characterSet(members);
+}
+
+// What a run must hold for the matcher to look at it.
+struct RunRule {
+  CharacterSet members;
+  // A decimal digit outside ASCII (read from UTF-8) belongs to the run.
+  bool otherDigits = false;
+  std::string_view mustHold;
+  // Matches start with mustHold, so the stretch starts there.
+  bool startsWithHeld = false;
+  std::size_t fewestMembers = 0;  // spaces not counted
+  std::size_t fewestDigits = 0;
+};
+
+const RunRule* runRule(Pattern pattern) {
+  static const RunRule jwt{withLettersAndDigits("_-.", true), false, "eyJ", true, 0, 0};
+  static const RunRule email{withLettersAndDigits("._%+-@", true), false, "@", false, 0, 0};
+  // Two letters, two digits and eleven more, spaces between them not counted.
+  static const RunRule account{withLettersAndDigits(" ", false), false, {}, false, 15, 0};
+  // An optional "+" or "%2B", an optional "(", then digits, spaces, hyphens and brackets between
+  // two digits.
+  static const RunRule phone{characterSet("0123456789 -()+%Bb"), true, {}, false, 0, 2};
+  switch (pattern) {
+    case Pattern::jwt: return &jwt;
+    case Pattern::email: return &email;
+    case Pattern::accountNumber: return &account;
+    case Pattern::phone: return &phone;
+    default: return nullptr;
+  }
+}
+
+// The fixed text every match of the pattern starts with (after its look-behind), if it has one.
+std::vector<std::string> leadingTexts(Pattern pattern) {
+  switch (pattern) {
+    case Pattern::oneTimePassword: return {"otpauth://"};
+    case Pattern::paymentKey:
+      return {std::string(Texts::paymentSecretKeyKind) + "_", std::string(Texts::paymentRestrictedKeyKind) + "_"};
+    case Pattern::sdkSecretKey: return {std::string(Texts::sdkKeyPrefix) + "_"};
+    default: return {};
+  }
+}
+
+// The length of the character at `at` when it belongs to the rule's runs, else 0. `utf8` reads
+// characters beyond ASCII from UTF-8; otherwise each byte is a character of its own.
+std::size_t memberLength(const RunRule& rule, std::string_view text, std::size_t at, bool utf8, bool& digit) {
+  auto byte = static_cast<unsigned char>(text[at]);
+  if (byte < 0x80) {
+    digit = byte >= '0' && byte <= '9';
+    return rule.members[byte] ? 1 : 0;
+  }
+  digit = false;
+  if (!utf8 || !rule.otherDigits) return 0;
+  int32_t next = static_cast<int32_t>(at);
+  UChar32 scalar;
+  U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), next, static_cast<int32_t>(text.size()), scalar);
+  if (scalar < 0 || u_charType(scalar) != U_DECIMAL_DIGIT_NUMBER) return 0;
+  digit = true;
+  return static_cast<std::size_t>(next) - at;
+}
+
+std::vector<Stretch> stretches(Pattern pattern, std::string_view text, bool utf8, std::size_t fewestDigits) {
+  std::vector<Stretch> found;
+  if (const auto* rule = runRule(pattern)) {
+    fewestDigits = std::max(fewestDigits, rule->fewestDigits);
+    std::size_t at = 0;
+    while (at < text.size()) {
+      bool digit = false;
+      auto length = memberLength(*rule, text, at, utf8, digit);
+      if (length == 0) {
+        ++at;
+        continue;
+      }
+      auto begin = at;
+      std::size_t members = 0, digits = 0;
+      while (length > 0) {
+        members += text[at] != ' ';
+        digits += digit;
+        at += length;
+        length = at < text.size() ? memberLength(*rule, text, at, utf8, digit) : 0;
+      }
+      if (members < rule->fewestMembers || digits < fewestDigits) continue;
+      auto run = text.substr(begin, at - begin);
+      if (rule->mustHold.empty()) {
+        found.push_back({begin, at});
+      } else if (auto held = run.find(rule->mustHold); held != std::string_view::npos) {
+        found.push_back({rule->startsWithHeld ? begin + held : begin, at});
+      }
+    }
+    return found;
+  }
+  auto leading = leadingTexts(pattern);
+  if (leading.empty()) return {{0, text.size()}};
+  auto first = std::string_view::npos;
+  for (const auto& each : leading) first = std::min(first, text.find(each));
+  if (first != std::string_view::npos) found.push_back({first, text.size()});
+  return found;
+}
+
+void visitMatchesIn(icu::RegexMatcher& found, const std::vector<Stretch>& where, const MatchVisitor& visit) {
+  for (const auto& stretch : where) {
+    UErrorCode status = U_ZERO_ERROR;
+    found.region(static_cast<int64_t>(stretch.begin), static_cast<int64_t>(stretch.end), status);
+    if (U_FAILURE(status)) continue;
+    found.useTransparentBounds(true);
+    found.useAnchoringBounds(false);
+    visitMatches(found, visit);
+  }
+}
+
+void eachMatchWithin(Pattern pattern, std::string_view text, std::size_t fewestDigits, const MatchVisitor& visit) {
+  auto* found = matcher(pattern);
+  if (!found || text.empty()) return;
+  auto where = stretches(pattern, text, true, fewestDigits);
+  if (where.empty()) return;
+  UErrorCode status = U_ZERO_ERROR;
+  UText input = UTEXT_INITIALIZER;
+  utext_openUTF8(&input, text.data(), static_cast<int64_t>(text.size()), &status);
+  if (U_FAILURE(status)) return;
+  found->reset(&input);
+  if (where.size() == 1 && where.front().begin == 0 && where.front().end == text.size()) {
+    visitMatches(*found, visit);
+  } else {
+    visitMatchesIn(*found, where, visit);
+  }
+  found->reset(&input);
+  found->useTransparentBounds(false);
+  found->useAnchoringBounds(true);
+  utext_close(&input);
+}
+
 }  // namespace
 
 void eachMatch(Pattern pattern, std::string_view text, const MatchVisitor& visit) {
+  eachMatchWithin(pattern, text, 0, visit);
+}
+
+void eachMatchOverWhole(Pattern pattern, std::string_view text, const MatchVisitor& visit) {
   auto* found = matcher(pattern);
   if (!found || text.empty()) return;
   UErrorCode status = U_ZERO_ERROR;
@@ -93,12 +253,15 @@ void eachMatch(Pattern pattern, std::string_view text, const MatchVisitor& visit
   if (U_FAILURE(status)) return;
   found->reset(&input);
   visitMatches(*found, visit);
+  found->reset(&input);
   utext_close(&input);
 }
 
 void eachMatchInBytes(Pattern pattern, std::string_view bytes, const MatchVisitor& visit) {
   auto* found = matcher(pattern);
   if (!found || bytes.empty()) return;
+  auto where = stretches(pattern, bytes, false, 0);
+  if (where.empty()) return;
   // One UTF-16 unit a byte, so positions stay byte offsets.
   icu::UnicodeString text;
   char16_t* units = text.getBuffer(static_cast<int32_t>(bytes.size()));
@@ -106,9 +269,11 @@ void eachMatchInBytes(Pattern pattern, std::string_view bytes, const MatchVisito
   for (std::size_t index = 0; index < bytes.size(); ++index) units[index] = static_cast<unsigned char>(bytes[index]);
   text.releaseBuffer(static_cast<int32_t>(bytes.size()));
   found->reset(text);
-  visitMatches(*found, visit);
+  visitMatchesIn(*found, where, visit);
   static const icu::UnicodeString nothing;
   found->reset(nothing);
+  found->useTransparentBounds(false);
+  found->useAnchoringBounds(true);
 }
 
 bool matchesAtStart(Pattern pattern, std::string_view text) {
@@ -117,11 +282,12 @@ bool matchesAtStart(Pattern pattern, std::string_view text) {
   return matched;
 }
 
-std::string replacedMatches(Pattern pattern, std::string_view text, bool (*accept)(std::string_view)) {
+std::string replacedMatches(Pattern pattern, std::string_view text, bool (*accept)(std::string_view),
+                            std::size_t fewestDigits) {
   std::string out;
   std::size_t copied = 0;
   bool replaced = false;
-  eachMatch(pattern, text, [&](std::size_t begin, std::size_t end) {
+  eachMatchWithin(pattern, text, fewestDigits, [&](std::size_t begin, std::size_t end) {
     if (accept && !accept(text.substr(begin, end - begin))) return;
     if (!replaced) out.reserve(text.size());
     replaced = true;
@@ -221,6 +387,7 @@ bool isPhoneOrCardNumber(std::string_view candidate) {
   }
   auto n = digits.size();
   auto groups = runs.size();
+  if (n < fewestPhoneDigits) return false;
   if (n >= 13 && n <= 19 && passesLuhn(digits)) {
     if (groups > 1) return true;
     if ((n == 15 || n == 16) && digits[0] >= '3' && digits[0] <= '6') return true;
@@ -267,7 +434,7 @@ std::string redactedPersonal(std::string_view text) {
   std::string current(text);
   if (hasAt) current = replacedMatches(Pattern::email, current);
   if (hasASCIIDigit) current = replacedMatches(Pattern::accountNumber, current, passesMod97);
-  if (hasASCIIDigit || hasNonASCII) current = replacedMatches(Pattern::phone, current, isPhoneOrCardNumber);
+  if (hasASCIIDigit || hasNonASCII) current = replacedMatches(Pattern::phone, current, isPhoneOrCardNumber, fewestPhoneDigits);
   return current;
 }
 

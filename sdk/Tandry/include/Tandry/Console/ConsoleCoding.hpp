@@ -21,6 +21,9 @@ std::optional<std::string> encoded(const TDNetworkMetrics& value);
 std::optional<std::string> encoded(const ConsoleSession& value);
 std::optional<std::string> encoded(const ConsoleStoredRecord& value);
 std::optional<std::string> encoded(const std::vector<ConsoleSession>& manifest);
+// Appends the record's JSON to `out`, as `encoded` writes it; when it cannot be written, `out` is
+// left as it was and the answer is false.
+bool appendEncoded(std::string& out, const ConsoleStoredRecord& value);
 
 std::optional<TDBodyRef> bodyRef(std::string_view json);
 std::optional<TDLogEntry> logEntry(std::string_view json);

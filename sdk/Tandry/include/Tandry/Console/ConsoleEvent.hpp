@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <map>
+#include <vector>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -37,7 +38,7 @@ class ConsoleSink {
   virtual void receive(const ConsoleEvent& event) = 0;
 };
 
-// Hands every event to each registered sink, on the caller's thread. The sinks are copied under the
+// Hands every event to each registered sink in the order they were added, on the caller's thread. The sinks are copied under the
 // lock and called outside it, so a sink may add, remove or record from inside `receive`; one added
 // or removed meanwhile takes part from the next event on. A sink that throws is caught (and logged
 // once); the others still get the event.
@@ -50,7 +51,7 @@ class ConsoleEventBus {
 
  private:
   std::mutex lock_;
-  std::map<const ConsoleSink*, std::shared_ptr<ConsoleSink>> sinks_;
+  std::vector<std::shared_ptr<ConsoleSink>> sinks_;
   std::atomic<bool> toldThrow_ = false;
 };
 
