@@ -697,6 +697,42 @@ TEST(SocketGateways, HoldersShareOneChannelAndSubscriptionsWaitForTheJoin) {
   ASSERT_TRUE(rig.until([&] { return rig.framesOf(server, "phx_leave").size() == 1; }, 5));
 }
 
+TEST(SocketGateways, AChatTopicFeedsItsSharedChatOverTheSocket) {
+  START_SERVER(server);
+  LiveGateways rig(server);
+  rig.client.chats = GatewayChats::make();
+  std::optional<std::expected<ChatHandle, TDGatewayError>> first, second;
+  rig.live.start([&]() -> Task<void> {
+    const ChatRoom room{{}, "c9"};
+    first = co_await rig.client.join(room, true);
+    second = co_await rig.client.join(room, true);
+  });
+  ASSERT_TRUE(rig.until([&] { return second.has_value(); }));
+  ASSERT_TRUE(*first && *second);
+  auto chat = (**first)->chat();
+  EXPECT_EQ(chat, (**second)->chat());
+  const auto broadcast = [&](json payload, int seq) {
+    server.command({{"cmd", "send"},
+                    {"frames", json::array({json::array({nullptr, nullptr, "realtime:producer:c9", "broadcast",
+                                                         {{"event", "chat"}, {"seq", seq}, {"payload", payload}}})})}});
+  };
+  broadcast({{"type", "text"}, {"id", 1}, {"data", {{"response_id", "r"}, {"offset", 0}, {"text", "Over the wire"}}}}, 1);
+  ASSERT_TRUE(rig.until([&] { return replyText(chat, "r") == "Over the wire"; }));
+
+  bool left = false;
+  rig.live.start([&]() -> Task<void> {
+    co_await (**first)->leave();
+    co_await (**second)->leave();
+    left = true;
+  });
+  ASSERT_TRUE(rig.until([&] { return left; }));
+  EXPECT_EQ(rig.holders("producer:c9"), 0);
+  // Heard no more once both have left.
+  broadcast({{"type", "text"}, {"id", 2}, {"data", {{"response_id", "r"}, {"offset", 0}, {"text", "Too late"}}}}, 2);
+  rig.live.settle(0.3);
+  EXPECT_EQ(replyText(chat, "r"), "Over the wire");
+}
+
 TEST(SocketGateways, SendsCheckTheirPayloadAndReadTheReply) {
   START_SERVER(server);
   LiveGateways rig(server);
