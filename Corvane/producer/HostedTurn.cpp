@@ -3,6 +3,7 @@
 #include "OpenEpisode.hpp"
 #include "ProducerData.hpp"
 #include "ProducerTexts.hpp"
+#include "SdkTask.hpp"
 
 #include "Corvane/Backend/Environment.hpp"
 #include "Corvane/Backend/TDBackendBackend.hpp"
@@ -44,18 +45,6 @@ Tandry::Runtime::Task<void> settle(Tandry::Runtime::Task<T> task, std::shared_pt
   }
 }
 
-// Runs an SDK task on the SDK's executor and goes on on the awaiting coroutine's thread.
-template <class T>
-QCoro::Task<T> onSdk(Tandry::Runtime::Task<T> task) {
-  auto landed = std::make_shared<Landed<T>>();
-  const Producer::Promise<bool> done;
-  boost::asio::co_spawn(Tandry::Runtime::sharedExecutor(), settle<T>(std::move(task), landed),
-                        [done](std::exception_ptr) { done.set(true); });
-  co_await done.wait();
-  if (landed->failure) std::rethrow_exception(landed->failure);
-  co_return std::move(*landed->value);
-}
-
 // Reads a chat's states one at a time on a strand of the SDK's executor; `cancel` ends the read
 // that waits (and every later one) with no state.
 class StateReader {
@@ -85,7 +74,10 @@ class StateReader {
     co_return std::move(*landed->value);
   }
   void cancel() {
+#pragma push_macro("emit")
+#undef emit
     boost::asio::post(strand_, [signal = signal_] { signal->emit(boost::asio::cancellation_type::terminal); });
+#pragma pop_macro("emit")
   }
 
  private:
@@ -173,7 +165,7 @@ QCoro::Task<> runAndAnswer(Producer::ProducerTools tools, std::shared_ptr<const 
   root._td = std::move(client);
   auto posting = root.producer().answer(chatId.toStdString(), std::move(answer));
   try {
-    auto posted = onSdk(std::move(posting));
+    auto posted = onMain(std::move(posting));
     co_await std::move(posted);
   } catch (...) {
     // Not delivered: the service keeps waiting for the output.
@@ -262,7 +254,8 @@ QCoro::Task<> ProducerData::runHosted(std::shared_ptr<HostedAsk> ask) {
       Backend::ProducerCreateRequest create;
       create.threadKey = ask->key.toStdString();
       auto creating = root.producer().create(std::move(create));
-      auto created = co_await onSdk(std::move(creating));
+      auto waiting = onMain(std::move(creating));
+      auto created = co_await std::move(waiting);
       if (!created) {
         ask->end(routeFailure(created.error()));
         co_return;
@@ -282,7 +275,8 @@ QCoro::Task<> ProducerData::runHosted(std::shared_ptr<HostedAsk> ask) {
     Backend::ProducerGateway gateway;
     gateway.chatId = chatId.toStdString();
     auto joining = root.join(gateway, true);
-    auto joined = co_await onSdk(std::move(joining));
+    auto joinWait = onMain(std::move(joining));
+    auto joined = co_await std::move(joinWait);
     if (!joined) {
       ask->end(joinFailure(joined.error()));
       co_return;
@@ -301,7 +295,8 @@ QCoro::Task<> ProducerData::runHosted(std::shared_ptr<HostedAsk> ask) {
     std::optional<AgentFailure> failed;
     bool refused = false;
     try {
-      auto sent = co_await onSdk(std::move(sending));
+      auto sendWait = onMain(std::move(sending));
+      auto sent = co_await std::move(sendWait);
       if (!sent)
         failed = routeFailure(sent.error());
       else

@@ -62,7 +62,7 @@ struct HostedService {
   std::vector<json> sent(const std::string& path) {
     std::vector<json> bodies;
     for (const auto& request : backend.requests())
-      if (request.value("path", "") == path) {
+      if (request.value("target", "").substr(0, request.value("target", "").find('?')) == path) {
         const std::string body = Tandry::Testing::TestBackend::body(request);
         bodies.push_back(body.empty() ? json() : json::parse(body, nullptr, false));
       }
@@ -339,7 +339,7 @@ TEST_F(HostedTurns, EachFailureEndsTheTurnAsThePlanSays) {
        u"forbidden"_s},
       {"backend not answering",
        [](HostedService& s) {
-         s.backend.answer(json::array({{{"method", "POST"}, {"path", "/producer/chats"}, {"drop", true}}}));
+         s.backend.answer(json::array({{{"method", "POST"}, {"path", "/producer/chats"}, {"drop", true}, {"sticky", true}}}));
        },
        nullptr, false, Kind::unreachable, {}},
       {"join refused",
