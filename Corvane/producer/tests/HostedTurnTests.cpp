@@ -287,6 +287,26 @@ TEST_F(HostedTurns, TheReplyStreamsInOrderWithToolsAndParagraphs) {
   EXPECT_TRUE(tools.calls.empty());
 }
 
+TEST_F(HostedTurns, TheCountersBelongToTheFollowNotToOneResponse) {
+  NEEDS_SERVICE();
+  producer->load(key);
+  producer->thread(key)->hostedChat = "c_n";
+  service.accepts("c_n");
+  RecordingTools tools;
+  Turn turn(*producer, key, tools.tools());
+  ASSERT_TRUE(turn.next());  // started
+  ASSERT_TRUE(service.waitForSend("c_n"));
+  service.running("c_n", "a");
+  service.text("c_n", "a", "12345");
+  EXPECT_EQ(turn.next(), AgentEvent::textPart(u"12345"_s));
+  // A newer response becomes the followed one: what was passed on is not counted again.
+  service.running("c_n", "b");
+  service.text("c_n", "b", "abcdefgh");
+  EXPECT_EQ(turn.next(), AgentEvent::textPart(u"fgh"_s));
+  service.ends("c_n", "b", "completed");
+  EXPECT_EQ(turn.rest(), std::vector<AgentEvent>{AgentEvent::finished()});
+}
+
 TEST_F(HostedTurns, WaitingToolCallsRunOnceAndAreAnswered) {
   NEEDS_SERVICE();
   producer->load(key);
@@ -429,6 +449,18 @@ TEST_F(HostedTurns, UnreachableServiceGivesItsNoteAndKeepsTheChat) {
   EXPECT_EQ(note->text(), "Hosted Producer couldn't be reached. Check the connection and ask again.");
   EXPECT_EQ(producer->threads().at(key).hostedChat, std::optional<std::string>("c_kept"));
   EXPECT_FALSE(producer->activeHostedChat());
+}
+
+TEST_F(HostedTurns, SignedOutTheHostedBrainSaysItNeedsAnAccount) {
+  producer->setHostedClient(nullptr);  // the studio's own client, with nobody signed in
+  producer->send(u"Hi"_s);
+  EXPECT_FALSE(producer->working());
+  const QString studio = producer->shownKey();
+  ASSERT_FALSE(items(studio).empty());
+  const auto* note = std::get_if<ProducerNote>(&items(studio).back().kind);
+  ASSERT_TRUE(note);
+  EXPECT_EQ(note->text(), "Hosted Producer needs an account: sign in to Corvane in Settings, then ask again.");
+  EXPECT_FALSE(producer->threads().at(studio).hostedChat);
 }
 
 TEST_F(HostedTurns, StoppingPostsTheStopAndTheRunningToolStillAnswers) {
