@@ -1,5 +1,5 @@
 // Where a turn goes, by brain: Claude Code and Codex through the agent engine or run directly
-// with the loopback tool server, and the local model.
+// with the loopback tool server, the local model, and the hosted service (HostedTurn.cpp).
 #include "Agents.hpp"
 #include "ProducerData.hpp"
 #include "ProducerTexts.hpp"
@@ -57,9 +57,9 @@ QCoro::Task<AgentStream> ProducerData::events(TurnStart start) {
     case Brain::builtIn:
       co_return co_await builtIn(start);
     case Brain::hosted:
-      break;
+      co_return hosted(start.prompt, start.key, start.job, start.about, start.tools);
   }
-  co_return ended(AgentFailure::other(QString::fromUtf8(TurnTexts::noHosted)));
+  co_return ended(AgentFailure::other(QString()));
 }
 
 AgentStream ProducerData::agentTurn(const TurnStart& start) {

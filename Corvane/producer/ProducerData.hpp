@@ -27,6 +27,13 @@ namespace Producer {
 class AgentProcess;
 class ToolServer;
 }  // namespace Producer
+namespace Tandro {
+class TDChat;
+class TndBackendClient;
+}  // namespace Tandro
+namespace Tandry {
+class JSONValue;
+}  // namespace Tandry
 
 namespace Corvane {
 
@@ -92,6 +99,9 @@ class ProducerData : public PaletteProducer {
   };
   // A stand-in for every brain, for tests: the events of one turn.
   using StandIn = std::function<Producer::AgentStream(const TurnStart&)>;
+  // The backend's client that hosted turns go through (its producer routes and chat topics); the
+  // studio's own SDK client unless a test sets another. Asked afresh for every hosted turn.
+  using HostedClient = std::function<std::shared_ptr<const Tandro::TndBackendClient>()>;
   struct RunningJob {
     ProducerJob kind;
     QString key;
@@ -202,6 +212,8 @@ class ProducerData : public PaletteProducer {
   const QString& step() const { return step_; }
   bool replying() const { return replying_; }
   const std::optional<QString>& activeOstrelSession() const { return activeOstrelSession_; }
+  // The hosted chat of the running hosted turn, from the moment it is known until the turn ends.
+  const std::optional<QString>& activeHostedChat() const { return activeHostedChat_; }
   // The local model's conversation of each thread, in memory only.
   const std::map<QString, Producer::LocalModel::Messages>& builtInTranscripts() const { return builtInTranscripts_; }
   void setCoverReference(std::optional<QString> reference) { coverReference_ = std::move(reference); }
@@ -223,6 +235,16 @@ class ProducerData : public PaletteProducer {
   void setBrain(BrainInUse brain) { brain_ = std::move(brain); }
   void setCatalogue(Catalogue catalogue) { catalogue_ = std::move(catalogue); }
   void setBrains(StandIn brains) { brains_ = std::move(brains); }
+  void setHostedClient(HostedClient client) { hostedClient_ = std::move(client); }
+
+  // A hosted turn: the thread's chat (made on its first turn) is sent the prompt and followed
+  // over its live topic until the reply ends; tool calls the service asks for run on `tools` and
+  // are answered. Returns at once; the work runs in a task of its own, which dropping the stream
+  // cancels (a tool call that has started still finishes and is answered).
+  Producer::AgentStream hosted(QString prompt, QString key, std::optional<ProducerJob> job,
+                               std::shared_ptr<OpenEpisode> about, Producer::ProducerTools tools);
+  // The arguments of a tool call as JSON bytes: "{}" for none, or for what does not encode.
+  static QByteArray encodeInput(const std::optional<Tandry::JSONValue>& input);
   ThreadStore& store() const { return *store_; }
 
  Q_SIGNALS:
@@ -251,6 +273,14 @@ class ProducerData : public PaletteProducer {
   Producer::AgentStream codex(const TurnStart& start);
   QCoro::Task<Producer::AgentStream> builtIn(const TurnStart& start);
   std::optional<std::pair<Producer::ToolServer*, quint16>> toolServer();
+  struct HostedAsk;
+  struct HostedFollow;
+  QCoro::Task<> runHosted(std::shared_ptr<HostedAsk> ask);
+  // Asks the service to stop the chat's running turn, in a task of its own; nothing is awaited.
+  void stopHosted(const QString& chatId);
+  // Follows the chat's states until the reply ends (true: the stream was finished with its end).
+  static QCoro::Task<bool> followHosted(std::shared_ptr<HostedAsk> ask, QString chatId,
+                                        std::shared_ptr<Tandro::TDChat> chat, std::shared_ptr<HostedFollow> follow);
   void write(const QString& text, const QString& key);
   void finish(const QString& key);
 
@@ -278,6 +308,8 @@ class ProducerData : public PaletteProducer {
   std::optional<Producer::Promise<bool>> ended_;         // kept until the turn's task ends
   QPointer<Producer::AgentProcess> process_;
   std::optional<QString> activeOstrelSession_;
+  std::optional<QString> activeHostedChat_;
+  HostedClient hostedClient_;
   std::unique_ptr<Producer::ToolServer> server_;
   quint16 serverPort_ = 0;
   std::map<QString, Producer::LocalModel::Messages> builtInTranscripts_;

@@ -127,10 +127,14 @@ inline constexpr Step steps[] = {
 };
 inline constexpr const char* working = "Working\u2026";
 
-// Failures of the direct road before the program runs, and of a brain this studio does not drive.
+// Failures of the direct road before the program runs.
 inline constexpr const char* toolServer = "tool server";
 inline constexpr const char* toolsFile = "tools file";
-inline constexpr const char* noHosted = "hosted: not available";
+// The hosted service: a turn it refused to start, a reply that ended badly without saying why,
+// and the answer to a tool call when the turn has no studio tools.
+inline constexpr const char* hostedRefused = "hosted:refused";
+inline constexpr const char* hostedFailed = "Hosted Producer stopped with an error.";
+inline constexpr const char* noTools = "The studio's tools aren't available for this turn.";
 // A Claude Code session that the program no longer holds.
 inline constexpr const char* noConversation = "no conversation found";
 

@@ -120,6 +120,7 @@ void ProducerData::stop() {
   const QString key = *working_;
   if (process_) process_->stop();
   if (agents_ && agents_->ostrel() && activeOstrelSession_) agents_->ostrel()->stop(*activeOstrelSession_);
+  if (activeHostedChat_) stopHosted(*activeHostedChat_);
   // Ends the reading: the brain's stream is dropped, which stops the brain.
   if (turn_) (*turn_)();
   turnID_ = QUuid::createUuid();
@@ -130,6 +131,8 @@ void ProducerData::stop() {
 std::optional<ProducerNote> ProducerData::missing(Brain brain) const {
   if (brain == Brain::builtIn && (!agents_ || agents_->builtIn() != Agents::Availability::ready))
     return ProducerNote(ProducerNote::Kind::notReady);
+  if (brain == Brain::hosted && !hostedClient_ && (!agents_ || !agents_->signedIn()))
+    return ProducerNote(ProducerNote::Kind::signedOut, Brain::hosted);
   return std::nullopt;
 }
 
@@ -219,6 +222,7 @@ void ProducerData::finish(const QString& key) {
   job_.reset();
   process_ = nullptr;
   activeOstrelSession_.reset();
+  activeHostedChat_.reset();
   turn_.reset();
   replying_ = false;
   if (desk_) desk_->removeEnding(this);

@@ -40,7 +40,11 @@ ProducerNote::ProducerNote(Kind kind, Brain brain) : kind_(kind) {
 std::string ProducerNote::text() const {
   std::string text;
   if (brain_) text = Brains::name(*brain_);
-  text += texts[index(kind_)];
+  // The hosted brain is signed in to through Corvane's own account, not in a terminal.
+  if (kind_ == Kind::signedOut && brain_ == Brain::hosted)
+    text += RecordTexts::hostedSignedOutTail;
+  else
+    text += texts[index(kind_)];
   return text;
 }
 

@@ -16,6 +16,7 @@ inline constexpr std::string_view hostedName = "Hosted Producer";
 inline constexpr std::string_view missingTail = " isn't on this computer anymore. Choose what powers the Producer in Settings.";
 inline constexpr std::string_view signedOutTail = " isn't signed in. Sign in to it in a terminal, then ask again.";
 inline constexpr std::string_view limitTail = " has reached its usage limit. Try again later, or choose another in Settings.";
+inline constexpr std::string_view hostedSignedOutTail = " needs an account: sign in to Corvane in Settings, then ask again.";
 inline constexpr std::string_view unreachableTail = " couldn't be reached. Check the connection and ask again.";
 inline constexpr std::string_view failedTail = " stopped with an error. Ask again.";
 // Notes on their own.

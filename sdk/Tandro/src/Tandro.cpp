@@ -31,6 +31,11 @@ std::shared_ptr<GatewayTransport> gatewaysOf(const std::shared_ptr<CoreClient>& 
   return core->module<SocketGateways>("tandro:gateways", [&] { return SocketGateways::make(socket); });
 }
 
+// The one registry of hosted chats of the SDK client.
+std::shared_ptr<GatewayChats> chatsOf(const std::shared_ptr<CoreClient>& core) {
+  return core->module<GatewayChats>("tandro:chats", [] { return GatewayChats::make(); });
+}
+
 }  // namespace
 
 std::string_view sdkVersion() { return Tandry::sdkVersion; }
@@ -40,18 +45,21 @@ static std::shared_ptr<const TndBackendClient> made(const std::shared_ptr<CoreCl
   std::weak_ptr<CoreClient> weak = core;
   // Made before the client: the registry's lock is held while a make function runs.
   auto gateways = gatewaysOf(core);
+  auto chats = chatsOf(core);
   return core->module<const TndBackendClient>(key, [&] {
     auto client = std::make_shared<TndBackendClient>();
     auto transport = core->backendTransport(machine);
     if (!transport) {
       client->unavailable = transport.error().description();
       client->me = [] { return std::optional<std::string>(); };
+      client->chats = GatewayChats::make();
     } else {
       client->transport = *transport;
       client->uploads = UploadRoute{machine, uploadThrough(weak)};
       client->me = userIdThrough(weak);
       client->transit = std::move(transit);
       client->gateways = gateways;
+      client->chats = chats;
     }
     return std::shared_ptr<const TndBackendClient>(std::move(client));
   });
@@ -79,6 +87,8 @@ std::expected<std::shared_ptr<const TndBackendClient>, Tandry::ConfigurationErro
   auto client = std::make_shared<TndBackendClient>();
   client->transport = *transport;
   client->me = userIdThrough(core);
+  client->gateways = gatewaysOf(core);
+  client->chats = chatsOf(core);
   return std::shared_ptr<const TndBackendClient>(std::move(client));
 }
 

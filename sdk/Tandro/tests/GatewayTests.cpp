@@ -2,6 +2,7 @@
 // transport, and the socket transport against the in-memory realtime server and the fake realtime
 // server over TLS.
 
+#include "Tandro/Chat/State.hpp"
 #include "Tandro/Gateway/SocketGateways.hpp"
 #include "Tandro/TndBackendClient.hpp"
 #include "Tandry/Text/TandryJSON.hpp"
@@ -367,6 +368,191 @@ TEST(GatewayHandles, ADroppedHandleCleansUpAndAClosedSocketMakesHandlesLeave) {
   EXPECT_TRUE(weak.expired());
 }
 
+// A chat topic: the hosted chat's "chat" events, as raw JSON text; it sends nothing.
+struct ChatRoom : TDChatTopic {
+  using Event = std::string;
+  using Send = TDNoSend;
+  using Reply = std::string;
+  std::string id;
+
+  static std::string_view pattern() { return "producer:{chatId}"; }
+  static bool durable() { return true; }
+  static std::vector<std::string> eventNames() { return {"chat"}; }
+  std::string topic() const { return "producer:" + id; }
+  static std::expected<std::optional<Event>, TDGatewayCodingFailure> decodeEvent(const std::string&,
+                                                                                const std::string& data) {
+    return std::optional<Event>(data);
+  }
+  static std::expected<TDGatewayMessage, TDGatewayCodingFailure> encode(const Send&) {
+    return std::unexpected(TDGatewayCodingFailure{TDGatewayError::invalidMessage(), ""});
+  }
+  static std::expected<Reply, TDGatewayCodingFailure> decodeReply(const std::string&, const Send&) {
+    return std::unexpected(TDGatewayCodingFailure{TDGatewayError::undecodableReply(), ""});
+  }
+};
+using ChatHandle = std::shared_ptr<GatewayHandle<ChatRoom>>;
+
+// A text chunk of response `response` on the chat topic.
+std::string chunk(const std::string& response, const std::string& text, std::int64_t seq) {
+  return json{{"type", "text"}, {"id", seq}, {"data", {{"response_id", response}, {"offset", 0}, {"text", text}}}}.dump();
+}
+
+std::string replyText(const std::shared_ptr<TDChat>& chat, const std::string& response) {
+  for (const auto& r : chat->state().responses)
+    if (r->id == response) return r->text.str();
+  return "";
+}
+
+// A rig whose client shares one chat registry, as the SDK client's modules do.
+struct ChatRig : Rig {
+  ChatRig() { client.chats = chats; }
+  ChatHandle joinChat(const std::string& id = "c1", bool history = true) {
+    ChatHandle handle;
+    run([&]() -> Task<void> {
+      const ChatRoom room{{}, id};
+      auto joined = co_await client.join(room, history);
+      if (joined) handle = *joined;
+    });
+    return handle;
+  }
+  std::int64_t holds(const std::string& topic) {
+    std::int64_t n = -1;
+    run([&]() -> Task<void> { n = co_await chats->count(topic); });
+    return n;
+  }
+  // Whether the chat has ended: its update stream finishes (the test's context would hang otherwise).
+  bool ended(const std::shared_ptr<TDChat>& chat) {
+    bool finished = false;
+    run([&]() -> Task<void> {
+      auto updates = chat->updates();
+      while (co_await updates.next()) {
+      }
+      finished = true;
+    });
+    return finished;
+  }
+  std::shared_ptr<GatewayChats> chats = GatewayChats::make();
+};
+
+TEST(GatewayChats, JoinsOfOneTopicShareOneChatFedByOneSubscription) {
+  ChatRig rig;
+  auto first = rig.joinChat("c1", true);
+  auto second = rig.joinChat("c1", false);  // another history value: the first chat, as it was made
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->chat(), second->chat());
+  EXPECT_NE(first->chat(), TDChat::sharedEmpty());
+  EXPECT_EQ(rig.holds("producer:c1"), 2);
+  EXPECT_EQ(rig.transport->registrations("producer:c1", "chat"), 1u);
+  EXPECT_EQ(rig.transport->joins("producer:c1"), 2);
+
+  auto chat = first->chat();
+  rig.transport->deliver("producer:c1", "chat", chunk("r1", "Hello", 1));
+  rig.transport->deliver("producer:c1", "chat", "not json");  // dropped; the subscription goes on
+  EXPECT_EQ(replyText(chat, "r1"), "Hello");
+
+  // One leave: the chat still hears the topic.
+  rig.run([&]() -> Task<void> { co_await first->leave(); });
+  EXPECT_EQ(rig.holds("producer:c1"), 1);
+  rig.transport->deliver("producer:c1", "chat", chunk("r1", "Hello there", 2));
+  EXPECT_EQ(replyText(chat, "r1"), "Hello there");
+  EXPECT_EQ(first->chat(), chat);  // a handle that left keeps its chat
+
+  // The last one: the chat ends and its subscription goes.
+  rig.run([&]() -> Task<void> { co_await second->leave(); });
+  EXPECT_EQ(rig.holds("producer:c1"), 0);
+  EXPECT_EQ(rig.transport->registrations("producer:c1", "chat"), 0u);
+  EXPECT_TRUE(rig.ended(chat));
+  EXPECT_EQ(rig.transport->live(), 0u);
+  EXPECT_EQ(second->chat(), chat);
+
+  // An ended chat is never handed out again.
+  auto again = rig.joinChat("c1");
+  ASSERT_TRUE(again);
+  EXPECT_NE(again->chat(), chat);
+  rig.run([&]() -> Task<void> { co_await again->leave(); });
+
+  // Releasing a topic nobody holds does nothing.
+  rig.transport->clearLog();
+  rig.run([&]() -> Task<void> { co_await rig.chats->release("producer:never"); });
+  EXPECT_TRUE(rig.transport->log().empty());
+}
+
+TEST(GatewayChats, AFailedJoinOrADisconnectDuringItLetsTheChatGo) {
+  struct Case {
+    const char* name;
+    bool refuse;
+    bool closeDuring;
+    TDGatewayError error;
+  };
+  for (const auto& c : std::vector<Case>{{"refused", true, false, TDGatewayError::forbidden()},
+                                         {"closed during the join", false, true, TDGatewayError::socketClosed()}}) {
+    SCOPED_TRACE(c.name);
+    ChatRig rig;
+    if (c.refuse) rig.transport->joinFailures.push_back(c.error);
+    rig.transport->closeDuringJoin = c.closeDuring;
+    std::optional<std::expected<ChatHandle, TDGatewayError>> failed;
+    rig.run([&]() -> Task<void> {
+      const ChatRoom room{{}, "c2"};
+      failed = co_await rig.client.join(room, true);
+    });
+    ASSERT_TRUE(failed && !*failed);
+    EXPECT_EQ(failed->error(), c.error);
+    EXPECT_EQ(rig.holds("producer:c2"), 0);
+    EXPECT_EQ(rig.transport->joins("producer:c2"), 0);
+    EXPECT_EQ(rig.transport->live(), 0u);
+  }
+
+  // A failed join next to a held one only drops its own hold.
+  ChatRig rig;
+  auto held = rig.joinChat("c3");
+  rig.transport->joinFailures.push_back(TDGatewayError::forbidden());
+  EXPECT_FALSE(rig.joinChat("c3"));
+  EXPECT_EQ(rig.holds("producer:c3"), 1);
+  rig.transport->deliver("producer:c3", "chat", chunk("r", "still here", 1));
+  EXPECT_EQ(replyText(held->chat(), "r"), "still here");
+}
+
+TEST(GatewayChats, DroppedHandlesReleaseAndHandlesWithoutAJoinGiveTheSharedEmptyChat) {
+  ChatRig rig;
+  auto handle = rig.joinChat("c4");
+  auto chat = handle->chat();
+  handle.reset();
+  EXPECT_TRUE(eventually([&] { return rig.holds("producer:c4") == 0 && rig.transport->live() == 0; }));
+  EXPECT_EQ(rig.transport->joins("producer:c4"), 0);
+  EXPECT_TRUE(rig.ended(chat));
+
+  // Made without a join: the one empty chat, every time, before and after leaving.
+  rig.transport->clearLog();
+  auto bare = GatewayHandle<ChatRoom>::make(ChatRoom{{}, "c5"}, rig.transport);
+  EXPECT_EQ(bare->chat(), TDChat::sharedEmpty());
+  rig.run([&]() -> Task<void> { co_await bare->leave(); });
+  EXPECT_EQ(bare->chat(), TDChat::sharedEmpty());
+  EXPECT_TRUE(rig.transport->log().empty());
+
+  // A dropped handle whose registry is gone still undoes its join and nothing more.
+  auto orphan = rig.joinChat("c6");
+  rig.client.chats.reset();
+  rig.chats.reset();
+  orphan.reset();
+  EXPECT_TRUE(eventually([&] { return rig.transport->joins("producer:c6") == 0; }));
+}
+
+TEST(GatewayChats, AClientWithoutARegistryStillGetsAChatOfItsOwn) {
+  Rig rig;  // gateways, no chats
+  ChatHandle handle;
+  rig.run([&]() -> Task<void> {
+    const ChatRoom room{{}, "c7"};
+    auto joined = co_await rig.client.join(room, true);
+    if (joined) handle = *joined;
+  });
+  ASSERT_TRUE(handle);
+  EXPECT_NE(handle->chat(), TDChat::sharedEmpty());
+  rig.transport->deliver("producer:c7", "chat", chunk("r", "own", 1));
+  EXPECT_EQ(replyText(handle->chat(), "r"), "own");
+  rig.run([&]() -> Task<void> { co_await handle->leave(); });
+  EXPECT_EQ(rig.transport->live(), 0u);
+}
+
 }  // namespace
 }  // namespace Tandro
 
@@ -509,6 +695,42 @@ TEST(SocketGateways, HoldersShareOneChannelAndSubscriptionsWaitForTheJoin) {
   ASSERT_TRUE(rig.until([&] { return bothLeft; }));
   EXPECT_EQ(rig.holders("room:a"), 0);
   ASSERT_TRUE(rig.until([&] { return rig.framesOf(server, "phx_leave").size() == 1; }, 5));
+}
+
+TEST(SocketGateways, AChatTopicFeedsItsSharedChatOverTheSocket) {
+  START_SERVER(server);
+  LiveGateways rig(server);
+  rig.client.chats = GatewayChats::make();
+  std::optional<std::expected<ChatHandle, TDGatewayError>> first, second;
+  rig.live.start([&]() -> Task<void> {
+    const ChatRoom room{{}, "c9"};
+    first = co_await rig.client.join(room, true);
+    second = co_await rig.client.join(room, true);
+  });
+  ASSERT_TRUE(rig.until([&] { return second.has_value(); }));
+  ASSERT_TRUE(*first && *second);
+  auto chat = (**first)->chat();
+  EXPECT_EQ(chat, (**second)->chat());
+  const auto broadcast = [&](json payload, int seq) {
+    server.command({{"cmd", "send"},
+                    {"frames", json::array({json::array({nullptr, nullptr, "realtime:producer:c9", "broadcast",
+                                                         {{"event", "chat"}, {"seq", seq}, {"payload", payload}}})})}});
+  };
+  broadcast({{"type", "text"}, {"id", 1}, {"data", {{"response_id", "r"}, {"offset", 0}, {"text", "Over the wire"}}}}, 1);
+  ASSERT_TRUE(rig.until([&] { return replyText(chat, "r") == "Over the wire"; }));
+
+  bool left = false;
+  rig.live.start([&]() -> Task<void> {
+    co_await (**first)->leave();
+    co_await (**second)->leave();
+    left = true;
+  });
+  ASSERT_TRUE(rig.until([&] { return left; }));
+  EXPECT_EQ(rig.holders("producer:c9"), 0);
+  // Heard no more once both have left.
+  broadcast({{"type", "text"}, {"id", 2}, {"data", {{"response_id", "r"}, {"offset", 0}, {"text", "Too late"}}}}, 2);
+  rig.live.settle(0.3);
+  EXPECT_EQ(replyText(chat, "r"), "Over the wire");
 }
 
 TEST(SocketGateways, SendsCheckTheirPayloadAndReadTheReply) {

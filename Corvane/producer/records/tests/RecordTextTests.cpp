@@ -94,6 +94,9 @@ TEST(NoteTexts, BrainNotesNameTheirBrain) {
             "Hosted Producer has reached its usage limit. Try again later, or choose another in Settings.");
   EXPECT_EQ(ProducerNote(N::signedOut, Brain::codex).text(),
             "Codex isn't signed in. Sign in to it in a terminal, then ask again.");
+  // The hosted brain is signed in to through Corvane's own account.
+  EXPECT_EQ(ProducerNote(N::signedOut, Brain::hosted).text(),
+            "Hosted Producer needs an account: sign in to Corvane in Settings, then ask again.");
   EXPECT_EQ(ProducerNote(N::missing, Brain::claudeCode).text(),
             "Claude Code isn't on this computer anymore. Choose what powers the Producer in Settings.");
   EXPECT_EQ(ProducerNote(N::unreachable, Brain::builtIn).text(),

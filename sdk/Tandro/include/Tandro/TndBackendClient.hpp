@@ -46,6 +46,8 @@ class TndBackendClient {
   // The realtime topics of this backend, shared by every client of one SDK client; none where
   // the SDK client has no socket.
   std::shared_ptr<GatewayTransport> gateways;
+  // The hosted chats of chat topics, shared like the gateways; a client of its own when none.
+  std::shared_ptr<GatewayChats> chats;
 
   // Joins the gateway's topic; `history` asks a durable topic for its log from the start. The
   // handle's operations run on the caller's executor.
@@ -58,15 +60,24 @@ class TndBackendClient {
     else if (!transport)
       refused = TDGatewayError::notConnected();
     if (refused) co_return std::unexpected(std::move(*refused));
-    auto joined = co_await joinTopic<G>(value, std::move(transport), history && G::durable());
+    auto registry = chats;
+    if (!registry) registry = GatewayChats::make();
+    auto joined = co_await joinTopic<G>(value, std::move(transport), history && G::durable(), std::move(registry), me);
     co_return joined;
   }
 
   // The join of a topic that fits, over the transport; `replays` asks for the log from the start.
+  // A chat topic's chat is held in `chats` before the join, and let go again when the join fails.
   template <TDGateway G>
   static Task<std::expected<std::shared_ptr<GatewayHandle<G>>, TDGatewayError>> joinTopic(
-      G gateway, std::shared_ptr<GatewayTransport> transport, bool replays) {
+      G gateway, std::shared_ptr<GatewayTransport> transport, bool replays,
+      std::shared_ptr<GatewayChats> chats = nullptr, std::function<std::optional<std::string>()> me = {}) {
     const std::string topic = gateway.topic();
+    std::shared_ptr<TDChat> chat;
+    if constexpr (TDChatGateway<G>) {
+      if (!chats) chats = GatewayChats::make();
+      chat = co_await chats->hold(topic, transport, me, replays);
+    }
     // A disconnect while the join is under way ends it: watched from before the join until the
     // handle's own watcher is in place.
     auto closed = std::make_shared<Tandry::Locked<bool>>(false);
@@ -76,10 +87,11 @@ class TndBackendClient {
     auto joined = co_await transport->gatewayJoin(topic, after);
     if (!joined) {
       co_await transport->gatewayUnsubscribe(watcher);
+      if (chat) co_await chats->release(topic);
       co_return std::unexpected(joined.error());
     }
     auto executor = co_await boost::asio::this_coro::executor;
-    auto handle = GatewayHandle<G>::holding(std::move(gateway), transport, executor);
+    auto handle = GatewayHandle<G>::holding(std::move(gateway), transport, executor, chat, chats);
     co_await handle->watchClose();
     co_await transport->gatewayUnsubscribe(watcher);
     if (closed->withLock([](bool& flag) { return flag; })) {

@@ -3,6 +3,7 @@
 #include "Tandro/Gateway/GatewayTransport.hpp"
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -38,6 +39,7 @@ class ScriptedGateways final : public GatewayTransport {
     }
     if (closeDuring) close(topic);
     if (failure) co_return std::unexpected(*failure);
+    if (onJoined) onJoined(topic);
     co_return std::expected<void, TDGatewayError>();
   }
   Task<void> gatewayLeave(std::string topic) override {
@@ -130,6 +132,8 @@ class ScriptedGateways final : public GatewayTransport {
   std::optional<TDGatewayError> sendFailure;
   std::string reply = "null";
   std::map<std::string, std::uint64_t> seqs;
+  // Runs after each join that succeeded, before it returns (a replay of the topic's log).
+  std::function<void(const std::string& topic)> onJoined;
 
  private:
   std::mutex mutex_;

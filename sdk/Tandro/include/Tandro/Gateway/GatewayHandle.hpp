@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tandro/Gateway/GatewayChats.hpp"
 #include "Tandro/Gateway/GatewayTransport.hpp"
 #include "Tandro/Gateway/TDGateway.hpp"
 #include "Tandry/Runtime/Actor.hpp"
@@ -13,8 +14,10 @@ namespace Tandro {
 
 // One join of a gateway's topic: handlers for its decoded events, messages sent with their
 // replies, its log position, and the leave that undoes the join. An actor: its operations run one
-// at a time, up to their waits. A handle dropped without leave() still undoes its join and removes
-// its registrations, through a task on the SDK's executor (nothing when the transport is gone).
+// at a time, up to their waits. A handle dropped without leave() still removes its registrations,
+// releases its chat and undoes its join, through a task on the SDK's executor (each step nothing
+// when the transport or the chat registry is gone). A handle of a chat topic also gives the topic's
+// shared chat, which stays readable after the handle left.
 template <TDGateway G>
 class GatewayHandle : public std::enable_shared_from_this<GatewayHandle<G>> {
  public:
@@ -27,15 +30,24 @@ class GatewayHandle : public std::enable_shared_from_this<GatewayHandle<G>> {
   using Token = GatewayTransport::Token;
   using Handler = std::function<void(const Event&)>;
 
-  // A handle that holds nothing: no join to undo, no registrations, not ended.
+  // A handle that holds nothing: no join to undo, no registrations, not ended; a chat topic's
+  // gives the shared empty chat.
   static std::shared_ptr<GatewayHandle> make(G gateway, std::shared_ptr<GatewayTransport> transport,
                                              Tandry::Runtime::Executor executor = Tandry::Runtime::sharedExecutor()) {
-    return std::shared_ptr<GatewayHandle>(new GatewayHandle(std::move(gateway), std::move(transport), executor, false));
+    std::shared_ptr<TDChat> empty;
+    if constexpr (TDChatGateway<G>) empty = TDChat::sharedEmpty();
+    return std::shared_ptr<GatewayHandle>(
+        new GatewayHandle(std::move(gateway), std::move(transport), executor, false, std::move(empty), nullptr));
   }
-  // The join's form: a handle that owns one join of its topic.
+  // The join's form: a handle that owns one join of its topic and, for a chat topic, one hold of
+  // its chat in `chats` (dropped when there is no chat).
   static std::shared_ptr<GatewayHandle> holding(G gateway, std::shared_ptr<GatewayTransport> transport,
-                                                Tandry::Runtime::Executor executor) {
-    return std::shared_ptr<GatewayHandle>(new GatewayHandle(std::move(gateway), std::move(transport), executor, true));
+                                                Tandry::Runtime::Executor executor,
+                                                std::shared_ptr<TDChat> chat = nullptr,
+                                                std::shared_ptr<GatewayChats> chats = nullptr) {
+    if (!chat) chats.reset();
+    return std::shared_ptr<GatewayHandle>(new GatewayHandle(std::move(gateway), std::move(transport), executor, true,
+                                                            std::move(chat), std::move(chats)));
   }
 
   GatewayHandle(const GatewayHandle&) = delete;
@@ -43,24 +55,37 @@ class GatewayHandle : public std::enable_shared_from_this<GatewayHandle<G>> {
 
   ~GatewayHandle() {
     if (ended_) return;
-    // Only what the clean-up needs travels: the transport (weakly), the tokens and the join.
+    // Only what the clean-up needs travels: the transport and the registry (weakly), the tokens
+    // and the join.
     std::vector<Token> tokens;
     for (auto& [id, list] : registrations_) tokens.insert(tokens.end(), list.begin(), list.end());
     if (closer_) tokens.push_back(*closer_);
-    if (tokens.empty() && !holds_) return;
+    if (tokens.empty() && !holds_ && !chats_) return;
     std::weak_ptr<GatewayTransport> weak = transport_;
+    std::weak_ptr<GatewayChats> registry = chats_;
+    const bool releases = bool(chats_);
     Tandry::Runtime::spawn(Tandry::Runtime::sharedExecutor(),
-                           [weak, tokens = std::move(tokens), holds = holds_, topic = topic_]() -> Task<void> {
+                           [weak, registry, releases, tokens = std::move(tokens), holds = holds_,
+                            topic = topic_]() -> Task<void> {
                              auto transport = weak.lock();
-                             if (!transport) co_return;
-                             for (const auto& token : tokens) co_await transport->gatewayUnsubscribe(token);
-                             if (holds) co_await transport->gatewayLeave(topic);
+                             if (transport)
+                               for (const auto& token : tokens) co_await transport->gatewayUnsubscribe(token);
+                             if (auto chats = registry.lock(); chats && releases) co_await chats->release(topic);
+                             if (transport && holds) co_await transport->gatewayLeave(topic);
                            });
   }
 
   const G& gateway() const { return gateway_; }
   const std::string& topic() const { return topic_; }
   const std::shared_ptr<GatewayTransport>& transport() const { return transport_; }
+
+  // The topic's shared chat; the shared empty chat for a handle that holds none. Still the same
+  // chat, ended, once the handle has left.
+  const std::shared_ptr<TDChat>& chat() const
+    requires TDChatGateway<G>
+  {
+    return heldChat_ ? heldChat_ : TDChat::sharedEmpty();
+  }
 
   // The last log position the transport has seen on the topic; also after leaving.
   Task<std::optional<std::uint64_t>> seq() const { return transport_->gatewaySeq(topic_); }
@@ -121,9 +146,11 @@ class GatewayHandle : public std::enable_shared_from_this<GatewayHandle<G>> {
       auto registrations = std::exchange(self->registrations_, {});
       auto closer = std::exchange(self->closer_, std::nullopt);
       const bool holds = std::exchange(self->holds_, false);
-      if (closer) co_await self->transport_->gatewayUnsubscribe(*closer);
+      auto chats = std::exchange(self->chats_, nullptr);
       for (const auto& [id, tokens] : registrations)
         for (const auto& token : tokens) co_await self->transport_->gatewayUnsubscribe(token);
+      if (closer) co_await self->transport_->gatewayUnsubscribe(*closer);
+      if (chats) co_await chats->release(self->topic_);
       if (holds) co_await self->transport_->gatewayLeave(self->topic_);
     });
   }
@@ -153,13 +180,16 @@ class GatewayHandle : public std::enable_shared_from_this<GatewayHandle<G>> {
   }
 
  private:
-  GatewayHandle(G gateway, std::shared_ptr<GatewayTransport> transport, Tandry::Runtime::Executor executor, bool holds)
+  GatewayHandle(G gateway, std::shared_ptr<GatewayTransport> transport, Tandry::Runtime::Executor executor, bool holds,
+                std::shared_ptr<TDChat> chat, std::shared_ptr<GatewayChats> chats)
       : gateway_(std::move(gateway)),
         topic_(gateway_.topic()),
         transport_(std::move(transport)),
         executor_(executor),
         actor_(executor),
-        holds_(holds) {}
+        holds_(holds),
+        heldChat_(std::move(chat)),
+        chats_(std::move(chats)) {}
 
   G gateway_;
   std::string topic_;
@@ -170,6 +200,9 @@ class GatewayHandle : public std::enable_shared_from_this<GatewayHandle<G>> {
   bool holds_ = false;
   bool ended_ = false;
   std::optional<Token> closer_;
+  std::shared_ptr<TDChat> heldChat_;
+  // The registry that counts this handle's hold on heldChat_, while it holds one.
+  std::shared_ptr<GatewayChats> chats_;
 };
 
 }  // namespace Tandro
