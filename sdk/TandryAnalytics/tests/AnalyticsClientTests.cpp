@@ -604,5 +604,39 @@ TEST_F(AnalyticsClient, NetworkSamplesBecomeMeasures) {
   EXPECT_TRUE(client->held().samples.empty());
 }
 
+// With the network option, the engine's own requests come back as measures: sampling starts at
+// once under performance consent, and the client's uploads are never sampled.
+TEST_F(AnalyticsClient, EngineRequestsBecomeMeasures) {
+  backend.answer(nlohmann::json::array({{{"status", 200}, {"path", "/v1/Items/42"}, {"headers", {{"X-Request-Id", "rid-9"}}}, {"body", "{}"}},
+                                        acceptedBatch, acceptedPerf, acceptedEmpty}));
+  auto made = parts();
+  made.options.network = true;
+  made.timeRequests = [] { NetworkSamples::install(); };
+  analytics = Analytics::make(std::move(made));
+  auto session = HTTPSession::make({std::chrono::seconds(10), backend.caFile()});
+  HTTPRequest request;
+  request.url = *URL::parse(backend.base() + "/v1/Items/42");
+  Testing::runTask([&]() -> Runtime::Task<void> { EXPECT_TRUE(co_await session->send(request)); });
+  // The flush timer may already have sent it: what reached the perf route counts.
+  auto sent = [&] {
+    NetworkSamples::drain();
+    flush();
+    std::vector<nlohmann::json> items;
+    for (const auto& perf : requestsTo("/analytics/perf"))
+      for (const auto& item : bodyOf(perf)["items"]) items.push_back(item);
+    return items;
+  };
+  auto items = sent();
+  ASSERT_EQ(items.size(), 1u) << nlohmann::json(items).dump();  // the uploads themselves are not sampled
+  EXPECT_EQ(items[0]["name"], "GET " + backend.base() + "/v1/items/:id");
+  EXPECT_EQ(items[0]["trace_type"], "network");
+  EXPECT_EQ(items[0]["request_id"], "rid-9");
+  EXPECT_EQ(items[0]["attrs"]["status"], "200");
+  // Without performance consent the client wants no samples.
+  consent.set("performance", ConsentState::denied);
+  Testing::runTask([&]() -> Runtime::Task<void> { co_await session->send(request); });
+  EXPECT_EQ(sent().size(), 1u);
+}
+
 }  // namespace
 }  // namespace TandryAnalytics
