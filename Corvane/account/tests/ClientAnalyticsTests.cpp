@@ -68,9 +68,11 @@ class ClientAnalyticsTest : public ::testing::Test {
   std::vector<json> eventsSent() {
     std::vector<json> events;
     for (const auto& request : backend.requests())
-      if (request["target"] == "/analytics/batch")
-        for (const auto& event : json::parse(TestBackend::body(request))["events"])
+      if (request["target"] == "/analytics/batch") {
+        const auto body = json::parse(TestBackend::body(request));
+        for (const auto& event : body["events"])
           if (!event["event"].get<std::string>().starts_with("$")) events.push_back(event);
+      }
     return events;
   }
   bool anyAnalyticsRequest() {

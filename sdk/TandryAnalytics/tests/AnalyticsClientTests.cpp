@@ -352,9 +352,11 @@ TEST_F(AnalyticsClient, AnswersKeepOrReleaseABatch) {
 // One flush at a time: a second one while the first waits on a slow answer sends nothing; the
 // 20th item starts a flush at once, fewer wait for the timer.
 TEST_F(AnalyticsClient, OneFlushAtATimeAndItsTriggers) {
+  auto first = acceptedBatch;
+  first.erase("sticky");
   auto slow = acceptedBatch;
-  slow["delay_ms"] = 400;
-  backend.answer({slow, acceptedEmpty});
+  slow["delay_ms"] = 2000;
+  backend.answer({first, slow, acceptedEmpty});
   consent.states.erase("performance");
   auto parts = this->parts();
   parts.flushAfter = std::chrono::milliseconds(1500);  // longer than twenty captures take
@@ -366,14 +368,13 @@ TEST_F(AnalyticsClient, OneFlushAtATimeAndItsTriggers) {
 
   flush();  // waits for the timer's flush to end
   for (int i = 0; i < 20; ++i) client->capture("b");
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  // A flush is running (the 20th item started it); this one returns at once.
-  const auto before = requestsTo("/analytics/batch").size();
-  Testing::runTask([&]() -> Runtime::Task<void> { co_await client->flush(); });
-  EXPECT_EQ(requestsTo("/analytics/batch").size(), before);
+  // The 20th item started a flush, whose batch waits on the slow answer; one more flush then
+  // sends nothing (run beside it, it would send the batch in flight again).
   auto all = waitForRequests("/analytics/batch", 2);
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(bodyOf(all[1])["events"].size(), 20u);
+  Testing::runTask([&]() -> Runtime::Task<void> { co_await client->flush(); });
+  EXPECT_EQ(requestsTo("/analytics/batch").size(), 2u);
 }
 
 // The queue holds 10,000 items at most (here 5): the oldest go, with one log line.
@@ -622,8 +623,10 @@ TEST_F(AnalyticsClient, EngineRequestsBecomeMeasures) {
     NetworkSamples::drain();
     flush();
     std::vector<nlohmann::json> items;
-    for (const auto& perf : requestsTo("/analytics/perf"))
-      for (const auto& item : bodyOf(perf)["items"]) items.push_back(item);
+    for (const auto& perf : requestsTo("/analytics/perf")) {
+      const auto body = bodyOf(perf);
+      for (const auto& item : body["items"]) items.push_back(item);
+    }
     return items;
   };
   auto items = sent();
