@@ -129,7 +129,7 @@ class AnalyticsClient : public Testing::BackendFixture {
     parts.clock = clock;
     parts.timezone = [this] { return zone; };
     parts.timeRequests = [] {};
-    parts.flushAfter = std::chrono::milliseconds(100);
+    parts.flushAfter = flushAfter;
     parts.options = AnalyticsOptions::allOn();
     parts.options.network = false;
     return parts;
@@ -174,6 +174,8 @@ class AnalyticsClient : public Testing::BackendFixture {
   std::optional<std::string> version = "0.1.0";
   std::string zone = "Europe/Oslo";
   bool kept = false;
+  // The flush timer; a test that reads what is held sets it long, so that no flush takes it first.
+  std::chrono::milliseconds flushAfter{100};
   std::shared_ptr<Analytics> analytics;
 };
 
@@ -209,6 +211,7 @@ TEST_F(AnalyticsClient, CaptureIsKeptBeforeItReturns) {
 // Sessions by the 30-minute gap; the distinct id is the user once signed in; sign-out forgets the
 // anonymous id; screens carry their name apart from the caller's properties.
 TEST_F(AnalyticsClient, SessionsIdentityAndScreens) {
+  flushAfter = std::chrono::minutes(1);
   auto client = make();
   client->capture("a");
   clock->seconds = clock->seconds + 1800;
@@ -400,6 +403,7 @@ TEST_F(AnalyticsClient, QueueCap) {
 // "$install" once, also when a grant races start-up; the marks move with the version and the
 // time zone, the zone only after the people route took it.
 TEST_F(AnalyticsClient, AutomaticEventsAndMarks) {
+  flushAfter = std::chrono::minutes(1);
   backend.answer(accepted);
   consent.states.erase("analytics");
   kept = true;
