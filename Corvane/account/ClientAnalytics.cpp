@@ -3,7 +3,15 @@
 #include "TandryAnalytics/Analytics.hpp"
 #include "TandryAnalytics/AppReadings.hpp"
 
+#include "Tandry/Runtime/SharedContext.hpp"
+
 #include <QJsonArray>
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
+
+#include <future>
+#include <mutex>
 
 namespace Corvane {
 
@@ -36,26 +44,47 @@ Tandry::JSONValue sdkValue(const QJsonValue& value) {
 
 }  // namespace
 
-ClientAnalytics::ClientAnalytics(std::shared_ptr<Tandry::TandryClient> client) : client_(std::move(client)) {}
+struct ClientAnalytics::Serial {
+  explicit Serial(std::shared_ptr<Tandry::TandryClient> owner)
+      : client(std::move(owner)), queue(boost::asio::make_strand(Tandry::Runtime::sharedExecutor())) {}
+
+  std::shared_ptr<TandryAnalytics::Analytics> module() {
+    std::lock_guard lock(mutex);
+    if (!made && client) {
+      // The studio's version, as this build states it, goes with every event.
+      TandryAnalytics::setApplicationVersion(std::string(CORVANE_VERSION));
+      made = TandryAnalytics::Analytics::of(client);
+    }
+    return made;
+  }
+
+  std::shared_ptr<Tandry::TandryClient> client;
+  boost::asio::strand<Tandry::Runtime::Executor> queue;
+  std::mutex mutex;
+  std::shared_ptr<TandryAnalytics::Analytics> made;
+};
+
+ClientAnalytics::ClientAnalytics(std::shared_ptr<Tandry::TandryClient> client)
+    : serial_(std::make_shared<Serial>(std::move(client))) {}
 
 ClientAnalytics::~ClientAnalytics() = default;
 
-std::shared_ptr<TandryAnalytics::Analytics> ClientAnalytics::module() {
-  if (!module_ && client_) {
-    // The studio's version, as this build states it, goes with every event.
-    TandryAnalytics::setApplicationVersion(std::string(CORVANE_VERSION));
-    module_ = TandryAnalytics::Analytics::of(client_);
-  }
-  return module_;
-}
+std::shared_ptr<TandryAnalytics::Analytics> ClientAnalytics::module() { return serial_->module(); }
 
 void ClientAnalytics::capture(const QString& name, const QJsonObject& properties) {
-  auto analytics = module();
-  if (!analytics) return;
   TandryAnalytics::Analytics::Properties converted;
   for (auto it = properties.begin(); it != properties.end(); ++it)
     converted[it.key().toStdString()] = sdkValue(it.value());
-  analytics->capture(name.toStdString(), converted);
+  boost::asio::post(serial_->queue, [serial = serial_, name = name.toStdString(), converted = std::move(converted)] {
+    if (auto analytics = serial->module()) analytics->capture(name, converted);
+  });
+}
+
+void ClientAnalytics::settle() {
+  std::promise<void> handed;
+  auto done = handed.get_future();
+  boost::asio::post(serial_->queue, [&handed] { handed.set_value(); });
+  done.wait();
 }
 
 }  // namespace Corvane

@@ -61,6 +61,7 @@ class ClientAnalyticsTest : public ::testing::Test {
     Events::sendOnlyWhile([this] { return signedIn; });
   }
   void flush() {
+    analytics->settle();
     auto module = analytics->module();
     Tandry::Testing::runTask([&]() -> Tandry::Runtime::Task<void> { co_await module->flushAndWait(); });
   }
@@ -125,10 +126,12 @@ TEST_F(ClientAnalyticsTest, WithdrawnConsentForgetsWhatWaits) {
   start(Tandry::ConsentState::granted);
   signedIn = true;
   Events::coversStarted(6);
+  analytics->settle();
   EXPECT_TRUE(queueKept());
   ASSERT_TRUE(client->consent()->set("analytics", Tandry::ConsentState::denied));
   EXPECT_FALSE(queueKept());
   Events::coversFinished(6);
+  analytics->settle();
   EXPECT_FALSE(queueKept());
   EXPECT_TRUE(analytics->module()->held().events.empty());
 }
