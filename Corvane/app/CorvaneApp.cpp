@@ -2,6 +2,7 @@
 
 #include "Agents.hpp"
 #include "AppRouter.hpp"
+#include "ClientAnalytics.hpp"
 #include "ClientAuth.hpp"
 #include "Connection.hpp"
 #include "Corvane/Backend/Environment.hpp"
@@ -48,8 +49,9 @@ AuthService* signInService(const CorvaneApp& app) {
 CorvaneApp::CorvaneApp(Seams seams, QObject* parent) : QObject(parent), seams_(std::move(seams)) {}
 
 CorvaneApp::~CorvaneApp() {
-  // The gate reads this run's session, which goes with it.
+  // The gate reads this run's session, and the events go to this run's analytics: both go with it.
   Events::sendOnlyWhile(nullptr);
+  if (analytics_) Events::setAnalytics(nullptr);
 }
 
 QQmlApplicationEngine& CorvaneApp::engine() {
@@ -95,6 +97,10 @@ CorvaneApp::Started CorvaneApp::start() {
   session_ = seams_.session(settings_.get());
   // Product analytics go out only while someone is signed in.
   Events::sendOnlyWhile([session = QPointer<SignInState>(session_.get())] { return session && session->isSignedIn(); });
+  if (seams_.analytics) {
+    analytics_ = seams_.analytics();
+    Events::setAnalytics(analytics_.get());
+  }
   built(Step::session);
   router_ = new AppRouter(firstRoute_, session_.get(), setup_.get(), this);
   built(Step::router);
@@ -158,6 +164,8 @@ CorvaneApp::Seams CorvaneApp::Seams::live() {
     auth->setParent(session.get());
     return session;
   };
+  // The events go to the client's analytics module, which sends nothing without consent.
+  seams.analytics = [] { return std::make_unique<ClientAnalytics>(Backend::td()); };
   seams.agents = [](const QString& folder) { return Agents::live(folder); };
   seams.fonts = [] { (void)DesignFonts::registered(); };
   seams.fileLimit = [] { FileLimit::raise(); };

@@ -23,6 +23,7 @@ class SignInState;
 class SingleStudio;
 class SoundLibrary;
 class StudioSetup;
+class UsageAnalytics;
 
 // The application's start-up: the application-wide objects made in one fixed order on the main
 // thread, the one window, and the work that runs once the window is first shown. Each step that
@@ -70,6 +71,9 @@ class CorvaneApp : public QObject {
     // Reads the backend client (made on this first read) and answers the sign-in session over it,
     // with the local-use choice kept in the user settings.
     std::function<std::unique_ptr<SignInState>(QSettings* settings)> session;
+    // Where the product analytics events go (`Events`), over the same backend client; none keeps
+    // them in the process's recorder.
+    std::function<std::unique_ptr<UsageAnalytics>()> analytics;
     std::function<std::unique_ptr<Agents>(const QString& folder)> agents;
     std::function<std::unique_ptr<QObject>(const ProducerParts&)> producer;
     std::function<void()> fonts;
@@ -133,6 +137,7 @@ class CorvaneApp : public QObject {
   std::unique_ptr<Library> library_;
   Route firstRoute_ = Route::to(Route::Kind::home);
   std::unique_ptr<SignInState> session_;
+  std::unique_ptr<UsageAnalytics> analytics_;
   AppRouter* router_ = nullptr;
   std::unique_ptr<Agents> agents_;
   ProducerPanel* panel_ = nullptr;

@@ -15,8 +15,8 @@ class EventRecorder;
 // analytics module. Main thread only; nothing here fails or waits.
 namespace Events {
 
-// Where events go. Until the backend client's analytics module is wired in, they go to the
-// process's recorder (`recorder()`).
+// Where events go: start-up hands them to the backend client's analytics module; until
+// something is set they go to the process's recorder (`recorder()`).
 void setAnalytics(UsageAnalytics* analytics);
 UsageAnalytics& analytics();
 EventRecorder& recorder();

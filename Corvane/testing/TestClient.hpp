@@ -11,10 +11,13 @@
 
 namespace CorvaneTesting {
 
+// The consent options, when given, start the client's consent service with their states.
 inline std::shared_ptr<Tandry::TandryClient> testClient(const Tandry::Testing::TestBackend& backend,
-                                                        std::string* problem) {
+                                                        std::string* problem,
+                                                        std::optional<Tandry::ConsentOptions> consent = std::nullopt) {
   auto configuration = Tandry::TandryConfiguration::make(backend.base(), "td_abc123_c_0123", std::nullopt,
-                                                         {{"backend", *Tandry::URL::parse(backend.base())}});
+                                                         {{"backend", *Tandry::URL::parse(backend.base())}},
+                                                         std::nullopt, std::move(consent));
   if (!configuration) {
     *problem = configuration.error().description();
     return nullptr;

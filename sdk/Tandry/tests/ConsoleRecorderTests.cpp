@@ -9,6 +9,7 @@
 #include "Tandry/Console/ConsoleRecorder.hpp"
 #include "Tandry/Console/Debug.hpp"
 #include "Tandry/Console/TDDebugSession.hpp"
+#include "Tandry/HTTP/NetworkSamples.hpp"
 #include "Tandry/Runtime/AsyncStream.hpp"
 #include "Tandry/Runtime/SystemLog.hpp"
 #include "Tandry/Secure/MemorySecureStore.hpp"
@@ -20,6 +21,7 @@
 #include "support/SignInParts.hpp"
 #include "support/Tokens.hpp"
 
+#include <boost/asio/steady_timer.hpp>
 #include <gmock/gmock.h>
 
 #include <sys/stat.h>
@@ -1012,6 +1014,90 @@ TEST_F(CurlCapture, LongAnswersAreCountedNotHeldAndTheAppGetsEveryByte) {
   EXPECT_THAT(transaction.tlsCipherSuite.value_or(""), HasSubstr("0x"));
   EXPECT_TRUE(transaction.remotePort);
   EXPECT_EQ(transaction.transferSize.responseBodyBytesReceived, 6000000);
+}
+
+// Every request of the HTTP engine and of the app's curl handles reaches the process's network
+// samples once it ends: its method, address, status (0 without an answer) and request id; a
+// cancelled one gives none.
+TEST_F(CurlCapture, EngineAndCurlTransfersBecomeNetworkSamples) {
+  backend.answer(nlohmann::json::array(
+      {{{"status", 201}, {"method", "POST"}, {"path", "/v1/items/42"}, {"headers", {{"X-Request-Id", "rid-engine"}}}, {"body", "{}"}},
+       {{"status", 200}, {"method", "GET"}, {"path", "/slow"}, {"delay_ms", 3000}},
+       {{"status", 200}, {"method", "GET"}, {"path", "/small"}, {"headers", {{"x-request-id", "rid-curl"}}}, {"body", "hello"}},
+       {{"status", 200}, {"method", "GET"}, {"path", "/big"}, {"sticky", true}, {"generate", {{"line", "x"}, {"total", 300000}, {"length", true}}}}}));
+  NetworkSamples::install();
+  std::mutex mutex;
+  std::vector<NetworkSamples::Finished> samples;
+  int listener = 0;
+  NetworkSamples::add("curl-capture-test", &listener,
+                      {.wants = [] { return true; },
+                       .told = [&](const NetworkSamples::Finished& sample) {
+                         std::lock_guard lock(mutex);
+                         samples.push_back(sample);
+                       }});
+  auto request = [](std::string method, const std::string& url) {
+    HTTPRequest made = requestFor(url);
+    made.method = std::move(method);
+    return made;
+  };
+  // The engine: an answer, a failure without one, a cancelled request.
+  runTask([&]() -> Runtime::Task<void> {
+    auto answered = request("POST", backend.base() + "/v1/items/42");
+    answered.body = "{}";
+    EXPECT_TRUE(co_await session->send(answered));
+    auto refused = request("GET", "https://127.0.0.1:1/nobody");
+    EXPECT_FALSE(co_await session->send(refused));
+  });
+  {
+    boost::asio::io_context context;
+    auto slow = request("GET", backend.base() + "/slow");
+    auto task = Runtime::spawn(context.get_executor(), [&]() -> Runtime::Task<void> {
+      try {
+        co_await session->send(slow);
+      } catch (const Runtime::Cancelled&) {
+      }
+    });
+    boost::asio::steady_timer timer(context, std::chrono::milliseconds(200));
+    timer.async_wait([&](auto) { task.cancel(); });
+    context.run();
+  }
+  // A curl handle: an answer, and one its application stops from the progress callback.
+  auto capture = debug->curlCapture("app");
+  {
+    AppSide app;
+    CURL* handle = handleFor(backend.base() + "/small", backend.caFile());
+    capture->attach(handle, requestFor(backend.base() + "/small"), {&AppSide::write, &app, &AppSide::header, &app});
+    capture->finished(handle, curl_easy_perform(handle));
+    curl_easy_cleanup(handle);
+  }
+  {
+    AppSide app;
+    CURL* handle = handleFor(backend.base() + "/big", backend.caFile());
+    curl_xferinfo_callback stop = [](void*, curl_off_t, curl_off_t now, curl_off_t, curl_off_t) { return now > 0 ? 1 : 0; };
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    capture->attach(handle, requestFor(backend.base() + "/big"), {&AppSide::write, &app, nullptr, nullptr, stop, nullptr});
+    const CURLcode result = curl_easy_perform(handle);
+    capture->finished(handle, result);
+    curl_easy_cleanup(handle);
+    EXPECT_EQ(result, CURLE_ABORTED_BY_CALLBACK);
+  }
+  NetworkSamples::drain();
+  NetworkSamples::remove(&listener);
+  std::lock_guard lock(mutex);
+  ASSERT_EQ(samples.size(), 3u);
+  EXPECT_EQ(samples[0].method, "POST");
+  EXPECT_EQ(samples[0].url, backend.base() + "/v1/items/42");
+  EXPECT_EQ(samples[0].status, 201);
+  EXPECT_EQ(samples[0].requestId, "rid-engine");
+  EXPECT_EQ(NetworkSamples::label(samples[0]), "POST " + backend.base() + "/v1/items/:id");
+  EXPECT_EQ(samples[1].url, "https://127.0.0.1:1/nobody");
+  EXPECT_EQ(samples[1].status, 0);
+  EXPECT_EQ(samples[1].requestId, std::nullopt);
+  EXPECT_EQ(samples[2].method, "GET");
+  EXPECT_EQ(samples[2].url, backend.base() + "/small");
+  EXPECT_EQ(samples[2].status, 200);
+  EXPECT_EQ(samples[2].requestId, "rid-curl");
+  for (const auto& sample : samples) EXPECT_GE(sample.durationMs, 0);
 }
 
 TEST_F(CurlCapture, AbortsClearsHandlesWithoutCallbacksAndUnseenStarts) {

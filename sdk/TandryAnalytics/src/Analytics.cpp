@@ -587,9 +587,11 @@ void Analytics::armTimer() {
 
 // --- Flush
 
-Runtime::Task<void> Analytics::flush() {
-  if (!alive()) co_return;
-  if (!flushing_.withLock([](bool& flushing) { return !std::exchange(flushing, true); })) co_return;
+Runtime::Task<void> Analytics::flush() { co_await flushOnce(); }
+
+Runtime::Task<bool> Analytics::flushOnce() {
+  if (!alive()) co_return true;
+  if (!flushing_.withLock([](bool& flushing) { return !std::exchange(flushing, true); })) co_return false;
   // Released on every path, a failure or a cancellation included.
   auto keepAlive = shared_from_this();
   struct Release {
@@ -603,11 +605,16 @@ Runtime::Task<void> Analytics::flush() {
     timer.reset();
   });
   co_await flushBody();
+  co_return true;
 }
 
 Runtime::Task<void> Analytics::flushAndWait() {
-  while (flushing_.withLock([](bool flushing) { return flushing; })) co_await parts_.clock->sleep(10ms);
-  co_await flush();
+  // A flush that another caller (the size trigger, the timer) starts between the wait and our own
+  // is waited for too: this returns only after a whole flush of its own.
+  for (;;) {
+    while (flushing_.withLock([](bool flushing) { return flushing; })) co_await parts_.clock->sleep(10ms);
+    if (co_await flushOnce()) co_return;
+  }
 }
 
 std::optional<AnalyticsQueue::Sending> Analytics::takeBatch(double flushTime) {

@@ -11,6 +11,11 @@ AnalyticsConsent AnalyticsConsent::of(std::shared_ptr<Tandry::Consent> consent) 
     auto held = weak.lock();
     return held ? held->state(key) : std::nullopt;
   };
+  gate.onChange = [weak](Listener listener) -> Remover {
+    auto held = weak.lock();
+    if (!held) return [] {};
+    return held->onChange(std::move(listener));
+  };
   return gate;
 }
 

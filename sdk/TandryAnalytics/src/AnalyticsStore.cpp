@@ -170,11 +170,15 @@ static std::string compact(const nlohmann::json& json) { return TandryJSON::enco
 
 AnalyticsStore::Touched AnalyticsStore::touch(double now) {
   std::lock_guard lock(*identity_);
-  auto ids = idsOrNew();
+  auto kept = readIds();
+  auto ids = kept ? *kept : AnalyticsIds{.anonymous = newAnonymousId()};
   const bool isNew = !ids.session || !ids.last || now - *ids.last > sessionGapMs;
   if (isNew) ids.session = newSessionId();
   ids.last = now;
-  save(idsFile, compact(encode(ids)));
+  // A new identity or session goes to the disk at once; the activity time of one that goes on
+  // is replaced whole without waiting for the disk at every event (the file before it holds the
+  // same identity and session).
+  save(idsFile, compact(encode(ids)), kept && !isNew ? Sync::none : Sync::full);
   marked_->withLock([&](auto& marked) {
     if (isNew) marked.reset();
     else if (marked) marked->refreshed = now;

@@ -129,7 +129,7 @@ class AnalyticsClient : public Testing::BackendFixture {
     parts.clock = clock;
     parts.timezone = [this] { return zone; };
     parts.timeRequests = [] {};
-    parts.flushAfter = std::chrono::milliseconds(100);
+    parts.flushAfter = flushAfter;
     parts.options = AnalyticsOptions::allOn();
     parts.options.network = false;
     return parts;
@@ -174,6 +174,8 @@ class AnalyticsClient : public Testing::BackendFixture {
   std::optional<std::string> version = "0.1.0";
   std::string zone = "Europe/Oslo";
   bool kept = false;
+  // The flush timer; a test that reads what is held sets it long, so that no flush takes it first.
+  std::chrono::milliseconds flushAfter{100};
   std::shared_ptr<Analytics> analytics;
 };
 
@@ -209,6 +211,7 @@ TEST_F(AnalyticsClient, CaptureIsKeptBeforeItReturns) {
 // Sessions by the 30-minute gap; the distinct id is the user once signed in; sign-out forgets the
 // anonymous id; screens carry their name apart from the caller's properties.
 TEST_F(AnalyticsClient, SessionsIdentityAndScreens) {
+  flushAfter = std::chrono::minutes(1);
   auto client = make();
   client->capture("a");
   clock->seconds = clock->seconds + 1800;
@@ -352,9 +355,11 @@ TEST_F(AnalyticsClient, AnswersKeepOrReleaseABatch) {
 // One flush at a time: a second one while the first waits on a slow answer sends nothing; the
 // 20th item starts a flush at once, fewer wait for the timer.
 TEST_F(AnalyticsClient, OneFlushAtATimeAndItsTriggers) {
+  auto first = acceptedBatch;
+  first.erase("sticky");
   auto slow = acceptedBatch;
-  slow["delay_ms"] = 400;
-  backend.answer({slow, acceptedEmpty});
+  slow["delay_ms"] = 2000;
+  backend.answer({first, slow, acceptedEmpty});
   consent.states.erase("performance");
   auto parts = this->parts();
   parts.flushAfter = std::chrono::milliseconds(1500);  // longer than twenty captures take
@@ -366,14 +371,13 @@ TEST_F(AnalyticsClient, OneFlushAtATimeAndItsTriggers) {
 
   flush();  // waits for the timer's flush to end
   for (int i = 0; i < 20; ++i) client->capture("b");
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  // A flush is running (the 20th item started it); this one returns at once.
-  const auto before = requestsTo("/analytics/batch").size();
-  Testing::runTask([&]() -> Runtime::Task<void> { co_await client->flush(); });
-  EXPECT_EQ(requestsTo("/analytics/batch").size(), before);
+  // The 20th item started a flush, whose batch waits on the slow answer; one more flush then
+  // sends nothing (run beside it, it would send the batch in flight again).
   auto all = waitForRequests("/analytics/batch", 2);
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(bodyOf(all[1])["events"].size(), 20u);
+  Testing::runTask([&]() -> Runtime::Task<void> { co_await client->flush(); });
+  EXPECT_EQ(requestsTo("/analytics/batch").size(), 2u);
 }
 
 // The queue holds 10,000 items at most (here 5): the oldest go, with one log line.
@@ -399,6 +403,7 @@ TEST_F(AnalyticsClient, QueueCap) {
 // "$install" once, also when a grant races start-up; the marks move with the version and the
 // time zone, the zone only after the people route took it.
 TEST_F(AnalyticsClient, AutomaticEventsAndMarks) {
+  flushAfter = std::chrono::minutes(1);
   backend.answer(accepted);
   consent.states.erase("analytics");
   kept = true;
@@ -602,6 +607,42 @@ TEST_F(AnalyticsClient, NetworkSamplesBecomeMeasures) {
   consent.set("performance", ConsentState::denied);
   client->recordSample({.method = "GET", .url = "https://other.example.org/y", .status = 200, .durationMs = 1});
   EXPECT_TRUE(client->held().samples.empty());
+}
+
+// With the network option, the engine's own requests come back as measures: sampling starts at
+// once under performance consent, and the client's uploads are never sampled.
+TEST_F(AnalyticsClient, EngineRequestsBecomeMeasures) {
+  backend.answer(nlohmann::json::array({{{"status", 200}, {"path", "/v1/Items/42"}, {"headers", {{"X-Request-Id", "rid-9"}}}, {"body", "{}"}},
+                                        acceptedBatch, acceptedPerf, acceptedEmpty}));
+  auto made = parts();
+  made.options.network = true;
+  made.timeRequests = [] { NetworkSamples::install(); };
+  analytics = Analytics::make(std::move(made));
+  auto session = HTTPSession::make({std::chrono::seconds(10), backend.caFile()});
+  HTTPRequest request;
+  request.url = *URL::parse(backend.base() + "/v1/Items/42");
+  Testing::runTask([&]() -> Runtime::Task<void> { EXPECT_TRUE(co_await session->send(request)); });
+  // The flush timer may already have sent it: what reached the perf route counts.
+  auto sent = [&] {
+    NetworkSamples::drain();
+    flush();
+    std::vector<nlohmann::json> items;
+    for (const auto& perf : requestsTo("/analytics/perf")) {
+      const auto body = bodyOf(perf);
+      for (const auto& item : body["items"]) items.push_back(item);
+    }
+    return items;
+  };
+  auto items = sent();
+  ASSERT_EQ(items.size(), 1u) << nlohmann::json(items).dump();  // the uploads themselves are not sampled
+  EXPECT_EQ(items[0]["name"], "GET " + backend.base() + "/v1/items/:id");
+  EXPECT_EQ(items[0]["trace_type"], "network");
+  EXPECT_EQ(items[0]["request_id"], "rid-9");
+  EXPECT_EQ(items[0]["attrs"]["status"], "200");
+  // Without performance consent the client wants no samples.
+  consent.set("performance", ConsentState::denied);
+  Testing::runTask([&]() -> Runtime::Task<void> { co_await session->send(request); });
+  EXPECT_EQ(sent().size(), 1u);
 }
 
 }  // namespace

@@ -137,8 +137,11 @@ TEST_F(AnalyticsProbe, KilledRunsLoseAndDoubleNothing) {
       std::map<long, int> arrived;
       std::set<std::string> keys;
       for (const auto& request : requestsTo("/analytics/batch")) {
+        // A request the kill cut off keeps the part of its body that came; the backend never
+        // had it whole, and its batch is sent again, whole, under the same key.
+        const auto body = json::parse(TestBackend::body(request), nullptr, false);
+        if (body.is_discarded()) continue;
         if (!keys.insert(TestBackend::header(request, "Idempotency-Key")).second) continue;
-        const auto body = json::parse(TestBackend::body(request));
         for (const auto& event : body["events"])
           if (event["event"] == "probe.event") ++arrived[event["properties"]["i"].get<long>()];
       }

@@ -1,6 +1,7 @@
 #include "Tandry/Console/ConsoleCurlCapture.hpp"
 
 #include "Tandry/Console/Redaction.hpp"
+#include "Tandry/HTTP/NetworkSamples.hpp"
 #include "Tandry/Text/ASCIICase.hpp"
 
 #include <openssl/ssl.h>
@@ -71,6 +72,8 @@ struct ConsoleCurlCapture::Transfer {
   std::optional<std::string> tlsVersion;
   std::optional<std::string> tlsCipher;
   bool tlsRead = false;
+  // The process's network sampling, when it wanted this transfer as it started.
+  std::optional<NetworkSamples::Started> sample;
 };
 
 ConsoleCurlCapture::ConsoleCurlCapture(std::shared_ptr<ConsoleExchangeAdapter> adapter, std::string label,
@@ -84,6 +87,7 @@ void ConsoleCurlCapture::attach(CURL* handle, const HTTPRequest& request, Callba
   transfer->handle = handle;
   transfer->seen = Seen{request, UUID::random(), clock_->wallNow(), kind, adapter_->currentEpoch()};
   transfer->app = app;
+  transfer->sample = NetworkSamples::started(request.method, request.url.absoluteString());
   Transfer* context = transfer.get();
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &ConsoleCurlCapture::writeThrough);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, context);
@@ -262,13 +266,22 @@ void ConsoleCurlCapture::finished(CURL* handle, CURLcode result) {
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, app.progress);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, app.progressData);
   }
+  std::optional<std::int64_t> status;
+  if (auto answered = number(handle, CURLINFO_RESPONSE_CODE); answered > 0) status = answered;
+  if (transfer->sample) {
+    // A transfer its application stopped (from a callback) was cancelled: no sample.
+    std::optional<std::string> requestId;
+    if (status)
+      for (const auto& [name, value] : transfer->headers)
+        if (equalsIgnoringCase(name, "x-request-id")) requestId = value;
+    NetworkSamples::finished(*transfer->sample, status.value_or(0), std::move(requestId),
+                             result == CURLE_ABORTED_BY_CALLBACK);
+  }
   if (transfer->seen.epoch != adapter_->currentEpoch()) return;
   // What only the handle knows is read now; the record is made where the adapter makes its own.
   auto metrics = metricsOf(handle, transfer->seen.startedAt, transfer->tlsVersion, transfer->tlsCipher);
   std::map<std::string, std::string> headers;
   for (const auto& [name, value] : transfer->headers) headers[lowercased(name)] = value;
-  std::optional<std::int64_t> status;
-  if (auto answered = number(handle, CURLINFO_RESPONSE_CODE); answered > 0) status = answered;
   std::optional<std::string> data;
   if (transfer->size <= bufferCap) data = std::move(transfer->data);
   adapter_->defer([adapter = adapter_, label = label_, seen = std::move(transfer->seen), metrics = std::move(metrics), headers = std::move(headers),

@@ -1,6 +1,8 @@
 #include "Tandry/HTTP/HTTPSession.hpp"
 
 #include "HTTPConnection.hpp"
+#include "Tandry/HTTP/NetworkSamples.hpp"
+#include "Tandry/Text/ASCIICase.hpp"
 #include "Tandry/Runtime/SharedContext.hpp"
 #include "Tandry/Text/Texts.hpp"
 
@@ -113,6 +115,11 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
   std::uint64_t received = 0;
   // A failure met after some bytes of a piece, given by the read after it.
   std::optional<boost::system::error_code> failedAfter;
+  // The process's network sampling, when it wants this request: started before the exchange
+  // begins, ended once with the answer's status and request id. An exchange that goes before it
+  // ended (its caller let it go) was cancelled and gives no sample.
+  std::optional<NetworkSamples::Started> sample;
+  std::optional<HTTPResponseHead> answered;
 
   static std::shared_ptr<HTTPExchange> make(std::shared_ptr<HTTPSession> session, HTTPRequest request,
                                             std::shared_ptr<TaskWatch> watch) {
@@ -121,7 +128,30 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
     exchange->session = std::move(session);
     exchange->request = std::move(request);
     exchange->watch = std::move(watch);
+    exchange->sample = NetworkSamples::started(exchange->request.method, exchange->request.url.absoluteString());
     return exchange;
+  }
+
+  ~HTTPExchange() {
+    if (sample) NetworkSamples::finished(*sample, 0, std::nullopt, true);
+  }
+
+  // The exchange is over: with the answer's head when one came (a failure in its body keeps the
+  // head's status), else with status 0; a cancellation gives no sample.
+  void sampleEnded(const NetworkFailure* failure = nullptr) {
+    if (!sample) return;
+    if (failure && failure->cancelled) {
+      NetworkSamples::finished(*sample, 0, std::nullopt, true);
+      return;
+    }
+    std::int64_t status = 0;
+    std::optional<std::string> requestId;
+    if (answered) {
+      status = answered->status;
+      for (const auto& [name, value] : answered->fields)
+        if (equalsIgnoringCase(name, "x-request-id")) requestId = value;
+    }
+    NetworkSamples::finished(*sample, status, std::move(requestId), false);
   }
 
   void expire() { beast::get_lowest_layer(connection->stream).expires_after(session->options_.timeout); }
@@ -474,8 +504,17 @@ class ExchangeBody final : public HTTPBodySource {
         exchange->session->executor(),
         [exchange, &into, most]() -> Task<std::expected<std::size_t, NetworkFailure>> {
           co_await asio::this_coro::throw_if_cancelled(false);
-          if (!exchange->connection) co_return 0;
-          co_return co_await exchange->readPiece(into, most);
+          if (!exchange->connection) {
+            exchange->sampleEnded();
+            co_return 0;
+          }
+          auto got = co_await exchange->readPiece(into, most);
+          // A stream's sample ends with its body, read to its end or failed.
+          if (!got)
+            exchange->sampleEnded(&got.error());
+          else if (*got == 0)
+            exchange->sampleEnded();
+          co_return got;
         },
         asio::use_awaitable);
   }
@@ -493,8 +532,10 @@ Task<std::expected<HTTPAnswer, NetworkFailure>> wholeExchange(std::shared_ptr<HT
   auto head = co_await exchange->begin();
   if (!head) {
     exchange->recordMetrics();
+    exchange->sampleEnded(&head.error());
     co_return std::unexpected(head.error());
   }
+  exchange->answered = *head;
   HTTPAnswer answer{std::move(*head), {}};
   const HTTPBodyCap cap = bodyLimit ? bodyLimit(answer.head) : HTTPBodyCap{};
   const std::size_t most = cap.most;
@@ -525,6 +566,7 @@ Task<std::expected<HTTPAnswer, NetworkFailure>> wholeExchange(std::shared_ptr<HT
     auto got = co_await exchange->readPiece(answer.data, room - answer.data.size());
     if (!got) {
       exchange->recordMetrics();
+      exchange->sampleEnded(&got.error());
       co_return std::unexpected(got.error());
     }
     if (*got == 0) break;
@@ -534,6 +576,7 @@ Task<std::expected<HTTPAnswer, NetworkFailure>> wholeExchange(std::shared_ptr<HT
   if (answer.data.size() <= growInPlaceAfter && answer.data.capacity() > 2 * answer.data.size() + chunkSize)
     answer.data.shrink_to_fit();
   exchange->recordMetrics();
+  exchange->sampleEnded();
   co_return answer;
 }
 
@@ -575,7 +618,11 @@ Task<std::expected<HTTPStreamedAnswer, NetworkFailure>> HTTPSession::open(const 
       executor_,
       [exchange]() -> Task<std::expected<HTTPStreamedAnswer, NetworkFailure>> {
         auto head = co_await exchange->begin();
-        if (!head) co_return std::unexpected(head.error());
+        if (!head) {
+          exchange->sampleEnded(&head.error());
+          co_return std::unexpected(head.error());
+        }
+        exchange->answered = *head;
         // The time limit covers the head alone of a stream, which the idle time-out bounds; the
         // body of a refusal, read for its error, stays under it.
         if (head->status >= 200 && head->status <= 299) exchange->unlimited();

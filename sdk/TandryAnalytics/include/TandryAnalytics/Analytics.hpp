@@ -140,6 +140,8 @@ class Analytics final : public MeasureSink, public std::enable_shared_from_this<
   static Tandry::Runtime::Task<void> reportTimezone(std::shared_ptr<Analytics> self, std::string zone);
   Tandry::Runtime::Task<bool> sendPeople(AnalyticsAPI::PeopleRequest request);
   Tandry::Runtime::Task<void> sendIdentify(std::string userId, Properties traits);
+  // One flush; false when another was running, so none was made.
+  Tandry::Runtime::Task<bool> flushOnce();
   Tandry::Runtime::Task<void> flushBody();
   // The batch in flight from before, else up to 100 new events under a new key.
   std::optional<AnalyticsQueue::Sending> takeBatch(double flushTime);

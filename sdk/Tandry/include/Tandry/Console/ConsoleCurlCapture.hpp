@@ -27,6 +27,8 @@ boost::system::error_code curlError(CURLcode code);
 // start is recorded at `attach`, the completion at `finished` with curl's result, which also puts
 // the application's callbacks back. At most 5,242,880 bytes of an answer are held for the console;
 // past that it is recorded by its size alone. A handle whose start was not seen is not recorded.
+// Each transfer's start and end also go to the process's network samples (`NetworkSamples`),
+// whether or not the console records it; one the application stops from a callback is cancelled.
 class ConsoleCurlCapture {
  public:
   static constexpr std::size_t bufferCap = 5242880;
