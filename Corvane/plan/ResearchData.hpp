@@ -3,10 +3,10 @@
 // moc cannot parse the standard library's concepts that the research record's header brings.
 #ifndef Q_MOC_RUN
 #include "ResearchAsk.hpp"
-#include "ResearchFormData.hpp"
 
 #include "VezuveVor/document/Research.hpp"
 #endif
+#include "ResearchFormData.hpp"
 
 #include <QObject>
 #include <QPointer>

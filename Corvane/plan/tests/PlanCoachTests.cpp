@@ -194,7 +194,8 @@ TEST_F(Coach, ARehearsalOfRealSpeechReachesTheBrainWithItsFigures) {
   make(VezuveVor::EntityID{"p_a"}, producer.get(), std::move(input));
   QCoro::waitFor(plan->rehearse());
   ASSERT_EQ(plan->rehearsal()->phase(), Rehearsal::Phase::listening);
-  QTest::qWait(int(speechFrames / 48));
+  // As long as the speech, and past the ten seconds a pace needs.
+  QTest::qWait(std::max(int(speechFrames / 48), 10'500));
   auto coaching = plan->rehearsed();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !turns.empty(); }, 120000)) << "the rehearsal's turn";
   EXPECT_EQ(heardIn, "en");
