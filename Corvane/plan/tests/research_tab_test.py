@@ -208,7 +208,9 @@ class ResearchTab(PanelWindow):
             research = [p for p in prompts if "Research this for the episode" in p]
             self.assertEqual(len(research), 1, prompts)
             self.assertIn(NOTES_PROMPT, research[0])
-            # read_note gave the agent each file's text, in its pages' and paragraphs' order.
+            # read_note gave the agent each file's text, in its pages' and paragraphs' order (the
+            # agent logs its answers as it ends, a moment after the board is set).
+            self.assertTrue(eventually(lambda: os.path.exists(self.answers), tries=100), "the agent logged nothing")
             answers = json.loads(open(self.answers).read().splitlines()[-1])
             self.assertIn("2 notes", answers[0].replace("1. Sleep Study.PDF; 2. Diary.docx", "2 notes"))
             self.assertRegex(answers[1], r"Dreams replay memories\s+REM sleep comes in cycles")
