@@ -167,6 +167,15 @@ def centre(reply):
     return int(match.group(1)), int(match.group(2))
 
 
+# What OCR mistakes for one another on a small or busy screen: o for 0; l, i and | for 1.
+LOOKALIKES = str.maketrans("o|il", "0111")
+
+
+def ocr_fold(text):
+    """The text in lower case with OCR's look-alikes made one, so that a reading compares with it."""
+    return text.lower().translate(LOOKALIKES)
+
+
 class ScreenReader:
     """What the screen shows, read by OCR: `reads` tells whether each text has been seen and none of
     `absent` is on the screen now, tried for up to `tries` seconds. A text read once counts: the
@@ -177,7 +186,7 @@ class ScreenReader:
         self.image, self.appearance, self.last = image, appearance, ""
 
     def reads(self, *texts, absent=(), appearance=None, tries=30):
-        unread = {text.lower() for text in texts}
+        unread = set(texts)
         layouts = ["3", "11"]
         dark = (appearance or self.appearance) == "dark"
 
@@ -190,9 +199,9 @@ class ScreenReader:
             said = subprocess.run(["tesseract", self.image, "-", "--psm", layouts[0]],
                                   capture_output=True, text=True).stdout
             self.last = " ".join(said.split())
-            seen = self.last.lower()
-            unread.difference_update({text for text in unread if text in seen})
-            shown = [text for text in absent if text.lower() in seen]
+            seen = ocr_fold(self.last)
+            unread.difference_update({text for text in unread if ocr_fold(text) in seen})
+            shown = [text for text in absent if ocr_fold(text) in seen]
             if unread or shown:
                 self.last += "\nnot read: " + ", ".join(sorted(unread)) + "; still shown: " + ", ".join(shown)
             return not unread and not shown

@@ -89,20 +89,24 @@ class ClipsScreen(unittest.TestCase):
 
     def ocr(self, path):
         larger = path[:-4] + "-ocr.png"
-        # Grey and enlarged; light pages also sharpened to black on white, as tesseract reads best.
-        sharpen = ["-normalize", "-threshold", "60%"] if self.look.endswith("light") else []
+        # Grey and enlarged, then dark text on light as tesseract reads best: light pages sharpened
+        # to black on white, dark ones turned over.
+        sharpen = ["-normalize", "-threshold", "60%"] if self.look.endswith("light") else ["-negate"]
         subprocess.run(["convert", path, "-colorspace", "Gray", "-resize", "200%", *sharpen, larger], check=True)
         read = subprocess.run(["tesseract", larger, "-", "--psm", "11"], capture_output=True, text=True)
         return " ".join(read.stdout.split())
 
     def reads(self, *texts, keep=None):
-        """Whether the window shows each of the texts, read by OCR, tried for up to half a minute;
-        the screenshot that shows them is kept as `keep`."""
+        """Whether the window showed each of the texts, read by OCR, tried for up to half a minute (a
+        text read once counts); the screenshot of the last reading is kept as `keep`."""
         self.last = ""
+        unread = set(texts)
 
         def read():
             self.last = self.words("ocr")
-            return all(text in self.last for text in texts)
+            seen = driven.ocr_fold(self.last)
+            unread.difference_update({text for text in unread if driven.ocr_fold(text) in seen})
+            return not unread
         found = eventually(read, tries=30, pause=0.5)
         if found and keep:
             shutil.copy(os.path.join(self.folder, "ocr.png"), os.path.join(ARTIFACTS, f"clips-{keep}-{self.look}.png"))

@@ -143,3 +143,22 @@ TANDRY_ALL_STORES(InstallationTest);
 TEST(Installation, TheIdDependsOnlyOnTheSecretsText) {
   EXPECT_EQ(Installation::idOf("abcdefghijklmnopqrstuvwxyzABCDEFGHIJ-_01234"), "Oj-J32qO6ZLiC6Rh4VMbQg");
 }
+
+// A desktop where no keyring was ever made: storing the identity asks no one to make one (the
+// service would wait on that prompt), and the identity lives in this process's memory.
+TEST(NoDefaultKeyring, TheIdentityIsTemporaryAndNoPromptIsWaitedOn) {
+  if (!std::getenv("TANDRY_NO_DEFAULT_KEYRING")) GTEST_SKIP() << "runs under a Secret Service without a keyring";
+  if (const char* reason = std::getenv("TANDRY_NO_SECRET_SERVICE")) GTEST_SKIP() << "no Secret Service: " << reason;
+  auto opened = SecretServiceStore::open();
+  ASSERT_TRUE(opened) << opened.error();
+  auto item = std::make_shared<KeychainItem>(
+      "installation-id", KeychainPlace{}, "io.tandry.test.no-keyring",
+      std::string(KeychainAccessible::afterFirstUnlockThisDeviceOnly),
+      MacSigning::make("ABCDE12345.app.corvane", {}, "app.corvane"), *opened);
+  Installation installation(item);
+  EXPECT_EQ(installation.origin(), Origin::temporary);
+  EXPECT_TRUE(Installation::isUsableSecret(installation.secret()));
+  EXPECT_EQ((*opened)->add({"io.tandry.test.no-keyring", "other", std::nullopt}, "x",
+                           KeychainAccessible::afterFirstUnlockThisDeviceOnly),
+            SecureItemStatus::interactionNotAllowed);
+}

@@ -152,6 +152,13 @@ std::int32_t SecretServiceStore::add(const SecureItemQuery& query, std::string_v
   auto status = connection_->search(query, SECRET_SEARCH_NONE, items);
   if (status == SecureItemStatus::success) return SecureItemStatus::duplicateItem;
   if (status != SecureItemStatus::notFound) return status;
+  // Without a default keyring the service would ask the user to make one, and wait on the answer;
+  // an add asks no one, so it is refused as needing the user.
+  Error missing;
+  SecretCollection* keyring = secret_collection_for_alias_sync(connection_->service, SECRET_COLLECTION_DEFAULT,
+                                                               SECRET_COLLECTION_NONE, nullptr, &missing.error);
+  if (!keyring) return missing.error ? statusOf(missing.error) : SecureItemStatus::interactionNotAllowed;
+  g_object_unref(keyring);
   Attributes attributes(query, accessible);
   std::string label = query.service + " / " + query.account;
   SecretValue* value = secret_value_new(data.data(), gssize(data.size()), "application/octet-stream");
