@@ -1,8 +1,8 @@
 // The plan stage in a window at 1512 x 982 over a 30-part plan (five points and a 300-word script
-// a part) and 40 findings with long quotes: a key typed into a talking point every frame, then a
-// word typed into the script every frame (the outline's lengths and the read-aloud total follow
-// in the same frame), then the research board's findings scrolled, then the boards switched every
-// tenth frame; each for SECONDS (5 unless given), measured by the frame-timing monitor beside the
+// a part) and 40 findings with long quotes: a key typed into a talking point every frame, the
+// research board's findings scrolled, the boards switched every tenth frame, then a word typed
+// into the script every frame (the outline's lengths and the read-aloud total follow in the same
+// frame); each for SECONDS (5 unless given), measured by the frame-timing monitor beside the
 // 16.7 ms of a 60 Hz frame (FrameRun). Run it under Xvfb:
 //   Corvane/testing/under-xvfb.sh build/bench/app/bench-plan-frames [SECONDS]
 #include "FakeOutputEpisode.hpp"
@@ -49,19 +49,6 @@ int main(int argc, char** argv) {
   });
   FrameRun::print("typing into a talking point, a key a frame", pointTyping, &standing);
 
-  // A word a frame into the script: the part's length, its outline row and the total change.
-  plan.setModeIndex(1);
-  QTest::qWait(300);
-  QString script = QString::fromStdString(typed.script);
-  const QString before = plan.readAloudText();
-  const auto scriptTyping = FrameRun::run(shown.window, seconds, [&](std::int64_t) {
-    script += u" word"_s;
-    plan.setScript(script);
-  });
-  FrameRun::print("typing into the script, a word a frame", scriptTyping, &standing);
-  std::printf("  read-aloud total %s before, %s after\n", qPrintable(before), qPrintable(plan.readAloudText()));
-  plan.flush();
-
   // The research board: its 40 findings scrolled 12 points a frame from end to end and back.
   plan.setTabIndex(0);
   QTest::qWait(1000);
@@ -87,5 +74,21 @@ int main(int argc, char** argv) {
     if (frame % 10 == 0) plan.setTabIndex(plan.tabIndex() == 0 ? 1 : 0);
   });
   FrameRun::print("switching between the research and the script boards every tenth frame", switched, &standing);
+  plan.setTabIndex(1);
+  QTest::qWait(1000);
+
+  // A word a frame into the script: the part's length, its outline row and the total change.
+  plan.setModeIndex(1);
+  QTest::qWait(300);
+  QString script = QString::fromStdString(typed.script);
+  const QString before = plan.readAloudText();
+  const auto scriptTyping = FrameRun::run(shown.window, seconds, [&](std::int64_t) {
+    script += u" word"_s;
+    plan.setScript(script);
+  });
+  FrameRun::print("typing into the script, a word a frame", scriptTyping, &standing);
+  std::printf("  read-aloud total %s before, %s after\n", qPrintable(before), qPrintable(plan.readAloudText()));
+  plan.flush();
+
   return 0;
 }
