@@ -212,7 +212,7 @@ class ResearchTab(PanelWindow):
             # agent logs its answers as it ends, a moment after the board is set).
             self.assertTrue(eventually(lambda: os.path.exists(self.answers), tries=100), "the agent logged nothing")
             answers = json.loads(open(self.answers).read().splitlines()[-1])
-            self.assertIn("2 notes", answers[0].replace("1. Sleep Study.PDF; 2. Diary.docx", "2 notes"))
+            self.assertIn("1. Sleep Study.PDF; 2. Diary.docx", answers[0])
             self.assertRegex(answers[1], r"Dreams replay memories\s+REM sleep comes in cycles")
             self.assertRegex(answers[2], r"I dreamt of trains\s+The station was empty")
         finally:
@@ -223,8 +223,7 @@ class ResearchTab(PanelWindow):
         try:
             # The turn ends without research: the form stays with its problem sentence.
             self.assertTrue(eventually(lambda: studio.shown("Send", "Button"), tries=400), "the turn never ended")
-            stopped = "Your agent stopped answering. Check that it's running, then try again."
-            self.assertTrue(eventually(lambda: stopped in studio.ask("controls")), studio.ask("controls"))
+            self.assertTrue(self.shows("Your agent stopped answering", "then try again"), self.last)
             self.assertTrue(studio.shown("Research this", "Button"), studio.ask("controls"))
             self.assertFalse(studio.shown("1. Sleep replays memories", "Button"))
             self.shot("research-agent-stopped-light-1512x982")
