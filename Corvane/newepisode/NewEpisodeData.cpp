@@ -63,7 +63,8 @@ QCoro::Task<> monotonicPause(std::chrono::milliseconds wait, std::stop_token sto
 }  // namespace
 
 NewEpisodeData::NewEpisodeData(Library* library, ProducerData* producer, QObject* parent)
-    : QObject(parent), library_(library), producer_(producer), pause_(&monotonicPause) {
+    : ResearchFormData(parent), library_(library), producer_(producer), pause_(&monotonicPause) {
+  connect(this, &ResearchFormData::askChanged, this, &NewEpisodeData::changed);
   if (producer) connect(producer, &ProducerData::workingChanged, this, &NewEpisodeData::producerChanged);
   if (library && library->setup())
     connect(library->setup(), &ShowStore::showsChanged, this, &NewEpisodeData::ideasChanged);
@@ -143,53 +144,6 @@ void NewEpisodeData::cancel() {
   if (work_) work_->request_stop();
 }
 
-void NewEpisodeData::useIdea(const QString& idea) {
-  ResearchAsk ask = ask_;
-  ask.topic = idea;
-  setAsk(std::move(ask));
-  idea_ = idea;
-}
-
-void NewEpisodeData::setAsk(ResearchAsk ask) {
-  if (ask_ == ask) return;
-  ask_ = std::move(ask);
-  Q_EMIT changed();
-}
-
-QVariantMap NewEpisodeData::askFields() const { return ask_.fields(); }
-
-void NewEpisodeData::addFiles(const QList<QUrl>& urls) {
-  setAsk(ask_.with([&](ResearchAsk& a) { a.add(urls); }));
-}
-
-void NewEpisodeData::setTopic(const QString& topic) {
-  setAsk(ask_.with([&](ResearchAsk& a) { a.topic = topic; }));
-}
-
-void NewEpisodeData::setFormat(int format) {
-  setAsk(ask_.with([&](ResearchAsk& a) { a.setFormat(format); }));
-}
-
-void NewEpisodeData::setMinutes(int minutes) {
-  setAsk(ask_.with([&](ResearchAsk& a) { a.minutes = minutes; }));
-}
-
-void NewEpisodeData::setDeep(bool deep) {
-  setAsk(ask_.with([&](ResearchAsk& a) { a.deep = deep; }));
-}
-
-void NewEpisodeData::togglePlace(int place) {
-  setAsk(ask_.with([&](ResearchAsk& a) { a.togglePlace(place); }));
-}
-
-void NewEpisodeData::setGuest(const QString& guest) {
-  setAsk(ask_.with([&](ResearchAsk& a) { a.guest = guest; }));
-}
-
-void NewEpisodeData::removeFile(int index) {
-  setAsk(ask_.with([&](ResearchAsk& a) { a.removeAt(index); }));
-}
-
 Library* NewEpisodeData::library() const { return library_; }
 
 ProducerData* NewEpisodeData::producer() const { return producer_; }
@@ -215,7 +169,7 @@ void NewEpisodeData::setResearching(bool researching) {
 void NewEpisodeData::fail(const char* why) { setState({Kind::failed, {}, text(why)}); }
 
 QCoro::Task<std::optional<QUrl>> NewEpisodeData::research() {
-  if (!producer_ || VezuveVor::isBlank(ask_.topic.toStdString()) || !searches() || producer_->working() ||
+  if (!producer_ || VezuveVor::isBlank(ask().topic.toStdString()) || !searches() || producer_->working() ||
       researching_ || starting_ || state_.kind == Kind::importing)
     co_return std::nullopt;
   QPointer<NewEpisodeData> self(this);
@@ -229,7 +183,7 @@ QCoro::Task<std::optional<QUrl>> NewEpisodeData::research() {
 QCoro::Task<std::optional<QUrl>> NewEpisodeData::researching() {
   QPointer<NewEpisodeData> self(this);
   QPointer<Library> library(library_);
-  const QString title = ask_.topic.trimmed();
+  const QString title = ask().topic.trimmed();
   if (!researched_) {
     if (!library) {
       setState({Kind::failed, {}, message(LibraryError::folderUnavailable)});
@@ -257,16 +211,14 @@ QCoro::Task<std::optional<QUrl>> NewEpisodeData::researching() {
   } else if (QString::fromStdString(researched_->episode().title) != title) {
     (void)researched_->apply(VezuveVor::Edit::rename(title.toStdString()), Change::rename);
   }
-  const auto copied = ResearchNotes::add(ask_.files, researched_->package());
+  const auto copied = ResearchNotes::add(ask().files, researched_->package());
   if (!copied) {
     fail(PlanTexts::notesNotCopied);
     co_return std::nullopt;
   }
   notes_.insert(notes_.end(), copied->begin(), copied->end());
-  ResearchAsk ask = ask_;
-  ask.files.clear();
-  setAsk(std::move(ask));
-  const VezuveVor::Research record = ask_.research(notes_);
+  setAsk(ask().with([](ResearchAsk& a) { a.files.clear(); }));
+  const VezuveVor::Research record = ask().research(notes_);
   (void)researched_->apply(VezuveVor::Edit::setResearch(record), Change::research);
   const QString prompt = ResearchRequest::research(record);
   const QString asked = text(PlanTexts::asked).arg(QString::fromStdString(record.topic));
@@ -279,8 +231,7 @@ QCoro::Task<std::optional<QUrl>> NewEpisodeData::researching() {
     fail(NewEpisodeTexts::agentStopped);
     co_return std::nullopt;
   }
-  if (idea_ && *idea_ == title && library && library->setup()) library->setup()->use(*idea_);
-  idea_.reset();
+  if (const auto idea = takeIdea(); idea && library && library->setup()) library->setup()->use(*idea);
   researched_.reset();
   notes_.clear();
   co_return episode->url();

@@ -3,7 +3,7 @@
 #include "BringFiles.hpp"
 #include "Bringing.hpp"
 #include "ImportProgressData.hpp"
-#include "ResearchAsk.hpp"
+#include "ResearchFormData.hpp"
 
 #include <QObject>
 #include <QPointer>
@@ -24,9 +24,10 @@ class OpenEpisode;
 class ProducerData;
 
 // The new-episode page's model: the doors (record now, bring recordings in, research), files
-// dragged onto the page, the research request, and one failure text at a time. Each start gives
+// dragged onto the page, the research request (the form's model, which it is), and one failure
+// text at a time. Each start gives
 // the new package's address, which the page opens at the stage that fits the door.
-class NewEpisodeData : public QObject {
+class NewEpisodeData : public ResearchFormData {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("made by the window")
@@ -36,7 +37,6 @@ class NewEpisodeData : public QObject {
   Q_PROPERTY(bool dropping READ dropping NOTIFY changed)
   Q_PROPERTY(bool isStarting READ isStarting NOTIFY changed)
   Q_PROPERTY(bool isResearching READ isResearching NOTIFY changed)
-  Q_PROPERTY(QVariantMap ask READ askFields NOTIFY changed)
   Q_PROPERTY(QString problem READ problem NOTIFY changed)
   Q_PROPERTY(bool searches READ searches NOTIFY producerChanged)
   Q_PROPERTY(bool hosted READ hosted NOTIFY producerChanged)
@@ -65,11 +65,6 @@ class NewEpisodeData : public QObject {
   bool dropping() const { return dropping_; }
   bool isStarting() const { return starting_; }
   bool isResearching() const { return researching_; }
-  const ResearchAsk& ask() const { return ask_; }
-  void setAsk(ResearchAsk ask);
-  // The request as the research form reads it: topic, topicBlank, format, minutes, deep, places
-  // (the places' numbers), guest, files (their names).
-  QVariantMap askFields() const;
   // The failure shown inside the research door.
   QString problem() const;
   Library* library() const;
@@ -93,17 +88,6 @@ class NewEpisodeData : public QObject {
   Q_INVOKABLE void cancel();
   // Starts an episode from the research request; gives it once the Producer has researched it.
   QCoro::Task<std::optional<QUrl>> research();
-  Q_INVOKABLE void useIdea(const QString& idea);
-  // Adds note files the user chose for the research.
-  Q_INVOKABLE void addFiles(const QList<QUrl>& urls);
-  // The research form's edits of the request.
-  Q_INVOKABLE void setTopic(const QString& topic);
-  Q_INVOKABLE void setFormat(int format);
-  Q_INVOKABLE void setMinutes(int minutes);
-  Q_INVOKABLE void setDeep(bool deep);
-  Q_INVOKABLE void togglePlace(int place);
-  Q_INVOKABLE void setGuest(const QString& guest);
-  Q_INVOKABLE void removeFile(int index);
 
   void setPause(Pause pause) { pause_ = std::move(pause); }
 
@@ -127,11 +111,9 @@ class NewEpisodeData : public QObject {
   State state_;
   bool dropping_ = false;
   bool starting_ = false;
-  ResearchAsk ask_;
   bool researching_ = false;
   std::shared_ptr<OpenEpisode> researched_;
   std::vector<VezuveVor::Note> notes_;
-  std::optional<QString> idea_;
   std::shared_ptr<std::stop_source> work_;
   Pause pause_;
   ImportProgressData progressData_;

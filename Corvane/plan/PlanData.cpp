@@ -82,27 +82,39 @@ void PlanData::setDraft(std::optional<Part> draft) {
   Q_EMIT planChanged();
 }
 
-Part PlanData::part() const {
+const Part& PlanData::shownPart() const {
   if (draft_ && draft_->id == selected_) return *draft_;
   if (const Part* stored = rundown().part(selected_)) return *stored;
   return blank_;
 }
 
-std::vector<Part> PlanData::parts() const {
+Part PlanData::part() const { return shownPart(); }
+
+std::vector<const Part*> PlanData::shown() const {
   const auto& stored = rundown().parts;
-  if (stored.empty()) return {draft_ ? *draft_ : blank_};
-  std::vector<Part> shown = stored;
-  if (draft_)
-    for (Part& p : shown)
-      if (p.id == draft_->id) p = *draft_;
-  return shown;
+  if (stored.empty()) return {draft_ ? &*draft_ : &blank_};
+  std::vector<const Part*> out;
+  out.reserve(stored.size());
+  for (const Part& p : stored) out.push_back(draft_ && p.id == draft_->id ? &*draft_ : &p);
+  return out;
+}
+
+std::vector<Part> PlanData::parts() const {
+  std::vector<Part> out;
+  for (const Part* p : shown()) out.push_back(*p);
+  return out;
+}
+
+std::optional<std::size_t> PlanData::nextAt(const std::vector<const Part*>& list) const {
+  const auto at = std::find_if(list.begin(), list.end(), [&](const Part* p) { return p->id == selected_; });
+  const std::size_t i = at == list.end() ? 0 : std::size_t(at - list.begin());
+  if (i + 1 < list.size()) return i + 1;
+  return std::nullopt;
 }
 
 std::optional<Part> PlanData::next() const {
-  const auto shown = parts();
-  const auto at = std::find_if(shown.begin(), shown.end(), [&](const Part& p) { return p.id == selected_; });
-  const std::size_t i = at == shown.end() ? 0 : std::size_t(at - shown.begin());
-  if (i + 1 < shown.size()) return shown[i + 1];
+  const auto list = shown();
+  if (const auto at = nextAt(list)) return *list[*at];
   return std::nullopt;
 }
 
@@ -118,14 +130,22 @@ std::int64_t PlanData::recorded(const Part& part) const {
   return sum;
 }
 
+std::int64_t PlanData::scriptWords(const Part& part) const {
+  // Counting goes by grapheme, which costs more than comparing the script with the one last
+  // counted; while one part is typed into, the others' counts are taken from here.
+  auto& counted = words_[part.id.value];
+  if (!counted.second || counted.first != part.script) counted = {part.script, part.scriptWords()};
+  return *counted.second;
+}
+
 std::int64_t PlanData::length(const Part& part) const {
   const std::int64_t taken = recorded(part);
-  return taken >= 1 ? taken : part.scriptWords() * wordFrames;
+  return taken >= 1 ? taken : scriptWords(part) * wordFrames;
 }
 
 std::int64_t PlanData::readAloud() const {
   std::int64_t sum = 0;
-  for (const Part& p : parts()) sum += p.scriptWords() * wordFrames;
+  for (const Part* p : shown()) sum += scriptWords(*p) * wordFrames;
   return sum;
 }
 
@@ -137,8 +157,8 @@ std::optional<PromptMode> PlanData::modeFor(const Part& part) const {
 
 void PlanData::select(const EntityID& id) {
   if (id == selected_) return;
-  const auto shown = parts();
-  if (std::none_of(shown.begin(), shown.end(), [&](const Part& p) { return p.id == id; })) return;
+  const auto list = shown();
+  if (std::none_of(list.begin(), list.end(), [&](const Part* p) { return p->id == id; })) return;
   commit(true);
   setSelected(id);
   if (const auto asked = modeFor(part())) setMode(*asked);

@@ -20,6 +20,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Corvane {
@@ -188,6 +189,15 @@ class PlanData : public QObject {
   // The mode the part asks for: script for a script-only part, points for one with points.
   std::optional<PromptMode> modeFor(const Part& part) const;
   ProducerData* producer() const;
+  // The parts as parts() gives them, without copying: the stored ones with the draft in place of
+  // its part, or the draft or placeholder alone.
+  std::vector<const Part*> shown() const;
+  // The part shown, as part() gives it, without copying.
+  const Part& shownPart() const;
+  // Where in the list the part after the selected one is.
+  std::optional<std::size_t> nextAt(const std::vector<const Part*>& list) const;
+  // A part's script words, counted again only when its script changed.
+  std::int64_t scriptWords(const Part& part) const;
   // While the screen shows, the desk's board is the plan's.
   void mirrorTab();
 
@@ -208,6 +218,8 @@ class PlanData : public QObject {
   QPointer<Desk> desk_;
   QPointer<AppRouter> router_;
   QMetaObject::Connection wanted_;
+  // By part id: the script last counted and its words.
+  mutable std::unordered_map<std::string, std::pair<std::string, std::optional<std::int64_t>>> words_;
 };
 
 }  // namespace Corvane

@@ -34,16 +34,19 @@ void PlanData::setModeIndex(int mode) { setMode(mode == 1 ? PromptMode::script :
 
 QVariantList PlanData::outline() const {
   QVariantList rows;
-  const auto list = parts();
+  const auto list = shown();
+  rows.reserve(qsizetype(list.size()));
   for (std::size_t i = 0; i < list.size(); ++i) {
-    const Part& p = list[i];
+    const Part& p = *list[i];
+    const std::int64_t taken = recorded(p);
+    const std::int64_t said = taken >= 1 ? taken : scriptWords(p) * wordFrames;
     rows.push_back(QVariantMap{{u"id"_s, PlanStageTexts::plain(p.id.value)},
                                {u"number"_s, qint64(i + 1)},
                                {u"title"_s, titleOf(p, i + 1)},
                                {u"titled"_s, !p.title.empty()},
                                {u"note"_s, PlanStageTexts::plain(p.note)},
-                               {u"length"_s, lengthText(length(p))},
-                               {u"recorded"_s, recorded(p) >= 1},
+                               {u"length"_s, lengthText(said)},
+                               {u"recorded"_s, taken >= 1},
                                {u"selected"_s, p.id == selected_}});
   }
   return rows;
@@ -55,7 +58,7 @@ QString PlanData::readAloudText() const {
 }
 
 QVariantMap PlanData::page() const {
-  const Part p = part();
+  const Part& p = shownPart();
   // The points by id, and their ids in order: the list of fields stays while only texts change.
   QStringList ids;
   QVariantMap points;
@@ -75,13 +78,12 @@ QVariantMap PlanData::page() const {
                   {u"nextId"_s, QString()},
                   {u"nextTitle"_s, QString()},
                   {u"nextLength"_s, QString()}};
-  if (const auto after = next()) {
-    const auto list = parts();
-    const auto at = std::find_if(list.begin(), list.end(), [&](const Part& each) { return each.id == selected_; });
-    const std::size_t number = at == list.end() ? 2 : std::size_t(at - list.begin()) + 2;
-    out[u"nextId"_s] = PlanStageTexts::plain(after->id.value);
-    out[u"nextTitle"_s] = titleOf(*after, number);
-    out[u"nextLength"_s] = lengthText(length(*after));
+  const auto list = shown();
+  if (const auto at = nextAt(list)) {
+    const Part& after = *list[*at];
+    out[u"nextId"_s] = PlanStageTexts::plain(after.id.value);
+    out[u"nextTitle"_s] = titleOf(after, *at + 1);
+    out[u"nextLength"_s] = lengthText(length(after));
   }
   return out;
 }

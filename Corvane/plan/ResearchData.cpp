@@ -44,12 +44,12 @@ ResearchAsk askOf(const VezuveVor::Episode& episode) {
 
 ResearchData::ResearchData(std::shared_ptr<OpenEpisode> episode, StudioSetup* setup, ProducerData* producer,
                            QObject* parent)
-    : QObject(parent),
+    : ResearchFormData(parent),
       episode_(std::move(episode)),
       setup_(setup),
       producer_(producer),
-      ask_(askOf(episode_->episode())),
       opener_([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
+  setAsk(askOf(episode_->episode()));
   connect(episode_.get(), &OpenEpisode::historyChanged, this, &ResearchData::researchChanged);
   if (setup) connect(setup, &ShowStore::showsChanged, this, &ResearchData::ideasChanged);
   if (producer) {
@@ -65,12 +65,6 @@ StudioSetup* ResearchData::setup() const { return setup_; }
 ProducerData* ResearchData::producer() const { return producer_; }
 
 bool ResearchData::searches() const { return !producer_ || producer_->brain() != Brain::builtIn; }
-
-void ResearchData::setAsk(ResearchAsk ask) {
-  if (ask_ == ask) return;
-  ask_ = std::move(ask);
-  Q_EMIT askChanged();
-}
 
 void ResearchData::setProblem(QString problem) {
   if (problem_ == problem) return;
@@ -94,9 +88,9 @@ void ResearchData::say(int kind) {
 
 QCoro::Task<> ResearchData::start() {
   QPointer<ProducerData> producer = producer_;
-  if (!producer || producer->working() || !searches() || VezuveVor::isBlank(ask_.topic.toStdString())) co_return;
+  if (!producer || producer->working() || !searches() || VezuveVor::isBlank(ask().topic.toStdString())) co_return;
   setProblem({});
-  const auto copied = ResearchNotes::add(ask_.files, episode_->package());
+  const auto copied = ResearchNotes::add(ask().files, episode_->package());
   if (!copied) {
     setProblem(PlanStageTexts::local(PlanTexts::notesNotCopied));
     co_return;
@@ -106,11 +100,9 @@ QCoro::Task<> ResearchData::start() {
   std::vector<VezuveVor::Note> notes;
   if (const auto& earlier = episode_->episode().research) notes = earlier->brief.notes;
   notes.insert(notes.end(), copied->begin(), copied->end());
-  const VezuveVor::Research record = ask_.research(notes);
+  const VezuveVor::Research record = ask().research(notes);
   (void)episode_->apply(VezuveVor::Edit::setResearch(record), Change::research);
-  ResearchAsk emptied = ask_;
-  emptied.files.clear();
-  setAsk(std::move(emptied));
+  setAsk(ask().with([](ResearchAsk& a) { a.files.clear(); }));
 
   QPointer<ResearchData> self(this);
   const std::shared_ptr<OpenEpisode> episode = episode_;
@@ -162,18 +154,6 @@ QCoro::Task<> ResearchData::writeScript() {
     co_return;
   }
   if (written_) written_();
-}
-
-void ResearchData::addFiles(const QList<QUrl>& files) {
-  ResearchAsk ask = ask_;
-  ask.add(files);
-  setAsk(std::move(ask));
-}
-
-void ResearchData::useIdea(const QString& idea) {
-  ResearchAsk ask = ask_;
-  ask.topic = idea;
-  setAsk(std::move(ask));
 }
 
 bool ResearchData::open(const VezuveVor::Finding& finding) {

@@ -6,6 +6,7 @@
 
 #include "VezuveVor/document/Research.hpp"
 #endif
+#include "ResearchFormData.hpp"
 
 #include <QObject>
 #include <QPointer>
@@ -30,13 +31,13 @@ class StudioSetup;
 // request being filled in, the research started as a Producer turn, digging deeper and writing
 // the plan from the findings, the one problem sentence of the request, and opening the source
 // behind a finding. The research itself is the episode's; the agent writes it through the studio
-// tools, and the model only compares the episode before and after a turn. Main thread.
-class ResearchData : public QObject {
+// tools, and the model only compares the episode before and after a turn. The request's form is
+// the one the new-episode page shows, over the same form model. Main thread.
+class ResearchData : public ResearchFormData {
   Q_OBJECT
   Q_PROPERTY(bool searches READ searches NOTIFY producerChanged)
   Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
   // What the research tab reads (ResearchViews.cpp).
-  Q_PROPERTY(QVariantMap askFields READ askFields NOTIFY askChanged)
   Q_PROPERTY(bool researching READ researching NOTIFY producerChanged)
   Q_PROPERTY(bool hosted READ hosted NOTIFY producerChanged)
   Q_PROPERTY(bool free READ isFree NOTIFY producerChanged)
@@ -63,8 +64,6 @@ class ResearchData : public QObject {
   StudioSetup* setup() const;
   // None when the model was made without one, or the Producer went away.
   ProducerData* producer() const;
-  const ResearchAsk& ask() const { return ask_; }
-  void setAsk(ResearchAsk ask);
   const QString& problem() const { return problem_; }
   // True without a Producer, or when its brain in use is not the on-device model.
   bool searches() const;
@@ -84,16 +83,12 @@ class ResearchData : public QObject {
   QCoro::Task<> dig();
   // The plan written from the research (a note when the turn changed no part, else `written`).
   QCoro::Task<> writeScript();
-  // The files chosen for the request, each once.
-  void addFiles(const QList<QUrl>& files);
-  void useIdea(const QString& idea);
   // Opens a finding's source: its note when that is "notes/" and one name of a regular file
   // inside the package (reached beneath the package, no link followed), else its address when it
   // is http or https; nothing otherwise. True when something was opened.
   bool open(const VezuveVor::Finding& finding);
 
   // The views' side (ResearchViews.cpp).
-  QVariantMap askFields() const { return ask_.fields(); }
   // The Producer runs this episode's research job.
   bool researching() const;
   bool hosted() const;
@@ -116,15 +111,6 @@ class ResearchData : public QObject {
   static QVariantMap texts();
   static QString noteKinds();
   static QString kindLabel(VezuveVor::Finding::Kind kind);
-  Q_INVOKABLE void setTopic(const QString& topic);
-  Q_INVOKABLE void setFormat(int format);
-  Q_INVOKABLE void setMinutes(int minutes);
-  Q_INVOKABLE void setDeep(bool deep);
-  Q_INVOKABLE void togglePlace(int place);
-  Q_INVOKABLE void setGuest(const QString& guest);
-  Q_INVOKABLE void removeFile(int index);
-  Q_INVOKABLE void addFileUrls(const QList<QUrl>& files) { addFiles(files); }
-  Q_INVOKABLE void chooseIdea(const QString& idea) { useIdea(idea); }
   Q_INVOKABLE bool openFinding(int number);
   Q_INVOKABLE void begin();
   Q_INVOKABLE void digDeeper();
@@ -133,7 +119,6 @@ class ResearchData : public QObject {
  Q_SIGNALS:
   // The Producer's brain or its work changed.
   void producerChanged();
-  void askChanged();
   void problemChanged();
   // The episode's research or the plan's citations may have changed.
   void researchChanged();
@@ -146,7 +131,6 @@ class ResearchData : public QObject {
   std::shared_ptr<OpenEpisode> episode_;
   QPointer<StudioSetup> setup_;
   QPointer<ProducerData> producer_;
-  ResearchAsk ask_;
   QString problem_;
   std::function<void()> written_;
   Opener opener_;

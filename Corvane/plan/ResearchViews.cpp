@@ -133,32 +133,6 @@ QVariantMap ResearchData::texts() {
 
 QString ResearchData::noteKinds() { return ResearchNotes::nameFilter(); }
 
-void ResearchData::setTopic(const QString& topic) { useIdea(topic); }
-
-void ResearchData::setFormat(int format) {
-  setAsk(ask_.with([&](ResearchAsk& a) { a.setFormat(format); }));
-}
-
-void ResearchData::setMinutes(int minutes) {
-  setAsk(ask_.with([&](ResearchAsk& a) { a.minutes = minutes; }));
-}
-
-void ResearchData::setDeep(bool deep) {
-  setAsk(ask_.with([&](ResearchAsk& a) { a.deep = deep; }));
-}
-
-void ResearchData::togglePlace(int place) {
-  setAsk(ask_.with([&](ResearchAsk& a) { a.togglePlace(place); }));
-}
-
-void ResearchData::setGuest(const QString& guest) {
-  setAsk(ask_.with([&](ResearchAsk& a) { a.guest = guest; }));
-}
-
-void ResearchData::removeFile(int index) {
-  setAsk(ask_.with([&](ResearchAsk& a) { a.removeAt(index); }));
-}
-
 bool ResearchData::openFinding(int number) {
   const auto& research = episode_->episode().research;
   if (!research) return false;

@@ -4,6 +4,7 @@
 // store that follows a burst, whose durable write runs off the main thread and is let finish
 // outside the timing.
 #include "OpenEpisode.hpp"
+#include "PlanBenchEpisode.hpp"
 #include "PlanData.hpp"
 
 #include "VezuveVor/document/Edit.hpp"
@@ -18,19 +19,6 @@ namespace {
 
 using namespace VezuveVor;
 
-Episode thirtyParts() {
-  Episode e = Episode::makeNew("Plan", 1700000000, 1);
-  std::string script;
-  for (int w = 0; w < 300; ++w) script += w % 12 == 11 ? "word\n" : "word ";
-  for (int p = 0; p < 30; ++p) {
-    Part part{EntityID::make('p'), "Part title " + std::to_string(p), "What it is for", {}, script};
-    for (int o = 0; o < 5; ++o)
-      part.points.push_back({EntityID::make('o'), "A point to make about it", "[" + std::to_string(o + 1) + "]", false});
-    e.rundown.parts.push_back(std::move(part));
-  }
-  return e;
-}
-
 struct Planned {
   QTemporaryDir dir;
   std::shared_ptr<Corvane::OpenEpisode> episode;
@@ -42,7 +30,7 @@ struct Planned {
            AudioCore::Engine::MainExecutor) -> std::expected<AudioCore::Engine, AudioCore::AudioError> {
           return std::unexpected(AudioCore::AudioError::device);
         });
-    const Episode start = thirtyParts();
+    const Episode start = PlanBench::thirtyParts();
     auto made = EpisodePackage::create(dir.filePath(QStringLiteral("e.corvane")).toStdString(), start);
     if (!made) std::abort();
     episode = std::make_shared<Corvane::OpenEpisode>(*made, start, Corvane::OpenEpisode::Transcripts{}, nullptr);

@@ -47,7 +47,7 @@ ColumnLayout {
                 x: 72
                 y: 48
                 width: Math.min(760, scroll.availableWidth - 144)
-                ask: board.research.askFields
+                ask: board.research.ask
                 researching: board.research.researching
                 searches: board.research.searches
                 hosted: board.research.hosted
@@ -57,7 +57,7 @@ ColumnLayout {
                 onResearch: board.research.begin()
                 onSettings: board.plan.openSettings()
                 onAddFiles: board.chooseFiles()
-                onUseIdea: (idea) => board.research.chooseIdea(idea)
+                onUseIdea: (idea) => board.research.useIdea(idea)
                 onTopicEdited: (text) => board.research.setTopic(text)
                 onFormatChosen: (format) => board.research.setFormat(format)
                 onMinutesChosen: (minutes) => board.research.setMinutes(minutes)
@@ -76,6 +76,6 @@ ColumnLayout {
         several: true
         desk: Navigation.desk
         nameFilters: [board.research.noteKinds]
-        onChosen: (files) => board.research.addFileUrls(files)
+        onChosen: (files) => board.research.addFiles(files)
     }
 }

@@ -6,6 +6,10 @@
 
 #include "PlanRequest.hpp"
 #include "PlanStageTexts.hpp"
+#include "StudioTestSupport.hpp"
+
+#include "StudioAudio/dictation/Dictation.hpp"
+#include "AudioCore/Decoder.hpp"
 
 #include "VezuveVor/words/ProducerClock.hpp"
 
@@ -157,6 +161,59 @@ TEST_F(Coach, ARehearsalCoachesThePartRehearsedThroughEveryEnding) {
       QString::fromStdString(PlanRequest::rehearsal(part("p_b", "Cold open"), 2, heard, 4 * PlanData::wordFrames));
   EXPECT_EQ(turns[0].prompt.right(expected.size()).toStdString(), expected.toStdString());
   EXPECT_TRUE(expected.contains(QString::fromStdString(VezuveVor::ProducerClock::text(card.length))));
+  endTurn();
+  QCoro::waitFor(std::move(coaching));
+}
+
+// Real speech end to end: festival's voice says the part while the fake capture records for as
+// long (it cannot play a file, so the spoken take is laid beside what it wrote and dictated in its
+// place), the project's own dictation hears it, and the prompt the brain gets carries what was
+// heard with the take's length, pace and crutch words.
+TEST_F(Coach, ARehearsalOfRealSpeechReachesTheBrainWithItsFigures) {
+  if (!StudioAudio::Dictation::prepare("en")) GTEST_SKIP() << "pocketsphinx's English model is not installed";
+  const std::filesystem::path spoken = dir.filePath(u"spoken.wav"_s).toStdString();
+  const std::string sentence =
+      "Welcome back to the show. Today we talk about making radio at home, you know, with one microphone and a "
+      "quiet room, you know.";
+  if (!StudioTest::speakHeard(sentence, spoken)) GTEST_SKIP() << "festival's voice or sox is missing";
+  const auto reference = StudioAudio::Dictation::transcribe(spoken, "en");
+  ASSERT_TRUE(reference && !reference->empty()) << "the dictation hears festival's voice";
+  std::int64_t speechFrames = 0;
+  if (auto decoder = AudioCore::Decoder::open(spoken)) speechFrames = decoder->frames;
+  ASSERT_GT(speechFrames, 5 * 48'000);
+
+  open(planned({part("p_a", "Cold open", {point("o_1", "Making radio at home")},
+                     "Welcome back. Today we talk about radio.")}));
+  Rehearsal::Input input = microphone();
+  input.transcribe = [&](std::filesystem::path take, std::string language) -> QCoro::Task<std::optional<std::string>> {
+    heardIn = language;
+    std::filesystem::copy_file(spoken, take.replace_extension(".wav"),
+                               std::filesystem::copy_options::overwrite_existing);
+    co_return StudioAudio::Dictation::transcribe(take, language);
+  };
+  make(VezuveVor::EntityID{"p_a"}, producer.get(), std::move(input));
+  QCoro::waitFor(plan->rehearse());
+  ASSERT_EQ(plan->rehearsal()->phase(), Rehearsal::Phase::listening);
+  // As long as the speech, and past the ten seconds a pace needs.
+  QTest::qWait(std::max(int(speechFrames / 48), 10'500));
+  auto coaching = plan->rehearsed();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !turns.empty(); }, 120000)) << "the rehearsal's turn";
+  EXPECT_EQ(heardIn, "en");
+
+  const auto& card = std::get<ProducerRehearsal>(thread().back().kind);
+  EXPECT_EQ(card.part, "Cold open");
+  EXPECT_GE(card.length, speechFrames - 48'000) << "the take ran as long as the speech";
+  Rehearsal::Heard heard;
+  heard.said = *reference;
+  heard.reading = VezuveVor::RehearsalReading(*reference, card.length);
+  ASSERT_GE(heard.reading.words, 10) << *reference;
+  ASSERT_TRUE(heard.reading.wordsPerMinute()) << "long enough and enough words for a pace";
+  const QString expected =
+      QString::fromStdString(PlanRequest::rehearsal(stored()[0], 1, heard, stored()[0].scriptWords() * PlanData::wordFrames));
+  EXPECT_EQ(turns[0].prompt.right(expected.size()).toStdString(), expected.toStdString());
+  EXPECT_TRUE(expected.contains(QString::fromStdString(VezuveVor::ProducerClock::text(card.length))));
+  EXPECT_TRUE(expected.contains(u"at %1 words a minute"_s.arg(*heard.reading.wordsPerMinute()))) << expected.toStdString();
+  EXPECT_TRUE(expected.contains(QString::fromStdString(*reference))) << "what dictation heard, as it heard it";
   endTurn();
   QCoro::waitFor(std::move(coaching));
 }

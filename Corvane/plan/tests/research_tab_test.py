@@ -11,12 +11,14 @@ Settings". Screenshots light and dark at 1512x982 and 1180x700.
 
   under-xvfb.sh dbus-run-session -- python3 research_tab_test.py CORVANE MAKE_EPISODE OSTREL STUDIO_AGENT MCP
 """
+import glob
 import json
 import os
 import shutil
 import sys
 import time
 import unittest
+import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "producer", "tests"))
 from panel_window import PanelWindow  # noqa: E402
@@ -24,6 +26,51 @@ import driven  # noqa: E402
 from driven import eventually  # noqa: E402
 
 STUDIO, MAKE_EPISODE, OSTREL, AGENT, MCP = sys.argv[1:6]
+
+# What the studio asks the agent for the request of test_notes_reach_the_agent.
+NOTES_PROMPT = (
+    "Research this for the episode: \u201cWhy do we dream?\u201d. It is a solo episode of about 30 minutes. "
+    "A quick scan: read six to ten good sources. Look in the web, research papers, and the news. "
+    "Read the person's notes first with read_note; a finding from one names its note.\n"
+    "Then set the board once with set_research: the angle, why, how many sources you read, the findings worth "
+    "keeping (the strongest first, each with a short quote), where sources disagree and the questions left. Write it "
+    "in the language of the question. If you come across good topics for later episodes, offer up to three with "
+    "offer_ideas. Don't write the plan yet. Then tell the person in two sentences what you found.")
+
+
+def write_pdf(path, pages):
+    """A PDF of one line of Helvetica on each page, written by hand."""
+    objects = ["<</Type/Catalog/Pages 2 0 R>>",
+               "<</Type/Pages/Kids[%s]/Count %d>>" % (" ".join(f"{4 + 2 * i} 0 R" for i in range(len(pages))),
+                                                        len(pages)),
+               "<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>"]
+    for i, line in enumerate(pages):
+        stream = f"BT /F1 18 Tf 72 720 Td ({line}) Tj ET"
+        objects.append(f"<</Type/Page/Parent 2 0 R/MediaBox[0 0 612 792]/Resources<</Font<</F1 3 0 R>>>>"
+                       f"/Contents {5 + 2 * i} 0 R>>")
+        objects.append(f"<</Length {len(stream)}>>\nstream\n{stream}\nendstream")
+    out, offsets = b"%PDF-1.4\n", []
+    for number, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += f"{number} 0 obj\n{body}\nendobj\n".encode()
+    xref = len(out)
+    out += f"xref\n0 {len(objects) + 1}\n0000000000 65535 f \n".encode()
+    out += b"".join(f"{offset:010d} 00000 n \n".encode() for offset in offsets)
+    out += f"trailer\n<</Size {len(objects) + 1}/Root 1 0 R>>\nstartxref\n{xref}\n%%EOF\n".encode()
+    with open(path, "wb") as file:
+        file.write(out)
+
+
+def write_docx(path, paragraphs):
+    """A Word document of plain paragraphs."""
+    body = "".join(f"<w:p><w:r><w:t>{p}</w:t></w:r></w:p>" for p in paragraphs)
+    with zipfile.ZipFile(path, "w") as docx:
+        docx.writestr("[Content_Types].xml",
+                      '<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/'
+                      'content-types"><Default Extension="xml" ContentType="application/xml"/></Types>')
+        docx.writestr("word/document.xml",
+                      '<?xml version="1.0"?><w:document xmlns:w="http://schemas.openxmlformats.org/'
+                      f'wordprocessingml/2006/main"><w:body>{body}</w:body></w:document>')
 
 
 class ResearchTab(PanelWindow):
@@ -122,6 +169,67 @@ class ResearchTab(PanelWindow):
         finally:
             studio.close()
 
+    def research_notes(self, idea):
+        """Starts the studio on a show whose one idea is `idea`, attaches a PDF and a Word file with
+        "My notes and files" and a quick scan, and presses "Research this"."""
+        with open(os.path.join(self.library, "Shows.json"), "w") as shows:
+            shows.write(json.dumps({"shows": [{"id": "A1", "name": "Night Shift", "people": "solo", "episodes": [],
+                                               "ideas": [idea]}]}))
+        self.prompts, self.answers = os.path.join(self.folder, "prompts.log"), os.path.join(self.folder, "answers.log")
+        self.env.update({"FAKE_PROMPTS": self.prompts, "FAKE_LOG": self.answers})
+        pdf, docx = os.path.join(self.folder, "Sleep Study.PDF"), os.path.join(self.folder, "Diary.docx")
+        write_pdf(pdf, ["Dreams replay memories", "REM sleep comes in cycles"])
+        write_docx(docx, ["I dreamt of trains", "The station was empty"])
+        studio = self.open("light", "1512x982")
+        studio.click(idea, "Button")
+        for choice in ["Quick scan", "My notes and files"]:
+            self.assertEqual(studio.ask("press " + choice), "drive pressed " + choice)
+        self.assertEqual(studio.ask("choose " + pdf + "|" + docx), "drive chosen 2")
+        studio.click("Add files", "Button")
+        removes = lambda: studio.ask("controls Remove").count('Button "Remove"')
+        self.assertTrue(eventually(lambda: removes() == 2), studio.ask("controls"))
+        studio.click("Research this", "Button")
+        return studio
+
+    def test_notes_reach_the_agent(self):
+        studio = self.research_notes("Why do we dream?")
+        try:
+            self.assertTrue(eventually(lambda: studio.shown("1. Sleep replays memories", "Button"), tries=400),
+                            studio.ask("controls"))
+            # The notes kept in the package under their own names, the extensions lower-cased.
+            notes = self.document()["research"]["brief"]["notes"]
+            self.assertEqual([n["name"] for n in notes], ["Sleep Study.PDF", "Diary.docx"])
+            self.assertEqual([os.path.splitext(n["file"])[1] for n in notes], [".pdf", ".docx"])
+            for note in notes:
+                self.assertTrue(note["file"].startswith("notes/"), note)
+                self.assertTrue(os.path.isfile(os.path.join(self.package, note["file"])), note)
+            # The prompt the agent got is the request's, word for word.
+            prompts = [json.loads(line) for line in open(self.prompts)]
+            research = [p for p in prompts if "Research this for the episode" in p]
+            self.assertEqual(len(research), 1, prompts)
+            self.assertIn(NOTES_PROMPT, research[0])
+            # read_note gave the agent each file's text, in its pages' and paragraphs' order (the
+            # agent logs its answers as it ends, a moment after the board is set).
+            self.assertTrue(eventually(lambda: os.path.exists(self.answers), tries=100), "the agent logged nothing")
+            answers = json.loads(open(self.answers).read().splitlines()[-1])
+            self.assertIn("1. Sleep Study.PDF; 2. Diary.docx", answers[0])
+            self.assertRegex(answers[1], r"Dreams replay memories\s+REM sleep comes in cycles")
+            self.assertRegex(answers[2], r"I dreamt of trains\s+The station was empty")
+        finally:
+            studio.close()
+
+    def test_an_agent_that_sets_no_board(self):
+        studio = self.research_notes("Why do we dream? NOSET")
+        try:
+            # The turn ends without research: the form stays with its problem sentence.
+            self.assertTrue(eventually(lambda: studio.shown("Send", "Button"), tries=400), "the turn never ended")
+            self.assertTrue(self.shows("Your agent stopped answering", "then try again"), self.last)
+            self.assertTrue(studio.shown("Research this", "Button"), studio.ask("controls"))
+            self.assertFalse(studio.shown("1. Sleep replays memories", "Button"))
+            self.shot("research-agent-stopped-light-1512x982")
+        finally:
+            studio.close()
+
     def test_screens_light_and_small(self):
         for appearance, size in [("light", "1512x982"), ("light", "1180x700"), ("dark", "1180x700")]:
             studio = self.open(appearance, size)
@@ -147,6 +255,8 @@ class OnDevice(ResearchTab):
             studio.close()
 
     test_the_request_the_board_and_its_cards = None
+    test_notes_reach_the_agent = None
+    test_an_agent_that_sets_no_board = None
     test_screens_light_and_small = None
 
 

@@ -2,8 +2,8 @@
 """A stand-in for Claude Code and Codex (installed as "claude" or "codex") run by the agent engine:
 it calls studio tools through the engine's bridge and prints that program's output format.
 Words in the prompt choose what it does: CHANGE calls remove_marks and then rename_episode, RENAME
-calls rename_episode alone, a research request reads the research and its first note, sets the
-board and offers an idea, a request to call propose_clips offers three ranked moments, SLOW writes a word every tenth of a second until it is stopped, BOLD
+calls rename_episode alone, a research request reads the research and every note it lists, sets
+the board and offers an idea (with NOSET in the topic it stops before setting the board), a request to call propose_clips offers three ranked moments, SLOW writes a word every tenth of a second until it is stopped, BOLD
 answers with words between double asterisks, anything else is answered in one line.
 $FAKE_PAUSE seconds (none unless set) pass before the moments are offered, so a screen can be seen
 while the turn runs. Every tool answer is appended to $FAKE_LOG when that is set, and every prompt, as a JSON line, to
@@ -66,6 +66,15 @@ if "SLOW" in prompt:
         time.sleep(0.1)
         say(" and listening")
 
+def finish():
+    if program == "claude":
+        out({"type": "result", "is_error": False, "result": "done",
+             "usage": {"input_tokens": 1, "output_tokens": 1}})
+    else:
+        out({"type": "turn.completed", "usage": {"input_tokens": 1, "output_tokens": 1}})
+    sys.exit(0)
+
+
 answers = []
 
 
@@ -89,7 +98,16 @@ elif "BOLD" in prompt:
 elif "Research this for the episode" in prompt:
     mcp = bridge()
     answers.append(mcp.call("read_research", {}))
-    answers.append(mcp.call("read_note", {"note": 1}))
+    # Every note the research lists ("The person's notes: 1. a; 2. b").
+    listed = [line for line in answers[0].splitlines() if line.startswith("The person's notes: ")]
+    count = len(listed[0].split("; ")) if listed else 1
+    for number in range(1, count + 1):
+        answers.append(mcp.call("read_note", {"note": number}))
+    if "NOSET" in prompt:
+        mcp.close()
+        keep()
+        say("I could not finish.")
+        finish()
     answers.append(mcp.call("set_research", {
         "angle": "Dreams replay the day", "why": "Two sources agree.", "read": 4,
         "findings": [{"title": "Sleep replays memories", "outlet": "Lab", "year": 2021, "kind": "paper",
@@ -113,8 +131,4 @@ elif "call propose_clips" in prompt:
 else:
     say("Answer: " + prompt.splitlines()[-1])
 
-if program == "claude":
-    out({"type": "result", "is_error": False, "result": "done",
-         "usage": {"input_tokens": 1, "output_tokens": 1}})
-else:
-    out({"type": "turn.completed", "usage": {"input_tokens": 1, "output_tokens": 1}})
+finish()
