@@ -103,7 +103,9 @@ class ProducerSettings(unittest.TestCase):
             studio.click("Claude Code", "Button")
             time.sleep(0.3)
             self.assertNotEqual(stored(env, "producer.brain"), "claudeCode")
-            # The built-in brain cannot run before a local model is named.
+            # The built-in brain cannot run before a local model is named (the rows may be drawn anew
+            # after the refusal).
+            self.assertTrue(eventually(lambda: studio.shown("Built-in model", "Button")), "Built-in model")
             studio.click("Built-in model", "Button")
             time.sleep(0.3)
             self.assertNotEqual(stored(env, "producer.brain"), "builtIn")
