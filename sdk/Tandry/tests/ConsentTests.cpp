@@ -1276,8 +1276,10 @@ struct Sync {
   struct Timer {
     std::int64_t delay;
     std::function<void()> action;
-    std::shared_ptr<bool> cancelled;
+    std::shared_ptr<std::atomic<bool>> cancelled;
   };
+  // Armed on the executor and by the storage watch's own thread.
+  std::mutex timersLock;
   std::vector<Timer> timers;
   Consent::Follow follow;
   Consent::Wake wake;
@@ -1316,7 +1318,8 @@ struct Sync {
     };
     deps.clock.now = [this] { return moment.now; };
     deps.clock.after = [this](std::int64_t delay, std::function<void()> action) {
-      auto cancelled = std::make_shared<bool>(false);
+      auto cancelled = std::make_shared<std::atomic<bool>>(false);
+      std::lock_guard guard(timersLock);
       timers.push_back({delay, std::move(action), cancelled});
       return [cancelled] { *cancelled = true; };
     };
@@ -1351,16 +1354,25 @@ struct Sync {
     return std::move(*result);
   }
   // The pending timers' delays; fires the last one when asked.
-  std::vector<std::int64_t> pendingDelays() const {
+  std::vector<std::int64_t> pendingDelays() {
+    std::lock_guard guard(timersLock);
     std::vector<std::int64_t> delays;
     for (const auto& timer : timers)
       if (!*timer.cancelled) delays.push_back(timer.delay);
     return delays;
   }
   void fireLast() {
-    auto timer = timers.back();
-    timers.pop_back();
+    Timer timer;
+    {
+      std::lock_guard guard(timersLock);
+      timer = timers.back();
+      timers.pop_back();
+    }
     if (!*timer.cancelled) timer.action();
+  }
+  void clearTimers() {
+    std::lock_guard guard(timersLock);
+    timers.clear();
   }
   json requests() { return backend.requests(); }
   // Queues answers (a list of one stays a list).
@@ -1612,7 +1624,7 @@ TEST_F(ConsentSync, ChoicesMadeWhileTheBackendIsDownStayOnDiskUntilItAnswersAfte
   ASSERT_EQ(stored->unsent.size(), 1u);
   // The process starts again and the backend answers: the queued choice goes out at once.
   sync.backend.command({{"cmd", "reset"}});
-  sync.timers.clear();
+  sync.clearTimers();
   sync.script({answerTo("PUT", "/auth/consents", stateAnswer({choiceJSON("analytics", "denied", at)}))});
   auto restarted = sync.make();
   ASSERT_TRUE(sync.until([&] { return restarted->engaged(); }));
