@@ -260,6 +260,7 @@ class Home(unittest.TestCase):
             self.click(studio, "All 5 episodes")
             self.assertTrue(self.shown(studio, "Back to the studio"))
             self.assertTrue(self.shown(studio, "Pilot"))
+            self.shot("home-archive-rows-light-1512x982")
             self.assertFalse(studio.shown("\u201c"))
             self.assertFalse(studio.shown("coats"))
         finally:
