@@ -114,15 +114,13 @@ PlaceFrame {
                 Layout.preferredHeight: item ? item.implicitHeight : 0
                 visible: active
                 active: screen.home !== null && screen.home.showAll
-                asynchronous: true
                 sourceComponent: HomeArchive {
                     home: screen.home
                     // The rest of the page below the header; a page too small scrolls as a whole.
                     most: Math.max(320, board.height - column.y - header.height - column.spacing - 28)
                 }
             }
-            // The overview's cards are made over the frames after the page first shows (the
-            // header comes at once), so that showing home never holds a frame up.
+            // The overview's cards, made only while they show.
             Loader {
                 id: overview
                 objectName: "homeOverview"
@@ -130,7 +128,6 @@ PlaceFrame {
                 Layout.preferredHeight: item ? item.implicitHeight : 0
                 visible: active
                 active: screen.home !== null && !screen.home.showAll
-                asynchronous: true
                 sourceComponent: ColumnLayout {
                     spacing: 28
                     HomeLatest {
