@@ -6,8 +6,12 @@
 
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
+#include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <map>
+#include <string>
+#include <utility>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -23,13 +27,20 @@ QString plainNumber(std::int64_t number, const QLocale& locale) {
 namespace {
 
 // The instant in the locale's own pattern for the skeleton ("EEE", "MMMd"), in the process's
-// time zone.
+// time zone. Making a format is costly (it builds the locale's pattern generator), so each
+// thread keeps the formats it made, set to the zone in use at each call.
 QString formatted(std::int64_t seconds, const char* skeleton, const QLocale& locale) {
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::Locale where(locale.name().toStdString().c_str());
-  std::unique_ptr<icu::DateFormat> format(
-      icu::DateFormat::createInstanceForSkeleton(icu::UnicodeString::fromUTF8(skeleton), where, status));
-  if (U_FAILURE(status) || !format) return {};
+  thread_local std::map<std::pair<QString, std::string>, std::unique_ptr<icu::DateFormat>> made;
+  auto& format = made[{locale.name(), skeleton}];
+  if (!format) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale where(locale.name().toStdString().c_str());
+    format.reset(icu::DateFormat::createInstanceForSkeleton(icu::UnicodeString::fromUTF8(skeleton), where, status));
+    if (U_FAILURE(status)) format.reset();
+    if (!format) return {};
+  }
+  const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
+  if (zone && format->getTimeZone() != *zone) format->setTimeZone(*zone);
   icu::UnicodeString text;
   format->format(double(seconds) * 1000.0, text);
   return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());

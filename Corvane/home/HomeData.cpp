@@ -64,17 +64,24 @@ HomeData::HomeData(Library* library, bool showAll, QString movies, std::optional
       movies_(std::move(movies)),
       factsGiven_(facts.has_value()),
       seams_(std::move(seams)) {
-  connect(library_, &Library::stateChanged, this, &HomeData::libraryChanged);
+  connect(library_, &Library::stateChanged, this, [this] {
+    forgetList();
+    Q_EMIT libraryChanged();
+  });
+  // Before anyone told of the change reads the list again.
+  if (auto* setup = library_->setup()) connect(setup, &StudioSetup::showsChanged, this, &HomeData::forgetList);
 }
 
 HomeData::~HomeData() {
   if (searching_) searching_->store(true);
+  gone_->store(true);
 }
 
 void HomeData::setShowAll(bool showAll) {
   if (showAll_ == showAll) return;
   showAll_ = showAll;
   Q_EMIT showAllChanged();
+  if (showAll_) prepareIndex();
 }
 
 void HomeData::setQuery(const QString& query) {
@@ -135,10 +142,20 @@ HomeData::State HomeData::state() const {
   return {Page::loading, {}, {}};
 }
 
-QList<LibrarySummary> HomeData::episodes() const {
-  if (const auto show = library_->setup() ? library_->setup()->show() : std::nullopt) return library_->episodes(*show);
-  return library_->rows();
+const HomeData::Listed& HomeData::listed() const {
+  if (!listed_) {
+    Listed made;
+    const auto show = library_->setup() ? library_->setup()->show() : std::nullopt;
+    made.episodes = show ? library_->episodes(*show) : library_->rows();
+    made.positions.reserve(made.episodes.size());
+    for (qsizetype i = 0; i < made.episodes.size(); ++i)
+      if (!made.positions.contains(made.episodes[i].url)) made.positions.insert(made.episodes[i].url, i);
+    listed_ = std::move(made);
+  }
+  return *listed_;
 }
+
+QList<LibrarySummary> HomeData::episodes() const { return listed().episodes; }
 
 std::optional<LibrarySummary> HomeData::current() const {
   const auto list = episodes();
@@ -186,16 +203,16 @@ HomeData::Edited HomeData::editedThisMonth() const {
 }
 
 std::int64_t HomeData::number(const LibrarySummary& episode) const {
-  const auto list = episodes();
-  for (qsizetype i = 0; i < list.size(); ++i)
-    if (list[i].url == episode.url) return list.size() - i;
-  return list.size();
+  const Listed& list = listed();
+  const auto found = list.positions.constFind(episode.url);
+  return found == list.positions.cend() ? list.episodes.size() : list.episodes.size() - *found;
 }
 
 std::optional<LibrarySummary> HomeData::episode(const QUrl& url) const {
-  for (const auto& episode : episodes())
-    if (episode.url == url) return episode;
-  return std::nullopt;
+  const Listed& list = listed();
+  const auto found = list.positions.constFind(url);
+  if (found == list.positions.cend()) return std::nullopt;
+  return list.episodes[*found];
 }
 
 VezuveVor::CoverLook HomeData::cover(const LibrarySummary& episode) const {
@@ -266,6 +283,7 @@ void HomeData::take(AppRouter& router) {
 
 void HomeData::searchSaid() {
   ++generation_;
+  waitingSearch_ = 0;
   if (searching_) searching_->store(true);
   searching_.reset();
   const QString trimmed = query_.trimmed();
@@ -280,15 +298,22 @@ void HomeData::searchSaid() {
     urls.push_back(episode.url);
   }
   searching_ = std::make_shared<std::atomic<bool>>(false);
-  search(generation_, trimmed, std::move(packages), std::move(urls), searching_);
+  search(generation_, trimmed, std::move(packages), std::move(urls), searching_, false);
 }
 
 QCoro::Task<> HomeData::search(std::uint64_t generation, QString query, std::vector<SaidIndex::Package> packages,
-                               std::vector<QUrl> urls, std::shared_ptr<std::atomic<bool>> cancelled) {
+                               std::vector<QUrl> urls, std::shared_ptr<std::atomic<bool>> cancelled, bool debounced) {
   QPointer<HomeData> self(this);
-  auto sleep = seams_.sleep;
-  co_await sleep(debounce);
+  if (!debounced) {
+    auto sleep = seams_.sleep;
+    co_await sleep(debounce);
+  }
   if (!self || self->generation_ != generation || cancelled->load()) co_return;
+  // The packages are being read already: the search goes on once they are in.
+  if (self->preparing_) {
+    self->waitingSearch_ = generation;
+    co_return;
+  }
   const SaidIndex before = self->index_;
   const QLocale locale = self->locale();
   const auto work = [before, packages, urls, query, locale, cancelled] {
@@ -299,8 +324,40 @@ QCoro::Task<> HomeData::search(std::uint64_t generation, QString query, std::vec
   auto [next, hits] = co_await background(work);
   if (!self || self->generation_ != generation || cancelled->load()) co_return;
   self->index_ = std::move(next);
+  ++self->indexKept_;
   self->setSaid(std::move(hits));
   Q_EMIT self->searchFinished();
+}
+
+QCoro::Task<> HomeData::prepareIndex() {
+  if (preparing_) co_return;
+  preparing_ = true;
+  QPointer<HomeData> self(this);
+  std::vector<SaidIndex::Package> packages;
+  for (const auto& episode : episodes()) packages.emplace_back(episode.url, episode.modified);
+  const SaidIndex before = index_;
+  const std::uint64_t kept = indexKept_;
+  // Stopped only when the model goes: a search typed meanwhile waits for it instead of reading again.
+  const auto gone = gone_;
+  const auto work = [before, packages, gone] { return before.updated(packages, gone.get()); };
+  SaidIndex next = co_await background(work);
+  if (!self) co_return;
+  self->preparing_ = false;
+  if (self->indexKept_ == kept) {
+    self->index_ = std::move(next);
+    ++self->indexKept_;
+  }
+  Q_EMIT self->indexPrepared();
+  // The search that waited, as its query asked when it began.
+  const std::uint64_t waiting = std::exchange(self->waitingSearch_, 0);
+  if (waiting == 0 || waiting != self->generation_ || !self->searching_) co_return;
+  std::vector<SaidIndex::Package> now;
+  std::vector<QUrl> urls;
+  for (const auto& episode : self->episodes()) {
+    now.emplace_back(episode.url, episode.modified);
+    urls.push_back(episode.url);
+  }
+  self->search(waiting, self->query_.trimmed(), std::move(now), std::move(urls), self->searching_, true);
 }
 
 }  // namespace Corvane

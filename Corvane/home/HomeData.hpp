@@ -9,6 +9,7 @@
 #include "VezuveVor/document/Packaging.hpp"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QLocale>
 #include <QObject>
 #include <QString>
@@ -74,6 +75,8 @@ class HomeData : public QObject {
   ~HomeData() override;
 
   bool showAll() const { return showAll_; }
+  // Turning it on also reads what was said in the home list's packages (off the main thread), so
+  // that the archive's first search finds them read.
   void setShowAll(bool showAll);
   const QString& query() const { return query_; }
   // A different query narrows the archive and starts a new search in what was said.
@@ -125,6 +128,8 @@ class HomeData : public QObject {
   void saidChanged();
   // A search in what was said ended and its hits are in `said` (changed or not).
   void searchFinished();
+  // The index read on opening the archive is in place.
+  void indexPrepared();
   void problemChanged();
   void factsChanged();
   void scheduledPostsChanged();
@@ -135,7 +140,16 @@ class HomeData : public QObject {
   void setProblem(const QString& problem);
   void searchSaid();
   QCoro::Task<> search(std::uint64_t generation, QString query, std::vector<SaidIndex::Package> packages,
-                       std::vector<QUrl> urls, std::shared_ptr<std::atomic<bool>> cancelled);
+                       std::vector<QUrl> urls, std::shared_ptr<std::atomic<bool>> cancelled, bool debounced);
+  QCoro::Task<> prepareIndex();
+
+  // The home list and each episode's place in it, kept until the library or the shows change.
+  struct Listed {
+    QList<LibrarySummary> episodes;
+    QHash<QUrl, qsizetype> positions;
+  };
+  const Listed& listed() const;
+  void forgetList() { listed_.reset(); }
 
   bool showAll_;
   QString query_;
@@ -148,10 +162,17 @@ class HomeData : public QObject {
   bool factsGiven_;
   bool isStarting_ = false;
   SaidIndex index_;
+  // Counts the indexes kept: one read on opening the archive is kept only over the one it began from.
+  std::uint64_t indexKept_ = 0;
+  bool preparing_ = false;
+  // The generation of a search that waits for the prepared index, else 0.
+  std::uint64_t waitingSearch_ = 0;
+  std::shared_ptr<std::atomic<bool>> gone_ = std::make_shared<std::atomic<bool>>(false);
   // The running search: a newer query raises its flag and a newer generation drops its result.
   std::shared_ptr<std::atomic<bool>> searching_;
   std::uint64_t generation_ = 0;
   std::uint64_t factsReads_ = 0;
+  mutable std::optional<Listed> listed_;
   Seams seams_;
 };
 

@@ -109,7 +109,7 @@ QVariantList tiles(std::int64_t outAll, std::int64_t outThisMonth, std::int64_t 
                        {QStringLiteral("good"), good}};
   };
   return {tile(HomeTexts::episodesOut, QString::number(outAll), HomeTexts::thisMonth.arg(outThisMonth), outThisMonth > 0),
-          tile(HomeTexts::editedThisMonth, hours(editedFrames), HomeTexts::episodesCount.arg(editedEpisodes),
+          tile(HomeTexts::editedThisMonth, hours(editedFrames), (editedEpisodes == 1 ? HomeTexts::episodeCount : HomeTexts::episodesCount).arg(editedEpisodes),
                editedEpisodes > 0),
           clips ? tile(HomeTexts::clipsReadyLabel, QString::number(clips->count),
                        HomeTexts::fromEpisode.arg(EpisodeRowText::plainNumber(clips->number, locale)), false)
@@ -140,6 +140,6 @@ QString saidEpisode(const std::optional<LibrarySummary>& episode, std::int64_t n
   return QString::number(number) + HomeTexts::separator + (episode->title.isEmpty() ? HomeTexts::untitled : episode->title);
 }
 
-QString allEpisodes(std::int64_t count) { return HomeTexts::allEpisodes.arg(count); }
+QString allEpisodes(std::int64_t count) { return (count == 1 ? HomeTexts::allEpisode : HomeTexts::allEpisodes).arg(count); }
 
 }  // namespace Corvane::HomeLines

@@ -42,18 +42,20 @@ void HomePage::start(HomeData::Seams seams) {
   if (!library_ || data_) return;
   data_ = std::make_unique<HomeData>(library_, false, movies_, std::nullopt, std::move(seams));
   HomeData* data = data_.get();
-  for (const auto signal : {&HomeData::showAllChanged, &HomeData::saidChanged, &HomeData::problemChanged,
-                            &HomeData::factsChanged, &HomeData::scheduledPostsChanged, &HomeData::libraryChanged})
+  for (const auto signal : {&HomeData::problemChanged, &HomeData::factsChanged, &HomeData::scheduledPostsChanged})
     connect(data, signal, this, &HomePage::changed);
+  connect(data, &HomeData::showAllChanged, this, [this] {
+    // The rows say "Due Thu" or "Out Mar 3" from the time the archive opens.
+    rowTexts_.clear();
+    Q_EMIT showAllChanged();
+  });
+  connect(data, &HomeData::saidChanged, this, &HomePage::saidChanged);
   connect(data, &HomeData::queryChanged, this, [this] {
     Q_EMIT queryChanged();
-    Q_EMIT changed();
+    Q_EMIT archiveChanged();
   });
-  connect(data, &HomeData::libraryChanged, this, &HomePage::homeListChanged);
-  if (auto* setup = library_->setup()) connect(setup, &StudioSetup::showsChanged, this, [this] {
-    homeListChanged();
-    Q_EMIT changed();
-  });
+  connect(data, &HomeData::libraryChanged, this, &HomePage::everythingChanged);
+  if (auto* setup = library_->setup()) connect(setup, &StudioSetup::showsChanged, this, &HomePage::everythingChanged);
   if (router_) {
     data->take(*router_);
     connect(router_, &AppRouter::wantsAllEpisodesChanged, this, [this] {
@@ -69,6 +71,16 @@ void HomePage::start(HomeData::Seams seams) {
     });
   // The page was read before its model existed; a library read earlier sends no change of its own.
   Q_EMIT changed();
+  Q_EMIT showAllChanged();
+  Q_EMIT archiveChanged();
+}
+
+void HomePage::everythingChanged() {
+  rowTexts_.clear();
+  homeListChanged();
+  Q_EMIT changed();
+  Q_EMIT archiveChanged();
+  Q_EMIT saidChanged();
 }
 
 void HomePage::homeListChanged() {
@@ -148,9 +160,13 @@ QVariantList HomePage::archive() const {
   QVariantList rows;
   if (!data_) return rows;
   for (const auto& episode : data_->archive()) {
-    QVariantMap row = EpisodeRowText::archive(episode, data_->number(episode), data_->now(), data_->locale());
-    row.insert(QStringLiteral("url"), episode.url);
-    rows.append(row);
+    auto row = rowTexts_.find(episode.url);
+    if (row == rowTexts_.end()) {
+      QVariantMap made = EpisodeRowText::archive(episode, data_->number(episode), data_->now(), data_->locale());
+      made.insert(QStringLiteral("url"), episode.url);
+      row = rowTexts_.insert(episode.url, std::move(made));
+    }
+    rows.append(*row);
   }
   return rows;
 }

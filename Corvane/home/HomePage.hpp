@@ -31,16 +31,16 @@ class HomePage : public QObject, public QQmlParserStatus {
   Q_PROPERTY(QString greeting READ greeting NOTIFY changed)
   Q_PROPERTY(QString status READ status NOTIFY changed)
   Q_PROPERTY(QString problem READ problem NOTIFY changed)
-  Q_PROPERTY(bool showAll READ showAll WRITE setShowAll NOTIFY changed)
+  Q_PROPERTY(bool showAll READ showAll WRITE setShowAll NOTIFY showAllChanged)
   Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
   Q_PROPERTY(QVariantList latest READ latest NOTIFY changed)
   Q_PROPERTY(QString allEpisodes READ allEpisodes NOTIFY changed)
   Q_PROPERTY(QVariantList away READ away NOTIFY changed)
   Q_PROPERTY(QVariantList posts READ posts NOTIFY changed)
   Q_PROPERTY(QVariantList tiles READ tiles NOTIFY changed)
-  Q_PROPERTY(QString count READ count NOTIFY changed)
-  Q_PROPERTY(QVariantList archive READ archive NOTIFY changed)
-  Q_PROPERTY(QVariantList said READ said NOTIFY changed)
+  Q_PROPERTY(QString count READ count NOTIFY archiveChanged)
+  Q_PROPERTY(QVariantList archive READ archive NOTIFY archiveChanged)
+  Q_PROPERTY(QVariantList said READ said NOTIFY saidChanged)
   Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
 
  public:
@@ -98,12 +98,19 @@ class HomePage : public QObject, public QQmlParserStatus {
   void start(HomeData::Seams seams);
 
  Q_SIGNALS:
+  // Each view reads what it shows from its own change: typing in the search field redraws the
+  // archive's rows and hits, not the overview's cards.
   void changed();
+  void showAllChanged();
   void queryChanged();
+  void archiveChanged();
+  void saidChanged();
 
  private:
   void open(const LibrarySummary& episode);
   void homeListChanged();
+  // The list, the shows or the numbering changed: every view reads again.
+  void everythingChanged();
   QCoro::Task<> recording();
 
   QPointer<Library> library_;
@@ -111,6 +118,8 @@ class HomePage : public QObject, public QQmlParserStatus {
   QString movies_;
   std::unique_ptr<HomeData> data_;
   QList<LibrarySummary> shownList_;
+  // The archive's row texts by package, made once for each home list.
+  mutable QHash<QUrl, QVariantMap> rowTexts_;
 };
 
 }  // namespace Corvane

@@ -45,6 +45,7 @@ inline const QString firstDayStart = QStringLiteral("Start your first episode");
 // The latest episodes and the archive.
 inline const QString episodes = QStringLiteral("Episodes");
 inline const QString allEpisodes = QStringLiteral("All %1 episodes");
+inline const QString allEpisode = QStringLiteral("All %1 episode");
 inline const QString allEpisodesTitle = QStringLiteral("All episodes");
 inline const QString backToStudio = QStringLiteral("Back to the studio");
 inline const QString searchEpisodes = QStringLiteral("Search episodes");
@@ -81,6 +82,7 @@ inline const QString episodesOut = QStringLiteral("Episodes out");
 inline const QString thisMonth = QStringLiteral("+%1 this month");
 inline const QString editedThisMonth = QStringLiteral("Edited this month");
 inline const QString episodesCount = QStringLiteral("%1 episodes");
+inline const QString episodeCount = QStringLiteral("%1 episode");
 inline const QString clipsReadyLabel = QStringLiteral("Clips ready");
 inline const QString fromEpisode = QStringLiteral("from episode %1");
 inline const QString minutes = QStringLiteral("%1 m");

@@ -79,10 +79,17 @@ struct Result {
 // Runs `step` once per frame (after the window's animations advanced, before it syncs) for
 // `seconds`; the step is handed the frame's number from 0.
 inline Result run(QQuickWindow* window, double seconds, const std::function<void(std::int64_t)>& step) {
-  Corvane::Measure measure;
+  // What the swaps are counted into is shared with the connection: a swap the render thread told
+  // of just before the run ends still arrives, queued, after it (and once wrote into this
+  // function's finished frame).
+  struct Counted {
+    Corvane::Measure measure;
+    std::vector<double> intervals;
+    double lastSwap = -1;
+    bool counting = true;
+  };
+  const auto counted = std::make_shared<Counted>();
   const auto clocks = Corvane::Measure::Clocks::system();
-  std::vector<double> intervals;
-  double lastSwap = -1;
   std::int64_t frame = 0;
   const auto stepping = QObject::connect(window, &QQuickWindow::afterAnimating, window, [&] {
     step(frame++);
@@ -90,23 +97,26 @@ inline Result run(QQuickWindow* window, double seconds, const std::function<void
   });
   const auto swapping = QObject::connect(
       window, &QQuickWindow::frameSwapped, window,
-      [&] {
+      [counted, clocks] {
+        if (!counted->counting) return;
         const double now = clocks.now();
-        if (lastSwap >= 0) intervals.push_back((now - lastSwap) * 1000);
-        lastSwap = now;
-        measure.frame({now, now + 1.0 / 60});
+        if (counted->lastSwap >= 0) counted->intervals.push_back((now - counted->lastSwap) * 1000);
+        counted->lastSwap = now;
+        counted->measure.frame({now, now + 1.0 / 60});
       },
       Qt::QueuedConnection);
-  measure.start();
+  counted->measure.start();
   window->update();
   QElapsedTimer clock;
   clock.start();
   while (clock.elapsed() < qint64(seconds * 1000)) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   Result result;
-  result.work = measure.stop();
+  result.work = counted->measure.stop();
+  counted->counting = false;
   QObject::disconnect(stepping);
   QObject::disconnect(swapping);
-  result.swaps = std::int64_t(intervals.size()) + (lastSwap >= 0 ? 1 : 0);
+  std::vector<double>& intervals = counted->intervals;
+  result.swaps = std::int64_t(intervals.size()) + (counted->lastSwap >= 0 ? 1 : 0);
   std::sort(intervals.begin(), intervals.end());
   result.intervalP99 = Corvane::Measure::p99(intervals);
   result.intervalMax = intervals.empty() ? 0 : intervals.back();

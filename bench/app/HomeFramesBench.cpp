@@ -1,8 +1,10 @@
 // The home page at 1512 x 982 over a library of episodes made by `bench-said make FOLDER 300`
 // (home-frames.sh makes it): the route change to home (the page made in its loader, as the
 // window does) with the main thread's time until its first frame is swapped, beside two 60 Hz
-// frames; the frames while the facts and the index are built off the main thread, and the ready
-// page standing still, each frame beside the 16.7 ms budget (FrameRun). Run it under Xvfb:
+// frames; the frames while the facts are read off the main thread, the ready page standing
+// still, the archive opened while what was said is read off the main thread, and a phrase typed
+// into the archive's search field at ten keys a second, each frame beside the 16.7 ms budget
+// (FrameRun). Run it under Xvfb:
 //   Corvane/testing/under-xvfb.sh build/bench/app/bench-home-frames FOLDER [SECONDS]
 #include "AppRouter.hpp"
 #include "FrameRun.hpp"
@@ -86,5 +88,28 @@ int main(int argc, char** argv) {
   }
   const auto standing = FrameRun::still(shown.window, seconds);
   FrameRun::print("the ready page standing still, redrawn every frame", standing);
+
+  // The archive: its rows are made as they come into sight, and what was said is read off the
+  // main thread as it opens.
+  bool prepared = false;
+  QObject::connect(page->data(), &HomeData::indexPrepared, page, [&] { prepared = true; });
+  const auto opening = FrameRun::run(shown.window, std::min(seconds, 3.0), [&](std::int64_t frame) {
+    if (frame == 0) page->setShowAll(true);
+  });
+  FrameRun::print("the archive opened while what was said is read", opening, &standing);
+  if (!QTest::qWaitFor([&] { return prepared; }, 300000)) {
+    std::puts("what was said was never read");
+    return 1;
+  }
+  const QString phrase = u"quartz lantern festival"_s;
+  qsizetype typed = 0;
+  const auto typing = FrameRun::run(shown.window, seconds, [&](std::int64_t frame) {
+    if (frame % 6 != 0) return;
+    typed = typed % phrase.size() + 1;
+    page->setQuery(phrase.left(typed));
+  });
+  FrameRun::print("typing in the archive's search field, ten keys a second", typing, &standing);
+  std::printf("  archive rows at the end: %lld, said rows: %lld\n", static_cast<long long>(page->archive().size()),
+              static_cast<long long>(page->said().size()));
   return 0;
 }

@@ -66,6 +66,8 @@ int make(const std::filesystem::path& folder, int count) {
     e = *e.applying(Edit::insert({source}, {take}, {}));
     // A cut of a second every minute, as an edit leaves them.
     for (int i = 1; i < 60; ++i) e.cuts.push_back({i * 60 * second, i * 60 * second + second});
+    // As in a show that has run a while: all but the newest ten are out, a week after they began.
+    if (n < count - 10) e.release.at = 1'700'000'000 + n * 86'400 + 7 * 86'400;
     const EpisodePackage package{folder / (e.id.value + ".corvane")};
     if (!EpisodePackage::create(package.url, e)) return 1;
     if (!package.write(Transcript("en", words(n)), source.id)) return 1;

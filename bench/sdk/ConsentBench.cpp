@@ -74,6 +74,26 @@ int main(int argc, char** argv) {
   }
   reloads /= rounds;
 
+  // Where a reload's time goes: the file read with its outer object and Base64, the document's
+  // decoding, the merge, and the answers before and after compared.
+  double reading = 0, decoding = 0, merging = 0, answering = 0;
+  for (int round = 0; round < rounds; ++round) {
+    auto began = Clock::now();
+    auto bytes = defaults->data(key);
+    auto read = Clock::now();
+    auto stored = Kept::decode(*bytes);
+    auto decoded = Clock::now();
+    auto merged = Kept::merge(*stored, engine.kept(), false, "device:i1");
+    auto joined = Clock::now();
+    auto before = engine.states();
+    engine.tellChanges(before);
+    grantedCount += merged == *stored;
+    answering += seconds(Clock::now() - joined);
+    reading += seconds(read - began);
+    decoding += seconds(decoded - read);
+    merging += seconds(joined - decoded);
+  }
+
   const std::string python =
       "python3 -c \"import json,base64,time,sys\n"
       "p=sys.argv[1]; k=sys.argv[2]; n=int(sys.argv[3]); t=time.perf_counter()\n"
@@ -90,6 +110,8 @@ int main(int argc, char** argv) {
 
   std::printf("state from memory: %.1f ns per answer (goal under 1000 ns)\n", memory * 1e9);
   std::printf("state after another process's write: %.1f us (reload, merge, answer)\n", reloads * 1e6);
+  std::printf("  of it: read %.1f us, decode %.1f us, merge %.1f us, answers compared %.1f us\n", reading / rounds * 1e6,
+              decoding / rounds * 1e6, merging / rounds * 1e6, answering / rounds * 1e6);
   std::printf("python json read of the same file: %.1f us\n", reference * 1e6);
   if (reference > 0) std::printf("ratio reload / python: %.2f (goal at most 1)\n", reloads / reference);
   std::printf("(%d granted answers)\n", grantedCount);

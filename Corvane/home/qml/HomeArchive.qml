@@ -3,14 +3,18 @@ import QtQuick.Layouts
 import Corvane.Design
 
 // Every episode of the show with a search over titles and what was said; the said hits above
-// the episodes they came from.
+// the episodes they came from. The card is as tall as what it holds, up to `most`; beyond that
+// its list scrolls, and only the rows in sight are made (an archive of hundreds stays quick to
+// show and to search).
 Rectangle {
     id: archive
     objectName: "homeArchive"
     property QtObject home
+    // The tallest the card may be: the room the page has for it.
+    property real most: 100000
     readonly property var texts: home ? home.texts : ({})
 
-    implicitHeight: column.implicitHeight + 36
+    implicitHeight: Math.min(18 + column.implicitHeight + 12 + list.contentHeight + 18, most)
     radius: 20
     antialiasing: true
     color: Theme.colors.surface
@@ -82,47 +86,55 @@ Rectangle {
                 }
             }
         }
-        ColumnLayout {
-            Layout.fillWidth: true
-            visible: saidRows.count > 0
+    }
+    ListView {
+        id: list
+        objectName: "archiveList"
+        anchors { left: parent.left; right: parent.right; top: column.bottom; bottom: parent.bottom; margins: 18; topMargin: 12 }
+        clip: true
+        spacing: 2
+        boundsBehavior: Flickable.StopAtBounds
+        model: archive.home ? archive.home.archive : []
+        header: ColumnLayout {
+            width: list.width
             spacing: 6
-            StyledText {
-                textStyle: "textMicro"
-                color: Theme.colors.tertiaryLabelToken
-                text: archive.texts.saidInEpisode || ""
-            }
-            Repeater {
-                id: saidRows
-                model: archive.home ? archive.home.said : []
-                delegate: SaidRow {
-                    required property var modelData
-                    required property int index
-                    Layout.fillWidth: true
-                    quote: modelData.quote
-                    detail: modelData.detail
-                    onOpen: archive.home.hear(index)
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.bottomMargin: saidRows.count > 0 ? 6 : 0
+                visible: saidRows.count > 0
+                spacing: 6
+                StyledText {
+                    textStyle: "textMicro"
+                    color: Theme.colors.tertiaryLabelToken
+                    text: archive.texts.saidInEpisode || ""
+                }
+                Repeater {
+                    id: saidRows
+                    model: archive.home ? archive.home.said : []
+                    delegate: SaidRow {
+                        required property var modelData
+                        required property int index
+                        Layout.fillWidth: true
+                        quote: modelData.quote
+                        detail: modelData.detail
+                        onOpen: archive.home.hear(index)
+                    }
                 }
             }
-        }
-        ColumnLayout {
-            Layout.fillWidth: true
-            spacing: 2
             StyledText {
                 visible: saidRows.count > 0
+                Layout.bottomMargin: 2
                 textStyle: "textMicro"
                 color: Theme.colors.tertiaryLabelToken
                 text: archive.texts.episodes || ""
             }
-            Repeater {
-                model: archive.home ? archive.home.archive : []
-                delegate: ArchiveRow {
-                    required property var modelData
-                    required property int index
-                    Layout.fillWidth: true
-                    row: modelData
-                    onOpen: archive.home.openArchive(index)
-                }
-            }
+        }
+        delegate: ArchiveRow {
+            required property var modelData
+            required property int index
+            width: list.width
+            row: modelData
+            onOpen: archive.home.openArchive(index)
         }
     }
 }

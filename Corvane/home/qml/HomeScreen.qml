@@ -58,6 +58,7 @@ PlaceFrame {
             spacing: 28
 
             RowLayout {
+                id: header
                 Layout.fillWidth: true
                 spacing: 10
                 // The greeting and the status line read as one; a click opens the episode the
@@ -107,44 +108,60 @@ PlaceFrame {
                 }
             }
 
-            HomeArchive {
+            // Made only while it shows: the overview opens without the archive's rows.
+            Loader {
                 Layout.fillWidth: true
-                visible: screen.home && screen.home.showAll
-                home: screen.home
-            }
-            HomeLatest {
-                Layout.fillWidth: true
-                visible: screen.home && !screen.home.showAll
-                texts: screen.texts
-                cards: screen.home ? screen.home.latest : []
-                allEpisodes: screen.home ? screen.home.allEpisodes : ""
-                onOpen: (index) => screen.home.openLatest(index)
-                onShowAll: screen.home.showArchive()
-            }
-            RowLayout {
-                Layout.fillWidth: true
-                visible: screen.home && !screen.home.showAll
-                spacing: 16
-                HomeScheduled {
-                    Layout.fillWidth: true
-                    Layout.alignment: Qt.AlignTop
-                    texts: screen.texts
-                    posts: screen.home ? screen.home.posts : []
-                    onOpenPlan: screen.home.openPlan()
-                }
-                HomeAway {
-                    Layout.preferredWidth: 320
-                    Layout.alignment: Qt.AlignTop
-                    visible: screen.home && screen.home.away.length > 0
-                    title: screen.texts.away || ""
-                    lines: screen.home ? screen.home.away : []
-                    onOpen: (index) => screen.home.go(index)
+                Layout.preferredHeight: item ? item.implicitHeight : 0
+                visible: active
+                active: screen.home !== null && screen.home.showAll
+                sourceComponent: HomeArchive {
+                    home: screen.home
+                    // The rest of the page below the header; a page too small scrolls as a whole.
+                    most: Math.max(320, board.height - column.y - header.height - column.spacing - 28)
                 }
             }
-            HomeNumbers {
+            // The overview's cards, made only while they show.
+            Loader {
+                id: overview
+                objectName: "homeOverview"
                 Layout.fillWidth: true
-                visible: screen.home && !screen.home.showAll
-                tiles: screen.home ? screen.home.tiles : []
+                Layout.preferredHeight: item ? item.implicitHeight : 0
+                visible: active
+                active: screen.home !== null && !screen.home.showAll
+                sourceComponent: ColumnLayout {
+                    spacing: 28
+                    HomeLatest {
+                        Layout.fillWidth: true
+                        texts: screen.texts
+                        cards: screen.home ? screen.home.latest : []
+                        allEpisodes: screen.home ? screen.home.allEpisodes : ""
+                        onOpen: (index) => screen.home.openLatest(index)
+                        onShowAll: screen.home.showArchive()
+                    }
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 16
+                        HomeScheduled {
+                            Layout.fillWidth: true
+                            Layout.alignment: Qt.AlignTop
+                            texts: screen.texts
+                            posts: screen.home ? screen.home.posts : []
+                            onOpenPlan: screen.home.openPlan()
+                        }
+                        HomeAway {
+                            Layout.preferredWidth: 320
+                            Layout.alignment: Qt.AlignTop
+                            visible: screen.home && screen.home.away.length > 0
+                            title: screen.texts.away || ""
+                            lines: screen.home ? screen.home.away : []
+                            onOpen: (index) => screen.home.go(index)
+                        }
+                    }
+                    HomeNumbers {
+                        Layout.fillWidth: true
+                        tiles: screen.home ? screen.home.tiles : []
+                    }
+                }
             }
         }
     }

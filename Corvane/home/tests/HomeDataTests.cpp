@@ -313,6 +313,36 @@ TEST_F(Home, TheLibrarysFailureShowsAndANewEpisodeSaysWhy) {
   EXPECT_EQ(home->state().page, HomeData::Page::ready);
 }
 
+TEST_F(Home, OpeningTheArchiveReadsWhatWasSaidAndASearchTypedMeanwhileWaitsForIt) {
+  write("a", HomeTesting::episode("A", 200, 60), HomeTesting::spoken(HomeTesting::split("the night shift begins")), 100);
+  write("b", HomeTesting::episode("B", 100, 60), HomeTesting::spoken(HomeTesting::split("a night to remember")), 100);
+  finished(library.refresh());
+  const auto home = model();
+  QSignalSpy prepared(home.get(), &HomeData::indexPrepared);
+  QSignalSpy finishedSearches(home.get(), &HomeData::searchFinished);
+  home->setShowAll(true);
+  // Typed before the packages are in: the search waits for them rather than reading them again.
+  home->setQuery(u"remember"_s);
+  waits.pass();
+  ASSERT_TRUE(until([&] { return finishedSearches.count() == 1; }));
+  EXPECT_EQ(prepared.count(), 1);
+  ASSERT_EQ(home->said().size(), 1u);
+  EXPECT_EQ(home->said()[0].url, url("b"));
+  // Closing and opening the archive again reads nothing new; the next search finds both.
+  home->setShowAll(false);
+  home->setShowAll(true);
+  ASSERT_TRUE(until([&] { return prepared.count() == 2; }));
+  home->setQuery(u"night"_s);
+  waits.pass();
+  ASSERT_TRUE(until([&] { return finishedSearches.count() == 2; }));
+  EXPECT_EQ(home->said().size(), 2u);
+  // A model let go while it reads is never written to.
+  auto gone = model();
+  gone->setShowAll(true);
+  gone.reset();
+  until([] { return false; }, 100);
+}
+
 TEST_F(Home, TakesTheRoutersHandOffForTheWholeArchive) {
   const auto home = model();
   AppRouter router(Route::to(Route::Kind::home), nullptr, nullptr);

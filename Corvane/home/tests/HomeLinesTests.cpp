@@ -106,6 +106,8 @@ TEST(HomeLines, TheNumbersTiles) {
   EXPECT_EQ(tile(some, 0), (QStringList{u"Episodes out"_s, u"5"_s, u"+2 this month"_s, u"good"_s}));
   EXPECT_EQ(tile(some, 1), (QStringList{u"Edited this month"_s, u"1 h 6 m"_s, u"2 episodes"_s, u"good"_s}));
   EXPECT_EQ(tile(some, 2), (QStringList{u"Clips ready"_s, u"4"_s, u"from episode 1204"_s, u"plain"_s}));
+  const auto one = HomeLines::tiles(1, 1, 2'880'000, 1, std::nullopt, english);
+  EXPECT_EQ(tile(one, 1), (QStringList{u"Edited this month"_s, u"1 m"_s, u"1 episode"_s, u"good"_s}));
 }
 
 TEST(HomeLines, PostsAskForAnAudienceOnlyOnTikTok) {
@@ -132,7 +134,10 @@ TEST(HomeLines, SaidHitsNameTheirEpisode) {
   episode.title = u"Night owls"_s;
   EXPECT_EQ(HomeLines::saidEpisode(episode, 12), u"12 \u00b7 Night owls"_s);
   EXPECT_EQ(HomeLines::saidEpisode(std::nullopt, 0), QString());
-  EXPECT_EQ(HomeLines::allEpisodes(1), u"All 1 episodes"_s);
+  // The noun follows the count.
+  EXPECT_EQ(HomeLines::allEpisodes(1), u"All 1 episode"_s);
+  EXPECT_EQ(HomeLines::allEpisodes(0), u"All 0 episodes"_s);
+  EXPECT_EQ(HomeLines::allEpisodes(2), u"All 2 episodes"_s);
 }
 
 }  // namespace home_lines

@@ -4,7 +4,8 @@ hours either side of its bounds (faketime), the status line, the latest cards an
 open, what happened while the user was away with the sizes, the numbers, "Record" pressed twice
 (one package, the record stage), "New episode", the archive from the sidebar with its count, the
 search in what was said and its rows opening the edit stage, "Back to the studio", the posts going
-out while signed in (scripted test backend), and the first day of an empty library. Screenshots
+out while signed in (scripted test backend), the first day of an empty library, and the library's
+failure when the Corvane folder in Music is a file (reached through the welcome's show). Screenshots
 light and dark at 1512x982 and 1180x700 in $CORVANE_ARTIFACTS.
 
 Run inside a private session bus and a display, in a network of its own where the studio signs in
@@ -15,6 +16,7 @@ against the scripted test backend (test_backend.py):
 import datetime
 import os
 import re
+import shutil
 import subprocess
 import sys
 import time
@@ -258,6 +260,7 @@ class Home(unittest.TestCase):
             self.click(studio, "All 5 episodes")
             self.assertTrue(self.shown(studio, "Back to the studio"))
             self.assertTrue(self.shown(studio, "Pilot"))
+            self.shot("home-archive-rows-light-1512x982")
             self.assertFalse(studio.shown("\u201c"))
             self.assertFalse(studio.shown("coats"))
         finally:
@@ -345,6 +348,42 @@ class Home(unittest.TestCase):
             self.assertTrue(self.shown(studio, "Start your first episode", tries=300), studio.ask("controls"))
         finally:
             studio.close()
+
+    def test_the_problem_page_when_the_corvane_folder_in_music_is_a_file(self):
+        # The shows live in the folder too, so the studio starts at the welcome: the show made
+        # there leads to home, which says why it shows nothing.
+        self.library(episodes=False)
+        shutil.rmtree(self.root)
+        with open(self.root, "w") as file:
+            file.write("a file where the folder goes")
+        for appearance, size in [("dark", "1512x982"), ("light", "1512x982"), ("dark", "1180x700"), ("light", "1180x700")]:
+            studio = self.start(appearance, size)
+            try:
+                field = eventually(lambda: studio.control("Show name", role="TextField"), tries=200)
+                self.assertTrue(field, studio.ask("controls"))
+                x, y = driven.centre(field)
+                studio.ask(f"drag {x} {y} {x} {y}")
+                studio.ask("type Night Shift")
+                studio.click("Just me", role="RadioButton")
+                studio.click("Continue", role="Button", exact=True)
+                self.click(studio, "Skip for now", role="Button")
+                self.assertTrue(eventually(lambda: self.where(studio) == "drive where home"), self.where(studio))
+                name = f"home-problem-{appearance}-{size}"
+                self.assertTrue(eventually(lambda: self.shot_reads(name, appearance, "The Corvane folder in Music"),
+                                           tries=20, pause=1), self.last)
+            finally:
+                studio.close()
+
+    def shot_reads(self, name, appearance, text):
+        """Whether the window's screenshot, read by OCR, holds the text (the page's middle, which a
+        read of the whole screen misses)."""
+        self.shot(name)
+        read = os.path.join(self.home, "shot-read.png")
+        subprocess.run(["convert", os.path.join(ARTIFACTS, name + ".png"), "-colorspace", "Gray", "-resize", "200%"]
+                       + (["-negate"] if appearance == "dark" else []) + [read], check=True)
+        self.last = " ".join(subprocess.run(["tesseract", read, "-", "--psm", "3"], capture_output=True,
+                                            text=True).stdout.split())
+        return text.lower() in self.last.lower()
 
 
 if __name__ == "__main__":

@@ -1,3 +1,5 @@
+#include "Tandry/Client/ConsentFollow.hpp"
+#include "Tandry/Client/TandryClient.hpp"
 #include "Tandry/Configuration/ConsentKeyInfo.hpp"
 #include "Tandry/Configuration/ConsentKeys.hpp"
 #include "Tandry/Configuration/ConsentState.hpp"
@@ -12,14 +14,18 @@
 #include "Tandry/Secure/MemorySecureStore.hpp"
 #include "Tandry/Text/TandryJSON.hpp"
 
+#include "support/RealtimeServer.hpp"
+#include "support/RunTask.hpp"
 #include "support/SecureStores.hpp"
 #include "support/TestBackend.hpp"
+#include "support/Tokens.hpp"
 
 #include "Tandry/HTTP/HTTPSession.hpp"
 #include "Tandry/HTTP/HTTPTransport.hpp"
 #include "Tandry/Runtime/SystemLog.hpp"
 #include "Tandry/Text/URL.hpp"
 
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <gtest/gtest.h>
 
@@ -28,6 +34,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -1165,6 +1172,62 @@ TEST(ConsentService, MakingTheServiceNeverWaitsForTheInstallationsFirstStore) {
   EXPECT_EQ(service.storage->bytes.begin()->first, "studio.tandry.consent.abc.example." + deps.installation->id());
 }
 
+// A backend that is away: every call fails at once with 503.
+struct AwayTransport final : TandryTransport {
+  Runtime::Task<std::expected<TandryReply, TandryError>> send(const TandryCall&) override {
+    co_return std::unexpected(TandryError{.op = "away", .status = 503, .code = "unavailable", .message = "away"});
+  }
+};
+
+TEST(ConsentService, ChoicesFromManyThreadsWithListenersCallingBackTellEachChangeOnce) {
+  Service service;
+  auto deps = service.deps(startingWith({}));
+  auto away = std::make_shared<AwayTransport>();
+  deps.deviceTransport = away;
+  deps.userTransport = [away](const std::string&) -> std::shared_ptr<TandryTransport> { return away; };
+  auto consent = service.started(Consent::make(deps));
+  // The sync runs meanwhile on a thread of its own: every pass fails and arms a timer, never fired.
+  auto work = boost::asio::make_work_guard(service.context);
+  std::thread background([&] { service.context.run(); });
+
+  constexpr int writers = 4, rounds = 100;
+  std::mutex mutex;
+  std::map<std::string, int> told;
+  std::atomic<int> wrong{0};
+  // One listener calls back into the service, another registers and removes one while it runs.
+  auto removeReader = consent->onChange([&](const std::string& key, std::optional<ConsentState> state) {
+    if (consent->state(key) != state) ++wrong;
+    (void)consent->lastDeniedAt(key);
+    std::lock_guard guard(mutex);
+    ++told[key];
+  });
+  auto removeChurn = consent->onChange([&](const std::string&, std::optional<ConsentState>) {
+    consent->onChange([](const std::string&, std::optional<ConsentState>) {})();
+  });
+  std::vector<std::thread> threads;
+  for (int writer = 0; writer < writers; ++writer)
+    threads.emplace_back([&, writer] {
+      const std::string key = "custom.writer" + std::to_string(writer);
+      for (int round = 0; round < rounds; ++round) {
+        EXPECT_TRUE(consent->set(key, round % 2 ? denied : granted));
+        (void)consent->state("custom.writer" + std::to_string((writer + 1) % writers));
+      }
+    });
+  for (auto& thread : threads) thread.join();
+  work.reset();
+  background.join();
+
+  EXPECT_EQ(wrong, 0);
+  for (int writer = 0; writer < writers; ++writer) {
+    const std::string key = "custom.writer" + std::to_string(writer);
+    EXPECT_EQ(told[key], rounds) << key;
+    EXPECT_EQ(consent->state(key), denied) << key;
+  }
+  EXPECT_FALSE(service.timers.empty());
+  EXPECT_EQ(consent->withEngine([](ConsentEngine& engine) { return engine.kept().unsent.size(); }),
+            static_cast<std::size_t>(writers * rounds));
+}
+
 }  // namespace
 
 // The document in the secure store: in memory, and under the keyring run in the Secret Service.
@@ -1213,11 +1276,15 @@ struct Sync {
   struct Timer {
     std::int64_t delay;
     std::function<void()> action;
-    std::shared_ptr<bool> cancelled;
+    std::shared_ptr<std::atomic<bool>> cancelled;
   };
+  // Armed on the executor and by the storage watch's own thread.
+  std::mutex timersLock;
   std::vector<Timer> timers;
   Consent::Follow follow;
   Consent::Wake wake;
+  // Where the service's tasks run (none: the context above).
+  std::optional<Runtime::Executor> executor;
   // How often the signed-in user was asked (once by each pass, once when engaging).
   int userAsked = 0;
   std::function<void()> whileAsked;
@@ -1251,13 +1318,14 @@ struct Sync {
     };
     deps.clock.now = [this] { return moment.now; };
     deps.clock.after = [this](std::int64_t delay, std::function<void()> action) {
-      auto cancelled = std::make_shared<bool>(false);
+      auto cancelled = std::make_shared<std::atomic<bool>>(false);
+      std::lock_guard guard(timersLock);
       timers.push_back({delay, std::move(action), cancelled});
       return [cancelled] { *cancelled = true; };
     };
     deps.follow = follow;
     deps.wake = wake;
-    deps.executor = context.get_executor();
+    deps.executor = executor ? *executor : Runtime::Executor(context.get_executor());
     return Consent::make(std::move(deps));
   }
   // Runs the service's tasks until the condition holds (30 s at most).
@@ -1286,16 +1354,25 @@ struct Sync {
     return std::move(*result);
   }
   // The pending timers' delays; fires the last one when asked.
-  std::vector<std::int64_t> pendingDelays() const {
+  std::vector<std::int64_t> pendingDelays() {
+    std::lock_guard guard(timersLock);
     std::vector<std::int64_t> delays;
     for (const auto& timer : timers)
       if (!*timer.cancelled) delays.push_back(timer.delay);
     return delays;
   }
   void fireLast() {
-    auto timer = timers.back();
-    timers.pop_back();
+    Timer timer;
+    {
+      std::lock_guard guard(timersLock);
+      timer = timers.back();
+      timers.pop_back();
+    }
     if (!*timer.cancelled) timer.action();
+  }
+  void clearTimers() {
+    std::lock_guard guard(timersLock);
+    timers.clear();
   }
   json requests() { return backend.requests(); }
   // Queues answers (a list of one stays a list).
@@ -1547,7 +1624,7 @@ TEST_F(ConsentSync, ChoicesMadeWhileTheBackendIsDownStayOnDiskUntilItAnswersAfte
   ASSERT_EQ(stored->unsent.size(), 1u);
   // The process starts again and the backend answers: the queued choice goes out at once.
   sync.backend.command({{"cmd", "reset"}});
-  sync.timers.clear();
+  sync.clearTimers();
   sync.script({answerTo("PUT", "/auth/consents", stateAnswer({choiceJSON("analytics", "denied", at)}))});
   auto restarted = sync.make();
   ASSERT_TRUE(sync.until([&] { return restarted->engaged(); }));
@@ -1697,6 +1774,270 @@ TEST_F(ConsentSync, TheFollowedTopicFollowsTheSignedInUserAndVersionsStartReads)
   consent->sessionChanged(AuthEvent::signedOut, std::nullopt, false);
   sync.settle();
   EXPECT_EQ(journal.back(), "leave consents:abc:u2");
+}
+
+// The frames the fake realtime server received of one event, as [join_ref, ref, topic, event, payload].
+std::vector<json> framesOf(Testing::RealtimeServer& server, const std::string& event) {
+  std::vector<json> frames;
+  const auto received = server.command({{"cmd", "received"}});
+  for (const auto& text : received["frames"]) {
+    auto frame = json::parse(text.get<std::string>());
+    if (frame.is_array() && frame.size() == 5 && frame[3] == event) frames.push_back(std::move(frame));
+  }
+  return frames;
+}
+
+TEST_F(ConsentSync, TheUsersTopicIsFollowedOverTheRealtimeSocket) {
+  Testing::RealtimeServer server;
+  if (!server.problem.empty()) GTEST_SKIP() << server.problem;
+  Testing::Live live(server);
+  sync.follow = consentFollowOver(live.socket);
+  sync.executor = live.context.get_executor();
+  auto gets = [&] {
+    int count = 0;
+    for (const auto& request : sync.requests()) count += request["method"] == "GET";
+    return count;
+  };
+  // Signed in from the start: the first pass reads the user's state, and the user's topic is joined.
+  sync.moment.user = "u1";
+  sync.script({answerTo("GET", "/auth/consents", stateAnswer(json::array()))});
+  auto consent = sync.make(startingWith({}));
+  ASSERT_TRUE(live.until([&] { return framesOf(server, "phx_join").size() == 1 && gets() == 1; }));
+  EXPECT_EQ(framesOf(server, "phx_join")[0][2], "realtime:consents:abc:u1");
+
+  // The server announces a change: the service reads the user's state again and adopts it.
+  sync.script({answerTo("GET", "/auth/consents", stateAnswer({choiceJSON("analytics", "granted", sync.moment.now - 10, "support")}))});
+  auto announce = [&](json payload) {
+    server.command({{"cmd", "send"},
+                    {"frames", json::array({json::array({nullptr, nullptr, "realtime:consents:abc:u1", "broadcast",
+                                                         {{"event", "changed"}, {"payload", std::move(payload)}}})})}});
+  };
+  announce({{"version", 4}});
+  ASSERT_TRUE(live.until([&] { return consent->state("analytics") == granted; }));
+  EXPECT_EQ(gets(), 2);
+  // A version already seen reads nothing; a notice without one always reads.
+  announce({{"version", 4}});
+  live.settle(0.3);
+  EXPECT_EQ(gets(), 2);
+  sync.script({answerTo("GET", "/auth/consents", stateAnswer(json::array()))});
+  announce(json::object());
+  ASSERT_TRUE(live.until([&] { return gets() == 3; }));
+
+  // Signing out leaves the topic.
+  sync.moment.user.reset();
+  consent->sessionChanged(AuthEvent::signedOut, std::nullopt, false);
+  ASSERT_TRUE(live.until([&] { return framesOf(server, "phx_leave").size() == 1; }));
+  EXPECT_EQ(framesOf(server, "phx_leave")[0][2], "realtime:consents:abc:u1");
+  consent.reset();
+}
+
+}  // namespace
+
+// The consent service of a real client against the test backend: the client's own transports,
+// session manager and defaults file; tasks on the SDK's executor, in real time. Only the clock is
+// the test's, so that choice times are known and retry timers fire when the test says.
+namespace {
+
+using nlohmann::json;
+
+struct RealClient {
+  Testing::TestBackend& backend;
+  std::filesystem::path folder;
+  // Kept across clients, as the user's keyring is across runs of the application.
+  std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
+  std::atomic<std::int64_t> now{1'700'000'000'000};
+  struct Timer {
+    std::shared_ptr<std::atomic<bool>> cancelled;
+    std::function<void()> action;
+  };
+  Locked<std::vector<Timer>> timers;
+
+  std::shared_ptr<TandryClient> make() {
+    auto configuration = TandryConfiguration::make(backend.base(), "td_abc123_c_0123", std::nullopt, {});
+    EXPECT_TRUE(configuration);
+    TandryClient::Wiring wiring;
+    wiring.sessionStorage = TandryClient::SessionStorage::memory;
+    wiring.secureItems = secure;
+    wiring.retry = RetryPolicy::once();
+    wiring.httpSession = HTTPSession::make({std::chrono::seconds(10), backend.caFile()});
+    wiring.defaults = std::make_shared<DefaultsFile>(folder);
+    wiring.consentClock = ConsentClock{[this] { return now.load(); },
+                                       [this](std::int64_t, std::function<void()> action) {
+                                         auto cancelled = std::make_shared<std::atomic<bool>>(false);
+                                         timers.withLock([&](auto& list) { list.push_back({cancelled, std::move(action)}); });
+                                         return std::function<void()>([cancelled] { *cancelled = true; });
+                                       }};
+    // The backend here has no realtime endpoint: topics are followed by no one.
+    wiring.follow = [](std::string, std::function<void(std::optional<long long>)>) -> Runtime::Task<ConsentWatch::Leave> {
+      co_return ConsentWatch::Leave([]() -> Runtime::Task<void> { co_return; });
+    };
+    return *TandryClient::make(*configuration, std::move(wiring));
+  }
+  // Timers armed and not cancelled, once the send loop has ended.
+  std::size_t pendingTimers(const std::shared_ptr<TandryClient>& client) {
+    if (client->consent()->withEngine([](ConsentEngine& engine) { return engine.sending; })) return 0;
+    return timers.withLock([](const auto& list) {
+      return static_cast<std::size_t>(std::ranges::count_if(list, [](const Timer& timer) { return !*timer.cancelled; }));
+    });
+  }
+  void fireTimers() {
+    auto due = timers.withLock([](auto& list) { return std::exchange(list, {}); });
+    for (auto& timer : due)
+      if (!*timer.cancelled) timer.action();
+  }
+  std::vector<json> requests(const std::string& method, const std::string& path) {
+    std::vector<json> found;
+    for (auto& request : backend.requests())
+      if (request["method"] == method && request["target"].get<std::string>().starts_with(path)) found.push_back(request);
+    return found;
+  }
+  static std::optional<Kept> stored(const std::shared_ptr<TandryClient>& client, const std::filesystem::path& folder) {
+    const auto key = client->consent()->withEngine([](ConsentEngine& engine) { return engine.storeKey(); });
+    auto bytes = DefaultsFile(folder).data(key);
+    if (!bytes) return std::nullopt;
+    return Kept::decode(*bytes);
+  }
+};
+
+// Waits by time (30 s at most) for the condition.
+template <class Condition>
+bool eventually(Condition condition) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+json answerWith(std::string method, std::string path, json choices, bool sticky = false) {
+  json answer = answerTo(std::move(method), std::move(path), stateAnswer(std::move(choices)));
+  if (sticky) answer["sticky"] = true;
+  return answer;
+}
+
+json unavailable(std::string method = "PUT", std::string path = "/auth/consents") {
+  return {{"status", 503}, {"method", std::move(method)}, {"path", std::move(path)}, {"sticky", true}};
+}
+
+bool holdsToken(const json& request, const std::string& token) {
+  for (const auto& name : {"Authorization", "DPoP", "X-Tandry-Installation-Secret"})
+    if (Testing::TestBackend::header(request, name).find(token) != std::string::npos) return true;
+  return false;
+}
+
+TEST(ConsentClient, ChoicesBeforeASignInAreLinkedToTheUserAndReadBack) {
+  Testing::TestBackend backend;
+  if (!backend.problem().empty()) GTEST_SKIP() << backend.problem();
+  Folder folder;
+  RealClient rig{backend, folder.path};
+  const std::int64_t chosen = rig.now;
+  backend.answer(json::array({answerWith("PUT", "/auth/consents", {choiceJSON("analytics", "granted", chosen)})}));
+  auto client = rig.make();
+  auto consent = client->consent();
+  ASSERT_TRUE(consent->set("analytics", granted));
+  EXPECT_EQ(consent->state("analytics"), granted);
+  ASSERT_TRUE(eventually([&] { return rig.requests("PUT", "/auth/consents").size() == 1; }));
+  ASSERT_TRUE(eventually([&] { return RealClient::stored(client, folder.path)->unsent.empty(); }));
+
+  // The user signs in: the installation's choices are linked to them, and the answer carries what
+  // the backend holds for the user, also a choice made elsewhere.
+  backend.answer(json::array({answerWith("POST", "/auth/consents/link",
+                                         {choiceJSON("analytics", "granted", chosen),
+                                          choiceJSON("ads_measurement", "denied", chosen - 5'000, "support")})}));
+  const auto token = Testing::accessToken("u1", "a");
+  Testing::runTask([&]() -> Runtime::Task<void> {
+    TokenPair tokens{token, "refresh-a", 3600, std::nullopt};
+    std::optional<JSONValue> record;
+    auto started = co_await client->session()->start(tokens, record, AuthEvent::signedIn);
+    EXPECT_TRUE(started);
+  });
+  // (While the user's own document is on its way every key answers denied.)
+  ASSERT_TRUE(eventually([&] {
+    auto stored = RealClient::stored(client, folder.path);
+    return stored && stored->whose == "u1" && !stored->link;
+  }));
+  EXPECT_EQ(consent->state("ads_measurement"), denied);
+  EXPECT_EQ(consent->state("analytics"), granted);
+  auto region = Testing::run<std::expected<AuthAPI::ConsentRegion, TandryError>>([&] { return consent->region(); });
+  ASSERT_TRUE(region);
+  EXPECT_EQ(region->jurisdiction.rawValue, "gdpr");
+
+  // The link went with the user's sign-in, the installation's id and its secret; the choice before
+  // it with the installation's secret and no sign-in. Nothing else was asked of the backend.
+  auto links = rig.requests("POST", "/auth/consents/link");
+  ASSERT_EQ(links.size(), 1u);
+  EXPECT_EQ(json::parse(Testing::TestBackend::body(links[0]))["installation_id"], client->installation()->id());
+  EXPECT_EQ(Testing::TestBackend::header(links[0], "X-Tandry-Installation-Secret"), client->installation()->secret());
+  EXPECT_TRUE(holdsToken(links[0], token));
+  auto choices = rig.requests("PUT", "/auth/consents");
+  EXPECT_EQ(Testing::TestBackend::header(choices[0], "X-Tandry-Installation-Secret"), client->installation()->secret());
+  EXPECT_FALSE(holdsToken(choices[0], token));
+  EXPECT_TRUE(rig.requests("GET", "/auth/consents").empty());
+  EXPECT_EQ(rig.requests("PUT", "/auth/consents").size(), 1u);
+  // On disk: the user's document, with the link done.
+  auto stored = RealClient::stored(client, folder.path);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->whose, "u1");
+  EXPECT_EQ(stored->link, std::nullopt);
+  EXPECT_EQ(stored->choices.at("ads_measurement").source, "support");
+}
+
+TEST(ConsentClient, ChoicesMadeWhileTheBackendIsDownGoOutOnceItAnswersAlsoAfterARestart) {
+  Testing::TestBackend backend;
+  if (!backend.problem().empty()) GTEST_SKIP() << backend.problem();
+  Folder folder;
+  RealClient rig{backend, folder.path};
+  backend.answer(json::array({unavailable()}));
+  auto client = rig.make();
+  const std::int64_t first = rig.now;
+  ASSERT_TRUE(client->consent()->set("analytics", denied));
+  ASSERT_TRUE(eventually([&] { return rig.pendingTimers(client) == 1; }));
+  rig.now += 1'000;
+  const std::int64_t second = rig.now;
+  ASSERT_TRUE(client->consent()->set("performance", granted));
+  ASSERT_TRUE(eventually([&] { return rig.requests("PUT", "/auth/consents").size() == 2; }));
+  ASSERT_EQ(RealClient::stored(client, folder.path)->unsent.size(), 2u);
+
+  // The backend answers again: the retry sends both choices in one batch.
+  backend.command({{"cmd", "reset"}});
+  backend.answer(json::array({answerWith("PUT", "/auth/consents",
+                                         {choiceJSON("analytics", "denied", first), choiceJSON("performance", "granted", second)})}));
+  ASSERT_TRUE(eventually([&] { return rig.pendingTimers(client) == 1; }));
+  rig.fireTimers();
+  ASSERT_TRUE(eventually([&] { return RealClient::stored(client, folder.path)->unsent.empty(); }));
+  auto batches = sentChoices(backend.requests());
+  ASSERT_EQ(batches.size(), 1u);
+  EXPECT_EQ(batches[0].size(), 2u);
+
+  // Down again, a choice is queued and the application quits with it unsent.
+  backend.command({{"cmd", "reset"}});
+  backend.answer(json::array({unavailable()}));
+  rig.now += 1'000;
+  const std::int64_t third = rig.now;
+  ASSERT_TRUE(client->consent()->set("diagnostics", granted));
+  ASSERT_TRUE(eventually([&] { return rig.requests("PUT", "/auth/consents").size() == 1 && rig.pendingTimers(client) == 1; }));
+  auto queued = RealClient::stored(client, folder.path);
+  ASSERT_EQ(queued->unsent.size(), 1u);
+  EXPECT_EQ(queued->unsent[0].key, "diagnostics");
+  std::weak_ptr<Consent> gone = client->consent();
+  client.reset();
+  ASSERT_TRUE(eventually([&] { return gone.expired(); }));
+  rig.timers.withLock([](auto& list) { list.clear(); });
+
+  // The next run sends it at once, with the backend back.
+  backend.command({{"cmd", "reset"}});
+  backend.answer(json::array({answerWith("PUT", "/auth/consents", {choiceJSON("diagnostics", "granted", third)})}));
+  auto restarted = rig.make();
+  ASSERT_TRUE(eventually([&] { return rig.requests("PUT", "/auth/consents").size() == 1; }));
+  ASSERT_TRUE(eventually([&] { return RealClient::stored(restarted, folder.path)->unsent.empty(); }));
+  batches = sentChoices(backend.requests());
+  ASSERT_EQ(batches.size(), 1u);
+  ASSERT_EQ(batches[0].size(), 1u);
+  EXPECT_EQ(batches[0][0]["key"], "diagnostics");
+  EXPECT_EQ(restarted->consent()->state("diagnostics"), granted);
+  EXPECT_EQ(restarted->consent()->state("analytics"), denied);
+  EXPECT_EQ(restarted->consent()->state("performance"), granted);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "Tandry/Auth/Auth.hpp"
 
+#include "Tandry/Client/ConsentFollow.hpp"
 #include "Tandry/Client/RefreshOn401.hpp"
 #include "Tandry/Console/ConsoleFolder.hpp"
 #include "Tandry/Console/ConsoleLog.hpp"
@@ -26,12 +27,7 @@
 
 namespace Tandry {
 
-namespace {
-
-// Follows a consent topic as a channel of the socket: the broadcast "changed" tells its version or
-// none, the snapshots and differences of the channel's state only a version they carry. Leaving
-// removes the three listeners in order, then leaves the channel.
-Consent::Follow followOver(std::shared_ptr<RealtimeSocket> socket) {
+Consent::Follow consentFollowOver(std::shared_ptr<RealtimeSocket> socket) {
   std::weak_ptr<RealtimeSocket> weak = socket;
   return [weak](std::string topic, std::function<void(std::optional<long long>)> seen) -> Runtime::Task<ConsentWatch::Leave> {
     auto held = weak.lock();
@@ -62,8 +58,6 @@ Consent::Follow followOver(std::shared_ptr<RealtimeSocket> socket) {
     });
   };
 }
-
-}  // namespace
 
 namespace {
 
@@ -299,7 +293,7 @@ TandryClient::TandryClient(const TandryConfiguration& configuration, Wiring wiri
   deps.wake = wiring_.wake ? Consent::Wake(wiring_.wake)
                            : SystemWake::isApplication() ? Consent::Wake(&SystemWake::watchForConsent) : nullptr;
   deps.executor = wiring_.executor;
-  deps.follow = wiring_.follow ? wiring_.follow : followOver(socket_);
+  deps.follow = wiring_.follow ? wiring_.follow : consentFollowOver(socket_);
   consent_ = Consent::make(std::move(deps));
   built(Step::consent);
 

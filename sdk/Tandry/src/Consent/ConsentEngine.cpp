@@ -115,7 +115,11 @@ std::string ConsentEngine::holder() const {
 }
 
 std::optional<ConsentState> ConsentEngine::state(const std::string& key) const {
-  if (kept_.holder() != holder()) return ConsentState::denied;
+  return answer(key, kept_.holder() != holder());
+}
+
+std::optional<ConsentState> ConsentEngine::answer(const std::string& key, bool someoneElses) const {
+  if (someoneElses) return ConsentState::denied;
   if (const Entry* entry = kept_.effectiveEntry(key)) {
     if (entry->state == Stored::granted) return ConsentState::granted;
     if (entry->state == Stored::denied) return ConsentState::denied;
@@ -136,28 +140,36 @@ std::map<std::string, std::optional<ConsentState>> ConsentEngine::states() const
   // The holder is asked once for the whole map, not once per key.
   const bool someoneElses = kept_.holder() != holder();
   std::map<std::string, std::optional<ConsentState>> answers;
-  auto answer = [&](const std::string& key) {
-    answers.emplace(key, someoneElses ? std::optional(ConsentState::denied) : state(key));
-  };
-  for (const auto& [key, _] : start_) answer(key);
-  for (const auto& [key, _] : kept_.choices) answer(key);
+  // Both maps are sorted: each key goes in at the end, or just before the hint.
+  for (const auto& [key, _] : start_) answers.emplace_hint(answers.end(), key, answer(key, someoneElses));
+  for (const auto& [key, _] : kept_.choices)
+    if (!start_.contains(key)) answers.emplace(key, answer(key, someoneElses));
   return answers;
 }
 
 void ConsentEngine::tellChanges(const std::map<std::string, std::optional<ConsentState>>& before) {
-  auto after = states();
-  std::set<std::string> keys;
-  for (const auto& [key, _] : before) keys.insert(key);
-  for (const auto& [key, _] : after) keys.insert(key);
+  const auto after = states();
   std::string now;
-  for (const auto& key : keys) {
-    auto was = before.find(key);
-    auto is = after.find(key);
-    std::optional<ConsentState> old = was == before.end() ? std::nullopt : was->second;
-    std::optional<ConsentState> fresh = is == after.end() ? std::nullopt : is->second;
-    if (old == fresh) continue;
+  auto tell = [&](const std::string& key, std::optional<ConsentState> old, std::optional<ConsentState> fresh) {
+    if (old == fresh) return;
     if (now.empty()) now = holder();
     told_.push_back({key, fresh, kept_, now});
+  };
+  // Both maps are sorted by key: one walk through them in step, keys in ascending order.
+  auto was = before.begin();
+  auto is = after.begin();
+  while (was != before.end() || is != after.end()) {
+    if (is == after.end() || (was != before.end() && was->first < is->first)) {
+      tell(was->first, was->second, std::nullopt);
+      ++was;
+    } else if (was == before.end() || is->first < was->first) {
+      tell(is->first, std::nullopt, is->second);
+      ++is;
+    } else {
+      tell(is->first, was->second, is->second);
+      ++was;
+      ++is;
+    }
   }
 }
 

@@ -290,7 +290,10 @@ Kept Kept::merge(const Kept& a, const Kept& b, bool preferSecond, std::string_vi
   auto voided = joined(a.voided, b.voided);
   auto unvoid = joined(a.unvoid, b.unvoid);
   auto live = liveVoids(voided, unvoid);
-  auto isLive = [&live](const std::string& key, const Entry& entry) { return live.contains(entrySignature(key, entry)); };
+  // Most documents void nothing: then no entry's line need be made.
+  auto isLive = [&live](const std::string& key, const Entry& entry) {
+    return !live.empty() && live.contains(entrySignature(key, entry));
+  };
 
   const auto holderA = a.holder();
   const auto holderB = b.holder();
@@ -298,17 +301,17 @@ Kept Kept::merge(const Kept& a, const Kept& b, bool preferSecond, std::string_vi
   std::vector<const Kept*> swept;
   const Kept* base = &b;
   if (sameHolder) {
-    std::set<std::string> keys;
-    for (const auto& [key, _] : a.choices) keys.insert(key);
-    for (const auto& [key, _] : b.choices) keys.insert(key);
-    for (const auto& key : keys) {
-      auto pick = [&](const Kept& document) -> const Entry* {
-        auto found = document.choices.find(key);
-        if (found == document.choices.end() || isLive(key, found->second)) return nullptr;
-        return &found->second;
-      };
-      const Entry* first = pick(a);
-      const Entry* second = pick(b);
+    // Both maps are sorted by key: one walk through them in step.
+    auto inA = a.choices.begin();
+    auto inB = b.choices.begin();
+    while (inA != a.choices.end() || inB != b.choices.end()) {
+      const bool fromA = inA != a.choices.end() && (inB == b.choices.end() || inA->first <= inB->first);
+      const bool fromB = inB != b.choices.end() && (inA == a.choices.end() || inB->first <= inA->first);
+      const std::string& key = fromA ? inA->first : inB->first;
+      const Entry* first = fromA && !isLive(key, inA->second) ? &inA->second : nullptr;
+      const Entry* second = fromB && !isLive(key, inB->second) ? &inB->second : nullptr;
+      if (fromA) ++inA;
+      if (fromB) ++inB;
       const Entry* winner = nullptr;
       if (!first || !second)
         winner = first ? first : second;
@@ -318,7 +321,7 @@ Kept Kept::merge(const Kept& a, const Kept& b, bool preferSecond, std::string_vi
         winner = rank(first->state) > rank(second->state) ? first : second;
       else
         winner = first->isProvisional() ? second : first;
-      if (winner) result.choices.emplace(key, *winner);
+      if (winner) result.choices.emplace_hint(result.choices.end(), key, *winner);
     }
     if (!a.unknown)
       result.unknown = b.unknown;

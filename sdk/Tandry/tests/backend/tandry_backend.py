@@ -18,7 +18,9 @@ ANSWER: {"status": 200, "headers": [[name, value], ...] or {name: value}, "body"
                                                                           Content-Length when "length"),
          "chunked": bool, "close": bool, "drop": bool (close without answering), "delay_ms": n,
          "hangup": bool (close the connection after answering, without saying so),
-         "sticky": bool (the answer stays for every later request)}
+         "sticky": bool (the answer stays for every later request),
+         "echo_choices": {"source": text, "region": object}   the body is the request's JSON "choices",
+                                                              each with that source, and the region}
 Closing standard input stops the server.
 """
 import argparse
@@ -97,6 +99,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
                              "headers": [[k, v] for k, v in self.headers.items()],
                              "body_b64": base64.b64encode(body).decode("ascii")})
         answer = take_answer(self.command, self.path)
+        if "echo_choices" in answer:
+            echo = answer["echo_choices"]
+            try:
+                choices = json.loads(body or b"{}").get("choices", [])
+            except ValueError:
+                choices = []
+            answer = dict(answer, body=json.dumps({
+                "choices": [dict(choice, source=echo.get("source", "app")) for choice in choices],
+                "region": echo.get("region", {"jurisdiction": "other"})}))
         if answer.get("delay_ms"):
             time.sleep(answer["delay_ms"] / 1000)
         if answer.get("drop"):

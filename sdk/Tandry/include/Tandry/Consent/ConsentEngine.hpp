@@ -145,6 +145,8 @@ class ConsentEngine {
 
  private:
   std::string ownHolder() const { return "device:" + install_; }
+  // The key's answer, once it is known whether the document is someone else's.
+  std::optional<ConsentState> answer(const std::string& key, bool someoneElses) const;
   // Saves with the process's save lock and the store's own held.
   void saveLocked();
   bool ownsItem(const Unsent& item, const std::optional<std::string>& scope) const;

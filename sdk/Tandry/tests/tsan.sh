@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# The consent service's tests under ThreadSanitizer, in their own build folder (default
+# build-tsan-sdk beside the sources; CORVANE_TSAN_SDK_BUILD overrides it): its one lock, listeners
+# that call back into it from many threads, and its sync and watchers on other threads. CORVANE_JOBS
+# sets the parallel jobs; with CORVANE_BUILD_ONLY set it builds only.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/../../.." && pwd)
+build=${CORVANE_TSAN_SDK_BUILD:-$top/build-tsan-sdk}
+export CCACHE_BASEDIR=$top
+cmake -S "$top" -B "$build" -G Ninja -DCORVANE_MODULES=sdk/Tandry -DCORVANE_SANITIZE=thread >/dev/null
+cmake --build "$build" --target tandry-tests -j "${CORVANE_JOBS:-$(nproc)}"
+[ -z "${CORVANE_BUILD_ONLY:-}" ] || exit 0
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+  "$build/sdk/Tandry/tandry-tests" --gtest_filter='Consent*'
