@@ -218,5 +218,56 @@ TEST(RealtimeServer, AServerThatAcceptsAndNeverAnswersTimesTheOpenOut) {
   EXPECT_TRUE(live.frames->of("opened").empty());
 }
 
+// A wait for an open that is cancelled just as the open ends on the I/O side: the cancellation
+// reaches the waiting caller alone, never the open that has ended (whose parts are gone by then).
+// Both sides run by hand here, in the order that once freed what the cancellation still used.
+TEST(RealtimeServer, AnOpenCancelledAsItEndsTouchesNothingItLeft) {
+  boost::asio::io_context caller;
+  boost::asio::io_context io;
+  HTTPSession::Options options;
+  options.executor = io.get_executor();
+  auto connect = beastConnector(HTTPSession::make(options));
+  for (const char* address : {"wss://127.0.0.1:1/realtime", "ws://127.0.0.1:1/realtime"}) {
+    SCOPED_TRACE(address);
+    // Nothing listens on port 1: the open fails at once.
+    auto connection = connect(RealtimeRequest{*URL::parse(address), {}});
+    std::optional<std::expected<void, std::string>> result;
+    std::optional<std::exception_ptr> ended;
+    auto task = Runtime::spawn(
+        caller.get_executor(), [&]() -> Task<void> { result = co_await connection->open(); },
+        [&](std::exception_ptr failure) { ended = failure; });
+    caller.restart();
+    caller.poll();
+    // The cancellation is queued on the caller's side first, the open's end behind it.
+    task.cancel();
+    io.restart();
+    io.run();
+    caller.restart();
+    caller.poll();
+    io.restart();
+    io.poll();
+    caller.restart();
+    caller.poll();
+    ASSERT_TRUE(ended.has_value());
+    // Either the caller was cancelled, or it heard the failure.
+    if (!*ended) {
+      ASSERT_TRUE(result.has_value());
+      EXPECT_FALSE(*result);
+    }
+    // The connection is still whole: a close and a read after it end cleanly.
+    connection->close(1000);
+    std::optional<RealtimeConnection::Incoming> after;
+    Runtime::spawn(caller.get_executor(), [&]() -> Task<void> { after = co_await connection->next(); });
+    for (int i = 0; i < 100 && !after; ++i) {
+      io.restart();
+      io.poll();
+      caller.restart();
+      caller.poll();
+    }
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(after->kind, RealtimeConnection::Incoming::Kind::gone);
+  }
+}
+
 }  // namespace
 }  // namespace Tandry

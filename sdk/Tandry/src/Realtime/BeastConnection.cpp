@@ -62,11 +62,23 @@ class BeastConnection final : public RealtimeConnection, public std::enable_shar
     ponged_.emplace(ponged);
   }
 
+  // The open runs on the connection's strand and hands its result back through a stream that the
+  // caller waits on where it runs. So a cancelled caller stops waiting on its own executor, and
+  // nothing reaches across into the open: an awaited spawn on another executor would forward the
+  // cancellation through a part that is freed once the open has ended, which can happen first.
+  // Closing the connection is what ends an open early.
   Task<std::expected<void, std::string>> open() override {
-    auto self = this->shared_from_this();
-    co_return co_await asio::co_spawn(
-        strand_, [self]() -> Task<std::expected<void, std::string>> { co_return co_await self->openHere(); },
-        asio::use_awaitable);
+    auto [result, done] = Runtime::AsyncStream<std::expected<void, std::string>>::make();
+    asio::co_spawn(
+        strand_,
+        [self = this->shared_from_this(), done]() -> Task<void> {
+          done.yield(co_await self->openHere());
+          done.finish();
+        },
+        [done](std::exception_ptr failure) { done.finish(failure); });
+    auto opened = co_await result.next();
+    if (!opened) co_return std::unexpected(std::string(Texts::realtimeDropped));
+    co_return std::move(*opened);
   }
 
   Task<Incoming> next() override {
@@ -132,6 +144,8 @@ class BeastConnection final : public RealtimeConnection, public std::enable_shar
     tcp().socket().shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
     tcp().close();
     ponged_->yield(std::string(Texts::realtimeDropped));
+    // A reader, also of a connection that never opened, hears the end.
+    intake_->yield(Incoming{});
   }
 
   Task<std::expected<void, std::string>> openHere() {
@@ -280,7 +294,6 @@ class BeastConnection final : public RealtimeConnection, public std::enable_shar
           auto [failed] = co_await ws_->async_close(write.code, asio::as_tuple(asio::use_awaitable));
           (void)failed;
           drop();
-          intake_->yield(Incoming{});
           break;
         }
       }
