@@ -198,6 +198,8 @@ struct ProducerData::HostedAsk {
 struct ProducerData::HostedFollow {
   std::set<std::string> prior, answered, shown;
   qsizetype sent = 0;
+  // The response followed last and how many of its parts were seen.
+  std::string response;
   std::size_t partsSeen = 0;
 };
 
@@ -369,8 +371,14 @@ QCoro::Task<bool> ProducerData::followHosted(std::shared_ptr<HostedAsk> ask, QSt
       if (!tool || !follow->shown.insert(tool->callId).second) continue;
       ask->sink.yield(AgentEvent::tool(shownToolName(tool->name)));
     }
+    // A text part after an earlier part of the same response starts a paragraph, whether the
+    // states came one by one or together.
+    if (follow->response != response->id) {
+      follow->response = response->id;
+      follow->partsSeen = 0;
+    }
     const std::size_t parts = response->parts.size();
-    if (follow->partsSeen < parts && response->parts.back().text() && follow->sent > 0)
+    if (parts > 1 && follow->partsSeen < parts && response->parts.back().text() && follow->sent > 0)
       ask->sink.yield(AgentEvent::paragraph());
     const QString text = QString::fromUtf8(response->text.view().data(), qsizetype(response->text.size()));
     const qsizetype count = characters(text);

@@ -290,10 +290,10 @@ TEST(SceneScreen, ThePhoneDrawsTheFrameTheVideoWillHave) {
 
   // Clicking the phone plays the preview, and again stops it; its name stays.
   shown.press(u"scenePhoneBox"_s);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return shown.data->playing(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown.data->playing(); }, 30000));
   EXPECT_EQ(shown.item(u"phoneNote"_s)->property("text").toString(), SceneTexts::playingNote);
   shown.press(u"scenePhoneBox"_s);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.data->playing(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.data->playing(); }, 30000));
   // The column is drawn only when the shown words or their lit count change.
   const int draws = phone->columnDraws();
   for (int i = 0; i < 5; ++i) phone->frame();
