@@ -1,15 +1,20 @@
 // The episode card and the archive row in a real window under Xvfb, light and dark: what they
-// say, the archive row's light under the pointer, and a click opening the episode.
-// Screenshots in $CORVANE_ARTIFACTS.
+// say, the archive row's light under the pointer, and a click opening the episode; the page's
+// parts made after it first shows, which always come. Screenshots in $CORVANE_ARTIFACTS.
+#include "AppRouter.hpp"
 #include "EpisodeRowText.hpp"
+#include "HomePage.hpp"
+#include "HomeTesting.hpp"
 #include "Icons.hpp"
 #include "Theme.hpp"
 #include "ItemTree.hpp"
 #include "WindowShot.hpp"
 
 #include <QDateTime>
+#include <algorithm>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -20,6 +25,7 @@
 Q_IMPORT_QML_PLUGIN(Corvane_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_ShowsPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_HomePlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_NavigationPlugin)
 
 using namespace Corvane;
 using Corvane::ItemTree::allNamed;
@@ -41,6 +47,17 @@ LibrarySummary row(QString title, Stage reached, std::optional<std::int64_t> rel
 }
 
 class HomeRows : public ::testing::TestWithParam<bool> {};
+
+// Gives what is made asynchronously no turn at all, as a window whose frames and timers have
+// stopped coming would.
+class NoTurns : public QQmlIncubationController {};
+
+// The shown items of that name with room on the page.
+qsizetype drawn(QQuickItem* under, const QString& name) {
+  const auto items = allNamed(under, name);
+  return std::count_if(items.begin(), items.end(),
+                       [](QQuickItem* item) { return item->isVisible() && item->width() > 0 && item->height() > 0; });
+}
 
 }  // namespace
 
@@ -163,6 +180,66 @@ Window {
     EXPECT_EQ(texts[0]->property("text").toString(), u"The Corvane folder in Music can't be opened."_s);
     WindowShot::shot(window, u"home-problem-"_s + (dark ? u"dark-"_s : u"light-"_s) + QString::number(size.width()) +
                                  u"x"_s + QString::number(size.height()));
+  }
+}
+
+// The overview's cards and the archive's rows are made over the frames after the page shows.
+// They come with the window's own turns for asynchronous work and with none, and again when the
+// archive was opened and left while the cards were still being made.
+TEST(HomeBoard, ItsCardsAndRowsAlwaysCome) {
+  for (const bool starved : {false, true}) {
+    SCOPED_TRACE(starved ? "no turns" : "the window's turns");
+    HomeTesting::Library made;
+    const std::int64_t now = QDateTime::currentSecsSinceEpoch();
+    QList<LibrarySummary> rows;
+    for (int i = 0; i < 5; ++i) {
+      LibrarySummary summary = row(u"Episode %1"_s.arg(i), Stage::editing, std::nullopt, 600);
+      summary.url = made.url("episode " + std::to_string(i));
+      summary.created = now - i * 86'400;
+      rows.append(summary);
+    }
+    made.library.publish(Library::State::loaded, rows);
+    AppRouter router(Route::to(Route::Kind::home), nullptr, nullptr);
+    NoTurns noTurns;
+    QQmlApplicationEngine engine;
+    if (starved) engine.setIncubationController(&noTurns);
+    engine.addImportPath(u"qrc:/"_s);
+    Icons::install(&engine);
+    engine.setInitialProperties({{u"library"_s, QVariant::fromValue<QObject*>(&made.library)},
+                                 {u"router"_s, QVariant::fromValue<QObject*>(&router)}});
+    engine.loadData(R"(
+import QtQuick
+import Corvane.Design
+import Corvane.Home
+Window {
+    id: shown
+    property var library
+    property var router
+    width: 1512; height: 982; visible: true
+    color: Theme.colors.bg
+    HomeScreen { anchors.fill: parent; home: HomePage { library: shown.library; router: shown.router } }
+})");
+    ASSERT_FALSE(engine.rootObjects().isEmpty());
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QQuickItem* root = window->contentItem();
+    const auto screens = allNamed(root, u"homeScreen"_s);
+    ASSERT_EQ(screens.size(), 1);
+    auto* page = qobject_cast<HomePage*>(screens[0]->property("home").value<QObject*>());
+    ASSERT_NE(page, nullptr);
+
+    const auto cardsCome = [&] { return QTest::qWaitFor([&] { return drawn(root, u"episodeCard"_s) == 3; }, 20'000); };
+    EXPECT_TRUE(cardsCome());
+    // The archive opened and left at once, while the cards are made again.
+    page->setShowAll(true);
+    QTest::qWait(1);
+    page->setShowAll(false);
+    EXPECT_TRUE(cardsCome());
+    page->setShowAll(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return drawn(root, u"archiveRow"_s) == 5; }, 20'000));
+    EXPECT_EQ(drawn(root, u"episodeCard"_s), 0);
+    page->setShowAll(false);
+    EXPECT_TRUE(cardsCome());
   }
 }
 
