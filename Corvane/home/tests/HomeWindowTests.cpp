@@ -238,6 +238,17 @@ Window {
     page->setShowAll(true);
     EXPECT_TRUE(QTest::qWaitFor([&] { return drawn(root, u"archiveRow"_s) == 5; }, 20'000));
     EXPECT_EQ(drawn(root, u"episodeCard"_s), 0);
+    // A keystroke that keeps the same episodes leaves the rows alone; one that finds fewer redraws them.
+    QSignalSpy rowsRead(page, &HomePage::archiveChanged);
+    page->setQuery(u"episode"_s);
+    EXPECT_EQ(rowsRead.count(), 0);
+    page->setQuery(u"Episode 3"_s);
+    EXPECT_EQ(rowsRead.count(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return drawn(root, u"archiveRow"_s) == 1; }, 5'000));
+    page->backToStudio();
+    EXPECT_TRUE(cardsCome());
+    page->setShowAll(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return drawn(root, u"archiveRow"_s) == 5; }, 20'000));
     page->setShowAll(false);
     EXPECT_TRUE(cardsCome());
   }
