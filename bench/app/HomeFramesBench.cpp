@@ -1,7 +1,7 @@
 // The home page at 1512 x 982 over a library of episodes made by `bench-said make FOLDER 300`
 // (home-frames.sh makes it): the route change to home (the page made in its loader, as the
 // window does) with the main thread's time until its first frame is swapped, beside two 60 Hz
-// frames; the frames while the facts are read off the main thread, the ready page standing
+// frames, and the time until the overview's cards, made over the next frames, are all there; the frames while the facts are read off the main thread, the ready page standing
 // still, the archive opened while what was said is read off the main thread, and a phrase typed
 // into the archive's search field at ten keys a second, each frame beside the 16.7 ms budget
 // (FrameRun). Run it under Xvfb:
@@ -79,6 +79,12 @@ int main(int argc, char** argv) {
   if (!page) {
     std::puts("no home page");
     return 1;
+  }
+  // The overview's cards are made over the frames after the first: when they are all there.
+  if (auto* overview = shown.window->contentItem()->findChild<QQuickItem*>(u"homeOverview"_s)) {
+    QTest::qWaitFor([&] { return overview->property("item").value<QObject*>() != nullptr; }, 20000);
+    std::printf("the overview's cards made %.2f ms after the route change\n",
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
   }
   const auto loading = FrameRun::run(shown.window, std::min(seconds, 3.0), [](std::int64_t) {});
   FrameRun::print("the page while its facts and the index are built", loading);
