@@ -45,8 +45,21 @@ int main(int argc, char** argv) {
   QCoro::waitFor(library.refresh());
   AppRouter router(Route::to(Route::Kind::home), nullptr, nullptr);
 
-  // The window first without home, as another place shows; then the route to home.
-  auto shown = FrameRun::show(u"import Corvane.Home"_s, uR"(    property bool home: false
+  // The window first shows another place in the page frame, as the studio does before the
+  // route to home; then the route to home, which puts the home page in its place.
+  auto shown = FrameRun::show(u"import QtQuick.Layouts\nimport Corvane.Navigation\nimport Corvane.Home"_s,
+                              uR"(    property bool home: false
+    Loader {
+        anchors.fill: parent
+        active: !shown.home
+        sourceComponent: PlaceFrame {
+            toolbar: [
+                StyledText { textStyle: "textTitle2"; color: Theme.colors.labelToken; text: "Settings" },
+                Item { Layout.fillWidth: true }
+            ]
+            StyledText { x: 32; y: 28; textStyle: "textBodyLarge"; text: "Where the studio keeps your episodes." }
+        }
+    }
     Loader {
         anchors.fill: parent
         active: shown.home
@@ -81,7 +94,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   // The overview's cards are made over the frames after the first: when they are all there.
-  if (auto* overview = shown.window->contentItem()->findChild<QQuickItem*>(u"homeOverview"_s)) {
+  if (auto* overview = FrameRun::named(shown.window->contentItem(), "homeOverview")) {
     QTest::qWaitFor([&] { return overview->property("item").value<QObject*>() != nullptr; }, 20000);
     std::printf("the overview's cards made %.2f ms after the route change\n",
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());

@@ -129,9 +129,13 @@ PlaceFrame {
                 }
             }
 
-            // Made only while it shows: the overview opens without the archive's rows.
-            LaterPart {
+            // Made only while it shows: the overview opens without the archive's rows. The
+            // archive comes in the frame it is asked for (its rows are made only in sight).
+            Loader {
                 objectName: "homeArchivePart"
+                Layout.fillWidth: true
+                Layout.preferredHeight: item ? item.implicitHeight : 0
+                visible: active
                 active: screen.home !== null && screen.home.showAll
                 sourceComponent: HomeArchive {
                     home: screen.home
