@@ -18,6 +18,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <QtQml/qqmlextensionplugin.h>
@@ -254,8 +255,64 @@ Window {
   }
 }
 
+// The library's failure on the page in its frame with the Producer panel open, at the window's two
+// sizes: where the panel lies over the page the sentence stands clear of it, as it does beside it.
+TEST_P(HomeRows, TheProblemStandsClearOfTheProducerPanel) {
+  const bool dark = GetParam();
+  Theme::shared()->setDark(dark);
+  for (const QSize size : {QSize(1512, 982), QSize(1180, 700)}) {
+    SCOPED_TRACE(size.width());
+    HomeTesting::Library made;
+    made.library.publish(Library::State::failed, {}, LibraryError::folderUnavailable);
+    AppRouter router(Route::to(Route::Kind::home), nullptr, nullptr);
+    QQmlApplicationEngine engine;
+    engine.addImportPath(u"qrc:/"_s);
+    Icons::install(&engine);
+    engine.setInitialProperties({{u"width"_s, size.width()},
+                                 {u"height"_s, size.height()},
+                                 {u"library"_s, QVariant::fromValue<QObject*>(&made.library)},
+                                 {u"router"_s, QVariant::fromValue<QObject*>(&router)}});
+    engine.loadData(R"(
+import QtQuick
+import Corvane.Design
+import Corvane.Navigation
+import Corvane.Home
+Window {
+    id: shown
+    property var library
+    property var router
+    visible: true
+    color: Theme.colors.bg
+    HomeScreen { anchors.fill: parent; home: HomePage { library: shown.library; router: shown.router } }
+    Component.onCompleted: Navigation.producer.isOpen = true
+})");
+    ASSERT_FALSE(engine.rootObjects().isEmpty());
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QQuickItem* root = window->contentItem();
+    QQuickItem* text = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      const auto texts = allNamed(root, u"homeProblemText"_s);
+      text = texts.isEmpty() ? nullptr : texts[0];
+      return text && text->isVisible() && !text->property("text").toString().isEmpty();
+    }, 10'000));
+    const auto panels = allNamed(root, u"producerArea"_s);
+    ASSERT_EQ(panels.size(), 1);
+    QQuickItem* panel = panels[0];
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->width() > 0 && panel->opacity() == 1; }, 10'000));
+    const QRectF words = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
+    const QRectF over = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
+    EXPECT_LE(words.right(), over.left()) << "the sentence ends under the panel";
+    EXPECT_GT(words.width(), 200) << "the sentence keeps room to be read";
+    WindowShot::shot(window, u"home-problem-panel-"_s + (dark ? u"dark-"_s : u"light-"_s) +
+                                 QString::number(size.width()) + u"x"_s + QString::number(size.height()));
+  }
+}
+
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
+  // The Producer panel's open state is kept in the settings: the tests' own, not the user's.
+  QStandardPaths::setTestModeEnabled(true);
   QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
