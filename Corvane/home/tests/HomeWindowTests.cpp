@@ -231,6 +231,7 @@ Window {
 
     const auto cardsCome = [&] { return QTest::qWaitFor([&] { return drawn(root, u"episodeCard"_s) == 3; }, 20'000); };
     EXPECT_TRUE(cardsCome());
+    WindowShot::shot(window, starved ? u"home-board-without-turns"_s : u"home-board"_s);
     // The archive opened and left at once, while the cards are made again.
     page->setShowAll(true);
     QTest::qWait(1);
