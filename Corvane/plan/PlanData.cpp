@@ -43,6 +43,8 @@ PlanData::PlanData(std::shared_ptr<OpenEpisode> episode, std::optional<EntityID>
   });
 
   connect(episode_.get(), &OpenEpisode::historyChanged, this, &PlanData::planChanged);
+  connect(this, &PlanData::planChanged, outlineRows_.get(), [this] { outlineRows_->set(outline()); });
+  outlineRows_->set(outline());
   connect(this, &PlanData::tabChanged, this, &PlanData::mirrorTab);
   connect(research_.get(), &ResearchData::producerChanged, this, &PlanData::coachChanged);
   connect(rehearsal_.get(), &Rehearsal::phaseChanged, this, &PlanData::coachChanged);

@@ -37,8 +37,11 @@ Rectangle {
                     text: Number(card.finding.number).toLocaleString(Qt.locale(), "f", 0)
                 }
             }
+            // Whole up to half the card, then elided. The width is rounded up: a layout rounds a
+            // fractional width down, and a text a fraction wider than its room elides whole.
             StyledText {
-                Layout.preferredWidth: Math.min(implicitWidth, rows.width / 2)
+                Layout.preferredWidth: Math.min(Math.ceil(implicitWidth), rows.width / 2)
+                Layout.minimumWidth: Math.min(Math.ceil(implicitWidth), rows.width / 4)
                 textStyle: "textCaption"
                 color: Theme.colors.secondaryLabelToken
                 text: card.finding.outlet
