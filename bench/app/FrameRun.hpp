@@ -68,6 +68,20 @@ inline QQuickItem* find(QQuickItem* under, const char* type) {
   return nullptr;
 }
 
+// The first item under `under` named `name`, waited for up to `ms` (a page's loaders make theirs
+// late); none when it does not come.
+inline QQuickItem* named(QQuickItem* under, const QString& name, int ms = 10000) {
+  const std::function<QQuickItem*(QQuickItem*)> search = [&](QQuickItem* item) -> QQuickItem* {
+    if (item->objectName() == name) return item;
+    for (QQuickItem* child : item->childItems())
+      if (QQuickItem* found = search(child)) return found;
+    return nullptr;
+  };
+  QQuickItem* found = nullptr;
+  (void)QTest::qWaitFor([&] { return (found = search(under)) != nullptr; }, ms);
+  return found;
+}
+
 struct Result {
   Corvane::MeasureReport work;
   std::int64_t swaps = 0;

@@ -11,6 +11,8 @@
 #include "Finished.hpp"
 
 #include <QFile>
+#include <QPointer>
+#include <QQmlEngine>
 
 using namespace Corvane;
 using namespace Corvane::test;
@@ -164,7 +166,7 @@ TEST_F(PlanFixture, TheOutlineRowsChangeOnlyWhereThePlanDid) {
       {"the title", [&] { plan->rename("A2"); }, {"row 0"}},
       {"the store of what the row shows already", [&] { clock.advance(600ms); }, {}},
       {"another part selected", [&] { plan->select(EntityID{"p_c"}); }, {"row 0", "row 2"}},
-      {"a new part", [&] { plan->newPart(); }, {"in 3-3", "row 2"}},
+      {"a new part, then selected", [&] { plan->newPart(); }, {"in 3-3", "row 2", "row 3"}},
       {"its undo", [&] { episode->undo(); }, {"out 3-3"}},
   };
   ASSERT_EQ(rows.rowCount(), 3);
@@ -176,6 +178,21 @@ TEST_F(PlanFixture, TheOutlineRowsChangeOnlyWhereThePlanDid) {
     EXPECT_EQ(rows.rows(), plan->outline());
     EXPECT_EQ(rows.data(rows.index(0), PlanOutlineRows::partRole), plan->outline().value(0));
   }
+}
+
+// The research model handed to QML stays the plan's: an engine that read it and went leaves it.
+TEST_F(PlanFixture, TheResearchModelOutlivesTheViewsThatReadIt) {
+  open(fresh());
+  make();
+  QPointer<QObject> research = plan->research();
+  {
+    QQmlEngine engine;
+    engine.globalObject().setProperty(u"plan"_s, engine.newQObject(plan.get()));
+    QQmlEngine::setObjectOwnership(plan.get(), QQmlEngine::CppOwnership);
+    EXPECT_TRUE(engine.evaluate(u"plan.researchModel() !== null"_s).toBool());
+    engine.collectGarbage();
+  }
+  EXPECT_TRUE(research) << "deleted with the engine";
 }
 
 TEST_F(PlanFixture, SelectingStoresTidilyAndSetsTheMode) {
