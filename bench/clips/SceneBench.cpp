@@ -139,7 +139,7 @@ int follow(Bench& bench) {
   // phone reads it.
   auto* engine = bench.open->player()->engine();
   if (!engine) return 1;
-  std::vector<double> reads;
+  std::vector<double> reads, captions;
   std::int64_t steps = 0, litChanges = 0;
   std::optional<SceneData::Shown> last;
   const void* pagesAt = nullptr;
@@ -148,8 +148,10 @@ int follow(Bench& bench) {
     if (!data.playing()) return;
     const auto began = Clock::now();
     const auto shown = data.shown();
+    const double captioned = since(began) * 1e6;
     const auto bars = data.bars();
     reads.push_back(since(began) * 1e6);
+    captions.push_back(captioned);
     if (bars.empty()) return;
     ++steps;
     if (shown != last) ++litChanges;
@@ -174,6 +176,7 @@ int follow(Bench& bench) {
   feed.stop();
   if (reads.empty()) return 1;
   std::sort(reads.begin(), reads.end());
+  std::sort(captions.begin(), captions.end());
   const double build = builds[builds.size() / 2];
   const double p50 = reads[reads.size() / 2], p99 = Measure::p99(reads), most = reads.back();
   std::printf("a %.1f s voice of %zu words played in %.1f s: %lld follower steps, the caption changed at %lld\n",
@@ -181,6 +184,7 @@ int follow(Bench& bench) {
               static_cast<long long>(steps), static_cast<long long>(litChanges));
   std::printf("  reading shown and bars a step: p50 %.1f us, p99 %.1f us, max %.1f us; the caption pages %s\n", p50,
               p99, most, samePages ? "kept from the first step to the last" : "made again during the play");
+  std::printf("  of which the caption alone: p50 %.1f us, max %.1f us\n", captions[captions.size() / 2], captions.back());
   std::printf("  building the caption pages once: %.1f us; a step's reading against one build: p50 %.3f, max %.3f\n",
               build, p50 / build, most / build);
   std::printf("  a step's reading against the 33 ms step: max %.5f\n", most / (SceneData::previewTick * 1000.0));
