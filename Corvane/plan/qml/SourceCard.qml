@@ -37,11 +37,18 @@ Rectangle {
                     text: Number(card.finding.number).toLocaleString(Qt.locale(), "f", 0)
                 }
             }
-            // Whole up to half the card, then elided. The width is rounded up: a layout rounds a
-            // fractional width down, and a text a fraction wider than its room elides whole.
+            // Whole up to half the card, then elided. Its room is measured apart from the text
+            // shown: an elided text's own implicit width is what it shows, so a first layout
+            // before the card had its width kept it at "…".
+            TextMetrics {
+                id: outletWidth
+                font: outlet.font
+                text: card.finding.outlet
+            }
             StyledText {
-                Layout.preferredWidth: Math.min(Math.ceil(implicitWidth), rows.width / 2)
-                Layout.minimumWidth: Math.min(Math.ceil(implicitWidth), rows.width / 4)
+                id: outlet
+                Layout.preferredWidth: Math.min(Math.ceil(outletWidth.advanceWidth) + 1, rows.width / 2)
+                Layout.minimumWidth: Math.min(Math.ceil(outletWidth.advanceWidth) + 1, rows.width / 4)
                 textStyle: "textCaption"
                 color: Theme.colors.secondaryLabelToken
                 text: card.finding.outlet
