@@ -68,17 +68,18 @@ inline QQuickItem* find(QQuickItem* under, const char* type) {
   return nullptr;
 }
 
-// The first item under `under` named `name`, waited for up to `ms` (a page's loaders make theirs
-// late); none when it does not come.
-inline QQuickItem* named(QQuickItem* under, const QString& name, int ms = 10000) {
-  const std::function<QQuickItem*(QQuickItem*)> search = [&](QQuickItem* item) -> QQuickItem* {
-    if (item->objectName() == name) return item;
-    for (QQuickItem* child : item->childItems())
-      if (QQuickItem* found = search(child)) return found;
-    return nullptr;
-  };
+// The first item under `under` of that object name.
+inline QQuickItem* named(QQuickItem* under, const char* name) {
+  if (under->objectName() == QLatin1String(name)) return under;
+  for (QQuickItem* child : under->childItems())
+    if (QQuickItem* found = named(child, name)) return found;
+  return nullptr;
+}
+
+// The same, waited for up to `ms` (a page's loaders make theirs late); none when it does not come.
+inline QQuickItem* awaited(QQuickItem* under, const char* name, int ms = 10000) {
   QQuickItem* found = nullptr;
-  (void)QTest::qWaitFor([&] { return (found = search(under)) != nullptr; }, ms);
+  (void)QTest::qWaitFor([&] { return (found = named(under, name)) != nullptr; }, ms);
   return found;
 }
 
