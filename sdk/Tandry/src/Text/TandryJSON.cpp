@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace Tandry::TandryJSON {
 
@@ -167,6 +168,96 @@ class ExactNumbers : public nlohmann::detail::json_sax_dom_parser<nlohmann::json
   }
 };
 
+std::string nestedTooDeep() { return "the JSON text is nested deeper than " + std::to_string(maxDepth) + " levels"; }
+
+// Builds a JSONValue as the parser reads, as `JSONValue::from` would make it of the document
+// ExactNumbers builds: whole numbers kept exactly, nesting counted against maxDepth as it opens.
+class JSONValueBuilder {
+ public:
+  using number_integer_t = nlohmann::json::number_integer_t;
+  using number_unsigned_t = nlohmann::json::number_unsigned_t;
+  using number_float_t = nlohmann::json::number_float_t;
+  using string_t = nlohmann::json::string_t;
+  using binary_t = nlohmann::json::binary_t;
+
+  bool null() { return put(JSONValue()); }
+  bool boolean(bool value) { return put(JSONValue::boolean(value)); }
+  bool number_integer(number_integer_t value) { return put(signedValue(value)); }
+  bool number_unsigned(number_unsigned_t value) { return put(JSONValue::unsignedNumber(value)); }
+  bool number_float(number_float_t value, const string_t& text) {
+    if (auto whole = wholeNumber(text)) {
+      if (!whole->negative) return put(JSONValue::unsignedNumber(whole->magnitude));
+      if (whole->magnitude <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1)
+        return put(signedValue(static_cast<std::int64_t>(0 - whole->magnitude)));
+    }
+    if (!std::isfinite(value)) return false;
+    return put(JSONValue::number(value));
+  }
+  bool string(string_t& text) { return put(JSONValue::string(std::move(text))); }
+  bool binary(binary_t&) { return false; }
+  bool start_object(std::size_t) {
+    if (open_.size() >= static_cast<std::size_t>(maxDepth)) return deepened();
+    open_.push_back(Open{true, {}, {}, {}});
+    return true;
+  }
+  bool key(string_t& name) {
+    open_.back().key = std::move(name);
+    return true;
+  }
+  bool end_object() {
+    auto members = std::move(open_.back().members);
+    open_.pop_back();
+    return put(JSONValue::object(std::move(members)));
+  }
+  bool start_array(std::size_t count) {
+    if (open_.size() >= static_cast<std::size_t>(maxDepth)) return deepened();
+    open_.push_back(Open{false, {}, {}, {}});
+    if (count != static_cast<std::size_t>(-1)) open_.back().items.reserve(count);
+    return true;
+  }
+  bool end_array() {
+    auto items = std::move(open_.back().items);
+    open_.pop_back();
+    return put(JSONValue::array(std::move(items)));
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+  bool tooDeep = false;
+  std::optional<JSONValue> root;
+
+ private:
+  struct Open {
+    bool object;
+    JSONValue::Array items;
+    JSONValue::Object members;
+    std::string key;
+  };
+  // As `from` reads an integer: a negative one is a plain number.
+  static JSONValue signedValue(std::int64_t value) {
+    if (value >= 0) return JSONValue::unsignedNumber(static_cast<std::uint64_t>(value));
+    return JSONValue::number(static_cast<double>(value));
+  }
+  bool deepened() {
+    tooDeep = true;
+    return false;
+  }
+  bool put(JSONValue value) {
+    if (open_.empty()) {
+      root = std::move(value);
+      return true;
+    }
+    auto& open = open_.back();
+    if (open.object)
+      // A repeated name keeps its last value, as the document would.
+      open.members.insert_or_assign(std::move(open.key), std::move(value));
+    else
+      open.items.push_back(std::move(value));
+    return true;
+  }
+
+  std::vector<Open> open_;
+};
+
 // The first and last instants formatDate writes: 0001-01-01T00:00:00.000Z, 9999-12-31T23:59:59.999Z.
 constexpr std::int64_t firstMillisecond = -62135596800000;
 constexpr std::int64_t lastMillisecond = 253402300799999;
@@ -175,7 +266,7 @@ constexpr std::int64_t lastMillisecond = 253402300799999;
 
 std::expected<nlohmann::json, JSONError> parse(std::string_view text) {
   if (!nestingWithin(text, maxDepth))
-    return std::unexpected(JSONError{"the JSON text is nested deeper than " + std::to_string(maxDepth) + " levels"});
+    return std::unexpected(JSONError{nestedTooDeep()});
   nlohmann::json json;
   ExactNumbers builder(json);
   if (!nlohmann::json::sax_parse(text, &builder) || builder.is_errored())
@@ -277,6 +368,15 @@ void to_json(nlohmann::json& json, const JSONValue& value) {
   auto converted = value.json();
   if (!converted) throw TandryJSON::DecodingFailure(converted.error().message);
   json = std::move(*converted);
+}
+
+std::expected<JSONValue, JSONError> JSONValue::parse(std::string_view text) {
+  TandryJSON::JSONValueBuilder builder;
+  if (!nlohmann::json::sax_parse(text, &builder) || !builder.root) {
+    if (builder.tooDeep) return std::unexpected(JSONError{TandryJSON::nestedTooDeep()});
+    return std::unexpected(JSONError{"the data is not valid JSON"});
+  }
+  return std::move(*builder.root);
 }
 
 void from_json(const nlohmann::json& json, JSONValue& value) {
