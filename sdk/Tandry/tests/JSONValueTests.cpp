@@ -1,4 +1,5 @@
 #include "Tandry/Text/JSONValue.hpp"
+#include "Tandry/Text/JSONValueText.hpp"
 #include "Tandry/Text/TandryBox.hpp"
 
 #include <gtest/gtest.h>
@@ -168,7 +169,7 @@ TEST(JSONValue, ParsedStraightEqualsTheValueOfTheParsedDocument) {
       "",
   };
   for (const auto& text : texts) {
-    auto straight = JSONValue::parse(text);
+    auto straight = parseJSONValue(text);
     auto document = TandryJSON::parse(text);
     std::optional<JSONValue> expected;
     if (document)
@@ -179,5 +180,5 @@ TEST(JSONValue, ParsedStraightEqualsTheValueOfTheParsedDocument) {
     // The exact whole numbers are kept alike too.
     EXPECT_EQ(straight->json()->dump(), expected->json()->dump()) << text.substr(0, 80);
   }
-  EXPECT_NE(JSONValue::parse(deeper).error().message.find("128"), std::string::npos);
+  EXPECT_NE(parseJSONValue(deeper).error().message.find("128"), std::string::npos);
 }

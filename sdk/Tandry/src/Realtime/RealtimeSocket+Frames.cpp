@@ -3,6 +3,7 @@
 #include "Tandry/Realtime/RealtimeSocket.hpp"
 
 #include "SocketParts.hpp"
+#include "Tandry/Text/JSONValueText.hpp"
 #include "Tandry/Text/TandryJSON.hpp"
 #include "Tandry/Text/Texts.hpp"
 
@@ -12,6 +13,16 @@
 namespace Tandry {
 
 using Runtime::Task;
+
+namespace {
+
+// A part of a parsed frame, which the socket owns, to be moved on rather than copied.
+template <class T>
+T* ownedPart(const T* part) {
+  return const_cast<T*>(part);
+}
+
+}  // namespace
 
 std::string responseText(const JSONValue::Object& response) {
   auto json = JSONValue::object(response).json();
@@ -39,7 +50,7 @@ void RealtimeSocket::send(const std::optional<std::string>& joinRef, const std::
 
 void RealtimeSocket::handle(const std::string& text, std::optional<std::uint64_t> stamp, const Connection& from) {
   // Read straight into the value the listeners get, then recorded before anything else.
-  auto parsed = JSONValue::parse(text);
+  auto parsed = parseJSONValue(text);
   if (settings_.frames) {
     auto owner = stamp ? stamp : stamp_;
     std::optional<nlohmann::json> document;
@@ -52,17 +63,17 @@ void RealtimeSocket::handle(const std::string& text, std::optional<std::uint64_t
   }
   if (from && from != task_) return;
   if (!parsed) return;
-  auto* frame = parsed->arrayValue();
+  auto* frame = ownedPart(parsed->arrayValue());
   if (!frame || frame->size() != 5) return;
   const auto* topic = (*frame)[2].stringValue();
   const auto* event = (*frame)[3].stringValue();
   if (!topic || !event) return;
   std::optional<std::string> joinRef;
-  if (auto* given = (*frame)[0].stringValue()) joinRef = std::move(*given);
+  if (auto* given = ownedPart((*frame)[0].stringValue())) joinRef = std::move(*given);
   std::optional<std::string> ref;
-  if (auto* given = (*frame)[1].stringValue()) ref = std::move(*given);
+  if (auto* given = ownedPart((*frame)[1].stringValue())) ref = std::move(*given);
   Payload payload;
-  if (auto* members = (*frame)[4].objectValue()) payload = std::move(*members);
+  if (auto* members = ownedPart((*frame)[4].objectValue())) payload = std::move(*members);
   if (*event == "phx_reply" && ref) {
     handleReply(*ref, payload);
     return;
@@ -128,7 +139,7 @@ void RealtimeSocket::handleChannelEvent(const std::string& name, const std::opti
     if (auto position = logPosition(seq == payload.end() ? nullptr : &seq->second)) entry.logSeq = *position;
     Payload message;
     if (auto body = payload.find("payload"); body != payload.end() && body->second.objectValue())
-      message = std::move(*body->second.objectValue());
+      message = std::move(*ownedPart(body->second.objectValue()));
     call(name, EventKey{EventKey::Kind::broadcast, *inner->second.stringValue()}, message);
     return;
   }

@@ -1,6 +1,7 @@
 #include "Tandry/Text/TandryJSON.hpp"
 
 #include "Tandry/Text/JSONValue.hpp"
+#include "Tandry/Text/JSONValueText.hpp"
 
 #include <array>
 #include <charconv>
@@ -370,7 +371,7 @@ void to_json(nlohmann::json& json, const JSONValue& value) {
   json = std::move(*converted);
 }
 
-std::expected<JSONValue, JSONError> JSONValue::parse(std::string_view text) {
+std::expected<JSONValue, JSONError> parseJSONValue(std::string_view text) {
   TandryJSON::JSONValueBuilder builder;
   if (!nlohmann::json::sax_parse(text, &builder) || !builder.root) {
     if (builder.tooDeep) return std::unexpected(JSONError{TandryJSON::nestedTooDeep()});

@@ -10,7 +10,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -55,16 +54,9 @@ class JSONValue {
   const std::string* stringValue() const { return std::get_if<std::string>(&storage_); }
   const Array* arrayValue() const { return std::get_if<Array>(&storage_); }
   const Object* objectValue() const { return std::get_if<Object>(&storage_); }
-  // The same, for a reader that takes the parts it wants out of a value it owns.
-  std::string* stringValue() { return std::get_if<std::string>(&storage_); }
-  Array* arrayValue() { return std::get_if<Array>(&storage_); }
-  Object* objectValue() { return std::get_if<Object>(&storage_); }
   // The member of an object, or nullptr (also for a value that is no object).
   const JSONValue* member(const std::string& key) const;
 
-  // A whole JSON text read straight into a value, with no document in between: the same value as
-  // `from` of `TandryJSON::parse` of the text, and refused where that is refused.
-  static std::expected<JSONValue, JSONError> parse(std::string_view text);
   // From a parsed document; refuses numbers that are not finite.
   static std::expected<JSONValue, JSONError> from(const nlohmann::json& json);
   // To a document; refuses numbers that are not finite.
