@@ -182,13 +182,15 @@ struct StartCrossing {
 
 template <class Result, class F>
 Task<Result> runOnStrand(Strand strand, F work) {
+  // Made before the await: g++ 12 destroys a temporary made inside a co_await expression twice.
+  StartCrossing<Result, F> start{std::move(strand), std::move(work)};
   if constexpr (std::is_void_v<Result>) {
     co_await boost::asio::async_initiate<const boost::asio::use_awaitable_t<>&, void(std::exception_ptr)>(
-        StartCrossing<Result, F>{std::move(strand), std::move(work)}, boost::asio::use_awaitable);
+        std::move(start), boost::asio::use_awaitable);
   } else {
     auto outcome = co_await boost::asio::async_initiate<const boost::asio::use_awaitable_t<>&,
                                                         void(std::exception_ptr, std::optional<Result>)>(
-        StartCrossing<Result, F>{std::move(strand), std::move(work)}, boost::asio::use_awaitable);
+        std::move(start), boost::asio::use_awaitable);
     co_return std::move(*outcome);
   }
 }
