@@ -328,12 +328,13 @@ TEST(RunOn, ACallersContextDestroyedFirstIsNeverTouchedByTheWorksEnd) {
     boost::asio::co_spawn(
         context,
         [&]() -> Task<void> {
-          co_await runOn(worker.strand, [&, released]() -> Task<void> {
+          auto work = [&]() -> Task<void> {
             workStarted = true;
             released.wait();
             workEnded = true;
             co_return;
-          });
+          };
+          co_await runOn(worker.strand, work);
           callerResumed = true;
         },
         boost::asio::detached);
