@@ -54,7 +54,8 @@ AnalyticsStore::AnalyticsStore(std::string_view scope, std::optional<fs::path> b
     : marked_(std::make_shared<Locked<std::optional<Marked>>>()),
       identity_(std::make_shared<std::mutex>()),
       known_(std::make_shared<std::optional<Known>>()),
-      reported_(std::make_shared<std::atomic<bool>>(false)) {
+      reported_(std::make_shared<std::atomic<bool>>(false)),
+      made_(std::make_shared<std::atomic<bool>>(false)) {
   if (base) directory_ = *base / folderName(scope);
 }
 
@@ -125,12 +126,21 @@ std::optional<AnalyticsStore::Stamp> AnalyticsStore::stampOf(std::string_view na
 }
 
 bool AnalyticsStore::save(std::string_view name, std::string_view bytes, Sync sync, Stamp* written) const {
-  if (!directory_ || !makeFolder()) return false;
+  if (!directory_) return false;
+  if (!made_->load() && !makeFolder()) return false;
+  made_->store(true);
   const fs::path target = *directory_ / name;
   thread_local std::mt19937_64 random{std::random_device{}()};
   const fs::path temporary =
       *directory_ / ("." + std::string(name) + "." + std::to_string(::getpid()) + "." + std::to_string(random()));
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0 && errno == ENOENT) {
+    // The folder went (removed when it emptied, or by another process): it is made again.
+    made_->store(false);
+    if (!makeFolder()) return false;
+    made_->store(true);
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  }
   if (fd < 0) return false;
   bool ok = true;
   for (std::size_t written = 0; ok && written < bytes.size();) {
@@ -158,7 +168,7 @@ void AnalyticsStore::remove(std::string_view name) const {
   if (!directory_) return;
   std::error_code ignored;
   fs::remove(*directory_ / name, ignored);
-  if (fs::is_empty(*directory_, ignored) && !ignored) fs::remove(*directory_, ignored);
+  if (fs::is_empty(*directory_, ignored) && !ignored && fs::remove(*directory_, ignored)) made_->store(false);
 }
 
 void AnalyticsStore::wipe() {
@@ -166,6 +176,7 @@ void AnalyticsStore::wipe() {
   if (!directory_) return;
   std::lock_guard lock(*identity_);
   known_->reset();
+  made_->store(false);
   std::error_code ignored;
   fs::remove_all(*directory_, ignored);
 }

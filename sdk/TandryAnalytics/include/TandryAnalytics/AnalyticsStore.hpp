@@ -126,6 +126,9 @@ class AnalyticsStore {
   std::shared_ptr<std::mutex> identity_;
   std::shared_ptr<std::optional<Known>> known_;  // under identity_
   std::shared_ptr<std::atomic<bool>> reported_;
+  // The folder was made (and set 0700) by this store and not removed since: a save goes straight
+  // to its file, and makes the folder again only when it is gone.
+  std::shared_ptr<std::atomic<bool>> made_;
 };
 
 }  // namespace TandryAnalytics
