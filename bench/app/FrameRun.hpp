@@ -68,6 +68,21 @@ inline QQuickItem* find(QQuickItem* under, const char* type) {
   return nullptr;
 }
 
+// The first item under `under` of that object name.
+inline QQuickItem* named(QQuickItem* under, const char* name) {
+  if (under->objectName() == QLatin1String(name)) return under;
+  for (QQuickItem* child : under->childItems())
+    if (QQuickItem* found = named(child, name)) return found;
+  return nullptr;
+}
+
+// The same, waited for up to `ms` (a page's loaders make theirs late); none when it does not come.
+inline QQuickItem* awaited(QQuickItem* under, const char* name, int ms = 10000) {
+  QQuickItem* found = nullptr;
+  (void)QTest::qWaitFor([&] { return (found = named(under, name)) != nullptr; }, ms);
+  return found;
+}
+
 struct Result {
   Corvane::MeasureReport work;
   std::int64_t swaps = 0;
