@@ -575,17 +575,24 @@ struct Moment {
 };
 
 // A store that keeps bytes in memory, fails writes on demand and counts them.
+// A service writes on its own thread: reads and writes take a lock (the fields are read by a test
+// once the service has settled).
 struct MemoryStorage final : ConsentStorage {
+  MemoryStorage() = default;
+  MemoryStorage(const MemoryStorage& other) : bytes(other.bytes), unreadable(other.unreadable), failWrites(other.failWrites), writes(other.writes) {}
+  std::mutex mutex;
   std::map<std::string, std::string> bytes;
   bool unreadable = false;
   bool failWrites = false;
   int writes = 0;
   ConsentStorageRead read(const std::string& key) override {
+    std::lock_guard guard(mutex);
     if (unreadable) return ConsentStorageRead::unreadable();
     auto found = bytes.find(key);
     return found == bytes.end() ? ConsentStorageRead::missing() : ConsentStorageRead::found(found->second);
   }
   bool write(const std::string& key, std::string_view value) override {
+    std::lock_guard guard(mutex);
     if (failWrites) return false;
     ++writes;
     bytes[key] = std::string(value);
@@ -596,6 +603,7 @@ struct MemoryStorage final : ConsentStorage {
   }
   // The one document stored.
   std::optional<Kept> stored() {
+    std::lock_guard guard(mutex);
     if (bytes.size() != 1) return std::nullopt;
     return Kept::decode(bytes.begin()->second);
   }
@@ -1036,6 +1044,7 @@ struct Service {
   }
   std::shared_ptr<Consent> started(std::shared_ptr<Consent> consent) {
     context.run_one();
+    consent->settle();
     return consent;
   }
 };
@@ -1157,6 +1166,88 @@ struct AskingSecretStore final : SecretStore {
   std::int32_t write(std::string_view) const override { return 0; }
 };
 
+// A store whose writes wait while it is held shut, as a slow disk does.
+struct GatedStorage final : ConsentStorage {
+  std::mutex mutex;
+  std::condition_variable opened;
+  bool shut = false;
+  int writes = 0;
+  std::optional<std::string> bytes;
+  ConsentStorageRead read(const std::string&) override {
+    std::lock_guard guard(mutex);
+    return bytes ? ConsentStorageRead::found(*bytes) : ConsentStorageRead::missing();
+  }
+  bool write(const std::string&, std::string_view value) override {
+    std::unique_lock guard(mutex);
+    opened.wait(guard, [&] { return !shut; });
+    ++writes;
+    bytes = std::string(value);
+    return true;
+  }
+  std::function<void()> watch(std::function<void()>) override {
+    return [] {};
+  }
+  void hold(bool closed) {
+    {
+      std::lock_guard guard(mutex);
+      shut = closed;
+    }
+    opened.notify_all();
+  }
+  std::optional<Kept> stored() {
+    std::lock_guard guard(mutex);
+    return bytes ? Kept::decode(*bytes) : std::nullopt;
+  }
+};
+
+TEST(ConsentService, ChoicesAnswerAtOnceAndAreWrittenAfterwardsTogetherAndAtTheEnd) {
+  Service service;
+  auto gated = std::make_shared<GatedStorage>();
+  auto deps = service.deps();
+  deps.storage = gated;
+  auto consent = service.started(Consent::make(deps));
+  Heard heard;
+  auto remove = consent->onChange(heard.listener());
+  gated->hold(true);
+  // The store cannot be written, yet each choice returns, is answered and is heard.
+  for (const auto* key : {"analytics", "performance", "diagnostics"}) {
+    service.moment.now += 1;
+    ASSERT_TRUE(consent->set(key, granted));
+    EXPECT_EQ(consent->state(key), granted);
+  }
+  EXPECT_EQ(heard.take(), (std::vector<std::string>{"analytics=granted", "performance=granted", "diagnostics=granted"}));
+  const int before = [&] {
+    std::lock_guard guard(gated->mutex);
+    return gated->writes;
+  }();
+  gated->hold(false);
+  consent->settle();
+  auto stored = gated->stored();
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(chosenKeys(stored->choices), (std::vector<std::string>{"analytics", "diagnostics", "performance"}));
+  EXPECT_EQ(stored->unsent.size(), 3u);
+  // The choices made while a write waited went out together: in the waiting write and at most one more.
+  EXPECT_LE(gated->writes - before, 2);
+  // A choice still owed when a service ends is written by its end (this one never engaged, so no
+  // task of its own keeps it).
+  auto other = std::make_shared<GatedStorage>();
+  deps.storage = other;
+  auto later = service.started(Consent::make(deps));
+  ASSERT_FALSE(later->engaged());
+  other->hold(true);
+  later->withEngine([](ConsentEngine& engine) { engine.choose({{"ads", denied}}); });
+  std::thread opener([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    other->hold(false);
+  });
+  later.reset();
+  opener.join();
+  stored = other->stored();
+  ASSERT_TRUE(stored);
+  ASSERT_TRUE(stored->choices.contains("ads"));
+  EXPECT_EQ(stored->choices.at("ads").state, Stored::denied);
+}
+
 TEST(ConsentService, MakingTheServiceNeverWaitsForTheInstallationsFirstStore) {
   Service service;
   auto asking = std::make_shared<AskingSecretStore>();
@@ -1169,6 +1260,8 @@ TEST(ConsentService, MakingTheServiceNeverWaitsForTheInstallationsFirstStore) {
   executor.join();
   EXPECT_TRUE(consent->engaged());
   EXPECT_EQ(consent->state("analytics"), granted);
+  consent->settle();
+  ASSERT_EQ(service.storage->bytes.size(), 1u);
   EXPECT_EQ(service.storage->bytes.begin()->first, "studio.tandry.consent.abc.example." + deps.installation->id());
 }
 
@@ -1893,6 +1986,7 @@ struct RealClient {
   }
   static std::optional<Kept> stored(const std::shared_ptr<TandryClient>& client, const std::filesystem::path& folder) {
     const auto key = client->consent()->withEngine([](ConsentEngine& engine) { return engine.storeKey(); });
+    client->consent()->settle();
     auto bytes = DefaultsFile(folder).data(key);
     if (!bytes) return std::nullopt;
     return Kept::decode(*bytes);

@@ -189,6 +189,7 @@ void Analytics::start() {
 
 Analytics::~Analytics() {
   Tandry::NetworkSamples::remove(this);
+  store_.settle();
   timer_.withLock([](auto& timer) {
     if (timer) timer->cancel();
   });

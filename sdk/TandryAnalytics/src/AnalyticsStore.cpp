@@ -53,7 +53,9 @@ std::optional<AnalyticsIds> decodeIds(const nlohmann::json& json) {
 AnalyticsStore::AnalyticsStore(std::string_view scope, std::optional<fs::path> base)
     : marked_(std::make_shared<Locked<std::optional<Marked>>>()),
       identity_(std::make_shared<std::mutex>()),
-      reported_(std::make_shared<std::atomic<bool>>(false)) {
+      known_(std::make_shared<std::optional<Known>>()),
+      reported_(std::make_shared<std::atomic<bool>>(false)),
+      made_(std::make_shared<std::atomic<bool>>(false)) {
   if (base) directory_ = *base / folderName(scope);
 }
 
@@ -116,13 +118,29 @@ std::optional<std::string> AnalyticsStore::read(std::string_view name) const {
   return std::move(bytes).str();
 }
 
-bool AnalyticsStore::save(std::string_view name, std::string_view bytes, Sync sync) const {
-  if (!directory_ || !makeFolder()) return false;
+std::optional<AnalyticsStore::Stamp> AnalyticsStore::stampOf(std::string_view name) const {
+  if (!directory_) return std::nullopt;
+  struct stat status{};
+  if (::stat((*directory_ / name).c_str(), &status) != 0) return std::nullopt;
+  return Stamp{status.st_ino, status.st_size, status.st_ctim.tv_sec * 1'000'000'000LL + status.st_ctim.tv_nsec};
+}
+
+bool AnalyticsStore::save(std::string_view name, std::string_view bytes, Sync sync, Stamp* written) const {
+  if (!directory_) return false;
+  if (!made_->load() && !makeFolder()) return false;
+  made_->store(true);
   const fs::path target = *directory_ / name;
   thread_local std::mt19937_64 random{std::random_device{}()};
   const fs::path temporary =
       *directory_ / ("." + std::string(name) + "." + std::to_string(::getpid()) + "." + std::to_string(random()));
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0 && errno == ENOENT) {
+    // The folder went (removed when it emptied, or by another process): it is made again.
+    made_->store(false);
+    if (!makeFolder()) return false;
+    made_->store(true);
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  }
   if (fd < 0) return false;
   bool ok = true;
   for (std::size_t written = 0; ok && written < bytes.size();) {
@@ -134,6 +152,14 @@ bool AnalyticsStore::save(std::string_view name, std::string_view bytes, Sync sy
   if (ok && sync == Sync::full && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) ok = false;
+  // The rename changes the file's change time: its identity is taken once it is in place.
+  if (ok && written) {
+    struct stat status{};
+    if (::stat(target.c_str(), &status) == 0)
+      *written = {status.st_ino, status.st_size, status.st_ctim.tv_sec * 1'000'000'000LL + status.st_ctim.tv_nsec};
+    else
+      *written = {};
+  }
   if (!ok) ::unlink(temporary.c_str());
   return ok;
 }
@@ -142,13 +168,15 @@ void AnalyticsStore::remove(std::string_view name) const {
   if (!directory_) return;
   std::error_code ignored;
   fs::remove(*directory_ / name, ignored);
-  if (fs::is_empty(*directory_, ignored) && !ignored) fs::remove(*directory_, ignored);
+  if (fs::is_empty(*directory_, ignored) && !ignored && fs::remove(*directory_, ignored)) made_->store(false);
 }
 
 void AnalyticsStore::wipe() {
   clearOnceCache();
   if (!directory_) return;
   std::lock_guard lock(*identity_);
+  known_->reset();
+  made_->store(false);
   std::error_code ignored;
   fs::remove_all(*directory_, ignored);
 }
@@ -161,24 +189,50 @@ std::optional<AnalyticsIds> AnalyticsStore::readIds() const {
   return decodeIds(*json);
 }
 
-AnalyticsIds AnalyticsStore::idsOrNew() const {
-  if (auto ids = readIds()) return *ids;
+std::optional<AnalyticsIds> AnalyticsStore::currentIds() {
+  auto& known = *known_;
+  const auto stamp = stampOf(idsFile);
+  if (!stamp) {
+    known.reset();
+    return std::nullopt;
+  }
+  if (known && known->stamp == *stamp) return known->ids;
+  auto ids = readIds();
+  if (ids) known = Known{*ids, *stamp, ids->last};
+  else known.reset();
+  return ids;
+}
+
+AnalyticsIds AnalyticsStore::idsOrNew() {
+  if (auto ids = currentIds()) return *ids;
   return AnalyticsIds{.anonymous = newAnonymousId()};
 }
 
 static std::string compact(const nlohmann::json& json) { return TandryJSON::encode(json).value_or("{}"); }
 
+void AnalyticsStore::saveIds(const AnalyticsIds& ids, Sync sync) {
+  Stamp stamp;
+  if (save(idsFile, compact(encode(ids)), sync, &stamp) && stamp.size >= 0)
+    *known_ = Known{ids, stamp, ids.last};
+  else
+    known_->reset();
+}
+
 AnalyticsStore::Touched AnalyticsStore::touch(double now) {
   std::lock_guard lock(*identity_);
-  auto kept = readIds();
+  auto kept = currentIds();
   auto ids = kept ? *kept : AnalyticsIds{.anonymous = newAnonymousId()};
   const bool isNew = !ids.session || !ids.last || now - *ids.last > sessionGapMs;
   if (isNew) ids.session = newSessionId();
   ids.last = now;
-  // A new identity or session goes to the disk at once; the activity time of one that goes on
-  // is replaced whole without waiting for the disk at every event (the file before it holds the
-  // same identity and session).
-  save(idsFile, compact(encode(ids)), kept && !isNew ? Sync::none : Sync::full);
+  // A new identity or session goes to the disk at once. The activity time of one that goes on
+  // is replaced whole without waiting for the disk, and only once a second: the file before it
+  // holds the same identity and session, and its time is at most a second behind.
+  auto& known = *known_;
+  if (kept && !isNew && known && known->writtenLast && now - *known->writtenLast < activityWriteGapMs)
+    known->ids.last = now;
+  else
+    saveIds(ids, kept && !isNew ? Sync::none : Sync::full);
   marked_->withLock([&](auto& marked) {
     if (isNew) marked.reset();
     else if (marked) marked->refreshed = now;
@@ -186,11 +240,19 @@ AnalyticsStore::Touched AnalyticsStore::touch(double now) {
   return {ids.anonymous, *ids.session, isNew};
 }
 
+void AnalyticsStore::settle() {
+  std::lock_guard lock(*identity_);
+  auto& known = *known_;
+  if (!known || known->ids.last == known->writtenLast) return;
+  if (stampOf(idsFile) != known->stamp) return;  // another writer's file stays
+  saveIds(known->ids, Sync::none);
+}
+
 std::string AnalyticsStore::anonymousId() {
   std::lock_guard lock(*identity_);
-  if (auto ids = readIds()) return ids->anonymous;
+  if (auto ids = currentIds()) return ids->anonymous;
   AnalyticsIds ids{.anonymous = newAnonymousId()};
-  save(idsFile, compact(encode(ids)));
+  saveIds(ids, Sync::full);
   return ids.anonymous;
 }
 
@@ -210,7 +272,7 @@ bool AnalyticsStore::markOnce(const std::string& key, const std::string& session
   if (fresh) {
     list.push_back(key);
     ids.once = list;
-    save(idsFile, compact(encode(ids)));
+    saveIds(ids, Sync::full);
   }
   marked_->withLock([&](auto& marked) { marked = Marked{session, std::set<std::string>(list.begin(), list.end()), now}; });
   return fresh;
@@ -229,6 +291,7 @@ void AnalyticsStore::clearOnceCache() {
 void AnalyticsStore::forgetIdentity() {
   std::lock_guard lock(*identity_);
   clearOnceCache();
+  known_->reset();
   remove(idsFile);
 }
 

@@ -97,7 +97,14 @@ class AnalyticsClient : public Testing::BackendFixture {
                       {"diagnostics", ConsentState::granted}};
   }
   void TearDown() override {
+    // Background work (the time zone's report, a flush) holds the object until it ends and calls
+    // back into this fixture, so the fixture waits for the object to be gone.
+    std::weak_ptr<Analytics> gone = analytics;
     analytics.reset();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!gone.expired() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(gone.expired()) << "the analytics object outlived its test";
     std::error_code ignored;
     if (!temp.empty()) fs::remove_all(temp, ignored);
   }

@@ -154,6 +154,31 @@ TEST_F(Store, OnceKeysPerSession) {
   EXPECT_FALSE(store.knownOnce("k", t0 + 4'000'000));
 }
 
+// A session that goes on replaces "ids.json" for its activity time at most once a second, and
+// `settle` writes what a touch left; a file another writer put in its place is read again.
+TEST_F(Store, AGoingSessionWritesItsActivityAtMostOnceASecond) {
+  auto first = store.touch(t0);
+  const auto written = inodeOf(folder / "ids.json");
+  auto again = store.touch(t0 + 400);
+  EXPECT_EQ(again.session, first.session);
+  EXPECT_FALSE(again.isNew);
+  EXPECT_EQ(inodeOf(folder / "ids.json"), written);
+  EXPECT_EQ(store.readIds()->last, t0);
+  store.touch(t0 + 1000);
+  EXPECT_NE(inodeOf(folder / "ids.json"), written);
+  EXPECT_EQ(store.readIds()->last, t0 + 1000);
+  store.touch(t0 + 1500);
+  store.settle();
+  EXPECT_EQ(store.readIds()->last, t0 + 1500);
+
+  writeFile(folder / "ids.json", R"({"anonymous":"anon_other","session":"ses_other","last":)" +
+                                     std::to_string(static_cast<long long>(t0 + 1550)) + "}");
+  auto theirs = store.touch(t0 + 1600);
+  EXPECT_FALSE(theirs.isNew);
+  EXPECT_EQ(theirs.anonymous, "anon_other");
+  EXPECT_EQ(theirs.session, "ses_other");
+}
+
 // Without a folder nothing is kept: every touch starts a session with a new anonymous id.
 TEST(AnalyticsStoreFolder, WithoutAFolder) {
   AnalyticsStore store("https://api.example.org", std::nullopt);

@@ -29,7 +29,7 @@ Runtime::Task<void> Consent::learnUser() {
 void Consent::onWake() { requestSync(); }
 
 void Consent::storageChanged() {
-  if (withEngine([](ConsentEngine& engine) { return engine.refresh(); })) scheduleRetry();
+  if (refresh()) scheduleRetry();
 }
 
 void Consent::retryFired() {

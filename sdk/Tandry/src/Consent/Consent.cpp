@@ -26,10 +26,95 @@ std::unique_ptr<ConsentEngine> Consent::makeEngine() {
   settings.sessionUser = deps_.sessionUser;
   settings.options = deps_.options;
   settings.now = deps_.clock.now;
-  return std::make_unique<ConsentEngine>(std::move(settings));
+  // Steps only note that a save is owed; the saving thread writes it.
+  settings.saveSoon = [saving = saving_] {
+    {
+      std::lock_guard guard(saving->lock);
+      saving->owed = true;
+      ++saving->asked;
+    }
+    saving->changed.notify_all();
+  };
+  auto engine = std::make_unique<ConsentEngine>(std::move(settings));
+  engine->inspected = inspected_.load();
+  return engine;
+}
+
+std::string Consent::storeKey() {
+  return withEngine([](ConsentEngine& engine) { return engine.storeKey(); });
+}
+
+void Consent::saveLoop() {
+  auto& saving = *saving_;
+  std::unique_lock guard(saving.lock);
+  for (;;) {
+    saving.changed.wait(guard, [&] { return saving.owed || saving.stop; });
+    if (!saving.owed) return;
+    saving.owed = false;
+    saving.writing = true;
+    const auto covered = saving.asked;
+    guard.unlock();
+    auto told = saveOwed();
+    // Notices of the merge are not delivered by a service on its way out.
+    const bool stopping = [&] {
+      std::lock_guard peek(saving.lock);
+      return saving.stop;
+    }();
+    if (!stopping) deliver(std::move(told));
+    guard.lock();
+    saving.writing = false;
+    saving.written = covered;
+    saving.changed.notify_all();
+  }
+}
+
+std::vector<ConsentEngine::Told> Consent::saveOwed() {
+  const auto key = storeKey();
+  std::vector<ConsentEngine::Told> told;
+  ConsentEngine::exclusively(*deps_.storage, [&] {
+    if (!withEngine([](ConsentEngine& engine) { return engine.unsaved(); })) return;
+    // The store is read and decoded, and written, with no step kept waiting.
+    auto stored = withEngine([](ConsentEngine& engine) { return &engine; })->readStored();
+    std::optional<std::string> bytes;
+    told = core_.withLock([&](std::unique_ptr<ConsentEngine>& engine) {
+      bytes = engine->takeSave(stored);
+      return engine->takeTold();
+    });
+    // A failed write is not fatal: the document stays in memory and the next save writes it.
+    if (bytes) deps_.storage->write(key, *bytes);
+  });
+  return told;
+}
+
+void Consent::settle() {
+  auto& saving = *saving_;
+  std::unique_lock guard(saving.lock);
+  const auto wanted = saving.asked;
+  saving.changed.wait(guard, [&] { return saving.written >= wanted || (saving.stop && !saving.writing); });
+}
+
+bool Consent::refresh() {
+  const auto key = storeKey();
+  bool wanted = false;
+  std::vector<ConsentEngine::Told> told;
+  ConsentEngine::exclusively(*deps_.storage, [&] {
+    auto stored = withEngine([](ConsentEngine& engine) { return &engine; })->readStored();
+    std::optional<std::string> back;
+    told = core_.withLock([&](std::unique_ptr<ConsentEngine>& engine) {
+      auto refreshed = engine->refreshFrom(stored);
+      wanted = refreshed.syncWanted;
+      back = std::move(refreshed.writeBack);
+      return engine->takeTold();
+    });
+    if (back) deps_.storage->write(key, *back);
+  });
+  // Delivered once the store's locks are let go: a listener may call back into the service.
+  deliver(std::move(told));
+  return wanted;
 }
 
 void Consent::start() {
+  saver_ = std::thread([this] { saveLoop(); });
   std::weak_ptr<Consent> weak = weak_from_this();
   auto stop = deps_.storage->watch([weak] {
     if (auto held = weak.lock()) held->storageChanged();
@@ -46,6 +131,18 @@ Consent::~Consent() {
   auto stops = stops_.withLock([](auto& list) { return std::exchange(list, {}); });
   for (auto& stop : stops)
     if (stop) stop();
+  // What is still owed is written before the service goes.
+  {
+    std::lock_guard guard(saving_->lock);
+    saving_->stop = true;
+  }
+  saving_->changed.notify_all();
+  if (saver_.joinable()) {
+    if (saver_.get_id() == std::this_thread::get_id())
+      saver_.detach();
+    else
+      saver_.join();
+  }
 }
 
 void Consent::deliver(std::vector<ConsentEngine::Told> told) {
@@ -69,7 +166,7 @@ void Consent::deliver(std::vector<ConsentEngine::Told> told) {
 void Consent::refreshWhenDue() {
   const auto now = deps_.clock.now();
   if (!withEngine([now](ConsentEngine& engine) { return now - engine.loadedAt() > 999; })) return;
-  if (withEngine([](ConsentEngine& engine) { return engine.refresh(); })) scheduleRetry();
+  if (refresh()) scheduleRetry();
 }
 
 std::optional<ConsentState> Consent::state(const std::string& key) {
@@ -106,6 +203,10 @@ std::function<void()> Consent::onChange(Listener listener) {
 std::function<void()> Consent::onInspect(Inspector inspector) {
   auto id = nextId_.withLock([](auto& next) { return next++; });
   inspectors_.withLock([&](auto& map) { map.emplace(id, std::move(inspector)); });
+  inspected_ = true;
+  core_.withLock([](std::unique_ptr<ConsentEngine>& engine) {
+    if (engine) engine->inspected = true;
+  });
   return [weak = weak_from_this(), id] {
     if (auto held = weak.lock()) held->inspectors_.withLock([id](auto& map) { map.erase(id); });
   };

@@ -44,7 +44,8 @@ ConsentEngine::ConsentEngine(Settings settings)
       storeKey_("studio.tandry.consent." + settings.scope + "." + settings.install),
       install_(std::move(settings.install)),
       sessionUser_(std::move(settings.sessionUser)),
-      now_(std::move(settings.now)) {
+      now_(std::move(settings.now)),
+      saveSoon_(std::move(settings.saveSoon)) {
   if (settings.options) {
     hasOptions_ = true;
     start_ = settings.options->start;
@@ -147,13 +148,26 @@ std::map<std::string, std::optional<ConsentState>> ConsentEngine::states() const
   return answers;
 }
 
+std::map<std::string, std::optional<ConsentState>> ConsentEngine::states(
+    const std::map<std::string, ConsentState>& keys) const {
+  const bool someoneElses = kept_.holder() != holder();
+  std::map<std::string, std::optional<ConsentState>> answers;
+  for (const auto& [key, _] : keys) answers.emplace_hint(answers.end(), key, answer(key, someoneElses));
+  return answers;
+}
+
 void ConsentEngine::tellChanges(const std::map<std::string, std::optional<ConsentState>>& before) {
-  const auto after = states();
+  tellBetween(before, states());
+}
+
+void ConsentEngine::tellBetween(const std::map<std::string, std::optional<ConsentState>>& before,
+                                const std::map<std::string, std::optional<ConsentState>>& after) {
   std::string now;
   auto tell = [&](const std::string& key, std::optional<ConsentState> old, std::optional<ConsentState> fresh) {
     if (old == fresh) return;
     if (now.empty()) now = holder();
-    told_.push_back({key, fresh, kept_, now});
+    // The whole document goes with a notice only to inspectors; without one it is not copied.
+    told_.push_back({key, fresh, inspected ? kept_ : Kept{}, now});
   };
   // Both maps are sorted by key: one walk through them in step, keys in ascending order.
   auto was = before.begin();
@@ -179,19 +193,31 @@ void ConsentEngine::choose(const std::map<std::string, ConsentState>& choices) {
   const std::int64_t chosenAt = std::max(now_(), lastChosen_ + 1);
   lastChosen_ = chosenAt;
   const auto user = sessionUser_();
-  const auto before = states();
+  // Written later, the choices change the answers of their own keys only; written now, the merge
+  // with what is stored may change any.
+  const bool deferred = static_cast<bool>(saveSoon_);
+  const auto before = deferred ? states(choices) : states();
   for (const auto& [key, state] : choices)
     record({key, state == ConsentState::granted ? Stored::granted : Stored::denied, chosenAt, textVersion_, user,
             std::nullopt, std::nullopt});
   saveLocked();
-  tellChanges(before);
+  if (deferred)
+    tellBetween(before, states(choices));
+  else
+    tellChanges(before);
 }
 
 void ConsentEngine::record(Unsent item) {
   if (!item.user) item.device = install_;
-  auto queue = kept_.unsent;
-  queue.push_back(item);
-  kept_.unsent = tidyUnsent(queue);
+  if (kept_.unsent.empty() || item.chosenAt > kept_.unsent.back().chosenAt) {
+    // Later than every queued item (the queue is ordered by time): its signature is new and its
+    // place is last, as tidying would leave it.
+    kept_.unsent.push_back(item);
+  } else {
+    auto queue = kept_.unsent;
+    queue.push_back(item);
+    kept_.unsent = tidyUnsent(queue);
+  }
   if ((item.user ? "user:" + *item.user : ownHolder()) != kept_.holder()) return;
   auto& entry = kept_.choices[item.key];
   const auto lastDenied = item.state == Stored::denied ? std::optional(item.chosenAt) : entry.lastDeniedAt;
@@ -320,52 +346,93 @@ void ConsentEngine::markUnknown(const std::string& user) {
 
 void ConsentEngine::save() { saveLocked(); }
 
-void ConsentEngine::saveLocked() {
+void ConsentEngine::exclusively(ConsentStorage& storage, const std::function<void()>& body) {
   std::lock_guard guard(saveLock());
-  storage_->exclusively([&] {
-    auto read = storage_->read(storeKey_);
-    std::optional<Kept> stored;
-    if (read.kind == ConsentStorageRead::Kind::found) stored = Kept::decode(read.bytes);
-    if (stored) {
-      kept_ = Kept::merge(*stored, kept_, true, holder());
-      // Nothing would change: no write, and no one woken for nothing.
-      if (kept_ == *stored) return;
-    }
+  storage.exclusively(body);
+}
+
+std::optional<Kept> ConsentEngine::readStored() const {
+  auto read = storage_->read(storeKey_);
+  if (read.kind != ConsentStorageRead::Kind::found) return std::nullopt;
+  return Kept::decode(read.bytes);
+}
+
+void ConsentEngine::saveLocked() {
+  if (saveSoon_) {
+    unsaved_ = true;
+    saveSoon_();
+    return;
+  }
+  exclusively(*storage_, [&] {
     // A failed write is not fatal: the document stays in memory and the next save writes it.
-    storage_->write(storeKey_, kept_.encode());
+    if (auto bytes = takeSave(readStored())) storage_->write(storeKey_, *bytes);
   });
 }
 
+std::optional<std::string> ConsentEngine::takeSave(const std::optional<Kept>& stored) {
+  unsaved_ = false;
+  if (stored) {
+    // Written later than its step, the merge tells what it changes itself.
+    const bool deferred = static_cast<bool>(saveSoon_);
+    std::map<std::string, std::optional<ConsentState>> before;
+    if (deferred) before = states();
+    kept_ = Kept::merge(*stored, kept_, true, holder());
+    if (deferred) tellChanges(before);
+    // Nothing would change: no write, and no one woken for nothing.
+    if (kept_ == *stored) return std::nullopt;
+  }
+  return kept_.encode();
+}
+
+ConsentEngine::Reloaded ConsentEngine::reloadFrom(const std::optional<Kept>& stored) {
+  if (!stored) {
+    unsaved_ = false;
+    return {false, kept_.encode()};
+  }
+  if (unsaved_) {
+    // A change of ours waits to be written: it is the newer one, so the owed save runs now.
+    unsaved_ = false;
+    kept_ = Kept::merge(*stored, kept_, true, holder());
+    return {true, kept_ == *stored ? std::nullopt : std::optional(kept_.encode())};
+  }
+  kept_ = Kept::merge(*stored, kept_, false, holder());
+  if (stored->holder() != kept_.holder() || kept_ == *stored) return {true, std::nullopt};
+  return {true, kept_.encode()};
+}
+
 bool ConsentEngine::reload() {
-  std::lock_guard guard(saveLock());
   bool changed = false;
-  storage_->exclusively([&] {
-    auto read = storage_->read(storeKey_);
-    std::optional<Kept> stored;
-    if (read.kind == ConsentStorageRead::Kind::found) stored = Kept::decode(read.bytes);
-    if (!stored) {
-      storage_->write(storeKey_, kept_.encode());
-      return;
-    }
-    changed = true;
-    kept_ = Kept::merge(*stored, kept_, false, holder());
-    if (stored->holder() != kept_.holder()) return;
-    if (kept_ != *stored) storage_->write(storeKey_, kept_.encode());
+  exclusively(*storage_, [&] {
+    auto reloaded = reloadFrom(readStored());
+    if (reloaded.writeBack) storage_->write(storeKey_, *reloaded.writeBack);
+    changed = reloaded.changed;
   });
   return changed;
 }
 
 bool ConsentEngine::refresh() {
+  bool wanted = false;
+  exclusively(*storage_, [&] {
+    auto refreshed = refreshFrom(readStored());
+    if (refreshed.writeBack) storage_->write(storeKey_, *refreshed.writeBack);
+    wanted = refreshed.syncWanted;
+  });
+  return wanted;
+}
+
+ConsentEngine::Refreshed ConsentEngine::refreshFrom(const std::optional<Kept>& stored) {
   loadedAt_ = now_();
   const auto before = states();
-  if (!reload()) return false;
+  auto reloaded = reloadFrom(stored);
+  if (!reloaded.changed) return {false, std::move(reloaded.writeBack)};
   tellChanges(before);
-  if (!engaged) return false;
-  if (needsRead()) return true;
+  if (!engaged) return {false, std::move(reloaded.writeBack)};
+  if (needsRead()) return {true, std::move(reloaded.writeBack)};
   const auto user = sessionUser_();
-  return std::ranges::any_of(kept_.unsent, [&](const Unsent& item) {
+  const bool owed = std::ranges::any_of(kept_.unsent, [&](const Unsent& item) {
     return item.user ? item.user == user : !item.device || *item.device == install_;
   });
+  return {owed, std::move(reloaded.writeBack)};
 }
 
 bool ConsentEngine::needsRead() const {

@@ -34,7 +34,11 @@ std::optional<AnalyticsIds> decodeIds(const nlohmann::json& json);
 // once-keys. Every file failure is passed over: a file that cannot be read is absent, one that
 // cannot be written stays as it was. Without a folder nothing is kept and every read finds
 // nothing. The folder is made 0700 and the files 0600, each replaced whole (temporary file,
-// rename); "ids.json" is read, changed and written under one lock.
+// rename); "ids.json" is read, changed and written under one lock. What this store last read or
+// wrote of "ids.json" is remembered with the file's identity (inode, size, change time), so a
+// touch reads the file again only when another writer replaced it; and a touch that only moves
+// the activity time of a session that goes on writes it at most once a second (`settle` writes
+// what is left), so a capture replaces one file, "queue.json", not two.
 class AnalyticsStore {
  public:
   static constexpr std::string_view idsFile = "ids.json";
@@ -75,11 +79,23 @@ class AnalyticsStore {
   void clearOnceCache();
   // "ids.json" removed under the identity lock, and the cache emptied.
   void forgetIdentity();
+  // Writes an activity time a touch left unwritten.
+  void settle();
+  // How long a touch may leave the activity time of a going session unwritten.
+  static constexpr double activityWriteGapMs = 1000;
 
   std::optional<AnalyticsIds> readIds() const;
   std::optional<std::string> read(std::string_view name) const;
-  // Writes the bytes as the named file; false when it could not.
-  bool save(std::string_view name, std::string_view bytes, Sync sync = Sync::full) const;
+  // The identity of a file as written: inode, size and change time.
+  struct Stamp {
+    unsigned long long inode = 0;
+    long long size = -1;
+    long long changed = 0;
+    friend bool operator==(const Stamp&, const Stamp&) = default;
+  };
+  // Writes the bytes as the named file; false when it could not. `written` gets the new file's
+  // identity.
+  bool save(std::string_view name, std::string_view bytes, Sync sync = Sync::full, Stamp* written = nullptr) const;
   // Removes the file, then the folder when it is empty.
   void remove(std::string_view name) const;
   // Empties the cache and removes the folder with everything in it.
@@ -91,13 +107,28 @@ class AnalyticsStore {
     std::set<std::string> keys;
     double refreshed = 0;
   };
-  AnalyticsIds idsOrNew() const;
+  // What "ids.json" holds now, from memory while the file is the one last seen; under identity_.
+  std::optional<AnalyticsIds> currentIds();
+  AnalyticsIds idsOrNew();
+  // Writes the ids as "ids.json" and remembers them; under identity_.
+  void saveIds(const AnalyticsIds& ids, Sync sync);
+  std::optional<Stamp> stampOf(std::string_view name) const;
   bool makeFolder() const;
+
+  struct Known {
+    AnalyticsIds ids;  // as held; `last` may be ahead of the file's
+    Stamp stamp;
+    std::optional<double> writtenLast;  // the activity time in the file
+  };
 
   std::optional<std::filesystem::path> directory_;
   std::shared_ptr<Tandry::Locked<std::optional<Marked>>> marked_;
   std::shared_ptr<std::mutex> identity_;
+  std::shared_ptr<std::optional<Known>> known_;  // under identity_
   std::shared_ptr<std::atomic<bool>> reported_;
+  // The folder was made (and set 0700) by this store and not removed since: a save goes straight
+  // to its file, and makes the folder again only when it is gone.
+  std::shared_ptr<std::atomic<bool>> made_;
 };
 
 }  // namespace TandryAnalytics

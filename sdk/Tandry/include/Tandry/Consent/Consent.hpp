@@ -15,6 +15,8 @@
 #include "Tandry/Secure/Installation.hpp"
 #include "Tandry/Session/AuthEvent.hpp"
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -22,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Tandry {
@@ -80,9 +83,14 @@ class Consent : public std::enable_shared_from_this<Consent> {
   // When the key was last denied, in milliseconds since 1970.
   std::optional<std::int64_t> lastDeniedAt(const std::string& key);
   // Records choices; a key of neither consent key form fails the whole call ("invalid_consent_key")
-  // and records nothing. Listeners hear of changed answers before it returns.
+  // and records nothing. Listeners hear of changed answers before it returns, and `state` answers
+  // the choice from then on, in this process. The store is written on the service's own thread
+  // straight after (several choices made meanwhile in one write), so other processes learn of it
+  // a moment later; the service's end writes what is still owed.
   std::expected<void, TandryError> set(const std::string& key, ConsentState state);
   std::expected<void, TandryError> setMany(const std::map<std::string, ConsentState>& choices);
+  // Waits until every change made so far is written to the store (or its write failed).
+  void settle();
   // Registers a listener; the answered remover unregisters it (again, or after the service is gone,
   // it does nothing).
   std::function<void()> onChange(Listener listener);
@@ -142,6 +150,14 @@ class Consent : public std::enable_shared_from_this<Consent> {
   void deliver(std::vector<ConsentEngine::Told> told);
   // The locked read prelude of state and lastDeniedAt: a reload when more than 999 ms passed.
   void refreshWhenDue();
+  // Rereads the store and adopts what another writer left; answers whether a sync pass is wanted.
+  // The store is read and written outside the engine's lock.
+  bool refresh();
+  // The saving thread: writes the owed document whenever a step asks for it.
+  void saveLoop();
+  // One owed save; answers the notices the merge with the store produced.
+  std::vector<ConsentEngine::Told> saveOwed();
+  std::string storeKey();
   void scheduleRetry();
   void startFollowing();
   void spawn(std::function<Runtime::Task<void>(std::shared_ptr<Consent>)> work);
@@ -164,6 +180,20 @@ class Consent : public std::enable_shared_from_this<Consent> {
   Locked<std::map<std::uint64_t, Inspector>> inspectors_;
   Locked<std::uint64_t> nextId_{1};
   Locked<std::vector<std::function<void()>>> stops_;
+
+  // Owed saves: asked for by engine steps (which only signal), written by `saver_`.
+  struct Saving {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool owed = false;
+    bool writing = false;
+    bool stop = false;
+    std::uint64_t asked = 0;    // saves asked for
+    std::uint64_t written = 0;  // asks covered by a finished write
+  };
+  std::shared_ptr<Saving> saving_ = std::make_shared<Saving>();
+  std::atomic<bool> inspected_{false};
+  std::thread saver_;
 };
 
 }  // namespace Tandry

@@ -55,6 +55,10 @@ class ConsentEngine {
     std::function<std::optional<std::string>()> sessionUser;
     std::optional<ConsentOptions> options;
     std::function<std::int64_t()> now;
+    // When set, a change is not written by the step that made it: the engine notes that a save is
+    // owed and calls this (under the caller's lock, so it must only signal), and the owner writes
+    // it later with `takeSave`. When absent, every change is written before its step ends.
+    std::function<void()> saveSoon;
   };
 
   // Whose server state the document last adopted: not read (none), the installation's (an inner
@@ -83,6 +87,8 @@ class ConsentEngine {
   std::optional<std::int64_t> lastDenied(const std::string& key) const;
   std::map<std::string, std::optional<ConsentState>> states() const;
   void tellChanges(const std::map<std::string, std::optional<ConsentState>>& before);
+  void tellBetween(const std::map<std::string, std::optional<ConsentState>>& before,
+                   const std::map<std::string, std::optional<ConsentState>>& after);
   std::vector<Told> takeTold();
 
   void choose(const std::map<std::string, ConsentState>& choices);
@@ -100,6 +106,25 @@ class ConsentEngine {
   bool reload();
   // Reload, notices, and whether a sync pass is wanted.
   bool refresh();
+
+  // The same three in two halves, for an owner that reads and writes the store without holding
+  // the engine's lock: the store read and decoded first (`readStored`, under `exclusively`), then
+  // the step under the lock, which answers the bytes to write (none: nothing to write), then the
+  // write, still under `exclusively`.
+  std::optional<Kept> readStored() const;
+  // Runs the body under the process's save lock and the store's own.
+  static void exclusively(ConsentStorage& storage, const std::function<void()>& body);
+  // Whether a change waits to be written (deferred saving only).
+  bool unsaved() const { return unsaved_; }
+  // The owed save: the stored document merged in (the held one preferred), changed answers told.
+  std::optional<std::string> takeSave(const std::optional<Kept>& stored);
+  struct Refreshed {
+    bool syncWanted = false;
+    std::optional<std::string> writeBack;
+  };
+  Refreshed refreshFrom(const std::optional<Kept>& stored);
+  // Whether an inspector wants the whole document with each notice.
+  bool inspected = false;
   // Whether the server's state must be read: stale, unknown, someone else's or provisional.
   bool needsRead() const;
 
@@ -147,8 +172,15 @@ class ConsentEngine {
   std::string ownHolder() const { return "device:" + install_; }
   // The key's answer, once it is known whether the document is someone else's.
   std::optional<ConsentState> answer(const std::string& key, bool someoneElses) const;
-  // Saves with the process's save lock and the store's own held.
+  // Saves with the process's save lock and the store's own held, or notes the save as owed.
   void saveLocked();
+  struct Reloaded {
+    bool changed = false;
+    std::optional<std::string> writeBack;
+  };
+  Reloaded reloadFrom(const std::optional<Kept>& stored);
+  // The answers of the given keys only, for a step that changes nothing else.
+  std::map<std::string, std::optional<ConsentState>> states(const std::map<std::string, ConsentState>& keys) const;
   bool ownsItem(const Unsent& item, const std::optional<std::string>& scope) const;
   std::string scopeHolder(const std::optional<std::string>& scope) const;
 
@@ -166,6 +198,8 @@ class ConsentEngine {
   std::int64_t loadedAt_ = 0;
   bool loadedEmpty_ = false;
   bool hasOptions_ = false;
+  std::function<void()> saveSoon_;
+  bool unsaved_ = false;
   std::vector<Told> told_;
 };
 
