@@ -5,6 +5,7 @@
 #include <QAccessibleInterface>
 #include <QPointF>
 #include <QRectF>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QQuickWindow>
@@ -51,8 +52,11 @@ struct Drive {
 
   // Primitives, on the driven window: the first visible top-level window that can be main.
   static QQuickWindow* drivenWindow();
-  static std::vector<Element> controls(QQuickWindow* window);
+  // What is shown in the window of the roles given (the controls unless told).
+  static std::vector<Element> controls(QQuickWindow* window, const QSet<QString>* roles = nullptr);
   static QString controls(const QString& query);
+  // The texts shown whose words hold the query, as a person reads them on the screen.
+  static QString texts(const QString& query);
   static bool press(const QString& text);
   static QString hit(QPointF point);
   static void key(std::uint16_t code, bool command, bool shift = false);

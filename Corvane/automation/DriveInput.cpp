@@ -130,7 +130,7 @@ QQuickWindow* Drive::drivenWindow() {
   return nullptr;
 }
 
-std::vector<Drive::Element> Drive::controls(QQuickWindow* window) {
+std::vector<Drive::Element> Drive::controls(QQuickWindow* window, const QSet<QString>* roles) {
   // The walk starts above the content, at the window's root item, so that what shows in the
   // overlay (popups, menus, sheets) is found too; it takes only what is shown: visible, not
   // faded out, with some area inside the window and inside every clipping item around it.
@@ -155,7 +155,8 @@ std::vector<Drive::Element> Drive::controls(QQuickWindow* window) {
     if (item != root && !shown.isEmpty())
       if (QAccessibleInterface* object = QAccessible::queryAccessibleInterface(item)) {
         const Element element{object};
-        if (!object->state().invisible && controlRoles().contains(element.role())) found.push_back(element);
+        if (!object->state().invisible && (roles ? *roles : controlRoles()).contains(element.role()))
+          found.push_back(element);
       }
     const QRectF inner = item->clip() ? shown : step.clip;
     for (QQuickItem* child : item->childItems()) queue.push_back({child, inner});
@@ -178,6 +179,23 @@ QString Drive::controls(const QString& query) {
     if (lines.size() == 150) break;
   }
   return lines.isEmpty() ? u"drive controls none"_s : lines.join(u'\n');
+}
+
+QString Drive::texts(const QString& query) {
+  QQuickWindow* window = drivenWindow();
+  if (!window) return u"drive texts no window"_s;
+  static const QSet<QString> roles{u"AXStaticText"_s};
+  const QRect frame = window->frameGeometry();
+  QStringList lines;
+  for (const auto& text : controls(window, &roles)) {
+    const QString name = text.name();
+    if (name.isEmpty() || (!query.isEmpty() && !name.contains(query, Qt::CaseInsensitive))) continue;
+    const QPointF centre = text.frame().center();
+    lines << u"drive text \""_s + name.left(60) + u"\" at "_s + QString::number(std::int64_t(centre.x() - frame.left())) +
+                 u' ' + QString::number(std::int64_t(centre.y() - frame.top()));
+    if (lines.size() == 150) break;
+  }
+  return lines.isEmpty() ? u"drive texts none"_s : lines.join(u'\n');
 }
 
 bool Drive::press(const QString& text) {
