@@ -5,7 +5,6 @@
 #include <QAccessibleInterface>
 #include <QPointF>
 #include <QRectF>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QQuickWindow>
@@ -52,8 +51,7 @@ struct Drive {
 
   // Primitives, on the driven window: the first visible top-level window that can be main.
   static QQuickWindow* drivenWindow();
-  // What is shown in the window of the roles given (the controls unless told).
-  static std::vector<Element> controls(QQuickWindow* window, const QSet<QString>* roles = nullptr);
+  static std::vector<Element> controls(QQuickWindow* window);
   static QString controls(const QString& query);
   // The texts shown whose words hold the query, as a person reads them on the screen.
   static QString texts(const QString& query);
