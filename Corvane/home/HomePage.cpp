@@ -52,7 +52,10 @@ void HomePage::start(HomeData::Seams seams) {
   connect(data, &HomeData::saidChanged, this, &HomePage::saidChanged);
   connect(data, &HomeData::queryChanged, this, [this] {
     Q_EMIT queryChanged();
-    Q_EMIT archiveChanged();
+    // A keystroke that keeps the same episodes leaves the rows as they are drawn.
+    QList<QUrl> found;
+    for (const auto& episode : data_->archive()) found.append(episode.url);
+    if (found != archiveShown_) Q_EMIT archiveChanged();
   });
   connect(data, &HomeData::libraryChanged, this, &HomePage::everythingChanged);
   if (auto* setup = library_->setup()) connect(setup, &StudioSetup::showsChanged, this, &HomePage::everythingChanged);
@@ -158,8 +161,10 @@ QString HomePage::count() const { return QString::number(data_ ? data_->episodes
 
 QVariantList HomePage::archive() const {
   QVariantList rows;
+  archiveShown_.clear();
   if (!data_) return rows;
   for (const auto& episode : data_->archive()) {
+    archiveShown_.append(episode.url);
     auto row = rowTexts_.find(episode.url);
     if (row == rowTexts_.end()) {
       QVariantMap made = EpisodeRowText::archive(episode, data_->number(episode), data_->now(), data_->locale());

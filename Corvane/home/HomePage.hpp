@@ -120,6 +120,8 @@ class HomePage : public QObject, public QQmlParserStatus {
   QList<LibrarySummary> shownList_;
   // The archive's row texts by package, made once for each home list.
   mutable QHash<QUrl, QVariantMap> rowTexts_;
+  // The episodes of the archive's rows as last read.
+  mutable QList<QUrl> archiveShown_;
 };
 
 }  // namespace Corvane

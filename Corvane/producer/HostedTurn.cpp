@@ -126,6 +126,18 @@ qsizetype characters(const QString& text) {
   while (finder.toNextBoundary() > 0) ++count;
   return count;
 }
+// How many characters `fresh` adds after `before`: counted over the last bytes of `before` and
+// `fresh`, so that a mark joining the last character of `before` adds none.
+qsizetype charactersAfter(std::string_view before, std::string_view fresh) {
+  std::size_t from = before.size() > 64 ? before.size() - 64 : 0;
+  // Start on a scalar's first byte.
+  while (from < before.size() && (static_cast<unsigned char>(before[from]) & 0xC0) == 0x80) ++from;
+  const std::string_view context = before.substr(from);
+  std::string joined(context);
+  joined.append(fresh);
+  return characters(QString::fromUtf8(joined.data(), qsizetype(joined.size()))) -
+         characters(QString::fromUtf8(context.data(), qsizetype(context.size())));
+}
 // The text from the character `from` on.
 QString charactersFrom(const QString& text, qsizetype from) {
   QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
@@ -198,6 +210,9 @@ struct ProducerData::HostedAsk {
 struct ProducerData::HostedFollow {
   std::set<std::string> prior, answered, shown;
   qsizetype sent = 0;
+  // The last text whose characters were counted, and how many it has.
+  Tandro::ChatStorage::Text counted;
+  qsizetype countedChars = 0;
   // The response followed last and how many of its parts were seen.
   std::string response;
   std::size_t partsSeen = 0;
@@ -380,12 +395,26 @@ QCoro::Task<bool> ProducerData::followHosted(std::shared_ptr<HostedAsk> ask, QSt
     const std::size_t parts = response->parts.size();
     if (parts > 1 && follow->partsSeen < parts && response->parts.back().text() && follow->sent > 0)
       ask->sink.yield(AgentEvent::paragraph());
-    const QString text = QString::fromUtf8(response->text.view().data(), qsizetype(response->text.size()));
-    const qsizetype count = characters(text);
-    if (follow->sent < count) {
-      const QString fresh = charactersFrom(text, follow->sent);
-      follow->sent = count;
-      if (!fresh.isEmpty()) ask->sink.yield(AgentEvent::textPart(fresh));
+    const Tandro::ChatStorage::Text& text = response->text;
+    if (text.extends(follow->counted) && follow->countedChars == follow->sent) {
+      // The text grew past what was counted: only the new bytes are read.
+      if (text.size() > follow->counted.size()) {
+        const std::string_view fresh = text.view().substr(follow->counted.size());
+        follow->sent += charactersAfter(follow->counted.view(), fresh);
+        follow->counted = text;
+        follow->countedChars = follow->sent;
+        ask->sink.yield(AgentEvent::textPart(QString::fromUtf8(fresh.data(), qsizetype(fresh.size()))));
+      }
+    } else {
+      const QString whole = QString::fromUtf8(text.view().data(), qsizetype(text.size()));
+      const qsizetype count = characters(whole);
+      if (follow->sent < count) {
+        const QString fresh = charactersFrom(whole, follow->sent);
+        follow->sent = count;
+        follow->counted = text;
+        follow->countedChars = count;
+        if (!fresh.isEmpty()) ask->sink.yield(AgentEvent::textPart(fresh));
+      }
     }
     if (response->end) {
       if (*response->end == Tandro::TDChat::TurnEnd::completed || *response->end == Tandro::TDChat::TurnEnd::stopped) {

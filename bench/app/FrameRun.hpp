@@ -68,6 +68,14 @@ inline QQuickItem* find(QQuickItem* under, const char* type) {
   return nullptr;
 }
 
+// The first item under `under` of that object name.
+inline QQuickItem* named(QQuickItem* under, const char* name) {
+  if (under->objectName() == QLatin1String(name)) return under;
+  for (QQuickItem* child : under->childItems())
+    if (QQuickItem* found = named(child, name)) return found;
+  return nullptr;
+}
+
 struct Result {
   Corvane::MeasureReport work;
   std::int64_t swaps = 0;

@@ -1,7 +1,7 @@
 // The home page at 1512 x 982 over a library of episodes made by `bench-said make FOLDER 300`
 // (home-frames.sh makes it): the route change to home (the page made in its loader, as the
 // window does) with the main thread's time until its first frame is swapped, beside two 60 Hz
-// frames; the frames while the facts are read off the main thread, the ready page standing
+// frames, and the time until the overview's cards, made over the next frames, are all there; the frames while the facts are read off the main thread, the ready page standing
 // still, the archive opened while what was said is read off the main thread, and a phrase typed
 // into the archive's search field at ten keys a second, each frame beside the 16.7 ms budget
 // (FrameRun). Run it under Xvfb:
@@ -45,8 +45,21 @@ int main(int argc, char** argv) {
   QCoro::waitFor(library.refresh());
   AppRouter router(Route::to(Route::Kind::home), nullptr, nullptr);
 
-  // The window first without home, as another place shows; then the route to home.
-  auto shown = FrameRun::show(u"import Corvane.Home"_s, uR"(    property bool home: false
+  // The window first shows another place in the page frame, as the studio does before the
+  // route to home; then the route to home, which puts the home page in its place.
+  auto shown = FrameRun::show(u"import QtQuick.Layouts\nimport Corvane.Navigation\nimport Corvane.Home"_s,
+                              uR"(    property bool home: false
+    Loader {
+        anchors.fill: parent
+        active: !shown.home
+        sourceComponent: PlaceFrame {
+            toolbar: [
+                StyledText { textStyle: "textTitle2"; color: Theme.colors.labelToken; text: "Settings" },
+                Item { Layout.fillWidth: true }
+            ]
+            StyledText { x: 32; y: 28; textStyle: "textBodyLarge"; text: "Where the studio keeps your episodes." }
+        }
+    }
     Loader {
         anchors.fill: parent
         active: shown.home
@@ -79,6 +92,12 @@ int main(int argc, char** argv) {
   if (!page) {
     std::puts("no home page");
     return 1;
+  }
+  // The overview's cards are made over the frames after the first: when they are all there.
+  if (auto* overview = FrameRun::named(shown.window->contentItem(), "homeOverview")) {
+    QTest::qWaitFor([&] { return overview->property("item").value<QObject*>() != nullptr; }, 20000);
+    std::printf("the overview's cards made %.2f ms after the route change\n",
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
   }
   const auto loading = FrameRun::run(shown.window, std::min(seconds, 3.0), [](std::int64_t) {});
   FrameRun::print("the page while its facts and the index are built", loading);

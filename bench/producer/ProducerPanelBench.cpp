@@ -9,9 +9,15 @@
 //   bench-producer-panel scroll                 a 5,000-item thread scrolled from top to bottom
 //   bench-producer-panel long-stream [SECONDS]  a reply streamed as above at the foot of the
 //                                               5,000-item thread (10 s unless told)
+//   bench-producer-panel hosted [SECONDS]       a hosted turn followed while its chat hears
+//                                               1,000 events a second (30 s unless told)
 //
 // The brain is a stand-in whose events come from a thread of their own, one word each, a blank
-// line after every 80 words, as a brain's stream hands them to the main thread.
+// line after every 80 words, as a brain's stream hands them to the main thread. The hosted turn
+// runs the real hosted brain: its routes against the scripted test backend on 127.0.0.1, its chat
+// topic fed from a thread of its own as the realtime socket hands events on (20-byte text chunks,
+// a blank line after every 80, a finished service tool every 50 events), the chat's states
+// followed on the main thread into the open thread.
 #include "Agents.hpp"
 #include "Icons.hpp"
 #include "Measure.hpp"
@@ -19,6 +25,14 @@
 #include "ProducerViews.hpp"
 
 #include "Producer/AgentStream.hpp"
+
+#include "Corvane/Backend/TDBackendBackend.hpp"
+#include "Tandro/Gateway/GatewayChats.hpp"
+#include "Tandro/TndBackendClient.hpp"
+#include "TestClient.hpp"
+#include "support/ScriptedGateways.hpp"
+
+#include <nlohmann/json.hpp>
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -179,6 +193,96 @@ void stream(Run& run, int seconds, const char* what) {
   watch->start(50);
 }
 
+// The hosted service: the scripted test backend answering the chat's routes, and the chat's topic.
+struct Hosted {
+  Tandry::Testing::TestBackend backend;
+  std::shared_ptr<Tandry::TandryClient> sdk;
+  std::shared_ptr<Tandro::Testing::ScriptedGateways> topics = std::make_shared<Tandro::Testing::ScriptedGateways>();
+  std::shared_ptr<const Tandro::TndBackendClient> client;
+  std::string problem;
+
+  Hosted() {
+    if (!backend.problem().empty()) {
+      problem = backend.problem();
+      return;
+    }
+    sdk = CorvaneTesting::testClient(backend, &problem);
+    if (!sdk) return;
+    auto made = std::make_shared<Tandro::TndBackendClient>(*Backend::backend(sdk)._td);
+    made->gateways = topics;
+    made->chats = Tandro::GatewayChats::make();
+    made->me = [] { return std::optional<std::string>("u1"); };
+    client = made;
+    auto answer = [&](const std::string& path, const nlohmann::json& body) {
+      backend.answer(nlohmann::json::array({{{"method", "POST"},
+                                             {"path", path},
+                                             {"status", 200},
+                                             {"headers", {{"Content-Type", "application/json"}}},
+                                             {"body", body.dump()},
+                                             {"sticky", true}}}));
+    };
+    answer("/producer/chats", {{"chatId", "c_bench"}});
+    answer("/producer/chats/c_bench/send", {{"ok", true}, {"turnId", "t1"}});
+  }
+};
+
+// A hosted turn: `quiet` seconds of the turn running without words, then `seconds` of chat events
+// at 1,000 a second on the chat's topic, then the turn's end.
+void hosted(Run& run, Hosted& service, int seconds) {
+  service.topics->onJoined = [&run, &service, seconds](const std::string& topic) {
+    if (run.feeder.joinable()) return;
+    run.feeder = std::thread([&run, &service, topic, seconds] {
+      using Clock = std::chrono::steady_clock;
+      std::int64_t seq = 0;
+      auto say = [&](const std::string& type, nlohmann::json data, bool sequenced) {
+        nlohmann::json event{{"type", type}, {"data", std::move(data)}};
+        if (sequenced) event["id"] = ++seq;
+        service.topics->deliver(topic, "chat", event.dump());
+      };
+      say("turn", {{"response_id", "r1"}, {"status", "running"}, {"user_id", "u1"}}, true);
+      const auto start = Clock::now() + std::chrono::seconds(quiet);
+      const int total = seconds * eventsPerSecond;
+      std::int64_t offset = 0;
+      int call = 0;
+      for (int i = 0; i < total; ++i) {
+        std::this_thread::sleep_until(start + std::chrono::microseconds(i * 1000000LL / eventsPerSecond));
+        if (i % 50 == 49) {
+          say("tool",
+              {{"call_id", "call" + std::to_string(call++)},
+               {"response_id", "r1"},
+               {"name", "web.search"},
+               {"status", "completed"},
+               {"text_offset", offset},
+               {"input", {{"query", "night trains " + std::to_string(call)}}}},
+              true);
+        } else {
+          const std::string chunk = i % 80 == 79 ? "the night train.\n\n" : "the kitchen radio, ";
+          say("text", {{"response_id", "r1"}, {"offset", offset}, {"text", chunk}}, false);
+          offset += std::int64_t(chunk.size());
+        }
+        run.sent.fetch_add(1);
+      }
+      say("turn", {{"response_id", "r1"}, {"status", "completed"}, {"end", "completed"}}, true);
+    });
+  };
+  run.sent = 0;
+  begin(run);
+  run.producer->send(QStringLiteral("Tell me everything about this episode."));
+  QTimer::singleShot(std::chrono::seconds(quiet), [&run] {
+    report(run, "hosted turn running, before the first event", 0);
+    begin(run);
+  });
+  auto* watch = new QTimer(qApp);
+  QObject::connect(watch, &QTimer::timeout, [&run, watch] {
+    if (run.producer->isWorking() || !run.measure) return;
+    watch->deleteLater();
+    if (run.feeder.joinable()) run.feeder.join();
+    report(run, "hosted reply followed at 1,000 chat events a second", run.sent.load());
+    QTimer::singleShot(300, [] { QCoreApplication::exit(0); });
+  });
+  watch->start(50);
+}
+
 // The thread from its top to its foot, a fast flick's distance every frame.
 void scroll(Run& run) {
   run.list->setProperty("pinned", false);
@@ -205,11 +309,11 @@ void scroll(Run& run) {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "stream";
-  if (mode != "stream" && mode != "scroll" && mode != "long-stream") {
-    std::fprintf(stderr, "usage: %s stream|scroll|long-stream [SECONDS]\n", argv[0]);
+  if (mode != "stream" && mode != "scroll" && mode != "long-stream" && mode != "hosted") {
+    std::fprintf(stderr, "usage: %s stream|scroll|long-stream|hosted [SECONDS]\n", argv[0]);
     return 2;
   }
-  const int seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : mode == "stream" ? 30 : 10;
+  const int seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : mode == "stream" || mode == "hosted" ? 30 : 10;
   std::string pattern = (std::filesystem::temp_directory_path() / "producer-panel-bench-XXXXXX").string();
   const std::filesystem::path folder = ::mkdtemp(pattern.data());
   // Settings of the bench's own. The monitor watches the loop's every waking and sleeping, which
@@ -222,7 +326,18 @@ int main(int argc, char** argv) {
   Agents agents(QString::fromStdString((folder / "Producer").string()), std::nullopt);
   ProducerData producer(&agents, nullptr, nullptr, nullptr, QString::fromStdString((folder / "Producer").string()),
                         nullptr);
-  producer.setBrain([] { return Brain::claudeCode; });
+  std::optional<Hosted> service;
+  if (mode == "hosted") {
+    service.emplace();
+    if (!service->client) {
+      std::printf("the hosted service could not be started: %s\n", service->problem.c_str());
+      return 1;
+    }
+    producer.setHostedClient([client = service->client] { return client; });
+    producer.setBrain([] { return Brain::hosted; });
+  } else {
+    producer.setBrain([] { return Brain::claudeCode; });
+  }
   producer.load(QStringLiteral("studio"));
   if (mode != "stream") fill(producer);
   ProducerViews::install(&producer);
@@ -263,6 +378,8 @@ Window {
     }
     if (mode == "scroll")
       scroll(run);
+    else if (mode == "hosted")
+      hosted(run, *service, seconds);
     else
       stream(run, seconds, mode == "stream" ? "reply streamed into an empty thread"
                                             : "reply streamed at the foot of a 5,000-item thread");

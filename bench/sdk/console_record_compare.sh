@@ -3,11 +3,13 @@
 # SDK's transport, recording on beside recording off (goal: on takes at most 1.2 times as long), then
 # 1 MB curl downloads through ConsoleCurlCapture beside the same handle bare (goal: at most 5 % more),
 # the in-process cost of one completed exchange and the drain's records per second.
-# Usage: bench/sdk/console_record_compare.sh BUILD_FOLDER [CALLS]  (configured with -DCORVANE_BENCH=ON)
+# Usage: bench/sdk/console_record_compare.sh BUILD_FOLDER [CALLS] [calls|curl|exchange]  (configured with
+# -DCORVANE_BENCH=ON); the third argument runs that part alone.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$top/build}
 count=${2:-100}
+only=${3:-}
 client=$build/bench/sdk/tandry-console-record-bench
 dir=$(mktemp -d)
 trap 'kill $backend_pid 2>/dev/null || true; rm -rf "$dir"' EXIT
@@ -23,9 +25,15 @@ read -r _ <&"${backend[0]}"
 echo '{"cmd":"answer","answers":[{"path":"/mb","method":"GET","status":200,"sticky":true,"headers":[["Content-Type","application/octet-stream"]],"generate":{"line":"0123456789abcdef","total":1000000,"length":true}}]}' >&"${backend[1]}"
 read -r _ <&"${backend[0]}"
 base="https://localhost:$port"
+if [[ -z $only || $only == calls ]]; then
 echo "== $count SDK calls with a 1 MB JSON answer: recording on vs off"
 farm-bench -n 5 --timeout 600 --vs "$client calls $base $dir/ca.pem $count off" -- "$client" calls "$base" "$dir/ca.pem" "$count" on
+fi
+if [[ -z $only || $only == curl ]]; then
 echo "== $count 1 MB curl downloads: through ConsoleCurlCapture vs bare (goal: at most 5 % more)"
 farm-bench -n 5 --timeout 600 --vs "$client curl $base $dir/ca.pem $count off" -- "$client" curl "$base" "$dir/ca.pem" "$count" on
+fi
+if [[ -z $only || $only == exchange ]]; then
 echo "== in process"
 "$client" exchange 50
+fi

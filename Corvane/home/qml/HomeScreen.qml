@@ -15,6 +15,25 @@ PlaceFrame {
     property HomePage home
     readonly property var texts: home ? home.texts : ({})
 
+    // A part of the board made over the frames after the page first shows (the header comes at
+    // once), so that showing home never holds a frame up. Made asynchronously, a part grows only
+    // in the turns the window's incubation gives it, between frames; should those turns stop
+    // coming, what is left is made at once after a short wait, so the part always comes.
+    component LaterPart: Loader {
+        id: part
+        property bool hurried: false
+        Layout.fillWidth: true
+        Layout.preferredHeight: item ? item.implicitHeight : 0
+        visible: active
+        asynchronous: !hurried
+        onLoaded: hurried = false
+        Timer {
+            interval: 250
+            running: part.status === Loader.Loading
+            onTriggered: part.hurried = true
+        }
+    }
+
     toolbar: [
         StyledText {
             objectName: "pageTitle"
@@ -29,13 +48,15 @@ PlaceFrame {
         anchors.centerIn: parent
         visible: screen.home && screen.home.page === 0
     }
+    // The pages that say one thing in the middle keep it clear of the Producer panel lying over
+    // the page's trailing edge.
     HomeProblem {
-        anchors.fill: parent
+        anchors { fill: parent; rightMargin: screen.covered }
         visible: screen.home && screen.home.page === 1
         message: screen.home ? screen.home.failure : ""
     }
     HomeFirstDay {
-        anchors.fill: parent
+        anchors { fill: parent; rightMargin: screen.covered }
         visible: screen.home && screen.home.page === 2
         texts: screen.texts
         problem: screen.home ? screen.home.problem : ""
@@ -108,8 +129,10 @@ PlaceFrame {
                 }
             }
 
-            // Made only while it shows: the overview opens without the archive's rows.
+            // Made only while it shows: the overview opens without the archive's rows. The
+            // archive comes in the frame it is asked for (its rows are made only in sight).
             Loader {
+                objectName: "homeArchivePart"
                 Layout.fillWidth: true
                 Layout.preferredHeight: item ? item.implicitHeight : 0
                 visible: active
@@ -121,12 +144,9 @@ PlaceFrame {
                 }
             }
             // The overview's cards, made only while they show.
-            Loader {
+            LaterPart {
                 id: overview
                 objectName: "homeOverview"
-                Layout.fillWidth: true
-                Layout.preferredHeight: item ? item.implicitHeight : 0
-                visible: active
                 active: screen.home !== null && !screen.home.showAll
                 sourceComponent: ColumnLayout {
                     spacing: 28

@@ -1,18 +1,24 @@
 // The episode card and the archive row in a real window under Xvfb, light and dark: what they
-// say, the archive row's light under the pointer, and a click opening the episode.
-// Screenshots in $CORVANE_ARTIFACTS.
+// say, the archive row's light under the pointer, and a click opening the episode; the page's
+// parts made after it first shows, which always come. Screenshots in $CORVANE_ARTIFACTS.
+#include "AppRouter.hpp"
 #include "EpisodeRowText.hpp"
+#include "HomePage.hpp"
+#include "HomeTesting.hpp"
 #include "Icons.hpp"
 #include "Theme.hpp"
 #include "ItemTree.hpp"
 #include "WindowShot.hpp"
 
 #include <QDateTime>
+#include <algorithm>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <QtQml/qqmlextensionplugin.h>
@@ -20,6 +26,7 @@
 Q_IMPORT_QML_PLUGIN(Corvane_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_ShowsPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_HomePlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_NavigationPlugin)
 
 using namespace Corvane;
 using Corvane::ItemTree::allNamed;
@@ -41,6 +48,17 @@ LibrarySummary row(QString title, Stage reached, std::optional<std::int64_t> rel
 }
 
 class HomeRows : public ::testing::TestWithParam<bool> {};
+
+// Gives what is made asynchronously no turn at all, as a window whose frames and timers have
+// stopped coming would.
+class NoTurns : public QQmlIncubationController {};
+
+// The shown items of that name with room on the page.
+qsizetype drawn(QQuickItem* under, const QString& name) {
+  const auto items = allNamed(under, name);
+  return std::count_if(items.begin(), items.end(),
+                       [](QQuickItem* item) { return item->isVisible() && item->width() > 0 && item->height() > 0; });
+}
 
 }  // namespace
 
@@ -166,8 +184,136 @@ Window {
   }
 }
 
+// The overview's cards and the archive's rows are made over the frames after the page shows.
+// They come with the window's own turns for asynchronous work and with none, and again when the
+// archive was opened and left while the cards were still being made.
+TEST(HomeBoard, ItsCardsAndRowsAlwaysCome) {
+  for (const bool starved : {false, true}) {
+    SCOPED_TRACE(starved ? "no turns" : "the window's turns");
+    HomeTesting::Library made;
+    const std::int64_t now = QDateTime::currentSecsSinceEpoch();
+    QList<LibrarySummary> rows;
+    for (int i = 0; i < 5; ++i) {
+      LibrarySummary summary = row(u"Episode %1"_s.arg(i), Stage::editing, std::nullopt, 600);
+      summary.url = made.url("episode " + std::to_string(i));
+      summary.created = now - i * 86'400;
+      rows.append(summary);
+    }
+    made.library.publish(Library::State::loaded, rows);
+    AppRouter router(Route::to(Route::Kind::home), nullptr, nullptr);
+    NoTurns noTurns;
+    QQmlApplicationEngine engine;
+    if (starved) engine.setIncubationController(&noTurns);
+    engine.addImportPath(u"qrc:/"_s);
+    Icons::install(&engine);
+    engine.setInitialProperties({{u"library"_s, QVariant::fromValue<QObject*>(&made.library)},
+                                 {u"router"_s, QVariant::fromValue<QObject*>(&router)}});
+    engine.loadData(R"(
+import QtQuick
+import Corvane.Design
+import Corvane.Home
+Window {
+    id: shown
+    property var library
+    property var router
+    width: 1512; height: 982; visible: true
+    color: Theme.colors.bg
+    HomeScreen { anchors.fill: parent; home: HomePage { library: shown.library; router: shown.router } }
+})");
+    ASSERT_FALSE(engine.rootObjects().isEmpty());
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QQuickItem* root = window->contentItem();
+    const auto screens = allNamed(root, u"homeScreen"_s);
+    ASSERT_EQ(screens.size(), 1);
+    auto* page = qobject_cast<HomePage*>(screens[0]->property("home").value<QObject*>());
+    ASSERT_NE(page, nullptr);
+
+    const auto cardsCome = [&] { return QTest::qWaitFor([&] { return drawn(root, u"episodeCard"_s) == 3; }, 20'000); };
+    EXPECT_TRUE(cardsCome());
+    WindowShot::shot(window, starved ? u"home-board-without-turns"_s : u"home-board"_s);
+    // The archive opened and left at once, while the cards are made again.
+    page->setShowAll(true);
+    QTest::qWait(1);
+    page->setShowAll(false);
+    EXPECT_TRUE(cardsCome());
+    page->setShowAll(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return drawn(root, u"archiveRow"_s) == 5; }, 20'000));
+    EXPECT_EQ(drawn(root, u"episodeCard"_s), 0);
+    // A keystroke that keeps the same episodes leaves the rows alone; one that finds fewer redraws them.
+    QSignalSpy rowsRead(page, &HomePage::archiveChanged);
+    page->setQuery(u"episode"_s);
+    EXPECT_EQ(rowsRead.count(), 0);
+    page->setQuery(u"Episode 3"_s);
+    EXPECT_EQ(rowsRead.count(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return drawn(root, u"archiveRow"_s) == 1; }, 5'000));
+    page->backToStudio();
+    EXPECT_TRUE(cardsCome());
+    page->setShowAll(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return drawn(root, u"archiveRow"_s) == 5; }, 20'000));
+    page->setShowAll(false);
+    EXPECT_TRUE(cardsCome());
+  }
+}
+
+// The library's failure on the page in its frame with the Producer panel open, at the window's two
+// sizes: where the panel lies over the page the sentence stands clear of it, as it does beside it.
+TEST_P(HomeRows, TheProblemStandsClearOfTheProducerPanel) {
+  const bool dark = GetParam();
+  Theme::shared()->setDark(dark);
+  for (const QSize size : {QSize(1512, 982), QSize(1180, 700)}) {
+    SCOPED_TRACE(size.width());
+    HomeTesting::Library made;
+    made.library.publish(Library::State::failed, {}, LibraryError::folderUnavailable);
+    AppRouter router(Route::to(Route::Kind::home), nullptr, nullptr);
+    QQmlApplicationEngine engine;
+    engine.addImportPath(u"qrc:/"_s);
+    Icons::install(&engine);
+    engine.setInitialProperties({{u"width"_s, size.width()},
+                                 {u"height"_s, size.height()},
+                                 {u"library"_s, QVariant::fromValue<QObject*>(&made.library)},
+                                 {u"router"_s, QVariant::fromValue<QObject*>(&router)}});
+    engine.loadData(R"(
+import QtQuick
+import Corvane.Design
+import Corvane.Navigation
+import Corvane.Home
+Window {
+    id: shown
+    property var library
+    property var router
+    visible: true
+    color: Theme.colors.bg
+    HomeScreen { anchors.fill: parent; home: HomePage { library: shown.library; router: shown.router } }
+    Component.onCompleted: Navigation.producer.isOpen = true
+})");
+    ASSERT_FALSE(engine.rootObjects().isEmpty());
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QQuickItem* root = window->contentItem();
+    QQuickItem* text = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      const auto texts = allNamed(root, u"homeProblemText"_s);
+      text = texts.isEmpty() ? nullptr : texts[0];
+      return text && text->isVisible() && !text->property("text").toString().isEmpty();
+    }, 10'000));
+    const auto panels = allNamed(root, u"producerArea"_s);
+    ASSERT_EQ(panels.size(), 1);
+    QQuickItem* panel = panels[0];
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->width() > 0 && panel->opacity() == 1; }, 10'000));
+    const QRectF words = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
+    const QRectF over = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
+    EXPECT_LE(words.right(), over.left()) << "the sentence ends under the panel";
+    EXPECT_GT(words.width(), 200) << "the sentence keeps room to be read";
+    WindowShot::shot(window, u"home-problem-panel-"_s + (dark ? u"dark-"_s : u"light-"_s) +
+                                 QString::number(size.width()) + u"x"_s + QString::number(size.height()));
+  }
+}
+
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
+  // The Producer panel's open state is kept in the settings: the tests' own, not the user's.
+  QStandardPaths::setTestModeEnabled(true);
   QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -13,6 +13,9 @@ Item {
     default property alias content: main.data
     property alias toolbar: leading.data
     readonly property bool producerOpen: Navigation.producer.isOpen
+    // How much of the main panel's trailing edge the Producer panel covers while it lies over the
+    // page (none while it has a column of its own, or is closed).
+    readonly property real covered: producerOpen && !split.columned ? producerArea.width : 0
     // Where the desktop puts the window's own buttons on the right, they stand over the
     // toolbar's trailing end: the toolbar stops 8 points short of them. The frame's right edge is
     // the shell's 8 points from the window's, and the row has 6 of its own.

@@ -307,6 +307,35 @@ TEST_F(HostedTurns, TheCountersBelongToTheFollowNotToOneResponse) {
   EXPECT_EQ(turn.rest(), std::vector<AgentEvent>{AgentEvent::finished()});
 }
 
+TEST_F(HostedTurns, TextStreamedInChunksPassesOnEachChunkOnceWithItsMarks) {
+  NEEDS_SERVICE();
+  producer->load(key);
+  producer->thread(key)->hostedChat = "c_k";
+  service.accepts("c_k");
+  RecordingTools tools;
+  Turn turn(*producer, key, tools.tools());
+  ASSERT_TRUE(turn.next());  // started
+  ASSERT_TRUE(service.waitForSend("c_k"));
+  service.running("c_k", "a");
+  auto chunk = [&](const std::string& response, std::int64_t offset, const std::string& text) {
+    service.say("c_k", "text", {{"response_id", response}, {"offset", offset}, {"text", text}});
+  };
+  // A combining accent in a chunk of its own joins the "e" before it: it is passed on, and it is
+  // no character of its own.
+  chunk("a", 0, "Cafe");
+  EXPECT_EQ(turn.next(), AgentEvent::textPart(u"Cafe"_s));
+  chunk("a", 4, "\u0301");
+  EXPECT_EQ(turn.next(), AgentEvent::textPart(u"\u0301"_s));
+  chunk("a", 6, " ok");
+  EXPECT_EQ(turn.next(), AgentEvent::textPart(u" ok"_s));
+  // Seven characters were passed on: a newer response passes on what comes after them.
+  service.running("c_k", "b");
+  chunk("b", 0, "1234567890");
+  EXPECT_EQ(turn.next(), AgentEvent::textPart(u"890"_s));
+  service.ends("c_k", "b", "completed");
+  EXPECT_EQ(turn.rest(), std::vector<AgentEvent>{AgentEvent::finished()});
+}
+
 TEST_F(HostedTurns, WaitingToolCallsRunOnceAndAreAnswered) {
   NEEDS_SERVICE();
   producer->load(key);

@@ -439,6 +439,91 @@ TEST(ChatLog, NoProjectedTextBreaksACharacter) {
   }
 }
 
+TEST(ChatLog, PartsProjectedAfterEveryEventAreThoseOfAFreshProjection) {
+  // Mostly text streamed on at its end, with marks at its end and inside it, now and then a reset
+  // or a chunk written over: the parts kept from one projection to the next must be the parts a
+  // log folded from the same events and projected once makes.
+  std::mt19937 random(130);
+  for (int round = 0; round < 100; ++round) {
+    std::vector<ChatEvent> events;
+    std::int64_t end = 0;
+    for (int step = 0; step < 40; ++step) {
+      auto inside = end > 0 ? static_cast<std::int64_t>(random() % static_cast<unsigned>(end + 1)) : 0;
+      switch (random() % 8) {
+        case 0: events.push_back(ChatEvent{ChatEvent::Reset{"r", inside}}); end = inside; break;
+        case 1:
+        case 2: {
+          TDChat::Tool tool;
+          tool.callId = "c" + std::to_string(random() % 6);
+          tool.responseId = "r";
+          tool.textOffset = random() % 2 ? end : inside;
+          events.push_back(ChatEvent{tool});
+          break;
+        }
+        case 3:
+          events.push_back(ChatEvent{ChatEvent::Thought{0, "r", "", "s" + std::to_string(random() % 3), "hm", false,
+                                                        std::nullopt, std::nullopt}});
+          break;
+        case 4: {
+          std::string text = mixedText(random, 1 + static_cast<int>(random() % 4));
+          events.push_back(ChatEvent{ChatEvent::TextChunk{"r", inside, text}});
+          end = std::max<std::int64_t>(end, inside + static_cast<std::int64_t>(text.size()));
+          break;
+        }
+        default: {
+          std::string text = mixedText(random, 1 + static_cast<int>(random() % 6));
+          events.push_back(ChatEvent{ChatEvent::TextChunk{"r", end, text}});
+          end += static_cast<std::int64_t>(text.size());
+        }
+      }
+    }
+    ChatLog log;
+    for (std::size_t count = 1; count <= events.size(); ++count) {
+      live(log, events[count - 1]);
+      auto state = log.state(std::nullopt);
+      ChatLog fresh;
+      for (std::size_t index = 0; index < count; ++index) live(fresh, events[index]);
+      auto made = fresh.state(std::nullopt);
+      ASSERT_EQ(state.responses.size(), made.responses.size());
+      for (std::size_t index = 0; index < made.responses.size(); ++index) {
+        ASSERT_EQ(state.responses[index]->parts, made.responses[index]->parts) << "round " << round << ", event " << count;
+        ASSERT_EQ(state.responses[index]->thinking, made.responses[index]->thinking) << "round " << round;
+      }
+    }
+  }
+}
+
+TEST(ChatStorage, ArraysGrowInPlaceWithoutChangingWhatOthersShow) {
+  using Numbers = ChatStorage::List<int>;
+  auto listed = [](const Numbers& list) { return std::vector<int>(list.begin(), list.end()); };
+  Numbers first(std::vector{1, 2});
+  Numbers grown = first.plus({3, 4});
+  Numbers branch = first.plus({9});  // the buffer past 1, 2 is taken: this one copies
+  EXPECT_EQ(listed(first), (std::vector{1, 2}));
+  EXPECT_EQ(listed(grown), (std::vector{1, 2, 3, 4}));
+  EXPECT_EQ(listed(branch), (std::vector{1, 2, 9}));
+  // New last elements after the buffer's, then the array grown on from there.
+  Numbers ending = grown.followedBy({7, 8});
+  EXPECT_EQ(listed(ending), (std::vector{1, 2, 3, 4, 7, 8}));
+  EXPECT_EQ(ending.back(), 8);
+  EXPECT_EQ(listed(ending.plus({5})), (std::vector{1, 2, 3, 4, 7, 8, 5}));
+  EXPECT_EQ(listed(grown.plus({5})), (std::vector{1, 2, 3, 4, 5}));
+  EXPECT_EQ(listed(ending), (std::vector{1, 2, 3, 4, 7, 8}));
+  EXPECT_EQ(ending, Numbers(std::vector{1, 2, 3, 4, 7, 8}));
+  EXPECT_NE(ending, grown.followedBy({7, 9}));
+  auto before = ChatStorage::deepComparisons();
+  Numbers copy = ending;
+  EXPECT_EQ(copy, ending);
+  EXPECT_EQ(ChatStorage::deepComparisons(), before) << "a copy shares its storage";
+  EXPECT_TRUE(Numbers().empty());
+  EXPECT_EQ(Numbers(), Numbers(std::vector<int>{}));
+  // Elements that own memory are made once and freed once (run under AddressSanitizer).
+  ChatStorage::List<std::string> words(std::vector<std::string>{"a long word that is not kept inline", "b"});
+  auto more = words.plus({"c"}).followedBy({"d"});
+  EXPECT_EQ(more[0], "a long word that is not kept inline");
+  EXPECT_EQ(more[3], "d");
+}
+
 TEST(ChatStorage, TextsGrowInPlaceWithoutChangingWhatOthersShow) {
   Text first("abc");
   Text grown = first.plus("def");

@@ -272,7 +272,8 @@ TEST(ConsoleRedaction, LookingOnlyWhereAMatchCanBeFindsWhatTheWholeTextHolds) {
       "4111 1111 1111 1111", "0044 20 7946 0958", "\u0663", "\u0661\u0662", "\xEF\xBC\x93", "a", "Z", "B", "b", "_",
       ".", "@", "ann@example.com", "x.y+z@sub.example.co", "GB82 WEST 1234 5698 7654 32", "DE89370400440532013000",
       "eyJ", "eyJhbGciOiJIUzI1NiJ9", ".", "eyJabcdefgh.ij.kl", "sk_live_abcdefgh12", "xrk_test_12345678",
-      "td_app_sABCDEFGH1", "otpauth://totp/x?secret=1", "\"", "'", "\n", "\xC3\xA9", "\xFF", "%", "id=", "&"};
+      "td_app_sABCDEFGH1", "otpauth://totp/x?secret=1", "\"", "'", "\n", "\xC3\xA9", "\xFF", "%", "id=", "&",
+      "0123456789abcdef"};
   const Pattern patterns[] = {Pattern::jwt,   Pattern::oneTimePassword, Pattern::paymentKey, Pattern::sdkSecretKey,
                               Pattern::email, Pattern::accountNumber,   Pattern::phone};
   std::mt19937 random(147);

@@ -178,7 +178,8 @@ void ChatLog::fold(const ChatEvent::Thought& thought) {
       TDChat::Thinking joined = mark->thinking.get();
       joined.text = joined.text.plus(thought.text);
       mark->thinking = std::move(joined);
-      return;  // the mark keeps its place: the layout holds
+      target.partsChanged();  // the mark keeps its place, its part is made again
+      return;
     }
   }
   auto length = static_cast<std::int64_t>(target.text.size());

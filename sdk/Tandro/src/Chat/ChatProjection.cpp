@@ -45,37 +45,52 @@ Shared<TDChat::Response> responseFrom(const ChatLog::Answer& answer, const std::
     }
     layout->text = text;
   } else {
-    layout = ChatLog::Answer::Layout{text, {}};
+    layout = ChatLog::Answer::Layout{text, {}, {}, {}, 0, 0};
     layout->places.reserve(answer.marks.size());
     for (std::size_t index = 0; index < answer.marks.size(); ++index) layout->places.emplace_back(placeOf(index), index);
     std::stable_sort(layout->places.begin(), layout->places.end(), byPlace);
   }
 
+  // The parts of the marks placed inside the text, with the text before each, no longer change
+  // while the text only grows: they are made once and shared by every later response.
   std::vector<TDChat::Part> parts;
-  parts.reserve(layout->places.size() * 2 + 1);
   std::vector<Shared<TDChat::Thinking>> thinking;
-  std::size_t cursor = 0;
-  for (const auto& [place, index] : layout->places) {
-    const auto* mark = &answer.marks.at(index);
-    if (cursor < place) {
-      parts.push_back(TDChat::Part{text.slice(cursor, place - cursor)});
-      cursor = place;
+  std::size_t cursor = layout->settledCursor;
+  auto partsOf = [&](std::size_t from, std::size_t to) {
+    for (std::size_t at = from; at < to; ++at) {
+      const auto& [place, index] = layout->places[at];
+      if (cursor < place) {
+        parts.push_back(TDChat::Part{text.slice(cursor, place - cursor)});
+        cursor = place;
+      }
+      std::visit(
+          [&](const auto& payload) {
+            using T = std::decay_t<decltype(payload)>;
+            if constexpr (std::is_same_v<T, ChatLog::ThinkingMark>) {
+              parts.push_back(TDChat::Part{payload.thinking});
+              thinking.push_back(payload.thinking);
+            } else {
+              parts.push_back(TDChat::Part{payload});
+            }
+          },
+          answer.marks.at(index).payload);
     }
-    std::visit(
-        [&](const auto& payload) {
-          using T = std::decay_t<decltype(payload)>;
-          if constexpr (std::is_same_v<T, ChatLog::ThinkingMark>) {
-            parts.push_back(TDChat::Part{payload.thinking});
-            thinking.push_back(payload.thinking);
-          } else {
-            parts.push_back(TDChat::Part{payload});
-          }
-        },
-        mark->payload);
+  };
+  std::size_t settled = layout->settledMarks;
+  while (settled < layout->places.size() && layout->places[settled].first < text.size()) ++settled;
+  if (settled > layout->settledMarks) {
+    partsOf(layout->settledMarks, settled);
+    layout->settledParts = layout->settledParts.plus(std::move(parts));
+    layout->settledThinking = layout->settledThinking.plus(std::move(thinking));
+    layout->settledMarks = settled;
+    layout->settledCursor = cursor;
+    parts.clear();
+    thinking.clear();
   }
+  partsOf(settled, layout->places.size());
   if (cursor < text.size()) parts.push_back(TDChat::Part{text.slice(cursor, text.size() - cursor)});
-  response.parts = std::move(parts);
-  response.thinking = std::move(thinking);
+  response.parts = layout->settledParts.followedBy(std::move(parts));
+  response.thinking = layout->settledThinking.followedBy(std::move(thinking));
   return response;
 }
 

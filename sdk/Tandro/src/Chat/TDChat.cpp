@@ -7,6 +7,7 @@
 #include <Tandry/Runtime/SharedContext.hpp>
 #include <Tandry/Text/JSONValue.hpp>
 #include <Tandry/Text/TandryJSON.hpp>
+#include <Tandry/Text/ValueReading.hpp>
 
 #include <boost/asio/post.hpp>
 
@@ -202,9 +203,7 @@ AsyncStream<TDChat::State> TDChat::updates() {
 }
 
 void TDChat::hear(std::string_view data) {
-  auto parsed = Tandry::TandryJSON::parse(data);
-  if (!parsed) return;
-  auto value = Tandry::JSONValue::from(*parsed);
+  auto value = Tandry::TandryJSON::parseValue(data);
   if (!value) return;
   hear(*value);
 }

@@ -6,6 +6,7 @@
 
 #include <openssl/ssl.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <tuple>
 
@@ -118,6 +119,13 @@ std::size_t ConsoleCurlCapture::writeThrough(char* bytes, std::size_t size, std:
   // Only bytes the application took count: paused bytes come again, and a refusal ends the transfer.
   if (taken == length) {
     std::lock_guard guard(transfer->lock);
+    if (transfer->size == 0) {
+      // Room for an answer of known length is made once, not by doubling as it arrives.
+      curl_off_t expected = -1;
+      if (curl_easy_getinfo(transfer->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected) == CURLE_OK &&
+          expected > 0 && static_cast<std::uint64_t>(expected) <= bufferCap)
+        transfer->data.reserve(static_cast<std::size_t>(expected));
+    }
     transfer->size += length;
     if (transfer->data.size() <= bufferCap) transfer->data.append(bytes, length);
   }

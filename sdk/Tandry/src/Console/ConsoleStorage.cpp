@@ -417,7 +417,8 @@ struct ConsoleStorage::State {
 
   void append(const std::vector<ConsoleStoredRecord>& records, const UUID& session) {
     if (!ownsFolder() || full || !prepareForWrite()) return;
-    ensureFolders();
+    // With the session's file open the folders are there to write it (a blob makes its own).
+    if (openSessionID != session || openHandle < 0) ensureFolders();
     // One buffer for every batch, so its room is made once.
     auto& buffer = lines;
     buffer.clear();

@@ -120,6 +120,11 @@ struct RunRule {
   bool startsWithHeld = false;
   std::size_t fewestMembers = 0;  // spaces not counted
   std::size_t fewestDigits = 0;
+  // The pattern's look-behind refuses a start after these characters (ASCII only; others are
+  // left to the matcher). A match may start inside a run only after one of `startsAfter`, so a
+  // run preceded by a refused character and holding none of them cannot hold a match.
+  CharacterSet refusedBefore{};
+  std::string_view startsAfter;
 };
 
 const RunRule* runRule(Pattern pattern) {
@@ -129,7 +134,10 @@ const RunRule* runRule(Pattern pattern) {
   static const RunRule account{withLettersAndDigits(" ", false), false, {}, false, 15, 0};
   // An optional "+" or "%2B", an optional "(", then digits, spaces, hyphens and brackets between
   // two digits.
-  static const RunRule phone{characterSet("0123456789 -()+%Bb"), true, {}, false, 0, 2};
+  // Its look-behind refuses letters, digits, "_", ".", "+" and "-" before the start: inside a run
+  // only a space, a bracket or the "%" of "%2B" lets a match start.
+  static const RunRule phone{characterSet("0123456789 -()+%Bb"), true, {}, false, 0, 2,
+                             withLettersAndDigits("_.+-", true), " ()%"};
   switch (pattern) {
     case Pattern::jwt: return &jwt;
     case Pattern::email: return &email;
@@ -171,9 +179,17 @@ std::size_t memberLength(const RunRule& rule, std::string_view text, std::size_t
 std::vector<Stretch> stretches(Pattern pattern, std::string_view text, bool utf8, std::size_t fewestDigits) {
   std::vector<Stretch> found;
   if (const auto* rule = runRule(pattern)) {
+    // A run that must hold a text can be only where the text is.
+    if (!rule->mustHold.empty() && text.find(rule->mustHold) == std::string_view::npos) return found;
     fewestDigits = std::max(fewestDigits, rule->fewestDigits);
+    const auto isMember = [&](unsigned char byte) { return byte < 0x80 && rule->members[byte]; };
     std::size_t at = 0;
     while (at < text.size()) {
+      // ASCII outside the runs is passed over a byte at a time without the general reading.
+      while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80 &&
+             !isMember(static_cast<unsigned char>(text[at])))
+        ++at;
+      if (at == text.size()) break;
       bool digit = false;
       auto length = memberLength(*rule, text, at, utf8, digit);
       if (length == 0) {
@@ -186,10 +202,25 @@ std::vector<Stretch> stretches(Pattern pattern, std::string_view text, bool utf8
         members += text[at] != ' ';
         digits += digit;
         at += length;
-        length = at < text.size() ? memberLength(*rule, text, at, utf8, digit) : 0;
+        length = 0;
+        if (at < text.size()) {
+          auto byte = static_cast<unsigned char>(text[at]);
+          if (byte < 0x80) {
+            digit = byte >= '0' && byte <= '9';
+            length = rule->members[byte] ? 1 : 0;
+          } else {
+            length = memberLength(*rule, text, at, utf8, digit);
+          }
+        }
       }
       if (members < rule->fewestMembers || digits < fewestDigits) continue;
       auto run = text.substr(begin, at - begin);
+      if (!rule->startsAfter.empty() && begin > 0) {
+        auto before = static_cast<unsigned char>(text[begin - 1]);
+        if (before < 0x80 && rule->refusedBefore[before] &&
+            run.find_first_of(rule->startsAfter) == std::string_view::npos)
+          continue;
+      }
       if (rule->mustHold.empty()) {
         found.push_back({begin, at});
       } else if (auto held = run.find(rule->mustHold); held != std::string_view::npos) {

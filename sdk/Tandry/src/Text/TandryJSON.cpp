@@ -1,8 +1,12 @@
 #include "Tandry/Text/TandryJSON.hpp"
 
 #include "Tandry/Text/JSONValue.hpp"
+#include "Tandry/Text/ValueReading.hpp"
 
 #include <array>
+#include <vector>
+#include <variant>
+#include <cmath>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -167,6 +171,81 @@ class ExactNumbers : public nlohmann::detail::json_sax_dom_parser<nlohmann::json
   }
 };
 
+// Builds a JSONValue as the parser reads: numbers as ExactNumbers keeps them and JSONValue::from
+// takes them, a repeated key's last value kept, as the nlohmann tree keeps it.
+class ValueBuilder {
+ public:
+  using string_t = std::string;
+  using binary_t = nlohmann::json::binary_t;
+
+  bool null() { return put(JSONValue()); }
+  bool boolean(bool flag) { return put(JSONValue::boolean(flag)); }
+  bool number_integer(std::int64_t value) {
+    if (value >= 0) return put(JSONValue::unsignedNumber(static_cast<std::uint64_t>(value)));
+    return put(JSONValue::number(static_cast<double>(value)));
+  }
+  bool number_unsigned(std::uint64_t value) { return put(JSONValue::unsignedNumber(value)); }
+  bool number_float(double value, const std::string& text) {
+    if (auto whole = wholeNumber(text)) {
+      if (!whole->negative) return number_unsigned(whole->magnitude);
+      if (whole->magnitude <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1)
+        return number_integer(static_cast<std::int64_t>(0 - whole->magnitude));
+    }
+    if (!std::isfinite(value)) {
+      problem_ = "a number that is not finite is no JSON value";
+      return false;
+    }
+    return put(JSONValue::number(value));
+  }
+  bool string(std::string& text) { return put(JSONValue::string(std::move(text))); }
+  bool binary(binary_t&) {
+    problem_ = "binary data is no JSON value";
+    return false;
+  }
+  bool start_object(std::size_t) {
+    frames_.emplace_back(JSONValue::Object());
+    return true;
+  }
+  bool key(std::string& name) {
+    keys_.push_back(std::move(name));
+    return true;
+  }
+  bool end_object() {
+    auto members = std::move(std::get<JSONValue::Object>(frames_.back()));
+    frames_.pop_back();
+    return put(JSONValue::object(std::move(members)));
+  }
+  bool start_array(std::size_t) {
+    frames_.emplace_back(JSONValue::Array());
+    return true;
+  }
+  bool end_array() {
+    auto items = std::move(std::get<JSONValue::Array>(frames_.back()));
+    frames_.pop_back();
+    return put(JSONValue::array(std::move(items)));
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+  std::optional<JSONValue> root;
+  const std::optional<std::string>& problem() const { return problem_; }
+
+ private:
+  bool put(JSONValue value) {
+    if (frames_.empty()) {
+      root = std::move(value);
+    } else if (auto* items = std::get_if<JSONValue::Array>(&frames_.back())) {
+      items->push_back(std::move(value));
+    } else {
+      std::get<JSONValue::Object>(frames_.back()).insert_or_assign(std::move(keys_.back()), std::move(value));
+      keys_.pop_back();
+    }
+    return true;
+  }
+  std::vector<std::variant<JSONValue::Array, JSONValue::Object>> frames_;
+  std::vector<std::string> keys_;
+  std::optional<std::string> problem_;
+};
+
 // The first and last instants formatDate writes: 0001-01-01T00:00:00.000Z, 9999-12-31T23:59:59.999Z.
 constexpr std::int64_t firstMillisecond = -62135596800000;
 constexpr std::int64_t lastMillisecond = 253402300799999;
@@ -181,6 +260,17 @@ std::expected<nlohmann::json, JSONError> parse(std::string_view text) {
   if (!nlohmann::json::sax_parse(text, &builder) || builder.is_errored())
     return std::unexpected(JSONError{"the data is not valid JSON"});
   return json;
+}
+
+std::expected<JSONValue, JSONError> parseValue(std::string_view text) {
+  if (!nestingWithin(text, maxDepth))
+    return std::unexpected(JSONError{"the JSON text is nested deeper than " + std::to_string(maxDepth) + " levels"});
+  ValueBuilder builder;
+  if (!nlohmann::json::sax_parse(text, &builder) || !builder.root) {
+    if (builder.problem()) return std::unexpected(JSONError{*builder.problem()});
+    return std::unexpected(JSONError{"the data is not valid JSON"});
+  }
+  return std::move(*builder.root);
 }
 
 std::expected<std::string, JSONError> encode(const nlohmann::json& json) {

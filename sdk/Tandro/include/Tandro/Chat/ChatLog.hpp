@@ -72,13 +72,23 @@ class ChatLog {
     };
     mutable std::optional<Shown> shown;
     // The marks' places in the text they were last placed in (place, mark index), in reading order;
-    // kept while the marks stay and the text only grows.
+    // kept while the marks stay and the text only grows. The first `settledMarks` places lie
+    // inside the text, so their parts (and the text before each, up to `settledCursor`) are
+    // final: made once, shared by every later response.
     struct Layout {
       Text text;
       std::vector<std::pair<std::size_t, std::size_t>> places;
+      List<TDChat::Part> settledParts;
+      List<Shared<TDChat::Thinking>> settledThinking;
+      std::size_t settledMarks = 0;
+      std::size_t settledCursor = 0;
     };
     mutable std::optional<Layout> layout;
     void marksChanged() { layout.reset(); }
+    // A mark's payload changed in its place: the places hold, the parts are made again.
+    void partsChanged() {
+      if (layout) layout = Layout{layout->text, std::move(layout->places), {}, {}, 0, 0};
+    }
   };
 
   struct MessageRef {

@@ -82,7 +82,8 @@ void hashInto(std::size_t& seed, const Maybe<T>& value) {
 }
 template <class T>
 void hashInto(std::size_t& seed, const List<T>& items) {
-  hashInto(seed, items.vector());
+  mix(seed, items.size());
+  for (const auto& item : items) hashInto(seed, item);
 }
 template <class... T>
 void hashInto(std::size_t& seed, const std::variant<T...>& value) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <new>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,40 +52,143 @@ class Shared {
   std::shared_ptr<const T> value_;
 };
 
-// An immutable array. Arrays of different lengths are unequal without a look at an element.
+// An immutable array: a run of elements in a shared buffer, followed by a few elements of its own.
+// Arrays of different lengths are unequal without a look at an element. An array that ends where
+// its buffer was last written grows in place (`plus`), and `followedBy` hands on the buffer with
+// new last elements, so an array rebuilt after every change at its end (a streamed response's
+// parts) costs the change, not a copy of what came before.
 template <class T>
 class List {
+  // Elements are constructed once in raw storage below `capacity` and never change again; only
+  // an array that ends at the buffer's claimed end may claim and construct past it.
+  struct Buffer {
+    explicit Buffer(std::size_t room) : capacity(room), items(static_cast<T*>(::operator new(sizeof(T) * room, std::align_val_t(alignof(T))))) {}
+    ~Buffer() {
+      std::size_t made = written.load(std::memory_order_acquire);
+      for (std::size_t index = 0; index < made; ++index) items[index].~T();
+      ::operator delete(items, std::align_val_t(alignof(T)));
+    }
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+    std::size_t capacity;
+    T* items;
+    std::atomic<std::size_t> reserved{0};
+    std::atomic<std::size_t> written{0};
+  };
+
  public:
   using value_type = T;
-  using const_iterator = typename std::vector<T>::const_iterator;
+  class const_iterator {
+   public:
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const T*;
+    using reference = const T&;
+    using iterator_category = std::forward_iterator_tag;
+    const_iterator() = default;
+    const_iterator(const List* list, std::size_t index) : list_(list), index_(index) {}
+    const T& operator*() const { return (*list_)[index_]; }
+    const T* operator->() const { return &(*list_)[index_]; }
+    const_iterator& operator++() {
+      ++index_;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator before = *this;
+      ++index_;
+      return before;
+    }
+    friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.index_ == b.index_; }
 
-  List() : items_(none()) {}
-  List(std::vector<T> items)  // NOLINT: implicit on purpose
-      : items_(items.empty() ? none() : std::make_shared<const std::vector<T>>(std::move(items))) {}
+   private:
+    const List* list_ = nullptr;
+    std::size_t index_ = 0;
+  };
 
-  std::size_t size() const { return items_->size(); }
-  bool empty() const { return items_->empty(); }
-  const T& operator[](std::size_t index) const { return (*items_)[index]; }
-  const T& front() const { return items_->front(); }
-  const T& back() const { return items_->back(); }
-  const_iterator begin() const { return items_->begin(); }
-  const_iterator end() const { return items_->end(); }
-  const std::vector<T>& vector() const { return *items_; }
-  bool sharesStorageWith(const List& other) const { return items_ == other.items_; }
+  List() = default;
+  List(std::vector<T> items) {  // NOLINT: implicit on purpose
+    const std::size_t count = items.size();
+    if (count > 0) *this = joined(List(), std::move(items), count);
+  }
+
+  std::size_t size() const { return headSize_ + tail_.size(); }
+  bool empty() const { return size() == 0; }
+  const T& operator[](std::size_t index) const { return index < headSize_ ? head_->items[index] : tail_[index - headSize_]; }
+  const T& front() const { return (*this)[0]; }
+  const T& back() const { return (*this)[size() - 1]; }
+  const_iterator begin() const { return const_iterator(this, 0); }
+  const_iterator end() const { return const_iterator(this, size()); }
+  std::vector<T> vector() const { return std::vector<T>(begin(), end()); }
+  bool sharesStorageWith(const List& other) const {
+    return head_ == other.head_ && headSize_ == other.headSize_ && tail_.sharesStorageWith(other.tail_);
+  }
+
+  // This array followed by `more`: in place when this array ends where its buffer was last
+  // written and there is room, otherwise in a buffer of its own.
+  List plus(std::vector<T> more) const {
+    if (more.empty()) return *this;
+    if (head_ && tail_.empty()) {
+      std::size_t claimed = headSize_;
+      if (headSize_ + more.size() <= head_->capacity &&
+          head_->reserved.compare_exchange_strong(claimed, headSize_ + more.size(), std::memory_order_acq_rel)) {
+        for (std::size_t index = 0; index < more.size(); ++index) new (head_->items + headSize_ + index) T(std::move(more[index]));
+        head_->written.store(headSize_ + more.size(), std::memory_order_release);
+        return List(head_, headSize_ + more.size(), {});
+      }
+    }
+    // Room to grow: an array that grows is usually grown on.
+    std::size_t count = size() + more.size();
+    return joined(*this, std::move(more), std::max<std::size_t>(count + count / 2, 4));
+  }
+  // This array's buffer followed by `last` in place of any elements of its own: what was written
+  // is shared, not copied.
+  List followedBy(std::vector<T> last) const {
+    if (!tail_.empty()) return List(vector()).followedBy(std::move(last));
+    return List(head_, headSize_, Tail(std::move(last)));
+  }
 
   friend bool operator==(const List& a, const List& b) {
-    if (a.items_ == b.items_) return true;
-    if (a.items_->size() != b.items_->size()) return false;
+    if (a.size() != b.size()) return false;
+    if (a.head_ == b.head_ && a.headSize_ == b.headSize_ && a.tail_.sharesStorageWith(b.tail_)) return true;
     countDeepComparison();
-    return *a.items_ == *b.items_;
+    std::size_t shared = a.head_ == b.head_ ? std::min(a.headSize_, b.headSize_) : 0;
+    for (std::size_t index = shared; index < a.size(); ++index)
+      if (!(a[index] == b[index])) return false;
+    return true;
   }
 
  private:
-  static const std::shared_ptr<const std::vector<T>>& none() {
-    static const std::shared_ptr<const std::vector<T>> none = std::make_shared<const std::vector<T>>();
-    return none;
+  // The elements after the buffer's, none for most arrays.
+  class Tail {
+   public:
+    Tail() = default;
+    explicit Tail(std::vector<T> items)
+        : items_(items.empty() ? nullptr : std::make_shared<const std::vector<T>>(std::move(items))) {}
+    std::size_t size() const { return items_ ? items_->size() : 0; }
+    bool empty() const { return !items_; }
+    const T& operator[](std::size_t index) const { return (*items_)[index]; }
+    bool sharesStorageWith(const Tail& other) const { return items_ == other.items_; }
+
+   private:
+    std::shared_ptr<const std::vector<T>> items_;
+  };
+  // `first` and `more` in a new buffer with room for `room` elements.
+  static List joined(const List& first, std::vector<T> more, std::size_t room) {
+    std::size_t count = first.size() + more.size();
+    auto buffer = std::make_shared<Buffer>(room);
+    std::size_t at = 0;
+    for (const auto& item : first) new (buffer->items + at++) T(item);
+    for (auto& item : more) new (buffer->items + at++) T(std::move(item));
+    buffer->reserved.store(count, std::memory_order_relaxed);
+    buffer->written.store(count, std::memory_order_release);
+    return List(std::move(buffer), count, {});
   }
-  std::shared_ptr<const std::vector<T>> items_;
+  List(std::shared_ptr<Buffer> head, std::size_t headSize, Tail tail)
+      : head_(std::move(head)), headSize_(headSize), tail_(std::move(tail)) {}
+
+  std::shared_ptr<Buffer> head_;
+  std::size_t headSize_ = 0;
+  Tail tail_;
 };
 
 // An immutable value that may be absent: a shared pointer that holds nothing when there is no
