@@ -44,8 +44,9 @@ def tearDownModule():
 
 def rms_db(wav, *effects):
     report = subprocess.run(["sox", wav, "-n", *effects, "stat"], capture_output=True, text=True).stderr
-    value = float(re.search(r"RMS\s+amplitude:\s+([0-9.e+-]+)", report).group(1))
-    return 20 * math.log10(value)
+    value = re.search(r"RMS\s+amplitude:\s+([0-9.e+-]+)", report).group(1)
+    # Nothing left to measure: silence.
+    return 20 * math.log10(float(value)) if value != "-" and float(value) > 0 else -math.inf
 
 
 def links():
@@ -165,6 +166,7 @@ class SoundCheck(unittest.TestCase):
             room = rms_db(heard, "trim", "1", "6")
             self.assertLess(abs(result["noise"] - room), 4, f"room {result['noise']} against sox {room}")
             voice = rms_db(heard, "silence", "1", "0.05", "-30d", "trim", "0.5", "2.5")
+            self.assertIsNotNone(result["voice"], f"no voice heard; sox measured {voice}")
             self.assertLess(abs(result["voice"] - voice), 6, f"voice {result['voice']} against sox {voice}")
             self.assertLess(result["noise"], result["voice"] - 10)
         finally:
