@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LibraryError.hpp"
+#include "LibraryScan.hpp"
 #include "LibrarySummary.hpp"
 #include "LibraryMusicFile.hpp"
 #include "LibraryStart.hpp"
@@ -53,9 +54,8 @@ class Library : public QObject {
   // Sets the state; observers hear of it only when it differs from the one held.
   void publish(State state, QList<LibrarySummary> rows = {}, std::optional<LibraryError> error = std::nullopt);
 
-  // The rows of every readable package in the folder, sorted; a missing folder has none, one
-  // that cannot be listed fails. Blocking; any thread.
-  static std::expected<QList<LibrarySummary>, LibraryError> scan(const QString& folder);
+  // The rows of every readable package in the folder (scanLibrary). Blocking; any thread.
+  static std::expected<QList<LibrarySummary>, LibraryError> scan(const QString& folder) { return scanLibrary(folder); }
   // Scans the folder off the main thread and publishes what it found. A row written meanwhile,
   // or one of an episode open now, wins over what the disk held when it was read.
   QCoro::Task<> refresh();

@@ -7,6 +7,7 @@
 
 #include "VezuveVor/document/Edit.hpp"
 
+#include <QQmlEngine>
 #include <QTimer>
 #include <algorithm>
 
@@ -42,13 +43,20 @@ PlanData::PlanData(std::shared_ptr<OpenEpisode> episode, std::optional<EntityID>
     if (self) self->showScript();
   });
 
+  // Handed to QML by researchModel(), which would otherwise take it over and delete it with the
+  // engine (or in a collection) while this model still owns it.
+  QQmlEngine::setObjectOwnership(research_.get(), QQmlEngine::CppOwnership);
   connect(episode_.get(), &OpenEpisode::historyChanged, this, &PlanData::planChanged);
+  connect(this, &PlanData::planChanged, outlineRows_.get(), [this] { outlineRows_->set(outline()); });
+  outlineRows_->set(outline());
   connect(this, &PlanData::tabChanged, this, &PlanData::mirrorTab);
   connect(research_.get(), &ResearchData::producerChanged, this, &PlanData::coachChanged);
   connect(rehearsal_.get(), &Rehearsal::phaseChanged, this, &PlanData::coachChanged);
 }
 
 PlanData::~PlanData() {
+  // The views may be going too: what is stored now redraws no rows.
+  disconnect(this, &PlanData::planChanged, outlineRows_.get(), nullptr);
   flush();
   if (desk_) desk_->removeEnding(this);
 }

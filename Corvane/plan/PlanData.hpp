@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PlanOutlineRows.hpp"
 #include "PlanTab.hpp"
 #include "PromptMode.hpp"
 #include "Rehearsal.hpp"
@@ -47,6 +48,8 @@ class PlanData : public QObject {
   Q_PROPERTY(int mode READ modeIndex WRITE setModeIndex NOTIFY modeChanged)
   Q_PROPERTY(QString selectedId READ selectedId NOTIFY selectedChanged)
   Q_PROPERTY(QVariantList outline READ outline NOTIFY planChanged)
+  // The outline as a list model that redraws only the rows that changed.
+  Q_PROPERTY(QAbstractListModel* outlineRows READ outlineRows CONSTANT)
   Q_PROPERTY(QString readAloudText READ readAloudText NOTIFY planChanged)
   Q_PROPERTY(QVariantMap page READ page NOTIFY planChanged)
   Q_PROPERTY(bool canRewrite READ canRewrite NOTIFY coachChanged)
@@ -135,6 +138,7 @@ class PlanData : public QObject {
   // The outline's rows: id, number, title (the name, or "Part N"), titled, note, length (empty
   // for none), recorded, selected.
   QVariantList outline() const;
+  PlanOutlineRows* outlineRows() const { return outlineRows_.get(); }
   // The read-aloud total ("About 3 min"), empty while no script has a word.
   QString readAloudText() const;
   // The part page: id, title, note, script, pointIds (in order), points (by id: id, text,
@@ -204,6 +208,7 @@ class PlanData : public QObject {
   std::shared_ptr<OpenEpisode> episode_;
   std::unique_ptr<ResearchData> research_;
   std::unique_ptr<Rehearsal> rehearsal_;
+  std::unique_ptr<PlanOutlineRows> outlineRows_ = std::make_unique<PlanOutlineRows>();
   std::optional<EntityID> rehearsing_;
   PlanTab tab_ = PlanTab::script;
   PromptMode mode_ = PromptMode::points;

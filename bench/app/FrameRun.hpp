@@ -76,6 +76,13 @@ inline QQuickItem* named(QQuickItem* under, const char* name) {
   return nullptr;
 }
 
+// The same, waited for up to `ms` (a page's loaders make theirs late); none when it does not come.
+inline QQuickItem* awaited(QQuickItem* under, const char* name, int ms = 10000) {
+  QQuickItem* found = nullptr;
+  (void)QTest::qWaitFor([&] { return (found = named(under, name)) != nullptr; }, ms);
+  return found;
+}
+
 struct Result {
   Corvane::MeasureReport work;
   std::int64_t swaps = 0;

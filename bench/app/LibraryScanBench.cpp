@@ -4,7 +4,7 @@
 //   bench-library-scan scan FOLDER     scans the folder on a thread of its own, as the window does
 //   bench-library-scan work FOLDER     the scan's processor time alone (best of five) beside Python
 //                                      reading the same documents in one process, and their ratio
-#include "Library.hpp"
+#include "LibraryScan.hpp"
 
 #include "VezuveVor/package/EpisodePackage.hpp"
 
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     const QString folder = QString::fromLocal8Bit(argv[2]);
     qsizetype rows = -1;
     std::thread scanning([&] {
-      if (auto scanned = Corvane::Library::scan(folder)) rows = scanned->size();
+      if (auto scanned = Corvane::scanLibrary(folder)) rows = scanned->size();
     });
     scanning.join();
     std::printf("%lld rows\n", static_cast<long long>(rows));
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     qsizetype rows = -1;
     for (int i = 0; i < 5; ++i) {
       const double start = cpuSeconds();
-      auto scanned = Corvane::Library::scan(folder);
+      auto scanned = Corvane::scanLibrary(folder);
       best = std::min(best, cpuSeconds() - start);
       if (!scanned) return 1;
       rows = scanned->size();

@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
   // The research board: its 40 findings scrolled 12 points a frame from end to end and back.
   plan.setTabIndex(0);
   QTest::qWait(1000);
-  QQuickItem* findings = shown.window->contentItem()->findChild<QQuickItem*>(u"researchFindings"_s);
+  QQuickItem* findings = FrameRun::awaited(shown.window->contentItem(), "researchFindings");
   QQuickItem* flick = findings ? findings->property("contentItem").value<QQuickItem*>() : nullptr;
   if (!flick) {
     std::puts("no findings to scroll");

@@ -4,11 +4,9 @@
 //   bench-clip-render frames WAV       writes the same clip's drawn frames as raw BGRA to stdout
 //   bench-clip-render draw WAV         the drawing time per frame (column included) on this thread
 //   bench-clip-render decode CAM.mp4   reads every frame of a recorded video as a clip does
-#include "ClipBase.hpp"
-#include "ClipColumn.hpp"
+#include "ClipFrames.hpp"
 #include "ClipMovie.hpp"
 #include "ClipRender.hpp"
-#include "ClipWriter.hpp"
 
 #include <AudioCore/Importer.hpp>
 #include <VezuveVor/document/Edit.hpp>
@@ -97,32 +95,12 @@ int main(int argc, char** argv) {
     return 0;
   }
   // The frames as the writer draws them, without encoding.
-  const ClipLayout layout(VezuveVor::Moment::Size::vertical);
-  ClipWriter::Drawing drawing{layout, ClipBase{layout, bench.look, bench.clip.behind}.render(), false, {}, bench.package,
-                              {}, bench.clip.words, bench.clip.moment.captions, ClipRender::ink(bench.look.palette)};
-  QImage frame(layout.width, layout.height, QImage::Format_ARGB32_Premultiplied);
-  std::optional<VezuveVor::MomentWords::Shown> last;
-  bool first = true;
-  QImage column;
-  const std::int64_t count = (bench.frames + 1599) / 1600;
   const auto began = Clock::now();
-  for (std::int64_t f = 0; f < count; ++f) {
-    const auto shown = drawing.words.shown(f * 1600);
-    if (first || shown != last) {
-      std::optional<std::vector<QString>> words;
-      if (shown) {
-        words.emplace();
-        const auto& page = drawing.words.pages[shown->page];
-        for (std::size_t i = page.words.lower; i < page.words.upper; ++i)
-          words->push_back(QString::fromStdString(drawing.words.words[i].text));
-      }
-      column = ClipColumn{layout, bench.look, words, shown ? shown->said : 0}.render();
-      last = shown;
-      first = false;
-    }
-    ClipWriter::draw(frame, drawing, {&column, nullptr, {}, double(f * 1600) / double(bench.frames)});
-    if (mode == "frames" && ::write(1, frame.constBits(), std::size_t(frame.sizeInBytes())) < 0) return 1;
-  }
+  const bool drawn = ClipFrames::draw(bench.clip, bench.look, bench.package, bench.frames, [&](const QImage& frame) {
+    return mode != "frames" || ::write(1, frame.constBits(), std::size_t(frame.sizeInBytes())) >= 0;
+  });
+  if (!drawn) return 1;
+  const std::int64_t count = ClipFrames::count(bench.frames);
   if (mode == "draw") std::printf("%.3f ms a frame over %lld frames\n", since(began) * 1000 / double(count), (long long)count);
   return 0;
 }

@@ -2,12 +2,12 @@
 // calls) decoded, folded and projected after every event as a view reads it, against parsing
 // the same events with nlohmann::json::parse alone; and a copy plus an unchanged comparison of
 // a state of 5,000 items. Prints ratios; the goals are a ratio of 3 and under a microsecond. The
-// events are read as the chat reads what it hears (TandryJSON::parseValue).
+// events are read as the chat reads what it hears (parseJSONValue).
 #include "Tandro/Chat/ChatLog.hpp"
 
 #include <Tandry/Text/JSONValue.hpp>
 #include <Tandry/Text/TandryJSON.hpp>
-#include <Tandry/Text/ValueReading.hpp>
+#include <Tandry/Text/JSONValueText.hpp>
 
 #include <nlohmann/json.hpp>
 
@@ -78,14 +78,14 @@ int main() {
 
   double decoding = best(7, [&] {
     for (const auto& text : events) {
-      auto value = Tandry::TandryJSON::parseValue(text);
+      auto value = Tandry::parseJSONValue(text);
       if (value && Tandro::ChatEvent::decode(*value)) ++sink;
     }
   });
   double folding = best(7, [&] {
     Tandro::ChatLog log;
     for (const auto& text : events) {
-      auto value = Tandry::TandryJSON::parseValue(text);
+      auto value = Tandry::parseJSONValue(text);
       auto event = value ? Tandro::ChatEvent::decode(*value) : std::nullopt;
       if (!event) continue;
       log.at = log.next;
@@ -100,7 +100,7 @@ int main() {
     Tandro::ChatLog log;
     std::optional<std::string> me = "u1";
     for (const auto& text : events) {
-      auto value = Tandry::TandryJSON::parseValue(text);
+      auto value = Tandry::parseJSONValue(text);
       if (!value) continue;
       auto event = Tandro::ChatEvent::decode(*value);
       if (!event) continue;

@@ -13,7 +13,9 @@
 #include <QCoroTask>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -81,6 +83,27 @@ TEST_F(Folder, ReadablePackagesOnlyNewestFirst) {
   EXPECT_EQ(titles(), (QStringList{"Newest", "Same second, greater path", "Same second, lower path", "Oldest"}));
   // Nothing left out was touched.
   EXPECT_TRUE(fs::exists(path(QStringLiteral("damaged.corvane/episode.json"))));
+}
+
+TEST_F(Folder, AFolderOfManyPackagesGivesEachReadableOneOnceInOrder) {
+  // Enough packages to be read on several threads, with damaged ones among them and many created
+  // in the same second, which the path then orders.
+  std::vector<std::pair<std::int64_t, QString>> expected;
+  for (int i = 0; i < 90; ++i) {
+    const QString name = QStringLiteral("p%1.corvane").arg(i, 2, 10, QLatin1Char('0'));
+    if (i % 9 == 4) {
+      write(path(name).append("episode.json"), "{\"format\": 10, \"id\": ");
+      continue;
+    }
+    const std::int64_t created = 1000 + i % 7;
+    package(name, name.toStdString(), created);
+    expected.emplace_back(created, name);
+  }
+  std::ranges::sort(expected, std::greater{});
+  QStringList titlesInOrder;
+  for (const auto& [created, name] : expected) titlesInOrder << name;
+  refresh();
+  EXPECT_EQ(titles(), titlesInOrder);
 }
 
 TEST_F(Folder, RowsCarryTheDocumentsFacts) {

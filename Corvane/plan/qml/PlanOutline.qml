@@ -41,13 +41,11 @@ Item {
                 width: list.width
                 spacing: 4
                 Repeater {
-                    model: outline.plan.outline
+                    model: outline.plan.outlineRows
                     delegate: PartRow {
-                        required property var modelData
                         width: rows.width
-                        part: modelData
-                        objectName: "partRow" + modelData.number
-                        onPick: outline.plan.selectPart(modelData.id)
+                        objectName: "partRow" + part.number
+                        onPick: outline.plan.selectPart(part.id)
                     }
                 }
                 ButtonView {

@@ -37,18 +37,30 @@ Rectangle {
                     text: Number(card.finding.number).toLocaleString(Qt.locale(), "f", 0)
                 }
             }
-            StyledText {
-                Layout.preferredWidth: Math.min(implicitWidth, rows.width / 2)
-                textStyle: "textCaption"
-                color: Theme.colors.secondaryLabelToken
+            // The outlet whole up to half the card, then elided, and its year. Sized by a measure
+            // of its own in a plain row: given its room by the row layout, a short outlet came out
+            // as "…".
+            TextMetrics {
+                id: outletWidth
+                font: outlet.font
                 text: card.finding.outlet
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
             }
-            StyledText {
-                textStyle: "textCaption"
-                color: Theme.colors.tertiaryLabelToken
-                text: card.finding.year
+            Row {
+                spacing: 8
+                StyledText {
+                    id: outlet
+                    width: Math.min(Math.ceil(outletWidth.advanceWidth) + 1, rows.width / 2)
+                    textStyle: "textCaption"
+                    color: Theme.colors.secondaryLabelToken
+                    text: card.finding.outlet
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                }
+                StyledText {
+                    textStyle: "textCaption"
+                    color: Theme.colors.tertiaryLabelToken
+                    text: card.finding.year
+                }
             }
             Item { Layout.fillWidth: true }
             Tag { label: card.finding.kind }

@@ -11,6 +11,8 @@
 #include "Finished.hpp"
 
 #include <QFile>
+#include <QPointer>
+#include <QQmlEngine>
 
 using namespace Corvane;
 using namespace Corvane::test;
@@ -134,6 +136,63 @@ TEST_F(PlanFixture, ReadingFollowsSelectionDraftsAndTakes) {
   EXPECT_EQ(plan->recorded(plan->parts()[0]), 0);
   EXPECT_EQ(plan->length(plan->parts()[0]), 149 * PlanData::wordFrames);
   EXPECT_EQ(plan->length(plan->parts()[2]), 3 * PlanData::wordFrames);
+}
+
+// The outline's list model tells the views only what changed: a key redraws its part's row, a
+// store of what was already shown redraws nothing, a selection its two rows, a part added or
+// undone adds or removes one row; its rows are always the outline's.
+TEST_F(PlanFixture, TheOutlineRowsChangeOnlyWhereThePlanDid) {
+  open(planned({part("p_a", "A"), part("p_b", "B"), part("p_c", "C")}));
+  make();
+  PlanOutlineRows& rows = *plan->outlineRows();
+  std::vector<std::string> told;
+  const auto tell = [&](std::string what) { told.push_back(std::move(what)); };
+  QObject::connect(&rows, &QAbstractItemModel::modelReset, [&] { tell("reset"); });
+  QObject::connect(&rows, &QAbstractItemModel::rowsInserted,
+                   [&](const QModelIndex&, int first, int last) { tell("in " + std::to_string(first) + "-" + std::to_string(last)); });
+  QObject::connect(&rows, &QAbstractItemModel::rowsRemoved,
+                   [&](const QModelIndex&, int first, int last) { tell("out " + std::to_string(first) + "-" + std::to_string(last)); });
+  QObject::connect(&rows, &QAbstractItemModel::dataChanged, [&](const QModelIndex& from, const QModelIndex& to) {
+    tell("row " + std::to_string(from.row()) + (to.row() != from.row() ? "-" + std::to_string(to.row()) : ""));
+  });
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::vector<std::string> told;
+  };
+  const Step steps[] = {
+      {"a word of script gives the selected part a length", [&] { plan->write("one two three"); }, {"row 0"}},
+      {"a talking point is not in the outline", [&] { plan->setPoint(plan->addPoint(), "Say it"); }, {}},
+      {"the title", [&] { plan->rename("A2"); }, {"row 0"}},
+      {"the store of what the row shows already", [&] { clock.advance(600ms); }, {}},
+      {"another part selected", [&] { plan->select(EntityID{"p_c"}); }, {"row 0", "row 2"}},
+      {"a new part, then selected", [&] { plan->newPart(); }, {"in 3-3", "row 2", "row 3"}},
+      {"its undo", [&] { episode->undo(); }, {"out 3-3"}},
+  };
+  ASSERT_EQ(rows.rowCount(), 3);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    told.clear();
+    step.act();
+    EXPECT_EQ(told, step.told);
+    EXPECT_EQ(rows.rows(), plan->outline());
+    EXPECT_EQ(rows.data(rows.index(0), PlanOutlineRows::partRole), plan->outline().value(0));
+  }
+}
+
+// The research model handed to QML stays the plan's: an engine that read it and went leaves it.
+TEST_F(PlanFixture, TheResearchModelOutlivesTheViewsThatReadIt) {
+  open(fresh());
+  make();
+  QPointer<QObject> research = plan->research();
+  {
+    QQmlEngine engine;
+    engine.globalObject().setProperty(u"plan"_s, engine.newQObject(plan.get()));
+    QQmlEngine::setObjectOwnership(plan.get(), QQmlEngine::CppOwnership);
+    EXPECT_TRUE(engine.evaluate(u"plan.researchModel() !== null"_s).toBool());
+    engine.collectGarbage();
+  }
+  EXPECT_TRUE(research) << "deleted with the engine";
 }
 
 TEST_F(PlanFixture, SelectingStoresTidilyAndSetsTheMode) {

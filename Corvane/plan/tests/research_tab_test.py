@@ -7,7 +7,8 @@ the topic; "Research this" runs the turn and the board of findings replaces the 
 bar's tag from the record; a card of a note and one of an https address open through the desktop's
 opener (an `xdg-open` stand-in that logs); "Dig deeper" and "Write the script" run their turns and
 leave their notes; on the on-device model the form offers no "Research this" but "Choose in
-Settings". Screenshots light and dark at 1512x982 and 1180x700.
+Settings"; the board again when the studio opens the plan. Screenshots light and dark at 1512x982 and
+1180x700.
 
   under-xvfb.sh dbus-run-session -- python3 research_tab_test.py CORVANE MAKE_EPISODE OSTREL STUDIO_AGENT MCP
 """
@@ -166,6 +167,15 @@ class ResearchTab(PanelWindow):
                 self.assertEqual(studio.ask("press " + action), "drive pressed " + action)
                 self.assertTrue(eventually(lambda: studio.shown("Send", "Button"), tries=300), "the turn never ended")
             self.assertTrue(self.reads(studio, "Write the script"), self.last)
+        finally:
+            studio.close()
+
+        # Opened again, light and smaller, the plan shows its board first.
+        studio = self.start("--window", "1180x700", "--open", self.package, "--stage", "plan", "--appearance", "light")
+        try:
+            self.assertTrue(eventually(lambda: studio.shown("1. Sleep replays memories", "Button"), tries=200),
+                            studio.ask("controls"))
+            self.shot("research-board-light-1180x700")
         finally:
             studio.close()
 

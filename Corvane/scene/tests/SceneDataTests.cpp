@@ -49,6 +49,20 @@ VezuveVor::ProducerReading readingOf(const OpenEpisode& open) {
   return VezuveVor::ProducerReading(std::move(spoken), std::move(cleanup), document.cuts);
 }
 
+// What tesseract reads in the caption column of a vertical frame.
+QString readCaptions(const QImage& frame, const fs::path& folder) {
+  const ClipLayout layout(Moment::Size::vertical);
+  const QString png = QString::fromStdString((folder / "captions.png").string());
+  frame.copy(int(layout.columnX), 0, int(layout.columnWidth), frame.height()).save(png);
+  QProcess tesseract;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(u"OMP_THREAD_LIMIT"_s, u"1"_s);  // its threads otherwise cost several times the CPU
+  tesseract.setProcessEnvironment(environment);
+  tesseract.start(u"tesseract"_s, {png, u"-"_s, u"--psm"_s, u"6"_s});
+  tesseract.waitForFinished(600000);
+  return QString::fromUtf8(tesseract.readAllStandardOutput()).simplified();
+}
+
 }  // namespace
 
 TEST(SceneData, WhatItDerivesFromTheEpisode) {
@@ -107,6 +121,30 @@ TEST(SceneData, WhatItDerivesFromTheEpisode) {
   EXPECT_EQ(data->behinds().size(), 4u);
   scene.behind = Moment::Behind::video;  // refused by the episode's rules: nothing changes
   EXPECT_FALSE(stage.open->apply(VezuveVor::Edit::setScene(scene), Change::scene));
+
+  // The language dictation listens for: the episode's, else the one the lines are in, else English.
+  struct Language {
+    std::string episode;
+    std::optional<std::string> found;
+    std::string heard;
+  };
+  const Language languages[] = {{"de", "tr", "de"}, {"", "tr", "tr"}, {"", std::nullopt, "en"}, {"", "", "en"}};
+  for (const auto& [episodeLanguage, found, heard] : languages) {
+    SCOPED_TRACE(episodeLanguage + " / " + found.value_or("none"));
+    if (stage.open->episode().language != episodeLanguage)
+      ASSERT_TRUE(stage.open->apply(VezuveVor::Edit::setLanguage(episodeLanguage), Change::language));
+    auto input = stage.input();
+    std::vector<std::string> asked;
+    input.language = [&](std::string text) {
+      asked.push_back(std::move(text));
+      return found;
+    };
+    SceneData model(stage.open, nullptr, std::move(input));
+    EXPECT_EQ(model.language(), heard);
+    if (episodeLanguage.empty()) {
+      EXPECT_EQ(asked, std::vector<std::string>{thirty + " "}) << "the lines joined by a space";
+    }
+  }
 }
 
 TEST(SceneData, CaptionShownWhileRecordingAndFromTheVoice) {
@@ -135,6 +173,16 @@ TEST(SceneData, CaptionShownWhileRecordingAndFromTheVoice) {
   // The pages are built once per voice, not per read.
   const auto* pages = &*data->voiceWords();
   EXPECT_EQ(&*data->voiceWords(), pages);
+
+  // While recording: the line being read, at most seven of its words, one lit, even with a voice.
+  CorvaneTesting::finished(data->record());
+  ASSERT_EQ(data->phase(), Phase::recording);
+  EXPECT_EQ(data->shown(), (SceneData::Shown{{"one", "two", "three", "four", "five", "six", "seven"}, 1}));
+  stage.heard->lists.push_back({{"one", 1000}, {"two", 2000}, {"three", 3000}, {"four", 4000}, {"five", 5000},
+                                {"six", 6000}, {"seven", 7000}, {"eight", 8000}, {"nine", 9000}, {"ten", 10000}});
+  ASSERT_TRUE(waitFor([&] { return data->current() == 1u; }, 10000));
+  EXPECT_EQ(data->shown(), (SceneData::Shown{{"ten", "eleven"}, 1}));
+  data->cancel();
 }
 
 TEST(SceneData, WritingAsksTheProducerAndNotesWhatDidNotChange) {
@@ -477,6 +525,11 @@ TEST(SceneData, MakingRendersTheVerticalVideoAndSavedFollowsTheScene) {
   EXPECT_EQ(video.value("height").toInt(), 1920);
   EXPECT_NEAR(video.value("duration").toString().toDouble(), double(stage.voice.frames) / second, 0.15);
   EXPECT_EQ(MediaProbe::stream(path, "audio").value("codec_name").toString(), "aac");
+  // The dictated words are the captions: at 1.3 s the page of all four is lit in the caption column.
+  const auto frames = MediaProbe::frames(path, 1080, 1920, {39});
+  ASSERT_EQ(frames.size(), 1u);
+  const QString read = readCaptions(frames[0], stage.root).toLower();
+  for (const char* word : {"start", "with", "news"}) EXPECT_TRUE(read.contains(word)) << word << " in " << read.toStdString();
   EXPECT_FALSE(desk.hasEndings()) << "the ending goes with the render";
   std::vector<fs::path> working;
   for (const auto& name : stage.files(folder))

@@ -2,7 +2,7 @@
 
 #include <Tandry/Text/JSONValue.hpp>
 #include <Tandry/Text/TandryJSON.hpp>
-#include <Tandry/Text/ValueReading.hpp>
+#include <Tandry/Text/JSONValueText.hpp>
 
 #include <gtest/gtest.h>
 
@@ -97,7 +97,7 @@ TEST(ChatEvents, HeardBytesReadAsTheParsedDocument) {
        {R"({"type":"text","id":7,"data":{"response_id":"r","offset":20,"text":"h\u00e9 \ud83c\uddeb"}})",
         R"([0, -1, 1.0, -2.0, 1e2, -0.0, 0.5, 18446744073709551615, -9223372036854775808, 1.5e-3])",
         R"({"a":1,"a":{"b":[true,false,null,"x"]},"c":[]})", R"("alone")", R"(12)", R"(  {}  )"}) {
-    auto read = Tandry::TandryJSON::parseValue(text);
+    auto read = Tandry::parseJSONValue(text);
     auto parsed = Tandry::TandryJSON::parse(text);
     ASSERT_TRUE(read.has_value()) << text;
     ASSERT_TRUE(parsed.has_value()) << text;
@@ -106,7 +106,7 @@ TEST(ChatEvents, HeardBytesReadAsTheParsedDocument) {
   std::string deep(Tandry::TandryJSON::maxDepth + 1, '[');
   deep += std::string(Tandry::TandryJSON::maxDepth + 1, ']');
   for (std::string text : {std::string("{"), std::string(R"({"a":1} x)"), std::string("1e999"), std::string(""), deep})
-    EXPECT_FALSE(Tandry::TandryJSON::parseValue(text).has_value()) << text;
+    EXPECT_FALSE(Tandry::parseJSONValue(text).has_value()) << text;
 }
 
 TEST(ChatEvents, SequenceNumbersComeFromTheEnvelope) {

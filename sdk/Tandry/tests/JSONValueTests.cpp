@@ -1,4 +1,5 @@
 #include "Tandry/Text/JSONValue.hpp"
+#include "Tandry/Text/JSONValueText.hpp"
 #include "Tandry/Text/TandryBox.hpp"
 
 #include <gtest/gtest.h>
@@ -146,4 +147,38 @@ TEST(JSONValue, WholeNumbersFromDocumentsKeepTheirExactValue) {
   EXPECT_EQ(JSONValue::unsignedNumber(9007199254740993u), JSONValue::number(9007199254740992.0));
   EXPECT_EQ(JSONValue::number(7).unsignedValue(), nullptr);
   EXPECT_EQ(JSONValue::unsignedNumber(7).hash(), JSONValue::number(7).hash());
+}
+
+// Read straight into a value, a text gives what the document reader and `from` give, and is
+// refused where they refuse it.
+TEST(JSONValue, ParsedStraightEqualsTheValueOfTheParsedDocument) {
+  const std::string deepest = std::string(128, '[') + std::string(128, ']');
+  const std::string deeper = std::string(129, '[') + std::string(129, ']');
+  const std::vector<std::string> texts = {
+      R"([null,"1","realtime:room","broadcast",{"event":"flood","seq":7,"payload":{"b":"yy"}}])",
+      R"({"a":1.0,"b":-3,"c":2.5e3,"d":-0.0,"e":18446744073709551615,"f":1e20,"g":-9223372036854775808})",
+      R"({"same":1,"same":2})",
+      R"(["\u00e9\ud83d\ude00",true,false,{}, []])",
+      "  42  ",
+      deepest,
+      deeper,
+      "1e400",
+      "[1,]",
+      "{\"a\":1} x",
+      "\"\xff\"",
+      "",
+  };
+  for (const auto& text : texts) {
+    auto straight = parseJSONValue(text);
+    auto document = TandryJSON::parse(text);
+    std::optional<JSONValue> expected;
+    if (document)
+      if (auto value = JSONValue::from(*document)) expected = std::move(*value);
+    ASSERT_EQ(straight.has_value(), expected.has_value()) << text.substr(0, 80);
+    if (!straight) continue;
+    EXPECT_EQ(*straight, *expected) << text.substr(0, 80);
+    // The exact whole numbers are kept alike too.
+    EXPECT_EQ(straight->json()->dump(), expected->json()->dump()) << text.substr(0, 80);
+  }
+  EXPECT_NE(parseJSONValue(deeper).error().message.find("128"), std::string::npos);
 }

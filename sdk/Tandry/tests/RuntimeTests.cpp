@@ -1,14 +1,19 @@
 #include "Tandry/Runtime/Actor.hpp"
 #include "Tandry/Runtime/AsyncStream.hpp"
+#include "Tandry/Runtime/RunOn.hpp"
 #include "Tandry/Runtime/ScaledClock.hpp"
 #include "Tandry/Runtime/SeededRandom.hpp"
 #include "Tandry/Call/TandryError.hpp"
 
 #include <boost/asio/detached.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_future.hpp>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
 #include <regex>
 #include <thread>
 
@@ -210,6 +215,135 @@ TEST(AsyncStream, CancellingAWaitingReaderThrowsCancelled) {
   context.run();
   EXPECT_TRUE(cancelled);
   EXPECT_TRUE(continuation.yield(5)) << "the stream itself stays open";
+}
+
+namespace {
+
+// An I/O context run by a thread of its own, for work that runs apart from its caller.
+struct Worker {
+  boost::asio::io_context context;
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> keep = boost::asio::make_work_guard(context);
+  std::thread thread{[this] { context.run(); }};
+  Strand strand = boost::asio::make_strand(Executor(context.get_executor()));
+  ~Worker() {
+    keep.reset();
+    thread.join();
+  }
+};
+
+// A result that has no empty state.
+struct Made {
+  explicit Made(int n) : n(n) {}
+  int n;
+};
+
+}  // namespace
+
+TEST(RunOn, WorkRunsOnItsStrandAndItsResultOrFailureComesBackWhereTheCallerRuns) {
+  Worker worker;
+  const auto callerThread = std::this_thread::get_id();
+  std::thread::id workThread, resumedOn;
+  runUntilDone([&]() -> Task<void> {
+    auto made = co_await runOn(worker.strand, [&]() -> Task<Made> {
+      workThread = std::this_thread::get_id();
+      co_return Made(7);
+    });
+    resumedOn = std::this_thread::get_id();
+    EXPECT_EQ(made.n, 7);
+    co_await runOn(worker.strand, []() -> Task<void> { co_return; });
+    EXPECT_THROW(co_await runOn(worker.strand, []() -> Task<int> {
+      throw std::runtime_error("refused");
+      co_return 0;
+    }), std::runtime_error);
+  });
+  EXPECT_EQ(workThread, worker.thread.get_id());
+  EXPECT_EQ(resumedOn, callerThread);
+}
+
+TEST(RunOn, ACancelledCallerCancelsTheWorkAndWaitsForItsEnd) {
+  Worker worker;
+  boost::asio::io_context context;
+  std::atomic<bool> workEnded = false;
+  bool endedFirst = false, cancelled = false;
+  auto task = spawn(context.get_executor(), [&]() -> Task<void> {
+    try {
+      co_await runOn(worker.strand, [&]() -> Task<void> {
+        struct Ends {
+          std::atomic<bool>& flag;
+          ~Ends() { flag = true; }
+        } ends{workEnded};
+        co_await systemClock()->sleep(1h);
+      });
+    } catch (const Cancelled&) {
+      cancelled = true;
+      endedFirst = workEnded;
+    }
+  });
+  boost::asio::steady_timer timer(context, 20ms);
+  timer.async_wait([&](auto) { task.cancel(); });
+  context.run();
+  EXPECT_TRUE(cancelled);
+  EXPECT_TRUE(endedFirst) << "the caller went on before the work it waited for had ended";
+}
+
+// Cancellations that land as the work ends, on two threads: each caller hears either the result
+// or its cancellation, and nothing is touched after its owner is gone (the sanitizer build
+// checks the memory).
+TEST(RunOn, CancellationsAsTheWorkEndsLoseNoCallerAndTouchNothingFreed) {
+  Worker worker;
+  for (int round = 0; round < 200; ++round) {
+    boost::asio::io_context context;
+    int heard = 0;
+    std::vector<TaskHandle> tasks;
+    for (int i = 0; i < 4; ++i)
+      tasks.push_back(spawn(context.get_executor(), [&, i]() -> Task<void> {
+        try {
+          auto n = co_await runOn(worker.strand, [i]() -> Task<int> {
+            if (i % 2 == 0) co_await yield();
+            co_return i;
+          });
+          EXPECT_EQ(n, i);
+        } catch (const Cancelled&) {
+        }
+        ++heard;
+      }));
+    std::thread canceller([&] {
+      for (auto& task : tasks) task.cancel();
+    });
+    context.run();
+    canceller.join();
+    EXPECT_EQ(heard, 4);
+  }
+}
+
+// A caller whose I/O context is destroyed while the work runs elsewhere: the wait goes with the
+// context, and the work's end later touches neither.
+TEST(RunOn, ACallersContextDestroyedFirstIsNeverTouchedByTheWorksEnd) {
+  Worker worker;
+  std::promise<void> release;
+  auto released = release.get_future().share();
+  std::atomic<bool> workStarted = false, workEnded = false, callerResumed = false;
+  {
+    boost::asio::io_context context;
+    boost::asio::co_spawn(
+        context,
+        [&]() -> Task<void> {
+          auto work = [&]() -> Task<void> {
+            workStarted = true;
+            released.wait();
+            workEnded = true;
+            co_return;
+          };
+          co_await runOn(worker.strand, work);
+          callerResumed = true;
+        },
+        boost::asio::detached);
+    while (!workStarted) context.run_one_for(10ms);
+  }
+  release.set_value();
+  boost::asio::post(worker.strand, boost::asio::use_future).wait();
+  EXPECT_TRUE(workEnded);
+  EXPECT_FALSE(callerResumed);
 }
 
 TEST(RandomSource, UuidsAreVersionFourAndSeededSourcesRepeat) {

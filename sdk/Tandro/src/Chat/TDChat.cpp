@@ -7,7 +7,7 @@
 #include <Tandry/Runtime/SharedContext.hpp>
 #include <Tandry/Text/JSONValue.hpp>
 #include <Tandry/Text/TandryJSON.hpp>
-#include <Tandry/Text/ValueReading.hpp>
+#include <Tandry/Text/JSONValueText.hpp>
 
 #include <boost/asio/post.hpp>
 
@@ -203,7 +203,7 @@ AsyncStream<TDChat::State> TDChat::updates() {
 }
 
 void TDChat::hear(std::string_view data) {
-  auto value = Tandry::TandryJSON::parseValue(data);
+  auto value = Tandry::parseJSONValue(data);
   if (!value) return;
   hear(*value);
 }

@@ -3,6 +3,7 @@
 #include "HTTPConnection.hpp"
 #include "Tandry/HTTP/NetworkSamples.hpp"
 #include "Tandry/Text/ASCIICase.hpp"
+#include "Tandry/Runtime/RunOn.hpp"
 #include "Tandry/Runtime/SharedContext.hpp"
 #include "Tandry/Text/Texts.hpp"
 
@@ -92,6 +93,8 @@ std::string certificateProblem(long result) {
 // One exchange of a request and its answer on one connection, run on the session's executor.
 struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
   std::shared_ptr<HTTPSession> session;
+  // Where the exchange runs, its timers and look-up with it, whatever thread its caller runs on.
+  Runtime::Strand strand;
   std::shared_ptr<asio::ssl::context> tls;
   HTTPRequest request;
   std::shared_ptr<TaskWatch> watch;
@@ -121,9 +124,11 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
   std::optional<NetworkSamples::Started> sample;
   std::optional<HTTPResponseHead> answered;
 
+  explicit HTTPExchange(Runtime::Strand strand) : strand(std::move(strand)) {}
+
   static std::shared_ptr<HTTPExchange> make(std::shared_ptr<HTTPSession> session, HTTPRequest request,
                                             std::shared_ptr<TaskWatch> watch) {
-    auto exchange = std::make_shared<HTTPExchange>();
+    auto exchange = std::make_shared<HTTPExchange>(asio::make_strand(session->executor_));
     exchange->tls = session->tls_;
     exchange->session = std::move(session);
     exchange->request = std::move(request);
@@ -170,7 +175,7 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
   void limitFromNow() {
     auto until = std::chrono::steady_clock::now() + session->options_.timeout;
     if (request.deadline && *request.deadline < until) until = *request.deadline;
-    if (!limit) limit = std::make_unique<asio::steady_timer>(session->executor_);
+    if (!limit) limit = std::make_unique<asio::steady_timer>(strand);
     limit->expires_at(until);
     limit->async_wait([weak = weak_from_this()](boost::system::error_code error) {
       if (error) return;
@@ -213,7 +218,7 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
     connection->stream.set_verify_mode(asio::ssl::verify_peer);
 
     transaction.timing.domainLookupStart = now();
-    resolver.emplace(executor);
+    resolver.emplace(strand);
     const std::string service = std::to_string(url.effectivePort());
     auto [resolveError, endpoints] =
         co_await resolver->async_resolve(url.host, service, asio::as_tuple(asio::use_awaitable));
@@ -408,7 +413,7 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
   // time-out after it began and a body that keeps coming re-arms nothing.
   void watchIdle() {
     if (watchdog) return;
-    watchdog = std::make_unique<asio::steady_timer>(session->executor_);
+    watchdog = std::make_unique<asio::steady_timer>(strand);
     beast::get_lowest_layer(connection->stream).expires_never();
     watchAfter(weak_from_this(), session->options_.timeout);
   }
@@ -494,29 +499,26 @@ class ExchangeBody final : public HTTPBodySource {
 
   using HTTPBodySource::read;
   Task<std::expected<std::size_t, NetworkFailure>> read(std::string& into, std::size_t most) override {
-    return Runtime::asCancelled(readOn(exchange_, into, most));
+    return readOn(exchange_, into, most);
   }
 
  private:
   static Task<std::expected<std::size_t, NetworkFailure>> readOn(const std::shared_ptr<HTTPExchange>& exchange,
                                                                  std::string& into, std::size_t most) {
-    return asio::co_spawn(
-        exchange->session->executor(),
-        [exchange, &into, most]() -> Task<std::expected<std::size_t, NetworkFailure>> {
-          co_await asio::this_coro::throw_if_cancelled(false);
-          if (!exchange->connection) {
-            exchange->sampleEnded();
-            co_return 0;
-          }
-          auto got = co_await exchange->readPiece(into, most);
-          // A stream's sample ends with its body, read to its end or failed.
-          if (!got)
-            exchange->sampleEnded(&got.error());
-          else if (*got == 0)
-            exchange->sampleEnded();
-          co_return got;
-        },
-        asio::use_awaitable);
+    return Runtime::runOn(exchange->strand, [exchange, &into, most]() -> Task<std::expected<std::size_t, NetworkFailure>> {
+      co_await asio::this_coro::throw_if_cancelled(false);
+      if (!exchange->connection) {
+        exchange->sampleEnded();
+        co_return 0;
+      }
+      auto got = co_await exchange->readPiece(into, most);
+      // A stream's sample ends with its body, read to its end or failed.
+      if (!got)
+        exchange->sampleEnded(&got.error());
+      else if (*got == 0)
+        exchange->sampleEnded();
+      co_return got;
+    });
   }
 
   std::shared_ptr<HTTPExchange> exchange_;
@@ -608,27 +610,23 @@ Task<std::expected<HTTPAnswer, NetworkFailure>> HTTPSession::send(const HTTPRequ
                                                                   const std::shared_ptr<TaskWatch>& watch,
                                                                   const HTTPBodyLimit& limit) {
   auto exchange = HTTPExchange::make(shared_from_this(), request, watch);
-  return Runtime::asCancelled(asio::co_spawn(
-      executor_, [exchange, limit]() { return wholeExchange(exchange, limit); }, asio::use_awaitable));
+  return Runtime::runOn(exchange->strand, [exchange, limit]() { return wholeExchange(exchange, limit); });
 }
 
 Task<std::expected<HTTPStreamedAnswer, NetworkFailure>> HTTPSession::open(const HTTPRequest& request) {
   auto exchange = HTTPExchange::make(shared_from_this(), request, nullptr);
-  return Runtime::asCancelled(asio::co_spawn(
-      executor_,
-      [exchange]() -> Task<std::expected<HTTPStreamedAnswer, NetworkFailure>> {
-        auto head = co_await exchange->begin();
-        if (!head) {
-          exchange->sampleEnded(&head.error());
-          co_return std::unexpected(head.error());
-        }
-        exchange->answered = *head;
-        // The time limit covers the head alone of a stream, which the idle time-out bounds; the
-        // body of a refusal, read for its error, stays under it.
-        if (head->status >= 200 && head->status <= 299) exchange->unlimited();
-        co_return HTTPStreamedAnswer{std::move(*head), std::make_shared<ExchangeBody>(exchange)};
-      },
-      asio::use_awaitable));
+  return Runtime::runOn(exchange->strand, [exchange]() -> Task<std::expected<HTTPStreamedAnswer, NetworkFailure>> {
+    auto head = co_await exchange->begin();
+    if (!head) {
+      exchange->sampleEnded(&head.error());
+      co_return std::unexpected(head.error());
+    }
+    exchange->answered = *head;
+    // The time limit covers the head alone of a stream, which the idle time-out bounds; the body
+    // of a refusal, read for its error, stays under it.
+    if (head->status >= 200 && head->status <= 299) exchange->unlimited();
+    co_return HTTPStreamedAnswer{std::move(*head), std::make_shared<ExchangeBody>(exchange)};
+  });
 }
 
 }  // namespace Tandry

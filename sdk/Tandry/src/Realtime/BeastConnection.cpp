@@ -6,6 +6,7 @@
 
 #include "Tandry/HTTP/HTTPSession.hpp"
 #include "Tandry/Runtime/AsyncStream.hpp"
+#include "Tandry/Runtime/RunOn.hpp"
 #include "Tandry/Runtime/SystemLog.hpp"
 #include "Tandry/Text/Texts.hpp"
 
@@ -44,7 +45,7 @@ bool isIPAddress(const std::string& host) {
 template <class Stream>
 class BeastConnection final : public RealtimeConnection, public std::enable_shared_from_this<BeastConnection<Stream>> {
   static constexpr bool secure = !std::is_same_v<Stream, beast::tcp_stream>;
-  using Strand = asio::strand<Runtime::Executor>;
+  using Strand = Runtime::Strand;
 
  public:
   BeastConnection(RealtimeRequest request, const Runtime::Executor& executor, std::shared_ptr<asio::ssl::context> tls,
@@ -62,23 +63,10 @@ class BeastConnection final : public RealtimeConnection, public std::enable_shar
     ponged_.emplace(ponged);
   }
 
-  // The open runs on the connection's strand and hands its result back through a stream that the
-  // caller waits on where it runs. So a cancelled caller stops waiting on its own executor, and
-  // nothing reaches across into the open: an awaited spawn on another executor would forward the
-  // cancellation through a part that is freed once the open has ended, which can happen first.
-  // Closing the connection is what ends an open early.
+  // The open runs on the connection's strand; a cancelled caller's cancellation ends its waits
+  // there, and closing the connection ends it too.
   Task<std::expected<void, std::string>> open() override {
-    auto [result, done] = Runtime::AsyncStream<std::expected<void, std::string>>::make();
-    asio::co_spawn(
-        strand_,
-        [self = this->shared_from_this(), done]() -> Task<void> {
-          done.yield(co_await self->openHere());
-          done.finish();
-        },
-        [done](std::exception_ptr failure) { done.finish(failure); });
-    auto opened = co_await result.next();
-    if (!opened) co_return std::unexpected(std::string(Texts::realtimeDropped));
-    co_return std::move(*opened);
+    return Runtime::runOn(strand_, [self = this->shared_from_this()] { return self->openHere(); });
   }
 
   Task<Incoming> next() override {
@@ -220,7 +208,8 @@ class BeastConnection final : public RealtimeConnection, public std::enable_shar
         queue(Write{Write::Kind::close, {}, websocket::close_code::too_big});
         co_return;
       }
-      message += beast::buffers_to_string(buffer.data());
+      const auto piece = buffer.data();
+      message.append(static_cast<const char*>(piece.data()), piece.size());
       buffer.consume(buffer.size());
       if (!ws_->is_message_done()) continue;
       Incoming item{ws_->got_text() ? Incoming::Kind::text : Incoming::Kind::binary, std::move(message)};

@@ -362,7 +362,11 @@ std::expected<void, TandryError> RealtimeSocket::broadcast(const std::string& na
 
 RealtimeSocket::Remover RealtimeSocket::listen(const std::string& name, EventKey key, Listener listener) {
   auto id = ++nextId_;
-  channels_[name].listeners[key][id] = std::move(listener);
+  auto& listeners = channels_[name].listeners[key];
+  auto changed = listeners ? std::make_shared<std::map<std::uint64_t, Listener>>(*listeners)
+                           : std::make_shared<std::map<std::uint64_t, Listener>>();
+  (*changed)[id] = std::move(listener);
+  listeners = std::move(changed);
   // Not a coroutine itself: the task it gives is the actor's run of a lambda made here, outside
   // any coroutine frame (g++ 12 miscompiles a capturing lambda made inside a lambda coroutine).
   return [weak = weak_from_this(), name, key, id]() -> Task<void> {
@@ -372,7 +376,10 @@ RealtimeSocket::Remover RealtimeSocket::listen(const std::string& name, EventKey
       auto found = self->channels_.find(name);
       if (found == self->channels_.end()) co_return;
       auto listeners = found->second.listeners.find(key);
-      if (listeners != found->second.listeners.end()) listeners->second.erase(id);
+      if (listeners == found->second.listeners.end() || !listeners->second->contains(id)) co_return;
+      auto changed = std::make_shared<std::map<std::uint64_t, Listener>>(*listeners->second);
+      changed->erase(id);
+      listeners->second = std::move(changed);
     });
   };
 }
@@ -382,9 +389,9 @@ void RealtimeSocket::call(const std::string& name, const EventKey& key, const Pa
   if (found == channels_.end()) return;
   auto listeners = found->second.listeners.find(key);
   if (listeners == found->second.listeners.end()) return;
-  // A copy: a listener may register or remove listeners while it runs.
+  // Held while they run: a listener may register or remove listeners meanwhile.
   auto each = listeners->second;
-  for (auto& [id, listener] : each) listener(payload);
+  for (const auto& [id, listener] : *each) listener(payload);
 }
 
 // --- The handle

@@ -3,6 +3,7 @@
 #include "Tandry/Realtime/RealtimeSocket.hpp"
 
 #include "SocketParts.hpp"
+#include "Tandry/Text/JSONValueText.hpp"
 #include "Tandry/Text/TandryJSON.hpp"
 #include "Tandry/Text/Texts.hpp"
 
@@ -12,6 +13,16 @@
 namespace Tandry {
 
 using Runtime::Task;
+
+namespace {
+
+// A part of a parsed frame, which the socket owns, to be moved on rather than copied.
+template <class T>
+T* ownedPart(const T* part) {
+  return const_cast<T*>(part);
+}
+
+}  // namespace
 
 std::string responseText(const JSONValue::Object& response) {
   auto json = JSONValue::object(response).json();
@@ -38,36 +49,37 @@ void RealtimeSocket::send(const std::optional<std::string>& joinRef, const std::
 }
 
 void RealtimeSocket::handle(const std::string& text, std::optional<std::uint64_t> stamp, const Connection& from) {
-  // Recorded before anything else, with the one parse handed along.
-  auto parsed = TandryJSON::parse(text);
+  // Read straight into the value the listeners get, then recorded before anything else.
+  auto parsed = parseJSONValue(text);
   if (settings_.frames) {
     auto owner = stamp ? stamp : stamp_;
+    std::optional<nlohmann::json> document;
     if (parsed)
-      settings_.frames->recordParsed(RealtimeFrameSink::Direction::in, text, *parsed, owner, wallNow(settings_.now));
+      if (auto made = parsed->json()) document = std::move(*made);
+    if (document)
+      settings_.frames->recordParsed(RealtimeFrameSink::Direction::in, text, *document, owner, wallNow(settings_.now));
     else
       settings_.frames->record(RealtimeFrameSink::Direction::in, text, owner, wallNow(settings_.now));
   }
   if (from && from != task_) return;
-  if (!parsed || !parsed->is_array() || parsed->size() != 5) return;
-  auto& frame = *parsed;
-  if (!frame[2].is_string() || !frame[3].is_string()) return;
+  if (!parsed) return;
+  auto* frame = ownedPart(parsed->arrayValue());
+  if (!frame || frame->size() != 5) return;
+  const auto* topic = (*frame)[2].stringValue();
+  const auto* event = (*frame)[3].stringValue();
+  if (!topic || !event) return;
   std::optional<std::string> joinRef;
-  if (frame[0].is_string()) joinRef = frame[0].get<std::string>();
+  if (auto* given = ownedPart((*frame)[0].stringValue())) joinRef = std::move(*given);
   std::optional<std::string> ref;
-  if (frame[1].is_string()) ref = frame[1].get<std::string>();
-  const auto& topic = frame[2].get_ref<const std::string&>();
-  const auto& event = frame[3].get_ref<const std::string&>();
+  if (auto* given = ownedPart((*frame)[1].stringValue())) ref = std::move(*given);
   Payload payload;
-  if (frame[4].is_object()) {
-    auto value = JSONValue::from(frame[4]);
-    if (value && value->objectValue()) payload = std::move(*const_cast<Payload*>(value->objectValue()));
-  }
-  if (event == "phx_reply" && ref) {
+  if (auto* members = ownedPart((*frame)[4].objectValue())) payload = std::move(*members);
+  if (*event == "phx_reply" && ref) {
     handleReply(*ref, payload);
     return;
   }
   constexpr std::string_view prefix = "realtime:";
-  if (topic.starts_with(prefix)) handleChannelEvent(topic.substr(prefix.size()), joinRef, event, payload);
+  if (topic->starts_with(prefix)) handleChannelEvent(topic->substr(prefix.size()), joinRef, *event, payload);
 }
 
 void RealtimeSocket::handleReply(const std::string& ref, const Payload& payload) {
@@ -93,7 +105,7 @@ void RealtimeSocket::handleReply(const std::string& ref, const Payload& payload)
 }
 
 void RealtimeSocket::handleChannelEvent(const std::string& name, const std::optional<std::string>& joinRef,
-                                        const std::string& event, const Payload& payload) {
+                                        const std::string& event, Payload& payload) {
   auto found = channels_.find(name);
   if (found == channels_.end()) return;
   auto& entry = found->second;
@@ -127,7 +139,7 @@ void RealtimeSocket::handleChannelEvent(const std::string& name, const std::opti
     if (auto position = logPosition(seq == payload.end() ? nullptr : &seq->second)) entry.logSeq = *position;
     Payload message;
     if (auto body = payload.find("payload"); body != payload.end() && body->second.objectValue())
-      message = *body->second.objectValue();
+      message = std::move(*ownedPart(body->second.objectValue()));
     call(name, EventKey{EventKey::Kind::broadcast, *inner->second.stringValue()}, message);
     return;
   }

@@ -1,17 +1,15 @@
 #include "Tandry/Text/TandryJSON.hpp"
 
 #include "Tandry/Text/JSONValue.hpp"
-#include "Tandry/Text/ValueReading.hpp"
+#include "Tandry/Text/JSONValueText.hpp"
 
 #include <array>
-#include <vector>
-#include <variant>
-#include <cmath>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace Tandry::TandryJSON {
 
@@ -171,79 +169,94 @@ class ExactNumbers : public nlohmann::detail::json_sax_dom_parser<nlohmann::json
   }
 };
 
-// Builds a JSONValue as the parser reads: numbers as ExactNumbers keeps them and JSONValue::from
-// takes them, a repeated key's last value kept, as the nlohmann tree keeps it.
-class ValueBuilder {
+std::string nestedTooDeep() { return "the JSON text is nested deeper than " + std::to_string(maxDepth) + " levels"; }
+
+// Builds a JSONValue as the parser reads, as `JSONValue::from` would make it of the document
+// ExactNumbers builds: whole numbers kept exactly, nesting counted against maxDepth as it opens.
+class JSONValueBuilder {
  public:
-  using string_t = std::string;
+  using number_integer_t = nlohmann::json::number_integer_t;
+  using number_unsigned_t = nlohmann::json::number_unsigned_t;
+  using number_float_t = nlohmann::json::number_float_t;
+  using string_t = nlohmann::json::string_t;
   using binary_t = nlohmann::json::binary_t;
 
   bool null() { return put(JSONValue()); }
-  bool boolean(bool flag) { return put(JSONValue::boolean(flag)); }
-  bool number_integer(std::int64_t value) {
-    if (value >= 0) return put(JSONValue::unsignedNumber(static_cast<std::uint64_t>(value)));
-    return put(JSONValue::number(static_cast<double>(value)));
-  }
-  bool number_unsigned(std::uint64_t value) { return put(JSONValue::unsignedNumber(value)); }
-  bool number_float(double value, const std::string& text) {
+  bool boolean(bool value) { return put(JSONValue::boolean(value)); }
+  bool number_integer(number_integer_t value) { return put(signedValue(value)); }
+  bool number_unsigned(number_unsigned_t value) { return put(JSONValue::unsignedNumber(value)); }
+  bool number_float(number_float_t value, const string_t& text) {
     if (auto whole = wholeNumber(text)) {
-      if (!whole->negative) return number_unsigned(whole->magnitude);
+      if (!whole->negative) return put(JSONValue::unsignedNumber(whole->magnitude));
       if (whole->magnitude <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1)
-        return number_integer(static_cast<std::int64_t>(0 - whole->magnitude));
+        return put(signedValue(static_cast<std::int64_t>(0 - whole->magnitude)));
     }
-    if (!std::isfinite(value)) {
-      problem_ = "a number that is not finite is no JSON value";
-      return false;
-    }
+    if (!std::isfinite(value)) return false;
     return put(JSONValue::number(value));
   }
-  bool string(std::string& text) { return put(JSONValue::string(std::move(text))); }
-  bool binary(binary_t&) {
-    problem_ = "binary data is no JSON value";
-    return false;
-  }
+  bool string(string_t& text) { return put(JSONValue::string(std::move(text))); }
+  bool binary(binary_t&) { return false; }
   bool start_object(std::size_t) {
-    frames_.emplace_back(JSONValue::Object());
+    if (open_.size() >= static_cast<std::size_t>(maxDepth)) return deepened();
+    open_.push_back(Open{true, {}, {}, {}});
     return true;
   }
-  bool key(std::string& name) {
-    keys_.push_back(std::move(name));
+  bool key(string_t& name) {
+    open_.back().key = std::move(name);
     return true;
   }
   bool end_object() {
-    auto members = std::move(std::get<JSONValue::Object>(frames_.back()));
-    frames_.pop_back();
+    auto members = std::move(open_.back().members);
+    open_.pop_back();
     return put(JSONValue::object(std::move(members)));
   }
-  bool start_array(std::size_t) {
-    frames_.emplace_back(JSONValue::Array());
+  bool start_array(std::size_t count) {
+    if (open_.size() >= static_cast<std::size_t>(maxDepth)) return deepened();
+    open_.push_back(Open{false, {}, {}, {}});
+    if (count != static_cast<std::size_t>(-1)) open_.back().items.reserve(count);
     return true;
   }
   bool end_array() {
-    auto items = std::move(std::get<JSONValue::Array>(frames_.back()));
-    frames_.pop_back();
+    auto items = std::move(open_.back().items);
+    open_.pop_back();
     return put(JSONValue::array(std::move(items)));
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
 
+  bool tooDeep = false;
   std::optional<JSONValue> root;
-  const std::optional<std::string>& problem() const { return problem_; }
 
  private:
+  struct Open {
+    bool object;
+    JSONValue::Array items;
+    JSONValue::Object members;
+    std::string key;
+  };
+  // As `from` reads an integer: a negative one is a plain number.
+  static JSONValue signedValue(std::int64_t value) {
+    if (value >= 0) return JSONValue::unsignedNumber(static_cast<std::uint64_t>(value));
+    return JSONValue::number(static_cast<double>(value));
+  }
+  bool deepened() {
+    tooDeep = true;
+    return false;
+  }
   bool put(JSONValue value) {
-    if (frames_.empty()) {
+    if (open_.empty()) {
       root = std::move(value);
-    } else if (auto* items = std::get_if<JSONValue::Array>(&frames_.back())) {
-      items->push_back(std::move(value));
-    } else {
-      std::get<JSONValue::Object>(frames_.back()).insert_or_assign(std::move(keys_.back()), std::move(value));
-      keys_.pop_back();
+      return true;
     }
+    auto& open = open_.back();
+    if (open.object)
+      // A repeated name keeps its last value, as the document would.
+      open.members.insert_or_assign(std::move(open.key), std::move(value));
+    else
+      open.items.push_back(std::move(value));
     return true;
   }
-  std::vector<std::variant<JSONValue::Array, JSONValue::Object>> frames_;
-  std::vector<std::string> keys_;
-  std::optional<std::string> problem_;
+
+  std::vector<Open> open_;
 };
 
 // The first and last instants formatDate writes: 0001-01-01T00:00:00.000Z, 9999-12-31T23:59:59.999Z.
@@ -254,23 +267,12 @@ constexpr std::int64_t lastMillisecond = 253402300799999;
 
 std::expected<nlohmann::json, JSONError> parse(std::string_view text) {
   if (!nestingWithin(text, maxDepth))
-    return std::unexpected(JSONError{"the JSON text is nested deeper than " + std::to_string(maxDepth) + " levels"});
+    return std::unexpected(JSONError{nestedTooDeep()});
   nlohmann::json json;
   ExactNumbers builder(json);
   if (!nlohmann::json::sax_parse(text, &builder) || builder.is_errored())
     return std::unexpected(JSONError{"the data is not valid JSON"});
   return json;
-}
-
-std::expected<JSONValue, JSONError> parseValue(std::string_view text) {
-  if (!nestingWithin(text, maxDepth))
-    return std::unexpected(JSONError{"the JSON text is nested deeper than " + std::to_string(maxDepth) + " levels"});
-  ValueBuilder builder;
-  if (!nlohmann::json::sax_parse(text, &builder) || !builder.root) {
-    if (builder.problem()) return std::unexpected(JSONError{*builder.problem()});
-    return std::unexpected(JSONError{"the data is not valid JSON"});
-  }
-  return std::move(*builder.root);
 }
 
 std::expected<std::string, JSONError> encode(const nlohmann::json& json) {
@@ -367,6 +369,15 @@ void to_json(nlohmann::json& json, const JSONValue& value) {
   auto converted = value.json();
   if (!converted) throw TandryJSON::DecodingFailure(converted.error().message);
   json = std::move(*converted);
+}
+
+std::expected<JSONValue, JSONError> parseJSONValue(std::string_view text) {
+  TandryJSON::JSONValueBuilder builder;
+  if (!nlohmann::json::sax_parse(text, &builder) || !builder.root) {
+    if (builder.tooDeep) return std::unexpected(JSONError{TandryJSON::nestedTooDeep()});
+    return std::unexpected(JSONError{"the data is not valid JSON"});
+  }
+  return std::move(*builder.root);
 }
 
 void from_json(const nlohmann::json& json, JSONValue& value) {

@@ -132,7 +132,9 @@ class RealtimeSocket : public std::enable_shared_from_this<RealtimeSocket> {
   struct ChannelEntry {
     ChannelState state = ChannelState::closed;
     std::optional<std::string> joinRef;
-    std::map<EventKey, std::map<std::uint64_t, Listener>> listeners;
+    // Each key's listeners as a snapshot that a change replaces, so a frame's listeners are
+    // called from the snapshot they had (a listener may add or remove listeners) without a copy.
+    std::map<EventKey, std::shared_ptr<const std::map<std::uint64_t, Listener>>> listeners;
     std::vector<std::shared_ptr<Waiter>> waiters;
     std::optional<Payload> refusal;
     std::optional<std::uint64_t> logSeq;
@@ -179,8 +181,9 @@ class RealtimeSocket : public std::enable_shared_from_this<RealtimeSocket> {
             const Payload& payload, const std::optional<std::string>& ref = std::nullopt);
   void handle(const std::string& text, std::optional<std::uint64_t> stamp, const Connection& from);
   void handleReply(const std::string& ref, const Payload& payload);
+  // Takes what it hands on out of `payload`.
   void handleChannelEvent(const std::string& name, const std::optional<std::string>& joinRef,
-                          const std::string& event, const Payload& payload);
+                          const std::string& event, Payload& payload);
 
   // Channels.
   Runtime::Task<std::expected<void, TandryError>> join(const std::string& name, std::optional<std::uint64_t> after);

@@ -1,0 +1,212 @@
+#pragma once
+
+#include "Tandry/Runtime/Task.hpp"
+
+#include <boost/asio/associated_cancellation_slot.hpp>
+#include <boost/asio/associated_executor.hpp>
+#include <boost/asio/async_result.hpp>
+#include <boost/asio/execution/context.hpp>
+#include <boost/asio/execution/outstanding_work.hpp>
+#include <boost/asio/execution_context.hpp>
+#include <boost/asio/prefer.hpp>
+#include <boost/asio/query.hpp>
+
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace Tandry::Runtime {
+
+using Strand = boost::asio::strand<Executor>;
+
+namespace detail {
+
+// One await of work that runs on another strand: what the awaiting side and the work share. It is
+// held by the work until the work has ended, so nothing either side touches is freed under the
+// other: the work's cancellation signal lives here (not in the awaiting side's slot), and the
+// awaiting side's handler is taken out once, under the lock, either to be resumed where it runs
+// or to be dropped when its I/O context shuts down first.
+class Crossing : public std::enable_shared_from_this<Crossing> {
+ public:
+  explicit Crossing(Strand strand) : strand(std::move(strand)) {}
+  virtual ~Crossing() = default;
+  // The awaiting side's context is shutting down: its handler is destroyed there, as the context
+  // destroys the handlers of its own operations, and never resumed.
+  virtual void abandon() = 0;
+
+  Strand strand;
+  boost::asio::cancellation_signal signal;
+  std::mutex mutex;
+  // Guarded by the service's mutex: whether the service still lists it.
+  bool listed = false;
+};
+
+// Lists the crossings whose awaiting side runs on one execution context, so that the context's
+// shutdown drops their handlers before the context (and the work they count on it) is gone.
+class CrossingService final : public boost::asio::execution_context::service {
+ public:
+  static inline boost::asio::execution_context::id id;
+  explicit CrossingService(boost::asio::execution_context& context) : service(context) {}
+
+  void add(const std::shared_ptr<Crossing>& crossing) {
+    std::lock_guard lock(mutex_);
+    crossing->listed = true;
+    crossings_.push_back(crossing);
+    // Ended crossings are swept out now and then, so the list never grows with the calls made.
+    if (crossings_.size() >= 2 * sweptAt_ + 16) {
+      std::erase_if(crossings_, [](const std::weak_ptr<Crossing>& weak) {
+        auto held = weak.lock();
+        return !held || !held->listed;
+      });
+      sweptAt_ = crossings_.size();
+    }
+  }
+  void remove(Crossing& crossing) {
+    std::lock_guard lock(mutex_);
+    crossing.listed = false;
+  }
+
+ private:
+  void shutdown() override {
+    std::vector<std::weak_ptr<Crossing>> pending;
+    {
+      std::lock_guard lock(mutex_);
+      pending.swap(crossings_);
+    }
+    for (auto& weak : pending)
+      if (auto crossing = weak.lock()) crossing->abandon();
+  }
+
+  std::mutex mutex_;
+  std::vector<std::weak_ptr<Crossing>> crossings_;
+  std::size_t sweptAt_ = 0;
+};
+
+template <class Result>
+using Outcome = std::conditional_t<std::is_void_v<Result>, std::monostate, std::optional<Result>>;
+
+template <class Result, class Handler>
+class CrossingFor final : public Crossing {
+ public:
+  CrossingFor(Strand strand, Handler handler, Executor waiter)
+      : Crossing(std::move(strand)), handler_(std::move(handler)), waiter_(std::move(waiter)),
+        service_(&boost::asio::use_service<CrossingService>(
+            boost::asio::query(*waiter_, boost::asio::execution::context))) {}
+
+  void enlist() { service_->add(shared_from_this()); }
+
+  // On the work's strand once the work has ended: the awaiting side resumes where it runs.
+  void complete(std::exception_ptr failure) {
+    std::lock_guard lock(mutex);
+    if (!handler_) return;
+    auto handler = std::move(*handler_);
+    handler_.reset();
+    auto waiter = std::move(*waiter_);
+    waiter_.reset();
+    service_->remove(*this);
+    // Posted with the lock held: a shutdown of the awaiting context waits for this post, and then
+    // destroys it with the context's other handlers if it never ran.
+    boost::asio::post(waiter, [handler = std::move(handler), failure, outcome = std::move(outcome)]() mutable {
+      // The forwarding of cancellation ends before the awaiting side goes on.
+      auto slot = boost::asio::get_associated_cancellation_slot(handler);
+      if (slot.is_connected()) slot.clear();
+      if constexpr (std::is_void_v<Result>)
+        std::move(handler)(failure);
+      else
+        std::move(handler)(failure, std::move(outcome));
+    });
+  }
+
+  void abandon() override {
+    std::optional<Handler> dropped;
+    std::optional<Executor> released;
+    {
+      std::lock_guard lock(mutex);
+      if (handler_) dropped.emplace(std::move(*handler_));
+      handler_.reset();
+      released = std::move(waiter_);
+      waiter_.reset();
+    }
+  }
+
+  Outcome<Result> outcome;
+
+ private:
+  std::optional<Handler> handler_;
+  // The awaiting side's executor, counting the wait as work of its context.
+  std::optional<Executor> waiter_;
+  CrossingService* service_;
+};
+
+// Forwards the awaiting side's cancellation to the work, on the work's strand.
+struct ForwardCancellation {
+  std::weak_ptr<Crossing> crossing;
+  void operator()(boost::asio::cancellation_type type) const {
+    auto held = crossing.lock();
+    if (!held) return;
+    boost::asio::post(held->strand, [held, type] { held->signal.emit(type); });
+  }
+};
+
+template <class Result, class F>
+struct StartCrossing {
+  Strand strand;
+  F work;
+
+  template <class Handler>
+  void operator()(Handler&& handler) {
+    using H = std::decay_t<Handler>;
+    Executor waiter = boost::asio::prefer(Executor(boost::asio::get_associated_executor(handler, strand)),
+                                          boost::asio::execution::outstanding_work.tracked);
+    auto slot = boost::asio::get_associated_cancellation_slot(handler);
+    auto crossing = std::make_shared<CrossingFor<Result, H>>(strand, std::forward<Handler>(handler), std::move(waiter));
+    crossing->enlist();
+    if (slot.is_connected()) slot.template emplace<ForwardCancellation>(ForwardCancellation{crossing});
+    boost::asio::co_spawn(
+        strand,
+        [crossing, work = std::move(work)]() mutable -> Task<void> {
+          if constexpr (std::is_void_v<Result>)
+            co_await work();
+          else
+            crossing->outcome.emplace(co_await work());
+        },
+        boost::asio::bind_cancellation_slot(crossing->signal.slot(),
+                                            [crossing](std::exception_ptr failure) { crossing->complete(failure); }));
+  }
+};
+
+template <class Result, class F>
+Task<Result> runOnStrand(Strand strand, F work) {
+  // Made before the await: g++ 12 destroys a temporary made inside a co_await expression twice.
+  StartCrossing<Result, F> start{std::move(strand), std::move(work)};
+  if constexpr (std::is_void_v<Result>) {
+    co_await boost::asio::async_initiate<const boost::asio::use_awaitable_t<>&, void(std::exception_ptr)>(
+        std::move(start), boost::asio::use_awaitable);
+  } else {
+    auto outcome = co_await boost::asio::async_initiate<const boost::asio::use_awaitable_t<>&,
+                                                        void(std::exception_ptr, std::optional<Result>)>(
+        std::move(start), boost::asio::use_awaitable);
+    co_return std::move(*outcome);
+  }
+}
+
+}  // namespace detail
+
+// Runs `work` (a callable giving a Task) on `strand` and gives its result where the caller runs:
+// the one way SDK code awaits work on another executor. The caller's cancellation reaches the
+// work (on the work's strand) and the caller waits for the work to end; the work's failure is the
+// caller's, with Asio's cancellation as Cancelled. When the caller's I/O context shuts down
+// before the work ends, the caller's wait is dropped with that context and the work's result goes
+// nowhere.
+template <class F>
+auto runOn(const Strand& strand, F work) -> std::invoke_result_t<F> {
+  using Result = typename std::invoke_result_t<F>::value_type;
+  return asCancelled(detail::runOnStrand<Result>(strand, std::move(work)));
+}
+
+}  // namespace Tandry::Runtime
