@@ -136,6 +136,8 @@ QCoro::Task<> Drive::run(QString line, DriveDesk* desk) {
     reply(status(*desk));
   } else if (command == u"controls"_s) {
     reply(controls(w.mid(1).join(u' ')));
+  } else if (command == u"texts"_s) {
+    reply(texts(w.mid(1).join(u' ')));
   } else if (command == u"where"_s && w.size() == 1) {
     // Where the window is: the place it shows.
     const QString place = desk->place();

@@ -53,6 +53,8 @@ struct Drive {
   static QQuickWindow* drivenWindow();
   static std::vector<Element> controls(QQuickWindow* window);
   static QString controls(const QString& query);
+  // The texts shown whose words hold the query, as a person reads them on the screen.
+  static QString texts(const QString& query);
   static bool press(const QString& text);
   static QString hit(QPointF point);
   static void key(std::uint16_t code, bool command, bool shift = false);

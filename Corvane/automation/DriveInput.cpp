@@ -130,13 +130,16 @@ QQuickWindow* Drive::drivenWindow() {
   return nullptr;
 }
 
-std::vector<Drive::Element> Drive::controls(QQuickWindow* window) {
-  // The walk starts above the content, at the window's root item, so that what shows in the
-  // overlay (popups, menus, sheets) is found too; it takes only what is shown: visible, not
-  // faded out, with some area inside the window and inside every clipping item around it.
-  std::vector<Element> found;
+namespace {
+
+// Calls `take` with each item shown in the window and its shown part, in walk order. The walk
+// starts above the content, at the window's root item, so that what shows in the overlay (popups,
+// menus, sheets) is found too; it takes only what is shown: visible, not faded out, with some area
+// inside the window and inside every clipping item around it.
+template <class Take>
+void walkShown(QQuickWindow* window, Take take) {
   QQuickItem* root = window->contentItem();
-  if (!root) return found;
+  if (!root) return;
   while (root->parentItem()) root = root->parentItem();
   struct Step {
     QQuickItem* item;
@@ -152,14 +155,22 @@ std::vector<Drive::Element> Drive::controls(QQuickWindow* window) {
     if (!item->isVisible() || item->opacity() <= 0) continue;
     const QRectF area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
     const QRectF shown = area.intersected(step.clip);
-    if (item != root && !shown.isEmpty())
-      if (QAccessibleInterface* object = QAccessible::queryAccessibleInterface(item)) {
-        const Element element{object};
-        if (!object->state().invisible && controlRoles().contains(element.role())) found.push_back(element);
-      }
+    if (item != root && !shown.isEmpty()) take(item, shown);
     const QRectF inner = item->clip() ? shown : step.clip;
     for (QQuickItem* child : item->childItems()) queue.push_back({child, inner});
   }
+}
+
+}  // namespace
+
+std::vector<Drive::Element> Drive::controls(QQuickWindow* window) {
+  std::vector<Element> found;
+  walkShown(window, [&](QQuickItem* item, const QRectF&) {
+    if (QAccessibleInterface* object = QAccessible::queryAccessibleInterface(item)) {
+      const Element element{object};
+      if (!object->state().invisible && controlRoles().contains(element.role())) found.push_back(element);
+    }
+  });
   return found;
 }
 
@@ -178,6 +189,22 @@ QString Drive::controls(const QString& query) {
     if (lines.size() == 150) break;
   }
   return lines.isEmpty() ? u"drive controls none"_s : lines.join(u'\n');
+}
+
+QString Drive::texts(const QString& query) {
+  QQuickWindow* window = drivenWindow();
+  if (!window) return u"drive texts no window"_s;
+  const QRect frame = window->frameGeometry();
+  QStringList lines;
+  walkShown(window, [&](QQuickItem* item, const QRectF& shown) {
+    if (lines.size() == 150 || !item->inherits("QQuickText")) return;
+    const QString text = item->property("text").toString().simplified();
+    if (text.isEmpty() || (!query.isEmpty() && !text.contains(query, Qt::CaseInsensitive))) return;
+    const QPoint centre = window->mapToGlobal(shown.center().toPoint());
+    lines << u"drive text \""_s + text.left(60) + u"\" at "_s + QString::number(centre.x() - frame.left()) + u' ' +
+                 QString::number(centre.y() - frame.top());
+  });
+  return lines.isEmpty() ? u"drive texts none"_s : lines.join(u'\n');
 }
 
 bool Drive::press(const QString& text) {

@@ -2,6 +2,7 @@
 would: command lines sent as the session-bus signal app.corvane.mac.drive, answers read from the
 program's standard output. Used by the window tests that run under dbus-run-session."""
 import atexit
+import json
 import os
 import queue
 import re
@@ -21,6 +22,51 @@ def scratch():
     folder = tempfile.mkdtemp()
     atexit.register(shutil.rmtree, folder, True)
     return folder
+
+
+# The show most window tests start with, as the library's Shows.json lists it.
+NIGHT_SHIFT = {"id": "A1", "name": "Night Shift", "people": "solo", "episodes": []}
+
+
+def private_xdg(env, folder):
+    """The environment with its XDG config, data and cache folders in the folder, so that the
+    studio keeps nothing of the test's beside the user's own."""
+    env = dict(env)
+    for name in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
+        env[name] = os.path.join(folder, name.lower())
+    return env
+
+
+def studio_home(home=None, shows=(NIGHT_SHIFT,), local_use=None):
+    """A home for the studio under test: its library Music/Corvane made in `home` (a new private
+    folder when none) with a Shows.json listing `shows` (none when None), and, given `local_use`,
+    settings that use the studio on this computer (with --home they lie under it) after those
+    [General] lines. Gives the home and the library."""
+    home = home or scratch()
+    library = os.path.join(home, "Music", "Corvane")
+    os.makedirs(library)
+    if shows is not None:
+        with open(os.path.join(library, "Shows.json"), "w") as file:
+            json.dump({"shows": list(shows)}, file)
+    if local_use is not None:
+        use_locally(home, local_use)
+    return home, library
+
+
+def use_locally(home, general=""):
+    """The home's settings: the [General] lines given, and the studio used on this computer."""
+    folder = os.path.join(home, ".config", "Unknown Organization")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "Corvane.conf"), "w") as conf:
+        conf.write("[General]\n" + general + "[account]\nlocalUse=true\n")
+
+
+def start_studio(studio, home, *arguments, env=None, errors=None, driver=None):
+    """The studio started on the home with its automation driver, once it is ready to be driven
+    (`driver`, Studio unless given, waits for that); `errors` names the file in the artifacts
+    that its standard error is added to."""
+    log = open(os.path.join(artifacts(), errors), "a") if errors else subprocess.DEVNULL
+    return (driver or Studio)([studio, "--drive", "--home", home, *arguments], env=env, errors=log)
 
 
 def artifacts():
@@ -90,10 +136,10 @@ class Studio(Driven):
     ANSWERS = {"status": "drive status", "controls": "drive control", "focus": "drive focus", "type": "drive typed",
                "drag": "drive dragged", "key": "drive pressed", "press": "drive pressed", "bring": "drive bringing",
                "choose": "drive chosen", "where": "drive where", "zoom": "drive zoomed", "swipe": "drive swiped",
-               "seek": "drive seeked", "hit": "drive hit"}
+               "seek": "drive seeked", "hit": "drive hit", "texts": "drive text"}
 
     # Commands that only read the window; the others act on it.
-    QUESTIONS = {"status", "controls", "focus", "where"}
+    QUESTIONS = {"status", "controls", "focus", "where", "texts"}
 
     def ask(self, line):
         self.send(dbus.String(line))
@@ -126,6 +172,11 @@ class Studio(Driven):
 
     def shown(self, name, role=None, exact=False):
         return self.control(name, role, exact) is not None
+
+    def says(self, words):
+        """Whether a text shown in the window holds the words, whatever their case."""
+        return any(line.startswith("drive text ") and not line.endswith(" at 0 0")
+                   for line in self.ask("texts " + words).split("\n"))
 
     def click(self, name, role=None, exact=False):
         line = self.control(name, role, exact)

@@ -10,7 +10,7 @@ import re
 import subprocess
 from urllib.parse import urlsplit
 
-from driven import Driven, centre, eventually, scratch
+from driven import Driven, centre, eventually, private_xdg, scratch
 
 USER = {"created_at": "2026-01-01T00:00:00Z", "email": "ada@example.com", "email_verified": True, "id": "u1",
         "is_anonymous": False, "roles": []}
@@ -81,10 +81,7 @@ def start_keyring(folder):
 
 def studio_environment(backend, folder):
     """The studio's environment: the backend's authority trusted, its settings in the folder."""
-    env = dict(os.environ, SSL_CERT_FILE=backend.ca)
-    for name in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
-        env[name] = os.path.join(folder, name.lower())
-    return env
+    return private_xdg(dict(os.environ, SSL_CERT_FILE=backend.ca), folder)
 
 
 def signed_in(studio, document, script):

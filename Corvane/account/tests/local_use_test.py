@@ -36,9 +36,7 @@ class LocalUse(unittest.TestCase):
     def setUp(self):
         self.folder = driven.scratch()
         self.home = os.path.join(self.folder, "home")
-        self.env = dict(os.environ)
-        for name in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
-            self.env[name] = os.path.join(self.folder, name.lower())
+        self.env = driven.private_xdg(os.environ, self.folder)
         self.library = os.path.join(self.home, "Music", "Corvane")
 
     def open(self, appearance, log):

@@ -41,6 +41,9 @@ Window {
                 width: 100; height: 0
                 Item { visible: false; Button { text: "Nested" } }
             }
+            // Texts a person reads, one of them faded out.
+            Text { text: "Words to read" }
+            Text { text: "Faded words"; opacity: 0 }
         }
         Popup {
             id: menu

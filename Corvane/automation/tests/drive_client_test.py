@@ -16,7 +16,7 @@ import unittest
 import dbus
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
-from driven import Driven, centre, eventually, scratch  # noqa: E402
+from driven import Driven, centre, eventually, scratch, studio_home  # noqa: E402
 from test_backend import signed_in_module  # noqa: E402
 
 WINDOW, STUDIO, DOCUMENT, BACKEND = sys.argv[1:5]
@@ -67,6 +67,11 @@ class TestWindow(unittest.TestCase):
                 self.assertEqual(self.ask("controls " + name), "drive controls none")
                 self.assertEqual(self.ask("press " + name), "drive refused press " + name)
         self.assertNotIn("0 0", [line.split(" at ")[1] for line in listed])
+
+    def test_only_shown_texts_are_listed(self):
+        self.assertRegex(self.ask("texts to read"), r'^drive text "Words to read" at \d+ \d+$')
+        self.assertEqual(self.ask("texts Faded words"), "drive texts none")
+        self.assertEqual(self.ask("controls Words to read"), "drive controls none")
 
     def test_a_menu_in_a_popup_is_listed_and_pressed(self):
         self.assertEqual(self.ask("controls Pick"), "drive controls none")
@@ -160,11 +165,7 @@ class TestWindow(unittest.TestCase):
 
 def home_with_a_show():
     """A home whose library holds a show, so that the studio opens on its pages, not the welcome."""
-    home = scratch()
-    library = os.path.join(home, "Music", "Corvane")
-    os.makedirs(library)
-    with open(os.path.join(library, "Shows.json"), "w") as shows:
-        shows.write('{"shows": [{"id": "A1", "name": "Night Shift", "people": "solo", "episodes": []}]}')
+    home, library = studio_home()
     return home
 
 

@@ -53,8 +53,8 @@ class BrandKit(unittest.TestCase):
     def start(self, appearance, size):
         self.appearance, self.size = appearance, size
         self.reader = driven.ScreenReader(os.path.join(self.home, "read.png"), appearance)
-        studio = driven.Studio([STUDIO, "--drive", "--home", self.home, "--window", size, "--appearance", appearance],
-                               env=dict(SIGNED_IN["env"]), errors=open(os.path.join(ARTIFACTS, "studio-errors.txt"), "a"))
+        studio = driven.start_studio(STUDIO, self.home, "--window", size, "--appearance", appearance,
+                                     env=dict(SIGNED_IN["env"]), errors="studio-errors.txt")
         try:
             self.click(studio, "Brand kit")
             self.assertTrue(eventually(lambda: self.count(studio, "Use these colours") == 5, tries=300),

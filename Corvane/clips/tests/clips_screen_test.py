@@ -35,25 +35,15 @@ RANKING = ("Find this episode's best moments for short clips: read the transcrip
 class ClipsScreen(unittest.TestCase):
     def setUp(self):
         self.folder = driven.scratch()
-        self.home = os.path.join(self.folder, "home")
-        self.library = os.path.join(self.home, "Music", "Corvane")
-        os.makedirs(self.library)
-        with open(os.path.join(self.library, "Shows.json"), "w") as shows:
-            shows.write('{"shows": [{"id": "A1", "name": "Night Shift", "people": "solo", "episodes": []}]}')
-        self.env = dict(os.environ)
-        for name in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
-            self.env[name] = os.path.join(self.folder, name.lower())
+        self.home, self.library = driven.studio_home(os.path.join(self.folder, "home"))
+        self.env = driven.private_xdg(os.environ, self.folder)
         self.settings("")
         self.voice = os.path.join(self.folder, "voice.wav")
         subprocess.run(["sox", "-n", "-r", "48000", "-c", "1", "-b", "16", self.voice, "synth", "24", "sine", "220",
                         "vol", "0.3"], check=True)
 
     def settings(self, general):
-        # Used on this computer (with --home the settings lie under it).
-        folder = os.path.join(self.home, ".config", "Unknown Organization")
-        os.makedirs(folder, exist_ok=True)
-        with open(os.path.join(folder, "Corvane.conf"), "w") as conf:
-            conf.write("[General]\n" + general + "[account]\nlocalUse=true\n")
+        driven.use_locally(self.home, general)
 
     def make(self, *options):
         self.package = subprocess.check_output([MAKE_EPISODE, self.library, "Night talk", self.voice, *options],
@@ -62,9 +52,8 @@ class ClipsScreen(unittest.TestCase):
 
     def open(self, appearance, size):
         self.look = f"{size}-{appearance}"
-        studio = driven.Studio([STUDIO, "--drive", "--window", size, "--home", self.home, "--open", self.package,
-                                "--stage", "clips", "--appearance", appearance], env=self.env,
-                               errors=open(os.path.join(ARTIFACTS, "clips-studio-errors.txt"), "a"))
+        studio = driven.start_studio(STUDIO, self.home, "--window", size, "--open", self.package, "--stage", "clips",
+                                     "--appearance", appearance, env=self.env, errors="clips-studio-errors.txt")
         self.assertTrue(eventually(lambda: "no-episode" not in studio.status(), tries=200), "the episode never opened")
         self.assertTrue(eventually(lambda: studio.shown("Best moments", "Button"), tries=200),
                         studio.ask("controls"))

@@ -33,11 +33,7 @@ def shown(studio, name, role="Button"):
 
 class RecordHere(unittest.TestCase):
     def setUp(self):
-        self.home = driven.scratch()
-        self.library = os.path.join(self.home, "Music", "Corvane")
-        os.makedirs(self.library)
-        with open(os.path.join(self.library, "Shows.json"), "w") as shows:
-            shows.write('{"shows": [{"id": "A1", "name": "Night Shift", "people": "solo", "episodes": []}]}')
+        self.home, self.library = driven.studio_home()
         raw, voice = os.path.join(self.home, "raw.wav"), os.path.join(self.home, "voice.wav")
         subprocess.run(["espeak-ng", "-v", "en-us", "-s", "150", "-w", raw,
                         "Welcome back to the show. Today we talk about making radio at home."], check=True)
@@ -58,8 +54,8 @@ class RecordHere(unittest.TestCase):
         self.player.wait()
 
     def open(self, appearance="dark", size="1512x982"):
-        studio = driven.Studio([STUDIO, "--drive", "--window", size, "--home", self.home, "--open", self.package,
-                                "--stage", "edit", "--appearance", appearance], env=SIGNED_IN["env"])
+        studio = driven.start_studio(STUDIO, self.home, "--window", size, "--open", self.package, "--stage", "edit",
+                                     "--appearance", appearance, env=SIGNED_IN["env"])
         self.assertTrue(eventually(lambda: "no-episode" not in studio.status()), "the episode never opened")
         self.assertTrue(eventually(lambda: shown(studio, "Record here")), "Record here never showed")
         return studio

@@ -54,11 +54,7 @@ def shown(studio, name, role="Button"):
 
 class EditScreen(unittest.TestCase):
     def setUp(self):
-        self.home = driven.scratch()
-        self.library = os.path.join(self.home, "Music", "Corvane")
-        os.makedirs(self.library)
-        with open(os.path.join(self.library, "Shows.json"), "w") as shows:
-            shows.write('{"shows": [{"id": "A1", "name": "Night Shift", "people": "solo", "episodes": []}]}')
+        self.home, self.library = driven.studio_home()
         self.voices = []
         for wav in VOICES:
             self.voices.append(os.path.join(self.home, os.path.basename(wav)))
@@ -68,9 +64,8 @@ class EditScreen(unittest.TestCase):
         return subprocess.check_output([MAKE_EPISODE, self.library, "Kitchen radio", *arguments], text=True).strip()
 
     def open(self, package, appearance="dark", size="1512x982"):
-        studio = driven.Studio([STUDIO, "--drive", "--window", size, "--home", self.home, "--open", package,
-                                "--stage", "edit", "--appearance", appearance], env=SIGNED_IN["env"],
-                               errors=open(os.path.join(ARTIFACTS, "studio-errors.txt"), "a"))
+        studio = driven.start_studio(STUDIO, self.home, "--window", size, "--open", package, "--stage", "edit",
+                                     "--appearance", appearance, env=SIGNED_IN["env"], errors="studio-errors.txt")
         self.assertTrue(eventually(lambda: "no-episode" not in studio.status()), "the episode never opened")
         self.assertTrue(eventually(lambda: shown(studio, "Mix the sound")), "the edit screen never showed")
         return studio

@@ -70,11 +70,7 @@ def rms(wav):
 
 class Sounds(unittest.TestCase):
     def setUp(self):
-        self.home = driven.scratch()
-        self.library = os.path.join(self.home, "Music", "Corvane")
-        os.makedirs(self.library)
-        with open(os.path.join(self.library, "Shows.json"), "w") as shows:
-            shows.write('{"shows": [{"id": "A1", "name": "Night Shift", "people": "solo", "episodes": []}]}')
+        self.home, self.library = driven.studio_home()
         voice = os.path.join(self.home, "voice.wav")
         subprocess.run(["sox", "-n", "-r", "48000", "-c", "1", "-b", "16", voice, "synth", "20", "pinknoise",
                         "vol", "0.2"], check=True)
@@ -85,9 +81,8 @@ class Sounds(unittest.TestCase):
                         "vol", "0.4"], check=True)
 
     def open(self, appearance="dark", size="1512x982"):
-        studio = driven.Studio([STUDIO, "--drive", "--window", size, "--home", self.home, "--open", self.package,
-                                "--stage", "edit", "--appearance", appearance], env=SIGNED_IN["env"],
-                               errors=open(os.path.join(ARTIFACTS, "studio-errors.txt"), "a"))
+        studio = driven.start_studio(STUDIO, self.home, "--window", size, "--open", self.package, "--stage", "edit",
+                                     "--appearance", appearance, env=SIGNED_IN["env"], errors="studio-errors.txt")
         self.assertTrue(eventually(lambda: "no-episode" not in studio.status()), "the episode never opened")
         self.assertTrue(eventually(lambda: studio.shown("Add music", "Button", exact=True)), "no music lane")
         return studio

@@ -32,12 +32,8 @@ Driven = driven.Studio
 
 class EpisodeScreen(unittest.TestCase):
     def setUp(self):
-        self.home = driven.scratch()
-        library = os.path.join(self.home, "Music", "Corvane")
-        os.makedirs(library)
         # A show exists, so the studio opens on its pages rather than the welcome.
-        with open(os.path.join(library, "Shows.json"), "w") as shows:
-            shows.write('{"shows": [{"id": "A1", "name": "Night Shift", "people": "solo", "episodes": []}]}')
+        self.home, library = driven.studio_home()
         self.package = subprocess.check_output([MAKE_EPISODE, library, "Night talk"], text=True).strip()
 
     def open(self, appearance):

@@ -77,9 +77,7 @@ class Home(unittest.TestCase):
         os.makedirs(settings)
         with open(os.path.join(settings, "Corvane.conf"), "w") as conf:
             conf.write("[account]\nlocalUse=true\n")
-        self.env = dict(os.environ, FAKETIME_DONT_FAKE_MONOTONIC="1")
-        for name in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
-            self.env[name] = os.path.join(self.home, name.lower())
+        self.env = driven.private_xdg(dict(os.environ, FAKETIME_DONT_FAKE_MONOTONIC="1"), self.home)
         self.packages = []
         if not episodes:
             return

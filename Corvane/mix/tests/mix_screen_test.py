@@ -31,11 +31,7 @@ WORDS = ["Welcome back to the show. Today we talk about making radio at home.",
 
 class MixScreen(unittest.TestCase):
     def setUp(self):
-        self.home = driven.scratch()
-        library = os.path.join(self.home, "Music", "Corvane")
-        os.makedirs(library)
-        with open(os.path.join(library, "Shows.json"), "w") as shows:
-            shows.write('{"shows": [{"id": "A1", "name": "Night Shift", "people": "solo", "episodes": []}]}')
+        self.home, library = driven.studio_home()
         voices = []
         for i, (voice, words) in enumerate(zip(["en-us", "en-gb+f3"], WORDS)):
             raw, wav = os.path.join(self.home, f"v{i}-raw.wav"), os.path.join(self.home, f"voice{i}.wav")
@@ -45,8 +41,8 @@ class MixScreen(unittest.TestCase):
         self.package = subprocess.check_output([MAKE_EPISODE, library, "Kitchen radio"] + voices, text=True).strip()
 
     def open(self, appearance, size="1512x982"):
-        return driven.Studio([STUDIO, "--drive", "--window", size, "--home", self.home, "--open", self.package,
-                              "--stage", "mix", "--appearance", appearance], env=SIGNED_IN["env"])
+        return driven.start_studio(STUDIO, self.home, "--window", size, "--open", self.package, "--stage", "mix",
+                                   "--appearance", appearance, env=SIGNED_IN["env"])
 
     def document(self):
         with open(os.path.join(self.package, "episode.json")) as file:

@@ -71,13 +71,9 @@ def recording(path, seconds, hum=False):
 
 class NewEpisodeScreen(unittest.TestCase):
     def setUp(self):
-        self.home = driven.scratch()
-        self.library = os.path.join(self.home, "Music", "Corvane")
-        os.makedirs(self.library)
         # A show exists, so the studio opens on its pages rather than the welcome.
-        with open(os.path.join(self.library, "Shows.json"), "w") as shows:
-            shows.write('{"shows": [{"id": "A1", "name": "Night Shift", "people": "solo", "episodes": [],'
-                        ' "ideas": ["Why we dream", "The night bus"]}]}')
+        self.home, self.library = driven.studio_home(
+            shows=[dict(driven.NIGHT_SHIFT, ideas=["Why we dream", "The night bus"])])
         self.files = driven.scratch()
 
     def open(self, appearance, size="1560x900"):

@@ -27,12 +27,8 @@ ARTIFACTS = driven.artifacts()
 
 class PackageScreen(unittest.TestCase):
     def setUp(self):
-        self.home = driven.scratch()
-        library = os.path.join(self.home, "Music", "Corvane")
-        os.makedirs(library)
-        with open(os.path.join(library, "Shows.json"), "w") as shows:
-            shows.write('{"shows": [{"id": "A1", "name": "Night Shift", "people": "solo", "episodes": [],'
-                        ' "brand": {"palette": "forest", "font": "Inter", "names": []}}]}')
+        self.home, library = driven.studio_home(
+            shows=[dict(driven.NIGHT_SHIFT, brand={"palette": "forest", "font": "Inter", "names": []})])
         self.package = subprocess.check_output([MAKE_EPISODE, library, "Night talk"], text=True).strip()
         path = os.path.join(self.package, "episode.json")
         with open(path) as document:
@@ -53,8 +49,8 @@ class PackageScreen(unittest.TestCase):
             text.write("not a picture")
 
     def open(self, appearance, size):
-        return driven.Studio([STUDIO, "--drive", "--window", size, "--home", self.home, "--open", self.package,
-                              "--stage", "package", "--appearance", appearance], env=SIGNED_IN["env"])
+        return driven.start_studio(STUDIO, self.home, "--window", size, "--open", self.package, "--stage", "package",
+                                   "--appearance", appearance, env=SIGNED_IN["env"])
 
     def packaging(self):
         with open(os.path.join(self.package, "episode.json")) as document:

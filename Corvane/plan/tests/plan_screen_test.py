@@ -47,11 +47,7 @@ PLAN = {"parts": [
 
 class PlanScreen(unittest.TestCase):
     def setUp(self):
-        self.home = driven.scratch()
-        library = os.path.join(self.home, "Music", "Corvane")
-        os.makedirs(library)
-        with open(os.path.join(library, "Shows.json"), "w") as shows:
-            shows.write('{"shows": [{"id": "A1", "name": "Night Shift", "people": "solo", "episodes": []}]}')
+        self.home, library = driven.studio_home()
         self.package = subprocess.check_output([MAKE_EPISODE, library, "Night talk"], text=True).strip()
 
     def plan(self, rundown):
@@ -61,9 +57,8 @@ class PlanScreen(unittest.TestCase):
             json.dump(document, file)
 
     def open(self, appearance, size="1512x982"):
-        studio = driven.Studio([STUDIO, "--drive", "--window", size, "--home", self.home, "--open", self.package,
-                                "--stage", "plan", "--appearance", appearance], env=SIGNED_IN["env"],
-                               errors=open(os.path.join(ARTIFACTS, "studio.log"), "a"))
+        studio = driven.start_studio(STUDIO, self.home, "--window", size, "--open", self.package, "--stage", "plan",
+                                     "--appearance", appearance, env=SIGNED_IN["env"], errors="studio.log")
         self.assertTrue(eventually(lambda: studio.shown("Part name"), tries=200), studio.ask("controls"))
         return studio
 

@@ -27,24 +27,13 @@ class PanelWindow(unittest.TestCase):
 
     def setUp(self):
         self.folder = driven.scratch()
-        self.home = os.path.join(self.folder, "home")
-        self.library = os.path.join(self.home, "Music", "Corvane")
-        os.makedirs(self.library)
-        with open(os.path.join(self.library, "Shows.json"), "w") as shows:
-            shows.write('{"shows": [{"id": "A1", "name": "Night Shift", "people": "solo", "episodes": []}]}')
-        # Used on this computer (with --home the settings lie under it).
-        settings = os.path.join(self.home, ".config", "Unknown Organization")
-        os.makedirs(settings)
-        with open(os.path.join(settings, "Corvane.conf"), "w") as conf:
-            conf.write("[General]\n" + self.brain_settings() + "[account]\nlocalUse=true\n")
-        self.env = dict(os.environ)
-        for name in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
-            self.env[name] = os.path.join(self.folder, name.lower())
+        self.home, self.library = driven.studio_home(os.path.join(self.folder, "home"))
+        driven.use_locally(self.home, self.brain_settings())
+        self.env = driven.private_xdg(os.environ, self.folder)
         self.package = subprocess.check_output([self.MAKE_EPISODE, self.library, "Kitchen radio"], text=True).strip()
 
     def start(self, *arguments):
-        return driven.Studio([self.STUDIO, "--drive", "--home", self.home, *arguments], env=self.env,
-                             errors=open(os.path.join(ARTIFACTS, "studio-errors.txt"), "a"))
+        return driven.start_studio(self.STUDIO, self.home, *arguments, env=self.env, errors="studio-errors.txt")
 
     def open(self, appearance, size):
         self.appearance, self.size = appearance, size

@@ -22,7 +22,8 @@ from urllib.parse import urlsplit
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from panel_window import PanelWindow  # noqa: E402
 from driven import Driven, eventually, scratch  # noqa: E402
-from test_backend import Backend, answer, click_until_focused, logged_in, start_keyring  # noqa: E402
+from test_backend import (Backend, answer, click_until_focused, logged_in, start_keyring,  # noqa: E402
+                          studio_environment)
 
 STUDIO, MAKE_EPISODE, DOCUMENT, BACKEND, REALTIME, FRONT = sys.argv[1:7]
 HELD = {}
@@ -85,9 +86,7 @@ def setUpModule():
 
     # Signed in once through the welcome screen; the session stays in the test's keyring.
     backend.answer(logged_in())
-    env = dict(os.environ, SSL_CERT_FILE=backend.ca)
-    for name in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
-        env[name] = os.path.join(folder, name.lower())
+    env = studio_environment(backend, folder)
     driven = Driven([STUDIO, "--drive", "--home", os.path.join(folder, "home")], env=env)
     try:
         fields = eventually(lambda: [line for line in driven.whole("controls").split("\n")

@@ -61,8 +61,8 @@ class PostingPlan(unittest.TestCase):
 
     def start(self, appearance, size):
         self.appearance, self.size = appearance, size
-        studio = driven.Studio([STUDIO, "--drive", "--home", self.home, "--window", size, "--appearance", appearance],
-                               env=dict(SIGNED_IN["env"]), errors=open(os.path.join(ARTIFACTS, "studio-errors.txt"), "a"))
+        studio = driven.start_studio(STUDIO, self.home, "--window", size, "--appearance", appearance,
+                                     env=dict(SIGNED_IN["env"]), errors="studio-errors.txt")
         try:
             self.assertTrue(eventually(lambda: studio.shown("Posting plan", role="Button"), tries=300),
                             studio.ask("controls"))

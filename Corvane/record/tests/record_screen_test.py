@@ -63,11 +63,7 @@ def tearDownModule():
 
 class RecordScreen(unittest.TestCase):
     def setUp(self):
-        self.home = driven.scratch()
-        library = os.path.join(self.home, "Music", "Corvane")
-        os.makedirs(library)
-        with open(os.path.join(library, "Shows.json"), "w") as shows:
-            shows.write('{"shows": [{"id": "A1", "name": "Night Shift", "people": "solo", "episodes": []}]}')
+        self.home, library = driven.studio_home()
         self.package = subprocess.check_output([MAKE_EPISODE, library, "Night talk"], text=True).strip()
         document = self.document()
         document["rundown"] = PLAN
@@ -75,9 +71,8 @@ class RecordScreen(unittest.TestCase):
             json.dump(document, file)
 
     def open(self, appearance, size="1512x982"):
-        return driven.Studio([STUDIO, "--drive", "--window", size, "--home", self.home, "--open", self.package,
-                              "--stage", "record", "--appearance", appearance], env=SIGNED_IN["env"],
-                             errors=open(os.path.join(ARTIFACTS, "studio.log"), "a"))
+        return driven.start_studio(STUDIO, self.home, "--window", size, "--open", self.package, "--stage", "record",
+                                   "--appearance", appearance, env=SIGNED_IN["env"], errors="studio.log")
 
     def document(self):
         with open(os.path.join(self.package, "episode.json")) as file:

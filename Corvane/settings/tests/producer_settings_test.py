@@ -66,12 +66,8 @@ def stored(env, key):
 
 class ProducerSettings(unittest.TestCase):
     def open(self, appearance, size):
-        home = driven.scratch()
+        home = driven.studio_home()[0]
         HOMES.append(home)
-        library = os.path.join(home, "Music", "Corvane")
-        os.makedirs(library)
-        with open(os.path.join(library, "Shows.json"), "w") as shows:
-            shows.write('{"shows": [{"id": "A1", "name": "Night Shift", "people": "solo", "episodes": []}]}')
         studio = Studio([STUDIO, "--drive", "--window", size, "--home", home, "--appearance", appearance],
                         env=SHARED["env"])
         self.assertTrue(eventually(lambda: studio.shown("Night Shift")), "the studio never showed")

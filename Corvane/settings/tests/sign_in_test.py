@@ -68,12 +68,8 @@ class SignIn(unittest.TestCase):
     def setUp(self):
         self.folder = driven.scratch()
         self.backend = Backend(DOCUMENT, BACKEND, os.path.join(self.folder, "backend"))
-        self.home = os.path.join(self.folder, "home")
-        library = os.path.join(self.home, "Music", "Corvane")
-        os.makedirs(library)
         # A show exists, so signing in leads into the studio, where the settings page is.
-        with open(os.path.join(library, "Shows.json"), "w") as shows:
-            shows.write('{"shows": [{"id": "A1", "name": "Night Shift", "people": "solo", "episodes": []}]}')
+        self.home = driven.studio_home(os.path.join(self.folder, "home"))[0]
 
         problem = start_keyring(os.path.join(self.folder, "keyring"))
         self.assertIsNone(problem, problem)

@@ -38,11 +38,7 @@ def lanes(reply):
 
 class TimelineInTheStudio(unittest.TestCase):
     def setUp(self):
-        self.home = driven.scratch()
-        library = os.path.join(self.home, "Music", "Corvane")
-        os.makedirs(library)
-        with open(os.path.join(library, "Shows.json"), "w") as shows:
-            shows.write('{"shows": [{"id": "A1", "name": "Night Shift", "people": "solo", "episodes": []}]}')
+        self.home, library = driven.studio_home()
         voices = []
         for i, (voice, words) in enumerate(zip(["en-us", "en-gb+f3"], WORDS)):
             raw, wav = os.path.join(self.home, f"v{i}-raw.wav"), os.path.join(self.home, f"voice{i}.wav")
@@ -52,8 +48,8 @@ class TimelineInTheStudio(unittest.TestCase):
         self.package = subprocess.check_output([MAKE_EPISODE, library, "Tape room"] + voices, text=True).strip()
 
     def open(self, appearance, size="1512x982"):
-        studio = driven.Studio([STUDIO, "--drive", "--window", size, "--home", self.home, "--open", self.package,
-                                "--stage", "edit", "--appearance", appearance], env=SIGNED_IN["env"])
+        studio = driven.start_studio(STUDIO, self.home, "--window", size, "--open", self.package, "--stage", "edit",
+                                     "--appearance", appearance, env=SIGNED_IN["env"])
         self.assertTrue(eventually(lambda: "no-episode" not in studio.status()), "the episode never opened")
         self.assertTrue(eventually(lambda: studio.ask("where 0.5").startswith("drive where 0.5 "), tries=200),
                         "no timeline canvas")

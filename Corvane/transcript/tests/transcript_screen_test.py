@@ -47,11 +47,7 @@ def words_on(image):
 
 class TranscriptScreen(unittest.TestCase):
     def setUp(self):
-        self.home = driven.scratch()
-        self.library = os.path.join(self.home, "Music", "Corvane")
-        os.makedirs(self.library)
-        with open(os.path.join(self.library, "Shows.json"), "w") as shows:
-            shows.write('{"shows": [{"id": "A1", "name": "Night Shift", "people": "solo", "episodes": []}]}')
+        self.home, self.library = driven.studio_home()
         raw, self.voice = os.path.join(self.home, "raw.wav"), os.path.join(self.home, "voice.wav")
         subprocess.run(["espeak-ng", "-v", "en-us", "-s", "150", "-w", raw, SPOKEN], check=True)
         subprocess.run(["sox", raw, "-r", "48000", "-c", "1", "-b", "16", self.voice, "pad", "0.3", "0.3"], check=True)
@@ -59,9 +55,8 @@ class TranscriptScreen(unittest.TestCase):
                                                text=True).strip()
 
     def open(self, appearance, size):
-        studio = driven.Studio([STUDIO, "--drive", "--window", size, "--home", self.home, "--open", self.package,
-                                "--stage", "edit", "--appearance", appearance], env=SIGNED_IN["env"],
-                               errors=open(os.path.join(ARTIFACTS, "studio-errors.txt"), "a"))
+        studio = driven.start_studio(STUDIO, self.home, "--window", size, "--open", self.package, "--stage", "edit",
+                                     "--appearance", appearance, env=SIGNED_IN["env"], errors="studio-errors.txt")
         self.assertTrue(eventually(lambda: "no-episode" not in studio.status()), "the episode never opened")
         self.assertTrue(eventually(lambda: studio.shown("Transcript")),
                         "the transcript page never showed:\n" + studio.ask("controls"))
