@@ -143,13 +143,17 @@ class CrossingFor final : public Crossing {
   CrossingService* service_;
 };
 
+// Raises a cancellation on a signal. Out of line, so that headers which define `emit` as a macro
+// (Qt's) can include this one.
+void raise(boost::asio::cancellation_signal& signal, boost::asio::cancellation_type type);
+
 // Forwards the awaiting side's cancellation to the work, on the work's strand.
 struct ForwardCancellation {
   std::weak_ptr<Crossing> crossing;
   void operator()(boost::asio::cancellation_type type) const {
     auto held = crossing.lock();
     if (!held) return;
-    boost::asio::post(held->strand, [held, type] { held->signal.emit(type); });
+    boost::asio::post(held->strand, [held, type] { raise(held->signal, type); });
   }
 };
 
