@@ -143,7 +143,10 @@ class CrossingFor final : public Crossing {
   CrossingService* service_;
 };
 
-// Forwards the awaiting side's cancellation to the work, on the work's strand.
+// Forwards the awaiting side's cancellation to the work, on the work's strand. (Qt's `emit`
+// macro, where a Qt program includes this with its keywords on, would hide the signal's call.)
+#pragma push_macro("emit")
+#undef emit
 struct ForwardCancellation {
   std::weak_ptr<Crossing> crossing;
   void operator()(boost::asio::cancellation_type type) const {
@@ -152,6 +155,7 @@ struct ForwardCancellation {
     boost::asio::post(held->strand, [held, type] { held->signal.emit(type); });
   }
 };
+#pragma pop_macro("emit")
 
 template <class Result, class F>
 struct StartCrossing {
