@@ -15,23 +15,12 @@ PlaceFrame {
     property HomePage home
     readonly property var texts: home ? home.texts : ({})
 
-    // A part of the board made over the frames after the page first shows (the header comes at
-    // once), so that showing home never holds a frame up. Made asynchronously, a part grows only
-    // in the turns the window's incubation gives it, between frames; should those turns stop
-    // coming, what is left is made at once after a short wait, so the part always comes.
+    // A part of the board made only while it shows. It is made at once: made over the frames
+    // after the header, on a loaded machine its cards could fail to come at all.
     component LaterPart: Loader {
-        id: part
-        property bool hurried: false
         Layout.fillWidth: true
         Layout.preferredHeight: item ? item.implicitHeight : 0
         visible: active
-        asynchronous: !hurried
-        onLoaded: hurried = false
-        Timer {
-            interval: 250
-            running: part.status === Loader.Loading
-            onTriggered: part.hurried = true
-        }
     }
 
     toolbar: [
