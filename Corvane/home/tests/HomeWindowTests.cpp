@@ -184,7 +184,7 @@ Window {
   }
 }
 
-// The overview's cards and the archive's rows are made over the frames after the page shows.
+// The overview's cards and the archive's rows come once the page shows.
 // They come with the window's own turns for asynchronous work and with none, and again when the
 // archive was opened and left while the cards were still being made.
 TEST(HomeBoard, ItsCardsAndRowsAlwaysCome) {
