@@ -15,9 +15,9 @@ PlaceFrame {
     property HomePage home
     readonly property var texts: home ? home.texts : ({})
 
-    // A part of the board made only while it shows. It is made at once: made over the frames
-    // after the header, on a loaded machine its cards could fail to come at all.
-    component LaterPart: Loader {
+    // A part of the board made only while it shows, and made at once: made over the frames after
+    // the header, on a loaded machine its cards could fail to come at all.
+    component ShownPart: Loader {
         Layout.fillWidth: true
         Layout.preferredHeight: item ? item.implicitHeight : 0
         visible: active
@@ -120,11 +120,8 @@ PlaceFrame {
 
             // Made only while it shows: the overview opens without the archive's rows. The
             // archive comes in the frame it is asked for (its rows are made only in sight).
-            Loader {
+            ShownPart {
                 objectName: "homeArchivePart"
-                Layout.fillWidth: true
-                Layout.preferredHeight: item ? item.implicitHeight : 0
-                visible: active
                 active: screen.home !== null && screen.home.showAll
                 sourceComponent: HomeArchive {
                     home: screen.home
@@ -133,7 +130,7 @@ PlaceFrame {
                 }
             }
             // The overview's cards, made only while they show.
-            LaterPart {
+            ShownPart {
                 id: overview
                 objectName: "homeOverview"
                 active: screen.home !== null && !screen.home.showAll
