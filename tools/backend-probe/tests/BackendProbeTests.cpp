@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,13 +33,14 @@ class BackendProbe : public ::testing::Test {
                .dump();
   }
   void TearDown() override {
-    std::remove(document.c_str());
-    rmdir(folder);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
   }
 
-  // What the probe printed (both streams) and its exit status.
+  // What the probe printed (both streams) and its exit status. Each test's probes keep their
+  // debug console in the test's own folder, so tests run side by side never share one.
   std::pair<std::string, int> probe(const std::string& arguments) {
-    const std::string command = std::string(BACKEND_PROBE) + " --document " + document + " --ca " + backend.caFile() +
+    const std::string command = "XDG_DATA_HOME=" + std::string(folder) + "/data " + std::string(BACKEND_PROBE) + " --document " + document + " --ca " + backend.caFile() +
                                 " " + arguments + " 2>&1";
     std::FILE* pipe = popen(command.c_str(), "r");
     std::string printed;
