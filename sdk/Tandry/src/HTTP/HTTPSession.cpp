@@ -244,6 +244,9 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
         co_return std::unexpected(NetworkFailure{handshakeError, certificateProblem(verified)});
       co_return std::unexpected(fail(handshakeError));
     }
+    boost::system::error_code readerError;
+    connection->reader.take(connection->stream, readerError);
+    if (readerError) co_return std::unexpected(fail(readerError));
     transaction.timing.secureConnectionEnd = now();
     transaction.timing.connectEnd = now();
     describeConnection();
@@ -316,10 +319,20 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
     parser = std::make_unique<http::response_parser<http::buffer_body>>();
     parser->body_limit(boost::none);
     if (request.method == "HEAD") parser->skip(true);
-    expire();
-    auto [error, bytes] = co_await http::async_read_header(connection->stream, connection->buffer, *parser,
-                                                           asio::as_tuple(asio::use_awaitable));
-    if (co_await Runtime::isCancelled()) co_return std::unexpected(cancelledFailure());
+    // Beast reads as much as the buffer has room for, and never less than 512 bytes: left at the
+    // size the head needs, a long body would come in reads of a few hundred bytes each.
+    if (connection->buffer.capacity() < chunkSize) connection->buffer.reserve(chunkSize);
+    std::size_t bytes = 0;
+    boost::system::error_code error;
+    for (;;) {
+      bytes += http::read_header(connection->reader, connection->buffer, *parser, error);
+      if (error != asio::error::would_block) break;
+      auto readable = co_await waitReadable();
+      if (!readable) {
+        received += bytes;
+        co_return std::unexpected(readable.error());
+      }
+    }
     received += bytes;
     if (error) co_return std::unexpected(fail(error));
     transaction.timing.responseStart = now();
@@ -346,15 +359,6 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
     std::size_t size = std::min(most, chunkSize);
     if (auto left = parser->content_length_remaining()) size = static_cast<std::size_t>(std::min<std::uint64_t>(size, *left));
     if (size == 0) size = 1;
-    // Beast reads as much as the buffer has room for, and never less than 512 bytes: left at the
-    // size the head needed, a long body would come in reads of a few hundred bytes each.
-    if (connection->buffer.capacity() < chunkSize) connection->buffer.reserve(chunkSize);
-    auto& socket = beast::get_lowest_layer(connection->stream).socket();
-    if (!socket.non_blocking()) {
-      boost::system::error_code error;
-      socket.non_blocking(true, error);
-      if (error) co_return std::unexpected(fail(error));
-    }
     const std::size_t start = into.size();
     // The bytes beyond what was read are never looked at: no need to clear them first.
     into.resize_and_overwrite(start + size, [](char*, std::size_t n) { return n; });
@@ -364,7 +368,7 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
       parser->get().body().data = into.data() + start + got;
       parser->get().body().size = size - got;
       boost::system::error_code error;
-      http::read_some(connection->stream, connection->buffer, *parser, error);
+      http::read_some(connection->reader, connection->buffer, *parser, error);
       got = size - parser->get().body().size;
       if (error == http::error::need_buffer) error = {};
       if (error == asio::error::would_block) {
@@ -499,26 +503,27 @@ class ExchangeBody final : public HTTPBodySource {
 
   using HTTPBodySource::read;
   Task<std::expected<std::size_t, NetworkFailure>> read(std::string& into, std::size_t most) override {
-    return readOn(exchange_, into, most);
+    if (exchange_->strand.running_in_this_thread()) return readHere(exchange_, into, most);
+    return Runtime::runOn(exchange_->strand, [exchange = exchange_, &into, most] { return readHere(exchange, into, most); });
   }
+  Runtime::Executor executor() const override { return exchange_->strand; }
 
  private:
-  static Task<std::expected<std::size_t, NetworkFailure>> readOn(const std::shared_ptr<HTTPExchange>& exchange,
-                                                                 std::string& into, std::size_t most) {
-    return Runtime::runOn(exchange->strand, [exchange, &into, most]() -> Task<std::expected<std::size_t, NetworkFailure>> {
-      co_await asio::this_coro::throw_if_cancelled(false);
-      if (!exchange->connection) {
-        exchange->sampleEnded();
-        co_return 0;
-      }
-      auto got = co_await exchange->readPiece(into, most);
-      // A stream's sample ends with its body, read to its end or failed.
-      if (!got)
-        exchange->sampleEnded(&got.error());
-      else if (*got == 0)
-        exchange->sampleEnded();
-      co_return got;
-    });
+  // On the exchange's strand.
+  static Task<std::expected<std::size_t, NetworkFailure>> readHere(std::shared_ptr<HTTPExchange> exchange,
+                                                                   std::string& into, std::size_t most) {
+    co_await asio::this_coro::throw_if_cancelled(false);
+    if (!exchange->connection) {
+      exchange->sampleEnded();
+      co_return 0;
+    }
+    auto got = co_await exchange->readPiece(into, most);
+    // A stream's sample ends with its body, read to its end or failed.
+    if (!got)
+      exchange->sampleEnded(&got.error());
+    else if (*got == 0)
+      exchange->sampleEnded();
+    co_return got;
   }
 
   std::shared_ptr<HTTPExchange> exchange_;

@@ -58,6 +58,9 @@ class HTTPBodySource {
   // outlive the read; on a failure it is unchanged.
   virtual Runtime::Task<std::expected<std::size_t, NetworkFailure>> read(std::string& into, std::size_t most) = 0;
   Runtime::Task<std::expected<std::size_t, NetworkFailure>> read(std::string& into) { return read(into, pieceSize); }
+  // Where the reads run: a task started there reads each piece without a hop to another strand
+  // and back.
+  virtual Runtime::Executor executor() const = 0;
 };
 
 struct HTTPStreamedAnswer {
