@@ -346,7 +346,8 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
   }
 
   // Appends the next piece of the body to `into` and gives its size; 0 at the body's end. A piece
-  // holds every byte that can be had without waiting, up to 64 KiB, written straight after what
+  // holds every byte that can be had without waiting, up to a piece (256 KiB: a stream that keeps
+  // coming wakes its reader a quarter as often as at 64 KiB), written straight after what
   // `into` holds. The body is read in place on a socket that never blocks, as far as the socket,
   // TLS and the parser have bytes: an asynchronous operation for every TLS record would cost more
   // than the record's own decryption. Only a read that finds nothing waits, for the socket to
@@ -356,7 +357,7 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
     if (parser->is_done()) co_return 0;
     // Never more than the body has left: a caller that reserved the body's length is never made to
     // grow its text.
-    std::size_t size = std::min(most, chunkSize);
+    std::size_t size = std::min(most, HTTPBodySource::pieceSize);
     if (auto left = parser->content_length_remaining()) size = static_cast<std::size_t>(std::min<std::uint64_t>(size, *left));
     if (size == 0) size = 1;
     const std::size_t start = into.size();

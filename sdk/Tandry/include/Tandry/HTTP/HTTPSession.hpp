@@ -50,7 +50,7 @@ using HTTPBodyLimit = std::function<HTTPBodyCap(const HTTPResponseHead&)>;
 // The body of an answer whose head has arrived, read piece by piece on the session's executor.
 class HTTPBodySource {
  public:
-  static constexpr std::size_t pieceSize = 64 * 1024;
+  static constexpr std::size_t pieceSize = 256 * 1024;
 
   virtual ~HTTPBodySource() = default;
   // Appends the next bytes, at most `most` (and at most a piece), to `into` (so a caller that
