@@ -129,12 +129,16 @@ TEST_F(HTTPStreamTest, ALongStreamComesWholeAndInOrderAndItsConnectionIsKept) {
     chunks.push_back(chunk(body.substr(at, size)));
     at += size;
   }
+  // Chunked, then the same bytes with their length told.
   backend.answer(json::array({{{"status", 200}, {"chunks", chunks}},
+                              {{"status", 200}, {"body", body}},
                               {{"status", 200}, {"headers", {{"Content-Length", "6"}}}, {"body", "after\n"}}}));
   auto t = transport();
-  auto read = streamed(*t, events());
-  EXPECT_EQ(read.failure, "");
-  EXPECT_TRUE(read.lines == sent) << read.lines.size() << " lines of " << sent.size();
+  for (const char* framing : {"chunked", "with a length"}) {
+    auto read = streamed(*t, events());
+    EXPECT_EQ(read.failure, "") << framing;
+    EXPECT_TRUE(read.lines == sent) << framing << ": " << read.lines.size() << " lines of " << sent.size();
+  }
   EXPECT_EQ(streamed(*t, events()).lines, std::vector<std::string>{"after\n"}) << "the next exchange on the kept connection";
 }
 

@@ -1,6 +1,7 @@
 #include "Tandry/HTTP/HTTPSession.hpp"
 
 #include "HTTPConnection.hpp"
+#include "InPlaceBody.hpp"
 #include "Tandry/HTTP/NetworkSamples.hpp"
 #include "Tandry/Text/ASCIICase.hpp"
 #include "Tandry/Runtime/RunOn.hpp"
@@ -16,6 +17,7 @@
 #include <openssl/x509_vfy.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace Tandry {
@@ -99,7 +101,7 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
   HTTPRequest request;
   std::shared_ptr<TaskWatch> watch;
   std::unique_ptr<HTTPConnection> connection;
-  std::unique_ptr<http::response_parser<http::buffer_body>> parser;
+  std::unique_ptr<http::response_parser<InPlaceBody>> parser;
   TDNetworkMetrics metrics;
   TDTransaction transaction;
   // The body's idle watch: while a read waits for the network, at most one time-out may pass.
@@ -316,7 +318,7 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
   }
 
   Task<std::expected<HTTPResponseHead, NetworkFailure>> readHead() {
-    parser = std::make_unique<http::response_parser<http::buffer_body>>();
+    parser = std::make_unique<http::response_parser<InPlaceBody>>();
     parser->body_limit(boost::none);
     if (request.method == "HEAD") parser->skip(true);
     // Beast reads as much as the buffer has room for, and never less than 512 bytes: left at the
@@ -369,7 +371,10 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
       parser->get().body().data = into.data() + start + got;
       parser->get().body().size = size - got;
       boost::system::error_code error;
-      http::read_some(connection->reader, connection->buffer, *parser, error);
+      if (connection->buffer.size() == 0 && parser->is_header_done())
+        readInPlace(error);
+      else
+        http::read_some(connection->reader, connection->buffer, *parser, error);
       got = size - parser->get().body().size;
       if (error == http::error::need_buffer) error = {};
       if (error == asio::error::would_block) {
@@ -399,6 +404,41 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
     received += got;
     if (failed) co_return std::unexpected(*failed);
     co_return got;
+  }
+
+  // Reads body bytes straight to where the parser's body goes, then hands them to the parser from
+  // there: those of a body without framing stay where they are (no copy at all), and the framing of
+  // a chunked one is cut out by moving the bytes after it down. What the parser leaves unread (a
+  // chunk's size line cut by the read, or bytes past the answer) goes to the connection's buffer.
+  // Errors as Beast's read_some gives them.
+  void readInPlace(boost::system::error_code& error) {
+    auto& body = parser->get().body();
+    char* const place = body.data;
+    const std::size_t n = connection->reader.read_some(asio::buffer(place, body.size), error);
+    if (error == asio::error::eof) {
+      error = {};
+      parser->put_eof(error);
+      return;
+    }
+    if (error) return;
+    const char* from = place;
+    std::size_t left = n;
+    while (left > 0 && !parser->is_done()) {
+      boost::system::error_code parsed;
+      const std::size_t used = parser->put(asio::const_buffer(from, left), parsed);
+      from += used;
+      left -= used;
+      if (parsed == http::error::need_more || parsed == http::error::need_buffer) break;
+      if (parsed) {
+        error = parsed;
+        return;
+      }
+      if (used == 0) break;
+    }
+    if (left > 0) {
+      std::memcpy(connection->buffer.prepare(left).data(), from, left);
+      connection->buffer.commit(left);
+    }
   }
 
   // Waits until the socket has bytes; fails when none come within the time-out.
