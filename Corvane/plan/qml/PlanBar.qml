@@ -5,11 +5,13 @@ import Corvane.Plan
 import Corvane.Plan.Shared
 
 // The row over the script board: the boards, the plan's spoken length, the prompter's mode and
-// the coach's actions; "Record this" asks the screen through `record`.
+// the coach's actions; "Record this" asks the screen through `record`. The actions end `covered`
+// points short of the trailing edge, clear of the Producer panel lying over it.
 RowLayout {
     id: bar
     objectName: "planBar"
     required property PlanData plan
+    property real covered: 0
     readonly property var texts: plan.texts
     signal record()
     spacing: 6
@@ -59,5 +61,5 @@ RowLayout {
         size: "small"
         onClicked: bar.record()
     }
-    Item { Layout.preferredWidth: 14 }
+    Item { Layout.preferredWidth: 14 + bar.covered }
 }
