@@ -61,7 +61,6 @@ Item {
             Component.onDestruction: screen.leaveScript()
             PlanBar {
                 Layout.fillWidth: true
-                Layout.preferredHeight: 44
                 plan: screen.plan
                 covered: screen.covered
                 onRecord: screen.record(screen.plan.recordThis())

@@ -2,9 +2,9 @@
 """The plan stage of the studio as built beside the open Producer panel, on Claude Code through the
 real agent engine ($OSTREL_BIN running a fake `claude` from $OSTREL_CLI_PATH that, with
 $FAKE_SLOW set, keeps writing until it is stopped): the bar's "Rehearse" and "Record this" take a
-mouse click at their middle, clear of the panel, at 1512x982 and 1180x700; "Rewrite in our voice"
-starts a rewrite that locks the part page and says why, and the bar's actions wait for it; "Add a
-point" adds one. Screenshots light and dark at both sizes of an empty plan, five parts with one
+mouse click at their middle, where they lie topmost, clear of the panel, at 1512x982 and 1180x700; "Rewrite in our voice"
+starts a rewrite that locks the part page and says why, stopped from the panel; "Rehearse"
+starts a rehearsal; "Add a point" adds one. Screenshots light and dark at both sizes of an empty plan, five parts with one
 open and a rewrite running, in $CORVANE_ARTIFACTS.
 
   under-xvfb.sh dbus-run-session -- python3 plan_beside_panel_test.py CORVANE MAKE_EPISODE OSTREL STUDIO_AGENT MCP
@@ -12,12 +12,13 @@ open and a rewrite running, in $CORVANE_ARTIFACTS.
 import json
 import os
 import shutil
+import subprocess
 import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "producer", "tests"))
 from panel_window import PanelWindow  # noqa: E402
-from driven import eventually  # noqa: E402
+from driven import centre, eventually  # noqa: E402
 
 STUDIO, MAKE_EPISODE, OSTREL, AGENT, MCP = sys.argv[1:6]
 SIZES = ["1512x982", "1180x700"]
@@ -58,7 +59,25 @@ class PlanBesidePanel(PanelWindow):
         studio = self.start("--window", size, "--open", self.package, "--stage", "plan", "--appearance", appearance)
         self.assertTrue(eventually(lambda: studio.shown("Record this", "Button"), tries=200), studio.ask("controls"))
         self.assertTrue(eventually(lambda: studio.shown("Message the Producer"), tries=200), "the panel is open")
+        self.assertTrue(eventually(lambda: studio.shown("Producer is ready"), tries=200), studio.ask("controls"))
         return studio
+
+    def assert_clear(self, studio):
+        """The bar's actions read by OCR in the bar's strip left of the panel: the composer spans the
+        panel but for its margins, so its middle less 170 points is left of the panel's edge."""
+        x, y = centre(studio.control("Record this", "Button", exact=True))
+        left = centre(studio.control("Message the Producer"))[0] - 170
+        image = os.path.join(self.folder, "bar.png")
+
+        def read():
+            subprocess.run(["import", "-window", "root", "-crop", f"{left}x40+0+{y - 20}", "+repage",
+                            "-colorspace", "Gray", "-resize", "300%", image], check=True)
+            if self.appearance == "dark":
+                subprocess.run(["mogrify", "-negate", image], check=True)
+            self.last = " ".join(subprocess.run(["tesseract", image, "-", "--psm", "7"], capture_output=True,
+                                                text=True).stdout.split())
+            return all(name in self.last for name in ["Rehearse", "Record this"])
+        self.assertTrue(eventually(read, tries=20, pause=1), f"at {self.size} the bar reads: {self.last}")
 
     def test_an_empty_plan_and_the_bar_clear_of_the_panel(self):
         for appearance in ["light", "dark"]:
@@ -67,7 +86,7 @@ class PlanBesidePanel(PanelWindow):
                 try:
                     self.assertTrue(studio.shown("Part 1", "Button"), "the placeholder's row")
                     self.shot(f"plan-empty-panel-{appearance}-{size}")
-                    # A click at the middle of "Record this" reaches it, not the panel.
+                    self.assert_clear(studio)
                     studio.click("Record this", "Button")
                     self.assertTrue(eventually(lambda: studio.shown("Write talking points", "Button"), tries=200),
                                     studio.ask("controls"))
@@ -83,23 +102,17 @@ class PlanBesidePanel(PanelWindow):
                     self.assertTrue(eventually(lambda: studio.shown("Cold open, Hook them", "Button")),
                                     studio.ask("controls"))
                     self.shot(f"plan-five-parts-panel-{appearance}-{size}")
-                    # A click at the middle of "Rehearse" reaches it: the rehearsal starts, or says
-                    # it needs a microphone.
-                    studio.click("Rehearse", "Button")
-                    self.assertTrue(eventually(lambda: studio.says("Rehearsing") or studio.says("needs a microphone"),
-                                               tries=200), studio.ask("texts"))
-                    if studio.says("Rehearsing. Nothing is saved"):
-                        studio.ask("press Done")
-                    self.assertTrue(eventually(lambda: studio.control("Rewrite in our voice", "Button")),
-                                    studio.ask("controls"))
-
+                    self.assert_clear(studio)
                     self.assertEqual(studio.ask("press Rewrite in our voice"), "drive pressed Rewrite in our voice")
                     self.assertTrue(eventually(lambda: studio.shown("Rewriting in your voice"), tries=200),
                                     studio.ask("controls"))
                     self.shot(f"plan-rewriting-{appearance}-{size}")
-                    studio.ask("press Stop")
+                    self.assertEqual(studio.ask("press Stop"), "drive pressed Stop")
                     self.assertTrue(eventually(lambda: not studio.shown("Rewriting in your voice"), tries=200),
                                     studio.ask("controls"))
+                    # A click at the middle of "Rehearse" reaches it.
+                    studio.click("Rehearse", "Button")
+                    self.assertTrue(eventually(lambda: studio.says("Rehearsing"), tries=200), studio.ask("texts"))
                 finally:
                     studio.close()
 
