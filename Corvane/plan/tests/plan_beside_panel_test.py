@@ -4,7 +4,8 @@ real agent engine ($OSTREL_BIN running a fake `claude` from $OSTREL_CLI_PATH tha
 set, keeps writing until it is stopped): the bar's "Rehearse" and "Record this" read (by OCR) left
 of the panel at 1512x982 and 1180x700, and "Record this" takes a click at its middle; "Rewrite in
 our voice" starts a rewrite that locks the part page and says why, stopped from the panel;
-"Rehearse" takes its press; "Add a point" adds one. Screenshots light and dark at both sizes of an
+"Rehearse" takes its press; "Add a point" adds one, and the research board, the script board left
+behind, takes the blank point away. Screenshots light and dark at both sizes of an
 empty plan, five parts with one open and a rewrite running, in $CORVANE_ARTIFACTS.
 
   under-xvfb.sh dbus-run-session -- python3 plan_beside_panel_test.py CORVANE MAKE_EPISODE OSTREL STUDIO_AGENT MCP
@@ -119,13 +120,15 @@ class PlanBesidePanel(PanelWindow):
                 finally:
                     studio.close()
 
-        # "Add a point" gives the open part a third point.
+        # "Add a point" gives the open part a third point; the research board, the script board left
+        # behind, takes the blank point away.
         studio = self.open("light", "1180x700")
+        points = lambda: json.loads(self.episode_file())["rundown"]["parts"][0]["points"]
         try:
             self.assertEqual(studio.ask("press Add a point"), "drive pressed Add a point")
-            self.assertTrue(eventually(
-                lambda: len(json.loads(self.episode_file())["rundown"]["parts"][0]["points"]) == 3),
-                json.loads(self.episode_file())["rundown"]["parts"][0])
+            self.assertTrue(eventually(lambda: len(points()) == 3), points())
+            self.assertEqual(studio.ask("press Research"), "drive pressed Research")
+            self.assertTrue(eventually(lambda: len(points()) == 2), points())
         finally:
             studio.close()
 
