@@ -2,6 +2,7 @@
 
 #include "Tandry/Console/Redaction.hpp"
 #include "Tandry/Text/Texts.hpp"
+#include "Tandry/Text/UTF8.hpp"
 
 #include <unicode/regex.h>
 #include <unicode/uchar.h>
@@ -176,6 +177,65 @@ std::size_t memberLength(const RunRule& rule, std::string_view text, std::size_t
   return static_cast<std::size_t>(next) - at;
 }
 
+using ByteTable = std::array<bool, 256>;
+
+// Bytes that may stand just before a match's start: those the look-behind does not refuse, and
+// every byte beyond ASCII (left to the matcher).
+ByteTable allowedBefore(const CharacterSet& refused) {
+  ByteTable table{};
+  for (unsigned byte = 0; byte < 256; ++byte) table[byte] = byte >= 0x80 || !refused[byte];
+  return table;
+}
+
+// The first place at or after `from` where a match of an account or phone number can start, judged
+// by the bytes at and before it alone (npos when there is none); `from` itself for other patterns.
+// Bytes beyond ASCII always may, so no place where the matcher could find a match is passed over.
+// Much cheaper than reading runs, and most long texts (digits inside words, hex, Base64) have few
+// such places.
+std::size_t nextStart(Pattern pattern, std::string_view text, std::size_t from) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  if (pattern == Pattern::accountNumber) {
+    // Two capital letters and two digits, after none of a letter, a digit or "_".
+    static const ByteTable before = allowedBefore(withLettersAndDigits("_", true));
+    auto capital = [](unsigned char c) { return static_cast<unsigned char>(c - 'A') < 26; };
+    auto digit = [](unsigned char c) { return static_cast<unsigned char>(c - '0') < 10; };
+    for (std::size_t at = from; at + 4 <= size; ++at)
+      if (capital(bytes[at]) && capital(bytes[at + 1]) && digit(bytes[at + 2]) && digit(bytes[at + 3]) &&
+          (at == 0 || before[bytes[at - 1]]))
+        return at;
+    return std::string_view::npos;
+  }
+  if (pattern == Pattern::phone) {
+    // A "+", the "%" of "%2B", a "(" or a digit (any beyond ASCII may be one), after none of the
+    // characters the look-behind refuses.
+    static const ByteTable first = [] {
+      ByteTable table{};
+      for (unsigned byte = 0; byte < 256; ++byte)
+        table[byte] = byte >= 0x80 || byte == '+' || byte == '%' || byte == '(' || (byte >= '0' && byte <= '9');
+      return table;
+    }();
+    static const ByteTable before = allowedBefore(withLettersAndDigits("_.+-", true));
+    if (from >= size) return std::string_view::npos;
+    if (from == 0) {
+      if (first[bytes[0]]) return 0;
+      from = 1;
+    }
+    // Blocks without a branch a byte; the block that holds one is then read byte by byte.
+    for (std::size_t at = from; at < size;) {
+      const std::size_t end = std::min(size, at + 256);
+      bool any = false;
+      for (std::size_t i = at; i < end; ++i) any |= first[bytes[i]] & before[bytes[i - 1]];
+      if (any)
+        for (std::size_t i = at; i < end; ++i)
+          if (first[bytes[i]] && before[bytes[i - 1]]) return i;
+      at = end;
+    }
+    return std::string_view::npos;
+  }
+  return from;
+}
+
 std::vector<Stretch> stretches(Pattern pattern, std::string_view text, bool utf8, std::size_t fewestDigits) {
   std::vector<Stretch> found;
   if (const auto* rule = runRule(pattern)) {
@@ -183,8 +243,15 @@ std::vector<Stretch> stretches(Pattern pattern, std::string_view text, bool utf8
     if (!rule->mustHold.empty() && text.find(rule->mustHold) == std::string_view::npos) return found;
     fewestDigits = std::max(fewestDigits, rule->fewestDigits);
     const auto isMember = [&](unsigned char byte) { return byte < 0x80 && rule->members[byte]; };
+    // A run is read from the first place in it where a match can start: every match of the run
+    // lies in what follows, so the counts below hold for it too.
+    const bool startsKnown = pattern == Pattern::accountNumber || pattern == Pattern::phone;
     std::size_t at = 0;
     while (at < text.size()) {
+      if (startsKnown) {
+        at = nextStart(pattern, text, at);
+        if (at == std::string_view::npos) break;
+      }
       // ASCII outside the runs is passed over a byte at a time without the general reading.
       while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80 &&
              !isMember(static_cast<unsigned char>(text[at])))
@@ -313,8 +380,8 @@ bool matchesAtStart(Pattern pattern, std::string_view text) {
   return matched;
 }
 
-std::string replacedMatches(Pattern pattern, std::string_view text, bool (*accept)(std::string_view),
-                            std::size_t fewestDigits) {
+std::optional<std::string> replacedMatchesIfAny(Pattern pattern, std::string_view text,
+                                                bool (*accept)(std::string_view), std::size_t fewestDigits) {
   std::string out;
   std::size_t copied = 0;
   bool replaced = false;
@@ -326,9 +393,15 @@ std::string replacedMatches(Pattern pattern, std::string_view text, bool (*accep
     out.append(redactionMark);
     copied = end;
   });
-  if (!replaced) return std::string(text);
+  if (!replaced) return std::nullopt;
   out.append(text.substr(copied));
   return out;
+}
+
+std::string replacedMatches(Pattern pattern, std::string_view text, bool (*accept)(std::string_view),
+                            std::size_t fewestDigits) {
+  auto replaced = replacedMatchesIfAny(pattern, text, accept, fewestDigits);
+  return replaced ? std::move(*replaced) : std::string(text);
 }
 
 std::string asciiDigits(std::string_view text) {
@@ -448,25 +521,41 @@ bool mayHoldSecret(std::string_view text) {
          holds(Texts::paymentSecretKeyKind) || holds(Texts::paymentRestrictedKeyKind) || holds(Texts::sdkKeyPrefix);
 }
 
+namespace Redaction {
+
+void Redacting::replace(Pattern pattern, bool (*accept)(std::string_view), std::size_t fewestDigits) {
+  if (auto replaced = replacedMatchesIfAny(pattern, current(), accept, fewestDigits)) held_ = std::move(*replaced);
+}
+
+void Redacting::secrets() {
+  if (!mayHoldSecret(current())) return;
+  for (auto pattern : secretPatterns) replace(pattern);
+}
+
+void Redacting::personal() {
+  // Each pattern needs a character the text may lack: an "@", an ASCII digit, or any digit (one
+  // outside ASCII may hide behind a byte above 0x7F). Without it the pattern is not run.
+  auto text = current();
+  bool hasAt = text.find('@') != std::string_view::npos;
+  bool hasASCIIDigit = std::ranges::any_of(text, [](char c) { return c >= '0' && c <= '9'; });
+  bool hasNonASCII = !isASCII(text);
+  if (hasAt) replace(Pattern::email);
+  if (hasASCIIDigit) replace(Pattern::accountNumber, passesMod97);
+  if (hasASCIIDigit || hasNonASCII) replace(Pattern::phone, isPhoneOrCardNumber, fewestPhoneDigits);
+}
+
+}  // namespace Redaction
+
 std::string redactedSecrets(std::string_view text) {
-  if (!mayHoldSecret(text)) return std::string(text);
-  std::string current(text);
-  for (auto pattern : Redaction::secretPatterns) current = Redaction::replacedMatches(pattern, current);
-  return current;
+  Redaction::Redacting redacting(text);
+  redacting.secrets();
+  return std::move(redacting).result();
 }
 
 std::string redactedPersonal(std::string_view text) {
-  using namespace Redaction;
-  // Each pattern needs a character the text may lack: an "@", an ASCII digit, or any digit (one
-  // outside ASCII may hide behind a byte above 0x7F). Without it the pattern is not run.
-  bool hasAt = text.find('@') != std::string_view::npos;
-  bool hasASCIIDigit = text.find_first_of("0123456789") != std::string_view::npos;
-  bool hasNonASCII = std::ranges::any_of(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-  std::string current(text);
-  if (hasAt) current = replacedMatches(Pattern::email, current);
-  if (hasASCIIDigit) current = replacedMatches(Pattern::accountNumber, current, passesMod97);
-  if (hasASCIIDigit || hasNonASCII) current = replacedMatches(Pattern::phone, current, isPhoneOrCardNumber, fewestPhoneDigits);
-  return current;
+  Redaction::Redacting redacting(text);
+  redacting.personal();
+  return std::move(redacting).result();
 }
 
 }  // namespace Tandry
