@@ -303,6 +303,25 @@ TEST(ConsoleRedaction, LookingOnlyWhereAMatchCanBeFindsWhatTheWholeTextHolds) {
   }
 }
 
+// The search for a secret's lead agrees with std::string_view::find wherever the part stands: at
+// either end, across the blocks the search reads at once, after near misses, or nowhere.
+TEST(ConsoleRedaction, FindingAPartAgreesWithFind) {
+  using Redaction::findPart;
+  const std::string hex = std::string(40, 'e') + "ey" + std::string(30, 'J') + "eyJ" + std::string(50, 'x');
+  const struct {
+    std::string text;
+    std::string part;
+    std::size_t from;
+  } cases[] = {
+      {"eyJ", "eyJ", 0},          {"eyJabc", "eyJ", 1},      {hex, "eyJ", 0},       {hex, "eyJ", 73},
+      {hex, "eyJ", 74},           {hex, "eyJ", hex.size()},  {hex, "eyJ", hex.size() + 1},
+      {std::string(100, 'o') + "otpauth:", "otpauth:", 0},   {std::string(15, 'a') + "ab", "ab", 0},
+      {std::string(31, 'a') + "ab" + std::string(31, 'b'), "ab", 0}, {std::string(64, 'e'), "eyJ", 0}, {"", "eyJ", 0},
+  };
+  for (const auto& [text, part, from] : cases)
+    EXPECT_EQ(findPart(text, part, from), std::string_view(text).find(part, from)) << text << " from " << from;
+}
+
 TEST(ConsoleRedaction, TheSDKLogIsRedactedBeforeItIsWritten) {
   std::vector<std::string> written;
   auto sink = redactingLogSink([&](SystemLog::Level, std::string_view, std::string_view message) {

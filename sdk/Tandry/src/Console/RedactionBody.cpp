@@ -2,6 +2,7 @@
 
 #include "Console/JSONString.hpp"
 #include "Console/RedactionPatterns.hpp"
+#include "Tandry/Text/UTF8.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +22,7 @@ constexpr std::size_t jsonBodyLimit = 1'000'000;
 constexpr std::size_t deepestJSON = 512;
 
 bool isValidUTF8(std::string_view bytes) {
+  if (isASCII(bytes)) return true;
   int32_t at = 0, length = static_cast<int32_t>(bytes.size());
   while (at < length) {
     // Eight ASCII bytes at a time.

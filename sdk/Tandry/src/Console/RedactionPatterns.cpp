@@ -10,8 +10,13 @@
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <memory>
 #include <vector>
 
@@ -187,6 +192,18 @@ ByteTable allowedBefore(const CharacterSet& refused) {
   return table;
 }
 
+#if defined(__SSE2__)
+// Sixteen bytes at once: each result byte is all ones where its byte passes. Bytes beyond ASCII
+// compare as negative, so they fall in no ASCII range.
+__m128i bytesAt(const unsigned char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+__m128i inRange(__m128i x, char lowest, char highest) {
+  return _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(static_cast<char>(lowest - 1))),
+                       _mm_cmplt_epi8(x, _mm_set1_epi8(static_cast<char>(highest + 1))));
+}
+__m128i equal(__m128i x, char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); }
+unsigned passing(__m128i mask) { return static_cast<unsigned>(_mm_movemask_epi8(mask)); }
+#endif
+
 // The first place at or after `from` where a match of an account or phone number can start, judged
 // by the bytes at and before it alone (npos when there is none); `from` itself for other patterns.
 // Bytes beyond ASCII always may, so no place where the matcher could find a match is passed over.
@@ -200,15 +217,23 @@ std::size_t nextStart(Pattern pattern, std::string_view text, std::size_t from) 
     static const ByteTable before = allowedBefore(withLettersAndDigits("_", true));
     auto capital = [](unsigned char c) { return static_cast<unsigned char>(c - 'A') < 26; };
     auto digit = [](unsigned char c) { return static_cast<unsigned char>(c - '0') < 10; };
-    for (std::size_t at = from; at + 4 <= size; ++at)
+    for (std::size_t at = from; at + 4 <= size; ++at) {
+#if defined(__SSE2__)
+      // Sixteen places without a capital letter are passed at once.
+      if (at + 16 <= size && !passing(inRange(bytesAt(bytes + at), 'A', 'Z'))) {
+        at += 15;
+        continue;
+      }
+#endif
       if (capital(bytes[at]) && capital(bytes[at + 1]) && digit(bytes[at + 2]) && digit(bytes[at + 3]) &&
           (at == 0 || before[bytes[at - 1]]))
         return at;
+    }
     return std::string_view::npos;
   }
   if (pattern == Pattern::phone) {
     // A "+", the "%" of "%2B", a "(" or a digit (any beyond ASCII may be one), after none of the
-    // characters the look-behind refuses.
+    // characters the look-behind refuses: letters, digits, "_", ".", "+" and "-".
     static const ByteTable first = [] {
       ByteTable table{};
       for (unsigned byte = 0; byte < 256; ++byte)
@@ -221,16 +246,25 @@ std::size_t nextStart(Pattern pattern, std::string_view text, std::size_t from) 
       if (first[bytes[0]]) return 0;
       from = 1;
     }
-    // Blocks without a branch a byte; the block that holds one is then read byte by byte.
-    for (std::size_t at = from; at < size;) {
-      const std::size_t end = std::min(size, at + 256);
-      bool any = false;
-      for (std::size_t i = at; i < end; ++i) any |= first[bytes[i]] & before[bytes[i - 1]];
-      if (any)
-        for (std::size_t i = at; i < end; ++i)
-          if (first[bytes[i]] && before[bytes[i - 1]]) return i;
-      at = end;
+    std::size_t at = from;
+#if defined(__SSE2__)
+    for (; at + 16 <= size; at += 16) {
+      const __m128i here = bytesAt(bytes + at);
+      const unsigned starts = passing(_mm_or_si128(
+          _mm_or_si128(inRange(here, '0', '9'), _mm_cmplt_epi8(here, _mm_setzero_si128())),
+          _mm_or_si128(equal(here, '+'), _mm_or_si128(equal(here, '%'), equal(here, '(')))));
+      if (!starts) continue;
+      const __m128i prior = bytesAt(bytes + at - 1);
+      // A letter of either case is a lower-case letter with its 0x20 bit set.
+      const unsigned refused = passing(_mm_or_si128(
+          _mm_or_si128(inRange(prior, '0', '9'), inRange(_mm_or_si128(prior, _mm_set1_epi8(0x20)), 'a', 'z')),
+          _mm_or_si128(_mm_or_si128(equal(prior, '_'), equal(prior, '.')),
+                       _mm_or_si128(equal(prior, '+'), equal(prior, '-')))));
+      if (const unsigned both = starts & ~refused) return at + static_cast<std::size_t>(std::countr_zero(both));
     }
+#endif
+    for (; at < size; ++at)
+      if (first[bytes[at]] && before[bytes[at - 1]]) return at;
     return std::string_view::npos;
   }
   return from;
@@ -404,6 +438,29 @@ std::string replacedMatches(Pattern pattern, std::string_view text, bool (*accep
   return replaced ? std::move(*replaced) : std::string(text);
 }
 
+std::size_t findPart(std::string_view text, std::string_view part, std::size_t from) {
+#if defined(__SSE2__)
+  // Sixteen places at a time where both the first and the last byte of the part stand (a search
+  // led by one byte stops at each of its many occurrences), each then compared whole.
+  if (part.size() >= 2 && from <= text.size()) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t last = part.size() - 1;
+    const __m128i first = _mm_set1_epi8(part.front()), final = _mm_set1_epi8(part.back());
+    std::size_t at = from;
+    for (; at + last + 16 <= text.size(); at += 16) {
+      unsigned both = passing(_mm_and_si128(_mm_cmpeq_epi8(bytesAt(bytes + at), first),
+                                            _mm_cmpeq_epi8(bytesAt(bytes + at + last), final)));
+      for (; both; both &= both - 1) {
+        const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(both));
+        if (text.compare(place, part.size(), part) == 0) return place;
+      }
+    }
+    return text.find(part, at);
+  }
+#endif
+  return text.find(part, from);
+}
+
 std::string asciiDigits(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -512,12 +569,13 @@ bool isPhoneOrCardNumber(std::string_view candidate) {
 namespace Tandry {
 
 bool mayHoldSecret(std::string_view text) {
+  auto find = [&](std::string_view part, std::size_t from = 0) { return Redaction::findPart(text, part, from); };
   auto holds = [&](std::string_view kind) {
-    for (std::size_t at = text.find(kind); at != std::string_view::npos; at = text.find(kind, at + 1))
+    for (std::size_t at = find(kind); at != std::string_view::npos; at = find(kind, at + 1))
       if (at + kind.size() < text.size() && text[at + kind.size()] == '_') return true;
     return false;
   };
-  return text.find("eyJ") != std::string_view::npos || text.find("otpauth:") != std::string_view::npos ||
+  return find("eyJ") != std::string_view::npos || find("otpauth:") != std::string_view::npos ||
          holds(Texts::paymentSecretKeyKind) || holds(Texts::paymentRestrictedKeyKind) || holds(Texts::sdkKeyPrefix);
 }
 

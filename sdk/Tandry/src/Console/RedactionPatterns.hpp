@@ -27,6 +27,9 @@ void eachMatchInBytes(Pattern pattern, std::string_view bytes, const MatchVisito
 // Whether the pattern matches at the start of the text ("^" anchors there).
 bool matchesAtStart(Pattern pattern, std::string_view text);
 
+// The first place at or after `from` where `part` stands in the text, as std::string_view::find.
+std::size_t findPart(std::string_view text, std::string_view part, std::size_t from = 0);
+
 // Whether a query or form key (percent-decoded) names a sensitive value.
 bool isSensitiveQueryKey(std::string_view decodedKey);
 
