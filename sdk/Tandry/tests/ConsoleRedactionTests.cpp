@@ -303,23 +303,21 @@ TEST(ConsoleRedaction, LookingOnlyWhereAMatchCanBeFindsWhatTheWholeTextHolds) {
   }
 }
 
-// The search for a secret's lead agrees with std::string_view::find wherever the part stands: at
-// either end, across the blocks the search reads at once, after near misses, or nowhere.
-TEST(ConsoleRedaction, FindingAPartAgreesWithFind) {
-  using Redaction::findPart;
-  const std::string hex = std::string(40, 'e') + "ey" + std::string(30, 'J') + "eyJ" + std::string(50, 'x');
-  const struct {
-    std::string text;
-    std::string part;
-    std::size_t from;
-  } cases[] = {
-      {"eyJ", "eyJ", 0},          {"eyJabc", "eyJ", 1},      {hex, "eyJ", 0},       {hex, "eyJ", 73},
-      {hex, "eyJ", 74},           {hex, "eyJ", hex.size()},  {hex, "eyJ", hex.size() + 1},
-      {std::string(100, 'o') + "otpauth:", "otpauth:", 0},   {std::string(15, 'a') + "ab", "ab", 0},
-      {std::string(31, 'a') + "ab" + std::string(31, 'b'), "ab", 0}, {std::string(64, 'e'), "eyJ", 0}, {"", "eyJ", 0},
-  };
-  for (const auto& [text, part, from] : cases)
-    EXPECT_EQ(findPart(text, part, from), std::string_view(text).find(part, from)) << text << " from " << from;
+// The search for the leads of secrets answers as std::string_view::find wherever a lead stands: at
+// either end, across the blocks it reads at once, after near misses, or nowhere.
+TEST(ConsoleRedaction, LookingForSeveralPartsAgreesWithFind) {
+  using Redaction::holdsAny;
+  const std::string_view leads[] = {"eyJ", "otpauth:", "sk_"};
+  auto pad = [](std::size_t count, char c) { return std::string(count, c); };
+  const std::string texts[] = {"", "eyJ", "ey", "sk_", "sk", "otpauth", "otpauth:", "xotpauth:x",
+                               pad(13, 'e') + "eyJ", pad(14, 'e') + "eyJ", pad(16, 'e') + "eyJ" + pad(30, 'x'),
+                               pad(40, 'e') + "ey" + pad(30, 'J'), pad(64, 'o') + "otpauth" + pad(20, ':'),
+                               pad(31, 's') + "sk" + pad(31, '_'), pad(17, 'k') + "sk_", pad(100, 'x') + "otpauth:",
+                               pad(47, '0') + "sk_" + pad(47, '0'), pad(200, 'e')};
+  for (const auto& text : texts) {
+    const bool found = std::ranges::any_of(leads, [&](std::string_view lead) { return text.find(lead) != std::string::npos; });
+    EXPECT_EQ(holdsAny(text, leads), found) << text;
+  }
 }
 
 TEST(ConsoleRedaction, TheSDKLogIsRedactedBeforeItIsWritten) {

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <span>
 #include <memory>
 #include <vector>
 
@@ -438,27 +439,30 @@ std::string replacedMatches(Pattern pattern, std::string_view text, bool (*accep
   return replaced ? std::move(*replaced) : std::string(text);
 }
 
-std::size_t findPart(std::string_view text, std::string_view part, std::size_t from) {
+bool holdsAny(std::string_view text, std::span<const std::string_view> parts) {
+  std::size_t at = 0;
 #if defined(__SSE2__)
-  // Sixteen places at a time where both the first and the last byte of the part stand (a search
-  // led by one byte stops at each of its many occurrences), each then compared whole.
-  if (part.size() >= 2 && from <= text.size()) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t last = part.size() - 1;
-    const __m128i first = _mm_set1_epi8(part.front()), final = _mm_set1_epi8(part.back());
-    std::size_t at = from;
-    for (; at + last + 16 <= text.size(); at += 16) {
-      unsigned both = passing(_mm_and_si128(_mm_cmpeq_epi8(bytesAt(bytes + at), first),
-                                            _mm_cmpeq_epi8(bytesAt(bytes + at + last), final)));
-      for (; both; both &= both - 1) {
-        const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(both));
-        if (text.compare(place, part.size(), part) == 0) return place;
-      }
+  // Sixteen places at a time where the first and the last byte of some part stand (a search led by
+  // one byte stops at each of its many occurrences), each then compared whole: one pass for all.
+  std::size_t longest = 0;
+  for (auto part : parts) {
+    if (part.empty()) return true;
+    longest = std::max(longest, part.size());
+  }
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  for (; at + longest + 15 <= text.size(); at += 16) {
+    unsigned places = 0;
+    for (auto part : parts)
+      places |= passing(_mm_and_si128(equal(bytesAt(bytes + at), part.front()),
+                                      equal(bytesAt(bytes + at + part.size() - 1), part.back())));
+    for (; places; places &= places - 1) {
+      const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(places));
+      for (auto part : parts)
+        if (text.compare(place, part.size(), part) == 0) return true;
     }
-    return text.find(part, at);
   }
 #endif
-  return text.find(part, from);
+  return std::ranges::any_of(parts, [&](std::string_view part) { return text.find(part, at) != std::string_view::npos; });
 }
 
 std::string asciiDigits(std::string_view text) {
@@ -569,14 +573,12 @@ bool isPhoneOrCardNumber(std::string_view candidate) {
 namespace Tandry {
 
 bool mayHoldSecret(std::string_view text) {
-  auto find = [&](std::string_view part, std::size_t from = 0) { return Redaction::findPart(text, part, from); };
-  auto holds = [&](std::string_view kind) {
-    for (std::size_t at = find(kind); at != std::string_view::npos; at = find(kind, at + 1))
-      if (at + kind.size() < text.size() && text[at + kind.size()] == '_') return true;
-    return false;
-  };
-  return find("eyJ") != std::string_view::npos || find("otpauth:") != std::string_view::npos ||
-         holds(Texts::paymentSecretKeyKind) || holds(Texts::paymentRestrictedKeyKind) || holds(Texts::sdkKeyPrefix);
+  // A key kind counts only before "_".
+  static const std::string kinds[] = {std::string(Texts::paymentSecretKeyKind) + "_",
+                                      std::string(Texts::paymentRestrictedKeyKind) + "_",
+                                      std::string(Texts::sdkKeyPrefix) + "_"};
+  static const std::string_view leads[] = {"eyJ", "otpauth:", kinds[0], kinds[1], kinds[2]};
+  return Redaction::holdsAny(text, leads);
 }
 
 namespace Redaction {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,8 +28,8 @@ void eachMatchInBytes(Pattern pattern, std::string_view bytes, const MatchVisito
 // Whether the pattern matches at the start of the text ("^" anchors there).
 bool matchesAtStart(Pattern pattern, std::string_view text);
 
-// The first place at or after `from` where `part` stands in the text, as std::string_view::find.
-std::size_t findPart(std::string_view text, std::string_view part, std::size_t from = 0);
+// Whether any of the parts stands somewhere in the text.
+bool holdsAny(std::string_view text, std::span<const std::string_view> parts);
 
 // Whether a query or form key (percent-decoded) names a sensitive value.
 bool isSensitiveQueryKey(std::string_view decodedKey);
