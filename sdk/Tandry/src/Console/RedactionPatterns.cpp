@@ -444,17 +444,24 @@ bool holdsAny(std::string_view text, std::span<const std::string_view> parts) {
 #if defined(__SSE2__)
   // Sixteen places at a time where the first and the last byte of some part stand (a search led by
   // one byte stops at each of its many occurrences), each then compared whole: one pass for all.
+  // Each part's first and last byte in every lane, made once (for up to eight parts).
+  constexpr std::size_t mostParts = 8;
+  __m128i firsts[mostParts], lasts[mostParts];
   std::size_t longest = 0;
-  for (auto part : parts) {
-    if (part.empty()) return true;
-    longest = std::max(longest, part.size());
+  for (std::size_t index = 0; index < parts.size() && parts.size() <= mostParts; ++index) {
+    if (parts[index].empty()) return true;
+    longest = std::max(longest, parts[index].size());
+    firsts[index] = _mm_set1_epi8(parts[index].front());
+    lasts[index] = _mm_set1_epi8(parts[index].back());
   }
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  for (; at + longest + 15 <= text.size(); at += 16) {
-    unsigned places = 0;
-    for (auto part : parts)
-      places |= passing(_mm_and_si128(equal(bytesAt(bytes + at), part.front()),
-                                      equal(bytesAt(bytes + at + part.size() - 1), part.back())));
+  for (; parts.size() <= mostParts && at + longest + 15 <= text.size(); at += 16) {
+    const __m128i here = bytesAt(bytes + at);
+    __m128i found = _mm_setzero_si128();
+    for (std::size_t index = 0; index < parts.size(); ++index)
+      found = _mm_or_si128(found, _mm_and_si128(_mm_cmpeq_epi8(here, firsts[index]),
+                                                _mm_cmpeq_epi8(bytesAt(bytes + at + parts[index].size() - 1), lasts[index])));
+    unsigned places = passing(found);
     for (; places; places &= places - 1) {
       const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(places));
       for (auto part : parts)
