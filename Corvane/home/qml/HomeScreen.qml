@@ -58,17 +58,22 @@ PlaceFrame {
     }
     // The pages that say one thing in the middle keep it clear of the Producer panel lying over
     // the page's trailing edge.
-    HomeProblem {
+    // Each made only while its page shows.
+    Loader {
         anchors { fill: parent; rightMargin: screen.covered }
-        visible: screen.home && screen.home.page === 1
-        message: screen.home ? screen.home.failure : ""
+        active: screen.home !== null && screen.home.page === 1
+        sourceComponent: HomeProblem {
+            message: screen.home ? screen.home.failure : ""
+        }
     }
-    HomeFirstDay {
+    Loader {
         anchors { fill: parent; rightMargin: screen.covered }
-        visible: screen.home && screen.home.page === 2
-        texts: screen.texts
-        problem: screen.home ? screen.home.problem : ""
-        onStart: screen.home.newEpisode()
+        active: screen.home !== null && screen.home.page === 2
+        sourceComponent: HomeFirstDay {
+            texts: screen.texts
+            problem: screen.home ? screen.home.problem : ""
+            onStart: screen.home.newEpisode()
+        }
     }
     Flickable {
         id: board
