@@ -170,13 +170,17 @@ std::optional<LibrarySummary> HomeData::current() const {
 QList<LibrarySummary> HomeData::recent() const { return episodes().mid(0, 3); }
 
 QList<LibrarySummary> HomeData::archive() const {
-  const auto list = episodes();
+  const Listed& list = listed();
   const QString trimmed = spacesTrimmed(query_);
-  if (trimmed.isEmpty()) return list;
+  if (trimmed.isEmpty()) return list.episodes;
+  // Folded at the first query, not when the page first shows.
+  if (list.foldedTitles.empty())
+    for (const auto& episode : list.episodes) listed_->foldedTitles.push_back(SaidFolding::folded(episode.title));
   const std::u16string needle = SaidFolding::folded(trimmed);
   QList<LibrarySummary> found;
-  for (const auto& episode : list)
-    if (SaidFolding::folded(episode.title).find(needle) != std::u16string::npos) found.append(episode);
+  for (qsizetype i = 0; i < list.episodes.size(); ++i)
+    if (list.foldedTitles[static_cast<std::size_t>(i)].find(needle) != std::u16string::npos)
+      found.append(list.episodes[i]);
   return found;
 }
 

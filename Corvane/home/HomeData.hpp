@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace Corvane {
@@ -147,6 +148,8 @@ class HomeData : public QObject {
   struct Listed {
     QList<LibrarySummary> episodes;
     QHash<QUrl, qsizetype> positions;
+    // Each episode's title as the archive's filter compares it, folded once per list at its first query.
+    std::vector<std::u16string> foldedTitles;
   };
   const Listed& listed() const;
   void forgetList() { listed_.reset(); }

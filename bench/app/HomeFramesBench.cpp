@@ -1,7 +1,8 @@
 // The home page at 1512 x 982 over a library of episodes made by `bench-said make FOLDER 300`
 // (home-frames.sh makes it): the route change to home (the page made in its loader, as the
-// window does) with the main thread's time until its first frame is swapped, beside two 60 Hz
-// frames, and the time until the overview's cards, made over the next frames, are all there; the frames while the facts are read off the main thread, the ready page standing
+// window does) with the main thread's processor time until the render thread takes its first
+// frame, beside two 60 Hz frames, and the time until the overview's later parts, made over the
+// next frames, are all there; the frames while the facts are read off the main thread, the ready page standing
 // still, the archive opened while what was said is read off the main thread, and a phrase typed
 // into the archive's search field at ten keys a second, each frame beside the 16.7 ms budget
 // (FrameRun). Run it under Xvfb:
@@ -13,6 +14,10 @@
 #include "StudioSetup.hpp"
 
 #include <QCoroTask>
+#include <QEventLoop>
+
+#include <atomic>
+#include <pthread.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -23,9 +28,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-double threadMs() {
+// The processor time of a thread's clock (the caller's, or another thread's), in milliseconds.
+double threadMs(clockid_t clock = CLOCK_THREAD_CPUTIME_ID) {
   timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  clock_gettime(clock, &now);
   return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
@@ -71,21 +77,37 @@ int main(int argc, char** argv) {
   if (!shown.window) return 1;
   QTest::qWait(1000);
 
-  bool swapped = false;
-  const auto first = QObject::connect(shown.window, &QQuickWindow::frameSwapped, shown.window, [&] { swapped = true; },
-                                      Qt::DirectConnection);
+  // The main thread's processor time when the render thread has taken the first frame of the
+  // page (read there while the main thread waits on it): the work that frame cost the main
+  // thread. The swap is waited for asleep in an event loop, so the time until it is the work of
+  // the change and of what the main thread did meanwhile, not a loop spinning while the render
+  // thread draws.
+  clockid_t mainClock{};
+  pthread_getcpuclockid(pthread_self(), &mainClock);
+  std::atomic<double> syncedCpu{-1};
+  QEventLoop waiting;
+  const auto synced = QObject::connect(
+      shown.window, &QQuickWindow::afterSynchronizing, shown.window,
+      [&] {
+        if (syncedCpu.load() < 0) syncedCpu.store(threadMs(mainClock));
+      },
+      Qt::DirectConnection);
+  const auto first = QObject::connect(shown.window, &QQuickWindow::frameSwapped, &waiting, &QEventLoop::quit,
+                                      Qt::QueuedConnection);
   const auto began = std::chrono::steady_clock::now();
   const double cpuBegan = threadMs();
   shown.window->setProperty("home", true);
   shown.window->update();
-  while (!swapped) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+  waiting.exec();
   const double firstCpu = threadMs() - cpuBegan;
   const double firstWall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
   QObject::disconnect(first);
+  QObject::disconnect(synced);
+  const double frameCpu = syncedCpu.load() - cpuBegan;
   std::printf("home of a library of %lld episodes\n", static_cast<long long>(library.rows().size()));
-  std::printf("route change to the first frame of the page: main thread %.2f ms of processor time (%.2f of two 60 Hz "
-              "frames), %.2f ms until swapped\n",
-              firstCpu, firstCpu / (2 * FrameRun::budgetMs), firstWall);
+  std::printf("route change to the first frame of the page: main thread %.2f ms of processor time until the frame was "
+              "taken to be drawn (%.2f of two 60 Hz frames), %.2f ms until it was swapped, %.2f ms of wall time until then\n",
+              frameCpu, frameCpu / (2 * FrameRun::budgetMs), firstCpu, firstWall);
 
   QQuickItem* screen = FrameRun::find(shown.window->contentItem(), "HomeScreen");
   auto* page = screen ? qobject_cast<HomePage*>(screen->property("home").value<QObject*>()) : nullptr;
@@ -93,12 +115,12 @@ int main(int argc, char** argv) {
     std::puts("no home page");
     return 1;
   }
-  // The overview's cards are made over the frames after the first: when they are all there.
-  if (auto* overview = FrameRun::named(shown.window->contentItem(), "homeOverview")) {
-    QTest::qWaitFor([&] { return overview->property("item").value<QObject*>() != nullptr; }, 20000);
-    std::printf("the overview's cards made %.2f ms after the route change\n",
+  // The overview's later parts are made over the frames after the first: when the last is there.
+  if (FrameRun::awaited(shown.window->contentItem(), "homeNumbers", 20000))
+    std::printf("the overview's parts all made %.2f ms after the route change\n",
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
-  }
+  else
+    std::puts("the overview's numbers never came");
   const auto loading = FrameRun::run(shown.window, std::min(seconds, 3.0), [](std::int64_t) {});
   FrameRun::print("the page while its facts and the index are built", loading);
   if (!QTest::qWaitFor([&] { return page->page() == 3; }, 120000)) {

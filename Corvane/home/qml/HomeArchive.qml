@@ -94,6 +94,9 @@ Rectangle {
         clip: true
         spacing: 2
         boundsBehavior: Flickable.StopAtBounds
+        // A keystroke that changes the rows found hands the rows in sight to the new ones
+        // instead of making them anew.
+        reuseItems: true
         model: archive.home ? archive.home.archive : []
         header: ColumnLayout {
             width: list.width

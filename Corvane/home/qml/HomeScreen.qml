@@ -15,12 +15,31 @@ PlaceFrame {
     property HomePage home
     readonly property var texts: home ? home.texts : ({})
 
-    // A part of the board made only while it shows, and made at once: made over the frames after
-    // the header, on a loaded machine its cards could fail to come at all.
+    // A part of the board made only while it shows, and made at once (asynchronous creation
+    // gets no turn on a loaded machine, and its cards would never come).
     component ShownPart: Loader {
         Layout.fillWidth: true
         Layout.preferredHeight: item ? item.implicitHeight : 0
         visible: active
+    }
+    // How many of the overview's later parts are made: one more after each frame the window
+    // shows, so the first frame holds only the header and the latest episodes. Stepped by the
+    // frames and, should none come, by a timer, never by asynchronous creation: they always come.
+    readonly property int overviewParts: 2
+    property int overviewMade: 0
+    function makeOverviewPart() {
+        if (overview.active && overviewMade < overviewParts) overviewMade += 1
+    }
+    Connections {
+        target: screen.Window.window
+        enabled: overview.active && screen.overviewMade < screen.overviewParts
+        function onFrameSwapped() { screen.makeOverviewPart() }
+    }
+    Timer {
+        interval: 100
+        repeat: true
+        running: overview.active && screen.overviewMade < screen.overviewParts
+        onTriggered: screen.makeOverviewPart()
     }
 
     toolbar: [
@@ -39,17 +58,22 @@ PlaceFrame {
     }
     // The pages that say one thing in the middle keep it clear of the Producer panel lying over
     // the page's trailing edge.
-    HomeProblem {
+    // Each made only while its page shows.
+    Loader {
         anchors { fill: parent; rightMargin: screen.covered }
-        visible: screen.home && screen.home.page === 1
-        message: screen.home ? screen.home.failure : ""
+        active: screen.home !== null && screen.home.page === 1
+        sourceComponent: HomeProblem {
+            message: screen.home ? screen.home.failure : ""
+        }
     }
-    HomeFirstDay {
+    Loader {
         anchors { fill: parent; rightMargin: screen.covered }
-        visible: screen.home && screen.home.page === 2
-        texts: screen.texts
-        problem: screen.home ? screen.home.problem : ""
-        onStart: screen.home.newEpisode()
+        active: screen.home !== null && screen.home.page === 2
+        sourceComponent: HomeFirstDay {
+            texts: screen.texts
+            problem: screen.home ? screen.home.problem : ""
+            onStart: screen.home.newEpisode()
+        }
     }
     Flickable {
         id: board
@@ -129,7 +153,8 @@ PlaceFrame {
                     most: Math.max(320, board.height - column.y - header.height - column.spacing - 28)
                 }
             }
-            // The overview's cards, made only while they show.
+            // The overview's cards, made only while they show: the latest episodes in the first
+            // frame, the posts beside what happened and the numbers in the frames after it.
             ShownPart {
                 id: overview
                 objectName: "homeOverview"
@@ -144,28 +169,34 @@ PlaceFrame {
                         onOpen: (index) => screen.home.openLatest(index)
                         onShowAll: screen.home.showArchive()
                     }
-                    RowLayout {
-                        Layout.fillWidth: true
-                        spacing: 16
-                        HomeScheduled {
-                            Layout.fillWidth: true
-                            Layout.alignment: Qt.AlignTop
-                            texts: screen.texts
-                            posts: screen.home ? screen.home.posts : []
-                            onOpenPlan: screen.home.openPlan()
-                        }
-                        HomeAway {
-                            Layout.preferredWidth: 320
-                            Layout.alignment: Qt.AlignTop
-                            visible: screen.home && screen.home.away.length > 0
-                            title: screen.texts.away || ""
-                            lines: screen.home ? screen.home.away : []
-                            onOpen: (index) => screen.home.go(index)
+                    ShownPart {
+                        objectName: "homeOverviewMiddle"
+                        active: screen.overviewMade >= 1
+                        sourceComponent: RowLayout {
+                            spacing: 16
+                            HomeScheduled {
+                                Layout.fillWidth: true
+                                Layout.alignment: Qt.AlignTop
+                                texts: screen.texts
+                                posts: screen.home ? screen.home.posts : []
+                                onOpenPlan: screen.home.openPlan()
+                            }
+                            HomeAway {
+                                Layout.preferredWidth: 320
+                                Layout.alignment: Qt.AlignTop
+                                visible: screen.home && screen.home.away.length > 0
+                                title: screen.texts.away || ""
+                                lines: screen.home ? screen.home.away : []
+                                onOpen: (index) => screen.home.go(index)
+                            }
                         }
                     }
-                    HomeNumbers {
-                        Layout.fillWidth: true
-                        tiles: screen.home ? screen.home.tiles : []
+                    ShownPart {
+                        objectName: "homeOverviewNumbers"
+                        active: screen.overviewMade >= 2
+                        sourceComponent: HomeNumbers {
+                            tiles: screen.home ? screen.home.tiles : []
+                        }
                     }
                 }
             }

@@ -229,7 +229,15 @@ Window {
     auto* page = qobject_cast<HomePage*>(screens[0]->property("home").value<QObject*>());
     ASSERT_NE(page, nullptr);
 
-    const auto cardsCome = [&] { return QTest::qWaitFor([&] { return drawn(root, u"episodeCard"_s) == 3; }, 20'000); };
+    // The cards, and the parts made in the frames after them: the posts going out and the numbers.
+    const auto cardsCome = [&] {
+      return QTest::qWaitFor(
+          [&] {
+            return drawn(root, u"episodeCard"_s) == 3 && drawn(root, u"homeScheduled"_s) == 1 &&
+                   drawn(root, u"numberTile"_s) == 3;
+          },
+          20'000);
+    };
     EXPECT_TRUE(cardsCome());
     WindowShot::shot(window, starved ? u"home-board-without-turns"_s : u"home-board"_s);
     // The archive opened and left at once, while the cards are made again.
