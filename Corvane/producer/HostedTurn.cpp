@@ -396,7 +396,10 @@ QCoro::Task<bool> ProducerData::followHosted(std::shared_ptr<HostedAsk> ask, QSt
     if (parts > 1 && follow->partsSeen < parts && response->parts.back().text() && follow->sent > 0)
       ask->sink.yield(AgentEvent::paragraph());
     const Tandro::ChatStorage::Text& text = response->text;
-    if (text.extends(follow->counted) && follow->countedChars == follow->sent) {
+    // A text that grew past the chat's buffer is copied into a larger one: still the same bytes
+    // first, which a comparison tells far sooner than counting the characters of the whole reply.
+    const bool grew = text.extends(follow->counted) || text.view().starts_with(follow->counted.view());
+    if (grew && follow->countedChars == follow->sent) {
       // The text grew past what was counted: only the new bytes are read.
       if (text.size() > follow->counted.size()) {
         const std::string_view fresh = text.view().substr(follow->counted.size());

@@ -167,6 +167,22 @@ TEST(JSONValue, ParsedStraightEqualsTheValueOfTheParsedDocument) {
       "{\"a\":1} x",
       "\"\xff\"",
       "",
+      // Numbers at the edges of the grammar and of 64 bits.
+      "-0", "-0.0", "0", "01", "-", "1.", ".5", "1e", "1e+", "+1", "1E2", "-1e2", "1e-400", "4.9e-324",
+      "18446744073709551616", "-9223372036854775809", "-18446744073709551616", "123456789012345678901234567890",
+      "[1.5e308,-2.2250738585072014e-308,0.1,3.141592653589793]", "[-]", "[0x1]", "[1 2]",
+      // Strings: escapes, surrogates, UTF-8 as RFC 3629 allows it, control characters.
+      R"(["\"\\\/\b\f\n\r\t","\u0000","\u00E9\u20ac"])",
+      R"("\ud83d")", R"("\ude00")", R"("\ud83d\u0041")", R"("\ud83dx")", R"("\x")", R"("\u12")", R"("\u12g4")",
+      "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\"", "\"\xc0\xaf\"", "\"\xe0\x80\xaf\"",
+      "\"\xed\xa0\x80\"", "\"\xf4\x90\x80\x80\"", "\"\xe2\x82\"", "\"\x80\"", "\"a\tb\"",
+      std::string("\"a\0b\"", 5), "\"unterminated",
+      // Literals, blanks, byte-order marks, what may follow the value.
+      "true", "tru", "nul", "nulll", "[true,false,null]", " \t\r\n[ ] ", "\xef\xbb\xbf{\"a\":1}",
+      "\xef\xbb{}", "\xef\xbb\xbf", "[] []", "{\"a\" 1}", "{\"a\":}", "{a:1}", "{\"a\":1,}", "{,}",
+      R"({"k":{"k":[{"k":"v"}]},"k2":[[],[[]]],"":0})", "[\"]\",\"[\",\"}{\"]",
+      std::string(128, '{').substr(0, 0) + "{\"a\":" + std::string(127, '[') + std::string(127, ']') + "}",
+      "{\"a\":" + std::string(128, '[') + std::string(128, ']') + "}",
   };
   for (const auto& text : texts) {
     auto straight = parseJSONValue(text);

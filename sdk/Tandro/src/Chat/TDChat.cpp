@@ -224,30 +224,36 @@ void TDChat::follow(bool tell, bool wait) {
 }
 
 void TDChat::tellLoop() {
-  for (;;) {
-    std::optional<State> state;
-    std::int64_t version = 0;
-    std::vector<Told> told;
-    bool stop = guts_->box.withLock([&](Guts::Box& box) {
-      auto& core = box.core;
-      if (core.version == core.told) {
-        core.telling = false;
-        return true;
-      }
+  std::optional<State> state;
+  std::int64_t version = 0;
+  std::vector<Told> told;
+  bool stop = guts_->box.withLock([&](Guts::Box& box) {
+    auto& core = box.core;
+    if (core.version == core.told || box.listeners.empty()) {
       core.told = core.version;
-      if (box.listeners.empty()) {
-        core.telling = false;
-        return true;
-      }
-      state = current(core, me_);
-      version = core.version;
-      told.reserve(box.listeners.size());
-      for (const auto& [key, listener] : box.listeners) told.push_back(listener);
-      return false;
-    });
-    if (stop) return;
-    for (const auto& listener : told) listener(*state, version);
+      core.telling = false;
+      return true;
+    }
+    core.told = core.version;
+    state = current(core, me_);
+    version = core.version;
+    told.reserve(box.listeners.size());
+    for (const auto& [key, listener] : box.listeners) told.push_back(listener);
+    return false;
+  });
+  if (stop) return;
+  for (const auto& listener : told) listener(*state, version);
+  Tandry::Runtime::spawn(timing_.executor,
+                         [chat = weak_from_this(), clock = timing_.clock] { return tellRest(chat, clock); });
+}
+
+Task<void> TDChat::tellRest(std::weak_ptr<TDChat> chat, std::shared_ptr<const Tandry::Runtime::Clock> clock) {
+  try {
+    co_await clock->sleep(std::chrono::duration_cast<Tandry::Runtime::Clock::Duration>(Core::tellRest));
+  } catch (...) {
+    // A sleep that fails counts as a finished one.
   }
+  if (auto held = chat.lock()) held->schedule_([held] { held->tellLoop(); });
 }
 
 Task<void> TDChat::holdTimer(std::weak_ptr<TDChat> chat, std::shared_ptr<const Tandry::Runtime::Clock> clock) {

@@ -1,6 +1,7 @@
 // The realtime websocket over Boost.Beast: TCP, TLS checked as the HTTP engine checks it, the
-// upgrade, one reader that reads ahead only within a small window of messages not yet taken, and one writer
-// that sends texts, the first ping and the close one after another.
+// upgrade, one reader that reads ahead only within a small window of messages not yet taken (the
+// socket takes them together), and one writer that sends texts, the first ping and the close one
+// after another.
 
 #include "Tandry/Realtime/RealtimeConnection.hpp"
 
@@ -52,9 +53,9 @@ class BeastConnection final : public RealtimeConnection, public std::enable_shar
                   std::size_t largest)
       : request_(std::move(request)), strand_(asio::make_strand(executor)), tls_(std::move(tls)), largest_(largest),
         ws_(make()) {
-    auto [messages, intake] = Runtime::AsyncStream<Incoming>::make();
-    messages_.emplace(std::move(messages));
-    intake_.emplace(intake);
+    auto [bell, ring] = Runtime::AsyncStream<bool>::make(Runtime::StreamBuffering::keepingNewest(1));
+    bell_.emplace(std::move(bell));
+    ring_.emplace(ring);
     auto [taken, took] = Runtime::AsyncStream<bool>::make();
     taken_.emplace(std::move(taken));
     took_.emplace(took);
@@ -70,22 +71,45 @@ class BeastConnection final : public RealtimeConnection, public std::enable_shar
   }
 
   Task<Incoming> next() override {
-    if (ended_) co_return Incoming{};
-    auto item = co_await messages_->next();
-    if (!item || item->kind == Incoming::Kind::gone) {
-      ended_ = true;
-      co_return Incoming{};
+    if (pending_.empty()) {
+      auto batch = co_await nextBatch();
+      pending_.assign(std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
     }
-    {
-      std::lock_guard lock(window_.mutex);
-      --window_.count;
-      window_.bytes -= item->data.size();
-      if (window_.readerWaiting && window_.count <= windowCount / 2 && window_.bytes <= windowBytes / 2) {
-        window_.readerWaiting = false;
-        took_->yield(true);
+    Incoming item = std::move(pending_.front());
+    pending_.pop_front();
+    co_return item;
+  }
+
+  Task<std::vector<Incoming>> nextBatch() override {
+    std::vector<Incoming> batch;
+    for (;;) {
+      if (ended_) {
+        batch.emplace_back();
+        co_return batch;
       }
+      bool wakeReader = false;
+      {
+        std::lock_guard lock(window_.mutex);
+        if (window_.inbox.empty()) {
+          window_.takerWaiting = true;
+        } else {
+          batch.reserve(window_.inbox.size());
+          for (auto& item : window_.inbox) {
+            batch.push_back(std::move(item));
+            if (batch.back().kind == Incoming::Kind::gone) break;
+          }
+          window_.inbox.clear();
+          window_.bytes = 0;
+          wakeReader = std::exchange(window_.readerWaiting, false);
+        }
+      }
+      if (!batch.empty()) {
+        if (wakeReader) took_->yield(true);
+        if (batch.back().kind == Incoming::Kind::gone) ended_ = true;
+        co_return batch;
+      }
+      if (!co_await bell_->next()) ended_ = true;
     }
-    co_return std::move(*item);
   }
 
   void send(std::string text) override {
@@ -133,7 +157,7 @@ class BeastConnection final : public RealtimeConnection, public std::enable_shar
     tcp().close();
     ponged_->yield(std::string(Texts::realtimeDropped));
     // A reader, also of a connection that never opened, hears the end.
-    intake_->yield(Incoming{});
+    deliver(Incoming{});
   }
 
   Task<std::expected<void, std::string>> openHere() {
@@ -214,18 +238,13 @@ class BeastConnection final : public RealtimeConnection, public std::enable_shar
       if (!ws_->is_message_done()) continue;
       Incoming item{ws_->got_text() ? Incoming::Kind::text : Incoming::Kind::binary, std::move(message)};
       message.clear();
-      bool full = false;
-      {
-        std::lock_guard lock(window_.mutex);
-        ++window_.count;
-        window_.bytes += item.data.size();
-        full = window_.count >= windowCount || window_.bytes >= windowBytes;
-        window_.readerWaiting = full;
-      }
-      intake_->yield(std::move(item));
       // Reading goes on while the socket keeps up; once the window is full it waits until the socket
-      // took half, so a flooding server is held back by TCP.
-      if (full && !co_await taken_->next()) co_return;
+      // took what was read, so a flooding server is held back by TCP.
+      const bool full = deliver(std::move(item));
+      if (full) {
+        auto taken = co_await taken_->next();
+        if (!taken) co_return;
+      }
     }
   }
 
@@ -242,12 +261,30 @@ class BeastConnection final : public RealtimeConnection, public std::enable_shar
     if (!closing_)
       SystemLog::write(SystemLog::Level::info, "realtime", std::string(Texts::realtimeReadFailed) + error.message());
     ponged_->yield(error.message());
-    intake_->yield(Incoming{});
+    deliver(Incoming{});
     if (!closing_) {
       closing_ = true;
       boost::system::error_code ignored;
       tcp().socket().close(ignored);
     }
+  }
+
+  // Hands a message (or the end) to the socket, waking it when it waits; true when the window is
+  // full now and the reader must wait until the socket took what was read.
+  bool deliver(Incoming item) {
+    bool full = false;
+    bool ring = false;
+    {
+      std::lock_guard lock(window_.mutex);
+      const bool message = item.kind != Incoming::Kind::gone;
+      window_.bytes += item.data.size();
+      window_.inbox.push_back(std::move(item));
+      full = message && (window_.inbox.size() >= windowCount || window_.bytes >= windowBytes);
+      if (full) window_.readerWaiting = true;
+      ring = std::exchange(window_.takerWaiting, false);
+    }
+    if (ring) ring_->yield(true);
+    return full;
   }
 
   void queue(Write write) {
@@ -294,11 +331,13 @@ class BeastConnection final : public RealtimeConnection, public std::enable_shar
   // Messages read and not yet taken by the socket: at most this many, or this many bytes.
   static constexpr std::size_t windowCount = 256;
   static constexpr std::size_t windowBytes = 4 << 20;
+  // The messages read and not yet taken, and who waits for whom.
   struct Window {
     std::mutex mutex;
-    std::size_t count = 0;
+    std::deque<Incoming> inbox;
     std::size_t bytes = 0;
     bool readerWaiting = false;
+    bool takerWaiting = false;
   };
 
   RealtimeRequest request_;
@@ -307,8 +346,11 @@ class BeastConnection final : public RealtimeConnection, public std::enable_shar
   std::shared_ptr<asio::ssl::context> tls_;
   std::size_t largest_;
   std::unique_ptr<websocket::stream<Stream>> ws_;
-  std::optional<Runtime::AsyncStream<Incoming>> messages_;
-  std::optional<Runtime::AsyncStream<Incoming>::Continuation> intake_;
+  // Rung when a message comes for a socket that waits for one.
+  std::optional<Runtime::AsyncStream<bool>> bell_;
+  std::optional<Runtime::AsyncStream<bool>::Continuation> ring_;
+  // What `next` took of a batch and has not handed on yet.
+  std::deque<Incoming> pending_;
   std::optional<Runtime::AsyncStream<bool>> taken_;
   std::optional<Runtime::AsyncStream<bool>::Continuation> took_;
   std::optional<Runtime::AsyncStream<std::string>> pong_;

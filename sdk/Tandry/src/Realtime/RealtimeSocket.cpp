@@ -198,32 +198,42 @@ void RealtimeSocket::opened(const Connection& connection, std::optional<std::uin
   rejoinAll();
 }
 
+Task<std::vector<RealtimeConnection::Incoming>> RealtimeConnection::nextBatch() {
+  std::vector<Incoming> one;
+  one.push_back(co_await next());
+  co_return one;
+}
+
 void RealtimeSocket::receive(const Connection& connection, std::optional<std::uint64_t> stamp) {
-  // Holds the socket weakly: a released socket closes its connection, which ends this loop.
+  // Holds the socket weakly: a released socket closes its connection, which ends this loop. The
+  // messages read meanwhile are taken together, with one wake of this executor.
   Runtime::spawn(actor_.executor(), [weak = weak_from_this(), connection, stamp]() -> Task<void> {
     for (;;) {
-      auto item = co_await connection->next();
+      auto items = co_await connection->nextBatch();
       auto self = weak.lock();
       if (!self) co_return;
-      if (item.kind == RealtimeConnection::Incoming::Kind::text) {
-        self->handle(item.data, stamp, connection);
-        continue;
+      for (const auto& item : items) {
+        if (item.kind == RealtimeConnection::Incoming::Kind::text) {
+          self->handle(item.data, stamp, connection);
+          continue;
+        }
+        if (item.kind == RealtimeConnection::Incoming::Kind::binary) {
+          // Recorded for the console, never routed: frames are text.
+          if (self->settings_.frames)
+            self->settings_.frames->record(RealtimeFrameSink::Direction::in, item.data, stamp ? stamp : self->stamp_,
+                                           wallNow(self->settings_.now));
+          continue;
+        }
+        if (self->task_ == connection) {
+          self->task_ = nullptr;
+          auto reason = self->closeReason(connection);
+          SystemLog::write(SystemLog::Level::info, "realtime", std::string(Texts::realtimeLost) + reason);
+          if (self->settings_.frames)
+            self->settings_.frames->closed(reason, self->stamp_, wallNow(self->settings_.now));
+          self->connectionLost();
+        }
+        co_return;
       }
-      if (item.kind == RealtimeConnection::Incoming::Kind::binary) {
-        // Recorded for the console, never routed: frames are text.
-        if (self->settings_.frames)
-          self->settings_.frames->record(RealtimeFrameSink::Direction::in, item.data, stamp ? stamp : self->stamp_,
-                                         wallNow(self->settings_.now));
-        continue;
-      }
-      if (self->task_ == connection) {
-        self->task_ = nullptr;
-        auto reason = self->closeReason(connection);
-        SystemLog::write(SystemLog::Level::info, "realtime", std::string(Texts::realtimeLost) + reason);
-        if (self->settings_.frames) self->settings_.frames->closed(reason, self->stamp_, wallNow(self->settings_.now));
-        self->connectionLost();
-      }
-      co_return;
     }
   });
 }

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -171,92 +173,324 @@ class ExactNumbers : public nlohmann::detail::json_sax_dom_parser<nlohmann::json
 
 std::string nestedTooDeep() { return "the JSON text is nested deeper than " + std::to_string(maxDepth) + " levels"; }
 
-// Builds a JSONValue as the parser reads, as `JSONValue::from` would make it of the document
-// ExactNumbers builds: whole numbers kept exactly, nesting counted against maxDepth as it opens.
-class JSONValueBuilder {
+// Reads a JSON text straight into a JSONValue in one pass, by the document reader's rules: RFC 8259
+// with strings of valid UTF-8 (escaped surrogates in pairs), a leading byte-order mark skipped,
+// nothing but blanks after the value; numbers as `JSONValue::from` keeps them of the document
+// ExactNumbers builds (whole numbers exactly, a negative integer a plain number, none that is not
+// finite); a repeated name keeps its last value; nesting counted against maxDepth as it opens.
+class ValueReader {
  public:
-  using number_integer_t = nlohmann::json::number_integer_t;
-  using number_unsigned_t = nlohmann::json::number_unsigned_t;
-  using number_float_t = nlohmann::json::number_float_t;
-  using string_t = nlohmann::json::string_t;
-  using binary_t = nlohmann::json::binary_t;
+  explicit ValueReader(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
 
-  bool null() { return put(JSONValue()); }
-  bool boolean(bool value) { return put(JSONValue::boolean(value)); }
-  bool number_integer(number_integer_t value) { return put(signedValue(value)); }
-  bool number_unsigned(number_unsigned_t value) { return put(JSONValue::unsignedNumber(value)); }
-  bool number_float(number_float_t value, const string_t& text) {
-    if (auto whole = wholeNumber(text)) {
-      if (!whole->negative) return put(JSONValue::unsignedNumber(whole->magnitude));
-      if (whole->magnitude <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1)
-        return put(signedValue(static_cast<std::int64_t>(0 - whole->magnitude)));
+  std::optional<JSONValue> read() {
+    if (at_ < end_ && byte(*at_) == 0xEF) {
+      if (end_ - at_ < 3 || byte(at_[1]) != 0xBB || byte(at_[2]) != 0xBF) return std::nullopt;
+      at_ += 3;
     }
-    if (!std::isfinite(value)) return false;
-    return put(JSONValue::number(value));
+    JSONValue value;
+    if (!readValue(value, 0)) return std::nullopt;
+    blanks();
+    if (at_ != end_) return std::nullopt;
+    return value;
   }
-  bool string(string_t& text) { return put(JSONValue::string(std::move(text))); }
-  bool binary(binary_t&) { return false; }
-  bool start_object(std::size_t) {
-    if (open_.size() >= static_cast<std::size_t>(maxDepth)) return deepened();
-    open_.push_back(Open{true, {}, {}, {}});
-    return true;
-  }
-  bool key(string_t& name) {
-    open_.back().key = std::move(name);
-    return true;
-  }
-  bool end_object() {
-    auto members = std::move(open_.back().members);
-    open_.pop_back();
-    return put(JSONValue::object(std::move(members)));
-  }
-  bool start_array(std::size_t count) {
-    if (open_.size() >= static_cast<std::size_t>(maxDepth)) return deepened();
-    open_.push_back(Open{false, {}, {}, {}});
-    if (count != static_cast<std::size_t>(-1)) open_.back().items.reserve(count);
-    return true;
-  }
-  bool end_array() {
-    auto items = std::move(open_.back().items);
-    open_.pop_back();
-    return put(JSONValue::array(std::move(items)));
-  }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
 
   bool tooDeep = false;
-  std::optional<JSONValue> root;
 
  private:
-  struct Open {
-    bool object;
-    JSONValue::Array items;
-    JSONValue::Object members;
-    std::string key;
-  };
-  // As `from` reads an integer: a negative one is a plain number.
-  static JSONValue signedValue(std::int64_t value) {
-    if (value >= 0) return JSONValue::unsignedNumber(static_cast<std::uint64_t>(value));
-    return JSONValue::number(static_cast<double>(value));
+  static unsigned byte(char c) { return static_cast<unsigned char>(c); }
+
+  void blanks() {
+    while (at_ < end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) ++at_;
   }
-  bool deepened() {
+
+  bool literal(std::string_view word) {
+    if (static_cast<std::size_t>(end_ - at_) < word.size() || std::string_view(at_, word.size()) != word) return false;
+    at_ += word.size();
+    return true;
+  }
+
+  bool readValue(JSONValue& out, int depth) {
+    blanks();
+    if (at_ == end_) return false;
+    switch (*at_) {
+      case '{': return readObject(out, depth);
+      case '[': return readArray(out, depth);
+      case '"': {
+        std::string text;
+        if (!readString(text)) return false;
+        out = JSONValue::string(std::move(text));
+        return true;
+      }
+      case 't':
+        out = JSONValue::boolean(true);
+        return literal("true");
+      case 'f':
+        out = JSONValue::boolean(false);
+        return literal("false");
+      case 'n':
+        out = JSONValue();
+        return literal("null");
+      default: return readNumber(out);
+    }
+  }
+
+  bool deeper(int depth) {
+    if (depth < maxDepth) return true;
     tooDeep = true;
     return false;
   }
-  bool put(JSONValue value) {
-    if (open_.empty()) {
-      root = std::move(value);
+
+  bool readObject(JSONValue& out, int depth) {
+    if (!deeper(depth)) return false;
+    ++at_;
+    JSONValue::Object members;
+    blanks();
+    if (at_ < end_ && *at_ == '}') {
+      ++at_;
+      out = JSONValue::object(std::move(members));
       return true;
     }
-    auto& open = open_.back();
-    if (open.object)
-      // A repeated name keeps its last value, as the document would.
-      open.members.insert_or_assign(std::move(open.key), std::move(value));
-    else
-      open.items.push_back(std::move(value));
+    for (;;) {
+      blanks();
+      if (at_ == end_ || *at_ != '"') return false;
+      std::string name;
+      if (!readString(name)) return false;
+      blanks();
+      if (at_ == end_ || *at_ != ':') return false;
+      ++at_;
+      JSONValue member;
+      if (!readValue(member, depth + 1)) return false;
+      members.insert_or_assign(std::move(name), std::move(member));
+      blanks();
+      if (at_ == end_) return false;
+      if (*at_ == ',') {
+        ++at_;
+        continue;
+      }
+      if (*at_ != '}') return false;
+      ++at_;
+      out = JSONValue::object(std::move(members));
+      return true;
+    }
+  }
+
+  bool readArray(JSONValue& out, int depth) {
+    if (!deeper(depth)) return false;
+    ++at_;
+    JSONValue::Array items;
+    blanks();
+    if (at_ < end_ && *at_ == ']') {
+      ++at_;
+      out = JSONValue::array(std::move(items));
+      return true;
+    }
+    for (;;) {
+      items.emplace_back();
+      if (!readValue(items.back(), depth + 1)) return false;
+      blanks();
+      if (at_ == end_) return false;
+      if (*at_ == ',') {
+        ++at_;
+        continue;
+      }
+      if (*at_ != ']') return false;
+      ++at_;
+      out = JSONValue::array(std::move(items));
+      return true;
+    }
+  }
+
+  // Four hexadecimal digits at the cursor.
+  bool hex4(unsigned& value) {
+    if (end_ - at_ < 4) return false;
+    value = 0;
+    for (int i = 0; i < 4; ++i) {
+      char c = *at_++;
+      value <<= 4;
+      if (c >= '0' && c <= '9')
+        value |= static_cast<unsigned>(c - '0');
+      else if (c >= 'a' && c <= 'f')
+        value |= static_cast<unsigned>(c - 'a' + 10);
+      else if (c >= 'A' && c <= 'F')
+        value |= static_cast<unsigned>(c - 'A' + 10);
+      else
+        return false;
+    }
     return true;
   }
 
-  std::vector<Open> open_;
+  static void appendScalar(std::string& text, unsigned code) {
+    if (code < 0x80) {
+      text.push_back(static_cast<char>(code));
+    } else if (code < 0x800) {
+      text.push_back(static_cast<char>(0xC0 | (code >> 6)));
+      text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else if (code < 0x10000) {
+      text.push_back(static_cast<char>(0xE0 | (code >> 12)));
+      text.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+      text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else {
+      text.push_back(static_cast<char>(0xF0 | (code >> 18)));
+      text.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+      text.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+      text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+  }
+
+  bool escape(std::string& text) {
+    if (at_ == end_) return false;
+    char c = *at_++;
+    switch (c) {
+      case '"': text.push_back('"'); return true;
+      case '\\': text.push_back('\\'); return true;
+      case '/': text.push_back('/'); return true;
+      case 'b': text.push_back('\b'); return true;
+      case 'f': text.push_back('\f'); return true;
+      case 'n': text.push_back('\n'); return true;
+      case 'r': text.push_back('\r'); return true;
+      case 't': text.push_back('\t'); return true;
+      case 'u': {
+        unsigned code = 0;
+        if (!hex4(code)) return false;
+        if (code >= 0xDC00 && code <= 0xDFFF) return false;
+        if (code >= 0xD800 && code <= 0xDBFF) {
+          unsigned low = 0;
+          if (end_ - at_ < 2 || at_[0] != '\\' || at_[1] != 'u') return false;
+          at_ += 2;
+          if (!hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
+          code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+        }
+        appendScalar(text, code);
+        return true;
+      }
+      default: return false;
+    }
+  }
+
+  // One UTF-8 scalar of two to four bytes at the cursor, as RFC 3629 allows them.
+  bool scalar() {
+    const unsigned lead = byte(*at_);
+    const std::ptrdiff_t left = end_ - at_;
+    auto in = [&](std::ptrdiff_t index, unsigned low, unsigned high) {
+      return index < left && byte(at_[index]) >= low && byte(at_[index]) <= high;
+    };
+    std::ptrdiff_t length = 0;
+    if (lead >= 0xC2 && lead <= 0xDF)
+      length = in(1, 0x80, 0xBF) ? 2 : 0;
+    else if (lead == 0xE0)
+      length = in(1, 0xA0, 0xBF) && in(2, 0x80, 0xBF) ? 3 : 0;
+    else if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF)
+      length = in(1, 0x80, 0xBF) && in(2, 0x80, 0xBF) ? 3 : 0;
+    else if (lead == 0xED)
+      length = in(1, 0x80, 0x9F) && in(2, 0x80, 0xBF) ? 3 : 0;
+    else if (lead == 0xF0)
+      length = in(1, 0x90, 0xBF) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
+    else if (lead >= 0xF1 && lead <= 0xF3)
+      length = in(1, 0x80, 0xBF) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
+    else if (lead == 0xF4)
+      length = in(1, 0x80, 0x8F) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
+    if (length == 0) return false;
+    at_ += length;
+    return true;
+  }
+
+  // A string at the cursor (on its opening quote); plain runs are copied whole.
+  bool readString(std::string& text) {
+    ++at_;
+    for (;;) {
+      const char* run = at_;
+      while (at_ < end_) {
+        const unsigned c = byte(*at_);
+        if (c == '"' || c == '\\' || c < 0x20) break;
+        if (c < 0x80) {
+          ++at_;
+        } else if (!scalar()) {
+          return false;
+        }
+      }
+      text.append(run, static_cast<std::size_t>(at_ - run));
+      if (at_ == end_) return false;
+      const char c = *at_++;
+      if (c == '"') return true;
+      if (c != '\\' || !escape(text)) return false;
+    }
+  }
+
+  static bool digit(char c) { return c >= '0' && c <= '9'; }
+
+  bool readNumber(JSONValue& out) {
+    const char* start = at_;
+    bool negative = false;
+    if (*at_ == '-') {
+      negative = true;
+      ++at_;
+    }
+    if (at_ == end_ || !digit(*at_)) return false;
+    if (*at_ == '0')
+      ++at_;
+    else
+      while (at_ < end_ && digit(*at_)) ++at_;
+    const char* integerEnd = at_;
+    bool whole = true;
+    if (at_ < end_ && *at_ == '.') {
+      whole = false;
+      ++at_;
+      if (at_ == end_ || !digit(*at_)) return false;
+      while (at_ < end_ && digit(*at_)) ++at_;
+    }
+    if (at_ < end_ && (*at_ == 'e' || *at_ == 'E')) {
+      whole = false;
+      ++at_;
+      if (at_ < end_ && (*at_ == '+' || *at_ == '-')) ++at_;
+      if (at_ == end_ || !digit(*at_)) return false;
+      while (at_ < end_ && digit(*at_)) ++at_;
+    }
+    const std::string_view text(start, static_cast<std::size_t>(at_ - start));
+    if (whole) {
+      std::uint64_t magnitude = 0;
+      const char* first = negative ? start + 1 : start;
+      auto [end, problem] = std::from_chars(first, integerEnd, magnitude);
+      if (problem == std::errc() && end == integerEnd) {
+        if (!negative) {
+          out = JSONValue::unsignedNumber(magnitude);
+          return true;
+        }
+        if (magnitude == 0) {
+          out = JSONValue::unsignedNumber(0);
+          return true;
+        }
+        if (magnitude <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1) {
+          out = JSONValue::number(static_cast<double>(static_cast<std::int64_t>(0 - magnitude)));
+          return true;
+        }
+      }
+    }
+    // Written with a fraction or an exponent, or an integer past 64 bits.
+    if (auto exact = wholeNumber(text)) {
+      if (!exact->negative) {
+        out = JSONValue::unsignedNumber(exact->magnitude);
+        return true;
+      }
+      if (exact->magnitude <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1) {
+        out = JSONValue::number(static_cast<double>(static_cast<std::int64_t>(0 - exact->magnitude)));
+        return true;
+      }
+    }
+    double value = 0;
+    auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (problem == std::errc::result_out_of_range) {
+      // Too large is refused below; too small reads as the nearest the machine holds.
+      value = std::strtod(std::string(text).c_str(), nullptr);
+    } else if (problem != std::errc() || end != text.data() + text.size()) {
+      return false;
+    }
+    if (!std::isfinite(value)) return false;
+    out = JSONValue::number(value);
+    return true;
+  }
+
+  const char* at_;
+  const char* end_;
 };
 
 // The first and last instants formatDate writes: 0001-01-01T00:00:00.000Z, 9999-12-31T23:59:59.999Z.
@@ -372,12 +606,13 @@ void to_json(nlohmann::json& json, const JSONValue& value) {
 }
 
 std::expected<JSONValue, JSONError> parseJSONValue(std::string_view text) {
-  TandryJSON::JSONValueBuilder builder;
-  if (!nlohmann::json::sax_parse(text, &builder) || !builder.root) {
-    if (builder.tooDeep) return std::unexpected(JSONError{TandryJSON::nestedTooDeep()});
+  TandryJSON::ValueReader reader(text);
+  auto value = reader.read();
+  if (!value) {
+    if (reader.tooDeep) return std::unexpected(JSONError{TandryJSON::nestedTooDeep()});
     return std::unexpected(JSONError{"the data is not valid JSON"});
   }
-  return std::move(*builder.root);
+  return std::move(*value);
 }
 
 void from_json(const nlohmann::json& json, JSONValue& value) {

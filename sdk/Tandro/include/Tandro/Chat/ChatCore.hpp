@@ -56,6 +56,10 @@ struct TDChat::Core {
   // How long held events must be quiet before a race may settle, and the longest hold.
   static constexpr std::chrono::milliseconds quiet{150};
   static constexpr std::chrono::seconds longestHold{2};
+  // How long the telling loop rests after telling a state before it looks for a newer one. It
+  // stays the one telling meanwhile, so changes that come while it rests are told together and a
+  // steady stream of events asks for no new loop: half a 60 Hz frame.
+  static constexpr std::chrono::milliseconds tellRest{8};
 
   Core(bool replays, Instant now) : replays(replays), heldSince(now), lastHeld(now) {}
 

@@ -149,7 +149,10 @@ class TDChat : public std::enable_shared_from_this<TDChat> {
   using Told = std::function<void(const State&, std::int64_t version)>;
   // Asks for the telling loop when `tell`, and for the hold timer when `wait`.
   void follow(bool tell, bool wait);
+  // One telling pass: the newest state to every listener, then a rest before the next look.
   void tellLoop();
+  static Tandry::Runtime::Task<void> tellRest(std::weak_ptr<TDChat> chat,
+                                              std::shared_ptr<const Tandry::Runtime::Clock> clock);
   static Tandry::Runtime::Task<void> holdTimer(std::weak_ptr<TDChat> chat,
                                                std::shared_ptr<const Tandry::Runtime::Clock> clock);
   static Tandry::Runtime::Task<void> readOlder(std::shared_ptr<TDChat> chat, std::optional<std::int64_t> limit,

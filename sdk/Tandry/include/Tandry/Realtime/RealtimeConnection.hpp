@@ -39,6 +39,10 @@ class RealtimeConnection {
   // MiB), so a server that sends faster than the socket takes them is held back by TCP. `gone`
   // once the connection failed or closed, and every time after.
   virtual Runtime::Task<Incoming> next() = 0;
+  // Every message read and not taken yet, at least one, in order; the last is `gone` once the
+  // connection failed or closed (and the whole batch every time after). The same messages as
+  // `next` one by one (which this is unless a connection takes them together).
+  virtual Runtime::Task<std::vector<Incoming>> nextBatch();
   // Sends one text message; a failure is noticed by reading.
   virtual void send(std::string text) = 0;
   // Closes with the code: 1000 with a closing handshake, 1006 by dropping the connection.
