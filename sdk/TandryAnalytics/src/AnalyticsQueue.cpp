@@ -89,20 +89,84 @@ std::size_t AnalyticsQueue::cap(std::size_t limit) {
   return dropped;
 }
 
-std::string encodeQueue(const AnalyticsQueue& queue) {
+namespace {
+
+// The file's text with the waiting events given as their array's text: the members are written in
+// the order of their names, and "events" comes first.
+std::string withEvents(std::string_view events, const AnalyticsQueue& rest) {
   nlohmann::json json = nlohmann::json::object();
-  json["events"] = Coding::encode(queue.events);
-  json["screens"] = Coding::encode(queue.screens);
-  json["samples"] = Coding::encode(queue.samples);
-  json["log"] = Coding::encode(queue.log);
-  json["identify"] = queue.identify;
-  if (!queue.sending.empty()) {
+  json["screens"] = Coding::encode(rest.screens);
+  json["samples"] = Coding::encode(rest.samples);
+  json["log"] = Coding::encode(rest.log);
+  json["identify"] = rest.identify;
+  if (!rest.sending.empty()) {
     auto sending = nlohmann::json::array();
-    for (const auto& batch : queue.sending)
+    for (const auto& batch : rest.sending)
       sending.push_back({{"key", batch.key}, {"events", Coding::encode(batch.events)}});
     json["sending"] = std::move(sending);
   }
-  return TandryJSON::encode(json).value_or(std::string());
+  auto others = TandryJSON::encode(json);
+  if (!others || events.empty()) return std::string();
+  std::string text;
+  text.reserve(events.size() + others->size() + 11);
+  text.append("{\"events\":").append(events).append(",").append(std::string_view(*others).substr(1));
+  return text;
+}
+
+std::string eventText(const AnalyticsAPI::CaptureRequest& event) {
+  return TandryJSON::encode(Coding::write(event)).value_or(std::string());
+}
+
+}  // namespace
+
+std::string EventTexts::array(const std::vector<AnalyticsAPI::CaptureRequest>& events) {
+  std::vector<std::pair<AnalyticsAPI::CaptureRequest, std::string>> next;
+  next.reserve(events.size());
+  std::string text = "[";
+  std::size_t at = 0;  // where the next event's earlier text would be
+  for (const auto& event : events) {
+    if (next.empty()) {
+      // Taken batches and the cap drop events from the front: the first is looked for among all.
+      while (at < known_.size() && !(known_[at].first == event)) ++at;
+    } else if (at + 1 < known_.size() && !(known_[at].first == event) && known_[at + 1].first == event) {
+      ++at;
+    }
+    if (at < known_.size() && known_[at].first == event) {
+      next.push_back(std::move(known_[at]));
+      ++at;
+    } else {
+      auto encoded = eventText(event);
+      if (encoded.empty()) return std::string();  // a number JSON cannot carry
+      next.emplace_back(event, std::move(encoded));
+    }
+    if (next.size() > 1) text += ',';
+    text += next.back().second;
+  }
+  text += ']';
+  known_ = std::move(next);
+  return text;
+}
+
+std::string encodeQueue(const AnalyticsQueue& queue) {
+  auto events = TandryJSON::encode(Coding::encode(queue.events));
+  if (!events) return std::string();
+  return withEvents(*events, queue);
+}
+
+std::optional<std::string> encodeSaved(const AnalyticsQueue& queue, bool analytics, bool performance,
+                                       EventTexts& texts) {
+  AnalyticsQueue rest;
+  if (analytics) {
+    rest.screens = queue.screens;
+    rest.sending = queue.sending;
+  }
+  if (performance) {
+    rest.samples = queue.samples;
+    if (!analytics)
+      for (auto& sample : rest.samples) sample = AnalyticsQueue::anonymised(std::move(sample));
+  }
+  if (rest.holdsNothingToSend() && (!analytics || queue.events.empty())) return std::nullopt;
+  return withEvents(analytics ? texts.array(queue.events) : std::string("[]"), rest);
 }
 
 namespace {
