@@ -199,6 +199,40 @@ TEST(ConsentDocument, AnythingOutsideTheFormatMakesItUnreadable) {
   EXPECT_TRUE(Kept::decode(entryOf + R"({"state":"granted","source":"app","chosenAt":-9223372036854775808}},"unsent":[]})"));
 }
 
+// Numbers and texts that only an exact reading of the text decides: whole numbers written with a
+// fraction or an exponent, times past 2^53 written so, escapes, a repeated name, deep nesting in a
+// member no one reads.
+TEST(ConsentDocument, NumbersAndEscapesAreReadExactly) {
+  auto chosenAt = [](const std::string& bytes) -> std::optional<std::int64_t> {
+    auto kept = Kept::decode(bytes);
+    if (!kept || !kept->choices.contains("a")) return std::nullopt;
+    return kept->choices.at("a").chosenAt;
+  };
+  auto at = [](const std::string& time, const std::string& extra = "") {
+    return R"({"choices":{"a":{"state":"granted","source":"app","chosenAt":)" + time + R"(}},"unsent":[])" + extra + "}";
+  };
+  const std::vector<std::pair<std::string, std::optional<std::int64_t>>> cases = {
+      {at("3"), 3},
+      {at("3.0"), 3},
+      {at("1e2"), 100},
+      {at("-2.0E1"), -20},
+      {at("9007199254740993.0"), 9007199254740993},
+      {at("9007199254740993"), 9007199254740993},
+      {at("9.223372036854775807e18"), 9223372036854775807},
+      {at("9.3e18"), std::nullopt},
+      {at("3.5"), std::nullopt},
+      {at("1e-1"), std::nullopt},
+      {R"({"choices":{"a":{"state":"\u0067ranted","source":"app","chosenAt":4}},"unsent":[]})", 4},
+      {at("5", R"(,"x":"\ud800")"), std::nullopt},
+      {at("6", R"(,"x":"\ud83d\ude00")"), 6},
+      {R"({"choices":{"a":{"state":"granted","source":"app","chosenAt":"x","chosenAt":7}},"unsent":[]})", 7},
+      {at("8", R"(,"x":)" + std::string(100, '[') + std::string(100, ']')), 8},
+      {at("9", R"(,"x":)" + std::string(129, '[') + std::string(129, ']')), std::nullopt},
+  };
+  for (const auto& [bytes, expected] : cases) EXPECT_EQ(chosenAt(bytes), expected) << bytes.substr(0, 160);
+  EXPECT_EQ(Kept::decode(at("10"))->choices.at("a").state, Stored::granted);
+}
+
 TEST(ConsentDocument, HostileBytesAreReadOrRefusedWithoutHarm) {
   EXPECT_FALSE(Kept::decode(std::string(100000, '[') + std::string(100000, ']')));
   std::string nested = R"({"choices":{},"unsent":[],"extra":)" + std::string(5000, '[') + std::string(5000, ']') + "}";
