@@ -140,8 +140,9 @@ Kept documentOf(const bj::value& value) {
   kept.whose = optional<std::string>(object, "whose", text);
   kept.install = optional<std::string>(object, "install", text);
   kept.resetAt = optional<std::int64_t>(object, "resetAt", time);
+  // Written in the order of their keys, the entries go in at the end (the parser keeps each key once).
   for (const auto& choice : objectOf(required(object, "choices")))
-    kept.choices.emplace(std::string(choice.key()), entry(choice.value()));
+    kept.choices.emplace_hint(kept.choices.end(), std::string(choice.key()), entry(choice.value()));
   const auto& items = required(object, "unsent");
   if (!items.is_array()) throw Unreadable{};
   for (const auto& item : items.get_array()) kept.unsent.push_back(unsentItem(item));
