@@ -1,6 +1,8 @@
 // Reading and writing the document of a one-hour, three-voice episode with 40,000 marks and
 // cuts, compared with Python's json.load and json.dumps(sort_keys=True, indent=2) on the same
-// bytes (goal: faster than Python for both). The ratios are Python's time over ours.
+// bytes (goal: faster than Python for both), and reading the document of a 40-minute episode as
+// a library holds hundreds of (1,200 marks and cuts), where what each document costs beside its
+// lists shows. The ratios are Python's time over ours.
 #include <time.h>
 
 #include <cstdio>
@@ -38,10 +40,30 @@ const std::string& document() {
   return bytes;
 }
 
+// Forty one-minute takes, as in the library's scan benchmark.
+const std::string& shortDocument() {
+  static const std::string bytes = [] {
+    Episode e = Episode::makeNew("Forty minutes", 1700000000, 2);
+    const std::int64_t minute = 60 * framesPerSecond;
+    for (int i = 0; i < 40; ++i) {
+      const EntityID source = EntityID::make('s');
+      e.sources.push_back({source, Source::Kind::recording, "takes/" + source.value + ".caf", 1, minute, "", {}});
+      e.takes.push_back({EntityID::make('k'), source, e.tracks[static_cast<std::size_t>(i % 2)].id, i * minute, 0,
+                         minute, std::nullopt});
+    }
+    for (int i = 0; i < 600; ++i) {
+      e.cuts.push_back(Cut{i * 180'000 + 1'000, i * 180'000 + 9'000});
+      e.marks.push_back(Mark{EntityID::make('m'), i % 2 ? Mark::Kind::marker : Mark::Kind::retake, i * 180'000 + 500});
+    }
+    return EpisodeCoding::encode(e).value();
+  }();
+  return bytes;
+}
+
 // Seconds per run of Python on the same bytes: "load" or "dumps".
-double python(const char* what) {
+double python(const char* what, const std::string& bytes = document()) {
   const char* path = "/tmp/vezuvevor-bench-episode.json";
-  std::ofstream(path, std::ios::binary) << document();
+  std::ofstream(path, std::ios::binary) << bytes;
   std::string script =
       std::string(
           "python3 -c 'import json,time\n"
@@ -62,8 +84,7 @@ double python(const char* what) {
   return seconds;
 }
 
-void Decode(benchmark::State& state) {
-  const std::string& bytes = document();
+void decode(benchmark::State& state, const std::string& bytes) {
   double start = cpuSeconds();
   std::int64_t runs = 0;
   for (auto _ : state) {
@@ -73,9 +94,14 @@ void Decode(benchmark::State& state) {
   }
   double ours = (cpuSeconds() - start) / double(runs);
   state.counters["bytes"] = static_cast<double>(bytes.size());
-  state.counters["python_over_ours"] = python("load") / ours;
+  state.counters["python_over_ours"] = python("load", bytes) / ours;
 }
+
+void Decode(benchmark::State& state) { decode(state, document()); }
 BENCHMARK(Decode)->Unit(benchmark::kMillisecond);
+
+void DecodeShort(benchmark::State& state) { decode(state, shortDocument()); }
+BENCHMARK(DecodeShort)->Unit(benchmark::kMillisecond);
 
 void Encode(benchmark::State& state) {
   const Episode episode = EpisodeCoding::decode(document()).value();

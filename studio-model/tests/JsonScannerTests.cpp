@@ -165,6 +165,24 @@ TEST(JsonScanner, TakesAndRefusesWhatNlohmannDoes) {
   for (const char* row : rows) expectSame(row);
 }
 
+// Long runs of text and of white space are taken many bytes at a time: whatever ends a run (a
+// quote, an escape, a control character, a multi-byte sequence, a bad byte, the end of the bytes)
+// counts wherever it falls in such a step.
+TEST(JsonScanner, WhatEndsALongRunCountsAtEveryPlace) {
+  const std::string enders[] = {"\"", "\\n", "\\u00e9", "\x01", "\x1f", "\xc3\xa9", "\xe2\x82", "\x80", "\x7f", ""};
+  const std::string blanks[] = {" ", "\n", "\t", "\r", "x", "\x0b", "\xa0", ""};
+  for (std::size_t at = 0; at < 40; ++at) {
+    for (const std::string& ender : enders) {
+      expectSame("[\"" + std::string(at, 'a') + ender + std::string(20, 'b') + "\"]");
+      expectSame("\"" + std::string(at, 'a') + ender);
+    }
+    for (const std::string& blank : blanks) {
+      expectSame("[" + std::string(at, ' ') + blank + std::string(20, ' ') + "1]");
+      expectSame("[1" + std::string(at, '\n') + blank);
+    }
+  }
+}
+
 TEST(JsonScanner, EveryDamageOfADocumentIsJudgedAsNlohmannJudgesIt) {
   const std::string document =
       "\xef\xbb\xbf{\"t\xc3\xa9xt\" : \"\\u00e9\\ud83d\\ude00\\n\xe2\x82\xac\", \"n\" : [0, -12, 3.5e-2, "

@@ -100,6 +100,54 @@ TEST(Plan, TracksThatAreHeard) {
   EXPECT_EQ(plan.length, 144000);  // the silent clip still reaches the end
 }
 
+TEST(Plan, LengthAloneIsTheCompiledPlansLength) {
+  struct Case {
+    const char* name;
+    void (*change)(Episode&);
+    std::int64_t length;
+  };
+  const Case cases[] = {
+      {"no takes", [](Episode& e) { e.takes.clear(); }, 0},
+      {"a cut take", [](Episode& e) { e.cuts = {{1000, 9000}}; }, 40000},
+      {"a silent clip past the voices",
+       [](Episode& e) {
+         e.clips = {music(Anchor::start(96000))};
+         e.tracks[1].muted = true;
+       },
+       144000},
+      {"a loop of a set length", [](Episode& e) {
+         e.clips = {music(Anchor::end(-4800))};
+         e.clips[0].loop = true;
+         e.clips[0].length = 480000;
+       },
+       523200},
+      {"a clip whose end comes before its start",
+       [](Episode& e) {
+         e.clips = {music(Anchor::start(200000))};
+         e.clips[0].end = Anchor::start(100000);
+       },
+       200000},
+      {"a clip of a source that is gone",
+       [](Episode& e) {
+         e.clips = {music(Anchor::start(500000))};
+         e.clips[0].source = EntityID{"s_gone"};
+       },
+       48000},
+      {"everything before the start",
+       [](Episode& e) {
+         e.takes.clear();
+         e.clips = {music(Anchor::start(-96000))};
+       },
+       0},
+  };
+  for (const auto& c : cases) {
+    Episode e = voiceOnly(48000);
+    c.change(e);
+    EXPECT_EQ(e.playLength(), c.length) << c.name;
+    EXPECT_EQ(e.playLength(), e.compile({}).length) << c.name;
+  }
+}
+
 TEST(Plan, TrackLevelsBecomeGains) {
   struct Case {
     int level;

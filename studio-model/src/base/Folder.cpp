@@ -87,16 +87,24 @@ std::expected<std::string, std::error_code> Folder::read(std::string_view relati
   struct stat info {};
   if (::fstat(file->get(), &info) == 0 && S_ISDIR(info.st_mode))
     return std::unexpected(std::error_code(EISDIR, std::system_category()));
+  // Read straight into the text, sized by the file's length and a byte more, so that the end
+  // shows without growing it; a file that grows meanwhile is read to its end all the same.
   std::string bytes;
-  char buffer[65536];
+  const bool sized = S_ISREG(info.st_mode) && info.st_size > 0;
+  bytes.resize(sized ? static_cast<std::size_t>(info.st_size) + 1 : 65536);
+  std::size_t used = 0;
   for (;;) {
-    ssize_t n = ::read(file->get(), buffer, sizeof buffer);
+    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+    ssize_t n = ::read(file->get(), bytes.data() + used, bytes.size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;
       return std::unexpected(lastError());
     }
-    if (n == 0) return bytes;
-    bytes.append(buffer, static_cast<std::size_t>(n));
+    if (n == 0) {
+      bytes.resize(used);
+      return bytes;
+    }
+    used += static_cast<std::size_t>(n);
   }
 }
 

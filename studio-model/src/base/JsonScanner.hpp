@@ -3,11 +3,15 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace VezuveVor::JsonReader {
 
@@ -39,7 +43,8 @@ class JsonScanner {
         return Scanned::refused;
       p_ += 3;
     }
-    std::vector<bool> arrays;  // the open levels: true for an array, false for an object
+    std::vector<char> arrays;  // the open levels: 1 for an array, 0 for an object
+    arrays.reserve(64);
     for (;;) {
       // A value.
       skipSpace();
@@ -55,7 +60,7 @@ class JsonScanner {
             break;
           }
           if (auto k = key(); k != Scanned::whole) return k;
-          arrays.push_back(false);
+          arrays.push_back(0);
           continue;
         case '[':
           ++p_;
@@ -66,7 +71,7 @@ class JsonScanner {
             if (!handler_.end_array()) return Scanned::stopped;
             break;
           }
-          arrays.push_back(true);
+          arrays.push_back(1);
           continue;
         case '"':
           ++p_;
@@ -117,20 +122,34 @@ class JsonScanner {
  private:
   static bool digit(char c) { return c >= '0' && c <= '9'; }
 
-  void skipSpace() {
-    while (p_ != end_) {
-      // A written document's indentation: eight spaces at a time.
-      if (end_ - p_ >= 8) {
-        std::uint64_t eight;
-        std::memcpy(&eight, p_, 8);
-        if (eight == 0x2020202020202020ull) {
-          p_ += 8;
-          continue;
-        }
+  static bool space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+  // Most tokens follow the one before without white space; that check stays where it is asked.
+  [[gnu::always_inline]] void skipSpace() {
+    if (p_ != end_ && static_cast<unsigned char>(*p_) > ' ') return;
+    skipBlank();
+  }
+
+  [[gnu::noinline]] void skipBlank() {
+    if (p_ == end_ || !space(*p_)) return;
+    // One space, as on either side of a written colon.
+    if (++p_ == end_ || !space(*p_)) return;
+#if defined(__SSE2__)
+    // A line end and the next line's indentation, sixteen bytes at a time.
+    while (end_ - p_ >= 16) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
+      const __m128i blank =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n'))),
+                       _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\t'))));
+      const auto others = ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFFu;
+      if (others != 0) {
+        p_ += __builtin_ctz(others);
+        return;
       }
-      if (*p_ != ' ' && *p_ != '\n' && *p_ != '\r' && *p_ != '\t') return;
-      ++p_;
+      p_ += 16;
     }
+#endif
+    while (p_ != end_ && space(*p_)) ++p_;
   }
 
   bool literal(std::string_view word) {
@@ -272,6 +291,22 @@ class JsonScanner {
     text_.clear();
     for (;;) {
       const char* run = p_;
+#if defined(__SSE2__)
+      // Plain text sixteen bytes at a time, up to a quote, a backslash, a control character or
+      // a byte of a multi-byte sequence (the signed comparison takes those as below 0x20).
+      while (end_ - p_ >= 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
+        const __m128i stop =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('"')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\\'))),
+                         _mm_cmplt_epi8(chunk, _mm_set1_epi8(0x20)));
+        const auto at = static_cast<unsigned>(_mm_movemask_epi8(stop));
+        if (at != 0) {
+          p_ += __builtin_ctz(at);
+          break;
+        }
+        p_ += 16;
+      }
+#endif
       while (p_ != end_) {
         const auto c = static_cast<unsigned char>(*p_);
         if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
@@ -298,10 +333,13 @@ class JsonScanner {
     const char* start = p_;
     if (p_ != end_ && *p_ == '-') ++p_;
     if (p_ == end_) return Scanned::refused;
+    // The whole part's value as it is read; exact while it has no more than 19 digits.
+    std::uint64_t whole = 0;
+    const char* digits = p_;
     if (*p_ == '0') {
       ++p_;
     } else if (*p_ >= '1' && *p_ <= '9') {
-      while (p_ != end_ && digit(*p_)) ++p_;
+      while (p_ != end_ && digit(*p_)) whole = whole * 10 + static_cast<std::uint64_t>(*p_++ - '0');
     } else {
       return Scanned::refused;
     }
@@ -318,6 +356,14 @@ class JsonScanner {
       if (p_ == end_ || !digit(*p_)) return Scanned::refused;
       while (p_ != end_ && digit(*p_)) ++p_;
       integral = false;
+    }
+    if (integral && p_ - digits <= 19) {
+      if (*start != '-') return handler_.number_unsigned(whole) ? Scanned::whole : Scanned::stopped;
+      if (whole <= std::uint64_t{1} << 63) {
+        const auto value = whole == std::uint64_t{1} << 63 ? std::numeric_limits<std::int64_t>::min()
+                                                           : -static_cast<std::int64_t>(whole);
+        return handler_.number_integer(value) ? Scanned::whole : Scanned::stopped;
+      }
     }
     if (integral) {
       if (*start == '-') {

@@ -39,44 +39,52 @@ bool insidePackage(std::string_view path) {
 bool isLevel(std::int64_t level) { return level >= silenceMillibels && level <= 2400; }
 
 // The identifiers an episode's check has seen, as views of the episode's own: one open table
-// sized for all of them up front, so that a long list of marks costs no allocation per mark.
+// sized for all of them up front, so that a long list of marks costs no allocation per mark. A
+// slot is eight bytes (the view's place in the list of views and a part of its hash), so that the
+// table of a long episode stays in the processor's cache and a look-up reads no view but on a
+// matching hash.
 class IdClaims {
  public:
   explicit IdClaims(std::size_t count) {
     std::size_t size = 16;
-    while (size < count * 2) size *= 2;
+    while (size * 7 < count * 10) size *= 2;
     slots_.resize(size);
     mask_ = size - 1;
+    seen_.reserve(count);
   }
 
   // True when `id` had not been claimed before.
   bool claim(std::string_view id) {
-    for (std::size_t i = hash(id) & mask_;; i = (i + 1) & mask_) {
+    const std::uint64_t h = hash(id);
+    const auto tag = static_cast<std::uint32_t>(h >> 32);
+    for (std::size_t i = static_cast<std::size_t>(h) & mask_;; i = (i + 1) & mask_) {
       Slot& slot = slots_[i];
-      if (!slot.used) {
-        slot = {id, true};
+      if (slot.place == 0) {
+        seen_.push_back(id);
+        slot = {static_cast<std::uint32_t>(seen_.size()), tag};
         return true;
       }
-      if (slot.id == id) return false;
+      if (slot.tag == tag && seen_[slot.place - 1] == id) return false;
     }
   }
 
  private:
   struct Slot {
-    std::string_view id;
-    bool used = false;
+    std::uint32_t place = 0;  // 1 + the view's index in seen_, 0 for a free slot
+    std::uint32_t tag = 0;
   };
 
   // FNV-1a, finished by a multiply-and-shift so that the low bits mix in every byte.
-  static std::size_t hash(std::string_view id) {
+  static std::uint64_t hash(std::string_view id) {
     std::uint64_t h = 14695981039346656037ull;
     for (const char c : id) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
     h ^= h >> 32;
     h *= 0x9E3779B97F4A7C15ull;
-    return static_cast<std::size_t>(h ^ (h >> 29));
+    return h ^ (h >> 29);
   }
 
   std::vector<Slot> slots_;
+  std::vector<std::string_view> seen_;
   std::size_t mask_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "document/EpisodeEvents.hpp"
 
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -24,6 +25,12 @@ Read<std::int64_t> integerOf(const Value& value, std::string_view key) {
   }
 }
 
+// Whether a key is the word: a comparison of known length, which the compiler makes in place.
+template <std::size_t N>
+bool is(std::string_view text, const char (&word)[N]) {
+  return text.size() == N - 1 && std::memcmp(text.data(), word, N - 1) == 0;
+}
+
 // Why a member is no string, or nothing when it is one.
 template <class Value>
 std::optional<std::string> notAString(const Value& value, std::string_view key) {
@@ -43,12 +50,12 @@ bool EpisodeEvents::pendingValue() {
 
 int EpisodeEvents::fieldIndex(std::string_view member) const {
   if (reading_ == List::cuts) {
-    if (member == "start") return 0;
-    if (member == "end") return 1;
+    if (is(member, "start")) return 0;
+    if (is(member, "end")) return 1;
   } else {
-    if (member == "id") return 0;
-    if (member == "kind") return 1;
-    if (member == "at") return 2;
+    if (is(member, "id")) return 0;
+    if (is(member, "kind")) return 1;
+    if (is(member, "at")) return 2;
   }
   return -1;
 }

@@ -1,5 +1,7 @@
 #include "VezuveVor/document/Mark.hpp"
 
+#include <cstring>
+
 #include "VezuveVor/base/JsonReader.hpp"
 
 namespace VezuveVor {
@@ -9,8 +11,10 @@ using namespace JsonReader;
 std::string_view toString(Mark::Kind kind) { return kind == Mark::Kind::marker ? "marker" : "retake"; }
 
 std::optional<Mark::Kind> markKind(std::string_view text) {
-  if (text == "marker") return Mark::Kind::marker;
-  if (text == "retake") return Mark::Kind::retake;
+  // Both names are six bytes long: one length check and two comparisons the compiler makes in place.
+  if (text.size() != 6) return std::nullopt;
+  if (std::memcmp(text.data(), "marker", 6) == 0) return Mark::Kind::marker;
+  if (std::memcmp(text.data(), "retake", 6) == 0) return Mark::Kind::retake;
   return std::nullopt;
 }
 

@@ -52,7 +52,31 @@ std::vector<FrameRange> voiceRegions(const Episode& episode, const TimeMap& map,
   return regions;
 }
 
+// Where a clip begins on the edited time line and how long it plays there.
+struct ClipReach {
+  std::int64_t start;
+  std::int64_t length;
+};
+
+ClipReach reach(const Clip& clip, const Resolver& resolve) {
+  const std::int64_t start = resolve(clip.anchor);
+  if (clip.end) return {start, std::max<std::int64_t>(0, resolve(*clip.end) - start)};
+  if (clip.loop && clip.length) return {start, *clip.length};
+  return {start, clip.sourceLength};
+}
+
 }  // namespace
+
+std::int64_t Episode::playLength() const {
+  Resolver resolve(*this);
+  std::int64_t length = resolve.end();
+  for (const Clip& clip : clips) {
+    if (source(clip.source) == nullptr || track(clip.track) == nullptr) continue;
+    const ClipReach r = reach(clip, resolve);
+    length = std::max(length, r.start + r.length);
+  }
+  return std::max<std::int64_t>(0, length);
+}
 
 Plan Episode::compile(const VoiceActivity& activity) const {
   Plan plan;
@@ -117,14 +141,7 @@ Plan Episode::compile(const VoiceActivity& activity) const {
     auto source = sourceIndex.find(clip.source);
     auto track = trackIndex.find(clip.track);
     if (source == sourceIndex.end() || track == trackIndex.end()) continue;
-    const std::int64_t start = resolve(clip.anchor);
-    std::int64_t t;
-    if (clip.end)
-      t = std::max<std::int64_t>(0, resolve(*clip.end) - start);
-    else if (clip.loop && clip.length)
-      t = *clip.length;
-    else
-      t = clip.sourceLength;
+    const auto [start, t] = reach(clip, resolve);
     plan.length = std::max(plan.length, start + t);
     if (t <= 0 || !audible[track->second]) continue;
 

@@ -112,6 +112,8 @@ struct Episode {
 
   // The mix plan of the episode, given where somebody speaks in each source.
   Plan compile(const VoiceActivity& activity) const;
+  // The length of that plan (which does not hang on where somebody speaks), without its segments.
+  std::int64_t playLength() const;
 
   // Every way the episode breaks the model's rules, in the fixed order of the checks.
   std::vector<std::string> problems() const;
