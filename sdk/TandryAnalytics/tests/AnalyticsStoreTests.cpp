@@ -277,7 +277,7 @@ TEST_F(Store, QueueFile) {
 
 // The file written from remembered event texts is the file of the whole saved queue, whatever
 // changed since the last one: events taken from the front, added at the end, changed in place,
-// put before the others, or none left; and under each consent.
+// put before the others, batches taken and answered, or none left; and under each consent.
 TEST(AnalyticsQueueConsent, RememberedTextsWriteTheSameFile) {
   using Change = void (*)(AnalyticsQueue&);
   const std::vector<std::pair<const char*, Change>> changes = {
@@ -287,7 +287,14 @@ TEST(AnalyticsQueueConsent, RememberedTextsWriteTheSameFile) {
       {"sent at", [](AnalyticsQueue& q) { q.events.front().sentAt = t0 + 9; }},
       {"put first", [](AnalyticsQueue& q) { q.events.insert(q.events.begin(), {.event = "$session_start"}); }},
       {"middle gone", [](AnalyticsQueue& q) { q.events.erase(q.events.begin() + 1); }},
+      {"batch taken", [](AnalyticsQueue& q) {
+         q.sending.push_back({.key = "key-2", .events = {q.events.front()}});
+         q.sending.back().events.front().sentAt = t0 + 10;
+         q.events.erase(q.events.begin());
+       }},
+      {"batch answered", [](AnalyticsQueue& q) { q.sending.erase(q.sending.begin()); }},
       {"all gone", [](AnalyticsQueue& q) { q.events.clear(); }},
+      {"none in flight", [](AnalyticsQueue& q) { q.sending.clear(); }},
       {"again", [](AnalyticsQueue& q) { q.events = sampleQueue().events; }},
   };
   for (bool analytics : {true, false})

@@ -66,11 +66,19 @@ struct AnalyticsQueue {
 // made of. It has no lock of its own: its user writes one file at a time.
 class EventTexts {
  public:
-  // The events as the file's "events" array.
+  // The waiting events as the file's "events" array; empty when a number is not finite.
   std::string array(const std::vector<AnalyticsAPI::CaptureRequest>& events);
+  // The batches in flight as the file's "sending" array; empty when a number is not finite.
+  std::string sending(const std::vector<AnalyticsQueue::Sending>& batches);
 
  private:
-  std::vector<std::pair<AnalyticsAPI::CaptureRequest, std::string>> known_;
+  using Known = std::vector<std::pair<AnalyticsAPI::CaptureRequest, std::string>>;
+  // Appends the events' array to `text`, taking each text from `known` (from `at` on) when it is
+  // there, and keeps every text in `next`; false when a number is not finite.
+  static bool append(std::string& text, const std::vector<AnalyticsAPI::CaptureRequest>& events, Known& known,
+                     std::size_t& at, Known& next);
+  Known waiting_;
+  Known inFlight_;
 };
 
 // The file's form: all five of events, screens, samples, log and identify are required ("sending"
