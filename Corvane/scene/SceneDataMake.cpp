@@ -47,7 +47,7 @@ void SceneData::make(const ClipRender::Look& look, const fs::path& into) {
   ClipRender::Clip clip;
   clip.moment = Moment{VezuveVor::EntityID{"v_scene"}, 0, frames, SceneTexts::videoName.toStdString(), std::nullopt,
                        true, behind(), scene()->captions, {Moment::Size::vertical}};
-  clip.words = VezuveVor::MomentWords(voice.words, frames);
+  clip.words = *voiceWords();  // the caption pages the preview reads, built once for this voice
   clip.name = SceneTexts::videoName;
   clip.behind = behind();
   ClipRender::Played playing{std::move(*played), episode_->package(), {}};

@@ -1,5 +1,7 @@
 #include "VideoFile.hpp"
 
+#include "Bt709.hpp"
+
 #include <QRandomGenerator>
 
 #include <fcntl.h>
@@ -21,7 +23,6 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
 
 namespace Corvane::VideoFile {
@@ -158,12 +159,6 @@ std::expected<void, Error> Out::open(const Sound& sound) {
   videoStream_->time_base = video_->time_base;
   videoStream_->avg_frame_rate = video_->framerate;
 
-  // BGRA to yuv420p with the BT.709 matrix into limited range; the scaler's default is BT.601.
-  scale_ = sws_getContext(width_, height_, AV_PIX_FMT_BGRA, width_, height_, AV_PIX_FMT_YUV420P, SWS_BILINEAR,
-                          nullptr, nullptr, nullptr);
-  if (!scale_) return std::unexpected(Error::of(Failed::context));
-  const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-  sws_setColorspaceDetails(scale_, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
   picture_ = av_frame_alloc();
   if (!picture_) return std::unexpected(Error::av(AVERROR(ENOMEM)));
   picture_->format = AV_PIX_FMT_YUV420P;
@@ -223,7 +218,6 @@ Out::~Out() {
   av_frame_free(&picture_);
   av_frame_free(&samples_);
   av_packet_free(&packet_);
-  sws_freeContext(scale_);
   if (format_) {
     format_->pb = nullptr;
     avformat_free_context(format_);
@@ -319,10 +313,8 @@ std::expected<void, Error> Out::appendFrame(const QImage& frame, std::int64_t n)
   if (videoDone_ || frame.width() != width_ || frame.height() != height_ || frame.depth() != 32)
     return fail(Error::of(Failed::frame));
   if (auto writable = checked(av_frame_make_writable(picture_)); !writable) return fail(writable.error());
-  // The scaler reads four planes' pointers and strides whatever the format.
-  const std::uint8_t* planes[4] = {frame.constBits(), nullptr, nullptr, nullptr};
-  const int strides[4] = {static_cast<int>(frame.bytesPerLine()), 0, 0, 0};
-  sws_scale(scale_, planes, strides, 0, height_, picture_->data, picture_->linesize);
+  Bt709::toYuv420(frame.constBits(), static_cast<int>(frame.bytesPerLine()), width_, height_, picture_->data,
+                  picture_->linesize);
   picture_->pts = n;
   if (auto sent = checked(avcodec_send_frame(video_, picture_)); !sent) return fail(sent.error());
   framesIn_ = n + 1;

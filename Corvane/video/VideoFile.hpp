@@ -21,7 +21,6 @@ struct AVFrame;
 struct AVIOContext;
 struct AVPacket;
 struct AVStream;
-struct SwsContext;
 
 namespace Corvane::VideoFile {
 
@@ -136,7 +135,6 @@ class Out final : public Encoder {
   AVIOContext* io_ = nullptr;
   AVCodecContext* video_ = nullptr;
   AVStream* videoStream_ = nullptr;
-  SwsContext* scale_ = nullptr;
   AVFrame* picture_ = nullptr;
   AVCodecContext* aac_ = nullptr;
   AVStream* audioStream_ = nullptr;

@@ -49,8 +49,12 @@ int main(int argc, char** argv) {
   });
   FrameRun::print("typing into a talking point, a key a frame", pointTyping, &standing);
 
-  // The research board: its 40 findings scrolled 12 points a frame from end to end and back.
-  plan.setTabIndex(0);
+  // The research board asked for the first time (a frame after the step), then its 40 findings
+  // scrolled 12 points a frame from end to end and back.
+  const auto firstSwitch = FrameRun::run(shown.window, 1, [&](std::int64_t frame) {
+    if (frame == 0) plan.setTabIndex(0);
+  });
+  FrameRun::print("the research board the first time it is asked for", firstSwitch, &standing);
   QTest::qWait(1000);
   QQuickItem* findings = FrameRun::awaited(shown.window->contentItem(), "researchFindings");
   QQuickItem* flick = findings ? findings->property("contentItem").value<QQuickItem*>() : nullptr;

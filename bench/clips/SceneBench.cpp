@@ -95,7 +95,10 @@ int render(Bench& bench, const fs::path& into) {
   const auto began = Clock::now();
   data.make(benchLook(), into);
   if (data.making().kind != SceneData::Making::Kind::working) return 1;
-  while (data.making().kind == SceneData::Making::Kind::working) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  // Waits as the studio's event loop waits, asleep until the render's end is posted: a loop that
+  // only polls would take a core from the render it times.
+  while (data.making().kind == SceneData::Making::Kind::working)
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   const double took = since(began);
   if (data.making().kind != SceneData::Making::Kind::saved) return 1;
   std::printf("%.3f\n", took);
@@ -172,7 +175,8 @@ int follow(Bench& bench) {
     for (; fed + 480 <= due; fed += 480) engine->cycle(out.data(), 480, AudioCore::HostTime::now());
   });
   feed.start(5);
-  while (data.playing() && clock.elapsed() < 120000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  while (data.playing() && clock.elapsed() < 120000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   feed.stop();
   if (reads.empty()) return 1;
   std::sort(reads.begin(), reads.end());

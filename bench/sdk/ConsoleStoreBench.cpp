@@ -85,11 +85,18 @@ int main(int argc, char** argv) {
       };
       boost::asio::co_spawn(Runtime::sharedExecutor(), drain(), boost::asio::use_future).get();
     });
+    // The encoding alone, as the store does it: a batch's lines into one kept buffer.
+    std::string kept;
+    double encoding = seconds([&] {
+      for (std::size_t at = 0; at < records.size(); at += 50) {
+        kept.clear();
+        for (std::size_t i = at; i < at + 50; ++i)
+          if (ConsoleCoding::appendEncoded(kept, records[i])) kept += '\n';
+      }
+    });
     // The same lines, encoded beforehand, written 50 a call.
     std::vector<std::string> lines;
-    double encoding = seconds([&] {
-      for (const auto& record : records) lines.push_back(*ConsoleCoding::encoded(record) + "\n");
-    });
+    for (const auto& record : records) lines.push_back(*ConsoleCoding::encoded(record) + "\n");
     int descriptor = ::open((folder + "/plain.jsonl").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     double plain = seconds([&] {
       for (std::size_t at = 0; at < lines.size(); at += 50) {

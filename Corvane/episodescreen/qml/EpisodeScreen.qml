@@ -120,6 +120,7 @@ PlaceFrame {
             plan: screen.episodeData.page(0)
             router: screen.episodeData.router
             desk: screen.episodeData.desk
+            covered: screen.covered
             onRecord: (part) => screen.episodeData.recordFrom(part)
         }
     }

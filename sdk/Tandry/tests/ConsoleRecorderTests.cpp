@@ -7,6 +7,7 @@
 #include "Tandry/Console/ConsoleFolder.hpp"
 #include "Tandry/Console/ConsoleCurlCapture.hpp"
 #include "Tandry/Console/ConsoleRecorder.hpp"
+#include "Tandry/Console/Redaction.hpp"
 #include "Tandry/Console/Debug.hpp"
 #include "Tandry/Console/TDDebugSession.hpp"
 #include "Tandry/HTTP/NetworkSamples.hpp"
@@ -1014,6 +1015,44 @@ TEST_F(CurlCapture, LongAnswersAreCountedNotHeldAndTheAppGetsEveryByte) {
   EXPECT_THAT(transaction.tlsCipherSuite.value_or(""), HasSubstr("0x"));
   EXPECT_TRUE(transaction.remotePort);
   EXPECT_EQ(transaction.transferSize.responseBodyBytesReceived, 6000000);
+}
+
+// One capture, answers of known length one after another, each awaited: the buffer an answer was
+// held in is used again for the next, and each record holds its own answer's bytes alone, redacted.
+TEST_F(CurlCapture, AnswersInTurnKeepTheirOwnBytes) {
+  const std::string secret = "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.c2lnbmF0dXJl";
+  backend.answer(nlohmann::json::array(
+      {{{"status", 200}, {"method", "GET"}, {"path", "/long"}, {"generate", {{"line", "x"}, {"total", 20000}, {"length", true}}}},
+       {{"status", 200}, {"method", "GET"}, {"path", "/short"}, {"generate", {{"line", "y"}, {"total", 300}, {"length", true}}}},
+       {{"status", 200}, {"method", "GET"}, {"path", "/secret"},
+        {"generate", {{"line", "token " + secret + " "}, {"total", 600}, {"length", true}}}}}));
+  auto capture = debug->curlCapture("app");
+  std::vector<std::optional<std::string>> held;
+  for (const char* path : {"/long", "/short", "/secret"}) {
+    AppSide app;
+    CURL* handle = handleFor(backend.base() + path, backend.caFile());
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &AppSide::write);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &app);
+    capture->attach(handle, requestFor(backend.base() + path), {&AppSide::write, &app});
+    const CURLcode result = curl_easy_perform(handle);
+    capture->finished(handle, result);
+    curl_easy_cleanup(handle);
+    EXPECT_EQ(result, CURLE_OK);
+    auto records = completed();
+    ASSERT_FALSE(records.empty());
+    ASSERT_TRUE(records.back().responseBody);
+    held.push_back(records.back().responseBody->inlineBytes);
+  }
+  EXPECT_EQ(held[0], std::string(20000, 'x'));
+  EXPECT_EQ(held[1], std::string(300, 'y'));
+  ASSERT_TRUE(held[2]);
+  std::string sent;
+  while (sent.size() < 600) sent += "token " + secret + " ";
+  sent.resize(600);
+  EXPECT_EQ(*held[2], redactedBody(sent));
+  EXPECT_EQ(held[2]->find("eyJ"), std::string::npos);
+  EXPECT_EQ(held[2]->find('x'), std::string::npos);
+  EXPECT_EQ(held[2]->find('y'), std::string::npos);
 }
 
 // Every request of the HTTP engine and of the app's curl handles reaches the process's network

@@ -303,6 +303,23 @@ TEST(ConsoleRedaction, LookingOnlyWhereAMatchCanBeFindsWhatTheWholeTextHolds) {
   }
 }
 
+// The search for the leads of secrets answers as std::string_view::find wherever a lead stands: at
+// either end, across the blocks it reads at once, after near misses, or nowhere.
+TEST(ConsoleRedaction, LookingForSeveralPartsAgreesWithFind) {
+  using Redaction::holdsAny;
+  const std::string_view leads[] = {"eyJ", "otpauth:", "sk_"};
+  auto pad = [](std::size_t count, char c) { return std::string(count, c); };
+  const std::string texts[] = {"", "eyJ", "ey", "sk_", "sk", "otpauth", "otpauth:", "xotpauth:x",
+                               pad(13, 'e') + "eyJ", pad(14, 'e') + "eyJ", pad(16, 'e') + "eyJ" + pad(30, 'x'),
+                               pad(40, 'e') + "ey" + pad(30, 'J'), pad(64, 'o') + "otpauth" + pad(20, ':'),
+                               pad(31, 's') + "sk" + pad(31, '_'), pad(17, 'k') + "sk_", pad(100, 'x') + "otpauth:",
+                               pad(47, '0') + "sk_" + pad(47, '0'), pad(200, 'e')};
+  for (const auto& text : texts) {
+    const bool found = std::ranges::any_of(leads, [&](std::string_view lead) { return text.find(lead) != std::string::npos; });
+    EXPECT_EQ(holdsAny(text, leads), found) << text;
+  }
+}
+
 TEST(ConsoleRedaction, TheSDKLogIsRedactedBeforeItIsWritten) {
   std::vector<std::string> written;
   auto sink = redactingLogSink([&](SystemLog::Level, std::string_view, std::string_view message) {

@@ -113,6 +113,35 @@ TEST_F(HTTPStreamTest, LinesKeepTheirLineFeedsWhereverTheWritesSplitThem) {
   EXPECT_EQ(TestBackend::header(request, "Accept"), "text/event-stream");
 }
 
+// Megabytes in writes of uneven sizes: many TLS records to a read of the socket, reads cut
+// anywhere in a record, a chunk or a line, and pieces of the body filled to their end.
+TEST_F(HTTPStreamTest, ALongStreamComesWholeAndInOrderAndItsConnectionIsKept) {
+  std::vector<std::string> sent;
+  std::string body;
+  for (int i = 0; body.size() < 3'000'000; ++i) {
+    sent.push_back("data: " + std::to_string(i) + " " + std::string(static_cast<std::size_t>(i * 37 % 700), 'a' + i % 26) + "\n");
+    body += sent.back();
+  }
+  json chunks = json::array();
+  const std::size_t sizes[] = {1, 7, 16384, 16385, 65536, 300000, 1000000, 5};
+  for (std::size_t at = 0, k = 0; at < body.size(); ++k) {
+    const std::size_t size = std::min(sizes[k % std::size(sizes)], body.size() - at);
+    chunks.push_back(chunk(body.substr(at, size)));
+    at += size;
+  }
+  // Chunked, then the same bytes with their length told.
+  backend.answer(json::array({{{"status", 200}, {"chunks", chunks}},
+                              {{"status", 200}, {"body", body}},
+                              {{"status", 200}, {"headers", {{"Content-Length", "6"}}}, {"body", "after\n"}}}));
+  auto t = transport();
+  for (const char* framing : {"chunked", "with a length"}) {
+    auto read = streamed(*t, events());
+    EXPECT_EQ(read.failure, "") << framing;
+    EXPECT_TRUE(read.lines == sent) << framing << ": " << read.lines.size() << " lines of " << sent.size();
+  }
+  EXPECT_EQ(streamed(*t, events()).lines, std::vector<std::string>{"after\n"}) << "the next exchange on the kept connection";
+}
+
 TEST_F(HTTPStreamTest, AnyTwoHundredAnswerIsStreamedAndTheCallsAcceptIsReplaced) {
   auto t = transport();
   auto c = events();

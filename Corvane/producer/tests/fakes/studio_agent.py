@@ -3,7 +3,7 @@
 it calls studio tools through the engine's bridge and prints that program's output format.
 Words in the prompt choose what it does: CHANGE calls remove_marks and then rename_episode, RENAME
 calls rename_episode alone, a research request reads the research and every note it lists, sets
-the board and offers an idea (with NOSET in the topic it stops before setting the board), a request to call propose_clips offers three ranked moments, SLOW writes a word every tenth of a second until it is stopped, BOLD
+the board and offers an idea (with NOSET in the topic it stops before setting the board), a request to call propose_clips offers three ranked moments, SLOW (or any prompt while $FAKE_SLOW is set) writes a word every tenth of a second until it is stopped, BOLD
 answers with words between double asterisks, anything else is answered in one line.
 $FAKE_PAUSE seconds (none unless set) pass before the moments are offered, so a screen can be seen
 while the turn runs. Every tool answer is appended to $FAKE_LOG when that is set, and every prompt, as a JSON line, to
@@ -60,7 +60,7 @@ if program == "claude":
 else:
     out({"type": "thread.started", "thread_id": "0b6f3c9e-1d2a-4c3b-8e4f-5a6b7c8d9e0f"})
 
-if "SLOW" in prompt:
+if "SLOW" in prompt or os.environ.get("FAKE_SLOW"):
     say("Listening")
     while True:
         time.sleep(0.1)

@@ -22,27 +22,28 @@ constexpr std::uint64_t highBits = 0x8080808080808080ULL;
 
 // Whether some byte of the eight needs an escape: a control character, a quote, a backslash, or a
 // slash when slashes are escaped. (Each test is nonzero exactly when some byte passes it.)
-bool needsEscape(std::uint64_t word, bool escapeSlash) {
+bool needsEscape(std::uint64_t word, bool escapeSlash, bool stopBeyondASCII) {
   auto holdsZero = [](std::uint64_t x) { return (x - eachByte) & ~x & highBits; };
   std::uint64_t found = ((word - eachByte * 0x20) & ~word & highBits) | holdsZero(word ^ (eachByte * '"')) |
                         holdsZero(word ^ (eachByte * '\\'));
   if (escapeSlash) found |= holdsZero(word ^ (eachByte * '/'));
+  if (stopBeyondASCII) found |= word & highBits;
   return found != 0;
 }
 
 }  // namespace
 
-std::size_t jsonStringRun(std::string_view text, std::size_t from, bool escapeSlash) {
+std::size_t jsonStringRun(std::string_view text, std::size_t from, bool escapeSlash, bool stopBeyondASCII) {
   auto index = from;
   // Eight bytes at a time while none of them needs an escape.
   for (; index + 8 <= text.size(); index += 8) {
     std::uint64_t word;
     std::memcpy(&word, text.data() + index, 8);
-    if (needsEscape(word, escapeSlash)) break;
+    if (needsEscape(word, escapeSlash, stopBeyondASCII)) break;
   }
   for (; index < text.size(); ++index) {
     auto c = static_cast<unsigned char>(text[index]);
-    if (c < 0x20 || c == '"' || c == '\\' || (c == '/' && escapeSlash)) break;
+    if (c < 0x20 || c == '"' || c == '\\' || (c == '/' && escapeSlash) || (c >= 0x80 && stopBeyondASCII)) break;
   }
   return index;
 }
@@ -116,11 +117,13 @@ class Writer {
     size_ = static_cast<std::size_t>(at - out_.data());
     first_ = true;
   }
+  // ASCII text is escaped in the one pass that finds it is ASCII; other text is written again from
+  // its UTF-8 made valid.
   void text(std::string_view value) {
-    if (!isASCII(value)) {
-      escaped(decodedUTF8(value));
-    } else {
-      escaped(value);
+    const auto start = size_;
+    if (!escaped(value, true)) {
+      size_ = start;
+      escaped(decodedUTF8(value), false);
     }
     first_ = false;
   }
@@ -248,16 +251,18 @@ class Writer {
     std::memcpy(room(text.size()), text.data(), text.size());
     size_ += text.size();
   }
-  // A JSON string with "/" as "\/": runs that need no escape copied whole.
-  void escaped(std::string_view value) {
+  // A JSON string with "/" as "\/": runs that need no escape copied whole. With `asciiOnly`,
+  // false at the first byte beyond ASCII (what was put is then of no use).
+  bool escaped(std::string_view value, bool asciiOnly) {
     static constexpr char hex[] = "0123456789abcdef";
     put('"');
     std::size_t index = 0;
     while (index < value.size()) {
-      auto run = jsonStringRun(value, index, true);
+      auto run = jsonStringRun(value, index, true, asciiOnly);
       put(value.substr(index, run - index));
       if (run == value.size()) break;
       auto c = static_cast<unsigned char>(value[run]);
+      if (c >= 0x80) return false;
       index = run + 1;
       switch (c) {
         case '"': put("\\\""); break;
@@ -275,6 +280,7 @@ class Writer {
       }
     }
     put('"');
+    return true;
   }
 
   std::string& out_;

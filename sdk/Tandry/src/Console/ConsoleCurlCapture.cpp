@@ -75,6 +75,7 @@ struct ConsoleCurlCapture::Transfer {
   bool tlsRead = false;
   // The process's network sampling, when it wanted this transfer as it started.
   std::optional<NetworkSamples::Started> sample;
+  std::shared_ptr<Spare> spare;
 };
 
 ConsoleCurlCapture::ConsoleCurlCapture(std::shared_ptr<ConsoleExchangeAdapter> adapter, std::string label,
@@ -88,6 +89,7 @@ void ConsoleCurlCapture::attach(CURL* handle, const HTTPRequest& request, Callba
   transfer->handle = handle;
   transfer->seen = Seen{request, UUID::random(), clock_->wallNow(), kind, adapter_->currentEpoch()};
   transfer->app = app;
+  transfer->spare = spare_;
   transfer->sample = NetworkSamples::started(request.method, request.url.absoluteString());
   Transfer* context = transfer.get();
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &ConsoleCurlCapture::writeThrough);
@@ -123,8 +125,14 @@ std::size_t ConsoleCurlCapture::writeThrough(char* bytes, std::size_t size, std:
       // Room for an answer of known length is made once, not by doubling as it arrives.
       curl_off_t expected = -1;
       if (curl_easy_getinfo(transfer->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected) == CURLE_OK &&
-          expected > 0 && static_cast<std::uint64_t>(expected) <= bufferCap)
+          expected > 0 && static_cast<std::uint64_t>(expected) <= bufferCap) {
+        {
+          std::lock_guard spareGuard(transfer->spare->lock);
+          if (transfer->spare->buffer.capacity() >= static_cast<std::size_t>(expected))
+            transfer->data.swap(transfer->spare->buffer);
+        }
         transfer->data.reserve(static_cast<std::size_t>(expected));
+      }
     }
     transfer->size += length;
     if (transfer->data.size() <= bufferCap) transfer->data.append(bytes, length);
@@ -293,7 +301,7 @@ void ConsoleCurlCapture::finished(CURL* handle, CURLcode result) {
   std::optional<std::string> data;
   if (transfer->size <= bufferCap) data = std::move(transfer->data);
   adapter_->defer([adapter = adapter_, label = label_, seen = std::move(transfer->seen), metrics = std::move(metrics), headers = std::move(headers),
-                   status, data = std::move(data), size = transfer->size, result] {
+                   status, data = std::move(data), size = transfer->size, result, spare = spare_]() mutable {
     auto record = recordOf(*adapter, label, seen);
     record.statusCode = status;
     record.responseHeaders = redactedHeaders(headers);
@@ -310,6 +318,12 @@ void ConsoleCurlCapture::finished(CURL* handle, CURLcode result) {
     record.duration = record.metrics->duration();
     record.state = TDNetworkRecord::stateFor(record.statusCode, result != CURLE_OK);
     adapter->publish(ConsoleEvent::networkCompleted(std::move(record)), seen.epoch);
+    // The answer's bytes are no longer needed; a buffer of at most the cap is kept for the next.
+    if (data && data->capacity() <= bufferCap) {
+      data->clear();
+      std::lock_guard guard(spare->lock);
+      if (data->capacity() > spare->buffer.capacity()) spare->buffer.swap(*data);
+    }
   });
 }
 

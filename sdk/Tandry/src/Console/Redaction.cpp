@@ -201,8 +201,11 @@ bool isSensitiveKey(std::string_view key) {
   return sensitive;
 }
 
-std::string redactedQuery(std::string_view text) {
-  if (text.find('=') == std::string_view::npos) return std::string(text);
+namespace {
+
+// The query with its sensitive values replaced, or none when nothing changed.
+std::optional<std::string> redactedQueryIfAny(std::string_view text) {
+  if (text.find('=') == std::string_view::npos) return std::nullopt;
   std::string out;
   bool changed = false;
   std::size_t start = 0;
@@ -229,11 +232,13 @@ std::string redactedQuery(std::string_view text) {
     if (end == std::string_view::npos) break;
     start = end + 1;
   }
-  return changed ? out : std::string(text);
+  if (!changed) return std::nullopt;
+  return out;
 }
 
-std::string redactedQuotedValues(std::string_view text) {
-  if (text.find('"') == std::string_view::npos) return std::string(text);
+// The text with the values of sensitive quoted keys replaced, or none when nothing changed.
+std::optional<std::string> redactedQuotedValuesIfAny(std::string_view text) {
+  if (text.find('"') == std::string_view::npos) return std::nullopt;
   std::string out;
   bool replaced = false;
   std::size_t index = 0;
@@ -271,14 +276,29 @@ std::string redactedQuotedValues(std::string_view text) {
     out.append(text.substr(quote, close + 1 - quote));
     index = close + 1;
   }
-  return replaced ? out : std::string(text);
+  if (!replaced) return std::nullopt;
+  return out;
+}
+
+}  // namespace
+
+std::string redactedQuery(std::string_view text) {
+  auto changed = redactedQueryIfAny(text);
+  return changed ? std::move(*changed) : std::string(text);
+}
+
+std::string redactedQuotedValues(std::string_view text) {
+  auto changed = redactedQuotedValuesIfAny(text);
+  return changed ? std::move(*changed) : std::string(text);
 }
 
 std::string redactedText(std::string_view text) {
-  auto queried = redactedQuery(text);
-  auto quoted = redactedQuotedValues(queried);
-  auto secret = redactedSecrets(quoted);
-  return redactedPersonal(secret);
+  Redaction::Redacting redacting(text);
+  redacting.apply(redactedQueryIfAny);
+  redacting.apply(redactedQuotedValuesIfAny);
+  redacting.secrets();
+  redacting.personal();
+  return std::move(redacting).result();
 }
 
 std::map<std::string, std::string> redactedHeaders(const std::map<std::string, std::string>& headers) {

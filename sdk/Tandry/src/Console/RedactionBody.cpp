@@ -2,6 +2,7 @@
 
 #include "Console/JSONString.hpp"
 #include "Console/RedactionPatterns.hpp"
+#include "Tandry/Text/UTF8.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -9,6 +10,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 
 namespace Tandry {
 
@@ -19,8 +22,14 @@ constexpr std::size_t jsonBodyLimit = 1'000'000;
 constexpr std::size_t deepestJSON = 512;
 
 bool isValidUTF8(std::string_view bytes) {
+  if (isASCII(bytes)) return true;
   int32_t at = 0, length = static_cast<int32_t>(bytes.size());
   while (at < length) {
+    // Eight ASCII bytes at a time.
+    if (std::uint64_t word; at + 8 <= length && (std::memcpy(&word, bytes.data() + at, 8), !(word & 0x8080808080808080ULL))) {
+      at += 8;
+      continue;
+    }
     if (static_cast<unsigned char>(bytes[at]) < 0x80) {
       ++at;
       continue;
@@ -32,8 +41,12 @@ bool isValidUTF8(std::string_view bytes) {
   return true;
 }
 
-// Whether the brackets outside strings nest deeper than the walk may go.
+// Whether the brackets outside strings nest deeper than the walk may go. A document that does not
+// open with a bracket (or a byte order mark) is a single value or no JSON, with nothing to nest.
 bool nestsTooDeep(std::string_view bytes) {
+  auto opening = bytes.find_first_not_of(" \t\r\n");
+  if (opening == std::string_view::npos) return false;
+  if (auto c = static_cast<unsigned char>(bytes[opening]); c != '[' && c != '{' && c < 0x80) return false;
   std::size_t depth = 0;
   bool inString = false;
   for (std::size_t index = 0; index < bytes.size(); ++index) {

@@ -2,6 +2,7 @@
 
 #include "Tandry/Console/Redaction.hpp"
 #include "Tandry/Text/Texts.hpp"
+#include "Tandry/Text/UTF8.hpp"
 
 #include <unicode/regex.h>
 #include <unicode/uchar.h>
@@ -9,8 +10,14 @@
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <span>
 #include <memory>
 #include <vector>
 
@@ -176,6 +183,94 @@ std::size_t memberLength(const RunRule& rule, std::string_view text, std::size_t
   return static_cast<std::size_t>(next) - at;
 }
 
+using ByteTable = std::array<bool, 256>;
+
+// Bytes that may stand just before a match's start: those the look-behind does not refuse, and
+// every byte beyond ASCII (left to the matcher).
+ByteTable allowedBefore(const CharacterSet& refused) {
+  ByteTable table{};
+  for (unsigned byte = 0; byte < 256; ++byte) table[byte] = byte >= 0x80 || !refused[byte];
+  return table;
+}
+
+#if defined(__SSE2__)
+// Sixteen bytes at once: each result byte is all ones where its byte passes. Bytes beyond ASCII
+// compare as negative, so they fall in no ASCII range.
+__m128i bytesAt(const unsigned char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+__m128i inRange(__m128i x, char lowest, char highest) {
+  return _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(static_cast<char>(lowest - 1))),
+                       _mm_cmplt_epi8(x, _mm_set1_epi8(static_cast<char>(highest + 1))));
+}
+__m128i equal(__m128i x, char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); }
+unsigned passing(__m128i mask) { return static_cast<unsigned>(_mm_movemask_epi8(mask)); }
+#endif
+
+// The first place at or after `from` where a match of an account or phone number can start, judged
+// by the bytes at and before it alone (npos when there is none); `from` itself for other patterns.
+// Bytes beyond ASCII always may, so no place where the matcher could find a match is passed over.
+// Much cheaper than reading runs, and most long texts (digits inside words, hex, Base64) have few
+// such places.
+std::size_t nextStart(Pattern pattern, std::string_view text, std::size_t from) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  if (pattern == Pattern::accountNumber) {
+    // Two capital letters and two digits, after none of a letter, a digit or "_".
+    static const ByteTable before = allowedBefore(withLettersAndDigits("_", true));
+    auto capital = [](unsigned char c) { return static_cast<unsigned char>(c - 'A') < 26; };
+    auto digit = [](unsigned char c) { return static_cast<unsigned char>(c - '0') < 10; };
+    for (std::size_t at = from; at + 4 <= size; ++at) {
+#if defined(__SSE2__)
+      // Sixteen places without a capital letter are passed at once.
+      if (at + 16 <= size && !passing(inRange(bytesAt(bytes + at), 'A', 'Z'))) {
+        at += 15;
+        continue;
+      }
+#endif
+      if (capital(bytes[at]) && capital(bytes[at + 1]) && digit(bytes[at + 2]) && digit(bytes[at + 3]) &&
+          (at == 0 || before[bytes[at - 1]]))
+        return at;
+    }
+    return std::string_view::npos;
+  }
+  if (pattern == Pattern::phone) {
+    // A "+", the "%" of "%2B", a "(" or a digit (any beyond ASCII may be one), after none of the
+    // characters the look-behind refuses: letters, digits, "_", ".", "+" and "-".
+    static const ByteTable first = [] {
+      ByteTable table{};
+      for (unsigned byte = 0; byte < 256; ++byte)
+        table[byte] = byte >= 0x80 || byte == '+' || byte == '%' || byte == '(' || (byte >= '0' && byte <= '9');
+      return table;
+    }();
+    static const ByteTable before = allowedBefore(withLettersAndDigits("_.+-", true));
+    if (from >= size) return std::string_view::npos;
+    if (from == 0) {
+      if (first[bytes[0]]) return 0;
+      from = 1;
+    }
+    std::size_t at = from;
+#if defined(__SSE2__)
+    for (; at + 16 <= size; at += 16) {
+      const __m128i here = bytesAt(bytes + at);
+      const unsigned starts = passing(_mm_or_si128(
+          _mm_or_si128(inRange(here, '0', '9'), _mm_cmplt_epi8(here, _mm_setzero_si128())),
+          _mm_or_si128(equal(here, '+'), _mm_or_si128(equal(here, '%'), equal(here, '(')))));
+      if (!starts) continue;
+      const __m128i prior = bytesAt(bytes + at - 1);
+      // A letter of either case is a lower-case letter with its 0x20 bit set.
+      const unsigned refused = passing(_mm_or_si128(
+          _mm_or_si128(inRange(prior, '0', '9'), inRange(_mm_or_si128(prior, _mm_set1_epi8(0x20)), 'a', 'z')),
+          _mm_or_si128(_mm_or_si128(equal(prior, '_'), equal(prior, '.')),
+                       _mm_or_si128(equal(prior, '+'), equal(prior, '-')))));
+      if (const unsigned both = starts & ~refused) return at + static_cast<std::size_t>(std::countr_zero(both));
+    }
+#endif
+    for (; at < size; ++at)
+      if (first[bytes[at]] && before[bytes[at - 1]]) return at;
+    return std::string_view::npos;
+  }
+  return from;
+}
+
 std::vector<Stretch> stretches(Pattern pattern, std::string_view text, bool utf8, std::size_t fewestDigits) {
   std::vector<Stretch> found;
   if (const auto* rule = runRule(pattern)) {
@@ -183,8 +278,15 @@ std::vector<Stretch> stretches(Pattern pattern, std::string_view text, bool utf8
     if (!rule->mustHold.empty() && text.find(rule->mustHold) == std::string_view::npos) return found;
     fewestDigits = std::max(fewestDigits, rule->fewestDigits);
     const auto isMember = [&](unsigned char byte) { return byte < 0x80 && rule->members[byte]; };
+    // A run is read from the first place in it where a match can start: every match of the run
+    // lies in what follows, so the counts below hold for it too.
+    const bool startsKnown = pattern == Pattern::accountNumber || pattern == Pattern::phone;
     std::size_t at = 0;
     while (at < text.size()) {
+      if (startsKnown) {
+        at = nextStart(pattern, text, at);
+        if (at == std::string_view::npos) break;
+      }
       // ASCII outside the runs is passed over a byte at a time without the general reading.
       while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80 &&
              !isMember(static_cast<unsigned char>(text[at])))
@@ -313,8 +415,8 @@ bool matchesAtStart(Pattern pattern, std::string_view text) {
   return matched;
 }
 
-std::string replacedMatches(Pattern pattern, std::string_view text, bool (*accept)(std::string_view),
-                            std::size_t fewestDigits) {
+std::optional<std::string> replacedMatchesIfAny(Pattern pattern, std::string_view text,
+                                                bool (*accept)(std::string_view), std::size_t fewestDigits) {
   std::string out;
   std::size_t copied = 0;
   bool replaced = false;
@@ -326,9 +428,48 @@ std::string replacedMatches(Pattern pattern, std::string_view text, bool (*accep
     out.append(redactionMark);
     copied = end;
   });
-  if (!replaced) return std::string(text);
+  if (!replaced) return std::nullopt;
   out.append(text.substr(copied));
   return out;
+}
+
+std::string replacedMatches(Pattern pattern, std::string_view text, bool (*accept)(std::string_view),
+                            std::size_t fewestDigits) {
+  auto replaced = replacedMatchesIfAny(pattern, text, accept, fewestDigits);
+  return replaced ? std::move(*replaced) : std::string(text);
+}
+
+bool holdsAny(std::string_view text, std::span<const std::string_view> parts) {
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  // Sixteen places at a time where the first and the last byte of some part stand (a search led by
+  // one byte stops at each of its many occurrences), each then compared whole: one pass for all.
+  // Each part's first and last byte in every lane, made once (for up to eight parts).
+  constexpr std::size_t mostParts = 8;
+  __m128i firsts[mostParts], lasts[mostParts];
+  std::size_t longest = 0;
+  for (std::size_t index = 0; index < parts.size() && parts.size() <= mostParts; ++index) {
+    if (parts[index].empty()) return true;
+    longest = std::max(longest, parts[index].size());
+    firsts[index] = _mm_set1_epi8(parts[index].front());
+    lasts[index] = _mm_set1_epi8(parts[index].back());
+  }
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  for (; parts.size() <= mostParts && at + longest + 15 <= text.size(); at += 16) {
+    const __m128i here = bytesAt(bytes + at);
+    __m128i found = _mm_setzero_si128();
+    for (std::size_t index = 0; index < parts.size(); ++index)
+      found = _mm_or_si128(found, _mm_and_si128(_mm_cmpeq_epi8(here, firsts[index]),
+                                                _mm_cmpeq_epi8(bytesAt(bytes + at + parts[index].size() - 1), lasts[index])));
+    unsigned places = passing(found);
+    for (; places; places &= places - 1) {
+      const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(places));
+      for (auto part : parts)
+        if (text.compare(place, part.size(), part) == 0) return true;
+    }
+  }
+#endif
+  return std::ranges::any_of(parts, [&](std::string_view part) { return text.find(part, at) != std::string_view::npos; });
 }
 
 std::string asciiDigits(std::string_view text) {
@@ -439,34 +580,49 @@ bool isPhoneOrCardNumber(std::string_view candidate) {
 namespace Tandry {
 
 bool mayHoldSecret(std::string_view text) {
-  auto holds = [&](std::string_view kind) {
-    for (std::size_t at = text.find(kind); at != std::string_view::npos; at = text.find(kind, at + 1))
-      if (at + kind.size() < text.size() && text[at + kind.size()] == '_') return true;
-    return false;
-  };
-  return text.find("eyJ") != std::string_view::npos || text.find("otpauth:") != std::string_view::npos ||
-         holds(Texts::paymentSecretKeyKind) || holds(Texts::paymentRestrictedKeyKind) || holds(Texts::sdkKeyPrefix);
+  // A key kind counts only before "_".
+  static const std::string kinds[] = {std::string(Texts::paymentSecretKeyKind) + "_",
+                                      std::string(Texts::paymentRestrictedKeyKind) + "_",
+                                      std::string(Texts::sdkKeyPrefix) + "_"};
+  static const std::string_view leads[] = {"eyJ", "otpauth:", kinds[0], kinds[1], kinds[2]};
+  return Redaction::holdsAny(text, leads);
 }
 
+namespace Redaction {
+
+void Redacting::replace(Pattern pattern, bool (*accept)(std::string_view), std::size_t fewestDigits) {
+  if (auto replaced = replacedMatchesIfAny(pattern, current(), accept, fewestDigits)) held_ = std::move(*replaced);
+}
+
+void Redacting::secrets() {
+  if (!mayHoldSecret(current())) return;
+  for (auto pattern : secretPatterns) replace(pattern);
+}
+
+void Redacting::personal() {
+  // Each pattern needs a character the text may lack: an "@", an ASCII digit, or any digit (one
+  // outside ASCII may hide behind a byte above 0x7F). Without it the pattern is not run.
+  auto text = current();
+  bool hasAt = text.find('@') != std::string_view::npos;
+  bool hasASCIIDigit = std::ranges::any_of(text, [](char c) { return c >= '0' && c <= '9'; });
+  bool hasNonASCII = !isASCII(text);
+  if (hasAt) replace(Pattern::email);
+  if (hasASCIIDigit) replace(Pattern::accountNumber, passesMod97);
+  if (hasASCIIDigit || hasNonASCII) replace(Pattern::phone, isPhoneOrCardNumber, fewestPhoneDigits);
+}
+
+}  // namespace Redaction
+
 std::string redactedSecrets(std::string_view text) {
-  if (!mayHoldSecret(text)) return std::string(text);
-  std::string current(text);
-  for (auto pattern : Redaction::secretPatterns) current = Redaction::replacedMatches(pattern, current);
-  return current;
+  Redaction::Redacting redacting(text);
+  redacting.secrets();
+  return std::move(redacting).result();
 }
 
 std::string redactedPersonal(std::string_view text) {
-  using namespace Redaction;
-  // Each pattern needs a character the text may lack: an "@", an ASCII digit, or any digit (one
-  // outside ASCII may hide behind a byte above 0x7F). Without it the pattern is not run.
-  bool hasAt = text.find('@') != std::string_view::npos;
-  bool hasASCIIDigit = text.find_first_of("0123456789") != std::string_view::npos;
-  bool hasNonASCII = std::ranges::any_of(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-  std::string current(text);
-  if (hasAt) current = replacedMatches(Pattern::email, current);
-  if (hasASCIIDigit) current = replacedMatches(Pattern::accountNumber, current, passesMod97);
-  if (hasASCIIDigit || hasNonASCII) current = replacedMatches(Pattern::phone, current, isPhoneOrCardNumber, fewestPhoneDigits);
-  return current;
+  Redaction::Redacting redacting(text);
+  redacting.personal();
+  return std::move(redacting).result();
 }
 
 }  // namespace Tandry

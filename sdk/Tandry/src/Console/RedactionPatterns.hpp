@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -26,6 +28,9 @@ void eachMatchInBytes(Pattern pattern, std::string_view bytes, const MatchVisito
 // Whether the pattern matches at the start of the text ("^" anchors there).
 bool matchesAtStart(Pattern pattern, std::string_view text);
 
+// Whether any of the parts stands somewhere in the text.
+bool holdsAny(std::string_view text, std::span<const std::string_view> parts);
+
 // Whether a query or form key (percent-decoded) names a sensitive value.
 bool isSensitiveQueryKey(std::string_view decodedKey);
 
@@ -34,6 +39,32 @@ bool isSensitiveQueryKey(std::string_view decodedKey);
 // pattern's characters with fewer are not searched.
 std::string replacedMatches(Pattern pattern, std::string_view text, bool (*accept)(std::string_view) = nullptr,
                             std::size_t fewestDigits = 0);
+// The same, or none when nothing matched (no copy of the text is made then).
+std::optional<std::string> replacedMatchesIfAny(Pattern pattern, std::string_view text,
+                                                bool (*accept)(std::string_view) = nullptr,
+                                                std::size_t fewestDigits = 0);
+
+// A text taken through redaction steps, copied only by a step that changes it: a long body that
+// no rule touches is read by each step and copied once, at the end.
+class Redacting {
+ public:
+  explicit Redacting(std::string_view text) : given_(text) {}
+  std::string_view current() const { return held_ ? std::string_view(*held_) : given_; }
+  // Applies a step that gives the changed text or none.
+  template <class Step>
+  void apply(Step step) {
+    if (auto changed = step(current())) held_ = std::move(*changed);
+  }
+  void replace(Pattern pattern, bool (*accept)(std::string_view) = nullptr, std::size_t fewestDigits = 0);
+  // The secret rules, then the personal ones (as redactedSecrets and redactedPersonal).
+  void secrets();
+  void personal();
+  std::string result() && { return held_ ? std::move(*held_) : std::string(given_); }
+
+ private:
+  std::string_view given_;
+  std::optional<std::string> held_;
+};
 
 // The fewest decimal digits of a phone, card or account number that isPhoneOrCardNumber takes.
 inline constexpr std::size_t fewestPhoneDigits = 8;

@@ -2,6 +2,7 @@
 
 // Internal to the HTTP engine: one kept-alive TLS connection and the pool that keeps them.
 
+#include "TLSReader.hpp"
 #include "Tandry/Runtime/Task.hpp"
 
 #include <boost/asio/ssl.hpp>
@@ -23,7 +24,9 @@ namespace Tandry {
 struct HTTPConnection {
   HTTPConnection(const Runtime::Executor& executor, boost::asio::ssl::context& tls) : stream(executor, tls) {}
 
-  boost::beast::ssl_stream<boost::beast::tcp_stream> stream;
+  TLSStream stream;
+  // Every read of the connection once its handshake is done; writes go through `stream`.
+  TLSReader reader;
   // Bytes read past the end of the last answer stay here for the next one.
   boost::beast::flat_buffer buffer;
   std::string key;
@@ -35,7 +38,7 @@ class HTTPConnectionPool {
   explicit HTTPConnectionPool(std::size_t perHost) : perHost_(perHost) {}
 
   // An idle connection that still looks usable: one the peer closed, or on which it sent
-  // something unasked (a TLS alert before closing), is dropped.
+  // something unasked (a TLS alert before closing, even one already read ahead), is dropped.
   std::unique_ptr<HTTPConnection> take(const std::string& key) {
     std::lock_guard lock(mutex_);
     auto found = idle_.find(key);
@@ -45,7 +48,8 @@ class HTTPConnectionPool {
       char byte;
       int socket = boost::beast::get_lowest_layer(connection->stream).socket().native_handle();
       ssize_t peeked = ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-      if (peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && connection->buffer.size() == 0) {
+      if (peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && connection->buffer.size() == 0 &&
+          !connection->reader.holdsBytes()) {
         connection->reused = true;
         return connection;
       }

@@ -1,6 +1,7 @@
 #include "Tandry/HTTP/HTTPSession.hpp"
 
 #include "HTTPConnection.hpp"
+#include "InPlaceBody.hpp"
 #include "Tandry/HTTP/NetworkSamples.hpp"
 #include "Tandry/Text/ASCIICase.hpp"
 #include "Tandry/Runtime/RunOn.hpp"
@@ -16,6 +17,7 @@
 #include <openssl/x509_vfy.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace Tandry {
@@ -99,7 +101,7 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
   HTTPRequest request;
   std::shared_ptr<TaskWatch> watch;
   std::unique_ptr<HTTPConnection> connection;
-  std::unique_ptr<http::response_parser<http::buffer_body>> parser;
+  std::unique_ptr<http::response_parser<InPlaceBody>> parser;
   TDNetworkMetrics metrics;
   TDTransaction transaction;
   // The body's idle watch: while a read waits for the network, at most one time-out may pass.
@@ -244,6 +246,9 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
         co_return std::unexpected(NetworkFailure{handshakeError, certificateProblem(verified)});
       co_return std::unexpected(fail(handshakeError));
     }
+    boost::system::error_code readerError;
+    connection->reader.take(connection->stream, readerError);
+    if (readerError) co_return std::unexpected(fail(readerError));
     transaction.timing.secureConnectionEnd = now();
     transaction.timing.connectEnd = now();
     describeConnection();
@@ -313,13 +318,23 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
   }
 
   Task<std::expected<HTTPResponseHead, NetworkFailure>> readHead() {
-    parser = std::make_unique<http::response_parser<http::buffer_body>>();
+    parser = std::make_unique<http::response_parser<InPlaceBody>>();
     parser->body_limit(boost::none);
     if (request.method == "HEAD") parser->skip(true);
-    expire();
-    auto [error, bytes] = co_await http::async_read_header(connection->stream, connection->buffer, *parser,
-                                                           asio::as_tuple(asio::use_awaitable));
-    if (co_await Runtime::isCancelled()) co_return std::unexpected(cancelledFailure());
+    // Beast reads as much as the buffer has room for, and never less than 512 bytes: left at the
+    // size the head needs, a long body would come in reads of a few hundred bytes each.
+    if (connection->buffer.capacity() < chunkSize) connection->buffer.reserve(chunkSize);
+    std::size_t bytes = 0;
+    boost::system::error_code error;
+    for (;;) {
+      bytes += http::read_header(connection->reader, connection->buffer, *parser, error);
+      if (error != asio::error::would_block) break;
+      auto readable = co_await waitReadable();
+      if (!readable) {
+        received += bytes;
+        co_return std::unexpected(readable.error());
+      }
+    }
     received += bytes;
     if (error) co_return std::unexpected(fail(error));
     transaction.timing.responseStart = now();
@@ -333,7 +348,8 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
   }
 
   // Appends the next piece of the body to `into` and gives its size; 0 at the body's end. A piece
-  // holds every byte that can be had without waiting, up to 64 KiB, written straight after what
+  // holds every byte that can be had without waiting, up to a piece (256 KiB: a stream that keeps
+  // coming wakes its reader a quarter as often as at 64 KiB), written straight after what
   // `into` holds. The body is read in place on a socket that never blocks, as far as the socket,
   // TLS and the parser have bytes: an asynchronous operation for every TLS record would cost more
   // than the record's own decryption. Only a read that finds nothing waits, for the socket to
@@ -343,18 +359,9 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
     if (parser->is_done()) co_return 0;
     // Never more than the body has left: a caller that reserved the body's length is never made to
     // grow its text.
-    std::size_t size = std::min(most, chunkSize);
+    std::size_t size = std::min(most, HTTPBodySource::pieceSize);
     if (auto left = parser->content_length_remaining()) size = static_cast<std::size_t>(std::min<std::uint64_t>(size, *left));
     if (size == 0) size = 1;
-    // Beast reads as much as the buffer has room for, and never less than 512 bytes: left at the
-    // size the head needed, a long body would come in reads of a few hundred bytes each.
-    if (connection->buffer.capacity() < chunkSize) connection->buffer.reserve(chunkSize);
-    auto& socket = beast::get_lowest_layer(connection->stream).socket();
-    if (!socket.non_blocking()) {
-      boost::system::error_code error;
-      socket.non_blocking(true, error);
-      if (error) co_return std::unexpected(fail(error));
-    }
     const std::size_t start = into.size();
     // The bytes beyond what was read are never looked at: no need to clear them first.
     into.resize_and_overwrite(start + size, [](char*, std::size_t n) { return n; });
@@ -364,7 +371,10 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
       parser->get().body().data = into.data() + start + got;
       parser->get().body().size = size - got;
       boost::system::error_code error;
-      http::read_some(connection->stream, connection->buffer, *parser, error);
+      if (connection->buffer.size() == 0 && parser->is_header_done())
+        readInPlace(error);
+      else
+        http::read_some(connection->reader, connection->buffer, *parser, error);
       got = size - parser->get().body().size;
       if (error == http::error::need_buffer) error = {};
       if (error == asio::error::would_block) {
@@ -394,6 +404,41 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
     received += got;
     if (failed) co_return std::unexpected(*failed);
     co_return got;
+  }
+
+  // Reads body bytes straight to where the parser's body goes, then hands them to the parser from
+  // there: those of a body without framing stay where they are (no copy at all), and the framing of
+  // a chunked one is cut out by moving the bytes after it down. What the parser leaves unread (a
+  // chunk's size line cut by the read, or bytes past the answer) goes to the connection's buffer.
+  // Errors as Beast's read_some gives them.
+  void readInPlace(boost::system::error_code& error) {
+    auto& body = parser->get().body();
+    char* const place = body.data;
+    const std::size_t n = connection->reader.read_some(asio::buffer(place, body.size), error);
+    if (error == asio::error::eof) {
+      error = {};
+      parser->put_eof(error);
+      return;
+    }
+    if (error) return;
+    const char* from = place;
+    std::size_t left = n;
+    while (left > 0 && !parser->is_done()) {
+      boost::system::error_code parsed;
+      const std::size_t used = parser->put(asio::const_buffer(from, left), parsed);
+      from += used;
+      left -= used;
+      if (parsed == http::error::need_more || parsed == http::error::need_buffer) break;
+      if (parsed) {
+        error = parsed;
+        return;
+      }
+      if (used == 0) break;
+    }
+    if (left > 0) {
+      std::memcpy(connection->buffer.prepare(left).data(), from, left);
+      connection->buffer.commit(left);
+    }
   }
 
   // Waits until the socket has bytes; fails when none come within the time-out.
@@ -499,26 +544,27 @@ class ExchangeBody final : public HTTPBodySource {
 
   using HTTPBodySource::read;
   Task<std::expected<std::size_t, NetworkFailure>> read(std::string& into, std::size_t most) override {
-    return readOn(exchange_, into, most);
+    if (exchange_->strand.running_in_this_thread()) return readHere(exchange_, into, most);
+    return Runtime::runOn(exchange_->strand, [exchange = exchange_, &into, most] { return readHere(exchange, into, most); });
   }
+  Runtime::Executor executor() const override { return exchange_->strand; }
 
  private:
-  static Task<std::expected<std::size_t, NetworkFailure>> readOn(const std::shared_ptr<HTTPExchange>& exchange,
-                                                                 std::string& into, std::size_t most) {
-    return Runtime::runOn(exchange->strand, [exchange, &into, most]() -> Task<std::expected<std::size_t, NetworkFailure>> {
-      co_await asio::this_coro::throw_if_cancelled(false);
-      if (!exchange->connection) {
-        exchange->sampleEnded();
-        co_return 0;
-      }
-      auto got = co_await exchange->readPiece(into, most);
-      // A stream's sample ends with its body, read to its end or failed.
-      if (!got)
-        exchange->sampleEnded(&got.error());
-      else if (*got == 0)
-        exchange->sampleEnded();
-      co_return got;
-    });
+  // On the exchange's strand.
+  static Task<std::expected<std::size_t, NetworkFailure>> readHere(std::shared_ptr<HTTPExchange> exchange,
+                                                                   std::string& into, std::size_t most) {
+    co_await asio::this_coro::throw_if_cancelled(false);
+    if (!exchange->connection) {
+      exchange->sampleEnded();
+      co_return 0;
+    }
+    auto got = co_await exchange->readPiece(into, most);
+    // A stream's sample ends with its body, read to its end or failed.
+    if (!got)
+      exchange->sampleEnded(&got.error());
+    else if (*got == 0)
+      exchange->sampleEnded();
+    co_return got;
   }
 
   std::shared_ptr<HTTPExchange> exchange_;

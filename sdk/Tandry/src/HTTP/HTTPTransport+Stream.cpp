@@ -138,7 +138,8 @@ Task<std::expected<TandryLines, TandryError>> HTTPTransport::openStream(const Ta
     StreamFailure failed = [op = call.op(), place = place(), idle](const NetworkFailure& failure) {
       return networkError(op, place, failure, idle, true);
     };
-    auto reader = Runtime::spawn(session->executor(), [body = opened->body, continuation, op = call.op(), failed]() {
+    // On the body's own strand, so that its pieces come without a hop.
+    auto reader = Runtime::spawn(opened->body->executor(), [body = opened->body, continuation, op = call.op(), failed]() {
       return readLines(body, continuation, op, failed);
     });
     continuation.onTermination([reader] { reader.cancel(); });

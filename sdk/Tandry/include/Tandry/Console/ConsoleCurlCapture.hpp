@@ -85,6 +85,14 @@ class ConsoleCurlCapture {
   std::shared_ptr<const Runtime::Clock> clock_;
   std::mutex lock_;
   std::map<CURL*, std::unique_ptr<Transfer>> transfers_;
+  // The buffer of an answer whose record is made, given back (emptied) for the next answer of known
+  // length to be copied into: its pages are already the process's, so the transfer's thread does
+  // not fault them in again. Shared with the record work, which may outlive the capture.
+  struct Spare {
+    std::mutex lock;
+    std::string buffer;
+  };
+  std::shared_ptr<Spare> spare_ = std::make_shared<Spare>();
 };
 
 }  // namespace Tandry

@@ -50,7 +50,7 @@ using HTTPBodyLimit = std::function<HTTPBodyCap(const HTTPResponseHead&)>;
 // The body of an answer whose head has arrived, read piece by piece on the session's executor.
 class HTTPBodySource {
  public:
-  static constexpr std::size_t pieceSize = 64 * 1024;
+  static constexpr std::size_t pieceSize = 256 * 1024;
 
   virtual ~HTTPBodySource() = default;
   // Appends the next bytes, at most `most` (and at most a piece), to `into` (so a caller that
@@ -58,6 +58,9 @@ class HTTPBodySource {
   // outlive the read; on a failure it is unchanged.
   virtual Runtime::Task<std::expected<std::size_t, NetworkFailure>> read(std::string& into, std::size_t most) = 0;
   Runtime::Task<std::expected<std::size_t, NetworkFailure>> read(std::string& into) { return read(into, pieceSize); }
+  // Where the reads run: a task started there reads each piece without a hop to another strand
+  // and back.
+  virtual Runtime::Executor executor() const = 0;
 };
 
 struct HTTPStreamedAnswer {
