@@ -37,6 +37,31 @@ int main(int argc, char** argv) {
     kept.choices["key_" + std::to_string(index)] = Entry{Stored::granted, "app", 1000 + index, "v1", std::nullopt, std::nullopt};
   defaults->setData(key, kept.encode());
 
+  // The other process: made once, before the engine, it rewrites the file on each word from the
+  // pipe and answers when done. (A child forked before every round would leave each of this
+  // process's pages to be copied on its next write, which no real writer does.)
+  int ask[2], told[2];
+  if (::pipe(ask) != 0 || ::pipe(told) != 0) return 1;
+  pid_t writer = ::fork();
+  if (writer == 0) {
+    ::close(ask[1]);
+    ::close(told[0]);
+    int round = 0;
+    while (::read(ask[0], &round, sizeof round) == sizeof round) {
+      Kept changed = kept;
+      changed.choices["key_7"] = Entry{round % 2 ? Stored::granted : Stored::denied, "app", 5000 + round, "v1", std::nullopt, std::nullopt};
+      const char done = DefaultsFile(folder).setData(key, changed.encode()) ? 1 : 0;
+      if (::write(told[1], &done, 1) != 1) break;
+    }
+    ::_exit(0);
+  }
+  ::close(ask[0]);
+  ::close(told[1]);
+  auto rewrite = [&](int round) {
+    char done = 0;
+    return ::write(ask[1], &round, sizeof round) == sizeof round && ::read(told[0], &done, 1) == 1 && done == 1;
+  };
+
   std::int64_t now = 1'700'000'000'000;
   ConsentEngine::Settings settings;
   settings.storage = std::make_shared<DefaultsConsentStorage>(defaults);
@@ -57,14 +82,10 @@ int main(int argc, char** argv) {
   // After another process's write: the reload and merge, then the answer.
   double reloads = 0;
   for (int round = 0; round < rounds; ++round) {
-    pid_t child = ::fork();
-    if (child == 0) {
-      Kept changed = kept;
-      changed.choices["key_7"] = Entry{round % 2 ? Stored::granted : Stored::denied, "app", 5000 + round, "v1", std::nullopt, std::nullopt};
-      ::_exit(DefaultsFile(folder).setData(key, changed.encode()) ? 0 : 1);
+    if (!rewrite(round)) {
+      std::fprintf(stderr, "the other process could not write\n");
+      return 1;
     }
-    int status = 0;
-    ::waitpid(child, &status, 0);
     now += 1000;
     auto began = Clock::now();
     engine.refresh();
@@ -115,6 +136,9 @@ int main(int argc, char** argv) {
   std::printf("python json read of the same file: %.1f us\n", reference * 1e6);
   if (reference > 0) std::printf("ratio reload / python: %.2f (goal at most 1)\n", reloads / reference);
   std::printf("(%d granted answers)\n", grantedCount);
+  ::close(ask[1]);
+  int status = 0;
+  ::waitpid(writer, &status, 0);
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
   return 0;

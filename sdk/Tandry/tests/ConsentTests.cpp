@@ -199,6 +199,40 @@ TEST(ConsentDocument, AnythingOutsideTheFormatMakesItUnreadable) {
   EXPECT_TRUE(Kept::decode(entryOf + R"({"state":"granted","source":"app","chosenAt":-9223372036854775808}},"unsent":[]})"));
 }
 
+// Numbers and texts that only an exact reading of the text decides: whole numbers written with a
+// fraction or an exponent, times past 2^53 written so, escapes, a repeated name, deep nesting in a
+// member no one reads.
+TEST(ConsentDocument, NumbersAndEscapesAreReadExactly) {
+  auto chosenAt = [](const std::string& bytes) -> std::optional<std::int64_t> {
+    auto kept = Kept::decode(bytes);
+    if (!kept || !kept->choices.contains("a")) return std::nullopt;
+    return kept->choices.at("a").chosenAt;
+  };
+  auto at = [](const std::string& time, const std::string& extra = "") {
+    return R"({"choices":{"a":{"state":"granted","source":"app","chosenAt":)" + time + R"(}},"unsent":[])" + extra + "}";
+  };
+  const std::vector<std::pair<std::string, std::optional<std::int64_t>>> cases = {
+      {at("3"), 3},
+      {at("3.0"), 3},
+      {at("1e2"), 100},
+      {at("-2.0E1"), -20},
+      {at("9007199254740993.0"), 9007199254740993},
+      {at("9007199254740993"), 9007199254740993},
+      {at("9.223372036854775807e18"), 9223372036854775807},
+      {at("9.3e18"), std::nullopt},
+      {at("3.5"), std::nullopt},
+      {at("1e-1"), std::nullopt},
+      {R"({"choices":{"a":{"state":"\u0067ranted","source":"app","chosenAt":4}},"unsent":[]})", 4},
+      {at("5", R"(,"x":"\ud800")"), std::nullopt},
+      {at("6", R"(,"x":"\ud83d\ude00")"), 6},
+      {R"({"choices":{"a":{"state":"granted","source":"app","chosenAt":"x","chosenAt":7}},"unsent":[]})", 7},
+      {at("8", R"(,"x":)" + std::string(100, '[') + std::string(100, ']')), 8},
+      {at("9", R"(,"x":)" + std::string(129, '[') + std::string(129, ']')), std::nullopt},
+  };
+  for (const auto& [bytes, expected] : cases) EXPECT_EQ(chosenAt(bytes), expected) << bytes.substr(0, 160);
+  EXPECT_EQ(Kept::decode(at("10"))->choices.at("a").state, Stored::granted);
+}
+
 TEST(ConsentDocument, HostileBytesAreReadOrRefusedWithoutHarm) {
   EXPECT_FALSE(Kept::decode(std::string(100000, '[') + std::string(100000, ']')));
   std::string nested = R"({"choices":{},"unsent":[],"extra":)" + std::string(5000, '[') + std::string(5000, ']') + "}";
@@ -480,6 +514,37 @@ TEST(ConsentStorage, ReadsWhatWasWrittenUnderEachKeyAlone) {
   EXPECT_EQ(defaults.read("studio.tandry.consent.a.example.i1"), ConsentStorageRead::found(bytes));
 }
 
+// Files written by hand or by another program read as a JSON parser reads them: the key's last
+// Base64 string, nothing for a text that is not one object, or a value that is not a string.
+TEST(ConsentStorage, DefaultsFilesOfEveryShapeReadAsTheirJSON) {
+  Folder folder;
+  DefaultsFile defaults(folder.path);
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {R"({"k":"YWI="})", "ab"},
+      {" \n{ \"o\" : \"eA==\" ,\t\"k\":\"YWI=\"\r}\n", "ab"},
+      {R"({"k":"eA==","k":"YWI="})", "ab"},
+      {R"({"k":"YWI=","o":1})", "ab"},
+      {R"({"k":"Y\u0057I="})", "ab"},
+      {R"({"\u006b":"YWI="})", "ab"},
+      {R"({"k":"YWI=","o":"\u00e9"})", "ab"},
+      {"{\"k\":\"YWI=\",\"o\":\"\xc3\xa9\"}", "ab"},
+      {"{\"k\":\"YWI=\",\"o\":\"\xff\"}", std::nullopt},
+      {R"({"o":"YWI="})", std::nullopt},
+      {R"({})", std::nullopt},
+      {R"({"k":1})", std::nullopt},
+      {R"({"k":"YWI=",})", std::nullopt},
+      {R"({"k":"YWI="} x)", std::nullopt},
+      {R"({"k":"YWI=")", std::nullopt},
+      {R"(["k","YWI="])", std::nullopt},
+      {R"({"k":"not base64!"})", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [text, expected] : cases) {
+    std::ofstream(folder.path / "tandry-defaults.json", std::ios::trunc | std::ios::binary) << text;
+    EXPECT_EQ(defaults.data("k"), expected) << text;
+  }
+}
+
 TEST(ConsentStorage, EveryWatcherOfEveryProcessHearsOfAWrite) {
   Folder folder;
   DefaultsConsentStorage storage(std::make_shared<DefaultsFile>(folder.path));
@@ -569,9 +634,31 @@ TEST(ConsentStorage, TheDefaultsFileIsTheUsersAloneWhateverTheUmask) {
 namespace {
 
 // A clock the test moves by hand, and a signed-in user it sets.
+// The signed-in user: set by a test while a service's saving and sync threads read it.
+class SessionUser {
+ public:
+  SessionUser& operator=(std::string user) {
+    std::lock_guard guard(lock_);
+    user_ = std::move(user);
+    return *this;
+  }
+  void reset() {
+    std::lock_guard guard(lock_);
+    user_.reset();
+  }
+  std::optional<std::string> get() const {
+    std::lock_guard guard(lock_);
+    return user_;
+  }
+
+ private:
+  mutable std::mutex lock_;
+  std::optional<std::string> user_;
+};
+
 struct Moment {
   std::int64_t now = 1'700'000'000'000;
-  std::optional<std::string> user;
+  SessionUser user;
 };
 
 // A store that keeps bytes in memory, fails writes on demand and counts them.
@@ -618,7 +705,7 @@ ConsentEngine::Settings settingsOver(std::shared_ptr<ConsentStorage> storage, Mo
   settings.scope = "abc.example";
   settings.install = "i1";
   settings.origin = origin;
-  settings.sessionUser = [&moment] { return moment.user; };
+  settings.sessionUser = [&moment] { return moment.user.get(); };
   settings.options = std::move(options);
   settings.now = [&moment] { return moment.now; };
   return settings;
@@ -1028,8 +1115,8 @@ struct Service {
     made.ref = "abc";
     made.installation = installationIn(secure);
     made.options = std::move(options);
-    made.sessionUser = [this] { return moment.user; };
-    made.currentUser = [this]() -> Runtime::Task<std::optional<std::string>> { co_return moment.user; };
+    made.sessionUser = [this] { return moment.user.get(); };
+    made.currentUser = [this]() -> Runtime::Task<std::optional<std::string>> { co_return moment.user.get(); };
     made.clock.now = [this] { return moment.now; };
     made.clock.after = [this](std::int64_t, std::function<void()> action) {
       timers.push_back(std::move(action));
@@ -1403,11 +1490,11 @@ struct Sync {
     deps.options = std::move(options);
     deps.deviceTransport = transport(std::nullopt);
     deps.userTransport = [this](const std::string& user) { return transport(user); };
-    deps.sessionUser = [this] { return moment.user; };
+    deps.sessionUser = [this] { return moment.user.get(); };
     deps.currentUser = [this]() -> Runtime::Task<std::optional<std::string>> {
       ++userAsked;
       if (whileAsked) whileAsked();
-      co_return moment.user;
+      co_return moment.user.get();
     };
     deps.clock.now = [this] { return moment.now; };
     deps.clock.after = [this](std::int64_t delay, std::function<void()> action) {

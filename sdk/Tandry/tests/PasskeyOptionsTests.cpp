@@ -158,5 +158,20 @@ TEST(Base64URL, ReadsUnpaddedTextAsItsStandardForm) {
   EXPECT_FALSE(base64URLDecoded("a*b/"));
 }
 
+// Standard Base64: padding only at the very end and only as "x=" or "==" of the last four
+// letters; every other letter outside the alphabet refused.
+TEST(Base64, ReadsPaddingOnlyAtTheEnd) {
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {"", std::string()},      {"YQ==", "a"},          {"YWI=", "ab"},        {"YWJj", "abc"},
+      {"YWJjZA==", "abcd"},     {"+/8=", "\xfb\xff"},  {"YQ=x", std::nullopt}, {"Y===", std::nullopt},
+      {"====", std::nullopt},   {"YQ==YWJj", std::nullopt}, {"YWJ", std::nullopt}, {"YW-j", std::nullopt},
+      {"YWJjZ\nA=", std::nullopt},
+  };
+  for (const auto& [text, bytes] : cases) EXPECT_EQ(base64Decoded(text), bytes) << text;
+  std::string all;
+  for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
+  EXPECT_EQ(base64Decoded(base64Encoded(all)), all);
+}
+
 }  // namespace
 }  // namespace Tandry

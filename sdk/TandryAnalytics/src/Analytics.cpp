@@ -548,11 +548,12 @@ void Analytics::persist() {
   std::lock_guard order(writing_);
   const bool analytics = granted(ConsentKeys::analytics);
   const bool performance = granted(ConsentKeys::performance);
-  auto snapshot = held_.withLock([&](const auto& held) { return held.saved(analytics, performance); });
-  if (snapshot.holdsNothingToSend())
+  // Only the events not written before are encoded; the rest of the file is small.
+  auto text = held_.withLock([&](const auto& held) { return encodeSaved(held, analytics, performance, texts_); });
+  if (!text)
     store_.remove(AnalyticsStore::queueFile);
   else
-    store_.save(AnalyticsStore::queueFile, encodeQueue(snapshot), AnalyticsStore::Sync::none);
+    store_.save(AnalyticsStore::queueFile, *text, AnalyticsStore::Sync::none);
 }
 
 void Analytics::scheduleFlush() {

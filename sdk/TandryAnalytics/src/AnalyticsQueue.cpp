@@ -89,20 +89,112 @@ std::size_t AnalyticsQueue::cap(std::size_t limit) {
   return dropped;
 }
 
-std::string encodeQueue(const AnalyticsQueue& queue) {
+namespace {
+
+// The file's text with the waiting events given as their array's text, and the batches in flight
+// as theirs when given: the members are written in the order of their names, so "events" comes
+// first and "sending" last.
+std::string withEvents(std::string_view events, const AnalyticsQueue& rest, std::optional<std::string_view> sending) {
   nlohmann::json json = nlohmann::json::object();
-  json["events"] = Coding::encode(queue.events);
-  json["screens"] = Coding::encode(queue.screens);
-  json["samples"] = Coding::encode(queue.samples);
-  json["log"] = Coding::encode(queue.log);
-  json["identify"] = queue.identify;
-  if (!queue.sending.empty()) {
-    auto sending = nlohmann::json::array();
-    for (const auto& batch : queue.sending)
-      sending.push_back({{"key", batch.key}, {"events", Coding::encode(batch.events)}});
-    json["sending"] = std::move(sending);
+  json["screens"] = Coding::encode(rest.screens);
+  json["samples"] = Coding::encode(rest.samples);
+  json["log"] = Coding::encode(rest.log);
+  json["identify"] = rest.identify;
+  if (!sending && !rest.sending.empty()) {
+    auto batches = nlohmann::json::array();
+    for (const auto& batch : rest.sending)
+      batches.push_back({{"key", batch.key}, {"events", Coding::encode(batch.events)}});
+    json["sending"] = std::move(batches);
   }
-  return TandryJSON::encode(json).value_or(std::string());
+  auto others = TandryJSON::encode(json);
+  if (!others || events.empty() || (sending && sending->empty())) return std::string();
+  std::string text;
+  text.reserve(events.size() + others->size() + (sending ? sending->size() : 0) + 24);
+  text.append("{\"events\":").append(events).append(",").append(std::string_view(*others).substr(1));
+  if (sending && *sending != "[]") {
+    text.pop_back();
+    text.append(",\"sending\":").append(*sending).append("}");
+  }
+  return text;
+}
+
+std::string eventText(const AnalyticsAPI::CaptureRequest& event) {
+  return TandryJSON::encode(Coding::write(event)).value_or(std::string());
+}
+
+}  // namespace
+
+bool EventTexts::append(std::string& text, const std::vector<AnalyticsAPI::CaptureRequest>& events, Known& known,
+                        std::size_t& at, Known& next) {
+  text += '[';
+  bool first = true;
+  for (const auto& event : events) {
+    if (next.empty()) {
+      // Taken batches and the cap drop events from the front: the first is looked for among all.
+      while (at < known.size() && !(known[at].first == event)) ++at;
+    } else if (at + 1 < known.size() && !(known[at].first == event) && known[at + 1].first == event) {
+      ++at;
+    }
+    if (at < known.size() && known[at].first == event) {
+      next.push_back(std::move(known[at]));
+      ++at;
+    } else {
+      auto encoded = eventText(event);
+      if (encoded.empty()) return false;  // a number JSON cannot carry
+      next.emplace_back(event, std::move(encoded));
+    }
+    if (!first) text += ',';
+    first = false;
+    text += next.back().second;
+  }
+  text += ']';
+  return true;
+}
+
+std::string EventTexts::array(const std::vector<AnalyticsAPI::CaptureRequest>& events) {
+  Known next;
+  next.reserve(events.size());
+  std::string text;
+  std::size_t at = 0;
+  if (!append(text, events, waiting_, at, next)) return std::string();
+  waiting_ = std::move(next);
+  return text;
+}
+
+std::string EventTexts::sending(const std::vector<AnalyticsQueue::Sending>& batches) {
+  Known next;
+  std::string text = "[";
+  std::size_t at = 0;
+  for (const auto& batch : batches) {
+    if (text.size() > 1) text += ',';
+    text += "{\"events\":";
+    if (!append(text, batch.events, inFlight_, at, next)) return std::string();
+    text.append(",\"key\":").append(TandryJSON::encode(nlohmann::json(batch.key)).value_or("\"\"")).append("}");
+  }
+  text += ']';
+  inFlight_ = std::move(next);
+  return text;
+}
+
+std::string encodeQueue(const AnalyticsQueue& queue) {
+  auto events = TandryJSON::encode(Coding::encode(queue.events));
+  if (!events) return std::string();
+  return withEvents(*events, queue, std::nullopt);
+}
+
+std::optional<std::string> encodeSaved(const AnalyticsQueue& queue, bool analytics, bool performance,
+                                       EventTexts& texts) {
+  AnalyticsQueue rest;
+  // The batches in flight are not copied: their text is made from the queue itself.
+  if (analytics) rest.screens = queue.screens;
+  if (performance) {
+    rest.samples = queue.samples;
+    if (!analytics)
+      for (auto& sample : rest.samples) sample = AnalyticsQueue::anonymised(std::move(sample));
+  }
+  if (rest.holdsNothingToSend() && (!analytics || (queue.events.empty() && queue.sending.empty()))) return std::nullopt;
+  if (!analytics) return withEvents("[]", rest, std::nullopt);
+  return withEvents(texts.array(queue.events), rest, texts.sending(queue.sending));
 }
 
 namespace {

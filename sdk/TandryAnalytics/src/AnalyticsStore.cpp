@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <stdio.h>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -125,6 +126,26 @@ std::optional<AnalyticsStore::Stamp> AnalyticsStore::stampOf(std::string_view na
   return Stamp{status.st_ino, status.st_size, status.st_ctim.tv_sec * 1'000'000'000LL + status.st_ctim.tv_nsec};
 }
 
+namespace {
+
+// Puts the temporary file in the target's place in one step. Without a sync an existing target is
+// exchanged and the old file removed: a rename over an existing file makes ext4 start writing the
+// new file's blocks to the disk at once (its replace-by-rename safeguard), which takes
+// milliseconds on the caller's thread for a file written after every capture. A killed process
+// leaves the old or the new file in place either way.
+bool replace(const fs::path& temporary, const fs::path& target, AnalyticsStore::Sync sync) {
+  if (sync == AnalyticsStore::Sync::none) {
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+      ::unlink(temporary.c_str());
+      return true;
+    }
+    // No target yet, or a file system that cannot exchange: a plain rename.
+  }
+  return ::rename(temporary.c_str(), target.c_str()) == 0;
+}
+
+}  // namespace
+
 bool AnalyticsStore::save(std::string_view name, std::string_view bytes, Sync sync, Stamp* written) const {
   if (!directory_) return false;
   if (!made_->load() && !makeFolder()) return false;
@@ -151,7 +172,7 @@ bool AnalyticsStore::save(std::string_view name, std::string_view bytes, Sync sy
   }
   if (ok && sync == Sync::full && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) ok = false;
+  if (ok && !replace(temporary, target, sync)) ok = false;
   // The rename changes the file's change time: its identity is taken once it is in place.
   if (ok && written) {
     struct stat status{};

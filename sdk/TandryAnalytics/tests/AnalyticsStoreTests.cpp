@@ -275,6 +275,49 @@ TEST_F(Store, QueueFile) {
   EXPECT_TRUE(bare->holdsNothingToSend());
 }
 
+// The file written from remembered event texts is the file of the whole saved queue, whatever
+// changed since the last one: events taken from the front, added at the end, changed in place,
+// put before the others, batches taken and answered, or none left; and under each consent.
+TEST(AnalyticsQueueConsent, RememberedTextsWriteTheSameFile) {
+  using Change = void (*)(AnalyticsQueue&);
+  const std::vector<std::pair<const char*, Change>> changes = {
+      {"added", [](AnalyticsQueue& q) { q.events.push_back({.event = "d", .timestamp = t0 + 3}); }},
+      {"front taken", [](AnalyticsQueue& q) { q.events.erase(q.events.begin()); }},
+      {"changed", [](AnalyticsQueue& q) { q.events.back().properties = std::map<std::string, JSONValue>{}; }},
+      {"sent at", [](AnalyticsQueue& q) { q.events.front().sentAt = t0 + 9; }},
+      {"put first", [](AnalyticsQueue& q) { q.events.insert(q.events.begin(), {.event = "$session_start"}); }},
+      {"middle gone", [](AnalyticsQueue& q) { q.events.erase(q.events.begin() + 1); }},
+      {"batch taken", [](AnalyticsQueue& q) {
+         q.sending.push_back({.key = "key-2", .events = {q.events.front()}});
+         q.sending.back().events.front().sentAt = t0 + 10;
+         q.events.erase(q.events.begin());
+       }},
+      {"batch answered", [](AnalyticsQueue& q) { q.sending.erase(q.sending.begin()); }},
+      {"all gone", [](AnalyticsQueue& q) { q.events.clear(); }},
+      {"none in flight", [](AnalyticsQueue& q) { q.sending.clear(); }},
+      {"again", [](AnalyticsQueue& q) { q.events = sampleQueue().events; }},
+  };
+  for (bool analytics : {true, false})
+    for (bool performance : {true, false}) {
+      auto queue = sampleQueue();
+      queue.events.push_back({.event = "c2", .timestamp = t0 + 2});
+      EventTexts texts;
+      auto expect = [&](const char* step) {
+        auto saved = queue.saved(analytics, performance);
+        auto written = encodeSaved(queue, analytics, performance, texts);
+        if (saved.holdsNothingToSend())
+          EXPECT_FALSE(written) << step;
+        else
+          EXPECT_EQ(written.value_or(""), encodeQueue(saved)) << step << " " << analytics << performance;
+      };
+      expect("first");
+      for (const auto& [step, change] : changes) {
+        change(queue);
+        expect(step);
+      }
+    }
+}
+
 // What the file gets under each consent, and what a restart takes back.
 TEST(AnalyticsQueueConsent, SavedAndAdopted) {
   auto queue = sampleQueue();

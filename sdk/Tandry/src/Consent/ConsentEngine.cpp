@@ -137,31 +137,38 @@ std::optional<std::int64_t> ConsentEngine::lastDenied(const std::string& key) co
   return found->second.lastDeniedAt;
 }
 
-std::map<std::string, std::optional<ConsentState>> ConsentEngine::states() const {
-  // The holder is asked once for the whole map, not once per key.
+ConsentEngine::Answers ConsentEngine::states() const {
+  // The holder is asked once for the whole list, not once per key.
   const bool someoneElses = kept_.holder() != holder();
-  std::map<std::string, std::optional<ConsentState>> answers;
-  // Both maps are sorted: each key goes in at the end, or just before the hint.
-  for (const auto& [key, _] : start_) answers.emplace_hint(answers.end(), key, answer(key, someoneElses));
-  for (const auto& [key, _] : kept_.choices)
-    if (!start_.contains(key)) answers.emplace(key, answer(key, someoneElses));
+  Answers answers;
+  answers.reserve(start_.size() + kept_.choices.size());
+  // Both maps are sorted: one walk through them in step gives each key once, in order.
+  auto started = start_.begin();
+  auto chosen = kept_.choices.begin();
+  while (started != start_.end() || chosen != kept_.choices.end()) {
+    const bool fromStart = started != start_.end() && (chosen == kept_.choices.end() || started->first <= chosen->first);
+    const std::string& key = fromStart ? started->first : chosen->first;
+    if (fromStart && chosen != kept_.choices.end() && chosen->first == key) ++chosen;
+    answers.emplace_back(key, answer(key, someoneElses));
+    if (fromStart)
+      ++started;
+    else
+      ++chosen;
+  }
   return answers;
 }
 
-std::map<std::string, std::optional<ConsentState>> ConsentEngine::states(
-    const std::map<std::string, ConsentState>& keys) const {
+ConsentEngine::Answers ConsentEngine::states(const std::map<std::string, ConsentState>& keys) const {
   const bool someoneElses = kept_.holder() != holder();
-  std::map<std::string, std::optional<ConsentState>> answers;
-  for (const auto& [key, _] : keys) answers.emplace_hint(answers.end(), key, answer(key, someoneElses));
+  Answers answers;
+  answers.reserve(keys.size());
+  for (const auto& [key, _] : keys) answers.emplace_back(key, answer(key, someoneElses));
   return answers;
 }
 
-void ConsentEngine::tellChanges(const std::map<std::string, std::optional<ConsentState>>& before) {
-  tellBetween(before, states());
-}
+void ConsentEngine::tellChanges(const Answers& before) { tellBetween(before, states()); }
 
-void ConsentEngine::tellBetween(const std::map<std::string, std::optional<ConsentState>>& before,
-                                const std::map<std::string, std::optional<ConsentState>>& after) {
+void ConsentEngine::tellBetween(const Answers& before, const Answers& after) {
   std::string now;
   auto tell = [&](const std::string& key, std::optional<ConsentState> old, std::optional<ConsentState> fresh) {
     if (old == fresh) return;
@@ -169,7 +176,7 @@ void ConsentEngine::tellBetween(const std::map<std::string, std::optional<Consen
     // The whole document goes with a notice only to inspectors; without one it is not copied.
     told_.push_back({key, fresh, inspected ? kept_ : Kept{}, now});
   };
-  // Both maps are sorted by key: one walk through them in step, keys in ascending order.
+  // Both lists are sorted by key: one walk through them in step, keys in ascending order.
   auto was = before.begin();
   auto is = after.begin();
   while (was != before.end() || is != after.end()) {
@@ -374,7 +381,7 @@ std::optional<std::string> ConsentEngine::takeSave(const std::optional<Kept>& st
   if (stored) {
     // Written later than its step, the merge tells what it changes itself.
     const bool deferred = static_cast<bool>(saveSoon_);
-    std::map<std::string, std::optional<ConsentState>> before;
+    Answers before;
     if (deferred) before = states();
     kept_ = Kept::merge(*stored, kept_, true, holder());
     if (deferred) tellChanges(before);

@@ -47,22 +47,79 @@ std::optional<int> lockFile(const std::filesystem::path& folder, int operation) 
   return fd;
 }
 
-// The stored object; empty when the file is missing or is not one.
-nlohmann::json readObject(const std::filesystem::path& path) {
+// The file's bytes; empty when it is missing or cannot be read (a folder in the way, say).
+std::string readText(const std::filesystem::path& path) {
   Descriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.fd < 0) return nlohmann::json::object();
+  if (in.fd < 0) return {};
   std::string text;
+  struct stat status{};
+  if (::fstat(in.fd, &status) == 0 && status.st_size > 0) text.reserve(static_cast<std::size_t>(status.st_size));
   char chunk[65536];
   for (;;) {
     auto got = ::read(in.fd, chunk, sizeof chunk);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return nlohmann::json::object();  // a folder in the way, say
+    if (got < 0) return {};
     if (got == 0) break;
     text.append(chunk, static_cast<std::size_t>(got));
   }
+  return text;
+}
+
+// The stored object; empty when the file is missing or is not one.
+nlohmann::json objectOf(std::string_view text) {
   auto parsed = TandryJSON::parse(text);
   if (!parsed || !parsed->is_object()) return nlohmann::json::object();
   return std::move(*parsed);
+}
+
+// The file as this store writes it: one object whose names and values are all strings of
+// printable ASCII without escapes. Its member under `key` (the last one, as a parser keeps it) is
+// found without building the whole object; none when the text is not of that form, and the
+// caller parses it whole.
+struct PlainMember {
+  std::optional<std::string_view> value;
+};
+
+std::optional<PlainMember> plainMember(std::string_view text, std::string_view key) {
+  std::size_t at = 0;
+  auto space = [&] {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r')) ++at;
+  };
+  auto literal = [&](char c) {
+    space();
+    if (at >= text.size() || text[at] != c) return false;
+    ++at;
+    return true;
+  };
+  auto string = [&]() -> std::optional<std::string_view> {
+    if (!literal('"')) return std::nullopt;
+    const std::size_t start = at;
+    for (; at < text.size(); ++at) {
+      const char c = text[at];
+      if (c == '"') return text.substr(start, at++ - start);
+      if (c == '\\' || c < 0x20 || c > 0x7e) return std::nullopt;
+    }
+    return std::nullopt;
+  };
+  PlainMember found;
+  if (!literal('{')) return std::nullopt;
+  space();
+  if (at < text.size() && text[at] == '}') {
+    ++at;
+  } else {
+    for (;;) {
+      auto name = string();
+      if (!name || !literal(':')) return std::nullopt;
+      auto value = string();
+      if (!value) return std::nullopt;
+      if (*name == key) found.value = *value;
+      if (literal('}')) break;
+      if (!literal(',')) return std::nullopt;
+    }
+  }
+  space();
+  if (at != text.size()) return std::nullopt;
+  return found;
 }
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -105,7 +162,12 @@ std::optional<std::string> DefaultsFile::data(std::string_view key) const {
   auto lock = lockFile(folder_, LOCK_SH);
   if (!lock) return std::nullopt;
   Descriptor held(*lock);
-  auto object = readObject(folder_ / fileName);
+  const auto text = readText(folder_ / fileName);
+  if (auto plain = plainMember(text, key)) {
+    if (!plain->value) return std::nullopt;
+    return base64Decoded(*plain->value);
+  }
+  auto object = objectOf(text);
   auto found = object.find(key);
   if (found == object.end() || !found->is_string()) return std::nullopt;
   return base64Decoded(found->get_ref<const std::string&>());
@@ -116,7 +178,7 @@ bool DefaultsFile::setData(std::string_view key, std::string_view bytes) const {
   if (!lock) return false;
   Descriptor held(*lock);
   auto path = folder_ / fileName;
-  auto object = readObject(path);
+  auto object = objectOf(readText(path));
   object[std::string(key)] = base64Encoded(bytes);
   auto text = object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 

@@ -2,7 +2,11 @@
 
 #include "Tandry/Text/TandryJSON.hpp"
 
+#include <boost/json.hpp>
+
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -18,91 +22,156 @@ constexpr std::size_t listLimit = 100;
 struct Unreadable {};
 
 int rank(Stored state) { return state == Stored::granted ? 0 : state == Stored::unset ? 1 : 2; }
+// Thrown by the quick reading for a number whose exact value its double may not hold: the
+// document is read again through the exact parser.
+struct Inexact {};
+
+namespace bj = boost::json;
 
 // The member, or null when it is absent (an absent member and a null one read alike).
-const json& member(const json& object, const char* name) {
-  static const json null;
-  auto found = object.find(name);
-  return found == object.end() ? null : *found;
+const bj::value& member(const bj::object& object, const char* name) {
+  static const bj::value null;
+  const auto* found = object.if_contains(name);
+  return found ? *found : null;
 }
 
-const json& required(const json& object, const char* name) {
+const bj::value& required(const bj::object& object, const char* name) {
   const auto& value = member(object, name);
   if (value.is_null()) throw Unreadable{};
   return value;
 }
 
-std::string text(const json& value) {
+std::string text(const bj::value& value) {
   if (!value.is_string()) throw Unreadable{};
-  return value.get<std::string>();
+  return std::string(value.get_string());
 }
 
-std::int64_t time(const json& value) {
-  if (!value.is_number()) throw Unreadable{};
-  auto whole = TandryJSON::integer<std::int64_t>(value);
-  if (!whole) throw Unreadable{};
-  return *whole;
+// A whole number that a 64-bit integer holds. A double (a number written with a fraction or an
+// exponent) is whole when it has no fraction; above 2^53 its digits may be lost, so it is read
+// from the text by the exact parser.
+std::int64_t time(const bj::value& value) {
+  if (value.is_int64()) return value.get_int64();
+  if (value.is_uint64()) {
+    if (value.get_uint64() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) throw Unreadable{};
+    return static_cast<std::int64_t>(value.get_uint64());
+  }
+  if (!value.is_double()) throw Unreadable{};
+  const double number = value.get_double();
+  constexpr double exact = 9007199254740992.0;  // 2^53
+  if (std::isfinite(number) && std::fabs(number) >= exact) throw Inexact{};
+  if (!std::isfinite(number) || std::trunc(number) != number) throw Unreadable{};
+  return static_cast<std::int64_t>(number);
 }
 
-bool flag(const json& value) {
-  if (!value.is_boolean()) throw Unreadable{};
-  return value.get<bool>();
+bool flag(const bj::value& value) {
+  if (!value.is_bool()) throw Unreadable{};
+  return value.get_bool();
 }
 
-Stored state(const json& value) {
-  auto parsed = storedState(text(value));
+Stored state(const bj::value& value) {
+  if (!value.is_string()) throw Unreadable{};
+  auto parsed = storedState(value.get_string());
   if (!parsed) throw Unreadable{};
   return *parsed;
 }
 
+const bj::object& objectOf(const bj::value& value) {
+  if (!value.is_object()) throw Unreadable{};
+  return value.get_object();
+}
+
 template <class T, class Read>
-std::optional<T> optional(const json& object, const char* name, Read read) {
+std::optional<T> optional(const bj::object& object, const char* name, Read read) {
   const auto& value = member(object, name);
   if (value.is_null()) return std::nullopt;
   return read(value);
 }
 
-std::vector<std::string> texts(const json& value) {
+std::vector<std::string> texts(const bj::value& value) {
   if (!value.is_array()) throw Unreadable{};
   std::vector<std::string> list;
-  list.reserve(value.size());
-  for (const auto& element : value) list.push_back(text(element));
+  list.reserve(value.get_array().size());
+  for (const auto& element : value.get_array()) list.push_back(text(element));
   return list;
 }
 
+// A record of the contract, read by its own decoder from the same value in the exact parser's form.
 template <class Record>
-Record record(const json& value) {
+Record record(const bj::value& value) {
+  auto parsed = TandryJSON::parse(bj::serialize(value));
+  if (!parsed) throw Unreadable{};
   try {
-    return value.get<Record>();
+    return parsed->get<Record>();
   } catch (...) {
     throw Unreadable{};
   }
 }
 
-Entry entry(const json& value) {
-  if (!value.is_object()) throw Unreadable{};
-  return {state(required(value, "state")),
-          text(required(value, "source")),
-          time(required(value, "chosenAt")),
-          optional<std::string>(value, "textVersion", text),
-          optional<std::int64_t>(value, "lastDeniedAt", time),
-          optional<bool>(value, "provisional", flag)};
+Entry entry(const bj::value& value) {
+  const auto& object = objectOf(value);
+  return {state(required(object, "state")),
+          text(required(object, "source")),
+          time(required(object, "chosenAt")),
+          optional<std::string>(object, "textVersion", text),
+          optional<std::int64_t>(object, "lastDeniedAt", time),
+          optional<bool>(object, "provisional", flag)};
 }
 
-Unsent unsentItem(const json& value) {
-  if (!value.is_object()) throw Unreadable{};
-  return {text(required(value, "key")),
-          state(required(value, "state")),
-          time(required(value, "chosenAt")),
-          optional<std::string>(value, "textVersion", text),
-          optional<std::string>(value, "user", text),
-          optional<std::string>(value, "device", text),
-          optional<bool>(value, "alone", flag)};
+Unsent unsentItem(const bj::value& value) {
+  const auto& object = objectOf(value);
+  return {text(required(object, "key")),
+          state(required(object, "state")),
+          time(required(object, "chosenAt")),
+          optional<std::string>(object, "textVersion", text),
+          optional<std::string>(object, "user", text),
+          optional<std::string>(object, "device", text),
+          optional<bool>(object, "alone", flag)};
 }
 
-Mark mark(const json& value) {
-  if (!value.is_object()) throw Unreadable{};
-  return {flag(required(value, "on")), time(required(value, "w"))};
+Mark mark(const bj::value& value) {
+  const auto& object = objectOf(value);
+  return {flag(required(object, "on")), time(required(object, "w"))};
+}
+
+// The document of a parsed value; throws Unreadable or Inexact.
+Kept documentOf(const bj::value& value) {
+  const auto& object = objectOf(value);
+  Kept kept;
+  kept.whose = optional<std::string>(object, "whose", text);
+  kept.install = optional<std::string>(object, "install", text);
+  kept.resetAt = optional<std::int64_t>(object, "resetAt", time);
+  // Written in the order of their keys, the entries go in at the end (the parser keeps each key once).
+  for (const auto& choice : objectOf(required(object, "choices")))
+    kept.choices.emplace_hint(kept.choices.end(), std::string(choice.key()), entry(choice.value()));
+  const auto& items = required(object, "unsent");
+  if (!items.is_array()) throw Unreadable{};
+  for (const auto& item : items.get_array()) kept.unsent.push_back(unsentItem(item));
+  kept.done = optional<std::vector<std::string>>(object, "done", texts);
+  kept.voided = optional<std::vector<std::string>>(object, "void", texts);
+  kept.unvoid = optional<std::vector<std::string>>(object, "unvoid", texts);
+  kept.link = optional<std::string>(object, "link", text);
+  kept.region = optional<AuthAPI::ConsentRegion>(object, "region", record<AuthAPI::ConsentRegion>);
+  kept.keys = optional<std::vector<AuthAPI::ConsentKey>>(object, "keys", [](const bj::value& list) {
+    if (!list.is_array()) throw Unreadable{};
+    std::vector<AuthAPI::ConsentKey> keys;
+    for (const auto& element : list.get_array()) keys.push_back(record<AuthAPI::ConsentKey>(element));
+    return keys;
+  });
+  kept.unknown = optional<Mark>(object, "unknown", mark);
+  return kept;
+}
+
+// The text as a value by the quick parser, within half the exact parser's nesting limit; none for
+// anything the exact parser might read otherwise (a text with \u escapes, which the two may judge
+// apart on lone surrogates, a byte order mark, too deep a nesting, or anything not JSON).
+std::optional<bj::value> quickly(std::string_view bytes, bj::storage_ptr storage) {
+  if (bytes.find("\\u") != std::string_view::npos) return std::nullopt;
+  bj::parse_options options;
+  options.max_depth = static_cast<std::size_t>(TandryJSON::maxDepth) / 2;
+  boost::system::error_code failed;
+  auto value = bj::parse(bytes, failed, std::move(storage), options);
+  if (failed) return std::nullopt;
+  return value;
 }
 
 template <class T>
@@ -253,34 +322,29 @@ std::string Kept::encode() const {
 }
 
 std::optional<Kept> Kept::decode(std::string_view bytes) {
+  // Most documents are read by the quick parser; any other, or one holding a number it may not
+  // read exactly, by the exact one, whose answer stands.
+  bj::monotonic_resource arena;
+  if (auto value = quickly(bytes, &arena)) {
+    try {
+      return documentOf(*value);
+    } catch (const Unreadable&) {
+      return std::nullopt;
+    } catch (const Inexact&) {
+    }
+  }
   auto parsed = TandryJSON::parse(bytes);
   if (!parsed || !parsed->is_object()) return std::nullopt;
-  const json& object = *parsed;
+  bj::parse_options options;
+  options.max_depth = static_cast<std::size_t>(TandryJSON::maxDepth) * 2;
+  boost::system::error_code failed;
+  auto value = bj::parse(parsed->dump(-1, ' ', false, json::error_handler_t::replace), failed, &arena, options);
+  if (failed) return std::nullopt;
   try {
-    Kept kept;
-    kept.whose = optional<std::string>(object, "whose", text);
-    kept.install = optional<std::string>(object, "install", text);
-    kept.resetAt = optional<std::int64_t>(object, "resetAt", time);
-    const auto& entries = required(object, "choices");
-    if (!entries.is_object()) return std::nullopt;
-    for (const auto& [key, value] : entries.items()) kept.choices.emplace(key, entry(value));
-    const auto& items = required(object, "unsent");
-    if (!items.is_array()) return std::nullopt;
-    for (const auto& value : items) kept.unsent.push_back(unsentItem(value));
-    kept.done = optional<std::vector<std::string>>(object, "done", texts);
-    kept.voided = optional<std::vector<std::string>>(object, "void", texts);
-    kept.unvoid = optional<std::vector<std::string>>(object, "unvoid", texts);
-    kept.link = optional<std::string>(object, "link", text);
-    kept.region = optional<AuthAPI::ConsentRegion>(object, "region", record<AuthAPI::ConsentRegion>);
-    kept.keys = optional<std::vector<AuthAPI::ConsentKey>>(object, "keys", [](const json& value) {
-      if (!value.is_array()) throw Unreadable{};
-      std::vector<AuthAPI::ConsentKey> list;
-      for (const auto& element : value) list.push_back(record<AuthAPI::ConsentKey>(element));
-      return list;
-    });
-    kept.unknown = optional<Mark>(object, "unknown", mark);
-    return kept;
+    return documentOf(value);
   } catch (const Unreadable&) {
+    return std::nullopt;
+  } catch (const Inexact&) {
     return std::nullopt;
   }
 }

@@ -50,28 +50,29 @@ std::optional<std::string> base64Decoded(std::string_view text) {
     return values;
   }();
   if (text.size() % 4 != 0) return std::nullopt;
-  std::string out;
-  out.reserve(text.size() / 4 * 3);
-  for (std::size_t i = 0; i < text.size(); i += 4) {
-    int v[4];
-    int padding = 0;
-    for (int j = 0; j < 4; ++j) {
-      char c = text[i + static_cast<std::size_t>(j)];
-      bool last = i + 4 == text.size();
-      if (c == '=' && last && j >= 2 && (j == 3 || text[i + 3] == '=')) {
-        v[j] = 0;
-        ++padding;
-        continue;
-      }
-      if (padding > 0) return std::nullopt;
-      v[j] = table[static_cast<unsigned char>(c)];
-      if (v[j] < 0) return std::nullopt;
-    }
-    unsigned bits = static_cast<unsigned>(v[0] << 18 | v[1] << 12 | v[2] << 6 | v[3]);
-    out += static_cast<char>(bits >> 16);
-    if (padding < 2) out += static_cast<char>(bits >> 8 & 0xFF);
-    if (padding < 1) out += static_cast<char>(bits & 0xFF);
+  if (text.empty()) return std::string();
+  // Every quad but the last has no padding: four letters make three bytes.
+  std::string out(text.size() / 4 * 3, '\0');
+  const std::size_t whole = text.size() - 4;
+  auto value = [&](std::size_t at) { return table[static_cast<unsigned char>(text[at])]; };
+  std::size_t put = 0;
+  for (std::size_t i = 0; i < whole; i += 4) {
+    const int a = value(i), b = value(i + 1), c = value(i + 2), d = value(i + 3);
+    if ((a | b | c | d) < 0) return std::nullopt;
+    const auto bits = static_cast<unsigned>(a << 18 | b << 12 | c << 6 | d);
+    out[put++] = static_cast<char>(bits >> 16);
+    out[put++] = static_cast<char>(bits >> 8 & 0xFF);
+    out[put++] = static_cast<char>(bits & 0xFF);
   }
+  // The last quad: "xx==" gives one byte, "xxx=" two; a letter after a padding sign is refused.
+  const int padding = text[whole + 3] != '=' ? 0 : text[whole + 2] == '=' ? 2 : 1;
+  int v[4] = {value(whole), value(whole + 1), padding == 2 ? 0 : value(whole + 2), padding > 0 ? 0 : value(whole + 3)};
+  if ((v[0] | v[1] | v[2] | v[3]) < 0) return std::nullopt;
+  const auto bits = static_cast<unsigned>(v[0] << 18 | v[1] << 12 | v[2] << 6 | v[3]);
+  out[put++] = static_cast<char>(bits >> 16);
+  if (padding < 2) out[put++] = static_cast<char>(bits >> 8 & 0xFF);
+  if (padding < 1) out[put++] = static_cast<char>(bits & 0xFF);
+  out.resize(put);
   return out;
 }
 

@@ -158,6 +158,7 @@ class Analytics final : public MeasureSink, public std::enable_shared_from_this<
   Tandry::Locked<bool> flushing_;
   Tandry::Locked<std::optional<Tandry::Runtime::TaskHandle>> timer_;
   std::mutex writing_;  // "queue.json" written in the order of its snapshots
+  EventTexts texts_;    // under writing_
   std::mutex installing_;
   std::function<void()> removeConsentListener_;
 };

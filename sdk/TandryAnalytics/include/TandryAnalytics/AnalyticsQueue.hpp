@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <map>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -60,9 +61,33 @@ struct AnalyticsQueue {
   friend bool operator==(const AnalyticsQueue&, const AnalyticsQueue&) = default;
 };
 
+// The texts of waiting events written before, so that a file written after every capture encodes
+// only the events it has not written yet. A text is used only for an event equal to the one it was
+// made of. It has no lock of its own: its user writes one file at a time.
+class EventTexts {
+ public:
+  // The waiting events as the file's "events" array; empty when a number is not finite.
+  std::string array(const std::vector<AnalyticsAPI::CaptureRequest>& events);
+  // The batches in flight as the file's "sending" array; empty when a number is not finite.
+  std::string sending(const std::vector<AnalyticsQueue::Sending>& batches);
+
+ private:
+  using Known = std::vector<std::pair<AnalyticsAPI::CaptureRequest, std::string>>;
+  // Appends the events' array to `text`, taking each text from `known` (from `at` on) when it is
+  // there, and keeps every text in `next`; false when a number is not finite.
+  static bool append(std::string& text, const std::vector<AnalyticsAPI::CaptureRequest>& events, Known& known,
+                     std::size_t& at, Known& next);
+  Known waiting_;
+  Known inFlight_;
+};
+
 // The file's form: all five of events, screens, samples, log and identify are required ("sending"
 // may be missing); an element its record does not accept makes the whole file unreadable.
 std::string encodeQueue(const AnalyticsQueue& queue);
+// encodeQueue(queue.saved(analytics, performance)) without copying the waiting events, their texts
+// taken from `texts`; none when that copy holds nothing to send.
+std::optional<std::string> encodeSaved(const AnalyticsQueue& queue, bool analytics, bool performance,
+                                       EventTexts& texts);
 std::optional<AnalyticsQueue> decodeQueue(std::string_view bytes);
 
 }  // namespace TandryAnalytics

@@ -85,10 +85,11 @@ class ConsentEngine {
 
   std::optional<ConsentState> state(const std::string& key) const;
   std::optional<std::int64_t> lastDenied(const std::string& key) const;
-  std::map<std::string, std::optional<ConsentState>> states() const;
-  void tellChanges(const std::map<std::string, std::optional<ConsentState>>& before);
-  void tellBetween(const std::map<std::string, std::optional<ConsentState>>& before,
-                   const std::map<std::string, std::optional<ConsentState>>& after);
+  // Every answer by key, in ascending order of the keys.
+  using Answers = std::vector<std::pair<std::string, std::optional<ConsentState>>>;
+  Answers states() const;
+  void tellChanges(const Answers& before);
+  void tellBetween(const Answers& before, const Answers& after);
   std::vector<Told> takeTold();
 
   void choose(const std::map<std::string, ConsentState>& choices);
@@ -180,7 +181,7 @@ class ConsentEngine {
   };
   Reloaded reloadFrom(const std::optional<Kept>& stored);
   // The answers of the given keys only, for a step that changes nothing else.
-  std::map<std::string, std::optional<ConsentState>> states(const std::map<std::string, ConsentState>& keys) const;
+  Answers states(const std::map<std::string, ConsentState>& keys) const;
   bool ownsItem(const Unsent& item, const std::optional<std::string>& scope) const;
   std::string scopeHolder(const std::optional<std::string>& scope) const;
 
