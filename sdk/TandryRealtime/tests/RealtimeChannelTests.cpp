@@ -243,20 +243,28 @@ TEST(RealtimeChannel, ListenersOnOtherThreadsReadAndRemoveThemselvesWhileEventsA
         struct Holder {
           std::mutex lock;
           std::function<void()> remove;
+          std::atomic<bool> gone{false};
         };
         auto holder = std::make_shared<Holder>();
         auto remove = channel->onState([&, holder](const Entries& entries) {
           told += entries.size() == 1;
           (void)channel->entries();
           std::lock_guard guard(holder->lock);
-          if (holder->remove) holder->remove();
+          if (holder->remove) {
+            holder->remove();
+            holder->gone = true;
+          }
         });
         {
           std::lock_guard guard(holder->lock);
           holder->remove = std::move(remove);
         }
-        (void)channel->entries();
-        std::this_thread::yield();
+        // One listener a reader at a time: readers that add listeners faster than the events
+        // tell them would otherwise make every event tell an ever longer list.
+        while (!done && !holder->gone) {
+          (void)channel->entries();
+          std::this_thread::yield();
+        }
       }
     });
   events.join();

@@ -161,11 +161,15 @@ class GatewayHandle : public std::enable_shared_from_this<GatewayHandle<G>> {
       if (self->closer_ || self->ended_) co_return;
       std::weak_ptr<GatewayHandle> weak = self;
       auto executor = self->executor_;
-      auto token = co_await self->transport_->gatewayOnClosed(self->topic_, [weak, executor] {
+      // The handler and the call are made before the await: g++ 12 destroys a temporary made inside
+      // a co_await expression twice, which here let go of the handle's count a second time.
+      typename GatewayTransport::ClosedHandler onClosed = [weak, executor] {
         auto handle = weak.lock();
         if (!handle) return;
         Tandry::Runtime::spawn(executor, [handle]() -> Task<void> { co_await handle->leave(); });
-      });
+      };
+      auto watching = self->transport_->gatewayOnClosed(self->topic_, std::move(onClosed));
+      auto token = co_await std::move(watching);
       if (self->ended_) {
         co_await self->transport_->gatewayUnsubscribe(token);
         co_return;
