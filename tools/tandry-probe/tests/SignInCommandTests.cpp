@@ -18,6 +18,24 @@
 using nlohmann::json;
 using Tandry::Testing::TestBackend;
 
+namespace {
+
+// Points the probes this test runs at a data folder of its own, so that probes of tests run side by
+// side never share a debug console; the previous folder comes back when it goes.
+struct OwnDataFolder {
+  explicit OwnDataFolder(const std::string& data) {
+    if (const char* before = getenv("XDG_DATA_HOME")) previous = before;
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+  }
+  ~OwnDataFolder() {
+    if (previous) setenv("XDG_DATA_HOME", previous->c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
+  }
+  std::optional<std::string> previous;
+};
+
+}  // namespace
+
 using ProbeRun::probe;
 
 using Tandry::Testing::answer;
@@ -29,6 +47,7 @@ TEST(TandryProbeSignIn, SignsUpSignsInShowsTheStateAndSignsOut) {
   ASSERT_NE(mkdtemp(folder), nullptr);
   const std::string document = std::string(folder) + "/client.json";
   ProbeRun::writeClientDocument(document, backend.base());
+  const OwnDataFolder data(std::string(folder) + "/data");
   const json user = {{"created_at", "2026-01-01T00:00:00Z"},
                      {"email", "ada@example.com"},
                      {"email_verified", false},
@@ -67,8 +86,7 @@ TEST(TandryProbeSignIn, SignsUpSignsInShowsTheStateAndSignsOut) {
   EXPECT_EQ(refusedStatus, 1);
   EXPECT_THAT(refused, testing::HasSubstr("sign-in: Login: 404 no_script"));
   EXPECT_THAT(refused, testing::Not(testing::HasSubstr("pw\n")));
-  std::remove(document.c_str());
-  rmdir(folder);
+  std::filesystem::remove_all(folder);
 }
 
 // The console of the probe's client keeps the sign-up, sign-in and sign-out, and nothing secret.
@@ -81,9 +99,7 @@ TEST(TandryProbeSignIn, TheConsoleKeepsTheExchangesRedacted) {
   const std::string document = std::string(folder) + "/client.json";
   ProbeRun::writeClientDocument(document, backend.base());
   const std::string data = std::string(folder) + "/data";
-  const char* before = getenv("XDG_DATA_HOME");
-  const std::optional<std::string> previous = before ? std::optional<std::string>(before) : std::nullopt;
-  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  std::optional<OwnDataFolder> own(std::in_place, data);
   const json user = {{"created_at", "2026-01-01T00:00:00Z"}, {"email", "ada@example.com"}, {"email_verified", true},
                      {"id", "u1"}, {"is_anonymous", false}, {"roles", json::array()}};
   const std::string access = "h." + Tandry::base64URLEncoded(R"({"sub":"u1"})") + ".s";
@@ -98,8 +114,7 @@ TEST(TandryProbeSignIn, TheConsoleKeepsTheExchangesRedacted) {
                               answer(200, {{"success", true}}, "/auth/logout")}));
   auto [printed, status] =
       probe("signin " + document + " ada@example.com --sign-up --ca " + backend.caFile(), "secret words\n");
-  if (previous) setenv("XDG_DATA_HOME", previous->c_str(), 1);
-  else unsetenv("XDG_DATA_HOME");
+  own.reset();
   ASSERT_EQ(status, 0) << printed;
 
   const fs::path store = fs::path(data) / "TandryConsole" / "localhost";
