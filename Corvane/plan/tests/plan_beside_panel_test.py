@@ -12,8 +12,6 @@ empty plan, five parts with one open and a rewrite running, in $CORVANE_ARTIFACT
 """
 import json
 import os
-import shutil
-import subprocess
 import sys
 import unittest
 
@@ -41,13 +39,8 @@ class PlanBesidePanel(PanelWindow):
 
     def setUp(self):
         super().setUp()
-        bin = os.path.join(self.folder, "bin")
-        os.makedirs(bin)
-        shutil.copy(AGENT, os.path.join(bin, "claude"))
-        os.chmod(os.path.join(bin, "claude"), 0o755)
-        shutil.copy(MCP, os.path.join(bin, "mcp.py"))
-        self.env.update({"OSTREL_BIN": OSTREL, "OSTREL_CLI_PATH": bin, "PATH": bin + ":" + os.environ["PATH"],
-                         "FAKE_SLOW": "1"})
+        bin = self.use_fake_claude(AGENT, MCP, OSTREL, FAKE_SLOW="1")
+        self.env["PATH"] = bin + ":" + os.environ["PATH"]
 
     def plan(self, parts):
         document = json.loads(self.episode_file())
@@ -71,15 +64,9 @@ class PlanBesidePanel(PanelWindow):
             return
         x, y = centre(studio.control("Record this", "Button", exact=True))
         left = centre(studio.control("Message the Producer"))[0] - 170
-        image = os.path.join(self.folder, "bar.png")
 
         def read():
-            subprocess.run(["import", "-window", "root", "-crop", f"{left}x40+0+{y - 20}", "+repage",
-                            "-colorspace", "Gray", "-resize", "300%", image], check=True)
-            if self.appearance == "dark":
-                subprocess.run(["mogrify", "-negate", image], check=True)
-            self.last = " ".join(subprocess.run(["tesseract", image, "-", "--psm", "7"], capture_output=True,
-                                                text=True).stdout.split())
+            self.last = self.read_screen(f"{left}x40+0+{y - 20}", psm="7", scale="300%")
             return all(name in self.last for name in ["Rehearse", "Record this"])
         self.assertTrue(eventually(read, tries=20, pause=1), f"at {self.size} the bar reads: {self.last}")
 

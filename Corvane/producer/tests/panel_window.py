@@ -4,6 +4,7 @@ pressed, typed into and sent; the panel read by OCR (tesseract); screenshots in 
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import time
@@ -49,6 +50,28 @@ class PanelWindow(unittest.TestCase):
     def title(self):
         return json.loads(self.episode_file())["title"]
 
+    def use_fake_claude(self, agent, mcp, ostrel, **env):
+        """The fake program as `claude`, beside the MCP client it uses, in a folder the agent engine
+        looks in (and nothing else is looked up); `env` adds to the studio's environment."""
+        bin = os.path.join(self.folder, "bin")
+        os.makedirs(bin)
+        shutil.copy(agent, os.path.join(bin, "claude"))
+        os.chmod(os.path.join(bin, "claude"), 0o755)
+        shutil.copy(mcp, os.path.join(bin, "mcp.py"))
+        self.env.update({"OSTREL_BIN": ostrel, "OSTREL_CLI_PATH": bin, **env})
+        return bin
+
+    def read_screen(self, crop, psm, scale):
+        """The words tesseract reads in `crop` (an ImageMagick geometry) of the screen: grey,
+        enlarged and with dark text on light, as it reads best, in both appearances."""
+        image = os.path.join(self.folder, "read.png")
+        subprocess.run(["import", "-window", "root", "-crop", crop, "+repage", "-colorspace", "Gray", "-resize", scale,
+                        image], check=True)
+        if self.appearance == "dark":
+            subprocess.run(["mogrify", "-negate", image], check=True)
+        said = subprocess.run(["tesseract", image, "-", "--psm", psm], capture_output=True, text=True).stdout
+        return " ".join(said.split())
+
     def shot(self, name):
         time.sleep(0.8)
         subprocess.run(["import", "-window", "root", os.path.join(ARTIFACTS, name + ".png")], check=False)
@@ -58,17 +81,10 @@ class PanelWindow(unittest.TestCase):
         for up to half a minute."""
         left = max(0, centre(studio.control("Message the Producer"))[0] - 260)
         width, height = (int(n) for n in self.size.split("x"))
-        image = os.path.join(self.folder, "panel.png")
 
         def read():
             # The panel is the window's last column: from a little left of its composer to the edge.
-            # Grey, enlarged and with dark text on light, as tesseract reads best, in both appearances.
-            subprocess.run(["import", "-window", "root", "-crop", f"{width - left}x{height}+{left}+0", "+repage",
-                            "-colorspace", "Gray", "-resize", "200%", image], check=True)
-            if self.appearance == "dark":
-                subprocess.run(["mogrify", "-negate", image], check=True)
-            said = subprocess.run(["tesseract", image, "-", "--psm", "4"], capture_output=True, text=True).stdout
-            self.last = " ".join(said.split())
+            self.last = self.read_screen(f"{width - left}x{height}+{left}+0", psm="4", scale="200%")
             return all(text.lower() in self.last.lower() for text in texts) and (
                 pattern is None or re.search(pattern, self.last) is not None)
         return eventually(read, tries=30, pause=1)

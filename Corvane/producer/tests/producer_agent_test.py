@@ -9,7 +9,6 @@ its asterisks kept. What the thread shows is read by OCR of the panel (tesseract
   under-xvfb.sh dbus-run-session -- python3 producer_agent_test.py CORVANE MAKE_EPISODE OSTREL STUDIO_AGENT MCP
 """
 import os
-import shutil
 import sys
 import time
 import unittest
@@ -30,13 +29,7 @@ class ProducerOnClaudeCode(PanelWindow):
 
     def setUp(self):
         super().setUp()
-        # The fake program as `claude`, beside the MCP client it uses; nothing else is looked up.
-        bin = os.path.join(self.folder, "bin")
-        os.makedirs(bin)
-        shutil.copy(AGENT, os.path.join(bin, "claude"))
-        os.chmod(os.path.join(bin, "claude"), 0o755)
-        shutil.copy(MCP, os.path.join(bin, "mcp.py"))
-        self.env.update({"OSTREL_BIN": OSTREL, "OSTREL_CLI_PATH": bin, "FAKE_LOG": os.path.join(self.folder, "agent.log")})
+        self.use_fake_claude(AGENT, MCP, OSTREL, FAKE_LOG=os.path.join(self.folder, "agent.log"))
 
     def undo_step(self, studio):
         return studio.status().split(" undo=")[1].split(" ")[0]
