@@ -202,8 +202,13 @@ QCoro::Task<> ClipsData::read(ReadingKey key) {
     auto clips = clipsOf(document.moments, *words);
     return Made{std::move(words), document.moments, std::move(clips)};
   });
-  Made made = co_await std::move(reading);
-  if (self) self->landed(std::move(key), std::move(made.reading), std::move(made.moments), std::move(made.clips));
+  auto made = std::make_shared<Made>(co_await std::move(reading));
+  // A worker that finished before the await resumes this at once, inside the getter that asked for
+  // the words: they land from the event loop instead, never in the middle of a caller.
+  if (!self) co_return;
+  QTimer::singleShot(0, self, [self, key = std::move(key), made]() mutable {
+    if (self) self->landed(std::move(key), std::move(made->reading), std::move(made->moments), std::move(made->clips));
+  });
 }
 
 void ClipsData::landed(ReadingKey key, std::shared_ptr<const VezuveVor::ProducerReading> reading,
