@@ -13,10 +13,15 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Tandry {
 
 namespace {
 
+#if !defined(__SSE2__)
 constexpr std::uint64_t eachByte = 0x0101010101010101ULL;
 constexpr std::uint64_t highBits = 0x8080808080808080ULL;
 
@@ -31,20 +36,46 @@ bool needsEscape(std::uint64_t word, bool escapeSlash, bool stopBeyondASCII) {
   return found != 0;
 }
 
+#endif
+
 }  // namespace
 
 std::size_t jsonStringRun(std::string_view text, std::size_t from, bool escapeSlash, bool stopBeyondASCII) {
   auto index = from;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time; the first byte that needs an escape is found from the mask.
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i slash = _mm_set1_epi8(escapeSlash ? '/' : '"');
+  const __m128i belowSpace = _mm_set1_epi8(0x1F);
+  for (; index + 16 <= text.size(); index += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + index));
+    __m128i found = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                                 _mm_cmpeq_epi8(bytes, slash));
+    // As signed bytes, those beyond ASCII are below a space too.
+    found = _mm_or_si128(found, stopBeyondASCII ? _mm_cmpgt_epi8(_mm_set1_epi8(0x20), bytes)
+                                                : _mm_cmpeq_epi8(_mm_min_epu8(bytes, belowSpace), bytes));
+    if (int mask = _mm_movemask_epi8(found)) return index + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#else
   // Eight bytes at a time while none of them needs an escape.
   for (; index + 8 <= text.size(); index += 8) {
     std::uint64_t word;
     std::memcpy(&word, text.data() + index, 8);
     if (needsEscape(word, escapeSlash, stopBeyondASCII)) break;
   }
-  for (; index < text.size(); ++index) {
-    auto c = static_cast<unsigned char>(text[index]);
-    if (c < 0x20 || c == '"' || c == '\\' || (c == '/' && escapeSlash) || (c >= 0x80 && stopBeyondASCII)) break;
-  }
+#endif
+  // What is left a byte at a time, by a table of which bytes end a run (1 always, 2 the slash, 4
+  // beyond ASCII).
+  static constexpr auto ends = [] {
+    std::array<unsigned char, 256> made{};
+    for (unsigned c = 0; c < 256; ++c)
+      made[c] = static_cast<unsigned char>((c < 0x20 || c == '"' || c == '\\') | (c == '/' ? 2 : 0) | (c >= 0x80 ? 4 : 0));
+    return made;
+  }();
+  const unsigned char stops = static_cast<unsigned char>(1 | (escapeSlash ? 2 : 0) | (stopBeyondASCII ? 4 : 0));
+  for (; index < text.size(); ++index)
+    if (ends[static_cast<unsigned char>(text[index])] & stops) break;
   return index;
 }
 
@@ -158,48 +189,47 @@ class Writer {
     size_ = static_cast<std::size_t>(at - out_.data());
     first_ = false;
   }
-  // Standard Base64 of the bytes as a JSON string, its "/" written as "\/": two characters
-  // (twelve bits) a step, each "/" widened as it is put.
+  // Standard Base64 of the bytes as a JSON string, its "/" written as "\/". The plain text is put
+  // two characters (twelve bits) a step at the far end of the room made for the widest case, then
+  // copied down in runs between its slashes, each widened as it is put.
   void base64(std::string_view bytes) {
-    static const auto pairs = [] {
-      static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static constexpr auto pairs = [] {
+      constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
       std::array<std::array<char, 2>, 4096> made{};
       for (unsigned v = 0; v < 4096; ++v) made[v] = {alphabet[v >> 6], alphabet[v & 63]};
       return made;
     }();
-    char* at = room(2 + (bytes.size() + 2) / 3 * 8);
+    const std::size_t plain = (bytes.size() + 2) / 3 * 4;
+    char* at = room(2 + 2 * plain);
     *at++ = '"';
-    auto putPair = [&](unsigned twelve) {
-      const auto& pair = pairs[twelve & 4095];
-      if (pair[0] == '/' || pair[1] == '/') {
-        for (char c : pair) {
-          if (c == '/') *at++ = '\\';
-          *at++ = c;
-        }
-      } else {
-        std::memcpy(at, pair.data(), 2);
-        at += 2;
-      }
-    };
+    char* const text = at + plain;
+    char* put = text;
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     std::size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
       unsigned v = unsigned(in[i]) << 16 | unsigned(in[i + 1]) << 8 | in[i + 2];
-      putPair(v >> 12);
-      putPair(v);
+      std::memcpy(put, pairs[v >> 12].data(), 2);
+      std::memcpy(put + 2, pairs[v & 4095].data(), 2);
+      put += 4;
     }
     if (std::size_t rest = bytes.size() - i; rest > 0) {
       unsigned v = unsigned(in[i]) << 16 | (rest == 2 ? unsigned(in[i + 1]) << 8 : 0u);
-      putPair(v >> 12);
-      if (rest == 2) {
-        char c = pairs[v & 4095][0];
-        if (c == '/') *at++ = '\\';
-        *at++ = c;
-      } else {
-        *at++ = '=';
-      }
-      *at++ = '=';
+      std::memcpy(put, pairs[v >> 12].data(), 2);
+      put[2] = rest == 2 ? pairs[v & 4095][0] : '=';
+      put[3] = '=';
+      put += 4;
     }
+    const char* from = text;
+    while (const auto* slash = static_cast<const char*>(std::memchr(from, '/', static_cast<std::size_t>(put - from)))) {
+      const auto run = static_cast<std::size_t>(slash - from);
+      std::memmove(at, from, run);
+      at += run;
+      *at++ = '\\';
+      *at++ = '/';
+      from = slash + 1;
+    }
+    std::memmove(at, from, static_cast<std::size_t>(put - from));
+    at += put - from;
     *at++ = '"';
     size_ = static_cast<std::size_t>(at - out_.data());
     first_ = false;
@@ -239,10 +269,14 @@ class Writer {
   // Room past the cursor, made without filling it (every byte of it is written before `finish`
   // keeps it): the string's whole capacity at least, which grows by doubling.
   char* room(std::size_t bytes) {
-    if (size_ + bytes > out_.size())
-      out_.resize_and_overwrite(std::max(size_ + bytes, out_.capacity()), [](char*, std::size_t size) { return size; });
+    if (bytes > out_.size() - size_) [[unlikely]]
+      grow(bytes);
     return out_.data() + size_;
   }
+  [[gnu::noinline]] void grow(std::size_t bytes) {
+    out_.resize_and_overwrite(std::max(size_ + bytes, out_.capacity()), [](char*, std::size_t size) { return size; });
+  }
+  void advanceTo(const char* at) { size_ = static_cast<std::size_t>(at - out_.data()); }
   void put(char c) {
     *room(1) = c;
     ++size_;
@@ -252,34 +286,42 @@ class Writer {
     size_ += text.size();
   }
   // A JSON string with "/" as "\/": runs that need no escape copied whole. With `asciiOnly`,
-  // false at the first byte beyond ASCII (what was put is then of no use).
+  // false at the first byte beyond ASCII (what was put is then of no use). Room is made for the
+  // text as it is, and again at each escape for the escape and what is left.
   bool escaped(std::string_view value, bool asciiOnly) {
-    static constexpr char hex[] = "0123456789abcdef";
-    put('"');
+    // Each byte below 0x80 that needs one: its escape's length and text.
+    struct Escape {
+      unsigned char length;
+      char text[7];
+    };
+    static constexpr auto escapes = [] {
+      constexpr char hex[] = "0123456789abcdef";
+      std::array<Escape, 128> made{};
+      for (unsigned c = 0; c < 0x20; ++c) made[c] = {6, {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF], 0}};
+      const std::pair<char, char> short_[] = {{'"', '"'}, {'\\', '\\'}, {'/', '/'}, {'\n', 'n'},
+                                             {'\r', 'r'}, {'\t', 't'},   {'\b', 'b'}, {'\f', 'f'}};
+      for (auto [c, letter] : short_) made[static_cast<unsigned char>(c)] = {2, {'\\', letter, 0, 0, 0, 0, 0}};
+      return made;
+    }();
+    char* at = room(value.size() + 2);
+    *at++ = '"';
     std::size_t index = 0;
-    while (index < value.size()) {
+    for (;;) {
       auto run = jsonStringRun(value, index, true, asciiOnly);
-      put(value.substr(index, run - index));
+      std::memcpy(at, value.data() + index, run - index);
+      at += run - index;
       if (run == value.size()) break;
       auto c = static_cast<unsigned char>(value[run]);
       if (c >= 0x80) return false;
       index = run + 1;
-      switch (c) {
-        case '"': put("\\\""); break;
-        case '\\': put("\\\\"); break;
-        case '/': put("\\/"); break;
-        case '\n': put("\\n"); break;
-        case '\r': put("\\r"); break;
-        case '\t': put("\\t"); break;
-        case '\b': put("\\b"); break;
-        case '\f': put("\\f"); break;
-        default: {
-          char unit[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
-          put(std::string_view(unit, 6));
-        }
-      }
+      advanceTo(at);
+      at = room(8 + (value.size() - index) + 1);
+      const auto& escape = escapes[c];
+      std::memcpy(at, escape.text, 6);
+      at += escape.length;
     }
-    put('"');
+    *at++ = '"';
+    advanceTo(at);
     return true;
   }
 
