@@ -40,22 +40,43 @@ bool needsEscape(std::uint64_t word, bool escapeSlash, bool stopBeyondASCII) {
 
 }  // namespace
 
+namespace {
+
+// Which bytes end a run of a JSON string: 1 always (a control character, a quote, a backslash), 2
+// the slash, 4 those beyond ASCII.
+constexpr auto runEnds = [] {
+  std::array<unsigned char, 256> made{};
+  for (unsigned c = 0; c < 256; ++c)
+    made[c] = static_cast<unsigned char>((c < 0x20 || c == '"' || c == '\\') | (c == '/' ? 2 : 0) | (c >= 0x80 ? 4 : 0));
+  return made;
+}();
+
+constexpr unsigned char runStops(bool escapeSlash, bool stopBeyondASCII) {
+  return static_cast<unsigned char>(1 | (escapeSlash ? 2 : 0) | (stopBeyondASCII ? 4 : 0));
+}
+
+#if defined(__SSE2__)
+// A bit for each of the sixteen bytes that ends a run.
+int runEndMask(__m128i bytes, bool escapeSlash, bool stopBeyondASCII) {
+  __m128i found = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')));
+  if (escapeSlash) found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('/')));
+  // As signed bytes, those beyond ASCII are below a space too.
+  found = _mm_or_si128(found, stopBeyondASCII ? _mm_cmpgt_epi8(_mm_set1_epi8(0x20), bytes)
+                                              : _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes));
+  return _mm_movemask_epi8(found);
+}
+#endif
+
+}  // namespace
+
 std::size_t jsonStringRun(std::string_view text, std::size_t from, bool escapeSlash, bool stopBeyondASCII) {
   auto index = from;
 #if defined(__SSE2__)
-  // Sixteen bytes at a time; the first byte that needs an escape is found from the mask.
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i backslash = _mm_set1_epi8('\\');
-  const __m128i slash = _mm_set1_epi8(escapeSlash ? '/' : '"');
-  const __m128i belowSpace = _mm_set1_epi8(0x1F);
+  // Sixteen bytes at a time; the first byte that ends the run is found from the mask.
   for (; index + 16 <= text.size(); index += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + index));
-    __m128i found = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
-                                 _mm_cmpeq_epi8(bytes, slash));
-    // As signed bytes, those beyond ASCII are below a space too.
-    found = _mm_or_si128(found, stopBeyondASCII ? _mm_cmpgt_epi8(_mm_set1_epi8(0x20), bytes)
-                                                : _mm_cmpeq_epi8(_mm_min_epu8(bytes, belowSpace), bytes));
-    if (int mask = _mm_movemask_epi8(found)) return index + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    if (int mask = runEndMask(bytes, escapeSlash, stopBeyondASCII))
+      return index + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
   }
 #else
   // Eight bytes at a time while none of them needs an escape.
@@ -65,17 +86,9 @@ std::size_t jsonStringRun(std::string_view text, std::size_t from, bool escapeSl
     if (needsEscape(word, escapeSlash, stopBeyondASCII)) break;
   }
 #endif
-  // What is left a byte at a time, by a table of which bytes end a run (1 always, 2 the slash, 4
-  // beyond ASCII).
-  static constexpr auto ends = [] {
-    std::array<unsigned char, 256> made{};
-    for (unsigned c = 0; c < 256; ++c)
-      made[c] = static_cast<unsigned char>((c < 0x20 || c == '"' || c == '\\') | (c == '/' ? 2 : 0) | (c >= 0x80 ? 4 : 0));
-    return made;
-  }();
-  const unsigned char stops = static_cast<unsigned char>(1 | (escapeSlash ? 2 : 0) | (stopBeyondASCII ? 4 : 0));
+  const auto stops = runStops(escapeSlash, stopBeyondASCII);
   for (; index < text.size(); ++index)
-    if (ends[static_cast<unsigned char>(text[index])] & stops) break;
+    if (runEnds[static_cast<unsigned char>(text[index])] & stops) break;
   return index;
 }
 
@@ -137,7 +150,7 @@ class Writer {
     first_ = false;
   }
   // A member name given as a literal of letters only, which needs no escapes.
-  void key(std::string_view name) {
+  [[gnu::always_inline]] void key(std::string_view name) {
     char* at = room(name.size() + 4);
     if (!first_) *at++ = ',';
     *at++ = '"';
@@ -206,6 +219,17 @@ class Writer {
     char* put = text;
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     std::size_t i = 0;
+    // Six bytes (eight characters) a step while eight can be read, then three.
+    for (; i + 8 <= bytes.size(); i += 6) {
+      std::uint64_t word;
+      std::memcpy(&word, in + i, 8);
+      word = __builtin_bswap64(word);
+      std::memcpy(put, pairs[word >> 52].data(), 2);
+      std::memcpy(put + 2, pairs[(word >> 40) & 4095].data(), 2);
+      std::memcpy(put + 4, pairs[(word >> 28) & 4095].data(), 2);
+      std::memcpy(put + 6, pairs[(word >> 16) & 4095].data(), 2);
+      put += 8;
+    }
     for (; i + 2 < bytes.size(); i += 3) {
       unsigned v = unsigned(in[i]) << 16 | unsigned(in[i + 1]) << 8 | in[i + 2];
       std::memcpy(put, pairs[v >> 12].data(), 2);
@@ -303,19 +327,44 @@ class Writer {
       for (auto [c, letter] : short_) made[static_cast<unsigned char>(c)] = {2, {'\\', letter, 0, 0, 0, 0, 0}};
       return made;
     }();
-    char* at = room(value.size() + 2);
+    // Sixteen bytes are stored before it is known how many of them belong to the run, so the room
+    // made reaches sixteen past the text's end.
+    char* at = room(value.size() + 2 + 16);
     *at++ = '"';
-    std::size_t index = 0;
+    const char* in = value.data();
+    const char* const end = in + value.size();
     for (;;) {
-      auto run = jsonStringRun(value, index, true, asciiOnly);
-      std::memcpy(at, value.data() + index, run - index);
-      at += run - index;
-      if (run == value.size()) break;
-      auto c = static_cast<unsigned char>(value[run]);
+#if defined(__SSE2__)
+      // Sixteen bytes a step; fewer than sixteen at the end are read from a copy padded with zeros.
+      const auto left = static_cast<std::size_t>(end - in);
+      __m128i bytes;
+      int valid = 0xFFFF;
+      if (left >= 16) {
+        bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+      } else {
+        alignas(16) char tail[16] = {};
+        std::memcpy(tail, in, left);
+        bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
+        valid = (1 << left) - 1;
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes);
+      const int mask = runEndMask(bytes, true, asciiOnly) & valid;
+      const auto run = mask ? static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask))) : std::min<std::size_t>(left, 16);
+      in += run;
+      at += run;
+      if (!mask) {
+        if (in == end) break;
+        continue;
+      }
+#else
+      const auto stops = runStops(true, asciiOnly);
+      while (in < end && !(runEnds[static_cast<unsigned char>(*in)] & stops)) *at++ = *in++;
+      if (in == end) break;
+#endif
+      auto c = static_cast<unsigned char>(*in++);
       if (c >= 0x80) return false;
-      index = run + 1;
       advanceTo(at);
-      at = room(8 + (value.size() - index) + 1);
+      at = room(8 + static_cast<std::size_t>(end - in) + 1 + 16);
       const auto& escape = escapes[c];
       std::memcpy(at, escape.text, 6);
       at += escape.length;
