@@ -1055,6 +1055,38 @@ TEST_F(CurlCapture, AnswersInTurnKeepTheirOwnBytes) {
   EXPECT_EQ(held[2]->find('y'), std::string::npos);
 }
 
+// Answers one after another without waiting for their records: their bodies are prepared beside
+// one another while the next transfers run, yet the records come in the transfers' order, each
+// with its own bytes (a buffer given back is used again only once its bytes are copied).
+TEST_F(CurlCapture, AnswersBackToBackKeepTheirOrderAndTheirOwnBytes) {
+  const std::string letters = "abcdefgh";
+  nlohmann::json answers = nlohmann::json::array();
+  for (char letter : letters)
+    answers.push_back({{"status", 200}, {"method", "GET"}, {"path", std::string("/") + letter},
+                       {"generate", {{"line", std::string(1, letter)}, {"total", 20000}, {"length", true}}}});
+  backend.answer(answers);
+  auto capture = debug->curlCapture("app");
+  for (char letter : letters) {
+    AppSide app;
+    const auto url = backend.base() + "/" + letter;
+    CURL* handle = handleFor(url, backend.caFile());
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &AppSide::write);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &app);
+    capture->attach(handle, requestFor(url), {&AppSide::write, &app});
+    const CURLcode result = curl_easy_perform(handle);
+    capture->finished(handle, result);
+    curl_easy_cleanup(handle);
+    EXPECT_EQ(result, CURLE_OK);
+  }
+  auto records = completed();
+  ASSERT_EQ(records.size(), letters.size());
+  for (std::size_t i = 0; i < letters.size(); ++i) {
+    EXPECT_EQ(records[i].url, backend.base() + "/" + letters[i]);
+    ASSERT_TRUE(records[i].responseBody);
+    EXPECT_EQ(records[i].responseBody->inlineBytes, std::string(20000, letters[i])) << letters[i];
+  }
+}
+
 // Every request of the HTTP engine and of the app's curl handles reaches the process's network
 // samples once it ends: its method, address, status (0 without an answer) and request id; a
 // cancelled one gives none.
