@@ -16,6 +16,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
 
 namespace Tandry {
 
@@ -64,6 +67,27 @@ int runEndMask(__m128i bytes, bool escapeSlash, bool stopBeyondASCII) {
   found = _mm_or_si128(found, stopBeyondASCII ? _mm_cmpgt_epi8(_mm_set1_epi8(0x20), bytes)
                                               : _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes));
   return _mm_movemask_epi8(found);
+}
+#endif
+
+#if defined(__x86_64__)
+// Standard Base64 of `steps` groups of twelve bytes, sixteen characters each (the bytes are read
+// sixteen at a time, so four past the last group must be readable): each group's bits are spread
+// to one six-bit index a byte, and each index moved to its letter by the offset of its range.
+[[gnu::target("ssse3")]] void base64Shuffled(const unsigned char* in, std::size_t steps, char* out) {
+  const __m128i spread = _mm_set_epi8(10, 11, 9, 10, 7, 8, 6, 7, 4, 5, 3, 4, 1, 2, 0, 1);
+  const __m128i offsets = _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                                        '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
+  for (std::size_t step = 0; step < steps; ++step, in += 12, out += 16) {
+    const __m128i bytes = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), spread);
+    const __m128i high = _mm_mulhi_epu16(_mm_and_si128(bytes, _mm_set1_epi32(0x0fc0fc00)), _mm_set1_epi32(0x04000040));
+    const __m128i low = _mm_mullo_epi16(_mm_and_si128(bytes, _mm_set1_epi32(0x003f03f0)), _mm_set1_epi32(0x01000010));
+    const __m128i indices = _mm_or_si128(high, low);
+    // 0..51 become 0, 52..61 1..10, 62 11 and 63 12; then 0..25 become 13.
+    __m128i range = _mm_subs_epu8(indices, _mm_set1_epi8(51));
+    range = _mm_or_si128(range, _mm_and_si128(_mm_cmpgt_epi8(_mm_set1_epi8(26), indices), _mm_set1_epi8(13)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi8(_mm_shuffle_epi8(offsets, range), indices));
+  }
 }
 #endif
 
@@ -219,6 +243,17 @@ class Writer {
     char* put = text;
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     std::size_t i = 0;
+#if defined(__x86_64__)
+    // Twelve bytes (sixteen characters) a step while sixteen can be read, where the processor has
+    // byte shuffles.
+    static const bool shuffles = __builtin_cpu_supports("ssse3");
+    if (shuffles) {
+      const std::size_t steps = bytes.size() >= 16 ? (bytes.size() - 4) / 12 : 0;
+      base64Shuffled(in, steps, put);
+      i = steps * 12;
+      put += steps * 16;
+    }
+#endif
     // Six bytes (eight characters) a step while eight can be read, then three.
     for (; i + 8 <= bytes.size(); i += 6) {
       std::uint64_t word;
