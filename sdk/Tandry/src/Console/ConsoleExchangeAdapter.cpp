@@ -84,12 +84,13 @@ ConsoleExchangeAdapter::PendingBody ConsoleExchangeAdapter::beginCapture(
   if (hooks_.offload)
     hooks_.offload([work] { (*work)(); });
   else
-    (*work)();
+    pending.unstarted = std::move(work);
   return pending;
 }
 
 std::optional<TDBodyRef> ConsoleExchangeAdapter::finishCapture(PendingBody pending, long long epoch) const {
   if (!pending.stored.valid()) return std::move(pending.known);
+  if (pending.unstarted) (*pending.unstarted)();
   auto stored = pending.stored.get();
   // Recording stopped while the body was prepared: the record has none, as `capture` would give.
   if (!hooks_.isRecording || !hooks_.isRecording()) return std::nullopt;

@@ -37,7 +37,7 @@ class ConsoleExchangeAdapter final : public NetworkExchangeSink,
     // thread; empty: at once, on the sender's thread.
     std::function<void(std::function<void()>)> defer;
     // Runs work that needs nothing but its own data (a body's redaction and digest), at once and
-    // beside other such work; empty: on the caller's thread.
+    // beside other such work; empty: where the records are made, when they are.
     std::function<void(std::function<void()>)> offload;
   };
 
@@ -47,6 +47,8 @@ class ConsoleExchangeAdapter final : public NetworkExchangeSink,
     // Known at once: no body, recording off, or a body declined by its size alone.
     std::optional<TDBodyRef> known;
     std::future<std::optional<StoredBody>> stored;
+    // Without `Hooks::offload`, the work itself, run by `finishCapture`.
+    std::shared_ptr<std::packaged_task<std::optional<StoredBody>()>> unstarted;
   };
 
   ConsoleExchangeAdapter(ConsoleStorageLimits limits, std::string label, std::optional<std::string> projectHost,
