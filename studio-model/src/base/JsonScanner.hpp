@@ -49,50 +49,53 @@ class JsonScanner {
       // A value.
       skipSpace();
       if (p_ == end_) return Scanned::refused;
-      switch (*p_) {
-        case '{':
-          ++p_;
-          if (!handler_.start_object(static_cast<std::size_t>(-1))) return Scanned::stopped;
-          skipSpace();
-          if (p_ != end_ && *p_ == '}') {
+      // An element the handler reads itself, as its events would read it, or a value here.
+      if (!takenWhole(!arrays.empty() && arrays.back())) {
+        switch (*p_) {
+          case '{':
             ++p_;
-            if (!handler_.end_object()) return Scanned::stopped;
-            break;
-          }
-          if (auto k = key(); k != Scanned::whole) return k;
-          arrays.push_back(0);
-          continue;
-        case '[':
-          ++p_;
-          if (!handler_.start_array(static_cast<std::size_t>(-1))) return Scanned::stopped;
-          skipSpace();
-          if (p_ != end_ && *p_ == ']') {
+            if (!handler_.start_object(static_cast<std::size_t>(-1))) return Scanned::stopped;
+            skipSpace();
+            if (p_ != end_ && *p_ == '}') {
+              ++p_;
+              if (!handler_.end_object()) return Scanned::stopped;
+              break;
+            }
+            if (auto k = key(); k != Scanned::whole) return k;
+            arrays.push_back(0);
+            continue;
+          case '[':
             ++p_;
-            if (!handler_.end_array()) return Scanned::stopped;
+            if (!handler_.start_array(static_cast<std::size_t>(-1))) return Scanned::stopped;
+            skipSpace();
+            if (p_ != end_ && *p_ == ']') {
+              ++p_;
+              if (!handler_.end_array()) return Scanned::stopped;
+              break;
+            }
+            arrays.push_back(1);
+            continue;
+          case '"':
+            ++p_;
+            if (!string()) return Scanned::refused;
+            if (!handler_.string(text_)) return Scanned::stopped;
             break;
-          }
-          arrays.push_back(1);
-          continue;
-        case '"':
-          ++p_;
-          if (!string()) return Scanned::refused;
-          if (!handler_.string(text_)) return Scanned::stopped;
-          break;
-        case 't':
-          if (!literal("true")) return Scanned::refused;
-          if (!handler_.boolean(true)) return Scanned::stopped;
-          break;
-        case 'f':
-          if (!literal("false")) return Scanned::refused;
-          if (!handler_.boolean(false)) return Scanned::stopped;
-          break;
-        case 'n':
-          if (!literal("null")) return Scanned::refused;
-          if (!handler_.null()) return Scanned::stopped;
-          break;
-        default:
-          if (auto n = number(); n != Scanned::whole) return n;
-          break;
+          case 't':
+            if (!literal("true")) return Scanned::refused;
+            if (!handler_.boolean(true)) return Scanned::stopped;
+            break;
+          case 'f':
+            if (!literal("false")) return Scanned::refused;
+            if (!handler_.boolean(false)) return Scanned::stopped;
+            break;
+          case 'n':
+            if (!literal("null")) return Scanned::refused;
+            if (!handler_.null()) return Scanned::stopped;
+            break;
+          default:
+            if (auto n = number(); n != Scanned::whole) return n;
+            break;
+        }
       }
       // After a value: the next member or element, or the ends of the levels it closes.
       for (;;) {
@@ -121,6 +124,16 @@ class JsonScanner {
 
  private:
   static bool digit(char c) { return c >= '0' && c <= '9'; }
+
+  // A handler may read an array's element at p_ itself, as the events of it would (its
+  // element(p, end) moves p past the value and returns true), or leave it to the scanner.
+  bool takenWhole(bool inArray) {
+    if constexpr (requires(const char* p) { handler_.element(p, end_); }) {
+      return inArray && handler_.element(p_, end_);
+    } else {
+      return false;
+    }
+  }
 
   static bool space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 

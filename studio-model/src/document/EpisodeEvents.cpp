@@ -39,7 +39,75 @@ std::optional<std::string> notAString(const Value& value, std::string_view key) 
   return std::nullopt;
 }
 
+bool blank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+const char* skipBlank(const char* p, const char* end) {
+  while (p != end && blank(*p)) ++p;
+  return p;
+}
+
+// The text of a string after its opening quote, up to its closing quote, when every byte in
+// between is printable ASCII other than a backslash; nullptr otherwise.
+const char* plainText(const char* p, const char* end) {
+  for (; p != end; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c == '"') return p;
+    if (c < 0x20 || c >= 0x80 || c == '\\') return nullptr;
+  }
+  return nullptr;
+}
+
+// The end of a non-negative integer of up to 18 digits as JSON writes it, with its value, when
+// nothing that would make it another number follows; nullptr otherwise.
+const char* plainInteger(const char* p, const char* end, std::int64_t& value) {
+  const char* start = p;
+  value = 0;
+  while (p != end && *p >= '0' && *p <= '9' && p - start < 19) value = value * 10 + (*p++ - '0');
+  const std::ptrdiff_t digits = p - start;
+  if (digits == 0 || digits > 18 || (digits > 1 && *start == '0')) return nullptr;
+  if (p != end && (*p == '.' || *p == 'e' || *p == 'E' || (*p >= '0' && *p <= '9'))) return nullptr;
+  return p;
+}
+
 }  // namespace
+
+bool EpisodeEvents::element(const char*& p, const char* end) {
+  if (reading_ == List::none || tree_.depth() != listDepth || *p != '{' || !tree_.roomFor(1)) return false;
+  const char* q = p + 1;
+  for (auto& f : fields_) f.kind = Value::Kind::missing;
+  for (;;) {
+    q = skipBlank(q, end);
+    if (q == end || *q != '"') return false;
+    const char* keyEnd = plainText(q + 1, end);
+    if (keyEnd == nullptr) return false;
+    const int index = fieldIndex(std::string_view(q + 1, static_cast<std::size_t>(keyEnd - q - 1)));
+    if (index < 0) return false;
+    q = skipBlank(keyEnd + 1, end);
+    if (q == end || *q != ':') return false;
+    q = skipBlank(q + 1, end);
+    if (q == end) return false;
+    Value& f = fields_[index];
+    if (*q == '"') {
+      const char* textEnd = plainText(q + 1, end);
+      if (textEnd == nullptr) return false;
+      f.text.assign(q + 1, textEnd);
+      f.kind = Value::Kind::string;
+      q = textEnd + 1;
+    } else {
+      q = plainInteger(q, end, f.integer);
+      if (q == nullptr) return false;
+      f.kind = Value::Kind::integer;
+    }
+    q = skipBlank(q, end);
+    if (q == end) return false;
+    if (*q == '}') break;
+    if (*q != ',') return false;
+    ++q;
+  }
+  p = q + 1;
+  finishElement();
+  return true;
+}
 
 // A value for a top-level list key that is no array goes to the tree after its key.
 bool EpisodeEvents::pendingValue() {

@@ -48,6 +48,12 @@ class EpisodeEvents {
   bool end_array();
   bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& error);
 
+  // A list element at `p` read whole, as its events would read it, when it is an object of
+  // plain members written the usual way (keys the records read, integers of up to 18 digits,
+  // text of printable ASCII without escapes); `p` then follows it. False, with `p` where it was,
+  // for anything else, which the events then read.
+  bool element(const char*& p, const char* end);
+
   bool tooDeep() const { return tree_.tooDeep(); }
   Lists& lists() { return lists_; }
 
