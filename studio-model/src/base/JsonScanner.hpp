@@ -22,6 +22,50 @@ enum class Scanned {
   stopped,  // the handler asked to stop
 };
 
+inline bool isBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+// The first byte at or after p that is no JSON white space, or end.
+[[gnu::always_inline]] inline const char* blankEnd(const char* p, const char* end) {
+  // One space, as on either side of a written colon.
+  if (p == end || !isBlank(*p) || ++p == end || !isBlank(*p)) return p;
+#if defined(__SSE2__)
+  // A line end and the next line's indentation, sixteen bytes at a time.
+  while (end - p >= 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i blank =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n'))),
+                     _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\t'))));
+    const auto others = ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFFu;
+    if (others != 0) return p + __builtin_ctz(others);
+    p += 16;
+  }
+#endif
+  while (p != end && isBlank(*p)) ++p;
+  return p;
+}
+
+// The first byte at or after p, within a string's text, that is a quote, a backslash, a control
+// character or a byte of a multi-byte sequence; or end.
+[[gnu::always_inline]] inline const char* plainEnd(const char* p, const char* end) {
+#if defined(__SSE2__)
+  // Sixteen bytes at a time (the signed comparison takes bytes of 0x80 and above as below 0x20).
+  while (end - p >= 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i stop =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('"')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\\'))),
+                     _mm_cmplt_epi8(chunk, _mm_set1_epi8(0x20)));
+    const auto at = static_cast<unsigned>(_mm_movemask_epi8(stop));
+    if (at != 0) return p + __builtin_ctz(at);
+    p += 16;
+  }
+#endif
+  for (; p != end; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+  }
+  return p;
+}
+
 // Turns the bytes of one JSON value into the events of nlohmann's SAX interface (null, boolean,
 // number_integer, number_unsigned, number_float, string, key, start_object, end_object,
 // start_array, end_array), in the same order and with the same values as nlohmann::json::sax_parse
@@ -135,35 +179,13 @@ class JsonScanner {
     }
   }
 
-  static bool space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
-
   // Most tokens follow the one before without white space; that check stays where it is asked.
   [[gnu::always_inline]] void skipSpace() {
     if (p_ != end_ && static_cast<unsigned char>(*p_) > ' ') return;
     skipBlank();
   }
 
-  [[gnu::noinline]] void skipBlank() {
-    if (p_ == end_ || !space(*p_)) return;
-    // One space, as on either side of a written colon.
-    if (++p_ == end_ || !space(*p_)) return;
-#if defined(__SSE2__)
-    // A line end and the next line's indentation, sixteen bytes at a time.
-    while (end_ - p_ >= 16) {
-      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
-      const __m128i blank =
-          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n'))),
-                       _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\t'))));
-      const auto others = ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFFu;
-      if (others != 0) {
-        p_ += __builtin_ctz(others);
-        return;
-      }
-      p_ += 16;
-    }
-#endif
-    while (p_ != end_ && space(*p_)) ++p_;
-  }
+  [[gnu::noinline]] void skipBlank() { p_ = blankEnd(p_, end_); }
 
   bool literal(std::string_view word) {
     if (static_cast<std::size_t>(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word) return false;
@@ -304,27 +326,7 @@ class JsonScanner {
     text_.clear();
     for (;;) {
       const char* run = p_;
-#if defined(__SSE2__)
-      // Plain text sixteen bytes at a time, up to a quote, a backslash, a control character or
-      // a byte of a multi-byte sequence (the signed comparison takes those as below 0x20).
-      while (end_ - p_ >= 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
-        const __m128i stop =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('"')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\\'))),
-                         _mm_cmplt_epi8(chunk, _mm_set1_epi8(0x20)));
-        const auto at = static_cast<unsigned>(_mm_movemask_epi8(stop));
-        if (at != 0) {
-          p_ += __builtin_ctz(at);
-          break;
-        }
-        p_ += 16;
-      }
-#endif
-      while (p_ != end_) {
-        const auto c = static_cast<unsigned char>(*p_);
-        if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
-        ++p_;
-      }
+      p_ = plainEnd(p_, end_);
       text_.append(run, static_cast<std::size_t>(p_ - run));
       if (p_ == end_) return false;
       const auto c = static_cast<unsigned char>(*p_);

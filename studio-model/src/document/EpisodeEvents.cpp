@@ -1,5 +1,7 @@
 #include "document/EpisodeEvents.hpp"
 
+#include "base/JsonScanner.hpp"
+
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -39,22 +41,11 @@ std::optional<std::string> notAString(const Value& value, std::string_view key) 
   return std::nullopt;
 }
 
-bool blank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
-
-const char* skipBlank(const char* p, const char* end) {
-  while (p != end && blank(*p)) ++p;
-  return p;
-}
-
-// The text of a string after its opening quote, up to its closing quote, when every byte in
-// between is printable ASCII other than a backslash; nullptr otherwise.
+// The closing quote of a string after its opening quote, when every byte in between is
+// printable ASCII other than a backslash; nullptr otherwise.
 const char* plainText(const char* p, const char* end) {
-  for (; p != end; ++p) {
-    const auto c = static_cast<unsigned char>(*p);
-    if (c == '"') return p;
-    if (c < 0x20 || c >= 0x80 || c == '\\') return nullptr;
-  }
-  return nullptr;
+  p = plainEnd(p, end);
+  return p != end && *p == '"' ? p : nullptr;
 }
 
 // The end of a non-negative integer of up to 18 digits as JSON writes it, with its value, when
@@ -76,15 +67,15 @@ bool EpisodeEvents::element(const char*& p, const char* end) {
   const char* q = p + 1;
   for (auto& f : fields_) f.kind = Value::Kind::missing;
   for (;;) {
-    q = skipBlank(q, end);
+    q = blankEnd(q, end);
     if (q == end || *q != '"') return false;
     const char* keyEnd = plainText(q + 1, end);
     if (keyEnd == nullptr) return false;
     const int index = fieldIndex(std::string_view(q + 1, static_cast<std::size_t>(keyEnd - q - 1)));
     if (index < 0) return false;
-    q = skipBlank(keyEnd + 1, end);
+    q = blankEnd(keyEnd + 1, end);
     if (q == end || *q != ':') return false;
-    q = skipBlank(q + 1, end);
+    q = blankEnd(q + 1, end);
     if (q == end) return false;
     Value& f = fields_[index];
     if (*q == '"') {
@@ -98,7 +89,7 @@ bool EpisodeEvents::element(const char*& p, const char* end) {
       if (q == nullptr) return false;
       f.kind = Value::Kind::integer;
     }
-    q = skipBlank(q, end);
+    q = blankEnd(q, end);
     if (q == end) return false;
     if (*q == '}') break;
     if (*q != ',') return false;
