@@ -11,6 +11,7 @@
 #include "EpisodeFixture.hpp"
 #include "PackageFiles.hpp"
 #include "VezuveVor/base/JsonReader.hpp"
+#include "VezuveVor/base/JsonWriter.hpp"
 #include "VezuveVor/document/EpisodeCoding.hpp"
 
 using namespace VezuveVor;
@@ -105,6 +106,44 @@ TEST(EpisodeDocument, NewEpisodeKeysAndRoundTrip) {
                                              "packaging", "release", "rundown", "sound", "sources", "takes", "title",
                                              "tracks"}));
   EXPECT_EQ(EpisodeCoding::decode(bytes).value(), e);
+}
+
+TEST(EpisodeDocument, WritesItsListsAsTheWholeValueIsWritten) {
+  const auto whole = [](const Episode& e) {
+    auto bytes = JsonWriter::write(EpisodeCoding::toJson(e), JsonWriter::Layout::pretty);
+    return bytes ? *bytes : "not encodable: " + bytes.error();
+  };
+  const auto encoded = [](const Episode& e) {
+    auto bytes = EpisodeCoding::encode(e);
+    return bytes ? *bytes : bytes.error().text;
+  };
+  const std::vector<Cut> cuts = {{10, 20}, {-5, 9223372036854775807}};
+  const std::vector<Mark> marks = {{EntityID{"m1"}, Mark::Kind::retake, 5},
+                                   {EntityID{"m/\"\\\xc3\xa9\n\x01"}, Mark::Kind::marker, -9}};
+  struct Row {
+    std::vector<Cut> cuts;
+    std::vector<Mark> marks;
+    const char* title;
+    double scale;
+  };
+  const Row rows[] = {
+      {cuts, marks, "Fixture", 1.0},
+      {{}, marks, "Fixture", 1.0},
+      {cuts, {}, "\"cuts\" : []\n  \"marks\" : []", 1.0},
+      {{}, {}, "Fixture", 1.0},
+      {cuts, {{EntityID{"m\xff"}, Mark::Kind::retake, 5}}, "Fixture", 1.0},
+      {cuts, {{EntityID{"m\xff"}, Mark::Kind::retake, 5}}, "Fixture", std::nan("")},
+      {cuts, marks, "Fixture", std::nan("")},
+  };
+  for (const auto& row : rows) {
+    Episode e = fixtureEpisode();
+    e.cuts = row.cuts;
+    e.marks = row.marks;
+    e.title = row.title;
+    if (std::isnan(row.scale))
+      e.scene = SceneVideo{{}, std::nullopt, Moment::Behind::cover, Moment::Captions::word, row.scale, {}, {}};
+    EXPECT_EQ(encoded(e), whole(e)) << row.cuts.size() << " cuts, " << row.marks.size() << " marks, " << row.title;
+  }
 }
 
 TEST(EpisodeDocument, EncodingFailsForValuesWithoutJsonForm) {
