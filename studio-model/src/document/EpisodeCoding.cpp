@@ -102,8 +102,8 @@ Read<Episode> episodeOf(const Json& json, std::int64_t format, EpisodeEvents::Li
   VEZUVEVOR_TRY(id, JsonReader::id(o, "id"));
   VEZUVEVOR_TRY(title, string(o, "title"));
   VEZUVEVOR_TRY(created, int64(o, "created"));
-  VEZUVEVOR_TRY(sources, records<Source>(o, "sources"));
-  VEZUVEVOR_TRY(takes, records<Take>(o, "takes"));
+  VEZUVEVOR_TRY(sources, listOf<Source>(lists ? &lists->sources : nullptr, o, "sources"));
+  VEZUVEVOR_TRY(takes, listOf<Take>(lists ? &lists->takes : nullptr, o, "takes"));
   VEZUVEVOR_TRY(tracks, records<Track>(o, "tracks"));
   VEZUVEVOR_TRY(clips, records<Clip>(o, "clips"));
   VEZUVEVOR_TRY(cuts, listOf<Cut>(lists ? &lists->cuts : nullptr, o, "cuts"));
