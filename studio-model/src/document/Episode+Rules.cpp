@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -74,11 +75,24 @@ class IdClaims {
     std::uint32_t tag = 0;
   };
 
-  // FNV-1a, finished by a multiply-and-shift so that the low bits mix in every byte.
+  // Eight bytes at a time, each word mixed in by a multiply, and the last word padded with
+  // zeros; the length goes in first, so that trailing zero bytes still tell ids apart. Finished
+  // by a multiply-and-shift so that the low bits mix in every byte.
   static std::uint64_t hash(std::string_view id) {
-    std::uint64_t h = 14695981039346656037ull;
-    for (const char c : id) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    h ^= h >> 32;
+    std::uint64_t h = 14695981039346656037ull ^ id.size();
+    std::size_t at = 0;
+    for (; at + 8 <= id.size(); at += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, id.data() + at, 8);
+      h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+      h ^= h >> 32;
+    }
+    if (at < id.size()) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, id.data() + at, id.size() - at);
+      h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+      h ^= h >> 32;
+    }
     h *= 0x9E3779B97F4A7C15ull;
     return h ^ (h >> 29);
   }

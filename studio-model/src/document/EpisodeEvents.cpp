@@ -52,11 +52,12 @@ const char* plainText(const char* p, const char* end) {
 // nothing that would make it another number follows; nullptr otherwise.
 const char* plainInteger(const char* p, const char* end, std::int64_t& value) {
   const char* start = p;
-  value = 0;
-  while (p != end && *p >= '0' && *p <= '9' && p - start < 19) value = value * 10 + (*p++ - '0');
+  std::int64_t n = 0;
+  while (p != end && *p >= '0' && *p <= '9' && p - start < 19) n = n * 10 + (*p++ - '0');
   const std::ptrdiff_t digits = p - start;
   if (digits == 0 || digits > 18 || (digits > 1 && *start == '0')) return nullptr;
   if (p != end && (*p == '.' || *p == 'e' || *p == 'E' || (*p >= '0' && *p <= '9'))) return nullptr;
+  value = n;
   return p;
 }
 
