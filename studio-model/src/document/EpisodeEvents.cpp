@@ -1,7 +1,5 @@
 #include "document/EpisodeEvents.hpp"
 
-#include "base/JsonScanner.hpp"
-
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -41,26 +39,6 @@ std::optional<std::string> notAString(const Value& value, std::string_view key) 
   return std::nullopt;
 }
 
-// The closing quote of a string after its opening quote, when every byte in between is
-// printable ASCII other than a backslash; nullptr otherwise.
-const char* plainText(const char* p, const char* end) {
-  p = plainEnd(p, end);
-  return p != end && *p == '"' ? p : nullptr;
-}
-
-// The end of a non-negative integer of up to 18 digits as JSON writes it, with its value, when
-// nothing that would make it another number follows; nullptr otherwise.
-const char* plainInteger(const char* p, const char* end, std::int64_t& value) {
-  const char* start = p;
-  std::int64_t n = 0;
-  while (p != end && *p >= '0' && *p <= '9' && p - start < 19) n = n * 10 + (*p++ - '0');
-  const std::ptrdiff_t digits = p - start;
-  if (digits == 0 || digits > 18 || (digits > 1 && *start == '0')) return nullptr;
-  if (p != end && (*p == '.' || *p == 'e' || *p == 'E' || (*p >= '0' && *p <= '9'))) return nullptr;
-  value = n;
-  return p;
-}
-
 }  // namespace
 
 EpisodeEvents::List EpisodeEvents::listNamed(std::string_view key) {
@@ -69,49 +47,6 @@ EpisodeEvents::List EpisodeEvents::listNamed(std::string_view key) {
   if (is(key, "cuts")) return List::cuts;
   if (is(key, "marks")) return List::marks;
   return List::none;
-}
-
-bool EpisodeEvents::element(const char*& p, const char* end) {
-  if (reading_ == List::none || tree_.depth() != listDepth || *p != '{' || !tree_.roomFor(1)) return false;
-  if (byValue() && failure_) return false;
-  const char* q = p + 1;
-  for (auto& f : fields_) f.kind = Value::Kind::missing;
-  for (;;) {
-    q = blankEnd(q, end);
-    if (q == end || *q != '"') return false;
-    const char* keyEnd = plainText(q + 1, end);
-    if (keyEnd == nullptr) return false;
-    const int index = fieldIndex(std::string_view(q + 1, static_cast<std::size_t>(keyEnd - q - 1)));
-    if (index < 0) return false;
-    q = blankEnd(keyEnd + 1, end);
-    if (q == end || *q != ':') return false;
-    q = blankEnd(q + 1, end);
-    if (q == end) return false;
-    Value& f = fields_[index];
-    if (*q == '"') {
-      const char* textEnd = plainText(q + 1, end);
-      if (textEnd == nullptr) return false;
-      f.text.assign(q + 1, textEnd);
-      f.kind = Value::Kind::string;
-      q = textEnd + 1;
-    } else {
-      q = plainInteger(q, end, f.integer);
-      if (q == nullptr) return false;
-      f.kind = Value::Kind::integer;
-    }
-    q = blankEnd(q, end);
-    if (q == end) return false;
-    if (*q == '}') break;
-    if (*q != ',') return false;
-    ++q;
-  }
-  if (byValue()) {
-    if (!plainRecord()) return false;
-  } else {
-    finishElement();
-  }
-  p = q + 1;
-  return true;
 }
 
 // A value for a top-level list key that is no array goes to the tree after its key.
@@ -200,33 +135,6 @@ void EpisodeEvents::finishElement() {
     marks_.push_back(Mark{EntityID{std::move(fields_[0].text)}, *kind, *atFrame});
   }
   ++index_;
-}
-
-bool EpisodeEvents::plainRecord() {
-  const auto text = [this](int i) -> std::string& { return fields_[i].text; };
-  const auto has = [this](int first, int last, Value::Kind kind) {
-    for (int i = first; i <= last; ++i)
-      if (fields_[i].kind != kind) return false;
-    return true;
-  };
-  if (reading_ == List::sources) {
-    if (!has(0, 2, Value::Kind::string) || !has(3, 4, Value::Kind::integer) || !has(5, 5, Value::Kind::string))
-      return false;
-    const auto kind = sourceKind(text(1));
-    if (!kind || fields_[3].integer > std::numeric_limits<int>::max()) return false;
-    sources_.push_back(Source{EntityID{std::move(text(0))}, *kind, std::move(text(2)),
-                              static_cast<int>(fields_[3].integer), fields_[4].integer, std::move(text(5)),
-                              std::nullopt});
-  } else {
-    if (!has(0, 2, Value::Kind::string) || !has(3, 5, Value::Kind::integer)) return false;
-    if (fields_[6].kind != Value::Kind::missing && fields_[6].kind != Value::Kind::string) return false;
-    std::optional<EntityID> part;
-    if (fields_[6].kind == Value::Kind::string) part = EntityID{std::move(text(6))};
-    takes_.push_back(Take{EntityID{std::move(text(0))}, EntityID{std::move(text(1))}, EntityID{std::move(text(2))},
-                          fields_[3].integer, fields_[4].integer, fields_[5].integer, std::move(part)});
-  }
-  ++index_;
-  return true;
 }
 
 void EpisodeEvents::finishValueElement() {

@@ -82,6 +82,10 @@ class EpisodeEvents {
 
   static List listNamed(std::string_view key);
   bool pendingValue();
+  // The end of the element at `q` read into the fields, as the episode's writer lays it out
+  // (written) or as any plain members (members); nullptr for anything else.
+  const char* written(const char* q, const char* end);
+  const char* members(const char* q, const char* end);
   // Whether the list's elements are records read from values when not read whole.
   bool byValue() const { return reading_ == List::sources || reading_ == List::takes; }
   // The source or take of the members read whole, when they make one as they stand.
