@@ -36,9 +36,36 @@ const char* plainInteger(const char* p, const char* end, std::int64_t& value) {
 // A list element as the episode's writer lays it out: each literal followed by the member's
 // value read into its field (text when the literal ends with a quote), the last literal closing it.
 struct Step {
-  std::string_view literal;
+  // The literal's bytes, padded, so that a comparison reads them whole.
+  struct Literal {
+    alignas(16) char bytes[32] = {};
+    std::size_t size = 0;
+    template <std::size_t N>
+    constexpr Literal(const char (&text)[N]) : size(N - 1) {
+      static_assert(N - 1 < sizeof bytes);
+      for (std::size_t i = 0; i + 1 < N; ++i) bytes[i] = text[i];
+    }
+    std::string_view view() const { return {bytes, size}; }
+  };
+  Literal literal;
   int field;
 };
+
+// Whether the bytes at `q` begin with the literal.
+bool startsWith(const char* q, const char* end, const Step::Literal& literal) {
+  static_assert(sizeof literal.bytes == 32);
+#if defined(__SSE2__)
+  if (end - q >= 32) {
+    const auto* own = reinterpret_cast<const __m128i*>(literal.bytes);
+    const auto* at = reinterpret_cast<const __m128i*>(q);
+    const auto low = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(at), own[0])));
+    const auto high = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(at + 1), own[1])));
+    const std::uint32_t wanted = (std::uint32_t{1} << literal.size) - 1;
+    return ((low | high << 16) & wanted) == wanted;
+  }
+#endif
+  return static_cast<std::size_t>(end - q) >= literal.size && std::memcmp(q, literal.bytes, literal.size) == 0;
+}
 
 constexpr Step sourceSteps[] = {{"{\n      \"channels\" : ", 3}, {",\n      \"file\" : \"", 2},
                                 {"\",\n      \"frames\" : ", 4},  {",\n      \"id\" : \"", 0},
@@ -73,9 +100,8 @@ const char* EpisodeEvents::written(const char* q, const char* end) {
       break;
   }
   for (const Step& step : steps) {
-    const std::string_view literal = step.literal;
-    if (static_cast<std::size_t>(end - q) < literal.size() || std::memcmp(q, literal.data(), literal.size()) != 0)
-      return nullptr;
+    if (!startsWith(q, end, step.literal)) return nullptr;
+    const std::string_view literal = step.literal.view();
     q += literal.size();
     if (step.field < 0) return q;
     Value& f = fields_[step.field];
