@@ -102,22 +102,25 @@ class IdClaims {
   std::size_t mask_ = 0;
 };
 
+// Frames by views of the episode's own identifiers, and track kinds as the sound rules take them.
 struct Tables {
-  std::unordered_map<EntityID, std::int64_t> sourceFrames;
+  std::unordered_map<std::string_view, std::int64_t> sourceFrames;
   std::unordered_map<EntityID, Track::Kind> trackKinds;
-  std::unordered_map<EntityID, std::int64_t> takeFrames;
+  std::unordered_map<std::string_view, std::int64_t> takeFrames;
 };
 
 Tables tables(const Episode& e) {
   Tables t;
-  for (const auto& source : e.sources) t.sourceFrames[source.id] = source.frames;
+  t.sourceFrames.reserve(e.sources.size());
+  t.takeFrames.reserve(e.takes.size());
+  for (const auto& source : e.sources) t.sourceFrames[source.id.value] = source.frames;
   for (const auto& track : e.tracks) t.trackKinds[track.id] = track.kind;
   for (const auto& take : e.takes) {
-    auto frames = t.sourceFrames.find(take.source);
+    auto frames = t.sourceFrames.find(take.source.value);
     if (frames == t.sourceFrames.end())
-      t.takeFrames.erase(take.id);
+      t.takeFrames.erase(take.id.value);
     else
-      t.takeFrames[take.id] = frames->second;
+      t.takeFrames[take.id.value] = frames->second;
   }
   return t;
 }
@@ -142,7 +145,7 @@ void trackRules(const Track& track, std::vector<std::string>& out) {
 
 void takeRules(const Take& take, const Tables& t, std::vector<std::string>& out) {
   const std::string& id = take.id.value;
-  auto frames = t.sourceFrames.find(take.source);
+  auto frames = t.sourceFrames.find(take.source.value);
   if (frames == t.sourceFrames.end()) {
     out.push_back(join(id, texts::hasNoSource));
     return;
@@ -158,7 +161,7 @@ void takeRules(const Take& take, const Tables& t, std::vector<std::string>& out)
 void anchorRule(const std::string& id, const Anchor& anchor, const Tables& t, std::vector<std::string>& out) {
   const Anchor::Voice* voice = anchor.asVoice();
   if (voice == nullptr) return;
-  auto frames = t.takeFrames.find(voice->take);
+  auto frames = t.takeFrames.find(voice->take.value);
   if (frames == t.takeFrames.end()) {
     out.push_back(join(id, texts::missingTake));
   } else if (voice->frame < 0 || voice->frame > frames->second) {
@@ -168,7 +171,7 @@ void anchorRule(const std::string& id, const Anchor& anchor, const Tables& t, st
 
 void clipRules(const Clip& clip, const Tables& t, std::vector<std::string>& out) {
   const std::string& id = clip.id.value;
-  auto frames = t.sourceFrames.find(clip.source);
+  auto frames = t.sourceFrames.find(clip.source.value);
   if (frames == t.sourceFrames.end()) {
     out.push_back(join(id, texts::hasNoSource));
     return;
