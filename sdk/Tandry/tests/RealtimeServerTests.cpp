@@ -183,6 +183,28 @@ TEST(RealtimeServer, HostileServersEndInAClearCloseAndTheSocketReconnects) {
   }
 }
 
+// The server's pings are answered, its close is answered with its code and told as the reason,
+// and a disconnect ends the connection with a closing handshake of the socket's own.
+TEST(RealtimeServer, PingsAreAnsweredAndClosesGoBothWays) {
+  START_SERVER(server);
+  server.command({{"cmd", "script"}, {"after_join", json::array({json{{"ping", true}}, json{{"close", 4000}}})}});
+  Live live(server);
+  live.start([&]() -> Task<void> { co_await live.socket->channel("lobby").want(); });
+  ASSERT_TRUE(live.until([&] { return live.closesWith("closed (4000)") >= 1; }));
+  ASSERT_TRUE(live.until([&] { return !server.command({{"cmd", "received"}})["closes"].empty(); }));
+  auto received = server.command({{"cmd", "received"}});
+  EXPECT_GE(received["pongs"], 1);
+  EXPECT_EQ(received["closes"][0], 4000);
+
+  server.command({{"cmd", "reset"}});
+  bool joined = false;
+  live.start([&]() -> Task<void> { co_await live.socket->channel("lobby").onJoined([&] { joined = true; }); });
+  ASSERT_TRUE(live.until([&] { return joined; }));
+  live.start([&]() -> Task<void> { co_await live.socket->disconnect(); });
+  ASSERT_TRUE(live.until([&] { return !server.command({{"cmd", "received"}})["closes"].empty(); }));
+  EXPECT_EQ(server.command({{"cmd", "received"}})["closes"][0], 1000);
+}
+
 TEST(RealtimeServer, AFloodIsReadInOrderAndABinaryMessageIsRecordedAndDropped) {
   START_SERVER(server);
   constexpr int count = 100000;

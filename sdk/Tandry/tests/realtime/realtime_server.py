@@ -19,7 +19,9 @@ after each accepted join and each "state_resync", and each "state_set" or "state
 then streamed to the topic's members as a "state_diff"); "after_join": a list of actions run after each
 accepted join: {"frame": [...]} ({topic} in texts becomes the topic), {"huge": bytes},
 {"invalid_utf8": true}, {"binary": true}, {"flood": count, "size": bytes, "fast": bool (pre-encoded,
-written in batches)}, {"drop": true}.
+written in batches)}, {"ping": true} (a ping; "pongs" counts the answers), {"close": code} (a closing
+handshake with that code), {"drop": true}. "closes" holds the code of each close a client sent
+(null when its connection ended without one).
 --raw accepts TCP connections and never answers. Closing standard input stops the server.
 """
 import argparse
@@ -37,7 +39,7 @@ from tandry_backend import make_authority  # noqa: E402
 import websockets  # noqa: E402
 
 SCRIPT = {}
-RECEIVED = {"connections": [], "frames": []}
+RECEIVED = {"connections": [], "frames": [], "pongs": 0, "closes": []}
 CLIENTS = set()
 LOOP = None
 # The shared state of each topic: {"seq": n, "entries": {key: {"v": value, "life": text}}}, and
@@ -114,6 +116,14 @@ async def after_join(ws, topic, join_ref):
             for seq in range(action["flood"]):
                 await ws.send(json.dumps([None, None, topic, "broadcast",
                                           {"event": "flood", "seq": seq, "payload": {"b": body}}]))
+        elif action.get("ping"):
+            try:
+                await asyncio.wait_for(await ws.ping(b"there?"), 10)
+                RECEIVED["pongs"] += 1
+            except (asyncio.TimeoutError, websockets.ConnectionClosed):
+                pass
+        elif "close" in action:
+            await ws.close(action["close"], "going away")
         elif action.get("drop"):
             ws.transport.abort()
 
@@ -171,6 +181,11 @@ async def handler(ws, path=None):
     except websockets.ConnectionClosed:
         pass
     finally:
+        try:
+            await ws.wait_closed()
+        except Exception:  # noqa: BLE001 (the connection's end is all that matters here)
+            pass
+        RECEIVED["closes"].append(ws.close_rcvd.code if ws.close_rcvd else None)
         CLIENTS.discard(ws)
         for members in MEMBERS.values():
             members.pop(ws, None)
@@ -195,6 +210,8 @@ def command(line):
         STATES.clear()
         RECEIVED["connections"].clear()
         RECEIVED["frames"].clear()
+        RECEIVED["closes"].clear()
+        RECEIVED["pongs"] = 0
     return {"ok": True}
 
 
