@@ -240,6 +240,33 @@ TEST(RealtimeServer, AServerThatAcceptsAndNeverAnswersTimesTheOpenOut) {
   EXPECT_TRUE(live.frames->of("opened").empty());
 }
 
+// An upgrade is taken only with the accept value of the key sent and no extension, and the
+// frames that came in the same read as the answer are the first read.
+TEST(RealtimeServer, AnUpgradeIsTakenOnlyWhenItsAnswerIsRight) {
+  struct Case {
+    const char* answer;
+    bool opens;
+  };
+  for (auto c : {Case{"right", true}, Case{"wrong_accept", false}, Case{"extension", false}}) {
+    SCOPED_TRACE(c.answer);
+    START_SERVER(server, "--canned", c.answer);
+    Live live(server);
+    live.start([&]() -> Task<void> { co_await live.socket->channel("lobby").want(); });
+    if (c.opens) {
+      ASSERT_TRUE(live.until([&] { return !live.frames->of("opened").empty(); }));
+      ASSERT_TRUE(live.until([&] {
+        for (auto& report : live.frames->of("in"))
+          if (report.text.find("early") != std::string::npos) return true;
+        return false;
+      }));
+    } else {
+      live.settle(1.5);
+      EXPECT_TRUE(live.frames->of("opened").empty());
+      EXPECT_EQ(live.socket->status()->state(), State::reconnecting);
+    }
+  }
+}
+
 // A wait for an open that is cancelled just as the open ends on the I/O side: the cancellation
 // reaches the waiting caller alone, never the open that has ended (whose parts are gone by then).
 // Both sides run by hand here, in the order that once freed what the cancellation still used.
