@@ -1,5 +1,7 @@
 #include "Tandry/Consent/Kept.hpp"
 
+#include "Consent/KeptReader.hpp"
+
 #include "Tandry/Text/TandryJSON.hpp"
 
 #include <boost/json.hpp>
@@ -322,7 +324,9 @@ std::string Kept::encode() const {
 }
 
 std::optional<Kept> Kept::decode(std::string_view bytes) {
-  // Most documents are read by the quick parser; any other, or one holding a number it may not
+  // A document as this SDK writes it is read straight from its text.
+  if (auto plain = readPlainKept(bytes)) return plain;
+  // Most others are read by the quick parser; any other, or one holding a number it may not
   // read exactly, by the exact one, whose answer stands.
   bj::monotonic_resource arena;
   if (auto value = quickly(bytes, &arena)) {
