@@ -120,15 +120,19 @@ std::optional<ConsentState> ConsentEngine::state(const std::string& key) const {
 }
 
 std::optional<ConsentState> ConsentEngine::answer(const std::string& key, bool someoneElses) const {
+  auto found = start_.find(key);
+  return answerOf(kept_.effectiveEntry(key), found == start_.end() ? nullptr : &found->second, someoneElses);
+}
+
+std::optional<ConsentState> ConsentEngine::answerOf(const Entry* entry, const ConsentState* start, bool someoneElses) const {
   if (someoneElses) return ConsentState::denied;
-  if (const Entry* entry = kept_.effectiveEntry(key)) {
+  if (entry) {
     if (entry->state == Stored::granted) return ConsentState::granted;
     if (entry->state == Stored::denied) return ConsentState::denied;
   }
   if (kept_.unknown && kept_.unknown->on) return ConsentState::denied;
-  auto found = start_.find(key);
-  if (found == start_.end()) return std::nullopt;
-  return found->second;
+  if (!start) return std::nullopt;
+  return *start;
 }
 
 std::optional<std::int64_t> ConsentEngine::lastDenied(const std::string& key) const {
@@ -142,18 +146,18 @@ ConsentEngine::Answers ConsentEngine::states() const {
   const bool someoneElses = kept_.holder() != holder();
   Answers answers;
   answers.reserve(start_.size() + kept_.choices.size());
-  // Both maps are sorted: one walk through them in step gives each key once, in order.
+  // Both maps are sorted: one walk through them in step gives each key once, in order, with its
+  // entry and start state at hand.
   auto started = start_.begin();
   auto chosen = kept_.choices.begin();
   while (started != start_.end() || chosen != kept_.choices.end()) {
     const bool fromStart = started != start_.end() && (chosen == kept_.choices.end() || started->first <= chosen->first);
+    const bool fromChoices = chosen != kept_.choices.end() && (started == start_.end() || chosen->first <= started->first);
     const std::string& key = fromStart ? started->first : chosen->first;
-    if (fromStart && chosen != kept_.choices.end() && chosen->first == key) ++chosen;
-    answers.emplace_back(key, answer(key, someoneElses));
-    if (fromStart)
-      ++started;
-    else
-      ++chosen;
+    const Entry* entry = fromChoices && kept_.isEffective(chosen->second) ? &chosen->second : nullptr;
+    answers.emplace_back(key, answerOf(entry, fromStart ? &started->second : nullptr, someoneElses));
+    if (fromStart) ++started;
+    if (fromChoices) ++chosen;
   }
   return answers;
 }

@@ -289,8 +289,7 @@ std::string Kept::holder() const { return holderOf(whose, install); }
 
 const Entry* Kept::effectiveEntry(const std::string& key) const {
   auto found = choices.find(key);
-  if (found == choices.end()) return nullptr;
-  if (!whose && resetAt && found->second.chosenAt < *resetAt) return nullptr;
+  if (found == choices.end() || !isEffective(found->second)) return nullptr;
   return &found->second;
 }
 
@@ -412,7 +411,7 @@ Kept Kept::merge(const Kept& a, const Kept& b, bool preferSecond, std::string_vi
   // A refused choice gives way to a provisional denial of the same time, unless that was refused too.
   for (const Kept* document : swept)
     for (const auto& [key, entry] : document->choices) {
-      if (result.choices.contains(key) || entry.isProvisional() || !isLive(key, entry)) continue;
+      if (entry.isProvisional() || !isLive(key, entry) || result.choices.contains(key)) continue;
       if (live.contains(key + "|provisional|" + std::to_string(entry.chosenAt))) continue;
       result.choices.emplace(key, Entry{Stored::denied, "app", entry.chosenAt, std::nullopt, entry.lastDeniedAt, true});
     }

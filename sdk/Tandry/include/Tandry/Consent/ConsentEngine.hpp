@@ -173,6 +173,8 @@ class ConsentEngine {
   std::string ownHolder() const { return "device:" + install_; }
   // The key's answer, once it is known whether the document is someone else's.
   std::optional<ConsentState> answer(const std::string& key, bool someoneElses) const;
+  // The same from the key's effective entry and start state (none: the key has none).
+  std::optional<ConsentState> answerOf(const Entry* entry, const ConsentState* start, bool someoneElses) const;
   // Saves with the process's save lock and the store's own held, or notes the save as owed.
   void saveLocked();
   struct Reloaded {
