@@ -12,6 +12,7 @@
 #include "Tandry/Secure/KeychainAccessible.hpp"
 #include "Tandry/Secure/KeychainItem.hpp"
 #include "Tandry/Secure/MemorySecureStore.hpp"
+#include "Tandry/Text/Base64.hpp"
 #include "Tandry/Text/TandryJSON.hpp"
 
 #include "support/RealtimeServer.hpp"
@@ -519,7 +520,7 @@ TEST(ConsentStorage, ReadsWhatWasWrittenUnderEachKeyAlone) {
 TEST(ConsentStorage, DefaultsFilesOfEveryShapeReadAsTheirJSON) {
   Folder folder;
   DefaultsFile defaults(folder.path);
-  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+  std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
       {R"({"k":"YWI="})", "ab"},
       {" \n{ \"o\" : \"eA==\" ,\t\"k\":\"YWI=\"\r}\n", "ab"},
       {R"({"k":"eA==","k":"YWI="})", "ab"},
@@ -539,6 +540,23 @@ TEST(ConsentStorage, DefaultsFilesOfEveryShapeReadAsTheirJSON) {
       {R"({"k":"not base64!"})", std::nullopt},
       {"", std::nullopt},
   };
+  // Long texts, read eight bytes at a time, with the one byte that decides at every place of a word.
+  const std::string bytes(60, 'x');
+  const std::string encoded = base64Encoded(bytes);
+  for (std::size_t at = 0; at < 24; ++at) {
+    std::string escaped = encoded;
+    escaped.insert(40 + at, "\\");
+    std::string slashed = encoded;
+    slashed.replace(40 + at, 1, "\\/");
+    const std::string other = std::string(40, 'o');
+    auto withOther = [&](const std::string& text) { return R"({"o":")" + other.substr(0, at) + text + other + R"(","k":")" + encoded + R"("})"; };
+    cases.push_back({R"({"k":")" + escaped + R"("})", std::nullopt});
+    cases.push_back({R"({"k":")" + slashed + R"("})", base64Decoded(encoded.substr(0, 40 + at) + "/" + encoded.substr(41 + at))});
+    cases.push_back({withOther("\x01"), std::nullopt});
+    cases.push_back({withOther("\x7f"), bytes});
+    cases.push_back({withOther("\xff"), std::nullopt});
+    cases.push_back({withOther("\\u0041"), bytes});
+  }
   for (const auto& [text, expected] : cases) {
     std::ofstream(folder.path / "tandry-defaults.json", std::ios::trunc | std::ios::binary) << text;
     EXPECT_EQ(defaults.data("k"), expected) << text;

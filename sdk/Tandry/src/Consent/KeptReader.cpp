@@ -18,8 +18,10 @@ constexpr int recordDepth = 16;
 
 template <std::size_t N>
 int indexOf(const std::array<std::string_view, N>& names, std::string_view name) {
+  // Length and first letter first: most names differ in them, and they need no call to compare.
   for (std::size_t index = 0; index < N; ++index)
-    if (names[index] == name) return static_cast<int>(index);
+    if (names[index].size() == name.size() && !name.empty() && names[index][0] == name[0] && names[index] == name)
+      return static_cast<int>(index);
   throw NotPlain{};
 }
 
