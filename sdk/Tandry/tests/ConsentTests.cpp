@@ -322,6 +322,49 @@ TEST(ConsentDocument, EqualTimesMergeToTheHigherRankThenTheFirstUnlessProvisiona
   }
 }
 
+// Merging a stored document that is taken over, not copied: the same result as the copying merge,
+// and whether it is the stored document unchanged.
+TEST(ConsentDocument, AMergeTakingTheFirstDocumentOverAgreesWithTheCopyingOne) {
+  auto held = device();
+  for (int index = 0; index < 5; ++index) held.choices["k" + std::to_string(index)] = entry(Stored::granted, 10 + index);
+  auto with = [&held](auto change) {
+    Kept changed = held;
+    change(changed);
+    return changed;
+  };
+  const struct {
+    const char* name;
+    Kept first;
+    Kept second;
+  } cases[] = {
+      {"equal", held, held},
+      {"second later", held, with([](Kept& k) { k.choices["k2"] = entry(Stored::denied, 50); })},
+      {"first later", with([](Kept& k) { k.choices["k2"] = entry(Stored::denied, 50); }), held},
+      {"second has another key", held, with([](Kept& k) { k.choices["k9"] = entry(Stored::denied, 1); })},
+      {"first has another key", with([](Kept& k) { k.choices["a"] = entry(Stored::denied, 1); }), held},
+      {"equal times, second outranks", held, with([](Kept& k) { k.choices["k0"] = entry(Stored::denied, 10); })},
+      {"first provisional", with([](Kept& k) { k.choices["k4"] = entry(Stored::granted, 14, true); }), held},
+      {"second queues a choice", held, with([](Kept& k) { k.unsent.push_back(item("k1", Stored::denied, 99)); })},
+      {"first queues what it shows", with([](Kept& k) {
+         k.unsent.push_back(item("k1", Stored::denied, 99));
+         k.choices["k1"] = Entry{Stored::denied, "app", 99, std::nullopt, 99, std::nullopt};
+       }),
+       held},
+      {"second's marker later", with([](Kept& k) { k.unknown = Mark{false, 3}; }), with([](Kept& k) { k.unknown = Mark{true, 4}; })},
+      {"a live void", held, with([](Kept& k) { k.voided = std::vector<std::string>{"k3|granted|13"}; })},
+      {"another holder", user("u1"), held},
+      {"the holder's own first", held, user("u1")},
+  };
+  for (const auto& c : cases)
+    for (bool preferSecond : {false, true}) {
+      const auto copied = Kept::merge(c.first, c.second, preferSecond, "device:i7");
+      Kept taken = c.first;
+      bool same = false;
+      EXPECT_EQ(Kept::merge(std::move(taken), c.second, preferSecond, "device:i7", same), copied) << c.name;
+      EXPECT_EQ(same, copied == c.first) << c.name;
+    }
+}
+
 TEST(ConsentDocument, RefusedChoicesBecomeProvisionalDenials) {
   auto a = device();
   a.choices["ads"] = Entry{Stored::granted, "app", 5, "v1", 2, std::nullopt};

@@ -395,19 +395,21 @@ std::optional<std::string> ConsentEngine::takeSave(const std::optional<Kept>& st
   return kept_.encode();
 }
 
-ConsentEngine::Reloaded ConsentEngine::reloadFrom(const std::optional<Kept>& stored) {
+ConsentEngine::Reloaded ConsentEngine::reloadFrom(std::optional<Kept> stored) {
   if (!stored) {
     unsaved_ = false;
     return {false, kept_.encode()};
   }
+  bool same = false;
   if (unsaved_) {
     // A change of ours waits to be written: it is the newer one, so the owed save runs now.
     unsaved_ = false;
-    kept_ = Kept::merge(*stored, kept_, true, holder());
-    return {true, kept_ == *stored ? std::nullopt : std::optional(kept_.encode())};
+    kept_ = Kept::merge(std::move(*stored), kept_, true, holder(), same);
+    return {true, same ? std::nullopt : std::optional(kept_.encode())};
   }
-  kept_ = Kept::merge(*stored, kept_, false, holder());
-  if (stored->holder() != kept_.holder() || kept_ == *stored) return {true, std::nullopt};
+  const auto storedHolder = stored->holder();
+  kept_ = Kept::merge(std::move(*stored), kept_, false, holder(), same);
+  if (storedHolder != kept_.holder() || same) return {true, std::nullopt};
   return {true, kept_.encode()};
 }
 
@@ -431,10 +433,10 @@ bool ConsentEngine::refresh() {
   return wanted;
 }
 
-ConsentEngine::Refreshed ConsentEngine::refreshFrom(const std::optional<Kept>& stored) {
+ConsentEngine::Refreshed ConsentEngine::refreshFrom(std::optional<Kept> stored) {
   loadedAt_ = now_();
   const auto before = states();
-  auto reloaded = reloadFrom(stored);
+  auto reloaded = reloadFrom(std::move(stored));
   if (!reloaded.changed) return {false, std::move(reloaded.writeBack)};
   tellChanges(before);
   if (!engaged) return {false, std::move(reloaded.writeBack)};

@@ -123,7 +123,7 @@ class ConsentEngine {
     bool syncWanted = false;
     std::optional<std::string> writeBack;
   };
-  Refreshed refreshFrom(const std::optional<Kept>& stored);
+  Refreshed refreshFrom(std::optional<Kept> stored);
   // Whether an inspector wants the whole document with each notice.
   bool inspected = false;
   // Whether the server's state must be read: stale, unknown, someone else's or provisional.
@@ -181,7 +181,7 @@ class ConsentEngine {
     bool changed = false;
     std::optional<std::string> writeBack;
   };
-  Reloaded reloadFrom(const std::optional<Kept>& stored);
+  Reloaded reloadFrom(std::optional<Kept> stored);
   // The answers of the given keys only, for a step that changes nothing else.
   Answers states(const std::map<std::string, ConsentState>& keys) const;
   bool ownsItem(const Unsent& item, const std::optional<std::string>& scope) const;

@@ -91,6 +91,9 @@ struct Kept {
   // The two documents as one, for the holder the engine acts for ("user:<id>" or "device:<id>").
   // `preferSecond` picks whose link, region and keys win.
   static Kept merge(const Kept& first, const Kept& second, bool preferSecond, std::string_view holder);
+  // The same, the first document's entries taken over rather than copied (it is left without
+  // them); `sameAsFirst` answers whether the result equals the first document as it was.
+  static Kept merge(Kept&& first, const Kept& second, bool preferSecond, std::string_view holder, bool& sameAsFirst);
 
   friend bool operator==(const Kept&, const Kept&) = default;
 };
