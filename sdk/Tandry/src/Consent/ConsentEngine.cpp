@@ -120,8 +120,12 @@ std::optional<ConsentState> ConsentEngine::state(const std::string& key) const {
 }
 
 std::optional<ConsentState> ConsentEngine::answer(const std::string& key, bool someoneElses) const {
+  if (someoneElses) return ConsentState::denied;
+  // A recorded choice answers without the start states being looked at.
+  const Entry* entry = kept_.effectiveEntry(key);
+  if (entry && entry->state != Stored::unset) return answerOf(entry, nullptr, false);
   auto found = start_.find(key);
-  return answerOf(kept_.effectiveEntry(key), found == start_.end() ? nullptr : &found->second, someoneElses);
+  return answerOf(entry, found == start_.end() ? nullptr : &found->second, false);
 }
 
 std::optional<ConsentState> ConsentEngine::answerOf(const Entry* entry, const ConsentState* start, bool someoneElses) const {
