@@ -48,6 +48,16 @@ QString spacesTrimmed(const QString& text) {
 
 QCoro::Task<> sleepFor(std::chrono::milliseconds wait) { co_await QCoro::sleepFor(wait); }
 
+// The index over exactly these packages (off the main thread): `before` itself when it holds
+// them all as they are, so the old one is neither copied nor freed where it is kept.
+std::shared_ptr<const SaidIndex> updatedIndex(const std::shared_ptr<const SaidIndex>& before,
+                                              const std::vector<SaidIndex::Package>& packages,
+                                              SaidIndex::Cancelled cancelled) {
+  SaidIndex next = before->updated(packages, cancelled);
+  if (next.entries == before->entries && next.unread == before->unread) return before;
+  return std::make_shared<const SaidIndex>(std::move(next));
+}
+
 }  // namespace
 
 HomeData::Seams HomeData::standardSeams() {
@@ -150,6 +160,14 @@ const HomeData::Listed& HomeData::listed() const {
     made.positions.reserve(made.episodes.size());
     for (qsizetype i = 0; i < made.episodes.size(); ++i)
       if (!made.positions.contains(made.episodes[i].url)) made.positions.insert(made.episodes[i].url, i);
+    auto searched = std::make_shared<Searched>();
+    searched->packages.reserve(std::size_t(made.episodes.size()));
+    searched->urls.reserve(std::size_t(made.episodes.size()));
+    for (const auto& episode : made.episodes) {
+      searched->packages.emplace_back(episode.url, episode.modified);
+      searched->urls.push_back(episode.url);
+    }
+    made.searched = std::move(searched);
     listed_ = std::move(made);
   }
   return *listed_;
@@ -295,18 +313,12 @@ void HomeData::searchSaid() {
     setSaid({});
     return;
   }
-  std::vector<SaidIndex::Package> packages;
-  std::vector<QUrl> urls;
-  for (const auto& episode : episodes()) {
-    packages.emplace_back(episode.url, episode.modified);
-    urls.push_back(episode.url);
-  }
   searching_ = std::make_shared<std::atomic<bool>>(false);
-  search(generation_, trimmed, std::move(packages), std::move(urls), searching_, false);
+  search(generation_, trimmed, listed().searched, searching_, false);
 }
 
-QCoro::Task<> HomeData::search(std::uint64_t generation, QString query, std::vector<SaidIndex::Package> packages,
-                               std::vector<QUrl> urls, std::shared_ptr<std::atomic<bool>> cancelled, bool debounced) {
+QCoro::Task<> HomeData::search(std::uint64_t generation, QString query, std::shared_ptr<const Searched> searched,
+                               std::shared_ptr<std::atomic<bool>> cancelled, bool debounced) {
   QPointer<HomeData> self(this);
   if (!debounced) {
     auto sleep = seams_.sleep;
@@ -318,11 +330,10 @@ QCoro::Task<> HomeData::search(std::uint64_t generation, QString query, std::vec
     self->waitingSearch_ = generation;
     co_return;
   }
-  const SaidIndex before = self->index_;
   const QLocale locale = self->locale();
-  const auto work = [before, packages, urls, query, locale, cancelled] {
-    SaidIndex next = before.updated(packages, cancelled.get());
-    auto hits = next.hits(query, urls, locale, saidPerEpisode, saidMost, cancelled.get());
+  const auto work = [before = self->index_, searched, query, locale, cancelled] {
+    auto next = updatedIndex(before, searched->packages, cancelled.get());
+    auto hits = next->hits(query, searched->urls, locale, saidPerEpisode, saidMost, cancelled.get());
     return std::pair{std::move(next), std::move(hits)};
   };
   auto [next, hits] = co_await background(work);
@@ -337,14 +348,12 @@ QCoro::Task<> HomeData::prepareIndex() {
   if (preparing_) co_return;
   preparing_ = true;
   QPointer<HomeData> self(this);
-  std::vector<SaidIndex::Package> packages;
-  for (const auto& episode : episodes()) packages.emplace_back(episode.url, episode.modified);
-  const SaidIndex before = index_;
   const std::uint64_t kept = indexKept_;
   // Stopped only when the model goes: a search typed meanwhile waits for it instead of reading again.
-  const auto gone = gone_;
-  const auto work = [before, packages, gone] { return before.updated(packages, gone.get()); };
-  SaidIndex next = co_await background(work);
+  const auto work = [before = index_, searched = listed().searched, gone = gone_] {
+    return updatedIndex(before, searched->packages, gone.get());
+  };
+  std::shared_ptr<const SaidIndex> next = co_await background(work);
   if (!self) co_return;
   self->preparing_ = false;
   if (self->indexKept_ == kept) {
@@ -355,13 +364,7 @@ QCoro::Task<> HomeData::prepareIndex() {
   // The search that waited, as its query asked when it began.
   const std::uint64_t waiting = std::exchange(self->waitingSearch_, 0);
   if (waiting == 0 || waiting != self->generation_ || !self->searching_) co_return;
-  std::vector<SaidIndex::Package> now;
-  std::vector<QUrl> urls;
-  for (const auto& episode : self->episodes()) {
-    now.emplace_back(episode.url, episode.modified);
-    urls.push_back(episode.url);
-  }
-  self->search(waiting, self->query_.trimmed(), std::move(now), std::move(urls), self->searching_, true);
+  self->search(waiting, self->query_.trimmed(), self->listed().searched, self->searching_, true);
 }
 
 }  // namespace Corvane

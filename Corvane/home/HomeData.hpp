@@ -140,8 +140,14 @@ class HomeData : public QObject {
   void setSaid(std::vector<SaidIndex::Hit> said);
   void setProblem(const QString& problem);
   void searchSaid();
-  QCoro::Task<> search(std::uint64_t generation, QString query, std::vector<SaidIndex::Package> packages,
-                       std::vector<QUrl> urls, std::shared_ptr<std::atomic<bool>> cancelled, bool debounced);
+  // The home list's packages as the index reads them and their urls in the list's order, made
+  // once per list, so a keystroke hands them to its search without copying them.
+  struct Searched {
+    std::vector<SaidIndex::Package> packages;
+    std::vector<QUrl> urls;
+  };
+  QCoro::Task<> search(std::uint64_t generation, QString query, std::shared_ptr<const Searched> searched,
+                       std::shared_ptr<std::atomic<bool>> cancelled, bool debounced);
   QCoro::Task<> prepareIndex();
 
   // The home list and each episode's place in it, kept until the library or the shows change.
@@ -150,6 +156,7 @@ class HomeData : public QObject {
     QHash<QUrl, qsizetype> positions;
     // Each episode's title as the archive's filter compares it, folded once per list at its first query.
     std::vector<std::u16string> foldedTitles;
+    std::shared_ptr<const Searched> searched;
   };
   const Listed& listed() const;
   void forgetList() { listed_.reset(); }
@@ -164,7 +171,9 @@ class HomeData : public QObject {
   QString movies_;
   bool factsGiven_;
   bool isStarting_ = false;
-  SaidIndex index_;
+  // Shared with the searches that read it; a search that read no package hands the same index
+  // back, so a keystroke neither copies nor frees it on the main thread.
+  std::shared_ptr<const SaidIndex> index_ = std::make_shared<const SaidIndex>();
   // Counts the indexes kept: one read on opening the archive is kept only over the one it began from.
   std::uint64_t indexKept_ = 0;
   bool preparing_ = false;

@@ -41,6 +41,8 @@ class HomePage : public QObject, public QQmlParserStatus {
   Q_PROPERTY(QString count READ count NOTIFY archiveChanged)
   Q_PROPERTY(QVariantList archive READ archive NOTIFY archiveChanged)
   Q_PROPERTY(QVariantList said READ said NOTIFY saidChanged)
+  // The most hits `said` holds.
+  Q_PROPERTY(int saidMost READ saidMost CONSTANT)
   Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
 
  public:
@@ -76,6 +78,7 @@ class HomePage : public QObject, public QQmlParserStatus {
   QString count() const;
   QVariantList archive() const;
   QVariantList said() const;
+  static int saidMost() { return HomeData::saidMost; }
   QVariantMap texts() const;
 
   // Taps. Each ends on the router: an episode at its stage, a said hit at its frame in the

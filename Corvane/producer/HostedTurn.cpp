@@ -10,12 +10,14 @@
 #include "Tandro/Chat/State.hpp"
 #include "Tandry/Runtime/SharedContext.hpp"
 
+#include <QCoroTimer>
 #include <QTextBoundaryFinder>
 
 #include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/detached.hpp>
 
+#include <chrono>
 #include <set>
 
 namespace Corvane {
@@ -145,6 +147,11 @@ QString charactersFrom(const QString& text, qsizetype from) {
     if (finder.toNextBoundary() < 0) return QString();
   return text.mid(finder.position());
 }
+
+// The chat's states are taken at most once a display frame: the chat keeps only its newest
+// state for a reader that is not waiting, so a service writing a thousand events a second wakes
+// the main thread once a frame with all of them instead of once for each.
+constexpr std::chrono::milliseconds takeEvery{16};
 
 QString shownToolName(const std::string& name) {
   if (name == "web.search") return QStringLiteral("WebSearch");
@@ -359,9 +366,17 @@ QCoro::Task<bool> ProducerData::followHosted(std::shared_ptr<HostedAsk> ask, QSt
   ask->reader = std::make_shared<StateReader>(chat->updates());
   // A cancel that came before the reader was there.
   if (ask->cancelled) co_return false;
+  std::optional<std::chrono::steady_clock::time_point> taken;
   while (true) {
+    if (taken) {
+      const auto since = std::chrono::steady_clock::now() - *taken;
+      if (since < takeEvery)
+        co_await QCoro::sleepFor(std::chrono::duration_cast<std::chrono::milliseconds>(takeEvery - since));
+      if (ask->cancelled) co_return false;
+    }
     std::optional<State> state = co_await ask->reader->next();
     if (!state || ask->cancelled) co_return false;
+    taken = std::chrono::steady_clock::now();
 
     // Tool calls waiting for the studio: each run and answered once, in a task of its own.
     for (const auto& waiting : state->waiting.outputs) {
@@ -381,18 +396,22 @@ QCoro::Task<bool> ProducerData::followHosted(std::shared_ptr<HostedAsk> ask, QSt
     }
     if (!response) continue;
 
-    for (const auto& part : response->parts) {
-      const Tandro::TDChat::Tool* tool = part.tool();
+    if (follow->response != response->id) {
+      follow->response = response->id;
+      follow->partsSeen = 0;
+    }
+    // Parts only come after those seen: the last one seen and the new ones are looked at for
+    // tools (all of them again should a state hold fewer), so a long reply costs each state
+    // what it added.
+    const std::size_t parts = response->parts.size();
+    const std::size_t from = follow->partsSeen > 0 && follow->partsSeen <= parts ? follow->partsSeen - 1 : 0;
+    for (std::size_t i = from; i < parts; ++i) {
+      const Tandro::TDChat::Tool* tool = response->parts[i].tool();
       if (!tool || !follow->shown.insert(tool->callId).second) continue;
       ask->sink.yield(AgentEvent::tool(shownToolName(tool->name)));
     }
     // A text part after an earlier part of the same response starts a paragraph, whether the
     // states came one by one or together.
-    if (follow->response != response->id) {
-      follow->response = response->id;
-      follow->partsSeen = 0;
-    }
-    const std::size_t parts = response->parts.size();
     if (parts > 1 && follow->partsSeen < parts && response->parts.back().text() && follow->sent > 0)
       ask->sink.yield(AgentEvent::paragraph());
     const Tandro::ChatStorage::Text& text = response->text;

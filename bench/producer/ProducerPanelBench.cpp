@@ -239,8 +239,11 @@ void hosted(Run& run, Hosted& service, int seconds) {
         if (sequenced) event["id"] = ++seq;
         service.topics->deliver(topic, "chat", event.dump());
       };
-      say("turn", {{"response_id", "r1"}, {"status", "running"}, {"user_id", "u1"}}, true);
+      // The response begins once the text was sent, as the service begins it: one there when the
+      // topic is joined is an earlier reply, which the turn leaves alone.
       const auto start = Clock::now() + std::chrono::seconds(quiet);
+      std::this_thread::sleep_until(start);
+      say("turn", {{"response_id", "r1"}, {"status", "running"}, {"user_id", "u1"}}, true);
       const int total = seconds * eventsPerSecond;
       std::int64_t offset = 0;
       int call = 0;

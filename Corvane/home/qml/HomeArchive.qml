@@ -13,6 +13,8 @@ Rectangle {
     // The tallest the card may be: the room the page has for it.
     property real most: 100000
     readonly property var texts: home ? home.texts : ({})
+    // The hits in what was said, read once for each search that changed them.
+    readonly property var said: home ? home.said : []
 
     implicitHeight: Math.min(18 + column.implicitHeight + 12 + list.contentHeight + 18, most)
     radius: 20
@@ -103,8 +105,8 @@ Rectangle {
             spacing: 6
             ColumnLayout {
                 Layout.fillWidth: true
-                Layout.bottomMargin: saidRows.count > 0 ? 6 : 0
-                visible: saidRows.count > 0
+                Layout.bottomMargin: archive.said.length > 0 ? 6 : 0
+                visible: archive.said.length > 0
                 spacing: 6
                 StyledText {
                     textStyle: "textMicro"
@@ -112,20 +114,22 @@ Rectangle {
                     text: archive.texts.saidInEpisode || ""
                 }
                 Repeater {
-                    id: saidRows
-                    model: archive.home ? archive.home.said : []
+                    // As many rows as a search finds at most, made once: new hits only change
+                    // the texts of the rows they land in.
+                    model: archive.home ? archive.home.saidMost : 0
                     delegate: SaidRow {
-                        required property var modelData
                         required property int index
+                        readonly property var hit: index < archive.said.length ? archive.said[index] : null
                         Layout.fillWidth: true
-                        quote: modelData.quote
-                        detail: modelData.detail
+                        visible: hit !== null
+                        quote: hit ? hit.quote : ""
+                        detail: hit ? hit.detail : ""
                         onOpen: archive.home.hear(index)
                     }
                 }
             }
             StyledText {
-                visible: saidRows.count > 0
+                visible: archive.said.length > 0
                 Layout.bottomMargin: 2
                 textStyle: "textMicro"
                 color: Theme.colors.tertiaryLabelToken

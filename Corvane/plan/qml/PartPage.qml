@@ -8,7 +8,8 @@ import Corvane.Plan.Shared
 // The selected part of the plan: its name and length, what it is for, the notice while the
 // Producer rewrites, its talking points or its script by the prompter's mode, and the next part.
 // Every change goes to the plan; the focus is the screen's. While the plan is rewritten the page
-// takes no input and the keyboard leaves it.
+// takes no input and the keyboard leaves it. `covered` is how much of the page's trailing edge the
+// Producer panel lies over; the page lays out in what is left of it.
 Flickable {
     id: page
     objectName: "partPage"
@@ -16,6 +17,7 @@ Flickable {
     required property PlanFocus focusModel
     readonly property var texts: plan.texts
     readonly property var part: plan.page
+    property real covered: 0
     contentHeight: column.implicitHeight + 64
     clip: true
     boundsBehavior: Flickable.StopAtBounds
@@ -24,7 +26,7 @@ Flickable {
         id: column
         x: 48
         y: 32
-        width: page.width - 96
+        width: Math.max(0, page.width - 96 - page.covered)
         spacing: 22
         enabled: !page.plan.rewriting
 

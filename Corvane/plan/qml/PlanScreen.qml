@@ -10,7 +10,8 @@ import Corvane.Record
 // rehearsal runs, and the outline beside the part page; when it is left (for the research board,
 // or with the screen), the part is stored and a rehearsal cancelled. `record` hands a part (or
 // none, "") on to the record stage. `covered` is how much of the screen's trailing edge the
-// Producer panel lies over; the bar keeps its actions clear of it.
+// Producer panel lies over; the bar keeps its actions clear of it and the part page lays out in
+// what is left.
 Item {
     id: screen
     objectName: "planScreen"
@@ -90,6 +91,7 @@ Item {
                     Layout.fillHeight: true
                     plan: screen.plan
                     focusModel: planFocus
+                    covered: screen.covered
                 }
             }
         }

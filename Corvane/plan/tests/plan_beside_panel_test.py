@@ -2,7 +2,8 @@
 """The plan stage of the studio as built beside the open Producer panel, on Claude Code through the
 real agent engine ($OSTREL_BIN running a fake `claude` from $OSTREL_CLI_PATH that, with $FAKE_SLOW
 set, keeps writing until it is stopped): the bar's "Rehearse" and "Record this" read (by OCR) left
-of the panel at 1512x982 and 1180x700, and "Record this" takes a click at its middle; "Rewrite in
+of the panel at 1512x982 and 1180x700, and "Record this" takes a click at its middle; the part
+page's hint under its points reads to its last words left of the panel at both sizes; "Rewrite in
 our voice" starts a rewrite that locks the part page and says why, stopped from the panel;
 "Rehearse" takes its press; "Add a point" adds one, and the research board, the script board left
 behind, takes the blank point away. Screenshots light and dark at both sizes of an
@@ -70,6 +71,22 @@ class PlanBesidePanel(PanelWindow):
             return all(name in self.last for name in ["Rehearse", "Record this"])
         self.assertTrue(eventually(read, tries=20, pause=1), f"at {self.size} the bar reads: {self.last}")
 
+    def assert_hint_clear(self, studio):
+        """The part page's hint under its points read by OCR left of the panel (the composer's
+        middle less 170 points, as above), in a strip of three lines around it; light only."""
+        if self.appearance != "light":
+            return
+        hint = next((line for line in studio.ask("texts Say it your way").split("\n")
+                     if line.startswith("drive text ") and not line.endswith(" at 0 0")), None)
+        self.assertTrue(hint, studio.ask("texts"))
+        y = centre(hint)[1]
+        left = centre(studio.control("Message the Producer"))[0] - 170
+
+        def read():
+            self.last = self.read_screen(f"{left}x72+0+{y - 36}", psm="6", scale="300%")
+            return "cover them" in self.last
+        self.assertTrue(eventually(read, tries=20, pause=1), f"at {self.size} the hint reads: {self.last}")
+
     def test_an_empty_plan_and_the_bar_clear_of_the_panel(self):
         for appearance in ["light", "dark"]:
             for size in SIZES:
@@ -94,6 +111,7 @@ class PlanBesidePanel(PanelWindow):
                                     studio.ask("controls"))
                     self.shot(f"plan-five-parts-panel-{appearance}-{size}")
                     self.assert_clear(studio)
+                    self.assert_hint_clear(studio)
                     self.assertEqual(studio.ask("press Rewrite in our voice"), "drive pressed Rewrite in our voice")
                     self.assertTrue(eventually(lambda: studio.says("Rewriting in your voice"), tries=200),
                                     studio.ask("controls"))
