@@ -111,12 +111,26 @@ bool AnalyticsStore::makeFolder() const {
 
 std::optional<std::string> AnalyticsStore::read(std::string_view name) const {
   if (!directory_) return std::nullopt;
-  std::ifstream file(*directory_ / name, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  if (file.bad()) return std::nullopt;
-  return std::move(bytes).str();
+  // Read in place into a string of the file's size, with no stream buffers between.
+  const int fd = ::open((*directory_ / name).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat status{};
+  std::string bytes(::fstat(fd, &status) == 0 && status.st_size > 0 ? static_cast<std::size_t>(status.st_size) : 0, '\0');
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == bytes.size()) bytes.resize(bytes.size() + 65536);
+    const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    filled += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  bytes.resize(filled);
+  return bytes;
 }
 
 std::optional<AnalyticsStore::Stamp> AnalyticsStore::stampOf(std::string_view name) const {
