@@ -562,7 +562,9 @@ bool Analytics::persist() {
 
 void Analytics::scheduleFlush() {
   const auto count = held_.withLock([](const auto& held) { return held.count(); });
-  if (count >= parts_.flushAt)
+  // While a flush runs, another would return at once: the timer stands in for it, in case the
+  // running one has passed the events already, and the caller's thread starts no task.
+  if (count >= parts_.flushAt && !flushing_.withLock([](bool flushing) { return flushing; }))
     startFlush();
   else
     armTimer();
