@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace TandryAnalytics {
@@ -233,6 +234,46 @@ TEST(AnalyticsStoreFolder, UnmakeableFolderIsLoggedOnce) {
   SystemLog::setSink(previous);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("cannot be made"), std::string::npos) << lines[0];
+}
+
+// Saves without a sync, one after another and of every length, always leave the last text in
+// place; what they keep out of place goes with the store, with the file's removal, and, left by a
+// process that ended, with the next process's first save, while a live process's stays.
+TEST_F(Store, UnsyncedSavesLeaveOnlyTheFile) {
+  auto others = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.path().filename() != "queue.json") names.push_back(entry.path().filename());
+    return names;
+  };
+  {
+    AnalyticsStore writer("https://api.example.org", base);
+    for (const std::string text : {"a much longer first text", "short", "", "middling text", "x"}) {
+      ASSERT_TRUE(writer.save("queue.json", text, AnalyticsStore::Sync::none));
+      EXPECT_EQ(writer.read("queue.json"), text);
+      EXPECT_EQ(modeOf(folder / "queue.json"), 0600u);
+    }
+    writer.remove("queue.json");
+    EXPECT_FALSE(fs::exists(folder));  // nothing else kept it
+    ASSERT_TRUE(writer.save("queue.json", "again", AnalyticsStore::Sync::none));
+    ASSERT_TRUE(writer.save("queue.json", "and again", AnalyticsStore::Sync::none));
+  }
+  EXPECT_TRUE(others().empty());
+  EXPECT_EQ(store.read("queue.json"), "and again");
+
+  pid_t ended = ::fork();
+  if (ended == 0) _exit(0);
+  ::waitpid(ended, nullptr, 0);
+  const auto left = "." + std::string("queue.json.") + std::to_string(ended) + ".7";
+  const auto live = "." + std::string("queue.json.") + std::to_string(::getppid()) + ".7";
+  writeFile(folder / left, "old");
+  writeFile(folder / live, "in use");
+  AnalyticsStore next("https://api.example.org", base);
+  ASSERT_TRUE(next.save("queue.json", "next", AnalyticsStore::Sync::none));
+  EXPECT_EQ(next.read("queue.json"), "next");
+  auto rest = others();
+  EXPECT_EQ(std::count(rest.begin(), rest.end(), left), 0);
+  EXPECT_EQ(std::count(rest.begin(), rest.end(), live), 1);
 }
 
 AnalyticsQueue sampleQueue() {
