@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Tandry {
 
 namespace {
@@ -11,23 +15,34 @@ constexpr std::string_view replacement = "\xEF\xBF\xBD";
 
 bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-// The length of the run of ASCII bytes at the start: 32 bytes at a time while none has its high
-// bit set, then eight at a time to the word that holds the first that has.
+// The length of the run of ASCII bytes at the start: 64 bytes at a time while none has its high
+// bit set (one test of the four 16-byte lanes together), then eight at a time to the word that
+// holds the first that has.
 std::size_t asciiPrefix(std::string_view bytes) {
   constexpr std::uint64_t high = 0x8080808080808080ULL;
   std::size_t i = 0;
   const std::size_t n = bytes.size();
+  const char* p = bytes.data();
+#if defined(__SSE2__)
+  for (; i + 64 <= n; i += 64) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 32));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 48));
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) != 0) break;
+  }
+#endif
   for (; i + 32 <= n; i += 32) {
     std::uint64_t words[4];
-    std::memcpy(words, bytes.data() + i, 32);
+    std::memcpy(words, p + i, 32);
     if ((words[0] | words[1] | words[2] | words[3]) & high) break;
   }
   for (; i + 8 <= n; i += 8) {
     std::uint64_t word;
-    std::memcpy(&word, bytes.data() + i, 8);
+    std::memcpy(&word, p + i, 8);
     if (word & high) break;
   }
-  while (i < n && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+  while (i < n && static_cast<unsigned char>(p[i]) < 0x80) ++i;
   return i;
 }
 
