@@ -3,6 +3,7 @@
 #include "Tandry/Coding/RecordCoding.hpp"
 #include "Tandry/Text/JSONValueText.hpp"
 #include "Tandry/Text/TandryJSON.hpp"
+#include "Tandry/Text/UTF8.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -99,37 +100,6 @@ namespace {
 // for their documents (members in the order of their names, no spaces, slashes unescaped, whole
 // numbers without a fraction, other numbers as nlohmann-json writes them), without building one.
 
-bool validUTF8(std::string_view text) {
-  const auto* at = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = at + text.size();
-  auto follows = [&](std::ptrdiff_t index, unsigned low, unsigned high) {
-    return index < end - at && at[index] >= low && at[index] <= high;
-  };
-  while (at < end) {
-    const unsigned lead = *at;
-    std::ptrdiff_t length = 0;
-    if (lead < 0x80)
-      length = 1;
-    else if (lead >= 0xC2 && lead <= 0xDF)
-      length = follows(1, 0x80, 0xBF) ? 2 : 0;
-    else if (lead == 0xE0)
-      length = follows(1, 0xA0, 0xBF) && follows(2, 0x80, 0xBF) ? 3 : 0;
-    else if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF)
-      length = follows(1, 0x80, 0xBF) && follows(2, 0x80, 0xBF) ? 3 : 0;
-    else if (lead == 0xED)
-      length = follows(1, 0x80, 0x9F) && follows(2, 0x80, 0xBF) ? 3 : 0;
-    else if (lead == 0xF0)
-      length = follows(1, 0x90, 0xBF) && follows(2, 0x80, 0xBF) && follows(3, 0x80, 0xBF) ? 4 : 0;
-    else if (lead >= 0xF1 && lead <= 0xF3)
-      length = follows(1, 0x80, 0xBF) && follows(2, 0x80, 0xBF) && follows(3, 0x80, 0xBF) ? 4 : 0;
-    else if (lead == 0xF4)
-      length = follows(1, 0x80, 0x8F) && follows(2, 0x80, 0xBF) && follows(3, 0x80, 0xBF) ? 4 : 0;
-    if (length == 0) return false;
-    at += length;
-  }
-  return true;
-}
-
 void appendString(std::string& out, std::string_view text) {
   const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
     const auto byte = static_cast<unsigned char>(c);
@@ -142,7 +112,7 @@ void appendString(std::string& out, std::string_view text) {
     return;
   }
   // Bytes that are not UTF-8 are replaced as the shared coder replaces them.
-  if (!validUTF8(text)) {
+  if (!isUTF8(text)) {
     out += nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return;
   }
