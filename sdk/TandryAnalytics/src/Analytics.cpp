@@ -543,22 +543,28 @@ void Analytics::sessionChanged(AuthEvent event) {
 
 // --- The queue file and flush scheduling
 
-void Analytics::persist() {
-  if (!alive()) return;
+bool Analytics::persist() {
+  if (!alive()) return false;
   std::lock_guard order(writing_);
   const bool analytics = granted(ConsentKeys::analytics);
   const bool performance = granted(ConsentKeys::performance);
   // Only the events not written before are encoded; the rest of the file is small.
   auto text = held_.withLock([&](const auto& held) { return encodeSaved(held, analytics, performance, texts_); });
-  if (!text)
+  if (!text) {
     store_.remove(AnalyticsStore::queueFile);
-  else
-    store_.save(AnalyticsStore::queueFile, *text, AnalyticsStore::Sync::none);
+    return true;
+  }
+  if (store_.save(AnalyticsStore::queueFile, *text, AnalyticsStore::Sync::none)) return true;
+  // Without a file (no folder, or one that cannot be made) nothing on disk tells another story.
+  std::error_code ignored;
+  return !store_.directory() || !std::filesystem::exists(*store_.directory() / AnalyticsStore::queueFile, ignored);
 }
 
 void Analytics::scheduleFlush() {
   const auto count = held_.withLock([](const auto& held) { return held.count(); });
-  if (count >= parts_.flushAt)
+  // While a flush runs, another would return at once: the timer stands in for it, in case the
+  // running one has passed the events already, and the caller's thread starts no task.
+  if (count >= parts_.flushAt && !flushing_.withLock([](bool flushing) { return flushing; }))
     startFlush();
   else
     armTimer();
@@ -668,7 +674,10 @@ Runtime::Task<void> Analytics::flushBody() {
   for (bool going = true; going;) {
     auto batch = takeBatch(flushTime);
     if (!batch) break;
-    persist();  // the batch is in the file as in flight before it is sent
+    // The batch goes out only once the file holds it as in flight: a batch sent while the file
+    // still lists its events as waiting (the client gone, the write failed) would be sent again,
+    // under a new key, by the next launch. Not sent, it stays in flight here and waits as well.
+    if (!persist()) co_return;
     AnalyticsAPI::BatchRequest body;
     body.events = batch->events;
     auto sent = co_await api_.batch(std::move(body), batch->key, version, platform, os);
@@ -676,7 +685,11 @@ Runtime::Task<void> Analytics::flushBody() {
   }
 
   auto screens = held_.withLock([](auto& held) { return std::exchange(held.screens, {}); });
-  if (!screens.empty()) persist();
+  if (!screens.empty() && !persist()) {
+    // Still in the file, they would be sent again by the next launch: they wait instead.
+    held_.withLock([&](auto& held) { held.screens.insert(held.screens.begin(), screens.begin(), screens.end()); });
+    co_return;
+  }
   for (auto& view : screens) {
     view.sentAt = flushTime;
     co_await api_.screen(std::move(view), std::nullopt, version, platform, os);

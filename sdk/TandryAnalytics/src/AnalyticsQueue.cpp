@@ -1,9 +1,14 @@
 #include "TandryAnalytics/AnalyticsQueue.hpp"
 
 #include "Tandry/Coding/RecordCoding.hpp"
+#include "Tandry/Text/JSONValueText.hpp"
 #include "Tandry/Text/TandryJSON.hpp"
+#include "Tandry/Text/UTF8.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
 
 namespace TandryAnalytics {
 
@@ -91,6 +96,171 @@ std::size_t AnalyticsQueue::cap(std::size_t limit) {
 
 namespace {
 
+// --- The events' text, written straight into one buffer: the same bytes TandryJSON::encode gives
+// for their documents (members in the order of their names, no spaces, slashes unescaped, whole
+// numbers without a fraction, other numbers as nlohmann-json writes them), without building one.
+
+void appendString(std::string& out, std::string_view text) {
+  const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == '"' || byte == '\\' || byte >= 0x80;
+  });
+  if (plain) {
+    out.push_back('"');
+    out.append(text);
+    out.push_back('"');
+    return;
+  }
+  // Bytes that are not UTF-8 are replaced as the shared coder replaces them.
+  if (!isUTF8(text)) {
+    out += nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return;
+  }
+  out.push_back('"');
+  for (const char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+          out += escaped;
+        } else {
+          out.push_back(c);
+        }
+    }
+  }
+  out.push_back('"');
+}
+
+template <class Whole>
+void appendWhole(std::string& out, Whole value) {
+  char digits[24];
+  auto written = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, written.ptr);
+}
+
+// A finite number: whole ones in the 64-bit range as integers, the rest as nlohmann-json writes
+// doubles. A record's coder keeps -0 a double and takes -2^63 as whole; a JSON value's takes -0 as
+// whole and writes -2^63 as a double. False when not finite.
+enum class Coder { record, value };
+bool appendNumber(std::string& out, double value, Coder coder) {
+  if (!std::isfinite(value)) return false;
+  const bool whole = std::trunc(value) == value &&
+                     (coder == Coder::record ? value >= -0x1p63 && value < 0x1p63 && !(value == 0 && std::signbit(value))
+                                             : std::fabs(value) < 0x1p63);
+  if (whole) {
+    appendWhole(out, static_cast<std::int64_t>(value));
+    return true;
+  }
+  char text[64];
+  out.append(text, nlohmann::detail::to_chars(text, text + sizeof text, value));
+  return true;
+}
+
+bool appendValue(std::string& out, const JSONValue& value) {
+  switch (value.kind()) {
+    case JSONValue::Kind::null: out += "null"; return true;
+    case JSONValue::Kind::boolean: out += *value.boolValue() ? "true" : "false"; return true;
+    case JSONValue::Kind::number:
+      if (!std::isfinite(*value.numberValue())) return false;
+      if (const auto* exact = value.unsignedValue()) {
+        appendWhole(out, *exact);
+        return true;
+      }
+      return appendNumber(out, *value.numberValue(), Coder::value);
+    case JSONValue::Kind::string: appendString(out, *value.stringValue()); return true;
+    case JSONValue::Kind::array: {
+      out.push_back('[');
+      bool first = true;
+      for (const auto& item : *value.arrayValue()) {
+        if (!first) out.push_back(',');
+        first = false;
+        if (!appendValue(out, item)) return false;
+      }
+      out.push_back(']');
+      return true;
+    }
+    case JSONValue::Kind::object: {
+      out.push_back('{');
+      bool first = true;
+      for (const auto& [name, item] : *value.objectValue()) {
+        if (!first) out.push_back(',');
+        first = false;
+        appendString(out, name);
+        out.push_back(':');
+        if (!appendValue(out, item)) return false;
+      }
+      out.push_back('}');
+      return true;
+    }
+  }
+  return false;
+}
+
+// One event's text appended; false (with `out` partly written) when a number is not finite.
+bool appendEvent(std::string& out, const AnalyticsAPI::CaptureRequest& event) {
+  out.push_back('{');
+  bool first = true;
+  auto name = [&](std::string_view key) {
+    if (!first) out.push_back(',');
+    first = false;
+    out.push_back('"');
+    out.append(key);
+    out += "\":";
+  };
+  auto text = [&](std::string_view key, const std::optional<std::string>& value) {
+    if (!value) return;
+    name(key);
+    appendString(out, *value);
+  };
+  auto number = [&](std::string_view key, const std::optional<double>& value) {
+    if (!value) return true;
+    name(key);
+    return appendNumber(out, *value, Coder::record);
+  };
+  text("app_version", event.appVersion);
+  text("distinct_id", event.distinctId);
+  name("event");
+  appendString(out, event.event);
+  if (event.properties) {
+    name("properties");
+    out.push_back('{');
+    bool firstProperty = true;
+    for (const auto& [key, value] : *event.properties) {
+      if (!firstProperty) out.push_back(',');
+      firstProperty = false;
+      appendString(out, key);
+      out.push_back(':');
+      if (!appendValue(out, value)) return false;
+    }
+    out.push_back('}');
+  }
+  if (!number("sent_at", event.sentAt)) return false;
+  text("session_id", event.sessionId);
+  if (!number("timestamp", event.timestamp)) return false;
+  text("user_id", event.userId);
+  out.push_back('}');
+  return true;
+}
+
+// The events as one array; false when a number is not finite.
+bool appendEvents(std::string& out, const std::vector<AnalyticsAPI::CaptureRequest>& events) {
+  out.push_back('[');
+  for (std::size_t at = 0; at < events.size(); ++at) {
+    if (at > 0) out.push_back(',');
+    if (!appendEvent(out, events[at])) return false;
+  }
+  out.push_back(']');
+  return true;
+}
+
 // The file's text with the waiting events given as their array's text, and the batches in flight
 // as theirs when given: the members are written in the order of their names, so "events" comes
 // first and "sending" last.
@@ -100,14 +270,22 @@ std::string withEvents(std::string_view events, const AnalyticsQueue& rest, std:
   json["samples"] = Coding::encode(rest.samples);
   json["log"] = Coding::encode(rest.log);
   json["identify"] = rest.identify;
-  if (!sending && !rest.sending.empty()) {
-    auto batches = nlohmann::json::array();
-    for (const auto& batch : rest.sending)
-      batches.push_back({{"key", batch.key}, {"events", Coding::encode(batch.events)}});
-    json["sending"] = std::move(batches);
-  }
   auto others = TandryJSON::encode(json);
   if (!others || events.empty() || (sending && sending->empty())) return std::string();
+  std::string batches;
+  if (!sending && !rest.sending.empty()) {
+    batches = "[";
+    for (const auto& batch : rest.sending) {
+      if (batches.size() > 1) batches.push_back(',');
+      batches += "{\"events\":";
+      if (!appendEvents(batches, batch.events)) return std::string();
+      batches += ",\"key\":";
+      appendString(batches, batch.key);
+      batches.push_back('}');
+    }
+    batches.push_back(']');
+    sending = batches;
+  }
   std::string text;
   text.reserve(events.size() + others->size() + (sending ? sending->size() : 0) + 24);
   text.append("{\"events\":").append(events).append(",").append(std::string_view(*others).substr(1));
@@ -119,7 +297,9 @@ std::string withEvents(std::string_view events, const AnalyticsQueue& rest, std:
 }
 
 std::string eventText(const AnalyticsAPI::CaptureRequest& event) {
-  return TandryJSON::encode(Coding::write(event)).value_or(std::string());
+  std::string text;
+  if (!appendEvent(text, event)) return std::string();
+  return text;
 }
 
 }  // namespace
@@ -169,7 +349,9 @@ std::string EventTexts::sending(const std::vector<AnalyticsQueue::Sending>& batc
     if (text.size() > 1) text += ',';
     text += "{\"events\":";
     if (!append(text, batch.events, inFlight_, at, next)) return std::string();
-    text.append(",\"key\":").append(TandryJSON::encode(nlohmann::json(batch.key)).value_or("\"\"")).append("}");
+    text += ",\"key\":";
+    appendString(text, batch.key);
+    text += '}';
   }
   text += ']';
   inFlight_ = std::move(next);
@@ -177,9 +359,10 @@ std::string EventTexts::sending(const std::vector<AnalyticsQueue::Sending>& batc
 }
 
 std::string encodeQueue(const AnalyticsQueue& queue) {
-  auto events = TandryJSON::encode(Coding::encode(queue.events));
-  if (!events) return std::string();
-  return withEvents(*events, queue, std::nullopt);
+  std::string events;
+  events.reserve(queue.events.size() * 256);
+  if (!appendEvents(events, queue.events)) return std::string();
+  return withEvents(events, queue, std::nullopt);
 }
 
 std::optional<std::string> encodeSaved(const AnalyticsQueue& queue, bool analytics, bool performance,
@@ -207,7 +390,10 @@ void decode(const nlohmann::json& json, Coding::CodingPath& path, AnalyticsQueue
 
 }  // namespace
 
-std::optional<AnalyticsQueue> decodeQueue(std::string_view bytes) {
+namespace {
+
+// The file read through the shared coders, the reference for every form.
+std::optional<AnalyticsQueue> decodeDocument(std::string_view bytes) {
   auto json = TandryJSON::parse(bytes);
   if (!json) return std::nullopt;
   try {
@@ -232,6 +418,210 @@ std::optional<AnalyticsQueue> decodeQueue(std::string_view bytes) {
   } catch (const Coding::DecodingError&) {
     return std::nullopt;
   }
+}
+
+// The payload of a value the reader made and drops afterwards: moved, not copied.
+template <class T>
+T taken(const T* payload) {
+  return std::move(*const_cast<T*>(payload));
+}
+
+// Reads the file's own shape from its text in one pass: the events straight into their records,
+// as their decoder reads them (unknown members ignored, null members absent, a repeated name's
+// last value kept), each member's value by the shared value reader's rules. Anything else (names
+// with escapes, a byte-order mark, a form a record refuses) is left to the shared coders.
+class QueueReader {
+ public:
+  explicit QueueReader(std::string_view text) : text_(text) {}
+
+  std::optional<AnalyticsQueue> read() {
+    AnalyticsQueue queue;
+    auto rest = nlohmann::json::object();
+    bool events = false;
+    const bool read = members(0, [&](std::string_view name, int depth) {
+      if (name == "events") {
+        events = true;
+        queue.events.clear();
+        return eventsOf(depth, queue.events);
+      }
+      if (name == "sending") {
+        queue.sending.clear();
+        if (ahead('n')) {
+          auto none = value(depth);
+          return none && none->isNull();
+        }
+        return items(depth, [&](int inside) {
+          AnalyticsQueue::Sending batch;
+          if (!batchOf(inside, batch)) return false;
+          queue.sending.push_back(std::move(batch));
+          return true;
+        });
+      }
+      auto member = value(depth);
+      if (!member) return false;
+      if (name == "screens" || name == "samples" || name == "log" || name == "identify") {
+        auto json = member->json();
+        if (!json) return false;
+        rest[std::string(name)] = std::move(*json);
+      }
+      return true;
+    });
+    blanks();
+    if (!read || !events || at_ != text_.size()) return std::nullopt;
+    try {
+      Coding::CodingPath path;
+      Coding::required(rest, "screens", path, queue.screens);
+      Coding::required(rest, "samples", path, queue.samples);
+      Coding::required(rest, "log", path, queue.log);
+      Coding::required(rest, "identify", path, queue.identify);
+    } catch (const Coding::DecodingError&) {
+      return std::nullopt;
+    }
+    return queue;
+  }
+
+ private:
+  void blanks() {
+    while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\n' || text_[at_] == '\r' || text_[at_] == '\t'))
+      ++at_;
+  }
+  bool ahead(char c) {
+    blanks();
+    return at_ < text_.size() && text_[at_] == c;
+  }
+  bool take(char c) {
+    if (!ahead(c)) return false;
+    ++at_;
+    return true;
+  }
+  std::optional<JSONValue> value(int depth) { return readJSONValue(text_, at_, depth); }
+
+  // A string without escapes and of ASCII only, as nearly every text of the file is, read where it
+  // stands; any other value as the shared reader reads it.
+  std::optional<JSONValue> textOrValue(int depth) {
+    if (ahead('"')) {
+      const std::size_t start = at_ + 1;
+      for (std::size_t end = start; end < text_.size(); ++end) {
+        const auto c = static_cast<unsigned char>(text_[end]);
+        if (c == '"') {
+          at_ = end + 1;
+          return JSONValue::string(std::string(text_.substr(start, end - start)));
+        }
+        if (c == '\\' || c < 0x20 || c >= 0x80) break;
+      }
+    }
+    return value(depth);
+  }
+
+  // A member's name without escapes or bytes past ASCII, as every name of the file is written.
+  std::optional<std::string_view> name() {
+    if (!take('"')) return std::nullopt;
+    const std::size_t start = at_;
+    while (at_ < text_.size()) {
+      const auto c = static_cast<unsigned char>(text_[at_]);
+      if (c == '"') return text_.substr(start, at_++ - start);
+      if (c == '\\' || c < 0x20 || c >= 0x80) return std::nullopt;
+      ++at_;
+    }
+    return std::nullopt;
+  }
+
+  template <class Member>
+  bool members(int depth, Member&& member) {
+    if (!take('{')) return false;
+    if (take('}')) return true;
+    do {
+      auto named = name();
+      if (!named || !take(':') || !member(*named, depth + 1)) return false;
+    } while (take(','));
+    return take('}');
+  }
+
+  template <class Item>
+  bool items(int depth, Item&& item) {
+    if (!take('[')) return false;
+    if (take(']')) return true;
+    do {
+      if (!item(depth + 1)) return false;
+    } while (take(','));
+    return take(']');
+  }
+
+  bool eventsOf(int depth, std::vector<AnalyticsAPI::CaptureRequest>& events) {
+    return items(depth, [&](int inside) {
+      events.emplace_back();
+      return eventOf(inside, events.back());
+    });
+  }
+
+  bool eventOf(int depth, AnalyticsAPI::CaptureRequest& event) {
+    bool named = false;
+    const bool read = members(depth, [&](std::string_view key, int inside) {
+      auto member = textOrValue(inside);
+      if (!member) return false;
+      const bool null = member->isNull();
+      auto text = [&](std::optional<std::string>& field) {
+        if (const auto* payload = member->stringValue()) field = taken(payload);
+        else if (null) field.reset();
+        return null || member->stringValue();
+      };
+      auto number = [&](std::optional<double>& field) {
+        if (const auto* payload = member->numberValue()) field = *payload;
+        else if (null) field.reset();
+        return null || member->numberValue();
+      };
+      if (key == "app_version") return text(event.appVersion);
+      if (key == "distinct_id") return text(event.distinctId);
+      if (key == "session_id") return text(event.sessionId);
+      if (key == "user_id") return text(event.userId);
+      if (key == "sent_at") return number(event.sentAt);
+      if (key == "timestamp") return number(event.timestamp);
+      if (key == "event") {
+        const auto* payload = member->stringValue();
+        if (payload) event.event = taken(payload);
+        named = payload != nullptr;
+        return named;
+      }
+      if (key == "properties") {
+        if (const auto* payload = member->objectValue()) event.properties = taken(payload);
+        else if (null) event.properties.reset();
+        return null || member->objectValue();
+      }
+      return true;
+    });
+    return read && named;
+  }
+
+  bool batchOf(int depth, AnalyticsQueue::Sending& batch) {
+    bool keyed = false, listed = false;
+    const bool read = members(depth, [&](std::string_view name, int inside) {
+      if (name == "events") {
+        batch.events.clear();
+        listed = true;
+        return eventsOf(inside, batch.events);
+      }
+      auto member = value(inside);
+      if (!member) return false;
+      if (name == "key") {
+        const auto* payload = member->stringValue();
+        if (payload) batch.key = taken(payload);
+        keyed = payload != nullptr;
+        return keyed;
+      }
+      return true;
+    });
+    return read && keyed && listed;
+  }
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+}  // namespace
+
+std::optional<AnalyticsQueue> decodeQueue(std::string_view bytes) {
+  if (auto queue = QueueReader(bytes).read()) return queue;
+  return decodeDocument(bytes);
 }
 
 }  // namespace TandryAnalytics

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -56,7 +58,8 @@ AnalyticsStore::AnalyticsStore(std::string_view scope, std::optional<fs::path> b
       identity_(std::make_shared<std::mutex>()),
       known_(std::make_shared<std::optional<Known>>()),
       reported_(std::make_shared<std::atomic<bool>>(false)),
-      made_(std::make_shared<std::atomic<bool>>(false)) {
+      made_(std::make_shared<std::atomic<bool>>(false)),
+      spares_(std::make_shared<Spares>()) {
   if (base) directory_ = *base / folderName(scope);
 }
 
@@ -111,12 +114,26 @@ bool AnalyticsStore::makeFolder() const {
 
 std::optional<std::string> AnalyticsStore::read(std::string_view name) const {
   if (!directory_) return std::nullopt;
-  std::ifstream file(*directory_ / name, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  if (file.bad()) return std::nullopt;
-  return std::move(bytes).str();
+  // Read in place into a string of the file's size, with no stream buffers between.
+  const int fd = ::open((*directory_ / name).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat status{};
+  std::string bytes(::fstat(fd, &status) == 0 && status.st_size > 0 ? static_cast<std::size_t>(status.st_size) : 0, '\0');
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == bytes.size()) bytes.resize(bytes.size() + 65536);
+    const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    filled += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  bytes.resize(filled);
+  return bytes;
 }
 
 std::optional<AnalyticsStore::Stamp> AnalyticsStore::stampOf(std::string_view name) const {
@@ -126,22 +143,70 @@ std::optional<AnalyticsStore::Stamp> AnalyticsStore::stampOf(std::string_view na
   return Stamp{status.st_ino, status.st_size, status.st_ctim.tv_sec * 1'000'000'000LL + status.st_ctim.tv_nsec};
 }
 
+std::optional<fs::path> AnalyticsStore::Spares::take(std::string_view name) {
+  return files.withLock([&](auto& held) -> std::optional<fs::path> {
+    auto found = held.find(name);
+    if (found == held.end()) return std::nullopt;
+    auto path = std::move(found->second);
+    held.erase(found);
+    return path;
+  });
+}
+
+AnalyticsStore::Spares::~Spares() {
+  files.withLock([](auto& files) {
+    for (const auto& [name, path] : files) ::unlink(path.c_str());
+  });
+}
+
 namespace {
 
-// Puts the temporary file in the target's place in one step. Without a sync an existing target is
-// exchanged and the old file removed: a rename over an existing file makes ext4 start writing the
-// new file's blocks to the disk at once (its replace-by-rename safeguard), which takes
-// milliseconds on the caller's thread for a file written after every capture. A killed process
-// leaves the old or the new file in place either way.
-bool replace(const fs::path& temporary, const fs::path& target, AnalyticsStore::Sync sync) {
-  if (sync == AnalyticsStore::Sync::none) {
-    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
-      ::unlink(temporary.c_str());
-      return true;
-    }
-    // No target yet, or a file system that cannot exchange: a plain rename.
+bool writeAll(int fd, std::string_view bytes) {
+  for (std::size_t written = 0; written < bytes.size();) {
+    const ssize_t n = ::pwrite(fd, bytes.data() + written, bytes.size() - written, static_cast<off_t>(written));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    written += static_cast<std::size_t>(n);
   }
-  return ::rename(temporary.c_str(), target.c_str()) == 0;
+  return true;
+}
+
+// Writes the bytes over a spare file of the folder, in its pages, and cuts it to their length.
+bool rewrite(const fs::path& spare, std::string_view bytes) {
+  const int fd = ::open(spare.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  struct stat status{};
+  bool ok = ::fstat(fd, &status) == 0 && writeAll(fd, bytes);
+  // Cut only when the old text was longer: a cut to the same length still costs ext4 a truncation.
+  if (ok && status.st_size > static_cast<off_t>(bytes.size()))
+    ok = ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
+  if (::close(fd) != 0) ok = false;
+  return ok;
+}
+
+// Puts `from` in the target's place in one step and leaves the old file at `from`.
+bool exchange(const fs::path& from, const fs::path& target) {
+  return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0;
+}
+
+// The temporary files (".NAME.PID.N") of processes that have ended: a process killed after it put
+// a file out of place leaves it behind.
+void sweep(const fs::path& folder) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    const auto name = entry.path().filename().string();
+    if (name.size() < 2 || name[0] != '.') continue;
+    const auto first = name.find('.', 1);
+    const auto second = first == std::string::npos ? first : name.find('.', first + 1);
+    // ".queue.json.PID.N": the pid stands between the name's own dot and the last one.
+    const auto last = name.rfind('.');
+    if (second == std::string::npos || last <= second) continue;
+    const auto pidText = std::string_view(name).substr(second + 1, last - second - 1);
+    pid_t pid = 0;
+    auto [end, problem] = std::from_chars(pidText.data(), pidText.data() + pidText.size(), pid);
+    if (problem != std::errc() || end != pidText.data() + pidText.size() || pid <= 0 || pid == ::getpid()) continue;
+    if (::kill(pid, 0) != 0 && errno == ESRCH) ::unlink(entry.path().c_str());
+  }
 }
 
 }  // namespace
@@ -150,7 +215,41 @@ bool AnalyticsStore::save(std::string_view name, std::string_view bytes, Sync sy
   if (!directory_) return false;
   if (!made_->load() && !makeFolder()) return false;
   made_->store(true);
+  if (!spares_->swept.exchange(true)) sweep(*directory_);
   const fs::path target = *directory_ / name;
+  auto stamp = [&] {
+    // The rename changes the file's change time: its identity is taken once it is in place.
+    if (!written) return;
+    struct stat status{};
+    if (::stat(target.c_str(), &status) == 0)
+      *written = {status.st_ino, status.st_size, status.st_ctim.tv_sec * 1'000'000'000LL + status.st_ctim.tv_nsec};
+    else
+      *written = {};
+  };
+  auto keepSpare = [&](const fs::path& spare) {
+    auto extra = spares_->files.withLock([&](auto& files) -> std::optional<fs::path> {
+      auto [at, fresh] = files.try_emplace(std::string(name), spare);
+      if (fresh) return std::nullopt;
+      return spare;
+    });
+    if (extra) ::unlink(extra->c_str());
+  };
+  // Without a sync the file is written over the one the last such save put out of place, and
+  // exchanged with the target: the old file's pages and blocks are used again rather than a new
+  // file made and the old one dropped, which costs the caller's thread more than the writing. A
+  // rename over an existing file would also make ext4 write the new file's blocks at once (its
+  // replace-by-rename safeguard). A killed process leaves the old or the new file in place.
+  if (sync == Sync::none) {
+    auto spare = spares_->take(name);
+    if (spare) {
+      if (rewrite(*spare, bytes) && exchange(*spare, target)) {
+        keepSpare(*spare);
+        stamp();
+        return true;
+      }
+      ::unlink(spare->c_str());  // gone with the folder, or the target is: a new file below
+    }
+  }
   thread_local std::mt19937_64 random{std::random_device{}()};
   const fs::path temporary =
       *directory_ / ("." + std::string(name) + "." + std::to_string(::getpid()) + "." + std::to_string(random()));
@@ -163,24 +262,17 @@ bool AnalyticsStore::save(std::string_view name, std::string_view bytes, Sync sy
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   }
   if (fd < 0) return false;
-  bool ok = true;
-  for (std::size_t written = 0; ok && written < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else written += static_cast<std::size_t>(n);
-  }
+  bool ok = writeAll(fd, bytes);
   if (ok && sync == Sync::full && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
-  if (ok && !replace(temporary, target, sync)) ok = false;
-  // The rename changes the file's change time: its identity is taken once it is in place.
-  if (ok && written) {
-    struct stat status{};
-    if (::stat(target.c_str(), &status) == 0)
-      *written = {status.st_ino, status.st_size, status.st_ctim.tv_sec * 1'000'000'000LL + status.st_ctim.tv_nsec};
-    else
-      *written = {};
+  if (ok && sync == Sync::none && exchange(temporary, target)) {
+    keepSpare(temporary);
+    stamp();
+    return true;
   }
+  // No target yet, a file system that cannot exchange, or a sync asked for: a plain rename.
+  if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) ok = false;
+  if (ok) stamp();
   if (!ok) ::unlink(temporary.c_str());
   return ok;
 }
@@ -189,6 +281,8 @@ void AnalyticsStore::remove(std::string_view name) const {
   if (!directory_) return;
   std::error_code ignored;
   fs::remove(*directory_ / name, ignored);
+  auto spare = spares_->take(name);
+  if (spare) fs::remove(*spare, ignored);
   if (fs::is_empty(*directory_, ignored) && !ignored && fs::remove(*directory_, ignored)) made_->store(false);
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <thread>
 
 namespace TandryAnalytics {
@@ -70,6 +71,23 @@ class Named final : public TandryTransport {
  private:
   std::shared_ptr<TandryTransport> next_;
   std::string name_;
+};
+
+// Calls `then` once the first answer from the batch route is back, before the caller sees it.
+class AfterFirstBatch final : public TandryTransport {
+ public:
+  AfterFirstBatch(std::shared_ptr<TandryTransport> next, std::function<void()> then)
+      : next_(std::move(next)), then_(std::move(then)) {}
+  Runtime::Task<std::expected<TandryReply, TandryError>> send(const TandryCall& call) override {
+    auto answer = co_await next_->send(call);
+    if (call.path() == "/analytics/batch" && !std::exchange(told_, true)) then_();
+    co_return answer;
+  }
+
+ private:
+  std::shared_ptr<TandryTransport> next_;
+  std::function<void()> then_;
+  bool told_ = false;
 };
 
 // The batch route's answer with its record, and every other route's empty 202.
@@ -357,6 +375,43 @@ TEST_F(AnalyticsClient, AnswersKeepOrReleaseABatch) {
     EXPECT_EQ(TestBackend::body(again[1]), TestBackend::body(again[0]));
     EXPECT_FALSE(queueFile()) << encodeQueue(*queueFile());
   }
+}
+
+// The client goes away while the service answers a batch, as when the process ends in the middle
+// of a flush: the file can no longer be told that the next batch is in flight, so that batch is
+// not sent, and the next launch sends the one answered again under its key and the rest under a
+// new one. Counting each key once, every event arrives exactly once.
+TEST_F(AnalyticsClient, NoBatchLeavesBeforeTheFileHoldsIt) {
+  backend.answer(accepted);
+  consent.states.erase("performance");
+  auto living = std::make_shared<std::atomic<bool>>(true);
+  auto parts = this->parts();
+  parts.alive = [living] { return living->load(); };
+  parts.flushAt = 1000;
+  parts.flushAfter = std::chrono::milliseconds(60'000);
+  parts.telemetry = std::make_shared<AfterFirstBatch>(parts.telemetry, [living] { living->store(false); });
+  auto client = analytics = Analytics::make(parts);
+  std::weak_ptr<Analytics> made = client;
+  for (int i = 0; i < 150; ++i) client->capture("e", {{"i", JSONValue::number(i)}});
+  flush();
+  client.reset();
+  analytics.reset();
+  for (int i = 0; i < 250 && !made.expired(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(made.expired());
+
+  make();  // the next launch
+  flush();
+  EXPECT_FALSE(queueFile());
+  std::set<std::string> keys;
+  std::map<int, int> arrived;
+  for (const auto& request : requestsTo("/analytics/batch")) {
+    if (!keys.insert(TestBackend::header(request, "Idempotency-Key")).second) continue;
+    const auto body = bodyOf(request);
+    for (const auto& event : body["events"])
+      if (event["event"] == "e") ++arrived[event["properties"]["i"].get<int>()];
+  }
+  ASSERT_EQ(arrived.size(), 150u);
+  for (const auto& [index, times] : arrived) EXPECT_EQ(times, 1) << "event " << index;
 }
 
 // One flush at a time: a second one while the first waits on a slow answer sends nothing; the

@@ -3,6 +3,7 @@
 #include "TandryAnalytics/AnalyticsStore.hpp"
 
 #include "Tandry/Runtime/SystemLog.hpp"
+#include "Tandry/Coding/RecordCoding.hpp"
 #include "Tandry/Text/TandryJSON.hpp"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace TandryAnalytics {
@@ -234,6 +236,46 @@ TEST(AnalyticsStoreFolder, UnmakeableFolderIsLoggedOnce) {
   EXPECT_NE(lines[0].find("cannot be made"), std::string::npos) << lines[0];
 }
 
+// Saves without a sync, one after another and of every length, always leave the last text in
+// place; what they keep out of place goes with the store, with the file's removal, and, left by a
+// process that ended, with the next process's first save, while a live process's stays.
+TEST_F(Store, UnsyncedSavesLeaveOnlyTheFile) {
+  auto others = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.path().filename() != "queue.json") names.push_back(entry.path().filename());
+    return names;
+  };
+  {
+    AnalyticsStore writer("https://api.example.org", base);
+    for (const std::string text : {"a much longer first text", "short", "", "middling text", "x"}) {
+      ASSERT_TRUE(writer.save("queue.json", text, AnalyticsStore::Sync::none));
+      EXPECT_EQ(writer.read("queue.json"), text);
+      EXPECT_EQ(modeOf(folder / "queue.json"), 0600u);
+    }
+    writer.remove("queue.json");
+    EXPECT_FALSE(fs::exists(folder));  // nothing else kept it
+    ASSERT_TRUE(writer.save("queue.json", "again", AnalyticsStore::Sync::none));
+    ASSERT_TRUE(writer.save("queue.json", "and again", AnalyticsStore::Sync::none));
+  }
+  EXPECT_TRUE(others().empty());
+  EXPECT_EQ(store.read("queue.json"), "and again");
+
+  pid_t ended = ::fork();
+  if (ended == 0) _exit(0);
+  ::waitpid(ended, nullptr, 0);
+  const auto left = "." + std::string("queue.json.") + std::to_string(ended) + ".7";
+  const auto live = "." + std::string("queue.json.") + std::to_string(::getppid()) + ".7";
+  writeFile(folder / left, "old");
+  writeFile(folder / live, "in use");
+  AnalyticsStore next("https://api.example.org", base);
+  ASSERT_TRUE(next.save("queue.json", "next", AnalyticsStore::Sync::none));
+  EXPECT_EQ(next.read("queue.json"), "next");
+  auto rest = others();
+  EXPECT_EQ(std::count(rest.begin(), rest.end(), left), 0);
+  EXPECT_EQ(std::count(rest.begin(), rest.end(), live), 1);
+}
+
 AnalyticsQueue sampleQueue() {
   AnalyticsQueue queue;
   queue.events = {{.distinctId = "anon_1", .event = "a", .sessionId = "ses_1", .timestamp = t0},
@@ -273,6 +315,142 @@ TEST_F(Store, QueueFile) {
   auto bare = decodeQueue(R"({"events":[],"screens":[],"samples":[],"log":[{"x":1}],"identify":true,"other":1})");
   ASSERT_TRUE(bare);
   EXPECT_TRUE(bare->holdsNothingToSend());
+}
+
+// The shared coders' forms of the file, which it keeps to: its text as TandryJSON writes the
+// document of its records, and its reading as their decoders read TandryJSON's parse.
+std::string sharedText(const AnalyticsQueue& queue) {
+  try {
+    nlohmann::json json = {{"events", Coding::encode(queue.events)}, {"screens", Coding::encode(queue.screens)},
+                           {"samples", Coding::encode(queue.samples)}, {"log", Coding::encode(queue.log)},
+                           {"identify", queue.identify}};
+    if (!queue.sending.empty()) {
+      json["sending"] = nlohmann::json::array();
+      for (const auto& batch : queue.sending)
+        json["sending"].push_back({{"key", batch.key}, {"events", Coding::encode(batch.events)}});
+    }
+    return TandryJSON::encode(json).value_or("");
+  } catch (const TandryJSON::DecodingFailure&) {
+    return "";
+  }
+}
+
+std::optional<AnalyticsQueue> sharedReading(std::string_view text) {
+  auto json = TandryJSON::parse(text);
+  if (!json) return std::nullopt;
+  try {
+    Coding::CodingPath path;
+    const auto& object = Coding::objectOf(*json, path);
+    AnalyticsQueue queue;
+    Coding::required(object, "events", path, queue.events);
+    Coding::required(object, "screens", path, queue.screens);
+    Coding::required(object, "samples", path, queue.samples);
+    Coding::required(object, "log", path, queue.log);
+    Coding::required(object, "identify", path, queue.identify);
+    if (auto found = object.find("sending"); found != object.end() && !found->is_null()) {
+      if (!found->is_array()) return std::nullopt;
+      for (const auto& element : *found) {
+        AnalyticsQueue::Sending batch;
+        const auto& members = Coding::objectOf(element, path);
+        Coding::required(members, "key", path, batch.key);
+        Coding::required(members, "events", path, batch.events);
+        queue.sending.push_back(std::move(batch));
+      }
+    }
+    return queue;
+  } catch (const Coding::DecodingError&) {
+    return std::nullopt;
+  }
+}
+
+// Events of every text and number form are written byte for byte as the shared coders write
+// them, and read back as they were.
+TEST(AnalyticsQueueText, WrittenAsTheSharedCoderWritesIt) {
+  using Properties = std::map<std::string, JSONValue>;
+  const std::vector<std::string> texts = {
+      "plain", "", "quote \" backslash \\ slash /", "lines\n\r\t\b\f", std::string("\x01\x1f\x7f", 3),
+      std::string("nul \0 inside", 12), "é 漢字 😀", "\xff\xfe bad", "cut \xc3", "overlong \xc0\xaf",
+      "surrogate \xed\xa0\x80", "\xf4\x90\x80\x80 past the last"};
+  const std::vector<double> numbers = {0.0, -0.0, 1700000000000.0, 0.1, -2.5, 1e-7, 1e21, 123456789.125,
+                                       1e15, 9.5e15, 0x1p63, -0x1p63, 5e-324, 1.7976931348623157e308};
+  AnalyticsQueue queue;
+  for (const auto& text : texts)
+    queue.events.push_back({.appVersion = text, .distinctId = text, .event = text,
+                            .properties = Properties{{text, JSONValue::string(text)}}, .sessionId = text,
+                            .userId = text});
+  for (double number : numbers)
+    queue.events.push_back({.event = "n", .properties = Properties{{"n", JSONValue::number(number)}}, .sentAt = number,
+                            .timestamp = number});
+  queue.events.push_back(
+      {.event = "values",
+       .properties = Properties{{"null", JSONValue()},
+                                {"yes", JSONValue::boolean(true)},
+                                {"no", JSONValue::boolean(false)},
+                                {"exact", JSONValue::unsignedNumber(18446744073709551615ull)},
+                                {"list", JSONValue::array({JSONValue::number(1), JSONValue::array({}), JSONValue::object({})})},
+                                {"nested", JSONValue::object({{"b", JSONValue::number(2)}, {"a", JSONValue::string("x")}})}}});
+  queue.events.push_back({.event = "no properties", .properties = Properties{}});
+  queue.screens = {{.distinctId = "anon_1", .screenName = "Mix", .timestamp = t0 + 0.5}};
+  auto withBatches = queue;
+  withBatches.sending = {{.key = "key \"1\"", .events = {queue.events.front(), queue.events.back()}}, {.key = "k2"}};
+
+  for (const auto* each : {&queue, &withBatches}) {
+    const auto text = encodeQueue(*each);
+    EXPECT_EQ(text, sharedText(*each));
+    auto read = decodeQueue(text);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, sharedReading(text));
+    // Invalid UTF-8 comes back replaced, everything else as it was.
+    EXPECT_EQ(read->events.back(), each->events.back());
+    EXPECT_EQ(read->events[texts.size()], each->events[texts.size()]);
+  }
+  auto infinite = queue;
+  infinite.events.push_back({.event = "x", .timestamp = std::numeric_limits<double>::infinity()});
+  EXPECT_EQ(encodeQueue(infinite), "");
+  EXPECT_EQ(sharedText(infinite), "");
+}
+
+// Files in forms this writer never makes are read as the shared decoders read them, or refused
+// where they refuse them.
+TEST(AnalyticsQueueText, ReadAsTheSharedDecodersReadIt) {
+  const std::string rest = R"("screens":[],"samples":[],"log":[],"identify":false)";
+  const std::string cases[] = {
+      // read
+      R"({"events":[{"event":"a","app_version":null,"zzz":[1,{"x":"\""}],"timestamp":1e3,"sent_at":3.0,)"
+      R"("properties":{"n":-0,"u":18446744073709551615,"f":-1.5e-3,"tiny":1e-400}}],)" + rest + "}",
+      R"({"events":[{"event":"a","event":"b","properties":{"x":1},"properties":null,"user_id":"u","user_id":null}],)" + rest + "}",
+      "\xEF\xBB\xBF { \"events\" : [ { \"event\" : \"a\" } ] ,\n\t" + rest + " } \n",
+      R"({"events":[{"event":"\u00e9\ud83d\ude00\/ \n","distinct_id":"caf\u00e9","session_id":"é"}],)" + rest + "}",
+      R"({"events":[{"event":"a"}],"events":[],)" + rest + "}",
+      R"({"\u0065vents":[{"event":"a"}],)" + rest + "}",
+      R"({"events":[],"sending":null,)" + rest + "}",
+      R"({"events":[],"sending":[{"key":"k","events":[{"event":"e","sent_at":5}],"extra":1},{"events":[],"key":"j"}],)" + rest + "}",
+      R"({"events":[{"event":"a","timestamp":-9223372036854775808,"sent_at":18446744073709551616}],)" + rest + ",\"other\":{}}",
+      // refused
+      R"({"events":[{"event":5}],)" + rest + "}",
+      R"({"events":[{"event":null}],)" + rest + "}",
+      R"({"events":[{"event":"a","properties":[]}],)" + rest + "}",
+      R"({"events":[{"event":"a","timestamp":"1"}],)" + rest + "}",
+      R"({"events":[{"event":"a","session_id":1}],)" + rest + "}",
+      R"({"events":{},)" + rest + "}",
+      R"({"events":null,)" + rest + "}",
+      R"({"events":[null],)" + rest + "}",
+      R"({"events":[],"sending":[{"key":1,"events":[]}],)" + rest + "}",
+      R"({"events":[],"sending":[{"key":"k","events":null}],)" + rest + "}",
+      R"({"events":[],"sending":{},)" + rest + "}",
+      R"({"events":[{"event":"a"}],)" + rest + "} x",
+      R"({"events":[{"event":"a"}],"screens":[],"samples":[],"log":[]})",
+      R"({"events":[{"event":"a\x"}],)" + rest + "}",
+      "{\"events\":[{\"event\":\"a\",\"properties\":{\"x\":" + std::string(130, '[') + std::string(130, ']') + "}}]," + rest + "}",
+      R"({"events":[{"event":"a","properties":{"x":1}])" + rest + "}",
+      "{\"events\":[{\"event\":\"bad \xff\"}]," + rest + "}",
+  };
+  for (const auto& text : cases) {
+    SCOPED_TRACE(text.substr(0, 160));
+    EXPECT_EQ(decodeQueue(text), sharedReading(text));
+  }
+  EXPECT_TRUE(decodeQueue(cases[0]));
+  EXPECT_FALSE(decodeQueue(cases[9]));
 }
 
 // The file written from remembered event texts is the file of the whole saved queue, whatever

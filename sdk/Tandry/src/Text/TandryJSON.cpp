@@ -195,6 +195,15 @@ class ValueReader {
     return value;
   }
 
+  // One value from the cursor on (blanks before it skipped) inside `depth` open levels; the cursor
+  // stays after it.
+  std::optional<JSONValue> readOne(int depth) {
+    JSONValue value;
+    if (!readValue(value, depth)) return std::nullopt;
+    return value;
+  }
+  const char* cursor() const { return at_; }
+
   bool tooDeep = false;
 
  private:
@@ -628,6 +637,14 @@ std::expected<JSONValue, JSONError> parseJSONValue(std::string_view text) {
     return std::unexpected(JSONError{"the data is not valid JSON"});
   }
   return std::move(*value);
+}
+
+std::optional<JSONValue> readJSONValue(std::string_view text, std::size_t& at, int depth) {
+  if (at > text.size()) return std::nullopt;
+  TandryJSON::ValueReader reader(text.substr(at));
+  auto value = reader.readOne(depth);
+  if (value) at += static_cast<std::size_t>(reader.cursor() - (text.data() + at));
+  return value;
 }
 
 void from_json(const nlohmann::json& json, JSONValue& value) {

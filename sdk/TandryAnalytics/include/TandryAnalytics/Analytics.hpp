@@ -128,7 +128,9 @@ class Analytics final : public MeasureSink, public std::enable_shared_from_this<
   std::optional<std::string> measureDistinctId() const;
   AnalyticsStore::Touched touchSession(double at);
   void record(const std::string& name, const Properties& properties, double at);
-  void persist();
+  // Writes "queue.json" from what is held; false when the file could not be made to hold it (the
+  // client gone, a failed write).
+  bool persist();
   void scheduleFlush();
   void armTimer();
   void startFlush();

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -129,6 +130,16 @@ class AnalyticsStore {
   // The folder was made (and set 0700) by this store and not removed since: a save goes straight
   // to its file, and makes the folder again only when it is gone.
   std::shared_ptr<std::atomic<bool>> made_;
+  // The file each save without a sync put out of place, by name: the next such save writes over
+  // it and puts it in place, so a file written after every capture is not made and dropped each
+  // time. Removed with the last copy of the store; a killed process's are removed by the next.
+  struct Spares {
+    Tandry::Locked<std::map<std::string, std::filesystem::path, std::less<>>> files;
+    std::atomic<bool> swept = false;
+    std::optional<std::filesystem::path> take(std::string_view name);
+    ~Spares();
+  };
+  std::shared_ptr<Spares> spares_;
 };
 
 }  // namespace TandryAnalytics
