@@ -104,11 +104,13 @@ int main(int argc, char** argv) {
     auto read = Clock::now();
     auto stored = Kept::decode(*bytes);
     auto decoded = Clock::now();
-    auto merged = Kept::merge(*stored, engine.kept(), false, "device:i1");
+    // Taken over, as the reload merges it, with the comparison against what was stored.
+    bool same = false;
+    auto merged = Kept::merge(std::move(*stored), engine.kept(), false, "device:i1", same);
     auto joined = Clock::now();
     auto before = engine.states();
     engine.tellChanges(before);
-    grantedCount += merged == *stored;
+    grantedCount += same + static_cast<int>(merged.choices.size() % 2);
     answering += seconds(Clock::now() - joined);
     reading += seconds(read - began);
     decoding += seconds(decoded - read);

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Paired timings of the SDK's HTTP client against curl on the scripted test backend (loopback TLS):
+# Paired timings of the SDK's HTTP client against curl over loopback TLS. Calls and the stream of short
+# lines go to a small server of several threads (tandry-loopback-server) that both clients share, so
+# that neither waits on the server; the rest go to the scripted test backend:
 #   calls:  2000 keep-alive calls, 8 at a time, beside curl --parallel --parallel-max 8
 #   stream: an event stream of 100 MB read and discarded, beside curl -N
 #   lines:  whether line length costs more than its bytes: 100 MB of 1 MiB lines (the longest kept)
@@ -15,7 +17,8 @@ build=${1:-$top/build}
 only=${2:-all}
 client=$build/bench/sdk/tandry-http-bench
 dir=$(mktemp -d)
-trap 'kill $backend_pid 2>/dev/null || true; rm -rf "$dir"' EXIT
+fast_pid=
+trap 'kill $backend_pid $fast_pid 2>/dev/null || true; rm -rf "$dir"' EXIT
 coproc backend { exec python3 "$top/sdk/Tandry/tests/backend/tandry_backend.py" --dir "$dir"; }
 backend_pid=$backend_PID
 read -r ready port <&"${backend[0]}"
@@ -29,18 +32,25 @@ command '{"cmd":"answer","answers":[{"path":"/line","status":200,"sticky":true,"
 command '{"cmd":"answer","answers":[{"path":"/download","status":200,"sticky":true,"headers":[["Content-Type","application/octet-stream"]],"generate":{"line":"0123456789abcdef","total":100000000,"length":true}}]}'
 command '{"cmd":"answer","answers":[{"path":"/download-chunked","status":200,"sticky":true,"headers":[["Content-Type","application/octet-stream"]],"generate":{"line":"0123456789abcdef","total":100000000}}]}'
 base="https://localhost:$port"
+# The same answers from the fast server, with the backend's certificate.
+coproc fast { exec "$build/bench/sdk/tandry-loopback-server" "$dir/server.pem" "$dir/server.key" 4 \
+  '/bench=body:{"ok":true}' \
+  '/stream=chunked:100000000:data: 0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef\n'; }
+fast_pid=$fast_PID
+read -r _ fast_port <&"${fast[0]}"
+fast_base="https://localhost:$fast_port"
 urls=$dir/urls
-for i in $(seq 2000); do echo "url = \"$base/bench\""; echo "output = /dev/null"; done > "$urls"
+for i in $(seq 2000); do echo "url = \"$fast_base/bench\""; echo "output = /dev/null"; done > "$urls"
 
 if [[ $only == all || $only == calls ]]; then
 echo "== calls: ours vs curl --parallel (2000 calls, 8 at a time)"
 farm-bench -n 5 --timeout 600 --vs "curl -s --cacert $dir/ca.pem --parallel --parallel-max 8 -K $urls" -- \
-  "$client" calls "$base" "$dir/ca.pem" 2000 8
+  "$client" calls "$fast_base" "$dir/ca.pem" 2000 8
 fi
 if [[ $only == all || $only == stream ]]; then
 echo "== stream of 100 MB: ours vs curl -N"
-farm-bench -n 5 --timeout 600 --vs "curl -s -N --cacert $dir/ca.pem -o /dev/null $base/stream" -- \
-  "$client" stream "$base" "$dir/ca.pem"
+farm-bench -n 5 --timeout 600 --vs "curl -s -N --cacert $dir/ca.pem -o /dev/null $fast_base/stream" -- \
+  "$client" stream "$fast_base" "$dir/ca.pem"
 fi
 if [[ $only == all || $only == lines ]]; then
 echo "== 100 MB in lines of 1 MiB: ours vs curl -N"

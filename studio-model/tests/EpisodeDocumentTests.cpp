@@ -11,6 +11,7 @@
 #include "EpisodeFixture.hpp"
 #include "PackageFiles.hpp"
 #include "VezuveVor/base/JsonReader.hpp"
+#include "VezuveVor/base/JsonWriter.hpp"
 #include "VezuveVor/document/EpisodeCoding.hpp"
 
 using namespace VezuveVor;
@@ -107,6 +108,44 @@ TEST(EpisodeDocument, NewEpisodeKeysAndRoundTrip) {
   EXPECT_EQ(EpisodeCoding::decode(bytes).value(), e);
 }
 
+TEST(EpisodeDocument, WritesItsListsAsTheWholeValueIsWritten) {
+  const auto whole = [](const Episode& e) {
+    auto bytes = JsonWriter::write(EpisodeCoding::toJson(e), JsonWriter::Layout::pretty);
+    return bytes ? *bytes : "not encodable: " + bytes.error();
+  };
+  const auto encoded = [](const Episode& e) {
+    auto bytes = EpisodeCoding::encode(e);
+    return bytes ? *bytes : bytes.error().text;
+  };
+  const std::vector<Cut> cuts = {{10, 20}, {-5, 9223372036854775807}};
+  const std::vector<Mark> marks = {{EntityID{"m1"}, Mark::Kind::retake, 5},
+                                   {EntityID{"m/\"\\\xc3\xa9\n\x01"}, Mark::Kind::marker, -9}};
+  struct Row {
+    std::vector<Cut> cuts;
+    std::vector<Mark> marks;
+    const char* title;
+    double scale;
+  };
+  const Row rows[] = {
+      {cuts, marks, "Fixture", 1.0},
+      {{}, marks, "Fixture", 1.0},
+      {cuts, {}, "\"cuts\" : []\n  \"marks\" : []", 1.0},
+      {{}, {}, "Fixture", 1.0},
+      {cuts, {{EntityID{"m\xff"}, Mark::Kind::retake, 5}}, "Fixture", 1.0},
+      {cuts, {{EntityID{"m\xff"}, Mark::Kind::retake, 5}}, "Fixture", std::nan("")},
+      {cuts, marks, "Fixture", std::nan("")},
+  };
+  for (const auto& row : rows) {
+    Episode e = fixtureEpisode();
+    e.cuts = row.cuts;
+    e.marks = row.marks;
+    e.title = row.title;
+    if (std::isnan(row.scale))
+      e.scene = SceneVideo{{}, std::nullopt, Moment::Behind::cover, Moment::Captions::word, row.scale, {}, {}};
+    EXPECT_EQ(encoded(e), whole(e)) << row.cuts.size() << " cuts, " << row.marks.size() << " marks, " << row.title;
+  }
+}
+
 TEST(EpisodeDocument, EncodingFailsForValuesWithoutJsonForm) {
   Episode e = fixtureEpisode();
   e.scene = SceneVideo{{}, std::nullopt, Moment::Behind::cover, Moment::Captions::word, std::nan(""), {}, {}};
@@ -136,10 +175,24 @@ std::string readStreamed(const std::string& bytes) {
   return EpisodeCoding::encode(*episode).value();
 }
 
+// Each list's members put before the rest of the document without those keys read as reading
+// the whole value reads them; later repeats of a key win.
+template <std::size_t N>
+void expectStreamedAsValue(const char* (&lists)[N], std::initializer_list<const char*> keys) {
+  for (const char* base : {"valid-10.json", "format-1.json"}) {
+    nlohmann::json document = nlohmann::json::parse(slurp(std::string("fixtures/documents/") + base));
+    for (const char* key : keys) document.erase(key);
+    const std::string rest = document.dump().substr(1);
+    for (const char* members : lists) {
+      const std::string bytes = std::string("{") + members + "," + rest;
+      EXPECT_EQ(readStreamed(bytes), readFromValue(bytes)) << base << ": " << members;
+    }
+  }
+}
+
 }  // namespace
 
 TEST(EpisodeDocument, StreamedListsReadAsTheWholeValueDoes) {
-  // Members put before the rest of a document; later repeats of a key win.
   const char* lists[] = {
       R"("cuts":[{"start":10,"end":20},{"end":40,"start":30}],"marks":[{"id":"m1","kind":"retake","at":5}])",
       R"("cuts":[],"marks":[])",
@@ -167,19 +220,79 @@ TEST(EpisodeDocument, StreamedListsReadAsTheWholeValueDoes) {
       R"("cuts":[{"start":"a"}],"marks":[{"id":"m1"}])",
       R"("cuts":[],"marks":[{"id":"m1","kind":"marker","at":5},{"id":"m1","kind":"marker","at":6}])",
       R"("nested":{"cuts":[1],"marks":"x"},"cuts":[],"marks":[])",
+      // Elements written in other ways than ours, and ones that are no JSON.
+      "\"cuts\":[ {\t\"start\" :1 ,\r\n\"end\": 2 } ,{\"end\":4,\"start\":3}\n],\"marks\":[]",
+      R"("cuts":[{}],"marks":[{}])",
+      R"("cuts":[{"start":1,"end":2,"extra":3}],"marks":[])",
+      R"("cuts":[{"st\u0061rt":1,"end":2}],"marks":[])",
+      R"("cuts":[{"start":01,"end":2}],"marks":[])",
+      R"("cuts":[{"start":-0,"end":2}],"marks":[])",
+      R"("cuts":[{"start":1e3,"end":2000}],"marks":[])",
+      R"("cuts":[{"start":1.0,"end":2}],"marks":[])",
+      R"("cuts":[{"start":123456789012345678,"end":1234567890123456789}],"marks":[])",
+      R"("cuts":[{"start":1,"end":9223372036854775808}],"marks":[])",
+      R"("cuts":[{"start":1,"end":2x}],"marks":[])",
+      R"("cuts":[{"start":1,"end":2,}],"marks":[])",
+      R"("cuts":[{"start":1 "end":2}],"marks":[])",
+      R"("cuts":[{"start":1,"end":2]],"marks":[])",
+      R"("cuts":[{"start"},"marks":[])",
+      R"("cuts":[],"marks":[{"id":"m\u00e9","kind":"retake","at":5}])",
+      R"("cuts":[],"marks":[{"id":"m\"","kind":"retake","at":5}])",
+      "\"cuts\":[],\"marks\":[{\"id\":\"m\xc3\xa9\",\"kind\":\"retake\",\"at\":5}]",
+      "\"cuts\":[],\"marks\":[{\"id\":\"m\xff\",\"kind\":\"retake\",\"at\":5}]",
+      "\"cuts\":[],\"marks\":[{\"id\":\"m\x01\",\"kind\":\"retake\",\"at\":5}]",
+      R"("cuts":[],"marks":[{"id":"m1","kind":"retake","at":5,"at":6,"id":"m2"}])",
+      R"("cuts":[],"marks":[{"id":"m1","kind":"retake","at":true}])",
+      R"("cuts":[],"marks":[{"id":"m1","kind":"retake","at":5},{"id":"m2","kind":"retake","at":5})",
   };
-  for (const char* base : {"valid-10.json", "format-1.json"}) {
-    nlohmann::json document = nlohmann::json::parse(slurp(std::string("fixtures/documents/") + base));
-    document.erase("cuts");
-    document.erase("marks");
-    const std::string rest = document.dump().substr(1);
-    for (const char* members : lists) {
-      const std::string bytes = std::string("{") + members + "," + rest;
-      EXPECT_EQ(readStreamed(bytes), readFromValue(bytes)) << base << ": " << members;
-    }
-  }
+  expectStreamedAsValue(lists, {"cuts", "marks"});
   // Nesting is limited inside the lists too.
   std::string deep = R"({"format":10,"cuts":[)" + std::string(300, '[') + std::string(300, ']') + "]}";
+  EXPECT_EQ(readStreamed(deep), "not an episode");
+}
+
+TEST(EpisodeDocument, StreamedSourcesAndTakesReadAsTheWholeValueDoes) {
+#define VOICE R"({"id":"s_voice","kind":"recording","file":"takes/s_voice.caf","channels":1,"frames":480000,"name":"Ann")"
+#define BED R"({"id":"s_music","kind":"imported","file":"media/bed.wav","channels":2,"frames":96000,"name":"Bed"})"
+#define ONE R"({"id":"k_one","source":"s_voice","track":"t_voice","start":0,"from":0,"to":240000)"
+#define TWO R"({"id":"k_two","source":"s_voice","track":"t_voice","start":0,"from":240000,"to":480000})"
+  const char* lists[] = {
+      R"("sources":[)" VOICE "}," BED R"(],"takes":[)" ONE "}," TWO "]",
+      R"("sources":[)" VOICE R"(,"video":{"file":"media/v.mov","pace":1000000000}},)" BED R"(],"takes":[)" ONE "}]",
+      R"("sources":[)" VOICE R"(,"video":{"file":3}},)" BED R"(],"takes":[)" ONE "}]",
+      R"("sources":[)" VOICE "}," BED R"(],"takes":[)" ONE R"(,"part":"p_open"},)" TWO "]",
+      R"("sources":[)" VOICE "}," BED R"(],"takes":[)" ONE R"(,"part":null},)" TWO "]",
+      R"("sources":[)" VOICE "}," BED R"(],"takes":[)" ONE R"(,"part":5},)" TWO "]",
+      R"("sources":[)" VOICE R"(,"kind":"nope"},)" BED R"(],"takes":[])",
+      R"("sources":[)" VOICE R"(,"channels":3000000000},)" BED R"(],"takes":[])",
+      R"("sources":[)" VOICE R"(,"channels":"1"},)" BED R"(],"takes":[])",
+      R"("sources":[)" VOICE R"(,"frames":-5},)" BED R"(],"takes":[])",
+      R"("sources":[)" VOICE R"(,"frames":1234567890123456789},)" BED R"(],"takes":[])",
+      R"("sources":[)" VOICE R"(,"x":[1,{"y":2}],"name":"Bo"},)" BED R"(],"takes":[)" ONE "}]",
+      R"("sources":[)" VOICE R"(,"name":"A","name":"Bo"},)" BED R"(],"takes":[)" ONE "}]",
+      R"("sources":[)" VOICE R"(,"name":"Anné"},)" BED R"(],"takes":[)" ONE "}]",
+      "\"sources\":[" VOICE ",\"name\":\"Ann\xc3\xa9\"}," BED "],\"takes\":[" ONE "}]",
+      R"("sources":[{"id":"s_voice","kind":"recording","file":"takes/s_voice.caf","channels":1,"frames":480000}],"takes":[])",
+      R"("sources":[{"id":1},{"kind":"x"}],"takes":[])",
+      R"("sources":[)" VOICE "},3," BED R"(],"takes":[])",
+      R"("sources":[)" VOICE "},[1]," BED R"(],"takes":[])",
+      R"("sources":[)" VOICE "}," BED R"(],"takes":[null])",
+      R"("sources":[)" VOICE "}," BED R"(],"takes":[)" ONE R"(,"from":-1},)" TWO "]",
+      R"("sources":[)" VOICE "}," BED R"(],"takes":[)" ONE R"(,"to":1.5},)" TWO "]",
+      R"("sources":[)" VOICE "}," BED R"(],"takes":[{"id":"k_one","source":"s_voice","start":0,"from":0,"to":1}])",
+      R"("sources":null,"takes":[])",
+      R"("sources":{"id":"s"},"takes":"x")",
+      R"("sources":[3],"sources":[)" VOICE "}," BED R"(],"takes":[)" ONE "}]",
+      R"("sources":[)" VOICE "}," BED R"(],"sources":null,"takes":[])",
+      R"("sources":[)" VOICE "}," BED R"(],"takes":[)" ONE "}," TWO "}]",
+      R"("sources":[)" VOICE R"(,"kind":"recording"],"takes":[])",
+  };
+#undef VOICE
+#undef BED
+#undef ONE
+#undef TWO
+  expectStreamedAsValue(lists, {"sources", "takes"});
+  std::string deep = R"({"format":10,"sources":[{"x":)" + std::string(300, '[') + std::string(300, ']') + "}]}";
   EXPECT_EQ(readStreamed(deep), "not an episode");
 }
 

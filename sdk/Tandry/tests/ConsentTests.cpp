@@ -12,6 +12,7 @@
 #include "Tandry/Secure/KeychainAccessible.hpp"
 #include "Tandry/Secure/KeychainItem.hpp"
 #include "Tandry/Secure/MemorySecureStore.hpp"
+#include "Tandry/Text/Base64.hpp"
 #include "Tandry/Text/TandryJSON.hpp"
 
 #include "support/RealtimeServer.hpp"
@@ -321,6 +322,49 @@ TEST(ConsentDocument, EqualTimesMergeToTheHigherRankThenTheFirstUnlessProvisiona
   }
 }
 
+// Merging a stored document that is taken over, not copied: the same result as the copying merge,
+// and whether it is the stored document unchanged.
+TEST(ConsentDocument, AMergeTakingTheFirstDocumentOverAgreesWithTheCopyingOne) {
+  auto held = device();
+  for (int index = 0; index < 5; ++index) held.choices["k" + std::to_string(index)] = entry(Stored::granted, 10 + index);
+  auto with = [&held](auto change) {
+    Kept changed = held;
+    change(changed);
+    return changed;
+  };
+  const struct {
+    const char* name;
+    Kept first;
+    Kept second;
+  } cases[] = {
+      {"equal", held, held},
+      {"second later", held, with([](Kept& k) { k.choices["k2"] = entry(Stored::denied, 50); })},
+      {"first later", with([](Kept& k) { k.choices["k2"] = entry(Stored::denied, 50); }), held},
+      {"second has another key", held, with([](Kept& k) { k.choices["k9"] = entry(Stored::denied, 1); })},
+      {"first has another key", with([](Kept& k) { k.choices["a"] = entry(Stored::denied, 1); }), held},
+      {"equal times, second outranks", held, with([](Kept& k) { k.choices["k0"] = entry(Stored::denied, 10); })},
+      {"first provisional", with([](Kept& k) { k.choices["k4"] = entry(Stored::granted, 14, true); }), held},
+      {"second queues a choice", held, with([](Kept& k) { k.unsent.push_back(item("k1", Stored::denied, 99)); })},
+      {"first queues what it shows", with([](Kept& k) {
+         k.unsent.push_back(item("k1", Stored::denied, 99));
+         k.choices["k1"] = Entry{Stored::denied, "app", 99, std::nullopt, 99, std::nullopt};
+       }),
+       held},
+      {"second's marker later", with([](Kept& k) { k.unknown = Mark{false, 3}; }), with([](Kept& k) { k.unknown = Mark{true, 4}; })},
+      {"a live void", held, with([](Kept& k) { k.voided = std::vector<std::string>{"k3|granted|13"}; })},
+      {"another holder", user("u1"), held},
+      {"the holder's own first", held, user("u1")},
+  };
+  for (const auto& c : cases)
+    for (bool preferSecond : {false, true}) {
+      const auto copied = Kept::merge(c.first, c.second, preferSecond, "device:i7");
+      Kept taken = c.first;
+      bool same = false;
+      EXPECT_EQ(Kept::merge(std::move(taken), c.second, preferSecond, "device:i7", same), copied) << c.name;
+      EXPECT_EQ(same, copied == c.first) << c.name;
+    }
+}
+
 TEST(ConsentDocument, RefusedChoicesBecomeProvisionalDenials) {
   auto a = device();
   a.choices["ads"] = Entry{Stored::granted, "app", 5, "v1", 2, std::nullopt};
@@ -519,7 +563,7 @@ TEST(ConsentStorage, ReadsWhatWasWrittenUnderEachKeyAlone) {
 TEST(ConsentStorage, DefaultsFilesOfEveryShapeReadAsTheirJSON) {
   Folder folder;
   DefaultsFile defaults(folder.path);
-  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+  std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
       {R"({"k":"YWI="})", "ab"},
       {" \n{ \"o\" : \"eA==\" ,\t\"k\":\"YWI=\"\r}\n", "ab"},
       {R"({"k":"eA==","k":"YWI="})", "ab"},
@@ -539,6 +583,23 @@ TEST(ConsentStorage, DefaultsFilesOfEveryShapeReadAsTheirJSON) {
       {R"({"k":"not base64!"})", std::nullopt},
       {"", std::nullopt},
   };
+  // Long texts, read eight bytes at a time, with the one byte that decides at every place of a word.
+  const std::string bytes(60, 'x');
+  const std::string encoded = base64Encoded(bytes);
+  for (std::size_t at = 0; at < 24; ++at) {
+    std::string escaped = encoded;
+    escaped.insert(40 + at, "\\");
+    std::string slashed = encoded;
+    slashed.replace(40 + at, 1, "\\/");
+    const std::string other = std::string(40, 'o');
+    auto withOther = [&](const std::string& text) { return R"({"o":")" + other.substr(0, at) + text + other + R"(","k":")" + encoded + R"("})"; };
+    cases.push_back({R"({"k":")" + escaped + R"("})", std::nullopt});
+    cases.push_back({R"({"k":")" + slashed + R"("})", base64Decoded(encoded.substr(0, 40 + at) + "/" + encoded.substr(41 + at))});
+    cases.push_back({withOther("\x01"), std::nullopt});
+    cases.push_back({withOther("\x7f"), bytes});
+    cases.push_back({withOther("\xff"), std::nullopt});
+    cases.push_back({withOther("\\u0041"), bytes});
+  }
   for (const auto& [text, expected] : cases) {
     std::ofstream(folder.path / "tandry-defaults.json", std::ios::trunc | std::ios::binary) << text;
     EXPECT_EQ(defaults.data("k"), expected) << text;

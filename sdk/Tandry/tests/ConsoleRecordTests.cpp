@@ -228,7 +228,7 @@ TEST(ConsoleRecords, EveryRecordIsWrittenAndReadBack) {
   EXPECT_FALSE(ConsoleCoding::encoded(record));
 }
 
-// Texts and bytes of every length around the writer's eight-byte steps, dense with what needs an
+// Texts and bytes of every length around the writer's sixteen-byte steps, dense with what needs an
 // escape: each is written as nlohmann writes it with "/" as "\/", and inline bytes as standard
 // Base64 the same way.
 TEST(ConsoleRecords, TextsAndBytesAreWrittenInTheStoresForm) {

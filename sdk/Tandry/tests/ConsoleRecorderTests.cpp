@@ -389,6 +389,52 @@ TEST(ConsoleExchangeAdapter, RecordsRedactedBodiesInlineAsBlobsOrByTheirSize) {
   EXPECT_EQ(bare.state, TDNetworkState::pending);
 }
 
+// A capture begun ahead (its costly part on another thread, or where the record is made when there
+// is no such thread) answers what `capture` does and writes the same blobs; the bytes come back to
+// the caller once a body is kept, and a capture finished after recording stopped keeps nothing.
+TEST(ConsoleExchangeAdapter, ACaptureBegunAheadAnswersAsCaptureDoes) {
+  const std::map<std::string, std::string> json = {{"content-type", "application/json"}};
+  const std::optional<std::string> bodies[] = {std::nullopt,
+                                               std::string(),
+                                               std::string(R"({"password":"hunter2","n":1})"),
+                                               std::string(40000, 'b'),
+                                               std::string(5242881, 'c'),
+                                               std::string("\x1f\x8b compressed")};
+  for (bool offloaded : {false, true}) {
+    AdapterRig plain;
+    AdapterRig ahead;
+    ConsoleExchangeAdapter::Hooks hooks;
+    hooks.isRecording = [&] { return ahead.recording.load(); };
+    hooks.currentEpoch = [&] { return ahead.epoch.load(); };
+    hooks.writeBlob = [&](std::string key, std::string, long long) {
+      ahead.blobs.withLock([&](auto& kept) { kept.push_back(key); });
+    };
+    std::vector<std::thread> threads;
+    if (offloaded) hooks.offload = [&](std::function<void()> work) { threads.emplace_back(std::move(work)); };
+    auto adapter = std::make_shared<ConsoleExchangeAdapter>(ConsoleStorageLimits{}, "app", std::nullopt, hooks);
+    for (const auto& body : bodies) {
+      std::optional<std::string> given;
+      auto pending = adapter->beginCapture(body, json, false, [&](std::string bytes) { given = std::move(bytes); });
+      const auto got = adapter->finishCapture(std::move(pending), 0);
+      EXPECT_EQ(got, plain.adapter->capture(body, json, false, 0)) << offloaded << " " << (body ? body->size() : 0);
+      for (auto& thread : threads) thread.join();
+      threads.clear();
+      if (got && (got->inlineBytes || got->blobKey) && !got->truncated) {
+        EXPECT_EQ(given, body);
+      }
+    }
+    EXPECT_EQ(ahead.blobs.withLock([](auto& kept) { return kept; }),
+              plain.blobs.withLock([](auto& kept) { return kept; }));
+    EXPECT_EQ(ahead.blobs.withLock([](auto& kept) { return kept.size(); }), 1u);
+    // Recording stopped between the two steps.
+    auto pending = adapter->beginCapture(std::string(40000, 'd'), json, false);
+    ahead.recording = false;
+    EXPECT_FALSE(adapter->finishCapture(std::move(pending), 0));
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(ahead.blobs.withLock([](auto& kept) { return kept.size(); }), 1u);
+  }
+}
+
 TEST(ConsoleExchangeAdapter, StatesFollowTheStatusAndTheError) {
   const struct {
     std::optional<int> status;
@@ -1053,6 +1099,38 @@ TEST_F(CurlCapture, AnswersInTurnKeepTheirOwnBytes) {
   EXPECT_EQ(held[2]->find("eyJ"), std::string::npos);
   EXPECT_EQ(held[2]->find('x'), std::string::npos);
   EXPECT_EQ(held[2]->find('y'), std::string::npos);
+}
+
+// Answers one after another without waiting for their records: their bodies are prepared beside
+// one another while the next transfers run, yet the records come in the transfers' order, each
+// with its own bytes (a buffer given back is used again only once its bytes are copied).
+TEST_F(CurlCapture, AnswersBackToBackKeepTheirOrderAndTheirOwnBytes) {
+  const std::string letters = "abcdefgh";
+  nlohmann::json answers = nlohmann::json::array();
+  for (char letter : letters)
+    answers.push_back({{"status", 200}, {"method", "GET"}, {"path", std::string("/") + letter},
+                       {"generate", {{"line", std::string(1, letter)}, {"total", 20000}, {"length", true}}}});
+  backend.answer(answers);
+  auto capture = debug->curlCapture("app");
+  for (char letter : letters) {
+    AppSide app;
+    const auto url = backend.base() + "/" + letter;
+    CURL* handle = handleFor(url, backend.caFile());
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &AppSide::write);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &app);
+    capture->attach(handle, requestFor(url), {&AppSide::write, &app});
+    const CURLcode result = curl_easy_perform(handle);
+    capture->finished(handle, result);
+    curl_easy_cleanup(handle);
+    EXPECT_EQ(result, CURLE_OK);
+  }
+  auto records = completed();
+  ASSERT_EQ(records.size(), letters.size());
+  for (std::size_t i = 0; i < letters.size(); ++i) {
+    EXPECT_EQ(records[i].url, backend.base() + "/" + letters[i]);
+    ASSERT_TRUE(records[i].responseBody);
+    EXPECT_EQ(records[i].responseBody->inlineBytes, std::string(20000, letters[i])) << letters[i];
+  }
 }
 
 // Every request of the HTTP engine and of the app's curl handles reaches the process's network

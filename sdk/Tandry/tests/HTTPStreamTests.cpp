@@ -142,6 +142,61 @@ TEST_F(HTTPStreamTest, ALongStreamComesWholeAndInOrderAndItsConnectionIsKept) {
   EXPECT_EQ(streamed(*t, events()).lines, std::vector<std::string>{"after\n"}) << "the next exchange on the kept connection";
 }
 
+// The stream reads into the texts of batches its reader let go: batches the reader still holds
+// must stay as they came, however many are read after them.
+TEST_F(HTTPStreamTest, BatchesTheReaderKeepsStayAsTheyCameWhileLaterOnesAreRead) {
+  std::string body;
+  for (int i = 0; body.size() < 2'000'000; ++i) body += "data: " + std::to_string(i) + std::string(i % 300, 'x') + "\n";
+  // Writes a little apart, so that the stream reads many batches.
+  json chunks = json::array();
+  for (std::size_t at = 0; at < body.size(); at += 50'000) chunks.push_back(chunk(body.substr(at, 50'000), 5));
+  backend.answer(json::array({{{"status", 200}, {"chunks", chunks}}}));
+  auto t = transport();
+  std::vector<TandryLineBatch> kept;
+  std::string failure;
+  runTask([&]() -> Task<void> {
+    auto lines = co_await t->stream(events());
+    if (!lines) {
+      failure = lines.error().description();
+      co_return;
+    }
+    // Every other batch is let go at once, so the stream has texts to read into again.
+    for (int n = 0; auto batch = co_await lines->next(); ++n)
+      if (n % 2 == 0) kept.push_back(std::move(*batch));
+  });
+  ASSERT_EQ(failure, "");
+  ASSERT_GE(kept.size(), 3u);
+  // The kept batches are the even ones of the same cut: each must be a run of whole lines of the body.
+  std::size_t from = 0;
+  for (const auto& batch : kept) {
+    const std::size_t at = body.find(batch.text(), from);
+    ASSERT_NE(at, std::string::npos) << "a kept batch was changed after it was handed over";
+    EXPECT_TRUE(at == 0 || body[at - 1] == '\n');
+    from = at + batch.text().size();
+  }
+}
+
+TEST(TandryLineBatch, ItsTextGoesBackToItsPoolOnceWhenItEndsAndACopyHasItsOwn) {
+  auto pool = std::make_shared<TandryTextPool>();
+  const std::string text(100'000, 'a');
+  {
+    TandryLineBatch first(text, pool);
+    TandryLineBatch copy(first);
+    TandryLineBatch moved(std::move(first));
+    EXPECT_EQ(copy.text(), text);
+    EXPECT_EQ(moved.text(), text);
+    // A batch assigned over gives its own text back first.
+    moved = TandryLineBatch(std::string(200'000, 'b'), pool);
+    EXPECT_GE(pool->take().capacity(), text.size());
+    EXPECT_EQ(moved.text(), std::string(200'000, 'b'));
+  }
+  // Only the assigned text came back at the end: the copy's is its own, the moved-from had none.
+  std::string back = pool->take();
+  EXPECT_TRUE(back.empty());
+  EXPECT_GE(back.capacity(), 200'000u);
+  EXPECT_LT(pool->take().capacity(), 100'000u);
+}
+
 TEST_F(HTTPStreamTest, AnyTwoHundredAnswerIsStreamedAndTheCallsAcceptIsReplaced) {
   auto t = transport();
   auto c = events();

@@ -184,7 +184,14 @@ TEST(JSONValue, ParsedStraightEqualsTheValueOfTheParsedDocument) {
       std::string(128, '{').substr(0, 0) + "{\"a\":" + std::string(127, '[') + std::string(127, ']') + "}",
       "{\"a\":" + std::string(128, '[') + std::string(128, ']') + "}",
   };
-  for (const auto& text : texts) {
+  // Each byte that ends a plain run of a string, at every place in and past the first words.
+  std::vector<std::string> all = texts;
+  for (const std::string special : {"\"", "\\n", "\\q", "\x01", "\x1f", "\x7f", "\xc3\xa9", "\xff", "\xe2\x82"})
+    for (std::size_t at = 0; at <= 24; ++at) {
+      std::string run(24, 'a');
+      all.push_back("\"" + run.substr(0, at) + special + run.substr(at) + "\"");
+    }
+  for (const auto& text : all) {
     auto straight = parseJSONValue(text);
     auto document = TandryJSON::parse(text);
     std::optional<JSONValue> expected;

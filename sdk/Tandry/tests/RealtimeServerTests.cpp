@@ -183,6 +183,28 @@ TEST(RealtimeServer, HostileServersEndInAClearCloseAndTheSocketReconnects) {
   }
 }
 
+// The server's pings are answered, its close is answered with its code and told as the reason,
+// and a disconnect ends the connection with a closing handshake of the socket's own.
+TEST(RealtimeServer, PingsAreAnsweredAndClosesGoBothWays) {
+  START_SERVER(server);
+  server.command({{"cmd", "script"}, {"after_join", json::array({json{{"ping", true}}, json{{"close", 4000}}})}});
+  Live live(server);
+  live.start([&]() -> Task<void> { co_await live.socket->channel("lobby").want(); });
+  ASSERT_TRUE(live.until([&] { return live.closesWith("closed (4000)") >= 1; }));
+  ASSERT_TRUE(live.until([&] { return !server.command({{"cmd", "received"}})["closes"].empty(); }));
+  auto received = server.command({{"cmd", "received"}});
+  EXPECT_GE(received["pongs"], 1);
+  EXPECT_EQ(received["closes"][0], 4000);
+
+  server.command({{"cmd", "reset"}});
+  bool joined = false;
+  live.start([&]() -> Task<void> { co_await live.socket->channel("lobby").onJoined([&] { joined = true; }); });
+  ASSERT_TRUE(live.until([&] { return joined; }));
+  live.start([&]() -> Task<void> { co_await live.socket->disconnect(); });
+  ASSERT_TRUE(live.until([&] { return !server.command({{"cmd", "received"}})["closes"].empty(); }));
+  EXPECT_EQ(server.command({{"cmd", "received"}})["closes"][0], 1000);
+}
+
 TEST(RealtimeServer, AFloodIsReadInOrderAndABinaryMessageIsRecordedAndDropped) {
   START_SERVER(server);
   constexpr int count = 100000;
@@ -216,6 +238,33 @@ TEST(RealtimeServer, AServerThatAcceptsAndNeverAnswersTimesTheOpenOut) {
   EXPECT_EQ(live.socket->status()->state(), State::connecting);
   ASSERT_TRUE(live.until([&] { return live.socket->status()->state() == State::reconnecting; }, 10));
   EXPECT_TRUE(live.frames->of("opened").empty());
+}
+
+// An upgrade is taken only with the accept value of the key sent and no extension, and the
+// frames that came in the same read as the answer are the first read.
+TEST(RealtimeServer, AnUpgradeIsTakenOnlyWhenItsAnswerIsRight) {
+  struct Case {
+    const char* answer;
+    bool opens;
+  };
+  for (auto c : {Case{"right", true}, Case{"wrong_accept", false}, Case{"extension", false}}) {
+    SCOPED_TRACE(c.answer);
+    START_SERVER(server, "--canned", c.answer);
+    Live live(server);
+    live.start([&]() -> Task<void> { co_await live.socket->channel("lobby").want(); });
+    if (c.opens) {
+      ASSERT_TRUE(live.until([&] { return !live.frames->of("opened").empty(); }));
+      ASSERT_TRUE(live.until([&] {
+        for (auto& report : live.frames->of("in"))
+          if (report.text.find("early") != std::string::npos) return true;
+        return false;
+      }));
+    } else {
+      live.settle(1.5);
+      EXPECT_TRUE(live.frames->of("opened").empty());
+      EXPECT_EQ(live.socket->status()->state(), State::reconnecting);
+    }
+  }
 }
 
 // A wait for an open that is cancelled just as the open ends on the I/O side: the cancellation

@@ -33,7 +33,11 @@ TEST(UTF8, IllFormedSequencesBecomeReplacementCharacters) {
            r},
       {std::string(1000, 'a') + "\n", std::string(1000, 'a') + "\n"},
   };
-  for (const auto& c : cases) EXPECT_EQ(decodedUTF8(c.bytes), c.text);
+  for (const auto& c : cases) {
+    EXPECT_EQ(decodedUTF8(c.bytes), c.text);
+    // Well-formed exactly when nothing was replaced.
+    EXPECT_EQ(Tandry::isUTF8(c.bytes), c.bytes == c.text) << c.bytes;
+  }
 }
 
 TEST(UTF8, ANonASCIIByteIsFoundWhereverItStands) {

@@ -22,6 +22,50 @@ enum class Scanned {
   stopped,  // the handler asked to stop
 };
 
+inline bool isBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+// The first byte at or after p that is no JSON white space, or end.
+[[gnu::always_inline]] inline const char* blankEnd(const char* p, const char* end) {
+  // One space, as on either side of a written colon.
+  if (p == end || !isBlank(*p) || ++p == end || !isBlank(*p)) return p;
+#if defined(__SSE2__)
+  // A line end and the next line's indentation, sixteen bytes at a time.
+  while (end - p >= 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i blank =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n'))),
+                     _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\t'))));
+    const auto others = ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFFu;
+    if (others != 0) return p + __builtin_ctz(others);
+    p += 16;
+  }
+#endif
+  while (p != end && isBlank(*p)) ++p;
+  return p;
+}
+
+// The first byte at or after p, within a string's text, that is a quote, a backslash, a control
+// character or a byte of a multi-byte sequence; or end.
+[[gnu::always_inline]] inline const char* plainEnd(const char* p, const char* end) {
+#if defined(__SSE2__)
+  // Sixteen bytes at a time (the signed comparison takes bytes of 0x80 and above as below 0x20).
+  while (end - p >= 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i stop =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('"')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\\'))),
+                     _mm_cmplt_epi8(chunk, _mm_set1_epi8(0x20)));
+    const auto at = static_cast<unsigned>(_mm_movemask_epi8(stop));
+    if (at != 0) return p + __builtin_ctz(at);
+    p += 16;
+  }
+#endif
+  for (; p != end; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+  }
+  return p;
+}
+
 // Turns the bytes of one JSON value into the events of nlohmann's SAX interface (null, boolean,
 // number_integer, number_unsigned, number_float, string, key, start_object, end_object,
 // start_array, end_array), in the same order and with the same values as nlohmann::json::sax_parse
@@ -49,50 +93,53 @@ class JsonScanner {
       // A value.
       skipSpace();
       if (p_ == end_) return Scanned::refused;
-      switch (*p_) {
-        case '{':
-          ++p_;
-          if (!handler_.start_object(static_cast<std::size_t>(-1))) return Scanned::stopped;
-          skipSpace();
-          if (p_ != end_ && *p_ == '}') {
+      // An element the handler reads itself, as its events would read it, or a value here.
+      if (!takenWhole(!arrays.empty() && arrays.back())) {
+        switch (*p_) {
+          case '{':
             ++p_;
-            if (!handler_.end_object()) return Scanned::stopped;
-            break;
-          }
-          if (auto k = key(); k != Scanned::whole) return k;
-          arrays.push_back(0);
-          continue;
-        case '[':
-          ++p_;
-          if (!handler_.start_array(static_cast<std::size_t>(-1))) return Scanned::stopped;
-          skipSpace();
-          if (p_ != end_ && *p_ == ']') {
+            if (!handler_.start_object(static_cast<std::size_t>(-1))) return Scanned::stopped;
+            skipSpace();
+            if (p_ != end_ && *p_ == '}') {
+              ++p_;
+              if (!handler_.end_object()) return Scanned::stopped;
+              break;
+            }
+            if (auto k = key(); k != Scanned::whole) return k;
+            arrays.push_back(0);
+            continue;
+          case '[':
             ++p_;
-            if (!handler_.end_array()) return Scanned::stopped;
+            if (!handler_.start_array(static_cast<std::size_t>(-1))) return Scanned::stopped;
+            skipSpace();
+            if (p_ != end_ && *p_ == ']') {
+              ++p_;
+              if (!handler_.end_array()) return Scanned::stopped;
+              break;
+            }
+            arrays.push_back(1);
+            continue;
+          case '"':
+            ++p_;
+            if (!string()) return Scanned::refused;
+            if (!handler_.string(text_)) return Scanned::stopped;
             break;
-          }
-          arrays.push_back(1);
-          continue;
-        case '"':
-          ++p_;
-          if (!string()) return Scanned::refused;
-          if (!handler_.string(text_)) return Scanned::stopped;
-          break;
-        case 't':
-          if (!literal("true")) return Scanned::refused;
-          if (!handler_.boolean(true)) return Scanned::stopped;
-          break;
-        case 'f':
-          if (!literal("false")) return Scanned::refused;
-          if (!handler_.boolean(false)) return Scanned::stopped;
-          break;
-        case 'n':
-          if (!literal("null")) return Scanned::refused;
-          if (!handler_.null()) return Scanned::stopped;
-          break;
-        default:
-          if (auto n = number(); n != Scanned::whole) return n;
-          break;
+          case 't':
+            if (!literal("true")) return Scanned::refused;
+            if (!handler_.boolean(true)) return Scanned::stopped;
+            break;
+          case 'f':
+            if (!literal("false")) return Scanned::refused;
+            if (!handler_.boolean(false)) return Scanned::stopped;
+            break;
+          case 'n':
+            if (!literal("null")) return Scanned::refused;
+            if (!handler_.null()) return Scanned::stopped;
+            break;
+          default:
+            if (auto n = number(); n != Scanned::whole) return n;
+            break;
+        }
       }
       // After a value: the next member or element, or the ends of the levels it closes.
       for (;;) {
@@ -122,7 +169,15 @@ class JsonScanner {
  private:
   static bool digit(char c) { return c >= '0' && c <= '9'; }
 
-  static bool space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+  // A handler may read an array's element at p_ itself, as the events of it would (its
+  // element(p, end) moves p past the value and returns true), or leave it to the scanner.
+  bool takenWhole(bool inArray) {
+    if constexpr (requires(const char* p) { handler_.element(p, end_); }) {
+      return inArray && handler_.element(p_, end_);
+    } else {
+      return false;
+    }
+  }
 
   // Most tokens follow the one before without white space; that check stays where it is asked.
   [[gnu::always_inline]] void skipSpace() {
@@ -130,27 +185,7 @@ class JsonScanner {
     skipBlank();
   }
 
-  [[gnu::noinline]] void skipBlank() {
-    if (p_ == end_ || !space(*p_)) return;
-    // One space, as on either side of a written colon.
-    if (++p_ == end_ || !space(*p_)) return;
-#if defined(__SSE2__)
-    // A line end and the next line's indentation, sixteen bytes at a time.
-    while (end_ - p_ >= 16) {
-      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
-      const __m128i blank =
-          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n'))),
-                       _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\t'))));
-      const auto others = ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFFu;
-      if (others != 0) {
-        p_ += __builtin_ctz(others);
-        return;
-      }
-      p_ += 16;
-    }
-#endif
-    while (p_ != end_ && space(*p_)) ++p_;
-  }
+  [[gnu::noinline]] void skipBlank() { p_ = blankEnd(p_, end_); }
 
   bool literal(std::string_view word) {
     if (static_cast<std::size_t>(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word) return false;
@@ -291,27 +326,7 @@ class JsonScanner {
     text_.clear();
     for (;;) {
       const char* run = p_;
-#if defined(__SSE2__)
-      // Plain text sixteen bytes at a time, up to a quote, a backslash, a control character or
-      // a byte of a multi-byte sequence (the signed comparison takes those as below 0x20).
-      while (end_ - p_ >= 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
-        const __m128i stop =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('"')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\\'))),
-                         _mm_cmplt_epi8(chunk, _mm_set1_epi8(0x20)));
-        const auto at = static_cast<unsigned>(_mm_movemask_epi8(stop));
-        if (at != 0) {
-          p_ += __builtin_ctz(at);
-          break;
-        }
-        p_ += 16;
-      }
-#endif
-      while (p_ != end_) {
-        const auto c = static_cast<unsigned char>(*p_);
-        if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
-        ++p_;
-      }
+      p_ = plainEnd(p_, end_);
       text_.append(run, static_cast<std::size_t>(p_ - run));
       if (p_ == end_) return false;
       const auto c = static_cast<unsigned char>(*p_);

@@ -46,6 +46,8 @@ class JsonTreeBuilder {
     return true;
   }
   void leave() { --depth_; }
+  // Whether `levels` more levels of nesting stay within the limit.
+  bool roomFor(int levels) const { return depth_ + levels <= limit_; }
   int depth() const { return depth_; }
   bool tooDeep() const { return tooDeep_; }
 

@@ -48,6 +48,74 @@ std::size_t utf8Length(std::string_view text, std::size_t at) {
   return length;
 }
 
+constexpr const char* notUTF8 = "text is not UTF-8";
+
+// The text as a JSON string, quotes and all; false when it is not UTF-8.
+bool appendText(std::string& out, std::string_view text, bool escapeSlashes) {
+  static constexpr char hex[] = "0123456789abcdef";
+  out += '"';
+  std::size_t i = 0;
+  while (i < text.size()) {
+    // A run of bytes written as they are, appended at once.
+    std::size_t plain = i;
+    while (plain < text.size()) {
+      const auto b = static_cast<unsigned char>(text[plain]);
+      if (b < 0x20 || b >= 0x80 || b == '"' || b == '\\' || b == '/') break;
+      ++plain;
+    }
+    if (plain != i) {
+      out.append(text.data() + i, plain - i);
+      i = plain;
+      if (i == text.size()) break;
+    }
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80) {
+      std::size_t length = utf8Length(text, i);
+      if (length == 0) return false;
+      out.append(text.substr(i, length));
+      i += length;
+      continue;
+    }
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '/':
+        out += escapeSlashes ? "\\/" : "/";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          out += hex[c >> 4];
+          out += hex[c & 0xF];
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+    ++i;
+  }
+  out += '"';
+  return true;
+}
+
 class Writer {
  public:
   Writer(JsonWriter::Layout layout, JsonWriter::Slashes slashes)
@@ -107,71 +175,10 @@ class Writer {
   }
 
   bool string(std::string_view text) {
-    static constexpr char hex[] = "0123456789abcdef";
-    out_ += '"';
-    std::size_t i = 0;
-    while (i < text.size()) {
-      // A run of bytes written as they are, appended at once.
-      std::size_t plain = i;
-      while (plain < text.size()) {
-        const auto b = static_cast<unsigned char>(text[plain]);
-        if (b < 0x20 || b >= 0x80 || b == '"' || b == '\\' || b == '/') break;
-        ++plain;
-      }
-      if (plain != i) {
-        out_.append(text.data() + i, plain - i);
-        i = plain;
-        if (i == text.size()) break;
-      }
-      unsigned char c = static_cast<unsigned char>(text[i]);
-      if (c >= 0x80) {
-        std::size_t length = utf8Length(text, i);
-        if (length == 0) {
-          error = "text is not UTF-8";
-          return false;
-        }
-        out_.append(text.substr(i, length));
-        i += length;
-        continue;
-      }
-      switch (c) {
-        case '"':
-          out_ += "\\\"";
-          break;
-        case '\\':
-          out_ += "\\\\";
-          break;
-        case '/':
-          out_ += escapeSlashes_ ? "\\/" : "/";
-          break;
-        case '\b':
-          out_ += "\\b";
-          break;
-        case '\f':
-          out_ += "\\f";
-          break;
-        case '\n':
-          out_ += "\\n";
-          break;
-        case '\r':
-          out_ += "\\r";
-          break;
-        case '\t':
-          out_ += "\\t";
-          break;
-        default:
-          if (c < 0x20) {
-            out_ += "\\u00";
-            out_ += hex[c >> 4];
-            out_ += hex[c & 0xF];
-          } else {
-            out_ += static_cast<char>(c);
-          }
-      }
-      ++i;
-    }
-    out_ += '"';
-    return true;
+    if (JsonWriter::appendString(out_, text, escapeSlashes_ ? JsonWriter::Slashes::escaped : JsonWriter::Slashes::plain))
+      return true;
+    error = notUTF8;
+    return false;
   }
 
   void newline(int depth) {
@@ -228,6 +235,10 @@ class Writer {
 };
 
 }  // namespace
+
+bool JsonWriter::appendString(std::string& out, std::string_view text, Slashes slashes) {
+  return appendText(out, text, slashes == Slashes::escaped);
+}
 
 std::expected<std::string, std::string> JsonWriter::write(const nlohmann::json& value, Layout layout,
                                                          Slashes slashes) {

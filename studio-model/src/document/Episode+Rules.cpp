@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -74,11 +75,24 @@ class IdClaims {
     std::uint32_t tag = 0;
   };
 
-  // FNV-1a, finished by a multiply-and-shift so that the low bits mix in every byte.
+  // Eight bytes at a time, each word mixed in by a multiply, and the last word padded with
+  // zeros; the length goes in first, so that trailing zero bytes still tell ids apart. Finished
+  // by a multiply-and-shift so that the low bits mix in every byte.
   static std::uint64_t hash(std::string_view id) {
-    std::uint64_t h = 14695981039346656037ull;
-    for (const char c : id) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    h ^= h >> 32;
+    std::uint64_t h = 14695981039346656037ull ^ id.size();
+    std::size_t at = 0;
+    for (; at + 8 <= id.size(); at += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, id.data() + at, 8);
+      h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+      h ^= h >> 32;
+    }
+    if (at < id.size()) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, id.data() + at, id.size() - at);
+      h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+      h ^= h >> 32;
+    }
     h *= 0x9E3779B97F4A7C15ull;
     return h ^ (h >> 29);
   }
@@ -88,22 +102,25 @@ class IdClaims {
   std::size_t mask_ = 0;
 };
 
+// Frames by views of the episode's own identifiers, and track kinds as the sound rules take them.
 struct Tables {
-  std::unordered_map<EntityID, std::int64_t> sourceFrames;
+  std::unordered_map<std::string_view, std::int64_t> sourceFrames;
   std::unordered_map<EntityID, Track::Kind> trackKinds;
-  std::unordered_map<EntityID, std::int64_t> takeFrames;
+  std::unordered_map<std::string_view, std::int64_t> takeFrames;
 };
 
 Tables tables(const Episode& e) {
   Tables t;
-  for (const auto& source : e.sources) t.sourceFrames[source.id] = source.frames;
+  t.sourceFrames.reserve(e.sources.size());
+  t.takeFrames.reserve(e.takes.size());
+  for (const auto& source : e.sources) t.sourceFrames[source.id.value] = source.frames;
   for (const auto& track : e.tracks) t.trackKinds[track.id] = track.kind;
   for (const auto& take : e.takes) {
-    auto frames = t.sourceFrames.find(take.source);
+    auto frames = t.sourceFrames.find(take.source.value);
     if (frames == t.sourceFrames.end())
-      t.takeFrames.erase(take.id);
+      t.takeFrames.erase(take.id.value);
     else
-      t.takeFrames[take.id] = frames->second;
+      t.takeFrames[take.id.value] = frames->second;
   }
   return t;
 }
@@ -128,7 +145,7 @@ void trackRules(const Track& track, std::vector<std::string>& out) {
 
 void takeRules(const Take& take, const Tables& t, std::vector<std::string>& out) {
   const std::string& id = take.id.value;
-  auto frames = t.sourceFrames.find(take.source);
+  auto frames = t.sourceFrames.find(take.source.value);
   if (frames == t.sourceFrames.end()) {
     out.push_back(join(id, texts::hasNoSource));
     return;
@@ -144,7 +161,7 @@ void takeRules(const Take& take, const Tables& t, std::vector<std::string>& out)
 void anchorRule(const std::string& id, const Anchor& anchor, const Tables& t, std::vector<std::string>& out) {
   const Anchor::Voice* voice = anchor.asVoice();
   if (voice == nullptr) return;
-  auto frames = t.takeFrames.find(voice->take);
+  auto frames = t.takeFrames.find(voice->take.value);
   if (frames == t.takeFrames.end()) {
     out.push_back(join(id, texts::missingTake));
   } else if (voice->frame < 0 || voice->frame > frames->second) {
@@ -154,7 +171,7 @@ void anchorRule(const std::string& id, const Anchor& anchor, const Tables& t, st
 
 void clipRules(const Clip& clip, const Tables& t, std::vector<std::string>& out) {
   const std::string& id = clip.id.value;
-  auto frames = t.sourceFrames.find(clip.source);
+  auto frames = t.sourceFrames.find(clip.source.value);
   if (frames == t.sourceFrames.end()) {
     out.push_back(join(id, texts::hasNoSource));
     return;

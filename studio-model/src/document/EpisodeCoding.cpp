@@ -1,6 +1,8 @@
 #include "VezuveVor/document/EpisodeCoding.hpp"
 
+#include <charconv>
 #include <optional>
+#include <string_view>
 
 #include "VezuveVor/base/JsonReader.hpp"
 #include "VezuveVor/base/JsonWriter.hpp"
@@ -11,7 +13,10 @@ namespace VezuveVor {
 
 using namespace JsonReader;
 
-nlohmann::json EpisodeCoding::toJson(const Episode& episode) {
+namespace {
+
+// The document as a JSON value; with its cuts and marks as empty arrays unless `lists`.
+Json documentJson(const Episode& episode, bool lists) {
   Json json{{"format", episode.format},
             {"id", episode.id.value},
             {"title", episode.title},
@@ -20,9 +25,9 @@ nlohmann::json EpisodeCoding::toJson(const Episode& episode) {
             {"takes", array(episode.takes)},
             {"tracks", array(episode.tracks)},
             {"clips", array(episode.clips)},
-            {"cuts", array(episode.cuts)},
+            {"cuts", lists ? array(episode.cuts) : Json::array()},
             {"rundown", episode.rundown.toJson()},
-            {"marks", array(episode.marks)},
+            {"marks", lists ? array(episode.marks) : Json::array()},
             {"language", episode.language},
             {"packaging", episode.packaging.toJson()},
             {"moments", array(episode.moments)},
@@ -32,6 +37,52 @@ nlohmann::json EpisodeCoding::toJson(const Episode& episode) {
   if (episode.scene) json["scene"] = episode.scene->toJson();
   return json;
 }
+
+void appendInteger(std::string& out, std::int64_t n) {
+  char digits[24];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+}
+
+// The episode's two long lists written straight into the document, as the writer lays out
+// the arrays of a top-level member.
+void appendCuts(std::string& out, const std::vector<Cut>& cuts) {
+  if (cuts.empty()) {
+    out += "[]";
+    return;
+  }
+  out += '[';
+  for (std::size_t i = 0; i < cuts.size(); ++i) {
+    out += i == 0 ? "\n    {\n      \"end\" : " : ",\n    {\n      \"end\" : ";
+    appendInteger(out, cuts[i].end);
+    out += ",\n      \"start\" : ";
+    appendInteger(out, cuts[i].start);
+    out += "\n    }";
+  }
+  out += "\n  ]";
+}
+
+bool appendMarks(std::string& out, const std::vector<Mark>& marks) {
+  if (marks.empty()) {
+    out += "[]";
+    return true;
+  }
+  out += '[';
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    out += i == 0 ? "\n    {\n      \"at\" : " : ",\n    {\n      \"at\" : ";
+    appendInteger(out, marks[i].at);
+    out += ",\n      \"id\" : ";
+    if (!JsonWriter::appendString(out, marks[i].id.value)) return false;
+    out += ",\n      \"kind\" : \"";
+    out += toString(marks[i].kind);
+    out += "\"\n    }";
+  }
+  out += "\n  ]";
+  return true;
+}
+
+}  // namespace
+
+nlohmann::json EpisodeCoding::toJson(const Episode& episode) { return documentJson(episode, true); }
 
 namespace {
 
@@ -51,8 +102,8 @@ Read<Episode> episodeOf(const Json& json, std::int64_t format, EpisodeEvents::Li
   VEZUVEVOR_TRY(id, JsonReader::id(o, "id"));
   VEZUVEVOR_TRY(title, string(o, "title"));
   VEZUVEVOR_TRY(created, int64(o, "created"));
-  VEZUVEVOR_TRY(sources, records<Source>(o, "sources"));
-  VEZUVEVOR_TRY(takes, records<Take>(o, "takes"));
+  VEZUVEVOR_TRY(sources, listOf<Source>(lists ? &lists->sources : nullptr, o, "sources"));
+  VEZUVEVOR_TRY(takes, listOf<Take>(lists ? &lists->takes : nullptr, o, "takes"));
   VEZUVEVOR_TRY(tracks, records<Track>(o, "tracks"));
   VEZUVEVOR_TRY(clips, records<Clip>(o, "clips"));
   VEZUVEVOR_TRY(cuts, listOf<Cut>(lists ? &lists->cuts : nullptr, o, "cuts"));
@@ -106,10 +157,36 @@ std::expected<Episode, std::string> EpisodeCoding::fromJson(const nlohmann::json
   return episodeOf(json, format, nullptr);
 }
 
-std::expected<std::string, DocumentError> EpisodeCoding::encode(const Episode& episode) {
-  auto bytes = JsonWriter::write(toJson(episode), JsonWriter::Layout::pretty);
+namespace {
+
+// The document written whole from its value.
+std::expected<std::string, DocumentError> encodeValue(const Episode& episode) {
+  auto bytes = JsonWriter::write(documentJson(episode, true), JsonWriter::Layout::pretty);
   if (!bytes) return std::unexpected(DocumentError::damaged("not encodable: " + bytes.error()));
   return std::move(*bytes);
+}
+
+}  // namespace
+
+std::expected<std::string, DocumentError> EpisodeCoding::encode(const Episode& episode) {
+  // A value without JSON form fails as writing the whole value names it first.
+  // The rest of the document is written from its value, with the two lists empty; they are then
+  // written in their place, which is the only line indented by two spaces that starts with
+  // their key (text has no line ends of its own in JSON).
+  auto rest = JsonWriter::write(documentJson(episode, false), JsonWriter::Layout::pretty);
+  if (!rest) return encodeValue(episode);
+  constexpr std::string_view cutsKey = "\n  \"cuts\" : ";
+  constexpr std::string_view marksKey = "\n  \"marks\" : ";
+  const std::size_t cutsAt = rest->find(cutsKey) + cutsKey.size();
+  const std::size_t marksAt = rest->find(marksKey, cutsAt) + marksKey.size();
+  std::string bytes;
+  bytes.reserve(rest->size() + episode.cuts.size() * 56 + episode.marks.size() * 96);
+  bytes.append(*rest, 0, cutsAt);
+  appendCuts(bytes, episode.cuts);
+  bytes.append(*rest, cutsAt + 2, marksAt - cutsAt - 2);
+  if (!appendMarks(bytes, episode.marks)) return encodeValue(episode);
+  bytes.append(*rest, marksAt + 2);
+  return bytes;
 }
 
 std::expected<Episode, DocumentError> EpisodeCoding::decode(std::string_view bytes) {

@@ -41,6 +41,14 @@ std::optional<std::string> notAString(const Value& value, std::string_view key) 
 
 }  // namespace
 
+EpisodeEvents::List EpisodeEvents::listNamed(std::string_view key) {
+  if (is(key, "sources")) return List::sources;
+  if (is(key, "takes")) return List::takes;
+  if (is(key, "cuts")) return List::cuts;
+  if (is(key, "marks")) return List::marks;
+  return List::none;
+}
+
 // A value for a top-level list key that is no array goes to the tree after its key.
 bool EpisodeEvents::pendingValue() {
   if (pending_ == List::none) return true;
@@ -49,13 +57,35 @@ bool EpisodeEvents::pendingValue() {
 }
 
 int EpisodeEvents::fieldIndex(std::string_view member) const {
-  if (reading_ == List::cuts) {
-    if (is(member, "start")) return 0;
-    if (is(member, "end")) return 1;
-  } else {
-    if (is(member, "id")) return 0;
-    if (is(member, "kind")) return 1;
-    if (is(member, "at")) return 2;
+  switch (reading_) {
+    case List::sources:
+      if (is(member, "id")) return 0;
+      if (is(member, "kind")) return 1;
+      if (is(member, "file")) return 2;
+      if (is(member, "channels")) return 3;
+      if (is(member, "frames")) return 4;
+      if (is(member, "name")) return 5;
+      break;
+    case List::takes:
+      if (is(member, "id")) return 0;
+      if (is(member, "source")) return 1;
+      if (is(member, "track")) return 2;
+      if (is(member, "start")) return 3;
+      if (is(member, "from")) return 4;
+      if (is(member, "to")) return 5;
+      if (is(member, "part")) return 6;
+      break;
+    case List::cuts:
+      if (is(member, "start")) return 0;
+      if (is(member, "end")) return 1;
+      break;
+    case List::marks:
+      if (is(member, "id")) return 0;
+      if (is(member, "kind")) return 1;
+      if (is(member, "at")) return 2;
+      break;
+    case List::none:
+      break;
   }
   return -1;
 }
@@ -63,7 +93,8 @@ int EpisodeEvents::fieldIndex(std::string_view member) const {
 EpisodeEvents::Value* EpisodeEvents::field() { return member_ < 0 ? nullptr : &fields_[member_]; }
 
 void EpisodeEvents::elementFailed(std::string problem) {
-  if (!failure_) failure_ = within(reading_ == List::cuts ? "cuts" : "marks", index_, problem);
+  static constexpr const char* names[] = {"", "sources", "takes", "cuts", "marks"};
+  if (!failure_) failure_ = within(names[static_cast<int>(reading_)], index_, problem);
 }
 
 bool EpisodeEvents::scalar(Value::Kind kind, std::int64_t integer, const std::string* text) {
@@ -106,19 +137,46 @@ void EpisodeEvents::finishElement() {
   ++index_;
 }
 
+void EpisodeEvents::finishValueElement() {
+  elementTree_.reset();
+  if (!failure_) {
+    if (reading_ == List::sources) {
+      auto read = Source::fromJson(elementValue_);
+      if (read) sources_.push_back(std::move(*read));
+      else elementFailed(std::move(read.error()));
+    } else {
+      auto read = Take::fromJson(elementValue_);
+      if (read) takes_.push_back(std::move(*read));
+      else elementFailed(std::move(read.error()));
+    }
+  }
+  elementValue_ = Json{};
+  ++index_;
+}
+
+namespace {
+
+// The list read, or its first failure; the records are taken.
+template <class T>
+void keep(std::optional<Read<std::vector<T>>>& list, std::vector<T>& records, std::optional<std::string>& failure) {
+  if (failure)
+    list = std::unexpected(std::move(*failure));
+  else
+    list = std::move(records);
+  records = {};
+}
+
+}  // namespace
+
 void EpisodeEvents::finishList() {
-  if (reading_ == List::cuts) {
-    if (failure_)
-      lists_.cuts = std::unexpected(std::move(*failure_));
-    else
-      lists_.cuts = std::move(cuts_);
-    cuts_ = {};
+  if (reading_ == List::sources) {
+    keep(lists_.sources, sources_, failure_);
+  } else if (reading_ == List::takes) {
+    keep(lists_.takes, takes_, failure_);
+  } else if (reading_ == List::cuts) {
+    keep(lists_.cuts, cuts_, failure_);
   } else {
-    if (failure_)
-      lists_.marks = std::unexpected(std::move(*failure_));
-    else
-      lists_.marks = std::move(marks_);
-    marks_ = {};
+    keep(lists_.marks, marks_, failure_);
   }
   failure_.reset();
   reading_ = List::none;
@@ -136,21 +194,25 @@ bool EpisodeEvents::close() {
 }
 
 bool EpisodeEvents::null() {
+  if (elementTree_) return elementTree_->null();
   if (reading_ != List::none) return scalar(Value::Kind::missing);
   return pendingValue() && tree_.null();
 }
 
 bool EpisodeEvents::boolean(bool value) {
+  if (elementTree_) return elementTree_->boolean(value);
   if (reading_ != List::none) return scalar(Value::Kind::other);
   return pendingValue() && tree_.boolean(value);
 }
 
 bool EpisodeEvents::number_integer(std::int64_t value) {
+  if (elementTree_) return elementTree_->number_integer(value);
   if (reading_ != List::none) return scalar(Value::Kind::integer, value);
   return pendingValue() && tree_.number_integer(value);
 }
 
 bool EpisodeEvents::number_unsigned(std::uint64_t value) {
+  if (elementTree_) return elementTree_->number_unsigned(value);
   if (reading_ != List::none) {
     if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
       return scalar(Value::Kind::outOfRange);
@@ -161,32 +223,45 @@ bool EpisodeEvents::number_unsigned(std::uint64_t value) {
 }
 
 bool EpisodeEvents::number_float(double value, const std::string& text) {
+  if (elementTree_) return elementTree_->number_float(value, text);
   if (reading_ != List::none) return scalar(Value::Kind::other);
   return pendingValue() && tree_.number_float(value, text);
 }
 
 bool EpisodeEvents::string(std::string& value) {
+  if (elementTree_) return elementTree_->string(value);
   if (reading_ != List::none) return scalar(Value::Kind::string, 0, &value);
   return pendingValue() && tree_.string(value);
 }
 
 bool EpisodeEvents::binary(Json::binary_t& value) {
+  if (elementTree_) return elementTree_->binary(value);
   if (reading_ != List::none) return scalar(Value::Kind::other);
   return pendingValue() && tree_.binary(value);
 }
 
 bool EpisodeEvents::key(std::string& value) {
+  if (elementTree_) return elementTree_->key(value);
   if (reading_ != List::none) {
     if (tree_.depth() == memberDepth && inElement_) member_ = fieldIndex(value);
     return true;
   }
-  if (rootIsObject_ && tree_.depth() == 1 && (value == "cuts" || value == "marks")) {
+  if (rootIsObject_ && tree_.depth() == 1 && (pending_ = listNamed(value)) != List::none) {
     // The last of repeated keys counts, as in a JSON value.
-    pending_ = value == "cuts" ? List::cuts : List::marks;
-    if (pending_ == List::cuts)
-      lists_.cuts.reset();
-    else
-      lists_.marks.reset();
+    switch (pending_) {
+      case List::sources:
+        lists_.sources.reset();
+        break;
+      case List::takes:
+        lists_.takes.reset();
+        break;
+      case List::cuts:
+        lists_.cuts.reset();
+        break;
+      default:
+        lists_.marks.reset();
+        break;
+    }
     root_.erase(value);
     pendingKey_ = value;
     return true;
@@ -195,7 +270,13 @@ bool EpisodeEvents::key(std::string& value) {
 }
 
 bool EpisodeEvents::start_object(std::size_t size) {
+  if (elementTree_) return open() && elementTree_->start_object(size);
   if (reading_ != List::none) {
+    if (tree_.depth() == listDepth && byValue()) {
+      elementValue_ = Json{};
+      elementTree_.emplace(elementValue_, std::numeric_limits<int>::max());
+      return open() && elementTree_->start_object(size);
+    }
     if (tree_.depth() == listDepth) {
       inElement_ = true;
       member_ = -1;
@@ -210,6 +291,12 @@ bool EpisodeEvents::start_object(std::size_t size) {
 }
 
 bool EpisodeEvents::end_object() {
+  if (elementTree_) {
+    close();
+    const bool ended = elementTree_->end_object();
+    if (tree_.depth() == listDepth) finishValueElement();
+    return ended;
+  }
   if (reading_ != List::none) {
     close();
     if (tree_.depth() == listDepth && inElement_) finishElement();
@@ -219,6 +306,7 @@ bool EpisodeEvents::end_object() {
 }
 
 bool EpisodeEvents::start_array(std::size_t size) {
+  if (elementTree_) return open() && elementTree_->start_array(size);
   if (reading_ != List::none) {
     if (tree_.depth() == listDepth) {
       elementFailed("expected an object");
@@ -238,6 +326,10 @@ bool EpisodeEvents::start_array(std::size_t size) {
 }
 
 bool EpisodeEvents::end_array() {
+  if (elementTree_) {
+    close();
+    return elementTree_->end_array();
+  }
   if (reading_ != List::none) {
     close();
     if (tree_.depth() == 1)

@@ -10,15 +10,19 @@
 
 #include "VezuveVor/base/JsonReader.hpp"
 #include "VezuveVor/document/Mark.hpp"
+#include "VezuveVor/document/Source.hpp"
+#include "VezuveVor/document/Take.hpp"
 #include "VezuveVor/time/Cut.hpp"
 #include "base/JsonTreeBuilder.hpp"
 
 namespace VezuveVor {
 
-// Parser events of an episode document. The episode's two long lists, "cuts" and "marks", are
-// read straight into records as they stream past; everything else becomes a JSON value for
-// the record readers. A list read here fails with the same text, at the same key path, as
-// reading it from the value would.
+// Parser events of an episode document. The episode's long lists, "cuts" and "marks", and the
+// "sources" and "takes" a library row needs are read straight into records as they stream past;
+// everything else becomes a JSON value for the record readers. An element of sources or takes
+// that is not read whole where it starts (element) becomes a value of its own for its record
+// reader. A list read here fails with the same text, at the same key path, as reading it from
+// the value would.
 class EpisodeEvents {
  public:
   using Json = nlohmann::json;
@@ -28,6 +32,8 @@ class EpisodeEvents {
   // The lists read from the events; nothing for one that was missing, null or no array (the
   // value then holds it).
   struct Lists {
+    std::optional<Read<std::vector<Source>>> sources;
+    std::optional<Read<std::vector<Take>>> takes;
     std::optional<Read<std::vector<Cut>>> cuts;
     std::optional<Read<std::vector<Mark>>> marks;
   };
@@ -48,11 +54,18 @@ class EpisodeEvents {
   bool end_array();
   bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& error);
 
+  // A list element at `p` read whole, as its events would read it, when it is an object of
+  // plain members written the usual way (keys the records read, integers of up to 18 digits,
+  // text of printable ASCII without escapes) and, in sources and takes, a record as it stands;
+  // `p` then follows it. False, with `p` where it was, for anything else, which the events
+  // then read.
+  bool element(const char*& p, const char* end);
+
   bool tooDeep() const { return tree_.tooDeep(); }
   Lists& lists() { return lists_; }
 
  private:
-  enum class List { none, cuts, marks };
+  enum class List { none, sources, takes, cuts, marks };
 
   // One member of a list element as the record readers would judge it.
   struct Value {
@@ -67,7 +80,17 @@ class EpisodeEvents {
   static constexpr int listDepth = 2;
   static constexpr int memberDepth = 3;
 
+  static List listNamed(std::string_view key);
   bool pendingValue();
+  // The end of the element at `q` read into the fields, as the episode's writer lays it out
+  // (written) or as any plain members (members); nullptr for anything else.
+  const char* written(const char* q, const char* end);
+  const char* members(const char* q, const char* end);
+  // Whether the list's elements are records read from values when not read whole.
+  bool byValue() const { return reading_ == List::sources || reading_ == List::takes; }
+  // The source or take of the members read whole, when they make one as they stand.
+  bool plainRecord();
+  void finishValueElement();
   bool scalar(Value::Kind kind, std::int64_t integer = 0, const std::string* text = nullptr);
   bool open();
   bool close();
@@ -90,10 +113,15 @@ class EpisodeEvents {
   std::optional<std::string> failure_;
   std::vector<Cut> cuts_;
   std::vector<Mark> marks_;
+  std::vector<Source> sources_;
+  std::vector<Take> takes_;
+  // An element of sources or takes being made into a value.
+  Json elementValue_;
+  std::optional<JsonReader::JsonTreeBuilder> elementTree_;
   // Within an element: whether it is an object, the member being read and its values.
   bool inElement_ = false;
   int member_ = -1;
-  Value fields_[3];
+  Value fields_[7];
 };
 
 }  // namespace VezuveVor

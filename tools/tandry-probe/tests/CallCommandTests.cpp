@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@ TEST(TandryProbeCall, MakesAClientFromADocumentAndCallsARouteSignedIn) {
   ASSERT_NE(mkdtemp(folder), nullptr);
   const std::string document = std::string(folder) + "/client.json";
   ProbeRun::writeClientDocument(document, backend.base());
+  const ProbeRun::OwnDataFolder data(std::string(folder) + "/data");
   backend.answer({{{"method", "GET"},
                    {"path", "/me"},
                    {"status", 200},
@@ -40,6 +42,5 @@ TEST(TandryProbeCall, MakesAClientFromADocumentAndCallsARouteSignedIn) {
   auto [refused, refusedStatus] = probe("call " + document + " GET /me");
   EXPECT_EQ(refusedStatus, 1);
   EXPECT_THAT(refused, testing::HasSubstr("missing_credential")) << "signed out, the call has no token to take";
-  std::remove(document.c_str());
-  rmdir(folder);
+  std::filesystem::remove_all(folder);
 }

@@ -3,7 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -28,6 +30,22 @@ inline std::pair<std::string, int> probe(const std::string& arguments, const std
   std::remove(inputFile);
   return {printed, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
+
+// Points the probes a test runs at a data folder of its own, so that probes of tests run side by
+// side never share a debug console; the previous folder comes back when it goes.
+struct OwnDataFolder {
+  explicit OwnDataFolder(const std::string& data) {
+    if (const char* before = getenv("XDG_DATA_HOME")) previous = before;
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+  }
+  ~OwnDataFolder() {
+    if (previous) setenv("XDG_DATA_HOME", previous->c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
+  }
+  OwnDataFolder(const OwnDataFolder&) = delete;
+  OwnDataFolder& operator=(const OwnDataFolder&) = delete;
+  std::optional<std::string> previous;
+};
 
 // A client document for the project at `url`, written to `path`.
 inline void writeClientDocument(const std::string& path, const std::string& url) {

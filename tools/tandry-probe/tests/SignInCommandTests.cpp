@@ -18,24 +18,6 @@
 using nlohmann::json;
 using Tandry::Testing::TestBackend;
 
-namespace {
-
-// Points the probes this test runs at a data folder of its own, so that probes of tests run side by
-// side never share a debug console; the previous folder comes back when it goes.
-struct OwnDataFolder {
-  explicit OwnDataFolder(const std::string& data) {
-    if (const char* before = getenv("XDG_DATA_HOME")) previous = before;
-    setenv("XDG_DATA_HOME", data.c_str(), 1);
-  }
-  ~OwnDataFolder() {
-    if (previous) setenv("XDG_DATA_HOME", previous->c_str(), 1);
-    else unsetenv("XDG_DATA_HOME");
-  }
-  std::optional<std::string> previous;
-};
-
-}  // namespace
-
 using ProbeRun::probe;
 
 using Tandry::Testing::answer;
@@ -47,7 +29,7 @@ TEST(TandryProbeSignIn, SignsUpSignsInShowsTheStateAndSignsOut) {
   ASSERT_NE(mkdtemp(folder), nullptr);
   const std::string document = std::string(folder) + "/client.json";
   ProbeRun::writeClientDocument(document, backend.base());
-  const OwnDataFolder data(std::string(folder) + "/data");
+  const ProbeRun::OwnDataFolder data(std::string(folder) + "/data");
   const json user = {{"created_at", "2026-01-01T00:00:00Z"},
                      {"email", "ada@example.com"},
                      {"email_verified", false},
@@ -99,7 +81,7 @@ TEST(TandryProbeSignIn, TheConsoleKeepsTheExchangesRedacted) {
   const std::string document = std::string(folder) + "/client.json";
   ProbeRun::writeClientDocument(document, backend.base());
   const std::string data = std::string(folder) + "/data";
-  std::optional<OwnDataFolder> own(std::in_place, data);
+  std::optional<ProbeRun::OwnDataFolder> own(std::in_place, data);
   const json user = {{"created_at", "2026-01-01T00:00:00Z"}, {"email", "ada@example.com"}, {"email_verified", true},
                      {"id", "u1"}, {"is_anonymous", false}, {"roles", json::array()}};
   const std::string access = "h." + Tandry::base64URLEncoded(R"({"sub":"u1"})") + ".s";

@@ -101,7 +101,7 @@ bool Consent::refresh() {
     auto stored = withEngine([](ConsentEngine& engine) { return &engine; })->readStored();
     std::optional<std::string> back;
     told = core_.withLock([&](std::unique_ptr<ConsentEngine>& engine) {
-      auto refreshed = engine->refreshFrom(stored);
+      auto refreshed = engine->refreshFrom(std::move(stored));
       wanted = refreshed.syncWanted;
       back = std::move(refreshed.writeBack);
       return engine->takeTold();

@@ -121,14 +121,22 @@ std::optional<ConsentState> ConsentEngine::state(const std::string& key) const {
 
 std::optional<ConsentState> ConsentEngine::answer(const std::string& key, bool someoneElses) const {
   if (someoneElses) return ConsentState::denied;
-  if (const Entry* entry = kept_.effectiveEntry(key)) {
+  // A recorded choice answers without the start states being looked at.
+  const Entry* entry = kept_.effectiveEntry(key);
+  if (entry && entry->state != Stored::unset) return answerOf(entry, nullptr, false);
+  auto found = start_.find(key);
+  return answerOf(entry, found == start_.end() ? nullptr : &found->second, false);
+}
+
+std::optional<ConsentState> ConsentEngine::answerOf(const Entry* entry, const ConsentState* start, bool someoneElses) const {
+  if (someoneElses) return ConsentState::denied;
+  if (entry) {
     if (entry->state == Stored::granted) return ConsentState::granted;
     if (entry->state == Stored::denied) return ConsentState::denied;
   }
   if (kept_.unknown && kept_.unknown->on) return ConsentState::denied;
-  auto found = start_.find(key);
-  if (found == start_.end()) return std::nullopt;
-  return found->second;
+  if (!start) return std::nullopt;
+  return *start;
 }
 
 std::optional<std::int64_t> ConsentEngine::lastDenied(const std::string& key) const {
@@ -142,18 +150,18 @@ ConsentEngine::Answers ConsentEngine::states() const {
   const bool someoneElses = kept_.holder() != holder();
   Answers answers;
   answers.reserve(start_.size() + kept_.choices.size());
-  // Both maps are sorted: one walk through them in step gives each key once, in order.
+  // Both maps are sorted: one walk through them in step gives each key once, in order, with its
+  // entry and start state at hand.
   auto started = start_.begin();
   auto chosen = kept_.choices.begin();
   while (started != start_.end() || chosen != kept_.choices.end()) {
     const bool fromStart = started != start_.end() && (chosen == kept_.choices.end() || started->first <= chosen->first);
+    const bool fromChoices = chosen != kept_.choices.end() && (started == start_.end() || chosen->first <= started->first);
     const std::string& key = fromStart ? started->first : chosen->first;
-    if (fromStart && chosen != kept_.choices.end() && chosen->first == key) ++chosen;
-    answers.emplace_back(key, answer(key, someoneElses));
-    if (fromStart)
-      ++started;
-    else
-      ++chosen;
+    const Entry* entry = fromChoices && kept_.isEffective(chosen->second) ? &chosen->second : nullptr;
+    answers.emplace_back(key, answerOf(entry, fromStart ? &started->second : nullptr, someoneElses));
+    if (fromStart) ++started;
+    if (fromChoices) ++chosen;
   }
   return answers;
 }
@@ -391,19 +399,21 @@ std::optional<std::string> ConsentEngine::takeSave(const std::optional<Kept>& st
   return kept_.encode();
 }
 
-ConsentEngine::Reloaded ConsentEngine::reloadFrom(const std::optional<Kept>& stored) {
+ConsentEngine::Reloaded ConsentEngine::reloadFrom(std::optional<Kept> stored) {
   if (!stored) {
     unsaved_ = false;
     return {false, kept_.encode()};
   }
+  bool same = false;
   if (unsaved_) {
     // A change of ours waits to be written: it is the newer one, so the owed save runs now.
     unsaved_ = false;
-    kept_ = Kept::merge(*stored, kept_, true, holder());
-    return {true, kept_ == *stored ? std::nullopt : std::optional(kept_.encode())};
+    kept_ = Kept::merge(std::move(*stored), kept_, true, holder(), same);
+    return {true, same ? std::nullopt : std::optional(kept_.encode())};
   }
-  kept_ = Kept::merge(*stored, kept_, false, holder());
-  if (stored->holder() != kept_.holder() || kept_ == *stored) return {true, std::nullopt};
+  const auto storedHolder = stored->holder();
+  kept_ = Kept::merge(std::move(*stored), kept_, false, holder(), same);
+  if (storedHolder != kept_.holder() || same) return {true, std::nullopt};
   return {true, kept_.encode()};
 }
 
@@ -427,10 +437,10 @@ bool ConsentEngine::refresh() {
   return wanted;
 }
 
-ConsentEngine::Refreshed ConsentEngine::refreshFrom(const std::optional<Kept>& stored) {
+ConsentEngine::Refreshed ConsentEngine::refreshFrom(std::optional<Kept> stored) {
   loadedAt_ = now_();
   const auto before = states();
-  auto reloaded = reloadFrom(stored);
+  auto reloaded = reloadFrom(std::move(stored));
   if (!reloaded.changed) return {false, std::move(reloaded.writeBack)};
   tellChanges(before);
   if (!engaged) return {false, std::move(reloaded.writeBack)};

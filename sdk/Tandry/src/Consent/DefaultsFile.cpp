@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 
 namespace Tandry {
@@ -47,21 +49,26 @@ std::optional<int> lockFile(const std::filesystem::path& folder, int operation) 
   return fd;
 }
 
-// The file's bytes; empty when it is missing or cannot be read (a folder in the way, say).
+// The file's bytes; empty when it is missing or cannot be read (a folder in the way, say). Read
+// with one call into a buffer one byte longer than the file: a regular file's short read is its
+// end, and only a file that grew meanwhile is read on.
 std::string readText(const std::filesystem::path& path) {
   Descriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.fd < 0) return {};
-  std::string text;
   struct stat status{};
-  if (::fstat(in.fd, &status) == 0 && status.st_size > 0) text.reserve(static_cast<std::size_t>(status.st_size));
-  char chunk[65536];
+  std::string text;
+  if (::fstat(in.fd, &status) == 0 && status.st_size > 0) text.resize(static_cast<std::size_t>(status.st_size) + 1);
+  if (text.size() < 4096) text.resize(4096);
+  std::size_t got = 0;
   for (;;) {
-    auto got = ::read(in.fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return {};
-    if (got == 0) break;
-    text.append(chunk, static_cast<std::size_t>(got));
+    auto read = ::read(in.fd, text.data() + got, text.size() - got);
+    if (read < 0 && errno == EINTR) continue;
+    if (read < 0) return {};
+    got += static_cast<std::size_t>(read);
+    if (got < text.size()) break;
+    text.resize(text.size() * 2);
   }
+  text.resize(got);
   return text;
 }
 
@@ -70,6 +77,28 @@ nlohmann::json objectOf(std::string_view text) {
   auto parsed = TandryJSON::parse(text);
   if (!parsed || !parsed->is_object()) return nlohmann::json::object();
   return std::move(*parsed);
+}
+
+// Whether a string's text is as a JSON parser reads it: printable ASCII without escapes. Eight
+// bytes at a time: a byte below 0x20 borrows into its high bit, one above 0x7e has it set before or
+// after adding one, a backslash is a zero byte once XORed with 0x5c (a
+// borrow or carry only ever leaves a byte that was itself outside).
+bool plainText(std::string_view text) {
+  constexpr std::uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+  std::uint64_t found = 0;
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    const std::uint64_t slash = word ^ (ones * '\\');
+    found |= ((word - ones * 0x20) & ~word) | ((word + ones) | word) | ((slash - ones) & ~slash);
+  }
+  if (found & highs) return false;
+  for (; at < text.size(); ++at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c == '\\' || c < 0x20 || c > 0x7e) return false;
+  }
+  return true;
 }
 
 // The file as this store writes it: one object whose names and values are all strings of
@@ -94,12 +123,11 @@ std::optional<PlainMember> plainMember(std::string_view text, std::string_view k
   auto string = [&]() -> std::optional<std::string_view> {
     if (!literal('"')) return std::nullopt;
     const std::size_t start = at;
-    for (; at < text.size(); ++at) {
-      const char c = text[at];
-      if (c == '"') return text.substr(start, at++ - start);
-      if (c == '\\' || c < 0x20 || c > 0x7e) return std::nullopt;
-    }
-    return std::nullopt;
+    const void* quote = std::memchr(text.data() + start, '"', text.size() - start);
+    if (!quote) return std::nullopt;
+    at = static_cast<std::size_t>(static_cast<const char*>(quote) - text.data());
+    if (!plainText(text.substr(start, at - start))) return std::nullopt;
+    return text.substr(start, at++ - start);
   };
   PlainMember found;
   if (!literal('{')) return std::nullopt;

@@ -1,5 +1,7 @@
 #include "Tandry/Consent/Kept.hpp"
 
+#include "Consent/KeptReader.hpp"
+
 #include "Tandry/Text/TandryJSON.hpp"
 
 #include <boost/json.hpp>
@@ -21,7 +23,6 @@ constexpr std::size_t listLimit = 100;
 // Thrown while reading a document that is not the format; decode turns it into none.
 struct Unreadable {};
 
-int rank(Stored state) { return state == Stored::granted ? 0 : state == Stored::unset ? 1 : 2; }
 // Thrown by the quick reading for a number whose exact value its double may not hold: the
 // document is read again through the exact parser.
 struct Inexact {};
@@ -196,18 +197,6 @@ json written(const Unsent& item) {
   return object;
 }
 
-std::vector<std::string> joined(const std::optional<std::vector<std::string>>& first,
-                                const std::optional<std::vector<std::string>>& second) {
-  std::vector<std::string> all = first.value_or(std::vector<std::string>{});
-  if (second) all.insert(all.end(), second->begin(), second->end());
-  return recentUnique(all);
-}
-
-std::optional<std::vector<std::string>> unlessEmpty(std::vector<std::string> list) {
-  if (list.empty()) return std::nullopt;
-  return list;
-}
-
 std::string holderOf(const std::optional<std::string>& whose, const std::optional<std::string>& install) {
   return whose ? "user:" + *whose : "device:" + install.value_or("");
 }
@@ -287,8 +276,7 @@ std::string Kept::holder() const { return holderOf(whose, install); }
 
 const Entry* Kept::effectiveEntry(const std::string& key) const {
   auto found = choices.find(key);
-  if (found == choices.end()) return nullptr;
-  if (!whose && resetAt && found->second.chosenAt < *resetAt) return nullptr;
+  if (found == choices.end() || !isEffective(found->second)) return nullptr;
   return &found->second;
 }
 
@@ -322,7 +310,9 @@ std::string Kept::encode() const {
 }
 
 std::optional<Kept> Kept::decode(std::string_view bytes) {
-  // Most documents are read by the quick parser; any other, or one holding a number it may not
+  // A document as this SDK writes it is read straight from its text.
+  if (auto plain = readPlainKept(bytes)) return plain;
+  // Most others are read by the quick parser; any other, or one holding a number it may not
   // read exactly, by the exact one, whose answer stands.
   bj::monotonic_resource arena;
   if (auto value = quickly(bytes, &arena)) {
@@ -347,111 +337,6 @@ std::optional<Kept> Kept::decode(std::string_view bytes) {
   } catch (const Inexact&) {
     return std::nullopt;
   }
-}
-
-Kept Kept::merge(const Kept& a, const Kept& b, bool preferSecond, std::string_view holder) {
-  Kept result;
-  auto voided = joined(a.voided, b.voided);
-  auto unvoid = joined(a.unvoid, b.unvoid);
-  auto live = liveVoids(voided, unvoid);
-  // Most documents void nothing: then no entry's line need be made.
-  auto isLive = [&live](const std::string& key, const Entry& entry) {
-    return !live.empty() && live.contains(entrySignature(key, entry));
-  };
-
-  const auto holderA = a.holder();
-  const auto holderB = b.holder();
-  const bool sameHolder = holderA == holderB;
-  std::vector<const Kept*> swept;
-  const Kept* base = &b;
-  if (sameHolder) {
-    // Both maps are sorted by key: one walk through them in step.
-    auto inA = a.choices.begin();
-    auto inB = b.choices.begin();
-    while (inA != a.choices.end() || inB != b.choices.end()) {
-      const bool fromA = inA != a.choices.end() && (inB == b.choices.end() || inA->first <= inB->first);
-      const bool fromB = inB != b.choices.end() && (inA == a.choices.end() || inB->first <= inA->first);
-      const std::string& key = fromA ? inA->first : inB->first;
-      const Entry* first = fromA && !isLive(key, inA->second) ? &inA->second : nullptr;
-      const Entry* second = fromB && !isLive(key, inB->second) ? &inB->second : nullptr;
-      if (fromA) ++inA;
-      if (fromB) ++inB;
-      const Entry* winner = nullptr;
-      if (!first || !second)
-        winner = first ? first : second;
-      else if (first->chosenAt != second->chosenAt)
-        winner = first->chosenAt > second->chosenAt ? first : second;
-      else if (first->state != second->state)
-        winner = rank(first->state) > rank(second->state) ? first : second;
-      else
-        winner = first->isProvisional() ? second : first;
-      if (winner) result.choices.emplace_hint(result.choices.end(), key, *winner);
-    }
-    if (!a.unknown)
-      result.unknown = b.unknown;
-    else if (!b.unknown)
-      result.unknown = a.unknown;
-    else if (a.unknown->w != b.unknown->w)
-      result.unknown = a.unknown->w > b.unknown->w ? a.unknown : b.unknown;
-    else
-      result.unknown = Mark{a.unknown->on || b.unknown->on, a.unknown->w};
-    swept = {&a, &b};
-  } else {
-    const Kept& chosen = holderB == holder ? b : holderA == holder ? a : preferSecond ? b : a;
-    for (const auto& [key, entry] : chosen.choices)
-      if (!isLive(key, entry)) result.choices.emplace(key, entry);
-    result.unknown = chosen.unknown;
-    swept = {&chosen};
-    base = &chosen;
-  }
-
-  // A refused choice gives way to a provisional denial of the same time, unless that was refused too.
-  for (const Kept* document : swept)
-    for (const auto& [key, entry] : document->choices) {
-      if (result.choices.contains(key) || entry.isProvisional() || !isLive(key, entry)) continue;
-      if (live.contains(key + "|provisional|" + std::to_string(entry.chosenAt))) continue;
-      result.choices.emplace(key, Entry{Stored::denied, "app", entry.chosenAt, std::nullopt, entry.lastDeniedAt, true});
-    }
-
-  auto done = joined(a.done, b.done);
-  std::vector<Unsent> items = a.unsent;
-  items.insert(items.end(), b.unsent.begin(), b.unsent.end());
-  items = tidyUnsent(items);
-  std::unordered_set<std::string_view> settled(done.begin(), done.end());
-  std::erase_if(items, [&settled](const Unsent& item) { return settled.contains(item.signature()); });
-
-  result.whose = base->whose;
-  if (!result.whose) {
-    result.install = base->install;
-    if (!sameHolder)
-      result.resetAt = base->resetAt;
-    else if (a.resetAt || b.resetAt)
-      result.resetAt = std::max(a.resetAt.value_or(0), b.resetAt.value_or(0));
-  }
-  result.unsent = std::move(items);
-  result.done = unlessEmpty(std::move(done));
-  result.voided = unlessEmpty(std::move(voided));
-  result.unvoid = unlessEmpty(std::move(unvoid));
-  const Kept& preferred = preferSecond ? b : a;
-  const Kept& other = preferSecond ? a : b;
-  result.link = preferred.link;
-  result.region = preferred.region ? preferred.region : other.region;
-  result.keys = preferred.keys ? preferred.keys : other.keys;
-
-  // The held choices of the result's own holder show what is still waiting to be sent.
-  const auto own = result.holder();
-  for (const auto& item : result.unsent) {
-    if (item.holder() != own) continue;
-    auto found = result.choices.find(item.key);
-    if (found != result.choices.end() && found->second.chosenAt > item.chosenAt) continue;
-    std::optional<std::int64_t> lastDenied;
-    if (item.state == Stored::denied)
-      lastDenied = item.chosenAt;
-    else if (found != result.choices.end())
-      lastDenied = found->second.lastDeniedAt;
-    result.choices.insert_or_assign(item.key, Entry{item.state, "app", item.chosenAt, item.textVersion, lastDenied, std::nullopt});
-  }
-  return result;
 }
 
 }  // namespace Tandry

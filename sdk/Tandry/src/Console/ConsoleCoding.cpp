@@ -13,10 +13,18 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
+
 namespace Tandry {
 
 namespace {
 
+#if !defined(__SSE2__)
 constexpr std::uint64_t eachByte = 0x0101010101010101ULL;
 constexpr std::uint64_t highBits = 0x8080808080808080ULL;
 
@@ -31,20 +39,80 @@ bool needsEscape(std::uint64_t word, bool escapeSlash, bool stopBeyondASCII) {
   return found != 0;
 }
 
+#endif
+
+}  // namespace
+
+namespace {
+
+// Which bytes end a run of a JSON string: 1 always (a control character, a quote, a backslash), 2
+// the slash, 4 those beyond ASCII.
+constexpr auto runEnds = [] {
+  std::array<unsigned char, 256> made{};
+  for (unsigned c = 0; c < 256; ++c)
+    made[c] = static_cast<unsigned char>((c < 0x20 || c == '"' || c == '\\') | (c == '/' ? 2 : 0) | (c >= 0x80 ? 4 : 0));
+  return made;
+}();
+
+constexpr unsigned char runStops(bool escapeSlash, bool stopBeyondASCII) {
+  return static_cast<unsigned char>(1 | (escapeSlash ? 2 : 0) | (stopBeyondASCII ? 4 : 0));
+}
+
+#if defined(__SSE2__)
+// A bit for each of the sixteen bytes that ends a run.
+int runEndMask(__m128i bytes, bool escapeSlash, bool stopBeyondASCII) {
+  __m128i found = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')));
+  if (escapeSlash) found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('/')));
+  // As signed bytes, those beyond ASCII are below a space too.
+  found = _mm_or_si128(found, stopBeyondASCII ? _mm_cmpgt_epi8(_mm_set1_epi8(0x20), bytes)
+                                              : _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes));
+  return _mm_movemask_epi8(found);
+}
+#endif
+
+#if defined(__x86_64__)
+// Standard Base64 of `steps` groups of twelve bytes, sixteen characters each (the bytes are read
+// sixteen at a time, so four past the last group must be readable): each group's bits are spread
+// to one six-bit index a byte, and each index moved to its letter by the offset of its range.
+[[gnu::target("ssse3")]] void base64Shuffled(const unsigned char* in, std::size_t steps, char* out) {
+  const __m128i spread = _mm_set_epi8(10, 11, 9, 10, 7, 8, 6, 7, 4, 5, 3, 4, 1, 2, 0, 1);
+  const __m128i offsets = _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                                        '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
+  for (std::size_t step = 0; step < steps; ++step, in += 12, out += 16) {
+    const __m128i bytes = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), spread);
+    const __m128i high = _mm_mulhi_epu16(_mm_and_si128(bytes, _mm_set1_epi32(0x0fc0fc00)), _mm_set1_epi32(0x04000040));
+    const __m128i low = _mm_mullo_epi16(_mm_and_si128(bytes, _mm_set1_epi32(0x003f03f0)), _mm_set1_epi32(0x01000010));
+    const __m128i indices = _mm_or_si128(high, low);
+    // 0..51 become 0, 52..61 1..10, 62 11 and 63 12; then 0..25 become 13.
+    __m128i range = _mm_subs_epu8(indices, _mm_set1_epi8(51));
+    range = _mm_or_si128(range, _mm_and_si128(_mm_cmpgt_epi8(_mm_set1_epi8(26), indices), _mm_set1_epi8(13)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi8(_mm_shuffle_epi8(offsets, range), indices));
+  }
+}
+#endif
+
 }  // namespace
 
 std::size_t jsonStringRun(std::string_view text, std::size_t from, bool escapeSlash, bool stopBeyondASCII) {
   auto index = from;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time; the first byte that ends the run is found from the mask.
+  for (; index + 16 <= text.size(); index += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + index));
+    if (int mask = runEndMask(bytes, escapeSlash, stopBeyondASCII))
+      return index + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#else
   // Eight bytes at a time while none of them needs an escape.
   for (; index + 8 <= text.size(); index += 8) {
     std::uint64_t word;
     std::memcpy(&word, text.data() + index, 8);
     if (needsEscape(word, escapeSlash, stopBeyondASCII)) break;
   }
-  for (; index < text.size(); ++index) {
-    auto c = static_cast<unsigned char>(text[index]);
-    if (c < 0x20 || c == '"' || c == '\\' || (c == '/' && escapeSlash) || (c >= 0x80 && stopBeyondASCII)) break;
-  }
+#endif
+  const auto stops = runStops(escapeSlash, stopBeyondASCII);
+  for (; index < text.size(); ++index)
+    if (runEnds[static_cast<unsigned char>(text[index])] & stops) break;
   return index;
 }
 
@@ -106,7 +174,7 @@ class Writer {
     first_ = false;
   }
   // A member name given as a literal of letters only, which needs no escapes.
-  void key(std::string_view name) {
+  [[gnu::always_inline]] void key(std::string_view name) {
     char* at = room(name.size() + 4);
     if (!first_) *at++ = ',';
     *at++ = '"';
@@ -158,48 +226,69 @@ class Writer {
     size_ = static_cast<std::size_t>(at - out_.data());
     first_ = false;
   }
-  // Standard Base64 of the bytes as a JSON string, its "/" written as "\/": two characters
-  // (twelve bits) a step, each "/" widened as it is put.
+  // Standard Base64 of the bytes as a JSON string, its "/" written as "\/". The plain text is put
+  // two characters (twelve bits) a step at the far end of the room made for the widest case, then
+  // copied down in runs between its slashes, each widened as it is put.
   void base64(std::string_view bytes) {
-    static const auto pairs = [] {
-      static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static constexpr auto pairs = [] {
+      constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
       std::array<std::array<char, 2>, 4096> made{};
       for (unsigned v = 0; v < 4096; ++v) made[v] = {alphabet[v >> 6], alphabet[v & 63]};
       return made;
     }();
-    char* at = room(2 + (bytes.size() + 2) / 3 * 8);
+    const std::size_t plain = (bytes.size() + 2) / 3 * 4;
+    char* at = room(2 + 2 * plain);
     *at++ = '"';
-    auto putPair = [&](unsigned twelve) {
-      const auto& pair = pairs[twelve & 4095];
-      if (pair[0] == '/' || pair[1] == '/') {
-        for (char c : pair) {
-          if (c == '/') *at++ = '\\';
-          *at++ = c;
-        }
-      } else {
-        std::memcpy(at, pair.data(), 2);
-        at += 2;
-      }
-    };
+    char* const text = at + plain;
+    char* put = text;
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     std::size_t i = 0;
+#if defined(__x86_64__)
+    // Twelve bytes (sixteen characters) a step while sixteen can be read, where the processor has
+    // byte shuffles.
+    static const bool shuffles = __builtin_cpu_supports("ssse3");
+    if (shuffles) {
+      const std::size_t steps = bytes.size() >= 16 ? (bytes.size() - 4) / 12 : 0;
+      base64Shuffled(in, steps, put);
+      i = steps * 12;
+      put += steps * 16;
+    }
+#endif
+    // Six bytes (eight characters) a step while eight can be read, then three.
+    for (; i + 8 <= bytes.size(); i += 6) {
+      std::uint64_t word;
+      std::memcpy(&word, in + i, 8);
+      word = __builtin_bswap64(word);
+      std::memcpy(put, pairs[word >> 52].data(), 2);
+      std::memcpy(put + 2, pairs[(word >> 40) & 4095].data(), 2);
+      std::memcpy(put + 4, pairs[(word >> 28) & 4095].data(), 2);
+      std::memcpy(put + 6, pairs[(word >> 16) & 4095].data(), 2);
+      put += 8;
+    }
     for (; i + 2 < bytes.size(); i += 3) {
       unsigned v = unsigned(in[i]) << 16 | unsigned(in[i + 1]) << 8 | in[i + 2];
-      putPair(v >> 12);
-      putPair(v);
+      std::memcpy(put, pairs[v >> 12].data(), 2);
+      std::memcpy(put + 2, pairs[v & 4095].data(), 2);
+      put += 4;
     }
     if (std::size_t rest = bytes.size() - i; rest > 0) {
       unsigned v = unsigned(in[i]) << 16 | (rest == 2 ? unsigned(in[i + 1]) << 8 : 0u);
-      putPair(v >> 12);
-      if (rest == 2) {
-        char c = pairs[v & 4095][0];
-        if (c == '/') *at++ = '\\';
-        *at++ = c;
-      } else {
-        *at++ = '=';
-      }
-      *at++ = '=';
+      std::memcpy(put, pairs[v >> 12].data(), 2);
+      put[2] = rest == 2 ? pairs[v & 4095][0] : '=';
+      put[3] = '=';
+      put += 4;
     }
+    const char* from = text;
+    while (const auto* slash = static_cast<const char*>(std::memchr(from, '/', static_cast<std::size_t>(put - from)))) {
+      const auto run = static_cast<std::size_t>(slash - from);
+      std::memmove(at, from, run);
+      at += run;
+      *at++ = '\\';
+      *at++ = '/';
+      from = slash + 1;
+    }
+    std::memmove(at, from, static_cast<std::size_t>(put - from));
+    at += put - from;
     *at++ = '"';
     size_ = static_cast<std::size_t>(at - out_.data());
     first_ = false;
@@ -239,10 +328,14 @@ class Writer {
   // Room past the cursor, made without filling it (every byte of it is written before `finish`
   // keeps it): the string's whole capacity at least, which grows by doubling.
   char* room(std::size_t bytes) {
-    if (size_ + bytes > out_.size())
-      out_.resize_and_overwrite(std::max(size_ + bytes, out_.capacity()), [](char*, std::size_t size) { return size; });
+    if (bytes > out_.size() - size_) [[unlikely]]
+      grow(bytes);
     return out_.data() + size_;
   }
+  [[gnu::noinline]] void grow(std::size_t bytes) {
+    out_.resize_and_overwrite(std::max(size_ + bytes, out_.capacity()), [](char*, std::size_t size) { return size; });
+  }
+  void advanceTo(const char* at) { size_ = static_cast<std::size_t>(at - out_.data()); }
   void put(char c) {
     *room(1) = c;
     ++size_;
@@ -252,34 +345,67 @@ class Writer {
     size_ += text.size();
   }
   // A JSON string with "/" as "\/": runs that need no escape copied whole. With `asciiOnly`,
-  // false at the first byte beyond ASCII (what was put is then of no use).
+  // false at the first byte beyond ASCII (what was put is then of no use). Room is made for the
+  // text as it is, and again at each escape for the escape and what is left.
   bool escaped(std::string_view value, bool asciiOnly) {
-    static constexpr char hex[] = "0123456789abcdef";
-    put('"');
-    std::size_t index = 0;
-    while (index < value.size()) {
-      auto run = jsonStringRun(value, index, true, asciiOnly);
-      put(value.substr(index, run - index));
-      if (run == value.size()) break;
-      auto c = static_cast<unsigned char>(value[run]);
-      if (c >= 0x80) return false;
-      index = run + 1;
-      switch (c) {
-        case '"': put("\\\""); break;
-        case '\\': put("\\\\"); break;
-        case '/': put("\\/"); break;
-        case '\n': put("\\n"); break;
-        case '\r': put("\\r"); break;
-        case '\t': put("\\t"); break;
-        case '\b': put("\\b"); break;
-        case '\f': put("\\f"); break;
-        default: {
-          char unit[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
-          put(std::string_view(unit, 6));
-        }
+    // Each byte below 0x80 that needs one: its escape's length and text.
+    struct Escape {
+      unsigned char length;
+      char text[7];
+    };
+    static constexpr auto escapes = [] {
+      constexpr char hex[] = "0123456789abcdef";
+      std::array<Escape, 128> made{};
+      for (unsigned c = 0; c < 0x20; ++c) made[c] = {6, {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF], 0}};
+      const std::pair<char, char> short_[] = {{'"', '"'}, {'\\', '\\'}, {'/', '/'}, {'\n', 'n'},
+                                             {'\r', 'r'}, {'\t', 't'},   {'\b', 'b'}, {'\f', 'f'}};
+      for (auto [c, letter] : short_) made[static_cast<unsigned char>(c)] = {2, {'\\', letter, 0, 0, 0, 0, 0}};
+      return made;
+    }();
+    // Sixteen bytes are stored before it is known how many of them belong to the run, so the room
+    // made reaches sixteen past the text's end.
+    char* at = room(value.size() + 2 + 16);
+    *at++ = '"';
+    const char* in = value.data();
+    const char* const end = in + value.size();
+    for (;;) {
+#if defined(__SSE2__)
+      // Sixteen bytes a step; fewer than sixteen at the end are read from a copy padded with zeros.
+      const auto left = static_cast<std::size_t>(end - in);
+      __m128i bytes;
+      int valid = 0xFFFF;
+      if (left >= 16) {
+        bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+      } else {
+        alignas(16) char tail[16] = {};
+        std::memcpy(tail, in, left);
+        bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
+        valid = (1 << left) - 1;
       }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes);
+      const int mask = runEndMask(bytes, true, asciiOnly) & valid;
+      const auto run = mask ? static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask))) : std::min<std::size_t>(left, 16);
+      in += run;
+      at += run;
+      if (!mask) {
+        if (in == end) break;
+        continue;
+      }
+#else
+      const auto stops = runStops(true, asciiOnly);
+      while (in < end && !(runEnds[static_cast<unsigned char>(*in)] & stops)) *at++ = *in++;
+      if (in == end) break;
+#endif
+      auto c = static_cast<unsigned char>(*in++);
+      if (c >= 0x80) return false;
+      advanceTo(at);
+      at = room(8 + static_cast<std::size_t>(end - in) + 1 + 16);
+      const auto& escape = escapes[c];
+      std::memcpy(at, escape.text, 6);
+      at += escape.length;
     }
-    put('"');
+    *at++ = '"';
+    advanceTo(at);
     return true;
   }
 

@@ -8,7 +8,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <tuple>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Tandry {
 
@@ -51,6 +56,33 @@ std::string protocolText(long version) {
     default:
       return {};
   }
+}
+
+// Appends the bytes to room already made, past the cache: the answer's copy is read next on another
+// thread, so this one need not first bring in the lines it writes. Without the room, as `append`.
+void appendStreaming(std::string& data, const char* bytes, std::size_t length) {
+#if defined(__SSE2__)
+  const auto old = data.size();
+  if (length >= 256 && data.capacity() - old >= length) {
+    data.resize_and_overwrite(old + length, [&](char* out, std::size_t) {
+      char* to = out + old;
+      const char* from = bytes;
+      std::size_t left = length;
+      const std::size_t head = (16 - reinterpret_cast<std::uintptr_t>(to) % 16) % 16;
+      std::memcpy(to, from, head);
+      to += head;
+      from += head;
+      left -= head;
+      for (; left >= 16; left -= 16, to += 16, from += 16)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+      std::memcpy(to, from, left);
+      _mm_sfence();
+      return old + length;
+    });
+    return;
+  }
+#endif
+  data.append(bytes, length);
 }
 
 }  // namespace
@@ -126,16 +158,12 @@ std::size_t ConsoleCurlCapture::writeThrough(char* bytes, std::size_t size, std:
       curl_off_t expected = -1;
       if (curl_easy_getinfo(transfer->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected) == CURLE_OK &&
           expected > 0 && static_cast<std::uint64_t>(expected) <= bufferCap) {
-        {
-          std::lock_guard spareGuard(transfer->spare->lock);
-          if (transfer->spare->buffer.capacity() >= static_cast<std::size_t>(expected))
-            transfer->data.swap(transfer->spare->buffer);
-        }
+        transfer->data = transfer->spare->take(static_cast<std::size_t>(expected));
         transfer->data.reserve(static_cast<std::size_t>(expected));
       }
     }
     transfer->size += length;
-    if (transfer->data.size() <= bufferCap) transfer->data.append(bytes, length);
+    if (transfer->data.size() <= bufferCap) appendStreaming(transfer->data, bytes, length);
   }
   return taken;
 }
@@ -298,17 +326,22 @@ void ConsoleCurlCapture::finished(CURL* handle, CURLcode result) {
   auto metrics = metricsOf(handle, transfer->seen.startedAt, transfer->tlsVersion, transfer->tlsCipher);
   std::map<std::string, std::string> headers;
   for (const auto& [name, value] : transfer->headers) headers[lowercased(name)] = value;
-  std::optional<std::string> data;
-  if (transfer->size <= bufferCap) data = std::move(transfer->data);
-  adapter_->defer([adapter = adapter_, label = label_, seen = std::move(transfer->seen), metrics = std::move(metrics), headers = std::move(headers),
-                   status, data = std::move(data), size = transfer->size, result, spare = spare_]() mutable {
+  // The answer's redaction and digest begin now, beside the transfers that follow; its bytes go
+  // back to the spare buffers once the redacted copy is made.
+  auto body = std::make_shared<ConsoleExchangeAdapter::PendingBody>();
+  if (transfer->size <= bufferCap)
+    *body = adapter_->beginCapture(std::move(transfer->data), headers, false,
+                                  [spare = spare_](std::string bytes) { spare->giveBack(std::move(bytes)); });
+  adapter_->defer([adapter = adapter_, label = label_, seen = std::move(transfer->seen), metrics = std::move(metrics),
+                   headers = std::move(headers), status, body = std::move(body), capped = transfer->size > bufferCap,
+                   size = transfer->size, result]() mutable {
     auto record = recordOf(*adapter, label, seen);
     record.statusCode = status;
     record.responseHeaders = redactedHeaders(headers);
-    if (!data)
+    if (capped)
       record.responseBody = TDBodyRef{std::string(), std::nullopt, static_cast<std::int64_t>(size), true};
     else
-      record.responseBody = adapter->capture(data, headers, false, seen.epoch);
+      record.responseBody = adapter->finishCapture(std::move(*body), seen.epoch);
     if (result != CURLE_OK) {
       record.errorDomain = "curl";
       record.errorCode = static_cast<std::int64_t>(result);
@@ -318,13 +351,26 @@ void ConsoleCurlCapture::finished(CURL* handle, CURLcode result) {
     record.duration = record.metrics->duration();
     record.state = TDNetworkRecord::stateFor(record.statusCode, result != CURLE_OK);
     adapter->publish(ConsoleEvent::networkCompleted(std::move(record)), seen.epoch);
-    // The answer's bytes are no longer needed; a buffer of at most the cap is kept for the next.
-    if (data && data->capacity() <= bufferCap) {
-      data->clear();
-      std::lock_guard guard(spare->lock);
-      if (data->capacity() > spare->buffer.capacity()) spare->buffer.swap(*data);
-    }
   });
+}
+
+std::string ConsoleCurlCapture::Spare::take(std::size_t bytes) {
+  std::lock_guard guard(lock);
+  for (auto& buffer : buffers)
+    if (buffer.capacity() >= bytes) {
+      std::swap(buffer, buffers.back());
+      std::string taken = std::move(buffers.back());
+      buffers.pop_back();
+      return taken;
+    }
+  return {};
+}
+
+void ConsoleCurlCapture::Spare::giveBack(std::string bytes) {
+  if (bytes.capacity() > bufferCap) return;
+  bytes.clear();
+  std::lock_guard guard(lock);
+  if (buffers.size() < kept) buffers.push_back(std::move(bytes));
 }
 
 }  // namespace Tandry

@@ -55,11 +55,46 @@ std::optional<TDBodyRef> ConsoleExchangeAdapter::capture(const std::optional<std
   if (!hooks_.isRecording || !hooks_.isRecording()) return std::nullopt;
   if (!keepsBody(*body, headers, checkEncoding, limits_))
     return TDBodyRef{std::string(), std::nullopt, static_cast<std::int64_t>(body->size()), true};
-  auto stored = storedBody(redactedBody(*body), limits_);
+  return kept(storedBody(redactedBody(*body), limits_), epoch);
+}
+
+std::optional<TDBodyRef> ConsoleExchangeAdapter::kept(std::optional<StoredBody> stored, long long epoch) const {
   if (!stored) return std::nullopt;
   if (stored->blob && hooks_.writeBlob)
     hooks_.writeBlob(std::move(stored->blob->key), std::move(stored->blob->bytes), epoch);
   return std::move(stored->reference);
+}
+
+ConsoleExchangeAdapter::PendingBody ConsoleExchangeAdapter::beginCapture(
+    std::optional<std::string> body, const std::map<std::string, std::string>& headers, bool checkEncoding,
+    std::function<void(std::string)> giveBack) const {
+  PendingBody pending;
+  if (!body || !hooks_.isRecording || !hooks_.isRecording()) return pending;
+  if (!keepsBody(*body, headers, checkEncoding, limits_)) {
+    pending.known = TDBodyRef{std::string(), std::nullopt, static_cast<std::int64_t>(body->size()), true};
+    return pending;
+  }
+  auto work = std::make_shared<std::packaged_task<std::optional<StoredBody>()>>(
+      [bytes = std::move(*body), giveBack = std::move(giveBack), limits = limits_]() mutable {
+        auto redacted = redactedBody(bytes);
+        if (giveBack) giveBack(std::move(bytes));
+        return storedBody(std::move(redacted), limits);
+      });
+  pending.stored = work->get_future();
+  if (hooks_.offload)
+    hooks_.offload([work] { (*work)(); });
+  else
+    pending.unstarted = std::move(work);
+  return pending;
+}
+
+std::optional<TDBodyRef> ConsoleExchangeAdapter::finishCapture(PendingBody pending, long long epoch) const {
+  if (!pending.stored.valid()) return std::move(pending.known);
+  if (pending.unstarted) (*pending.unstarted)();
+  auto stored = pending.stored.get();
+  // Recording stopped while the body was prepared: the record has none, as `capture` would give.
+  if (!hooks_.isRecording || !hooks_.isRecording()) return std::nullopt;
+  return kept(std::move(stored), epoch);
 }
 
 TDNetworkCategory ConsoleExchangeAdapter::categoryOf(TDNetworkTaskKind kind, const std::string& url) const {

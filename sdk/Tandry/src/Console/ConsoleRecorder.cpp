@@ -12,8 +12,10 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
 
 
+#include <algorithm>
 #include <condition_variable>
 #include <filesystem>
 #include <map>
@@ -53,6 +55,14 @@ Runtime::Executor consoleExecutor() {
     return made;
   }();
   return context->get_executor();
+}
+
+// Threads for work that needs only its own data (a large body's redaction and digest), so the
+// bodies of several exchanges are prepared at once while the console's thread makes the records
+// in order. Made once, kept to the end.
+boost::asio::thread_pool& bodyPool() {
+  static auto* const pool = new boost::asio::thread_pool(std::clamp(std::thread::hardware_concurrency() / 4, 2u, 4u));
+  return *pool;
 }
 
 TDLogLevel levelOf(SystemLog::Level level) {
@@ -172,6 +182,7 @@ ConsoleRecorder::ConsoleRecorder(std::string root, std::optional<std::string> pr
   worker_ = std::make_shared<Worker>(consoleExecutor());
   ConsoleExchangeAdapter::Hooks hooks;
   hooks.defer = [worker = worker_](std::function<void()> work) { worker->post(std::move(work)); };
+  hooks.offload = [](std::function<void()> work) { boost::asio::post(bodyPool(), std::move(work)); };
   hooks.isRecording = [this] { return isRecording(); };
   hooks.currentEpoch = [this] { return consoleEpoch(); };
   hooks.deliver = [this](const ConsoleEvent& event, long long epoch) { deliver(event, epoch); };

@@ -255,8 +255,10 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
     co_return std::expected<void, NetworkFailure>{};
   }
 
-  // The connection's addresses, ports and TLS version and cipher, for the metrics.
+  // The connection's addresses, ports and TLS version and cipher, for the metrics (when a watch
+  // collects them: nothing else reads them).
   void describeConnection() {
+    if (!watch) return;
     auto& socket = beast::get_lowest_layer(connection->stream).socket();
     boost::system::error_code error;
     if (auto remote = socket.remote_endpoint(error); !error) {
@@ -455,9 +457,11 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
 
   // One timer per body, not one per wait: it fires at the latest when a wait that began after it
   // was set would time out, and then looks at the wait under way, so a wait is cut exactly one
-  // time-out after it began and a body that keeps coming re-arms nothing.
+  // time-out after it began and a body that keeps coming re-arms nothing. While the time limit
+  // runs none is needed: it began before any wait and lasts no longer than the time-out, so it
+  // always ends first (a stream's body, whose limit ends with its head, sets one at its first wait).
   void watchIdle() {
-    if (watchdog) return;
+    if (watchdog || limit) return;
     watchdog = std::make_unique<asio::steady_timer>(strand);
     beast::get_lowest_layer(connection->stream).expires_never();
     watchAfter(weak_from_this(), session->options_.timeout);

@@ -37,23 +37,30 @@ std::size_t firstTooLong(std::string_view text) {
 // Cuts the body into lines that keep their line feed and hands the whole lines of each read to the
 // reader as one batch: one text and one wake per read, not per line. Each read is appended to the
 // start of the line that the last one left unfinished, so a batch is made without copying the bytes
-// that arrived and a long line grows in place. Runs as a task of its own that holds only the body
-// and the producing end of the stream; a failure of the body becomes the error `failed` makes of it.
+// that arrived and a long line grows in place. The texts of batches the reader is done with come
+// back through a pool, so the stream reads into memory already in use rather than new pages. Runs
+// as a task of its own that holds only the body and the producing end of the stream; a failure of
+// the body becomes the error `failed` makes of it.
 using StreamFailure = std::function<TandryError(const NetworkFailure&)>;
 Task<void> readLines(std::shared_ptr<HTTPBodySource> body, TandryLines::Continuation lines, std::string op,
                      StreamFailure failed) {
+  auto pool = std::make_shared<TandryTextPool>();
   // What has come and not yet gone out: the start of a line whose line feed has not come yet, as
   // received (not yet decoded), then the bytes of the read under way.
-  std::string text;
+  std::string text = pool->take();
   auto tooLong = [&] {
     lines.finish(std::make_exception_ptr(TandryError{op, 0, "line_too_long", op + std::string(Texts::lineTooLong),
                                                      std::nullopt, std::nullopt, std::nullopt}));
   };
   // Decoding whole lines at once equals decoding them one by one: a line feed is never part of an
   // ill-formed sequence. ASCII alone (the usual case) is taken as it is.
-  auto batch = [](std::string whole) {
-    if (!isASCII(whole)) whole = decodedUTF8(whole);
-    return TandryLineBatch(std::move(whole));
+  auto batch = [&pool](std::string whole) {
+    if (!isASCII(whole)) {
+      std::string decoded = decodedUTF8(whole);
+      pool->give(std::move(whole));
+      whole = std::move(decoded);
+    }
+    return TandryLineBatch(std::move(whole), pool);
   };
   for (;;) {
     const std::size_t kept = text.size();
@@ -81,7 +88,8 @@ Task<void> readLines(std::shared_ptr<HTTPBodySource> body, TandryLines::Continua
     }
     const std::size_t whole = static_cast<std::size_t>(static_cast<const char*>(last) - text.data()) + 1;
     // Only the unfinished end is copied; the whole lines become the batch as they are.
-    std::string rest(text.data() + whole, text.size() - whole);
+    std::string rest = pool->take();
+    rest.assign(text.data() + whole, text.size() - whole);
     text.resize(whole);
     if (std::size_t cut = firstTooLong(text); cut != std::string_view::npos) {
       text.resize(cut);

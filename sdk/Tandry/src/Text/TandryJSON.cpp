@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -394,11 +395,25 @@ class ValueReader {
     return true;
   }
 
-  // A string at the cursor (on its opening quote); plain runs are copied whole.
+  // Whether any of eight bytes ends a plain run: a quote, a backslash, a control character or
+  // one that is not ASCII.
+  static bool endsRun(std::uint64_t word) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL, high = 0x8080808080808080ULL;
+    const auto zeroIn = [&](std::uint64_t v) { return (v - ones) & ~v & high; };
+    const std::uint64_t below = (word - ones * 0x20) & ~word & high;
+    return (zeroIn(word ^ (ones * '"')) | zeroIn(word ^ (ones * '\\')) | below | (word & high)) != 0;
+  }
+
+  // A string at the cursor (on its opening quote); plain runs are copied whole, passed over eight
+  // bytes at a time.
   bool readString(std::string& text) {
     ++at_;
     for (;;) {
       const char* run = at_;
+      for (std::uint64_t word; end_ - at_ >= 8; at_ += 8) {
+        std::memcpy(&word, at_, 8);
+        if (endsRun(word)) break;
+      }
       while (at_ < end_) {
         const unsigned c = byte(*at_);
         if (c == '"' || c == '\\' || c < 0x20) break;

@@ -19,11 +19,18 @@ after each accepted join and each "state_resync", and each "state_set" or "state
 then streamed to the topic's members as a "state_diff"); "after_join": a list of actions run after each
 accepted join: {"frame": [...]} ({topic} in texts becomes the topic), {"huge": bytes},
 {"invalid_utf8": true}, {"binary": true}, {"flood": count, "size": bytes, "fast": bool (pre-encoded,
-written in batches)}, {"drop": true}.
---raw accepts TCP connections and never answers. Closing standard input stops the server.
+written in batches)}, {"ping": true} (a ping; "pongs" counts the answers), {"close": code} (a closing
+handshake with that code), {"drop": true}. "closes" holds the code of each close a client sent
+(null when its connection ended without one).
+--raw accepts TCP connections and never answers. --canned ANSWER answers every upgrade over TLS with
+a fixed 101 ("right"; "wrong_accept": a Sec-WebSocket-Accept of another key; "extension": an
+extension nobody asked for), a pong and one broadcast of the event "early" to "realtime:lobby" in
+the same write, then says nothing more. Closing standard input stops the server.
 """
 import argparse
 import asyncio
+import base64
+import hashlib
 import json
 import os
 import socket
@@ -37,7 +44,7 @@ from tandry_backend import make_authority  # noqa: E402
 import websockets  # noqa: E402
 
 SCRIPT = {}
-RECEIVED = {"connections": [], "frames": []}
+RECEIVED = {"connections": [], "frames": [], "pongs": 0, "closes": []}
 CLIENTS = set()
 LOOP = None
 # The shared state of each topic: {"seq": n, "entries": {key: {"v": value, "life": text}}}, and
@@ -114,6 +121,14 @@ async def after_join(ws, topic, join_ref):
             for seq in range(action["flood"]):
                 await ws.send(json.dumps([None, None, topic, "broadcast",
                                           {"event": "flood", "seq": seq, "payload": {"b": body}}]))
+        elif action.get("ping"):
+            try:
+                await asyncio.wait_for(await ws.ping(b"there?"), 10)
+                RECEIVED["pongs"] += 1
+            except (asyncio.TimeoutError, websockets.ConnectionClosed):
+                pass
+        elif "close" in action:
+            await ws.close(action["close"], "going away")
         elif action.get("drop"):
             ws.transport.abort()
 
@@ -171,6 +186,11 @@ async def handler(ws, path=None):
     except websockets.ConnectionClosed:
         pass
     finally:
+        try:
+            await ws.wait_closed()
+        except Exception:  # noqa: BLE001 (the connection's end is all that matters here)
+            pass
+        RECEIVED["closes"].append(ws.close_rcvd.code if ws.close_rcvd else None)
         CLIENTS.discard(ws)
         for members in MEMBERS.values():
             members.pop(ws, None)
@@ -195,6 +215,8 @@ def command(line):
         STATES.clear()
         RECEIVED["connections"].clear()
         RECEIVED["frames"].clear()
+        RECEIVED["closes"].clear()
+        RECEIVED["pongs"] = 0
     return {"ok": True}
 
 
@@ -207,8 +229,35 @@ def read_commands():
     LOOP.call_soon_threadsafe(LOOP.stop)
 
 
+async def canned(reader, writer, answer, held):
+    held.append(writer)
+    try:
+        head = await reader.readuntil(b"\r\n\r\n")
+    except (asyncio.IncompleteReadError, asyncio.LimitOverrunError, ConnectionError):
+        return
+    key = b""
+    for line in head.split(b"\r\n"):
+        name, _, value = line.partition(b":")
+        if name.strip().lower() == b"sec-websocket-key":
+            key = value.strip()
+    if answer == "wrong_accept":
+        key = base64.b64encode(b"another key 1234")
+    accept = base64.b64encode(hashlib.sha1(key + b"258EAFA5-E914-47DA-95CA-C5AB0DC85B11").digest())
+    lines = [b"HTTP/1.1 101 Switching Protocols", b"Upgrade: websocket", b"Connection: Upgrade",
+             b"Sec-WebSocket-Accept: " + accept]
+    if answer == "extension":
+        lines.append(b"Sec-WebSocket-Extensions: permessage-deflate")
+    early = json.dumps([None, None, "realtime:lobby", "broadcast", {"event": "early", "payload": {}}]).encode()
+    writer.write(b"\r\n".join(lines) + b"\r\n\r\n" + b"\x8a\x00" + bytes([0x81, len(early)]) + early)
+    await writer.drain()
+
+
 async def serve(args, tls):
-    if args.raw:
+    if args.canned:
+        held = []
+        server = await asyncio.start_server(lambda r, w: canned(r, w, args.canned, held), "127.0.0.1", args.port,
+                                            ssl=tls)
+    elif args.raw:
         held = []
 
         async def silent(reader, writer):
@@ -231,6 +280,7 @@ def main():
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--names", default="localhost,127.0.0.1")
     parser.add_argument("--raw", action="store_true")
+    parser.add_argument("--canned", choices=["right", "wrong_accept", "extension"])
     parser.add_argument("--plain", action="store_true")
     args = parser.parse_args()
     make_authority(args.dir, args.names.split(","))

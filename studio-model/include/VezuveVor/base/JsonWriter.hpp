@@ -1,6 +1,7 @@
 #pragma once
 #include <expected>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -21,6 +22,9 @@ struct JsonWriter {
   // text that is not UTF-8).
   static std::expected<std::string, std::string> write(const nlohmann::json& value, Layout layout,
                                                        Slashes slashes = Slashes::plain);
+  // Appends text as a JSON string, quotes and all, as `write` writes it; false, with `out` cut
+  // anywhere, when the text is not UTF-8.
+  static bool appendString(std::string& out, std::string_view text, Slashes slashes = Slashes::plain);
 };
 
 }  // namespace VezuveVor

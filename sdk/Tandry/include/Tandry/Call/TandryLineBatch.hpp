@@ -3,11 +3,40 @@
 #include <cstddef>
 #include <cstring>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace Tandry {
+
+// The texts of batches that were read, given back for the next ones to be read into: a stream's
+// batches take no new memory once its first few are made, whichever thread lets them go.
+class TandryTextPool {
+ public:
+  // An empty text, with the room of one given back when there is one.
+  std::string take() {
+    std::lock_guard lock(mutex_);
+    if (texts_.empty()) return {};
+    std::string text = std::move(texts_.back());
+    texts_.pop_back();
+    text.clear();
+    return text;
+  }
+  // Kept while the pool holds fewer than a few; else let go.
+  void give(std::string text) {
+    if (text.capacity() == 0) return;
+    std::lock_guard lock(mutex_);
+    if (texts_.size() < kept) texts_.push_back(std::move(text));
+  }
+
+ private:
+  static constexpr std::size_t kept = 4;
+  std::mutex mutex_;
+  std::vector<std::string> texts_;
+};
 
 // Whole lines of an answer body that arrived together, kept as one text: each line ends with its
 // line feed, except the body's last line when the body does not end with one. The lines are read
@@ -59,6 +88,25 @@ class TandryLineBatch {
 
   TandryLineBatch() = default;
   explicit TandryLineBatch(std::string text) : text_(std::move(text)) {}
+  // A batch whose text goes back to the pool when the batch ends.
+  TandryLineBatch(std::string text, std::shared_ptr<TandryTextPool> pool)
+      : text_(std::move(text)), pool_(std::move(pool)) {}
+  TandryLineBatch(const TandryLineBatch& other) : text_(other.text_) {}
+  TandryLineBatch(TandryLineBatch&& other) noexcept
+      : text_(std::move(other.text_)), pool_(std::move(other.pool_)) {}
+  TandryLineBatch& operator=(const TandryLineBatch& other) {
+    if (this != &other) *this = TandryLineBatch(other);
+    return *this;
+  }
+  TandryLineBatch& operator=(TandryLineBatch&& other) noexcept {
+    if (this != &other) {
+      release();
+      text_ = std::move(other.text_);
+      pool_ = std::move(other.pool_);
+    }
+    return *this;
+  }
+  ~TandryLineBatch() { release(); }
 
   // The lines one after another, as they came.
   const std::string& text() const { return text_; }
@@ -67,7 +115,14 @@ class TandryLineBatch {
   Iterator end() const { return Iterator(text_.data() + text_.size(), text_.data() + text_.size()); }
 
  private:
+  void release() {
+    if (pool_) pool_->give(std::move(text_));
+    pool_.reset();
+    text_ = std::string();
+  }
+
   std::string text_;
+  std::shared_ptr<TandryTextPool> pool_;
 };
 
 }  // namespace Tandry

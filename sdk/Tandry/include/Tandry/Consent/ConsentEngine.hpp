@@ -123,7 +123,7 @@ class ConsentEngine {
     bool syncWanted = false;
     std::optional<std::string> writeBack;
   };
-  Refreshed refreshFrom(const std::optional<Kept>& stored);
+  Refreshed refreshFrom(std::optional<Kept> stored);
   // Whether an inspector wants the whole document with each notice.
   bool inspected = false;
   // Whether the server's state must be read: stale, unknown, someone else's or provisional.
@@ -173,13 +173,15 @@ class ConsentEngine {
   std::string ownHolder() const { return "device:" + install_; }
   // The key's answer, once it is known whether the document is someone else's.
   std::optional<ConsentState> answer(const std::string& key, bool someoneElses) const;
+  // The same from the key's effective entry and start state (none: the key has none).
+  std::optional<ConsentState> answerOf(const Entry* entry, const ConsentState* start, bool someoneElses) const;
   // Saves with the process's save lock and the store's own held, or notes the save as owed.
   void saveLocked();
   struct Reloaded {
     bool changed = false;
     std::optional<std::string> writeBack;
   };
-  Reloaded reloadFrom(const std::optional<Kept>& stored);
+  Reloaded reloadFrom(std::optional<Kept> stored);
   // The answers of the given keys only, for a step that changes nothing else.
   Answers states(const std::map<std::string, ConsentState>& keys) const;
   bool ownsItem(const Unsent& item, const std::optional<std::string>& scope) const;

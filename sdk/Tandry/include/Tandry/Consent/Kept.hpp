@@ -86,9 +86,14 @@ struct Kept {
   std::string holder() const;
   // The key's entry, unless this is the installation's document and it was chosen before resetAt.
   const Entry* effectiveEntry(const std::string& key) const;
+  // Whether one of this document's entries is effective (not chosen before resetAt of the installation).
+  bool isEffective(const Entry& entry) const { return whose || !resetAt || entry.chosenAt >= *resetAt; }
   // The two documents as one, for the holder the engine acts for ("user:<id>" or "device:<id>").
   // `preferSecond` picks whose link, region and keys win.
   static Kept merge(const Kept& first, const Kept& second, bool preferSecond, std::string_view holder);
+  // The same, the first document's entries taken over rather than copied (it is left without
+  // them); `sameAsFirst` answers whether the result equals the first document as it was.
+  static Kept merge(Kept&& first, const Kept& second, bool preferSecond, std::string_view holder, bool& sameAsFirst);
 
   friend bool operator==(const Kept&, const Kept&) = default;
 };

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace Tandry {
 
@@ -85,12 +86,17 @@ class ConsoleCurlCapture {
   std::shared_ptr<const Runtime::Clock> clock_;
   std::mutex lock_;
   std::map<CURL*, std::unique_ptr<Transfer>> transfers_;
-  // The buffer of an answer whose record is made, given back (emptied) for the next answer of known
-  // length to be copied into: its pages are already the process's, so the transfer's thread does
-  // not fault them in again. Shared with the record work, which may outlive the capture.
+  // Buffers of answers whose redacted copies are made, given back (emptied) for the next answers
+  // of known length to be copied into: their pages are already the process's, so the transfer's
+  // thread does not fault them in again. A few are kept, as several answers may be prepared at
+  // once. Shared with the record work, which may outlive the capture.
   struct Spare {
+    static constexpr std::size_t kept = 4;
     std::mutex lock;
-    std::string buffer;
+    std::vector<std::string> buffers;
+    // One that holds `bytes` without growing, else an empty one.
+    std::string take(std::size_t bytes);
+    void giveBack(std::string bytes);
   };
   std::shared_ptr<Spare> spare_ = std::make_shared<Spare>();
 };

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Tandry/Console/BodyReference.hpp"
 #include "Tandry/Console/ConsoleEvent.hpp"
 #include "Tandry/Console/ConsoleStorageLimits.hpp"
 #include "Tandry/HTTP/NetworkExchangeSink.hpp"
 
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -34,6 +36,19 @@ class ConsoleExchangeAdapter final : public NetworkExchangeSink,
     // Runs the building of records (redaction, body capture) in the order given, off the sender's
     // thread; empty: at once, on the sender's thread.
     std::function<void(std::function<void()>)> defer;
+    // Runs work that needs nothing but its own data (a body's redaction and digest), at once and
+    // beside other such work; empty: where the records are made, when they are.
+    std::function<void(std::function<void()>)> offload;
+  };
+
+  // A body whose capture has begun: its redaction and digest run through `Hooks::offload` while
+  // the records before it are made; `finishCapture` waits for them.
+  struct PendingBody {
+    // Known at once: no body, recording off, or a body declined by its size alone.
+    std::optional<TDBodyRef> known;
+    std::future<std::optional<StoredBody>> stored;
+    // Without `Hooks::offload`, the work itself, run by `finishCapture`.
+    std::shared_ptr<std::packaged_task<std::optional<StoredBody>()>> unstarted;
   };
 
   ConsoleExchangeAdapter(ConsoleStorageLimits limits, std::string label, std::optional<std::string> projectHost,
@@ -72,6 +87,12 @@ class ConsoleExchangeAdapter final : public NetworkExchangeSink,
   std::optional<TDBodyRef> capture(const std::optional<std::string>& body,
                                    const std::map<std::string, std::string>& headers, bool checkEncoding,
                                    long long epoch) const;
+  // `capture` in two steps: the costly part begun now, off the caller's thread. `giveBack` gets
+  // the body's bytes once they are no longer needed (when their redacted copy is made).
+  PendingBody beginCapture(std::optional<std::string> body, const std::map<std::string, std::string>& headers,
+                           bool checkEncoding, std::function<void(std::string)> giveBack = {}) const;
+  // The reference `capture` answers, under the epoch; waits for the work `beginCapture` began.
+  std::optional<TDBodyRef> finishCapture(PendingBody pending, long long epoch) const;
   // The category of an exchange of this adapter.
   TDNetworkCategory categoryOf(TDNetworkTaskKind kind, const std::string& url) const;
   // The error fields and state of a finished record.
@@ -79,6 +100,8 @@ class ConsoleExchangeAdapter final : public NetworkExchangeSink,
 
  private:
   void start(const NetworkExchangeStart& start, long long epoch);
+  // The stored body's reference, its blob handed to `writeBlob`.
+  std::optional<TDBodyRef> kept(std::optional<StoredBody> stored, long long epoch) const;
   void end(const NetworkExchangeEnd& end, bool recording);
 
   ConsoleStorageLimits limits_;

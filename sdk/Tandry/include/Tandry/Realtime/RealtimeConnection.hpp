@@ -36,7 +36,8 @@ class RealtimeConnection {
   // the connection meanwhile ends it with a failure.
   virtual Runtime::Task<std::expected<void, std::string>> open() = 0;
   // The next message. Messages are read ahead only within a small window (a few hundred, a few
-  // MiB), so a server that sends faster than the socket takes them is held back by TCP. `gone`
+  // MiB, and what one read of the connection holds), so a server that sends faster than the socket
+  // takes them is held back by TCP. `gone`
   // once the connection failed or closed, and every time after.
   virtual Runtime::Task<Incoming> next() = 0;
   // Every message read and not taken yet, at least one, in order; the last is `gone` once the
@@ -54,8 +55,9 @@ class RealtimeConnection {
 // Makes a connection for a request.
 using RealtimeConnector = std::function<std::shared_ptr<RealtimeConnection>(const RealtimeRequest&)>;
 
-// Websockets over TLS (Boost.Beast over Asio SSL) on the HTTP engine's executor, trusting what it
-// trusts: the certificate verified, SNI sent and the host name checked, no compression, messages
+// Websockets over TLS (Asio SSL, the upgrade as a Beast HTTP exchange, frames read and written by
+// the SDK itself) on the HTTP engine's executor, trusting what it trusts: the certificate
+// verified, SNI sent and the host name checked, no compression, server pings answered, messages
 // up to `largestMessage` (a larger one closes the connection with 1009, text that is not UTF-8
 // with 1007). An "http" address connects without TLS.
 RealtimeConnector beastConnector(std::shared_ptr<HTTPSession> session, std::size_t largestMessage = 4 << 20);

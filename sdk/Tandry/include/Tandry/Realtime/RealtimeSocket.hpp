@@ -47,7 +47,7 @@ class RealtimeSocket : public std::enable_shared_from_this<RealtimeSocket> {
     SessionProof sessionProof;
     // The HTTP engine whose trust and executor the websocket uses (nullptr: the default one).
     std::shared_ptr<HTTPSession> session;
-    // Makes connections (none: Beast over the session above).
+    // Makes connections (none: `beastConnector` over the session above).
     RealtimeConnector connector;
     // The published state (none: one on the socket's executor).
     std::shared_ptr<RealtimeStatus> status;

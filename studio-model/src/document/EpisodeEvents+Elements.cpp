@@ -1,0 +1,200 @@
+// List elements read whole where they start, without an event per member.
+#include <cstring>
+#include <limits>
+#include <span>
+#include <string_view>
+
+#include "base/JsonScanner.hpp"
+#include "document/EpisodeEvents.hpp"
+
+namespace VezuveVor {
+
+using namespace JsonReader;
+
+namespace {
+
+// The closing quote of a string after its opening quote, when every byte in between is
+// printable ASCII other than a backslash; nullptr otherwise.
+const char* plainText(const char* p, const char* end) {
+  p = plainEnd(p, end);
+  return p != end && *p == '"' ? p : nullptr;
+}
+
+// The end of a non-negative integer of up to 18 digits as JSON writes it, with its value, when
+// nothing that would make it another number follows; nullptr otherwise.
+const char* plainInteger(const char* p, const char* end, std::int64_t& value) {
+  const char* start = p;
+  std::int64_t n = 0;
+  while (p != end && *p >= '0' && *p <= '9' && p - start < 19) n = n * 10 + (*p++ - '0');
+  const std::ptrdiff_t digits = p - start;
+  if (digits == 0 || digits > 18 || (digits > 1 && *start == '0')) return nullptr;
+  if (p != end && (*p == '.' || *p == 'e' || *p == 'E' || (*p >= '0' && *p <= '9'))) return nullptr;
+  value = n;
+  return p;
+}
+
+// A list element as the episode's writer lays it out: each literal followed by the member's
+// value read into its field (text when the literal ends with a quote), the last literal closing it.
+struct Step {
+  // The literal's bytes, padded, so that a comparison reads them whole.
+  struct Literal {
+    alignas(16) char bytes[32] = {};
+    std::size_t size = 0;
+    template <std::size_t N>
+    constexpr Literal(const char (&text)[N]) : size(N - 1) {
+      static_assert(N - 1 < sizeof bytes);
+      for (std::size_t i = 0; i + 1 < N; ++i) bytes[i] = text[i];
+    }
+    std::string_view view() const { return {bytes, size}; }
+  };
+  Literal literal;
+  int field;
+};
+
+// Whether the bytes at `q` begin with the literal.
+bool startsWith(const char* q, const char* end, const Step::Literal& literal) {
+  static_assert(sizeof literal.bytes == 32);
+#if defined(__SSE2__)
+  if (end - q >= 32) {
+    const auto* own = reinterpret_cast<const __m128i*>(literal.bytes);
+    const auto* at = reinterpret_cast<const __m128i*>(q);
+    const auto low = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(at), own[0])));
+    const auto high = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(at + 1), own[1])));
+    const std::uint32_t wanted = (std::uint32_t{1} << literal.size) - 1;
+    return ((low | high << 16) & wanted) == wanted;
+  }
+#endif
+  return static_cast<std::size_t>(end - q) >= literal.size && std::memcmp(q, literal.bytes, literal.size) == 0;
+}
+
+constexpr Step sourceSteps[] = {{"{\n      \"channels\" : ", 3}, {",\n      \"file\" : \"", 2},
+                                {"\",\n      \"frames\" : ", 4},  {",\n      \"id\" : \"", 0},
+                                {"\",\n      \"kind\" : \"", 1},   {"\",\n      \"name\" : \"", 5},
+                                {"\"\n    }", -1}};
+constexpr Step takeSteps[] = {{"{\n      \"from\" : ", 4},       {",\n      \"id\" : \"", 0},
+                              {"\",\n      \"source\" : \"", 1}, {"\",\n      \"start\" : ", 3},
+                              {",\n      \"to\" : ", 5},         {",\n      \"track\" : \"", 2},
+                              {"\"\n    }", -1}};
+constexpr Step cutSteps[] = {{"{\n      \"end\" : ", 1}, {",\n      \"start\" : ", 0}, {"\n    }", -1}};
+constexpr Step markSteps[] = {{"{\n      \"at\" : ", 2},
+                              {",\n      \"id\" : \"", 0},
+                              {"\",\n      \"kind\" : \"", 1},
+                              {"\"\n    }", -1}};
+
+}  // namespace
+
+const char* EpisodeEvents::written(const char* q, const char* end) {
+  std::span<const Step> steps;
+  switch (reading_) {
+    case List::sources:
+      steps = sourceSteps;
+      break;
+    case List::takes:
+      steps = takeSteps;
+      break;
+    case List::cuts:
+      steps = cutSteps;
+      break;
+    default:
+      steps = markSteps;
+      break;
+  }
+  for (const Step& step : steps) {
+    if (!startsWith(q, end, step.literal)) return nullptr;
+    const std::string_view literal = step.literal.view();
+    q += literal.size();
+    if (step.field < 0) return q;
+    Value& f = fields_[step.field];
+    if (literal.back() == '"') {
+      const char* textEnd = plainText(q, end);
+      if (textEnd == nullptr) return nullptr;
+      f.text.assign(q, textEnd);
+      f.kind = Value::Kind::string;
+      q = textEnd;
+    } else {
+      q = plainInteger(q, end, f.integer);
+      if (q == nullptr) return nullptr;
+      f.kind = Value::Kind::integer;
+    }
+  }
+  return nullptr;
+}
+
+const char* EpisodeEvents::members(const char* q, const char* end) {
+  for (auto& f : fields_) f.kind = Value::Kind::missing;
+  ++q;
+  for (;;) {
+    q = blankEnd(q, end);
+    if (q == end || *q != '"') return nullptr;
+    const char* keyEnd = plainText(q + 1, end);
+    if (keyEnd == nullptr) return nullptr;
+    const int index = fieldIndex(std::string_view(q + 1, static_cast<std::size_t>(keyEnd - q - 1)));
+    if (index < 0) return nullptr;
+    q = blankEnd(keyEnd + 1, end);
+    if (q == end || *q != ':') return nullptr;
+    q = blankEnd(q + 1, end);
+    if (q == end) return nullptr;
+    Value& f = fields_[index];
+    if (*q == '"') {
+      const char* textEnd = plainText(q + 1, end);
+      if (textEnd == nullptr) return nullptr;
+      f.text.assign(q + 1, textEnd);
+      f.kind = Value::Kind::string;
+      q = textEnd + 1;
+    } else {
+      q = plainInteger(q, end, f.integer);
+      if (q == nullptr) return nullptr;
+      f.kind = Value::Kind::integer;
+    }
+    q = blankEnd(q, end);
+    if (q == end) return nullptr;
+    if (*q == '}') return q + 1;
+    if (*q != ',') return nullptr;
+    ++q;
+  }
+}
+
+bool EpisodeEvents::element(const char*& p, const char* end) {
+  if (reading_ == List::none || tree_.depth() != listDepth || *p != '{' || !tree_.roomFor(1)) return false;
+  if (byValue() && failure_) return false;
+  for (auto& f : fields_) f.kind = Value::Kind::missing;
+  const char* q = written(p, end);
+  if (q == nullptr) q = members(p, end);
+  if (q == nullptr) return false;
+  if (byValue()) {
+    if (!plainRecord()) return false;
+  } else {
+    finishElement();
+  }
+  p = q;
+  return true;
+}
+
+bool EpisodeEvents::plainRecord() {
+  const auto text = [this](int i) -> std::string& { return fields_[i].text; };
+  const auto has = [this](int first, int last, Value::Kind kind) {
+    for (int i = first; i <= last; ++i)
+      if (fields_[i].kind != kind) return false;
+    return true;
+  };
+  if (reading_ == List::sources) {
+    if (!has(0, 2, Value::Kind::string) || !has(3, 4, Value::Kind::integer) || !has(5, 5, Value::Kind::string))
+      return false;
+    const auto kind = sourceKind(text(1));
+    if (!kind || fields_[3].integer > std::numeric_limits<int>::max()) return false;
+    sources_.push_back(Source{EntityID{std::move(text(0))}, *kind, std::move(text(2)),
+                              static_cast<int>(fields_[3].integer), fields_[4].integer, std::move(text(5)),
+                              std::nullopt});
+  } else {
+    if (!has(0, 2, Value::Kind::string) || !has(3, 5, Value::Kind::integer)) return false;
+    if (fields_[6].kind != Value::Kind::missing && fields_[6].kind != Value::Kind::string) return false;
+    std::optional<EntityID> part;
+    if (fields_[6].kind == Value::Kind::string) part = EntityID{std::move(text(6))};
+    takes_.push_back(Take{EntityID{std::move(text(0))}, EntityID{std::move(text(1))}, EntityID{std::move(text(2))},
+                          fields_[3].integer, fields_[4].integer, fields_[5].integer, std::move(part)});
+  }
+  ++index_;
+  return true;
+}
+
+}  // namespace VezuveVor
