@@ -117,12 +117,13 @@ class PublishScreen(unittest.TestCase):
     def has(self, studio, name, role="Button"):
         return studio.control(name, role, exact=True) is not None
 
-    def steady(self, studio, name):
-        """Waits until the control stands still (a panel closing above moves what lies below)."""
+    def steady(self, studio, name, role=None):
+        """Waits until the control stands still (a panel closing above moves what lies below, one
+        that opens slides in)."""
         def still():
-            first = studio.control(name, exact=True)
+            first = studio.control(name, role, exact=True)
             time.sleep(0.4)
-            return first is not None and first == studio.control(name, exact=True)
+            return first is not None and first == studio.control(name, role, exact=True)
         self.assertTrue(eventually(still, tries=50), name)
 
     def press(self, studio, name):
@@ -130,8 +131,9 @@ class PublishScreen(unittest.TestCase):
         self.assertEqual(studio.ask("press " + name), "drive pressed " + name, studio.ask("controls"))
 
     def click(self, studio, name, role="Button"):
-        """A real click on the shown control of that exact name."""
+        """A real click on the shown control of that exact name, once it stands where it is drawn."""
         self.assertTrue(eventually(lambda: self.has(studio, name, role), tries=100), name + "\n" + studio.ask("controls"))
+        self.steady(studio, name, role)
         x, y = centre(studio.control(name, role, exact=True))
         studio.ask(f"drag {x} {y} {x} {y}")
 

@@ -237,8 +237,10 @@ TEST_F(SealedCalls, StreamsSealTheirRequestAndOpenNoFrames) {
   auto with = client(config());
   const SealedTicks answerPlaces{{{"/body/secret"}, {"/response/n"}}};
   std::optional<std::string> refused;
+  // A named root, as TDBackend.hpp asks.
+  const TDBackend root{with};
   Tandry::Testing::runTask([&]() -> Tandry::Runtime::Task<void> {
-    auto stream = co_await TDBackend{with}.stream(answerPlaces);
+    auto stream = co_await root.stream(answerPlaces);
     if (!stream) refused = stream.error().payload<CodecFailure>()->message;
   });
   EXPECT_EQ(refused, "POST /ticks: a stream's frames are not opened — its encryption names no place of the answer");

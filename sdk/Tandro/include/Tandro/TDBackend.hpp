@@ -8,7 +8,9 @@ namespace Tandro {
 
 // What a generated backend root (and each namespace below it) is: the holder of its backend's
 // client, with every operation of the client callable on the root itself. Each member forwards
-// unchanged: the same arguments, the same result, the same failure.
+// unchanged: the same arguments, the same result, the same failure. Name a root before awaiting
+// one of its calls (`const TDBackend root{client}; co_await root.call(route)`): g++ 12 destroys an
+// aggregate temporary of an awaited expression twice, letting go of the client once too often.
 struct TDBackend {
   std::shared_ptr<const TndBackendClient> _td;
 
