@@ -32,7 +32,7 @@
 
 Q_IMPORT_QML_PLUGIN(Corvane_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_NavigationPlugin)
-Q_IMPORT_QML_PLUGIN(Corvane_PlanPlugin)
+Q_IMPORT_QML_PLUGIN(Corvane_Plan_SharedPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_RecordPlugin)
 
 using namespace Corvane;

@@ -25,9 +25,10 @@ const char* plainText(const char* p, const char* end) {
 const char* plainInteger(const char* p, const char* end, std::int64_t& value) {
   const char* start = p;
   std::int64_t n = 0;
-  while (p != end && *p >= '0' && *p <= '9' && p - start < 19) n = n * 10 + (*p++ - '0');
+  // Eighteen digits at most are taken, which never overflow; a nineteenth refuses the number below.
+  while (p != end && *p >= '0' && *p <= '9' && p - start < 18) n = n * 10 + (*p++ - '0');
   const std::ptrdiff_t digits = p - start;
-  if (digits == 0 || digits > 18 || (digits > 1 && *start == '0')) return nullptr;
+  if (digits == 0 || (digits > 1 && *start == '0')) return nullptr;
   if (p != end && (*p == '.' || *p == 'e' || *p == 'E' || (*p >= '0' && *p <= '9'))) return nullptr;
   value = n;
   return p;
