@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Layouts
 import Corvane.Design
 
-// The latest episodes as up to three cards, each a third of the row, and the way into the
-// whole archive.
+// The latest episodes as up to three cards, as many as the row's width holds, each a share of
+// the row, and the way into the whole archive.
 ColumnLayout {
     id: latest
     objectName: "homeLatest"
@@ -14,6 +14,8 @@ ColumnLayout {
     signal open(int index)
     signal showAll()
     spacing: 12
+    // How many cards the row holds at their least width (beside the Producer panel, two).
+    readonly property int fits: Math.max(1, Math.min(3, Math.floor((width + 14) / 254)))
 
     RowLayout {
         Layout.fillWidth: true
@@ -41,6 +43,8 @@ ColumnLayout {
             delegate: EpisodeCard {
                 required property var modelData
                 required property int index
+                // Hidden, not remade, as the width changes.
+                visible: index < latest.fits
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 Layout.minimumWidth: 0
@@ -48,9 +52,9 @@ ColumnLayout {
                 onOpen: latest.open(index)
             }
         }
-        // Placeholders keep each card a third of the row.
+        // Placeholders keep each card its share of the row.
         Repeater {
-            model: Math.max(0, 3 - latest.cards.length)
+            model: Math.max(0, latest.fits - latest.cards.length)
             delegate: Item {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1

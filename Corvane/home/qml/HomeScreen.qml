@@ -88,7 +88,8 @@ PlaceFrame {
             id: column
             x: 32
             y: 28
-            width: board.width - 64
+            // The board lays out in the width the Producer panel lying over its trailing edge leaves.
+            width: board.width - 64 - screen.covered
             spacing: 28
 
             RowLayout {
@@ -172,8 +173,12 @@ PlaceFrame {
                     ShownPart {
                         objectName: "homeOverviewMiddle"
                         active: screen.overviewMade >= 1
-                        sourceComponent: RowLayout {
-                            spacing: 16
+                        // Side by side, or one above the other where the width left is narrow.
+                        sourceComponent: GridLayout {
+                            id: middle
+                            columns: width >= 640 ? 2 : 1
+                            columnSpacing: 16
+                            rowSpacing: 16
                             HomeScheduled {
                                 Layout.fillWidth: true
                                 Layout.alignment: Qt.AlignTop
@@ -182,6 +187,7 @@ PlaceFrame {
                                 onOpenPlan: screen.home.openPlan()
                             }
                             HomeAway {
+                                Layout.fillWidth: middle.columns === 1
                                 Layout.preferredWidth: 320
                                 Layout.alignment: Qt.AlignTop
                                 visible: screen.home && screen.home.away.length > 0
