@@ -272,6 +272,8 @@ class Home(unittest.TestCase):
             try:
                 self.assertTrue(self.header(studio).startswith(greeting + ". "), greeting)
                 if hour[0] in (17, 18):
+                    # The board lays out left of the Producer panel lying over the page.
+                    self.assertTrue(self.reads(studio, appearance, "1180x700", "Record"), self.last)
                     self.shot(f"home-busy-{appearance}-1180x700")
                     self.open_archive(studio)
                     self.search(studio, "radio at home")
