@@ -99,6 +99,10 @@ Rectangle {
         // A keystroke that changes the rows found removes or inserts only those, and hands the
         // rows that go to the ones that come instead of making them anew.
         reuseItems: true
+        // Only the rows in sight are made: the rows a query leaves out are destroyed at the list's
+        // next layout (it keeps none in its pool), so rows made ahead of sight made that frame
+        // cost the main thread a third more.
+        cacheBuffer: 0
         model: archive.home ? archive.home.archive : null
         header: ColumnLayout {
             width: list.width
