@@ -334,6 +334,14 @@ Window {
     shows(u"saidQuote"_s, step.quotes);
     shows(u"archiveTitle"_s, step.titles);
   }
+  for (const bool dark : {false, true}) {
+    Theme::shared()->setDark(dark);
+    page->setQuery(dark ? u"night"_s : u"night shift"_s);
+    shows(u"saidQuote"_s, dark ? QStringList{u"“the night shift begins”"_s, u"“a night to remember”"_s}
+                               : QStringList{u"“the night shift begins”"_s});
+    WindowShot::shot(window, dark ? u"home-archive-said-dark"_s : u"home-archive-said-light"_s);
+  }
+  Theme::shared()->setDark(false);
 }
 
 // The library's failure on the page in its frame with the Producer panel open, at the window's two
