@@ -275,6 +275,12 @@ void Analytics::screen(const std::string& name, const Properties& properties) {
     parts_.appEvent("$screen", told);
   }
   if (!granted(ConsentKeys::analytics)) return;
+  // As with events, a screen JSON cannot carry is not kept: the queue's file could not be written.
+  if (!carriedAsJSON(properties)) {
+    SystemLog::write(SystemLog::Level::error, "analytics",
+                     "the screen " + name + " holds a number that is not finite and is not kept");
+    return;
+  }
   const double at = now();
   auto touched = touchSession(at);
   AnalyticsAPI::ScreenRequest view{.distinctId = *distinctId(touched.anonymous),

@@ -290,6 +290,26 @@ constexpr std::string_view head = "{\"events\":[";
 
 }  // namespace
 
+namespace {
+
+bool carried(const JSONValue& value) {
+  switch (value.kind()) {
+    case JSONValue::Kind::number: return std::isfinite(*value.numberValue());
+    case JSONValue::Kind::array:
+      return std::all_of(value.arrayValue()->begin(), value.arrayValue()->end(), carried);
+    case JSONValue::Kind::object:
+      return std::all_of(value.objectValue()->begin(), value.objectValue()->end(),
+                         [](const auto& member) { return carried(member.second); });
+    default: return true;
+  }
+}
+
+}  // namespace
+
+bool carriedAsJSON(const std::map<std::string, JSONValue>& properties) {
+  return std::all_of(properties.begin(), properties.end(), [](const auto& member) { return carried(member.second); });
+}
+
 std::optional<std::string> eventText(const AnalyticsAPI::CaptureRequest& event) {
   std::string text;
   if (!appendEvent(text, event)) return std::nullopt;

@@ -543,8 +543,8 @@ TEST_F(AnalyticsClient, ConsentWithdrawn) {
 
 // "queue.json" is the held queue's saved copy after every step, byte for byte: captures past the
 // cap, screens and measures, batches taken by flushes and kept in flight by a refusal, a consent
-// withdrawn and granted again. An event with a number JSON cannot carry is not kept (kept, it
-// left a file no reader takes, and every event before it with it).
+// withdrawn and granted again. An event or a screen with a number JSON cannot carry is not kept
+// (kept, it left a file no reader takes, and every event before it with it).
 TEST_F(AnalyticsClient, FileFollowsTheQueue) {
   const nlohmann::json refused = {{"path", "/analytics/batch"},
                                   {"status", 503},
@@ -576,9 +576,13 @@ TEST_F(AnalyticsClient, FileFollowsTheQueue) {
   same("not finite");
   EXPECT_EQ(client->held().events.back().event, "good");
   ASSERT_TRUE(queueFile());
+  client->screen("bad", {{"x", JSONValue::array({JSONValue::number(std::nan(""))})}});
+  same("a screen not finite");
   client->screen("Mix");
   client->measure("m", 3, Measure::custom, {});
   same("screen and measure");
+  ASSERT_EQ(client->held().screens.size(), 1u);
+  EXPECT_EQ(client->held().screens.back().screenName, "Mix");
   flush();  // the first batch is refused and stays in flight; screens and samples went
   ASSERT_FALSE(requestsTo("/analytics/batch").empty());
   same("refused");

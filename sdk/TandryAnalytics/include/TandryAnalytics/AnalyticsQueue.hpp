@@ -132,6 +132,9 @@ class QueueText {
 // One event's text as the file holds it; none when a number is not finite.
 std::optional<std::string> eventText(const AnalyticsAPI::CaptureRequest& event);
 
+// Whether JSON can carry every number the properties hold (none is infinite or not a number).
+bool carriedAsJSON(const std::map<std::string, Tandry::JSONValue>& properties);
+
 // The file's form: all five of events, screens, samples, log and identify are required ("sending"
 // may be missing); an element its record does not accept makes the whole file unreadable.
 std::string encodeQueue(const AnalyticsQueue& queue);
