@@ -1,4 +1,5 @@
 // List elements read whole where they start, without an event per member.
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <span>
@@ -15,14 +16,14 @@ namespace {
 
 // The closing quote of a string after its opening quote, when every byte in between is
 // printable ASCII other than a backslash; nullptr otherwise.
-const char* plainText(const char* p, const char* end) {
+[[gnu::always_inline]] inline const char* plainText(const char* p, const char* end) {
   p = plainEnd(p, end);
   return p != end && *p == '"' ? p : nullptr;
 }
 
 // The end of a non-negative integer of up to 18 digits as JSON writes it, with its value, when
 // nothing that would make it another number follows; nullptr otherwise.
-const char* plainInteger(const char* p, const char* end, std::int64_t& value) {
+[[gnu::always_inline]] inline const char* plainInteger(const char* p, const char* end, std::int64_t& value) {
   const char* start = p;
   std::int64_t n = 0;
   // Eighteen digits at most are taken, which never overflow; a nineteenth refuses the number below.
@@ -155,9 +156,76 @@ const char* EpisodeEvents::members(const char* q, const char* end) {
   }
 }
 
+namespace {
+
+// Whether the bytes at `q` begin with the literal; a comparison of known length.
+template <std::size_t N>
+bool opens(const char* q, const char* end, const char (&literal)[N]) {
+  return static_cast<std::size_t>(end - q) >= N - 1 && std::memcmp(q, literal, N - 1) == 0;
+}
+
+// What lies between two elements as the writer lays them out.
+constexpr char nextElement[] = ",\n    ";
+
+}  // namespace
+
+const char* EpisodeEvents::writtenCuts(const char* q, const char* end) {
+  const char* taken = nullptr;
+  for (;;) {
+    std::int64_t endFrame = 0;
+    std::int64_t startFrame = 0;
+    if (!opens(q, end, "{\n      \"end\" : ")) return taken;
+    const char* r = plainInteger(q + 16, end, endFrame);
+    if (r == nullptr || !opens(r, end, ",\n      \"start\" : ")) return taken;
+    r = plainInteger(r + 18, end, startFrame);
+    if (r == nullptr || !opens(r, end, "\n    }")) return taken;
+    if (!failure_) {
+      if (cuts_.empty()) cuts_.reserve(static_cast<std::size_t>(end - q) / static_cast<std::size_t>(r + 12 - q));
+      cuts_.push_back(Cut{startFrame, endFrame});
+    }
+    ++index_;
+    taken = r + 6;
+    if (!opens(taken, end, nextElement)) return taken;
+    q = taken + 6;
+  }
+}
+
+const char* EpisodeEvents::writtenMarks(const char* q, const char* end) {
+  const char* taken = nullptr;
+  for (;;) {
+    std::int64_t at = 0;
+    if (!opens(q, end, "{\n      \"at\" : ")) return taken;
+    const char* r = plainInteger(q + 15, end, at);
+    if (r == nullptr || !opens(r, end, ",\n      \"id\" : \"")) return taken;
+    const char* id = r + 16;
+    r = plainText(id, end);
+    if (r == nullptr || !opens(r, end, "\",\n      \"kind\" : \"")) return taken;
+    // A kind of another name goes through the events, which name it in their failure.
+    const auto kind = markKind(std::string_view(r + 19, std::min<std::size_t>(6, static_cast<std::size_t>(end - r - 19))));
+    if (!kind || !opens(r + 25, end, "\"\n    }")) return taken;
+    if (!failure_) {
+      // No more elements of this size than the bytes left can hold: one allocation, no moves.
+      if (marks_.empty()) marks_.reserve(static_cast<std::size_t>(end - q) / static_cast<std::size_t>(r + 38 - q));
+      marks_.push_back(Mark{EntityID{std::string(id, r)}, *kind, at});
+    }
+    ++index_;
+    taken = r + 32;
+    if (!opens(taken, end, nextElement)) return taken;
+    q = taken + 6;
+  }
+}
+
 bool EpisodeEvents::element(const char*& p, const char* end) {
   if (reading_ == List::none || tree_.depth() != listDepth || *p != '{' || !tree_.roomFor(1)) return false;
   if (byValue() && failure_) return false;
+  // The long lists, a run of elements at a time while they are laid out as the writer lays them.
+  if (reading_ == List::cuts || reading_ == List::marks) {
+    const char* q = reading_ == List::cuts ? writtenCuts(p, end) : writtenMarks(p, end);
+    if (q != nullptr) {
+      p = q;
+      return true;
+    }
+  }
   for (auto& f : fields_) f.kind = Value::Kind::missing;
   const char* q = written(p, end);
   if (q == nullptr) q = members(p, end);
