@@ -54,7 +54,7 @@ struct Step {
 };
 
 // Whether the bytes at `q` begin with the literal.
-bool startsWith(const char* q, const char* end, const Step::Literal& literal) {
+[[gnu::always_inline]] inline bool startsWith(const char* q, const char* end, const Step::Literal& literal) {
   static_assert(sizeof literal.bytes == 32);
 #if defined(__SSE2__)
   if (end - q >= 32) {
@@ -158,14 +158,11 @@ const char* EpisodeEvents::members(const char* q, const char* end) {
 
 namespace {
 
-// Whether the bytes at `q` begin with the literal; a comparison of known length.
-template <std::size_t N>
-bool opens(const char* q, const char* end, const char (&literal)[N]) {
-  return static_cast<std::size_t>(end - q) >= N - 1 && std::memcmp(q, literal, N - 1) == 0;
-}
-
-// What lies between two elements as the writer lays them out.
-constexpr char nextElement[] = ",\n    ";
+// The literals of a cut and a mark as the writer lays them out, and what lies between elements.
+constexpr Step::Literal cutEnd{"{\n      \"end\" : "}, cutStart{",\n      \"start\" : "}, cutClose{"\n    }"};
+constexpr Step::Literal markAt{"{\n      \"at\" : "}, markId{",\n      \"id\" : \""},
+    markKindAt{"\",\n      \"kind\" : \""}, markClose{"\"\n    }"};
+constexpr Step::Literal between{",\n    "};
 
 }  // namespace
 
@@ -174,19 +171,21 @@ const char* EpisodeEvents::writtenCuts(const char* q, const char* end) {
   for (;;) {
     std::int64_t endFrame = 0;
     std::int64_t startFrame = 0;
-    if (!opens(q, end, "{\n      \"end\" : ")) return taken;
-    const char* r = plainInteger(q + 16, end, endFrame);
-    if (r == nullptr || !opens(r, end, ",\n      \"start\" : ")) return taken;
-    r = plainInteger(r + 18, end, startFrame);
-    if (r == nullptr || !opens(r, end, "\n    }")) return taken;
+    if (!startsWith(q, end, cutEnd)) return taken;
+    const char* r = plainInteger(q + cutEnd.size, end, endFrame);
+    if (r == nullptr || !startsWith(r, end, cutStart)) return taken;
+    r = plainInteger(r + cutStart.size, end, startFrame);
+    if (r == nullptr || !startsWith(r, end, cutClose)) return taken;
+    r += cutClose.size;
     if (!failure_) {
-      if (cuts_.empty()) cuts_.reserve(static_cast<std::size_t>(end - q) / static_cast<std::size_t>(r + 12 - q));
+      // No more elements of this size than the bytes left can hold: one allocation, no moves.
+      if (cuts_.empty()) cuts_.reserve(static_cast<std::size_t>(end - q) / static_cast<std::size_t>(r - q + between.size));
       cuts_.push_back(Cut{startFrame, endFrame});
     }
     ++index_;
-    taken = r + 6;
-    if (!opens(taken, end, nextElement)) return taken;
-    q = taken + 6;
+    taken = r;
+    if (!startsWith(taken, end, between)) return taken;
+    q = taken + between.size;
   }
 }
 
@@ -194,24 +193,26 @@ const char* EpisodeEvents::writtenMarks(const char* q, const char* end) {
   const char* taken = nullptr;
   for (;;) {
     std::int64_t at = 0;
-    if (!opens(q, end, "{\n      \"at\" : ")) return taken;
-    const char* r = plainInteger(q + 15, end, at);
-    if (r == nullptr || !opens(r, end, ",\n      \"id\" : \"")) return taken;
-    const char* id = r + 16;
+    if (!startsWith(q, end, markAt)) return taken;
+    const char* r = plainInteger(q + markAt.size, end, at);
+    if (r == nullptr || !startsWith(r, end, markId)) return taken;
+    const char* id = r + markId.size;
     r = plainText(id, end);
-    if (r == nullptr || !opens(r, end, "\",\n      \"kind\" : \"")) return taken;
+    if (r == nullptr || !startsWith(r, end, markKindAt)) return taken;
+    const char* idEnd = r;
+    r += markKindAt.size;
     // A kind of another name goes through the events, which name it in their failure.
-    const auto kind = markKind(std::string_view(r + 19, std::min<std::size_t>(6, static_cast<std::size_t>(end - r - 19))));
-    if (!kind || !opens(r + 25, end, "\"\n    }")) return taken;
+    const auto kind = markKind(std::string_view(r, std::min<std::size_t>(6, static_cast<std::size_t>(end - r))));
+    if (!kind || !startsWith(r + 6, end, markClose)) return taken;
+    r += 6 + markClose.size;
     if (!failure_) {
-      // No more elements of this size than the bytes left can hold: one allocation, no moves.
-      if (marks_.empty()) marks_.reserve(static_cast<std::size_t>(end - q) / static_cast<std::size_t>(r + 38 - q));
-      marks_.push_back(Mark{EntityID{std::string(id, r)}, *kind, at});
+      if (marks_.empty()) marks_.reserve(static_cast<std::size_t>(end - q) / static_cast<std::size_t>(r - q + between.size));
+      marks_.push_back(Mark{EntityID{std::string(id, idEnd)}, *kind, at});
     }
     ++index_;
-    taken = r + 32;
-    if (!opens(taken, end, nextElement)) return taken;
-    q = taken + 6;
+    taken = r;
+    if (!startsWith(taken, end, between)) return taken;
+    q = taken + between.size;
   }
 }
 
