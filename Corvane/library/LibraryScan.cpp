@@ -48,10 +48,11 @@ std::expected<QList<LibrarySummary>, LibraryError> scanLibrary(const QString& fo
   std::vector<std::optional<Found>> read(packages.size());
   std::atomic<std::size_t> next{0};
   const auto work = [&] {
+    std::string bytes;  // each document's bytes, in one buffer for all the packages this thread reads
     for (std::size_t i; (i = next.fetch_add(1)) < packages.size();) {
       const fs::path& path = packages[i];
       const VezuveVor::EpisodePackage package{path};
-      auto episode = package.read();
+      auto episode = package.read(bytes);
       if (!episode) continue;
       QUrl url = QUrl::fromLocalFile(QString::fromStdString(path.string()));
       read[i] = Found{path.string(), LibrarySummary::of(*episode, std::move(url), modifiedTime(package.document()))};

@@ -338,3 +338,27 @@ TEST(EpisodeDocument, DamagedDocumentsReadAsTheWholeValueDoes) {
     for (const auto& bytes : damaged) EXPECT_EQ(readStreamed(bytes), readFromValue(bytes)) << at;
   }
 }
+
+TEST(EpisodeDocument, DamagedRunsOfCutsAndMarksReadAsTheWholeValueDoes) {
+  // Runs of several elements laid out as the writer lays them out, damaged at every byte of the
+  // two lists: a later element laid out otherwise, or no JSON, reads as the whole value reads it.
+  Episode episode = EpisodeCoding::decode(slurp("fixtures/documents/golden.json")).value();
+  episode.cuts = {Cut{470000, 470100}, Cut{480000, 480250}, Cut{490000, 490300}};
+  episode.marks = {Mark{EntityID{"m_one"}, Mark::Kind::marker, 1000}, Mark{EntityID{"m_two"}, Mark::Kind::retake, 2000},
+                   Mark{EntityID{"m_three"}, Mark::Kind::marker, 3000}};
+  const std::string written = EpisodeCoding::encode(episode).value();
+  ASSERT_EQ(readStreamed(written), written);
+  for (const char* key : {"\"cuts\" : [", "\"marks\" : ["}) {
+    const std::size_t from = written.find(key);
+    const std::size_t to = written.find("\n  ]", from);
+    ASSERT_NE(to, std::string::npos);
+    for (std::size_t at = from; at < to; ++at) {
+      std::vector<std::string> damaged = {written.substr(0, at) + written.substr(at + 1)};
+      for (char c : {'}', '9', '0', '-', ' ', '"', ',', 'e', '\\', '\xff'}) {
+        damaged.push_back(written);
+        damaged.back()[at] = c;
+      }
+      for (const auto& bytes : damaged) EXPECT_EQ(readStreamed(bytes), readFromValue(bytes)) << at;
+    }
+  }
+}

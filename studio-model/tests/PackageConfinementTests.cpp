@@ -1,4 +1,5 @@
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +80,32 @@ TEST(Folder, ReachesOnlyWhatLiesBeneath) {
   auto made = folder.folder("sound/isolated", true);
   ASSERT_TRUE(made);
   EXPECT_TRUE(fs::is_directory(root.path / "package" / "sound" / "isolated"));
+}
+
+TEST(Folder, ReadsWholeFilesIntoOneKeptText) {
+  // Files read one after another into one text hold exactly their own bytes, whether the text
+  // held more before or the file has no length to size it by (a pipe, read in growing steps).
+  TempFolder root;
+  const std::string big(100'000, 'b');
+  std::string streamed;
+  for (int i = 0; i < 40'000; ++i) streamed += std::to_string(i);
+  spit(root.path / "big", big);
+  spit(root.path / "small", "small");
+  spit(root.path / "empty", "");
+  ASSERT_EQ(::mkfifo((root.path / "pipe").c_str(), 0600), 0);
+  auto folder = Folder::open(root.path).value();
+  std::string bytes;
+  EXPECT_TRUE(folder.read("big", bytes));
+  EXPECT_EQ(bytes, big);
+  EXPECT_TRUE(folder.read("small", bytes));
+  EXPECT_EQ(bytes, "small");
+  EXPECT_TRUE(folder.read("empty", bytes));
+  EXPECT_EQ(bytes, "");
+  std::thread writer([&] { std::ofstream(root.path / "pipe", std::ios::binary) << streamed; });
+  EXPECT_TRUE(folder.read("pipe", bytes));
+  writer.join();
+  EXPECT_EQ(bytes, streamed);
+  EXPECT_EQ(folder.read("missing", bytes).error().value(), ENOENT);
 }
 
 TEST(EpisodePackage, RefusesLinksThatLeadOutOfIt) {

@@ -82,29 +82,46 @@ std::expected<Folder, std::error_code> Folder::folder(std::string_view relative,
 }
 
 std::expected<std::string, std::error_code> Folder::read(std::string_view relative) const {
+  std::string bytes;
+  auto read = this->read(relative, bytes);
+  if (!read) return std::unexpected(read.error());
+  return bytes;
+}
+
+std::expected<void, std::error_code> Folder::read(std::string_view relative, std::string& bytes) const {
   auto file = openFile(relative, O_RDONLY);
   if (!file) return std::unexpected(file.error());
   struct stat info {};
   if (::fstat(file->get(), &info) == 0 && S_ISDIR(info.st_mode))
     return std::unexpected(std::error_code(EISDIR, std::system_category()));
   // Read straight into the text, sized by the file's length and a byte more, so that the end
-  // shows without growing it; a file that grows meanwhile is read to its end all the same.
-  std::string bytes;
+  // shows without growing it; a file that grows meanwhile is read to its end all the same. The
+  // text keeps its storage and holds only what was read, never filled before.
   const bool sized = S_ISREG(info.st_mode) && info.st_size > 0;
-  bytes.resize(sized ? static_cast<std::size_t>(info.st_size) + 1 : 65536);
+  const std::size_t room = sized ? static_cast<std::size_t>(info.st_size) + 1 : 65536;
   std::size_t used = 0;
+  bytes.clear();
   for (;;) {
-    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
-    ssize_t n = ::read(file->get(), bytes.data() + used, bytes.size() - used);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(lastError());
-    }
-    if (n == 0) {
-      bytes.resize(used);
-      return bytes;
-    }
-    used += static_cast<std::size_t>(n);
+    int failure = 0;
+    bool ended = false;
+    bytes.resize_and_overwrite(used == 0 ? room : used * 2, [&](char* text, std::size_t size) {
+      while (used < size) {
+        const ssize_t n = ::read(file->get(), text + used, size - used);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+          failure = errno;
+          break;
+        }
+        if (n == 0) {
+          ended = true;
+          break;
+        }
+        used += static_cast<std::size_t>(n);
+      }
+      return used;
+    });
+    if (failure != 0) return std::unexpected(std::error_code(failure, std::system_category()));
+    if (ended) return {};
   }
 }
 

@@ -1,4 +1,5 @@
 // List elements read whole where they start, without an event per member.
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <span>
@@ -15,14 +16,14 @@ namespace {
 
 // The closing quote of a string after its opening quote, when every byte in between is
 // printable ASCII other than a backslash; nullptr otherwise.
-const char* plainText(const char* p, const char* end) {
+[[gnu::always_inline]] inline const char* plainText(const char* p, const char* end) {
   p = plainEnd(p, end);
   return p != end && *p == '"' ? p : nullptr;
 }
 
 // The end of a non-negative integer of up to 18 digits as JSON writes it, with its value, when
 // nothing that would make it another number follows; nullptr otherwise.
-const char* plainInteger(const char* p, const char* end, std::int64_t& value) {
+[[gnu::always_inline]] inline const char* plainInteger(const char* p, const char* end, std::int64_t& value) {
   const char* start = p;
   std::int64_t n = 0;
   // Eighteen digits at most are taken, which never overflow; a nineteenth refuses the number below.
@@ -53,7 +54,7 @@ struct Step {
 };
 
 // Whether the bytes at `q` begin with the literal.
-bool startsWith(const char* q, const char* end, const Step::Literal& literal) {
+[[gnu::always_inline]] inline bool startsWith(const char* q, const char* end, const Step::Literal& literal) {
   static_assert(sizeof literal.bytes == 32);
 #if defined(__SSE2__)
   if (end - q >= 32) {
@@ -155,9 +156,77 @@ const char* EpisodeEvents::members(const char* q, const char* end) {
   }
 }
 
+namespace {
+
+// The literals of a cut and a mark as the writer lays them out, and what lies between elements.
+constexpr Step::Literal cutEnd{"{\n      \"end\" : "}, cutStart{",\n      \"start\" : "}, cutClose{"\n    }"};
+constexpr Step::Literal markAt{"{\n      \"at\" : "}, markId{",\n      \"id\" : \""},
+    markKindAt{"\",\n      \"kind\" : \""}, markClose{"\"\n    }"};
+constexpr Step::Literal between{",\n    "};
+
+}  // namespace
+
+const char* EpisodeEvents::writtenCuts(const char* q, const char* end) {
+  const char* taken = nullptr;
+  for (;;) {
+    std::int64_t endFrame = 0;
+    std::int64_t startFrame = 0;
+    if (!startsWith(q, end, cutEnd)) return taken;
+    const char* r = plainInteger(q + cutEnd.size, end, endFrame);
+    if (r == nullptr || !startsWith(r, end, cutStart)) return taken;
+    r = plainInteger(r + cutStart.size, end, startFrame);
+    if (r == nullptr || !startsWith(r, end, cutClose)) return taken;
+    r += cutClose.size;
+    if (!failure_) {
+      // No more elements of this size than the bytes left can hold: one allocation, no moves.
+      if (cuts_.empty()) cuts_.reserve(static_cast<std::size_t>(end - q) / static_cast<std::size_t>(r - q + between.size));
+      cuts_.push_back(Cut{startFrame, endFrame});
+    }
+    ++index_;
+    taken = r;
+    if (!startsWith(taken, end, between)) return taken;
+    q = taken + between.size;
+  }
+}
+
+const char* EpisodeEvents::writtenMarks(const char* q, const char* end) {
+  const char* taken = nullptr;
+  for (;;) {
+    std::int64_t at = 0;
+    if (!startsWith(q, end, markAt)) return taken;
+    const char* r = plainInteger(q + markAt.size, end, at);
+    if (r == nullptr || !startsWith(r, end, markId)) return taken;
+    const char* id = r + markId.size;
+    r = plainText(id, end);
+    if (r == nullptr || !startsWith(r, end, markKindAt)) return taken;
+    const char* idEnd = r;
+    r += markKindAt.size;
+    // A kind of another name goes through the events, which name it in their failure.
+    const auto kind = markKind(std::string_view(r, std::min<std::size_t>(6, static_cast<std::size_t>(end - r))));
+    if (!kind || !startsWith(r + 6, end, markClose)) return taken;
+    r += 6 + markClose.size;
+    if (!failure_) {
+      if (marks_.empty()) marks_.reserve(static_cast<std::size_t>(end - q) / static_cast<std::size_t>(r - q + between.size));
+      marks_.push_back(Mark{EntityID{std::string(id, idEnd)}, *kind, at});
+    }
+    ++index_;
+    taken = r;
+    if (!startsWith(taken, end, between)) return taken;
+    q = taken + between.size;
+  }
+}
+
 bool EpisodeEvents::element(const char*& p, const char* end) {
   if (reading_ == List::none || tree_.depth() != listDepth || *p != '{' || !tree_.roomFor(1)) return false;
   if (byValue() && failure_) return false;
+  // The long lists, a run of elements at a time while they are laid out as the writer lays them.
+  if (reading_ == List::cuts || reading_ == List::marks) {
+    const char* q = reading_ == List::cuts ? writtenCuts(p, end) : writtenMarks(p, end);
+    if (q != nullptr) {
+      p = q;
+      return true;
+    }
+  }
   for (auto& f : fields_) f.kind = Value::Kind::missing;
   const char* q = written(p, end);
   if (q == nullptr) q = members(p, end);

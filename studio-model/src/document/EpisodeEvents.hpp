@@ -86,6 +86,10 @@ class EpisodeEvents {
   // (written) or as any plain members (members); nullptr for anything else.
   const char* written(const char* q, const char* end);
   const char* members(const char* q, const char* end);
+  // The end of the run of cuts or marks from `q` laid out as the writer lays them out, each read
+  // into its record, up to the first element laid out otherwise; nullptr when the first is.
+  const char* writtenCuts(const char* q, const char* end);
+  const char* writtenMarks(const char* q, const char* end);
   // Whether the list's elements are records read from values when not read whole.
   bool byValue() const { return reading_ == List::sources || reading_ == List::takes; }
   // The source or take of the members read whole, when they make one as they stand.

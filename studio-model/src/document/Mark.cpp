@@ -10,14 +10,6 @@ using namespace JsonReader;
 
 std::string_view toString(Mark::Kind kind) { return kind == Mark::Kind::marker ? "marker" : "retake"; }
 
-std::optional<Mark::Kind> markKind(std::string_view text) {
-  // Both names are six bytes long: one length check and two comparisons the compiler makes in place.
-  if (text.size() != 6) return std::nullopt;
-  if (std::memcmp(text.data(), "marker", 6) == 0) return Mark::Kind::marker;
-  if (std::memcmp(text.data(), "retake", 6) == 0) return Mark::Kind::retake;
-  return std::nullopt;
-}
-
 nlohmann::json Mark::toJson() const {
   // Made member by member: the episode writes tens of thousands of these.
   Json json(Json::value_t::object);

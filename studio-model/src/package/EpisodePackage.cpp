@@ -132,13 +132,20 @@ std::expected<void, DocumentError> EpisodePackage::write(const Episode& episode)
 }
 
 std::expected<std::string, DocumentError> EpisodePackage::readFile(const fs::path& path) const {
+  std::string bytes;
+  auto read = readFile(path, bytes);
+  if (!read) return std::unexpected(read.error());
+  return bytes;
+}
+
+std::expected<void, DocumentError> EpisodePackage::readFile(const fs::path& path, std::string& bytes) const {
   auto relative = inside(url, path);
   if (!relative) return std::unexpected(DocumentError::outside(path.string()));
   auto folder = this->folder();
   if (!folder) return std::unexpected(folder.error());
-  auto bytes = folder->read(*relative);
-  if (!bytes) return std::unexpected(failure(bytes.error(), *relative));
-  return std::move(*bytes);
+  auto read = folder->read(*relative, bytes);
+  if (!read) return std::unexpected(failure(read.error(), *relative));
+  return {};
 }
 
 std::expected<FileHandle, DocumentError> EpisodePackage::locate(std::string_view relative) const {
@@ -151,12 +158,16 @@ std::expected<FileHandle, DocumentError> EpisodePackage::locate(std::string_view
 }
 
 std::expected<Episode, DocumentError> EpisodePackage::read() const {
-  auto bytes = readFile(document());
-  if (!bytes) {
-    if (bytes.error().kind == DocumentError::Kind::outside) return std::unexpected(bytes.error());
+  std::string bytes;
+  return read(bytes);
+}
+
+std::expected<Episode, DocumentError> EpisodePackage::read(std::string& bytes) const {
+  if (auto read = readFile(document(), bytes); !read) {
+    if (read.error().kind == DocumentError::Kind::outside) return std::unexpected(read.error());
     return std::unexpected(DocumentError::io(noSuchFile));
   }
-  return EpisodeCoding::decode(*bytes);
+  return EpisodeCoding::decode(bytes);
 }
 
 std::map<EntityID, Transcript> EpisodePackage::readTranscripts(const std::vector<EntityID>& sources) const {

@@ -55,6 +55,8 @@ class Folder {
   std::expected<Folder, std::error_code> folder(std::string_view relative, bool make = false) const;
   // The whole file at `relative`.
   std::expected<std::string, std::error_code> read(std::string_view relative) const;
+  // The same into `bytes`, which keeps its storage: one who reads many files reuses one text.
+  std::expected<void, std::error_code> read(std::string_view relative, std::string& bytes) const;
   // The names in the folder, without "." and "..", in no order.
   std::expected<std::vector<std::string>, std::error_code> names() const;
   // Flushes the folder's entries to the device.

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <optional>
 #include <string>
@@ -26,6 +27,13 @@ struct Mark {
 };
 
 std::string_view toString(Mark::Kind kind);
-std::optional<Mark::Kind> markKind(std::string_view text);
+// Inline, since the episode's reader asks it of every mark.
+inline std::optional<Mark::Kind> markKind(std::string_view text) {
+  // Both names are six bytes long: one length check and two comparisons the compiler makes in place.
+  if (text.size() != 6) return std::nullopt;
+  if (std::memcmp(text.data(), "marker", 6) == 0) return Mark::Kind::marker;
+  if (std::memcmp(text.data(), "retake", 6) == 0) return Mark::Kind::retake;
+  return std::nullopt;
+}
 
 }  // namespace VezuveVor

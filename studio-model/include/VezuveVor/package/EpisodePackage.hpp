@@ -58,6 +58,9 @@ struct EpisodePackage {
   std::expected<void, DocumentError> write(const Episode& episode) const;
   // Reads "episode.json" (io 2 when it cannot be read) and decodes it.
   std::expected<Episode, DocumentError> read() const;
+  // The same with the document's bytes read into `bytes`, which keeps its storage, so that one
+  // who reads many packages allocates it once.
+  std::expected<Episode, DocumentError> read(std::string& bytes) const;
 
   // The transcripts of the given sources that can be read; missing or damaged ones are left out.
   std::map<EntityID, Transcript> readTranscripts(const std::vector<EntityID>& sources) const;
@@ -76,6 +79,7 @@ struct EpisodePackage {
   // The whole file at `path` (one the accessors gave, or any path inside the package folder),
   // read beneath the package.
   std::expected<std::string, DocumentError> readFile(const std::filesystem::path& path) const;
+  std::expected<void, DocumentError> readFile(const std::filesystem::path& path, std::string& bytes) const;
   // A handle on the package file at `relative` (checked like `file`), found beneath the package
   // without opening it; its path() is what a library that opens files by path is given.
   std::expected<FileHandle, DocumentError> locate(std::string_view relative) const;
