@@ -250,17 +250,19 @@ std::size_t nextStart(Pattern pattern, std::string_view text, std::size_t from) 
     std::size_t at = from;
 #if defined(__SSE2__)
     for (; at + 16 <= size; at += 16) {
-      const __m128i here = bytesAt(bytes + at);
-      const unsigned starts = passing(_mm_or_si128(
-          _mm_or_si128(inRange(here, '0', '9'), _mm_cmplt_epi8(here, _mm_setzero_si128())),
-          _mm_or_si128(equal(here, '+'), _mm_or_si128(equal(here, '%'), equal(here, '(')))));
-      if (!starts) continue;
+      // The bytes before first: in a block of letters and digits (hex, Base64, words) every one
+      // refuses a start, and the starts need not be looked for.
       const __m128i prior = bytesAt(bytes + at - 1);
       // A letter of either case is a lower-case letter with its 0x20 bit set.
       const unsigned refused = passing(_mm_or_si128(
           _mm_or_si128(inRange(prior, '0', '9'), inRange(_mm_or_si128(prior, _mm_set1_epi8(0x20)), 'a', 'z')),
           _mm_or_si128(_mm_or_si128(equal(prior, '_'), equal(prior, '.')),
                        _mm_or_si128(equal(prior, '+'), equal(prior, '-')))));
+      if (refused == 0xFFFF) continue;
+      const __m128i here = bytesAt(bytes + at);
+      const unsigned starts = passing(_mm_or_si128(
+          _mm_or_si128(inRange(here, '0', '9'), _mm_cmplt_epi8(here, _mm_setzero_si128())),
+          _mm_or_si128(equal(here, '+'), _mm_or_si128(equal(here, '%'), equal(here, '(')))));
       if (const unsigned both = starts & ~refused) return at + static_cast<std::size_t>(std::countr_zero(both));
     }
 #endif
