@@ -304,7 +304,8 @@ TEST(ConsoleRedaction, LookingOnlyWhereAMatchCanBeFindsWhatTheWholeTextHolds) {
 }
 
 // The search for the leads of secrets answers as std::string_view::find wherever a lead stands: at
-// either end, across the blocks it reads at once, after near misses, or nowhere.
+// either end, across the blocks it reads at once, after near misses (many places ending as a lead
+// does), or nowhere.
 TEST(ConsoleRedaction, LookingForSeveralPartsAgreesWithFind) {
   using Redaction::holdsAny;
   const std::string_view leads[] = {"eyJ", "otpauth:", "sk_"};
@@ -313,7 +314,9 @@ TEST(ConsoleRedaction, LookingForSeveralPartsAgreesWithFind) {
                                pad(13, 'e') + "eyJ", pad(14, 'e') + "eyJ", pad(16, 'e') + "eyJ" + pad(30, 'x'),
                                pad(40, 'e') + "ey" + pad(30, 'J'), pad(64, 'o') + "otpauth" + pad(20, ':'),
                                pad(31, 's') + "sk" + pad(31, '_'), pad(17, 'k') + "sk_", pad(100, 'x') + "otpauth:",
-                               pad(47, '0') + "sk_" + pad(47, '0'), pad(200, 'e')};
+                               pad(47, '0') + "sk_" + pad(47, '0'), pad(200, 'e'), pad(15, 'x') + "eyJ",
+                               pad(14, 'x') + "otpauth:", pad(16, '_') + pad(16, ':') + pad(16, 'J') + "sk_",
+                               pad(16, '_') + pad(16, ':') + pad(16, 'J') + "s_k:eJ"};
   for (const auto& text : texts) {
     const bool found = std::ranges::any_of(leads, [&](std::string_view lead) { return text.find(lead) != std::string::npos; });
     EXPECT_EQ(holdsAny(text, leads), found) << text;

@@ -250,17 +250,19 @@ std::size_t nextStart(Pattern pattern, std::string_view text, std::size_t from) 
     std::size_t at = from;
 #if defined(__SSE2__)
     for (; at + 16 <= size; at += 16) {
-      const __m128i here = bytesAt(bytes + at);
-      const unsigned starts = passing(_mm_or_si128(
-          _mm_or_si128(inRange(here, '0', '9'), _mm_cmplt_epi8(here, _mm_setzero_si128())),
-          _mm_or_si128(equal(here, '+'), _mm_or_si128(equal(here, '%'), equal(here, '(')))));
-      if (!starts) continue;
+      // The bytes before first: in a block of letters and digits (hex, Base64, words) every one
+      // refuses a start, and the starts need not be looked for.
       const __m128i prior = bytesAt(bytes + at - 1);
       // A letter of either case is a lower-case letter with its 0x20 bit set.
       const unsigned refused = passing(_mm_or_si128(
           _mm_or_si128(inRange(prior, '0', '9'), inRange(_mm_or_si128(prior, _mm_set1_epi8(0x20)), 'a', 'z')),
           _mm_or_si128(_mm_or_si128(equal(prior, '_'), equal(prior, '.')),
                        _mm_or_si128(equal(prior, '+'), equal(prior, '-')))));
+      if (refused == 0xFFFF) continue;
+      const __m128i here = bytesAt(bytes + at);
+      const unsigned starts = passing(_mm_or_si128(
+          _mm_or_si128(inRange(here, '0', '9'), _mm_cmplt_epi8(here, _mm_setzero_si128())),
+          _mm_or_si128(equal(here, '+'), _mm_or_si128(equal(here, '%'), equal(here, '(')))));
       if (const unsigned both = starts & ~refused) return at + static_cast<std::size_t>(std::countr_zero(both));
     }
 #endif
@@ -440,36 +442,56 @@ std::string replacedMatches(Pattern pattern, std::string_view text, bool (*accep
 }
 
 bool holdsAny(std::string_view text, std::span<const std::string_view> parts) {
+  if (std::ranges::any_of(parts, [](std::string_view part) { return part.empty(); })) return true;
+  // Whether a part ends at the place (where its last byte stands).
+  const auto endsAt = [&](std::size_t place) {
+    for (auto part : parts)
+      if (part.back() == text[place] && place + 1 >= part.size() &&
+          text.compare(place + 1 - part.size(), part.size(), part) == 0)
+        return true;
+    return false;
+  };
   std::size_t at = 0;
 #if defined(__SSE2__)
-  // Sixteen places at a time where the first and the last byte of some part stand (a search led by
-  // one byte stops at each of its many occurrences), each then compared whole: one pass for all.
-  // Each part's first and last byte in every lane, made once (for up to eight parts).
+  // Sixteen places at a time where some part's last byte stands: the leads of secrets end in bytes
+  // that most text seldom holds ("J", ":", "_"), so most blocks cost one comparison for each
+  // different last byte. Only in a block that holds one are the parts' first bytes compared too
+  // (a search led by one byte stops at each of its many occurrences), and each place where both
+  // stand is compared whole: one pass for all (up to eight parts).
   constexpr std::size_t mostParts = 8;
-  __m128i firsts[mostParts], lasts[mostParts];
-  std::size_t longest = 0;
-  for (std::size_t index = 0; index < parts.size() && parts.size() <= mostParts; ++index) {
-    if (parts[index].empty()) return true;
-    longest = std::max(longest, parts[index].size());
-    firsts[index] = _mm_set1_epi8(parts[index].front());
-    lasts[index] = _mm_set1_epi8(parts[index].back());
-  }
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  for (; parts.size() <= mostParts && at + longest + 15 <= text.size(); at += 16) {
-    const __m128i here = bytesAt(bytes + at);
-    __m128i found = _mm_setzero_si128();
-    for (std::size_t index = 0; index < parts.size(); ++index)
-      found = _mm_or_si128(found, _mm_and_si128(_mm_cmpeq_epi8(here, firsts[index]),
-                                                _mm_cmpeq_epi8(bytesAt(bytes + at + parts[index].size() - 1), lasts[index])));
-    unsigned places = passing(found);
-    for (; places; places &= places - 1) {
-      const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(places));
-      for (auto part : parts)
-        if (text.compare(place, part.size(), part) == 0) return true;
+  if (parts.size() <= mostParts) {
+    __m128i firsts[mostParts], lasts[mostParts], distinctLasts[mostParts];
+    std::size_t distinct = 0, longest = 0;
+    for (std::size_t index = 0; index < parts.size(); ++index) {
+      const auto part = parts[index];
+      longest = std::max(longest, part.size());
+      firsts[index] = _mm_set1_epi8(part.front());
+      lasts[index] = _mm_set1_epi8(part.back());
+      if (std::ranges::none_of(parts.first(index), [&](std::string_view other) { return other.back() == part.back(); }))
+        distinctLasts[distinct++] = lasts[index];
+    }
+    // Before the longest part fits, place by place.
+    for (; at + 1 < longest && at < text.size(); ++at)
+      if (endsAt(at)) return true;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (; at + 16 <= text.size(); at += 16) {
+      const __m128i here = bytesAt(bytes + at);
+      __m128i ending = _mm_setzero_si128();
+      for (std::size_t index = 0; index < distinct; ++index)
+        ending = _mm_or_si128(ending, _mm_cmpeq_epi8(here, distinctLasts[index]));
+      if (!passing(ending)) continue;
+      __m128i found = _mm_setzero_si128();
+      for (std::size_t index = 0; index < parts.size(); ++index)
+        found = _mm_or_si128(found, _mm_and_si128(_mm_cmpeq_epi8(here, lasts[index]),
+                                                  _mm_cmpeq_epi8(bytesAt(bytes + at + 1 - parts[index].size()), firsts[index])));
+      for (unsigned places = passing(found); places; places &= places - 1)
+        if (endsAt(at + static_cast<std::size_t>(std::countr_zero(places)))) return true;
     }
   }
 #endif
-  return std::ranges::any_of(parts, [&](std::string_view part) { return text.find(part, at) != std::string_view::npos; });
+  for (; at < text.size(); ++at)
+    if (endsAt(at)) return true;
+  return false;
 }
 
 std::string asciiDigits(std::string_view text) {
