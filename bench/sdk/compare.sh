@@ -44,30 +44,30 @@ for i in $(seq 2000); do echo "url = \"$fast_base/bench\""; echo "output = /dev/
 
 if [[ $only == all || $only == calls ]]; then
 echo "== calls: ours vs curl --parallel (2000 calls, 8 at a time)"
-farm-bench -n 5 --timeout 600 --vs "curl -s --cacert $dir/ca.pem --parallel --parallel-max 8 -K $urls" -- \
+"$top/bench/paired.py" -n 5 --timeout 600 --vs "curl -s --cacert $dir/ca.pem --parallel --parallel-max 8 -K $urls" -- \
   "$client" calls "$fast_base" "$dir/ca.pem" 2000 8
 fi
 if [[ $only == all || $only == stream ]]; then
 echo "== stream of 100 MB: ours vs curl -N"
-farm-bench -n 5 --timeout 600 --vs "curl -s -N --cacert $dir/ca.pem -o /dev/null $fast_base/stream" -- \
+"$top/bench/paired.py" -n 5 --timeout 600 --vs "curl -s -N --cacert $dir/ca.pem -o /dev/null $fast_base/stream" -- \
   "$client" stream "$fast_base" "$dir/ca.pem"
 fi
 if [[ $only == all || $only == lines ]]; then
 echo "== 100 MB in lines of 1 MiB: ours vs curl -N"
-farm-bench -n 5 --timeout 600 --vs "curl -s -N --cacert $dir/ca.pem -o /dev/null $base/long" -- \
+"$top/bench/paired.py" -n 5 --timeout 600 --vs "curl -s -N --cacert $dir/ca.pem -o /dev/null $base/long" -- \
   "$client" stream "$base" "$dir/ca.pem" /long
 echo "== a single line of 50 MB: the stream ends at 1 MiB"
-farm-bench -n 5 --timeout 600 -- "$client" stream "$base" "$dir/ca.pem" /line
+"$top/bench/paired.py" -n 5 --timeout 600 -- "$client" stream "$base" "$dir/ca.pem" /line
 echo "== a single line of 50 MB: the engine reads it whole, vs curl -N"
-farm-bench -n 5 --timeout 600 --vs "curl -s -N --cacert $dir/ca.pem -o /dev/null $base/line" -- \
+"$top/bench/paired.py" -n 5 --timeout 600 --vs "curl -s -N --cacert $dir/ca.pem -o /dev/null $base/line" -- \
   "$client" bytes "$base" "$dir/ca.pem" /line
 fi
 if [[ $only == all || $only == download ]]; then
 echo "== a download of 100 MB held whole (peak memory): ours vs curl -o /dev/null"
-farm-bench -n 5 --timeout 600 --vs "curl -s --cacert $dir/ca.pem -o /dev/null $base/download" -- \
+"$top/bench/paired.py" -n 5 --timeout 600 --vs "curl -s --cacert $dir/ca.pem -o /dev/null $base/download" -- \
   "$client" download "$base" "$dir/ca.pem" /download
 echo "== the same without a Content-Length (chunked)"
-farm-bench -n 5 --timeout 600 --vs "curl -s --cacert $dir/ca.pem -o /dev/null $base/download-chunked" -- \
+"$top/bench/paired.py" -n 5 --timeout 600 --vs "curl -s --cacert $dir/ca.pem -o /dev/null $base/download-chunked" -- \
   "$client" download "$base" "$dir/ca.pem" /download-chunked
 fi
 if [[ $only == all || $only == hashes ]]; then

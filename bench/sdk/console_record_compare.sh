@@ -27,11 +27,11 @@ read -r _ <&"${backend[0]}"
 base="https://localhost:$port"
 if [[ -z $only || $only == calls ]]; then
 echo "== $count SDK calls with a 1 MB JSON answer: recording on vs off"
-farm-bench -n 5 --timeout 600 --vs "$client calls $base $dir/ca.pem $count off" -- "$client" calls "$base" "$dir/ca.pem" "$count" on
+"$top/bench/paired.py" -n 5 --timeout 600 --vs "$client calls $base $dir/ca.pem $count off" -- "$client" calls "$base" "$dir/ca.pem" "$count" on
 fi
 if [[ -z $only || $only == curl ]]; then
 echo "== $count 1 MB curl downloads: through ConsoleCurlCapture vs bare (goal: at most 5 % more)"
-farm-bench -n 5 --timeout 600 --vs "$client curl $base $dir/ca.pem $count off" -- "$client" curl "$base" "$dir/ca.pem" "$count" on
+"$top/bench/paired.py" -n 5 --timeout 600 --vs "$client curl $base $dir/ca.pem $count off" -- "$client" curl "$base" "$dir/ca.pem" "$count" on
 fi
 if [[ -z $only || $only == exchange ]]; then
 echo "== in process"

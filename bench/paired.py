@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""Times whole commands over several runs, and pairs one against another.
+
+    bench/paired.py [-n RUNS] [--warmup N] [--timeout SECONDS] [--vs 'OTHER COMMAND'] -- COMMAND [ARG ...]
+
+Each run's user, system and wall time and its peak memory come from the kernel's accounting of the
+finished process (wait4; the peak from GNU time where it is installed). With --vs the two commands run in turn, A B A B ..., after the warm-up,
+and each figure's ratio A/B is taken pair by pair, so a comparison holds while the machine's speed
+drifts. The other command is one string split as a shell splits words; neither is given a shell.
+What the commands print is thrown away. Prints the minimum, median and maximum of each figure.
+"""
+
+import argparse
+import os
+import shlex
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+
+# A child forked from this interpreter would count the interpreter's pages in its peak; GNU time,
+# a small program, starts the command and reports its peak alone.
+TIME = "/usr/bin/time"
+
+
+def run_once(command, deadline):
+    peak = tempfile.NamedTemporaryFile("r")
+    spawned = [TIME, "-f", "%M", "-o", peak.name, *command] if os.access(TIME, os.X_OK) else command
+    started = time.perf_counter()
+    process = subprocess.Popen(spawned, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    while True:
+        pid, status, usage = os.wait4(process.pid, os.WNOHANG)
+        if pid:
+            break
+        if time.monotonic() > deadline:
+            process.kill()
+            os.wait4(process.pid, 0)
+            raise TimeoutError
+        time.sleep(0.001)
+    wall = time.perf_counter() - started
+    reported = peak.read().split()
+    peak_kib = int(reported[-1]) if reported and reported[-1].isdigit() else usage.ru_maxrss
+    return {
+        "user": usage.ru_utime,
+        "sys": usage.ru_stime,
+        "cpu": usage.ru_utime + usage.ru_stime,
+        "wall": wall,
+        "peak MiB": peak_kib / 1024,
+        "status": os.waitstatus_to_exitcode(status),
+    }
+
+
+FIGURES = ["user", "sys", "cpu", "wall", "peak MiB"]
+
+
+def spread(values):
+    return f"{min(values):10.4f} {statistics.median(values):10.4f} {max(values):10.4f}"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("-n", type=int, default=5, help="counted runs of each command")
+    parser.add_argument("--warmup", type=int, default=1, help="runs not counted, first")
+    parser.add_argument("--timeout", type=float, default=100, help="one bound on the whole call, in seconds")
+    parser.add_argument("--vs", help="a second command to pair against")
+    parser.add_argument("command", nargs=argparse.REMAINDER)
+    options = parser.parse_args()
+    command = options.command[1:] if options.command[:1] == ["--"] else options.command
+    if not command or options.n < 1:
+        parser.error("a command after -- and at least one run are needed")
+    commands = [command] + ([shlex.split(options.vs)] if options.vs else [])
+    deadline = time.monotonic() + options.timeout
+    runs = [[] for _ in commands]
+    try:
+        for _ in range(options.warmup):
+            for each in commands:
+                run_once(each, deadline)
+        for _ in range(options.n):
+            for each, kept in zip(commands, runs):
+                kept.append(run_once(each, deadline))
+    except TimeoutError:
+        print(f"stopped at the bound of {options.timeout:g} s; the finished runs follow")
+    counted = min(len(kept) for kept in runs)
+    print(f"{os.cpu_count()} processors, load {os.getloadavg()[0]:.2f}; {counted} counted runs"
+          f" after {options.warmup} warm-up")
+    if counted == 0:
+        return 3
+    for name, each, kept in zip("AB", commands, runs):
+        print(f"{name}: {shlex.join(each)}")
+        statuses = sorted({run['status'] for run in kept})
+        if statuses != [0]:
+            print(f"   exit statuses: {statuses}")
+        print(f"   {'figure':10} {'min':>10} {'median':>10} {'max':>10}")
+        for figure in FIGURES:
+            print(f"   {figure:10} {spread([run[figure] for run in kept])}")
+    if len(runs) == 2:
+        print("A/B, pair by pair")
+        for figure in FIGURES:
+            ratios = [a[figure] / b[figure] for a, b in zip(runs[0], runs[1]) if b[figure] > 0]
+            if ratios:
+                print(f"   {figure:10} {spread(ratios)}")
+    return 0 if counted == options.n else 3
+
+
+if __name__ == "__main__":
+    sys.exit(main())
