@@ -256,6 +256,11 @@ class NewEpisodeScreen(unittest.TestCase):
             for door in (RECORD, BRING, RESEARCH):
                 self.assertLess(driven.centre(studio.control(door))[0], panel, door + " lies under the Producer panel")
             self.shot("new-episode-doors-beside-panel-light-1180x700")
+        finally:
+            studio.close()
+        studio = self.open("light")
+        try:
+            self.new_episode_page(studio)
             studio.click(RESEARCH)
             self.assertTrue(eventually(lambda: studio.ask("controls Research this").startswith("drive control Button")))
             # Files handed in while the research door is open bring their progress card into sight.
