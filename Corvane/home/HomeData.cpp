@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QPointer>
 #include <cmath>
+#include <numeric>
 #include <unicode/ucal.h>
 
 namespace Corvane {
@@ -53,9 +54,9 @@ QCoro::Task<> sleepFor(std::chrono::milliseconds wait) { co_await QCoro::sleepFo
 std::shared_ptr<const SaidIndex> updatedIndex(const std::shared_ptr<const SaidIndex>& before,
                                               const std::vector<SaidIndex::Package>& packages,
                                               SaidIndex::Cancelled cancelled) {
-  SaidIndex next = before->updated(packages, cancelled);
-  if (next.entries == before->entries && next.unread == before->unread) return before;
-  return std::make_shared<const SaidIndex>(std::move(next));
+  SaidIndex::Update next = before->updated(packages, cancelled);
+  if (!next.changed) return before;
+  return std::make_shared<const SaidIndex>(std::move(next.index));
 }
 
 }  // namespace
@@ -189,17 +190,28 @@ QList<LibrarySummary> HomeData::recent() const { return episodes().mid(0, 3); }
 
 QList<LibrarySummary> HomeData::archive() const {
   const Listed& list = listed();
+  if (spacesTrimmed(query_).isEmpty()) return list.episodes;
+  QList<LibrarySummary> found;
+  for (const qsizetype place : archivePlaces()) found.append(list.episodes[place]);
+  return found;
+}
+
+std::vector<qsizetype> HomeData::archivePlaces() const {
+  const Listed& list = listed();
+  std::vector<qsizetype> places;
   const QString trimmed = spacesTrimmed(query_);
-  if (trimmed.isEmpty()) return list.episodes;
+  if (trimmed.isEmpty()) {
+    places.resize(std::size_t(list.episodes.size()));
+    std::iota(places.begin(), places.end(), qsizetype(0));
+    return places;
+  }
   // Folded at the first query, not when the page first shows.
   if (list.foldedTitles.empty())
     for (const auto& episode : list.episodes) listed_->foldedTitles.push_back(SaidFolding::folded(episode.title));
   const std::u16string needle = SaidFolding::folded(trimmed);
-  QList<LibrarySummary> found;
   for (qsizetype i = 0; i < list.episodes.size(); ++i)
-    if (list.foldedTitles[static_cast<std::size_t>(i)].find(needle) != std::u16string::npos)
-      found.append(list.episodes[i]);
-  return found;
+    if (list.foldedTitles[static_cast<std::size_t>(i)].find(needle) != std::u16string::npos) places.push_back(i);
+  return places;
 }
 
 HomeData::Out HomeData::out() const {

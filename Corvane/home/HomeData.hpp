@@ -99,6 +99,8 @@ class HomeData : public QObject {
   QList<LibrarySummary> recent() const;
   // The home list, or the episodes whose title holds the query trimmed of spaces and tabs.
   QList<LibrarySummary> archive() const;
+  // The places in the home list of the archive's episodes, ascending.
+  std::vector<qsizetype> archivePlaces() const;
   Out out() const;
   Edited editedThisMonth() const;
   // The newest episode counts the list, the oldest 1; one not listed the count.

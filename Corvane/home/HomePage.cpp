@@ -21,7 +21,8 @@ QString localPath(const QUrl& url) { return url.toLocalFile(); }
 
 }  // namespace
 
-HomePage::HomePage(QObject* parent) : QObject(parent) {}
+HomePage::HomePage(QObject* parent)
+    : QObject(parent), archive_([this](qsizetype place) { return rowTexts(place); }), said_(HomeData::saidMost) {}
 HomePage::~HomePage() = default;
 
 void HomePage::usePosts(HomePosts::Source posts) { postsSource() = std::move(posts); }
@@ -46,16 +47,15 @@ void HomePage::start(HomeData::Seams seams) {
     connect(data, signal, this, &HomePage::changed);
   connect(data, &HomeData::showAllChanged, this, [this] {
     // The rows say "Due Thu" or "Out Mar 3" from the time the archive opens.
-    rowTexts_.clear();
+    resetArchive();
     Q_EMIT showAllChanged();
   });
-  connect(data, &HomeData::saidChanged, this, &HomePage::saidChanged);
+  connect(data, &HomeData::saidChanged, this, &HomePage::showSaid);
   connect(data, &HomeData::queryChanged, this, [this] {
     Q_EMIT queryChanged();
-    // A keystroke that keeps the same episodes leaves the rows as they are drawn.
-    QList<QUrl> found;
-    for (const auto& episode : data_->archive()) found.append(episode.url);
-    if (found != archiveShown_) Q_EMIT archiveChanged();
+    // A keystroke that keeps the same episodes leaves the rows as they are drawn; one that
+    // narrows or widens them removes or inserts only the rows that went or came.
+    if (archive_.narrow(data_->archivePlaces())) Q_EMIT archiveChanged();
   });
   connect(data, &HomeData::libraryChanged, this, &HomePage::everythingChanged);
   if (auto* setup = library_->setup()) connect(setup, &StudioSetup::showsChanged, this, &HomePage::everythingChanged);
@@ -73,14 +73,17 @@ void HomePage::start(HomeData::Seams seams) {
       if (data_) data_->loadScheduledPosts();
     });
   // The page was read before its model existed; a library read earlier sends no change of its own.
+  resetArchive();
+  showSaid();
   Q_EMIT changed();
   Q_EMIT showAllChanged();
   Q_EMIT archiveChanged();
 }
 
 void HomePage::everythingChanged() {
-  rowTexts_.clear();
+  resetArchive();
   homeListChanged();
+  showSaid();
   Q_EMIT changed();
   Q_EMIT archiveChanged();
   Q_EMIT saidChanged();
@@ -159,35 +162,37 @@ QVariantList HomePage::tiles() const {
 
 QString HomePage::count() const { return QString::number(data_ ? data_->episodes().size() : 0); }
 
-QVariantList HomePage::archive() const {
-  QVariantList rows;
-  archiveShown_.clear();
-  if (!data_) return rows;
-  for (const auto& episode : data_->archive()) {
-    archiveShown_.append(episode.url);
-    auto row = rowTexts_.find(episode.url);
-    if (row == rowTexts_.end()) {
-      QVariantMap made = EpisodeRowText::archive(episode, data_->number(episode), data_->now(), data_->locale());
-      made.insert(QStringLiteral("url"), episode.url);
-      row = rowTexts_.insert(episode.url, std::move(made));
-    }
-    rows.append(*row);
-  }
-  return rows;
+void HomePage::resetArchive() {
+  rowTexts_.clear();
+  archive_.reset(data_ ? data_->archivePlaces() : std::vector<qsizetype>{});
 }
 
-QVariantList HomePage::said() const {
-  QVariantList rows;
-  if (!data_) return rows;
-  for (const auto& hit : data_->said()) {
-    const auto episode = data_->episode(hit.url);
-    rows.append(QVariantMap{
-        {QStringLiteral("id"), hit.id()},
-        {QStringLiteral("quote"), QChar(0x201C) + hit.quote + QChar(0x201D)},
-        {QStringLiteral("detail"), HomeLines::saidEpisode(episode, episode ? data_->number(*episode) : 0) +
-                                       HomeTexts::separator + clockText(hit.frame)}});
+QVariantMap HomePage::rowTexts(qsizetype place) const {
+  if (!data_) return {};
+  const auto list = data_->episodes();
+  if (place < 0 || place >= list.size()) return {};
+  const LibrarySummary& episode = list[place];
+  auto row = rowTexts_.find(episode.url);
+  if (row == rowTexts_.end()) {
+    QVariantMap made = EpisodeRowText::archive(episode, data_->number(episode), data_->now(), data_->locale());
+    made.insert(QStringLiteral("url"), episode.url);
+    row = rowTexts_.insert(episode.url, std::move(made));
   }
-  return rows;
+  return *row;
+}
+
+void HomePage::showSaid() {
+  std::vector<SaidRows::Row> rows;
+  if (data_)
+    for (const auto& hit : data_->said()) {
+      const auto episode = data_->episode(hit.url);
+      rows.push_back({QChar(0x201C) + hit.quote + QChar(0x201D),
+                      HomeLines::saidEpisode(episode, episode ? data_->number(*episode) : 0) + HomeTexts::separator +
+                          clockText(hit.frame)});
+    }
+  const int before = said_.shown();
+  said_.show(std::move(rows));
+  if (said_.shown() != before) Q_EMIT saidChanged();
 }
 
 QVariantMap HomePage::texts() const {
@@ -226,9 +231,10 @@ void HomePage::openLatest(int index) {
 }
 
 void HomePage::openArchive(int index) {
-  if (!data_) return;
-  const auto list = data_->archive();
-  if (index >= 0 && index < list.size()) open(list[index]);
+  if (!data_ || index < 0 || static_cast<std::size_t>(index) >= archive_.places().size()) return;
+  const auto list = data_->episodes();
+  const qsizetype place = archive_.places()[static_cast<std::size_t>(index)];
+  if (place < list.size()) open(list[place]);
 }
 
 void HomePage::hear(int index) {

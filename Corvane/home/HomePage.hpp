@@ -3,6 +3,7 @@
 #include "AppRouter.hpp"
 #include "HomeData.hpp"
 #include "HomePosts.hpp"
+#include "HomeRows.hpp"
 
 #include <QObject>
 #include <QPointer>
@@ -39,8 +40,13 @@ class HomePage : public QObject, public QQmlParserStatus {
   Q_PROPERTY(QVariantList posts READ posts NOTIFY changed)
   Q_PROPERTY(QVariantList tiles READ tiles NOTIFY changed)
   Q_PROPERTY(QString count READ count NOTIFY archiveChanged)
-  Q_PROPERTY(QVariantList archive READ archive NOTIFY archiveChanged)
-  Q_PROPERTY(QVariantList said READ said NOTIFY saidChanged)
+  // The archive's rows (role `row`: what `ArchiveRow` shows), changed row by row as the query
+  // narrows them.
+  Q_PROPERTY(QAbstractItemModel* archive READ archive CONSTANT)
+  // The hits in what was said: `saidMost` rows (roles `quote`, `detail`, `shown`), of which the
+  // first `saidCount` are shown.
+  Q_PROPERTY(QAbstractItemModel* said READ said CONSTANT)
+  Q_PROPERTY(int saidCount READ saidCount NOTIFY saidChanged)
   // The most hits `said` holds.
   Q_PROPERTY(int saidMost READ saidMost CONSTANT)
   Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
@@ -76,8 +82,9 @@ class HomePage : public QObject, public QQmlParserStatus {
   QVariantList posts() const;
   QVariantList tiles() const;
   QString count() const;
-  QVariantList archive() const;
-  QVariantList said() const;
+  ArchiveRows* archive() { return &archive_; }
+  SaidRows* said() { return &said_; }
+  int saidCount() const { return said_.shown(); }
   static int saidMost() { return HomeData::saidMost; }
   QVariantMap texts() const;
 
@@ -107,6 +114,7 @@ class HomePage : public QObject, public QQmlParserStatus {
   void showAllChanged();
   void queryChanged();
   void archiveChanged();
+  // The number of hits shown changed.
   void saidChanged();
 
  private:
@@ -114,6 +122,12 @@ class HomePage : public QObject, public QQmlParserStatus {
   void homeListChanged();
   // The list, the shows or the numbering changed: every view reads again.
   void everythingChanged();
+  // The archive's rows from the first, with texts made anew when they are read.
+  void resetArchive();
+  // The said rows of the model's hits.
+  void showSaid();
+  // The texts of the archive row of the home list's episode at `place`, made once per home list.
+  QVariantMap rowTexts(qsizetype place) const;
   QCoro::Task<> recording();
 
   QPointer<Library> library_;
@@ -123,8 +137,8 @@ class HomePage : public QObject, public QQmlParserStatus {
   QList<LibrarySummary> shownList_;
   // The archive's row texts by package, made once for each home list.
   mutable QHash<QUrl, QVariantMap> rowTexts_;
-  // The episodes of the archive's rows as last read.
-  mutable QList<QUrl> archiveShown_;
+  ArchiveRows archive_;
+  SaidRows said_;
 };
 
 }  // namespace Corvane

@@ -92,8 +92,9 @@ std::optional<SaidIndex::Entry> SaidIndex::read(const QUrl& url, std::int64_t mo
   return entry(words, modified);
 }
 
-SaidIndex SaidIndex::updated(const std::vector<Package>& packages, Cancelled cancelled) const {
-  SaidIndex next;
+SaidIndex::Update SaidIndex::updated(const std::vector<Package>& packages, Cancelled cancelled) const {
+  Update update;
+  SaidIndex& next = update.index;
   std::vector<Package> toRead;
   for (const auto& [url, modified] : packages) {
     if (const auto kept = entries.find(url); kept != entries.end() && kept->second->modified == modified) {
@@ -119,14 +120,21 @@ SaidIndex SaidIndex::updated(const std::vector<Package>& packages, Cancelled can
     for (std::size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
     work();
   }
-  if (stoppedBy(cancelled)) return next;
+  // What was kept is a part of this index, so its size alone tells whether anything was left
+  // out; each package read anew is a new entry or a new unread time.
+  const bool leftOut = next.entries.size() != entries.size() || next.unread.size() != unread.size();
+  if (stoppedBy(cancelled)) {
+    update.changed = leftOut;
+    return update;
+  }
   for (std::size_t i = 0; i < toRead.size(); ++i) {
     if (read[i])
       next.entries.insert_or_assign(toRead[i].first, std::make_shared<const Entry>(std::move(*read[i])));
     else
       next.unread.insert_or_assign(toRead[i].first, toRead[i].second);
   }
-  return next;
+  update.changed = leftOut || !toRead.empty();
+  return update;
 }
 
 std::vector<SaidIndex::Hit> SaidIndex::hits(const QString& query, const std::vector<QUrl>& urls, const QLocale&,

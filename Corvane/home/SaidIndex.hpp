@@ -56,10 +56,13 @@ struct SaidIndex {
   // Shared, so that handing the index to a search copies no words.
   std::map<QUrl, std::shared_ptr<const Entry>> entries;
 
+  // An update's index, and whether it differs from the one it began from (an entry read, dropped
+  // or read again, or a package newly found unreadable or gone from that list).
+  struct Update;
   // A new index over exactly these packages: an entry read for the same modified time is kept,
   // the others read again (several at a time). A package that reads to no entry is not read
   // again until its time changes.
-  SaidIndex updated(const std::vector<Package>& packages, Cancelled cancelled = nullptr) const;
+  Update updated(const std::vector<Package>& packages, Cancelled cancelled = nullptr) const;
   // The words of a package still heard in its edited episode; none when the package cannot be
   // read or nothing in it is heard.
   static std::optional<Entry> read(const QUrl& url, std::int64_t modified);
@@ -73,6 +76,11 @@ struct SaidIndex {
 
   // Packages that read to no entry, with the time they were read for.
   std::map<QUrl, std::int64_t> unread;
+};
+
+struct SaidIndex::Update {
+  SaidIndex index;
+  bool changed = false;
 };
 
 }  // namespace Corvane

@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
     page->setQuery(phrase.left(typed));
   });
   FrameRun::print("typing in the archive's search field, ten keys a second", typing, &standing);
-  std::printf("  archive rows at the end: %lld, said rows: %lld\n", static_cast<long long>(page->archive().size()),
-              static_cast<long long>(page->said().size()));
+  std::printf("  archive rows at the end: %lld, said rows: %lld\n", static_cast<long long>(page->archive()->rowCount()),
+              static_cast<long long>(page->saidCount()));
   return 0;
 }

@@ -89,7 +89,7 @@ int search(const QString& folder, const QString& phrase, int repeat) {
   const auto list = packages(folder);
   std::vector<QUrl> urls;
   for (const auto& [url, modified] : list) urls.push_back(url);
-  const auto index = Corvane::SaidIndex().updated(list);
+  const auto index = Corvane::SaidIndex().updated(list).index;
   std::vector<double> times;
   std::size_t hits = 0;
   for (int i = 0; i < repeat; ++i) {
@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "make" && argc == 4) return make(argv[2], std::atoi(argv[3]));
   if (mode == "build" && argc == 3) {
-    const auto index = Corvane::SaidIndex().updated(packages(QString::fromLocal8Bit(argv[2])));
+    const auto index = Corvane::SaidIndex().updated(packages(QString::fromLocal8Bit(argv[2]))).index;
     std::printf("%zu entries\n", index.entries.size());
     return index.entries.empty() ? 1 : 0;
   }

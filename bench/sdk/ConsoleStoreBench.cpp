@@ -1,5 +1,6 @@
 // The debug console's store: appending 10,000 network records in batches of 50 through
-// ConsoleStorage (as the disk queue does, from the SDK's executor), beside a loop of write(2) of the same encoded lines; and the orphan-blob pass after
+// ConsoleStorage (as the disk queue does, from the SDK's executor), beside a loop of write(2) of the
+// same encoded lines, one call a batch, in alternating rounds; and the orphan-blob pass after
 // an eviction over 32 MiB of session files (a launch that evicts the oldest session reads every
 // other session's file). console_store_compare.sh prints them beside Python and jq.
 // Usage: tandry-console-bench append FOLDER | tandry-console-bench orphans FOLDER
@@ -14,10 +15,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 using namespace Tandry;
 
@@ -67,24 +70,71 @@ int main(int argc, char** argv) {
   const std::string folder = argv[2];
   std::filesystem::remove_all(folder);
   if (mode == "append") {
+    std::filesystem::create_directories(folder);
     std::vector<ConsoleStoredRecord> records;
     for (int i = 0; i < 10000; ++i) records.push_back(ConsoleStoredRecord::of(sample(i)));
-    ConsoleStorage storage(folder + "/store");
-    auto session = ConsoleSession::current("0.20.0");
-    waitVoid(storage.beginLaunch(session, true));
-    // The batches are made beforehand: the disk queue hands its drained batch over whole.
-    std::vector<std::vector<ConsoleStoredRecord>> batches;
-    for (std::size_t at = 0; at < records.size(); at += 50)
-      batches.emplace_back(records.begin() + static_cast<std::ptrdiff_t>(at),
-                           records.begin() + static_cast<std::ptrdiff_t>(at + 50));
-    // Driven as the console's disk queue drives it: one drain on the SDK's executor awaiting each
-    // batch before the next.
-    double store = seconds([&] {
-      auto drain = [&]() -> Runtime::Task<void> {
-        for (auto& batch : batches) co_await storage.append(std::move(batch), session.id);
-      };
-      boost::asio::co_spawn(Runtime::sharedExecutor(), drain(), boost::asio::use_future).get();
-    });
+    // The same lines, encoded beforehand, for the loop of write(2).
+    std::vector<std::string> lines;
+    for (const auto& record : records) lines.push_back(*ConsoleCoding::encoded(record) + "\n");
+    // The store into a new folder: its batches are made beforehand (the disk queue hands its
+    // drained batch over whole) and driven as the disk queue drives them, one drain on the SDK's
+    // executor awaiting each batch before the next.
+    auto timeStore = [&](const std::string& place) {
+      ConsoleStorage storage(place);
+      auto session = ConsoleSession::current("0.20.0");
+      waitVoid(storage.beginLaunch(session, true));
+      std::vector<std::vector<ConsoleStoredRecord>> batches;
+      for (std::size_t at = 0; at < records.size(); at += 50)
+        batches.emplace_back(records.begin() + static_cast<std::ptrdiff_t>(at),
+                             records.begin() + static_cast<std::ptrdiff_t>(at + 50));
+      return seconds([&] {
+        auto drain = [&]() -> Runtime::Task<void> {
+          for (auto& batch : batches) co_await storage.append(std::move(batch), session.id);
+        };
+        boost::asio::co_spawn(Runtime::sharedExecutor(), drain(), boost::asio::use_future).get();
+      });
+    };
+    // The encoded lines joined 50 to a buffer, one write(2) a batch as the store makes. They are
+    // copied beforehand as the store's batches are, so both read what was just made: lines left
+    // cold by the store's round took the loop twice as long as lines it had just read.
+    auto timePlain = [&](const std::string& file) {
+      std::filesystem::remove(file);
+      const auto made = lines;
+      int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+      double taken = seconds([&] {
+        for (std::size_t at = 0; at < made.size(); at += 50) {
+          std::string buffer;
+          for (std::size_t i = at; i < at + 50; ++i) buffer += made[i];
+          if (::write(descriptor, buffer.data(), buffer.size()) < 0) std::perror("write");
+        }
+      });
+      ::close(descriptor);
+      return taken;
+    };
+    // Rounds in turn, which goes first alternating, each pair writing new files; the medians and
+    // the median of the rounds' ratios.
+    constexpr int rounds = 7;
+    std::vector<double> stores, plains, ratios;
+    for (int round = 0; round < rounds; ++round) {
+      const auto place = folder + "/store-" + std::to_string(round);
+      double store = 0, plain = 0;
+      if (round % 2 == 0) {
+        store = timeStore(place);
+        plain = timePlain(folder + "/plain.jsonl");
+      } else {
+        plain = timePlain(folder + "/plain.jsonl");
+        store = timeStore(place);
+      }
+      // The last round's store stays, for its file to be compared with plain.jsonl.
+      if (round + 1 < rounds) std::filesystem::remove_all(place);
+      stores.push_back(store);
+      plains.push_back(plain);
+      ratios.push_back(store / plain);
+    }
+    auto median = [](std::vector<double> values) {
+      std::ranges::sort(values);
+      return values[values.size() / 2];
+    };
     // The encoding alone, as the store does it: a batch's lines into one kept buffer.
     std::string kept;
     double encoding = seconds([&] {
@@ -94,21 +144,9 @@ int main(int argc, char** argv) {
           if (ConsoleCoding::appendEncoded(kept, records[i])) kept += '\n';
       }
     });
-    // The same lines, encoded beforehand, written 50 a call.
-    std::vector<std::string> lines;
-    for (const auto& record : records) lines.push_back(*ConsoleCoding::encoded(record) + "\n");
-    int descriptor = ::open((folder + "/plain.jsonl").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    double plain = seconds([&] {
-      for (std::size_t at = 0; at < lines.size(); at += 50) {
-        std::string buffer;
-        for (std::size_t i = at; i < at + 50; ++i) buffer += lines[i];
-        if (::write(descriptor, buffer.data(), buffer.size()) < 0) std::perror("write");
-      }
-    });
-    ::close(descriptor);
     std::printf("ConsoleStorage.append (encode and write) %.1f ms\nwrite(2) of the encoded lines %.1f ms\n"
-                "their encoding alone %.1f ms\n",
-                store * 1000, plain * 1000, encoding * 1000);
+                "ratio %.2f (median of %d alternating rounds)\ntheir encoding alone %.1f ms\n",
+                median(stores) * 1000, median(plains) * 1000, median(ratios), rounds, encoding * 1000);
     std::printf("lines written to %s/plain.jsonl\n", folder.c_str());
     return 0;
   }

@@ -13,8 +13,8 @@ Rectangle {
     // The tallest the card may be: the room the page has for it.
     property real most: 100000
     readonly property var texts: home ? home.texts : ({})
-    // The hits in what was said, read once for each search that changed them.
-    readonly property var said: home ? home.said : []
+    // How many hits in what was said are shown.
+    readonly property int saidCount: home ? home.saidCount : 0
 
     implicitHeight: Math.min(18 + column.implicitHeight + 12 + list.contentHeight + 18, most)
     radius: 20
@@ -96,17 +96,21 @@ Rectangle {
         clip: true
         spacing: 2
         boundsBehavior: Flickable.StopAtBounds
-        // A keystroke that changes the rows found hands the rows in sight to the new ones
-        // instead of making them anew.
+        // A keystroke that changes the rows found removes or inserts only those, and hands the
+        // rows that go to the ones that come instead of making them anew.
         reuseItems: true
-        model: archive.home ? archive.home.archive : []
+        // Only the rows in sight are made: the rows a query leaves out are destroyed at the list's
+        // next layout (it keeps none in its pool), so rows made ahead of sight made that frame
+        // cost the main thread a third more.
+        cacheBuffer: 0
+        model: archive.home ? archive.home.archive : null
         header: ColumnLayout {
             width: list.width
             spacing: 6
             ColumnLayout {
                 Layout.fillWidth: true
-                Layout.bottomMargin: archive.said.length > 0 ? 6 : 0
-                visible: archive.said.length > 0
+                Layout.bottomMargin: archive.saidCount > 0 ? 6 : 0
+                visible: archive.saidCount > 0
                 spacing: 6
                 StyledText {
                     textStyle: "textMicro"
@@ -115,21 +119,21 @@ Rectangle {
                 }
                 Repeater {
                     // As many rows as a search finds at most, made once: new hits only change
-                    // the texts of the rows they land in.
-                    model: archive.home ? archive.home.saidMost : 0
+                    // the texts of the rows whose hit changed.
+                    model: archive.home ? archive.home.said : null
                     delegate: SaidRow {
                         required property int index
-                        readonly property var hit: index < archive.said.length ? archive.said[index] : null
+                        required property bool shown
+                        required quote
+                        required detail
                         Layout.fillWidth: true
-                        visible: hit !== null
-                        quote: hit ? hit.quote : ""
-                        detail: hit ? hit.detail : ""
+                        visible: shown
                         onOpen: archive.home.hear(index)
                     }
                 }
             }
             StyledText {
-                visible: archive.said.length > 0
+                visible: archive.saidCount > 0
                 Layout.bottomMargin: 2
                 textStyle: "textMicro"
                 color: Theme.colors.tertiaryLabelToken
@@ -137,10 +141,9 @@ Rectangle {
             }
         }
         delegate: ArchiveRow {
-            required property var modelData
             required property int index
+            required row
             width: list.width
-            row: modelData
             onOpen: archive.home.openArchive(index)
         }
     }

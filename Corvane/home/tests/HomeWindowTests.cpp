@@ -10,6 +10,7 @@
 #include "ItemTree.hpp"
 #include "WindowShot.hpp"
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <algorithm>
 #include <QGuiApplication>
@@ -262,6 +263,85 @@ Window {
     page->setShowAll(false);
     EXPECT_TRUE(cardsCome());
   }
+}
+
+// Typing into the archive's search on a library of packages with transcripts: the rows found and
+// the hits in what was said follow each query in the window, a row changing in place, the rows
+// past the hits hidden.
+TEST(HomeArchive, ItsRowsAndHitsFollowTheQuery) {
+  HomeTesting::Library made;
+  made.write("a", HomeTesting::episode("Night owls", 200, 60),
+             HomeTesting::spoken(HomeTesting::split("the night shift begins")), 100);
+  made.write("b", HomeTesting::episode("Mailbag", 100, 60),
+             HomeTesting::spoken(HomeTesting::split("a night to remember")), 100);
+  QCoro::waitFor(made.library.refresh());
+  ASSERT_EQ(made.library.rows().size(), 2);
+  AppRouter router(Route::to(Route::Kind::home), nullptr, nullptr);
+  QQmlApplicationEngine engine;
+  engine.addImportPath(u"qrc:/"_s);
+  Icons::install(&engine);
+  engine.setInitialProperties({{u"library"_s, QVariant::fromValue<QObject*>(&made.library)},
+                               {u"router"_s, QVariant::fromValue<QObject*>(&router)}});
+  engine.loadData(R"(
+import QtQuick
+import Corvane.Design
+import Corvane.Home
+Window {
+    property var library
+    property var router
+    id: shown
+    width: 1512; height: 982; visible: true
+    color: Theme.colors.bg
+    HomeScreen { anchors.fill: parent; home: HomePage { library: shown.library; router: shown.router } }
+})");
+  ASSERT_FALSE(engine.rootObjects().isEmpty());
+  auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  QQuickItem* root = window->contentItem();
+  const auto screens = allNamed(root, u"homeScreen"_s);
+  ASSERT_EQ(screens.size(), 1);
+  auto* page = qobject_cast<HomePage*>(screens[0]->property("home").value<QObject*>());
+  ASSERT_NE(page, nullptr);
+  page->setShowAll(true);
+  // The texts of the shown items of that name, top to bottom.
+  const auto texts = [&](const QString& name) {
+    auto items = allNamed(root, name);
+    items.removeIf([](QQuickItem* item) { return !item->isVisible() || item->width() <= 0; });
+    std::ranges::sort(items, {}, [](QQuickItem* item) { return item->mapToScene({0, 0}).y(); });
+    QStringList found;
+    for (auto* item : items) found << item->property("text").toString();
+    return found;
+  };
+  const auto shows = [&](const QString& name, const QStringList& expected) {
+    const bool came = QTest::qWaitFor([&] { return texts(name) == expected; }, 20'000);
+    EXPECT_TRUE(came) << name.toStdString() << ": " << texts(name).join(u" | "_s).toStdString();
+  };
+  shows(u"archiveTitle"_s, {u"2 · Night owls"_s, u"1 · Mailbag"_s});
+
+  const struct {
+    QString query;
+    QStringList titles, quotes;
+  } typed[] = {
+      {u"night"_s, {u"2 · Night owls"_s}, {u"“the night shift begins”"_s, u"“a night to remember”"_s}},
+      {u"night shift"_s, {}, {u"“the night shift begins”"_s}},
+      {u"a night"_s, {}, {u"“a night to remember”"_s}},
+      {u"mailbag"_s, {u"1 · Mailbag"_s}, {}},
+      {u""_s, {u"2 · Night owls"_s, u"1 · Mailbag"_s}, {}},
+  };
+  for (const auto& step : typed) {
+    SCOPED_TRACE(step.query.toStdString());
+    page->setQuery(step.query);
+    shows(u"saidQuote"_s, step.quotes);
+    shows(u"archiveTitle"_s, step.titles);
+  }
+  for (const bool dark : {false, true}) {
+    Theme::shared()->setDark(dark);
+    page->setQuery(dark ? u"night"_s : u"night shift"_s);
+    shows(u"saidQuote"_s, dark ? QStringList{u"“the night shift begins”"_s, u"“a night to remember”"_s}
+                               : QStringList{u"“the night shift begins”"_s});
+    WindowShot::shot(window, dark ? u"home-archive-said-dark"_s : u"home-archive-said-light"_s);
+  }
+  Theme::shared()->setDark(false);
 }
 
 // The library's failure on the page in its frame with the Producer panel open, at the window's two

@@ -238,7 +238,7 @@ TEST_F(Packages, IndexesTheWordsStillHeardAtTheirEditedFrames) {
   EXPECT_EQ(entry->frames, (std::vector<std::int64_t>{0, second, 2 * second, 3 * second, 5 * second, 6 * second}));
   EXPECT_EQ(entry->modified, 100);
   SaidIndex index;
-  index = index.updated({{url("a"), 100}});
+  index = index.updated({{url("a"), 100}}).index;
   EXPECT_TRUE(search(index, u"cut words"_s).empty());
   EXPECT_TRUE(search(index, u"laughs"_s).empty());
   EXPECT_EQ(search(index, u"the and"_s), (std::vector<Hit>{{url("a"), u"we keep the and then more"_s, 2 * second}}));
@@ -248,7 +248,7 @@ TEST_F(Packages, UpdatesReadOnlyWhatChangedAndForgetWhatWentAway) {
   write("a", HomeTesting::episode("A", 10, 60), HomeTesting::spoken({"first", "version"}), 100);
   write("b", HomeTesting::episode("B", 20, 60), HomeTesting::spoken({"other", "episode"}), 100);
   write("c", HomeTesting::episode("C", 30, 60), {}, 100);
-  SaidIndex index = SaidIndex().updated({{url("a"), 100}, {url("b"), 100}, {url("c"), 100}});
+  SaidIndex index = SaidIndex().updated({{url("a"), 100}, {url("b"), 100}, {url("c"), 100}}).index;
   EXPECT_EQ(index.entries.size(), 2u);
   EXPECT_EQ(index.unread, (std::map<QUrl, std::int64_t>{{url("c"), 100}}));
 
@@ -259,21 +259,63 @@ TEST_F(Packages, UpdatesReadOnlyWhatChangedAndForgetWhatWentAway) {
   const auto episodeC = c.read();
   ASSERT_TRUE(episodeC);
   ASSERT_TRUE(c.write(VezuveVor::Transcript("en", HomeTesting::spoken({"late", "words"})), episodeC->sources.at(0).id));
-  index = index.updated({{url("a"), 200}, {url("c"), 100}});
+  index = index.updated({{url("a"), 200}, {url("c"), 100}}).index;
   EXPECT_EQ(index.entries.size(), 1u);
   EXPECT_EQ(index.entries.at(url("a"))->text, u"second version"_s);
   EXPECT_TRUE(search(index, u"first"_s).empty());
   EXPECT_TRUE(search(index, u"late"_s).empty());
-  index = index.updated({{url("a"), 200}, {url("c"), 300}});
+  index = index.updated({{url("a"), 200}, {url("c"), 300}}).index;
   EXPECT_EQ(search(index, u"late"_s).size(), 1u);
   EXPECT_TRUE(index.unread.empty());
 
   // A package that went, or cannot be read, has no entry; a cancelled update keeps nothing new.
   fs::remove_all(path("a"));
-  index = index.updated({{url("a"), 400}, {url("c"), 300}});
+  index = index.updated({{url("a"), 400}, {url("c"), 300}}).index;
   EXPECT_EQ(index.entries.count(url("a")), 0u);
   const std::atomic<bool> cancelled{true};
-  EXPECT_TRUE(SaidIndex().updated({{url("c"), 300}}, &cancelled).entries.empty());
+  EXPECT_TRUE(SaidIndex().updated({{url("c"), 300}}, &cancelled).index.entries.empty());
+}
+
+// An update tells whether its index differs from the one it began from, so the home model keeps
+// the old one without comparing them; an unchanged index holds the very same entries.
+TEST_F(Packages, AnUpdateTellsWhetherItChangedTheIndex) {
+  write("a", HomeTesting::episode("A", 10, 60), HomeTesting::spoken({"first", "version"}), 100);
+  write("b", HomeTesting::episode("B", 20, 60), HomeTesting::spoken({"other", "episode"}), 100);
+  write("c", HomeTesting::episode("C", 30, 60), {}, 100);
+  const std::vector<SaidIndex::Package> listed{{url("a"), 100}, {url("b"), 100}, {url("c"), 100}};
+  const auto first = SaidIndex().updated(listed);
+  EXPECT_TRUE(first.changed);
+  const SaidIndex& index = first.index;
+  ASSERT_EQ(index.entries.size(), 2u);
+  ASSERT_EQ(index.unread.size(), 1u);
+
+  const std::atomic<bool> cancelled{true};
+  const struct {
+    const char* what;
+    std::vector<SaidIndex::Package> packages;
+    bool cancel;
+    bool changed;
+  } cases[] = {
+      {"the same packages", listed, false, false},
+      {"in another order", {{url("c"), 100}, {url("b"), 100}, {url("a"), 100}}, false, false},
+      {"one edited", {{url("a"), 200}, {url("b"), 100}, {url("c"), 100}}, false, true},
+      {"one read gone from the list", {{url("a"), 100}, {url("c"), 100}}, false, true},
+      {"the unread one gone from the list", {{url("a"), 100}, {url("b"), 100}}, false, true},
+      {"the unread one at a new time, still unread", {{url("a"), 100}, {url("b"), 100}, {url("c"), 300}}, false, true},
+      {"a new package that cannot be read", {{url("a"), 100}, {url("b"), 100}, {url("c"), 100}, {url("d"), 100}}, false,
+       true},
+      {"cancelled over the same packages", listed, true, false},
+      {"cancelled with one gone from the list", {{url("a"), 100}, {url("c"), 100}}, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto update = index.updated(c.packages, c.cancel ? &cancelled : nullptr);
+    EXPECT_EQ(update.changed, c.changed);
+    if (!c.changed) {
+      EXPECT_EQ(update.index.entries, index.entries);
+      EXPECT_EQ(update.index.unread, index.unread);
+    }
+  }
 }
 
 }  // namespace

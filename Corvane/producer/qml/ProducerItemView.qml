@@ -15,33 +15,38 @@ Item {
     signal undo()
 
     implicitHeight: kind === "mine" ? bubble.height
-                  : kind === "change" || kind === "rehearsal" ? card.implicitHeight
+                  : kind === "change" || kind === "rehearsal" ? card.height
                   : words.implicitHeight
 
-    // The person's message.
-    Rectangle {
+    // The person's message. The bubble and the card are made only for rows of their kind, so a
+    // reply's row (most of a thread, and a new one after every tool while a reply streams) makes
+    // only its text.
+    Loader {
         id: bubble
-        visible: row.kind === "mine"
+        active: row.kind === "mine"
+        visible: active
         anchors.right: parent.right
-        width: visible ? Math.min(mine.implicitWidth, row.width - 40 - 22) + 22 : 0
-        height: visible ? mine.implicitHeight + 16 : 0
-        radius: 14
-        color: Theme.colors.surfaceHigh
-        TextEdit {
-            id: mine
-            x: 11
-            y: 8
-            width: Math.min(implicitWidth, row.width - 40 - 22)
-            readOnly: true
-            selectByMouse: true
-            textFormat: TextEdit.PlainText
-            wrapMode: TextEdit.Wrap
-            font: TypeScale.font("textBody")
-            color: Theme.colors.labelToken
-            selectionColor: Theme.colors.accentSoft
-            text: row.kind === "mine" ? row.text : ""
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
+        sourceComponent: Rectangle {
+            width: Math.min(mine.implicitWidth, row.width - 40 - 22) + 22
+            height: mine.implicitHeight + 16
+            radius: 14
+            color: Theme.colors.surfaceHigh
+            TextEdit {
+                id: mine
+                x: 11
+                y: 8
+                width: Math.min(implicitWidth, row.width - 40 - 22)
+                readOnly: true
+                selectByMouse: true
+                textFormat: TextEdit.PlainText
+                wrapMode: TextEdit.Wrap
+                font: TypeScale.font("textBody")
+                color: Theme.colors.labelToken
+                selectionColor: Theme.colors.accentSoft
+                text: row.text
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
         }
     }
     // A reply, or a note.
@@ -80,16 +85,20 @@ Item {
         }
     }
     // A change, or a rehearsal's result.
-    ChangeCard {
+    Loader {
         id: card
-        visible: row.kind === "change" || row.kind === "rehearsal"
+        active: row.kind === "change" || row.kind === "rehearsal"
+        visible: active
         width: row.width
-        title: visible ? row.text : ""
-        detail: visible ? row.detail : ""
-        canLook: row.kind === "change" && row.canLook
-        canUndo: row.kind === "change" && row.canUndo
-        undoHint: row.kind === "change" && row.undoHint
-        onReview: row.review()
-        onUndo: row.undo()
+        height: item ? item.implicitHeight : 0
+        sourceComponent: ChangeCard {
+            title: row.text
+            detail: row.detail
+            canLook: row.kind === "change" && row.canLook
+            canUndo: row.kind === "change" && row.canUndo
+            undoHint: row.kind === "change" && row.undoHint
+            onReview: row.review()
+            onUndo: row.undo()
+        }
     }
 }

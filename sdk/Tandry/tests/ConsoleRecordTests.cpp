@@ -263,6 +263,18 @@ TEST(ConsoleRecords, TextsAndBytesAreWrittenInTheStoresForm) {
     EXPECT_EQ(ConsoleCoding::encoded(body), "{\"inline\":" + expected(base64Encoded(bytes)) + ",\"size\":" +
                                                 std::to_string(bytes.size()) + ",\"truncated\":false}");
   }
+  // Every length up to past two steps, with one byte that ends a run at each place in it: the
+  // bytes of a text's last step are read in pieces, so each must land where it belongs.
+  for (std::size_t length = 1; length <= 34; ++length)
+    for (std::size_t at = 0; at < length; ++at)
+      for (std::string_view odd : {"\"", "/", "\x01", "\xC3\xA9"}) {
+        std::string text;
+        for (std::size_t i = 0; i < length; ++i) text += static_cast<char>('a' + i % 26);
+        text.replace(at, 1, odd);
+        TDLogEntry entry{UUID::random(), Date{5}, TDLogLevel::info, text, "", {}, "", "", 0};
+        EXPECT_NE(ConsoleCoding::encoded(entry)->find("\"label\":" + expected(text) + ","), std::string::npos)
+            << length << " " << at;
+      }
   // Text that is not UTF-8 is written with replacement characters, as it reads back.
   TDLogEntry broken{UUID::random(), Date{5}, TDLogLevel::info, "a\xFF" "b", "m", {}, "", "", 0};
   EXPECT_NE(ConsoleCoding::encoded(broken)->find("\"label\":\"a\xEF\xBF\xBD" "b\""), std::string::npos);

@@ -156,7 +156,10 @@ void Analytics::start() {
   if (store_.directory()) {
     if (auto bytes = store_.read(AnalyticsStore::queueFile)) {
       if (auto restored = decodeQueue(*bytes)) {
-        held_.withLock([&](auto& held) { held.adopt(std::move(*restored), analytics, performance); });
+        held_.withLock([&](Held& held) {
+          held.queue.adopt(std::move(*restored), analytics, performance);
+          held.changes.whole = true;
+        });
         if (!(analytics && performance)) store_.remove(AnalyticsStore::queueFile);
       }
     }
@@ -209,7 +212,7 @@ std::optional<std::string> Analytics::measureDistinctId() const {
 }
 
 AnalyticsQueue Analytics::held() {
-  return held_.withLock([](const auto& held) { return held; });
+  return held_.withLock([](const Held& held) { return held.queue; });
 }
 
 // --- Capture, screens and identity
@@ -222,7 +225,11 @@ AnalyticsStore::Touched Analytics::touchSession(double at) {
                                        .event = "$session_start",
                                        .sessionId = touched.session,
                                        .timestamp = at};
-    held_.withLock([&](auto& held) { held.events.push_back(std::move(start)); });
+    if (auto text = eventText(start))
+      held_.withLock([&](Held& held) {
+        held.queue.events.push_back(std::move(start));
+        held.changes.add(std::move(*text));
+      });
   }
   return touched;
 }
@@ -240,10 +247,18 @@ void Analytics::record(const std::string& name, const Properties& properties, do
                                      .properties = properties.empty() ? std::nullopt : std::optional(properties),
                                      .sessionId = touched.session,
                                      .timestamp = at};
-  const std::size_t dropped = held_.withLock([&](auto& held) {
-    held.events.push_back(std::move(event));
-    return held.cap(parts_.queueLimit);
-  });
+  // The event's text is made here, outside every lock; one JSON cannot carry is not kept, lest
+  // the file that holds the queue be one no reader takes.
+  std::size_t dropped = 0;
+  if (auto text = eventText(event))
+    dropped = held_.withLock([&](Held& held) {
+      held.queue.events.push_back(std::move(event));
+      held.changes.add(std::move(*text));
+      return capHeld(held);
+    });
+  else
+    SystemLog::write(SystemLog::Level::error, "analytics",
+                     "the event " + name + " holds a number that is not finite and is not kept");
   if (dropped > 0)
     SystemLog::write(SystemLog::Level::info, "analytics",
                      "the analytics queue holds " + std::to_string(parts_.queueLimit) + " items at most: the oldest " +
@@ -267,7 +282,10 @@ void Analytics::screen(const std::string& name, const Properties& properties) {
                                    .screenName = name,
                                    .sessionId = touched.session,
                                    .timestamp = at};
-  held_.withLock([&](auto& held) { held.screens.push_back(std::move(view)); });
+  held_.withLock([&](Held& held) {
+    held.queue.screens.push_back(std::move(view));
+    held.changes.others = true;
+  });
   persist();
   scheduleFlush();
 }
@@ -284,7 +302,7 @@ Runtime::Task<void> Analytics::identify(Properties traits) {
   if (!granted(ConsentKeys::analytics)) co_return;
   auto user = parts_.storedUserId ? parts_.storedUserId() : std::nullopt;
   if (!user) co_return;
-  held_.withLock([](auto& held) { held.identify = false; });
+  held_.withLock([](Held& held) { held.queue.identify = false; });
   co_await flushAndWait();
   co_await sendIdentify(*user, std::move(traits));
 }
@@ -413,9 +431,10 @@ void Analytics::measure(const std::string& name, double valueMs, Measure kind,
                               .timestamp = *at,
                               .traceType = std::string(rawValue(kind)),
                               .value = std::isfinite(valueMs) && valueMs > 0 ? valueMs : 0};
-  held_.withLock([&](auto& held) {
-    held.samples.push_back(std::move(item));
-    held.cap(parts_.queueLimit);
+  held_.withLock([&](Held& held) {
+    held.queue.samples.push_back(std::move(item));
+    held.changes.others = true;
+    capHeld(held);
   });
   persist();
   scheduleFlush();
@@ -441,10 +460,11 @@ void Analytics::recordSample(const Tandry::NetworkSamples::Finished& sample) {
                               .traceType = "network",
                               .value = sample.durationMs > 0 ? sample.durationMs : 0};
   if (!granted(ConsentKeys::performance)) return;
-  const std::size_t count = held_.withLock([&](auto& held) {
-    held.samples.push_back(std::move(item));
-    held.cap(parts_.queueLimit);
-    return held.count();
+  const std::size_t count = held_.withLock([&](Held& held) {
+    held.queue.samples.push_back(std::move(item));
+    held.changes.others = true;
+    capHeld(held);
+    return held.queue.count();
   });
   if (count >= parts_.flushAt) startFlush();
 }
@@ -479,12 +499,12 @@ void Analytics::log(const std::string& text, Level level) {
                                      {"createdAt", JSONValue::number(now())},
                                      {"level", JSONValue::string(levels[static_cast<int>(level)])},
                                      {"text", JSONValue::string(firstCharacters(redactedText(text), logTextLimit))}})}};
-  held_.withLock([&](auto& held) { held.appendLog(std::move(record), parts_.logLimit); });
+  held_.withLock([&](Held& held) { held.queue.appendLog(std::move(record), parts_.logLimit); });
 }
 
 Runtime::Task<void> Analytics::report(AnalyticsAPI::ConsoleBatch::Trigger trigger) {
   if (!granted(ConsentKeys::diagnostics)) co_return;
-  auto records = held_.withLock([](auto& held) { return std::exchange(held.log, {}); });
+  auto records = held_.withLock([](Held& held) { return std::exchange(held.queue.log, {}); });
   if (records.empty()) co_return;
   const double at = now();
   const auto session = granted(ConsentKeys::analytics) ? touchSession(at).session : processSession_;
@@ -518,12 +538,18 @@ void Analytics::consentChanged(const std::string& key, std::optional<ConsentStat
 
 void Analytics::consentWithdrawn(const std::string& key) {
   if (key == ConsentKeys::analytics) {
-    held_.withLock([](auto& held) { held.forgetPersonal(); });
+    held_.withLock([](Held& held) {
+      held.queue.forgetPersonal();
+      held.changes.whole = true;
+    });
     store_.forgetIdentity();
   } else if (key == ConsentKeys::performance) {
-    held_.withLock([](auto& held) { held.samples.clear(); });
+    held_.withLock([](Held& held) {
+      held.queue.samples.clear();
+      held.changes.others = true;
+    });
   } else if (key == ConsentKeys::diagnostics) {
-    held_.withLock([](auto& held) { held.log.clear(); });
+    held_.withLock([](Held& held) { held.queue.log.clear(); });
   } else {
     return;
   }
@@ -533,35 +559,80 @@ void Analytics::consentWithdrawn(const std::string& key) {
 
 void Analytics::sessionChanged(AuthEvent event) {
   if (event == AuthEvent::signedIn) {
-    held_.withLock([](auto& held) { held.identify = true; });
+    held_.withLock([](Held& held) { held.queue.identify = true; });
     scheduleFlush();
   } else if (event == AuthEvent::signedOut) {
-    held_.withLock([](auto& held) { held.identify = false; });
+    held_.withLock([](Held& held) { held.queue.identify = false; });
     store_.forgetIdentity();
   }
 }
 
 // --- The queue file and flush scheduling
 
+std::size_t Analytics::capHeld(Held& held) const {
+  auto& queue = held.queue;
+  const std::size_t events = queue.events.size(), others = queue.screens.size() + queue.samples.size(),
+                    batches = queue.sending.size();
+  const std::size_t dropped = queue.cap(parts_.queueLimit);
+  if (dropped == 0) return 0;
+  held.changes.take(events - queue.events.size());
+  if (queue.screens.size() + queue.samples.size() != others) held.changes.others = true;
+  if (queue.sending.size() != batches) held.changes.sending = true;
+  return dropped;
+}
+
 bool Analytics::persist() {
   if (!alive()) return false;
   std::lock_guard order(writing_);
   const bool analytics = granted(ConsentKeys::analytics);
   const bool performance = granted(ConsentKeys::performance);
-  // Only the events not written before are encoded; the rest of the file is small.
-  auto text = held_.withLock([&](const auto& held) { return encodeSaved(held, analytics, performance, texts_); });
+  const std::pair consent{analytics, performance};
+  // Under the queue's lock only what changed is taken (the added events' texts, made by their
+  // callers), and a copy of the screens, samples or batches in flight when those changed; the
+  // whole saved copy only when the consent or something else changed. The file's text is made
+  // and written outside it, so a capture on another thread waits for nothing but the writing.
+  std::optional<AnalyticsQueue> whole;
+  AnalyticsQueue rest;
+  held_.withLock([&](Held& held) {
+    if (held.changes.whole || madeFor_ != consent || text_.broken()) {
+      whole = held.queue.saved(analytics, performance);
+      held.changes.clear();
+      return;
+    }
+    std::swap(held.changes, applying_);
+    if (applying_.others) {
+      if (analytics) rest.screens = held.queue.screens;
+      if (performance) rest.samples = held.queue.samples;
+    }
+    if (applying_.sending && analytics) rest.sending = held.queue.sending;
+  });
+  if (whole) {
+    text_.rebuild(*whole);
+    madeFor_ = consent;
+  } else {
+    // Nothing changed since a write that succeeded: the file holds it already.
+    if (!applying_.any() && written_) return true;
+    if (!analytics) applying_.events.clear();  // the file holds no events without analytics
+    if (!analytics)
+      for (auto& sample : rest.samples) sample = AnalyticsQueue::anonymised(std::move(sample));
+    text_.apply(applying_, rest);
+    applying_.clear();
+  }
+  auto text = text_.text();
   if (!text) {
     store_.remove(AnalyticsStore::queueFile);
+    written_ = true;
     return true;
   }
-  if (store_.save(AnalyticsStore::queueFile, *text, AnalyticsStore::Sync::none)) return true;
+  written_ = store_.save(AnalyticsStore::queueFile, *text, AnalyticsStore::Sync::none);
+  if (written_) return true;
   // Without a file (no folder, or one that cannot be made) nothing on disk tells another story.
   std::error_code ignored;
   return !store_.directory() || !std::filesystem::exists(*store_.directory() / AnalyticsStore::queueFile, ignored);
 }
 
 void Analytics::scheduleFlush() {
-  const auto count = held_.withLock([](const auto& held) { return held.count(); });
+  const auto count = held_.withLock([](const Held& held) { return held.queue.count(); });
   // While a flush runs, another would return at once: the timer stands in for it, in case the
   // running one has passed the events already, and the caller's thread starts no task.
   if (count >= parts_.flushAt && !flushing_.withLock([](bool flushing) { return flushing; }))
@@ -626,16 +697,19 @@ Runtime::Task<void> Analytics::flushAndWait() {
 }
 
 std::optional<AnalyticsQueue::Sending> Analytics::takeBatch(double flushTime) {
-  return held_.withLock([&](auto& held) -> std::optional<AnalyticsQueue::Sending> {
-    if (!held.sending.empty()) return held.sending.front();
-    if (held.events.empty()) return std::nullopt;
-    const auto take = std::min(batchSize, held.events.size());
+  return held_.withLock([&](Held& held) -> std::optional<AnalyticsQueue::Sending> {
+    auto& queue = held.queue;
+    if (!queue.sending.empty()) return queue.sending.front();
+    if (queue.events.empty()) return std::nullopt;
+    const auto take = std::min(batchSize, queue.events.size());
     AnalyticsQueue::Sending fresh{.key = lowerUUID()};
-    fresh.events.assign(std::make_move_iterator(held.events.begin()),
-                        std::make_move_iterator(held.events.begin() + static_cast<std::ptrdiff_t>(take)));
-    held.events.erase(held.events.begin(), held.events.begin() + static_cast<std::ptrdiff_t>(take));
+    fresh.events.assign(std::make_move_iterator(queue.events.begin()),
+                        std::make_move_iterator(queue.events.begin() + static_cast<std::ptrdiff_t>(take)));
+    queue.events.erase(queue.events.begin(), queue.events.begin() + static_cast<std::ptrdiff_t>(take));
     for (auto& event : fresh.events) event.sentAt = flushTime;
-    held.sending.push_back(fresh);
+    queue.sending.push_back(fresh);
+    held.changes.take(take);
+    held.changes.sending = true;
     return fresh;
   });
 }
@@ -646,7 +720,10 @@ bool Analytics::settleBatch(const std::string& key, const std::optional<TandryEr
                      "an analytics batch stays queued to be sent again: " + failure->description());
     return false;  // sent again by the next flush, or by the next launch
   }
-  held_.withLock([&](auto& held) { std::erase_if(held.sending, [&](const auto& each) { return each.key == key; }); });
+  held_.withLock([&](Held& held) {
+    std::erase_if(held.queue.sending, [&](const auto& each) { return each.key == key; });
+    held.changes.sending = true;
+  });
   persist();
   return true;
 }
@@ -655,11 +732,15 @@ Runtime::Task<void> Analytics::flushBody() {
   if (parts_.waitForSession) co_await parts_.waitForSession();
   const bool analytics = granted(ConsentKeys::analytics);
   const bool performance = granted(ConsentKeys::performance);
-  held_.withLock([&](auto& held) { held.keep(analytics, performance); });
+  if (!(analytics && performance))
+    held_.withLock([&](Held& held) {
+      held.queue.keep(analytics, performance);
+      held.changes.whole = true;
+    });
 
-  if (analytics && held_.withLock([](const auto& held) { return held.identify; })) {
+  if (analytics && held_.withLock([](const Held& held) { return held.queue.identify; })) {
     if (auto user = parts_.storedUserId ? parts_.storedUserId() : std::nullopt) {
-      held_.withLock([](auto& held) { held.identify = false; });
+      held_.withLock([](Held& held) { held.queue.identify = false; });
       co_await sendIdentify(*user, Properties());
     }
   }
@@ -684,10 +765,16 @@ Runtime::Task<void> Analytics::flushBody() {
     going = settleBatch(batch->key, sent ? std::nullopt : std::optional<TandryError>(sent.error()));
   }
 
-  auto screens = held_.withLock([](auto& held) { return std::exchange(held.screens, {}); });
+  auto screens = held_.withLock([](Held& held) {
+    if (!held.queue.screens.empty()) held.changes.others = true;
+    return std::exchange(held.queue.screens, {});
+  });
   if (!screens.empty() && !persist()) {
     // Still in the file, they would be sent again by the next launch: they wait instead.
-    held_.withLock([&](auto& held) { held.screens.insert(held.screens.begin(), screens.begin(), screens.end()); });
+    held_.withLock([&](Held& held) {
+      held.queue.screens.insert(held.queue.screens.begin(), screens.begin(), screens.end());
+      held.changes.others = true;
+    });
     co_return;
   }
   for (auto& view : screens) {
@@ -696,11 +783,13 @@ Runtime::Task<void> Analytics::flushBody() {
   }
 
   for (;;) {
-    auto items = held_.withLock([](auto& held) {
-      const auto take = std::min(batchSize, held.samples.size());
-      std::vector<AnalyticsAPI::PerfItem> taken(std::make_move_iterator(held.samples.begin()),
-                                                std::make_move_iterator(held.samples.begin() + static_cast<std::ptrdiff_t>(take)));
-      held.samples.erase(held.samples.begin(), held.samples.begin() + static_cast<std::ptrdiff_t>(take));
+    auto items = held_.withLock([](Held& held) {
+      auto& samples = held.queue.samples;
+      const auto take = std::min(batchSize, samples.size());
+      std::vector<AnalyticsAPI::PerfItem> taken(std::make_move_iterator(samples.begin()),
+                                                std::make_move_iterator(samples.begin() + static_cast<std::ptrdiff_t>(take)));
+      samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(take));
+      if (take > 0) held.changes.others = true;
       return taken;
     });
     if (items.empty()) break;

@@ -261,123 +261,178 @@ bool appendEvents(std::string& out, const std::vector<AnalyticsAPI::CaptureReque
   return true;
 }
 
-// The file's text with the waiting events given as their array's text, and the batches in flight
-// as theirs when given: the members are written in the order of their names, so "events" comes
-// first and "sending" last.
-std::string withEvents(std::string_view events, const AnalyticsQueue& rest, std::optional<std::string_view> sending) {
-  nlohmann::json json = nlohmann::json::object();
-  json["screens"] = Coding::encode(rest.screens);
-  json["samples"] = Coding::encode(rest.samples);
-  json["log"] = Coding::encode(rest.log);
-  json["identify"] = rest.identify;
-  auto others = TandryJSON::encode(json);
-  if (!others || events.empty() || (sending && sending->empty())) return std::string();
-  std::string batches;
-  if (!sending && !rest.sending.empty()) {
-    batches = "[";
-    for (const auto& batch : rest.sending) {
-      if (batches.size() > 1) batches.push_back(',');
-      batches += "{\"events\":";
-      if (!appendEvents(batches, batch.events)) return std::string();
-      batches += ",\"key\":";
-      appendString(batches, batch.key);
-      batches.push_back('}');
-    }
-    batches.push_back(']');
-    sending = batches;
-  }
-  std::string text;
-  text.reserve(events.size() + others->size() + (sending ? sending->size() : 0) + 24);
-  text.append("{\"events\":").append(events).append(",").append(std::string_view(*others).substr(1));
-  if (sending && *sending != "[]") {
-    text.pop_back();
-    text.append(",\"sending\":").append(*sending).append("}");
-  }
-  return text;
-}
-
-std::string eventText(const AnalyticsAPI::CaptureRequest& event) {
-  std::string text;
-  if (!appendEvent(text, event)) return std::string();
-  return text;
-}
-
-}  // namespace
-
-bool EventTexts::append(std::string& text, const std::vector<AnalyticsAPI::CaptureRequest>& events, Known& known,
-                        std::size_t& at, Known& next) {
-  text += '[';
-  bool first = true;
-  for (const auto& event : events) {
-    if (next.empty()) {
-      // Taken batches and the cap drop events from the front: the first is looked for among all.
-      while (at < known.size() && !(known[at].first == event)) ++at;
-    } else if (at + 1 < known.size() && !(known[at].first == event) && known[at + 1].first == event) {
-      ++at;
-    }
-    if (at < known.size() && known[at].first == event) {
-      next.push_back(std::move(known[at]));
-      ++at;
-    } else {
-      auto encoded = eventText(event);
-      if (encoded.empty()) return false;  // a number JSON cannot carry
-      next.emplace_back(event, std::move(encoded));
-    }
-    if (!first) text += ',';
-    first = false;
-    text += next.back().second;
-  }
-  text += ']';
+// A batch in flight: its events and its key.
+bool appendBatch(std::string& out, const AnalyticsQueue::Sending& batch) {
+  out += "{\"events\":";
+  if (!appendEvents(out, batch.events)) return false;
+  out += ",\"key\":";
+  appendString(out, batch.key);
+  out.push_back('}');
   return true;
 }
 
-std::string EventTexts::array(const std::vector<AnalyticsAPI::CaptureRequest>& events) {
-  Known next;
-  next.reserve(events.size());
+// The members between the events and the batches in flight (their names sort between those
+// two), each after a comma: ',"identify":false,"log":[],"samples":[...],"screens":[...]'.
+std::optional<std::string> othersText(const AnalyticsQueue& queue) {
+  nlohmann::json json = nlohmann::json::object();
+  json["screens"] = Coding::encode(queue.screens);
+  json["samples"] = Coding::encode(queue.samples);
+  json["log"] = Coding::encode(queue.log);
+  json["identify"] = queue.identify;
+  auto text = TandryJSON::encode(json);
+  if (!text) return std::nullopt;
+  text->front() = ',';
+  text->pop_back();
+  return std::move(*text);
+}
+
+constexpr std::string_view head = "{\"events\":[";
+
+}  // namespace
+
+std::optional<std::string> eventText(const AnalyticsAPI::CaptureRequest& event) {
   std::string text;
-  std::size_t at = 0;
-  if (!append(text, events, waiting_, at, next)) return std::string();
-  waiting_ = std::move(next);
+  if (!appendEvent(text, event)) return std::nullopt;
   return text;
 }
 
-std::string EventTexts::sending(const std::vector<AnalyticsQueue::Sending>& batches) {
-  Known next;
-  std::string text = "[";
+// The members are written in the order of their names: "events" first, "sending" last and only
+// when a batch is in flight.
+std::string encodeQueue(const AnalyticsQueue& queue) {
+  std::string text(head.substr(0, head.size() - 1));
+  text.reserve(queue.events.size() * 256);
+  if (!appendEvents(text, queue.events)) return std::string();
+  auto others = othersText(queue);
+  if (!others) return std::string();
+  text += *others;
+  if (!queue.sending.empty()) {
+    text += ",\"sending\":[";
+    for (std::size_t at = 0; at < queue.sending.size(); ++at) {
+      if (at > 0) text.push_back(',');
+      if (!appendBatch(text, queue.sending[at])) return std::string();
+    }
+    text.push_back(']');
+  }
+  text.push_back('}');
+  return text;
+}
+
+void QueueChanges::clear() {
+  events.clear();
+  others = sending = whole = false;
+}
+
+QueueText::QueueText() { rebuild(AnalyticsQueue()); }
+
+void QueueText::cut() { buffer_.resize(end_); }
+
+void QueueText::rebuild(const AnalyticsQueue& saved) {
+  buffer_.assign(head);
+  begin_ = 0;
+  sizes_.clear();
+  eventsFailed_ = false;
+  for (const auto& event : saved.events) {
+    const std::size_t start = buffer_.size() + (sizes_.empty() ? 0 : 1);
+    if (!sizes_.empty()) buffer_.push_back(',');
+    if (!appendEvent(buffer_, event)) {
+      eventsFailed_ = true;
+      buffer_.resize(start);
+    }
+    sizes_.push_back(buffer_.size() - start);
+  }
+  end_ = buffer_.size();
+  batches_.clear();
+  setOthers(saved);
+  setSending(saved.sending);
+}
+
+void QueueText::apply(const QueueChanges& changes, const AnalyticsQueue& rest) {
+  for (const auto& step : changes.events) {
+    if (step.taken > 0) take(step.taken);
+    else add(step.added);
+  }
+  if (changes.others) setOthers(rest);
+  if (changes.sending) setSending(rest.sending);
+}
+
+void QueueText::add(std::string_view event) {
+  cut();
+  if (!sizes_.empty()) buffer_.push_back(',');
+  buffer_.append(event);
+  sizes_.push_back(event.size());
+  end_ = buffer_.size();
+}
+
+void QueueText::take(std::size_t count) {
+  cut();
+  if (count >= sizes_.size()) {
+    buffer_.assign(head);  // keeps its room
+    begin_ = 0;
+    sizes_.clear();
+    eventsFailed_ = false;
+    end_ = buffer_.size();
+    return;
+  }
+  // The head is written again just before the new first event, over the texts that went.
+  std::size_t first = begin_ + head.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    first += sizes_.front() + 1;
+    sizes_.pop_front();
+  }
+  begin_ = first - head.size();
+  buffer_.replace(begin_, head.size(), head);
+  // The room in front is given back once it is larger than the file, in one move.
+  if (begin_ >= 4096 && begin_ >= end_ - begin_) {
+    buffer_.erase(0, begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+}
+
+void QueueText::setOthers(const AnalyticsQueue& saved) {
+  auto text = othersText(saved);
+  othersFailed_ = !text;
+  others_ = "]";
+  if (text) others_ += *text;
+  othersCount_ = saved.screens.size() + saved.samples.size();
+}
+
+void QueueText::setSending(const std::vector<AnalyticsQueue::Sending>& batches) {
+  // A batch keeps its text while it stays in flight: batches leave from anywhere and are added at
+  // the end, so each is looked for after the one found before it.
+  std::vector<std::pair<AnalyticsQueue::Sending, std::string>> next;
+  next.reserve(batches.size());
+  sending_.clear();
+  sendingCount_ = 0;
+  sendingFailed_ = false;
   std::size_t at = 0;
   for (const auto& batch : batches) {
-    if (text.size() > 1) text += ',';
-    text += "{\"events\":";
-    if (!append(text, batch.events, inFlight_, at, next)) return std::string();
-    text += ",\"key\":";
-    appendString(text, batch.key);
-    text += '}';
+    std::size_t found = at;
+    while (found < batches_.size() && !(batches_[found].first == batch)) ++found;
+    if (found < batches_.size()) {
+      next.push_back(std::move(batches_[found]));
+      at = found + 1;
+    } else {
+      std::string text;
+      if (!appendBatch(text, batch)) sendingFailed_ = true;
+      next.emplace_back(batch, std::move(text));
+    }
+    sending_ += sending_.empty() ? ",\"sending\":[" : ",";
+    sending_ += next.back().second;
+    sendingCount_ += batch.events.size();
   }
-  text += ']';
-  inFlight_ = std::move(next);
-  return text;
+  if (!sending_.empty()) sending_.push_back(']');
+  batches_ = std::move(next);
 }
 
-std::string encodeQueue(const AnalyticsQueue& queue) {
-  std::string events;
-  events.reserve(queue.events.size() * 256);
-  if (!appendEvents(events, queue.events)) return std::string();
-  return withEvents(events, queue, std::nullopt);
-}
-
-std::optional<std::string> encodeSaved(const AnalyticsQueue& queue, bool analytics, bool performance,
-                                       EventTexts& texts) {
-  AnalyticsQueue rest;
-  // The batches in flight are not copied: their text is made from the queue itself.
-  if (analytics) rest.screens = queue.screens;
-  if (performance) {
-    rest.samples = queue.samples;
-    if (!analytics)
-      for (auto& sample : rest.samples) sample = AnalyticsQueue::anonymised(std::move(sample));
-  }
-  if (rest.holdsNothingToSend() && (!analytics || (queue.events.empty() && queue.sending.empty()))) return std::nullopt;
-  if (!analytics) return withEvents("[]", rest, std::nullopt);
-  return withEvents(texts.array(queue.events), rest, texts.sending(queue.sending));
+std::optional<std::string_view> QueueText::text() {
+  cut();
+  if (sizes_.empty() && othersCount_ == 0 && sendingCount_ == 0) return std::nullopt;
+  if (eventsFailed_ || othersFailed_ || sendingFailed_) return std::string_view();
+  buffer_ += others_;
+  buffer_ += sending_;
+  buffer_.push_back('}');
+  return std::string_view(buffer_).substr(begin_);
 }
 
 namespace {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <limits>
 #include <set>
 #include <thread>
 
@@ -537,6 +539,67 @@ TEST_F(AnalyticsClient, ConsentWithdrawn) {
   EXPECT_TRUE(queueFile());
   consent.set("performance", std::nullopt);
   EXPECT_FALSE(fs::exists(folder()));
+}
+
+// "queue.json" is the held queue's saved copy after every step, byte for byte: captures past the
+// cap, screens and measures, batches taken by flushes and kept in flight by a refusal, a consent
+// withdrawn and granted again. An event with a number JSON cannot carry is not kept (kept, it
+// left a file no reader takes, and every event before it with it).
+TEST_F(AnalyticsClient, FileFollowsTheQueue) {
+  const nlohmann::json refused = {{"path", "/analytics/batch"},
+                                  {"status", 503},
+                                  {"headers", {{"Content-Type", "application/json"}}},
+                                  {"body", R"({"error":"down","error_description":"Down."})"},
+                                  {"sticky", true}};
+  backend.answer({refused, acceptedPerf, acceptedEmpty});
+  auto parts = this->parts();
+  parts.queueLimit = 130;
+  parts.flushAt = 100'000;
+  parts.flushAfter = std::chrono::milliseconds(600'000);
+  auto client = analytics = Analytics::make(parts);
+  auto same = [&](const std::string& step) {
+    auto granted = [&](const char* key) {
+      auto found = consent.states.find(key);
+      return found != consent.states.end() && found->second == ConsentState::granted;
+    };
+    const auto saved = client->held().saved(granted("analytics"), granted("performance"));
+    std::ifstream file(folder() / "queue.json", std::ios::binary);
+    if (saved.holdsNothingToSend())
+      EXPECT_FALSE(file) << step;
+    else
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), encodeQueue(saved)) << step;
+  };
+  for (int i = 0; i < 140; ++i) client->capture("e", {{"i", JSONValue::number(i)}, {"s", JSONValue::string("\"\n")}});
+  same("past the cap");
+  client->capture("bad", {{"x", JSONValue::number(std::numeric_limits<double>::infinity())}});
+  client->capture("good");
+  same("not finite");
+  EXPECT_EQ(client->held().events.back().event, "good");
+  ASSERT_TRUE(queueFile());
+  client->screen("Mix");
+  client->measure("m", 3, Measure::custom, {});
+  same("screen and measure");
+  flush();  // the first batch is refused and stays in flight; screens and samples went
+  ASSERT_FALSE(requestsTo("/analytics/batch").empty());
+  same("refused");
+  ASSERT_EQ(client->held().sending.size(), 1u);
+  client->capture("after");
+  same("captured while in flight");
+  backend.command({{"cmd", "reset"}});
+  backend.answer(accepted);
+  flush();
+  same("sent");
+  consent.set("performance", ConsentState::denied);
+  client->measure("m", 3, Measure::custom, {});
+  client->capture("without performance");
+  same("without performance");
+  consent.set("analytics", ConsentState::denied);
+  consent.set("performance", ConsentState::granted);
+  client->measure("anonymous", 4, Measure::custom, {});
+  same("without analytics");
+  consent.set("analytics", ConsentState::granted);
+  client->capture("again");
+  same("granted again");
 }
 
 // Measures, traces, the log and reports: values never negative, texts redacted and cut, traces

@@ -453,47 +453,120 @@ TEST(AnalyticsQueueText, ReadAsTheSharedDecodersReadIt) {
   EXPECT_FALSE(decodeQueue(cases[9]));
 }
 
-// The file written from remembered event texts is the file of the whole saved queue, whatever
-// changed since the last one: events taken from the front, added at the end, changed in place,
-// put before the others, batches taken and answered, or none left; and under each consent.
-TEST(AnalyticsQueueConsent, RememberedTextsWriteTheSameFile) {
-  using Change = void (*)(AnalyticsQueue&);
+// An event put at the end of the waiting ones; answers its text.
+std::string added(AnalyticsQueue& queue, AnalyticsAPI::CaptureRequest event) {
+  queue.events.push_back(event);
+  return *eventText(event);
+}
+
+// The kept text is the file of the whole saved queue after every change it is told of: events
+// added at the end and taken from the front (enough to give back the room in front), batches
+// taken and answered, screens and samples changed, everything gone, or made again after changes
+// it is not told of one by one; and under each consent.
+TEST(AnalyticsQueueConsent, KeptTextWritesTheSameFile) {
+  struct Told {
+    std::vector<std::string> added;
+    std::size_t taken = 0;
+    bool others = false, sending = false, whole = false;
+  };
+  using Change = Told (*)(AnalyticsQueue&);
   const std::vector<std::pair<const char*, Change>> changes = {
-      {"added", [](AnalyticsQueue& q) { q.events.push_back({.event = "d", .timestamp = t0 + 3}); }},
-      {"front taken", [](AnalyticsQueue& q) { q.events.erase(q.events.begin()); }},
-      {"changed", [](AnalyticsQueue& q) { q.events.back().properties = std::map<std::string, JSONValue>{}; }},
-      {"sent at", [](AnalyticsQueue& q) { q.events.front().sentAt = t0 + 9; }},
-      {"put first", [](AnalyticsQueue& q) { q.events.insert(q.events.begin(), {.event = "$session_start"}); }},
-      {"middle gone", [](AnalyticsQueue& q) { q.events.erase(q.events.begin() + 1); }},
+      {"added", [](AnalyticsQueue& q) { return Told{.added = {added(q, {.event = "d", .timestamp = t0 + 3})}}; }},
+      {"front taken", [](AnalyticsQueue& q) {
+         q.events.erase(q.events.begin());
+         return Told{.taken = 1};
+       }},
+      {"many added", [](AnalyticsQueue& q) {
+         Told told;
+         for (int i = 0; i < 120; ++i)
+           told.added.push_back(added(q, {.event = "e \"" + std::to_string(i) + "\" \xC3\xA9",
+                                           .properties = std::map<std::string, JSONValue>{{"i", JSONValue::number(i)}},
+                                           .timestamp = t0 + i}));
+         return told;
+       }},
+      {"most taken", [](AnalyticsQueue& q) {
+         q.events.erase(q.events.begin(), q.events.end() - 3);
+         return Told{.taken = 120};
+       }},
       {"batch taken", [](AnalyticsQueue& q) {
          q.sending.push_back({.key = "key-2", .events = {q.events.front()}});
          q.sending.back().events.front().sentAt = t0 + 10;
          q.events.erase(q.events.begin());
+         return Told{.taken = 1, .sending = true};
        }},
-      {"batch answered", [](AnalyticsQueue& q) { q.sending.erase(q.sending.begin()); }},
-      {"all gone", [](AnalyticsQueue& q) { q.events.clear(); }},
-      {"none in flight", [](AnalyticsQueue& q) { q.sending.clear(); }},
-      {"again", [](AnalyticsQueue& q) { q.events = sampleQueue().events; }},
+      {"batch answered", [](AnalyticsQueue& q) {
+         q.sending.erase(q.sending.begin());
+         return Told{.sending = true};
+       }},
+      {"screen and sample", [](AnalyticsQueue& q) {
+         q.screens.push_back({.distinctId = "anon_2", .screenName = "Edit", .timestamp = t0 + 4});
+         q.samples.erase(q.samples.begin());
+         return Told{.others = true};
+       }},
+      {"all gone", [](AnalyticsQueue& q) {
+         const auto count = q.events.size();
+         q.events.clear();
+         return Told{.taken = count};
+       }},
+      {"added after none", [](AnalyticsQueue& q) { return Told{.added = {added(q, {.event = "f"})}}; }},
+      {"none in flight", [](AnalyticsQueue& q) {
+         q.sending.clear();
+         q.screens.clear();
+         return Told{.others = true, .sending = true};
+       }},
+      {"nothing left", [](AnalyticsQueue& q) {
+         q.events.clear();
+         return Told{.taken = 1};
+       }},
+      {"changed in place", [](AnalyticsQueue& q) {
+         q.events = sampleQueue().events;
+         q.events.front().properties = std::map<std::string, JSONValue>{};
+         q.sending = sampleQueue().sending;
+         return Told{.whole = true};
+       }},
   };
   for (bool analytics : {true, false})
     for (bool performance : {true, false}) {
       auto queue = sampleQueue();
       queue.events.push_back({.event = "c2", .timestamp = t0 + 2});
-      EventTexts texts;
+      QueueText text;
+      text.rebuild(queue.saved(analytics, performance));
       auto expect = [&](const char* step) {
         auto saved = queue.saved(analytics, performance);
-        auto written = encodeSaved(queue, analytics, performance, texts);
+        auto written = text.text();
         if (saved.holdsNothingToSend())
           EXPECT_FALSE(written) << step;
         else
-          EXPECT_EQ(written.value_or(""), encodeQueue(saved)) << step << " " << analytics << performance;
+          EXPECT_EQ(std::string(written.value_or("")), encodeQueue(saved)) << step << " " << analytics << performance;
       };
       expect("first");
       for (const auto& [step, change] : changes) {
-        change(queue);
+        const auto told = change(queue);
+        const auto saved = queue.saved(analytics, performance);
+        if (told.whole) {
+          text.rebuild(saved);
+        } else {
+          QueueChanges noted;
+          if (analytics) {
+            for (const auto& each : told.added) noted.add(each);
+            noted.take(told.taken);
+          }
+          noted.others = told.others;
+          noted.sending = told.sending;
+          text.apply(noted, saved);
+        }
         expect(step);
+        expect(step);  // the text asked for twice is the same
       }
     }
+  // A number JSON cannot carry writes no file, as encodeQueue writes none.
+  AnalyticsQueue infinite;
+  infinite.sending = {{.key = "k", .events = {{.event = "x", .sentAt = std::numeric_limits<double>::infinity()}}}};
+  QueueText text;
+  text.rebuild(infinite);
+  EXPECT_EQ(encodeQueue(infinite), "");
+  EXPECT_EQ(text.text(), std::optional<std::string_view>(""));
+  EXPECT_EQ(eventText({.event = "x", .timestamp = std::numeric_limits<double>::infinity()}), std::nullopt);
 }
 
 // What the file gets under each consent, and what a restart takes back.

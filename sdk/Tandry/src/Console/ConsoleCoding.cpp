@@ -68,6 +68,29 @@ int runEndMask(__m128i bytes, bool escapeSlash, bool stopBeyondASCII) {
                                               : _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes));
   return _mm_movemask_epi8(found);
 }
+
+// The `left` bytes at `in` (fewer than sixteen) as a vector's first bytes, the rest zero. They are
+// read in words that overlap rather than copied to memory and read back sixteen at once, which
+// the processor cannot forward from the copy's smaller stores.
+__m128i shortTail(const char* in, std::size_t left) {
+  auto word = [](const char* at, auto sized) {
+    decltype(sized) value;
+    std::memcpy(&value, at, sizeof value);
+    return static_cast<std::uint64_t>(value);
+  };
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+  if (left >= 8) {
+    low = word(in, std::uint64_t{});
+    if (left > 8) high = word(in + left - 8, std::uint64_t{}) >> ((16 - left) * 8);
+  } else if (left >= 4) {
+    low = word(in, std::uint32_t{}) | word(in + left - 4, std::uint32_t{}) << ((left - 4) * 8);
+  } else if (left > 0) {
+    low = word(in, std::uint8_t{}) | word(in + left / 2, std::uint8_t{}) << (left / 2 * 8) |
+          word(in + left - 1, std::uint8_t{}) << ((left - 1) * 8);
+  }
+  return _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
+}
 #endif
 
 #if defined(__x86_64__)
@@ -370,16 +393,14 @@ class Writer {
     const char* const end = in + value.size();
     for (;;) {
 #if defined(__SSE2__)
-      // Sixteen bytes a step; fewer than sixteen at the end are read from a copy padded with zeros.
+      // Sixteen bytes a step; fewer than sixteen at the end are read padded with zeros.
       const auto left = static_cast<std::size_t>(end - in);
       __m128i bytes;
       int valid = 0xFFFF;
       if (left >= 16) {
         bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
       } else {
-        alignas(16) char tail[16] = {};
-        std::memcpy(tail, in, left);
-        bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
+        bytes = shortTail(in, left);
         valid = (1 << left) - 1;
       }
       _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes);

@@ -156,11 +156,23 @@ class Analytics final : public MeasureSink, public std::enable_shared_from_this<
   AnalyticsAPI::Client api_;
   AnalyticsAPI::Client measures_;
   std::string processSession_;
-  Tandry::Locked<AnalyticsQueue> held_;
+  // What is held and what changed in it since "queue.json" was last written.
+  struct Held {
+    AnalyticsQueue queue;
+    QueueChanges changes;
+  };
+  // Trims the queue to queueLimit, noting what went; answers how many items went.
+  std::size_t capHeld(Held& held) const;
+  Tandry::Locked<Held> held_;
   Tandry::Locked<bool> flushing_;
   Tandry::Locked<std::optional<Tandry::Runtime::TaskHandle>> timer_;
-  std::mutex writing_;  // "queue.json" written in the order of its snapshots
-  EventTexts texts_;    // under writing_
+  // "queue.json" written in the order of its snapshots. Under it: the file's text, the changes
+  // taken from held_ to apply to it, the consent it was made for and whether it was written.
+  std::mutex writing_;
+  QueueText text_;
+  QueueChanges applying_;
+  std::optional<std::pair<bool, bool>> madeFor_;
+  bool written_ = false;
   std::mutex installing_;
   std::function<void()> removeConsentListener_;
 };

@@ -8,10 +8,12 @@
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <deque>
 #include <map>
 #include <optional>
 #include <utility>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace TandryAnalytics {
@@ -61,33 +63,78 @@ struct AnalyticsQueue {
   friend bool operator==(const AnalyticsQueue&, const AnalyticsQueue&) = default;
 };
 
-// The texts of waiting events written before, so that a file written after every capture encodes
-// only the events it has not written yet. A text is used only for an event equal to the one it was
-// made of. It has no lock of its own: its user writes one file at a time.
-class EventTexts {
+// What changed in a queue since its file was last written, noted by the queue's owner as it
+// changes it (under the queue's lock): waiting events added at the end, with their text
+// (eventText), and taken from the front, in the order they happened; whether the screens and
+// samples or the batches in flight changed; or anything else (`whole`: the file is made again).
+struct QueueChanges {
+  struct Step {
+    std::string added;       // an added event's text, or
+    std::size_t taken = 0;   // how many waiting events left from the front
+  };
+  std::vector<Step> events;
+  bool others = false;   // screens or samples
+  bool sending = false;  // batches in flight
+  bool whole = false;
+
+  void add(std::string text) { events.push_back({.added = std::move(text)}); }
+  void take(std::size_t count) {
+    if (count > 0) events.push_back({.taken = count});
+  }
+  bool any() const { return !events.empty() || others || sending || whole; }
+  // Nothing noted; the list keeps its room.
+  void clear();
+};
+
+// The text of "queue.json" kept across writes, so that writing it after an event was added or
+// taken costs that event's text, not the queue's: one buffer holds the file with the waiting
+// events' texts in order (a text taken from the front leaves room that a later one reuses), and
+// the rest (screens, samples, batches in flight) is made again only when it changed, a batch's
+// text only when it is new. Its texts are those of encodeQueue for the saved copy of the queue
+// (AnalyticsQueue::saved) it was told of. It has no lock of its own.
+class QueueText {
  public:
-  // The waiting events as the file's "events" array; empty when a number is not finite.
-  std::string array(const std::vector<AnalyticsAPI::CaptureRequest>& events);
-  // The batches in flight as the file's "sending" array; empty when a number is not finite.
-  std::string sending(const std::vector<AnalyticsQueue::Sending>& batches);
+  QueueText();
+  // Everything made again from the saved copy of a queue.
+  void rebuild(const AnalyticsQueue& saved);
+  // The waiting events' changes; the screens and samples (from `rest`) when `others` changed,
+  // and the batches in flight (`rest.sending`) when they did. The changes are left as they were.
+  void apply(const QueueChanges& changes, const AnalyticsQueue& rest);
+  // A waiting event added at the end, as eventText wrote it.
+  void add(std::string_view event);
+  // The first `count` waiting events gone.
+  void take(std::size_t count);
+  // The screens and samples of the saved copy (its events and batches are not read).
+  void setOthers(const AnalyticsQueue& saved);
+  // The batches in flight of the saved copy.
+  void setSending(const std::vector<AnalyticsQueue::Sending>& batches);
+  // The file, encodeQueue(saved): none when the saved copy holds nothing to send, empty when a
+  // number is not finite. Valid until the next call.
+  std::optional<std::string_view> text();
+  // A waiting event given to rebuild could not be written: only a rebuild helps.
+  bool broken() const { return eventsFailed_; }
 
  private:
-  using Known = std::vector<std::pair<AnalyticsAPI::CaptureRequest, std::string>>;
-  // Appends the events' array to `text`, taking each text from `known` (from `at` on) when it is
-  // there, and keeps every text in `next`; false when a number is not finite.
-  static bool append(std::string& text, const std::vector<AnalyticsAPI::CaptureRequest>& events, Known& known,
-                     std::size_t& at, Known& next);
-  Known waiting_;
-  Known inFlight_;
+  void cut();
+
+  std::string buffer_;          // from begin_: '{"events":[' and the waiting events' texts
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;         // the end of the events' texts (text() puts the rest after it)
+  std::deque<std::size_t> sizes_;  // each waiting event's text length, in order
+  std::string others_;          // from the array's end through the screens
+  std::size_t othersCount_ = 0;
+  std::vector<std::pair<AnalyticsQueue::Sending, std::string>> batches_;
+  std::string sending_;         // ',"sending":[...]' or nothing
+  std::size_t sendingCount_ = 0;
+  bool eventsFailed_ = false, othersFailed_ = false, sendingFailed_ = false;
 };
+
+// One event's text as the file holds it; none when a number is not finite.
+std::optional<std::string> eventText(const AnalyticsAPI::CaptureRequest& event);
 
 // The file's form: all five of events, screens, samples, log and identify are required ("sending"
 // may be missing); an element its record does not accept makes the whole file unreadable.
 std::string encodeQueue(const AnalyticsQueue& queue);
-// encodeQueue(queue.saved(analytics, performance)) without copying the waiting events, their texts
-// taken from `texts`; none when that copy holds nothing to send.
-std::optional<std::string> encodeSaved(const AnalyticsQueue& queue, bool analytics, bool performance,
-                                       EventTexts& texts);
 std::optional<AnalyticsQueue> decodeQueue(std::string_view bytes);
 
 }  // namespace TandryAnalytics
