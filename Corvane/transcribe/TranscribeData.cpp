@@ -11,6 +11,8 @@
 #include "Corvane/Backend/Environment.hpp"
 #include "StudioAudio/TranscriptAudio.hpp"
 #include "StudioAudio/dictation/Dictation.hpp"
+#include "Tandry/Auth/Auth.hpp"
+#include "Tandry/Client/TandryClient.hpp"
 #include "VezuveVor/words/TranscriptCoding.hpp"
 
 #include <QCoroTimer>
@@ -94,7 +96,11 @@ TranscribeData::Seams TranscribeData::Seams::live() {
     return std::make_shared<BackendTranscripts>([] { return Backend::td(); });
   };
   seams.transfer = std::make_shared<Transfer>();
-  seams.hosted = [] { return Backend::td() != nullptr; };
+  // The hosted road is there only while someone is signed in: the client exists without an account.
+  seams.hosted = [] {
+    const auto& client = Backend::td();
+    return client && client->auth()->state()->isSignedIn();
+  };
   seams.settings = [] { return std::make_unique<QSettings>(); };
   seams.hear = [](const fs::path& file, std::int64_t frames, std::stop_token stop,
                   std::function<void(double)> progress) {

@@ -24,6 +24,7 @@ STUDIO, DOCUMENT = sys.argv[1], sys.argv[2]
 ARTIFACTS = driven.artifacts()
 USE_LOCALLY = "Use Corvane on this computer"
 RECORD = "Record now, Talk from your notes. Record it in parts if you like."
+BRING = "Bring a recording, From another app, your phone or Zoom. Go straight to the edit."
 
 
 def placeholder_document():
@@ -101,6 +102,22 @@ class LocalUse(unittest.TestCase):
             self.assertEqual(len(packages), 1, packages)
             self.shot("local-new-episode-dark")
             self.shot("local-studio-buttons-dark", "200x60+1312+0")
+
+            # A recording brought in: without an account its words are made on this computer, and
+            # the hosted transcription (which would only wait for a connection) is not offered.
+            talk = os.path.join(self.folder, "talk.wav")
+            subprocess.run(["sox", "-n", "-r", "48000", "-c", "1", talk, "synth", "2", "sine", "300"], check=True)
+            self.assertEqual(studio.ask("key 45 cmd"), "drive pressed 45 cmd")
+            self.assertTrue(eventually(lambda: studio.shown(BRING)), "the new-episode page never showed")
+            studio.click(BRING)
+            self.assertTrue(eventually(lambda: studio.shown("Choose a file")), "the bring door did not open")
+            self.assertEqual(studio.ask("bring " + talk), "drive bringing 1")
+            self.assertTrue(eventually(lambda: studio.status().startswith("drive status sources=1 takes=1 "), tries=200),
+                            studio.status())
+            self.assertTrue(eventually(lambda: studio.shown("Transcribe on this computer", "Button"), tries=200),
+                            studio.ask("controls"))
+            self.assertFalse(studio.shown("Transcribe this episode"), "the hosted transcription offered without an account")
+            self.shot("local-edit-transcribe-dark")
 
             self.settings_page(studio)
             # Posting needs the account: no rows to press, no sync.

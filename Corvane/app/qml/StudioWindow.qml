@@ -135,9 +135,13 @@ Window {
                 anchors.fill: parent
                 active: studio.shownPackage === "" && !studio.newEpisode && !studio.home
                 sourceComponent: PlacePage {
-                    // The settings page, with a new model each time it is shown.
+                    id: placePage
+                    // The settings page, with a new model each time it is shown. These pages lay
+                    // out in the width the Producer panel lying over the frame's trailing edge leaves.
                     Loader {
+                        objectName: "settingsPage"
                         anchors.fill: parent
+                        anchors.rightMargin: placePage.covered
                         active: studio.router.placeKind === 5
                         sourceComponent: SettingsScreen {
                             settings: SettingsData {
@@ -151,6 +155,7 @@ Window {
                     Loader {
                         objectName: "brandKitPage"
                         anchors.fill: parent
+                        anchors.rightMargin: placePage.covered
                         active: studio.router.placeKind === 4
                         sourceComponent: BrandKitScreen {
                             kit: BrandKitPage {
@@ -162,6 +167,7 @@ Window {
                     Loader {
                         objectName: "postingPlanPage"
                         anchors.fill: parent
+                        anchors.rightMargin: placePage.covered
                         active: studio.router.placeKind === 3
                         sourceComponent: PostingPlanScreen {
                             plan: PostingPlanData {

@@ -44,7 +44,8 @@ PlaceFrame {
             id: column
             x: 72
             y: 56
-            width: 760
+            // The page lays out in the width the Producer panel lying over its trailing edge leaves.
+            width: Math.max(0, Math.min(760, scroller.width - x - 24 - screen.covered))
             spacing: 26
 
             Column {
@@ -67,11 +68,13 @@ PlaceFrame {
                 }
             }
 
-            Row {
+            // Three doors side by side, or two to a row where the width left is narrow.
+            Grid {
                 objectName: "doors"
                 width: parent.width
                 spacing: 12
-                readonly property real doorWidth: (width - 2 * spacing) / 3
+                columns: width >= 640 ? 3 : 2
+                readonly property real doorWidth: (width - (columns - 1) * spacing) / columns
                 StartDoor {
                     objectName: "recordDoor"
                     width: parent.doorWidth

@@ -247,6 +247,17 @@ class NewEpisodeScreen(unittest.TestCase):
     def test_bringing_from_another_door_opens_the_bring_door(self):
         talk = recording(os.path.join(self.files, "talk.wav"), 8)
         other = recording(os.path.join(self.files, "room.wav"), 8, hum=True)
+        # At 1180x700 the Producer panel lies over the page's trailing edge: every door stands left of it.
+        studio = self.open("light", "1180x700")
+        try:
+            self.new_episode_page(studio)
+            self.assertTrue(eventually(lambda: studio.shown("Message the Producer")), "the panel is closed")
+            panel = driven.centre(studio.control("Message the Producer"))[0] - 170
+            for door in (RECORD, BRING, RESEARCH):
+                self.assertLess(driven.centre(studio.control(door))[0], panel, door + " lies under the Producer panel")
+            self.shot("new-episode-doors-beside-panel-light-1180x700")
+        finally:
+            studio.close()
         studio = self.open("light")
         try:
             self.new_episode_page(studio)

@@ -65,7 +65,7 @@ def stored(env, key):
 
 
 class ProducerSettings(unittest.TestCase):
-    def open(self, appearance, size):
+    def open(self, appearance, size, panel=False):
         home = driven.studio_home()[0]
         HOMES.append(home)
         studio = Studio([STUDIO, "--drive", "--window", size, "--home", home, "--appearance", appearance],
@@ -77,7 +77,7 @@ class ProducerSettings(unittest.TestCase):
         self.assertTrue(eventually(lambda: studio.shown("Built-in model", "Button")), "no brain rows")
         # Clicked at once after the palette's choice, while the palette fades out: the click
         # reaches the toggle beneath.
-        if studio.shown("Hide Producer", "Button"):
+        if not panel and studio.shown("Hide Producer", "Button"):
             studio.click("Hide Producer", "Button")
             self.assertTrue(eventually(lambda: studio.shown("Show Producer", "Button")), "the Producer stayed open")
         return studio
@@ -139,6 +139,18 @@ class ProducerSettings(unittest.TestCase):
                 self.shot(f"producer-settings-{appearance}-{size.split('x')[0]}", size)
             finally:
                 studio.close()
+        # With the Producer panel lying over the page at 1180x700, the page's controls stand left of it.
+        studio = self.open("light", "1180x700", panel=True)
+        try:
+            self.assertTrue(eventually(lambda: studio.shown("Message the Producer")), "the panel is closed")
+            panel = centre(studio.control("Message the Producer"))[0] - 170
+            for name in ("Look again", "Use"):
+                line = studio.control(name, "Button", exact=True)
+                self.assertTrue(line, name + "\n" + studio.ask("controls"))
+                self.assertLess(centre(line)[0], panel, name + " lies under the Producer panel")
+            self.shot("producer-settings-beside-panel-light-1180", "1180x700")
+        finally:
+            studio.close()
 
 
 if __name__ == "__main__":
