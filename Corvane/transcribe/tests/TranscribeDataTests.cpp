@@ -237,6 +237,13 @@ TEST_F(Transcribing, APassSendsTheCompressedVoiceAndStoresItsWords) {
   EXPECT_NEAR(duration, double(source.frames) / 48000.0, 0.1);
 }
 
+// Reachability that says offline from the start, whatever the service answers.
+class OfflineSource : public ReachabilitySource {
+ public:
+  void start() override { Q_EMIT reported(false); }
+  void back() { Q_EMIT reported(true); }
+};
+
 // The rows of the failure table: how a pass ends, what the service heard, and whether the
 // pending id stays.
 TEST_F(Transcribing, FailuresEndThePassAsTheirRowSays) {
@@ -304,7 +311,15 @@ TEST_F(Transcribing, FailuresEndThePassAsTheirRowSays) {
     service = std::make_shared<ScriptedService>();
     row.script(*service);
     auto episode = fixture.open();
-    auto data = make(episode);
+    // Offline waits out its back-off, cut short when the network is reported usable: the
+    // system's first report (usable here) could start the next try before the state is read on a
+    // busy machine, so offline is read over a reachability that never says so.
+    Connection quiet(std::make_unique<OfflineSource>());
+    auto data = make(episode, true, [&](TranscribeData::Seams& seams) {
+      if (row.state != State::offline) return;
+      seams.connection = [&quiet] { return &quiet; };
+      seams.firstBackOff = std::chrono::hours(1);
+    });
     Events::recorder().clear();
     data->begin();
     ASSERT_TRUE(until([&] { return data->state() != State::working; }));
@@ -404,13 +419,6 @@ TEST_F(Transcribing, AnOfflineJobResumesByItself) {
   EXPECT_EQ(eventNames(),
             (QStringList{u"transcript_started"_s, u"transcript_failed"_s, u"transcript_started"_s, u"transcript_finished"_s}));
 }
-
-// Reachability that says offline from the start, whatever the service answers.
-class OfflineSource : public ReachabilitySource {
- public:
-  void start() override { Q_EMIT reported(false); }
-  void back() { Q_EMIT reported(true); }
-};
 
 TEST_F(Transcribing, AWaitingJobTriesAgainOnItsBackOffWhateverReachabilitySays) {
   for (const bool reportedBack : {false, true}) {
