@@ -185,6 +185,44 @@ Window {
   }
 }
 
+namespace {
+
+// The home page over the library in a 1512x982 window of the engine, and the page's model.
+struct ShownHome {
+  QQuickWindow* window = nullptr;
+  QQuickItem* root = nullptr;
+  HomePage* page = nullptr;
+};
+
+void showHome(QQmlApplicationEngine& engine, QObject& library, QObject& router, ShownHome& shown) {
+  engine.addImportPath(u"qrc:/"_s);
+  Icons::install(&engine);
+  engine.setInitialProperties({{u"library"_s, QVariant::fromValue<QObject*>(&library)},
+                               {u"router"_s, QVariant::fromValue<QObject*>(&router)}});
+  engine.loadData(R"(
+import QtQuick
+import Corvane.Design
+import Corvane.Home
+Window {
+    id: shown
+    property var library
+    property var router
+    width: 1512; height: 982; visible: true
+    color: Theme.colors.bg
+    HomeScreen { anchors.fill: parent; home: HomePage { library: shown.library; router: shown.router } }
+})");
+  ASSERT_FALSE(engine.rootObjects().isEmpty());
+  shown.window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.window));
+  shown.root = shown.window->contentItem();
+  const auto screens = allNamed(shown.root, u"homeScreen"_s);
+  ASSERT_EQ(screens.size(), 1);
+  shown.page = qobject_cast<HomePage*>(screens[0]->property("home").value<QObject*>());
+  ASSERT_NE(shown.page, nullptr);
+}
+
+}  // namespace
+
 // The overview's cards and the archive's rows come once the page shows.
 // They come with the window's own turns for asynchronous work and with none, and again when the
 // archive was opened and left while the cards were still being made.
@@ -205,30 +243,11 @@ TEST(HomeBoard, ItsCardsAndRowsAlwaysCome) {
     NoTurns noTurns;
     QQmlApplicationEngine engine;
     if (starved) engine.setIncubationController(&noTurns);
-    engine.addImportPath(u"qrc:/"_s);
-    Icons::install(&engine);
-    engine.setInitialProperties({{u"library"_s, QVariant::fromValue<QObject*>(&made.library)},
-                                 {u"router"_s, QVariant::fromValue<QObject*>(&router)}});
-    engine.loadData(R"(
-import QtQuick
-import Corvane.Design
-import Corvane.Home
-Window {
-    id: shown
-    property var library
-    property var router
-    width: 1512; height: 982; visible: true
-    color: Theme.colors.bg
-    HomeScreen { anchors.fill: parent; home: HomePage { library: shown.library; router: shown.router } }
-})");
-    ASSERT_FALSE(engine.rootObjects().isEmpty());
-    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    QQuickItem* root = window->contentItem();
-    const auto screens = allNamed(root, u"homeScreen"_s);
-    ASSERT_EQ(screens.size(), 1);
-    auto* page = qobject_cast<HomePage*>(screens[0]->property("home").value<QObject*>());
-    ASSERT_NE(page, nullptr);
+    ShownHome shown;
+    ASSERT_NO_FATAL_FAILURE(showHome(engine, made.library, router, shown));
+    auto* const window = shown.window;
+    QQuickItem* const root = shown.root;
+    HomePage* const page = shown.page;
 
     // The cards, and the parts made in the frames after them: the posts going out and the numbers.
     const auto cardsCome = [&] {
@@ -278,30 +297,11 @@ TEST(HomeArchive, ItsRowsAndHitsFollowTheQuery) {
   ASSERT_EQ(made.library.rows().size(), 2);
   AppRouter router(Route::to(Route::Kind::home), nullptr, nullptr);
   QQmlApplicationEngine engine;
-  engine.addImportPath(u"qrc:/"_s);
-  Icons::install(&engine);
-  engine.setInitialProperties({{u"library"_s, QVariant::fromValue<QObject*>(&made.library)},
-                               {u"router"_s, QVariant::fromValue<QObject*>(&router)}});
-  engine.loadData(R"(
-import QtQuick
-import Corvane.Design
-import Corvane.Home
-Window {
-    property var library
-    property var router
-    id: shown
-    width: 1512; height: 982; visible: true
-    color: Theme.colors.bg
-    HomeScreen { anchors.fill: parent; home: HomePage { library: shown.library; router: shown.router } }
-})");
-  ASSERT_FALSE(engine.rootObjects().isEmpty());
-  auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-  QQuickItem* root = window->contentItem();
-  const auto screens = allNamed(root, u"homeScreen"_s);
-  ASSERT_EQ(screens.size(), 1);
-  auto* page = qobject_cast<HomePage*>(screens[0]->property("home").value<QObject*>());
-  ASSERT_NE(page, nullptr);
+  ShownHome shown;
+  ASSERT_NO_FATAL_FAILURE(showHome(engine, made.library, router, shown));
+  auto* const window = shown.window;
+  QQuickItem* const root = shown.root;
+  HomePage* const page = shown.page;
   page->setShowAll(true);
   // The texts of the shown items of that name, top to bottom.
   const auto texts = [&](const QString& name) {
