@@ -188,14 +188,6 @@ std::optional<LibrarySummary> HomeData::current() const {
 
 QList<LibrarySummary> HomeData::recent() const { return episodes().mid(0, 3); }
 
-QList<LibrarySummary> HomeData::archive() const {
-  const Listed& list = listed();
-  if (spacesTrimmed(query_).isEmpty()) return list.episodes;
-  QList<LibrarySummary> found;
-  for (const qsizetype place : archivePlaces()) found.append(list.episodes[place]);
-  return found;
-}
-
 std::vector<qsizetype> HomeData::archivePlaces() const {
   const Listed& list = listed();
   std::vector<qsizetype> places;

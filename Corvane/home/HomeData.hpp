@@ -97,9 +97,8 @@ class HomeData : public QObject {
   std::optional<LibrarySummary> current() const;
   // The first three of the home list.
   QList<LibrarySummary> recent() const;
-  // The home list, or the episodes whose title holds the query trimmed of spaces and tabs.
-  QList<LibrarySummary> archive() const;
-  // The places in the home list of the archive's episodes, ascending.
+  // The places in the home list of the archive's episodes, ascending: every episode, or those
+  // whose title holds the query trimmed of spaces and tabs.
   std::vector<qsizetype> archivePlaces() const;
   Out out() const;
   Edited editedThisMonth() const;

@@ -173,7 +173,7 @@ TEST_F(Home, TheHomeListIsTheCurrentShows) {
   setup.add(u"Morning"_s, StudioSetup::People::solo);
   EXPECT_EQ(home->state().page, HomeData::Page::ready);
   EXPECT_TRUE(home->recent().isEmpty());
-  EXPECT_TRUE(home->archive().isEmpty());
+  EXPECT_TRUE(home->archivePlaces().empty());
   EXPECT_EQ(home->current(), std::nullopt);
   // Its cover look follows the show's brand for an episode without one.
   EXPECT_EQ(home->cover(row("c", {}, 0)), (VezuveVor::CoverLook{"midnight", "Inter", std::nullopt}));
@@ -196,7 +196,7 @@ TEST_F(Home, TheArchiveFiltersTitlesAndTheSearchWaitsForThreeCharacters) {
   for (const auto& c : cases) {
     home->setQuery(c.query);
     QStringList titles;
-    for (const auto& episode : home->archive()) titles << episode.title;
+    for (const qsizetype place : home->archivePlaces()) titles << home->episodes()[place].title;
     EXPECT_EQ(titles, c.titles) << c.query.toStdString();
   }
   // A query of two letters starts no search; one of three waits 150 ms.
