@@ -5,7 +5,9 @@
 #include "Tandry/Runtime/SeededRandom.hpp"
 #include "Tandry/Call/TandryError.hpp"
 
+#include <boost/asio/as_tuple.hpp>
 #include <boost/asio/detached.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -36,30 +38,37 @@ void runUntilDone(F work) {
 }  // namespace
 
 TEST(Runtime, AnActorRunsASecondOperationWhileTheFirstWaits) {
-  ScaledClock clock(1000);
+  // The first operation waits until the second has run, so the order holds however busy the
+  // machine is; an actor that ran one operation to its end before the next would leave the first
+  // waiting out its bound instead.
   std::vector<std::string> steps;
   runUntilDone([&]() -> Task<void> {
-    Actor actor(co_await boost::asio::this_coro::executor);
+    auto executor = co_await boost::asio::this_coro::executor;
+    Actor actor(executor);
+    boost::asio::steady_timer opened(executor, 30s);
+    boost::asio::steady_timer finished(executor, 30s);
     int state = 0;
     auto first = [&]() -> Task<int> {
       state = 1;
       steps.push_back("first takes state");
-      co_await clock.sleep(2s);
+      co_await opened.async_wait(boost::asio::as_tuple(boost::asio::use_awaitable));
       // Look again after the wait: the second operation ran meanwhile.
       steps.push_back("first looks again");
       co_return state;
     };
     auto second = [&]() -> Task<void> {
-      co_await clock.sleep(1s);
       state = 2;
       steps.push_back("second runs");
+      opened.cancel();
+      co_return;
     };
-    auto executor = co_await boost::asio::this_coro::executor;
     int seen = 0;
     boost::asio::co_spawn(
-        executor, [&]() -> Task<void> { seen = co_await actor.run(first); }, boost::asio::detached);
+        executor, [&]() -> Task<void> { seen = co_await actor.run(first); },
+        [&](std::exception_ptr) { finished.cancel(); });
+    while (state == 0) co_await boost::asio::post(executor, boost::asio::use_awaitable);
     co_await actor.run(second);
-    co_await clock.sleep(3s);
+    co_await finished.async_wait(boost::asio::as_tuple(boost::asio::use_awaitable));
     EXPECT_EQ(seen, 2);
   });
   EXPECT_EQ(steps, (std::vector<std::string>{"first takes state", "second runs", "first looks again"}));
