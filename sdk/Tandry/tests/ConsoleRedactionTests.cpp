@@ -1,6 +1,7 @@
 #include "Console/RedactionPatterns.hpp"
 #include "Tandry/Console/ConsoleLog.hpp"
 #include "Tandry/Console/Redaction.hpp"
+#include "Tandry/Text/UTF8.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -263,6 +264,31 @@ TEST(ConsoleRedaction, InjectedSecretsNeverComeOutAndRedactingTwiceChangesNothin
   }
 }
 
+// One reading of the text for every step: its answers are what each step's own search gives, and
+// matching from the places it kept finds what the whole text holds. Long texts go through the
+// blocks it reads at once, short ones place by place.
+namespace {
+void expectTriggersAgree(const std::string& text) {
+  using namespace Redaction;
+  using Matches = std::vector<std::pair<std::size_t, std::size_t>>;
+  const auto found = triggersOf(text);
+  EXPECT_EQ(found.equals, text.find('=') != std::string::npos) << text;
+  EXPECT_EQ(found.quote, text.find('"') != std::string::npos) << text;
+  EXPECT_EQ(found.at, text.find('@') != std::string::npos) << text;
+  EXPECT_EQ(found.asciiDigit, text.find_first_of("0123456789") != std::string::npos) << text;
+  EXPECT_EQ(found.nonASCII, !isASCII(text)) << text;
+  EXPECT_EQ(found.secretLead, mayHoldSecret(text)) << text;
+  for (auto pattern : {Pattern::accountNumber, Pattern::phone}) {
+    const auto* starts = found.startsOf(pattern);
+    ASSERT_NE(starts, nullptr);
+    Matches fromStarts, whole;
+    eachMatch(pattern, text, [&](std::size_t b, std::size_t e) { fromStarts.emplace_back(b, e); }, starts);
+    eachMatchOverWhole(pattern, text, [&](std::size_t b, std::size_t e) { whole.emplace_back(b, e); });
+    ASSERT_EQ(fromStarts, whole) << static_cast<int>(pattern) << " in " << text;
+  }
+}
+}  // namespace
+
 // The matcher looks only at the runs of characters a pattern is made of; over texts dense with
 // near misses it must find exactly what it finds looking at the whole text, in UTF-8 and in bytes.
 TEST(ConsoleRedaction, LookingOnlyWhereAMatchCanBeFindsWhatTheWholeTextHolds) {
@@ -292,6 +318,7 @@ TEST(ConsoleRedaction, LookingOnlyWhereAMatchCanBeFindsWhatTheWholeTextHolds) {
     EXPECT_EQ(replacedMatches(Pattern::phone, text, isPhoneOrCardNumber, fewestPhoneDigits),
               replacedMatches(Pattern::phone, text, isPhoneOrCardNumber))
         << text;
+    expectTriggersAgree(text);
     for (auto pattern : secretPatterns) {
       Matches inBytes, asText;
       eachMatchInBytes(pattern, text, [&](std::size_t b, std::size_t e) { inBytes.emplace_back(b, e); });
@@ -306,6 +333,16 @@ TEST(ConsoleRedaction, LookingOnlyWhereAMatchCanBeFindsWhatTheWholeTextHolds) {
 // The search for the leads of secrets answers as std::string_view::find wherever a lead stands: at
 // either end, across the blocks it reads at once, after near misses (many places ending as a lead
 // does), or nowhere.
+// Places past the most the reading keeps are left to the step's own search, with the same result.
+TEST(ConsoleRedaction, ATextWithMorePlacesThanAreKeptIsStillRedactedWhole) {
+  std::string plenty;
+  for (int i = 0; i < 20000; ++i) plenty += " (1";
+  const std::string text = plenty + " x 020 7946 0958 and GB82 WEST 1234 5698 7654 32";
+  const auto found = Redaction::triggersOf(text);
+  EXPECT_EQ(found.startsOf(Redaction::Pattern::phone), nullptr);
+  EXPECT_EQ(redactedText(text), plenty + " x *** and ***");
+}
+
 TEST(ConsoleRedaction, LookingForSeveralPartsAgreesWithFind) {
   using Redaction::holdsAny;
   const std::string_view leads[] = {"eyJ", "otpauth:", "sk_"};

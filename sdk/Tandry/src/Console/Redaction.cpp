@@ -294,8 +294,8 @@ std::string redactedQuotedValues(std::string_view text) {
 
 std::string redactedText(std::string_view text) {
   Redaction::Redacting redacting(text);
-  redacting.apply(redactedQueryIfAny);
-  redacting.apply(redactedQuotedValuesIfAny);
+  redacting.apply(redactedQueryIfAny, &Redaction::Triggers::equals);
+  redacting.apply(redactedQuotedValuesIfAny, &Redaction::Triggers::quote);
   redacting.secrets();
   redacting.personal();
   return std::move(redacting).result();

@@ -13,6 +13,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -205,6 +208,64 @@ __m128i equal(__m128i x, char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); }
 unsigned passing(__m128i mask) { return static_cast<unsigned>(_mm_movemask_epi8(mask)); }
 #endif
 
+// The bytes an account number's start may follow: none of a letter, a digit or "_".
+const ByteTable& accountBefore() {
+  static const ByteTable table = allowedBefore(withLettersAndDigits("_", true));
+  return table;
+}
+bool isCapital(unsigned char c) { return static_cast<unsigned char>(c - 'A') < 26; }
+bool isDigit(unsigned char c) { return static_cast<unsigned char>(c - '0') < 10; }
+// Two capital letters and two digits at the place, after a byte accountBefore allows.
+bool accountStartsAt(const unsigned char* bytes, std::size_t size, std::size_t at) {
+  return at + 4 <= size && isCapital(bytes[at]) && isCapital(bytes[at + 1]) && isDigit(bytes[at + 2]) &&
+         isDigit(bytes[at + 3]) && (at == 0 || accountBefore()[bytes[at - 1]]);
+}
+
+// A phone number starts with a "+", the "%" of "%2B", a "(" or a digit (any beyond ASCII may be
+// one), after none of the characters the look-behind refuses: letters, digits, "_", ".", "+", "-".
+const ByteTable& phoneFirst() {
+  static const ByteTable table = [] {
+    ByteTable made{};
+    for (unsigned byte = 0; byte < 256; ++byte)
+      made[byte] = byte >= 0x80 || byte == '+' || byte == '%' || byte == '(' || (byte >= '0' && byte <= '9');
+    return made;
+  }();
+  return table;
+}
+const ByteTable& phoneBefore() {
+  static const ByteTable table = allowedBefore(withLettersAndDigits("_.+-", true));
+  return table;
+}
+bool phoneStartsAt(const unsigned char* bytes, std::size_t at) {
+  return phoneFirst()[bytes[at]] && (at == 0 || phoneBefore()[bytes[at - 1]]);
+}
+
+#if defined(__SSE2__)
+// The places of sixteen where a phone number's start may follow the byte before: letters, digits,
+// "_", ".", "+" and "-" refuse. A letter of either case is a lower-case letter with its 0x20 bit set.
+unsigned phoneAllowedAfter(__m128i prior) {
+  return ~passing(_mm_or_si128(
+             _mm_or_si128(inRange(prior, '0', '9'), inRange(_mm_or_si128(prior, _mm_set1_epi8(0x20)), 'a', 'z')),
+             _mm_or_si128(_mm_or_si128(equal(prior, '_'), equal(prior, '.')),
+                          _mm_or_si128(equal(prior, '+'), equal(prior, '-'))))) &
+         0xFFFFu;
+}
+// The places of sixteen holding a byte a phone number may start with.
+unsigned phoneFirstHere(__m128i here) {
+  return passing(_mm_or_si128(_mm_or_si128(inRange(here, '0', '9'), _mm_cmplt_epi8(here, _mm_setzero_si128())),
+                              _mm_or_si128(equal(here, '+'), _mm_or_si128(equal(here, '%'), equal(here, '(')))));
+}
+#endif
+
+// The texts a secret starts with; a key kind counts only before "_".
+std::span<const std::string_view> secretLeads() {
+  static const std::string kinds[] = {std::string(Texts::paymentSecretKeyKind) + "_",
+                                      std::string(Texts::paymentRestrictedKeyKind) + "_",
+                                      std::string(Texts::sdkKeyPrefix) + "_"};
+  static const std::string_view leads[] = {"eyJ", "otpauth:", kinds[0], kinds[1], kinds[2]};
+  return leads;
+}
+
 // The first place at or after `from` where a match of an account or phone number can start, judged
 // by the bytes at and before it alone (npos when there is none); `from` itself for other patterns.
 // Bytes beyond ASCII always may, so no place where the matcher could find a match is passed over.
@@ -214,10 +275,6 @@ std::size_t nextStart(Pattern pattern, std::string_view text, std::size_t from) 
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
   if (pattern == Pattern::accountNumber) {
-    // Two capital letters and two digits, after none of a letter, a digit or "_".
-    static const ByteTable before = allowedBefore(withLettersAndDigits("_", true));
-    auto capital = [](unsigned char c) { return static_cast<unsigned char>(c - 'A') < 26; };
-    auto digit = [](unsigned char c) { return static_cast<unsigned char>(c - '0') < 10; };
     for (std::size_t at = from; at + 4 <= size; ++at) {
 #if defined(__SSE2__)
       // Sixteen places without a capital letter are passed at once.
@@ -226,25 +283,14 @@ std::size_t nextStart(Pattern pattern, std::string_view text, std::size_t from) 
         continue;
       }
 #endif
-      if (capital(bytes[at]) && capital(bytes[at + 1]) && digit(bytes[at + 2]) && digit(bytes[at + 3]) &&
-          (at == 0 || before[bytes[at - 1]]))
-        return at;
+      if (accountStartsAt(bytes, size, at)) return at;
     }
     return std::string_view::npos;
   }
   if (pattern == Pattern::phone) {
-    // A "+", the "%" of "%2B", a "(" or a digit (any beyond ASCII may be one), after none of the
-    // characters the look-behind refuses: letters, digits, "_", ".", "+" and "-".
-    static const ByteTable first = [] {
-      ByteTable table{};
-      for (unsigned byte = 0; byte < 256; ++byte)
-        table[byte] = byte >= 0x80 || byte == '+' || byte == '%' || byte == '(' || (byte >= '0' && byte <= '9');
-      return table;
-    }();
-    static const ByteTable before = allowedBefore(withLettersAndDigits("_.+-", true));
     if (from >= size) return std::string_view::npos;
     if (from == 0) {
-      if (first[bytes[0]]) return 0;
+      if (phoneStartsAt(bytes, 0)) return 0;
       from = 1;
     }
     std::size_t at = from;
@@ -252,28 +298,23 @@ std::size_t nextStart(Pattern pattern, std::string_view text, std::size_t from) 
     for (; at + 16 <= size; at += 16) {
       // The bytes before first: in a block of letters and digits (hex, Base64, words) every one
       // refuses a start, and the starts need not be looked for.
-      const __m128i prior = bytesAt(bytes + at - 1);
-      // A letter of either case is a lower-case letter with its 0x20 bit set.
-      const unsigned refused = passing(_mm_or_si128(
-          _mm_or_si128(inRange(prior, '0', '9'), inRange(_mm_or_si128(prior, _mm_set1_epi8(0x20)), 'a', 'z')),
-          _mm_or_si128(_mm_or_si128(equal(prior, '_'), equal(prior, '.')),
-                       _mm_or_si128(equal(prior, '+'), equal(prior, '-')))));
-      if (refused == 0xFFFF) continue;
-      const __m128i here = bytesAt(bytes + at);
-      const unsigned starts = passing(_mm_or_si128(
-          _mm_or_si128(inRange(here, '0', '9'), _mm_cmplt_epi8(here, _mm_setzero_si128())),
-          _mm_or_si128(equal(here, '+'), _mm_or_si128(equal(here, '%'), equal(here, '(')))));
-      if (const unsigned both = starts & ~refused) return at + static_cast<std::size_t>(std::countr_zero(both));
+      const unsigned allowed = phoneAllowedAfter(bytesAt(bytes + at - 1));
+      if (allowed == 0) continue;
+      if (const unsigned both = phoneFirstHere(bytesAt(bytes + at)) & allowed)
+        return at + static_cast<std::size_t>(std::countr_zero(both));
     }
 #endif
     for (; at < size; ++at)
-      if (first[bytes[at]] && before[bytes[at - 1]]) return at;
+      if (phoneStartsAt(bytes, at)) return at;
     return std::string_view::npos;
   }
   return from;
 }
 
-std::vector<Stretch> stretches(Pattern pattern, std::string_view text, bool utf8, std::size_t fewestDigits) {
+// `starts`, when given, are every place nextStart would find, so the run's reading begins at the
+// first of them at or after where it stands, without reading the bytes between.
+std::vector<Stretch> stretches(Pattern pattern, std::string_view text, bool utf8, std::size_t fewestDigits,
+                               const Starts* starts = nullptr) {
   std::vector<Stretch> found;
   if (const auto* rule = runRule(pattern)) {
     // A run that must hold a text can be only where the text is.
@@ -284,8 +325,13 @@ std::vector<Stretch> stretches(Pattern pattern, std::string_view text, bool utf8
     // lies in what follows, so the counts below hold for it too.
     const bool startsKnown = pattern == Pattern::accountNumber || pattern == Pattern::phone;
     std::size_t at = 0;
+    auto listed = starts ? starts->begin() : Starts::const_iterator();
     while (at < text.size()) {
-      if (startsKnown) {
+      if (startsKnown && starts) {
+        listed = std::lower_bound(listed, starts->end(), at);
+        if (listed == starts->end()) break;
+        at = *listed;
+      } else if (startsKnown) {
         at = nextStart(pattern, text, at);
         if (at == std::string_view::npos) break;
       }
@@ -352,10 +398,11 @@ void visitMatchesIn(icu::RegexMatcher& found, const std::vector<Stretch>& where,
   }
 }
 
-void eachMatchWithin(Pattern pattern, std::string_view text, std::size_t fewestDigits, const MatchVisitor& visit) {
+void eachMatchWithin(Pattern pattern, std::string_view text, std::size_t fewestDigits, const MatchVisitor& visit,
+                     const Starts* starts) {
   auto* found = matcher(pattern);
   if (!found || text.empty()) return;
-  auto where = stretches(pattern, text, true, fewestDigits);
+  auto where = stretches(pattern, text, true, fewestDigits, starts);
   if (where.empty()) return;
   UErrorCode status = U_ZERO_ERROR;
   UText input = UTEXT_INITIALIZER;
@@ -375,8 +422,141 @@ void eachMatchWithin(Pattern pattern, std::string_view text, std::size_t fewestD
 
 }  // namespace
 
-void eachMatch(Pattern pattern, std::string_view text, const MatchVisitor& visit) {
-  eachMatchWithin(pattern, text, 0, visit);
+namespace {
+
+// More places than this are not kept: the step looks for them itself.
+constexpr std::size_t mostStarts = std::size_t{1} << 14;
+
+void keepStart(std::optional<Starts>& starts, std::size_t at) {
+  if (!starts) return;
+  if (starts->size() == mostStarts) {
+    starts.reset();
+    return;
+  }
+  starts->push_back(at);
+}
+
+}  // namespace
+
+const Starts* Triggers::startsOf(Pattern pattern) const {
+  const std::optional<Starts>* kept = pattern == Pattern::accountNumber ? &accountStarts
+                                      : pattern == Pattern::phone       ? &phoneStarts
+                                                                        : nullptr;
+  return kept && *kept ? &**kept : nullptr;
+}
+
+#if defined(__x86_64__)
+// The blocks of triggersOf thirty-two places at a time, where the processor has AVX2 (one block's
+// work costs about what sixteen places cost in SSE2). From `at` (at least 1: the byte before each
+// block is read); gives where it stopped.
+__attribute__((target("avx2"))) std::size_t wideBlocks(const unsigned char* bytes, std::size_t size, std::size_t at,
+                                                      const char (&leadEnds)[4], std::size_t& firstLeadEnd,
+                                                      Triggers& found) {
+#define TANDRY_IN_RANGE(x, lowest, highest)                                               \
+  _mm256_and_si256(_mm256_cmpgt_epi8(x, _mm256_set1_epi8(static_cast<char>((lowest)-1))), \
+                   _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>((highest) + 1)), x))
+#define TANDRY_EQUAL(x, c) _mm256_cmpeq_epi8(x, _mm256_set1_epi8(c))
+  for (; at + 32 <= size; at += 32) {
+    const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
+    if (firstLeadEnd == std::string_view::npos) {
+      const __m256i ending = _mm256_or_si256(_mm256_or_si256(TANDRY_EQUAL(here, leadEnds[0]), TANDRY_EQUAL(here, leadEnds[1])),
+                                             _mm256_or_si256(TANDRY_EQUAL(here, leadEnds[2]), TANDRY_EQUAL(here, leadEnds[3])));
+      if (const auto places = static_cast<std::uint32_t>(_mm256_movemask_epi8(ending)))
+        firstLeadEnd = at + static_cast<std::size_t>(std::countr_zero(places));
+    }
+    for (auto capitals = static_cast<std::uint32_t>(_mm256_movemask_epi8(TANDRY_IN_RANGE(here, 'A', 'Z'))); capitals;
+         capitals &= capitals - 1) {
+      const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(capitals));
+      if (accountStartsAt(bytes, size, place)) keepStart(found.accountStarts, place);
+    }
+    const __m256i prior = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at - 1));
+    const __m256i refused = _mm256_or_si256(
+        _mm256_or_si256(TANDRY_IN_RANGE(prior, '0', '9'), TANDRY_IN_RANGE(_mm256_or_si256(prior, _mm256_set1_epi8(0x20)), 'a', 'z')),
+        _mm256_or_si256(_mm256_or_si256(TANDRY_EQUAL(prior, '_'), TANDRY_EQUAL(prior, '.')),
+                        _mm256_or_si256(TANDRY_EQUAL(prior, '+'), TANDRY_EQUAL(prior, '-'))));
+    const auto allowed = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(refused));
+    if (!allowed) continue;
+    const __m256i first = _mm256_or_si256(
+        _mm256_or_si256(TANDRY_IN_RANGE(here, '0', '9'), _mm256_cmpgt_epi8(_mm256_setzero_si256(), here)),
+        _mm256_or_si256(TANDRY_EQUAL(here, '+'), _mm256_or_si256(TANDRY_EQUAL(here, '%'), TANDRY_EQUAL(here, '('))));
+    for (auto places = static_cast<std::uint32_t>(_mm256_movemask_epi8(first)) & allowed; places; places &= places - 1)
+      keepStart(found.phoneStarts, at + static_cast<std::size_t>(std::countr_zero(places)));
+  }
+#undef TANDRY_IN_RANGE
+#undef TANDRY_EQUAL
+  return at;
+}
+#endif
+
+Triggers triggersOf(std::string_view text) {
+  Triggers found;
+  found.accountStarts.emplace();
+  found.phoneStarts.emplace();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  const auto leads = secretLeads();
+  // The first place holding the last byte of a lead: no lead ends before it.
+  std::size_t firstLeadEnd = std::string_view::npos;
+  static const std::string leadEnds = [&] {
+    std::string ends;
+    for (auto lead : leads)
+      if (ends.find(lead.back()) == std::string::npos) ends += lead.back();
+    return ends;
+  }();
+  // A search for one byte reads much faster than the block loop below can.
+  found.equals = text.find('=') != std::string_view::npos;
+  found.quote = text.find('"') != std::string_view::npos;
+  found.at = text.find('@') != std::string_view::npos;
+  found.asciiDigit = std::ranges::any_of(text, [](char c) { return isDigit(static_cast<unsigned char>(c)); });
+  found.nonASCII = !isASCII(text);
+  const auto byByte = [&](std::size_t at) {
+    const unsigned char c = bytes[at];
+    if (firstLeadEnd == std::string_view::npos && leadEnds.find(static_cast<char>(c)) != std::string::npos)
+      firstLeadEnd = at;
+    if (accountStartsAt(bytes, size, at)) keepStart(found.accountStarts, at);
+    if (phoneStartsAt(bytes, at)) keepStart(found.phoneStarts, at);
+  };
+  std::size_t at = 0;
+  // The blocks below read the byte before each.
+  if (size > 0) byByte(at++);
+  // The leads' last bytes (up to four different ones, repeated to fill four; with more, every
+  // place may end one).
+  char ends[4];
+  for (std::size_t index = 0; index < 4; ++index)
+    ends[index] = leadEnds[std::min(index, std::min<std::size_t>(leadEnds.size(), 4) - 1)];
+  if (leadEnds.size() > 4) firstLeadEnd = 0;
+#if defined(__x86_64__)
+  static const bool wide = __builtin_cpu_supports("avx2");
+  if (wide && at > 0) at = wideBlocks(bytes, size, at, ends, firstLeadEnd, found);
+#endif
+#if defined(__SSE2__)
+  for (; at + 16 <= size; at += 16) {
+    const __m128i here = bytesAt(bytes + at);
+    if (firstLeadEnd == std::string_view::npos) {
+      const __m128i ending = _mm_or_si128(_mm_or_si128(equal(here, ends[0]), equal(here, ends[1])),
+                                          _mm_or_si128(equal(here, ends[2]), equal(here, ends[3])));
+      if (const unsigned places = passing(ending)) firstLeadEnd = at + static_cast<std::size_t>(std::countr_zero(places));
+    }
+    for (unsigned capitals = passing(inRange(here, 'A', 'Z')); capitals; capitals &= capitals - 1) {
+      const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(capitals));
+      if (accountStartsAt(bytes, size, place)) keepStart(found.accountStarts, place);
+    }
+    if (const unsigned allowed = phoneAllowedAfter(bytesAt(bytes + at - 1)))
+      for (unsigned places = phoneFirstHere(here) & allowed; places; places &= places - 1)
+        keepStart(found.phoneStarts, at + static_cast<std::size_t>(std::countr_zero(places)));
+  }
+#endif
+  for (; at < size; ++at) byByte(at);
+  if (firstLeadEnd != std::string_view::npos) {
+    std::size_t longest = 0;
+    for (auto lead : leads) longest = std::max(longest, lead.size());
+    found.secretLead = holdsAny(text.substr(firstLeadEnd + 1 >= longest ? firstLeadEnd + 1 - longest : 0), leads);
+  }
+  return found;
+}
+
+void eachMatch(Pattern pattern, std::string_view text, const MatchVisitor& visit, const Starts* starts) {
+  eachMatchWithin(pattern, text, 0, visit, starts);
 }
 
 void eachMatchOverWhole(Pattern pattern, std::string_view text, const MatchVisitor& visit) {
@@ -418,7 +598,8 @@ bool matchesAtStart(Pattern pattern, std::string_view text) {
 }
 
 std::optional<std::string> replacedMatchesIfAny(Pattern pattern, std::string_view text,
-                                                bool (*accept)(std::string_view), std::size_t fewestDigits) {
+                                                bool (*accept)(std::string_view), std::size_t fewestDigits,
+                                                const Starts* starts) {
   std::string out;
   std::size_t copied = 0;
   bool replaced = false;
@@ -429,7 +610,7 @@ std::optional<std::string> replacedMatchesIfAny(Pattern pattern, std::string_vie
     out.append(text.substr(copied, begin - copied));
     out.append(redactionMark);
     copied = end;
-  });
+  }, starts);
   if (!replaced) return std::nullopt;
   out.append(text.substr(copied));
   return out;
@@ -601,23 +782,25 @@ bool isPhoneOrCardNumber(std::string_view candidate) {
 
 namespace Tandry {
 
-bool mayHoldSecret(std::string_view text) {
-  // A key kind counts only before "_".
-  static const std::string kinds[] = {std::string(Texts::paymentSecretKeyKind) + "_",
-                                      std::string(Texts::paymentRestrictedKeyKind) + "_",
-                                      std::string(Texts::sdkKeyPrefix) + "_"};
-  static const std::string_view leads[] = {"eyJ", "otpauth:", kinds[0], kinds[1], kinds[2]};
-  return Redaction::holdsAny(text, leads);
-}
+bool mayHoldSecret(std::string_view text) { return Redaction::holdsAny(text, Redaction::secretLeads()); }
 
 namespace Redaction {
 
+const Triggers* Redacting::triggers() {
+  if (held_) return nullptr;
+  if (!triggers_) triggers_ = triggersOf(given_);
+  return &*triggers_;
+}
+
 void Redacting::replace(Pattern pattern, bool (*accept)(std::string_view), std::size_t fewestDigits) {
-  if (auto replaced = replacedMatchesIfAny(pattern, current(), accept, fewestDigits)) held_ = std::move(*replaced);
+  const auto* found = triggers();
+  if (auto replaced = replacedMatchesIfAny(pattern, current(), accept, fewestDigits, found ? found->startsOf(pattern) : nullptr))
+    held_ = std::move(*replaced);
 }
 
 void Redacting::secrets() {
-  if (!mayHoldSecret(current())) return;
+  const auto* found = triggers();
+  if (found ? !found->secretLead : !mayHoldSecret(current())) return;
   for (auto pattern : secretPatterns) replace(pattern);
 }
 
@@ -625,9 +808,10 @@ void Redacting::personal() {
   // Each pattern needs a character the text may lack: an "@", an ASCII digit, or any digit (one
   // outside ASCII may hide behind a byte above 0x7F). Without it the pattern is not run.
   auto text = current();
-  bool hasAt = text.find('@') != std::string_view::npos;
-  bool hasASCIIDigit = std::ranges::any_of(text, [](char c) { return c >= '0' && c <= '9'; });
-  bool hasNonASCII = !isASCII(text);
+  const auto* found = triggers();
+  bool hasAt = found ? found->at : text.find('@') != std::string_view::npos;
+  bool hasASCIIDigit = found ? found->asciiDigit : std::ranges::any_of(text, [](char c) { return c >= '0' && c <= '9'; });
+  bool hasNonASCII = found ? found->nonASCII : !isASCII(text);
   if (hasAt) replace(Pattern::email);
   if (hasASCIIDigit) replace(Pattern::accountNumber, passesMod97);
   if (hasASCIIDigit || hasNonASCII) replace(Pattern::phone, isPhoneOrCardNumber, fewestPhoneDigits);

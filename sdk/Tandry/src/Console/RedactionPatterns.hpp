@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The compiled expressions of the redaction (ICU), matched over UTF-8 text or over bytes read one
 // character a byte. Positions are byte offsets into what was given.
@@ -18,8 +19,31 @@ inline constexpr Pattern secretPatterns[] = {Pattern::jwt, Pattern::oneTimePassw
 
 using MatchVisitor = std::function<void(std::size_t begin, std::size_t end)>;
 
-// Every non-overlapping match over UTF-8 text.
-void eachMatch(Pattern pattern, std::string_view text, const MatchVisitor& visit);
+// Places in a text where a match of a pattern can start, ascending (see `Triggers`).
+using Starts = std::vector<std::size_t>;
+
+// What one reading of a text tells every step of the text chain: which of the characters the steps
+// need it holds, whether a secret's lead stands in it, and every place where an account or phone
+// number can start, judged by the bytes at and before it (the places the steps would otherwise
+// look for one by one, each in a reading of its own).
+struct Triggers {
+  bool equals = false;  // "=", which the query step needs
+  bool quote = false;   // '"', which the quoted-value step needs
+  bool at = false;      // "@", which an e-mail address needs
+  bool asciiDigit = false;
+  bool nonASCII = false;
+  bool secretLead = false;  // as mayHoldSecret answers
+  // Absent when there were too many places to keep: the step then looks for them itself.
+  std::optional<Starts> accountStarts;
+  std::optional<Starts> phoneStarts;
+  // The places of the pattern, when it is one of the two and they were kept.
+  const Starts* startsOf(Pattern pattern) const;
+};
+Triggers triggersOf(std::string_view text);
+
+// Every non-overlapping match over UTF-8 text; `starts`, when given, are the text's places of the
+// pattern from `triggersOf`.
+void eachMatch(Pattern pattern, std::string_view text, const MatchVisitor& visit, const Starts* starts = nullptr);
 // Every non-overlapping match found by running the matcher over the whole text, passing over
 // nothing: what eachMatch always agrees with.
 void eachMatchOverWhole(Pattern pattern, std::string_view text, const MatchVisitor& visit);
@@ -39,13 +63,15 @@ bool isSensitiveQueryKey(std::string_view decodedKey);
 // pattern's characters with fewer are not searched.
 std::string replacedMatches(Pattern pattern, std::string_view text, bool (*accept)(std::string_view) = nullptr,
                             std::size_t fewestDigits = 0);
-// The same, or none when nothing matched (no copy of the text is made then).
+// The same, or none when nothing matched (no copy of the text is made then); `starts` as for
+// `eachMatch`.
 std::optional<std::string> replacedMatchesIfAny(Pattern pattern, std::string_view text,
                                                 bool (*accept)(std::string_view) = nullptr,
-                                                std::size_t fewestDigits = 0);
+                                                std::size_t fewestDigits = 0, const Starts* starts = nullptr);
 
-// A text taken through redaction steps, copied only by a step that changes it: a long body that
-// no rule touches is read by each step and copied once, at the end.
+// A text taken through redaction steps, copied only by a step that changes it. The given text is
+// read once for what every step needs (`triggersOf`), so a long body that no rule touches is read
+// once, passed over by the steps it lacks the characters of, and copied once, at the end.
 class Redacting {
  public:
   explicit Redacting(std::string_view text) : given_(text) {}
@@ -55,6 +81,12 @@ class Redacting {
   void apply(Step step) {
     if (auto changed = step(current())) held_ = std::move(*changed);
   }
+  // The same, passed over when the text is still the given one and lacks what the step needs.
+  template <class Step>
+  void apply(Step step, bool Triggers::*needs) {
+    if (const auto* found = triggers(); found && !(found->*needs)) return;
+    apply(step);
+  }
   void replace(Pattern pattern, bool (*accept)(std::string_view) = nullptr, std::size_t fewestDigits = 0);
   // The secret rules, then the personal ones (as redactedSecrets and redactedPersonal).
   void secrets();
@@ -62,8 +94,12 @@ class Redacting {
   std::string result() && { return held_ ? std::move(*held_) : std::string(given_); }
 
  private:
+  // What the given text holds, read at the first asking; none once a step has changed the text.
+  const Triggers* triggers();
+
   std::string_view given_;
   std::optional<std::string> held_;
+  std::optional<Triggers> triggers_;
 };
 
 // The fewest decimal digits of a phone, card or account number that isPhoneOrCardNumber takes.
