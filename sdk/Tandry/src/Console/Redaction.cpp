@@ -292,13 +292,27 @@ std::string redactedQuotedValues(std::string_view text) {
   return changed ? std::move(*changed) : std::string(text);
 }
 
-std::string redactedText(std::string_view text) {
-  Redaction::Redacting redacting(text);
+namespace {
+
+// The query pass, the quoted-value pass, secrets, then personal data.
+std::string throughTextChain(Redaction::Redacting& redacting) {
   redacting.apply(redactedQueryIfAny, &Redaction::Triggers::equals);
   redacting.apply(redactedQuotedValuesIfAny, &Redaction::Triggers::quote);
   redacting.secrets();
   redacting.personal();
   return std::move(redacting).result();
+}
+
+}  // namespace
+
+std::string redactedText(std::string_view text) {
+  Redaction::Redacting redacting(text);
+  return throughTextChain(redacting);
+}
+
+std::string Redaction::redactedTextAsRead(std::string_view text, Triggers found) {
+  Redacting redacting(text, std::move(found));
+  return throughTextChain(redacting);
 }
 
 std::map<std::string, std::string> redactedHeaders(const std::map<std::string, std::string>& headers) {

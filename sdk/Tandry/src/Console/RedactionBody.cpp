@@ -210,8 +210,11 @@ std::string redactedBinaryBody(std::string_view bytes) {
 }
 
 std::string redactedBodyText(std::string_view bytes) {
-  if (!isValidUTF8(bytes)) return redactedBinaryBody(bytes);
-  return redactedText(bytes);
+  // One reading tells whether the bytes are ASCII throughout (so valid UTF-8) and what the text
+  // chain needs.
+  auto found = triggersOf(bytes);
+  if (found.nonASCII && !isValidUTF8(bytes)) return redactedBinaryBody(bytes);
+  return redactedTextAsRead(bytes, std::move(found));
 }
 
 }  // namespace Redaction

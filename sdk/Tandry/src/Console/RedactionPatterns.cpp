@@ -447,8 +447,9 @@ const Starts* Triggers::startsOf(Pattern pattern) const {
 
 #if defined(__x86_64__)
 // The blocks of triggersOf thirty-two places at a time, where the processor has AVX2 (one block's
-// work costs about what sixteen places cost in SSE2). From `at` (at least 1: the byte before each
-// block is read); gives where it stopped.
+// work costs about what sixteen places cost in SSE2), with the characters the steps need found in
+// the same reading. From `at` (at least 1: the byte before each block is read); gives where it
+// stopped.
 __attribute__((target("avx2"))) std::size_t wideBlocks(const unsigned char* bytes, std::size_t size, std::size_t at,
                                                       const char (&leadEnds)[4], std::size_t& firstLeadEnd,
                                                       Triggers& found) {
@@ -456,8 +457,16 @@ __attribute__((target("avx2"))) std::size_t wideBlocks(const unsigned char* byte
   _mm256_and_si256(_mm256_cmpgt_epi8(x, _mm256_set1_epi8(static_cast<char>((lowest)-1))), \
                    _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>((highest) + 1)), x))
 #define TANDRY_EQUAL(x, c) _mm256_cmpeq_epi8(x, _mm256_set1_epi8(c))
+  const __m256i none = _mm256_setzero_si256();
+  __m256i equalsSeen = none, quoteSeen = none, atSeen = none, digitSeen = none, highSeen = none;
   for (; at + 32 <= size; at += 32) {
     const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
+    const __m256i digits = TANDRY_IN_RANGE(here, '0', '9');
+    equalsSeen = _mm256_or_si256(equalsSeen, TANDRY_EQUAL(here, '='));
+    quoteSeen = _mm256_or_si256(quoteSeen, TANDRY_EQUAL(here, '"'));
+    atSeen = _mm256_or_si256(atSeen, TANDRY_EQUAL(here, '@'));
+    digitSeen = _mm256_or_si256(digitSeen, digits);
+    highSeen = _mm256_or_si256(highSeen, here);
     if (firstLeadEnd == std::string_view::npos) {
       const __m256i ending = _mm256_or_si256(_mm256_or_si256(TANDRY_EQUAL(here, leadEnds[0]), TANDRY_EQUAL(here, leadEnds[1])),
                                              _mm256_or_si256(TANDRY_EQUAL(here, leadEnds[2]), TANDRY_EQUAL(here, leadEnds[3])));
@@ -477,13 +486,19 @@ __attribute__((target("avx2"))) std::size_t wideBlocks(const unsigned char* byte
     const auto allowed = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(refused));
     if (!allowed) continue;
     const __m256i first = _mm256_or_si256(
-        _mm256_or_si256(TANDRY_IN_RANGE(here, '0', '9'), _mm256_cmpgt_epi8(_mm256_setzero_si256(), here)),
+        _mm256_or_si256(digits, _mm256_cmpgt_epi8(none, here)),
         _mm256_or_si256(TANDRY_EQUAL(here, '+'), _mm256_or_si256(TANDRY_EQUAL(here, '%'), TANDRY_EQUAL(here, '('))));
     for (auto places = static_cast<std::uint32_t>(_mm256_movemask_epi8(first)) & allowed; places; places &= places - 1)
       keepStart(found.phoneStarts, at + static_cast<std::size_t>(std::countr_zero(places)));
   }
 #undef TANDRY_IN_RANGE
 #undef TANDRY_EQUAL
+  found.equals |= !_mm256_testz_si256(equalsSeen, equalsSeen);
+  found.quote |= !_mm256_testz_si256(quoteSeen, quoteSeen);
+  found.at |= !_mm256_testz_si256(atSeen, atSeen);
+  found.asciiDigit |= !_mm256_testz_si256(digitSeen, digitSeen);
+  // A byte beyond ASCII has its sign bit set.
+  found.nonASCII |= _mm256_movemask_epi8(highSeen) != 0;
   return at;
 }
 #endif
@@ -503,14 +518,13 @@ Triggers triggersOf(std::string_view text) {
       if (ends.find(lead.back()) == std::string::npos) ends += lead.back();
     return ends;
   }();
-  // A search for one byte reads much faster than the block loop below can.
-  found.equals = text.find('=') != std::string_view::npos;
-  found.quote = text.find('"') != std::string_view::npos;
-  found.at = text.find('@') != std::string_view::npos;
-  found.asciiDigit = std::ranges::any_of(text, [](char c) { return isDigit(static_cast<unsigned char>(c)); });
-  found.nonASCII = !isASCII(text);
   const auto byByte = [&](std::size_t at) {
     const unsigned char c = bytes[at];
+    found.equals |= c == '=';
+    found.quote |= c == '"';
+    found.at |= c == '@';
+    found.asciiDigit |= isDigit(c);
+    found.nonASCII |= c >= 0x80;
     if (firstLeadEnd == std::string_view::npos && leadEnds.find(static_cast<char>(c)) != std::string::npos)
       firstLeadEnd = at;
     if (accountStartsAt(bytes, size, at)) keepStart(found.accountStarts, at);
@@ -530,6 +544,15 @@ Triggers triggersOf(std::string_view text) {
   if (wide && at > 0) at = wideBlocks(bytes, size, at, ends, firstLeadEnd, found);
 #endif
 #if defined(__SSE2__)
+  // Without AVX2 a search for one byte (the library's) reads faster than the blocks below could.
+  if (at + 16 <= size) {
+    const auto rest = text.substr(at);
+    found.equals |= rest.find('=') != std::string_view::npos;
+    found.quote |= rest.find('"') != std::string_view::npos;
+    found.at |= rest.find('@') != std::string_view::npos;
+    found.asciiDigit |= std::ranges::any_of(rest, [](char c) { return isDigit(static_cast<unsigned char>(c)); });
+    found.nonASCII |= !isASCII(rest);
+  }
   for (; at + 16 <= size; at += 16) {
     const __m128i here = bytesAt(bytes + at);
     if (firstLeadEnd == std::string_view::npos) {

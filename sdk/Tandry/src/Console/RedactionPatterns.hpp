@@ -41,6 +41,9 @@ struct Triggers {
 };
 Triggers triggersOf(std::string_view text);
 
+// The text chain (as redactedText) over a text triggersOf has read, without reading it again.
+std::string redactedTextAsRead(std::string_view text, Triggers found);
+
 // Every non-overlapping match over UTF-8 text; `starts`, when given, are the text's places of the
 // pattern from `triggersOf`.
 void eachMatch(Pattern pattern, std::string_view text, const MatchVisitor& visit, const Starts* starts = nullptr);
@@ -75,6 +78,8 @@ std::optional<std::string> replacedMatchesIfAny(Pattern pattern, std::string_vie
 class Redacting {
  public:
   explicit Redacting(std::string_view text) : given_(text) {}
+  // A text triggersOf has read.
+  Redacting(std::string_view text, Triggers found) : given_(text), triggers_(std::move(found)) {}
   std::string_view current() const { return held_ ? std::string_view(*held_) : given_; }
   // Applies a step that gives the changed text or none.
   template <class Step>
