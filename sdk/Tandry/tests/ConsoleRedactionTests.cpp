@@ -286,6 +286,12 @@ void expectTriggersAgree(const std::string& text) {
     eachMatchOverWhole(pattern, text, [&](std::size_t b, std::size_t e) { whole.emplace_back(b, e); });
     ASSERT_EQ(fromStarts, whole) << static_cast<int>(pattern) << " in " << text;
   }
+  const auto narrow = triggersOf(text, false);
+  EXPECT_EQ(std::tie(narrow.equals, narrow.quote, narrow.at, narrow.asciiDigit, narrow.nonASCII, narrow.secretLead,
+                     narrow.accountStarts, narrow.phoneStarts),
+            std::tie(found.equals, found.quote, found.at, found.asciiDigit, found.nonASCII, found.secretLead,
+                     found.accountStarts, found.phoneStarts))
+      << text;
 }
 }  // namespace
 

@@ -503,7 +503,7 @@ __attribute__((target("avx2"))) std::size_t wideBlocks(const unsigned char* byte
 }
 #endif
 
-Triggers triggersOf(std::string_view text) {
+Triggers triggersOf(std::string_view text, bool wide) {
   Triggers found;
   found.accountStarts.emplace();
   found.phoneStarts.emplace();
@@ -540,8 +540,8 @@ Triggers triggersOf(std::string_view text) {
     ends[index] = leadEnds[std::min(index, std::min<std::size_t>(leadEnds.size(), 4) - 1)];
   if (leadEnds.size() > 4) firstLeadEnd = 0;
 #if defined(__x86_64__)
-  static const bool wide = __builtin_cpu_supports("avx2");
-  if (wide && at > 0) at = wideBlocks(bytes, size, at, ends, firstLeadEnd, found);
+  static const bool hasAVX2 = __builtin_cpu_supports("avx2");
+  if (wide && hasAVX2 && at > 0) at = wideBlocks(bytes, size, at, ends, firstLeadEnd, found);
 #endif
 #if defined(__SSE2__)
   // Without AVX2 a search for one byte (the library's) reads faster than the blocks below could.

@@ -39,7 +39,9 @@ struct Triggers {
   // The places of the pattern, when it is one of the two and they were kept.
   const Starts* startsOf(Pattern pattern) const;
 };
-Triggers triggersOf(std::string_view text);
+// `wide` false reads sixteen places at a time even where the processor has AVX2 (the tests
+// compare the two readings).
+Triggers triggersOf(std::string_view text, bool wide = true);
 
 // The text chain (as redactedText) over a text triggersOf has read, without reading it again.
 std::string redactedTextAsRead(std::string_view text, Triggers found);
