@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
                              records.begin() + static_cast<std::ptrdiff_t>(at + 50));
       return seconds([&] {
         auto drain = [&]() -> Runtime::Task<void> {
-          for (auto& batch : batches) co_await storage.append(std::move(batch), session.id);
+          for (const auto& batch : batches) co_await storage.append(batch, session.id);
         };
         boost::asio::co_spawn(Runtime::sharedExecutor(), drain(), boost::asio::use_future).get();
       });
@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
           written += static_cast<std::int64_t>(ConsoleCoding::encoded(record)->size()) + 1;
           batch.push_back(ConsoleStoredRecord::of(std::move(record)));
         }
-        waitVoid(storage.append(std::move(batch), session.id));
+        waitVoid(storage.append(batch, session.id));
       }
       sessions.push_back(session);
     }

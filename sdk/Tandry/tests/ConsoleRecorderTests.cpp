@@ -145,7 +145,7 @@ class ScriptedStore : public ConsoleDiskStore {
   Runtime::Task<void> beginLaunch(ConsoleSession, bool sweep) override {
     co_await note(sweep ? "launch sweep" : "launch");
   }
-  Runtime::Task<void> append(std::vector<ConsoleStoredRecord> records, UUID) override {
+  Runtime::Task<void> append(std::span<const ConsoleStoredRecord> records, UUID) override {
     std::string line = "append";
     for (const auto& record : records) line += " " + (record.message ? record.message->message : "exchange");
     co_await note(line);

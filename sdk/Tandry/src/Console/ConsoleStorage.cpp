@@ -415,7 +415,7 @@ struct ConsoleStorage::State {
     if (line && descriptor >= 0) files.write(descriptor, *line + "\n");
   }
 
-  void append(const std::vector<ConsoleStoredRecord>& records, const UUID& session) {
+  void append(std::span<const ConsoleStoredRecord> records, const UUID& session) {
     if (!ownsFolder() || full || !prepareForWrite()) return;
     // With the session's file open the folders are there to write it (a blob makes its own).
     if (openSessionID != session || openHandle < 0) ensureFolders();
@@ -503,8 +503,8 @@ Runtime::Task<void> ConsoleStorage::beginLaunch(ConsoleSession session, bool swe
   co_await actor_.run(std::move(work));
 }
 
-Runtime::Task<void> ConsoleStorage::append(std::vector<ConsoleStoredRecord> records, UUID session) {
-  auto work = [this, records = std::move(records), session]() -> Runtime::Task<void> {
+Runtime::Task<void> ConsoleStorage::append(std::span<const ConsoleStoredRecord> records, UUID session) {
+  auto work = [this, records, session]() -> Runtime::Task<void> {
     state_->append(records, session);
     co_return;
   };

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -55,8 +56,9 @@ class ConsoleStorage final : public ConsoleDiskStore {
   // This launch's session becomes live and is listed; with `sweep` the folder is pruned to the
   // most sessions and to the budget at once.
   Runtime::Task<void> beginLaunch(ConsoleSession session, bool sweep) override;
-  // The records as lines at the end of the session's file, in one write.
-  Runtime::Task<void> append(std::vector<ConsoleStoredRecord> records, UUID session) override;
+  // The records as lines at the end of the session's file, in one write. The caller keeps the
+  // records (and frees them) until the append is done.
+  Runtime::Task<void> append(std::span<const ConsoleStoredRecord> records, UUID session) override;
   // A body under its key, once.
   Runtime::Task<void> writeBlob(std::string key, std::string bytes) override;
   // Records the owner's digest; true when what the store holds belonged to another owner (or an
