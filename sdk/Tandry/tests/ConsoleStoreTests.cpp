@@ -40,7 +40,7 @@ TDNetworkRecord exchange(std::optional<TDBodyRef> response = std::nullopt) {
 Runtime::Task<void> put(ConsoleStorage& storage, UUID session, std::vector<TDNetworkRecord> exchanges) {
   std::vector<ConsoleStoredRecord> batch;
   for (auto& each : exchanges) batch.push_back(ConsoleStoredRecord::of(std::move(each)));
-  co_await storage.append(batch, session);
+  co_await storage.append(std::move(batch), session);
 }
 
 Runtime::Task<void> putOne(ConsoleStorage& storage, UUID session) {

@@ -98,8 +98,7 @@ Runtime::Task<void> ConsoleDiskQueue::drain() {
       pending.clear();
       const std::size_t count = records.size();
       const UUID session = session_.id;
-      // The records are freed here, on the drain, once the store has written them.
-      co_await store_->append(records, session);
+      co_await store_->append(std::move(records), session);
       std::lock_guard guard(lock_);
       unapplied_ -= count;
     };

@@ -12,7 +12,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <span>
 #include <variant>
 #include <vector>
 
@@ -24,8 +23,9 @@ class ConsoleDiskStore {
  public:
   virtual ~ConsoleDiskStore() = default;
   virtual Runtime::Task<void> beginLaunch(ConsoleSession session, bool sweep) = 0;
-  // The records are read, not taken: the caller keeps them until the append is done.
-  virtual Runtime::Task<void> append(std::span<const ConsoleStoredRecord> records, UUID session) = 0;
+  // Gives the records back once they are written, for the caller to free where it runs.
+  virtual Runtime::Task<std::vector<ConsoleStoredRecord>> append(std::vector<ConsoleStoredRecord> records,
+                                                                 UUID session) = 0;
   virtual Runtime::Task<void> writeBlob(std::string key, std::string bytes) = 0;
   // True when the store held another owner's data and must be wiped.
   virtual Runtime::Task<bool> claim(std::string userId) = 0;
