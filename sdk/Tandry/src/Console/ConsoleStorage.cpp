@@ -415,7 +415,7 @@ struct ConsoleStorage::State {
     if (line && descriptor >= 0) files.write(descriptor, *line + "\n");
   }
 
-  void append(std::span<const ConsoleStoredRecord> records, const UUID& session) {
+  void append(const std::vector<ConsoleStoredRecord>& records, const UUID& session) {
     if (!ownsFolder() || full || !prepareForWrite()) return;
     // With the session's file open the folders are there to write it (a blob makes its own).
     if (openSessionID != session || openHandle < 0) ensureFolders();
