@@ -45,7 +45,8 @@ bool isLevel(std::int64_t level) { return level >= silenceMillibels && level <= 
 // that a long list of marks costs no allocation per mark. An identifier of 8 to 15 bytes (every
 // one the studio makes) is its key itself: its bytes and its length in 16 bytes, read as two
 // words without building a string, so that keys are equal exactly when identifiers are and a
-// look-up compares two words. Any other is keyed by a hash and compared by its view as well.
+// look-up compares two words in a slot that holds the value too. Any other is keyed by a hash
+// and the place of its view, which a look-up compares on a matching hash.
 template <class Value>
 class IdTable {
  public:
@@ -54,7 +55,6 @@ class IdTable {
     while (size * 7 < count * 10) size *= 2;
     slots_.resize(size);
     mask_ = size - 1;
-    entries_.reserve(count);
   }
 
   // The value of `id`, made from `made` when `id` had none; `fresh` tells which.
@@ -62,20 +62,25 @@ class IdTable {
     const Key key = keyOf(id);
     for (std::size_t i = place(key);; i = (i + 1) & mask_) {
       Slot& slot = slots_[i];
-      if (slot.entry == 0) {
+      if (slot.key.isFree()) {
         // The table grows before it fills, so that a probe always meets a free slot.
-        if ((entries_.size() + 1) * 10 > slots_.size() * 7) {
+        if ((used_ + 1) * 10 > slots_.size() * 7) {
           grow();
           return at(id, made, fresh);
         }
-        entries_.push_back({id, made});
-        slot = {key, static_cast<std::uint32_t>(entries_.size())};
+        ++used_;
+        slot.key = key;
+        if (!key.isOwn()) {
+          slot.key.high = others_.size();
+          others_.push_back(id);
+        }
+        slot.value = made;
         if (fresh != nullptr) *fresh = true;
-        return entries_.back().value;
+        return slot.value;
       }
-      if (slot.key == key && (key.isOwn() || entries_[slot.entry - 1].id == id)) {
+      if (matches(slot.key, key, id)) {
         if (fresh != nullptr) *fresh = false;
-        return entries_[slot.entry - 1].value;
+        return slot.value;
       }
     }
   }
@@ -85,26 +90,23 @@ class IdTable {
     const Key key = keyOf(id);
     for (std::size_t i = place(key);; i = (i + 1) & mask_) {
       const Slot& slot = slots_[i];
-      if (slot.entry == 0) return nullptr;
-      if (slot.key == key && (key.isOwn() || entries_[slot.entry - 1].id == id)) return &entries_[slot.entry - 1].value;
+      if (slot.key.isFree()) return nullptr;
+      if (matches(slot.key, key, id)) return &slot.value;
     }
   }
 
  private:
+  // An identifier's own bytes (the top bit of `high` set), or a hash that is never 0 in `low`
+  // and, in a slot, the place of the view in `others_` in `high`; all zeros for a free slot.
   struct Key {
     std::uint64_t low = 0;
     std::uint64_t high = 0;
-    // Whether the key is the identifier's own bytes (the top bit of `high` tells).
     bool isOwn() const { return (high >> 63) != 0; }
-    bool operator==(const Key&) const = default;
+    bool isFree() const { return low == 0 && high == 0; }
   };
   struct Slot {
     Key key;
-    std::uint32_t entry = 0;  // 1 + the entry's index, 0 for a free slot
-  };
-  struct Entry {
-    std::string_view id;
-    Value value;
+    [[no_unique_address]] Value value{};
   };
 
   static Key keyOf(std::string_view id) {
@@ -120,24 +122,28 @@ class IdTable {
       key.high |= (std::uint64_t{0x80} | n) << 56;
       return key;
     }
-    // Two hashes, eight bytes at a time, each word mixed in by a multiply and the last padded
-    // with zeros; the length goes in first, so that trailing zero bytes still tell ids apart.
+    // Eight bytes at a time, each word mixed in by a multiply and the last padded with zeros;
+    // the length goes in first, so that trailing zero bytes still tell identifiers apart.
     std::uint64_t h = 14695981039346656037ull ^ n;
-    std::uint64_t g = 0x2545F4914F6CDD1Dull ^ n;
     for (std::size_t at = 0; at < n; at += 8) {
       std::uint64_t word = 0;
       std::memcpy(&word, id.data() + at, std::min<std::size_t>(8, n - at));
       h = (h ^ word) * 0x9E3779B97F4A7C15ull;
       h ^= h >> 32;
-      g = (g ^ word) * 0xD6E8FEB86659FD93ull;
-      g ^= g >> 29;
     }
-    return {h, g >> 1};
+    return {h | 1, 0};
   }
 
-  // Both words mixed by multiplies, so that the low bits depend on every byte.
+  bool matches(const Key& slot, const Key& key, std::string_view id) const {
+    if (key.isOwn()) return slot.low == key.low && slot.high == key.high;
+    return slot.low == key.low && !slot.isOwn() && others_[slot.high] == id;
+  }
+
+  // Both words mixed by multiplies, so that the low bits depend on every byte; a hash is placed
+  // by its own bits alone, since its slot's `high` is a place.
   std::size_t place(const Key& key) const {
-    const std::uint64_t h = (key.low ^ (key.high * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull;
+    const std::uint64_t high = key.isOwn() ? key.high : 0;
+    const std::uint64_t h = (key.low ^ (high * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull;
     return static_cast<std::size_t>(h ^ (h >> 29)) & mask_;
   }
 
@@ -146,15 +152,16 @@ class IdTable {
     slots_.assign(old.size() * 2, Slot{});
     mask_ = slots_.size() - 1;
     for (const Slot& slot : old) {
-      if (slot.entry == 0) continue;
+      if (slot.key.isFree()) continue;
       std::size_t i = place(slot.key);
-      while (slots_[i].entry != 0) i = (i + 1) & mask_;
+      while (!slots_[i].key.isFree()) i = (i + 1) & mask_;
       slots_[i] = slot;
     }
   }
 
   std::vector<Slot> slots_;
-  std::vector<Entry> entries_;
+  std::vector<std::string_view> others_;
+  std::size_t used_ = 0;
   std::size_t mask_ = 0;
 };
 

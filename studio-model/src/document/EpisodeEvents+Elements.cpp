@@ -35,6 +35,21 @@ namespace {
   return p;
 }
 
+// `text` made the bytes from `from` to `to`; one of 8 to 16 bytes (an identifier the studio
+// makes) by two overlapping word copies in place, without a call.
+[[gnu::always_inline]] inline void copyText(std::string& text, const char* from, const char* to) {
+  const auto n = static_cast<std::size_t>(to - from);
+  if (n < 8 || n > 16) {
+    text.assign(from, n);
+    return;
+  }
+  text.resize_and_overwrite(n, [from, n](char* bytes, std::size_t) {
+    std::memcpy(bytes, from, 8);
+    std::memcpy(bytes + n - 8, from + n - 8, 8);
+    return n;
+  });
+}
+
 // A list element as the episode's writer lays it out: each literal followed by the member's
 // value read into its field (text when the literal ends with a quote), the last literal closing it.
 struct Step {
@@ -110,7 +125,7 @@ const char* EpisodeEvents::written(const char* q, const char* end) {
     if (literal.back() == '"') {
       const char* textEnd = plainText(q, end);
       if (textEnd == nullptr) return nullptr;
-      f.text.assign(q, textEnd);
+      copyText(f.text, q, textEnd);
       f.kind = Value::Kind::string;
       q = textEnd;
     } else {
@@ -207,7 +222,9 @@ const char* EpisodeEvents::writtenMarks(const char* q, const char* end) {
     r += 6 + markClose.size;
     if (!failure_) {
       if (marks_.empty()) marks_.reserve(static_cast<std::size_t>(end - q) / static_cast<std::size_t>(r - q + between.size));
-      marks_.push_back(Mark{EntityID{std::string(id, idEnd)}, *kind, at});
+      // Made in its place, so that the identifier's bytes are copied once.
+      Mark& mark = marks_.emplace_back(Mark{EntityID{}, *kind, at});
+      copyText(mark.id.value, id, idEnd);
     }
     ++index_;
     taken = r;
