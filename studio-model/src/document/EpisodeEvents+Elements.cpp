@@ -1,5 +1,7 @@
 // List elements read whole where they start, without an event per member.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <span>
@@ -21,13 +23,47 @@ namespace {
   return p != end && *p == '"' ? p : nullptr;
 }
 
+// The number of leading digits of the eight bytes in `word` (first byte lowest), with the bytes
+// as digit values in `values`: a byte is a digit when its high nibble is 3 and its low nibble
+// with 6 added stays below 16. A carry out of a byte that is no digit reaches only later bytes.
+[[gnu::always_inline]] inline int leadingDigits(std::uint64_t word, std::uint64_t& values) {
+  static_assert(std::endian::native == std::endian::little);
+  values = word ^ 0x3030303030303030ull;
+  const std::uint64_t other = (values | (values + 0x0606060606060606ull)) & 0xF0F0F0F0F0F0F0F0ull;
+  return other == 0 ? 8 : __builtin_ctzll(other) / 8;
+}
+
+// The value of the first `count` (1 to 8) digit values in `values`: shifted so that the bytes
+// after them fall out and zeros lead, then combined in pairs, fours and eights.
+[[gnu::always_inline]] inline std::uint64_t digitsValue(std::uint64_t values, int count) {
+  std::uint64_t v = values << (8 * (8 - count));
+  v = ((v & 0x0F0F0F0F0F0F0F0Full) * 2561) >> 8;
+  v = ((v & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+  return ((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32;
+}
+
 // The end of a non-negative integer of up to 18 digits as JSON writes it, with its value, when
-// nothing that would make it another number follows; nullptr otherwise.
+// nothing that would make it another number follows; nullptr otherwise. Eight bytes are looked
+// at a time while eight are left.
 [[gnu::always_inline]] inline const char* plainInteger(const char* p, const char* end, std::int64_t& value) {
+  static constexpr std::int64_t tens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
   const char* start = p;
   std::int64_t n = 0;
   // Eighteen digits at most are taken, which never overflow; a nineteenth refuses the number below.
-  while (p != end && *p >= '0' && *p <= '9' && p - start < 18) n = n * 10 + (*p++ - '0');
+  while (end - p >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    std::uint64_t values;
+    const int digits = std::min<int>(leadingDigits(word, values), static_cast<int>(18 - (p - start)));
+    if (digits > 0) {
+      n = n * tens[digits] + static_cast<std::int64_t>(digitsValue(values, digits));
+      p += digits;
+    }
+    if (digits < 8) break;
+  }
+  if (end - p < 8) {
+    while (p != end && *p >= '0' && *p <= '9' && p - start < 18) n = n * 10 + (*p++ - '0');
+  }
   const std::ptrdiff_t digits = p - start;
   if (digits == 0 || (digits > 1 && *start == '0')) return nullptr;
   if (p != end && (*p == '.' || *p == 'e' || *p == 'E' || (*p >= '0' && *p <= '9'))) return nullptr;
