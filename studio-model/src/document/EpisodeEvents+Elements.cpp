@@ -259,7 +259,9 @@ const char* EpisodeEvents::writtenMarks(const char* q, const char* end) {
     if (!failure_) {
       if (marks_.empty()) marks_.reserve(static_cast<std::size_t>(end - q) / static_cast<std::size_t>(r - q + between.size));
       // Made in its place, so that the identifier's bytes are copied once.
-      Mark& mark = marks_.emplace_back(Mark{EntityID{}, *kind, at});
+      Mark& mark = marks_.emplace_back();
+      mark.kind = *kind;
+      mark.at = at;
       copyText(mark.id.value, id, idEnd);
     }
     ++index_;
@@ -295,6 +297,10 @@ bool EpisodeEvents::element(const char*& p, const char* end) {
 
 bool EpisodeEvents::plainRecord() {
   const auto text = [this](int i) -> std::string& { return fields_[i].text; };
+  const auto copy = [&text](std::string& to, int i) {
+    const std::string& from = text(i);
+    copyText(to, from.data(), from.data() + from.size());
+  };
   const auto has = [this](int first, int last, Value::Kind kind) {
     for (int i = first; i <= last; ++i)
       if (fields_[i].kind != kind) return false;
@@ -305,16 +311,25 @@ bool EpisodeEvents::plainRecord() {
       return false;
     const auto kind = sourceKind(text(1));
     if (!kind || fields_[3].integer > std::numeric_limits<int>::max()) return false;
-    sources_.push_back(Source{EntityID{std::move(text(0))}, *kind, std::move(text(2)),
-                              static_cast<int>(fields_[3].integer), fields_[4].integer, std::move(text(5)),
-                              std::nullopt});
+    // Made in its place, each text copied once from its field, which keeps its storage.
+    Source& source = sources_.emplace_back();
+    copy(source.id.value, 0);
+    source.kind = *kind;
+    copy(source.file, 2);
+    source.channels = static_cast<int>(fields_[3].integer);
+    source.frames = fields_[4].integer;
+    copy(source.name, 5);
   } else {
     if (!has(0, 2, Value::Kind::string) || !has(3, 5, Value::Kind::integer)) return false;
     if (fields_[6].kind != Value::Kind::missing && fields_[6].kind != Value::Kind::string) return false;
-    std::optional<EntityID> part;
-    if (fields_[6].kind == Value::Kind::string) part = EntityID{std::move(text(6))};
-    takes_.push_back(Take{EntityID{std::move(text(0))}, EntityID{std::move(text(1))}, EntityID{std::move(text(2))},
-                          fields_[3].integer, fields_[4].integer, fields_[5].integer, std::move(part)});
+    Take& take = takes_.emplace_back();
+    copy(take.id.value, 0);
+    copy(take.source.value, 1);
+    copy(take.track.value, 2);
+    take.start = fields_[3].integer;
+    take.from = fields_[4].integer;
+    take.to = fields_[5].integer;
+    if (fields_[6].kind == Value::Kind::string) copy(take.part.emplace().value, 6);
   }
   ++index_;
   return true;
