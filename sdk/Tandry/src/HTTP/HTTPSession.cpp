@@ -17,8 +17,10 @@
 #include <openssl/x509_vfy.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 
 namespace Tandry {
 
@@ -67,6 +69,34 @@ bool idempotentMethod(const std::string& method) {
 bool stale(boost::system::error_code code) {
   return code == http::error::end_of_stream || code == asio::error::connection_reset ||
          code == asio::error::broken_pipe || code == asio::error::eof || code == asio::ssl::error::stream_truncated;
+}
+
+// A field's value without the spaces and tabs around it.
+std::string_view trimmed(std::string_view value) {
+  const auto first = value.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return value.substr(first, value.find_last_not_of(" \t") - first + 1);
+}
+
+void appendField(std::string& into, std::string_view name, std::string_view value) {
+  // As long as a field may be in the parser that reads it back.
+  if (name.size() + 2 > std::numeric_limits<std::uint16_t>::max()) throw std::length_error("field name too large");
+  if (value.size() + 2 > std::numeric_limits<std::uint16_t>::max()) throw std::length_error("field value too large");
+  value = trimmed(value);
+  into.append(name).append(": ").append(value).append("\r\n");
+}
+
+// The head of `request` into `into` (emptied first): its line; Host, unless the request's fields
+// give their own; those fields in their order; and the body's length when it has one, in place of
+// any length the fields give.
+void writeHead(std::string& into, const HTTPRequest& request, std::optional<std::size_t> length) {
+  into.clear();
+  into.append(request.method).append(" ").append(request.url.target()).append(" HTTP/1.1\r\n");
+  if (!request.headers.has("Host")) appendField(into, "Host", request.url.authority());
+  for (const auto& [name, value] : request.headers.fields())
+    if (!length || !equalsIgnoringCase(name, "Content-Length")) appendField(into, name, value);
+  if (length) appendField(into, "Content-Length", std::to_string(*length));
+  into.append("\r\n");
 }
 
 }  // namespace
@@ -249,6 +279,10 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
     boost::system::error_code readerError;
     connection->reader.take(connection->stream, readerError);
     if (readerError) co_return std::unexpected(fail(readerError));
+    connection->writer.take(connection->stream, connection->reader);
+    // The time limit bounds everything after the handshake: nothing goes through the stream's
+    // own timer any more.
+    beast::get_lowest_layer(connection->stream).expires_never();
     transaction.timing.secureConnectionEnd = now();
     transaction.timing.connectEnd = now();
     describeConnection();
@@ -275,45 +309,54 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
       transaction.tlsCipherSuite = tlsCipherSuiteText(SSL_CIPHER_get_protocol_id(cipher));
   }
 
+  // Sends `pieces` whole. Sealed on the connection's own socket: what the socket takes at once
+  // goes out without an asynchronous operation, the rest as the socket becomes writable.
+  Task<boost::system::error_code> send(const std::array<asio::const_buffer, 2>& pieces) {
+    auto& writer = connection->writer;
+    if (!writer.direct()) {
+      auto [error, written] = co_await asio::async_write(connection->stream, pieces, asio::as_tuple(asio::use_awaitable));
+      co_return error;
+    }
+    boost::system::error_code error;
+    for (const auto& piece : pieces) {
+      writer.seal(piece, error);
+      if (error) co_return error;
+    }
+    auto& socket = beast::get_lowest_layer(connection->stream).socket();
+    writer.sent(socket.write_some(writer.sealed(), error));
+    if (error && error != asio::error::would_block) co_return error;
+    if (writer.sealed().size() == 0) co_return boost::system::error_code{};
+    auto [waitError, written] = co_await asio::async_write(socket, writer.sealed(), asio::as_tuple(asio::use_awaitable));
+    writer.sent(written);
+    co_return waitError;
+  }
+
+  // The head and the body's first piece go out together; the further pieces of an upload one by
+  // one, each told to the watch once it went. The time limit bounds them all.
   Task<std::expected<void, NetworkFailure>> write() {
-    http::request<http::empty_body> head;
-    head.version(11);
-    auto verb = http::string_to_verb(request.method);
-    if (verb == http::verb::unknown)
-      head.method_string(request.method);
-    else
-      head.method(verb);
-    head.target(request.url.target());
-    head.set(http::field::host, request.url.authority());
-    for (const auto& [name, value] : request.headers.fields()) head.set(name, value);
     const std::string empty;
     const std::string& body = request.body ? *request.body : empty;
-    if (request.body || verb == http::verb::post || verb == http::verb::put || verb == http::verb::patch)
-      head.content_length(body.size());
+    const bool sized = request.body || request.method == "POST" || request.method == "PUT" || request.method == "PATCH";
+    writeHead(connection->head, request, sized ? std::optional<std::size_t>(body.size()) : std::nullopt);
     transaction.timing.requestStart = now();
-    http::request_serializer<http::empty_body> serializer(head);
-    expire();
-    auto [headError, headBytes] =
-        co_await http::async_write_header(connection->stream, serializer, asio::as_tuple(asio::use_awaitable));
-    if (co_await Runtime::isCancelled()) co_return std::unexpected(cancelledFailure());
-    if (headError) co_return std::unexpected(fail(headError));
-    transaction.transferSize.requestHeaderBytesSent = static_cast<std::int64_t>(headBytes);
     transaction.transferSize.requestBodyBytesBeforeEncoding = static_cast<std::int64_t>(body.size());
     std::size_t sent = 0;
-    while (sent < body.size()) {
-      std::size_t piece = std::min(chunkSize, body.size() - sent);
-      expire();
-      auto [error, written] = co_await asio::async_write(connection->stream, asio::buffer(body.data() + sent, piece),
-                                                         asio::as_tuple(asio::use_awaitable));
+    asio::const_buffer head = asio::buffer(connection->head);
+    do {
+      const std::size_t piece = std::min(chunkSize, body.size() - sent);
+      auto error = co_await send({head, asio::buffer(body.data() + sent, piece)});
       if (co_await Runtime::isCancelled()) co_return std::unexpected(cancelledFailure());
       if (error) co_return std::unexpected(fail(error));
-      sent += written;
+      if (head.size() > 0) transaction.transferSize.requestHeaderBytesSent = static_cast<std::int64_t>(head.size());
+      head = {};
+      if (piece == 0) break;
+      sent += piece;
       transaction.transferSize.requestBodyBytesSent = static_cast<std::int64_t>(sent);
       if (watch) watch->sentBodyData(static_cast<std::int64_t>(sent), static_cast<std::int64_t>(body.size()));
-    }
+    } while (sent < body.size());
     transaction.timing.requestEnd = now();
     requestSent = true;
-    // A body of many pieces (an upload) was bounded by the idle time-out while it went out; the
+    // A body of many pieces (an upload) was bounded by the time limit while it went out; the
     // answer gets the whole time limit of its own.
     if (body.size() > chunkSize && limit) limitFromNow();
     co_return std::expected<void, NetworkFailure>{};
@@ -463,7 +506,6 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
   void watchIdle() {
     if (watchdog || limit) return;
     watchdog = std::make_unique<asio::steady_timer>(strand);
-    beast::get_lowest_layer(connection->stream).expires_never();
     watchAfter(weak_from_this(), session->options_.timeout);
   }
   static void watchAfter(const std::weak_ptr<HTTPExchange>& weak, std::chrono::steady_clock::duration after) {
@@ -490,10 +532,7 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
     transaction.timing.responseEnd = now();
     watchdog.reset();
     unlimited();
-    if (connection && parser && parser->is_done() && parser->keep_alive()) {
-      beast::get_lowest_layer(connection->stream).expires_never();
-      session->pool_->put(std::move(connection));
-    }
+    if (connection && parser && parser->is_done() && parser->keep_alive()) session->pool_->put(std::move(connection));
   }
 
   void recordMetrics() {
