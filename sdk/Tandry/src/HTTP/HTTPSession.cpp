@@ -9,6 +9,7 @@
 #include "Tandry/Text/Texts.hpp"
 
 #include <boost/asio/as_tuple.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
@@ -125,8 +126,11 @@ std::string certificateProblem(long result) {
 // One exchange of a request and its answer on one connection, run on the session's executor.
 struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
   std::shared_ptr<HTTPSession> session;
-  // Where the exchange runs, its timers and look-up with it, whatever thread its caller runs on.
-  Runtime::Strand strand;
+  // Where the exchange runs, its timers and look-up with it, whatever thread its caller runs on:
+  // the session's own executor when that is the SDK's shared one (one thread runs it, so one thing
+  // runs at a time and the socket's completions resume the exchange directly), else a strand of it.
+  Runtime::Executor executor;
+  std::optional<Runtime::Strand> strand;
   std::shared_ptr<asio::ssl::context> tls;
   HTTPRequest request;
   std::shared_ptr<TaskWatch> watch;
@@ -155,12 +159,27 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
   // ended (its caller let it go) was cancelled and gives no sample.
   std::optional<NetworkSamples::Started> sample;
   std::optional<HTTPResponseHead> answered;
+  // How much of a whole answer's body is read, by its head.
+  HTTPBodyLimit bodyLimit;
 
-  explicit HTTPExchange(Runtime::Strand strand) : strand(std::move(strand)) {}
+  explicit HTTPExchange(const Runtime::Executor& sessions, bool serial) {
+    if (serial) {
+      executor = sessions;
+    } else {
+      strand.emplace(asio::make_strand(sessions));
+      executor = *strand;
+    }
+  }
+
+  bool runningHere() const {
+    if (strand) return strand->running_in_this_thread();
+    const auto* context = executor.target<asio::io_context::executor_type>();
+    return context && context->running_in_this_thread();
+  }
 
   static std::shared_ptr<HTTPExchange> make(std::shared_ptr<HTTPSession> session, HTTPRequest request,
                                             std::shared_ptr<TaskWatch> watch) {
-    auto exchange = std::make_shared<HTTPExchange>(asio::make_strand(session->executor_));
+    auto exchange = std::make_shared<HTTPExchange>(session->executor_, !session->options_.executor);
     exchange->tls = session->tls_;
     exchange->session = std::move(session);
     exchange->request = std::move(request);
@@ -207,7 +226,7 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
   void limitFromNow() {
     auto until = std::chrono::steady_clock::now() + session->options_.timeout;
     if (request.deadline && *request.deadline < until) until = *request.deadline;
-    if (!limit) limit = std::make_unique<asio::steady_timer>(strand);
+    if (!limit) limit = std::make_unique<asio::steady_timer>(executor);
     limit->expires_at(until);
     limit->async_wait([weak = weak_from_this()](boost::system::error_code error) {
       if (error) return;
@@ -250,7 +269,7 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
     connection->stream.set_verify_mode(asio::ssl::verify_peer);
 
     transaction.timing.domainLookupStart = now();
-    resolver.emplace(strand);
+    resolver.emplace(executor);
     const std::string service = std::to_string(url.effectivePort());
     auto [resolveError, endpoints] =
         co_await resolver->async_resolve(url.host, service, asio::as_tuple(asio::use_awaitable));
@@ -505,7 +524,7 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
   // always ends first (a stream's body, whose limit ends with its head, sets one at its first wait).
   void watchIdle() {
     if (watchdog || limit) return;
-    watchdog = std::make_unique<asio::steady_timer>(strand);
+    watchdog = std::make_unique<asio::steady_timer>(executor);
     watchAfter(weak_from_this(), session->options_.timeout);
   }
   static void watchAfter(const std::weak_ptr<HTTPExchange>& weak, std::chrono::steady_clock::duration after) {
@@ -587,13 +606,13 @@ class ExchangeBody final : public HTTPBodySource {
 
   using HTTPBodySource::read;
   Task<std::expected<std::size_t, NetworkFailure>> read(std::string& into, std::size_t most) override {
-    if (exchange_->strand.running_in_this_thread()) return readHere(exchange_, into, most);
-    return Runtime::runOn(exchange_->strand, [exchange = exchange_, &into, most] { return readHere(exchange, into, most); });
+    if (exchange_->runningHere()) return readHere(exchange_, into, most);
+    return Runtime::runOn(exchange_->executor, [exchange = exchange_, &into, most] { return readHere(exchange, into, most); });
   }
-  Runtime::Executor executor() const override { return exchange_->strand; }
+  Runtime::Executor executor() const override { return exchange_->executor; }
 
  private:
-  // On the exchange's strand.
+  // Where the exchange runs.
   static Task<std::expected<std::size_t, NetworkFailure>> readHere(std::shared_ptr<HTTPExchange> exchange,
                                                                    std::string& into, std::size_t most) {
     co_await asio::this_coro::throw_if_cancelled(false);
@@ -618,8 +637,8 @@ class ExchangeBody final : public HTTPBodySource {
 // than twice as a growing text's copies would.
 constexpr std::size_t growInPlaceAfter = 1024 * 1024;
 
-Task<std::expected<HTTPAnswer, NetworkFailure>> wholeExchange(std::shared_ptr<HTTPExchange> exchange,
-                                                              HTTPBodyLimit bodyLimit) {
+Task<std::expected<HTTPAnswer, NetworkFailure>> wholeExchange(std::shared_ptr<HTTPExchange> exchange) {
+  const HTTPBodyLimit& bodyLimit = exchange->bodyLimit;
   auto head = co_await exchange->begin();
   if (!head) {
     exchange->recordMetrics();
@@ -699,12 +718,14 @@ Task<std::expected<HTTPAnswer, NetworkFailure>> HTTPSession::send(const HTTPRequ
                                                                   const std::shared_ptr<TaskWatch>& watch,
                                                                   const HTTPBodyLimit& limit) {
   auto exchange = HTTPExchange::make(shared_from_this(), request, watch);
-  return Runtime::runOn(exchange->strand, [exchange, limit]() { return wholeExchange(exchange, limit); });
+  // Held by the exchange alone: a limit is copied once per call, not with every hand-over.
+  exchange->bodyLimit = limit;
+  return Runtime::runOn(exchange->executor, [exchange]() { return wholeExchange(exchange); });
 }
 
 Task<std::expected<HTTPStreamedAnswer, NetworkFailure>> HTTPSession::open(const HTTPRequest& request) {
   auto exchange = HTTPExchange::make(shared_from_this(), request, nullptr);
-  return Runtime::runOn(exchange->strand, [exchange]() -> Task<std::expected<HTTPStreamedAnswer, NetworkFailure>> {
+  return Runtime::runOn(exchange->executor, [exchange]() -> Task<std::expected<HTTPStreamedAnswer, NetworkFailure>> {
     auto head = co_await exchange->begin();
     if (!head) {
       exchange->sampleEnded(&head.error());
