@@ -717,7 +717,13 @@ std::shared_ptr<HTTPSession> HTTPSession::uploadSession() {
 Task<std::expected<HTTPAnswer, NetworkFailure>> HTTPSession::send(const HTTPRequest& request,
                                                                   const std::shared_ptr<TaskWatch>& watch,
                                                                   const HTTPBodyLimit& limit) {
-  auto exchange = HTTPExchange::make(shared_from_this(), request, watch);
+  return send(HTTPRequest(request), watch, limit);
+}
+
+Task<std::expected<HTTPAnswer, NetworkFailure>> HTTPSession::send(HTTPRequest&& request,
+                                                                  const std::shared_ptr<TaskWatch>& watch,
+                                                                  const HTTPBodyLimit& limit) {
+  auto exchange = HTTPExchange::make(shared_from_this(), std::move(request), watch);
   // Held by the exchange alone: a limit is copied once per call, not with every hand-over.
   exchange->bodyLimit = limit;
   return Runtime::runOn(exchange->executor, [exchange]() { return wholeExchange(exchange); });
