@@ -574,8 +574,11 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
     for (int attempt = 0;; ++attempt) {
       transaction = {};
       transaction.timing.fetchStart = now();
-      transaction.url = request.url.absoluteString();
-      transaction.method = request.method;
+      // Only a watch reads the transaction's texts.
+      if (watch) {
+        transaction.url = request.url.absoluteString();
+        transaction.method = request.method;
+      }
       transaction.fetchKind = TDFetchKind::networkLoad;
       transaction.networkProtocol = "http/1.1";
       requestSent = false;
