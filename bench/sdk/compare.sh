@@ -2,7 +2,9 @@
 # Paired timings of the SDK's HTTP client against curl over loopback TLS. Calls and the stream of short
 # lines go to a small server of several threads (tandry-loopback-server) that both clients share, so
 # that neither waits on the server; the rest go to the scripted test backend:
-#   calls:  2000 keep-alive calls, 8 at a time, beside curl --parallel --parallel-max 8
+#   calls:  2000 keep-alive calls, 8 at a time, beside curl --parallel --parallel-max 8; both open 8
+#           connections with full handshakes (TLS 1.3, the same cipher): the SDK keeps no TLS sessions,
+#           so curl resumes none either (--no-sessionid), where it would otherwise resume 7 of its 8
 #   stream: an event stream of 100 MB read and discarded, beside curl -N
 #   lines:  whether line length costs more than its bytes: 100 MB of 1 MiB lines (the longest kept)
 #           beside curl -N, and a single 50 MB line, which ends the stream at 1 MiB ("network_error",
@@ -44,7 +46,7 @@ for i in $(seq 2000); do echo "url = \"$fast_base/bench\""; echo "output = /dev/
 
 if [[ $only == all || $only == calls ]]; then
 echo "== calls: ours vs curl --parallel (2000 calls, 8 at a time)"
-"$top/bench/paired.py" -n 5 --timeout 600 --vs "curl -s --cacert $dir/ca.pem --parallel --parallel-max 8 -K $urls" -- \
+"$top/bench/paired.py" -n 5 --timeout 600 --vs "curl -s --no-sessionid --cacert $dir/ca.pem --parallel --parallel-max 8 -K $urls" -- \
   "$client" calls "$fast_base" "$dir/ca.pem" 2000 8
 fi
 if [[ $only == all || $only == stream ]]; then
