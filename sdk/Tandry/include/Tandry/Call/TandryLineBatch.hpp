@@ -51,8 +51,8 @@ class TandryLineBatch {
  public:
   // Walks the lines in order; each view lives as long as the batch. The line feeds ahead are found
   // 64 bytes at a time, as a mask of one bit a byte, and taken from it one by one: a run of short
-  // lines costs a few bit operations a line, not a search begun again at each. A line that runs on
-  // past a few masks is searched on with memchr, which is faster over long runs.
+  // lines costs a few bit operations a line, not a search begun again at each. Long lines are
+  // searched with memchr, which is faster over long runs.
   class Iterator {
    public:
     using iterator_category = std::forward_iterator_tag;
@@ -99,7 +99,8 @@ class TandryLineBatch {
           feeds_ &= feeds_ - 1;
           return feed;
         }
-        if (end_ - masked_ < maskSize || masks == 4) break;
+        // After a long line, or two masks into this one, the line is likely long: memchr goes on.
+        if (end_ - masked_ < maskSize || masks == 2 || line_.size() > 2 * maskSize) break;
         feeds_ = feedMask(masked_);
         masked_ += maskSize;
       }
