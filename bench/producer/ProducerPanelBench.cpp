@@ -12,6 +12,11 @@
 //   bench-producer-panel hosted [SECONDS]       a hosted turn followed while its chat hears
 //                                               1,000 events a second (30 s unless told)
 //
+// A last argument "without=WHAT[,WHAT]" measures a floor: the run with parts of the window left
+// out. "glass" hides the panel glass's two shader effects, "spinner" the working row's spinner,
+// "pulse" stops the header mark's pulse, "panel" hides the whole panel (an empty window; the
+// thread still takes every event).
+//
 // The brain is a stand-in whose events come from a thread of their own, one word each, a blank
 // line after every 80 words, as a brain's stream hands them to the main thread. The hosted turn
 // runs the real hosted brain: its routes against the scripted test backend on 127.0.0.1, its chat
@@ -308,12 +313,47 @@ void scroll(Run& run) {
   });
 }
 
+// Leaves out of the window what a floor measurement names: "glass", "spinner", "pulse", "panel".
+bool leaveOut(QQuickItem* root, const std::string& without) {
+  auto hide = [root](const char* name) {
+    QQuickItem* item = named(root, QString::fromLatin1(name));
+    if (item) item->setVisible(false);
+    return item != nullptr;
+  };
+  bool found = true;
+  std::size_t from = 0;
+  while (from <= without.size()) {
+    const std::size_t comma = std::min(without.find(',', from), without.size());
+    const std::string part = without.substr(from, comma - from);
+    if (part == "glass")
+      found = hide("glassShadow") && hide("glassBody") && found;
+    else if (part == "spinner")
+      found = hide("spinner") && found;
+    else if (part == "pulse") {
+      QQuickItem* mark = named(root, QStringLiteral("producerMark"));
+      if (mark) mark->setProperty("active", false);
+      found = mark && found;
+    } else if (part == "panel")
+      found = hide("producerArea") && found;
+    else
+      found = false;
+    from = comma + 1;
+  }
+  return found;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "stream";
+  std::string without;
+  if (argc > 1 && std::string(argv[argc - 1]).starts_with("without=")) {
+    without = std::string(argv[argc - 1]).substr(8);
+    --argc;
+  }
   if (mode != "stream" && mode != "scroll" && mode != "long-stream" && mode != "hosted") {
-    std::fprintf(stderr, "usage: %s stream|scroll|long-stream|hosted [SECONDS]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s stream|scroll|long-stream|hosted [SECONDS] [without=glass,spinner,pulse,panel]\n",
+                 argv[0]);
     return 2;
   }
   const int seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : mode == "stream" || mode == "hosted" ? 30 : 10;
@@ -376,6 +416,11 @@ Window {
     run.list = named(run.window->contentItem(), QStringLiteral("producerThread"));
     if (!run.list) {
       std::puts("the panel shows no thread");
+      QCoreApplication::exit(1);
+      return;
+    }
+    if (!without.empty() && !leaveOut(run.window->contentItem(), without)) {
+      std::printf("the window has no %s to leave out\n", without.c_str());
       QCoreApplication::exit(1);
       return;
     }

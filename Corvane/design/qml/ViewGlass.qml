@@ -13,6 +13,9 @@ Item {
     property bool capsule: false
     property string surface
     property Item lightSpace: null
+    // Whether the shadow and the body are drawn once into a texture and shown from it (see
+    // below): for a large glass that stays put on whole pixels, as the side panel's does.
+    property bool cached: false
 
     // Where the glass sits in the light, refreshed when it moves or the light changes size.
     property rect frameInLight: Qt.rect(0, 0, 1, 1)
@@ -44,31 +47,50 @@ Item {
         function onHeightChanged() { glass.measure() }
     }
 
-    ShaderEffect {
-        objectName: "glassShadow"
+    // The shadow and the body. Cached, they are drawn into a texture of their own and shown from
+    // it: drawn again only when what they show changes (the glass's place in the light, size,
+    // shape or appearance), not with every frame the window draws. The texture's frame is whole
+    // points wider than the shadow's reach, so where the glass lies on whole pixels each texel
+    // lies on its pixel and the glass shows exactly what the shaders drew.
+    Item {
+        id: drawn
         readonly property real reach: 54.5
-        x: -reach
-        y: -reach
-        width: glass.width + 2 * reach
-        height: glass.height + 2 * reach
+        readonly property real margin: Math.ceil(reach)
+        x: -margin
+        y: -margin
+        width: Math.ceil(glass.width) + 2 * margin
+        height: Math.ceil(glass.height) + 2 * margin
         z: -1
-        readonly property size size: Qt.size(width, height)
-        readonly property vector4d place: glass.arguments[0]
-        readonly property vector4d bg: glass.arguments[1]
-        readonly property vector4d blue: glass.arguments[2]
-        readonly property vector4d teal: glass.arguments[3]
-        readonly property vector4d shape: glass.arguments[4]
-        fragmentShader: "qrc:/Corvane/Design/shaders/viewGlassShadow.frag.qsb"
-    }
-    ShaderEffect {
-        objectName: "glassBody"
-        anchors.fill: parent
-        readonly property size size: Qt.size(width, height)
-        readonly property vector4d place: glass.arguments[0]
-        readonly property vector4d bg: glass.arguments[1]
-        readonly property vector4d blue: glass.arguments[2]
-        readonly property vector4d teal: glass.arguments[3]
-        readonly property vector4d shape: glass.arguments[4]
-        fragmentShader: "qrc:/Corvane/Design/shaders/viewGlass.frag.qsb"
+        layer.enabled: glass.cached
+
+        ShaderEffect {
+            objectName: "glassShadow"
+            readonly property real reach: drawn.reach
+            x: drawn.margin - reach
+            y: drawn.margin - reach
+            width: glass.width + 2 * reach
+            height: glass.height + 2 * reach
+            readonly property size size: Qt.size(width, height)
+            readonly property vector4d place: glass.arguments[0]
+            readonly property vector4d bg: glass.arguments[1]
+            readonly property vector4d blue: glass.arguments[2]
+            readonly property vector4d teal: glass.arguments[3]
+            readonly property vector4d shape: glass.arguments[4]
+            fragmentShader: "qrc:/Corvane/Design/shaders/viewGlassShadow.frag.qsb"
+        }
+        ShaderEffect {
+            objectName: "glassBody"
+            x: drawn.margin
+            y: drawn.margin
+            width: glass.width
+            height: glass.height
+            readonly property size size: Qt.size(width, height)
+            readonly property vector4d place: glass.arguments[0]
+            readonly property vector4d bg: glass.arguments[1]
+            readonly property vector4d blue: glass.arguments[2]
+            readonly property vector4d teal: glass.arguments[3]
+            readonly property vector4d shape: glass.arguments[4]
+            fragmentShader: "qrc:/Corvane/Design/shaders/viewGlass.frag.qsb"
+        }
     }
 }

@@ -14,6 +14,7 @@ Item {
         anchors.fill: parent
         radius: 22
         surface: over ? "bg" : ""
+        cached: true
     }
     // The Producer's own views, from their module, clipped to the rounded outline.
     Item {

@@ -23,6 +23,7 @@ Item {
         height: 44
         Loop {
             id: mark
+            objectName: "producerMark"
             x: 14
             anchors.verticalCenter: parent.verticalCenter
             width: 20

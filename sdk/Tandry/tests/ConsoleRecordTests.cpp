@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -222,6 +223,36 @@ TEST(ConsoleRecords, EveryRecordIsWrittenAndReadBack) {
   }
   auto started = ConsoleSession::current("0.20.0").startedAt.secondsSince1970 * 1000.0;
   EXPECT_EQ(started, std::round(started));
+  // A date is written as the shortest form of its milliseconds: digits, or the scientific form
+  // where that is shorter ("1.7e+12", "1e+05"), fractions and the largest whole numbers included.
+  auto shortest = [](double value) {
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+  };
+  for (double milliseconds : {1700000000000.0, 1700000001000.0, 100000.0, 10000.0, 99999.0, 120000.0, 1.0, 10.0, 1000.0,
+                              -100000.0, -1700000000000.0, -5.0, 0.0, -0.0, 123.5, 1e15, 1.5e15, 9007199254740991.0,
+                              9007199254740992.0, 9007199254740994.0, 1e300, 4999999999999.0, 1234567800000.0}) {
+    TDLogEntry dated = entry;
+    dated.createdAt = Date{milliseconds / 1000.0};
+    EXPECT_NE(ConsoleCoding::encoded(dated)->find("\"createdAt\":" + shortest(dated.createdAt.secondsSince1970 * 1000.0) + ","),
+              std::string::npos)
+        << milliseconds;
+  }
+  for (int i = 0; i < 5000; ++i) {
+    const auto digits = std::uniform_int_distribution<std::int64_t>(1, 9'007'199'254'740)(random);
+    auto milliseconds = static_cast<double>(digits);
+    for (int zeros = std::uniform_int_distribution<int>(0, 15)(random); zeros > 0 && milliseconds * 10 < 0x1p53; --zeros)
+      milliseconds *= 10;
+    TDLogEntry dated = entry;
+    dated.createdAt = Date{milliseconds / 1000.0};
+    ASSERT_NE(ConsoleCoding::encoded(dated)->find("\"createdAt\":" + shortest(dated.createdAt.secondsSince1970 * 1000.0) + ","),
+              std::string::npos)
+        << milliseconds;
+  }
+  // Identifiers in upper case.
+  TDLogEntry identified = entry;
+  identified.id = *UUID::parse("6f9619ff-8b86-d011-b42d-00c04fc964ff");
+  EXPECT_NE(ConsoleCoding::encoded(identified)->find(R"("id":"6F9619FF-8B86-D011-B42D-00C04FC964FF")"), std::string::npos);
 
   // Numbers that are not finite cannot be written.
   record.duration = std::numeric_limits<double>::infinity();
@@ -275,6 +306,21 @@ TEST(ConsoleRecords, TextsAndBytesAreWrittenInTheStoresForm) {
         EXPECT_NE(ConsoleCoding::encoded(entry)->find("\"label\":" + expected(text) + ","), std::string::npos)
             << length << " " << at;
       }
+  // Bytes whose Base64 is all slashes, in a step of twelve and in the rest.
+  TDBodyRef slashes{std::string(40, '\xFF'), std::nullopt, 40, false};
+  EXPECT_EQ(ConsoleCoding::encoded(slashes), "{\"inline\":" + expected(base64Encoded(*slashes.inlineBytes)) +
+                                                 ",\"size\":40,\"truncated\":false}");
+  // What a string's storage still holds past its end (bytes that would need escapes) is not
+  // written, whether the storage is in the string or on the heap.
+  for (std::size_t room : {15, 40})
+    for (std::string_view kept : {"abc", "a/b"}) {
+      std::string shortened(room, '"');
+      shortened.resize(3);
+      shortened.replace(0, 3, kept);
+      TDLogEntry entry{UUID::random(), Date{5}, TDLogLevel::info, shortened, "", {}, "", "", 0};
+      EXPECT_NE(ConsoleCoding::encoded(entry)->find("\"label\":" + expected(shortened) + ","), std::string::npos)
+          << room << " " << kept;
+    }
   // Text that is not UTF-8 is written with replacement characters, as it reads back.
   TDLogEntry broken{UUID::random(), Date{5}, TDLogLevel::info, "a\xFF" "b", "m", {}, "", "", 0};
   EXPECT_NE(ConsoleCoding::encoded(broken)->find("\"label\":\"a\xEF\xBF\xBD" "b\""), std::string::npos);

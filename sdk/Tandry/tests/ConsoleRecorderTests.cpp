@@ -145,10 +145,11 @@ class ScriptedStore : public ConsoleDiskStore {
   Runtime::Task<void> beginLaunch(ConsoleSession, bool sweep) override {
     co_await note(sweep ? "launch sweep" : "launch");
   }
-  Runtime::Task<void> append(std::vector<ConsoleStoredRecord> records, UUID) override {
+  Runtime::Task<std::vector<ConsoleStoredRecord>> append(std::vector<ConsoleStoredRecord> records, UUID) override {
     std::string line = "append";
     for (const auto& record : records) line += " " + (record.message ? record.message->message : "exchange");
     co_await note(line);
+    co_return records;
   }
   Runtime::Task<void> writeBlob(std::string key, std::string) override { co_await note("blob " + key); }
   Runtime::Task<bool> claim(std::string userId) override {

@@ -36,11 +36,13 @@ TDNetworkRecord exchange(std::optional<TDBodyRef> response = std::nullopt) {
   return record;
 }
 
-// Appends the exchanges as one batch; the batch is a named value, as arguments of awaited calls must be.
+// Appends the exchanges as one batch; the batch is a named value, as arguments of awaited calls
+// must be. It comes back as it was given, whether it was written or not.
 Runtime::Task<void> put(ConsoleStorage& storage, UUID session, std::vector<TDNetworkRecord> exchanges) {
   std::vector<ConsoleStoredRecord> batch;
   for (auto& each : exchanges) batch.push_back(ConsoleStoredRecord::of(std::move(each)));
-  co_await storage.append(std::move(batch), session);
+  const auto given = batch;
+  EXPECT_EQ(co_await storage.append(std::move(batch), session), given);
 }
 
 Runtime::Task<void> putOne(ConsoleStorage& storage, UUID session) {

@@ -95,13 +95,14 @@ __m128i shortTail(const char* in, std::size_t left) {
 
 #if defined(__x86_64__)
 // Standard Base64 of `steps` groups of twelve bytes, sixteen characters each (the bytes are read
-// sixteen at a time, so four past the last group must be readable): each group's bits are spread
-// to one six-bit index a byte, and each index moved to its letter by the offset of its range.
-[[gnu::target("ssse3")]] void base64Shuffled(const unsigned char* in, std::size_t steps, char* out) {
+// sixteen at a time, so four past the last group must be readable), each "/" written as "\/":
+// each group's bits are spread to one six-bit index a byte, and each index moved to its letter by
+// the offset of its range. Gives the end of what it wrote (at most 32 bytes a group).
+[[gnu::target("ssse3")]] char* base64Shuffled(const unsigned char* in, std::size_t steps, char* out) {
   const __m128i spread = _mm_set_epi8(10, 11, 9, 10, 7, 8, 6, 7, 4, 5, 3, 4, 1, 2, 0, 1);
   const __m128i offsets = _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
                                         '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
-  for (std::size_t step = 0; step < steps; ++step, in += 12, out += 16) {
+  for (std::size_t step = 0; step < steps; ++step, in += 12) {
     const __m128i bytes = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), spread);
     const __m128i high = _mm_mulhi_epu16(_mm_and_si128(bytes, _mm_set1_epi32(0x0fc0fc00)), _mm_set1_epi32(0x04000040));
     const __m128i low = _mm_mullo_epi16(_mm_and_si128(bytes, _mm_set1_epi32(0x003f03f0)), _mm_set1_epi32(0x01000010));
@@ -109,8 +110,48 @@ __m128i shortTail(const char* in, std::size_t left) {
     // 0..51 become 0, 52..61 1..10, 62 11 and 63 12; then 0..25 become 13.
     __m128i range = _mm_subs_epu8(indices, _mm_set1_epi8(51));
     range = _mm_or_si128(range, _mm_and_si128(_mm_cmpgt_epi8(_mm_set1_epi8(26), indices), _mm_set1_epi8(13)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi8(_mm_shuffle_epi8(offsets, range), indices));
+    const __m128i letters = _mm_add_epi8(_mm_shuffle_epi8(offsets, range), indices);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), letters);
+    const int slashes = _mm_movemask_epi8(_mm_cmpeq_epi8(letters, _mm_set1_epi8('/')));
+    if (!slashes) {
+      out += 16;
+      continue;
+    }
+    alignas(16) char group[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(group), letters);
+    for (char c : group) {
+      if (c == '/') *out++ = '\\';
+      *out++ = c;
+    }
   }
+  return out;
+}
+
+// A UUID's sixteen bytes as its 36 upper-case characters in the 8-4-4-4-12 form: each nibble
+// moved to its digit by a byte shuffle, then the digits spread around the dashes.
+[[gnu::target("ssse3")]] void uuidShuffled(const unsigned char* bytes, char* out) {
+  const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  const __m128i digits = _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F');
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i high = _mm_shuffle_epi8(digits, _mm_and_si128(_mm_srli_epi16(raw, 4), nibble));
+  const __m128i low = _mm_shuffle_epi8(digits, _mm_and_si128(raw, nibble));
+  const __m128i first = _mm_unpacklo_epi8(high, low);
+  const __m128i second = _mm_unpackhi_epi8(high, low);
+  const __m128i head = _mm_or_si128(_mm_shuffle_epi8(first, _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, -1, 8, 9, 10, 11, -1, 12, 13)),
+                                    _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, '-', 0, 0, 0, 0, '-', 0, 0));
+  const __m128i middle =
+      _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(first, _mm_setr_epi8(14, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
+                                _mm_shuffle_epi8(second, _mm_setr_epi8(-1, -1, -1, 0, 1, 2, 3, -1, 4, 5, 6, 7, 8, 9, 10, 11))),
+                   _mm_setr_epi8(0, 0, '-', 0, 0, 0, 0, '-', 0, 0, 0, 0, 0, 0, 0, 0));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), head);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), middle);
+  const int tail = _mm_cvtsi128_si32(_mm_srli_si128(second, 12));
+  std::memcpy(out + 32, &tail, 4);
+}
+
+bool hasByteShuffles() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
 }
 #endif
 
@@ -210,14 +251,10 @@ class Writer {
   }
   // ASCII text is escaped in the one pass that finds it is ASCII; other text is written again from
   // its UTF-8 made valid.
-  void text(std::string_view value) {
-    const auto start = size_;
-    if (!escaped(value, true)) {
-      size_ = start;
-      escaped(decodedUTF8(value), false);
-    }
-    first_ = false;
-  }
+  void text(std::string_view value) { text(value, value.data() + value.size()); }
+  // A string's storage holds its capacity and a terminator, so sixteen bytes can be read from
+  // anywhere up to that end (a short string's storage is sixteen bytes in the string itself).
+  void text(const std::string& value) { text(value, value.data() + value.capacity() + 1); }
   void number(double value) {
     if (!std::isfinite(value)) throw NotWritable{};
     char* at = room(32);
@@ -235,11 +272,55 @@ class Writer {
     put(value ? std::string_view("true") : std::string_view("false"));
     first_ = false;
   }
-  void date(const Date& value) { number(value.secondsSince1970 * 1000.0); }
+  // Milliseconds; whole ones (as dates nearly always are) from their integer, in the form
+  // `number` gives them.
+  void date(const Date& value) {
+    const double milliseconds = value.secondsSince1970 * 1000.0;
+    if (milliseconds != 0 && std::fabs(milliseconds) < 0x1p53 && milliseconds == std::trunc(milliseconds))
+      wholeNumber(static_cast<std::int64_t>(milliseconds));
+    else
+      number(milliseconds);
+  }
+  // A whole number below 2^53 as the shortest form of its double: its digits, or in scientific
+  // form ("1.7e+12") where that is shorter, as std::to_chars writes it.
+  void wholeNumber(std::int64_t value) {
+    char* at = room(24);
+    char* digits = value < 0 ? at + 1 : at;
+    char* end = std::to_chars(at, at + 24, value).ptr;
+    const auto count = end - digits;
+    auto significant = count;
+    while (significant > 1 && digits[significant - 1] == '0') --significant;
+    // Below 2^53 there are at most sixteen digits, so the exponent has two.
+    const auto scientific = (significant == 1 ? 1 : significant + 1) + 4;
+    if (scientific < count) {
+      const auto exponent = count - 1;
+      if (significant > 1) {
+        std::memmove(digits + 2, digits + 1, static_cast<std::size_t>(significant - 1));
+        digits[1] = '.';
+      }
+      char* mark = digits + (significant == 1 ? 1 : significant + 1);
+      mark[0] = 'e';
+      mark[1] = '+';
+      mark[2] = static_cast<char>('0' + exponent / 10);
+      mark[3] = static_cast<char>('0' + exponent % 10);
+      end = mark + 4;
+    }
+    size_ = static_cast<std::size_t>(end - out_.data());
+    first_ = false;
+  }
   void uuid(const UUID& value) {
     static constexpr char digits[] = "0123456789ABCDEF";
     char* at = room(38);
     *at++ = '"';
+#if defined(__x86_64__)
+    if (hasByteShuffles()) {
+      uuidShuffled(value.bytes.data(), at);
+      at[36] = '"';
+      size_ = static_cast<std::size_t>(at + 37 - out_.data());
+      first_ = false;
+      return;
+    }
+#endif
     for (std::size_t index = 0; index < value.bytes.size(); ++index) {
       if (index == 4 || index == 6 || index == 8 || index == 10) *at++ = '-';
       *at++ = digits[value.bytes[index] >> 4];
@@ -262,21 +343,20 @@ class Writer {
     const std::size_t plain = (bytes.size() + 2) / 3 * 4;
     char* at = room(2 + 2 * plain);
     *at++ = '"';
-    char* const text = at + plain;
-    char* put = text;
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     std::size_t i = 0;
 #if defined(__x86_64__)
     // Twelve bytes (sixteen characters) a step while sixteen can be read, where the processor has
-    // byte shuffles.
-    static const bool shuffles = __builtin_cpu_supports("ssse3");
-    if (shuffles) {
+    // byte shuffles, written in place with their slashes widened.
+    if (hasByteShuffles()) {
       const std::size_t steps = bytes.size() >= 16 ? (bytes.size() - 4) / 12 : 0;
-      base64Shuffled(in, steps, put);
+      at = base64Shuffled(in, steps, at);
       i = steps * 12;
-      put += steps * 16;
     }
 #endif
+    // The rest as plain text far enough ahead to be widened down into place.
+    char* const text = at + (plain - i / 3 * 4);
+    char* put = text;
     // Six bytes (eight characters) a step while eight can be read, then three.
     for (; i + 8 <= bytes.size(); i += 6) {
       std::uint64_t word;
@@ -350,7 +430,7 @@ class Writer {
  private:
   // Room past the cursor, made without filling it (every byte of it is written before `finish`
   // keeps it): the string's whole capacity at least, which grows by doubling.
-  char* room(std::size_t bytes) {
+  [[gnu::always_inline]] char* room(std::size_t bytes) {
     if (bytes > out_.size() - size_) [[unlikely]]
       grow(bytes);
     return out_.data() + size_;
@@ -367,10 +447,19 @@ class Writer {
     std::memcpy(room(text.size()), text.data(), text.size());
     size_ += text.size();
   }
+  void text(std::string_view value, const char* readable) {
+    const auto start = size_;
+    if (!escaped(value, true, readable)) {
+      size_ = start;
+      escaped(decodedUTF8(value), false, nullptr);
+    }
+    first_ = false;
+  }
   // A JSON string with "/" as "\/": runs that need no escape copied whole. With `asciiOnly`,
   // false at the first byte beyond ASCII (what was put is then of no use). Room is made for the
   // text as it is, and again at each escape for the escape and what is left.
-  bool escaped(std::string_view value, bool asciiOnly) {
+  // Sixteen bytes are read at once wherever they end before `readable`; fewer at the end otherwise.
+  bool escaped(std::string_view value, bool asciiOnly, const char* readable) {
     // Each byte below 0x80 that needs one: its escape's length and text.
     struct Escape {
       unsigned char length;
@@ -399,6 +488,9 @@ class Writer {
       int valid = 0xFFFF;
       if (left >= 16) {
         bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+      } else if (readable && readable - in >= 16) {
+        bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        valid = (1 << left) - 1;
       } else {
         bytes = shortTail(in, left);
         valid = (1 << left) - 1;
@@ -413,6 +505,7 @@ class Writer {
         continue;
       }
 #else
+      (void)readable;
       const auto stops = runStops(true, asciiOnly);
       while (in < end && !(runEnds[static_cast<unsigned char>(*in)] & stops)) *at++ = *in++;
       if (in == end) break;

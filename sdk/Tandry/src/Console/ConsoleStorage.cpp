@@ -503,12 +503,13 @@ Runtime::Task<void> ConsoleStorage::beginLaunch(ConsoleSession session, bool swe
   co_await actor_.run(std::move(work));
 }
 
-Runtime::Task<void> ConsoleStorage::append(std::vector<ConsoleStoredRecord> records, UUID session) {
-  auto work = [this, records = std::move(records), session]() -> Runtime::Task<void> {
+Runtime::Task<std::vector<ConsoleStoredRecord>> ConsoleStorage::append(std::vector<ConsoleStoredRecord> records,
+                                                                       UUID session) {
+  auto work = [this, records = std::move(records), session]() mutable -> Runtime::Task<std::vector<ConsoleStoredRecord>> {
     state_->append(records, session);
-    co_return;
+    co_return std::move(records);
   };
-  co_await actor_.run(std::move(work));
+  co_return co_await actor_.run(std::move(work));
 }
 
 Runtime::Task<void> ConsoleStorage::writeBlob(std::string key, std::string bytes) {

@@ -23,7 +23,9 @@ class ConsoleDiskStore {
  public:
   virtual ~ConsoleDiskStore() = default;
   virtual Runtime::Task<void> beginLaunch(ConsoleSession session, bool sweep) = 0;
-  virtual Runtime::Task<void> append(std::vector<ConsoleStoredRecord> records, UUID session) = 0;
+  // Gives the records back once they are written, for the caller to free where it runs.
+  virtual Runtime::Task<std::vector<ConsoleStoredRecord>> append(std::vector<ConsoleStoredRecord> records,
+                                                                 UUID session) = 0;
   virtual Runtime::Task<void> writeBlob(std::string key, std::string bytes) = 0;
   // True when the store held another owner's data and must be wiped.
   virtual Runtime::Task<bool> claim(std::string userId) = 0;

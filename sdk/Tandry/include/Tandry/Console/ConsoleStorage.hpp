@@ -55,8 +55,11 @@ class ConsoleStorage final : public ConsoleDiskStore {
   // This launch's session becomes live and is listed; with `sweep` the folder is pruned to the
   // most sessions and to the budget at once.
   Runtime::Task<void> beginLaunch(ConsoleSession session, bool sweep) override;
-  // The records as lines at the end of the session's file, in one write.
-  Runtime::Task<void> append(std::vector<ConsoleStoredRecord> records, UUID session) override;
+  // The records as lines at the end of the session's file, in one write; the records come back
+  // once written, so the caller frees what it made rather than the store's executor (freeing
+  // what another thread allocated costs that executor about as much as writing the records).
+  Runtime::Task<std::vector<ConsoleStoredRecord>> append(std::vector<ConsoleStoredRecord> records,
+                                                         UUID session) override;
   // A body under its key, once.
   Runtime::Task<void> writeBlob(std::string key, std::string bytes) override;
   // Records the owner's digest; true when what the store holds belonged to another owner (or an
