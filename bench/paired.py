@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
 """Times whole commands over several runs, and pairs one against another.
 
-    bench/paired.py [-n RUNS] [--warmup N] [--timeout SECONDS] [--vs 'OTHER COMMAND'] -- COMMAND [ARG ...]
+    bench/paired.py [-n RUNS] [--warmup N] [--timeout SECONDS] [--vs 'OTHER COMMAND']
+                    [--base 'START OF COMMAND' --vs-base 'START OF OTHER'] -- COMMAND [ARG ...]
 
 Each run's user, system and wall time and its peak memory come from the kernel's accounting of the
 finished process (wait4; the peak from GNU time where it is installed). With --vs the two commands run in turn, A B A B ..., after the warm-up,
 and each figure's ratio A/B is taken pair by pair, so a comparison holds while the machine's speed
 drifts. The other command is one string split as a shell splits words; neither is given a shell.
 What the commands print is thrown away. Prints the minimum, median and maximum of each figure.
+With --base and --vs-base, each pair's round also runs the same two programs doing next to nothing
+(their start, set-up and exit alone), and their times are taken from the pair's, run by run, before
+the ratio: the cost of the work itself, which a program's start would otherwise blur.
 """
 
 import argparse
@@ -53,6 +57,8 @@ def run_once(command, deadline):
 
 
 FIGURES = ["user", "sys", "cpu", "wall", "peak MiB"]
+# The figures that add up over a run, so that a start's share can be taken away.
+TIMES = ["user", "sys", "cpu", "wall"]
 
 
 def spread(values):
@@ -65,12 +71,18 @@ def main():
     parser.add_argument("--warmup", type=int, default=1, help="runs not counted, first")
     parser.add_argument("--timeout", type=float, default=100, help="one bound on the whole call, in seconds")
     parser.add_argument("--vs", help="a second command to pair against")
+    parser.add_argument("--base", help="the command's start alone, taken from its times (with --vs-base)")
+    parser.add_argument("--vs-base", help="the second command's start alone, taken from its times")
     parser.add_argument("command", nargs=argparse.REMAINDER)
     options = parser.parse_args()
     command = options.command[1:] if options.command[:1] == ["--"] else options.command
     if not command or options.n < 1:
         parser.error("a command after -- and at least one run are needed")
+    if (options.base is None) != (options.vs_base is None) or (options.base and not options.vs):
+        parser.error("--base and --vs-base go together, with --vs")
     commands = [command] + ([shlex.split(options.vs)] if options.vs else [])
+    if options.base:
+        commands += [shlex.split(options.base), shlex.split(options.vs_base)]
     deadline = time.monotonic() + options.timeout
     runs = [[] for _ in commands]
     try:
@@ -87,7 +99,7 @@ def main():
           f" after {options.warmup} warm-up")
     if counted == 0:
         return 3
-    for name, each, kept in zip("AB", commands, runs):
+    for name, each, kept in zip(["A", "B", "A start", "B start"], commands, runs):
         print(f"{name}: {shlex.join(each)}")
         statuses = sorted({run['status'] for run in kept})
         if statuses != [0]:
@@ -95,10 +107,17 @@ def main():
         print(f"   {'figure':10} {'min':>10} {'median':>10} {'max':>10}")
         for figure in FIGURES:
             print(f"   {figure:10} {spread([run[figure] for run in kept])}")
-    if len(runs) == 2:
+    if len(runs) >= 2:
         print("A/B, pair by pair")
         for figure in FIGURES:
             ratios = [a[figure] / b[figure] for a, b in zip(runs[0], runs[1]) if b[figure] > 0]
+            if ratios:
+                print(f"   {figure:10} {spread(ratios)}")
+    if len(runs) == 4:
+        print("the work alone: (A - A start) / (B - B start), round by round")
+        for figure in TIMES:
+            ratios = [(a[figure] - a0[figure]) / (b[figure] - b0[figure])
+                      for a, b, a0, b0 in zip(*runs) if b[figure] - b0[figure] > 0]
             if ratios:
                 print(f"   {figure:10} {spread(ratios)}")
     return 0 if counted == options.n else 3

@@ -7,23 +7,11 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 namespace Corvane {
-
-namespace {
-
-// The content-modification time of the package's document in whole seconds, or 0.
-std::int64_t modifiedTime(const std::filesystem::path& document) {
-  struct stat facts {};
-  if (::stat(document.c_str(), &facts) != 0) return 0;
-  return static_cast<std::int64_t>(facts.st_mtim.tv_sec);
-}
-
-}  // namespace
 
 std::expected<QList<LibrarySummary>, LibraryError> scanLibrary(const QString& folder) {
   namespace fs = std::filesystem;
@@ -52,10 +40,11 @@ std::expected<QList<LibrarySummary>, LibraryError> scanLibrary(const QString& fo
     for (std::size_t i; (i = next.fetch_add(1)) < packages.size();) {
       const fs::path& path = packages[i];
       const VezuveVor::EpisodePackage package{path};
-      auto episode = package.read(bytes);
+      std::int64_t modified = 0;
+      auto episode = package.read(bytes, &modified);
       if (!episode) continue;
-      QUrl url = QUrl::fromLocalFile(QString::fromStdString(path.string()));
-      read[i] = Found{path.string(), LibrarySummary::of(*episode, std::move(url), modifiedTime(package.document()))};
+      QUrl url = QUrl::fromLocalFile(QString::fromStdString(path.native()));
+      read[i] = Found{path.native(), LibrarySummary::of(*episode, std::move(url), modified)};
     }
   };
   const std::size_t helpers =

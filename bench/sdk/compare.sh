@@ -2,8 +2,12 @@
 # Paired timings of the SDK's HTTP client against curl over loopback TLS. Calls and the stream of short
 # lines go to a small server of several threads (tandry-loopback-server) that both clients share, so
 # that neither waits on the server; the rest go to the scripted test backend:
-#   calls:  2000 keep-alive calls, 8 at a time, beside curl --parallel --parallel-max 8
-#   stream: an event stream of 100 MB read and discarded, beside curl -N
+#   calls:  2000 keep-alive calls, 8 at a time, beside curl --parallel --parallel-max 8; both open 8
+#           connections with full handshakes (TLS 1.3, the same cipher): the SDK keeps no TLS sessions,
+#           so curl resumes none either (--no-sessionid), where it would otherwise resume 7 of its 8
+#   stream: an event stream of 100 MB read and discarded, beside curl -N; then the same work alone:
+#           each side's figures less those of the same program reading a stream of one line (its
+#           start, handshake and exit), taken run by run
 #   lines:  whether line length costs more than its bytes: 100 MB of 1 MiB lines (the longest kept)
 #           beside curl -N, and a single 50 MB line, which ends the stream at 1 MiB ("network_error",
 #           so its exit status is 1) while the engine alone reads it whole beside curl -N
@@ -35,7 +39,8 @@ base="https://localhost:$port"
 # The same answers from the fast server, with the backend's certificate.
 coproc fast { exec "$build/bench/sdk/tandry-loopback-server" "$dir/server.pem" "$dir/server.key" 4 \
   '/bench=body:{"ok":true}' \
-  '/stream=chunked:100000000:data: 0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef\n'; }
+  '/stream=chunked:100000000:data: 0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef\n' \
+  '/one-line=chunked:71:data: 0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef\n'; }
 fast_pid=$fast_PID
 read -r _ fast_port <&"${fast[0]}"
 fast_base="https://localhost:$fast_port"
@@ -44,12 +49,14 @@ for i in $(seq 2000); do echo "url = \"$fast_base/bench\""; echo "output = /dev/
 
 if [[ $only == all || $only == calls ]]; then
 echo "== calls: ours vs curl --parallel (2000 calls, 8 at a time)"
-"$top/bench/paired.py" -n 5 --timeout 600 --vs "curl -s --cacert $dir/ca.pem --parallel --parallel-max 8 -K $urls" -- \
+"$top/bench/paired.py" -n 5 --timeout 600 --vs "curl -s --no-sessionid --cacert $dir/ca.pem --parallel --parallel-max 8 -K $urls" -- \
   "$client" calls "$fast_base" "$dir/ca.pem" 2000 8
 fi
 if [[ $only == all || $only == stream ]]; then
 echo "== stream of 100 MB: ours vs curl -N"
-"$top/bench/paired.py" -n 5 --timeout 600 --vs "curl -s -N --cacert $dir/ca.pem -o /dev/null $fast_base/stream" -- \
+"$top/bench/paired.py" -n 5 --timeout 600 --vs "curl -s -N --cacert $dir/ca.pem -o /dev/null $fast_base/stream" \
+  --base "$client stream $fast_base $dir/ca.pem /one-line" \
+  --vs-base "curl -s -N --cacert $dir/ca.pem -o /dev/null $fast_base/one-line" -- \
   "$client" stream "$fast_base" "$dir/ca.pem"
 fi
 if [[ $only == all || $only == lines ]]; then

@@ -362,3 +362,34 @@ TEST(EpisodeDocument, DamagedRunsOfCutsAndMarksReadAsTheWholeValueDoes) {
     }
   }
 }
+
+TEST(EpisodeDocument, IntegersOfEveryLengthReadAsTheWholeValueDoes) {
+  // Integers of 1 to 20 digits, with a zero, a point or an exponent in each place, in a run of
+  // cuts and marks laid out as the writer lays them out and in members laid out otherwise.
+  Episode episode = EpisodeCoding::decode(slurp("fixtures/documents/golden.json")).value();
+  episode.cuts = {Cut{111, 222}, Cut{333, 444}};
+  episode.marks = {Mark{EntityID{"m_one"}, Mark::Kind::marker, 555}, Mark{EntityID{"m_two"}, Mark::Kind::retake, 666}};
+  const std::string written = EpisodeCoding::encode(episode).value();
+  for (const char* placed : {"222", "333", "555", "666"}) {
+    const std::size_t at = written.find(placed);
+    ASSERT_NE(at, std::string::npos);
+    for (std::size_t digits = 1; digits <= 20; ++digits) {
+      std::string number;
+      for (std::size_t i = 0; i < digits; ++i) number += static_cast<char>('1' + i % 9);
+      std::vector<std::string> numbers = {number, "0" + number};
+      for (std::size_t i = 1; i < digits; ++i) {
+        for (char c : {'0', '.', 'e', 'x'}) {
+          numbers.push_back(number);
+          numbers.back()[i] = c;
+        }
+      }
+      for (const auto& n : numbers) {
+        const std::string bytes = written.substr(0, at) + n + written.substr(at + 3);
+        EXPECT_EQ(readStreamed(bytes), readFromValue(bytes)) << placed << " as " << n;
+        const std::string compact = nlohmann::json::parse(bytes, nullptr, false).dump();
+        if (!compact.empty() && compact != "<discarded>")
+          EXPECT_EQ(readStreamed(compact), readFromValue(compact)) << placed << " as " << n;
+      }
+    }
+  }
+}

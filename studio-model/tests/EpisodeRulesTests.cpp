@@ -1,4 +1,5 @@
 #include <functional>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -162,4 +163,33 @@ TEST(EpisodeRules, CountTimesBeyondTheBound) {
   e.clips[0].level = 1 << 30;        // not a time
   e.takes[0].to = timeLimit;         // on the bound is within it
   EXPECT_EQ(e.timesOutOfBounds(), 3);
+}
+
+// Identifiers of every length up to 40, each beside copies with one byte changed and with a zero
+// byte added: only those equal byte for byte are one identifier used twice.
+TEST(EpisodeRules, IdentifiersAreTheSameOnlyByteForByte) {
+  std::vector<std::string> ids;
+  for (std::size_t n = 0; n <= 40; ++n) {
+    std::string base;
+    for (std::size_t i = 0; i < n; ++i) base += static_cast<char>('a' + i % 26);
+    ids.push_back(base);
+    for (std::size_t i = 0; i < n; ++i) {
+      std::string changed = base;
+      changed[i] = 'Z';
+      ids.push_back(changed);
+    }
+    ids.push_back(base + std::string(1, '\0'));
+  }
+  const std::size_t distinct = ids.size();
+  for (std::size_t i = 0; i < distinct; i += 7) ids.push_back(ids[i]);
+
+  Episode e = fixtureEpisode();
+  e.marks.clear();
+  std::vector<std::string> expected;
+  std::set<std::string> seen;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    e.marks.push_back(Mark{EntityID{ids[i]}, Mark::Kind::marker, static_cast<std::int64_t>(i)});
+    if (!seen.insert(ids[i]).second) expected.push_back(ids[i] + " used twice");
+  }
+  EXPECT_EQ(e.problems(), expected);
 }

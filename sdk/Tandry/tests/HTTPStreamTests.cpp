@@ -176,6 +176,39 @@ TEST_F(HTTPStreamTest, BatchesTheReaderKeepsStayAsTheyCameWhileLaterOnesAreRead)
   }
 }
 
+// Line lengths around the 64 bytes the walk looks at together: feeds at a block's first and last
+// byte, lines that span several blocks or run on past the few after which memchr takes over, and
+// ends without a final line feed shorter and longer than a block.
+TEST(TandryLineBatch, ItsLinesAreThoseAPlainSearchFindsWhateverTheirLengths) {
+  struct Case {
+    std::vector<std::size_t> lines;  // lengths with the line feed
+    std::size_t unfinished;          // bytes after the last line feed
+  };
+  const std::vector<Case> cases = {{{}, 0},           {{1}, 0},           {{64}, 0},
+                                   {{63, 1}, 0},      {{65, 63}, 1},      {{64, 64, 64}, 0},
+                                   {{1, 1, 1, 200, 1}, 0}, {{71, 71, 71, 71, 71}, 30},
+                                   {{300}, 0},        {{257, 2, 500, 3}, 0}, {{1000, 64, 1}, 100},
+                                   {{}, 40},          {{128, 10}, 0},     {{5}, 5000}};
+  for (const auto& [lines, unfinished] : cases) {
+    std::string text;
+    std::vector<std::size_t> starts;
+    for (std::size_t length : lines) {
+      starts.push_back(text.size());
+      text.append(length - 1, static_cast<char>('a' + starts.size() % 26)) += '\n';
+    }
+    if (unfinished > 0) starts.push_back(text.size());
+    text.append(unfinished, 'z');
+    TandryLineBatch batch(text);
+    std::vector<std::string_view> walked(batch.begin(), batch.end());
+    ASSERT_EQ(walked.size(), starts.size()) << text.size() << " bytes";
+    for (std::size_t i = 0; i < walked.size(); ++i) {
+      const std::size_t stop = i + 1 < starts.size() ? starts[i + 1] : text.size();
+      EXPECT_EQ(walked[i].data(), batch.text().data() + starts[i]) << "line " << i << " of " << text.size() << " bytes";
+      EXPECT_EQ(walked[i].size(), stop - starts[i]) << "line " << i << " of " << text.size() << " bytes";
+    }
+  }
+}
+
 TEST(TandryLineBatch, ItsTextGoesBackToItsPoolOnceWhenItEndsAndACopyHasItsOwn) {
   auto pool = std::make_shared<TandryTextPool>();
   const std::string text(100'000, 'a');

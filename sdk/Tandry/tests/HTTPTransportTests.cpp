@@ -3,6 +3,7 @@
 #include "support/BackendFixture.hpp"
 
 #include <openssl/sha.h>
+#include <strings.h>
 
 #include <array>
 #include <thread>
@@ -351,4 +352,48 @@ TEST_F(HTTPTransportTest, TheFetchSeamReplacesTheSession) {
   EXPECT_EQ(notHttp.error().message, "GetThing: no HTTP answer");
   EXPECT_EQ(seen.size(), 2u);
   EXPECT_TRUE(backend.requests().empty());
+}
+
+// The head as the server reads it: Host once (the request's own when it names one), the body's
+// length once in place of any the fields give, values without the spaces around them.
+TEST_F(HTTPTransportTest, TheRequestHeadGivesEachFieldOnce) {
+  struct Case {
+    const char* name;
+    std::string method;
+    std::vector<std::pair<std::string, std::string>> fields;
+    std::optional<std::string> body;
+    std::string host, length, spaced;
+  };
+  const std::string authority = "localhost:" + std::to_string(backend.port());
+  const Case cases[] = {
+      {"plain GET", "GET", {}, std::nullopt, authority, "", ""},
+      {"its own Host", "GET", {{"host", "other.example"}}, std::nullopt, "other.example", "", ""},
+      {"a stale length", "POST", {{"content-length", "99"}}, "abc", authority, "3", ""},
+      {"POST without a body", "POST", {}, std::nullopt, authority, "0", ""},
+      {"spaced value", "PUT", {{"X-Spaced", " \tkept inside  \t"}}, "", authority, "0", "kept inside"},
+  };
+  backend.answer(json::array({{{"status", 200}, {"body", "{}"}, {"sticky", true}}}));
+  for (const auto& c : cases) {
+    HTTPRequest request;
+    request.method = c.method;
+    request.url = *URL::parse(backend.base() + "/head");
+    for (const auto& [name, value] : c.fields) request.headers.set(name, value);
+    request.body = c.body;
+    std::optional<std::expected<HTTPAnswer, NetworkFailure>> answer;
+    runTask([&]() -> Task<void> { answer = co_await session->send(request); });
+    ASSERT_TRUE(answer && *answer) << c.name << ": " << answer->error().description;
+    EXPECT_EQ((*answer)->head.status, 200) << c.name;
+    auto seen = backend.requests().back();
+    int hosts = 0, lengths = 0;
+    for (const auto& pair : seen["headers"]) {
+      hosts += strcasecmp(pair[0].get<std::string>().c_str(), "host") == 0;
+      lengths += strcasecmp(pair[0].get<std::string>().c_str(), "content-length") == 0;
+    }
+    EXPECT_EQ(hosts, 1) << c.name;
+    EXPECT_EQ(lengths, c.length.empty() ? 0 : 1) << c.name;
+    EXPECT_EQ(TestBackend::header(seen, "Host"), c.host) << c.name;
+    EXPECT_EQ(TestBackend::header(seen, "Content-Length"), c.length) << c.name;
+    EXPECT_EQ(TestBackend::header(seen, "X-Spaced"), c.spaced) << c.name;
+    EXPECT_EQ(TestBackend::body(seen), c.body.value_or("")) << c.name;
+  }
 }

@@ -88,12 +88,14 @@ std::expected<std::string, std::error_code> Folder::read(std::string_view relati
   return bytes;
 }
 
-std::expected<void, std::error_code> Folder::read(std::string_view relative, std::string& bytes) const {
+std::expected<void, std::error_code> Folder::read(std::string_view relative, std::string& bytes,
+                                                  struct stat* facts) const {
   auto file = openFile(relative, O_RDONLY);
   if (!file) return std::unexpected(file.error());
   struct stat info {};
-  if (::fstat(file->get(), &info) == 0 && S_ISDIR(info.st_mode))
-    return std::unexpected(std::error_code(EISDIR, std::system_category()));
+  if (::fstat(file->get(), &info) != 0) info = {};
+  if (facts != nullptr) *facts = info;
+  if (S_ISDIR(info.st_mode)) return std::unexpected(std::error_code(EISDIR, std::system_category()));
   // Read straight into the text, sized by the file's length and a byte more, so that the end
   // shows without growing it; a file that grows meanwhile is read to its end all the same. The
   // text keeps its storage and holds only what was read, never filled before.

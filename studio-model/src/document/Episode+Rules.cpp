@@ -1,6 +1,8 @@
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -39,91 +41,169 @@ bool insidePackage(std::string_view path) {
 
 bool isLevel(std::int64_t level) { return level >= silenceMillibels && level <= 2400; }
 
-// The identifiers an episode's check has seen, as views of the episode's own: one open table
-// sized for all of them up front, so that a long list of marks costs no allocation per mark. A
-// slot is eight bytes (the view's place in the list of views and a part of its hash), so that the
-// table of a long episode stays in the processor's cache and a look-up reads no view but on a
-// matching hash.
-class IdClaims {
+// A table keyed by views of the episode's own identifiers, sized for all of them up front, so
+// that a long list of marks costs no allocation per mark. An identifier of 8 to 15 bytes (every
+// one the studio makes) is its key itself: its bytes and its length in 16 bytes, read as two
+// words without building a string, so that keys are equal exactly when identifiers are and a
+// look-up compares two words in a slot that holds the value too. Any other is keyed by a hash
+// and the place of its view, which a look-up compares on a matching hash.
+template <class Value>
+class IdTable {
  public:
-  explicit IdClaims(std::size_t count) {
+  explicit IdTable(std::size_t count) {
     std::size_t size = 16;
     while (size * 7 < count * 10) size *= 2;
     slots_.resize(size);
     mask_ = size - 1;
-    seen_.reserve(count);
   }
 
-  // True when `id` had not been claimed before.
-  bool claim(std::string_view id) {
-    const std::uint64_t h = hash(id);
-    const auto tag = static_cast<std::uint32_t>(h >> 32);
-    for (std::size_t i = static_cast<std::size_t>(h) & mask_;; i = (i + 1) & mask_) {
+  // The value of `id`, made from `made` when `id` had none; `fresh` tells which.
+  Value& at(std::string_view id, const Value& made, bool* fresh = nullptr) {
+    const Key key = keyOf(id);
+    for (std::size_t i = place(key);; i = (i + 1) & mask_) {
       Slot& slot = slots_[i];
-      if (slot.place == 0) {
-        seen_.push_back(id);
-        slot = {static_cast<std::uint32_t>(seen_.size()), tag};
-        return true;
+      if (slot.key.isFree()) {
+        // The table grows before it fills, so that a probe always meets a free slot.
+        if ((used_ + 1) * 10 > slots_.size() * 7) {
+          grow();
+          return at(id, made, fresh);
+        }
+        ++used_;
+        slot.key = key;
+        if (!key.isOwn()) {
+          slot.key.high = others_.size();
+          others_.push_back(id);
+        }
+        slot.value = made;
+        if (fresh != nullptr) *fresh = true;
+        return slot.value;
       }
-      if (slot.tag == tag && seen_[slot.place - 1] == id) return false;
+      if (matches(slot.key, key, id)) {
+        if (fresh != nullptr) *fresh = false;
+        return slot.value;
+      }
+    }
+  }
+
+  // The value of `id`, or nullptr when it has none.
+  const Value* find(std::string_view id) const {
+    const Key key = keyOf(id);
+    for (std::size_t i = place(key);; i = (i + 1) & mask_) {
+      const Slot& slot = slots_[i];
+      if (slot.key.isFree()) return nullptr;
+      if (matches(slot.key, key, id)) return &slot.value;
     }
   }
 
  private:
+  // An identifier's own bytes (the top bit of `high` set), or a hash that is never 0 in `low`
+  // and, in a slot, the place of the view in `others_` in `high`; all zeros for a free slot.
+  struct Key {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    bool isOwn() const { return (high >> 63) != 0; }
+    bool isFree() const { return low == 0 && high == 0; }
+  };
   struct Slot {
-    std::uint32_t place = 0;  // 1 + the view's index in seen_, 0 for a free slot
-    std::uint32_t tag = 0;
+    Key key;
+    [[no_unique_address]] Value value{};
   };
 
-  // Eight bytes at a time, each word mixed in by a multiply, and the last word padded with
-  // zeros; the length goes in first, so that trailing zero bytes still tell ids apart. Finished
-  // by a multiply-and-shift so that the low bits mix in every byte.
-  static std::uint64_t hash(std::string_view id) {
-    std::uint64_t h = 14695981039346656037ull ^ id.size();
-    std::size_t at = 0;
-    for (; at + 8 <= id.size(); at += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, id.data() + at, 8);
-      h = (h ^ word) * 0x9E3779B97F4A7C15ull;
-      h ^= h >> 32;
+  static Key keyOf(std::string_view id) {
+    const std::size_t n = id.size();
+    if (n >= 8 && n <= 15) {
+      // The first eight bytes, and the rest from an overlapping read of the last eight; the top
+      // byte holds the length.
+      Key key;
+      std::memcpy(&key.low, id.data(), 8);
+      std::uint64_t last;
+      std::memcpy(&last, id.data() + n - 8, 8);
+      key.high = n == 8 ? 0 : last >> (8 * (16 - n));
+      key.high |= (std::uint64_t{0x80} | n) << 56;
+      return key;
     }
-    if (at < id.size()) {
+    // Eight bytes at a time, each word mixed in by a multiply and the last padded with zeros;
+    // the length goes in first, so that trailing zero bytes still tell identifiers apart.
+    std::uint64_t h = 14695981039346656037ull ^ n;
+    for (std::size_t at = 0; at < n; at += 8) {
       std::uint64_t word = 0;
-      std::memcpy(&word, id.data() + at, id.size() - at);
+      std::memcpy(&word, id.data() + at, std::min<std::size_t>(8, n - at));
       h = (h ^ word) * 0x9E3779B97F4A7C15ull;
       h ^= h >> 32;
     }
-    h *= 0x9E3779B97F4A7C15ull;
-    return h ^ (h >> 29);
+    return {h | 1, 0};
+  }
+
+  bool matches(const Key& slot, const Key& key, std::string_view id) const {
+    if (key.isOwn()) return slot.low == key.low && slot.high == key.high;
+    return slot.low == key.low && !slot.isOwn() && others_[slot.high] == id;
+  }
+
+  // Both words mixed by multiplies, so that the low bits depend on every byte; a hash is placed
+  // by its own bits alone, since its slot's `high` is a place.
+  std::size_t place(const Key& key) const {
+    const std::uint64_t high = key.isOwn() ? key.high : 0;
+    const std::uint64_t h = (key.low ^ (high * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(h ^ (h >> 29)) & mask_;
+  }
+
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.size() * 2, Slot{});
+    mask_ = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.key.isFree()) continue;
+      std::size_t i = place(slot.key);
+      while (!slots_[i].key.isFree()) i = (i + 1) & mask_;
+      slots_[i] = slot;
+    }
   }
 
   std::vector<Slot> slots_;
-  std::vector<std::string_view> seen_;
+  std::vector<std::string_view> others_;
+  std::size_t used_ = 0;
   std::size_t mask_ = 0;
 };
 
-// Frames by views of the episode's own identifiers, and track kinds as the sound rules take them.
-struct Tables {
-  std::unordered_map<std::string_view, std::int64_t> sourceFrames;
-  std::unordered_map<EntityID, Track::Kind> trackKinds;
-  std::unordered_map<std::string_view, std::int64_t> takeFrames;
+// The identifiers an episode's check has seen.
+class IdClaims {
+ public:
+  explicit IdClaims(std::size_t count) : seen_(count) {}
+
+  // True when `id` had not been claimed before.
+  bool claim(std::string_view id) {
+    bool fresh = false;
+    seen_.at(id, Nothing{}, &fresh);
+    return fresh;
+  }
+
+ private:
+  struct Nothing {};
+  IdTable<Nothing> seen_;
 };
 
-Tables tables(const Episode& e) {
-  Tables t;
-  t.sourceFrames.reserve(e.sources.size());
-  t.takeFrames.reserve(e.takes.size());
-  for (const auto& source : e.sources) t.sourceFrames[source.id.value] = source.frames;
-  for (const auto& track : e.tracks) t.trackKinds[track.id] = track.kind;
-  for (const auto& take : e.takes) {
-    auto frames = t.sourceFrames.find(take.source.value);
-    if (frames == t.sourceFrames.end())
-      t.takeFrames.erase(take.id.value);
-    else
-      t.takeFrames[take.id.value] = frames->second;
+// Frames and track kinds by the episode's own identifiers, the later element winning on a
+// repeated one; a take whose source is missing has no frames.
+struct Tables {
+  explicit Tables(const Episode& e)
+      : sourceFrames(e.sources.size()), trackKinds(e.tracks.size()), takeFrames(e.takes.size()) {
+    for (const auto& source : e.sources) sourceFrames.at(source.id.value, 0) = source.frames;
+    for (const auto& track : e.tracks) trackKinds.at(track.id.value, track.kind) = track.kind;
+    for (const auto& take : e.takes) {
+      const std::int64_t* frames = sourceFrames.find(take.source.value);
+      takeFrames.at(take.id.value, std::nullopt) = frames ? std::optional(*frames) : std::nullopt;
+    }
   }
-  return t;
-}
+
+  const std::int64_t* framesOfTake(std::string_view id) const {
+    const auto* frames = takeFrames.find(id);
+    return frames != nullptr && *frames ? &**frames : nullptr;
+  }
+
+  IdTable<std::int64_t> sourceFrames;
+  IdTable<Track::Kind> trackKinds;
+  IdTable<std::optional<std::int64_t>> takeFrames;
+};
 
 void sourceRules(const Source& source, std::vector<std::string>& out) {
   const std::string& id = source.id.value;
@@ -145,15 +225,15 @@ void trackRules(const Track& track, std::vector<std::string>& out) {
 
 void takeRules(const Take& take, const Tables& t, std::vector<std::string>& out) {
   const std::string& id = take.id.value;
-  auto frames = t.sourceFrames.find(take.source.value);
-  if (frames == t.sourceFrames.end()) {
+  const std::int64_t* frames = t.sourceFrames.find(take.source.value);
+  if (frames == nullptr) {
     out.push_back(join(id, texts::hasNoSource));
     return;
   }
-  auto kind = t.trackKinds.find(take.track);
-  if (kind == t.trackKinds.end() || kind->second != Track::Kind::voice) out.push_back(join(id, texts::notOnVoiceTrack));
-  if (take.from < 0 || take.from >= take.to || take.to > frames->second) {
-    out.push_back(join(id, texts::plays, text(take.from), texts::upTo, text(take.to), texts::of, text(frames->second)));
+  const Track::Kind* kind = t.trackKinds.find(take.track.value);
+  if (kind == nullptr || *kind != Track::Kind::voice) out.push_back(join(id, texts::notOnVoiceTrack));
+  if (take.from < 0 || take.from >= take.to || take.to > *frames) {
+    out.push_back(join(id, texts::plays, text(take.from), texts::upTo, text(take.to), texts::of, text(*frames)));
   }
   if (take.start + take.from < 0) out.push_back(join(id, texts::startsBeforeEpisode));
 }
@@ -161,30 +241,30 @@ void takeRules(const Take& take, const Tables& t, std::vector<std::string>& out)
 void anchorRule(const std::string& id, const Anchor& anchor, const Tables& t, std::vector<std::string>& out) {
   const Anchor::Voice* voice = anchor.asVoice();
   if (voice == nullptr) return;
-  auto frames = t.takeFrames.find(voice->take.value);
-  if (frames == t.takeFrames.end()) {
+  const std::int64_t* frames = t.framesOfTake(voice->take.value);
+  if (frames == nullptr) {
     out.push_back(join(id, texts::missingTake));
-  } else if (voice->frame < 0 || voice->frame > frames->second) {
+  } else if (voice->frame < 0 || voice->frame > *frames) {
     out.push_back(join(id, texts::outsideTake));
   }
 }
 
 void clipRules(const Clip& clip, const Tables& t, std::vector<std::string>& out) {
   const std::string& id = clip.id.value;
-  auto frames = t.sourceFrames.find(clip.source.value);
-  if (frames == t.sourceFrames.end()) {
+  const std::int64_t* frames = t.sourceFrames.find(clip.source.value);
+  if (frames == nullptr) {
     out.push_back(join(id, texts::hasNoSource));
     return;
   }
-  auto kind = t.trackKinds.find(clip.track);
-  if (kind == t.trackKinds.end()) {
+  const Track::Kind* kind = t.trackKinds.find(clip.track.value);
+  if (kind == nullptr) {
     out.push_back(join(id, texts::hasNoTrack));
     return;
   }
-  if (kind->second == Track::Kind::voice) out.push_back(join(id, texts::onVoiceTrack));
-  if (clip.sourceStart < 0 || clip.sourceLength <= 0 || clip.sourceStart + clip.sourceLength > frames->second) {
+  if (*kind == Track::Kind::voice) out.push_back(join(id, texts::onVoiceTrack));
+  if (clip.sourceStart < 0 || clip.sourceLength <= 0 || clip.sourceStart + clip.sourceLength > *frames) {
     out.push_back(
-        join(id, texts::plays, text(clip.sourceStart), "+", text(clip.sourceLength), texts::of, text(frames->second)));
+        join(id, texts::plays, text(clip.sourceStart), "+", text(clip.sourceLength), texts::of, text(*frames)));
   }
   anchorRule(id, clip.anchor, t, out);
   if (clip.end) {
@@ -275,7 +355,7 @@ std::vector<std::string> Episode::problems() const {
   for (const auto& clip : clips) walk(clip.id);
   for (const auto& moment : moments) walk(moment.id);
 
-  const Tables t = tables(*this);
+  const Tables t(*this);
   for (const auto& source : sources) sourceRules(source, out);
   for (const auto& track : tracks) trackRules(track, out);
   for (const auto& take : takes) takeRules(take, t, out);
@@ -283,7 +363,9 @@ std::vector<std::string> Episode::problems() const {
 
   for (auto& problem : rundownProblems(claim)) out.push_back(std::move(problem));
   if (sound) {
-    for (auto& problem : sound->problems(t.trackKinds)) out.push_back(std::move(problem));
+    std::unordered_map<EntityID, Track::Kind> kinds;
+    for (const auto& track : tracks) kinds[track.id] = track.kind;
+    for (auto& problem : sound->problems(kinds)) out.push_back(std::move(problem));
   }
   for (const auto& chapter : packaging.chapters) {
     if (chapter.at < 0) out.push_back(join(texts::chapterAt, text(chapter.at)));

@@ -1,5 +1,7 @@
 // List elements read whole where they start, without an event per member.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <span>
@@ -21,18 +23,67 @@ namespace {
   return p != end && *p == '"' ? p : nullptr;
 }
 
+// The number of leading digits of the eight bytes in `word` (first byte lowest), with the bytes
+// as digit values in `values`: a byte is a digit when its high nibble is 3 and its low nibble
+// with 6 added stays below 16. A carry out of a byte that is no digit reaches only later bytes.
+[[gnu::always_inline]] inline int leadingDigits(std::uint64_t word, std::uint64_t& values) {
+  static_assert(std::endian::native == std::endian::little);
+  values = word ^ 0x3030303030303030ull;
+  const std::uint64_t other = (values | (values + 0x0606060606060606ull)) & 0xF0F0F0F0F0F0F0F0ull;
+  return other == 0 ? 8 : __builtin_ctzll(other) / 8;
+}
+
+// The value of the first `count` (1 to 8) digit values in `values`: shifted so that the bytes
+// after them fall out and zeros lead, then combined in pairs, fours and eights.
+[[gnu::always_inline]] inline std::uint64_t digitsValue(std::uint64_t values, int count) {
+  std::uint64_t v = values << (8 * (8 - count));
+  v = ((v & 0x0F0F0F0F0F0F0F0Full) * 2561) >> 8;
+  v = ((v & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+  return ((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32;
+}
+
 // The end of a non-negative integer of up to 18 digits as JSON writes it, with its value, when
-// nothing that would make it another number follows; nullptr otherwise.
+// nothing that would make it another number follows; nullptr otherwise. Eight bytes are looked
+// at a time while eight are left.
 [[gnu::always_inline]] inline const char* plainInteger(const char* p, const char* end, std::int64_t& value) {
+  static constexpr std::int64_t tens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
   const char* start = p;
   std::int64_t n = 0;
   // Eighteen digits at most are taken, which never overflow; a nineteenth refuses the number below.
-  while (p != end && *p >= '0' && *p <= '9' && p - start < 18) n = n * 10 + (*p++ - '0');
+  while (end - p >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    std::uint64_t values;
+    const int digits = std::min<int>(leadingDigits(word, values), static_cast<int>(18 - (p - start)));
+    if (digits > 0) {
+      n = n * tens[digits] + static_cast<std::int64_t>(digitsValue(values, digits));
+      p += digits;
+    }
+    if (digits < 8) break;
+  }
+  if (end - p < 8) {
+    while (p != end && *p >= '0' && *p <= '9' && p - start < 18) n = n * 10 + (*p++ - '0');
+  }
   const std::ptrdiff_t digits = p - start;
   if (digits == 0 || (digits > 1 && *start == '0')) return nullptr;
   if (p != end && (*p == '.' || *p == 'e' || *p == 'E' || (*p >= '0' && *p <= '9'))) return nullptr;
   value = n;
   return p;
+}
+
+// `text` made the bytes from `from` to `to`; one of 8 to 16 bytes (an identifier the studio
+// makes) by two overlapping word copies in place, without a call.
+[[gnu::always_inline]] inline void copyText(std::string& text, const char* from, const char* to) {
+  const auto n = static_cast<std::size_t>(to - from);
+  if (n < 8 || n > 16) {
+    text.assign(from, n);
+    return;
+  }
+  text.resize_and_overwrite(n, [from, n](char* bytes, std::size_t) {
+    std::memcpy(bytes, from, 8);
+    std::memcpy(bytes + n - 8, from + n - 8, 8);
+    return n;
+  });
 }
 
 // A list element as the episode's writer lays it out: each literal followed by the member's
@@ -110,7 +161,7 @@ const char* EpisodeEvents::written(const char* q, const char* end) {
     if (literal.back() == '"') {
       const char* textEnd = plainText(q, end);
       if (textEnd == nullptr) return nullptr;
-      f.text.assign(q, textEnd);
+      copyText(f.text, q, textEnd);
       f.kind = Value::Kind::string;
       q = textEnd;
     } else {
@@ -207,7 +258,11 @@ const char* EpisodeEvents::writtenMarks(const char* q, const char* end) {
     r += 6 + markClose.size;
     if (!failure_) {
       if (marks_.empty()) marks_.reserve(static_cast<std::size_t>(end - q) / static_cast<std::size_t>(r - q + between.size));
-      marks_.push_back(Mark{EntityID{std::string(id, idEnd)}, *kind, at});
+      // Made in its place, so that the identifier's bytes are copied once.
+      Mark& mark = marks_.emplace_back();
+      mark.kind = *kind;
+      mark.at = at;
+      copyText(mark.id.value, id, idEnd);
     }
     ++index_;
     taken = r;
@@ -242,6 +297,10 @@ bool EpisodeEvents::element(const char*& p, const char* end) {
 
 bool EpisodeEvents::plainRecord() {
   const auto text = [this](int i) -> std::string& { return fields_[i].text; };
+  const auto copy = [&text](std::string& to, int i) {
+    const std::string& from = text(i);
+    copyText(to, from.data(), from.data() + from.size());
+  };
   const auto has = [this](int first, int last, Value::Kind kind) {
     for (int i = first; i <= last; ++i)
       if (fields_[i].kind != kind) return false;
@@ -252,16 +311,25 @@ bool EpisodeEvents::plainRecord() {
       return false;
     const auto kind = sourceKind(text(1));
     if (!kind || fields_[3].integer > std::numeric_limits<int>::max()) return false;
-    sources_.push_back(Source{EntityID{std::move(text(0))}, *kind, std::move(text(2)),
-                              static_cast<int>(fields_[3].integer), fields_[4].integer, std::move(text(5)),
-                              std::nullopt});
+    // Made in its place, each text copied once from its field, which keeps its storage.
+    Source& source = sources_.emplace_back();
+    copy(source.id.value, 0);
+    source.kind = *kind;
+    copy(source.file, 2);
+    source.channels = static_cast<int>(fields_[3].integer);
+    source.frames = fields_[4].integer;
+    copy(source.name, 5);
   } else {
     if (!has(0, 2, Value::Kind::string) || !has(3, 5, Value::Kind::integer)) return false;
     if (fields_[6].kind != Value::Kind::missing && fields_[6].kind != Value::Kind::string) return false;
-    std::optional<EntityID> part;
-    if (fields_[6].kind == Value::Kind::string) part = EntityID{std::move(text(6))};
-    takes_.push_back(Take{EntityID{std::move(text(0))}, EntityID{std::move(text(1))}, EntityID{std::move(text(2))},
-                          fields_[3].integer, fields_[4].integer, fields_[5].integer, std::move(part)});
+    Take& take = takes_.emplace_back();
+    copy(take.id.value, 0);
+    copy(take.source.value, 1);
+    copy(take.track.value, 2);
+    take.start = fields_[3].integer;
+    take.from = fields_[4].integer;
+    take.to = fields_[5].integer;
+    if (fields_[6].kind == Value::Kind::string) copy(take.part.emplace().value, 6);
   }
   ++index_;
   return true;

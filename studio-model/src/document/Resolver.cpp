@@ -8,12 +8,15 @@ namespace VezuveVor {
 
 Resolver::Resolver(const Episode& episode) : Resolver(TimeMap(episode.cuts), episode) {}
 
-Resolver::Resolver(TimeMap map, const Episode& episode) : map_(std::move(map)) {
+Resolver::Resolver(TimeMap map, const Episode& episode) : map_(std::move(map)), end_(end(map_, episode)) {
   takeStart_.reserve(episode.takes.size());
-  for (const auto& take : episode.takes) {
-    takeStart_[take.id] = take.start;
-    end_ = std::max(end_, map_.edited(take.start + take.to));
-  }
+  for (const auto& take : episode.takes) takeStart_[take.id] = take.start;
+}
+
+std::int64_t Resolver::end(const TimeMap& map, const Episode& episode) {
+  std::int64_t end = 0;
+  for (const auto& take : episode.takes) end = std::max(end, map.edited(take.start + take.to));
+  return end;
 }
 
 std::int64_t Resolver::operator()(const Anchor& anchor) const {

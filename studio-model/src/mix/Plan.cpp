@@ -68,6 +68,8 @@ ClipReach reach(const Clip& clip, const Resolver& resolve) {
 }  // namespace
 
 std::int64_t Episode::playLength() const {
+  // Without clips only the takes' end counts, which needs no anchors resolved.
+  if (clips.empty()) return Resolver::end(TimeMap(cuts), *this);
   Resolver resolve(*this);
   std::int64_t length = resolve.end();
   for (const Clip& clip : clips) {

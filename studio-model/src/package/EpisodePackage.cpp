@@ -162,11 +162,17 @@ std::expected<Episode, DocumentError> EpisodePackage::read() const {
   return read(bytes);
 }
 
-std::expected<Episode, DocumentError> EpisodePackage::read(std::string& bytes) const {
-  if (auto read = readFile(document(), bytes); !read) {
-    if (read.error().kind == DocumentError::Kind::outside) return std::unexpected(read.error());
+std::expected<Episode, DocumentError> EpisodePackage::read(std::string& bytes, std::int64_t* modified) const {
+  // The document is read by its name beneath the package, without making its path.
+  constexpr std::string_view name = "episode.json";
+  auto folder = this->folder();
+  if (!folder) return std::unexpected(DocumentError::io(noSuchFile));
+  struct stat facts {};
+  if (auto read = folder->read(name, bytes, &facts); !read) {
+    if (leadsOutside(read.error())) return std::unexpected(DocumentError::outside(std::string(name)));
     return std::unexpected(DocumentError::io(noSuchFile));
   }
+  if (modified != nullptr) *modified = static_cast<std::int64_t>(facts.st_mtim.tv_sec);
   return EpisodeCoding::decode(bytes);
 }
 

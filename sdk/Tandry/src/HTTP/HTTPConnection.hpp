@@ -3,6 +3,7 @@
 // Internal to the HTTP engine: one kept-alive TLS connection and the pool that keeps them.
 
 #include "TLSReader.hpp"
+#include "TLSWriter.hpp"
 #include "Tandry/Runtime/Task.hpp"
 
 #include <boost/asio/ssl.hpp>
@@ -25,8 +26,11 @@ struct HTTPConnection {
   HTTPConnection(const Runtime::Executor& executor, boost::asio::ssl::context& tls) : stream(executor, tls) {}
 
   TLSStream stream;
-  // Every read of the connection once its handshake is done; writes go through `stream`.
+  // Every read and write of the connection once its handshake is done.
   TLSReader reader;
+  TLSWriter writer;
+  // The text of the request under way, its room kept for the next one.
+  std::string head;
   // Bytes read past the end of the last answer stay here for the next one.
   boost::beast::flat_buffer buffer;
   std::string key;

@@ -9,6 +9,7 @@
 #include "Tandry/Text/Texts.hpp"
 
 #include <boost/asio/as_tuple.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
@@ -17,8 +18,10 @@
 #include <openssl/x509_vfy.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 
 namespace Tandry {
 
@@ -69,6 +72,34 @@ bool stale(boost::system::error_code code) {
          code == asio::error::broken_pipe || code == asio::error::eof || code == asio::ssl::error::stream_truncated;
 }
 
+// A field's value without the spaces and tabs around it.
+std::string_view trimmed(std::string_view value) {
+  const auto first = value.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return value.substr(first, value.find_last_not_of(" \t") - first + 1);
+}
+
+void appendField(std::string& into, std::string_view name, std::string_view value) {
+  // As long as a field may be in the parser that reads it back.
+  if (name.size() + 2 > std::numeric_limits<std::uint16_t>::max()) throw std::length_error("field name too large");
+  if (value.size() + 2 > std::numeric_limits<std::uint16_t>::max()) throw std::length_error("field value too large");
+  value = trimmed(value);
+  into.append(name).append(": ").append(value).append("\r\n");
+}
+
+// The head of `request` into `into` (emptied first): its line; Host, unless the request's fields
+// give their own; those fields in their order; and the body's length when it has one, in place of
+// any length the fields give.
+void writeHead(std::string& into, const HTTPRequest& request, std::optional<std::size_t> length) {
+  into.clear();
+  into.append(request.method).append(" ").append(request.url.target()).append(" HTTP/1.1\r\n");
+  if (!request.headers.has("Host")) appendField(into, "Host", request.url.authority());
+  for (const auto& [name, value] : request.headers.fields())
+    if (!length || !equalsIgnoringCase(name, "Content-Length")) appendField(into, name, value);
+  if (length) appendField(into, "Content-Length", std::to_string(*length));
+  into.append("\r\n");
+}
+
 }  // namespace
 
 std::string certificateProblem(long result) {
@@ -95,8 +126,11 @@ std::string certificateProblem(long result) {
 // One exchange of a request and its answer on one connection, run on the session's executor.
 struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
   std::shared_ptr<HTTPSession> session;
-  // Where the exchange runs, its timers and look-up with it, whatever thread its caller runs on.
-  Runtime::Strand strand;
+  // Where the exchange runs, its timers and look-up with it, whatever thread its caller runs on:
+  // the session's own executor when that is the SDK's shared one (one thread runs it, so one thing
+  // runs at a time and the socket's completions resume the exchange directly), else a strand of it.
+  Runtime::Executor executor;
+  std::optional<Runtime::Strand> strand;
   std::shared_ptr<asio::ssl::context> tls;
   HTTPRequest request;
   std::shared_ptr<TaskWatch> watch;
@@ -125,12 +159,27 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
   // ended (its caller let it go) was cancelled and gives no sample.
   std::optional<NetworkSamples::Started> sample;
   std::optional<HTTPResponseHead> answered;
+  // How much of a whole answer's body is read, by its head.
+  HTTPBodyLimit bodyLimit;
 
-  explicit HTTPExchange(Runtime::Strand strand) : strand(std::move(strand)) {}
+  explicit HTTPExchange(const Runtime::Executor& sessions, bool serial) {
+    if (serial) {
+      executor = sessions;
+    } else {
+      strand.emplace(asio::make_strand(sessions));
+      executor = *strand;
+    }
+  }
+
+  bool runningHere() const {
+    if (strand) return strand->running_in_this_thread();
+    const auto* context = executor.target<asio::io_context::executor_type>();
+    return context && context->running_in_this_thread();
+  }
 
   static std::shared_ptr<HTTPExchange> make(std::shared_ptr<HTTPSession> session, HTTPRequest request,
                                             std::shared_ptr<TaskWatch> watch) {
-    auto exchange = std::make_shared<HTTPExchange>(asio::make_strand(session->executor_));
+    auto exchange = std::make_shared<HTTPExchange>(session->executor_, !session->options_.executor);
     exchange->tls = session->tls_;
     exchange->session = std::move(session);
     exchange->request = std::move(request);
@@ -177,7 +226,7 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
   void limitFromNow() {
     auto until = std::chrono::steady_clock::now() + session->options_.timeout;
     if (request.deadline && *request.deadline < until) until = *request.deadline;
-    if (!limit) limit = std::make_unique<asio::steady_timer>(strand);
+    if (!limit) limit = std::make_unique<asio::steady_timer>(executor);
     limit->expires_at(until);
     limit->async_wait([weak = weak_from_this()](boost::system::error_code error) {
       if (error) return;
@@ -220,7 +269,7 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
     connection->stream.set_verify_mode(asio::ssl::verify_peer);
 
     transaction.timing.domainLookupStart = now();
-    resolver.emplace(strand);
+    resolver.emplace(executor);
     const std::string service = std::to_string(url.effectivePort());
     auto [resolveError, endpoints] =
         co_await resolver->async_resolve(url.host, service, asio::as_tuple(asio::use_awaitable));
@@ -249,6 +298,10 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
     boost::system::error_code readerError;
     connection->reader.take(connection->stream, readerError);
     if (readerError) co_return std::unexpected(fail(readerError));
+    connection->writer.take(connection->stream, connection->reader);
+    // The time limit bounds everything after the handshake: nothing goes through the stream's
+    // own timer any more.
+    beast::get_lowest_layer(connection->stream).expires_never();
     transaction.timing.secureConnectionEnd = now();
     transaction.timing.connectEnd = now();
     describeConnection();
@@ -275,45 +328,54 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
       transaction.tlsCipherSuite = tlsCipherSuiteText(SSL_CIPHER_get_protocol_id(cipher));
   }
 
+  // Sends `pieces` whole. Sealed on the connection's own socket: what the socket takes at once
+  // goes out without an asynchronous operation, the rest as the socket becomes writable.
+  Task<boost::system::error_code> send(const std::array<asio::const_buffer, 2>& pieces) {
+    auto& writer = connection->writer;
+    if (!writer.direct()) {
+      auto [error, written] = co_await asio::async_write(connection->stream, pieces, asio::as_tuple(asio::use_awaitable));
+      co_return error;
+    }
+    boost::system::error_code error;
+    for (const auto& piece : pieces) {
+      writer.seal(piece, error);
+      if (error) co_return error;
+    }
+    auto& socket = beast::get_lowest_layer(connection->stream).socket();
+    writer.sent(socket.write_some(writer.sealed(), error));
+    if (error && error != asio::error::would_block) co_return error;
+    if (writer.sealed().size() == 0) co_return boost::system::error_code{};
+    auto [waitError, written] = co_await asio::async_write(socket, writer.sealed(), asio::as_tuple(asio::use_awaitable));
+    writer.sent(written);
+    co_return waitError;
+  }
+
+  // The head and the body's first piece go out together; the further pieces of an upload one by
+  // one, each told to the watch once it went. The time limit bounds them all.
   Task<std::expected<void, NetworkFailure>> write() {
-    http::request<http::empty_body> head;
-    head.version(11);
-    auto verb = http::string_to_verb(request.method);
-    if (verb == http::verb::unknown)
-      head.method_string(request.method);
-    else
-      head.method(verb);
-    head.target(request.url.target());
-    head.set(http::field::host, request.url.authority());
-    for (const auto& [name, value] : request.headers.fields()) head.set(name, value);
     const std::string empty;
     const std::string& body = request.body ? *request.body : empty;
-    if (request.body || verb == http::verb::post || verb == http::verb::put || verb == http::verb::patch)
-      head.content_length(body.size());
+    const bool sized = request.body || request.method == "POST" || request.method == "PUT" || request.method == "PATCH";
+    writeHead(connection->head, request, sized ? std::optional<std::size_t>(body.size()) : std::nullopt);
     transaction.timing.requestStart = now();
-    http::request_serializer<http::empty_body> serializer(head);
-    expire();
-    auto [headError, headBytes] =
-        co_await http::async_write_header(connection->stream, serializer, asio::as_tuple(asio::use_awaitable));
-    if (co_await Runtime::isCancelled()) co_return std::unexpected(cancelledFailure());
-    if (headError) co_return std::unexpected(fail(headError));
-    transaction.transferSize.requestHeaderBytesSent = static_cast<std::int64_t>(headBytes);
     transaction.transferSize.requestBodyBytesBeforeEncoding = static_cast<std::int64_t>(body.size());
     std::size_t sent = 0;
-    while (sent < body.size()) {
-      std::size_t piece = std::min(chunkSize, body.size() - sent);
-      expire();
-      auto [error, written] = co_await asio::async_write(connection->stream, asio::buffer(body.data() + sent, piece),
-                                                         asio::as_tuple(asio::use_awaitable));
+    asio::const_buffer head = asio::buffer(connection->head);
+    do {
+      const std::size_t piece = std::min(chunkSize, body.size() - sent);
+      auto error = co_await send({head, asio::buffer(body.data() + sent, piece)});
       if (co_await Runtime::isCancelled()) co_return std::unexpected(cancelledFailure());
       if (error) co_return std::unexpected(fail(error));
-      sent += written;
+      if (head.size() > 0) transaction.transferSize.requestHeaderBytesSent = static_cast<std::int64_t>(head.size());
+      head = {};
+      if (piece == 0) break;
+      sent += piece;
       transaction.transferSize.requestBodyBytesSent = static_cast<std::int64_t>(sent);
       if (watch) watch->sentBodyData(static_cast<std::int64_t>(sent), static_cast<std::int64_t>(body.size()));
-    }
+    } while (sent < body.size());
     transaction.timing.requestEnd = now();
     requestSent = true;
-    // A body of many pieces (an upload) was bounded by the idle time-out while it went out; the
+    // A body of many pieces (an upload) was bounded by the time limit while it went out; the
     // answer gets the whole time limit of its own.
     if (body.size() > chunkSize && limit) limitFromNow();
     co_return std::expected<void, NetworkFailure>{};
@@ -462,8 +524,7 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
   // always ends first (a stream's body, whose limit ends with its head, sets one at its first wait).
   void watchIdle() {
     if (watchdog || limit) return;
-    watchdog = std::make_unique<asio::steady_timer>(strand);
-    beast::get_lowest_layer(connection->stream).expires_never();
+    watchdog = std::make_unique<asio::steady_timer>(executor);
     watchAfter(weak_from_this(), session->options_.timeout);
   }
   static void watchAfter(const std::weak_ptr<HTTPExchange>& weak, std::chrono::steady_clock::duration after) {
@@ -490,10 +551,7 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
     transaction.timing.responseEnd = now();
     watchdog.reset();
     unlimited();
-    if (connection && parser && parser->is_done() && parser->keep_alive()) {
-      beast::get_lowest_layer(connection->stream).expires_never();
-      session->pool_->put(std::move(connection));
-    }
+    if (connection && parser && parser->is_done() && parser->keep_alive()) session->pool_->put(std::move(connection));
   }
 
   void recordMetrics() {
@@ -516,8 +574,11 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
     for (int attempt = 0;; ++attempt) {
       transaction = {};
       transaction.timing.fetchStart = now();
-      transaction.url = request.url.absoluteString();
-      transaction.method = request.method;
+      // Only a watch reads the transaction's texts.
+      if (watch) {
+        transaction.url = request.url.absoluteString();
+        transaction.method = request.method;
+      }
       transaction.fetchKind = TDFetchKind::networkLoad;
       transaction.networkProtocol = "http/1.1";
       requestSent = false;
@@ -548,13 +609,13 @@ class ExchangeBody final : public HTTPBodySource {
 
   using HTTPBodySource::read;
   Task<std::expected<std::size_t, NetworkFailure>> read(std::string& into, std::size_t most) override {
-    if (exchange_->strand.running_in_this_thread()) return readHere(exchange_, into, most);
-    return Runtime::runOn(exchange_->strand, [exchange = exchange_, &into, most] { return readHere(exchange, into, most); });
+    if (exchange_->runningHere()) return readHere(exchange_, into, most);
+    return Runtime::runOn(exchange_->executor, [exchange = exchange_, &into, most] { return readHere(exchange, into, most); });
   }
-  Runtime::Executor executor() const override { return exchange_->strand; }
+  Runtime::Executor executor() const override { return exchange_->executor; }
 
  private:
-  // On the exchange's strand.
+  // Where the exchange runs.
   static Task<std::expected<std::size_t, NetworkFailure>> readHere(std::shared_ptr<HTTPExchange> exchange,
                                                                    std::string& into, std::size_t most) {
     co_await asio::this_coro::throw_if_cancelled(false);
@@ -579,8 +640,8 @@ class ExchangeBody final : public HTTPBodySource {
 // than twice as a growing text's copies would.
 constexpr std::size_t growInPlaceAfter = 1024 * 1024;
 
-Task<std::expected<HTTPAnswer, NetworkFailure>> wholeExchange(std::shared_ptr<HTTPExchange> exchange,
-                                                              HTTPBodyLimit bodyLimit) {
+Task<std::expected<HTTPAnswer, NetworkFailure>> wholeExchange(std::shared_ptr<HTTPExchange> exchange) {
+  const HTTPBodyLimit& bodyLimit = exchange->bodyLimit;
   auto head = co_await exchange->begin();
   if (!head) {
     exchange->recordMetrics();
@@ -659,13 +720,21 @@ std::shared_ptr<HTTPSession> HTTPSession::uploadSession() {
 Task<std::expected<HTTPAnswer, NetworkFailure>> HTTPSession::send(const HTTPRequest& request,
                                                                   const std::shared_ptr<TaskWatch>& watch,
                                                                   const HTTPBodyLimit& limit) {
-  auto exchange = HTTPExchange::make(shared_from_this(), request, watch);
-  return Runtime::runOn(exchange->strand, [exchange, limit]() { return wholeExchange(exchange, limit); });
+  return send(HTTPRequest(request), watch, limit);
+}
+
+Task<std::expected<HTTPAnswer, NetworkFailure>> HTTPSession::send(HTTPRequest&& request,
+                                                                  const std::shared_ptr<TaskWatch>& watch,
+                                                                  const HTTPBodyLimit& limit) {
+  auto exchange = HTTPExchange::make(shared_from_this(), std::move(request), watch);
+  // Held by the exchange alone: a limit is copied once per call, not with every hand-over.
+  exchange->bodyLimit = limit;
+  return Runtime::runOn(exchange->executor, [exchange]() { return wholeExchange(exchange); });
 }
 
 Task<std::expected<HTTPStreamedAnswer, NetworkFailure>> HTTPSession::open(const HTTPRequest& request) {
   auto exchange = HTTPExchange::make(shared_from_this(), request, nullptr);
-  return Runtime::runOn(exchange->strand, [exchange]() -> Task<std::expected<HTTPStreamedAnswer, NetworkFailure>> {
+  return Runtime::runOn(exchange->executor, [exchange]() -> Task<std::expected<HTTPStreamedAnswer, NetworkFailure>> {
     auto head = co_await exchange->begin();
     if (!head) {
       exchange->sampleEnded(&head.error());

@@ -221,7 +221,7 @@ Task<std::expected<TandryReply, TandryError>> HTTPTransport::attempt(const Tandr
       }
     }
   } else {
-    auto whole = co_await session->send(*built, watch, limit);
+    auto whole = co_await session->send(std::move(*built), watch, limit);
     if (whole) {
       cut = whole->cut;
       answer = FetchAnswer{std::move(whole->head), std::move(whole->data)};

@@ -18,6 +18,32 @@ constexpr std::size_t readAhead = 4 * (16 * 1024 + 256);
 
 }  // namespace
 
+boost::system::error_code tlsFailure(SSL* ssl, int result) {
+  const int problem = SSL_get_error(ssl, result);
+  const int saved = errno;
+  const unsigned long queued = ERR_get_error();
+  ERR_clear_error();
+  switch (problem) {
+    case SSL_ERROR_WANT_READ:
+      return boost::asio::error::would_block;
+    case SSL_ERROR_ZERO_RETURN:
+      return boost::asio::error::eof;
+    case SSL_ERROR_SYSCALL:
+      if (queued != 0 && ERR_GET_LIB(queued) == ERR_LIB_SYS)
+        return boost::system::error_code(ERR_GET_REASON(queued), boost::system::system_category());
+      if (queued != 0)
+        return boost::system::error_code(static_cast<int>(queued), boost::asio::error::get_ssl_category());
+      if (saved != 0) return boost::system::error_code(saved, boost::system::system_category());
+      // an end without close_notify, as OpenSSL 1.1 reports it
+      return boost::asio::ssl::error::stream_truncated;
+    case SSL_ERROR_SSL:
+      if (ERR_GET_REASON(queued) == SSL_R_UNEXPECTED_EOF_WHILE_READING) return boost::asio::ssl::error::stream_truncated;
+      return boost::system::error_code(static_cast<int>(queued), boost::asio::error::get_ssl_category());
+    default:
+      return boost::asio::ssl::error::unexpected_result;
+  }
+}
+
 void TLSReader::take(TLSStream& stream, boost::system::error_code& error) {
   stream_ = &stream;
   auto& socket = boost::beast::get_lowest_layer(stream).socket();
@@ -54,37 +80,7 @@ std::size_t TLSReader::read(boost::asio::mutable_buffer into, boost::system::err
     error = {};
     return static_cast<std::size_t>(got);
   }
-  const int problem = SSL_get_error(ssl, got);
-  const int saved = errno;
-  const unsigned long queued = ERR_get_error();
-  ERR_clear_error();
-  switch (problem) {
-    case SSL_ERROR_WANT_READ:
-      error = boost::asio::error::would_block;
-      break;
-    case SSL_ERROR_ZERO_RETURN:
-      error = boost::asio::error::eof;
-      break;
-    case SSL_ERROR_SYSCALL:
-      if (queued != 0 && ERR_GET_LIB(queued) == ERR_LIB_SYS)
-        error = boost::system::error_code(ERR_GET_REASON(queued), boost::system::system_category());
-      else if (queued != 0)
-        error = boost::system::error_code(static_cast<int>(queued), boost::asio::error::get_ssl_category());
-      else if (saved != 0)
-        error = boost::system::error_code(saved, boost::system::system_category());
-      else  // an end without close_notify, as OpenSSL 1.1 reports it
-        error = boost::asio::ssl::error::stream_truncated;
-      break;
-    case SSL_ERROR_SSL:
-      if (ERR_GET_REASON(queued) == SSL_R_UNEXPECTED_EOF_WHILE_READING)
-        error = boost::asio::ssl::error::stream_truncated;
-      else
-        error = boost::system::error_code(static_cast<int>(queued), boost::asio::error::get_ssl_category());
-      break;
-    default:
-      error = boost::asio::ssl::error::unexpected_result;
-      break;
-  }
+  error = tlsFailure(ssl, got);
   return 0;
 }
 

@@ -6,8 +6,8 @@
 // into the pair, then out of it into OpenSSL's record buffer, and a read gives at most one record.
 // Once the handshake is done, a connection's reads go to OpenSSL on the socket itself instead
 // (records read ahead into one buffer, decrypted in place, copied once into the caller's buffer),
-// while its writes still go out through Asio's stream. Renegotiation is refused on such a
-// connection, so that a read never has to write.
+// and its writes are sealed for the engine to send (TLSWriter). Renegotiation is refused on such a
+// connection, so that a read never has to wait for a write.
 
 #include <boost/asio/buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
@@ -15,11 +15,19 @@
 #include <boost/system/error_code.hpp>
 #include <boost/system/system_error.hpp>
 
+#include <openssl/ssl.h>
+
 #include <cstddef>
 
 namespace Tandry {
 
 using TLSStream = boost::beast::ssl_stream<boost::beast::tcp_stream>;
+
+// The failure of an SSL_read or SSL_write on a connection that OpenSSL reads from its socket:
+// would_block when it must wait for the socket, eof after the peer's close_notify,
+// ssl::error::stream_truncated when the connection ended without one, else the system's or
+// OpenSSL's own error. Takes OpenSSL's queued error out.
+boost::system::error_code tlsFailure(SSL* ssl, int result);
 
 class TLSReader {
  public:
@@ -30,6 +38,8 @@ class TLSReader {
 
   // Whether a read would give bytes without touching the socket: decrypted or read-ahead bytes.
   bool holdsBytes() const;
+  // Whether reads go to the socket itself.
+  bool direct() const { return direct_; }
 
   // Reads what can be had without waiting into the first non-empty buffer; would_block when
   // nothing can, eof after the peer's close_notify, ssl::error::stream_truncated when the

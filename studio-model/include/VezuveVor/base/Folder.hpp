@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace VezuveVor {
@@ -56,7 +57,9 @@ class Folder {
   // The whole file at `relative`.
   std::expected<std::string, std::error_code> read(std::string_view relative) const;
   // The same into `bytes`, which keeps its storage: one who reads many files reuses one text.
-  std::expected<void, std::error_code> read(std::string_view relative, std::string& bytes) const;
+  // `facts`, when given, receives the open file's status (zeros when it cannot be had).
+  std::expected<void, std::error_code> read(std::string_view relative, std::string& bytes,
+                                            struct stat* facts = nullptr) const;
   // The names in the folder, without "." and "..", in no order.
   std::expected<std::vector<std::string>, std::error_code> names() const;
   // Flushes the folder's entries to the device.

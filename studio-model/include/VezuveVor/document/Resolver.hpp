@@ -20,6 +20,8 @@ class Resolver {
 
   // The latest edited end of any take (0 when there are none or all lie before 0).
   std::int64_t end() const { return end_; }
+  // The same end of the episode's takes on `map`, without resolving anchors.
+  static std::int64_t end(const TimeMap& map, const Episode& episode);
   const TimeMap& map() const { return map_; }
 
  private:

@@ -59,8 +59,9 @@ struct EpisodePackage {
   // Reads "episode.json" (io 2 when it cannot be read) and decodes it.
   std::expected<Episode, DocumentError> read() const;
   // The same with the document's bytes read into `bytes`, which keeps its storage, so that one
-  // who reads many packages allocates it once.
-  std::expected<Episode, DocumentError> read(std::string& bytes) const;
+  // who reads many packages allocates it once; `modified`, when given, receives the document's
+  // content-modification time in whole seconds since 1970 (0 when it cannot be had).
+  std::expected<Episode, DocumentError> read(std::string& bytes, std::int64_t* modified = nullptr) const;
 
   // The transcripts of the given sources that can be read; missing or damaged ones are left out.
   std::map<EntityID, Transcript> readTranscripts(const std::vector<EntityID>& sources) const;

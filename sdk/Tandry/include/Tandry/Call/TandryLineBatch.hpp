@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -9,6 +10,10 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Tandry {
 
@@ -44,7 +49,10 @@ class TandryTextPool {
 // reader.
 class TandryLineBatch {
  public:
-  // Walks the lines in order; each view lives as long as the batch.
+  // Walks the lines in order; each view lives as long as the batch. The line feeds ahead are found
+  // 64 bytes at a time, as a mask of one bit a byte, and taken from it one by one: a run of short
+  // lines costs a few bit operations a line, not a search begun again at each. Long lines are
+  // searched with memchr, which is faster over long runs.
   class Iterator {
    public:
     using iterator_category = std::forward_iterator_tag;
@@ -71,18 +79,56 @@ class TandryLineBatch {
 
    private:
     friend class TandryLineBatch;
-    Iterator(const char* from, const char* end) : end_(end) { advance(from); }
+    Iterator(const char* from, const char* end) : masked_(from), end_(end) { advance(from); }
     void advance(const char* from) {
       if (from == end_) {
         line_ = std::string_view(end_, 0);
         return;
       }
-      const void* feed = std::memchr(from, '\n', static_cast<std::size_t>(end_ - from));
-      const char* stop = feed ? static_cast<const char*>(feed) + 1 : end_;
+      const char* feed = nextFeed();
+      const char* stop = feed ? feed + 1 : end_;
       line_ = std::string_view(from, static_cast<std::size_t>(stop - from));
     }
+    // The first line feed not yet taken, or null. Every line feed before `masked_` but those
+    // still in `feeds_` has been taken.
+    const char* nextFeed() {
+#if defined(__SSE2__)
+      for (int masks = 0;; ++masks) {
+        if (feeds_ != 0) {
+          const char* feed = masked_ - maskSize + __builtin_ctzll(feeds_);
+          feeds_ &= feeds_ - 1;
+          return feed;
+        }
+        // After a long line, or two masks into this one, the line is likely long: memchr goes on.
+        if (end_ - masked_ < maskSize || masks == 2 || line_.size() > 2 * maskSize) break;
+        feeds_ = feedMask(masked_);
+        masked_ += maskSize;
+      }
+#endif
+      const auto* feed = static_cast<const char*>(std::memchr(masked_, '\n', static_cast<std::size_t>(end_ - masked_)));
+      masked_ = feed ? feed + 1 : end_;
+      return feed;
+    }
+#if defined(__SSE2__)
+    static constexpr std::ptrdiff_t maskSize = 64;
+    // Bit i set when from[i] is a line feed, for the 64 bytes from `from`.
+    static std::uint64_t feedMask(const char* from) {
+      const __m128i feed = _mm_set1_epi8('\n');
+      std::uint64_t mask = 0;
+      for (int lane = 0; lane < 4; ++lane) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * lane));
+        const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)));
+        mask |= std::uint64_t{bits} << (16 * lane);
+      }
+      return mask;
+    }
+    // The line feeds not yet taken of the 64 bytes that end at `masked_`.
+    std::uint64_t feeds_ = 0;
+#endif
 
     std::string_view line_;
+    // Where the search for the next line feed goes on.
+    const char* masked_ = nullptr;
     const char* end_ = nullptr;
   };
 

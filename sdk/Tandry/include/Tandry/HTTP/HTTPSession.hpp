@@ -103,6 +103,10 @@ class HTTPSession : public std::enable_shared_from_this<HTTPSession> {
   Runtime::Task<std::expected<HTTPAnswer, NetworkFailure>> send(const HTTPRequest& request,
                                                                 const std::shared_ptr<TaskWatch>& watch = nullptr,
                                                                 const HTTPBodyLimit& limit = nullptr);
+  // The same with a request the session takes over rather than copies.
+  Runtime::Task<std::expected<HTTPAnswer, NetworkFailure>> send(HTTPRequest&& request,
+                                                                const std::shared_ptr<TaskWatch>& watch = nullptr,
+                                                                const HTTPBodyLimit& limit = nullptr);
   // Sends the request and gives the answer's head with its body still to be read.
   Runtime::Task<std::expected<HTTPStreamedAnswer, NetworkFailure>> open(const HTTPRequest& request);
 

@@ -26,20 +26,20 @@ using Strand = boost::asio::strand<Executor>;
 
 namespace detail {
 
-// One await of work that runs on another strand: what the awaiting side and the work share. It is
-// held by the work until the work has ended, so nothing either side touches is freed under the
-// other: the work's cancellation signal lives here (not in the awaiting side's slot), and the
-// awaiting side's handler is taken out once, under the lock, either to be resumed where it runs
-// or to be dropped when its I/O context shuts down first.
+// One await of work that runs on another strand (or executor that runs one thing at a time): what
+// the awaiting side and the work share. It is held by the work until the work has ended, so nothing
+// either side touches is freed under the other: the work's cancellation signal lives here (not in
+// the awaiting side's slot), and the awaiting side's handler is taken out once, under the lock,
+// either to be resumed where it runs or to be dropped when its I/O context shuts down first.
 class Crossing : public std::enable_shared_from_this<Crossing> {
  public:
-  explicit Crossing(Strand strand) : strand(std::move(strand)) {}
   virtual ~Crossing() = default;
   // The awaiting side's context is shutting down: its handler is destroyed there, as the context
   // destroys the handlers of its own operations, and never resumed.
   virtual void abandon() = 0;
+  // Raises a cancellation on the signal, where the work runs.
+  virtual void forward(boost::asio::cancellation_type type) = 0;
 
-  Strand strand;
   boost::asio::cancellation_signal signal;
   std::mutex mutex;
   // Guarded by the service's mutex: whether the service still lists it.
@@ -90,11 +90,15 @@ class CrossingService final : public boost::asio::execution_context::service {
 template <class Result>
 using Outcome = std::conditional_t<std::is_void_v<Result>, std::monostate, std::optional<Result>>;
 
-template <class Result, class Handler>
+// Raises a cancellation on a signal. Out of line, so that headers which define `emit` as a macro
+// (Qt's) can include this one.
+void raise(boost::asio::cancellation_signal& signal, boost::asio::cancellation_type type);
+
+template <class Result, class Handler, class WorkExecutor>
 class CrossingFor final : public Crossing {
  public:
-  CrossingFor(Strand strand, Handler handler, Executor waiter)
-      : Crossing(std::move(strand)), handler_(std::move(handler)), waiter_(std::move(waiter)),
+  CrossingFor(WorkExecutor work, Handler handler, Executor waiter)
+      : work_(std::move(work)), handler_(std::move(handler)), waiter_(std::move(waiter)),
         service_(&boost::asio::use_service<CrossingService>(
             boost::asio::query(*waiter_, boost::asio::execution::context))) {}
 
@@ -122,6 +126,10 @@ class CrossingFor final : public Crossing {
     });
   }
 
+  void forward(boost::asio::cancellation_type type) override {
+    boost::asio::post(work_, [held = shared_from_this(), type] { raise(held->signal, type); });
+  }
+
   void abandon() override {
     std::optional<Handler> dropped;
     std::optional<Executor> released;
@@ -137,29 +145,24 @@ class CrossingFor final : public Crossing {
   Outcome<Result> outcome;
 
  private:
+  WorkExecutor work_;
   std::optional<Handler> handler_;
   // The awaiting side's executor, counting the wait as work of its context.
   std::optional<Executor> waiter_;
   CrossingService* service_;
 };
 
-// Raises a cancellation on a signal. Out of line, so that headers which define `emit` as a macro
-// (Qt's) can include this one.
-void raise(boost::asio::cancellation_signal& signal, boost::asio::cancellation_type type);
-
-// Forwards the awaiting side's cancellation to the work, on the work's strand.
+// Forwards the awaiting side's cancellation to the work, where the work runs.
 struct ForwardCancellation {
   std::weak_ptr<Crossing> crossing;
   void operator()(boost::asio::cancellation_type type) const {
-    auto held = crossing.lock();
-    if (!held) return;
-    boost::asio::post(held->strand, [held, type] { raise(held->signal, type); });
+    if (auto held = crossing.lock()) held->forward(type);
   }
 };
 
-template <class Result, class F>
+template <class Result, class F, class WorkExecutor>
 struct StartCrossing {
-  Strand strand;
+  WorkExecutor strand;
   F work;
 
   template <class Handler>
@@ -168,7 +171,8 @@ struct StartCrossing {
     Executor waiter = boost::asio::prefer(Executor(boost::asio::get_associated_executor(handler, strand)),
                                           boost::asio::execution::outstanding_work.tracked);
     auto slot = boost::asio::get_associated_cancellation_slot(handler);
-    auto crossing = std::make_shared<CrossingFor<Result, H>>(strand, std::forward<Handler>(handler), std::move(waiter));
+    auto crossing =
+        std::make_shared<CrossingFor<Result, H, WorkExecutor>>(strand, std::forward<Handler>(handler), std::move(waiter));
     crossing->enlist();
     if (slot.is_connected()) slot.template emplace<ForwardCancellation>(ForwardCancellation{crossing});
     boost::asio::co_spawn(
@@ -184,10 +188,10 @@ struct StartCrossing {
   }
 };
 
-template <class Result, class F>
-Task<Result> runOnStrand(Strand strand, F work) {
+template <class Result, class F, class WorkExecutor>
+Task<Result> runOnStrand(WorkExecutor strand, F work) {
   // Made before the await: g++ 12 destroys a temporary made inside a co_await expression twice.
-  StartCrossing<Result, F> start{std::move(strand), std::move(work)};
+  StartCrossing<Result, F, WorkExecutor> start{std::move(strand), std::move(work)};
   if constexpr (std::is_void_v<Result>) {
     co_await boost::asio::async_initiate<const boost::asio::use_awaitable_t<>&, void(std::exception_ptr)>(
         std::move(start), boost::asio::use_awaitable);
@@ -202,13 +206,14 @@ Task<Result> runOnStrand(Strand strand, F work) {
 }  // namespace detail
 
 // Runs `work` (a callable giving a Task) on `strand` and gives its result where the caller runs:
-// the one way SDK code awaits work on another executor. The caller's cancellation reaches the
+// the one way SDK code awaits work on another executor. `strand` is a strand, or an executor known
+// to run one thing at a time (that of an I/O context one thread runs). The caller's cancellation reaches the
 // work (on the work's strand) and the caller waits for the work to end; the work's failure is the
 // caller's, with Asio's cancellation as Cancelled. When the caller's I/O context shuts down
 // before the work ends, the caller's wait is dropped with that context and the work's result goes
 // nowhere.
-template <class F>
-auto runOn(const Strand& strand, F work) -> std::invoke_result_t<F> {
+template <class WorkExecutor, class F>
+auto runOn(const WorkExecutor& strand, F work) -> std::invoke_result_t<F> {
   using Result = typename std::invoke_result_t<F>::value_type;
   return asCancelled(detail::runOnStrand<Result>(strand, std::move(work)));
 }

@@ -1,0 +1,50 @@
+// A batch's walk line by line, as a reader of events makes it, beside a memchr begun at each line
+// (what the walk was before): 256 KiB of event lines of 71 bytes, and of lines of 1 KiB and 64 KiB,
+// bytes per second for each.
+#include "Tandry/Call/TandryLineBatch.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::string linesOf(std::size_t length) {
+  const std::string line = length == 71 ? "data: 0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef\n"
+                                        : std::string(length - 1, 'x') + '\n';
+  std::string text;
+  while (text.size() < 256 * 1024) text += line;
+  return text;
+}
+
+void BM_BatchWalk(benchmark::State& state) {
+  const Tandry::TandryLineBatch batch(linesOf(static_cast<std::size_t>(state.range(0))));
+  for (auto _ : state) {
+    std::size_t bytes = 0;
+    for (std::string_view line : batch) bytes += line.size();
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * batch.text().size()));
+}
+BENCHMARK(BM_BatchWalk)->Arg(71)->Arg(1024)->Arg(65536);
+
+void BM_MemchrEachLine(benchmark::State& state) {
+  const std::string text = linesOf(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    std::size_t bytes = 0;
+    const char* at = text.data();
+    const char* end = at + text.size();
+    while (at < end) {
+      const auto* feed = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+      const char* stop = feed ? feed + 1 : end;
+      bytes += static_cast<std::size_t>(stop - at);
+      at = stop;
+    }
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_MemchrEachLine)->Arg(71)->Arg(1024)->Arg(65536);
+
+}  // namespace
