@@ -97,19 +97,23 @@ int main(int argc, char** argv) {
         boost::asio::co_spawn(Runtime::sharedExecutor(), drain(), boost::asio::use_future).get();
       });
     };
-    // The encoded lines joined 50 to a buffer, one write(2) a batch as the store makes. They are
-    // copied beforehand as the store's batches are, so both read what was just made: lines left
-    // cold by the store's round took the loop twice as long as lines it had just read.
+    // The encoded lines joined 50 to a buffer beforehand, one write(2) a batch as the store makes:
+    // the loop times the writes alone. The buffers are copied just before, as the store's batches
+    // are, so both read what was just made: lines left cold by the store's round took the loop
+    // twice as long as lines it had just read.
+    std::vector<std::string> joined;
+    for (std::size_t at = 0; at < lines.size(); at += 50) {
+      std::string buffer;
+      for (std::size_t i = at; i < at + 50; ++i) buffer += lines[i];
+      joined.push_back(std::move(buffer));
+    }
     auto timePlain = [&](const std::string& file) {
       std::filesystem::remove(file);
-      const auto made = lines;
+      const auto made = joined;
       int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
       double taken = seconds([&] {
-        for (std::size_t at = 0; at < made.size(); at += 50) {
-          std::string buffer;
-          for (std::size_t i = at; i < at + 50; ++i) buffer += made[i];
+        for (const auto& buffer : made)
           if (::write(descriptor, buffer.data(), buffer.size()) < 0) std::perror("write");
-        }
       });
       ::close(descriptor);
       return taken;
