@@ -151,9 +151,10 @@ int main(int argc, char** argv) {
           if (ConsoleCoding::appendEncoded(kept, records[i])) kept += '\n';
       }
     });
+    const auto [lowest, highest] = std::ranges::minmax(ratios);
     std::printf("ConsoleStorage.append (encode and write) %.1f ms\nwrite(2) of the encoded lines %.1f ms\n"
-                "ratio %.2f (median of %d alternating rounds)\ntheir encoding alone %.1f ms\n",
-                median(stores) * 1000, median(plains) * 1000, median(ratios), rounds, encoding * 1000);
+                "ratio %.2f (median of %d alternating rounds; rounds %.2f-%.2f)\ntheir encoding alone %.1f ms\n",
+                median(stores) * 1000, median(plains) * 1000, median(ratios), rounds, lowest, highest, encoding * 1000);
     std::printf("lines written to %s/plain.jsonl\n", folder.c_str());
     return 0;
   }
