@@ -84,6 +84,11 @@ class ConsoleStoreTest : public ::testing::Test {
     auto write = files.write;
     files.write = [this, write](int descriptor, std::string_view bytes) {
       if (diskFull) return ENOSPC;
+      // A disk that fills partway through: the first half goes out, then the write fails.
+      if (diskFillsPartway) {
+        write(descriptor, bytes.substr(0, bytes.size() / 2));
+        return ENOSPC;
+      }
       return write(descriptor, bytes);
     };
   }
@@ -107,6 +112,7 @@ class ConsoleStoreTest : public ::testing::Test {
   ConsoleFileAccess files;
   std::atomic<bool> ownerLocked = false;
   std::atomic<bool> diskFull = false;
+  std::atomic<bool> diskFillsPartway = false;
 };
 
 }  // namespace
@@ -295,6 +301,22 @@ TEST_F(ConsoleStoreTest, AFullDiskLosesTheBatchAndTheStoreGoesOn) {
     co_await storage->writeBlob(blob->blob->key, blob->blob->bytes);
     EXPECT_EQ((co_await storage->records(live.id)).size(), 1u);
     EXPECT_TRUE(fs::exists(root / "blobs" / (blob->blob->key + ".bin")));
+    // A disk that fills partway through a batch: what it took is cut off again, so the next batch
+    // reads whole rather than its first line joined to the cut one.
+    const auto file = root / "sessions" / (live.id.text() + ".jsonl");
+    const auto before = fileText(file);
+    diskFillsPartway = true;
+    co_await putOne(*storage, live.id);
+    EXPECT_EQ(fileText(file), before);
+    diskFillsPartway = false;
+    std::vector<TDNetworkRecord> later{exchange(), exchange()};
+    const std::vector<UUID> laterIds{later[0].id, later[1].id};
+    co_await put(*storage, live.id, std::move(later));
+    auto records = co_await storage->records(live.id);
+    EXPECT_EQ(records.size(), 3u);
+    if (records.size() != 3u) co_return;
+    EXPECT_EQ(records[1].network->id, laterIds[0]);
+    EXPECT_EQ(records[2].network->id, laterIds[1]);
   });
 }
 

@@ -130,6 +130,8 @@ struct ConsoleStorage::State {
   ConsoleFileAccess files;
   int openHandle = -1;
   std::optional<UUID> openSessionID;
+  // Where the open session file ends: read when it is opened, then moved on by each write.
+  std::optional<std::int64_t> openHandleEnd;
   std::optional<std::int64_t> size;
   std::optional<UUID> live;
   bool full = false;
@@ -260,6 +262,7 @@ struct ConsoleStorage::State {
     if (openHandle >= 0) ::close(openHandle);
     openHandle = -1;
     openSessionID.reset();
+    openHandleEnd.reset();
   }
 
   int handle(const UUID& id) {
@@ -269,7 +272,21 @@ struct ConsoleStorage::State {
     if (descriptor < 0) return -1;
     openHandle = descriptor;
     openSessionID = id;
+    if (struct stat status {}; ::fstat(descriptor, &status) == 0) openHandleEnd = status.st_size;
     return descriptor;
+  }
+
+  // Appends the lines to the open session file. What a failed write put there (a full disk
+  // takes part of it) is cut off again: a line left cut short would swallow the first line
+  // written after it, and the write adds nothing to the disk, as the budget counts it.
+  bool appendLines(int descriptor, std::string_view bytes) {
+    if (files.write(descriptor, bytes) == 0) {
+      if (openHandleEnd) *openHandleEnd += static_cast<std::int64_t>(bytes.size());
+      return true;
+    }
+    // Where the end is not known, or cannot be put back, the file is opened afresh next time.
+    if (!openHandleEnd || ::ftruncate(descriptor, *openHandleEnd) != 0) closeHandle();
+    return false;
   }
 
   void removeOrphanBlobs(const std::vector<ConsoleSession>& kept) {
@@ -412,7 +429,7 @@ struct ConsoleStorage::State {
                        std::string(Texts::consoleBudgetSpent), {}, "", "", 0};
     auto line = ConsoleCoding::encoded(ConsoleStoredRecord::of(std::move(warning)));
     int descriptor = handle(session);
-    if (line && descriptor >= 0) files.write(descriptor, *line + "\n");
+    if (line && descriptor >= 0) appendLines(descriptor, *line + "\n");
   }
 
   void append(const std::vector<ConsoleStoredRecord>& records, const UUID& session) {
@@ -428,7 +445,7 @@ struct ConsoleStorage::State {
     int descriptor = handle(session);
     if (descriptor < 0) return;
     // A write that fails adds nothing to the disk, so it is not counted.
-    if (files.write(descriptor, buffer) != 0) return;
+    if (!appendLines(descriptor, buffer)) return;
     account(static_cast<std::int64_t>(buffer.size()), session);
     // A batch far larger than usual does not keep its room for the rest of the launch.
     if (buffer.capacity() > keptBufferBytes) std::string().swap(buffer);
