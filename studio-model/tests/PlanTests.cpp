@@ -109,6 +109,10 @@ TEST(Plan, LengthAloneIsTheCompiledPlansLength) {
   const Case cases[] = {
       {"no takes", [](Episode& e) { e.takes.clear(); }, 0},
       {"a cut take", [](Episode& e) { e.cuts = {{1000, 9000}}; }, 40000},
+      {"a take ending inside a later cut", [](Episode& e) { e.cuts = {{1000, 9000}, {40000, 60000}}; }, 32000},
+      {"cuts past the take's end", [](Episode& e) { e.cuts = {{1000, 9000}, {50000, 60000}}; }, 40000},
+      {"cuts out of order, as the time map reads them",
+       [](Episode& e) { e.cuts = {{40000, 44000}, {1000, 9000}}; }, 36000},
       {"a silent clip past the voices",
        [](Episode& e) {
          e.clips = {music(Anchor::start(96000))};

@@ -47,8 +47,12 @@ FileHandle::~FileHandle() {
 
 fs::path FileHandle::path() const { return fs::path("/proc/self/fd") / std::to_string(fd_); }
 
-std::expected<Folder, std::error_code> Folder::open(const fs::path& path) {
-  int fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+std::expected<Folder, std::error_code> Folder::open(const fs::path& path) { return opened(path, O_RDONLY); }
+
+std::expected<Folder, std::error_code> Folder::lookup(const fs::path& path) { return opened(path, O_PATH); }
+
+std::expected<Folder, std::error_code> Folder::opened(const fs::path& path, int access) {
+  int fd = ::open(path.empty() ? "." : path.c_str(), access | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return std::unexpected(lastError());
   return Folder(FileHandle(fd), path);
 }

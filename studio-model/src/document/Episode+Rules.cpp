@@ -51,8 +51,9 @@ template <class Value>
 class IdTable {
  public:
   explicit IdTable(std::size_t count) {
+    // At most half full once all are in, so that a claim seldom probes past its first slot.
     std::size_t size = 16;
-    while (size * 7 < count * 10) size *= 2;
+    while (size < count * 2) size *= 2;
     slots_.resize(size);
     mask_ = size - 1;
   }
@@ -363,8 +364,10 @@ std::vector<std::string> Episode::problems() const {
 
   for (auto& problem : rundownProblems(claim)) out.push_back(std::move(problem));
   if (sound) {
+    // Only voices look up track kinds; most sound settings name none.
     std::unordered_map<EntityID, Track::Kind> kinds;
-    for (const auto& track : tracks) kinds[track.id] = track.kind;
+    if (!sound->voices.empty())
+      for (const auto& track : tracks) kinds[track.id] = track.kind;
     for (auto& problem : sound->problems(kinds)) out.push_back(std::move(problem));
   }
   for (const auto& chapter : packaging.chapters) {

@@ -287,6 +287,16 @@ bool EpisodeEvents::element(const char*& p, const char* end) {
   if (q == nullptr) q = members(p, end);
   if (q == nullptr) return false;
   if (byValue()) {
+    // Room up front for as many more of this size as the bytes left could hold, within bounds,
+    // so that the records are not moved as the list grows.
+    const bool sources = reading_ == List::sources;
+    if (sources ? sources_.empty() : takes_.empty()) {
+      const auto room = std::min<std::size_t>(static_cast<std::size_t>(end - p) / static_cast<std::size_t>(q - p), 256);
+      if (sources)
+        sources_.reserve(room);
+      else
+        takes_.reserve(room);
+    }
     if (!plainRecord()) return false;
   } else {
     finishElement();

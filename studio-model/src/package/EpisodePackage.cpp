@@ -165,7 +165,7 @@ std::expected<Episode, DocumentError> EpisodePackage::read() const {
 std::expected<Episode, DocumentError> EpisodePackage::read(std::string& bytes, std::int64_t* modified) const {
   // The document is read by its name beneath the package, without making its path.
   constexpr std::string_view name = "episode.json";
-  auto folder = this->folder();
+  auto folder = Folder::lookup(url);
   if (!folder) return std::unexpected(DocumentError::io(noSuchFile));
   struct stat facts {};
   if (auto read = folder->read(name, bytes, &facts); !read) {

@@ -44,6 +44,9 @@ class Folder {
  public:
   // Opens the folder at `path`; links on the way to it are followed, since its user named it.
   static std::expected<Folder, std::error_code> open(const std::filesystem::path& path);
+  // The same for reaching what lies beneath it alone (O_PATH), which is cheaper to open and
+  // close; such a folder cannot be flushed (`sync`), so it is for reading only.
+  static std::expected<Folder, std::error_code> lookup(const std::filesystem::path& path);
 
   // The path it was opened by (for a sub folder, the parent's path and the relative path).
   const std::filesystem::path& path() const { return path_; }
@@ -66,6 +69,7 @@ class Folder {
   void sync() const;
 
  private:
+  static std::expected<Folder, std::error_code> opened(const std::filesystem::path& path, int access);
   Folder(FileHandle handle, std::filesystem::path path) : handle_(std::move(handle)), path_(std::move(path)) {}
 
   FileHandle handle_;
