@@ -184,15 +184,7 @@ std::size_t ConsoleCurlCapture::headerThrough(char* bytes, std::size_t size, std
     transfer->tlsRead = true;
     std::tie(transfer->tlsVersion, transfer->tlsCipher) = tlsOf(transfer->handle);
   }
-  if (line.starts_with("HTTP/")) {
-    transfer->headers.clear();  // a new answer (after a redirect or "100 Continue")
-  } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-    auto value = line.substr(colon + 1);
-    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-    while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
-      value.remove_suffix(1);
-    transfer->headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
-  }
+  takeHeaderLine(line, transfer->headers);
   // As curl does: without a header callback, headers go to the write callback (or its default of
   // writing to a stream) only when the application gave header data.
   const auto& app = transfer->app;
@@ -200,6 +192,19 @@ std::size_t ConsoleCurlCapture::headerThrough(char* bytes, std::size_t size, std
   if (!app.headerData) return length;
   if (app.write) return app.write(bytes, size, count, app.headerData);
   return std::fwrite(bytes, size, count, static_cast<FILE*>(app.headerData));
+}
+
+void ConsoleCurlCapture::takeHeaderLine(std::string_view line,
+                                        std::vector<std::pair<std::string, std::string>>& fields) {
+  if (line.starts_with("HTTP/")) {
+    fields.clear();
+  } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
+    auto value = line.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
+      value.remove_suffix(1);
+    fields.emplace_back(std::string(line.substr(0, colon)), std::string(value));
+  }
 }
 
 int ConsoleCurlCapture::progressThrough(void* context, curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal,
