@@ -151,7 +151,10 @@ class ScriptedStore : public ConsoleDiskStore {
     co_await note(line);
     co_return records;
   }
-  Runtime::Task<void> writeBlob(std::string key, std::string) override { co_await note("blob " + key); }
+  Runtime::Task<std::string> writeBlob(std::string key, std::string bytes) override {
+    co_await note("blob " + key);
+    co_return bytes;
+  }
   Runtime::Task<bool> claim(std::string userId) override {
     co_await note("claim " + userId);
     co_return userId == wipesFor;
@@ -265,7 +268,7 @@ struct AdapterRig {
     hooks.deliver = [this](const ConsoleEvent& event, long long at) {
       if (recording && at == epoch) events.withLock([&](auto& kept) { kept.push_back(event); });
     };
-    hooks.writeBlob = [this](std::string key, std::string, long long at) {
+    hooks.writeBlob = [this](std::string key, std::string, long long at, std::function<void(std::string)>) {
       if (at == epoch) blobs.withLock([&](auto& kept) { kept.push_back(key); });
     };
     adapter = std::make_shared<ConsoleExchangeAdapter>(ConsoleStorageLimits{}, std::move(label), std::move(host),
@@ -407,8 +410,10 @@ TEST(ConsoleExchangeAdapter, ACaptureBegunAheadAnswersAsCaptureDoes) {
     ConsoleExchangeAdapter::Hooks hooks;
     hooks.isRecording = [&] { return ahead.recording.load(); };
     hooks.currentEpoch = [&] { return ahead.epoch.load(); };
-    hooks.writeBlob = [&](std::string key, std::string, long long) {
+    // As the disk queue does, the bytes go back once written.
+    hooks.writeBlob = [&](std::string key, std::string bytes, long long, std::function<void(std::string)> spent) {
       ahead.blobs.withLock([&](auto& kept) { kept.push_back(key); });
+      if (spent) spent(std::move(bytes));
     };
     std::vector<std::thread> threads;
     if (offloaded) hooks.offload = [&](std::function<void()> work) { threads.emplace_back(std::move(work)); };
