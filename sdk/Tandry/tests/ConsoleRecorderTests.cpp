@@ -15,6 +15,7 @@
 #include "Tandry/Runtime/SystemLog.hpp"
 #include "Tandry/Secure/MemorySecureStore.hpp"
 #include "Tandry/Text/Base64.hpp"
+#include "Tandry/Text/SHA256.hpp"
 
 #include "support/BackendFixture.hpp"
 #include "support/IdleExecutor.hpp"
@@ -1136,6 +1137,47 @@ TEST_F(CurlCapture, AnswersBackToBackKeepTheirOrderAndTheirOwnBytes) {
     EXPECT_EQ(records[i].url, backend.base() + "/" + letters[i]);
     ASSERT_TRUE(records[i].responseBody);
     EXPECT_EQ(records[i].responseBody->inlineBytes, std::string(20000, letters[i])) << letters[i];
+  }
+}
+
+// Answers long enough for blobs, one after another, more than the spare buffers: an answer the
+// redaction leaves alone is its blob, its buffer used again only once the blob is written, so every
+// blob holds its own answer's bytes.
+TEST_F(CurlCapture, BlobsOfAnswersBackToBackHoldTheirOwnBytes) {
+  const std::string letters = "abcdefg";
+  nlohmann::json answers = nlohmann::json::array();
+  for (char letter : letters)
+    answers.push_back({{"status", 200}, {"method", "GET"}, {"path", std::string("/") + letter},
+                       {"headers", {{"Content-Type", "application/octet-stream"}}},
+                       {"generate", {{"line", letter + std::string("0123456789")}, {"total", 300000}, {"length", true}}}});
+  backend.answer(answers);
+  auto capture = debug->curlCapture("app");
+  for (char letter : letters) {
+    AppSide app;
+    const auto url = backend.base() + "/" + letter;
+    CURL* handle = handleFor(url, backend.caFile());
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &AppSide::write);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &app);
+    capture->attach(handle, requestFor(url), {&AppSide::write, &app});
+    const CURLcode result = curl_easy_perform(handle);
+    capture->finished(handle, result);
+    curl_easy_cleanup(handle);
+    EXPECT_EQ(result, CURLE_OK);
+  }
+  auto records = completed();
+  ASSERT_EQ(records.size(), letters.size());
+  for (std::size_t i = 0; i < letters.size(); ++i) {
+    std::string sent;
+    while (sent.size() < 300000) sent += std::string(1, letters[i]) + "0123456789";
+    sent.resize(300000);
+    ASSERT_TRUE(records[i].responseBody && records[i].responseBody->blobKey) << letters[i];
+    EXPECT_EQ(*records[i].responseBody->blobKey, hexString(sha256(sent))) << letters[i];
+    std::optional<std::string> loaded;
+    runTask([&]() -> Runtime::Task<void> {
+      auto loading = recorder->loadBody(*records[i].responseBody);
+      loaded = co_await std::move(loading);
+    });
+    EXPECT_EQ(loaded, sent) << letters[i];
   }
 }
 

@@ -159,6 +159,19 @@ TEST(ConsoleRedaction, BodiesAsJSONTextOrBytes) {
   auto masked = redactedBody(binary);
   EXPECT_EQ(masked, "\xFF\xFE" + std::string(jwt.size(), '*') + std::string("\x00\x01 ann@example.com", 18));
   EXPECT_EQ(redactedBody("\xFF no secret"), "\xFF no secret");
+  // The form for a caller that keeps the bytes: none exactly where the rules change nothing (JSON is
+  // always written again), else what redactedBody gives.
+  for (const std::string& body : {std::string("plain words 0123456789abcdef"), std::string("\xFF no secret"),
+                                  std::string("\xFF no eyJ secret"), std::string(""), std::string(1'000'001, 'x'),
+                                  "plain words and " + jwt, binary, std::string(R"({"a":1})"), std::string("42")}) {
+    const auto changed = redactedBodyIfChanged(body);
+    EXPECT_EQ(changed.value_or(body), redactedBody(body)) << body.substr(0, 40);
+    if (body.starts_with("{") || body == "42") {
+      EXPECT_TRUE(changed) << body;
+    } else {
+      EXPECT_EQ(changed.has_value(), redactedBody(body) != body) << body.substr(0, 40);
+    }
+  }
 }
 
 TEST(ConsoleRedaction, SizeLimitsAndHostileBodies) {
