@@ -1021,6 +1021,23 @@ HTTPRequest requestFor(const std::string& url) {
   return request;
 }
 
+// GET of "/" and each letter in turn through the capture, each answered in full.
+void fetchInTurn(ConsoleCurlCapture& capture, const std::string& base, const std::string& ca,
+                 std::string_view letters) {
+  for (char letter : letters) {
+    AppSide app;
+    const auto url = base + "/" + letter;
+    CURL* handle = handleFor(url, ca);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &AppSide::write);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &app);
+    capture.attach(handle, requestFor(url), {&AppSide::write, &app});
+    const CURLcode result = curl_easy_perform(handle);
+    capture.finished(handle, result);
+    curl_easy_cleanup(handle);
+    EXPECT_EQ(result, CURLE_OK);
+  }
+}
+
 using CurlCapture = CurlFixture;
 
 TEST_F(CurlCapture, LongAnswersAreCountedNotHeldAndTheAppGetsEveryByte) {
@@ -1119,18 +1136,7 @@ TEST_F(CurlCapture, AnswersBackToBackKeepTheirOrderAndTheirOwnBytes) {
                        {"generate", {{"line", std::string(1, letter)}, {"total", 20000}, {"length", true}}}});
   backend.answer(answers);
   auto capture = debug->curlCapture("app");
-  for (char letter : letters) {
-    AppSide app;
-    const auto url = backend.base() + "/" + letter;
-    CURL* handle = handleFor(url, backend.caFile());
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &AppSide::write);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &app);
-    capture->attach(handle, requestFor(url), {&AppSide::write, &app});
-    const CURLcode result = curl_easy_perform(handle);
-    capture->finished(handle, result);
-    curl_easy_cleanup(handle);
-    EXPECT_EQ(result, CURLE_OK);
-  }
+  fetchInTurn(*capture, backend.base(), backend.caFile(), letters);
   auto records = completed();
   ASSERT_EQ(records.size(), letters.size());
   for (std::size_t i = 0; i < letters.size(); ++i) {
@@ -1152,18 +1158,7 @@ TEST_F(CurlCapture, BlobsOfAnswersBackToBackHoldTheirOwnBytes) {
                        {"generate", {{"line", letter + std::string("0123456789")}, {"total", 300000}, {"length", true}}}});
   backend.answer(answers);
   auto capture = debug->curlCapture("app");
-  for (char letter : letters) {
-    AppSide app;
-    const auto url = backend.base() + "/" + letter;
-    CURL* handle = handleFor(url, backend.caFile());
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &AppSide::write);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &app);
-    capture->attach(handle, requestFor(url), {&AppSide::write, &app});
-    const CURLcode result = curl_easy_perform(handle);
-    capture->finished(handle, result);
-    curl_easy_cleanup(handle);
-    EXPECT_EQ(result, CURLE_OK);
-  }
+  fetchInTurn(*capture, backend.base(), backend.caFile(), letters);
   auto records = completed();
   ASSERT_EQ(records.size(), letters.size());
   for (std::size_t i = 0; i < letters.size(); ++i) {
