@@ -6,6 +6,8 @@
 // ROUTE: PATH=body:TEXT           200 with a Content-Length and Content-Type application/json
 //        PATH=chunked:TOTAL:LINE  200, chunked: LINE repeated in blocks of about 64 KiB up to TOTAL
 //                                 bytes, as the test backend's "generate" writes it
+//        PATH=sized:TOTAL:LINE    200 with a Content-Length and Content-Type application/octet-stream:
+//                                 LINE repeated up to TOTAL bytes, as "generate" with "length" writes it
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -110,7 +112,9 @@ asio::awaitable<void> accept(tcp::acceptor& acceptor, asio::ssl::context& tls) {
 
 int main(int argc, char** argv) {
   if (argc < 5) {
-    std::fputs("usage: tandry-loopback-server CERT KEY THREADS PATH=body:TEXT|PATH=chunked:TOTAL:LINE...\n", stderr);
+    std::fputs("usage: tandry-loopback-server CERT KEY THREADS PATH=body:TEXT|PATH=chunked:TOTAL:LINE|"
+               "PATH=sized:TOTAL:LINE...\n",
+               stderr);
     return 2;
   }
   for (int i = 4; i < argc; ++i) {
@@ -123,13 +127,22 @@ int main(int argc, char** argv) {
       const std::string body = what.substr(5);
       route.whole = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
                     std::to_string(body.size()) + "\r\n\r\n" + body;
-    } else if (what.starts_with("chunked:")) {
-      const std::size_t colon = what.find(':', 8);
+    } else if (what.starts_with("chunked:") || what.starts_with("sized:")) {
+      const std::size_t from = what.find(':') + 1;
+      const std::size_t colon = what.find(':', from);
       if (colon == std::string::npos) return 2;
-      route.total = std::stoull(what.substr(8, colon - 8));
+      route.total = std::stoull(what.substr(from, colon - from));
       route.line = what.substr(colon + 1);
       // "\n" in the line is a line feed.
       for (std::size_t at; (at = route.line.find("\\n")) != std::string::npos;) route.line.replace(at, 2, "\n");
+      if (what.starts_with("sized:")) {
+        if (route.line.empty()) return 2;
+        std::string body;
+        while (body.size() < route.total) body += route.line;
+        body.resize(route.total);
+        route.whole = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                      std::to_string(route.total) + "\r\n\r\n" + body;
+      }
     } else {
       return 2;
     }

@@ -2,7 +2,11 @@
 # The debug console's cost on an SDK call: 1 MB JSON answers from the loopback test backend over the
 # SDK's transport, recording on beside recording off (goal: on takes at most 1.2 times as long), then
 # 1 MB curl downloads through ConsoleCurlCapture beside the same handle bare (goal: at most 5 % more),
-# the in-process cost of one completed exchange and the drain's records per second.
+# the in-process cost of one completed exchange and the drain's records per second. The downloads'
+# figure is a few per cent, well inside the run-to-run spread of a loaded machine, so it takes 20
+# pairs; the same downloads are then taken from tandry-loopback-server (the backend's certificate,
+# the same answer), whose server costs differ from the Python backend's, as a check that the figure
+# is the client's.
 # Usage: bench/sdk/console_record_compare.sh BUILD_FOLDER [CALLS] [calls|curl|exchange]  (configured with
 # -DCORVANE_BENCH=ON); the third argument runs that part alone.
 set -euo pipefail
@@ -12,7 +16,8 @@ count=${2:-100}
 only=${3:-}
 client=$build/bench/sdk/tandry-console-record-bench
 dir=$(mktemp -d)
-trap 'kill $backend_pid 2>/dev/null || true; rm -rf "$dir"' EXIT
+fast_pid=
+trap 'kill $backend_pid $fast_pid 2>/dev/null || true; rm -rf "$dir"' EXIT
 coproc backend { exec python3 "$top/sdk/Tandry/tests/backend/tandry_backend.py" --dir "$dir"; }
 backend_pid=$backend_PID
 read -r ready port <&"${backend[0]}"
@@ -31,7 +36,14 @@ echo "== $count SDK calls with a 1 MB JSON answer: recording on vs off"
 fi
 if [[ -z $only || $only == curl ]]; then
 echo "== $count 1 MB curl downloads: through ConsoleCurlCapture vs bare (goal: at most 5 % more)"
-"$top/bench/paired.py" -n 5 --timeout 600 --vs "$client curl $base $dir/ca.pem $count off" -- "$client" curl "$base" "$dir/ca.pem" "$count" on
+"$top/bench/paired.py" -n 20 --timeout 600 --vs "$client curl $base $dir/ca.pem $count off" -- "$client" curl "$base" "$dir/ca.pem" "$count" on
+coproc fast { exec "$build/bench/sdk/tandry-loopback-server" "$dir/server.pem" "$dir/server.key" 2 \
+  '/mb=sized:1000000:0123456789abcdef'; }
+fast_pid=$fast_PID
+read -r _ fast_port <&"${fast[0]}"
+fast_base="https://localhost:$fast_port"
+echo "== the same downloads from tandry-loopback-server"
+"$top/bench/paired.py" -n 20 --timeout 600 --vs "$client curl $fast_base $dir/ca.pem $count off" -- "$client" curl "$fast_base" "$dir/ca.pem" "$count" on
 fi
 if [[ -z $only || $only == exchange ]]; then
 echo "== in process"

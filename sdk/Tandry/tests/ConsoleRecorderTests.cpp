@@ -15,6 +15,7 @@
 #include "Tandry/Runtime/SystemLog.hpp"
 #include "Tandry/Secure/MemorySecureStore.hpp"
 #include "Tandry/Text/Base64.hpp"
+#include "Tandry/Text/SHA256.hpp"
 
 #include "support/BackendFixture.hpp"
 #include "support/IdleExecutor.hpp"
@@ -151,7 +152,10 @@ class ScriptedStore : public ConsoleDiskStore {
     co_await note(line);
     co_return records;
   }
-  Runtime::Task<void> writeBlob(std::string key, std::string) override { co_await note("blob " + key); }
+  Runtime::Task<std::string> writeBlob(std::string key, std::string bytes) override {
+    co_await note("blob " + key);
+    co_return bytes;
+  }
   Runtime::Task<bool> claim(std::string userId) override {
     co_await note("claim " + userId);
     co_return userId == wipesFor;
@@ -265,7 +269,7 @@ struct AdapterRig {
     hooks.deliver = [this](const ConsoleEvent& event, long long at) {
       if (recording && at == epoch) events.withLock([&](auto& kept) { kept.push_back(event); });
     };
-    hooks.writeBlob = [this](std::string key, std::string, long long at) {
+    hooks.writeBlob = [this](std::string key, std::string, long long at, std::function<void(std::string)>) {
       if (at == epoch) blobs.withLock([&](auto& kept) { kept.push_back(key); });
     };
     adapter = std::make_shared<ConsoleExchangeAdapter>(ConsoleStorageLimits{}, std::move(label), std::move(host),
@@ -407,8 +411,10 @@ TEST(ConsoleExchangeAdapter, ACaptureBegunAheadAnswersAsCaptureDoes) {
     ConsoleExchangeAdapter::Hooks hooks;
     hooks.isRecording = [&] { return ahead.recording.load(); };
     hooks.currentEpoch = [&] { return ahead.epoch.load(); };
-    hooks.writeBlob = [&](std::string key, std::string, long long) {
+    // As the disk queue does, the bytes go back once written.
+    hooks.writeBlob = [&](std::string key, std::string bytes, long long, std::function<void(std::string)> spent) {
       ahead.blobs.withLock([&](auto& kept) { kept.push_back(key); });
+      if (spent) spent(std::move(bytes));
     };
     std::vector<std::thread> threads;
     if (offloaded) hooks.offload = [&](std::function<void()> work) { threads.emplace_back(std::move(work)); };
@@ -1015,6 +1021,23 @@ HTTPRequest requestFor(const std::string& url) {
   return request;
 }
 
+// GET of "/" and each letter in turn through the capture, each answered in full.
+void fetchInTurn(ConsoleCurlCapture& capture, const std::string& base, const std::string& ca,
+                 std::string_view letters) {
+  for (char letter : letters) {
+    AppSide app;
+    const auto url = base + "/" + letter;
+    CURL* handle = handleFor(url, ca);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &AppSide::write);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &app);
+    capture.attach(handle, requestFor(url), {&AppSide::write, &app});
+    const CURLcode result = curl_easy_perform(handle);
+    capture.finished(handle, result);
+    curl_easy_cleanup(handle);
+    EXPECT_EQ(result, CURLE_OK);
+  }
+}
+
 using CurlCapture = CurlFixture;
 
 TEST_F(CurlCapture, LongAnswersAreCountedNotHeldAndTheAppGetsEveryByte) {
@@ -1113,24 +1136,43 @@ TEST_F(CurlCapture, AnswersBackToBackKeepTheirOrderAndTheirOwnBytes) {
                        {"generate", {{"line", std::string(1, letter)}, {"total", 20000}, {"length", true}}}});
   backend.answer(answers);
   auto capture = debug->curlCapture("app");
-  for (char letter : letters) {
-    AppSide app;
-    const auto url = backend.base() + "/" + letter;
-    CURL* handle = handleFor(url, backend.caFile());
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &AppSide::write);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &app);
-    capture->attach(handle, requestFor(url), {&AppSide::write, &app});
-    const CURLcode result = curl_easy_perform(handle);
-    capture->finished(handle, result);
-    curl_easy_cleanup(handle);
-    EXPECT_EQ(result, CURLE_OK);
-  }
+  fetchInTurn(*capture, backend.base(), backend.caFile(), letters);
   auto records = completed();
   ASSERT_EQ(records.size(), letters.size());
   for (std::size_t i = 0; i < letters.size(); ++i) {
     EXPECT_EQ(records[i].url, backend.base() + "/" + letters[i]);
     ASSERT_TRUE(records[i].responseBody);
     EXPECT_EQ(records[i].responseBody->inlineBytes, std::string(20000, letters[i])) << letters[i];
+  }
+}
+
+// Answers long enough for blobs, one after another, more than the spare buffers: an answer the
+// redaction leaves alone is its blob, its buffer used again only once the blob is written, so every
+// blob holds its own answer's bytes.
+TEST_F(CurlCapture, BlobsOfAnswersBackToBackHoldTheirOwnBytes) {
+  const std::string letters = "abcdefg";
+  nlohmann::json answers = nlohmann::json::array();
+  for (char letter : letters)
+    answers.push_back({{"status", 200}, {"method", "GET"}, {"path", std::string("/") + letter},
+                       {"headers", {{"Content-Type", "application/octet-stream"}}},
+                       {"generate", {{"line", letter + std::string("0123456789")}, {"total", 300000}, {"length", true}}}});
+  backend.answer(answers);
+  auto capture = debug->curlCapture("app");
+  fetchInTurn(*capture, backend.base(), backend.caFile(), letters);
+  auto records = completed();
+  ASSERT_EQ(records.size(), letters.size());
+  for (std::size_t i = 0; i < letters.size(); ++i) {
+    std::string sent;
+    while (sent.size() < 300000) sent += std::string(1, letters[i]) + "0123456789";
+    sent.resize(300000);
+    ASSERT_TRUE(records[i].responseBody && records[i].responseBody->blobKey) << letters[i];
+    EXPECT_EQ(*records[i].responseBody->blobKey, hexString(sha256(sent))) << letters[i];
+    std::optional<std::string> loaded;
+    runTask([&]() -> Runtime::Task<void> {
+      auto loading = recorder->loadBody(*records[i].responseBody);
+      loaded = co_await std::move(loading);
+    });
+    EXPECT_EQ(loaded, sent) << letters[i];
   }
 }
 

@@ -159,6 +159,19 @@ TEST(ConsoleRedaction, BodiesAsJSONTextOrBytes) {
   auto masked = redactedBody(binary);
   EXPECT_EQ(masked, "\xFF\xFE" + std::string(jwt.size(), '*') + std::string("\x00\x01 ann@example.com", 18));
   EXPECT_EQ(redactedBody("\xFF no secret"), "\xFF no secret");
+  // The form for a caller that keeps the bytes: none exactly where the rules change nothing (JSON is
+  // always written again), else what redactedBody gives.
+  for (const std::string& body : {std::string("plain words 0123456789abcdef"), std::string("\xFF no secret"),
+                                  std::string("\xFF no eyJ secret"), std::string(""), std::string(1'000'001, 'x'),
+                                  "plain words and " + jwt, binary, std::string(R"({"a":1})"), std::string("42")}) {
+    const auto changed = redactedBodyIfChanged(body);
+    EXPECT_EQ(changed.value_or(body), redactedBody(body)) << body.substr(0, 40);
+    if (body.starts_with("{") || body == "42") {
+      EXPECT_TRUE(changed) << body;
+    } else {
+      EXPECT_EQ(changed.has_value(), redactedBody(body) != body) << body.substr(0, 40);
+    }
+  }
 }
 
 TEST(ConsoleRedaction, SizeLimitsAndHostileBodies) {
@@ -334,6 +347,42 @@ TEST(ConsoleRedaction, LookingOnlyWhereAMatchCanBeFindsWhatTheWholeTextHolds) {
       }
     }
   }
+}
+
+// Every byte value, in every place of a block and beside every other, is read by the blocks as
+// place by place: texts drawn from the whole byte range and from the bytes the steps look for.
+TEST(ConsoleRedaction, TheBlocksReadEveryByteAsThePlaceByPlaceReadingDoes) {
+  using namespace Redaction;
+  std::mt19937 random(311);
+  const std::string_view pointed = "09=\"@AZaz_.+-%(Jk:/ \x80\xFF";
+  for (int round = 0; round < 400; ++round) {
+    std::string text(std::uniform_int_distribution<std::size_t>(33, 300)(random), '\0');
+    const bool anyByte = round % 2 == 0;
+    for (auto& c : text)
+      c = anyByte ? static_cast<char>(std::uniform_int_distribution<int>(0, 255)(random))
+                  : pointed[std::uniform_int_distribution<std::size_t>(0, pointed.size() - 1)(random)];
+    const auto wide = triggersOf(text), narrow = triggersOf(text, false);
+    ASSERT_EQ(std::tie(wide.equals, wide.quote, wide.at, wide.asciiDigit, wide.nonASCII, wide.secretLead,
+                       wide.accountStarts, wide.phoneStarts),
+              std::tie(narrow.equals, narrow.quote, narrow.at, narrow.asciiDigit, narrow.nonASCII, narrow.secretLead,
+                       narrow.accountStarts, narrow.phoneStarts))
+        << nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  }
+  // Each byte value among spaces after each of the bytes that refuse a start: within a block, across
+  // two blocks and across the halves of one.
+  for (int value = 1; value < 256; ++value)
+    for (char before : std::string_view(" 0a_.+-Z"))
+      for (std::size_t place : {10, 32, 48}) {
+        std::string text(90, ' ');
+        text[place] = before;
+        text[place + 1] = static_cast<char>(value);
+        const auto wide = triggersOf(text), narrow = triggersOf(text, false);
+        ASSERT_EQ(std::tie(wide.equals, wide.quote, wide.at, wide.asciiDigit, wide.nonASCII, wide.secretLead,
+                           wide.phoneStarts),
+                  std::tie(narrow.equals, narrow.quote, narrow.at, narrow.asciiDigit, narrow.nonASCII,
+                           narrow.secretLead, narrow.phoneStarts))
+            << value << " after " << before << " at " << place;
+      }
 }
 
 // The search for the leads of secrets answers as std::string_view::find wherever a lead stands: at

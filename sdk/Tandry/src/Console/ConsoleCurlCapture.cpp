@@ -60,6 +60,8 @@ std::string protocolText(long version) {
 
 // Appends the bytes to room already made, past the cache: the answer's copy is read next on another
 // thread, so this one need not first bring in the lines it writes. Without the room, as `append`.
+// The stores are not fenced here, where each would wait for them all to land, but once, by
+// `fenceStreamed`, before the copy goes to the other thread.
 void appendStreaming(std::string& data, const char* bytes, std::size_t length) {
 #if defined(__SSE2__)
   const auto old = data.size();
@@ -76,13 +78,18 @@ void appendStreaming(std::string& data, const char* bytes, std::size_t length) {
       for (; left >= 16; left -= 16, to += 16, from += 16)
         _mm_stream_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
       std::memcpy(to, from, left);
-      _mm_sfence();
       return old + length;
     });
     return;
   }
 #endif
   data.append(bytes, length);
+}
+
+void fenceStreamed() {
+#if defined(__SSE2__)
+  _mm_sfence();
+#endif
 }
 
 }  // namespace
@@ -98,7 +105,8 @@ struct ConsoleCurlCapture::Transfer {
   CURL* handle = nullptr;
   Seen seen;
   Callbacks app;
-  std::mutex lock;
+  // Touched only by the handle's callbacks and then by `finished`, which curl and the application
+  // put in order (the result comes once the callbacks are done), so it needs no lock of its own.
   std::string data;
   std::size_t size = 0;
   std::vector<std::pair<std::string, std::string>> headers;
@@ -152,7 +160,6 @@ std::size_t ConsoleCurlCapture::writeThrough(char* bytes, std::size_t size, std:
                                                     app.writeData ? static_cast<FILE*>(app.writeData) : stdout);
   // Only bytes the application took count: paused bytes come again, and a refusal ends the transfer.
   if (taken == length) {
-    std::lock_guard guard(transfer->lock);
     if (transfer->size == 0) {
       // Room for an answer of known length is made once, not by doubling as it arrives.
       curl_off_t expected = -1;
@@ -172,23 +179,12 @@ std::size_t ConsoleCurlCapture::headerThrough(char* bytes, std::size_t size, std
   auto* transfer = static_cast<Transfer*>(context);
   const std::size_t length = size * count;
   std::string_view line(bytes, length);
-  {
-    std::lock_guard guard(transfer->lock);
-    if (!transfer->tlsRead) {
-      // Read while the connection is the handle's: afterwards curl may have let go of it.
-      transfer->tlsRead = true;
-      std::tie(transfer->tlsVersion, transfer->tlsCipher) = tlsOf(transfer->handle);
-    }
-    if (line.starts_with("HTTP/")) {
-      transfer->headers.clear();  // a new answer (after a redirect or "100 Continue")
-    } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-      auto value = line.substr(colon + 1);
-      while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-      while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
-        value.remove_suffix(1);
-      transfer->headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
-    }
+  if (!transfer->tlsRead) {
+    // Read while the connection is the handle's: afterwards curl may have let go of it.
+    transfer->tlsRead = true;
+    std::tie(transfer->tlsVersion, transfer->tlsCipher) = tlsOf(transfer->handle);
   }
+  takeHeaderLine(line, transfer->headers);
   // As curl does: without a header callback, headers go to the write callback (or its default of
   // writing to a stream) only when the application gave header data.
   const auto& app = transfer->app;
@@ -196,6 +192,19 @@ std::size_t ConsoleCurlCapture::headerThrough(char* bytes, std::size_t size, std
   if (!app.headerData) return length;
   if (app.write) return app.write(bytes, size, count, app.headerData);
   return std::fwrite(bytes, size, count, static_cast<FILE*>(app.headerData));
+}
+
+void ConsoleCurlCapture::takeHeaderLine(std::string_view line,
+                                        std::vector<std::pair<std::string, std::string>>& fields) {
+  if (line.starts_with("HTTP/")) {
+    fields.clear();
+  } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
+    auto value = line.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
+      value.remove_suffix(1);
+    fields.emplace_back(std::string(line.substr(0, colon)), std::string(value));
+  }
 }
 
 int ConsoleCurlCapture::progressThrough(void* context, curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal,
@@ -299,6 +308,7 @@ void ConsoleCurlCapture::finished(CURL* handle, CURLcode result) {
     transfer = std::move(found->second);
     transfers_.erase(found);
   }
+  fenceStreamed();
   // The application's own callbacks go back, so a handle performed again without the capture
   // never reaches a transfer that is gone.
   const auto& app = transfer->app;

@@ -121,7 +121,8 @@ Runtime::Task<void> ConsoleDiskQueue::apply(Op& op) {
     auto session = session_;
     co_await store_->beginLaunch(std::move(session), launch->sweep);
   } else if (auto* blob = std::get_if<Blob>(&op)) {
-    co_await store_->writeBlob(std::move(blob->key), std::move(blob->bytes));
+    auto written = co_await store_->writeBlob(std::move(blob->key), std::move(blob->bytes));
+    if (blob->spent) blob->spent(std::move(written));
   } else if (auto* owner = std::get_if<Owner>(&op)) {
     auto userId = std::move(owner->userId);
     const bool wipe = co_await store_->claim(std::move(userId));

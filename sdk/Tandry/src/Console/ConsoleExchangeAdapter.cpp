@@ -61,7 +61,9 @@ std::optional<TDBodyRef> ConsoleExchangeAdapter::capture(const std::optional<std
 std::optional<TDBodyRef> ConsoleExchangeAdapter::kept(std::optional<StoredBody> stored, long long epoch) const {
   if (!stored) return std::nullopt;
   if (stored->blob && hooks_.writeBlob)
-    hooks_.writeBlob(std::move(stored->blob->key), std::move(stored->blob->bytes), epoch);
+    hooks_.writeBlob(std::move(stored->blob->key), std::move(stored->blob->bytes), epoch, std::move(stored->spent));
+  else if (stored->blob && stored->spent)
+    stored->spent(std::move(stored->blob->bytes));
   return std::move(stored->reference);
 }
 
@@ -76,9 +78,16 @@ ConsoleExchangeAdapter::PendingBody ConsoleExchangeAdapter::beginCapture(
   }
   auto work = std::make_shared<std::packaged_task<std::optional<StoredBody>()>>(
       [bytes = std::move(*body), giveBack = std::move(giveBack), limits = limits_]() mutable {
-        auto redacted = redactedBody(bytes);
+        auto redacted = redactedBodyIfChanged(bytes);
+        // Bytes the rules leave as they are, long enough for a blob, are that blob: no copy.
+        if (!redacted && static_cast<std::int64_t>(bytes.size()) > limits.inlineMaxBytes) {
+          auto stored = storedBody(std::move(bytes), limits);
+          if (stored) stored->spent = std::move(giveBack);
+          return stored;
+        }
+        auto kept = redacted ? std::move(*redacted) : std::string(bytes);
         if (giveBack) giveBack(std::move(bytes));
-        return storedBody(std::move(redacted), limits);
+        return storedBody(std::move(kept), limits);
       });
   pending.stored = work->get_future();
   if (hooks_.offload)

@@ -186,8 +186,9 @@ ConsoleRecorder::ConsoleRecorder(std::string root, std::optional<std::string> pr
   hooks.isRecording = [this] { return isRecording(); };
   hooks.currentEpoch = [this] { return consoleEpoch(); };
   hooks.deliver = [this](const ConsoleEvent& event, long long epoch) { deliver(event, epoch); };
-  hooks.writeBlob = [this](std::string key, std::string bytes, long long epoch) {
-    queueBlob(std::move(key), std::move(bytes), epoch);
+  hooks.writeBlob = [this](std::string key, std::string bytes, long long epoch,
+                           std::function<void(std::string)> spent) {
+    queueBlob(std::move(key), std::move(bytes), epoch, std::move(spent));
   };
   exchanges_ = std::make_shared<ConsoleExchangeAdapter>(ConsoleStorageLimits::standard(), std::string(ConsoleLabels::sdk),
                                                         projectHost_, std::move(hooks));
@@ -247,9 +248,16 @@ void ConsoleRecorder::deliver(const ConsoleEvent& event, long long epoch) {
   if (epoch == ownerEpoch_) bus_->record(event);
 }
 
-void ConsoleRecorder::queueBlob(std::string key, std::string bytes, long long epoch) {
-  std::lock_guard guard(ownerLock_);
-  if (epoch == ownerEpoch_) disk_->enqueue(ConsoleDiskQueue::Blob{std::move(key), std::move(bytes)});
+void ConsoleRecorder::queueBlob(std::string key, std::string bytes, long long epoch,
+                                std::function<void(std::string)> spent) {
+  {
+    std::lock_guard guard(ownerLock_);
+    if (epoch == ownerEpoch_) {
+      disk_->enqueue(ConsoleDiskQueue::Blob{std::move(key), std::move(bytes), std::move(spent)});
+      return;
+    }
+  }
+  if (spent) spent(std::move(bytes));
 }
 
 void ConsoleRecorder::deliverCleared() { bus_->record(ConsoleEvent::cleared()); }

@@ -529,12 +529,12 @@ Runtime::Task<std::vector<ConsoleStoredRecord>> ConsoleStorage::append(std::vect
   co_return co_await actor_.run(std::move(work));
 }
 
-Runtime::Task<void> ConsoleStorage::writeBlob(std::string key, std::string bytes) {
-  auto work = [this, key = std::move(key), bytes = std::move(bytes)]() -> Runtime::Task<void> {
+Runtime::Task<std::string> ConsoleStorage::writeBlob(std::string key, std::string bytes) {
+  auto work = [this, key = std::move(key), bytes = std::move(bytes)]() mutable -> Runtime::Task<std::string> {
     state_->writeBlob(key, bytes);
-    co_return;
+    co_return std::move(bytes);
   };
-  co_await actor_.run(std::move(work));
+  co_return co_await actor_.run(std::move(work));
 }
 
 Runtime::Task<bool> ConsoleStorage::claim(std::string owner) {

@@ -295,11 +295,15 @@ std::string redactedQuotedValues(std::string_view text) {
 namespace {
 
 // The query pass, the quoted-value pass, secrets, then personal data.
-std::string throughTextChain(Redaction::Redacting& redacting) {
+void throughTextChainSteps(Redaction::Redacting& redacting) {
   redacting.apply(redactedQueryIfAny, &Redaction::Triggers::equals);
   redacting.apply(redactedQuotedValuesIfAny, &Redaction::Triggers::quote);
   redacting.secrets();
   redacting.personal();
+}
+
+std::string throughTextChain(Redaction::Redacting& redacting) {
+  throughTextChainSteps(redacting);
   return std::move(redacting).result();
 }
 
@@ -313,6 +317,12 @@ std::string redactedText(std::string_view text) {
 std::string Redaction::redactedTextAsRead(std::string_view text, Triggers found) {
   Redacting redacting(text, std::move(found));
   return throughTextChain(redacting);
+}
+
+std::optional<std::string> Redaction::redactedTextAsReadIfChanged(std::string_view text, Triggers found) {
+  Redacting redacting(text, std::move(found));
+  throughTextChainSteps(redacting);
+  return std::move(redacting).changed();
 }
 
 std::map<std::string, std::string> redactedHeaders(const std::map<std::string, std::string>& headers) {

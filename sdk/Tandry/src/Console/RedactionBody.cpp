@@ -199,22 +199,35 @@ std::optional<std::string> redactedAsJSON(std::string_view bytes,
 
 namespace Redaction {
 
-std::string redactedBinaryBody(std::string_view bytes) {
-  if (!mayHoldSecret(bytes)) return std::string(bytes);
+std::optional<std::string> redactedBinaryBodyIfChanged(std::string_view bytes) {
+  if (!mayHoldSecret(bytes)) return std::nullopt;
   std::string masked(bytes);
+  bool changed = false;
   for (auto pattern : secretPatterns)
     eachMatchInBytes(pattern, bytes, [&](std::size_t begin, std::size_t end) {
+      changed = true;
       std::fill(masked.begin() + static_cast<std::ptrdiff_t>(begin), masked.begin() + static_cast<std::ptrdiff_t>(end), '*');
     });
+  if (!changed) return std::nullopt;
   return masked;
 }
 
-std::string redactedBodyText(std::string_view bytes) {
+std::string redactedBinaryBody(std::string_view bytes) {
+  auto masked = redactedBinaryBodyIfChanged(bytes);
+  return masked ? std::move(*masked) : std::string(bytes);
+}
+
+std::optional<std::string> redactedBodyTextIfChanged(std::string_view bytes) {
   // One reading tells whether the bytes are ASCII throughout (so valid UTF-8) and what the text
   // chain needs.
   auto found = triggersOf(bytes);
-  if (found.nonASCII && !isValidUTF8(bytes)) return redactedBinaryBody(bytes);
-  return redactedTextAsRead(bytes, std::move(found));
+  if (found.nonASCII && !isValidUTF8(bytes)) return redactedBinaryBodyIfChanged(bytes);
+  return redactedTextAsReadIfChanged(bytes, std::move(found));
+}
+
+std::string redactedBodyText(std::string_view bytes) {
+  auto changed = redactedBodyTextIfChanged(bytes);
+  return changed ? std::move(*changed) : std::string(bytes);
 }
 
 }  // namespace Redaction
@@ -231,10 +244,16 @@ std::string redactedJSONDocument(const nlohmann::json& document, std::size_t siz
   return redactedDocument(document, sizeHint);
 }
 
+std::optional<std::string> redactedBodyIfChanged(std::string_view bytes) {
+  if (bytes.empty()) return std::nullopt;
+  if (bytes.size() <= jsonBodyLimit)
+    if (auto json = redactedAsJSON(bytes)) return json;
+  return Redaction::redactedBodyTextIfChanged(bytes);
+}
+
 std::string redactedBody(std::string_view bytes) {
-  if (bytes.empty()) return {};
-  if (bytes.size() > jsonBodyLimit) return Redaction::redactedBodyText(bytes);
-  return redactedJSON(bytes);
+  auto changed = redactedBodyIfChanged(bytes);
+  return changed ? std::move(*changed) : std::string(bytes);
 }
 
 }  // namespace Tandry

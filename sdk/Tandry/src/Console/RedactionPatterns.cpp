@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <initializer_list>
 #include <span>
 #include <memory>
 #include <vector>
@@ -446,57 +447,114 @@ const Starts* Triggers::startsOf(Pattern pattern) const {
 }
 
 #if defined(__x86_64__)
-// The blocks of triggersOf thirty-two places at a time, where the processor has AVX2 (one block's
-// work costs about what sixteen places cost in SSE2), with the characters the steps need found in
-// the same reading. From `at` (at least 1: the byte before each block is read); gives where it
-// stopped.
+// What each ASCII byte is to triggersOf, as bits looked up by its two halves (four bits each): a
+// bit is set for a byte when it is set in both the low half's entry and the high half's, so each
+// bit names the bytes of one rectangle of low and high halves. Bytes beyond ASCII have none.
+struct ByteClasses {
+  // Of the byte itself.
+  static constexpr std::uint8_t digit = 0x01, equals = 0x02, quote = 0x04, at = 0x08, capitalLow = 0x10,
+                                capitalHigh = 0x20, phonePunctuation = 0x40, leadEndOther = 0x80;
+  // Of the byte as the one before a place: what refuses a phone number's start there, and the
+  // lead ends.
+  static constexpr std::uint8_t refusingDigit = 0x01, letterLow = 0x02, letterHigh = 0x04, underscore = 0x08,
+                                dotPlusMinus = 0x10, refusing = 0x1F;
+  std::uint8_t low[2][16] = {};
+  std::uint8_t high[2][16] = {};
+  std::uint8_t leadEndsHere = 0, leadEndsBefore = 0;
+
+  void add(int table, std::uint8_t bit, std::initializer_list<int> highs, int lowest, int highest) {
+    for (int half : highs) high[table][half] |= bit;
+    for (int half = lowest; half <= highest; ++half) low[table][half] |= bit;
+  }
+  // The leads' last bytes take the spare bits: three of the second table's, then the first's last.
+  explicit ByteClasses(const char (&leadEnds)[4]) {
+    add(0, digit, {3}, 0, 9);
+    add(0, equals, {3}, 0xD, 0xD);
+    add(0, quote, {2}, 2, 2);
+    add(0, at, {4}, 0, 0);
+    add(0, capitalLow, {4}, 1, 0xF);
+    add(0, capitalHigh, {5}, 0, 0xA);
+    high[0][2] |= phonePunctuation;
+    for (char c : {'+', '%', '('}) low[0][c & 0xF] |= phonePunctuation;
+    add(1, refusingDigit, {3}, 0, 9);
+    add(1, letterLow, {4, 6}, 1, 0xF);
+    add(1, letterHigh, {5, 7}, 0, 0xA);
+    add(1, underscore, {5}, 0xF, 0xF);
+    high[1][2] |= dotPlusMinus;
+    for (char c : {'.', '+', '-'}) low[1][c & 0xF] |= dotPlusMinus;
+    std::string distinct;
+    for (char c : leadEnds)
+      if (distinct.find(c) == std::string::npos) distinct += c;
+    for (std::size_t index = 0; index < distinct.size(); ++index) {
+      const auto c = static_cast<unsigned char>(distinct[index]);
+      if (c >= 0x80) continue;  // never the case: the leads are ASCII
+      const int table = index < 3 ? 1 : 0;
+      const auto bit = index < 3 ? static_cast<std::uint8_t>(0x20 << index) : leadEndOther;
+      (table ? leadEndsBefore : leadEndsHere) |= bit;
+      add(table, bit, {c >> 4}, c & 0xF, c & 0xF);
+    }
+  }
+  std::uint8_t before(unsigned char c) const { return c < 0x80 ? low[1][c & 0xF] & high[1][c >> 4] : 0; }
+};
+
+// The blocks of triggersOf thirty-two places at a time, where the processor has AVX2: each byte's
+// classes are looked up once (by its halves), the places' bytes before them are the same classes
+// moved by one place, and the characters the steps need are found in the same reading. From `at`
+// (at least 1: the byte before each block is read); gives where it stopped.
 __attribute__((target("avx2"))) std::size_t wideBlocks(const unsigned char* bytes, std::size_t size, std::size_t at,
                                                       const char (&leadEnds)[4], std::size_t& firstLeadEnd,
                                                       Triggers& found) {
-#define TANDRY_IN_RANGE(x, lowest, highest)                                               \
-  _mm256_and_si256(_mm256_cmpgt_epi8(x, _mm256_set1_epi8(static_cast<char>((lowest)-1))), \
-                   _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>((highest) + 1)), x))
-#define TANDRY_EQUAL(x, c) _mm256_cmpeq_epi8(x, _mm256_set1_epi8(c))
-  const __m256i none = _mm256_setzero_si256();
-  __m256i equalsSeen = none, quoteSeen = none, atSeen = none, digitSeen = none, highSeen = none;
+  static const ByteClasses classes(leadEnds);
+// (Macros, not lambdas: a lambda would not share the function's AVX2 target.)
+#define TANDRY_TABLE(entries) _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(entries)))
+#define TANDRY_BITS(bits) _mm256_set1_epi8(static_cast<char>(bits))
+// The places whose classes, masked, are none.
+#define TANDRY_WITHOUT(classesOf, mask) \
+  static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(classesOf, mask), none)))
+  const __m256i lowHere = TANDRY_TABLE(classes.low[0]), highHere = TANDRY_TABLE(classes.high[0]);
+  const __m256i lowBefore = TANDRY_TABLE(classes.low[1]), highBefore = TANDRY_TABLE(classes.high[1]);
+  const __m256i half = _mm256_set1_epi8(0x0F), none = _mm256_setzero_si256();
+  const __m256i capital = TANDRY_BITS(ByteClasses::capitalLow | ByteClasses::capitalHigh);
+  const __m256i phoneFirst = TANDRY_BITS(ByteClasses::digit | ByteClasses::phonePunctuation);
+  const __m256i refusing = TANDRY_BITS(ByteClasses::refusing);
+  const __m256i leadHere = TANDRY_BITS(classes.leadEndsHere), leadBefore = TANDRY_BITS(classes.leadEndsBefore);
+  __m256i seen = none, highSeen = none;
+  // The second classes of the block before; only its last place is read, the byte before `at`.
+  __m256i previous = _mm256_set1_epi8(static_cast<char>(classes.before(bytes[at - 1])));
   for (; at + 32 <= size; at += 32) {
     const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
-    const __m256i digits = TANDRY_IN_RANGE(here, '0', '9');
-    equalsSeen = _mm256_or_si256(equalsSeen, TANDRY_EQUAL(here, '='));
-    quoteSeen = _mm256_or_si256(quoteSeen, TANDRY_EQUAL(here, '"'));
-    atSeen = _mm256_or_si256(atSeen, TANDRY_EQUAL(here, '@'));
-    digitSeen = _mm256_or_si256(digitSeen, digits);
+    const __m256i low = _mm256_and_si256(here, half);
+    const __m256i high = _mm256_and_si256(_mm256_srli_epi16(here, 4), half);
+    const __m256i own = _mm256_and_si256(_mm256_shuffle_epi8(lowHere, low), _mm256_shuffle_epi8(highHere, high));
+    const __m256i asBefore =
+        _mm256_and_si256(_mm256_shuffle_epi8(lowBefore, low), _mm256_shuffle_epi8(highBefore, high));
+    seen = _mm256_or_si256(seen, own);
     highSeen = _mm256_or_si256(highSeen, here);
-    if (firstLeadEnd == std::string_view::npos) {
-      const __m256i ending = _mm256_or_si256(_mm256_or_si256(TANDRY_EQUAL(here, leadEnds[0]), TANDRY_EQUAL(here, leadEnds[1])),
-                                             _mm256_or_si256(TANDRY_EQUAL(here, leadEnds[2]), TANDRY_EQUAL(here, leadEnds[3])));
-      if (const auto places = static_cast<std::uint32_t>(_mm256_movemask_epi8(ending)))
+    if (firstLeadEnd == std::string_view::npos)
+      if (const auto places = ~(TANDRY_WITHOUT(own, leadHere) & TANDRY_WITHOUT(asBefore, leadBefore)))
         firstLeadEnd = at + static_cast<std::size_t>(std::countr_zero(places));
-    }
-    for (auto capitals = static_cast<std::uint32_t>(_mm256_movemask_epi8(TANDRY_IN_RANGE(here, 'A', 'Z'))); capitals;
-         capitals &= capitals - 1) {
+    for (auto capitals = ~TANDRY_WITHOUT(own, capital); capitals; capitals &= capitals - 1) {
       const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(capitals));
       if (accountStartsAt(bytes, size, place)) keepStart(found.accountStarts, place);
     }
-    const __m256i prior = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at - 1));
-    const __m256i refused = _mm256_or_si256(
-        _mm256_or_si256(TANDRY_IN_RANGE(prior, '0', '9'), TANDRY_IN_RANGE(_mm256_or_si256(prior, _mm256_set1_epi8(0x20)), 'a', 'z')),
-        _mm256_or_si256(_mm256_or_si256(TANDRY_EQUAL(prior, '_'), TANDRY_EQUAL(prior, '.')),
-                        _mm256_or_si256(TANDRY_EQUAL(prior, '+'), TANDRY_EQUAL(prior, '-'))));
-    const auto allowed = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(refused));
+    // Each place's byte before: this block's classes one place on, the first from the block before.
+    const __m256i prior = _mm256_alignr_epi8(asBefore, _mm256_permute2x128_si256(previous, asBefore, 0x21), 15);
+    previous = asBefore;
+    const auto allowed = TANDRY_WITHOUT(prior, refusing);
     if (!allowed) continue;
-    const __m256i first = _mm256_or_si256(
-        _mm256_or_si256(digits, _mm256_cmpgt_epi8(none, here)),
-        _mm256_or_si256(TANDRY_EQUAL(here, '+'), _mm256_or_si256(TANDRY_EQUAL(here, '%'), TANDRY_EQUAL(here, '('))));
-    for (auto places = static_cast<std::uint32_t>(_mm256_movemask_epi8(first)) & allowed; places; places &= places - 1)
+    const auto first = ~TANDRY_WITHOUT(own, phoneFirst) | static_cast<std::uint32_t>(_mm256_movemask_epi8(here));
+    for (auto places = first & allowed; places; places &= places - 1)
       keepStart(found.phoneStarts, at + static_cast<std::size_t>(std::countr_zero(places)));
   }
-#undef TANDRY_IN_RANGE
-#undef TANDRY_EQUAL
-  found.equals |= !_mm256_testz_si256(equalsSeen, equalsSeen);
-  found.quote |= !_mm256_testz_si256(quoteSeen, quoteSeen);
-  found.at |= !_mm256_testz_si256(atSeen, atSeen);
-  found.asciiDigit |= !_mm256_testz_si256(digitSeen, digitSeen);
+#define TANDRY_SEEN(bit) !_mm256_testz_si256(seen, TANDRY_BITS(bit))
+  found.equals |= TANDRY_SEEN(ByteClasses::equals);
+  found.quote |= TANDRY_SEEN(ByteClasses::quote);
+  found.at |= TANDRY_SEEN(ByteClasses::at);
+  found.asciiDigit |= TANDRY_SEEN(ByteClasses::digit);
+#undef TANDRY_SEEN
+#undef TANDRY_WITHOUT
+#undef TANDRY_BITS
+#undef TANDRY_TABLE
   // A byte beyond ASCII has its sign bit set.
   found.nonASCII |= _mm256_movemask_epi8(highSeen) != 0;
   return at;

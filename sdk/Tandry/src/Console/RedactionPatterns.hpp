@@ -45,6 +45,8 @@ Triggers triggersOf(std::string_view text, bool wide = true);
 
 // The text chain (as redactedText) over a text triggersOf has read, without reading it again.
 std::string redactedTextAsRead(std::string_view text, Triggers found);
+// The same, or none when the chain left the text as it is.
+std::optional<std::string> redactedTextAsReadIfChanged(std::string_view text, Triggers found);
 
 // Every non-overlapping match over UTF-8 text; `starts`, when given, are the text's places of the
 // pattern from `triggersOf`.
@@ -99,6 +101,8 @@ class Redacting {
   void secrets();
   void personal();
   std::string result() && { return held_ ? std::move(*held_) : std::string(given_); }
+  // The changed text, or none when no step changed it.
+  std::optional<std::string> changed() && { return std::move(held_); }
 
  private:
   // What the given text holds, read at the first asking; none once a step has changed the text.

@@ -104,15 +104,7 @@ struct TDDebugSession::Transfer {
       transfer->tlsRead = true;
       std::tie(transfer->tlsVersion, transfer->tlsCipher) = ConsoleCurlCapture::tlsOf(transfer->easy);
     }
-    if (line.starts_with("HTTP/")) {
-      transfer->fields.clear();
-    } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-      auto value = line.substr(colon + 1);
-      while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-      while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
-        value.remove_suffix(1);
-      transfer->fields.emplace_back(std::string(line.substr(0, colon)), std::string(value));
-    }
+    ConsoleCurlCapture::takeHeaderLine(line, transfer->fields);
     return size * count;
   }
 

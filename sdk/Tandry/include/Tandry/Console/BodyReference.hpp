@@ -3,6 +3,7 @@
 #include "Tandry/Console/ConsoleStorageLimits.hpp"
 #include "Tandry/Console/TDBodyRef.hpp"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -23,6 +24,8 @@ struct ConsoleBlob {
 struct StoredBody {
   TDBodyRef reference;
   std::optional<ConsoleBlob> blob;
+  // Gets the blob's bytes back once they are written (or not kept), for their buffer to be used again.
+  std::function<void(std::string)> spent;
 };
 
 // How a body is kept: none for no body; empty bytes as `TDBodyRef::empty()`; bodies cut to

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Tandry {
@@ -59,6 +60,9 @@ class ConsoleCurlCapture {
   // A handle performed by a multi handle ends with its done message; other messages are ignored.
   void finished(const CURLMsg& message);
 
+  // One header line curl handed over, taken into an answer's fields: a status line begins a new
+  // answer (after a redirect or "100 Continue"), a field line adds its name and trimmed value.
+  static void takeHeaderLine(std::string_view line, std::vector<std::pair<std::string, std::string>>& fields);
   // The TLS version and cipher suite of the handle's connection, while the handle holds it.
   static std::pair<std::optional<std::string>, std::optional<std::string>> tlsOf(CURL* handle);
   // The metrics of a finished handle; `start` is when the transfer began.

@@ -26,7 +26,8 @@ class ConsoleDiskStore {
   // Gives the records back once they are written, for the caller to free where it runs.
   virtual Runtime::Task<std::vector<ConsoleStoredRecord>> append(std::vector<ConsoleStoredRecord> records,
                                                                  UUID session) = 0;
-  virtual Runtime::Task<void> writeBlob(std::string key, std::string bytes) = 0;
+  // Gives the bytes back once they are written, as `append` gives its records.
+  virtual Runtime::Task<std::string> writeBlob(std::string key, std::string bytes) = 0;
   // True when the store held another owner's data and must be wiped.
   virtual Runtime::Task<bool> claim(std::string userId) = 0;
   virtual Runtime::Task<void> clearAll() = 0;
@@ -45,6 +46,8 @@ class ConsoleDiskQueue final : public ConsoleSink, public std::enable_shared_fro
   struct Blob {
     std::string key;
     std::string bytes;
+    // Gets the bytes back once they are written, for their buffer to be used again.
+    std::function<void(std::string)> spent;
   };
   // The action runs (on the drain task) only when the claim wiped another owner's data.
   struct Owner {

@@ -31,8 +31,10 @@ class ConsoleExchangeAdapter final : public NetworkExchangeSink,
     std::function<long long()> currentEpoch;
     // Publishes the event when recording is on and the epoch is still current.
     std::function<void(const ConsoleEvent&, long long epoch)> deliver;
-    // Queues the blob when the epoch is still current.
-    std::function<void(std::string key, std::string bytes, long long epoch)> writeBlob;
+    // Queues the blob when the epoch is still current; `spent`, when given, gets the bytes back once
+    // they are written or dropped.
+    std::function<void(std::string key, std::string bytes, long long epoch, std::function<void(std::string)> spent)>
+        writeBlob;
     // Runs the building of records (redaction, body capture) in the order given, off the sender's
     // thread; empty: at once, on the sender's thread.
     std::function<void(std::function<void()>)> defer;
@@ -88,7 +90,8 @@ class ConsoleExchangeAdapter final : public NetworkExchangeSink,
                                    const std::map<std::string, std::string>& headers, bool checkEncoding,
                                    long long epoch) const;
   // `capture` in two steps: the costly part begun now, off the caller's thread. `giveBack` gets
-  // the body's bytes once they are no longer needed (when their redacted copy is made).
+  // the body's bytes once they are no longer needed: when their redacted copy is made, or, when
+  // redaction leaves a blob's bytes as they are, once the blob (those very bytes) is written.
   PendingBody beginCapture(std::optional<std::string> body, const std::map<std::string, std::string>& headers,
                            bool checkEncoding, std::function<void(std::string)> giveBack = {}) const;
   // The reference `capture` answers, under the epoch; waits for the work `beginCapture` began.

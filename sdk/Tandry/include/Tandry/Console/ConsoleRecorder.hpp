@@ -116,7 +116,7 @@ class ConsoleRecorder : public std::enable_shared_from_this<ConsoleRecorder> {
   // With the owner lock held: `cleared` to every sink.
   void deliverCleared();
   void deliver(const ConsoleEvent& event, long long epoch);
-  void queueBlob(std::string key, std::string bytes, long long epoch);
+  void queueBlob(std::string key, std::string bytes, long long epoch, std::function<void(std::string)> spent);
 
   std::string root_;
   std::optional<std::string> projectHost_;

@@ -61,7 +61,7 @@ class ConsoleStorage final : public ConsoleDiskStore {
   Runtime::Task<std::vector<ConsoleStoredRecord>> append(std::vector<ConsoleStoredRecord> records,
                                                          UUID session) override;
   // A body under its key, once.
-  Runtime::Task<void> writeBlob(std::string key, std::string bytes) override;
+  Runtime::Task<std::string> writeBlob(std::string key, std::string bytes) override;
   // Records the owner's digest; true when what the store holds belonged to another owner (or an
   // unreadable one) and must be wiped. Waits while the owner file cannot be read.
   Runtime::Task<bool> claim(std::string owner) override;

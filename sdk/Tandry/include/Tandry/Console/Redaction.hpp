@@ -49,6 +49,9 @@ std::optional<TDNetworkMetrics> redactedMetrics(std::optional<TDNetworkMetrics> 
 // A request or response body: JSON (up to 1,000,000 bytes) walked and written again compact with
 // sorted keys, else UTF-8 text through the text rules, else bytes with secrets masked in place.
 std::string redactedBody(std::string_view bytes);
+// The same, or none when the rules leave the bytes as they are (a JSON body always comes back
+// written again), so a caller holding the bytes may keep them without a copy.
+std::optional<std::string> redactedBodyIfChanged(std::string_view bytes);
 // The same without the size limit (a realtime frame's JSON).
 std::string redactedJSON(std::string_view bytes);
 // The same, first handing the document to `read` when the bytes parse as JSON (a realtime frame's
