@@ -1125,16 +1125,26 @@ TEST_F(CurlCapture, AnswersInTurnKeepTheirOwnBytes) {
   EXPECT_EQ(held[2]->find('y'), std::string::npos);
 }
 
+// One answer at "/<letter>" for each letter, its body the letter and `after` repeated to `total`
+// bytes, with its length, and the content type when one is given.
+nlohmann::json answersByLetter(const std::string& letters, const std::string& after, int total,
+                               const std::string& type = "") {
+  nlohmann::json answers = nlohmann::json::array();
+  for (char letter : letters) {
+    nlohmann::json answer = {{"status", 200}, {"method", "GET"}, {"path", std::string("/") + letter},
+                             {"generate", {{"line", letter + after}, {"total", total}, {"length", true}}}};
+    if (!type.empty()) answer["headers"] = {{"Content-Type", type}};
+    answers.push_back(std::move(answer));
+  }
+  return answers;
+}
+
 // Answers one after another without waiting for their records: their bodies are prepared beside
 // one another while the next transfers run, yet the records come in the transfers' order, each
 // with its own bytes (a buffer given back is used again only once its bytes are copied).
 TEST_F(CurlCapture, AnswersBackToBackKeepTheirOrderAndTheirOwnBytes) {
   const std::string letters = "abcdefgh";
-  nlohmann::json answers = nlohmann::json::array();
-  for (char letter : letters)
-    answers.push_back({{"status", 200}, {"method", "GET"}, {"path", std::string("/") + letter},
-                       {"generate", {{"line", std::string(1, letter)}, {"total", 20000}, {"length", true}}}});
-  backend.answer(answers);
+  backend.answer(answersByLetter(letters, "", 20000));
   auto capture = debug->curlCapture("app");
   fetchInTurn(*capture, backend.base(), backend.caFile(), letters);
   auto records = completed();
@@ -1151,12 +1161,7 @@ TEST_F(CurlCapture, AnswersBackToBackKeepTheirOrderAndTheirOwnBytes) {
 // blob holds its own answer's bytes.
 TEST_F(CurlCapture, BlobsOfAnswersBackToBackHoldTheirOwnBytes) {
   const std::string letters = "abcdefg";
-  nlohmann::json answers = nlohmann::json::array();
-  for (char letter : letters)
-    answers.push_back({{"status", 200}, {"method", "GET"}, {"path", std::string("/") + letter},
-                       {"headers", {{"Content-Type", "application/octet-stream"}}},
-                       {"generate", {{"line", letter + std::string("0123456789")}, {"total", 300000}, {"length", true}}}});
-  backend.answer(answers);
+  backend.answer(answersByLetter(letters, "0123456789", 300000, "application/octet-stream"));
   auto capture = debug->curlCapture("app");
   fetchInTurn(*capture, backend.base(), backend.caFile(), letters);
   auto records = completed();
