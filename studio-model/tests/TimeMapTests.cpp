@@ -35,8 +35,12 @@ TEST(TimeMap, WorkedExampleRawToEdited) {
                                                    {0, 0, false},
                                                    {-5, -5, false}}) {
     EXPECT_EQ(worked.edited(raw), edited) << raw;
+    EXPECT_EQ(TimeMap::edited(worked.cuts(), raw), edited) << "walked " << raw;
     EXPECT_EQ(worked.isCut(raw), cut) << raw;
   }
+  // The walk leaves to a map the lists a map is not built from: out of order, touching, empty cuts.
+  for (const auto& cuts : std::vector<std::vector<Cut>>{{{300, 350}, {100, 200}}, {{100, 200}, {200, 250}}, {{100, 100}}})
+    EXPECT_EQ(TimeMap::edited(cuts, 400), std::nullopt);
   EXPECT_EQ(worked.joinFrames(), (std::vector<std::int64_t>{100, 200}));
   EXPECT_EQ(worked.removedFrames(), 150);
   EXPECT_EQ(worked.cuts(), (std::vector<Cut>{{100, 200}, {300, 350}}));

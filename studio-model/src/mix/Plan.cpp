@@ -66,37 +66,16 @@ ClipReach reach(const Clip& clip, const Resolver& resolve) {
   return {start, clip.sourceLength};
 }
 
-// The takes' end on the edited time line when the cuts are in order and apart, as a checked
-// episode's are: the edited line then keeps the raw order, so the latest raw end of a take is
-// the latest edited one, found in one walk over the cuts without a map. Nothing for cuts in any
-// other order, which the map judges.
-std::optional<std::int64_t> takesEndInOrder(const Episode& episode) {
-  if (episode.takes.empty()) return 0;
-  std::int64_t raw = std::numeric_limits<std::int64_t>::min();
-  for (const Take& take : episode.takes) raw = std::max(raw, take.start + take.to);
-  std::optional<std::int64_t> edited;
-  std::int64_t removed = 0;
-  std::int64_t previousEnd = std::numeric_limits<std::int64_t>::min();
-  for (const Cut& cut : episode.cuts) {
-    if (cut.start >= cut.end || cut.start <= previousEnd) return std::nullopt;
-    previousEnd = cut.end;
-    if (edited) continue;
-    if (cut.start > raw)
-      edited = raw - removed;
-    else if (raw < cut.end)
-      edited = cut.start - removed;
-    else
-      removed += cut.end - cut.start;
-  }
-  return std::max<std::int64_t>(0, edited.value_or(raw - removed));
-}
-
 }  // namespace
 
 std::int64_t Episode::playLength() const {
-  // Without clips only the takes' end counts, which needs no anchors resolved.
+  // Without clips only the takes' end counts, which needs no anchors resolved; the edited time
+  // line keeps the raw order, so that is the latest raw end mapped, without a map where it can be.
   if (clips.empty()) {
-    if (auto end = takesEndInOrder(*this)) return *end;
+    if (takes.empty()) return 0;
+    std::int64_t raw = std::numeric_limits<std::int64_t>::min();
+    for (const Take& take : takes) raw = std::max(raw, take.start + take.to);
+    if (auto end = TimeMap::edited(cuts, raw)) return std::max<std::int64_t>(0, *end);
     return Resolver::end(TimeMap(cuts), *this);
   }
   Resolver resolve(*this);

@@ -36,6 +36,24 @@ std::int64_t TimeMap::edited(std::int64_t raw) const {
   return raw - removed_[k];
 }
 
+std::optional<std::int64_t> TimeMap::edited(std::span<const Cut> cuts, std::int64_t raw) {
+  std::optional<std::int64_t> edited;
+  std::int64_t removed = 0;
+  std::int64_t previousEnd = std::numeric_limits<std::int64_t>::min();
+  for (const Cut& cut : cuts) {
+    if (cut.start >= cut.end || cut.start <= previousEnd) return std::nullopt;
+    previousEnd = cut.end;
+    if (edited) continue;  // the rest are walked only to tell that they are in order
+    if (cut.start > raw)
+      edited = raw - removed;
+    else if (raw < cut.end)
+      edited = cut.start - removed;
+    else
+      removed += cut.end - cut.start;
+  }
+  return edited.value_or(raw - removed);
+}
+
 std::int64_t TimeMap::raw(std::int64_t edited) const {
   auto k = std::size_t(std::upper_bound(joins_.begin(), joins_.end(), edited) - joins_.begin());
   std::int64_t result = 0;

@@ -295,33 +295,24 @@ std::string redactedQuotedValues(std::string_view text) {
 namespace {
 
 // The query pass, the quoted-value pass, secrets, then personal data.
-void throughTextChainSteps(Redaction::Redacting& redacting) {
+void throughTextChain(Redaction::Redacting& redacting) {
   redacting.apply(redactedQueryIfAny, &Redaction::Triggers::equals);
   redacting.apply(redactedQuotedValuesIfAny, &Redaction::Triggers::quote);
   redacting.secrets();
   redacting.personal();
 }
 
-std::string throughTextChain(Redaction::Redacting& redacting) {
-  throughTextChainSteps(redacting);
-  return std::move(redacting).result();
-}
-
 }  // namespace
 
 std::string redactedText(std::string_view text) {
   Redaction::Redacting redacting(text);
-  return throughTextChain(redacting);
-}
-
-std::string Redaction::redactedTextAsRead(std::string_view text, Triggers found) {
-  Redacting redacting(text, std::move(found));
-  return throughTextChain(redacting);
+  throughTextChain(redacting);
+  return std::move(redacting).result();
 }
 
 std::optional<std::string> Redaction::redactedTextAsReadIfChanged(std::string_view text, Triggers found) {
   Redacting redacting(text, std::move(found));
-  throughTextChainSteps(redacting);
+  throughTextChain(redacting);
   return std::move(redacting).changed();
 }
 

@@ -43,9 +43,8 @@ struct Triggers {
 // compare the two readings).
 Triggers triggersOf(std::string_view text, bool wide = true);
 
-// The text chain (as redactedText) over a text triggersOf has read, without reading it again.
-std::string redactedTextAsRead(std::string_view text, Triggers found);
-// The same, or none when the chain left the text as it is.
+// The text chain (as redactedText) over a text triggersOf has read, without reading it again, or
+// none when the chain left the text as it is.
 std::optional<std::string> redactedTextAsReadIfChanged(std::string_view text, Triggers found);
 
 // Every non-overlapping match over UTF-8 text; `starts`, when given, are the text's places of the

@@ -33,6 +33,9 @@ class TimeMap {
   std::int64_t removedFrames() const { return removed_.back(); }
 
   std::int64_t edited(std::int64_t raw) const;
+  // The same over `cuts` without building a map, in one walk over them; none when they are not
+  // sorted, non-empty and apart, which only a map built from them answers.
+  static std::optional<std::int64_t> edited(std::span<const Cut> cuts, std::int64_t raw);
   // An edited frame on a join maps to the end of that cut, never into it.
   std::int64_t raw(std::int64_t edited) const;
   bool isCut(std::int64_t raw) const;
