@@ -35,9 +35,13 @@ ColumnLayout {
             onClicked: latest.showAll()
         }
     }
-    RowLayout {
+    // Each card a share of the row, placed by a Row (which leaves hidden cards out) with widths of
+    // its own: a layout's shares went stale as cards were hidden and shown again with the width.
+    Row {
+        id: cardRow
         Layout.fillWidth: true
         spacing: 14
+        readonly property real share: (width - spacing * (latest.fits - 1)) / latest.fits
         Repeater {
             model: latest.cards
             delegate: EpisodeCard {
@@ -45,20 +49,9 @@ ColumnLayout {
                 required property int index
                 // Hidden, not remade, as the width changes.
                 visible: index < latest.fits
-                Layout.fillWidth: true
-                Layout.preferredWidth: 1
-                Layout.minimumWidth: 0
+                width: cardRow.share
                 row: modelData
                 onOpen: latest.open(index)
-            }
-        }
-        // Placeholders keep each card its share of the row.
-        Repeater {
-            model: Math.max(0, latest.fits - latest.cards.length)
-            delegate: Item {
-                Layout.fillWidth: true
-                Layout.preferredWidth: 1
-                Layout.preferredHeight: 1
             }
         }
     }
