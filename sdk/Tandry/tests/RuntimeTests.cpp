@@ -3,6 +3,7 @@
 #include "Tandry/Runtime/RunOn.hpp"
 #include "Tandry/Runtime/ScaledClock.hpp"
 #include "Tandry/Runtime/SeededRandom.hpp"
+#include "Tandry/Runtime/SystemLibrary.hpp"
 #include "Tandry/Call/TandryError.hpp"
 
 #include <boost/asio/as_tuple.hpp>
@@ -13,8 +14,10 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_future.hpp>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <future>
 #include <regex>
 #include <thread>
@@ -142,10 +145,7 @@ TEST(AsyncStream, KeepingTheNewestDropsOlderUnreadElementsAndKeepsTheEnd) {
     std::vector<int> read;
   };
   const std::vector<Case> cases{
-      {1, {1, 2, 3}, {3}},
-      {2, {1, 2, 3, 4}, {3, 4}},
-      {1, {7}, {7}},
-      {0, {1, 2}, {2}},  // a count below one keeps one
+      {1, {1, 2, 3}, {3}}, {2, {1, 2, 3, 4}, {3, 4}}, {1, {7}, {7}}, {0, {1, 2}, {2}},  // a count below one keeps one
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keep);
@@ -260,10 +260,12 @@ TEST(RunOn, WorkRunsOnItsStrandAndItsResultOrFailureComesBackWhereTheCallerRuns)
     resumedOn = std::this_thread::get_id();
     EXPECT_EQ(made.n, 7);
     co_await runOn(worker.strand, []() -> Task<void> { co_return; });
-    EXPECT_THROW(co_await runOn(worker.strand, []() -> Task<int> {
-      throw std::runtime_error("refused");
-      co_return 0;
-    }), std::runtime_error);
+    EXPECT_THROW(co_await runOn(worker.strand,
+                                []() -> Task<int> {
+                                  throw std::runtime_error("refused");
+                                  co_return 0;
+                                }),
+                 std::runtime_error);
   });
   EXPECT_EQ(workThread, worker.thread.get_id());
   EXPECT_EQ(resumedOn, callerThread);
@@ -365,4 +367,52 @@ TEST(RandomSource, UuidsAreVersionFourAndSeededSourcesRepeat) {
   double unit = one.unit();
   EXPECT_GE(unit, 0.0);
   EXPECT_LT(unit, 1.0);
+}
+
+namespace {
+
+// clang-format off
+#define TANDRY_LIBC_FUNCTIONS(X) X(strlen) X(getpid)
+#define TANDRY_LIBC_AND_MISSING_FUNCTIONS(X) X(strlen) X(tandry_no_such_function)
+// clang-format on
+
+extern "C" int tandry_no_such_function();
+
+struct LibcFunctions {
+  TANDRY_LIBC_FUNCTIONS(TANDRY_FUNCTION_SLOT)
+};
+struct LibcAndMissing {
+  TANDRY_LIBC_AND_MISSING_FUNCTIONS(TANDRY_FUNCTION_SLOT)
+};
+
+}  // namespace
+
+TEST(SystemLibrary, ATableIsBoundWholeOrNotAtAll) {
+  std::string why;
+  const LibcFunctions* libc = boundOnce<LibcFunctions>(
+      "libc.so.6",
+      [](SystemLibrary& library, LibcFunctions& table) { return true TANDRY_LIBC_FUNCTIONS(TANDRY_FUNCTION_BIND); },
+      &why);
+  ASSERT_NE(libc, nullptr);
+  EXPECT_EQ(libc->strlen("four"), 4u);
+  EXPECT_EQ(libc->getpid(), ::getpid());
+  EXPECT_EQ(why, "");
+
+  // One function missing: the table is not used, and the failure names the function.
+  const LibcAndMissing* partial = boundOnce<LibcAndMissing>(
+      "libc.so.6",
+      [](SystemLibrary& library, LibcAndMissing& table) {
+        return true TANDRY_LIBC_AND_MISSING_FUNCTIONS(TANDRY_FUNCTION_BIND);
+      },
+      &why);
+  EXPECT_EQ(partial, nullptr);
+  EXPECT_NE(why.find("tandry_no_such_function"), std::string::npos) << why;
+
+  // A library that is not there: nothing is bound, and the failure names the library.
+  SystemLibrary absent("libtandry-absent.so.9");
+  EXPECT_FALSE(absent.isOpen());
+  EXPECT_NE(absent.failure().find("libtandry-absent.so.9"), std::string::npos) << absent.failure();
+  int (*slot)() = nullptr;
+  EXPECT_FALSE(absent.bind(slot, "getpid"));
+  EXPECT_EQ(slot, nullptr);
 }

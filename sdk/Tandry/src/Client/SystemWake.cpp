@@ -1,8 +1,9 @@
 #include "Tandry/Client/SystemWake.hpp"
 
-#include <gio/gio.h>
-
 #include "Tandry/Runtime/Locked.hpp"
+#include "Tandry/Runtime/SystemLibrary.hpp"
+
+#include <gio/gio.h>
 
 #include <atomic>
 #include <optional>
@@ -12,6 +13,34 @@
 namespace Tandry {
 
 namespace {
+
+// The functions of GIO (and of GLib beneath it) that the watch calls, looked up when a watch first
+// starts (see `Runtime::SystemLibrary`).
+// clang-format off
+#define TANDRY_GIO_FUNCTIONS(X) \
+  X(g_bus_get_sync) X(g_dbus_connection_flush_sync) X(g_dbus_connection_signal_subscribe) \
+  X(g_dbus_connection_signal_unsubscribe) X(g_error_free) X(g_main_context_invoke) X(g_main_context_new) \
+  X(g_main_context_pop_thread_default) X(g_main_context_push_thread_default) X(g_main_context_unref) \
+  X(g_main_loop_new) X(g_main_loop_quit) X(g_main_loop_run) X(g_main_loop_unref) X(g_object_unref) \
+  X(g_variant_get) X(g_variant_is_of_type)
+// clang-format on
+
+struct GioFunctions {
+  TANDRY_GIO_FUNCTIONS(TANDRY_FUNCTION_SLOT)
+};
+
+// The functions, or nullptr when GIO cannot be loaded.
+const GioFunctions* gioFunctions() {
+  return Runtime::boundOnce<GioFunctions>(
+      "libgio-2.0.so.0",
+      [](Runtime::SystemLibrary& library, GioFunctions& table) {
+        return true TANDRY_GIO_FUNCTIONS(TANDRY_FUNCTION_BIND);
+      },
+      nullptr);
+}
+
+// Only reached by a watch that started, which needs the functions.
+const GioFunctions& calls() { return *gioFunctions(); }
 
 std::atomic<bool> application{false};
 // NetworkManager's NM_STATE_CONNECTED_GLOBAL.
@@ -32,18 +61,18 @@ struct SystemWake::Running {
   static void onSleep(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
                       gpointer self) {
     auto* running = static_cast<Running*>(self);
-    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(b)"))) return;
+    if (!calls().g_variant_is_of_type(parameters, reinterpret_cast<const GVariantType*>("(b)"))) return;
     gboolean sleeping = FALSE;
-    g_variant_get(parameters, "(b)", &sleeping);
+    calls().g_variant_get(parameters, "(b)", &sleeping);
     if (running->handlers.awake) running->handlers.awake(!sleeping);
   }
 
   static void onNetwork(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
                         gpointer self) {
     auto* running = static_cast<Running*>(self);
-    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(u)"))) return;
+    if (!calls().g_variant_is_of_type(parameters, reinterpret_cast<const GVariantType*>("(u)"))) return;
     guint32 state = 0;
-    g_variant_get(parameters, "(u)", &state);
+    calls().g_variant_get(parameters, "(u)", &state);
     bool back = state >= connectedGlobal && running->networkState < connectedGlobal;
     running->networkState = state;
     if (running->handlers.networkState) running->handlers.networkState(state);
@@ -51,37 +80,38 @@ struct SystemWake::Running {
   }
 
   void run(std::promise<void>& started) {
-    g_main_context_push_thread_default(context);
+    calls().g_main_context_push_thread_default(context);
     GError* error = nullptr;
-    bus = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, &error);
-    if (error) g_error_free(error);
+    bus = calls().g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, &error);
+    if (error) calls().g_error_free(error);
     if (bus) {
-      sleepWatch = g_dbus_connection_signal_subscribe(bus, "org.freedesktop.login1", "org.freedesktop.login1.Manager",
-                                                      "PrepareForSleep", "/org/freedesktop/login1", nullptr,
-                                                      G_DBUS_SIGNAL_FLAGS_NONE, onSleep, this, nullptr);
-      networkWatch = g_dbus_connection_signal_subscribe(bus, "org.freedesktop.NetworkManager",
-                                                        "org.freedesktop.NetworkManager", "StateChanged",
-                                                        "/org/freedesktop/NetworkManager", nullptr,
-                                                        G_DBUS_SIGNAL_FLAGS_NONE, onNetwork, this, nullptr);
+      sleepWatch = calls().g_dbus_connection_signal_subscribe(
+          bus, "org.freedesktop.login1", "org.freedesktop.login1.Manager", "PrepareForSleep", "/org/freedesktop/login1",
+          nullptr, G_DBUS_SIGNAL_FLAGS_NONE, onSleep, this, nullptr);
+      networkWatch = calls().g_dbus_connection_signal_subscribe(
+          bus, "org.freedesktop.NetworkManager", "org.freedesktop.NetworkManager", "StateChanged",
+          "/org/freedesktop/NetworkManager", nullptr, G_DBUS_SIGNAL_FLAGS_NONE, onNetwork, this, nullptr);
       // The subscriptions reach the bus before the watch counts as started.
-      g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+      calls().g_dbus_connection_flush_sync(bus, nullptr, nullptr);
     }
     started.set_value();
-    g_main_loop_run(loop);
+    calls().g_main_loop_run(loop);
     if (bus) {
-      g_dbus_connection_signal_unsubscribe(bus, sleepWatch);
-      g_dbus_connection_signal_unsubscribe(bus, networkWatch);
-      g_object_unref(bus);
+      calls().g_dbus_connection_signal_unsubscribe(bus, sleepWatch);
+      calls().g_dbus_connection_signal_unsubscribe(bus, networkWatch);
+      calls().g_object_unref(bus);
     }
-    g_main_context_pop_thread_default(context);
+    calls().g_main_context_pop_thread_default(context);
   }
 };
 
 std::shared_ptr<SystemWake> SystemWake::start(Handlers handlers) {
+  // Without GIO there is no bus to hear: a watch that never reports.
+  if (!gioFunctions()) return std::shared_ptr<SystemWake>(new SystemWake(nullptr));
   auto running = std::make_unique<Running>();
   running->handlers = std::move(handlers);
-  running->context = g_main_context_new();
-  running->loop = g_main_loop_new(running->context, FALSE);
+  running->context = calls().g_main_context_new();
+  running->loop = calls().g_main_loop_new(running->context, FALSE);
   std::promise<void> started;
   auto ready = started.get_future();
   running->thread = std::thread([raw = running.get(), &started] { raw->run(started); });
@@ -92,16 +122,17 @@ std::shared_ptr<SystemWake> SystemWake::start(Handlers handlers) {
 SystemWake::SystemWake(std::unique_ptr<Running> running) : running_(std::move(running)) {}
 
 SystemWake::~SystemWake() {
-  g_main_context_invoke(
+  if (!running_) return;
+  calls().g_main_context_invoke(
       running_->context,
       [](gpointer loop) -> gboolean {
-        g_main_loop_quit(static_cast<GMainLoop*>(loop));
+        calls().g_main_loop_quit(static_cast<GMainLoop*>(loop));
         return G_SOURCE_REMOVE;
       },
       running_->loop);
   if (running_->thread.joinable()) running_->thread.join();
-  g_main_loop_unref(running_->loop);
-  g_main_context_unref(running_->context);
+  calls().g_main_loop_unref(running_->loop);
+  calls().g_main_context_unref(running_->context);
 }
 
 std::function<void()> SystemWake::watchForConsent(std::function<void()> action) {

@@ -2,6 +2,8 @@
 
 #include "Tandry/Secure/SecureItemStatus.hpp"
 
+#include "Tandry/Runtime/SystemLibrary.hpp"
+
 #include <libsecret/secret.h>
 
 #include <fcntl.h>
@@ -13,6 +15,35 @@
 namespace Tandry {
 
 namespace {
+
+// The functions of libsecret (and of GLib beneath it) that the Secret Service store calls, looked
+// up when the store is first opened (see `Runtime::SystemLibrary`).
+// clang-format off
+#define TANDRY_SECRET_FUNCTIONS(X) \
+  X(g_error_free) X(g_free) X(g_hash_table_insert) X(g_hash_table_new_full) X(g_hash_table_unref) \
+  X(g_list_free_full) X(g_object_unref) X(g_str_equal) X(g_str_hash) X(g_strdup) X(g_strndup) \
+  X(secret_collection_for_alias_sync) X(secret_error_get_quark) X(secret_item_get_locked) \
+  X(secret_item_get_secret) X(secret_item_set_attributes_sync) X(secret_item_set_secret_sync) \
+  X(secret_service_clear_sync) X(secret_service_get_sync) X(secret_service_search_sync) \
+  X(secret_service_store_sync) X(secret_value_get) X(secret_value_new) X(secret_value_unref)
+// clang-format on
+
+struct SecretFunctions {
+  TANDRY_SECRET_FUNCTIONS(TANDRY_FUNCTION_SLOT)
+};
+
+// The functions, or nullptr when libsecret cannot be loaded, with why in `failure`.
+const SecretFunctions* secretFunctions(std::string* failure = nullptr) {
+  return Runtime::boundOnce<SecretFunctions>(
+      "libsecret-1.so.0",
+      [](Runtime::SystemLibrary& library, SecretFunctions& table) {
+        return true TANDRY_SECRET_FUNCTIONS(TANDRY_FUNCTION_BIND);
+      },
+      failure);
+}
+
+// Only reached once the store is open, which needs the functions.
+const SecretFunctions& calls() { return *secretFunctions(); }
 
 const SecretSchema* schema() {
   static const SecretSchema held = {"io.tandry.sdk.SecureItem",
@@ -34,7 +65,8 @@ const SecretSchema* schema() {
 }
 
 struct Attributes {
-  GHashTable* table = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free);
+  GHashTable* table =
+      calls().g_hash_table_new_full(calls().g_str_hash, calls().g_str_equal, calls().g_free, calls().g_free);
   Attributes(const SecureItemQuery& query, std::optional<std::string_view> accessible = std::nullopt) {
     set("service", query.service);
     set("account", query.account);
@@ -43,31 +75,31 @@ struct Attributes {
     set("group", query.group.value_or(""));
     if (accessible) set("accessible", *accessible);
   }
-  ~Attributes() { g_hash_table_unref(table); }
+  ~Attributes() { calls().g_hash_table_unref(table); }
   Attributes(const Attributes&) = delete;
   Attributes& operator=(const Attributes&) = delete;
   void set(const char* name, std::string_view value) {
-    g_hash_table_insert(table, g_strdup(name), g_strndup(value.data(), value.size()));
+    calls().g_hash_table_insert(table, calls().g_strdup(name), calls().g_strndup(value.data(), value.size()));
   }
 };
 
 struct Error {
   GError* error = nullptr;
   ~Error() {
-    if (error) g_error_free(error);
+    if (error) calls().g_error_free(error);
   }
   std::string message() const { return error ? error->message : "no answer"; }
 };
 
 std::int32_t statusOf(const GError* error) {
-  if (error && error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED)
+  if (error && error->domain == calls().secret_error_get_quark() && error->code == SECRET_ERROR_IS_LOCKED)
     return SecureItemStatus::interactionNotAllowed;
   return SecureItemStatus::noAccessForItem;
 }
 
 struct Items {
   GList* list = nullptr;
-  ~Items() { g_list_free_full(list, g_object_unref); }
+  ~Items() { calls().g_list_free_full(list, calls().g_object_unref); }
 };
 
 // Adds and updates of one user's processes run one at a time, so that two that add the same
@@ -96,33 +128,36 @@ class ProcessLock {
 struct SecretServiceStore::Connection {
   SecretService* service = nullptr;
   ~Connection() {
-    if (service) g_object_unref(service);
+    if (service) calls().g_object_unref(service);
   }
   // The items of one identity, unlocked when possible.
   std::int32_t search(const SecureItemQuery& query, SecretSearchFlags flags, Items& items) {
     Attributes attributes(query);
     Error error;
-    items.list = secret_service_search_sync(service, schema(), attributes.table,
-                                            SecretSearchFlags(flags | SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK),
-                                            nullptr, &error.error);
+    items.list = calls().secret_service_search_sync(service, schema(), attributes.table,
+                                                    SecretSearchFlags(flags | SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK),
+                                                    nullptr, &error.error);
     if (error.error) return statusOf(error.error);
     for (GList* entry = items.list; entry; entry = entry->next)
-      if (secret_item_get_locked(SECRET_ITEM(entry->data))) return SecureItemStatus::interactionNotAllowed;
+      if (calls().secret_item_get_locked(static_cast<SecretItem*>(entry->data)))
+        return SecureItemStatus::interactionNotAllowed;
     return items.list ? SecureItemStatus::success : SecureItemStatus::notFound;
   }
 };
 
 std::expected<std::shared_ptr<SecretServiceStore>, std::string> SecretServiceStore::open() {
+  std::string missing;
+  if (!secretFunctions(&missing)) return std::unexpected("libsecret is not available: " + missing);
   Error error;
   auto connection = std::make_unique<Connection>();
-  connection->service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error.error);
+  connection->service = calls().secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error.error);
   if (!connection->service) return std::unexpected(error.message());
   // A bus without the service fails only when asked for something: ask once now.
   Attributes probe(SecureItemQuery{"io.tandry.sdk", "", std::nullopt});
   Error searched;
-  GList* found = secret_service_search_sync(connection->service, schema(), probe.table, SECRET_SEARCH_NONE, nullptr,
-                                            &searched.error);
-  g_list_free_full(found, g_object_unref);
+  GList* found = calls().secret_service_search_sync(connection->service, schema(), probe.table, SECRET_SEARCH_NONE,
+                                                    nullptr, &searched.error);
+  calls().g_list_free_full(found, calls().g_object_unref);
   if (searched.error) return std::unexpected(searched.message());
   return std::shared_ptr<SecretServiceStore>(new SecretServiceStore(std::move(connection)));
 }
@@ -136,12 +171,12 @@ SecureItemFetch SecretServiceStore::fetch(const SecureItemQuery& query) {
   Items items;
   auto status = connection_->search(query, SECRET_SEARCH_LOAD_SECRETS, items);
   if (status != SecureItemStatus::success) return {status, std::nullopt};
-  SecretValue* value = secret_item_get_secret(SECRET_ITEM(items.list->data));
+  SecretValue* value = calls().secret_item_get_secret(static_cast<SecretItem*>(items.list->data));
   if (!value) return {SecureItemStatus::interactionNotAllowed, std::nullopt};
   gsize length = 0;
-  const gchar* bytes = secret_value_get(value, &length);
+  const gchar* bytes = calls().secret_value_get(value, &length);
   std::string data(bytes, length);
-  secret_value_unref(value);
+  calls().secret_value_unref(value);
   return {SecureItemStatus::success, std::move(data)};
 }
 
@@ -155,17 +190,18 @@ std::int32_t SecretServiceStore::add(const SecureItemQuery& query, std::string_v
   // Without a default keyring the service would ask the user to make one, and wait on the answer;
   // an add asks no one, so it is refused as needing the user.
   Error missing;
-  SecretCollection* keyring = secret_collection_for_alias_sync(connection_->service, SECRET_COLLECTION_DEFAULT,
-                                                               SECRET_COLLECTION_NONE, nullptr, &missing.error);
+  SecretCollection* keyring = calls().secret_collection_for_alias_sync(connection_->service, SECRET_COLLECTION_DEFAULT,
+                                                                       SECRET_COLLECTION_NONE, nullptr, &missing.error);
   if (!keyring) return missing.error ? statusOf(missing.error) : SecureItemStatus::interactionNotAllowed;
-  g_object_unref(keyring);
+  calls().g_object_unref(keyring);
   Attributes attributes(query, accessible);
   std::string label = query.service + " / " + query.account;
-  SecretValue* value = secret_value_new(data.data(), gssize(data.size()), "application/octet-stream");
+  SecretValue* value = calls().secret_value_new(data.data(), gssize(data.size()), "application/octet-stream");
   Error error;
-  gboolean stored = secret_service_store_sync(connection_->service, schema(), attributes.table,
-                                              SECRET_COLLECTION_DEFAULT, label.c_str(), value, nullptr, &error.error);
-  secret_value_unref(value);
+  gboolean stored =
+      calls().secret_service_store_sync(connection_->service, schema(), attributes.table, SECRET_COLLECTION_DEFAULT,
+                                        label.c_str(), value, nullptr, &error.error);
+  calls().secret_value_unref(value);
   return stored ? SecureItemStatus::success : statusOf(error.error);
 }
 
@@ -178,12 +214,13 @@ std::int32_t SecretServiceStore::update(const SecureItemQuery& query, std::strin
   if (status != SecureItemStatus::success) return status;
   Attributes attributes(query, accessible);
   for (GList* entry = items.list; entry; entry = entry->next) {
-    auto* item = SECRET_ITEM(entry->data);
-    SecretValue* value = secret_value_new(data.data(), gssize(data.size()), "application/octet-stream");
+    auto* item = static_cast<SecretItem*>(entry->data);
+    SecretValue* value = calls().secret_value_new(data.data(), gssize(data.size()), "application/octet-stream");
     Error error;
-    gboolean changed = secret_item_set_secret_sync(item, value, nullptr, &error.error);
-    secret_value_unref(value);
-    if (changed) changed = secret_item_set_attributes_sync(item, schema(), attributes.table, nullptr, &error.error);
+    gboolean changed = calls().secret_item_set_secret_sync(item, value, nullptr, &error.error);
+    calls().secret_value_unref(value);
+    if (changed)
+      changed = calls().secret_item_set_attributes_sync(item, schema(), attributes.table, nullptr, &error.error);
     if (!changed) return statusOf(error.error);
   }
   return SecureItemStatus::success;
@@ -193,7 +230,8 @@ std::int32_t SecretServiceStore::remove(const SecureItemQuery& query) {
   std::lock_guard guard(mutex_);
   Attributes attributes(query);
   Error error;
-  gboolean removed = secret_service_clear_sync(connection_->service, schema(), attributes.table, nullptr, &error.error);
+  gboolean removed =
+      calls().secret_service_clear_sync(connection_->service, schema(), attributes.table, nullptr, &error.error);
   if (error.error) return statusOf(error.error);
   return removed ? SecureItemStatus::success : SecureItemStatus::notFound;
 }

@@ -4,7 +4,7 @@
 #include "Tandry/Text/SHA256.hpp"
 #include "Tandry/Text/Texts.hpp"
 
-#include <fido/err.h>
+#include "FidoFunctions.hpp"
 
 namespace Tandry {
 
@@ -54,9 +54,12 @@ TandryError PasskeyCeremony::failure(int status) {
       return passkeyError("passkey_exists", Texts::passkeyExists);
     case FIDO_ERR_NO_CREDENTIALS:
       return passkeyError("passkey_unavailable", Texts::noPasskey);
-    default:
-      return passkeyError("passkey_failed", std::string(Texts::passkeyFailed) + fido_strerr(status) + ", " +
-                                                std::to_string(status) + std::string(Texts::passkeyFailedCheck));
+    default: {
+      const FidoFunctions* fido = fidoFunctions();
+      const std::string reason = fido ? fido->fido_strerr(status) : "unknown error";
+      return passkeyError("passkey_failed", std::string(Texts::passkeyFailed) + reason + ", " + std::to_string(status) +
+                                                std::string(Texts::passkeyFailedCheck));
+    }
   }
 }
 
