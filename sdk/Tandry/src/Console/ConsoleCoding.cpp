@@ -986,7 +986,11 @@ std::optional<std::string> encoded(const TDNetworkMetrics& value) { return encod
 std::optional<std::string> encoded(const ConsoleSession& value) { return encodedValue(value); }
 std::optional<std::string> encoded(const ConsoleStoredRecord& value) { return encodedValue(value); }
 
-bool appendEncoded(std::string& out, const ConsoleStoredRecord& value) { return appendValue(out, value); }
+// The store's append path, with everything a record's writing calls inlined into it: the calls
+// from piece to piece took about a fifth of a record's encoding.
+[[gnu::flatten]] bool appendEncoded(std::string& out, const ConsoleStoredRecord& value) {
+  return appendValue(out, value);
+}
 
 std::optional<std::string> encoded(const std::vector<ConsoleSession>& manifest) {
   std::string out;
