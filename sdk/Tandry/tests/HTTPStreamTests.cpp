@@ -44,6 +44,23 @@ class HTTPStreamTest : public BackendFixture {
     return read;
   }
 
+  // Opens the events stream and hands it to `read` (a coroutine of the stream), in one task; the
+  // description of a failure to open it, or "".
+  template <class Read>
+  std::string reading(HTTPTransport& transport, Read read) {
+    std::string failure;
+    runTask([&]() -> Task<void> {
+      auto lines = co_await transport.stream(events());
+      if (!lines) {
+        failure = lines.error().description();
+        co_return;
+      }
+      auto done = read(*lines);
+      co_await std::move(done);
+    });
+    return failure;
+  }
+
   static TandryCall events() {
     return TandryCall("Events", "GET", "/events", {{"ApiKeyAuth"}}, {{200, TandryAnswerKind::raw}}, false);
   }
@@ -154,15 +171,9 @@ TEST_F(HTTPStreamTest, BatchesTheReaderKeepsStayAsTheyCameWhileLaterOnesAreRead)
   backend.answer(json::array({{{"status", 200}, {"chunks", chunks}}}));
   auto t = transport();
   std::vector<TandryLineBatch> kept;
-  std::string failure;
-  runTask([&]() -> Task<void> {
-    auto lines = co_await t->stream(events());
-    if (!lines) {
-      failure = lines.error().description();
-      co_return;
-    }
+  const std::string failure = reading(*t, [&](TandryLines& lines) -> Task<void> {
     // Every other batch is let go at once, so the stream has texts to read into again.
-    for (int n = 0; auto batch = co_await lines->next(); ++n)
+    for (int n = 0; auto batch = co_await lines.next(); ++n)
       if (n % 2 == 0) kept.push_back(std::move(*batch));
   });
   ASSERT_EQ(failure, "");
@@ -282,14 +293,8 @@ TEST_F(HTTPStreamTest, AReaderThatStopsHoldsTheSenderBackAndTheRestComesWhenItRe
   const std::size_t before = generated();
   auto t = transport();
   std::size_t held = 0, bytes = 0, wrongLines = 0;
-  std::string failure;
-  runTask([&]() -> Task<void> {
-    auto lines = co_await t->stream(events());
-    if (!lines) {
-      failure = lines.error().description();
-      co_return;
-    }
-    auto first = co_await lines->next();
+  const std::string failure = reading(*t, [&](TandryLines& lines) -> Task<void> {
+    auto first = co_await lines.next();
     if (!first) co_return;
     // Not reading: the writes stop once the buffers on the way are full (steady for a while).
     for (std::size_t last = generated() - before, rounds = 0; rounds < 150; ++rounds) {
@@ -305,7 +310,7 @@ TEST_F(HTTPStreamTest, AReaderThatStopsHoldsTheSenderBackAndTheRestComesWhenItRe
       }
     };
     count(*first);
-    while (auto batch = co_await lines->next()) count(*batch);
+    while (auto batch = co_await lines.next()) count(*batch);
   });
   ASSERT_EQ(failure, "");
   EXPECT_LT(held, total / 2) << "the stream read on while its reader did not";
