@@ -34,8 +34,9 @@ struct StreamBuffering {
 };
 
 // An asynchronous sequence: the producer never has to wait; elements stay buffered until read, as
-// the buffering says, and a producer that can wait may wait for room instead. The termination hook runs once, when the consumer drops the stream or the
-// producer finishes it. One consumer reads at a time.
+// the buffering says, and a producer that can wait may wait for room instead. The termination hook
+// runs once, when the consumer drops the stream or the producer finishes it. One consumer reads at
+// a time.
 template <class T>
 class AsyncStream {
   struct State;
@@ -167,7 +168,6 @@ class AsyncStream {
   // out while it waits.
   class PendingWait {
    public:
-    bool waiting() const { return static_cast<bool>(resume_); }
     // Ends the wait under way, if any, with `cancelled`; expects the lock held and releases it.
     void resume(std::unique_lock<std::mutex>& lock, bool cancelled) {
       if (!resume_) return;
