@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 
 using namespace Tandry;
 using nlohmann::json;
@@ -41,6 +42,23 @@ class HTTPStreamTest : public BackendFixture {
       }
     });
     return read;
+  }
+
+  // Opens the events stream and hands it to `read` (a coroutine of the stream), in one task; the
+  // description of a failure to open it, or "".
+  template <class Read>
+  std::string reading(HTTPTransport& transport, Read read) {
+    std::string failure;
+    runTask([&]() -> Task<void> {
+      auto lines = co_await transport.stream(events());
+      if (!lines) {
+        failure = lines.error().description();
+        co_return;
+      }
+      auto done = read(*lines);
+      co_await std::move(done);
+    });
+    return failure;
   }
 
   static TandryCall events() {
@@ -153,15 +171,9 @@ TEST_F(HTTPStreamTest, BatchesTheReaderKeepsStayAsTheyCameWhileLaterOnesAreRead)
   backend.answer(json::array({{{"status", 200}, {"chunks", chunks}}}));
   auto t = transport();
   std::vector<TandryLineBatch> kept;
-  std::string failure;
-  runTask([&]() -> Task<void> {
-    auto lines = co_await t->stream(events());
-    if (!lines) {
-      failure = lines.error().description();
-      co_return;
-    }
+  const std::string failure = reading(*t, [&](TandryLines& lines) -> Task<void> {
     // Every other batch is let go at once, so the stream has texts to read into again.
-    for (int n = 0; auto batch = co_await lines->next(); ++n)
+    for (int n = 0; auto batch = co_await lines.next(); ++n)
       if (n % 2 == 0) kept.push_back(std::move(*batch));
   });
   ASSERT_EQ(failure, "");
@@ -268,6 +280,42 @@ TEST_F(HTTPStreamTest, ALineLongerThanOneMebibyteEndsTheStream) {
   EXPECT_EQ(read.failure, "line_too_long");
   backend.answer(json::array({{{"status", 200}, {"body", std::string(1024 * 1024, 'y') + "\n"}}}));
   EXPECT_EQ(streamed(*t, events()).lines.at(0).size(), 1024u * 1024 + 1) << "a line of exactly 1 MiB is kept";
+}
+
+// A reader that stops reading holds the sender back (TCP does, once the stream has read a few
+// batches ahead) rather than the stream reading on into memory; once it reads again, the rest comes
+// whole.
+TEST_F(HTTPStreamTest, AReaderThatStopsHoldsTheSenderBackAndTheRestComesWhenItReadsOn) {
+  const std::string line = "data: " + std::string(58, 'x') + "\n";
+  const std::size_t total = line.size() * 1'500'000;
+  backend.answer(json::array({{{"status", 200}, {"generate", {{"line", line}, {"total", total}}}}}));
+  auto generated = [&] { return backend.command({{"cmd", "generated"}})["bytes"].get<std::size_t>(); };
+  const std::size_t before = generated();
+  auto t = transport();
+  std::size_t held = 0, bytes = 0, wrongLines = 0;
+  const std::string failure = reading(*t, [&](TandryLines& lines) -> Task<void> {
+    auto first = co_await lines.next();
+    if (!first) co_return;
+    // Not reading: the writes stop once the buffers on the way are full (steady for a while).
+    for (std::size_t last = generated() - before, rounds = 0; rounds < 150; ++rounds) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      held = generated() - before;
+      if (held == last) break;
+      last = held;
+    }
+    auto count = [&](const TandryLineBatch& batch) {
+      for (std::string_view piece : batch) {
+        bytes += piece.size();
+        if (piece != line) ++wrongLines;
+      }
+    };
+    count(*first);
+    while (auto batch = co_await lines.next()) count(*batch);
+  });
+  ASSERT_EQ(failure, "");
+  EXPECT_LT(held, total / 2) << "the stream read on while its reader did not";
+  EXPECT_EQ(bytes, total);
+  EXPECT_EQ(wrongLines, 0u);
 }
 
 TEST_F(HTTPStreamTest, ALostConnectionEndsTheSequenceWithItsFailure) {

@@ -226,6 +226,60 @@ TEST(AsyncStream, CancellingAWaitingReaderThrowsCancelled) {
   EXPECT_TRUE(continuation.yield(5)) << "the stream itself stays open";
 }
 
+// A producer that can wait keeps at most the given number unread: it goes on only once the reader
+// has taken one, and stops when the stream ends or its task is cancelled while it waits.
+TEST(AsyncStream, AProducerWaitingForRoomGoesOnOnceTheReaderTakesOne) {
+  {
+    auto [stream, continuation] = AsyncStream<int>::make();
+    std::vector<std::string> steps;
+    runUntilDone([&, &stream = stream, continuation = continuation]() -> Task<void> {
+      auto executor = co_await boost::asio::this_coro::executor;
+      boost::asio::co_spawn(executor, [&, continuation]() -> Task<void> {
+        for (int i = 1; i <= 4; ++i) {
+          auto room = continuation.room(2);
+          EXPECT_TRUE(co_await std::move(room));
+          steps.push_back("yields " + std::to_string(i));
+          continuation.yield(i);
+        }
+        continuation.finish();
+      }, boost::asio::detached);
+      // The producer runs first and fills the room.
+      co_await boost::asio::post(executor, boost::asio::use_awaitable);
+      steps.push_back("reads");
+      while (auto element = co_await stream.next()) steps.push_back("read " + std::to_string(*element));
+    });
+    const std::vector<std::string> expected{"yields 1", "yields 2", "reads", "read 1", "read 2",
+                                            "yields 3", "yields 4", "read 3", "read 4"};
+    EXPECT_EQ(steps, expected);
+  }
+
+  for (const bool cancelled : {false, true}) {
+    SCOPED_TRACE(cancelled ? "the producer's task is cancelled" : "the reader drops the stream");
+    boost::asio::io_context context;
+    auto made = AsyncStream<int>::make();
+    std::optional<AsyncStream<int>> stream(std::move(made.first));
+    auto continuation = made.second;
+    std::string ended;
+    auto task = spawn(context.get_executor(), [&]() -> Task<void> {
+      continuation.yield(1);
+      try {
+        auto room = continuation.room(1);
+        ended = co_await std::move(room) ? "room" : "no room";
+      } catch (const Cancelled&) {
+        ended = "cancelled";
+      }
+    });
+    boost::asio::post(context, [&] {
+      if (cancelled)
+        task.cancel();
+      else
+        stream.reset();
+    });
+    context.run();
+    EXPECT_EQ(ended, cancelled ? "cancelled" : "no room");
+  }
+}
+
 namespace {
 
 // An I/O context run by a thread of its own, for work that runs apart from its caller.

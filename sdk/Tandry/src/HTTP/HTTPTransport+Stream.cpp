@@ -16,6 +16,9 @@ namespace {
 const std::map<std::string, std::string> noStreamHeaders;
 // A line longer than this ends its stream: the reader's buffer stays bounded.
 constexpr std::size_t lineLimit = 1024 * 1024;
+// Batches read ahead of a reader that is behind: past them the stream stops reading, and TCP holds
+// the sender back, so a slow reader costs a bounded memory.
+constexpr std::size_t unreadBatches = 8;
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -38,9 +41,10 @@ std::size_t firstTooLong(std::string_view text) {
 // reader as one batch: one text and one wake per read, not per line. Each read is appended to the
 // start of the line that the last one left unfinished, so a batch is made without copying the bytes
 // that arrived and a long line grows in place. The texts of batches the reader is done with come
-// back through a pool, so the stream reads into memory already in use rather than new pages. Runs
-// as a task of its own that holds only the body and the producing end of the stream; a failure of
-// the body becomes the error `failed` makes of it.
+// back through a pool, so the stream reads into memory already in use rather than new pages. While
+// the reader has a few batches unread, no more are read. Runs as a task of its own that holds only
+// the body and the producing end of the stream; a failure of the body becomes the error `failed`
+// makes of it.
 using StreamFailure = std::function<TandryError(const NetworkFailure&)>;
 Task<void> readLines(std::shared_ptr<HTTPBodySource> body, TandryLines::Continuation lines, std::string op,
                      StreamFailure failed) {
@@ -63,6 +67,8 @@ Task<void> readLines(std::shared_ptr<HTTPBodySource> body, TandryLines::Continua
     return TandryLineBatch(std::move(whole), pool);
   };
   for (;;) {
+    auto room = lines.room(unreadBatches);
+    if (!co_await std::move(room)) co_return;
     const std::size_t kept = text.size();
     auto got = co_await body->read(text);
     if (!got) {

@@ -11,6 +11,8 @@ by JSON commands, one a line, on standard input; each gets one JSON line back:
   {"cmd": "reset"}                             forget answers and requests
   {"cmd": "target"}                            port of a second listener and how many connections
                                                it has had (to show a redirect was not followed)
+  {"cmd": "generated"}                         how many bytes of generated bodies have been written
+                                               (to show a reader that stopped holds the writer back)
 
 ANSWER: {"status": 200, "headers": [[name, value], ...] or {name: value}, "body": text | "body_b64": base64,
          "chunks": [{"data": text | "b64": base64, "delay_ms": n}, ...]   written one by one,
@@ -38,6 +40,7 @@ import time
 
 LOCK = threading.Lock()
 ANSWERS = []
+GENERATED = [0]
 REQUESTS = []
 TARGET_CONNECTIONS = [0]
 
@@ -160,6 +163,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 piece = block[: total - sent]
                 write(piece)
                 sent += len(piece)
+                with LOCK:
+                    GENERATED[0] += len(piece)
         elif "chunks" in answer:
             for part in answer["chunks"]:
                 if part.get("delay_ms"):
@@ -229,6 +234,8 @@ def main():
             elif command["cmd"] == "reset":
                 ANSWERS.clear()
                 REQUESTS.clear()
+            elif command["cmd"] == "generated":
+                reply["bytes"] = GENERATED[0]
             elif command["cmd"] == "target":
                 reply["port"] = target.server_address[1]
                 reply["connections"] = TARGET_CONNECTIONS[0]

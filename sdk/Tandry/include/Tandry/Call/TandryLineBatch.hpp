@@ -38,7 +38,9 @@ class TandryTextPool {
   }
 
  private:
-  static constexpr std::size_t kept = 4;
+  // Room for what a stream has in use at once: the batches read ahead (eight at most), the one its
+  // reader holds, and the text being read into with the line it began.
+  static constexpr std::size_t kept = 11;
   std::mutex mutex_;
   std::vector<std::string> texts_;
 };

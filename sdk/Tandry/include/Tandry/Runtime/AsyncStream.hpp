@@ -3,11 +3,13 @@
 #include "Tandry/Runtime/Cancelled.hpp"
 #include "Tandry/Runtime/Task.hpp"
 
-#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/append.hpp>
+#include <boost/asio/associated_cancellation_slot.hpp>
+#include <boost/asio/associated_executor.hpp>
+#include <boost/asio/async_result.hpp>
 #include <boost/asio/execution/outstanding_work.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/prefer.hpp>
-#include <boost/asio/steady_timer.hpp>
 
 #include <cstdint>
 #include <deque>
@@ -31,9 +33,10 @@ struct StreamBuffering {
   static StreamBuffering keepingNewest(std::size_t count) { return {count < 1 ? 1 : count}; }
 };
 
-// An asynchronous sequence: the producer never waits; elements stay buffered until read, as the
-// buffering says. The termination hook runs once, when the consumer drops the stream or the
-// producer finishes it. One consumer reads at a time.
+// An asynchronous sequence: the producer never has to wait; elements stay buffered until read, as
+// the buffering says, and a producer that can wait may wait for room instead. The termination hook
+// runs once, when the consumer drops the stream or the producer finishes it. One consumer reads at
+// a time.
 template <class T>
 class AsyncStream {
   struct State;
@@ -48,8 +51,28 @@ class AsyncStream {
       if (state_->terminated || state_->finished) return false;
       state_->buffer.push_back(std::move(element));
       state_->trim();
-      state_->deliver(lock, state_);
+      state_->deliver(lock);
       return true;
+    }
+    // Waits until fewer than `most` elements are unread, so that a producer that can wait keeps
+    // what a slow reader has not taken bounded; false once the stream is terminated (or at once
+    // when it is), throws Cancelled when the waiting task is cancelled.
+    Task<bool> room(std::size_t most) const {
+      auto state = state_;
+      {
+        std::lock_guard lock(state->mutex);
+        if (state->terminated) co_return false;
+        if (state->buffer.size() < most) co_return true;
+      }
+      // Looked at under the lock, which also tells the reader from when on to let it go.
+      auto ready = [state, most] {
+        state->roomFor = most;
+        return state->terminated || state->buffer.size() < most;
+      };
+      auto wait = PendingWait::until(state, &State::room, ready);
+      if (co_await std::move(wait)) throw Cancelled();
+      std::lock_guard lock(state->mutex);
+      co_return !state->terminated;
     }
     // Adds several elements with one wake of the reader.
     bool yieldAll(std::vector<T> elements) const {
@@ -57,7 +80,7 @@ class AsyncStream {
       if (state_->terminated || state_->finished) return false;
       for (auto& element : elements) state_->buffer.push_back(std::move(element));
       state_->trim();
-      state_->deliver(lock, state_);
+      state_->deliver(lock);
       return true;
     }
     // Ends the sequence normally, or with a failure that the consumer's next read throws.
@@ -66,7 +89,7 @@ class AsyncStream {
       if (state_->finished) return;
       state_->finished = true;
       state_->failure = failure;
-      state_->deliver(lock, state_);
+      state_->deliver(lock);
       if (!lock.owns_lock()) lock.lock();
       state_->terminate(lock);
     }
@@ -117,15 +140,13 @@ class AsyncStream {
     for (;;) {
       auto cancellation = co_await boost::asio::this_coro::cancellation_state;
       if (cancellation.cancelled() != boost::asio::cancellation_type::none) throw Cancelled();
-      auto executor = co_await boost::asio::this_coro::executor;
-      // The wait's timer lives in this frame, on the reader's executor, so it never outlives
-      // the reader's I/O context.
-      std::optional<boost::asio::steady_timer> timer;
       {
-        std::lock_guard lock(state->mutex);
+        std::unique_lock lock(state->mutex);
         if (!state->buffer.empty()) {
           std::optional<T> element(std::move(state->buffer.front()));
           state->buffer.pop_front();
+          // A producer waiting for room goes on.
+          if (state->buffer.size() < state->roomFor) state->room.resume(lock, false);
           co_return element;
         }
         if (state->finished) {
@@ -133,34 +154,63 @@ class AsyncStream {
           state->failureTaken = true;
           std::rethrow_exception(state->failure);
         }
-        timer.emplace(executor, boost::asio::steady_timer::time_point::max());
-        state->waiting = &*timer;
-        ++state->generation;
-        state->wakePosted = false;
       }
-      // The producer wakes the reader by cancelling this wait on the reader's executor.
-      std::exception_ptr failure;
-      try {
-        co_await timer->async_wait(boost::asio::as_tuple(boost::asio::use_awaitable));
-      } catch (...) {
-        failure = std::current_exception();
-      }
-      {
-        std::lock_guard lock(state->mutex);
-        state->waiting = nullptr;
-      }
-      if (failure) {
-        try {
-          std::rethrow_exception(failure);
-        } catch (const boost::system::system_error& error) {
-          if (error.code() == boost::asio::error::operation_aborted) throw Cancelled();
-          throw;
-        }
-      }
+      auto ready = [state] { return !state->buffer.empty() || state->finished; };
+      auto wait = PendingWait::until(state, &State::reader, ready);
+      if (co_await std::move(wait)) throw Cancelled();
     }
   }
 
  private:
+  // One suspended coroutine of a stream, kept as its completion handler and resumed on its own
+  // executor by whichever thread ends the wait: one post, no timer set and cancelled. The wait
+  // counts as work of that executor, as an operation of its own would, so its context does not run
+  // out while it waits.
+  class PendingWait {
+   public:
+    // Ends the wait under way, if any, with `cancelled`; expects the lock held and releases it.
+    void resume(std::unique_lock<std::mutex>& lock, bool cancelled) {
+      if (!resume_) return;
+      auto resume = std::move(resume_);
+      resume_ = nullptr;
+      lock.unlock();
+      resume(cancelled);
+    }
+    // Suspends the running task until the state's `member` wait is resumed, unless `ready` (looked
+    // at under the lock) says there is no need; true when it ended because the task was cancelled.
+    template <class Ready>
+    static Task<bool> until(std::shared_ptr<State> state, PendingWait State::*member, Ready ready) {
+      return boost::asio::async_initiate<const boost::asio::use_awaitable_t<>&, void(bool)>(
+          [state, member, ready](auto handler) {
+            auto slot = boost::asio::get_associated_cancellation_slot(handler);
+            auto executor = boost::asio::prefer(boost::asio::get_associated_executor(handler),
+                                                boost::asio::execution::outstanding_work.tracked);
+            std::unique_lock lock(state->mutex);
+            PendingWait& wait = (*state).*member;
+            const std::uint64_t generation = ++wait.generation_;
+            wait.resume_ = [handler = std::move(handler), executor](bool cancelled) mutable {
+              boost::asio::post(executor, boost::asio::append(std::move(handler), cancelled));
+            };
+            if (ready()) {
+              wait.resume(lock, false);
+              return;
+            }
+            if (slot.is_connected())
+              slot.assign([state, member, generation](boost::asio::cancellation_type) {
+                std::unique_lock lock(state->mutex);
+                PendingWait& wait = (*state).*member;
+                if (wait.generation_ == generation) wait.resume(lock, true);
+              });
+          },
+          boost::asio::use_awaitable);
+    }
+
+   private:
+    std::move_only_function<void(bool)> resume_;
+    // Which wait is under way, so that a late cancellation leaves a later wait alone.
+    std::uint64_t generation_ = 0;
+  };
+
   struct State {
     std::mutex mutex;
     std::deque<T> buffer;
@@ -174,31 +224,22 @@ class AsyncStream {
     bool failureTaken = false;
     bool terminated = false;
     bool hookRan = false;
-    // The reader's pending wait, if any, and which wait it is.
-    boost::asio::steady_timer* waiting = nullptr;
-    std::uint64_t generation = 0;
-    bool wakePosted = false;
+    // The reader's wait for an element, and a producer's wait for room (fewer than `roomFor`
+    // unread elements).
+    PendingWait reader;
+    PendingWait room;
+    std::size_t roomFor = 0;
     std::exception_ptr failure;
     std::function<void()> hook;
     // Wakes a waiting reader; expects the lock held and releases it.
-    void deliver(std::unique_lock<std::mutex>& lock, const std::shared_ptr<State>& self) {
-      if (!waiting || wakePosted) return;
-      wakePosted = true;
-      // Counted as work of the reader's context: the reader cannot run that context out and
-      // destroy it while this thread still holds its executor (which it does until it returns).
-      auto executor =
-          boost::asio::prefer(waiting->get_executor(), boost::asio::execution::outstanding_work.tracked);
-      auto wait = generation;
-      lock.unlock();
-      boost::asio::post(executor, [self, wait] {
-        std::lock_guard guard(self->mutex);
-        if (self->waiting && self->generation == wait) self->waiting->cancel();
-      });
-    }
+    void deliver(std::unique_lock<std::mutex>& lock) { reader.resume(lock, false); }
 
-    // Runs the hook once; expects the lock held and releases it.
+    // Runs the hook once and lets a producer waiting for room go on; expects the lock held and
+    // releases it.
     void terminate(std::unique_lock<std::mutex>& lock) {
       terminated = true;
+      room.resume(lock, false);
+      if (!lock.owns_lock()) lock.lock();
       if (hookRan) {
         lock.unlock();
         return;
