@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -139,27 +140,49 @@ std::size_t counted(char*, std::size_t size, std::size_t count, void* user) {
   return size * count;
 }
 
-int downloads(const std::string& base, const std::string& caFile, int count, bool on) {
-  auto recorder = recorderIn(on ? "console-record-curl-on" : "console-record-curl-off");
-  ConsoleCurlCapture capture(recorder->exchanges()->relabeled("app"), "app");
-  CURL* handle = curl_easy_init();
-  const std::string url = base + "/mb";
-  HTTPRequest request;
-  request.url = *URL::parse(url);
-  int failed = 0;
-  auto started = std::chrono::steady_clock::now();
-  for (int i = 0; i < count; ++i) {
+// One curl handle downloading GET /mb (1 MB) again and again, through a capture of the recorder's
+// or bare.
+struct Downloads {
+  Downloads(ConsoleRecorder& recorder, const std::string& base, std::string caFile)
+      : capture(recorder.exchanges()->relabeled("app"), "app"),
+        handle(curl_easy_init()),
+        url(base + "/mb"),
+        caFile(std::move(caFile)) {
+    request.url = *URL::parse(url);
+  }
+  ~Downloads() { curl_easy_cleanup(handle); }
+  Downloads(const Downloads&) = delete;
+  Downloads& operator=(const Downloads&) = delete;
+
+  // Whether the answer came whole.
+  bool once(bool captured) {
     std::size_t bytes = 0;
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle, CURLOPT_CAINFO, caFile.c_str());
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &counted);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &bytes);
-    if (on) capture.attach(handle, request, {&counted, &bytes});
+    if (captured) capture.attach(handle, request, {&counted, &bytes});
     const CURLcode code = curl_easy_perform(handle);
-    if (on) capture.finished(handle, code);
-    if (code != CURLE_OK || bytes != 1'000'000) ++failed;
+    if (captured) capture.finished(handle, code);
+    return code == CURLE_OK && bytes == 1'000'000;
   }
-  curl_easy_cleanup(handle);
+
+  ConsoleCurlCapture capture;
+  CURL* handle;
+  std::string url;
+  std::string caFile;
+  HTTPRequest request;
+};
+
+int downloads(const std::string& base, const std::string& caFile, int count, bool on) {
+  auto recorder = recorderIn(on ? "console-record-curl-on" : "console-record-curl-off");
+  int failed = 0;
+  auto started = std::chrono::steady_clock::now();
+  {
+    Downloads downloads(*recorder, base, caFile);
+    for (int i = 0; i < count; ++i)
+      if (!downloads.once(on)) ++failed;
+  }
   const double calling = seconds(started);
   recorder->waitIdle(std::chrono::seconds(600));
   std::fprintf(stderr, "%d downloads: %.3f s downloading, %.3f s until every record was made and written\n", count,
@@ -190,22 +213,10 @@ std::string spread(std::vector<double> values) {
 int downloadRounds(const std::string& base, const std::string& caFile, int count, int rounds) {
   auto recorder = recorderIn("console-record-curl-rounds");
   recorder->setRecording(true);
-  ConsoleCurlCapture capture(recorder->exchanges()->relabeled("app"), "app");
-  CURL* handle = curl_easy_init();
-  const std::string url = base + "/mb";
-  HTTPRequest request;
-  request.url = *URL::parse(url);
+  auto downloads = std::make_unique<Downloads>(*recorder, base, caFile);
   int failed = 0;
   auto once = [&](bool captured) {
-    std::size_t bytes = 0;
-    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle, CURLOPT_CAINFO, caFile.c_str());
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &counted);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &bytes);
-    if (captured) capture.attach(handle, request, {&counted, &bytes});
-    const CURLcode code = curl_easy_perform(handle);
-    if (captured) capture.finished(handle, code);
-    if (code != CURLE_OK || bytes != 1'000'000) ++failed;
+    if (!downloads->once(captured)) ++failed;
   };
   struct Side {
     double wall, thread, process;
@@ -256,7 +267,7 @@ int downloadRounds(const std::string& base, const std::string& caFile, int count
     single.push_back(on / off);
     singleThread.push_back(onThread / offThread);
   }
-  curl_easy_cleanup(handle);
+  downloads.reset();
   if (recorder->waitIdle(std::chrono::seconds(600))) ++failed;
   std::printf("%d rounds of %d downloads each way; min, quartiles, max\n", rounds, count);
   std::printf("   captured/bare wall            %s\n", spread(wall).c_str());
