@@ -10,6 +10,17 @@
 //   tandry-console-record-bench curl BASE CAFILE COUNT on|off
 //                                                           COUNT downloads of GET /mb (1 MB) over one curl
 //                                                           handle, through ConsoleCurlCapture (on) or bare
+//   tandry-console-record-bench curl-rounds BASE CAFILE COUNT ROUNDS
+//                                                           in one process and over one connection, ROUNDS
+//                                                           rounds of COUNT downloads through the capture
+//                                                           (until their records are made and written)
+//                                                           and COUNT bare, which goes first alternating;
+//                                                           the captured side's ratio to the bare, round by
+//                                                           round, in wall time and in CPU time; then
+//                                                           COUNT pairs of single downloads, one through
+//                                                           the capture and one bare, which goes first
+//                                                           alternating, each begun with the console idle:
+//                                                           the capture's cost on the transfer's thread
 #include "Tandry/Console/ConsoleCurlCapture.hpp"
 #include "Tandry/Console/ConsoleRecorder.hpp"
 #include "Tandry/HTTP/HTTPTransport.hpp"
@@ -18,11 +29,15 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 using namespace Tandry;
 namespace fs = std::filesystem;
@@ -125,31 +140,145 @@ std::size_t counted(char*, std::size_t size, std::size_t count, void* user) {
   return size * count;
 }
 
-int downloads(const std::string& base, const std::string& caFile, int count, bool on) {
-  auto recorder = recorderIn(on ? "console-record-curl-on" : "console-record-curl-off");
-  ConsoleCurlCapture capture(recorder->exchanges()->relabeled("app"), "app");
-  CURL* handle = curl_easy_init();
-  const std::string url = base + "/mb";
-  HTTPRequest request;
-  request.url = *URL::parse(url);
-  int failed = 0;
-  auto started = std::chrono::steady_clock::now();
-  for (int i = 0; i < count; ++i) {
+// One curl handle downloading GET /mb (1 MB) again and again, through a capture of the recorder's
+// or bare.
+struct Downloads {
+  Downloads(ConsoleRecorder& recorder, const std::string& base, std::string caFile)
+      : capture(recorder.exchanges()->relabeled("app"), "app"),
+        handle(curl_easy_init()),
+        url(base + "/mb"),
+        caFile(std::move(caFile)) {
+    request.url = *URL::parse(url);
+  }
+  ~Downloads() { curl_easy_cleanup(handle); }
+  Downloads(const Downloads&) = delete;
+  Downloads& operator=(const Downloads&) = delete;
+
+  // Whether the answer came whole.
+  bool once(bool captured) {
     std::size_t bytes = 0;
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle, CURLOPT_CAINFO, caFile.c_str());
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &counted);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &bytes);
-    if (on) capture.attach(handle, request, {&counted, &bytes});
+    if (captured) capture.attach(handle, request, {&counted, &bytes});
     const CURLcode code = curl_easy_perform(handle);
-    if (on) capture.finished(handle, code);
-    if (code != CURLE_OK || bytes != 1'000'000) ++failed;
+    if (captured) capture.finished(handle, code);
+    return code == CURLE_OK && bytes == 1'000'000;
   }
-  curl_easy_cleanup(handle);
+
+  ConsoleCurlCapture capture;
+  CURL* handle;
+  std::string url;
+  std::string caFile;
+  HTTPRequest request;
+};
+
+int downloads(const std::string& base, const std::string& caFile, int count, bool on) {
+  auto recorder = recorderIn(on ? "console-record-curl-on" : "console-record-curl-off");
+  int failed = 0;
+  auto started = std::chrono::steady_clock::now();
+  {
+    Downloads downloads(*recorder, base, caFile);
+    for (int i = 0; i < count; ++i)
+      if (!downloads.once(on)) ++failed;
+  }
   const double calling = seconds(started);
   recorder->waitIdle(std::chrono::seconds(600));
   std::fprintf(stderr, "%d downloads: %.3f s downloading, %.3f s until every record was made and written\n", count,
                calling, seconds(started));
+  return failed ? 1 : 0;
+}
+
+double cpuSeconds(clockid_t clock) {
+  timespec now{};
+  ::clock_gettime(clock, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+std::string spread(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  auto at = [&](double share) {
+    return values[static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5)];
+  };
+  char text[96];
+  std::snprintf(text, sizeof text, "%.4f %.4f %.4f %.4f %.4f", values.front(), at(0.25), at(0.5), at(0.75),
+                values.back());
+  return text;
+}
+
+// Both sides on one handle, so neither pays for a process's start or a handshake the other does
+// not. Each side begins with the console idle (untimed): the bare side never runs beside the
+// captured side's leftover work, while the captured side's time holds all the work it caused.
+int downloadRounds(const std::string& base, const std::string& caFile, int count, int rounds) {
+  auto recorder = recorderIn("console-record-curl-rounds");
+  recorder->setRecording(true);
+  auto downloads = std::make_unique<Downloads>(*recorder, base, caFile);
+  int failed = 0;
+  auto once = [&](bool captured) {
+    if (!downloads->once(captured)) ++failed;
+  };
+  struct Side {
+    double wall, thread, process;
+  };
+  auto side = [&](bool captured) {
+    recorder->waitIdle(std::chrono::seconds(600));
+    const double thread = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const double process = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i) once(captured);
+    if (captured && recorder->waitIdle(std::chrono::seconds(600))) ++failed;
+    return Side{seconds(started), cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread,
+                cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process};
+  };
+  once(false);
+  once(true);
+  std::vector<double> wall, thread, process, capturedMs, bareMs;
+  for (int round = 0; round < rounds; ++round) {
+    Side on{}, off{};
+    if (round % 2) {
+      off = side(false);
+      on = side(true);
+    } else {
+      on = side(true);
+      off = side(false);
+    }
+    wall.push_back(on.wall / off.wall);
+    thread.push_back(on.thread / off.thread);
+    process.push_back(on.process / off.process);
+    capturedMs.push_back(on.wall / count * 1e3);
+    bareMs.push_back(off.wall / count * 1e3);
+  }
+  // Single downloads: the pairs are as close in time as they can be, so the machine's drift
+  // leaves them alike. The console's work after each captured download is not in its time here
+  // (the rounds above hold it).
+  std::vector<double> single, singleThread;
+  for (int pair = 0; pair < count; ++pair) {
+    double on = 0, off = 0, onThread = 0, offThread = 0;
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool captured = (turn == 0) == (pair % 2 == 0);
+      recorder->waitIdle(std::chrono::seconds(600));
+      const double thread = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+      auto started = std::chrono::steady_clock::now();
+      once(captured);
+      (captured ? on : off) = seconds(started);
+      (captured ? onThread : offThread) = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread;
+    }
+    single.push_back(on / off);
+    singleThread.push_back(onThread / offThread);
+  }
+  downloads.reset();
+  if (recorder->waitIdle(std::chrono::seconds(600))) ++failed;
+  std::printf("%d rounds of %d downloads each way; min, quartiles, max\n", rounds, count);
+  std::printf("   captured/bare wall            %s\n", spread(wall).c_str());
+  std::printf("   captured/bare transfer thread %s  (CPU)\n", spread(thread).c_str());
+  std::printf("   captured/bare process         %s  (CPU)\n", spread(process).c_str());
+  std::printf("   ms a download, captured       %s\n", spread(capturedMs).c_str());
+  std::printf("   ms a download, bare           %s\n", spread(bareMs).c_str());
+  std::printf("%d pairs of single downloads, each begun with the console idle\n", count);
+  std::printf("   captured/bare wall            %s\n", spread(single).c_str());
+  std::printf("   captured/bare transfer thread %s  (CPU)\n", spread(singleThread).c_str());
+  if (failed) std::printf("   %d downloads failed or records were not written\n", failed);
   return failed ? 1 : 0;
 }
 
@@ -161,7 +290,10 @@ int main(int argc, char** argv) {
   if (mode == "calls" && argc > 5) return calls(argv[2], argv[3], std::atoi(argv[4]), std::string(argv[5]) == "on");
   if (mode == "curl" && argc > 5)
     return downloads(argv[2], argv[3], std::atoi(argv[4]), std::string(argv[5]) == "on");
+  if (mode == "curl-rounds" && argc > 5)
+    return downloadRounds(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
   std::fprintf(stderr,
-               "usage: tandry-console-record-bench exchange [COUNT] | calls|curl BASE CAFILE COUNT on|off\n");
+               "usage: tandry-console-record-bench exchange [COUNT] | calls|curl BASE CAFILE COUNT on|off"
+               " | curl-rounds BASE CAFILE COUNT ROUNDS\n");
   return 2;
 }

@@ -6,7 +6,10 @@
 # figure is a few per cent, well inside the run-to-run spread of a loaded machine, so it takes 20
 # pairs; the same downloads are then taken from tandry-loopback-server (the backend's certificate,
 # the same answer), whose server costs differ from the Python backend's, as a check that the figure
-# is the client's.
+# is the client's. Whole processes pair coarsely (each holds its start, a handshake and the wait for
+# its records), so each server's downloads are also taken in one process over one connection: 20
+# rounds of CALLS downloads each way, the captured side timed until its records are made and written,
+# then CALLS pairs of single downloads, each begun with the console idle.
 # Usage: bench/sdk/console_record_compare.sh BUILD_FOLDER [CALLS] [calls|curl|exchange]  (configured with
 # -DCORVANE_BENCH=ON); the third argument runs that part alone.
 set -euo pipefail
@@ -37,6 +40,8 @@ fi
 if [[ -z $only || $only == curl ]]; then
 echo "== $count 1 MB curl downloads: through ConsoleCurlCapture vs bare (goal: at most 5 % more)"
 "$top/bench/paired.py" -n 20 --timeout 600 --vs "$client curl $base $dir/ca.pem $count off" -- "$client" curl "$base" "$dir/ca.pem" "$count" on
+echo "== the same downloads in one process"
+"$client" curl-rounds "$base" "$dir/ca.pem" "$count" 20
 coproc fast { exec "$build/bench/sdk/tandry-loopback-server" "$dir/server.pem" "$dir/server.key" 2 \
   '/mb=sized:1000000:0123456789abcdef'; }
 fast_pid=$fast_PID
@@ -44,6 +49,8 @@ read -r _ fast_port <&"${fast[0]}"
 fast_base="https://localhost:$fast_port"
 echo "== the same downloads from tandry-loopback-server"
 "$top/bench/paired.py" -n 20 --timeout 600 --vs "$client curl $fast_base $dir/ca.pem $count off" -- "$client" curl "$fast_base" "$dir/ca.pem" "$count" on
+echo "== the same downloads from tandry-loopback-server in one process"
+"$client" curl-rounds "$fast_base" "$dir/ca.pem" "$count" 20
 fi
 if [[ -z $only || $only == exchange ]]; then
 echo "== in process"

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <cstdlib>
 #include <random>
+#include <thread>
 
 namespace Tandry {
 
@@ -423,6 +426,28 @@ TEST(ConsoleRedaction, TheSDKLogIsRedactedBeforeItIsWritten) {
   sink(SystemLog::Level::info, "auth", "signed in as ann@example.com with " + jwt);
   sink(SystemLog::Level::info, "auth", "nothing to hide");
   EXPECT_EQ(written, (std::vector<std::string>{"signed in as *** with ***", "nothing to hide"}));
+}
+
+// The console redacts on threads of its own that are never joined, so a process may end while a
+// body is being redacted: the patterns must outlast the process's static objects. Each child ends
+// mid-redaction; a freed pattern shows as a crash, now and then rather than always, hence several.
+TEST(ConsoleRedaction, AProcessMayEndWhileAThreadRedacts) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (int child = 0; child < 8; ++child)
+    EXPECT_EXIT(
+        {
+          std::atomic<int> rounds{0};
+          std::thread([&rounds] {
+            const std::string body(200000, 'x');
+            for (;;) {
+              redactedBody(body + " ann@example.com +44 20 7946 0958 " + body);
+              rounds.fetch_add(1);
+            }
+          }).detach();
+          while (rounds.load() < 2) std::this_thread::yield();
+          std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace Tandry

@@ -336,15 +336,23 @@ void ConsoleCurlCapture::finished(CURL* handle, CURLcode result) {
   auto metrics = metricsOf(handle, transfer->seen.startedAt, transfer->tlsVersion, transfer->tlsCipher);
   std::map<std::string, std::string> headers;
   for (const auto& [name, value] : transfer->headers) headers[lowercased(name)] = value;
-  // The answer's redaction and digest begin now, beside the transfers that follow; its bytes go
-  // back to the spare buffers once the redacted copy is made.
+  // The answer's redaction and digest are begun by the record work, not here: waking the body
+  // pool from the transfer's thread costs that thread more than the copy of the answer does. The
+  // first record work to run begins every answer waiting, so answers that end together are still
+  // prepared beside each other. The bytes go back to the spare buffers once the redacted copy is made.
   auto body = std::make_shared<ConsoleExchangeAdapter::PendingBody>();
-  if (transfer->size <= bufferCap)
-    *body = adapter_->beginCapture(std::move(transfer->data), headers, false,
-                                  [spare = spare_](std::string bytes) { spare->giveBack(std::move(bytes)); });
+  if (transfer->size <= bufferCap) {
+    std::lock_guard guard(unbegun_->lock);
+    unbegun_->answers.push_back([adapter = adapter_, body, bytes = std::move(transfer->data), headers,
+                                 spare = spare_]() mutable {
+      *body = adapter->beginCapture(std::move(bytes), headers, false,
+                                    [spare](std::string given) { spare->giveBack(std::move(given)); });
+    });
+  }
   adapter_->defer([adapter = adapter_, label = label_, seen = std::move(transfer->seen), metrics = std::move(metrics),
                    headers = std::move(headers), status, body = std::move(body), capped = transfer->size > bufferCap,
-                   size = transfer->size, result]() mutable {
+                   size = transfer->size, result, unbegun = unbegun_]() mutable {
+    unbegun->beginAll();
     auto record = recordOf(*adapter, label, seen);
     record.statusCode = status;
     record.responseHeaders = redactedHeaders(headers);
@@ -362,6 +370,15 @@ void ConsoleCurlCapture::finished(CURL* handle, CURLcode result) {
     record.state = TDNetworkRecord::stateFor(record.statusCode, result != CURLE_OK);
     adapter->publish(ConsoleEvent::networkCompleted(std::move(record)), seen.epoch);
   });
+}
+
+void ConsoleCurlCapture::Unbegun::beginAll() {
+  std::vector<std::function<void()>> taken;
+  {
+    std::lock_guard guard(lock);
+    taken.swap(answers);
+  }
+  for (auto& begin : taken) begin();
 }
 
 std::string ConsoleCurlCapture::Spare::take(std::size_t bytes) {

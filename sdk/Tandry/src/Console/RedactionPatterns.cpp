@@ -42,8 +42,9 @@ std::string sdkSecretKeyExpression() {
 }
 
 // Compiled once for the process; a pattern that does not compile (none does) matches nothing.
+// Never destroyed: the console's threads, never joined, may still redact as the process ends.
 const std::array<std::unique_ptr<icu::RegexPattern>, patternCount>& compiled() {
-  static const auto patterns = [] {
+  static const auto* const patterns = new std::array<std::unique_ptr<icu::RegexPattern>, patternCount>([] {
     const std::array<std::string, patternCount> expressions = {
         R"(eyJ[A-Za-z0-9_\-]{8,}(?:\.[A-Za-z0-9_\-]*){0,2})",
         R"(otpauth://[^\s"'<>]+)",
@@ -64,8 +65,8 @@ const std::array<std::unique_ptr<icu::RegexPattern>, patternCount>& compiled() {
       if (U_SUCCESS(status)) made[index] = std::move(pattern);
     }
     return made;
-  }();
-  return patterns;
+  }());
+  return *patterns;
 }
 
 // A matcher holds matching state, so each thread keeps its own over the shared patterns.

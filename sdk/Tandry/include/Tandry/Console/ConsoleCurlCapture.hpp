@@ -8,6 +8,7 @@
 #include <curl/curl.h>
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -103,6 +104,14 @@ class ConsoleCurlCapture {
     void giveBack(std::string bytes);
   };
   std::shared_ptr<Spare> spare_ = std::make_shared<Spare>();
+  // Finished answers whose redaction and digest are still to be begun, by the next record work to
+  // run (on the adapter's record thread), all at once. Shared with that work.
+  struct Unbegun {
+    std::mutex lock;
+    std::vector<std::function<void()>> answers;
+    void beginAll();
+  };
+  std::shared_ptr<Unbegun> unbegun_ = std::make_shared<Unbegun>();
 };
 
 }  // namespace Tandry
