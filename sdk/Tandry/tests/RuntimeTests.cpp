@@ -445,7 +445,7 @@ TEST(SystemLibrary, ATableIsBoundWholeOrNotAtAll) {
   std::string why;
   const LibcFunctions* libc = boundOnce<LibcFunctions>(
       "libc.so.6",
-      [](SystemLibrary& library, LibcFunctions& table) { return true TANDRY_LIBC_FUNCTIONS(TANDRY_FUNCTION_BIND); },
+      TANDRY_BIND_ALL(LibcFunctions, TANDRY_LIBC_FUNCTIONS),
       &why);
   ASSERT_NE(libc, nullptr);
   EXPECT_EQ(libc->strlen("four"), 4u);
@@ -455,9 +455,7 @@ TEST(SystemLibrary, ATableIsBoundWholeOrNotAtAll) {
   // One function missing: the table is not used, and the failure names the function.
   const LibcAndMissing* partial = boundOnce<LibcAndMissing>(
       "libc.so.6",
-      [](SystemLibrary& library, LibcAndMissing& table) {
-        return true TANDRY_LIBC_AND_MISSING_FUNCTIONS(TANDRY_FUNCTION_BIND);
-      },
+      TANDRY_BIND_ALL(LibcAndMissing, TANDRY_LIBC_AND_MISSING_FUNCTIONS),
       &why);
   EXPECT_EQ(partial, nullptr);
   EXPECT_NE(why.find("tandry_no_such_function"), std::string::npos) << why;

@@ -31,12 +31,8 @@ struct GioFunctions {
 
 // The functions, or nullptr when GIO cannot be loaded.
 const GioFunctions* gioFunctions() {
-  return Runtime::boundOnce<GioFunctions>(
-      "libgio-2.0.so.0",
-      [](Runtime::SystemLibrary& library, GioFunctions& table) {
-        return true TANDRY_GIO_FUNCTIONS(TANDRY_FUNCTION_BIND);
-      },
-      nullptr);
+  return Runtime::boundOnce<GioFunctions>("libgio-2.0.so.0", TANDRY_BIND_ALL(GioFunctions, TANDRY_GIO_FUNCTIONS),
+                                          nullptr);
 }
 
 // Only reached by a watch that started, which needs the functions.

@@ -199,6 +199,10 @@ std::optional<std::string> redactedAsJSON(std::string_view bytes,
 
 namespace Redaction {
 
+namespace {
+
+// Bytes read one character a byte, every byte of a secret overwritten with "*" (same length); none
+// when nothing matched.
 std::optional<std::string> redactedBinaryBodyIfChanged(std::string_view bytes) {
   if (!mayHoldSecret(bytes)) return std::nullopt;
   std::string masked(bytes);
@@ -212,10 +216,7 @@ std::optional<std::string> redactedBinaryBodyIfChanged(std::string_view bytes) {
   return masked;
 }
 
-std::string redactedBinaryBody(std::string_view bytes) {
-  auto masked = redactedBinaryBodyIfChanged(bytes);
-  return masked ? std::move(*masked) : std::string(bytes);
-}
+}  // namespace
 
 std::optional<std::string> redactedBodyTextIfChanged(std::string_view bytes) {
   // One reading tells whether the bytes are ASCII throughout (so valid UTF-8) and what the text

@@ -505,6 +505,7 @@ struct ByteClasses {
 __attribute__((target("avx2"))) std::size_t wideBlocks(const unsigned char* bytes, std::size_t size, std::size_t at,
                                                       const char (&leadEnds)[4], std::size_t& firstLeadEnd,
                                                       Triggers& found) {
+  // The leads' last bytes are the same at every call (made once from the secret leads).
   static const ByteClasses classes(leadEnds);
 // (Macros, not lambdas: a lambda would not share the function's AVX2 target.)
 #define TANDRY_TABLE(entries) _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(entries)))

@@ -34,12 +34,8 @@ struct SecretFunctions {
 
 // The functions, or nullptr when libsecret cannot be loaded, with why in `failure`.
 const SecretFunctions* secretFunctions(std::string* failure = nullptr) {
-  return Runtime::boundOnce<SecretFunctions>(
-      "libsecret-1.so.0",
-      [](Runtime::SystemLibrary& library, SecretFunctions& table) {
-        return true TANDRY_SECRET_FUNCTIONS(TANDRY_FUNCTION_BIND);
-      },
-      failure);
+  return Runtime::boundOnce<SecretFunctions>("libsecret-1.so.0",
+                                             TANDRY_BIND_ALL(SecretFunctions, TANDRY_SECRET_FUNCTIONS), failure);
 }
 
 // Only reached once the store is open, which needs the functions.

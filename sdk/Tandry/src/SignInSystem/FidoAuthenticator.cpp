@@ -13,12 +13,8 @@
 namespace Tandry {
 
 const FidoFunctions* fidoFunctions(std::string* failure) {
-  return Runtime::boundOnce<FidoFunctions>(
-      "libfido2.so.1",
-      [](Runtime::SystemLibrary& library, FidoFunctions& table) {
-        return true TANDRY_FIDO_FUNCTIONS(TANDRY_FUNCTION_BIND);
-      },
-      failure);
+  return Runtime::boundOnce<FidoFunctions>("libfido2.so.1", TANDRY_BIND_ALL(FidoFunctions, TANDRY_FIDO_FUNCTIONS),
+                                           failure);
 }
 
 namespace {

@@ -78,8 +78,6 @@ std::string asciiDigits(std::string_view text);
 bool passesLuhn(std::string_view digits);
 // The text rules for body bytes: UTF-8 text through the text chain, other bytes masked.
 std::string redactedBodyText(std::string_view bytes);
-// Bytes read one character a byte, every byte of a secret overwritten with "*"; same length.
-std::string redactedBinaryBody(std::string_view bytes);
 
 }  // namespace Redaction
 

@@ -4,6 +4,8 @@
 
 #define TANDRY_FUNCTION_SLOT(name) decltype(&::name) name = nullptr;
 #define TANDRY_FUNCTION_BIND(name) &&library.bind(table.name, #name)
+#define TANDRY_BIND_ALL(Table, LIST) \
+  [](::Tandry::Runtime::SystemLibrary& library, Table& table) { return true LIST(TANDRY_FUNCTION_BIND); }
 
 namespace Tandry::Runtime {
 
@@ -14,8 +16,7 @@ namespace Tandry::Runtime {
 // A table of the functions used is a struct of pointers with the functions' own names and types,
 // filled by `bind`; a table with one function missing is not used at all. With the functions
 // listed as `LIST(X)` = `X(name) X(other) ...`, the table's members are
-// `LIST(TANDRY_FUNCTION_SLOT)` and `boundOnce`'s binder is
-// `[](SystemLibrary& library, Table& table) { return true LIST(TANDRY_FUNCTION_BIND); }`.
+// `LIST(TANDRY_FUNCTION_SLOT)` and `TANDRY_BIND_ALL(Table, LIST)` is `boundOnce`'s binder.
 class SystemLibrary {
  public:
   // Opens the library by its file name (its soname, "libsecret-1.so.0"). `isOpen()` says whether
