@@ -93,6 +93,8 @@ int main(int argc, char** argv) {
           // The store gives each batch back; they are freed where they were made, once timed, as
           // the loop's lines are.
           for (auto& batch : batches) batch = co_await storage.append(std::move(batch), session.id);
+          // Until the last batch is in the file, as the loop's last write.
+          co_await storage.flush();
         };
         boost::asio::co_spawn(Runtime::sharedExecutor(), drain(), boost::asio::use_future).get();
       });

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace Tandry {
 using Testing::runTask;
@@ -36,13 +37,15 @@ TDNetworkRecord exchange(std::optional<TDBodyRef> response = std::nullopt) {
   return record;
 }
 
-// Appends the exchanges as one batch; the batch is a named value, as arguments of awaited calls
-// must be. It comes back as it was given, whether it was written or not.
+// Appends the exchanges as one batch and waits until its write is over, so the file can be read
+// (or a failure of the disk taken back) right after; the batch is a named value, as arguments of
+// awaited calls must be. It comes back as it was given, whether it was written or not.
 Runtime::Task<void> put(ConsoleStorage& storage, UUID session, std::vector<TDNetworkRecord> exchanges) {
   std::vector<ConsoleStoredRecord> batch;
   for (auto& each : exchanges) batch.push_back(ConsoleStoredRecord::of(std::move(each)));
   const auto given = batch;
   EXPECT_EQ(co_await storage.append(std::move(batch), session), given);
+  co_await storage.flush();
 }
 
 Runtime::Task<void> putOne(ConsoleStorage& storage, UUID session) {
@@ -318,6 +321,52 @@ TEST_F(ConsoleStoreTest, AFullDiskLosesTheBatchAndTheStoreGoesOn) {
     EXPECT_EQ(records[1].network->id, laterIds[0]);
     EXPECT_EQ(records[2].network->id, laterIds[1]);
   });
+}
+
+// The batch's write runs on the store's own thread: the append comes back while it is under way,
+// and the next operation, or the store's end, waits for it and takes it as it went.
+TEST_F(ConsoleStoreTest, AnAppendComesBackWhileItsBatchIsWrittenAndWhatFollowsWaitsForIt) {
+  std::atomic<bool> held = false;
+  auto write = files.write;
+  files.write = [&held, write](int descriptor, std::string_view bytes) {
+    while (held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return write(descriptor, bytes);
+  };
+  // Lets the held write go after a second, far longer than an append takes.
+  auto releaseLater = [&held] {
+    held = true;
+    return std::thread([&held] {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      held = false;
+    });
+  };
+  auto storage = store();
+  auto live = sessionAt(1);
+  const auto file = root / "sessions" / (live.id.text() + ".jsonl");
+  std::string before;
+  runTask([&]() -> Runtime::Task<void> {
+    co_await storage->beginLaunch(live, true);
+    co_await putOne(*storage, live.id);
+    before = fileText(file);
+    auto release = releaseLater();
+    std::vector<ConsoleStoredRecord> batch{ConsoleStoredRecord::of(exchange()), ConsoleStoredRecord::of(exchange())};
+    co_await storage->append(std::move(batch), live.id);
+    EXPECT_TRUE(held) << "the append waited for its write";
+    EXPECT_EQ((co_await storage->records(live.id)).size(), 3u);
+    release.join();
+    before = fileText(file);
+  });
+  // A write that fails partway while the store goes: what it took is cut off again.
+  diskFillsPartway = true;
+  auto release = releaseLater();
+  runTask([&]() -> Runtime::Task<void> {
+    std::vector<ConsoleStoredRecord> batch{ConsoleStoredRecord::of(exchange()), ConsoleStoredRecord::of(exchange())};
+    co_await storage->append(std::move(batch), live.id);
+  });
+  EXPECT_TRUE(held);
+  storage.reset();
+  release.join();
+  EXPECT_EQ(fileText(file), before);
 }
 
 TEST_F(ConsoleStoreTest, FoldersAre0700AndFiles0600WhateverTheUmask) {

@@ -78,16 +78,20 @@ std::size_t ConsoleDiskQueue::unapplied() const {
 Runtime::Task<void> ConsoleDiskQueue::drain() {
   for (;;) {
     std::vector<Op> batch;
-    std::vector<std::function<void()>> waiters;
     {
       std::lock_guard guard(lock_);
       batch.swap(queue_);
-      if (batch.empty()) {
+    }
+    if (batch.empty()) {
+      // Idle once what was appended is in its file too.
+      co_await store_->flush();
+      std::vector<std::function<void()>> waiters;
+      {
+        std::lock_guard guard(lock_);
+        if (!queue_.empty()) continue;
         draining_ = false;
         waiters.swap(waiters_);
       }
-    }
-    if (batch.empty()) {
       for (auto& waiter : waiters) waiter();
       co_return;
     }

@@ -10,15 +10,24 @@
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <set>
+#include <thread>
 
 namespace Tandry {
 
@@ -122,6 +131,93 @@ double secondsNow() {
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+// Writes a session file's batch on a thread of its own, one batch at a time, so the store encodes
+// the next batch while the last one is written. The thread starts with the first write. Each side
+// looks for the other's turn a little while before it sleeps: batches that come one after another
+// then cost no wake, which would take longer than the write.
+class BatchWriter {
+ public:
+  explicit BatchWriter(const ConsoleFileAccess& files) : files_(files) {}
+  ~BatchWriter() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+  }
+  BatchWriter(const BatchWriter&) = delete;
+  BatchWriter& operator=(const BatchWriter&) = delete;
+
+  // Begins writing the bytes, which must stay as they are until `finish`; none may be under way.
+  void begin(int descriptor, std::string_view bytes) {
+    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+    {
+      std::lock_guard lock(mutex_);
+      job_ = Job{descriptor, bytes};
+      result_.reset();
+      posted_.store(true, std::memory_order_release);
+    }
+    wake_.notify_one();
+  }
+  // Waits for the write begun last: 0, or the errno.
+  int finish() {
+    awhile([&] { return !posted_.load(std::memory_order_acquire); });
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [&] { return result_.has_value(); });
+    return *result_;
+  }
+
+ private:
+  struct Job {
+    int descriptor;
+    std::string_view bytes;
+  };
+  // Until `ready` holds or about 50 µs have gone by.
+  template <class F>
+  static void awhile(F ready) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+    for (;;) {
+      for (int i = 0; i < 64; ++i) {
+        if (ready()) return;
+#if defined(__SSE2__)
+        _mm_pause();
+#endif
+      }
+      if (std::chrono::steady_clock::now() > until) return;
+    }
+  }
+  void run() {
+    pthread_setname_np(pthread_self(), "tandry.store");
+    for (;;) {
+      awhile([&] { return posted_.load(std::memory_order_acquire); });
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [&] { return job_ || stopping_; });
+      if (!job_) return;
+      const Job job = *job_;
+      job_.reset();
+      lock.unlock();
+      const int result = files_.write(job.descriptor, job.bytes);
+      lock.lock();
+      result_ = result;
+      posted_.store(false, std::memory_order_release);
+      lock.unlock();
+      done_.notify_one();
+    }
+  }
+
+  const ConsoleFileAccess& files_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  std::optional<Job> job_;
+  std::optional<int> result_;
+  // A write is posted and not yet done: what each side looks at before it sleeps.
+  std::atomic<bool> posted_ = false;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
 }  // namespace
 
 struct ConsoleStorage::State {
@@ -140,11 +236,20 @@ struct ConsoleStorage::State {
   // The folder's lock: unknown until first needed, then held or refused for this store's life.
   std::optional<bool> holdsFolder;
   int folderDescriptor = -1;
-  // The lines of the batch being appended.
+  // The lines of the batch being encoded, and those of the batch being written.
   std::string lines;
+  std::string writing;
   static constexpr std::size_t keptBufferBytes = 1 << 20;
+  // The batch being written: its file and session, while the writer has it.
+  struct Written {
+    int descriptor;
+    UUID session;
+  };
+  std::optional<Written> written;
+  BatchWriter writer{files};
 
   ~State() {
+    settle();
     if (openHandle >= 0) ::close(openHandle);
     if (folderDescriptor >= 0) ::close(folderDescriptor);
   }
@@ -276,15 +381,20 @@ struct ConsoleStorage::State {
     return descriptor;
   }
 
-  // Appends the lines to the open session file. What a failed write put there (a full disk
-  // takes part of it) is cut off again: a line left cut short would swallow the first line
-  // written after it, and the write adds nothing to the disk, as the budget counts it.
+  // Appends the lines to the open session file, as a batch is written.
   bool appendLines(int descriptor, std::string_view bytes) {
-    if (files.write(descriptor, bytes) == 0) {
-      if (openHandleEnd) *openHandleEnd += static_cast<std::int64_t>(bytes.size());
+    return landed(descriptor, files.write(descriptor, bytes), static_cast<std::int64_t>(bytes.size()));
+  }
+
+  // After a write of that many bytes to the open session file gave `result` (0 or the errno): its
+  // end moves on, or what the write put there (a full disk takes part of it) is cut off again, since
+  // a line left cut short would swallow the first line written after it. Where the end is not
+  // known, or cannot be put back, the file is opened afresh next time.
+  bool landed(int descriptor, int result, std::int64_t bytes) {
+    if (result == 0) {
+      if (openHandleEnd) *openHandleEnd += bytes;
       return true;
     }
-    // Where the end is not known, or cannot be put back, the file is opened afresh next time.
     if (!openHandleEnd || ::ftruncate(descriptor, *openHandleEnd) != 0) closeHandle();
     return false;
   }
@@ -432,23 +542,38 @@ struct ConsoleStorage::State {
     if (line && descriptor >= 0) appendLines(descriptor, *line + "\n");
   }
 
+  // The batch's lines are encoded while the last batch is still being written, then written in
+  // their turn: the store's other operations, and the destructor, first wait for that write.
   void append(const std::vector<ConsoleStoredRecord>& records, const UUID& session) {
-    if (!ownsFolder() || full || !prepareForWrite()) return;
-    // With the session's file open the folders are there to write it (a blob makes its own).
-    if (openSessionID != session || openHandle < 0) ensureFolders();
+    if (!ownsFolder() || full) return;
     // One buffer for every batch, so its room is made once.
     auto& buffer = lines;
     buffer.clear();
     for (const auto& record : records)
       if (ConsoleCoding::appendEncoded(buffer, record)) buffer += '\n';
-    if (buffer.empty()) return;
+    settle();
+    if (buffer.empty() || full || !prepareForWrite()) return;
+    // With the session's file open the folders are there to write it (a blob makes its own).
+    if (openSessionID != session || openHandle < 0) ensureFolders();
     int descriptor = handle(session);
     if (descriptor < 0) return;
-    // A write that fails adds nothing to the disk, so it is not counted.
-    if (!appendLines(descriptor, buffer)) return;
-    account(static_cast<std::int64_t>(buffer.size()), session);
+    std::swap(writing, buffer);
+    writer.begin(descriptor, writing);
+    written = Written{descriptor, session};
+  }
+
+  // Once the batch being written is out, it is counted; what a failed write put there is cut off
+  // again, and the write adds nothing to the disk, as the budget counts it.
+  void settle() {
+    if (!written) return;
+    const Written batch = *written;
+    written.reset();
+    const int result = writer.finish();
+    const auto bytes = static_cast<std::int64_t>(writing.size());
     // A batch far larger than usual does not keep its room for the rest of the launch.
-    if (buffer.capacity() > keptBufferBytes) std::string().swap(buffer);
+    if (writing.capacity() > keptBufferBytes) std::string().swap(writing);
+    if (!landed(batch.descriptor, result, bytes)) return;
+    account(bytes, batch.session);
   }
 
   void writeBlob(const std::string& key, const std::string& bytes) {
@@ -514,6 +639,7 @@ std::optional<std::string> ConsoleStorage::ownerState() const { return state_->o
 
 Runtime::Task<void> ConsoleStorage::beginLaunch(ConsoleSession session, bool sweep) {
   auto work = [this, session = std::move(session), sweep]() -> Runtime::Task<void> {
+    state_->settle();
     state_->beginLaunch(session, sweep);
     co_return;
   };
@@ -529,8 +655,17 @@ Runtime::Task<std::vector<ConsoleStoredRecord>> ConsoleStorage::append(std::vect
   co_return co_await actor_.run(std::move(work));
 }
 
+Runtime::Task<void> ConsoleStorage::flush() {
+  auto work = [this]() -> Runtime::Task<void> {
+    state_->settle();
+    co_return;
+  };
+  co_await actor_.run(std::move(work));
+}
+
 Runtime::Task<std::string> ConsoleStorage::writeBlob(std::string key, std::string bytes) {
   auto work = [this, key = std::move(key), bytes = std::move(bytes)]() mutable -> Runtime::Task<std::string> {
+    state_->settle();
     state_->writeBlob(key, bytes);
     co_return std::move(bytes);
   };
@@ -539,6 +674,7 @@ Runtime::Task<std::string> ConsoleStorage::writeBlob(std::string key, std::strin
 
 Runtime::Task<bool> ConsoleStorage::claim(std::string owner) {
   auto work = [this, owner = std::move(owner)]() -> Runtime::Task<bool> {
+    state_->settle();
     if (!state_->ownsFolder()) co_return false;
     co_return state_->claim(owner);
   };
@@ -547,6 +683,7 @@ Runtime::Task<bool> ConsoleStorage::claim(std::string owner) {
 
 Runtime::Task<void> ConsoleStorage::clearAll() {
   auto work = [this]() -> Runtime::Task<void> {
+    state_->settle();
     if (state_->ownsFolder()) state_->clearAll();
     co_return;
   };
@@ -555,6 +692,7 @@ Runtime::Task<void> ConsoleStorage::clearAll() {
 
 Runtime::Task<void> ConsoleStorage::registerSession(ConsoleSession session) {
   auto work = [this, session = std::move(session)]() -> Runtime::Task<void> {
+    state_->settle();
     if (state_->ownsFolder()) state_->registerSession(session);
     co_return;
   };
@@ -563,6 +701,7 @@ Runtime::Task<void> ConsoleStorage::registerSession(ConsoleSession session) {
 
 Runtime::Task<std::vector<ConsoleSession>> ConsoleStorage::sessions() {
   auto work = [this]() -> Runtime::Task<std::vector<ConsoleSession>> {
+    state_->settle();
     if (!state_->ownsFolder() || !state_->resolvePendingClaim()) co_return std::vector<ConsoleSession>{};
     co_return state_->manifest();
   };
@@ -571,6 +710,7 @@ Runtime::Task<std::vector<ConsoleSession>> ConsoleStorage::sessions() {
 
 Runtime::Task<std::vector<ConsoleStoredRecord>> ConsoleStorage::records(UUID session) {
   auto work = [this, session]() -> Runtime::Task<std::vector<ConsoleStoredRecord>> {
+    state_->settle();
     if (!state_->ownsFolder() || !state_->resolvePendingClaim()) co_return std::vector<ConsoleStoredRecord>{};
     co_return state_->readRecords(session);
   };
@@ -579,6 +719,7 @@ Runtime::Task<std::vector<ConsoleStoredRecord>> ConsoleStorage::records(UUID ses
 
 Runtime::Task<std::optional<std::string>> ConsoleStorage::loadBody(TDBodyRef body) {
   auto work = [this, body = std::move(body)]() -> Runtime::Task<std::optional<std::string>> {
+    state_->settle();
     if (!body.inlineBytes && !state_->ownsFolder()) co_return std::nullopt;
     co_return state_->loadBody(body);
   };
@@ -587,6 +728,7 @@ Runtime::Task<std::optional<std::string>> ConsoleStorage::loadBody(TDBodyRef bod
 
 Runtime::Task<std::expected<std::string, std::error_code>> ConsoleStorage::exportPath(std::string name, Date now) {
   auto work = [this, name = std::move(name), now]() -> Runtime::Task<std::expected<std::string, std::error_code>> {
+    state_->settle();
     co_return state_->exportPath(name, now);
   };
   co_return co_await actor_.run(std::move(work));

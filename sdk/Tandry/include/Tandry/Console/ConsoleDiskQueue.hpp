@@ -23,9 +23,12 @@ class ConsoleDiskStore {
  public:
   virtual ~ConsoleDiskStore() = default;
   virtual Runtime::Task<void> beginLaunch(ConsoleSession session, bool sweep) = 0;
-  // Gives the records back once they are written, for the caller to free where it runs.
+  // Gives the records back once they are written, or once their write has begun (then the
+  // store's later operations and `flush` come after it), for the caller to free where it runs.
   virtual Runtime::Task<std::vector<ConsoleStoredRecord>> append(std::vector<ConsoleStoredRecord> records,
                                                                  UUID session) = 0;
+  // Once every record given is in its file.
+  virtual Runtime::Task<void> flush() { co_return; }
   // Gives the bytes back once they are written, as `append` gives its records.
   virtual Runtime::Task<std::string> writeBlob(std::string key, std::string bytes) = 0;
   // True when the store held another owner's data and must be wiped.

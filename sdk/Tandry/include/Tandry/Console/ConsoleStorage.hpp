@@ -55,11 +55,15 @@ class ConsoleStorage final : public ConsoleDiskStore {
   // This launch's session becomes live and is listed; with `sweep` the folder is pruned to the
   // most sessions and to the budget at once.
   Runtime::Task<void> beginLaunch(ConsoleSession session, bool sweep) override;
-  // The records as lines at the end of the session's file, in one write; the records come back
-  // once written, so the caller frees what it made rather than the store's executor (freeing
-  // what another thread allocated costs that executor about as much as writing the records).
+  // The records as lines at the end of the session's file, in one write. The write runs on the
+  // store's own thread while the next batch is encoded: the records come back once their write has
+  // begun, and every later operation, `flush` and the destructor wait for it. The caller frees what
+  // it made rather than the store's executor (freeing what another thread allocated costs that
+  // executor about as much as writing the records).
   Runtime::Task<std::vector<ConsoleStoredRecord>> append(std::vector<ConsoleStoredRecord> records,
                                                          UUID session) override;
+  // Once the batch being written is in its file.
+  Runtime::Task<void> flush() override;
   // A body under its key, once.
   Runtime::Task<std::string> writeBlob(std::string key, std::string bytes) override;
   // Records the owner's digest; true when what the store holds belonged to another owner (or an
