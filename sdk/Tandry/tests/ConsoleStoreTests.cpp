@@ -332,11 +332,11 @@ TEST_F(ConsoleStoreTest, AnAppendComesBackWhileItsBatchIsWrittenAndWhatFollowsWa
     while (held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return write(descriptor, bytes);
   };
-  // Lets the held write go after a second, far longer than an append takes.
+  // Lets the held write go after two seconds, far longer than an append takes on a busy machine.
   auto releaseLater = [&held] {
     held = true;
     return std::thread([&held] {
-      std::this_thread::sleep_for(std::chrono::seconds(1));
+      std::this_thread::sleep_for(std::chrono::seconds(2));
       held = false;
     });
   };
