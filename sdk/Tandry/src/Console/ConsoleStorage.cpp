@@ -155,7 +155,6 @@ class BatchWriter {
     {
       std::lock_guard lock(mutex_);
       job_ = Job{descriptor, bytes};
-      result_.reset();
       posted_.store(true, std::memory_order_release);
     }
     wake_.notify_one();
@@ -164,8 +163,8 @@ class BatchWriter {
   int finish() {
     awhile([&] { return !posted_.load(std::memory_order_acquire); });
     std::unique_lock lock(mutex_);
-    done_.wait(lock, [&] { return result_.has_value(); });
-    return *result_;
+    done_.wait(lock, [&] { return !posted_.load(std::memory_order_relaxed); });
+    return result_;
   }
 
  private:
@@ -211,7 +210,8 @@ class BatchWriter {
   std::condition_variable wake_;
   std::condition_variable done_;
   std::optional<Job> job_;
-  std::optional<int> result_;
+  // What the last write gave, once `posted_` is false again.
+  int result_ = 0;
   // A write is posted and not yet done: what each side looks at before it sleeps.
   std::atomic<bool> posted_ = false;
   bool stopping_ = false;
@@ -240,12 +240,9 @@ struct ConsoleStorage::State {
   std::string lines;
   std::string writing;
   static constexpr std::size_t keptBufferBytes = 1 << 20;
-  // The batch being written: its file and session, while the writer has it.
-  struct Written {
-    int descriptor;
-    UUID session;
-  };
-  std::optional<Written> written;
+  // Whether the writer has a batch: it goes to the open session file, which stays open until the
+  // batch is settled (every operation that could close it settles first).
+  bool writeUnderWay = false;
   BatchWriter writer{files};
 
   ~State() {
@@ -559,21 +556,22 @@ struct ConsoleStorage::State {
     if (descriptor < 0) return;
     std::swap(writing, buffer);
     writer.begin(descriptor, writing);
-    written = Written{descriptor, session};
+    writeUnderWay = true;
   }
 
   // Once the batch being written is out, it is counted; what a failed write put there is cut off
   // again, and the write adds nothing to the disk, as the budget counts it.
   void settle() {
-    if (!written) return;
-    const Written batch = *written;
-    written.reset();
+    if (!writeUnderWay) return;
+    writeUnderWay = false;
     const int result = writer.finish();
     const auto bytes = static_cast<std::int64_t>(writing.size());
     // A batch far larger than usual does not keep its room for the rest of the launch.
     if (writing.capacity() > keptBufferBytes) std::string().swap(writing);
-    if (!landed(batch.descriptor, result, bytes)) return;
-    account(bytes, batch.session);
+    if (!landed(openHandle, result, bytes)) return;
+    // A copy: counting may prune, which may close the file.
+    const std::optional<UUID> session = openSessionID;
+    account(bytes, session);
   }
 
   void writeBlob(const std::string& key, const std::string& bytes) {
