@@ -47,8 +47,10 @@ std::expected<QList<LibrarySummary>, LibraryError> scanLibrary(const QString& fo
       read[i] = Found{path.native(), LibrarySummary::of(*episode, std::move(url), modified)};
     }
   };
+  // One helper: a third and a fourth thread took a quarter off the time and added three fifths
+  // to the processor time, as the readers wait on memory together.
   const std::size_t helpers =
-      std::min<std::size_t>({packages.size() / 8, std::max(1u, std::thread::hardware_concurrency()) - 1, 3});
+      std::min<std::size_t>({packages.size() / 8, std::max(1u, std::thread::hardware_concurrency()) - 1, 1});
   {
     std::vector<std::jthread> threads;
     for (std::size_t i = 0; i < helpers; ++i) {
