@@ -54,11 +54,30 @@ std::string jsonOfAbout(std::size_t bytes) {
   return text + "]}";
 }
 
-std::shared_ptr<ConsoleRecorder> recorderIn(const std::string& name) {
-  auto root = fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
-  fs::remove_all(root);
-  return ConsoleRecorder::make(root.string(), "localhost");
-}
+// A recorder on a folder of its own under the temporary folder, which goes with it.
+class TemporaryRecorder {
+ public:
+  explicit TemporaryRecorder(const std::string& name)
+      : root_(fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {
+    fs::remove_all(root_);
+    recorder_ = ConsoleRecorder::make(root_.string(), "localhost");
+  }
+  TemporaryRecorder(const TemporaryRecorder&) = delete;
+  TemporaryRecorder& operator=(const TemporaryRecorder&) = delete;
+  ~TemporaryRecorder() {
+    recorder_.reset();
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+  ConsoleRecorder* operator->() const { return recorder_.get(); }
+  ConsoleRecorder& operator*() const { return *recorder_; }
+
+ private:
+  fs::path root_;
+  std::shared_ptr<ConsoleRecorder> recorder_;
+};
+
+TemporaryRecorder recorderIn(const std::string& name) { return TemporaryRecorder(name); }
 
 double seconds(std::chrono::steady_clock::time_point from) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();

@@ -77,27 +77,30 @@ int main(int argc, char** argv) {
     // The same lines, encoded beforehand, for the loop of write(2).
     std::vector<std::string> lines;
     for (const auto& record : records) lines.push_back(*ConsoleCoding::encoded(record) + "\n");
-    // The store into a new folder: its batches are made beforehand (the disk queue hands its
-    // drained batch over whole) and driven as the disk queue drives them, one drain on the SDK's
-    // executor awaiting each batch before the next.
+    // The store into a new folder, driven as the disk queue drives it: one drain on the SDK's
+    // executor awaiting each batch before the next. Its batches are made beforehand (the disk
+    // queue hands its drained batch over whole), on that thread and just before, as the loop's
+    // buffers are copied on its own: records left on another core took the encoding up to twice as long.
     auto timeStore = [&](const std::string& place) {
       ConsoleStorage storage(place);
       auto session = ConsoleSession::current("0.20.0");
       waitFor(storage.beginLaunch(session, true));
-      std::vector<std::vector<ConsoleStoredRecord>> batches;
-      for (std::size_t at = 0; at < records.size(); at += 50)
-        batches.emplace_back(records.begin() + static_cast<std::ptrdiff_t>(at),
-                             records.begin() + static_cast<std::ptrdiff_t>(at + 50));
-      return seconds([&] {
-        auto drain = [&]() -> Runtime::Task<void> {
-          // The store gives each batch back; they are freed where they were made, once timed, as
-          // the loop's lines are.
-          for (auto& batch : batches) batch = co_await storage.append(std::move(batch), session.id);
-          // Until the last batch is in the file, as the loop's last write.
-          co_await storage.flush();
-        };
-        boost::asio::co_spawn(Runtime::sharedExecutor(), drain(), boost::asio::use_future).get();
-      });
+      double taken = 0;
+      auto drain = [&]() -> Runtime::Task<void> {
+        std::vector<std::vector<ConsoleStoredRecord>> batches;
+        for (std::size_t at = 0; at < records.size(); at += 50)
+          batches.emplace_back(records.begin() + static_cast<std::ptrdiff_t>(at),
+                               records.begin() + static_cast<std::ptrdiff_t>(at + 50));
+        const auto start = std::chrono::steady_clock::now();
+        // The store gives each batch back; they are freed where they were made, once timed, as
+        // the loop's lines are.
+        for (auto& batch : batches) batch = co_await storage.append(std::move(batch), session.id);
+        // Until the last batch is in the file, as the loop's last write.
+        co_await storage.flush();
+        taken = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      };
+      boost::asio::co_spawn(Runtime::sharedExecutor(), drain(), boost::asio::use_future).get();
+      return taken;
     };
     // The encoded lines joined 50 to a buffer beforehand, one write(2) a batch as the store makes:
     // the loop times the writes alone. The buffers are copied just before, as the store's batches
