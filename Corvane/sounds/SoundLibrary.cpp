@@ -7,7 +7,6 @@
 #include "VezuveVor/base/JsonWriter.hpp"
 #include "VezuveVor/package/EpisodePackage.hpp"
 
-#include <QDir>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -64,11 +63,13 @@ bool complete(const Index& index, const VezuveVor::EpisodePackage& library) {
   return true;
 }
 
-// Synthesises one sound into a temporary WAV and imports it into the library.
+// Synthesises one sound into a temporary WAV and imports it into the library. The WAV lies in the
+// library's own folder, which a make begins by clearing: one left by a make cut short goes with the
+// next.
 std::optional<Source> makeSound(StarterSound starter, const VezuveVor::EpisodePackage& library) {
-  const QString name = QStringLiteral("corvane-%1-%2.wav")
+  const QString name = QStringLiteral("making-%1-%2.wav")
                            .arg(starter.identifier(), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-  const fs::path wav = pathOf(QDir(QDir::tempPath()).filePath(name));
+  const fs::path wav = library.url / name.toStdString();
   struct Removed {
     fs::path path;
     ~Removed() {

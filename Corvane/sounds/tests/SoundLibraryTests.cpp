@@ -33,11 +33,11 @@ void writeIndex(const fs::path& support, const nlohmann::json& index) {
   std::ofstream(support / "Starter" / "sounds.json", std::ios::binary | std::ios::trunc) << index.dump();
 }
 
-std::vector<std::string> starterTemporaries() {
+// The WAV files right in a folder (a library's own sounds lie in its media folder).
+std::vector<std::string> wavesIn(const fs::path& folder) {
   std::vector<std::string> found;
-  for (const auto& entry : fs::directory_iterator(QDir::tempPath().toStdString()))
-    if (const auto name = entry.path().filename().string(); name.starts_with("corvane-") && name.ends_with(".wav"))
-      found.push_back(entry.path().string());
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().extension() == ".wav") found.push_back(entry.path().string());
   return found;
 }
 
@@ -95,7 +95,8 @@ TEST_F(SoundLibraryTest, FirstRunMakesEveryFileAndLeavesNoTemporaries) {
     EXPECT_GE(*std::min_element(sound.bars.begin(), sound.bars.end()), 0.04);
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(library / "media"), {}), 8);
-  EXPECT_TRUE(starterTemporaries().empty());
+  EXPECT_TRUE(wavesIn(QDir::tempPath().toStdString()).empty());
+  EXPECT_TRUE(wavesIn(library).empty());
 }
 
 TEST_F(SoundLibraryTest, IntactLibraryIsKept) {
@@ -125,6 +126,12 @@ TEST_F(SoundLibraryTest, DamageLeadsToAWholeRemake) {
          writeIndex(s, i);
        }},
       {"not JSON", [](const fs::path& s) { std::ofstream(s / "Starter" / "sounds.json") << "{"; }},
+      // A make stopped halfway: a sound's temporary file, and no index yet.
+      {"make cut short",
+       [](const fs::path& s) {
+         fs::remove(s / "Starter" / "sounds.json");
+         std::ofstream(s / "Starter" / "making-warm-room-tone-0B5E5C1D.wav") << "RIFF";
+       }},
       {"media deleted",
        [](const fs::path& s) {
          const auto i = indexOf(s);
@@ -141,6 +148,7 @@ TEST_F(SoundLibraryTest, DamageLeadsToAWholeRemake) {
     EXPECT_EQ(remade->size(), 8);
     const auto after = indexOf(support);
     EXPECT_EQ(after.at("version"), 2);
+    EXPECT_TRUE(wavesIn(support / "Starter").empty());
     for (StarterSound starter : StarterSound::allCases()) {
       const std::string id(starter.rawValue());
       EXPECT_NE(after.at("sources").at(id).at("id"), before.at(id).at("id")) << id;
