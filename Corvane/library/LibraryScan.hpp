@@ -10,9 +10,8 @@
 namespace Corvane {
 
 // The rows of every readable package in the folder, newest created first; a missing folder has
-// none, one that cannot be listed fails. Blocking; any thread; a folder of many packages is read
-// on two threads. It needs only the model and Qt's core, so a program that only scans
-// loads nothing of the window.
+// none, one that cannot be listed fails. Blocking; any thread. It needs only the model and Qt's
+// core, so a program that only scans loads nothing of the window.
 std::expected<QList<LibrarySummary>, LibraryError> scanLibrary(const QString& folder);
 
 }  // namespace Corvane
