@@ -139,10 +139,10 @@ class ClipsScreen(unittest.TestCase):
         self.make("--words", "--moments", "4")
         studio = self.open("dark", "1512x982")
         try:
-            names = self.names(studio)
-            # Four clips, none picked, the second made from a sentence; the render button dimmed.
-            for wanted in ("Render 0 clips", "Radio from parts", "The night news", "Moving waveform", "Full line"):
-                self.assertIn(wanted, names)
+            # Four clips, none picked, the second made from a sentence; the render button dimmed. The
+            # cards come once the words are read, which a busy machine takes a while over.
+            wanted = {"Render 0 clips", "Radio from parts", "The night news", "Moving waveform", "Full line"}
+            self.assertTrue(eventually(lambda: wanted <= set(self.names(studio)), tries=200), self.names(studio))
             # The counts, the headings and the note, read off the screen.
             self.assertTrue(self.reads("of 4 picked", "from a sentence you picked", "BEHIND THE WORDS",
                                        "This recording has"), self.last)
