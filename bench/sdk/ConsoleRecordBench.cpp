@@ -77,15 +77,13 @@ class TemporaryRecorder {
   std::shared_ptr<ConsoleRecorder> recorder_;
 };
 
-TemporaryRecorder recorderIn(const std::string& name) { return TemporaryRecorder(name); }
-
 double seconds(std::chrono::steady_clock::time_point from) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
 int exchanges(int count) {
   const std::string body = jsonOfAbout(1'000'000);
-  auto recorder = recorderIn("console-record-bench");
+  TemporaryRecorder recorder("console-record-bench");
   auto adapter = recorder->exchanges();
   auto run = [&](bool on) {
     recorder->setRecording(on);
@@ -128,7 +126,7 @@ int exchanges(int count) {
 }
 
 int calls(const std::string& base, const std::string& caFile, int count, bool on) {
-  auto recorder = recorderIn(on ? "console-record-calls-on" : "console-record-calls-off");
+  TemporaryRecorder recorder(on ? "console-record-calls-on" : "console-record-calls-off");
   recorder->setRecording(on);
   auto session = HTTPSession::make({std::chrono::seconds(60), caFile, std::nullopt, 8});
   auto transport = std::make_shared<HTTPTransport>(
@@ -194,7 +192,7 @@ struct Downloads {
 };
 
 int downloads(const std::string& base, const std::string& caFile, int count, bool on) {
-  auto recorder = recorderIn(on ? "console-record-curl-on" : "console-record-curl-off");
+  TemporaryRecorder recorder(on ? "console-record-curl-on" : "console-record-curl-off");
   int failed = 0;
   auto started = std::chrono::steady_clock::now();
   {
@@ -230,7 +228,7 @@ std::string spread(std::vector<double> values) {
 // not. Each side begins with the console idle (untimed): the bare side never runs beside the
 // captured side's leftover work, while the captured side's time holds all the work it caused.
 int downloadRounds(const std::string& base, const std::string& caFile, int count, int rounds) {
-  auto recorder = recorderIn("console-record-curl-rounds");
+  TemporaryRecorder recorder("console-record-curl-rounds");
   recorder->setRecording(true);
   auto downloads = std::make_unique<Downloads>(*recorder, base, caFile);
   int failed = 0;

@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
     // The store into a new folder, driven as the disk queue drives it: one drain on the SDK's
     // executor awaiting each batch before the next. Its batches are made beforehand (the disk
     // queue hands its drained batch over whole), on that thread and just before, as the loop's
-    // buffers are copied on its own: records left on another core took the encoding up to twice as long.
+    // buffers are copied on its own: records left on another core took the encoding up to twice
+    // as long.
     auto timeStore = [&](const std::string& place) {
       ConsoleStorage storage(place);
       auto session = ConsoleSession::current("0.20.0");
