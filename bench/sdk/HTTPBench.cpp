@@ -1,13 +1,18 @@
 // An HTTP client over the SDK's transport for paired timings against curl (see compare.sh):
 //   tandry-http-bench calls BASE CAFILE COUNT PARALLEL   COUNT calls of GET /bench, PARALLEL at a time
-//   tandry-http-bench stream BASE CAFILE [PATH]          read GET PATH's lines and discard them
+//   tandry-http-bench stream BASE CAFILE [PATH]          read GET PATH's lines and discard them, on the SDK's
+//                                                       executor, as the app's hosted chat reads its events
+//   tandry-http-bench stream-apart BASE CAFILE [PATH]    the same, read on a thread of the bench's own
 //   tandry-http-bench bytes BASE CAFILE [PATH]           read GET PATH's body without cutting lines
 //   tandry-http-bench download BASE CAFILE [PATH]        one call of GET PATH whose raw answer is held whole
 // (PATH is /stream unless given)
 #include "Tandry/HTTP/HTTPTransport.hpp"
 
+#include "Tandry/Runtime/SharedContext.hpp"
+
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/use_future.hpp>
 
 #include <atomic>
 #include <cstdio>
@@ -117,11 +122,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%zu bytes\n", bytes);
     return ok ? 0 : 1;
   }
-  if (mode == "stream") {
+  if (mode == "stream" || mode == "stream-apart") {
     std::size_t bytes = 0;
     bool ok = false;
-    boost::asio::co_spawn(context, streamAll(t, path, bytes, ok), boost::asio::detached);
-    context.run();
+    // The app reads its streams on the SDK's executor, where the lines are cut: each batch stays in
+    // the caches of the core that made it. Read apart, every byte crosses to the reader's core.
+    if (mode == "stream") {
+      boost::asio::co_spawn(Runtime::sharedExecutor(), streamAll(t, path, bytes, ok), boost::asio::use_future).get();
+    } else {
+      boost::asio::co_spawn(context, streamAll(t, path, bytes, ok), boost::asio::detached);
+      context.run();
+    }
     std::fprintf(stderr, "%zu bytes\n", bytes);
     return ok ? 0 : 1;
   }

@@ -7,7 +7,8 @@
 #           so curl resumes none either (--no-sessionid), where it would otherwise resume 7 of its 8
 #   stream: an event stream of 100 MB read and discarded, beside curl -N; then the same work alone:
 #           each side's figures less those of the same program reading a stream of one line (its
-#           start, handshake and exit), taken run by run
+#           start, handshake and exit), taken run by run. The lines are read on the SDK's executor,
+#           as the app's hosted chat reads its events, then again on a thread of the bench's own
 #   lines:  whether line length costs more than its bytes: 100 MB of 1 MiB lines (the longest kept)
 #           beside curl -N, and a single 50 MB line, which ends the stream at 1 MiB ("network_error",
 #           so its exit status is 1) while the engine alone reads it whole beside curl -N
@@ -53,11 +54,17 @@ echo "== calls: ours vs curl --parallel (2000 calls, 8 at a time)"
   "$client" calls "$fast_base" "$dir/ca.pem" 2000 8
 fi
 if [[ $only == all || $only == stream ]]; then
-echo "== stream of 100 MB: ours vs curl -N"
+for shape in stream stream-apart; do
+if [[ $shape == stream ]]; then
+  echo "== stream of 100 MB: ours vs curl -N (read on the SDK's executor, as the app reads its events)"
+else
+  echo "== the same, read on a thread of the bench's own (each batch crosses to the reader's core)"
+fi
 "$top/bench/paired.py" -n 5 --timeout 600 --vs "curl -s -N --cacert $dir/ca.pem -o /dev/null $fast_base/stream" \
-  --base "$client stream $fast_base $dir/ca.pem /one-line" \
+  --base "$client $shape $fast_base $dir/ca.pem /one-line" \
   --vs-base "curl -s -N --cacert $dir/ca.pem -o /dev/null $fast_base/one-line" -- \
-  "$client" stream "$fast_base" "$dir/ca.pem"
+  "$client" $shape "$fast_base" "$dir/ca.pem"
+done
 fi
 if [[ $only == all || $only == lines ]]; then
 echo "== 100 MB in lines of 1 MiB: ours vs curl -N"

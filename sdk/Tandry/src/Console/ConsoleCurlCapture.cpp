@@ -3,6 +3,7 @@
 #include "Tandry/Console/Redaction.hpp"
 #include "Tandry/HTTP/NetworkSamples.hpp"
 #include "Tandry/Text/ASCIICase.hpp"
+#include "CurlLibrary.hpp"
 
 #include <openssl/ssl.h>
 
@@ -22,24 +23,27 @@ namespace {
 class CurlCategory final : public boost::system::error_category {
  public:
   const char* name() const noexcept override { return "curl"; }
-  std::string message(int code) const override { return curl_easy_strerror(static_cast<CURLcode>(code)); }
+  std::string message(int code) const override {
+    if (!curlFunctions()) return "curl error " + std::to_string(code);
+    return curl().curl_easy_strerror(static_cast<CURLcode>(code));
+  }
 };
 
 std::optional<std::string> text(CURL* handle, CURLINFO info) {
   char* value = nullptr;
-  if (curl_easy_getinfo(handle, info, &value) != CURLE_OK || !value || !*value) return std::nullopt;
+  if (curl().curl_easy_getinfo(handle, info, &value) != CURLE_OK || !value || !*value) return std::nullopt;
   return std::string(value);
 }
 
 std::int64_t number(CURL* handle, CURLINFO info) {
   long value = 0;
-  if (curl_easy_getinfo(handle, info, &value) != CURLE_OK) return 0;
+  if (curl().curl_easy_getinfo(handle, info, &value) != CURLE_OK) return 0;
   return value;
 }
 
 std::int64_t offset(CURL* handle, CURLINFO info) {
   curl_off_t value = 0;
-  if (curl_easy_getinfo(handle, info, &value) != CURLE_OK) return 0;
+  if (curl().curl_easy_getinfo(handle, info, &value) != CURLE_OK) return 0;
   return value;
 }
 
@@ -125,6 +129,8 @@ ConsoleCurlCapture::ConsoleCurlCapture(std::shared_ptr<ConsoleExchangeAdapter> a
 ConsoleCurlCapture::~ConsoleCurlCapture() = default;
 
 void ConsoleCurlCapture::attach(CURL* handle, const HTTPRequest& request, Callbacks app, TDNetworkTaskKind kind) {
+  // Without the library's functions the handle goes as the application set it, unrecorded.
+  if (!curlFunctions()) return;
   auto transfer = std::make_unique<Transfer>();
   transfer->handle = handle;
   transfer->seen = Seen{request, UUID::random(), clock_->wallNow(), kind, adapter_->currentEpoch()};
@@ -132,13 +138,13 @@ void ConsoleCurlCapture::attach(CURL* handle, const HTTPRequest& request, Callba
   transfer->spare = spare_;
   transfer->sample = NetworkSamples::started(request.method, request.url.absoluteString());
   Transfer* context = transfer.get();
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &ConsoleCurlCapture::writeThrough);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, context);
-  curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &ConsoleCurlCapture::headerThrough);
-  curl_easy_setopt(handle, CURLOPT_HEADERDATA, context);
+  curl().curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &ConsoleCurlCapture::writeThrough);
+  curl().curl_easy_setopt(handle, CURLOPT_WRITEDATA, context);
+  curl().curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &ConsoleCurlCapture::headerThrough);
+  curl().curl_easy_setopt(handle, CURLOPT_HEADERDATA, context);
   if (app.progress) {
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &ConsoleCurlCapture::progressThrough);
-    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, context);
+    curl().curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &ConsoleCurlCapture::progressThrough);
+    curl().curl_easy_setopt(handle, CURLOPT_XFERINFODATA, context);
   }
   Seen seen = context->seen;
   {
@@ -163,7 +169,7 @@ std::size_t ConsoleCurlCapture::writeThrough(char* bytes, std::size_t size, std:
     if (transfer->size == 0) {
       // Room for an answer of known length is made once, not by doubling as it arrives.
       curl_off_t expected = -1;
-      if (curl_easy_getinfo(transfer->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected) == CURLE_OK &&
+      if (curl().curl_easy_getinfo(transfer->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected) == CURLE_OK &&
           expected > 0 && static_cast<std::uint64_t>(expected) <= bufferCap) {
         transfer->data = transfer->spare->take(static_cast<std::size_t>(expected));
         transfer->data.reserve(static_cast<std::size_t>(expected));
@@ -215,7 +221,7 @@ int ConsoleCurlCapture::progressThrough(void* context, curl_off_t downTotal, cur
 
 std::pair<std::optional<std::string>, std::optional<std::string>> ConsoleCurlCapture::tlsOf(CURL* handle) {
   curl_tlssessioninfo* session = nullptr;
-  if (curl_easy_getinfo(handle, CURLINFO_TLS_SSL_PTR, &session) != CURLE_OK || !session ||
+  if (!curlFunctions() || curl().curl_easy_getinfo(handle, CURLINFO_TLS_SSL_PTR, &session) != CURLE_OK || !session ||
       session->backend != CURLSSLBACKEND_OPENSSL || !session->internals)
     return {};
   auto* ssl = static_cast<SSL*>(session->internals);
@@ -243,13 +249,15 @@ TDNetworkRecord ConsoleCurlCapture::recordOf(ConsoleExchangeAdapter& adapter, co
 
 TDNetworkMetrics ConsoleCurlCapture::metricsOf(CURL* handle, Date start, const std::optional<std::string>& tlsVersion,
                                                const std::optional<std::string>& tlsCipher) {
-  auto at = [&](CURLINFO info) -> std::optional<Date> {
-    curl_off_t micro = 0;
-    if (curl_easy_getinfo(handle, info, &micro) != CURLE_OK) return std::nullopt;
-    return Date{start.secondsSince1970 + static_cast<double>(micro) / 1e6};
-  };
   TDNetworkMetrics metrics;
   metrics.taskStart = start;
+  metrics.taskEnd = start;
+  if (!curlFunctions()) return metrics;
+  auto at = [&](CURLINFO info) -> std::optional<Date> {
+    curl_off_t micro = 0;
+    if (curl().curl_easy_getinfo(handle, info, &micro) != CURLE_OK) return std::nullopt;
+    return Date{start.secondsSince1970 + static_cast<double>(micro) / 1e6};
+  };
   metrics.taskEnd = at(CURLINFO_TOTAL_TIME_T).value_or(start);
   metrics.redirectCount = number(handle, CURLINFO_REDIRECT_COUNT);
   TDTransaction transaction;
@@ -258,7 +266,7 @@ TDNetworkMetrics ConsoleCurlCapture::metricsOf(CURL* handle, Date start, const s
   if (auto status = number(handle, CURLINFO_RESPONSE_CODE)) transaction.statusCode = status;
   transaction.fetchKind = TDFetchKind::networkLoad;
   long version = 0;
-  curl_easy_getinfo(handle, CURLINFO_HTTP_VERSION, &version);
+  curl().curl_easy_getinfo(handle, CURLINFO_HTTP_VERSION, &version);
   if (auto protocol = protocolText(version); !protocol.empty()) transaction.networkProtocol = protocol;
   auto& timing = transaction.timing;
   timing.fetchStart = start;
@@ -312,13 +320,13 @@ void ConsoleCurlCapture::finished(CURL* handle, CURLcode result) {
   // The application's own callbacks go back, so a handle performed again without the capture
   // never reaches a transfer that is gone.
   const auto& app = transfer->app;
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, app.write);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, app.writeData ? app.writeData : static_cast<void*>(stdout));
-  curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, app.header);
-  curl_easy_setopt(handle, CURLOPT_HEADERDATA, app.headerData);
+  curl().curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, app.write);
+  curl().curl_easy_setopt(handle, CURLOPT_WRITEDATA, app.writeData ? app.writeData : static_cast<void*>(stdout));
+  curl().curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, app.header);
+  curl().curl_easy_setopt(handle, CURLOPT_HEADERDATA, app.headerData);
   if (app.progress) {
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, app.progress);
-    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, app.progressData);
+    curl().curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, app.progress);
+    curl().curl_easy_setopt(handle, CURLOPT_XFERINFODATA, app.progressData);
   }
   std::optional<std::int64_t> status;
   if (auto answered = number(handle, CURLINFO_RESPONSE_CODE); answered > 0) status = answered;
@@ -363,7 +371,7 @@ void ConsoleCurlCapture::finished(CURL* handle, CURLcode result) {
     if (result != CURLE_OK) {
       record.errorDomain = "curl";
       record.errorCode = static_cast<std::int64_t>(result);
-      record.errorDescription = redactedText(curl_easy_strerror(result));
+      record.errorDescription = redactedText(curl().curl_easy_strerror(result));
     }
     record.metrics = redactedMetrics(std::move(metrics));
     record.duration = record.metrics->duration();

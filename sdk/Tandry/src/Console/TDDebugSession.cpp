@@ -3,6 +3,7 @@
 #include "Tandry/Console/ConsoleCurlCapture.hpp"
 #include "Tandry/Runtime/AsyncStream.hpp"
 #include "Tandry/Text/ASCIICase.hpp"
+#include "CurlLibrary.hpp"
 
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -13,15 +14,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <mutex>
 
 namespace Tandry {
 
 namespace {
 
-void initialiseCurl() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// The library's functions, set up once for the process; nullptr when libcurl cannot be loaded.
+const CurlFunctions* initialisedCurl() {
+  static const CurlFunctions* const functions = [] {
+    const CurlFunctions* found = curlFunctions();
+    if (found) found->curl_global_init(CURL_GLOBAL_DEFAULT);
+    return found;
+  }();
+  return functions;
 }
 
 double secondsBetween(Runtime::Clock::Monotonic from, Runtime::Clock::Monotonic to) {
@@ -34,15 +39,16 @@ double secondsBetween(Runtime::Clock::Monotonic from, Runtime::Clock::Monotonic 
 // way, performing what can be done and waiting at most a few milliseconds between turns.
 struct TDDebugSession::Driver : std::enable_shared_from_this<Driver> {
   explicit Driver(const Runtime::Executor& executor) : strand(boost::asio::make_strand(executor)) {
-    initialiseCurl();
-    multi = curl_multi_init();
+    if (initialisedCurl()) multi = curl().curl_multi_init();
   }
-  ~Driver() { curl_multi_cleanup(multi); }
+  ~Driver() {
+    if (multi) curl().curl_multi_cleanup(multi);
+  }
 
   void add(CURL* easy, std::function<void(CURLcode)> done) {
     auto self = shared_from_this();
     boost::asio::post(strand, [self, easy, done = std::move(done)]() mutable {
-      curl_multi_add_handle(self->multi, easy);
+      curl().curl_multi_add_handle(self->multi, easy);
       self->pending[easy] = std::move(done);
       if (std::exchange(self->running, true)) return;
       Runtime::spawn(self->strand, [self]() -> Runtime::Task<void> { co_await self->drive(); });
@@ -53,13 +59,13 @@ struct TDDebugSession::Driver : std::enable_shared_from_this<Driver> {
     boost::asio::steady_timer timer(strand);
     while (!pending.empty()) {
       int active = 0;
-      curl_multi_perform(multi, &active);
+      curl().curl_multi_perform(multi, &active);
       int left = 0;
-      while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+      while (CURLMsg* message = curl().curl_multi_info_read(multi, &left)) {
         if (message->msg != CURLMSG_DONE) continue;
         CURL* easy = message->easy_handle;
         const CURLcode result = message->data.result;
-        curl_multi_remove_handle(multi, easy);
+        curl().curl_multi_remove_handle(multi, easy);
         auto found = pending.find(easy);
         if (found == pending.end()) continue;
         auto done = std::move(found->second);
@@ -68,7 +74,7 @@ struct TDDebugSession::Driver : std::enable_shared_from_this<Driver> {
       }
       if (pending.empty()) break;
       long wait = -1;
-      curl_multi_timeout(multi, &wait);
+      curl().curl_multi_timeout(multi, &wait);
       if (wait < 0 || wait > 5) wait = 5;
       timer.expires_after(std::chrono::milliseconds(wait));
       boost::system::error_code ignored;
@@ -86,8 +92,8 @@ struct TDDebugSession::Driver : std::enable_shared_from_this<Driver> {
 // One easy handle with what it sends and what it has received.
 struct TDDebugSession::Transfer {
   ~Transfer() {
-    if (easy) curl_easy_cleanup(easy);
-    if (headers) curl_slist_free_all(headers);
+    if (easy) curl().curl_easy_cleanup(easy);
+    if (headers) curl().curl_slist_free_all(headers);
     if (upload) std::fclose(upload);
     if (output) std::fclose(output);
   }
@@ -108,31 +114,37 @@ struct TDDebugSession::Transfer {
     return size * count;
   }
 
-  // Sets the handle up for the request; false when a file cannot be opened.
+  // Sets the handle up for the request; the failure when libcurl cannot be loaded or a file cannot
+  // be opened.
   std::optional<NetworkFailure> prepare(const HTTPRequest& request, const Options& options,
                                         const std::optional<std::string>& bytes,
                                         const std::optional<std::string>& file, bool toFile) {
-    easy = curl_easy_init();
-    curl_easy_setopt(easy, CURLOPT_URL, request.url.host.empty() ? "" : request.url.absoluteString().c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onWrite);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
-    if (options.caFile) curl_easy_setopt(easy, CURLOPT_CAINFO, options.caFile->c_str());
+    if (!initialisedCurl()) {
+      std::string why;
+      curlFunctions(&why);
+      return NetworkFailure{curlError(CURLE_FAILED_INIT), "libcurl cannot be loaded: " + why};
+    }
+    easy = curl().curl_easy_init();
+    curl().curl_easy_setopt(easy, CURLOPT_URL, request.url.host.empty() ? "" : request.url.absoluteString().c_str());
+    curl().curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl().curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl().curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onWrite);
+    curl().curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    curl().curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+    curl().curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    if (options.caFile) curl().curl_easy_setopt(easy, CURLOPT_CAINFO, options.caFile->c_str());
     long timeout = options.timeoutSeconds * 1000;
     if (request.deadline) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*request.deadline -
                                                                         std::chrono::steady_clock::now());
       timeout = std::max<long>(1, static_cast<long>(left.count()));
     }
-    if (timeout > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeout);
+    if (timeout > 0) curl().curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeout);
     for (const auto& [name, value] : request.headers.map())
-      headers = curl_slist_append(headers, (name + ": " + value).c_str());
+      headers = curl().curl_slist_append(headers, (name + ": " + value).c_str());
     // curl adds "Expect: 100-continue" to larger bodies; the request goes as it is.
-    headers = curl_slist_append(headers, "Expect:");
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    headers = curl().curl_slist_append(headers, "Expect:");
+    curl().curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     const std::string method = request.method.empty() ? "GET" : request.method;
     if (file) {
       upload = std::fopen(file->c_str(), "rb");
@@ -142,16 +154,16 @@ struct TDDebugSession::Transfer {
       std::fseek(upload, 0, SEEK_END);
       const long length = std::ftell(upload);
       std::fseek(upload, 0, SEEK_SET);
-      curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
-      curl_easy_setopt(easy, CURLOPT_READDATA, upload);
-      curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(length));
+      curl().curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
+      curl().curl_easy_setopt(easy, CURLOPT_READDATA, upload);
+      curl().curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(length));
     } else if (bytes) {
       body = *bytes;
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
+      curl().curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+      curl().curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
     }
-    if (method == "HEAD") curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-    else if (method != "GET" || bytes || file) curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+    if (method == "HEAD") curl().curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    else if (method != "GET" || bytes || file) curl().curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
     if (toFile) {
       std::error_code unknown;
       auto folder = std::filesystem::temp_directory_path(unknown);
@@ -169,7 +181,7 @@ struct TDDebugSession::Transfer {
   HTTPResponseHead head() const {
     HTTPResponseHead made;
     long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    curl().curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     made.status = static_cast<int>(status);
     made.fields = fields;
     return made;
@@ -190,7 +202,7 @@ struct TDDebugSession::Transfer {
 
 namespace {
 
-NetworkFailure failureOf(CURLcode code) { return NetworkFailure{curlError(code), curl_easy_strerror(code)}; }
+NetworkFailure failureOf(CURLcode code) { return NetworkFailure{curlError(code), curl().curl_easy_strerror(code)}; }
 
 }  // namespace
 
