@@ -116,13 +116,12 @@ class TandryLineBatch {
     // Bit i set when from[i] is a line feed, for the 64 bytes from `from`.
     static std::uint64_t feedMask(const char* from) {
       const __m128i feed = _mm_set1_epi8('\n');
-      std::uint64_t mask = 0;
-      for (int lane = 0; lane < 4; ++lane) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * lane));
-        const auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)));
-        mask |= std::uint64_t{bits} << (16 * lane);
-      }
-      return mask;
+      // Written out lane by lane: as a loop, the compiler kept the loop and its shifts by a count.
+      auto lane = [&](int at) -> std::uint64_t {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)));
+      };
+      return lane(0) | lane(16) << 16 | lane(32) << 32 | lane(48) << 48;
     }
     // The line feeds not yet taken of the 64 bytes that end at `masked_`.
     std::uint64_t feeds_ = 0;
