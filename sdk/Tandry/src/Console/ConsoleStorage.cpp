@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -134,7 +135,10 @@ double secondsNow() {
 // Writes a session file's batch on a thread of its own, one batch at a time, so the store encodes
 // the next batch while the last one is written. The thread starts with the first write. Each side
 // looks for the other's turn a little while before it sleeps: batches that come one after another
-// then cost no wake, which would take longer than the write.
+// then cost no wake, which would take longer than the write. Once written, a batch's lines are
+// taken out of every core's caches: the store encodes the batch after next into the same buffer,
+// and each line this thread's core still held would first have to be taken back from it, which
+// made the encoding take twice as long.
 class BatchWriter {
  public:
   explicit BatchWriter(const ConsoleFileAccess& files) : files_(files) {}
@@ -186,6 +190,17 @@ class BatchWriter {
       if (std::chrono::steady_clock::now() > until) return;
     }
   }
+#if defined(__x86_64__)
+  [[gnu::target("clflushopt")]] static void evict(std::string_view bytes) {
+    static const bool flushes = __builtin_cpu_supports("clflushopt");
+    if (!flushes) return;
+    auto* line = reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(bytes.data()) & ~std::uintptr_t{63});
+    for (const char* end = bytes.data() + bytes.size(); line < end; line += 64) __builtin_ia32_clflushopt(line);
+    _mm_sfence();
+  }
+#else
+  static void evict(std::string_view) {}
+#endif
   void run() {
     pthread_setname_np(pthread_self(), "tandry.store");
     for (;;) {
@@ -197,6 +212,7 @@ class BatchWriter {
       job_.reset();
       lock.unlock();
       const int result = files_.write(job.descriptor, job.bytes);
+      evict(job.bytes);
       lock.lock();
       result_ = result;
       posted_.store(false, std::memory_order_release);
