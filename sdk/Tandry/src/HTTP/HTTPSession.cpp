@@ -22,6 +22,7 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace Tandry {
 
@@ -154,6 +155,9 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
   std::uint64_t received = 0;
   // A failure met after some bytes of a piece, given by the read after it.
   std::optional<boost::system::error_code> failedAfter;
+  // The last piece ended where the socket had nothing more: the next one waits for it before
+  // reading, rather than first reading to be told so again.
+  bool drained = false;
   // The process's network sampling, when it wants this request: started before the exchange
   // begins, ended once with the answer's status and request id. An exchange that goes before it
   // ended (its caller let it go) was cancelled and gives no sample.
@@ -431,6 +435,14 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
     into.resize_and_overwrite(start + size, [](char*, std::size_t n) { return n; });
     std::size_t got = 0;
     std::optional<NetworkFailure> failed;
+    // Only bytes still to come on the socket can take the body on: TLS holds no whole record and
+    // the parser wants more than the connection's buffer has.
+    if (std::exchange(drained, false)) {
+      if (auto readable = co_await waitReadable(); !readable) {
+        into.resize(start);
+        co_return std::unexpected(readable.error());
+      }
+    }
     for (;;) {
       parser->get().body().data = into.data() + start + got;
       parser->get().body().size = size - got;
@@ -442,7 +454,10 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
       got = size - parser->get().body().size;
       if (error == http::error::need_buffer) error = {};
       if (error == asio::error::would_block) {
-        if (got > 0) break;
+        if (got > 0) {
+          drained = true;
+          break;
+        }
         auto readable = co_await waitReadable();
         if (!readable) {
           failed = readable.error();

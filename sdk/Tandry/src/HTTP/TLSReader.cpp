@@ -9,12 +9,28 @@
 #include <cerrno>
 #include <climits>
 
+#include <unistd.h>
+
 namespace Tandry {
 
 namespace {
 
 // Room for four full records in one read of the socket.
 constexpr std::size_t readAhead = 4 * (16 * 1024 + 256);
+
+// Registers the socket anew, for reading alone. Its connect left it watched for room to write as
+// well: each wait for bytes to read would then first end at once, on that room, and cost a second
+// wait. A write that finds no room has the watch put back for its own wait. Left as it is if the
+// socket cannot be taken out of the reactor.
+void readAlone(boost::asio::ip::tcp::socket& socket) {
+  boost::system::error_code error;
+  const auto protocol = socket.local_endpoint(error).protocol();
+  if (error) return;
+  const int handle = socket.release(error);
+  if (error) return;
+  socket.assign(protocol, handle, error);
+  if (error) ::close(handle);
+}
 
 }  // namespace
 
@@ -47,6 +63,7 @@ boost::system::error_code tlsFailure(SSL* ssl, int result) {
 void TLSReader::take(TLSStream& stream, boost::system::error_code& error) {
   stream_ = &stream;
   auto& socket = boost::beast::get_lowest_layer(stream).socket();
+  readAlone(socket);
   socket.non_blocking(true, error);
   if (error) return;
   SSL* ssl = stream.native_handle();
