@@ -42,8 +42,8 @@ TEST(UTF8, IllFormedSequencesBecomeReplacementCharacters) {
 
 TEST(UTF8, ANonASCIIByteIsFoundWhereverItStands) {
   const std::string r = "\xEF\xBF\xBD";
-  for (std::size_t at = 0; at < 80; ++at) {
-    std::string ascii(80, 'a');
+  for (std::size_t at = 0; at < 200; ++at) {
+    std::string ascii(200, 'a');
     EXPECT_TRUE(Tandry::isASCII(ascii.substr(0, at))) << at;
     std::string accented = ascii;
     accented.replace(at, 2, "\xC3\xA9");

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -15,14 +17,31 @@ constexpr std::string_view replacement = "\xEF\xBF\xBD";
 
 bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
+#if defined(__x86_64__)
+// The 64-byte steps of the run below on processors with AVX2: two 32-byte lanes a step.
+__attribute__((target("avx2"))) std::size_t asciiBlocksWide(const char* p, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
+    if (_mm256_movemask_epi8(_mm256_or_si256(a, b)) != 0) break;
+  }
+  return i;
+}
+#endif
+
 // The length of the run of ASCII bytes at the start: 64 bytes at a time while none has its high
-// bit set (one test of the four 16-byte lanes together), then eight at a time to the word that
-// holds the first that has.
+// bit set (one test of the lanes together), then eight at a time to the word that holds the first
+// that has.
 std::size_t asciiPrefix(std::string_view bytes) {
   constexpr std::uint64_t high = 0x8080808080808080ULL;
   std::size_t i = 0;
   const std::size_t n = bytes.size();
   const char* p = bytes.data();
+#if defined(__x86_64__)
+  static const bool hasAVX2 = __builtin_cpu_supports("avx2");
+  if (hasAVX2) i = asciiBlocksWide(p, n);
+#endif
 #if defined(__SSE2__)
   for (; i + 64 <= n; i += 64) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));

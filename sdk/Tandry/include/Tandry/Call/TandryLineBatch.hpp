@@ -11,7 +11,9 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -103,7 +105,12 @@ class TandryLineBatch {
         }
         // After a long line, or two masks into this one, the line is likely long: memchr goes on.
         if (end_ - masked_ < maskSize || masks == 2 || line_.size() > 2 * maskSize) break;
+#if defined(__x86_64__)
+        static const bool hasAVX2 = __builtin_cpu_supports("avx2");
+        feeds_ = hasAVX2 ? feedMaskWide(masked_) : feedMask(masked_);
+#else
         feeds_ = feedMask(masked_);
+#endif
         masked_ += maskSize;
       }
 #endif
@@ -123,6 +130,17 @@ class TandryLineBatch {
       };
       return lane(0) | lane(16) << 16 | lane(32) << 32 | lane(48) << 48;
     }
+#if defined(__x86_64__)
+    // The same mask in two 32-byte lanes, on processors with AVX2.
+    __attribute__((target("avx2"))) static std::uint64_t feedMaskWide(const char* from) {
+      const __m256i feed = _mm256_set1_epi8('\n');
+      auto lane = [&](int at) __attribute__((target("avx2"))) -> std::uint64_t {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + at));
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, feed)));
+      };
+      return lane(0) | lane(32) << 32;
+    }
+#endif
     // The line feeds not yet taken of the 64 bytes that end at `masked_`.
     std::uint64_t feeds_ = 0;
 #endif
