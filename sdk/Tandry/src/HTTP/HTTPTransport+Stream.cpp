@@ -19,6 +19,11 @@ constexpr std::size_t lineLimit = 1024 * 1024;
 // Batches read ahead of a reader that is behind: past them the stream stops reading, and TCP holds
 // the sender back, so a slow reader costs a bounded memory.
 constexpr std::size_t unreadBatches = 8;
+// The most a read takes after the line the last one left unfinished. A stream goes round the same
+// few texts, each kept at the room it was first given, so their pages are touched once: a text that
+// grew, or a larger room, would take new pages (a page first touched costs as much as reading a
+// few kilobytes) and would leave the batches further from the processor's caches.
+constexpr std::size_t readRoom = 64 * 1024;
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -70,7 +75,8 @@ Task<void> readLines(std::shared_ptr<HTTPBodySource> body, TandryLines::Continua
     auto room = lines.room(unreadBatches);
     if (!co_await std::move(room)) co_return;
     const std::size_t kept = text.size();
-    auto got = co_await body->read(text);
+    if (text.capacity() < kept + readRoom / 4) text.reserve(kept + readRoom);
+    auto got = co_await body->read(text, text.capacity() - kept);
     if (!got) {
       if (got.error().cancelled)
         lines.finish(std::make_exception_ptr(Runtime::Cancelled()));
