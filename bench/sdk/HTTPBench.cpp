@@ -51,7 +51,13 @@ Task<void> streamAll(std::shared_ptr<HTTPTransport> t, std::string path, std::si
   TandryCall call("Bench", "GET", path, {{"ApiKeyAuth"}}, {}, false);
   auto lines = co_await t->stream(call);
   if (!lines) co_return;
-  while (auto batch = co_await lines->next()) bytes += lineBytes(*batch);
+  try {
+    while (auto batch = co_await lines->next()) bytes += lineBytes(*batch);
+  } catch (const TandryError& error) {
+    // A stream that ends with a failure (a line over the limit) is a run that failed.
+    std::fprintf(stderr, "%s\n", error.description().c_str());
+    co_return;
+  }
   ok = true;
 }
 
