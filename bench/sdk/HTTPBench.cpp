@@ -41,7 +41,7 @@ Task<void> worker(std::shared_ptr<HTTPTransport> t, std::atomic<int>& left, std:
 // Walks a batch's lines as a reader of events does. Outside the coroutine, so that the running sum
 // and the walk stay in registers rather than in the coroutine's frame, where each line cost a store
 // and a reload of both.
-std::size_t lineBytes(const TandryLineBatch& batch) {
+[[gnu::noinline]] std::size_t lineBytes(const TandryLineBatch& batch) {
   std::size_t bytes = 0;
   for (std::string_view line : batch) bytes += line.size();
   return bytes;
