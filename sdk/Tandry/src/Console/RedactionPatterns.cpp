@@ -1,6 +1,7 @@
 #include "Console/RedactionPatterns.hpp"
 
 #include "Tandry/Console/Redaction.hpp"
+#include "Tandry/Text/ProcessorFeatures.hpp"
 #include "Tandry/Text/Texts.hpp"
 #include "Tandry/Text/UTF8.hpp"
 
@@ -600,8 +601,7 @@ Triggers triggersOf(std::string_view text, bool wide) {
     ends[index] = leadEnds[std::min(index, std::min<std::size_t>(leadEnds.size(), 4) - 1)];
   if (leadEnds.size() > 4) firstLeadEnd = 0;
 #if defined(__x86_64__)
-  static const bool hasAVX2 = __builtin_cpu_supports("avx2");
-  if (wide && hasAVX2 && at > 0) at = wideBlocks(bytes, size, at, ends, firstLeadEnd, found);
+  if (wide && processorHasAVX2 && at > 0) at = wideBlocks(bytes, size, at, ends, firstLeadEnd, found);
 #endif
 #if defined(__SSE2__)
   // Without AVX2 a search for one byte (the library's) reads faster than the blocks below could.

@@ -435,15 +435,17 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
     into.resize_and_overwrite(start + size, [](char*, std::size_t n) { return n; });
     std::size_t got = 0;
     std::optional<NetworkFailure> failed;
-    // Only bytes still to come on the socket can take the body on: TLS holds no whole record and
-    // the parser wants more than the connection's buffer has.
-    if (std::exchange(drained, false)) {
-      if (auto readable = co_await waitReadable(); !readable) {
-        into.resize(start);
-        co_return std::unexpected(readable.error());
-      }
-    }
+    // After a piece that ended on an empty socket, only bytes still to come on it can take the
+    // body on: TLS holds no whole record and the parser wants more than the connection's buffer has.
+    bool wait = std::exchange(drained, false);
     for (;;) {
+      if (std::exchange(wait, false)) {
+        auto readable = co_await waitReadable();
+        if (!readable) {
+          failed = readable.error();
+          break;
+        }
+      }
       parser->get().body().data = into.data() + start + got;
       parser->get().body().size = size - got;
       boost::system::error_code error;
@@ -458,11 +460,7 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
           drained = true;
           break;
         }
-        auto readable = co_await waitReadable();
-        if (!readable) {
-          failed = readable.error();
-          break;
-        }
+        wait = true;
         continue;
       }
       if (error) {

@@ -1,5 +1,7 @@
 #include "Tandry/Text/UTF8.hpp"
 
+#include "Tandry/Text/ProcessorFeatures.hpp"
+
 #include <cstdint>
 #include <cstring>
 
@@ -39,8 +41,7 @@ std::size_t asciiPrefix(std::string_view bytes) {
   const std::size_t n = bytes.size();
   const char* p = bytes.data();
 #if defined(__x86_64__)
-  static const bool hasAVX2 = __builtin_cpu_supports("avx2");
-  if (hasAVX2) i = asciiBlocksWide(p, n);
+  if (processorHasAVX2) i = asciiBlocksWide(p, n);
 #endif
 #if defined(__SSE2__)
   for (; i + 64 <= n; i += 64) {

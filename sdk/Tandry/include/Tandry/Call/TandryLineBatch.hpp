@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Tandry/Text/ProcessorFeatures.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -106,7 +108,7 @@ class TandryLineBatch {
         // After a long line, or two masks into this one, the line is likely long: memchr goes on.
         if (end_ - masked_ < maskSize || masks == 2 || line_.size() > 2 * maskSize) break;
 #if defined(__x86_64__)
-        feeds_ = hasAVX2 ? feedMaskWide(masked_) : feedMask(masked_);
+        feeds_ = processorHasAVX2 ? feedMaskWide(masked_) : feedMask(masked_);
 #else
         feeds_ = feedMask(masked_);
 #endif
@@ -139,11 +141,6 @@ class TandryLineBatch {
       };
       return lane(0) | lane(32) << 32;
     }
-    // Looked up once, as the program starts: a walk only reads it.
-    static inline const bool hasAVX2 = [] {
-      __builtin_cpu_init();
-      return __builtin_cpu_supports("avx2") != 0;
-    }();
 #endif
     // The line feeds not yet taken of the 64 bytes that end at `masked_`.
     std::uint64_t feeds_ = 0;
