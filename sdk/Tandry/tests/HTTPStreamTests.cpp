@@ -188,9 +188,9 @@ TEST_F(HTTPStreamTest, BatchesTheReaderKeepsStayAsTheyCameWhileLaterOnesAreRead)
   }
 }
 
-// Line lengths around the 64 bytes the walk looks at together: feeds at a block's first and last
-// byte, lines that span several blocks or run on past the few after which memchr takes over, and
-// ends without a final line feed shorter and longer than a block.
+// Line lengths around the 64 bytes a mask covers: feeds at a block's first and last byte, lines
+// that span many blocks, texts whose last bytes fill part of a block, and ends without a final line
+// feed shorter and longer than a block.
 TEST(TandryLineBatch, ItsLinesAreThoseAPlainSearchFindsWhateverTheirLengths) {
   struct Case {
     std::vector<std::size_t> lines;  // lengths with the line feed
@@ -211,6 +211,7 @@ TEST(TandryLineBatch, ItsLinesAreThoseAPlainSearchFindsWhateverTheirLengths) {
     if (unfinished > 0) starts.push_back(text.size());
     text.append(unfinished, 'z');
     TandryLineBatch batch(text);
+    EXPECT_TRUE(batch.isASCII());
     std::vector<std::string_view> walked(batch.begin(), batch.end());
     ASSERT_EQ(walked.size(), starts.size()) << text.size() << " bytes";
     for (std::size_t i = 0; i < walked.size(); ++i) {
@@ -219,6 +220,31 @@ TEST(TandryLineBatch, ItsLinesAreThoseAPlainSearchFindsWhateverTheirLengths) {
       EXPECT_EQ(walked[i].size(), stop - starts[i]) << "line " << i << " of " << text.size() << " bytes";
     }
   }
+}
+
+// One byte past ASCII anywhere tells, in the whole blocks as in the last bytes, and leaves the
+// lines as they are; a copy walks the same lines in its own text, and a batch moved from is empty.
+TEST(TandryLineBatch, TellsWhetherItsTextIsASCIIAndItsCopiesWalkTheirOwnText) {
+  const std::string line = "data: 0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef\n";
+  std::string ascii;
+  for (int i = 0; i < 9; ++i) ascii += line;
+  for (std::size_t at : {std::size_t{0}, std::size_t{63}, std::size_t{64}, std::size_t{300}, ascii.size() - 2}) {
+    std::string text = ascii;
+    text[at] = '\xC3';
+    TandryLineBatch batch(text);
+    EXPECT_FALSE(batch.isASCII()) << "byte " << at;
+    EXPECT_EQ(std::vector<std::string_view>(batch.begin(), batch.end()).size(), 9u) << "byte " << at;
+  }
+  TandryLineBatch first(ascii);
+  TandryLineBatch copy(first);
+  std::vector<std::string_view> lines(copy.begin(), copy.end());
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_EQ(lines.front().data(), copy.text().data());
+  EXPECT_EQ(lines.back(), line);
+  TandryLineBatch moved(std::move(first));
+  EXPECT_EQ(std::vector<std::string_view>(moved.begin(), moved.end()), lines);
+  EXPECT_TRUE(first.empty());
+  EXPECT_EQ(first.begin(), first.end());
 }
 
 TEST(TandryLineBatch, ItsTextGoesBackToItsPoolOnceWhenItEndsAndACopyHasItsOwn) {

@@ -62,14 +62,12 @@ Task<void> readLines(std::shared_ptr<HTTPBodySource> body, TandryLines::Continua
                                                      std::nullopt, std::nullopt, std::nullopt}));
   };
   // Decoding whole lines at once equals decoding them one by one: a line feed is never part of an
-  // ill-formed sequence. ASCII alone (the usual case) is taken as it is.
+  // ill-formed sequence. ASCII alone (the usual case, which the batch tells as it finds its lines)
+  // is taken as it is.
   auto batch = [&pool](std::string whole) {
-    if (!isASCII(whole)) {
-      std::string decoded = decodedUTF8(whole);
-      pool->give(std::move(whole));
-      whole = std::move(decoded);
-    }
-    return TandryLineBatch(std::move(whole), pool);
+    TandryLineBatch made(std::move(whole), pool);
+    if (made.isASCII()) return made;
+    return TandryLineBatch(decodedUTF8(made.text()), pool);
   };
   for (;;) {
     auto room = lines.room(unreadBatches);

@@ -1,10 +1,7 @@
 #pragma once
 
-#include "Tandry/Text/ProcessorFeatures.hpp"
-
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -12,12 +9,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#elif defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace Tandry {
 
@@ -52,13 +43,12 @@ class TandryTextPool {
 // Whole lines of an answer body that arrived together, kept as one text: each line ends with its
 // line feed, except the body's last line when the body does not end with one. The lines are read
 // as views into that text, so a batch of many lines costs one allocation and one wake of its
-// reader.
+// reader. Its line feeds are found once, as the batch is made: one pass over the text marks them
+// in a mask of one bit a byte, 64 bytes a word (an eighth of the text's size), and tells on the
+// way whether the text is ASCII alone. A walk then takes the line feeds from the masks one by one:
+// a few bit operations a line, and no search begun again at each.
 class TandryLineBatch {
  public:
-  // Walks the lines in order; each view lives as long as the batch. The line feeds ahead are found
-  // 64 bytes at a time, as a mask of one bit a byte, and taken from it one by one: a run of short
-  // lines costs a few bit operations a line, not a search begun again at each. Long lines are
-  // searched with memchr, which is faster over long runs.
   class Iterator {
    public:
     using iterator_category = std::forward_iterator_tag;
@@ -85,81 +75,50 @@ class TandryLineBatch {
 
    private:
     friend class TandryLineBatch;
-    Iterator(const char* from, const char* end) : masked_(from), end_(end) { advance(from); }
+    Iterator(const char* text, const char* end, const std::uint64_t* masks, const std::uint64_t* last)
+        : text_(text), end_(end), masks_(masks), last_(last) {
+      advance(text);
+    }
     void advance(const char* from) {
-      if (from == end_) {
-        line_ = std::string_view(end_, 0);
-        return;
+      while (feeds_ == 0) {
+        if (masks_ == last_) {
+          line_ = std::string_view(from, static_cast<std::size_t>(end_ - from));
+          return;
+        }
+        feeds_ = *masks_++;
+        block_ += maskSize;
       }
-      const char* feed = nextFeed();
-      const char* stop = feed ? feed + 1 : end_;
+      const char* stop = text_ + block_ + __builtin_ctzll(feeds_) + 1;
+      feeds_ &= feeds_ - 1;
       line_ = std::string_view(from, static_cast<std::size_t>(stop - from));
     }
-    // The first line feed not yet taken, or null. Every line feed before `masked_` but those
-    // still in `feeds_` has been taken.
-    const char* nextFeed() {
-#if defined(__SSE2__)
-      for (int masks = 0;; ++masks) {
-        if (feeds_ != 0) {
-          const char* feed = masked_ - maskSize + __builtin_ctzll(feeds_);
-          feeds_ &= feeds_ - 1;
-          return feed;
-        }
-        // After a long line, or two masks into this one, the line is likely long: memchr goes on.
-        if (end_ - masked_ < maskSize || masks == 2 || line_.size() > 2 * maskSize) break;
-#if defined(__x86_64__)
-        feeds_ = processorHasAVX2 ? feedMaskWide(masked_) : feedMask(masked_);
-#else
-        feeds_ = feedMask(masked_);
-#endif
-        masked_ += maskSize;
-      }
-#endif
-      const auto* feed = static_cast<const char*>(std::memchr(masked_, '\n', static_cast<std::size_t>(end_ - masked_)));
-      masked_ = feed ? feed + 1 : end_;
-      return feed;
-    }
-#if defined(__SSE2__)
-    static constexpr std::ptrdiff_t maskSize = 64;
-    // Bit i set when from[i] is a line feed, for the 64 bytes from `from`.
-    static std::uint64_t feedMask(const char* from) {
-      const __m128i feed = _mm_set1_epi8('\n');
-      // Written out lane by lane: as a loop, the compiler kept the loop and its shifts by a count.
-      auto lane = [&](int at) -> std::uint64_t {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
-        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)));
-      };
-      return lane(0) | lane(16) << 16 | lane(32) << 32 | lane(48) << 48;
-    }
-#if defined(__x86_64__)
-    // The same mask in two 32-byte lanes, on processors with AVX2.
-    __attribute__((target("avx2"))) static std::uint64_t feedMaskWide(const char* from) {
-      const __m256i feed = _mm256_set1_epi8('\n');
-      auto lane = [&](int at) __attribute__((target("avx2"))) -> std::uint64_t {
-        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + at));
-        return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, feed)));
-      };
-      return lane(0) | lane(32) << 32;
-    }
-#endif
-    // The line feeds not yet taken of the 64 bytes that end at `masked_`.
-    std::uint64_t feeds_ = 0;
-#endif
 
     std::string_view line_;
-    // Where the search for the next line feed goes on.
-    const char* masked_ = nullptr;
+    const char* text_ = nullptr;
     const char* end_ = nullptr;
+    // Where the 64 bytes start whose line feeds not yet taken are `feeds_` (before the first mask
+    // is taken, one step before the text: the step is made as the mask is).
+    std::size_t block_ = -static_cast<std::size_t>(maskSize);
+    std::uint64_t feeds_ = 0;
+    // The masks not yet taken.
+    const std::uint64_t* masks_ = nullptr;
+    const std::uint64_t* last_ = nullptr;
   };
 
   TandryLineBatch() = default;
-  explicit TandryLineBatch(std::string text) : text_(std::move(text)) {}
+  explicit TandryLineBatch(std::string text) : text_(std::move(text)) { markFeeds(); }
   // A batch whose text goes back to the pool when the batch ends.
   TandryLineBatch(std::string text, std::shared_ptr<TandryTextPool> pool)
-      : text_(std::move(text)), pool_(std::move(pool)) {}
-  TandryLineBatch(const TandryLineBatch& other) : text_(other.text_) {}
+      : text_(std::move(text)), pool_(std::move(pool)) {
+    markFeeds();
+  }
+  TandryLineBatch(const TandryLineBatch& other);
   TandryLineBatch(TandryLineBatch&& other) noexcept
-      : text_(std::move(other.text_)), pool_(std::move(other.pool_)) {}
+      : text_(std::move(other.text_)),
+        feeds_(std::move(other.feeds_)),
+        blocks_(std::exchange(other.blocks_, 0)),
+        pool_(std::move(other.pool_)),
+        ascii_(std::exchange(other.ascii_, true)) {}
   TandryLineBatch& operator=(const TandryLineBatch& other) {
     if (this != &other) *this = TandryLineBatch(other);
     return *this;
@@ -168,7 +127,10 @@ class TandryLineBatch {
     if (this != &other) {
       release();
       text_ = std::move(other.text_);
+      feeds_ = std::move(other.feeds_);
+      blocks_ = std::exchange(other.blocks_, 0);
       pool_ = std::move(other.pool_);
+      ascii_ = std::exchange(other.ascii_, true);
     }
     return *this;
   }
@@ -177,18 +139,34 @@ class TandryLineBatch {
   // The lines one after another, as they came.
   const std::string& text() const { return text_; }
   bool empty() const { return text_.empty(); }
-  Iterator begin() const { return Iterator(text_.data(), text_.data() + text_.size()); }
-  Iterator end() const { return Iterator(text_.data() + text_.size(), text_.data() + text_.size()); }
+  // Whether the text is ASCII alone.
+  bool isASCII() const { return ascii_; }
+  Iterator begin() const {
+    return Iterator(text_.data(), text_.data() + text_.size(), feeds_.get(), feeds_.get() + blocks_);
+  }
+  Iterator end() const {
+    const char* end = text_.data() + text_.size();
+    return Iterator(end, end, nullptr, nullptr);
+  }
 
  private:
+  static constexpr std::size_t maskSize = 64;
+  // Finds the text's line feeds and whether it is ASCII.
+  void markFeeds();
   void release() {
     if (pool_) pool_->give(std::move(text_));
     pool_.reset();
     text_ = std::string();
+    feeds_.reset();
+    blocks_ = 0;
   }
 
   std::string text_;
+  // Bit i of word w set when text_[64 w + i] is a line feed; a word for each 64 bytes begun.
+  std::unique_ptr<std::uint64_t[]> feeds_;
+  std::size_t blocks_ = 0;
   std::shared_ptr<TandryTextPool> pool_;
+  bool ascii_ = true;
 };
 
 }  // namespace Tandry
