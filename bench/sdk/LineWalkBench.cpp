@@ -47,7 +47,10 @@ void BM_CopyAlone(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_CopyAlone)->Arg(71);
+// For each length: how fast the copy goes depends on where the two texts lie (a copy whose target
+// lies a few bytes further into its page than its source runs many times slower on some
+// processors), and that differs with the texts' sizes.
+BENCHMARK(BM_CopyAlone)->Arg(71)->Arg(1024)->Arg(65536);
 
 void BM_MemchrEachLine(benchmark::State& state) {
   const std::string text = linesOf(static_cast<std::size_t>(state.range(0)));

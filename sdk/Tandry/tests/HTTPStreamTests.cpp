@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <random>
 #include <thread>
 
 using namespace Tandry;
@@ -218,6 +219,40 @@ TEST(TandryLineBatch, ItsLinesAreThoseAPlainSearchFindsWhateverTheirLengths) {
       const std::size_t stop = i + 1 < starts.size() ? starts[i + 1] : text.size();
       EXPECT_EQ(walked[i].data(), batch.text().data() + starts[i]) << "line " << i << " of " << text.size() << " bytes";
       EXPECT_EQ(walked[i].size(), stop - starts[i]) << "line " << i << " of " << text.size() << " bytes";
+    }
+  }
+}
+
+// Texts of every size up to a few blocks, with line feeds and bytes past ASCII strewn at random:
+// the lines are those a search from each line's start finds, in the batch and in a copy of it.
+TEST(TandryLineBatch, ItsLinesAndASCIIAreThoseOfAPlainSearchOverRandomTexts) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text(random() % 400, 'a');
+    const unsigned spacing = 1 + random() % 80;
+    for (char& c : text)
+      if (random() % spacing == 0)
+        c = '\n';
+      else if (random() % 500 == 0)
+        c = '\xC3';
+    std::vector<std::size_t> stops;
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t feed = text.find('\n', at);
+      at = feed == std::string::npos ? text.size() : feed + 1;
+      stops.push_back(at);
+    }
+    const TandryLineBatch batch(text);
+    const TandryLineBatch copy(batch);
+    for (const TandryLineBatch* walked : {&batch, &copy}) {
+      std::vector<std::size_t> found;
+      std::size_t at = 0;
+      for (std::string_view line : *walked) {
+        EXPECT_EQ(line.data(), walked->text().data() + at) << "round " << round;
+        at += line.size();
+        found.push_back(at);
+      }
+      EXPECT_EQ(found, stops) << "round " << round << ", " << text.size() << " bytes";
+      EXPECT_EQ(walked->isASCII(), text.find('\xC3') == std::string::npos) << "round " << round;
     }
   }
 }

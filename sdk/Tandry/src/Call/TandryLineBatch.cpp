@@ -14,6 +14,9 @@ namespace Tandry {
 
 namespace {
 
+// The words past the text's masks that end a walk.
+constexpr std::size_t ends = 2;
+
 // Each of these marks the line feeds of `blocks` whole blocks of 64 bytes from `text` in
 // `masks`, a word a block, and gives whether all their bytes are ASCII.
 
@@ -79,16 +82,17 @@ bool markBlocks(const char* text, std::size_t blocks, std::uint64_t* masks) {
 
 TandryLineBatch::TandryLineBatch(const TandryLineBatch& other)
     : text_(other.text_), blocks_(other.blocks_), ascii_(other.ascii_) {
-  if (blocks_ == 0) return;
-  feeds_ = std::make_unique_for_overwrite<std::uint64_t[]>(blocks_);
-  std::memcpy(feeds_.get(), other.feeds_.get(), blocks_ * sizeof(std::uint64_t));
+  if (!other.feeds_) return;
+  feeds_ = std::make_unique_for_overwrite<std::uint64_t[]>(blocks_ + ends);
+  std::memcpy(feeds_.get(), other.feeds_.get(), (blocks_ + ends) * sizeof(std::uint64_t));
 }
 
 void TandryLineBatch::markFeeds() {
   const std::size_t size = text_.size();
   blocks_ = (size + maskSize - 1) / maskSize;
   if (blocks_ == 0) return;
-  feeds_ = std::make_unique_for_overwrite<std::uint64_t[]>(blocks_);
+  feeds_ = std::make_unique_for_overwrite<std::uint64_t[]>(blocks_ + ends);
+  feeds_[blocks_] = feeds_[blocks_ + 1] = 1;
   const std::size_t whole = size / maskSize;
   ascii_ = markBlocks(text_.data(), whole, feeds_.get());
   if (const std::size_t rest = size % maskSize; rest > 0) {

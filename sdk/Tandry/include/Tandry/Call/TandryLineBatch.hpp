@@ -75,34 +75,36 @@ class TandryLineBatch {
 
    private:
     friend class TandryLineBatch;
-    Iterator(const char* text, const char* end, const std::uint64_t* masks, const std::uint64_t* last)
-        : text_(text), end_(end), masks_(masks), last_(last) {
+    // At the text's first line.
+    Iterator(const char* text, std::size_t size, const std::uint64_t* masks)
+        : text_(text), size_(size), masks_(masks) {
       advance(text);
     }
+    // At the end of the text.
+    explicit Iterator(const char* end) : line_(end, 0) {}
+    // The masks end with two words of one bit each, past the text (one for a last line without a
+    // line feed, one for the step to the end): the search for a line feed always ends on a bit,
+    // with no test for the end of the masks, and a line that ends past the text ends with it.
     void advance(const char* from) {
       while (feeds_ == 0) {
-        if (masks_ == last_) {
-          line_ = std::string_view(from, static_cast<std::size_t>(end_ - from));
-          return;
-        }
         feeds_ = *masks_++;
         block_ += maskSize;
       }
-      const char* stop = text_ + block_ + __builtin_ctzll(feeds_) + 1;
+      std::size_t stop = block_ + static_cast<std::size_t>(__builtin_ctzll(feeds_)) + 1;
       feeds_ &= feeds_ - 1;
-      line_ = std::string_view(from, static_cast<std::size_t>(stop - from));
+      stop = stop < size_ ? stop : size_;
+      line_ = std::string_view(from, static_cast<std::size_t>(text_ + stop - from));
     }
 
     std::string_view line_;
     const char* text_ = nullptr;
-    const char* end_ = nullptr;
+    std::size_t size_ = 0;
     // Where the 64 bytes start whose line feeds not yet taken are `feeds_` (before the first mask
     // is taken, one step before the text: the step is made as the mask is).
     std::size_t block_ = -static_cast<std::size_t>(maskSize);
     std::uint64_t feeds_ = 0;
     // The masks not yet taken.
     const std::uint64_t* masks_ = nullptr;
-    const std::uint64_t* last_ = nullptr;
   };
 
   TandryLineBatch() = default;
@@ -141,13 +143,8 @@ class TandryLineBatch {
   bool empty() const { return text_.empty(); }
   // Whether the text is ASCII alone.
   bool isASCII() const { return ascii_; }
-  Iterator begin() const {
-    return Iterator(text_.data(), text_.data() + text_.size(), feeds_.get(), feeds_.get() + blocks_);
-  }
-  Iterator end() const {
-    const char* end = text_.data() + text_.size();
-    return Iterator(end, end, nullptr, nullptr);
-  }
+  Iterator begin() const { return feeds_ ? Iterator(text_.data(), text_.size(), feeds_.get()) : end(); }
+  Iterator end() const { return Iterator(text_.data() + text_.size()); }
 
  private:
   static constexpr std::size_t maskSize = 64;
@@ -162,7 +159,8 @@ class TandryLineBatch {
   }
 
   std::string text_;
-  // Bit i of word w set when text_[64 w + i] is a line feed; a word for each 64 bytes begun.
+  // Bit i of word w set when text_[64 w + i] is a line feed; a word for each 64 bytes begun, then
+  // the two that end the walk.
   std::unique_ptr<std::uint64_t[]> feeds_;
   std::size_t blocks_ = 0;
   std::shared_ptr<TandryTextPool> pool_;
