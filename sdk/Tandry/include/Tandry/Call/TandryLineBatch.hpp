@@ -42,7 +42,7 @@ class TandryTextPool {
 
 // Whole lines of an answer body that arrived together, kept as one text: each line ends with its
 // line feed, except the body's last line when the body does not end with one. The lines are read
-// as views into that text, so a batch of many lines costs one allocation and one wake of its
+// as views into that text, so a batch of many lines costs one text, its masks and one wake of its
 // reader. Its line feeds are found once, as the batch is made: one pass over the text marks them
 // in a mask of one bit a byte, 64 bytes a word (an eighth of the text's size), and tells on the
 // way whether the text is ASCII alone. A walk then takes the line feeds from the masks one by one:
