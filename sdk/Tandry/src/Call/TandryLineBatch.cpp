@@ -80,19 +80,23 @@ bool markBlocks(const char* text, std::size_t blocks, std::uint64_t* masks) {
 
 }  // namespace
 
-TandryLineBatch::TandryLineBatch(const TandryLineBatch& other)
-    : text_(other.text_), blocks_(other.blocks_), ascii_(other.ascii_) {
+std::size_t TandryLineBatch::maskWords(std::size_t size) {
+  return size == 0 ? 0 : (size + maskSize - 1) / maskSize + ends;
+}
+
+TandryLineBatch::TandryLineBatch(const TandryLineBatch& other) : text_(other.text_), ascii_(other.ascii_) {
   if (!other.feeds_) return;
-  feeds_ = std::make_unique_for_overwrite<std::uint64_t[]>(blocks_ + ends);
-  std::memcpy(feeds_.get(), other.feeds_.get(), (blocks_ + ends) * sizeof(std::uint64_t));
+  const std::size_t words = maskWords(text_.size());
+  feeds_ = std::make_unique_for_overwrite<std::uint64_t[]>(words);
+  std::memcpy(feeds_.get(), other.feeds_.get(), words * sizeof(std::uint64_t));
 }
 
 void TandryLineBatch::markFeeds() {
   const std::size_t size = text_.size();
-  blocks_ = (size + maskSize - 1) / maskSize;
-  if (blocks_ == 0) return;
-  feeds_ = std::make_unique_for_overwrite<std::uint64_t[]>(blocks_ + ends);
-  feeds_[blocks_] = feeds_[blocks_ + 1] = 1;
+  const std::size_t words = maskWords(size);
+  if (words == 0) return;
+  feeds_ = std::make_unique_for_overwrite<std::uint64_t[]>(words);
+  feeds_[words - 2] = feeds_[words - 1] = 1;
   const std::size_t whole = size / maskSize;
   ascii_ = markBlocks(text_.data(), whole, feeds_.get());
   if (const std::size_t rest = size % maskSize; rest > 0) {

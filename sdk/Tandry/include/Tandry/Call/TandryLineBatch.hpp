@@ -118,7 +118,6 @@ class TandryLineBatch {
   TandryLineBatch(TandryLineBatch&& other) noexcept
       : text_(std::move(other.text_)),
         feeds_(std::move(other.feeds_)),
-        blocks_(std::exchange(other.blocks_, 0)),
         pool_(std::move(other.pool_)),
         ascii_(std::exchange(other.ascii_, true)) {}
   TandryLineBatch& operator=(const TandryLineBatch& other) {
@@ -130,7 +129,6 @@ class TandryLineBatch {
       release();
       text_ = std::move(other.text_);
       feeds_ = std::move(other.feeds_);
-      blocks_ = std::exchange(other.blocks_, 0);
       pool_ = std::move(other.pool_);
       ascii_ = std::exchange(other.ascii_, true);
     }
@@ -150,19 +148,19 @@ class TandryLineBatch {
   static constexpr std::size_t maskSize = 64;
   // Finds the text's line feeds and whether it is ASCII.
   void markFeeds();
+  // The words of the masks for a text of `size` bytes, with those that end the walk; none for none.
+  static std::size_t maskWords(std::size_t size);
   void release() {
     if (pool_) pool_->give(std::move(text_));
     pool_.reset();
     text_ = std::string();
     feeds_.reset();
-    blocks_ = 0;
   }
 
   std::string text_;
   // Bit i of word w set when text_[64 w + i] is a line feed; a word for each 64 bytes begun, then
   // the two that end the walk.
   std::unique_ptr<std::uint64_t[]> feeds_;
-  std::size_t blocks_ = 0;
   std::shared_ptr<TandryTextPool> pool_;
   bool ascii_ = true;
 };
