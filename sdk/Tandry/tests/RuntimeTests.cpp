@@ -280,6 +280,60 @@ TEST(AsyncStream, AProducerWaitingForRoomGoesOnOnceTheReaderTakesOne) {
   }
 }
 
+// A handed-over element is read, on the reader's own thread, before the producer goes on; yielded,
+// once the executor comes to the reader. A reader that drops the stream while it reads one leaves
+// the producer to find it ended.
+TEST(AsyncStream, AHandedOverElementIsReadBeforeTheProducerGoesOn) {
+  for (const bool handOver : {false, true}) {
+    SCOPED_TRACE(handOver ? "handed over" : "yielded");
+    boost::asio::io_context context;
+    auto made = AsyncStream<int>::make();
+    std::optional<AsyncStream<int>> stream(std::move(made.first));
+    auto continuation = made.second;
+    int hooks = 0;
+    continuation.onTermination([&] { ++hooks; });
+    std::vector<std::string> steps;
+    boost::asio::co_spawn(context, [&]() -> Task<void> {
+      while (auto element = co_await stream->next()) {
+        steps.push_back("read " + std::to_string(*element));
+        if (*element == 2) stream.reset();
+      }
+    }, boost::asio::detached);
+    boost::asio::co_spawn(context, [&]() -> Task<void> {
+      // The reader waits first.
+      co_await boost::asio::post(context, boost::asio::use_awaitable);
+      for (int i = 1; i <= 3; ++i) {
+        const bool taken = handOver ? continuation.handOver(i) : continuation.yield(i);
+        steps.push_back((taken ? "gave " : "refused ") + std::to_string(i));
+        co_await boost::asio::post(context, boost::asio::use_awaitable);
+      }
+    }, boost::asio::detached);
+    context.run();
+    const std::vector<std::string> expected =
+        handOver ? std::vector<std::string>{"read 1", "gave 1", "read 2", "gave 2", "refused 3"}
+                 : std::vector<std::string>{"gave 1", "read 1", "gave 2", "read 2", "refused 3"};
+    EXPECT_EQ(steps, expected);
+    EXPECT_EQ(hooks, 1);
+  }
+
+  // From a thread that does not run the reader's executor, the reader still runs on its own.
+  boost::asio::io_context context;
+  auto [stream, continuation] = AsyncStream<int>::make();
+  std::thread::id readOn;
+  auto reader = std::async(std::launch::async, [&, &stream = stream] {
+    boost::asio::co_spawn(context, [&]() -> Task<void> {
+      while (co_await stream.next()) readOn = std::this_thread::get_id();
+    }, boost::asio::detached);
+    context.run();
+    return std::this_thread::get_id();
+  });
+  std::this_thread::sleep_for(20ms);
+  EXPECT_TRUE(continuation.handOver(1));
+  continuation.finish();
+  EXPECT_EQ(reader.get(), readOn);
+  EXPECT_NE(readOn, std::this_thread::get_id());
+}
+
 namespace {
 
 // An I/O context run by a thread of its own, for work that runs apart from its caller.

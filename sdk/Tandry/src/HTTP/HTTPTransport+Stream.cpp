@@ -43,7 +43,8 @@ std::size_t firstTooLong(std::string_view text) {
 }
 
 // Cuts the body into lines that keep their line feed and hands the whole lines of each read to the
-// reader as one batch: one text and one wake per read, not per line. Each read is appended to the
+// reader as one batch: one text and one wake per read, not per line. A reader on the stream's own
+// thread takes the batch before the next read begins, while the batch is still in the caches. Each read is appended to the
 // start of the line that the last one left unfinished, so a batch is made without copying the bytes
 // that arrived and a long line grows in place. The texts of batches the reader is done with come
 // back through a pool, so the stream reads into memory already in use rather than new pages. While
@@ -107,7 +108,7 @@ Task<void> readLines(std::shared_ptr<HTTPBodySource> body, TandryLines::Continua
       tooLong();
       co_return;
     }
-    if (!lines.yield(batch(std::move(text)))) co_return;
+    if (!lines.handOver(batch(std::move(text)))) co_return;
     text = std::move(rest);
     if (text.size() > lineLimit) {
       tooLong();
@@ -156,7 +157,7 @@ Task<std::expected<TandryLines, TandryError>> HTTPTransport::openStream(const Ta
     StreamFailure failed = [op = call.op(), place = place(), idle](const NetworkFailure& failure) {
       return networkError(op, place, failure, idle, true);
     };
-    // On the body's own strand, so that its pieces come without a hop.
+    // Where the body is read, so that its pieces come without a hop.
     auto reader = Runtime::spawn(opened->body->executor(), [body = opened->body, continuation, op = call.op(), failed]() {
       return readLines(body, continuation, op, failed);
     });

@@ -7,6 +7,7 @@
 #include <boost/asio/associated_cancellation_slot.hpp>
 #include <boost/asio/associated_executor.hpp>
 #include <boost/asio/async_result.hpp>
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/execution/outstanding_work.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/prefer.hpp>
@@ -46,14 +47,13 @@ class AsyncStream {
   class Continuation {
    public:
     // Adds an element; after termination it is dropped and false is given.
-    bool yield(T element) const {
-      std::unique_lock lock(state_->mutex);
-      if (state_->terminated || state_->finished) return false;
-      state_->buffer.push_back(std::move(element));
-      state_->trim();
-      state_->deliver(lock);
-      return true;
-    }
+    bool yield(T element) const { return add(std::move(element), false); }
+    // Adds an element as yield does; a reader that waits on the thread this runs on (on its own
+    // executor) takes it and runs on until it waits again before this returns, rather than once
+    // its executor comes to it: no trip through the executor's queue, and the element is read
+    // while the processor's caches still hold it. Only for a producer that the reader may enter
+    // again meanwhile: one that holds no lock and leaves nothing half done across the call.
+    bool handOver(T element) const { return add(std::move(element), true); }
     // Waits until fewer than `most` elements are unread, so that a producer that can wait keeps
     // what a slow reader has not taken bounded; false once the stream is terminated (or at once
     // when it is), throws Cancelled when the waiting task is cancelled.
@@ -111,6 +111,14 @@ class AsyncStream {
    private:
     friend class AsyncStream;
     explicit Continuation(std::shared_ptr<State> state) : state_(std::move(state)) {}
+    bool add(T element, bool here) const {
+      std::unique_lock lock(state_->mutex);
+      if (state_->terminated || state_->finished) return false;
+      state_->buffer.push_back(std::move(element));
+      state_->trim();
+      state_->reader.resume(lock, false, here);
+      return true;
+    }
     std::shared_ptr<State> state_;
   };
 
@@ -163,18 +171,18 @@ class AsyncStream {
 
  private:
   // One suspended coroutine of a stream, kept as its completion handler and resumed on its own
-  // executor by whichever thread ends the wait: one post, no timer set and cancelled. The wait
-  // counts as work of that executor, as an operation of its own would, so its context does not run
-  // out while it waits.
+  // executor by whichever thread ends the wait: one post (or, `here`, at once when that thread
+  // runs the executor), no timer set and cancelled. The wait counts as work of that executor, as
+  // an operation of its own would, so its context does not run out while it waits.
   class PendingWait {
    public:
     // Ends the wait under way, if any, with `cancelled`; expects the lock held and releases it.
-    void resume(std::unique_lock<std::mutex>& lock, bool cancelled) {
+    void resume(std::unique_lock<std::mutex>& lock, bool cancelled, bool here = false) {
       if (!resume_) return;
       auto resume = std::move(resume_);
       resume_ = nullptr;
       lock.unlock();
-      resume(cancelled);
+      resume(cancelled, here);
     }
     // Suspends the running task until the state's `member` wait is resumed, unless `ready` (looked
     // at under the lock) says there is no need; true when it ended because the task was cancelled.
@@ -188,8 +196,11 @@ class AsyncStream {
             std::unique_lock lock(state->mutex);
             PendingWait& wait = (*state).*member;
             const std::uint64_t generation = ++wait.generation_;
-            wait.resume_ = [handler = std::move(handler), executor](bool cancelled) mutable {
-              boost::asio::post(executor, boost::asio::append(std::move(handler), cancelled));
+            wait.resume_ = [handler = std::move(handler), executor](bool cancelled, bool here) mutable {
+              if (here)
+                boost::asio::dispatch(executor, boost::asio::append(std::move(handler), cancelled));
+              else
+                boost::asio::post(executor, boost::asio::append(std::move(handler), cancelled));
             };
             if (ready()) {
               wait.resume(lock, false);
@@ -206,7 +217,7 @@ class AsyncStream {
     }
 
    private:
-    std::move_only_function<void(bool)> resume_;
+    std::move_only_function<void(bool, bool)> resume_;
     // Which wait is under way, so that a late cancellation leaves a later wait alone.
     std::uint64_t generation_ = 0;
   };

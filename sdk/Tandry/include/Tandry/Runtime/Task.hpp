@@ -68,8 +68,10 @@ class TaskHandle {
 
  private:
   struct State {
-    explicit State(Executor executor) : strand(boost::asio::make_strand(std::move(executor))) {}
-    boost::asio::strand<Executor> strand;
+    explicit State(Executor given);
+    // Where the task runs: a strand of the executor it was given, or the SDK's shared executor
+    // itself, which one thread runs (a strand of it would add a hop to each of the task's steps).
+    Executor executor;
     boost::asio::cancellation_signal signal;
   };
   explicit TaskHandle(std::shared_ptr<State> state) : state_(std::move(state)) {}
@@ -79,14 +81,15 @@ class TaskHandle {
                               std::move_only_function<void(std::exception_ptr)> done);
 };
 
-// Starts the work on a strand of `executor`; `done` (which may be empty) gets the task's exception,
-// or nullptr when it ended normally. Compiled once in the library: callers' lambdas are wrapped,
-// not each made into an instantiation of Asio's spawning machinery of its own.
+// Starts the work on a strand of `executor` (on the SDK's shared executor, on it directly); `done`
+// (which may be empty) gets the task's exception, or nullptr when it ended normally. Compiled once
+// in the library: callers' lambdas are wrapped, not each made into an instantiation of Asio's
+// spawning machinery of its own.
 TaskHandle spawnTask(const Executor& executor, std::move_only_function<Task<void>()> work,
                      std::move_only_function<void(std::exception_ptr)> done);
 
-// Starts `work` (a callable giving a Task<void>) on a strand of `executor`; `done` gets the
-// task's exception, or nullptr when it ended normally.
+// Starts `work` (a callable giving a Task<void>) on a strand of `executor`, as spawnTask does;
+// `done` gets the task's exception, or nullptr when it ended normally.
 template <class F, class Done>
 TaskHandle spawn(const Executor& executor, F work, Done done) {
   return spawnTask(executor, std::move_only_function<Task<void>()>(std::move(work)),
