@@ -134,8 +134,12 @@ TEST(DPoPKeyCache, TwoThreadsAskingOneNameGetOneKeyMadeOnce) {
     return minted->key;
   };
   std::expected<DPoP::SigningKey, std::string> first, second;
-  std::thread a([&] { first = DPoP::cachedKey("cache-test|two-threads", make); });
-  std::thread b([&] { second = DPoP::cachedKey("cache-test|two-threads", make); });
+  // The cache lasts as long as the process: a name of each run's own, so that a repeated run makes
+  // its key again.
+  static int runs = 0;
+  const std::string name = "cache-test|two-threads|" + std::to_string(runs++);
+  std::thread a([&] { first = DPoP::cachedKey(name, make); });
+  std::thread b([&] { second = DPoP::cachedKey(name, make); });
   a.join();
   b.join();
   ASSERT_TRUE(first && second);
