@@ -166,8 +166,8 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
   // How much of a whole answer's body is read, by its head.
   HTTPBodyLimit bodyLimit;
 
-  explicit HTTPExchange(const Runtime::Executor& sessions, bool serial) {
-    if (serial) {
+  explicit HTTPExchange(const Runtime::Executor& sessions) {
+    if (Runtime::isSharedExecutor(sessions)) {
       executor = sessions;
     } else {
       strand.emplace(asio::make_strand(sessions));
@@ -183,7 +183,7 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
 
   static std::shared_ptr<HTTPExchange> make(std::shared_ptr<HTTPSession> session, HTTPRequest request,
                                             std::shared_ptr<TaskWatch> watch) {
-    auto exchange = std::make_shared<HTTPExchange>(session->executor_, !session->options_.executor);
+    auto exchange = std::make_shared<HTTPExchange>(session->executor_);
     exchange->tls = session->tls_;
     exchange->session = std::move(session);
     exchange->request = std::move(request);

@@ -44,13 +44,13 @@ std::size_t firstTooLong(std::string_view text) {
 
 // Cuts the body into lines that keep their line feed and hands the whole lines of each read to the
 // reader as one batch: one text and one wake per read, not per line. A reader on the stream's own
-// thread takes the batch before the next read begins, while the batch is still in the caches. Each read is appended to the
-// start of the line that the last one left unfinished, so a batch is made without copying the bytes
-// that arrived and a long line grows in place. The texts of batches the reader is done with come
-// back through a pool, so the stream reads into memory already in use rather than new pages. While
-// the reader has a few batches unread, no more are read. Runs as a task of its own that holds only
-// the body and the producing end of the stream; a failure of the body becomes the error `failed`
-// makes of it.
+// thread takes the batch before the next read begins, while the batch is still in the caches. Each
+// read is appended to the start of the line that the last one left unfinished, so a batch is made
+// without copying the bytes that arrived and a long line grows in place. The texts of batches the
+// reader is done with come back through a pool, so the stream reads into memory already in use
+// rather than new pages. While the reader has a few batches unread, no more are read. Runs as a
+// task of its own that holds only the body and the producing end of the stream; a failure of the
+// body becomes the error `failed` makes of it.
 using StreamFailure = std::function<TandryError(const NetworkFailure&)>;
 Task<void> readLines(std::shared_ptr<HTTPBodySource> body, TandryLines::Continuation lines, std::string op,
                      StreamFailure failed) {
