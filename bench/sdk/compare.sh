@@ -5,7 +5,7 @@
 #   calls:  2000 keep-alive calls, 8 at a time, beside curl --parallel --parallel-max 8; both open 8
 #           connections with full handshakes (TLS 1.3, the same cipher): the SDK keeps no TLS sessions,
 #           so curl resumes none either (--no-sessionid), where it would otherwise resume 7 of its 8
-#   stream: an event stream of 100 MB read and discarded, beside curl -N (21 pairs: a run's processor
+#   stream: an event stream of 100 MB read and discarded, beside curl -N (41 pairs: a run's processor
 #           time on this shared machine strays by a tenth either way); then the same work alone:
 #           each side's figures less those of the same program reading a stream of one line (its
 #           start, handshake and exit), taken run by run. The lines are read on the SDK's executor,
@@ -61,7 +61,7 @@ if [[ $shape == stream ]]; then
 else
   echo "== the same, read on a thread of the bench's own (each batch crosses to the reader's core)"
 fi
-"$top/bench/paired.py" -n 21 --timeout 600 --vs "curl -s -N --cacert $dir/ca.pem -o /dev/null $fast_base/stream" \
+"$top/bench/paired.py" -n 41 --timeout 600 --vs "curl -s -N --cacert $dir/ca.pem -o /dev/null $fast_base/stream" \
   --base "$client $shape $fast_base $dir/ca.pem /one-line" \
   --vs-base "curl -s -N --cacert $dir/ca.pem -o /dev/null $fast_base/one-line" -- \
   "$client" $shape "$fast_base" "$dir/ca.pem"

@@ -379,6 +379,34 @@ TEST_F(HTTPStreamTest, AReaderThatStopsHoldsTheSenderBackAndTheRestComesWhenItRe
   EXPECT_EQ(wrongLines, 0u);
 }
 
+// A reader that falls behind a burst then waits for the socket a batch of bytes at a time: the
+// short line after the burst, before a silence, must come without waiting for bytes to make up a
+// batch.
+TEST_F(HTTPStreamTest, TheLineAfterABurstComesBeforeTheSilenceAfterItEnds) {
+  std::string burst;
+  while (burst.size() < 2'000'000) burst += "data: " + std::string(90, 'b') + "\n";
+  backend.answer(json::array(
+      {{{"status", 200}, {"chunks", json::array({chunk(burst), chunk("data: last\n"), chunk("data: end\n", 1500)})}}}));
+  auto t = transport();
+  const auto started = std::chrono::steady_clock::now();
+  std::optional<std::chrono::steady_clock::duration> lastAfter;
+  std::size_t bytes = 0;
+  const std::string failure = reading(*t, [&](TandryLines& lines) -> Task<void> {
+    for (bool first = true; auto batch = co_await lines.next(); first = false) {
+      // Behind the burst: the socket holds far more than a batch when the reader comes back.
+      if (first) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      for (std::string_view line : *batch) {
+        bytes += line.size();
+        if (line == "data: last\n") lastAfter = std::chrono::steady_clock::now() - started;
+      }
+    }
+  });
+  ASSERT_EQ(failure, "");
+  EXPECT_EQ(bytes, burst.size() + 21);
+  ASSERT_TRUE(lastAfter);
+  EXPECT_LT(*lastAfter, std::chrono::milliseconds(1000)) << "the line waited for the write after the silence";
+}
+
 TEST_F(HTTPStreamTest, ALostConnectionEndsTheSequenceWithItsFailure) {
   auto t = transport();
   backend.answer(json::array({{{"status", 200},

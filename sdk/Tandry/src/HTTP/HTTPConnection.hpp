@@ -35,6 +35,26 @@ struct HTTPConnection {
   boost::beast::flat_buffer buffer;
   std::string key;
   bool reused = false;
+
+  // How many bytes a wait for reading waits for (the socket's SO_RCVLOWAT): 1, or a batch while a
+  // body comes faster than it is read. Set on the socket only when it changes; one the socket
+  // refuses stays as it was.
+  int lowWater = 1;
+  void waitFor(int bytes) {
+    if (bytes == lowWater) return;
+    int socket = boost::beast::get_lowest_layer(stream).socket().native_handle();
+    if (::setsockopt(socket, SOL_SOCKET, SO_RCVLOWAT, &bytes, sizeof bytes) == 0) lowWater = bytes;
+  }
+  // Whether the socket's receive buffer already holds a batch four times over: a wait for one then
+  // never holds the sender back, and raising the low-water mark leaves the buffer and the window
+  // as they are (the kernel widens the buffer, and narrows the window to the batch, for a mark
+  // beyond half of it).
+  bool roomForBatch(int bytes) {
+    int room = 0;
+    socklen_t size = sizeof room;
+    int socket = boost::beast::get_lowest_layer(stream).socket().native_handle();
+    return ::getsockopt(socket, SOL_SOCKET, SO_RCVBUF, &room, &size) == 0 && room / 4 >= bytes;
+  }
 };
 
 class HTTPConnectionPool {

@@ -34,6 +34,10 @@ using Runtime::Task;
 namespace {
 
 constexpr std::size_t chunkSize = 64 * 1024;
+// A body that comes faster than it is read is waited for this many bytes at a time, for this long
+// at most (see HTTPExchange::waitReadable).
+constexpr int batchBytes = 128 * 1024;
+constexpr auto batchWait = std::chrono::microseconds(500);
 
 // One TLS context per session: the trust store, TLS 1.2 at least, peers always verified.
 std::shared_ptr<asio::ssl::context> makeTLS(const std::string& trustFile) {
@@ -158,6 +162,11 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
   // The last piece ended where the socket had nothing more: the next one waits for it before
   // reading, rather than first reading to be told so again.
   bool drained = false;
+  // Bytes of the body read since the last wait for the socket ended: a wait that follows a burst
+  // waits for a batch (see waitReadable), bounded by the batch timer while it runs.
+  std::size_t sinceWait = 0;
+  std::unique_ptr<asio::steady_timer> batchTimer;
+  bool batchWatched = false;
   // The process's network sampling, when it wants this request: started before the exchange
   // begins, ended once with the answer's status and request id. An exchange that goes before it
   // ended (its caller let it go) was cancelled and gives no sample.
@@ -479,6 +488,7 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
     }
     into.resize(start + got);
     received += got;
+    sinceWait += got;
     if (failed) co_return std::unexpected(*failed);
     co_return got;
   }
@@ -518,9 +528,19 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
     }
   }
 
-  // Waits until the socket has bytes; fails when none come within the time-out.
+  // Waits until the socket has bytes; fails when none come within the time-out. After a burst (a
+  // quarter batch or more read since the last wait), a body that comes faster than it is read is
+  // waited for a batch at a time: the wait ends once a batch of bytes is in, or half a millisecond
+  // after it began with whatever came by then. A fast stream then wakes its reader once a batch
+  // rather than once a packet, which spares the reader, and a sender on the same machine, a wake-up
+  // each time; a burst's last bytes come at most half a millisecond late. A body that comes
+  // slower than that drops back to waiting for its first byte.
   Task<std::expected<void, NetworkFailure>> waitReadable() {
     watchIdle();
+    const bool burst = std::exchange(sinceWait, 0) >= std::size_t{batchBytes / 4};
+    const bool batch = burst && (connection->lowWater > 1 || connection->roomForBatch(batchBytes));
+    connection->waitFor(batch ? batchBytes : 1);
+    if (connection->lowWater > 1) batchWatch();
     waitingSince = std::chrono::steady_clock::now();
     auto& socket = beast::get_lowest_layer(connection->stream).socket();
     auto [error] = co_await socket.async_wait(asio::ip::tcp::socket::wait_read, asio::as_tuple(asio::use_awaitable));
@@ -528,6 +548,39 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
     if (co_await Runtime::isCancelled()) co_return std::unexpected(cancelledFailure());
     if (idled || overdue || error) co_return std::unexpected(fail(error));
     co_return std::expected<void, NetworkFailure>{};
+  }
+
+  // Ends a wait for a batch that has lasted its time: with the low-water mark back at one byte, the
+  // kernel reports the socket readable at once when it holds any. One timer while batches are
+  // waited for, not one per wait: when it fires it looks at the wait under way, and again when
+  // that wait's time is up.
+  void batchWatch() {
+    if (batchWatched) return;
+    batchWatched = true;
+    if (!batchTimer) batchTimer = std::make_unique<asio::steady_timer>(executor);
+    batchAfter(weak_from_this(), batchWait);
+  }
+  static void batchAfter(const std::weak_ptr<HTTPExchange>& weak, std::chrono::steady_clock::duration after) {
+    auto self = weak.lock();
+    self->batchTimer->expires_after(after);
+    self->batchTimer->async_wait([weak](boost::system::error_code error) {
+      if (error) return;
+      auto self = weak.lock();
+      if (!self) return;
+      // Between waits (the reader is busy, or not reading at all) the watch ends: the next wait for
+      // a batch starts it again.
+      if (!self->connection || self->connection->lowWater == 1 || !self->waitingSince) {
+        self->batchWatched = false;
+        return;
+      }
+      const auto waited = std::chrono::steady_clock::now() - *self->waitingSince;
+      if (waited < batchWait) {
+        batchAfter(weak, batchWait - waited);
+        return;
+      }
+      self->connection->waitFor(1);
+      self->batchWatched = false;
+    });
   }
 
   // One timer per body, not one per wait: it fires at the latest when a wait that began after it
