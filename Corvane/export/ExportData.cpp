@@ -7,7 +7,6 @@
 #include "Finish.hpp"
 #include "Reveal.hpp"
 #include "StudioAudio/EpisodeExport.hpp"
-#include "StudioAudio/sound/SoundMaking.hpp"
 #include "StudioAudio/sound/VoiceActivity.hpp"
 
 #include <QDir>
@@ -43,8 +42,7 @@ std::expected<std::vector<StudioAudio::ExportReport>, StudioAudio::ExportError> 
     auto& ranges = activity[id];
     for (const auto& range : regions) ranges.push_back({range.start, range.end});
   }
-  return StudioAudio::exportEpisode(snapshot.episode, snapshot.package, activity, files, progress, stop,
-                                    StudioAudio::SoundMaking::maker(snapshot.package));
+  return StudioAudio::exportEpisode(snapshot.episode, snapshot.package, activity, files, progress, stop);
 }
 
 ExportData::ExportData(Source source, QString folder, Desk* desk, QObject* parent)

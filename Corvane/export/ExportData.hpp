@@ -65,7 +65,7 @@ class ExportData : public QObject {
       std::stop_token)>;
 
   // The real export: the voice regions of every source, then the episode export of the studio
-  // audio with the studio's sound maker, so that the files hold the Studio sound the mix plays.
+  // audio, which makes the voices' Studio sound, so that the files hold what the mix plays.
   // Blocks: run it off the main thread.
   static std::expected<std::vector<StudioAudio::ExportReport>, StudioAudio::ExportError> exportNow(
       const Snapshot& snapshot, const std::vector<StudioAudio::ExportFile>& files,

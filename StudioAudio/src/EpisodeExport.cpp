@@ -57,10 +57,10 @@ std::optional<EntityID> firstMissing(const VezuveVor::Plan& plan, const Episode&
   return std::nullopt;
 }
 
-// The processed files the mix plays: rebuilt voices as they are, the others made by `maker`.
+// The processed files the mix plays: rebuilt voices as they are, the others made (or found) by
+// the studio's sound making.
 std::expected<std::unordered_map<EntityID, MadeSound>, ExportError> studioSound(
-    const Episode& episode, const EpisodePackage& package, const SoundMaker& maker,
-    const ExportProgressHandler& progress, double& share, std::stop_token stop,
+    const Episode& episode, const EpisodePackage& package, const ExportProgressHandler& progress, double& share, std::stop_token stop,
     std::vector<VezuveVor::FileHandle>& held) {
   std::unordered_map<EntityID, MadeSound> made;
   const auto work = episode.studioSoundWork();
@@ -79,7 +79,7 @@ std::expected<std::unordered_map<EntityID, MadeSound>, ExportError> studioSound(
   const bool allReady = std::ranges::all_of(work, [&](const auto& item) {
     return rebuiltFile(item.first).has_value() || SoundMaking::made(item.first.id, item.second, package).has_value();
   });
-  share = (!allReady && maker) ? makingShare : 0.0;
+  share = allReady ? 0.0 : makingShare;
   const double n = static_cast<double>(work.size());
   for (std::size_t i = 0; i < work.size(); ++i) {
     const auto& [source, amounts] = work[i];
@@ -87,9 +87,8 @@ std::expected<std::unordered_map<EntityID, MadeSound>, ExportError> studioSound(
       made[source.id] = MadeSound{*file, 1.0f};
       continue;
     }
-    if (!maker) continue;
-    auto sound = maker(
-        source, amounts,
+    auto sound = SoundMaking::make(
+        source, amounts, package,
         [&](double f) {
           if (progress && share > 0) progress(ExportProgress{share * (static_cast<double>(i) + f) / n, true});
         },
@@ -105,7 +104,7 @@ std::expected<std::unordered_map<EntityID, MadeSound>, ExportError> studioSound(
 std::expected<std::vector<ExportReport>, ExportError> exportEpisode(
     const Episode& episode, const EpisodePackage& package, const VezuveVor::VoiceActivity& activity,
     const std::vector<ExportFile>& files, const ExportProgressHandler& progress, std::stop_token stop,
-    const SoundMaker& maker, const std::optional<VezuveVor::ID3Tag>& tag) {
+    const std::optional<VezuveVor::ID3Tag>& tag) {
   const VezuveVor::Plan plan = episode.compile(activity);
   if (plan.length < 1) return std::unexpected(ExportError::nothing());
   {
@@ -123,7 +122,7 @@ std::expected<std::vector<ExportReport>, ExportError> exportEpisode(
   double share = 0;
   // Handles on the rebuilt files the mix reads, held until its last pass.
   std::vector<VezuveVor::FileHandle> held;
-  auto made = studioSound(episode, package, maker, progress, share, stop, held);
+  auto made = studioSound(episode, package, progress, share, stop, held);
   if (!made) return std::unexpected(made.error());
   const SoundPlay sound{*made, true};
   MixSource mix{plan.length, [&]() {
@@ -139,8 +138,8 @@ std::expected<std::vector<ExportReport>, ExportError> exportEpisode(
 std::expected<ExportReport, ExportError> exportEpisode(const Episode& episode, const EpisodePackage& package,
                                                        const VezuveVor::VoiceActivity& activity, const fs::path& to,
                                                        ExportFormat format, const ExportProgressHandler& progress,
-                                                       std::stop_token stop, const SoundMaker& maker) {
-  auto reports = exportEpisode(episode, package, activity, {ExportFile{to, format}}, progress, stop, maker);
+                                                       std::stop_token stop) {
+  auto reports = exportEpisode(episode, package, activity, {ExportFile{to, format}}, progress, stop);
   if (!reports) return std::unexpected(reports.error());
   return reports->front();
 }

@@ -139,16 +139,12 @@ void ExportWithStudioSound(benchmark::State& state) {
   Fixture& f = fixture();
   const fs::path out = f.dir / "out";
   fs::create_directories(out);
-  const SoundMaker maker = [&](const Source& source, const StudioSound::Amounts& amounts,
-                               const std::function<void(double)>& progress, std::stop_token stop) {
-    return SoundMaking::make(source, amounts, f.package, progress, stop);
-  };
   for (auto _ : state) {
     fs::remove_all(f.package.sound());
     auto reports = exportEpisode(
         f.episode, f.package, {},
         {{out / "e.wav", ExportFormat::wav}, {out / "e.m4a", ExportFormat::m4a}, {out / "e.mp3", ExportFormat::mp3}},
-        {}, {}, maker);
+        {}, {});
     if (!reports) state.SkipWithError(reports.error().description().c_str());
   }
   state.counters["minutes"] = static_cast<double>(minutes());

@@ -4,6 +4,8 @@
 #include "MediaProbe.hpp"
 
 #include <StudioAudio/EpisodeExport.hpp>
+#include <VezuveVor/document/StudioSound.hpp>
+#include <VezuveVor/show/Excerpt.hpp>
 
 #include <QDir>
 #include <QFile>
@@ -49,6 +51,31 @@ struct Spoken : Package {
   }
   QStringList temporaryFiles() const { return QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); }
 };
+
+// What is left of `sound` once `reference` is taken from it at the best single gain and the best
+// lag within 1,100 frames, in dB of `sound` (first channels only, `frames` frames of each from
+// the given starts).
+double residualDb(const ClipSound& sound, std::int64_t at, const ClipSound& reference, std::int64_t from,
+                  std::int64_t frames) {
+  const auto sample = [](const ClipSound& s, std::int64_t frame) {
+    const auto i = static_cast<std::size_t>(frame * s.channels);
+    return i < s.samples.size() ? double(s.samples[i]) : 0.0;
+  };
+  double least = INFINITY;
+  for (std::int64_t lag = -1100; lag <= 1100; ++lag) {
+    if (from + lag < 0) continue;
+    double ss = 0, sr = 0, rr = 0;
+    for (std::int64_t i = 0; i < frames; ++i) {
+      const double a = sample(sound, at + i), b = sample(reference, from + lag + i);
+      ss += a * a;
+      sr += a * b;
+      rr += b * b;
+    }
+    if (ss <= 0 || rr <= 0) continue;
+    least = std::min(least, 10 * std::log10(std::max(1.0 - sr * sr / (ss * rr), 1e-12)));
+  }
+  return least;
+}
 
 QByteArray bytes(const fs::path& file) {
   QFile f(QString::fromStdString(file.string()));
@@ -103,6 +130,62 @@ TEST(ClipRender, AFailureInTheSecondSizeLeavesTheEarlierFiles) {
   EXPECT_EQ(silent.error().kind, ClipRender::Failure::Kind::sound);
   EXPECT_FALSE(silent.error().detail.isEmpty());
   EXPECT_TRUE(s.temporaryFiles().isEmpty());
+}
+
+// A clip sounds as its range of the exported episode: with Studio sound on, the voice the studio
+// made of a noisy recording (not the recording), and with it off the recording, each time as the
+// export of the whole episode has it (after the clip's own loudness gain and its encoding).
+TEST(ClipRender, AClipHoldsItsRangeOfTheEpisodesExport) {
+  Spoken s;
+  const fs::path said = s.speech("The harbour lights were glowing as the night shift began its long and quiet watch.");
+  const fs::path noise = s.root / "noise.wav", noisy = s.root / "noisy.wav";
+  ASSERT_TRUE(run("sox", {"-n", "-r", "48000", "-c", "1", QString::fromStdString(noise.string()), "synth", "8",
+                          "pinknoise", "vol", "0.02"}));
+  ASSERT_TRUE(run("sox", {"-m", "-v", "1", QString::fromStdString(said.string()), "-v", "1",
+                          QString::fromStdString(noise.string()), QString::fromStdString(noisy.string()), "trim", "0",
+                          "4"}));
+  Package studio;
+  studio.take(noisy, "voice");
+  const auto frames = std::int64_t{48000};
+  const auto read = [](const fs::path& file) {
+    auto sound = ClipSound::read(file);
+    EXPECT_TRUE(sound);
+    return sound ? *sound : ClipSound{};
+  };
+  const auto exported = [&](const VezuveVor::Episode& episode, const std::string& name) {
+    const fs::path wav = studio.root / (name + ".wav");
+    auto report = StudioAudio::exportEpisode(episode, studio.package, {}, wav, StudioAudio::ExportFormat::wav);
+    EXPECT_TRUE(report) << (report ? "" : report.error().description());
+    return read(wav);
+  };
+  const auto clipOf = [&](const VezuveVor::Episode& episode, const std::string& name) {
+    auto cut = VezuveVor::excerpt(episode, {frames, 3 * frames});
+    EXPECT_TRUE(cut);
+    ClipRender::Clip clip = s.clip;
+    clip.moment.sizes = {Size::square};
+    clip.name = QString::fromStdString(name);
+    auto movies = ClipRender::render(clip, {*cut, studio.package, {}}, s.look, studio.root / name, {});
+    EXPECT_TRUE(movies && movies->size() == 1u);
+    return movies && !movies->empty() ? read(movies->front()) : ClipSound{};
+  };
+  VezuveVor::Episode on = studio.episode, off = studio.episode;
+  on.sound = VezuveVor::StudioSound::standard();
+  off.sound = VezuveVor::StudioSound::standard();
+  off.sound->on = false;
+  const ClipSound studioSound = exported(on, "on"), recorded = exported(off, "off");
+  const ClipSound clipOn = clipOf(on, "clip on"), clipOff = clipOf(off, "clip off");
+  ASSERT_FALSE(clipOn.samples.empty());
+  ASSERT_FALSE(clipOff.samples.empty());
+  // The middle of the clip, clear of its fades, against the same stretch of each export.
+  const std::int64_t at = frames / 10, from = frames + at, length = frames * 3 / 2;
+  const double onStudio = residualDb(clipOn, at, studioSound, from, length);
+  const double onRecorded = residualDb(clipOn, at, recorded, from, length);
+  const double offRecorded = residualDb(clipOff, at, recorded, from, length);
+  std::printf("Studio sound on: %.1f dB from its export, %.1f dB from the recording's; off: %.1f dB\n", onStudio,
+              onRecorded, offRecorded);
+  EXPECT_LT(onStudio, -25.0);
+  EXPECT_GT(onRecorded, -20.0) << "the clip plays the studio's voice, not the recording";
+  EXPECT_LT(offRecorded, -25.0);
 }
 
 TEST(ClipRender, EverySizeReadsBackWithItsWordsAndSound) {

@@ -5,6 +5,9 @@
 #include "EpisodeVideoWriter.hpp"
 #include "MediaProbe.hpp"
 
+#include <StudioAudio/EpisodeExport.hpp>
+#include <VezuveVor/document/StudioSound.hpp>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -14,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 
 using namespace Corvane;
 using namespace ClipTest;
@@ -470,5 +474,48 @@ TEST(StageTool, EpisodeVideoOfAPackage) {
   EpisodeVideoSide thumbnail{std::nullopt, look};
   thumbnail.episode = 12;
   EXPECT_GT(tallestBar(QImage(lines[1]), std::ceil(thumbnail.height()), Writer::thumbnailBand), 60);
+}
+
+// The episode video's sound is the exported episode's M4A, packet for packet: with Studio sound
+// on the voice the studio made of a noisy recording, with it off the recording itself.
+TEST(StageTool, EpisodeVideoSoundsAsTheExportedM4a) {
+  std::map<bool, QByteArray> sounds;
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on ? "Studio sound on" : "Studio sound off");
+    Package made;
+    const fs::path said = made.speech("The harbour lights were glowing as the night shift began its watch.");
+    const fs::path noise = made.root / "noise.wav", noisy = made.root / "noisy.wav";
+    ASSERT_TRUE(run("sox", {"-n", "-r", "48000", "-c", "1", text(noise), "synth", "8", "pinknoise", "vol", "0.02"}));
+    ASSERT_TRUE(run("sox", {"-m", "-v", "1", text(said), "-v", "1", text(noise), text(noisy), "trim", "0", "3"}));
+    made.take(noisy, "voice");
+    made.episode.sound = VezuveVor::StudioSound::standard();
+    made.episode.sound->on = on;
+    ASSERT_TRUE(VezuveVor::EpisodePackage::create(made.package.url, made.episode));
+
+    const fs::path folder = made.root / "Release", runtime = made.root / "run";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", text(runtime));
+    tool.setProcessEnvironment(environment);
+    tool.start(STAGETOOL, {"episode-video", text(made.package.url), text(folder), "--home", text(made.root / "home")});
+    ASSERT_TRUE(tool.waitForFinished(900000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+
+    const fs::path m4a = made.root / "Talk.m4a";
+    auto exported = StudioAudio::exportEpisode(made.episode, made.package, {}, m4a, StudioAudio::ExportFormat::m4a);
+    ASSERT_TRUE(exported) << exported.error().description();
+    const auto packets = [](const QString& file) {
+      return MediaProbe::run("ffmpeg", {"-v", "error", "-i", file, "-map", "0:a:0", "-c", "copy", "-f", "data", "-"});
+    };
+    const QByteArray video = packets(lines[0]);
+    EXPECT_FALSE(video.isEmpty());
+    EXPECT_TRUE(video == packets(text(m4a))) << "the video's sound is not the export's";
+    sounds[on] = video;
+  }
+  EXPECT_NE(sounds[true], sounds[false]) << "Studio sound is heard in the video";
 }
 #endif

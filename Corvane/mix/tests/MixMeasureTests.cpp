@@ -5,7 +5,6 @@
 
 #include "Finished.hpp"
 #include "StudioAudio/EpisodeExport.hpp"
-#include "StudioAudio/sound/SoundMaking.hpp"
 
 #include <QTest>
 #include <QThreadPool>
@@ -169,15 +168,10 @@ TEST(MixPeer, TheReadingAgreesWithFfmpegOnTheExportedEpisodeAndEachVoice) {
 
   const auto& episode = mix.episode()->episode();
   const auto& package = mix.episode()->package();
-  const StudioAudio::SoundMaker maker = [package](const VezuveVor::Source& source,
-                                                  const VezuveVor::StudioSound::Amounts& amounts,
-                                                  const std::function<void(double)>& progress, std::stop_token stop) {
-    return StudioAudio::SoundMaking::make(source, amounts, package, progress, stop);
-  };
   const auto exported = [&](const VezuveVor::Episode& what, const std::string& name) {
     const auto file = fixture.dir.path / (name + ".wav");
     auto report = StudioAudio::exportEpisode(what, package, mix.episode()->activity(), file,
-                                             StudioAudio::ExportFormat::wav, {}, {}, maker);
+                                             StudioAudio::ExportFormat::wav);
     EXPECT_TRUE(report) << name << ": " << (report ? "" : report.error().description());
     return StudioTest::ffmpegLoudness(file);
   };

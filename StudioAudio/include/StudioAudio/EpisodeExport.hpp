@@ -3,6 +3,12 @@
 // episode's loudness target under the true-peak limit: the plan is compiled, the sources are
 // checked, the studio-sound files the mix needs are found or made, and `exportMix` measures and
 // writes all files at once, delivering every one or none.
+//
+// This is the one road of the episode's sound: the export sheet, the release folder, the episode
+// video, clips and the scene video (an excerpt of the episode), cvtool and stagetool all render
+// through it. The voices' Studio sound is always the studio's own (`SoundMaking::make` over the
+// package, which reuses the files made already and waits for a job making the same voice), so
+// no caller can leave it out; where Studio sound is off, every voice plays as recorded.
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -10,19 +16,17 @@
 #include <vector>
 
 #include "StudioAudio/MixExport.hpp"
-#include "StudioAudio/SoundMaker.hpp"
 #include "VezuveVor/package/EpisodePackage.hpp"
 #include "VezuveVor/time/FrameRange.hpp"
 #include "VezuveVor/show/ID3Tag.hpp"
 
 namespace StudioAudio {
 
-// One report per requested file, in the order of the request. Without a `maker`, voice sources
-// without a rebuilt file play as recorded.
+// One report per requested file, in the order of the request.
 std::expected<std::vector<ExportReport>, ExportError> exportEpisode(
     const VezuveVor::Episode& episode, const VezuveVor::EpisodePackage& package,
     const VezuveVor::VoiceActivity& activity, const std::vector<ExportFile>& files,
-    const ExportProgressHandler& progress = {}, std::stop_token stop = {}, const SoundMaker& maker = {},
+    const ExportProgressHandler& progress = {}, std::stop_token stop = {},
     const std::optional<VezuveVor::ID3Tag>& tag = {});
 
 std::expected<ExportReport, ExportError> exportEpisode(const VezuveVor::Episode& episode,
@@ -30,7 +34,7 @@ std::expected<ExportReport, ExportError> exportEpisode(const VezuveVor::Episode&
                                                        const VezuveVor::VoiceActivity& activity,
                                                        const std::filesystem::path& to, ExportFormat format,
                                                        const ExportProgressHandler& progress = {},
-                                                       std::stop_token stop = {}, const SoundMaker& maker = {});
+                                                       std::stop_token stop = {});
 
 // -16 LUFS without studio-sound settings; their target with loudness on; none with it off.
 ExportTarget exportTarget(const VezuveVor::Episode& episode);

@@ -197,11 +197,6 @@ std::optional<MadeSound> made(const EntityID& source, const Amounts& amounts, co
   return MadeSound{*file, *gain};
 }
 
-SoundMaker maker(const EpisodePackage& package) {
-  return [package](const VezuveVor::Source& source, const Amounts& amounts, const std::function<void(double)>& progress,
-                   std::stop_token stop) { return make(source, amounts, package, progress, stop); };
-}
-
 std::optional<Work> working(const EntityID& source, const EpisodePackage& package) {
   auto& shared = registry();
   std::lock_guard lock(shared.mutex);

@@ -89,12 +89,6 @@ std::string segment(std::string text, std::string_view fallback) {
   return text;
 }
 
-// Makes (or finds) each voice's studio sound in the package before the mix is rendered.
-SoundMaker studioSoundMaker(const EpisodePackage& package) {
-  SoundMaking::removeLeftovers(package);
-  return SoundMaking::maker(package);
-}
-
 // Exports the package into its library's Exports folder; the folders it made go again when the
 // export fails.
 int exportPackage(const EpisodePackage& package, const TagOptions& tag, const SignalCancel& cancel) {
@@ -121,12 +115,14 @@ int exportPackage(const EpisodePackage& package, const TagOptions& tag, const Si
 
   const std::int64_t length = episode->compile({}).length;
   std::expected<std::vector<ExportReport>, ExportError> reports;
+  // Work files an interrupted run left in the sound folder go before the voices are made.
+  SoundMaking::removeLeftovers(package);
   {
     cvtool::TerminalProgress shown(cvtool::texts::exporting);
     // No voice activity is known here, so music is not ducked under the voices.
     reports = exportEpisode(
         *episode, package, {}, files, [&](const ExportProgress& p) { shown.show(p.done); }, cancel.token(),
-        studioSoundMaker(package), episodeTag(*episode, show, tag.number, tag.cover, length));
+        episodeTag(*episode, show, tag.number, tag.cover, length));
   }
   if (!reports) {
     cvtool::removeEmpty(*madeFolders);

@@ -22,7 +22,6 @@
 #include "AudioCore/VoiceProcessor.hpp"
 #include "StudioAudio/ExportError.hpp"
 #include "StudioAudio/MadeSound.hpp"
-#include "StudioAudio/SoundMaker.hpp"
 #include "VezuveVor/document/Source.hpp"
 #include "VezuveVor/document/StudioSound.hpp"
 #include "VezuveVor/package/EpisodePackage.hpp"
@@ -56,9 +55,6 @@ std::expected<void, ExportError> isolate(const VezuveVor::Source& source, const 
 // The processed version when its note reads and its file exists; nothing otherwise.
 std::optional<MadeSound> made(const VezuveVor::EntityID& source, const VezuveVor::StudioSound::Amounts& amounts,
                               const VezuveVor::EpisodePackage& package);
-// The sound maker of an export over the package: `make` for each voice, so that what the studio
-// made already is reused and a job running for the same voice is waited for.
-SoundMaker maker(const VezuveVor::EpisodePackage& package);
 // Removes the hidden work files in "sound" when no job holds the package; never fails.
 void removeLeftovers(const VezuveVor::EpisodePackage& package);
 
