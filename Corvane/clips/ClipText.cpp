@@ -3,7 +3,6 @@
 #include "ClipRender.hpp"
 
 #include <BrandFonts.hpp>
-#include <DesignFonts.hpp>
 
 #include <QFontMetricsF>
 #include <QTextLayout>
@@ -11,9 +10,8 @@
 namespace Corvane::ClipText {
 
 QFont font(const TextStyle& style, std::optional<Brand::Font> brand, double size) {
-  (void)BrandFonts::registered();
   TextStyle sized = style;
-  if (brand) sized.family = *brand == Brand::Font::inter ? DesignFonts::systemFamily() : family(*brand);
+  if (brand) sized.family = BrandFonts::drawn(*brand);
   sized.size = size;
   return sized.layerFont();
 }

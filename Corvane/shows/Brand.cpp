@@ -10,18 +10,18 @@ struct FontFacts {
   Brand::Font font;
   const char* raw;
   const char* family;
-  const char* file;
+  const char* folder;
 };
 
 constexpr FontFacts fontFacts[] = {
     {Brand::Font::inter, "Inter", "Inter Variable", ""},
-    {Brand::Font::archivo, "Archivo", "Archivo", "Archivo.ttf"},
-    {Brand::Font::bricolage, "Bricolage Grotesque", "Bricolage Grotesque", "BricolageGrotesque.ttf"},
-    {Brand::Font::fraunces, "Fraunces", "Fraunces", "Fraunces.ttf"},
-    {Brand::Font::instrumentSerif, "Instrument Serif", "Instrument Serif", "InstrumentSerif.ttf"},
-    {Brand::Font::anton, "Anton", "Anton", "Anton.ttf"},
-    {Brand::Font::montserrat, "Montserrat", "Montserrat", "Montserrat.ttf"},
-    {Brand::Font::spaceGrotesk, "Space Grotesk", "Space Grotesk", "SpaceGrotesk.ttf"},
+    {Brand::Font::archivo, "Archivo", "Archivo", "Archivo"},
+    {Brand::Font::bricolage, "Bricolage Grotesque", "Bricolage Grotesque", "BricolageGrotesque"},
+    {Brand::Font::fraunces, "Fraunces", "Fraunces", "Fraunces"},
+    {Brand::Font::instrumentSerif, "Instrument Serif", "Instrument Serif", "InstrumentSerif"},
+    {Brand::Font::anton, "Anton", "Anton", "Anton"},
+    {Brand::Font::montserrat, "Montserrat", "Montserrat", "Montserrat"},
+    {Brand::Font::spaceGrotesk, "Space Grotesk", "Space Grotesk", "SpaceGrotesk"},
 };
 
 const FontFacts& factsOf(Brand::Font font) { return fontFacts[int(font)]; }
@@ -149,6 +149,6 @@ std::optional<Brand::Font> brandFont(const QString& raw) {
 }
 
 QString family(Brand::Font font) { return QString::fromUtf8(factsOf(font).family); }
-QString resourceFile(Brand::Font font) { return QString::fromUtf8(factsOf(font).file); }
+QString resourceFolder(Brand::Font font) { return QString::fromUtf8(factsOf(font).folder); }
 
 }  // namespace Corvane

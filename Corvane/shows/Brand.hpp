@@ -67,7 +67,7 @@ QString rawValue(Brand::Font font);
 std::optional<Brand::Font> brandFont(const QString& raw);
 // The family a font is drawn under ("Inter Variable" for Inter).
 QString family(Brand::Font font);
-// The font file of a brand font in the program's resources; none for the design typeface.
-QString resourceFile(Brand::Font font);
+// The folder of a brand font's files in the program's resources; none for the design typeface.
+QString resourceFolder(Brand::Font font);
 
 }  // namespace Corvane

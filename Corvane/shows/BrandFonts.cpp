@@ -1,22 +1,41 @@
 #include "BrandFonts.hpp"
 
-#include "Brand.hpp"
 #include "DesignFonts.hpp"
 
-#include <QFile>
+#include <QDir>
 #include <QFontDatabase>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
 
 namespace Corvane {
+
+namespace {
+
+QString folderPath(Brand::Font font) { return u":/Corvane/Shows/fonts/"_s + resourceFolder(font) + u'/'; }
+
+}  // namespace
 
 QStringList BrandFonts::found() {
   QStringList files;
   for (Brand::Font font : Brand::allFonts()) {
-    const QString file = resourceFile(font);
-    if (file.isEmpty()) continue;
-    const QString path = QStringLiteral(":/Corvane/Shows/fonts/") + file;
-    if (QFile::exists(path)) files.append(path);
+    if (resourceFolder(font).isEmpty()) continue;
+    const QString folder = folderPath(font);
+    for (const QString& name : QDir(folder).entryList({u"*.ttf"_s}, QDir::Files, QDir::Name))
+      files.append(folder + name);
   }
   return files;
+}
+
+std::vector<Brand::Font> BrandFonts::carried(const QStringList& files) {
+  std::vector<Brand::Font> fonts;
+  for (Brand::Font font : Brand::allFonts()) {
+    const bool design = resourceFolder(font).isEmpty();
+    const QString folder = folderPath(font);
+    if (design || std::ranges::any_of(files, [&](const QString& file) { return file.startsWith(folder); }))
+      fonts.push_back(font);
+  }
+  return fonts;
 }
 
 bool BrandFonts::registered() {
@@ -25,6 +44,14 @@ bool BrandFonts::registered() {
     return DesignFonts::registered();
   }();
   return done;
+}
+
+QString BrandFonts::drawn(Brand::Font font) {
+  (void)registered();
+  static const std::vector<Brand::Font> here = carried();
+  // The design typeface is registered here under its own family name.
+  if (font == Brand::Font::inter || std::ranges::find(here, font) == here.end()) return DesignFonts::systemFamily();
+  return family(font);
 }
 
 }  // namespace Corvane

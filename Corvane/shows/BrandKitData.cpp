@@ -1,6 +1,7 @@
 #include "BrandKitData.hpp"
 #include "Utf8Text.hpp"
 
+#include "BrandFonts.hpp"
 #include "Palette.hpp"
 #include "ShowsTexts.hpp"
 #include "SoundLibrary.hpp"
@@ -86,7 +87,7 @@ QStringList BrandKitData::palettes() {
 
 QStringList BrandKitData::fonts() {
   QStringList all;
-  for (const Brand::Font font : Brand::allFonts()) all.push_back(rawValue(font));
+  for (const Brand::Font font : BrandFonts::carried()) all.push_back(rawValue(font));
   return all;
 }
 
@@ -156,10 +157,8 @@ void BrandKitData::use(Brand::Font font) {
   if (setup_) setup_->change(Change::type, [&](Brand& brand) { brand.font = font; });
 }
 
-void BrandKitData::useFont(int font) {
-  const auto& all = Brand::allFonts();
-  if (font < 0 || font >= int(all.size())) return;
-  use(all[std::size_t(font)]);
+void BrandKitData::useFont(const QString& font) {
+  if (const auto chosen = brandFont(font)) use(*chosen);
 }
 
 void BrandKitData::change(Brand::Slot slot) { setChoosing(choosing_ == slot ? std::nullopt : std::optional(slot)); }

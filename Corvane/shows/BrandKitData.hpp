@@ -51,6 +51,7 @@ class BrandKitData : public QObject {
   Q_PROPERTY(QString fontName READ fontName NOTIFY brandChanged)
   Q_PROPERTY(QString showName READ showName NOTIFY brandChanged)
   Q_PROPERTY(QStringList palettes READ palettes CONSTANT)
+  // The families offered: the design typeface and the brand fonts the program carries.
   Q_PROPERTY(QStringList fonts READ fonts CONSTANT)
   // Each respelling: "heard", "written".
   Q_PROPERTY(QVariantList names READ names NOTIFY brandChanged)
@@ -99,7 +100,7 @@ class BrandKitData : public QObject {
 
   // The views' calls, by the stored names of palettes, fonts, slots and starter sounds.
   Q_INVOKABLE void usePalette(const QString& palette);
-  Q_INVOKABLE void useFont(int font);
+  Q_INVOKABLE void useFont(const QString& font);
   Q_INVOKABLE void change(const QString& slot);
   Q_INVOKABLE void cancel();
   // A starter sound's identifier, or empty for none.

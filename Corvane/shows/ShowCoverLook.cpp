@@ -2,7 +2,6 @@
 
 #include "Brand.hpp"
 #include "BrandFonts.hpp"
-#include "DesignFonts.hpp"
 #include "Palette.hpp"
 
 #include <algorithm>
@@ -44,16 +43,8 @@ QString ShowCoverLook::groundFrom() const { return text(tokensOf(palette_).from)
 QString ShowCoverLook::groundTo() const { return text(tokensOf(palette_).to); }
 
 QString ShowCoverLook::family() const {
-  (void)BrandFonts::registered();
   const auto& fonts = Brand::allFonts();
-  const Brand::Font font = font_ >= 0 && font_ < int(fonts.size()) ? fonts[std::size_t(font_)] : Brand::Font::inter;
-  // The design typeface is registered here under its own family name; a brand font the program
-  // does not carry draws in it too.
-  if (font == Brand::Font::inter) return DesignFonts::systemFamily();
-  static const QStringList carried = BrandFonts::found();
-  const QString file = resourceFile(font);
-  const bool shipped = !file.isEmpty() && std::ranges::any_of(carried, [&](const QString& path) { return path.endsWith(file); });
-  return shipped ? Corvane::family(font) : DesignFonts::systemFamily();
+  return BrandFonts::drawn(font_ >= 0 && font_ < int(fonts.size()) ? fonts[std::size_t(font_)] : Brand::Font::inter);
 }
 
 }  // namespace Corvane

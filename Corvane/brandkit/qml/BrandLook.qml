@@ -2,8 +2,8 @@ import QtQuick
 import Corvane.Design
 import Corvane.BrandKit
 
-// The look card: the five palette swatches (the current one ringed) and the eight font chips
-// (the brand's font on cream), each a tap away from one brand step.
+// The look card: the five palette swatches (the current one ringed) and the chips of the font
+// families the studio carries (the brand's font on cream), each a tap away from one brand step.
 BrandCard {
     id: card
     objectName: "brandLook"
@@ -67,8 +67,7 @@ BrandCard {
                 delegate: Rectangle {
                     id: chip
                     required property string modelData
-                    required property int index
-                    readonly property bool current: card.kit.font === index
+                    readonly property bool current: card.kit.fontName === modelData
                     objectName: "fontChip"
                     // The wrapping flow lays chips out at their implicit size.
                     implicitWidth: name.implicitWidth + 28
@@ -78,7 +77,7 @@ BrandCard {
                     Accessible.role: Accessible.Button
                     Accessible.name: modelData
                     Accessible.selected: current
-                    Accessible.onPressAction: card.kit.useFont(index)
+                    Accessible.onPressAction: card.kit.useFont(modelData)
                     Rectangle {
                         anchors.fill: parent
                         radius: parent.radius
@@ -95,7 +94,7 @@ BrandCard {
                         text: chip.modelData
                         Accessible.ignored: true
                     }
-                    TapHandler { onTapped: card.kit.useFont(chip.index) }
+                    TapHandler { onTapped: card.kit.useFont(chip.modelData) }
                 }
             }
         }

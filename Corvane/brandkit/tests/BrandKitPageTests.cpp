@@ -66,7 +66,7 @@ TEST(BrandKitPage, ThePreviewCountsTheShownShowsEpisodes) {
   EXPECT_EQ(f.page.previewNumber(), u"EP 1"_s);
 
   f.page.usePalette(u"oxblood"_s);
-  f.page.useFont(int(Corvane::Brand::Font::anton));
+  f.page.useFont(u"Anton"_s);
   EXPECT_EQ(f.page.caption(), u"Anton in oxblood"_s);
   // Leaving the page with nothing heard leaves no player behind.
   f.page.release();

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The brand kit page of the studio as built, signed in against the scripted test backend and
-driven from outside: a swatch and a font chip changing the brand (stored in Shows.json) and the
-preview cover's caption, a tap on the current swatch changing nothing, Ctrl+Z taking the palette
+driven from outside: a swatch and a font chip changing the brand (stored in Shows.json), the
+preview cover's caption and the cover itself (drawn in the chosen family, its title read back),
+the family kept over a restart, a tap on the current swatch changing nothing, Ctrl+Z taking the palette
 step back, the intro's own music chosen through the real file dialog and listened to, and a name
 respelling added with Return and removed. The look and preview cards and the music and names
 cards stand side by side at both widths, the look card narrower at 1180. Screenshots light and
@@ -107,6 +108,36 @@ class BrandKit(unittest.TestCase):
         subprocess.run(["import", "-window", "root", "-crop", size + "+0+0", "+repage",
                         os.path.join(ARTIFACTS, name + ".png")], check=False)
 
+    def text_at(self, studio, text):
+        """Where the window shows that exact text."""
+        found = lambda: [line for line in studio.ask("texts " + text).split("\n")
+                         if line.startswith(f'drive text "{text}" at ')]
+        self.assertTrue(eventually(found, tries=100), studio.ask("texts"))
+        return centre(found()[0])
+
+    def preview(self, studio, caption, name):
+        """The preview cover, from under the card's "Preview" label to above its caption (once it
+        reads `caption`), cut from the screen into the artifacts; gives the file and the words
+        tesseract reads on it."""
+        label_x, label_y = self.text_at(studio, "Preview")
+        _, caption_y = self.text_at(studio, caption)
+        time.sleep(0.8)  # the cover's redraw and the swatch ring's spring
+        path = os.path.join(ARTIFACTS, name + ".png")
+        top, height = label_y + 8, caption_y - label_y - 16
+        subprocess.run(["import", "-window", "root", "-crop", f"300x{height}+{label_x - 45}+{top}", "+repage", path],
+                       check=True)
+        # Read in grey at twice the size, as the screen reader reads the window.
+        large = os.path.join(self.home, "preview.png")
+        subprocess.run(["convert", path, "-colorspace", "Gray", "-resize", "200%", large], check=True)
+        said = subprocess.run(["tesseract", large, "-", "--psm", "6"], capture_output=True, text=True).stdout
+        return path, " ".join(said.split())
+
+    @staticmethod
+    def differing(first, second):
+        """How many pixels of two pictures of one size differ."""
+        said = subprocess.run(["compare", "-metric", "AE", first, second, "null:"], capture_output=True, text=True)
+        return int(float(said.stderr.split()[0]))
+
     def side_by_side(self, studio):
         """Whether the names card stands beside the music card (its field right of the rows'
         Change buttons) rather than under it; the same for the preview beside the look card."""
@@ -133,9 +164,14 @@ class BrandKit(unittest.TestCase):
             self.assertEqual(self.brand().get("palette", "midnight"), "midnight")
             self.click(studio, "Use these colours", nth=PALETTES.index("forest"))
             self.assertTrue(self.stored(lambda b: b.get("palette") == "forest"), self.brand())
+            inter, _ = self.preview(studio, "Inter in forest", "brandkit-preview-inter")
+            # A family draws the preview cover in itself: the same words, other letters.
             self.click(studio, "Fraunces")
             self.assertTrue(self.stored(lambda b: b.get("font") == "Fraunces"), self.brand())
             self.assertTrue(self.reads("Fraunces in forest"), self.last)
+            fraunces, said = self.preview(studio, "Fraunces in forest", "brandkit-preview-fraunces")
+            self.assertIn(driven.ocr_fold("night owls"), driven.ocr_fold(said))
+            self.assertGreater(self.differing(inter, fraunces), 264 * 264 // 100)
             self.shot("brandkit-forest-fraunces-dark-1512x982")
 
             # Ctrl+Z takes back the type, then the palette; the menu names the next undo.
@@ -187,6 +223,23 @@ class BrandKit(unittest.TestCase):
             self.shot("brandkit-names-dark-1512x982")
             self.click(studio, "Remove this name")
             self.assertTrue(self.stored(lambda b: not b.get("names")), self.brand())
+        finally:
+            studio.close()
+
+    def test_family_kept_over_a_restart(self):
+        studio = self.start("light", "1512x982")
+        try:
+            self.click(studio, "Anton")
+            self.assertTrue(self.stored(lambda b: b.get("font") == "Anton"), self.brand())
+            chosen, _ = self.preview(studio, "Anton in midnight", "brandkit-preview-anton")
+        finally:
+            studio.close()
+        # Started again, the page names the family and draws the cover in it as before.
+        studio = self.start("light", "1512x982")
+        try:
+            again, said = self.preview(studio, "Anton in midnight", "brandkit-preview-anton-again")
+            self.assertIn(driven.ocr_fold("night owls"), driven.ocr_fold(said))
+            self.assertLess(self.differing(chosen, again), 264 * 264 // 200)
         finally:
             studio.close()
 

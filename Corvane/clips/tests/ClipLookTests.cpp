@@ -1,7 +1,11 @@
 #include "ClipLayout.hpp"
 #include "ClipRender.hpp"
 #include "ClipSound.hpp"
+#include "ClipText.hpp"
 
+#include <BrandFonts.hpp>
+
+#include <QFontInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -154,5 +158,15 @@ TEST(ClipRender, InkPerPalette) {
     EXPECT_NEAR(ink.red, want.red, 1e-3);
     EXPECT_NEAR(ink.green, want.green, 1e-3);
     EXPECT_NEAR(ink.blue, want.blue, 1e-3);
+  }
+}
+
+// Captions are set in the brand's family wherever the program carries it (the design face
+// stands for the rest), at the weight of cover titles.
+TEST(ClipText, CaptionsInTheBrandFamily) {
+  for (const Brand::Font font : Brand::allFonts()) {
+    const QFont caption = ClipText::font(TextStyle::coverTitle(), font, 72);
+    EXPECT_EQ(QFontInfo(caption).family(), BrandFonts::drawn(font)) << rawValue(font).toStdString();
+    EXPECT_EQ(caption.pixelSize(), 72);
   }
 }

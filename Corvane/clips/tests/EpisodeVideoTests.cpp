@@ -4,6 +4,7 @@
 #include "EpisodeVideoSide.hpp"
 #include "EpisodeVideoWriter.hpp"
 #include "MediaProbe.hpp"
+#include "ReadWords.hpp"
 
 #include <StudioAudio/EpisodeExport.hpp>
 #include <VezuveVor/document/StudioSound.hpp>
@@ -89,14 +90,7 @@ int tallestBar(const QImage& frame, double panel, double band = Writer::bandAbov
 QString readPanel(const QImage& frame, const fs::path& folder, const QString& name) {
   const QString png = text(folder / (name.toStdString() + ".png"));
   frame.copy(int(Writer::panelX) - 20, 0, int(Writer::panelWidth) + 40, frame.height()).save(png);
-  QProcess tesseract;
-  // One thread: its OpenMP threads otherwise spend several times the CPU for the same words.
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("OMP_THREAD_LIMIT", "1");
-  tesseract.setProcessEnvironment(environment);
-  tesseract.start("tesseract", {png, "-", "--psm", "6"});
-  tesseract.waitForFinished(600000);
-  return QString::fromUtf8(tesseract.readAllStandardOutput()).simplified();
+  return TestWords::read(png);
 }
 
 }  // namespace

@@ -107,9 +107,9 @@ TEST_F(BrandKitDataTest, EachEditIsOneBrandStep) {
   QSignalSpy redrawn(&data, &BrandKitData::brandChanged);
 
   data.usePalette(u"midnight"_s);
-  data.useFont(0);
+  data.useFont(u"Inter"_s);
   data.usePalette(u"teal"_s);  // no such palette
-  data.useFont(8);
+  data.useFont(u"Inter Variable"_s);  // a family is chosen by its stored name only
   EXPECT_TRUE(setup.brandDone().isEmpty());
 
   struct Case {
@@ -121,7 +121,7 @@ TEST_F(BrandKitDataTest, EachEditIsOneBrandStep) {
   const std::vector<Case> cases{
       {"palette", [&] { data.usePalette(u"oxblood"_s); }, Change::colours,
        [](const Brand& b) { return b.palette == u"oxblood"_s; }},
-      {"font", [&] { data.useFont(int(Brand::Font::fraunces)); }, Change::type,
+      {"font", [&] { data.useFont(u"Fraunces"_s); }, Change::type,
        [](const Brand& b) { return b.font == Brand::Font::fraunces; }},
       {"music", [&] { data.change(u"sting"_s); data.pick(u"soft-sting"_s); }, Change::music,
        [](const Brand& b) { return b.sting == Brand::Music::starter(StarterSound::softSting); }},

@@ -61,9 +61,7 @@ TEST(ShowCoverLook, ColoursOfEveryPalette) {
   EXPECT_EQ(look.family(), u"Inter"_s);
   look.setFont(5);
   // Anton where the program carries it; else, as every brand font not shipped, the design face.
-  const QString drawn = look.family();  // registers the fonts the program carries first
-  const bool shipped = std::ranges::any_of(Corvane::BrandFonts::found(), [](const QString& file) {
-    return file.endsWith(Corvane::resourceFile(Corvane::Brand::Font::anton));
-  });
-  EXPECT_EQ(drawn, shipped ? u"Anton"_s : u"Inter"_s);
+  const auto carried = Corvane::BrandFonts::carried();
+  const bool shipped = std::ranges::find(carried, Corvane::Brand::Font::anton) != carried.end();
+  EXPECT_EQ(look.family(), shipped ? u"Anton"_s : u"Inter"_s);
 }
