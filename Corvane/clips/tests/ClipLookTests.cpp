@@ -2,6 +2,8 @@
 #include "ClipRender.hpp"
 #include "ClipSound.hpp"
 #include "ClipText.hpp"
+#include "EpisodeVideoBase.hpp"
+#include "ReadWords.hpp"
 
 #include <BrandFonts.hpp>
 
@@ -169,4 +171,25 @@ TEST(ClipText, CaptionsInTheBrandFamily) {
     EXPECT_EQ(QFontInfo(caption).family(), BrandFonts::drawn(font)) << rawValue(font).toStdString();
     EXPECT_EQ(caption.pixelSize(), 72);
   }
+}
+
+// The episode video's frames and its thumbnail stand over the cover drawn in the brand's family.
+TEST(EpisodeVideoBase, DrawsTheCoverInTheBrandFamily) {
+  const auto carried = BrandFonts::carried();
+  if (std::ranges::find(carried, Brand::Font::fraunces) == carried.end())
+    GTEST_SKIP() << "the build carries no Fraunces";
+  const ClipRender::Look inter{
+      .title = u"Harbour Lights"_s, .show = u"Night Shift"_s, .number = u"EP 12"_s, .palette = Palette::paper};
+  ClipRender::Look fraunces = inter;
+  fraunces.font = Brand::Font::fraunces;
+  const QRect cover(int(EpisodeVideoBase::coverX), int(EpisodeVideoBase::coverY), int(EpisodeVideoBase::coverSide),
+                    int(EpisodeVideoBase::coverSide));
+  const QImage plain = EpisodeVideoBase{inter}.render().copy(cover);
+  const QImage drawn = EpisodeVideoBase{fraunces}.render().copy(cover);
+  ASSERT_FALSE(drawn.isNull());
+  EXPECT_NE(drawn, plain);
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  ASSERT_TRUE(drawn.save(folder.filePath(u"cover.png"_s)));
+  EXPECT_TRUE(TestWords::read(folder.filePath(u"cover.png"_s)).contains(u"Harbour Lights"_s));
 }
