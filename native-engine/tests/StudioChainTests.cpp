@@ -1,10 +1,12 @@
 // The studio voice chain and its analysis on generated voices: identity at zero amounts,
-// the filters' responses, compressor curve, de-esser, room and breath reductions.
+// the filters' responses, compressor curve, de-esser, room and breath reductions, and a long
+// pause of spoken words through the isolation job and the chain.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 
+#include "IsolationMeasures.hpp"
 #include "SignalSupport.hpp"
 #include "TakeSupport.hpp"
 #include "cv_caf.h"
@@ -132,6 +134,37 @@ TEST(StudioChain, CleanBlendLowersWhatIsNotVoiceBy32Db) {
   const auto r = run_chain(take, cv_voice_steps{1000, 0, 0, 0, 0, 0, 0, 0}, &isolated);
   ASSERT_EQ(r.end, CV_OK);
   EXPECT_NEAR(level_db(r.output, 0, r.output.size()) - level_db(take.samples, 0, take.samples.size()), -32.0, 0.01);
+}
+
+// Speech over pink noise at -45 dBFS with a pause between two sentences, through the isolation
+// job and the chain at the studio's usual amounts (strength 70): the pause's noise falls by at
+// least 10 dB against the speech however long the pause lasts, as the leveler does not lift it.
+TEST(StudioChain, APauseStaysQuietAgainstTheSpeechHoweverLong) {
+  const Signal first = cvtake::speech("Welcome back to the show. Today we are talking about microphones at home.");
+  const Signal second = cvtake::speech("So tell me how you got into this. It started with a borrowed recorder.");
+  if (first.samples.empty() || second.samples.empty()) GTEST_SKIP() << "espeak-ng is not installed";
+  for (const double pause : {2.0, 6.0}) {
+    Signal take = cvsig::silence(1.0);
+    take.append(first);
+    const std::size_t spoken = take.samples.size();
+    take.append(cvsig::silence(pause));
+    const std::size_t resumed = take.samples.size();
+    take.append(second);
+    take.append(cvsig::silence(1.0));
+    const Signal noise = cvsig::pink(static_cast<double>(take.frames()) / 48000.0, -45, 1, 3);
+    for (std::size_t i = 0; i < take.samples.size(); ++i) take.samples[i] += noise.samples[i];
+    const Signal isolated{1, cviso::isolate(take.samples)};
+    ASSERT_EQ(isolated.samples.size(), take.samples.size());
+    const auto r = run_chain(take, cv_voice_steps{550, 0, 400, 500, 350, 700, 0, -2400}, &isolated, 1 << 20);
+    ASSERT_EQ(r.end, CV_OK);
+    // The first sentence against the pause, clear of its edges by a quarter of a second.
+    const auto against = [&](const std::vector<float>& x) {
+      return level_db(x, spoken + 12000, resumed - 12000) - level_db(x, 48000, spoken);
+    };
+    const double before = against(take.samples), after = against(r.output);
+    std::printf("a pause of %.0f s: %.1f dB under the speech, %.1f dB after the chain\n", pause, -before, -after);
+    EXPECT_LT(after, before - 10.0) << pause << " s";
+  }
 }
 
 TEST(StudioChain, ToneFiltersResponse) {

@@ -85,6 +85,19 @@ void VoiceAnalysis::finish(const VoiceAmounts& a) {
       }
       lg[b] = std::clamp(S - E, -30.0, 30.0) + strength * std::clamp(E - w, -12.0, 12.0);
     }
+    // A block that is not speech takes its gain from the speech around it: in a straight line (in
+    // dB) between the nearest speech blocks before and after it, the nearest one alone at the
+    // take's ends. Near and inside a long pause the window holds only a sentence's quiet tail or
+    // head, whose level would lift the pause's noise by up to 12 dB against the speech.
+    std::size_t last = n;
+    for (std::size_t b = 0; b < n; ++b) {
+      if (!isSpeech[b]) continue;
+      for (std::size_t j = last == n ? 0 : last + 1; j < b; ++j)
+        lg[j] = last == n ? lg[b]
+                          : lg[last] + (lg[b] - lg[last]) * static_cast<double>(j - last) / static_cast<double>(b - last);
+      last = b;
+    }
+    for (std::size_t j = last + 1; j < n; ++j) lg[j] = lg[last];
   }
   if (a.room >= 1) {
     for (std::size_t b = 0; b < n; ++b)
