@@ -26,6 +26,9 @@ inline const QString weakPassword = QStringLiteral("Choose another password: tha
 inline const QString wrongCode = QStringLiteral("That code doesn't match. Check the newest email, or send a new code.");
 inline const QString codeGone = QStringLiteral("That code no longer works. Send a new code.");
 inline const QString didNotGoThrough = QStringLiteral("That didn't go through. Try again.");
+inline const QString keyringRefused = QStringLiteral(
+    "Your desktop's keyring couldn't keep this sign-in. Unlock it, or make a default keyring in Passwords and Keys "
+    "(Seahorse) or KWallet, then sign in again.");
 
 // The sign-in card.
 inline const QString headingSignIn = QStringLiteral("Sign in to open your studio");

@@ -278,10 +278,10 @@ void WelcomeData::fail(const QString& reason, std::optional<Flow> flow) {
 QString WelcomeData::reason(const AuthFailure& failure) {
   if (!failure.code) return u"refused"_s;
   if (failure.network) return u"network"_s;
-  static const std::array<QString, 10> known = {
+  static const std::array<QString, 11> known = {
       u"invalid_credentials"_s, u"signup_failed"_s,        u"rate_limited"_s,  u"account_locked"_s,
       u"password_too_short"_s,  u"password_breached"_s,    u"invalid_token"_s, u"token_expired"_s,
-      u"token_used"_s,          u"max_attempts_exceeded"_s};
+      u"token_used"_s,          u"max_attempts_exceeded"_s, u"keychain_unavailable"_s};
   for (const auto& code : known)
     if (*failure.code == code) return code;
   return u"refused"_s;
@@ -297,6 +297,8 @@ QString WelcomeData::message(const QString& reason, bool online) {
   if (reason == u"invalid_token"_s || reason == u"wrong_code"_s) return wrongCode;
   if (reason == u"token_expired"_s || reason == u"token_used"_s || reason == u"max_attempts_exceeded"_s)
     return codeGone;
+  // The sign-in was answered, but the desktop's keyring (the Secret Service) would not store it.
+  if (reason == u"keychain_unavailable"_s) return keyringRefused;
   return didNotGoThrough;
 }
 

@@ -1,6 +1,7 @@
 #include "Studio.hpp"
 
 #include "DesignFonts.hpp"
+#include "DesktopAppearance.hpp"
 #include "Icons.hpp"
 #include "Navigation.hpp"
 #include "Theme.hpp"
@@ -14,10 +15,28 @@ using namespace Qt::StringLiterals;
 
 namespace Corvane {
 
+namespace {
+
+// The launch's appearance holds; without one the studio follows the desktop's preference, also as
+// it changes, and is dark where the desktop states none.
+void followAppearance(const Launch& launch, QObject& owner) {
+  if (launch.appearance) {
+    Theme::shared()->setDark(*launch.appearance == u"dark"_s);
+    return;
+  }
+  const auto apply = [](DesktopAppearance::Scheme scheme) {
+    Theme::shared()->setDark(scheme != DesktopAppearance::Scheme::light);
+  };
+  auto* desktop = new DesktopAppearance(&owner);
+  apply(desktop->scheme());
+  QObject::connect(desktop, &DesktopAppearance::schemeChanged, desktop, apply);
+}
+
+}  // namespace
+
 QQuickWindow* Studio::start(QQmlApplicationEngine& engine, const Launch& launch, const QVariantMap& objects) {
   (void)DesignFonts::registered();
-  // The studio is dark unless the launch asks for light.
-  Theme::shared()->setDark(launch.appearance.value_or(u"dark"_s) == u"dark"_s);
+  followAppearance(launch, engine);
   Icons::install(&engine);
   Navigation::start(launch);
   // The program's own QML modules live in its resources, under :/Corvane/.

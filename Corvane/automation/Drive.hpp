@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <qcoro/qcorotask.h>
 #include <vector>
 
@@ -59,6 +60,8 @@ struct Drive {
   static QString hit(QPointF point);
   static void key(std::uint16_t code, bool command, bool shift = false);
   static QString focusLine();
+  // A focused text view's selection as it stands: its start and length.
+  static std::pair<int, int> selection(const QQuickItem* field);
   static bool type(const QString& text);
   // None when a lane's point lies beyond what a whole number holds.
   static std::optional<QString> place(double seconds, DriveCanvas& canvas);

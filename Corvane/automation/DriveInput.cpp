@@ -201,8 +201,9 @@ QString Drive::texts(const QString& query) {
     const QString text = item->property("text").toString().simplified();
     if (text.isEmpty() || (!query.isEmpty() && !text.contains(query, Qt::CaseInsensitive))) return;
     const QPoint centre = window->mapToGlobal(shown.center().toPoint());
+    // A text that does not fit its item (elided or cut at its last line) says so.
     lines << u"drive text \""_s + text.left(60) + u"\" at "_s + QString::number(centre.x() - frame.left()) + u' ' +
-                 QString::number(centre.y() - frame.top());
+                 QString::number(centre.y() - frame.top()) + (item->property("truncated").toBool() ? u" cut"_s : QString());
   });
   return lines.isEmpty() ? u"drive texts none"_s : lines.join(u'\n');
 }
@@ -255,14 +256,32 @@ void Drive::key(std::uint16_t code, bool command, bool shift) {
                                                  stroke.text);
 }
 
+std::pair<int, int> Drive::selection(const QQuickItem* field) {
+  const int start = field->property("selectionStart").toInt();
+  const int end = field->property("selectionEnd").toInt();
+  if (!field->inherits("QQuickTextInput")) return {start, end - start};
+  // A single-line field's selectionStart and selectionEnd are brought up to date only by what it
+  // counts as a selection change, which an undo that puts a selection back is not; its cursor and
+  // selected text always are. The selection lies on one side of the cursor.
+  const int cursor = field->property("cursorPosition").toInt();
+  const QString chosen = field->property("selectedText").toString();
+  const auto length = int(chosen.size());
+  if (length == 0) return {cursor, 0};
+  const QString text = field->property("text").toString();
+  const bool before = cursor >= length && QStringView(text).mid(cursor - length, length) == chosen;
+  const bool after = QStringView(text).mid(cursor, length) == chosen;
+  if (before && (!after || start == cursor - length)) return {cursor - length, length};
+  if (after) return {cursor, length};
+  return {start, end - start};
+}
+
 QString Drive::focusLine() {
   QQuickWindow* window = drivenWindow();
   QQuickItem* focus = window ? window->activeFocusItem() : nullptr;
   QString selected = u"-"_s;
   if (isTextView(focus)) {
-    const int start = focus->property("selectionStart").toInt();
-    const int end = focus->property("selectionEnd").toInt();
-    selected = u"{"_s + QString::number(start) + u", "_s + QString::number(end - start) + u"}"_s;
+    const auto [start, length] = selection(focus);
+    selected = u"{"_s + QString::number(start) + u", "_s + QString::number(length) + u"}"_s;
   }
   return u"drive focus "_s + (focus ? typeName(focus) : u"none"_s) + u" key="_s +
          (window && QGuiApplication::focusWindow() == window ? u"true"_s : u"false"_s) + u" active="_s +
@@ -276,9 +295,8 @@ bool Drive::type(const QString& text) {
   // A read-only field takes no typing; saying it typed would be false.
   if (!isTextView(focus) || focus->property("readOnly").toBool()) return false;
   // In place of the selected range, as typing would.
-  const int start = focus->property("selectionStart").toInt();
-  const int end = focus->property("selectionEnd").toInt();
-  if (end > start) QMetaObject::invokeMethod(focus, "remove", Q_ARG(int, start), Q_ARG(int, end));
+  const auto [start, length] = selection(focus);
+  if (length > 0) QMetaObject::invokeMethod(focus, "remove", Q_ARG(int, start), Q_ARG(int, start + length));
   return QMetaObject::invokeMethod(focus, "insert", Q_ARG(int, start), Q_ARG(QString, text));
 }
 

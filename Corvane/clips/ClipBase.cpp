@@ -22,7 +22,7 @@ QLinearGradient ClipBase::ground(Palette palette, const QRectF& area) {
   return gradient;
 }
 
-void ClipBase::cover(QPainter& painter, const QRectF& slot, const ClipRender::Look& look, std::vector<double> bars) {
+ShowCoverPicture ClipBase::picture(const ClipRender::Look& look, bool rounded, std::vector<double> bars) {
   ShowCoverPicture picture;
   picture.title = look.title;
   picture.show = look.show;
@@ -31,10 +31,15 @@ void ClipBase::cover(QPainter& painter, const QRectF& slot, const ClipRender::Lo
   picture.font = ShowCoverPainter::fontIndex(rawValue(look.font).toStdString());
   if (look.photo) picture.photo = *look.photo;
   if (look.artwork) picture.artwork = *look.artwork;
-  picture.rounded = true;
+  picture.rounded = rounded;
   picture.bars = std::move(bars);
+  return picture;
+}
+
+void ClipBase::cover(QPainter& painter, const QRectF& slot, const ClipRender::Look& look, std::vector<double> bars) {
   const int side = std::max(1, static_cast<int>(std::lround(slot.width())));
-  painter.drawImage(QRectF(slot.topLeft(), QSizeF(side, side)), ShowCoverPainter::render(picture, side));
+  painter.drawImage(QRectF(slot.topLeft(), QSizeF(side, side)),
+                    ShowCoverPainter::render(picture(look, true, std::move(bars)), side));
 }
 
 void ClipBase::fill(QPainter& painter, const QImage& image, const QRectF& target) {

@@ -2,6 +2,7 @@
 
 #include "ClipLayout.hpp"
 #include "ClipRender.hpp"
+#include "ShowCoverPainter.hpp"
 
 #include <VezuveVor/document/Moment.hpp>
 
@@ -32,6 +33,8 @@ struct ClipBase {
   static QLinearGradient ground(Palette palette, const QRectF& area);
   // The episode's cover, as every cover is drawn, rounded, at the slot's width.
   static void cover(QPainter& painter, const QRectF& slot, const ClipRender::Look& look, std::vector<double> bars = {});
+  // What the cover of this look shows: its words, palette, font, photo and artwork.
+  static ShowCoverPicture picture(const ClipRender::Look& look, bool rounded, std::vector<double> bars = {});
 };
 
 }  // namespace Corvane

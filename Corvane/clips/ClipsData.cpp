@@ -18,6 +18,8 @@
 #include <VezuveVor/show/Excerpt.hpp>
 #include <VezuveVor/time/TimeMap.hpp>
 #include <VezuveVor/words/Cleanup.hpp>
+#include <VezuveVor/words/Respelling.hpp>
+#include <VezuveVor/words/Transcript.hpp>
 #include <VezuveVor/words/Spoken.hpp>
 
 #include <QCoroFuture>
@@ -27,6 +29,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <span>
 
 namespace Corvane {
 
@@ -66,7 +69,7 @@ ClipsData::ClipsData(std::shared_ptr<OpenEpisode> episode, StudioSetup* setup, s
                       &OpenEpisode::transcriptsVersionChanged})
     connect(open, signal, this, &ClipsData::tellShown);
   for (auto signal : {&ClipsData::selectedChanged, &ClipsData::previewingChanged, &ClipsData::previewAtChanged,
-                      &ClipsData::renderChanged, &ClipsData::shownInFinderChanged, &ClipsData::rankingChanged})
+                      &ClipsData::renderChanged, &ClipsData::shownInFileManagerChanged, &ClipsData::rankingChanged})
     connect(this, signal, this, &ClipsData::tellShown);
   if (producer_) connect(producer_, &ProducerData::workingChanged, this, &ClipsData::tellShown);
   // The brain's readiness is found out after the screen may have shown: the button follows it,
@@ -168,10 +171,26 @@ std::shared_ptr<const VezuveVor::ProducerReading> readWords(const VezuveVor::Epi
   return std::make_shared<const VezuveVor::ProducerReading>(std::move(spoken), std::move(cleanup), document.cuts);
 }
 
-std::vector<ClipsData::Shown> clipsOf(const std::vector<Moment>& moments, const VezuveVor::ProducerReading& reading) {
+// A clip's title spelled as its captions are: the brand kit's respellings apply to it as they do
+// to the words heard, also to a title written before a respelling was added.
+std::string respelledTitle(const std::string& title, std::span<const VezuveVor::Respelling> names) {
+  if (names.empty()) return title;
+  VezuveVor::Transcript words;
+  for (const QString& word : QString::fromStdString(title).split(u' ', Qt::SkipEmptyParts))
+    words.words.push_back({word.toStdString(), 0, 0, VezuveVor::Transcript::Word::Kind::word, 0});
+  QStringList spelled;
+  for (const auto& word : words.respelled(names).words) spelled << QString::fromStdString(word.text);
+  return spelled.join(u' ').toStdString();
+}
+
+std::vector<ClipsData::Shown> clipsOf(const std::vector<Moment>& moments, const VezuveVor::ProducerReading& reading,
+                                      std::span<const VezuveVor::Respelling> names) {
   std::vector<ClipsData::Shown> shown;
   for (const Moment& moment : moments)
-    if (auto words = VezuveVor::MomentWords::of(moment, reading)) shown.push_back({moment, std::move(*words)});
+    if (auto words = VezuveVor::MomentWords::of(moment, reading)) {
+      shown.push_back({moment, std::move(*words)});
+      shown.back().moment.title = respelledTitle(moment.title, names);
+    }
   return shown;
 }
 
@@ -197,9 +216,10 @@ QCoro::Task<> ClipsData::read(ReadingKey key) {
   // Copies go to the worker; what it read lands on the main thread while this model lives, and
   // landed() looks again at what the episode holds by then.
   QPointer<ClipsData> self(this);
-  auto reading = QtConcurrent::run([document = episode_->episode(), transcripts = episode_->transcripts()] {
+  auto reading = QtConcurrent::run([document = episode_->episode(), transcripts = episode_->transcripts(),
+                                    names = episode_->names()] {
     auto words = readWords(document, transcripts);
-    auto clips = clipsOf(document.moments, *words);
+    auto clips = clipsOf(document.moments, *words, names);
     return Made{std::move(words), document.moments, std::move(clips)};
   });
   auto made = std::make_shared<Made>(co_await std::move(reading));
@@ -229,7 +249,7 @@ void ClipsData::readNow() {
   if (wordsCurrent()) return;
   const VezuveVor::Episode& document = episode_->episode();
   auto reading = readWords(document, episode_->transcripts());
-  auto clips = clipsOf(document.moments, *reading);
+  auto clips = clipsOf(document.moments, *reading, episode_->names());
   landed(readingKey(), std::move(reading), document.moments, std::move(clips));
 }
 
@@ -243,7 +263,8 @@ const std::vector<ClipsData::Shown>& ClipsData::clips() const {
   const auto& moments = episode_->episode().moments;
   const auto* held = read_ ? read_->reading.get() : nullptr;
   if (!made_ || made_->reading.get() != held || made_->moments != moments)
-    made_ = Made{read_ ? read_->reading : nullptr, moments, held ? clipsOf(moments, reading) : std::vector<Shown>{}};
+    made_ = Made{read_ ? read_->reading : nullptr, moments,
+                 held ? clipsOf(moments, reading, episode_->names()) : std::vector<Shown>{}};
   return made_->clips;
 }
 
@@ -514,15 +535,18 @@ void ClipsData::renderClips() {
   for (const auto& clip : clips())
     if (clip.moment.picked) picks.push_back(clip);
   if (picks.empty()) return;
+  // Numbered as they come in the episode: the list holds the clips made from sentences newest
+  // first, so its order would number the first one picked last.
+  std::ranges::stable_sort(picks, {}, [](const Shown& pick) { return pick.moment.start; });
   stopPreview();
   const int files = videos();
   const std::filesystem::path into = folder();
   const ClipRender::Look look = frameLook();
   setRender({Render::State::working, 0, files, {}});
   renderPicks_ = int(picks.size());
-  if (shownInFinder_) {
-    shownInFinder_ = false;
-    Q_EMIT shownInFinderChanged();
+  if (shownInFileManager_) {
+    shownInFileManager_ = false;
+    Q_EMIT shownInFileManagerChanged();
   }
   renderedMoments_ = episode_->episode().moments;
   renderStop_ = std::stop_source();
@@ -614,14 +638,14 @@ QCoro::Task<> ClipsData::cancelRender() {
   }
 }
 
-void ClipsData::showInFinder() {
+void ClipsData::showInFileManager() {
   if (render_.state != Render::State::saved || render_.saved.files.empty()) return;
   QList<QUrl> files;
   for (const auto& file : render_.saved.files) files << QUrl::fromLocalFile(QString::fromStdString(file.string()));
-  Reveal::inFinder(files);
-  if (!shownInFinder_) {
-    shownInFinder_ = true;
-    Q_EMIT shownInFinderChanged();
+  Reveal::inFileManager(files);
+  if (!shownInFileManager_) {
+    shownInFileManager_ = true;
+    Q_EMIT shownInFileManagerChanged();
   }
 }
 

@@ -153,8 +153,8 @@ class ClipsData : public QObject {
   const Render& render() const { return render_; }
   std::optional<Saved> saved() const;
   void renderClips();
-  bool shownInFinder() const { return shownInFinder_; }
-  void showInFinder();
+  bool shownInFileManager() const { return shownInFileManager_; }
+  void showInFileManager();
   // The summary sentence of a saved render (empty without files), and a note per failed clip.
   static QString summaryText(const Saved& saved);
   static QStringList failureNotes(const Saved& saved);
@@ -200,7 +200,7 @@ class ClipsData : public QObject {
   Q_INVOKABLE void trimBy(int start, int end) { trim(start, end); }
   Q_INVOKABLE void togglePlay() { togglePreview(); }
   Q_INVOKABLE void barAction();
-  Q_INVOKABLE void revealSaved() { showInFinder(); }
+  Q_INVOKABLE void revealSaved() { showInFileManager(); }
   Q_INVOKABLE void askProducer() { findMoments(); }
   Q_INVOKABLE void openEdit();
 
@@ -211,7 +211,7 @@ class ClipsData : public QObject {
   void renderChanged();
   // A clip's videos, finished under their names.
   void clipRendered(const QStringList& files);
-  void shownInFinderChanged();
+  void shownInFileManagerChanged();
   void rankingChanged();
   void tabChanged();
   // Anything the screen shows of the episode or the model; the number of clips.
@@ -263,7 +263,7 @@ class ClipsData : public QObject {
   int renderPicks_ = 0;
   std::stop_source renderStop_;
   QFuture<void> renderTask_;
-  bool shownInFinder_ = false;
+  bool shownInFileManager_ = false;
   bool ranking_ = false;
   std::optional<QUuid> rankTurn_;
   QTimer rankTimer_;

@@ -133,7 +133,7 @@ QVariantMap ClipsData::summaryView() const {
   if (!shownSaved) return {{u"shown"_s, false}};
   return {{u"shown"_s, true},
           {u"row"_s, summaryText(*shownSaved)},
-          {u"button"_s, shownInFinder_ ? T::openedInFiles : T::showInFiles},
+          {u"button"_s, shownInFileManager_ ? T::openedInFiles : T::showInFiles},
           {u"notes"_s, failureNotes(*shownSaved)}};
 }
 

@@ -69,6 +69,8 @@ namespace Corvane::PackageTexts {
 // Cover backgrounds from the hosted media service.
 inline constexpr const char* generateTitle = "Generate cover art";
 inline constexpr const char* generateDetail = "6 backgrounds";
+// What needs an account while nobody is signed in.
+inline constexpr const char* generateNeedsAccount = "Generating cover art";
 inline constexpr const char* generateQuestion = "Generate six cover backgrounds in this look's colours?";
 inline constexpr const char* cancel = "Cancel";
 inline constexpr const char* generate = "Generate";

@@ -77,7 +77,7 @@ inline const QString addMusicAt = QStringLiteral("Add music at %1");
 inline const QString addSoundOnWord = QStringLiteral("Add a sound at %1, on \u201C%2\u201D");
 inline const QString chooseFile = QStringLiteral("Choose a file\u2026");
 inline const QString recordItNow = QStringLiteral("Record it now");
-inline const QString dragHint = QStringLiteral("Or drag any audio from Finder straight onto the timeline.");
+inline const QString dragHint = QStringLiteral("Or drag any audio from your file manager straight onto the timeline.");
 inline const QString soundsStay = QStringLiteral(
     "A sound stays with the moment it's on: cut what comes before it and it moves along. Music and sounds are "
     "lowered under voices by themselves.");

@@ -182,7 +182,7 @@ void ExportData::showInFiles() const {
   QList<QUrl> files;
   for (const auto& report : state_.reports)
     files.append(QUrl::fromLocalFile(QString::fromStdString(report.file.string())));
-  Reveal::inFinder(files);
+  Reveal::inFileManager(files);
 }
 
 QString ExportData::fileName(const QString& title, const QDateTime& created, const QString& show) {

@@ -134,7 +134,10 @@ QVariantMap MixData::banner() const {
 
 QVariantMap MixData::listen() const {
   const bool playing = episode_->player()->isPlaying();
-  return {{u"title"_s, text(after() ? MixTexts::afterTitle : MixTexts::beforeTitle)},
+  const char* title = !after()          ? MixTexts::beforeTitle
+                      : settings().on ? MixTexts::afterTitle
+                                      : MixTexts::afterProcessedTitle;
+  return {{u"title"_s, text(title)},
           {u"icon"_s, playing ? u"sf:pause.fill"_s : u"sf:play.fill"_s},
           {u"label"_s, text(playing ? MixTexts::pause : MixTexts::play)}};
 }
@@ -165,6 +168,7 @@ QVariantMap MixData::texts() {
           {u"rebuild"_s, text(MixTexts::rebuild)},
           {u"rebuildNote"_s, text(MixTexts::rebuildNote)},
           {u"rebuildVoice"_s, text(MixTexts::rebuildVoice)},
+          {u"rebuildNeedsAccount"_s, text(MixTexts::rebuildNeedsAccount)},
           {u"rebuiltUndo"_s, text(MixTexts::rebuiltUndo)},
           {u"cancel"_s, text(MixTexts::cancel)},
           {u"listenGuarded"_s, text(MixTexts::listenGuarded)},

@@ -67,6 +67,8 @@ inline constexpr const char* measuringMinute = "Measuring 1 minute and setting e
 inline constexpr const char* tuningFailed = "I couldn't finish measuring the sound, so nothing was changed.";
 inline constexpr const char* tryAgain = "Try again";
 inline constexpr const char* afterTitle = "After · Studio sound";
+// After, while Studio sound is off: only the processors change what is heard.
+inline constexpr const char* afterProcessedTitle = "After · processed";
 inline constexpr const char* beforeTitle = "Before · as recorded";
 inline constexpr const char* loudnessMatched = "Loudness matched";
 inline constexpr const char* play = "Play";
@@ -100,6 +102,8 @@ inline constexpr const char* rebuildNote =
     "For laptop and phone recordings: rebuilds your voice in the cloud, then checks every word against the "
     "transcript.";
 inline constexpr const char* rebuildVoice = "Rebuild voice";
+// What needs an account while nobody is signed in.
+inline constexpr const char* rebuildNeedsAccount = "Rebuilding your voice in the cloud";
 inline constexpr const char* rebuiltUndo = "Rebuilt · undo";
 inline constexpr const char* confirmMinutes = "Rebuild %1 minutes of voice in the cloud?";
 inline constexpr const char* confirmMinute = "Rebuild 1 minute of voice in the cloud?";

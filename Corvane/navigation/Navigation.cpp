@@ -109,6 +109,11 @@ QVariantMap Navigation::texts() const {
           {u"skipSoundCheck"_s, NavigationTexts::skipSoundCheck}};
 }
 
+QString Navigation::needsAccountText(const QString& what, bool hosted) {
+  if (what.isEmpty()) return hosted ? NavigationTexts::needsAccount : NavigationTexts::noHostedService;
+  return (hosted ? NavigationTexts::thingNeedsAccount : NavigationTexts::thingNoHostedService).arg(what);
+}
+
 QVariantMap Navigation::windowButtons() const {
   using namespace Qt::StringLiterals;
   // Round buttons 24 points across, 8 apart, as the desktop draws its own. In the studio the one

@@ -64,6 +64,9 @@ class Navigation : public QObject {
   QString producerLabel() const;
   // The fixed texts the views show.
   QVariantMap texts() const;
+  // The sentence where a hosted job needs an account: what needs it (none: "This") and whether
+  // this copy has a hosted service to sign in to.
+  Q_INVOKABLE static QString needsAccountText(const QString& what, bool hosted);
   // The palette command's key as the menu shows it ("Ctrl+K").
   QString paletteKeys() const;
   // The window's own buttons: `right` (the side), `buttons` (names from the corner inwards),

@@ -35,6 +35,7 @@ inline const QString duplicate = QStringLiteral("Duplicate");
 inline const QString askOrJumpTo = QStringLiteral("Ask or Jump To…");
 inline const QString exportCommand = QStringLiteral("Export…");
 inline const QString checkForUpdates = QStringLiteral("Check for Updates…");
+inline const QString quit = QStringLiteral("Quit");
 inline const QString applicationMenu = QStringLiteral("Corvane");
 inline const QString fileMenu = QStringLiteral("File");
 inline const QString editMenu = QStringLiteral("Edit");
@@ -56,6 +57,10 @@ inline const QString restoreWindow = QStringLiteral("Restore");
 inline const QString needsAccount = QStringLiteral("This needs a Corvane account: sign in to use it.");
 inline const QString noHostedService =
     QStringLiteral("This needs a Corvane account, and this copy of Corvane has no hosted service set up.");
+// The same, saying what needs it ("Rebuilding your voice needs…").
+inline const QString thingNeedsAccount = QStringLiteral("%1 needs a Corvane account: sign in to use it.");
+inline const QString thingNoHostedService =
+    QStringLiteral("%1 needs a Corvane account, and this copy of Corvane has no hosted service set up.");
 inline const QString signIn = QStringLiteral("Sign in");
 
 // The sound check until its own screen exists.
@@ -70,7 +75,7 @@ inline const QString stillSaving = QStringLiteral("Still writing episode saves�
 inline const QString quitAnyway = QStringLiteral("Quit anyway");
 
 // The line the automation driver reads where files would be shown in the file manager.
-inline constexpr char driveShown[] = "drive shown in Finder ";
+inline constexpr char driveShown[] = "drive shown in the file manager ";
 // The line it reads where the studio's alert would sound.
 inline constexpr char driveBeeped[] = "drive beeped";
 

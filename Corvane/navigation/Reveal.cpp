@@ -15,11 +15,11 @@ using namespace Qt::StringLiterals;
 
 namespace Corvane {
 
-void Reveal::inFinder(const QList<QUrl>& files) {
-  inFinder(files, Launch::current().drive, [](const QUrl& folder) { QDesktopServices::openUrl(folder); });
+void Reveal::inFileManager(const QList<QUrl>& files) {
+  inFileManager(files, Launch::current().drive, [](const QUrl& folder) { QDesktopServices::openUrl(folder); });
 }
 
-void Reveal::inFinder(const QList<QUrl>& files, bool drive, const Opener& opener) {
+void Reveal::inFileManager(const QList<QUrl>& files, bool drive, const Opener& opener) {
   if (files.isEmpty()) return;
   if (drive) {
     std::printf("%s%lld\n", NavigationTexts::driveShown, static_cast<long long>(files.size()));

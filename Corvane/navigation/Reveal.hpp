@@ -13,8 +13,8 @@ struct Reveal {
   using Opener = std::function<void(const QUrl& folder)>;
 
   // Never fails; an empty list does nothing. Only local files are shown.
-  static void inFinder(const QList<QUrl>& files);
-  static void inFinder(const QList<QUrl>& files, bool drive, const Opener& opener);
+  static void inFileManager(const QList<QUrl>& files);
+  static void inFileManager(const QList<QUrl>& files, bool drive, const Opener& opener);
 };
 
 }  // namespace Corvane

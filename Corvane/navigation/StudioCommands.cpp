@@ -146,6 +146,8 @@ QList<Command> StudioCommands::commands() const {
        {},
        AppUpdater::shared().canCheckForUpdates(),
        false},
+      // Quits as the window's close button does: the window is closed, and its close ends the run.
+      {u"quit"_s, Menu::file, NavigationTexts::quit, QKeySequence(u"Ctrl+Q"_s), true, true},
   };
 }
 
@@ -175,6 +177,8 @@ bool StudioCommands::trigger(const QString& id) {
     if (m_router) m_router->setSheet(Sheet::exportSheet);
   } else if (id == u"checkForUpdates"_s) {
     AppUpdater::shared().checkForUpdates();
+  } else if (id == u"quit"_s) {
+    if (m_window) m_window->close();
   }
   refresh();
   return true;
@@ -210,6 +214,7 @@ void StudioCommands::redo() {
 }
 
 void StudioCommands::attach(QWindow* window) {
+  m_window = window;
   for (const Command& command : commands()) {
     if (command.shortcut.isEmpty()) continue;
     auto* shortcut = new QShortcut(command.shortcut, window);

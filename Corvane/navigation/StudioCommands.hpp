@@ -22,7 +22,7 @@ class TextEditing;
 // The studio's menu commands, one model for the menu, the keys and the palette: a new episode,
 // undo and redo of what the user is working on (typed text, the brand kit or the open episode),
 // splitting and duplicating on the timeline, the command palette, exporting the open episode, and
-// the update check. Titles and enabled states are read from the live state of the desk, the
+// the update check, and quitting. Titles and enabled states are read from the live state of the desk, the
 // router, its show store and the text being edited; `changed` tells when any of them changes.
 //
 // Areas take part through what the desk and the show store hold: the open episode implements
@@ -46,7 +46,8 @@ class StudioCommands : public QObject {
   std::optional<Command> command(const QString& id) const;
   // Runs the command when it is enabled; tells whether it ran.
   Q_INVOKABLE bool trigger(const QString& id);
-  // Gives the window one shortcut per command with a key, enabled while its command is.
+  // Gives the window one shortcut per command with a key, enabled while its command is; Quit
+  // closes this window.
   void attach(QWindow* window);
 
   // For the menu views: one map per command (id, menu, title, shortcut, keys, enabled, separator).
@@ -68,6 +69,7 @@ class StudioCommands : public QObject {
   QPointer<Desk> m_desk;
   QPointer<AppRouter> m_router;
   QPointer<TextEditing> m_typing;
+  QPointer<QWindow> m_window;
   QList<Command> m_told;
   QList<QPointer<QShortcut>> m_shortcuts;
   QMetaObject::Connection m_episodeSteps;

@@ -130,11 +130,20 @@ std::expected<Episode, Failure> adding(const Episode& episode, const Source& sou
   const auto used = [&](const EntityID& id) {
     return std::any_of(changed.takes.begin(), changed.takes.end(), [&](const Take& t) { return t.track == id; });
   };
+  // The voice is named after its file ("Ana.wav" gives "Ana"), unless its track has a name.
+  const std::string named = fs::path(source.name).stem().string();
   if (voices.size() > index && !used(voices[index]->id)) {
     track = voices[index]->id;
+    if (voices[index]->name.empty() && !named.empty()) {
+      Track renamed = *voices[index];
+      renamed.name = named;
+      auto set = changed.applying(Edit::setTrack(std::move(renamed)));
+      if (!set) return std::unexpected(Failure{Failure::Kind::other});
+      changed = std::move(*set);
+    }
   } else {
     const auto count = std::int64_t(voices.size());
-    Track added{EntityID::make('t'), Track::Kind::voice, "", int(count % 4), 0, false, false};
+    Track added{EntityID::make('t'), Track::Kind::voice, named, int(count % 4), 0, false, false};
     track = added.id;
     auto inserted = changed.applying(Edit::insertTrack(added, count));
     if (!inserted) return std::unexpected(Failure{Failure::Kind::other});

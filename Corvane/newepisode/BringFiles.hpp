@@ -48,7 +48,8 @@ std::expected<std::vector<VezuveVor::LineUp::Placed>, Failure> lineUp(const std:
                                                                       const VezuveVor::EpisodePackage& package,
                                                                       const Progress& progress, std::stop_token stop);
 // The episode with the source on voice track `index` as one take starting at `start`: the
-// episode's own voice tracks while they are free, new ones after them.
+// episode's own voice tracks while they are free, new ones after them; a track without a name
+// takes the file's (its name without the extension).
 std::expected<VezuveVor::Episode, Failure> adding(const VezuveVor::Episode& episode, const VezuveVor::Source& source,
                                                   std::size_t index, std::int64_t start);
 

@@ -245,7 +245,7 @@ QVariantMap PackageData::texts() {
       {"pictures", T::pictures},         {"on", T::on},
       {"generateTitle", T::generateTitle}, {"generateDetail", T::generateDetail},
       {"generateQuestion", T::generateQuestion}, {"cancel", T::cancel},
-      {"generate", T::generate},
+      {"generate", T::generate},         {"generateNeedsAccount", T::generateNeedsAccount},
   };
   for (const auto& [key, text] : all) map.insert(QString::fromLatin1(key), QString::fromUtf8(text));
   return map;

@@ -185,8 +185,21 @@ QList<Place> PaletteData::all() const {
   for (const Place& candidate : fixedPlaces)
     if (!(candidate.target.route == place)) table.append(candidate);
 
-  // The current show's episodes, else the whole library once loaded; never the one shown.
+  // The shows by name: the current one opens the studio, another is switched to.
   const Library* library = m_producer ? m_producer->library() : nullptr;
+  if (const StudioSetup* setup = library ? library->setup() : nullptr) {
+    const auto current = setup->show();
+    for (const StudioSetup::Show& show : setup->shows()) {
+      const bool here = current && current->id == show.id;
+      table.append({u"show:"_s + show.id,
+                    u"sf:dot.radiowaves.left.and.right"_s,
+                    show.name,
+                    here ? PaletteTexts::currentShowDetail : PaletteTexts::otherShowDetail,
+                    {false, Route::to(Kind::home), here ? QString() : show.id}});
+    }
+  }
+
+  // The current show's episodes, else the whole library once loaded; never the one shown.
   if (library) {
     const StudioSetup* setup = library->setup();
     const auto show = setup ? setup->show() : std::nullopt;
@@ -254,10 +267,14 @@ void PaletteData::open(const Row& row) {
   }
   const Place& place = std::get<Place>(row);
   if (!m_router) return;
-  if (place.target.exportSheet)
+  if (place.target.exportSheet) {
     m_router->setSheet(Sheet::exportSheet);
-  else
-    m_router->go(place.target.route);
+    return;
+  }
+  if (!place.target.show.isEmpty())
+    if (Library* library = m_producer ? m_producer->library() : nullptr)
+      if (StudioSetup* setup = library->setup()) setup->switchTo(place.target.show);
+  m_router->go(place.target.route);
 }
 
 void PaletteData::openPlace(int index) {

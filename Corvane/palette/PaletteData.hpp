@@ -20,7 +20,7 @@ class PaletteProducer;
 
 // The command palette's model: the typed query and the highlighted row; the places that can be
 // reached from where the user is (the open episode's other stages and its export, the fixed
-// places, the current show's episodes), those that match the query, and the questions for the
+// places, the shows by name, the current show's episodes), those that match the query, and the questions for the
 // Producer. Everything but the query and the highlight is read afresh from the router, the
 // library and the Producer on every read. Made when the palette opens, dropped when it closes.
 class PaletteData : public QObject {
@@ -36,12 +36,14 @@ class PaletteData : public QObject {
   Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
  public:
   struct Place {
-    // What opening a place does: go to a route, or bring up the open episode's export sheet.
+    // What opening a place does: go to a route (after switching to the show named, if any), or
+    // bring up the open episode's export sheet.
     struct Target {
       bool exportSheet = false;
       Route route;
+      QString show;
       bool operator==(const Target& other) const {
-        return exportSheet == other.exportSheet && (exportSheet || route == other.route);
+        return exportSheet == other.exportSheet && (exportSheet || (route == other.route && show == other.show));
       }
     };
 

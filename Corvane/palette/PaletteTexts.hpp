@@ -20,6 +20,9 @@ inline const QString settings = QStringLiteral("Settings");
 inline const QString settingsDetail = QStringLiteral("The Producer's brain and your microphone");
 inline const QString soundCheck = QStringLiteral("Sound check");
 inline const QString soundCheckDetail = QStringLiteral("Your mic and your room");
+// A show found by its name: the one the studio shows, or another to switch to.
+inline const QString currentShowDetail = QStringLiteral("Your show · every episode");
+inline const QString otherShowDetail = QStringLiteral("Switch to this show");
 
 // The details of episode places by the stage reached.
 inline const QString plan = QStringLiteral("Plan");

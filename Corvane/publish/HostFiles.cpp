@@ -1,5 +1,6 @@
 #include "HostFiles.hpp"
 
+#include "ClipBase.hpp"
 #include "ClipFileName.hpp"
 #include "CoverRender.hpp"
 #include "EpisodeVideo.hpp"
@@ -161,17 +162,8 @@ QString showNotes(const Source& source, const std::vector<VezuveVor::Chapter>& c
 }
 
 std::optional<QByteArray> cover(const ClipRender::Look& look, int side) {
-  ShowCoverPicture picture;
-  picture.title = look.title;
-  picture.show = look.show;
-  picture.number = look.number;
-  picture.palette = QString::fromUtf8(Palettes::rawValue(look.palette).data());
-  picture.font = ShowCoverPainter::fontIndex(rawValue(look.font).toStdString());
-  if (look.photo) picture.photo = *look.photo;
-  if (look.artwork) picture.artwork = *look.artwork;
-  picture.rounded = false;
-  picture.bars.assign(CoverRender::bars.begin(), CoverRender::bars.end());
-  const QImage image = ShowCoverPainter::render(picture, side);
+  const QImage image = ShowCoverPainter::render(
+      ClipBase::picture(look, false, {CoverRender::bars.begin(), CoverRender::bars.end()}), side);
   if (image.isNull()) return std::nullopt;
   return CoverRender::jpeg(image, 0.88);
 }

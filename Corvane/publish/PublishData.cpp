@@ -2,6 +2,7 @@
 
 #include "Brand.hpp"
 #include "Change.hpp"
+#include "ClipBase.hpp"
 #include "ClipFileName.hpp"
 #include "CoverPhoto.hpp"
 #include "Desk.hpp"
@@ -81,7 +82,7 @@ PublishData::PublishData(std::shared_ptr<OpenEpisode> episode, StudioSetup* setu
       number_(number),
       exports_(std::move(exports)),
       movies_(std::move(movies)),
-      reveal_(reveal ? std::move(reveal) : [](const QUrl& file) { Corvane::Reveal::inFinder({file}); }),
+      reveal_(reveal ? std::move(reveal) : [](const QUrl& file) { Corvane::Reveal::inFileManager({file}); }),
       social_(std::make_unique<PublishSocial>(
           PublishSocial::Seams{[] { return QDateTime::currentSecsSinceEpoch(); }, {}, SocialService::shared(), {}})),
       opener_([](const QUrl& url) { QDesktopServices::openUrl(url); }),
@@ -90,7 +91,7 @@ PublishData::PublishData(std::shared_ptr<OpenEpisode> episode, StudioSetup* setu
   connect(&previewTimer_, &QTimer::timeout, this, &PublishData::follow);
   // The screen's views follow the model, the social side and the open episode; the preview's
   // position has signals of its own.
-  for (auto signal : {&PublishData::stateChanged, &PublishData::pickingChanged, &PublishData::shownInFinderChanged})
+  for (auto signal : {&PublishData::stateChanged, &PublishData::pickingChanged, &PublishData::shownInFileManagerChanged})
     connect(this, signal, this, &PublishData::shownChanged);
   connect(social_.get(), &PublishSocial::changed, this, &PublishData::shownChanged);
   for (auto signal : {&OpenEpisode::historyChanged, &OpenEpisode::transcriptsChanged,
@@ -132,10 +133,10 @@ void PublishData::setTyped(const QString& typed) {
   Q_EMIT typedChanged();
 }
 
-void PublishData::setShownInFinder(bool shown) {
-  if (shownInFinder_ == shown) return;
-  shownInFinder_ = shown;
-  Q_EMIT shownInFinderChanged();
+void PublishData::setShownInFileManager(bool shown) {
+  if (shownInFileManager_ == shown) return;
+  shownInFileManager_ = shown;
+  Q_EMIT shownInFileManagerChanged();
 }
 
 void PublishData::setPreviewing(bool previewing) {
@@ -219,9 +220,13 @@ std::vector<PublishData::Check> PublishData::checks() const {
                         PublishTexts::loudnessTail,
                     PublishTexts::loudnessAsk, false, false});
 
+  // Readable at the size podcast apps list it: a short title, on a ground its ink stands out from
+  // (what lies under the words: the palette, the artwork, the photo).
   const bool short_ = wordCount(title()) < 7;
-  rows.push_back({PublishTexts::coverCheck, short_ ? PublishTexts::coverReadable : PublishTexts::coverLong, short_,
-                  false});
+  const bool clear = !short_ || ShowCoverPainter::hardToRead(ClipBase::picture(look(), false), 55) <= 0.05;
+  rows.push_back({PublishTexts::coverCheck,
+                  !short_ ? PublishTexts::coverLong : clear ? PublishTexts::coverReadable : PublishTexts::coverHardToRead,
+                  short_ && clear, false});
 
   if (episode_->transcripts().empty()) {
     rows.push_back({PublishTexts::chaptersCheck, PublishTexts::noTranscript, false, false});
@@ -305,7 +310,7 @@ void PublishData::exportFiles() {
   if (state_.kind == Kind::making) return;
   stopPreview();
   setPicking(false);
-  setShownInFinder(false);
+  setShownInFileManager(false);
   setState({Kind::making, {}, 0, {}});
   HostFiles::Source source = this->source();
   stop_ = std::make_shared<std::stop_source>();
@@ -341,7 +346,7 @@ QCoro::Task<> PublishData::running(HostFiles::Source source, QString target, std
   if (desk_) desk_->removeEnding(this);
   if (result) {
     setState({Kind::made, target, 1, {}});
-    showInFinder();
+    showInFileManager();
   } else if (result.error().kind == HostFiles::Failure::Kind::cancelled || stop->stop_requested()) {
     setState({Kind::ready, {}, 0, {}});
   } else if (result.error().kind == HostFiles::Failure::Kind::audio && result.error().audio) {
@@ -363,10 +368,10 @@ void PublishData::progressed(double fraction) {
   if (fraction >= 1 || fraction - state_.done >= 0.01) setState({Kind::making, {}, fraction, {}});
 }
 
-void PublishData::showInFinder() {
+void PublishData::showInFileManager() {
   if (state_.kind != Kind::made) return;
   reveal_(QUrl::fromLocalFile(state_.folder));
-  setShownInFinder(true);
+  setShownInFileManager(true);
 }
 
 void PublishData::openHostSite() {

@@ -123,7 +123,7 @@ class PublishData : public QObject {
   void setPicking(bool picking);
   const QString& typed() const { return typed_; }
   void setTyped(const QString& typed);
-  bool shownInFinder() const { return shownInFinder_; }
+  bool shownInFileManager() const { return shownInFileManager_; }
   bool previewing() const { return previewing_; }
   std::int64_t previewAt() const { return previewAt_; }
 
@@ -147,7 +147,7 @@ class PublishData : public QObject {
   // A report of the fraction done; kept when it moves 1 % or reaches 1, and only while making.
   void progressed(double fraction);
   // Shows the made folder in the file manager.
-  void showInFinder();
+  void showInFileManager();
   // Opens the podcast host's site for creators.
   void openHostSite();
   // The release time: absent for now, else rounded to the second; closes the release choices.
@@ -227,7 +227,7 @@ class PublishData : public QObject {
   void stateChanged();
   void pickingChanged();
   void typedChanged();
-  void shownInFinderChanged();
+  void shownInFileManagerChanged();
   void previewingChanged();
   void previewAtChanged();
   // An export has ended, however it ended.
@@ -239,7 +239,7 @@ class PublishData : public QObject {
   // The episode's title, "Untitled episode" when blank; what the look, the folders and the cover check use.
   QString title() const;
   void setState(State state);
-  void setShownInFinder(bool shown);
+  void setShownInFileManager(bool shown);
   void setPreviewing(bool previewing);
   void setPreviewAt(std::int64_t at);
   void follow();
@@ -263,7 +263,7 @@ class PublishData : public QObject {
   State state_;
   bool picking_ = false;
   QString typed_;
-  bool shownInFinder_ = false;
+  bool shownInFileManager_ = false;
   bool previewing_ = false;
   std::int64_t previewAt_ = 0;
   std::int64_t previewFrom_ = 0;

@@ -117,7 +117,7 @@ QVariantMap PublishData::headView() const {
           {u"making"_s, makingText(state_.done)},
           {u"publishTitle"_s, document.release.at ? T::publishAndSchedule : T::publishNow},
           {u"publishEnabled"_s, !(social_->tiktokConnected() && !social_->tiktokAudience())},
-          {u"exportTitle"_s, shownInFinder_ ? T::episodeExported : T::exportEpisode}};
+          {u"exportTitle"_s, shownInFileManager_ ? T::episodeExported : T::exportEpisode}};
 }
 
 QVariantList PublishData::choicesView() const {
@@ -178,8 +178,8 @@ QVariantMap PublishData::hostFilesView() const {
   if (words()) chips << T::transcriptChip;
   chips << T::videoChip;
   return {{u"chips"_s, chips},
-          {u"folderTitle"_s, shownInFinder_ ? T::openedInFiles : T::showTheFolder},
-          {u"folderIcon"_s, shownInFinder_ ? u"sf:checkmark"_s : u"sf:folder"_s}};
+          {u"folderTitle"_s, shownInFileManager_ ? T::openedInFiles : T::showTheFolder},
+          {u"folderIcon"_s, shownInFileManager_ ? u"sf:checkmark"_s : u"sf:folder"_s}};
 }
 
 QVariantList PublishData::checksView() const {
@@ -254,7 +254,7 @@ void PublishData::pressPrimary() {
 
 void PublishData::pressFolder() {
   if (state_.kind == Kind::made)
-    showInFinder();
+    showInFileManager();
   else
     exportFiles();
 }

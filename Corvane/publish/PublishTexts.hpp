@@ -39,6 +39,8 @@ inline const QString loudnessTail = QStringLiteral(" LUFS, peak \u22121 dBTP");
 inline const QString coverCheck = QStringLiteral("Cover 3000 \u00D7 3000");
 inline const QString coverReadable = QStringLiteral("Text readable at 55 px");
 inline const QString coverLong = QStringLiteral("A title of six words or fewer reads at 55 px");
+inline const QString coverHardToRead =
+    QStringLiteral("The title is hard to read on the picture under it at 55 px: choose another palette or picture");
 inline const QString chaptersCheck = QStringLiteral("Chapters and transcript");
 inline const QString noTranscript = QStringLiteral("No transcript yet: Edit makes one");
 inline const QString noChapters = QStringLiteral("No chapters yet: Package writes them");

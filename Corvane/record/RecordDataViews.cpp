@@ -65,7 +65,13 @@ QVariantList RecordData::choiceColumns() const {
                        {QStringLiteral("empty"), tr(empty)},
                        {QStringLiteral("rows"), rows}};
   };
-  return {column("sf:mic", "A microphone", "No other microphone connected", choices_.microphones),
+  // "Other" only where a microphone is already being recorded.
+  const bool microphoneInUse = std::any_of(sources_.begin(), sources_.end(), [](const RecordSource& source) {
+    const auto* device = std::get_if<RecordSource::Device>(&source.origin);
+    return device && !device->line;
+  });
+  return {column("sf:mic", "A microphone", microphoneInUse ? "No other microphone connected" : "No microphone connected",
+                 choices_.microphones),
           column("sf:cable.connector", "An input on your audio interface", "None connected now", choices_.lines),
           column("sf:laptopcomputer", "Sound from an app on this computer", "No app has made sound yet", choices_.apps)};
 }

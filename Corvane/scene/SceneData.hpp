@@ -62,7 +62,7 @@ class SceneData : public QObject {
   Q_PROPERTY(int phase READ phaseValue NOTIFY changed)
   Q_PROPERTY(int current READ currentValue NOTIFY changed)
   Q_PROPERTY(int making READ makingValue NOTIFY changed)
-  Q_PROPERTY(bool shownInFinder READ shownInFinder NOTIFY changed)
+  Q_PROPERTY(bool shownInFileManager READ shownInFileManager NOTIFY changed)
   Q_PROPERTY(QString problem READ problemText NOTIFY changed)
   Q_PROPERTY(bool playing READ playing NOTIFY changed)
   Q_PROPERTY(QString empty READ emptyText NOTIFY changed)
@@ -175,7 +175,7 @@ class SceneData : public QObject {
   Phase phase() const { return phase_; }
   std::optional<std::size_t> current() const { return current_; }
   const Making& making() const { return making_; }
-  bool shownInFinder() const { return shownInFinder_; }
+  bool shownInFileManager() const { return shownInFileManager_; }
   const std::optional<QString>& problem() const { return problem_; }
   bool playing() const { return playing_; }
   std::int64_t playedAt() const { return playedAt_; }
@@ -227,7 +227,7 @@ class SceneData : public QObject {
 
   // Making and the preview.
   void make(const ClipRender::Look& look, const std::filesystem::path& into);
-  Q_INVOKABLE void showInFinder();
+  Q_INVOKABLE void showInFileManager();
   Q_INVOKABLE void togglePreview();
   Q_INVOKABLE void stopPreview();
   QCoro::Task<> readSound();
@@ -314,7 +314,7 @@ class SceneData : public QObject {
   Phase phase_ = Phase::off;
   std::optional<std::size_t> current_;
   Making making_;
-  bool shownInFinder_ = false;
+  bool shownInFileManager_ = false;
   std::optional<QString> problem_;
   bool playing_ = false;
   std::int64_t playedAt_ = 0;

@@ -52,7 +52,7 @@ void SceneData::make(const ClipRender::Look& look, const fs::path& into) {
   clip.behind = behind();
   ClipRender::Played playing{std::move(*played), episode_->package(), {}};
   made_ = *scene();
-  if (shownInFinder_) shownInFinder_ = false;
+  if (shownInFileManager_) shownInFileManager_ = false;
   setMaking({Making::Kind::working, {}, 0});
   notify();
 
@@ -95,12 +95,12 @@ QCoro::Task<> SceneData::cancelMake() {
   if (self && self->making_.kind == Making::Kind::working) self->setMaking({Making::Kind::idle, {}, 0});
 }
 
-void SceneData::showInFinder() {
+void SceneData::showInFileManager() {
   const auto saved = this->saved();
   if (!saved) return;
-  Reveal::inFinder({QUrl::fromLocalFile(QString::fromStdString(saved->file.string()))});
-  if (!shownInFinder_) {
-    shownInFinder_ = true;
+  Reveal::inFileManager({QUrl::fromLocalFile(QString::fromStdString(saved->file.string()))});
+  if (!shownInFileManager_) {
+    shownInFileManager_ = true;
     notify();
   }
 }

@@ -6,6 +6,7 @@
 #include "VezuveVor/document/Packaging.hpp"
 
 #include <QImage>
+#include <QRectF>
 #include <QString>
 
 #include <vector>
@@ -39,6 +40,14 @@ void paint(QPainter& painter, const ShowCoverPicture& picture, const ShowCoverLo
 // The cover at `side` x `side` pixels; opaque (RGB32) with square corners, else transparent
 // outside the rounded corners (ARGB32 premultiplied).
 QImage render(const ShowCoverPicture& picture, int side, Appearance appearance = Appearance::light);
+
+// Where the title lies on the cover of this look: beside the photo's person when there is one,
+// never over it.
+QRectF titleArea(const ShowCoverPicture& picture, const ShowCoverLook& look);
+// The share of the title's area, on the cover at `side` pixels, where the words' ink stands on a
+// ground it does not read on (under 3:1 contrast, the measure for large type): what lies under
+// the words (the palette, the artwork, the photo) decides it. 0 where every pixel reads.
+double hardToRead(const ShowCoverPicture& picture, int side, Appearance appearance = Appearance::light);
 
 // The look a show's brand gives its episodes' covers: its palette and font, no background.
 VezuveVor::CoverLook kit(const Brand& brand);

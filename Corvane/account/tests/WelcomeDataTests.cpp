@@ -126,6 +126,10 @@ TEST_F(Welcome, SignInAnswers) {
        failure(serviceFailure("account_locked")),
        AccountTexts::tooManyTries,
        {u"sign_in_started"_s, u"sign_in_failed:account_locked"_s}},
+      {"the keyring would not keep it",
+       failure(serviceFailure("keychain_unavailable")),
+       AccountTexts::keyringRefused,
+       {u"sign_in_started"_s, u"sign_in_failed:keychain_unavailable"_s}},
       {"unknown code",
        failure(serviceFailure("teapot")),
        AccountTexts::didNotGoThrough,
@@ -350,6 +354,7 @@ TEST(WelcomeTexts, EveryReasonHasItsSentence) {
       {"token_expired", AccountTexts::codeGone},
       {"token_used", AccountTexts::codeGone},
       {"max_attempts_exceeded", AccountTexts::codeGone},
+      {"keychain_unavailable", AccountTexts::keyringRefused},
       {"refused", AccountTexts::didNotGoThrough},
       {"second_factor", AccountTexts::didNotGoThrough},
   };

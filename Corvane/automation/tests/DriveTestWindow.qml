@@ -41,9 +41,10 @@ Window {
                 width: 100; height: 0
                 Item { visible: false; Button { text: "Nested" } }
             }
-            // Texts a person reads, one of them faded out.
+            // Texts a person reads, one of them faded out, one cut off by its width.
             Text { text: "Words to read" }
             Text { text: "Faded words"; opacity: 0 }
+            Text { width: 40; elide: Text.ElideRight; text: "Words far too long for the room" }
         }
         Popup {
             id: menu

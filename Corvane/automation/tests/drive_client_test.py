@@ -71,6 +71,7 @@ class TestWindow(unittest.TestCase):
     def test_only_shown_texts_are_listed(self):
         self.assertRegex(self.ask("texts to read"), r'^drive text "Words to read" at \d+ \d+$')
         self.assertEqual(self.ask("texts Faded words"), "drive texts none")
+        self.assertRegex(self.ask("texts too long"), r'^drive text "Words far too long for the room" at \d+ \d+ cut$')
         self.assertEqual(self.ask("controls Words to read"), "drive controls none")
 
     def test_a_menu_in_a_popup_is_listed_and_pressed(self):
@@ -145,6 +146,20 @@ class TestWindow(unittest.TestCase):
         self.ask(f"drag {fx} {fy} {fx} {fy}")
         self.assertRegex(self.ask("focus"), r"^drive focus TextField ")
         self.assertEqual(self.ask("type no"), "drive refused type no")
+
+    def test_focus_reads_the_selection_an_undo_puts_back(self):
+        tx, ty = centre(self.ask("controls Title"))
+        self.ask(f"drag {tx} {ty} {tx} {ty}")
+        self.assertEqual(self.ask("type abc"), "drive typed 3")
+        # Everything in the field selected with the pointer, then typed over and the typing undone:
+        # the field puts the selection back, and the focus line reads it so.
+        self.ask(f"drag {tx - 118} {ty} {tx + 118} {ty}")
+        chosen = self.ask("focus").split(" selected=")[1]
+        self.assertRegex(chosen, r"^\{0, [1-9]\d*\}$")
+        self.assertEqual(self.ask("type x"), "drive typed 1")
+        self.assertTrue(self.ask("focus").endswith(" selected={1, 0}"))
+        self.assertEqual(self.ask("key 6 cmd"), "drive pressed 6 cmd")
+        self.assertTrue(eventually(lambda: self.ask("focus").endswith(" selected=" + chosen)), self.ask("focus"))
 
     def test_bring_hands_readable_files_to_the_screen(self):
         with tempfile.NamedTemporaryFile(suffix=".wav") as one, tempfile.NamedTemporaryFile(suffix=".wav") as two:

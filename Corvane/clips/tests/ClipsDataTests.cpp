@@ -246,6 +246,27 @@ TEST(ClipsData, ThePreviewFollowsThePlayerAndEndsByItself) {
   EXPECT_FALSE(data->previewing());
 }
 
+// Two clips made from sentences, the later one first as the list holds them (newest first): the
+// first picked is clip 1. The brand kit's respelling, added after the title was written, spells
+// the title as it spells the captions.
+TEST(ClipsData, ClipsAreNumberedInTheirEpisodesOrderAndTitledAsTheCaptionsSpell) {
+  auto later = Stage::moment(EntityID::make('v'), 3.5, 5.5, std::nullopt, true);
+  later.title = "Four five six.";
+  auto earlier = Stage::moment(EntityID::make('v'), 1.0, 3.0, std::nullopt, true);
+  earlier.title = "One two three.";
+  Stage stage({later, earlier});
+  stage.open->setNames({{"four", "Fore"}});
+  auto data = stage.model();
+  ASSERT_TRUE(waitFor([&] { return data->wordsRead() && data->clips().size() == 2; }));
+  EXPECT_EQ(data->clips().front().moment.title, "Fore five six.");
+  EXPECT_EQ(stage.stored(later.id).title, "Four five six.") << "the episode keeps what was written";
+  std::vector<QString> names;
+  data->setRenderer(fakeRenderer(&names));
+  data->renderClips();
+  ASSERT_TRUE(waitFor([&] { return data->render().state == ClipsData::Render::State::saved; }));
+  EXPECT_EQ(names, (std::vector<QString>{u"1 One two three."_s, u"2 Fore five six."_s}));
+}
+
 TEST(ClipsData, RendersEveryPickedClipAndSumsUp) {
   Stage stage({Stage::moment(EntityID::make('v'), 1.0, 3.0, 90, true, {Size::vertical, Size::wide}),
                Stage::moment(EntityID::make('v'), 3.5, 5.5, 70, true, {Size::square})});

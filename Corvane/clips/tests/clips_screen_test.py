@@ -317,7 +317,7 @@ class ClipsScreen(unittest.TestCase):
                 self.shot("saved-failure")
                 studio.send("press Show in Files")
                 answers = [studio.next() for _ in range(2)]
-                self.assertIn("drive shown in Finder 1", answers)
+                self.assertIn("drive shown in the file manager 1", answers)
                 self.assertTrue(eventually(lambda: studio.shown("Opened in Files", "Button")), self.names(studio))
             finally:
                 studio.close()

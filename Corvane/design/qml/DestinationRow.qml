@@ -2,7 +2,7 @@ import QtQuick
 import Corvane.Design
 
 // One place an episode goes: its icon well, name, a detail line and a ready or not-ready tag.
-// The whole row takes clicks; it takes all the width offered.
+// The whole row takes clicks; it takes all the width offered, and grows for a detail that wraps.
 Item {
     id: row
     property string name
@@ -65,9 +65,8 @@ Item {
             textStyle: "textCallout"
             color: Theme.colors.tertiaryLabelToken
             text: qsTranslate("Corvane", row.detail)
-            maximumLineCount: 1
-            wrapMode: Text.NoWrap
-            elide: Text.ElideRight
+            // Read whole: a long detail takes a second line rather than being cut off.
+            wrapMode: Text.Wrap
             Accessible.ignored: true
         }
     }

@@ -215,7 +215,7 @@ TEST(ExportSheet, ExportsTheEpisodeAndShowsWhatItMeasured) {
   if (fileManager.isEmpty()) {
     ::testing::internal::CaptureStdout();
     QTest::mouseClick(window, Qt::LeftButton, {}, middle(named(root, u"exportShow"_s)));
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "drive shown in Finder 3\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "drive shown in the file manager 3\n");
     return;
   }
   // One call of the file manager selects the three files.

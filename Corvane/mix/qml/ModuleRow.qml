@@ -2,7 +2,8 @@ import QtQuick
 import Corvane.Design
 
 // One processor of the chain: its icon, name and what it does, a meter of how strongly it
-// works, its setting and its switch. Everything shown comes from the owner's row.
+// works, its setting and its switch. Everything shown comes from the owner's row. The name and
+// what it does take the room the row has beside the meter, and wrap rather than cut off.
 Rectangle {
     id: row
     property string name
@@ -25,7 +26,8 @@ Rectangle {
         id: line
         anchors { left: parent.left; right: parent.right; leftMargin: 14; rightMargin: 14; verticalCenter: parent.verticalCenter }
         spacing: 12
-        readonly property real fixed: 30 + 190 + 160 + 60 + 32 + 5 * spacing
+        // Everything but the texts' column.
+        readonly property real fixed: 30 + 160 + 60 + 32 + 4 * spacing
 
         Rectangle {
             width: 30; height: 30
@@ -36,20 +38,19 @@ Rectangle {
         }
         Column {
             id: texts
-            width: 190
+            width: Math.max(150, line.width - line.fixed)
             spacing: 2
             anchors.verticalCenter: parent.verticalCenter
             StyledText { width: parent.width; textStyle: "textHeadline"; color: Theme.colors[row.nameColor]; text: row.name; wrapMode: Text.WordWrap }
             StyledText {
+                objectName: "moduleDetail"
                 width: parent.width
                 textStyle: "textCallout"
                 color: Theme.colors.tertiaryLabelToken
                 text: row.detail
-                maximumLineCount: 1
-                elide: Text.ElideRight
+                wrapMode: Text.WordWrap
             }
         }
-        Item { width: Math.max(0, line.width - line.fixed); height: 1 }
         Rectangle {
             objectName: "moduleMeter"
             width: 160; height: 4

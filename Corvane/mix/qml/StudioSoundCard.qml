@@ -109,7 +109,7 @@ MixCard {
             visible: card.look.on || false
             width: parent.width
             spacing: 8
-            NeedsAccount { objectName: "rebuildNeedsAccount"; width: parent.width }
+            NeedsAccount { objectName: "rebuildNeedsAccount"; width: parent.width; what: card.texts.rebuildNeedsAccount || "" }
             Rectangle {
                 objectName: "rebuildRow"
                 visible: card.signedIn

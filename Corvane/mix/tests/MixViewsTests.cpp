@@ -212,8 +212,11 @@ TEST(MixBar, TuningIsOfferedWithVoicesAndNotWhileItRuns) {
   mix.setAfter(true);
   EXPECT_TRUE(mix.bar()[u"afterSelected"_s].toBool());
   EXPECT_EQ(mix.bar()[u"afterFill"_s], u"fillSelected"_s);
-  EXPECT_EQ(mix.listen()[u"title"_s], u"After · Studio sound"_s);
+  EXPECT_EQ(mix.listen()[u"title"_s], u"After · processed"_s) << "Studio sound is off";
   EXPECT_EQ(mix.listen()[u"label"_s], u"Play"_s);
+  mix.toggleStudioSound();
+  ASSERT_TRUE(mix.settings().on);
+  EXPECT_EQ(mix.listen()[u"title"_s], u"After · Studio sound"_s);
 }
 
 TEST(MixFinish, TheChosenTargetsRowIsMarked) {

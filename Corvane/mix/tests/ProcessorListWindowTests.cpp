@@ -43,7 +43,7 @@ struct Size {
 
 TEST(ProcessorListWindow, OpensShowsTheRowsSwitchesAStepAndCloses) {
   for (const bool dark : {false, true}) {
-    for (const Size size : {Size{1512, 982}, Size{1180, 700}}) {
+    for (const Size size : {Size{1512, 982}, Size{1280, 800}, Size{1180, 700}}) {
       Theme::shared()->setDark(dark);
       MixTesting::MixEpisode fixture(1);
       fixture.silentTake(0);
@@ -87,6 +87,14 @@ Window {
       ASSERT_EQ(values.size(), 8);
       EXPECT_EQ(values[0]->property("text").toString(), u"−18 dB"_s);
       EXPECT_EQ(values[7]->property("text").toString(), u"−16 LUFS"_s);
+      // What each processor does is read whole: nothing cut off or elided.
+      const auto details = allNamed(root, u"moduleDetail"_s);
+      ASSERT_EQ(details.size(), 8);
+      for (QQuickItem* detail : details) {
+        EXPECT_FALSE(detail->property("truncated").toBool()) << detail->property("text").toString().toStdString();
+        EXPECT_LE(detail->property("contentWidth").toReal(), detail->width() + 0.5)
+            << detail->property("text").toString().toStdString();
+      }
       WindowShot::shot(window, u"processor-list-open-"_s + tag);
 
       // The room switch: one step, and its row says so.

@@ -6,11 +6,13 @@ import Corvane.Navigation
 // account and a "Sign in" button that opens the account's sign-in in settings; without a hosted
 // service in this copy, the sentence says so and there is nothing to press. It shows only while
 // nobody is signed in, so a place can put it where its hosted control would be:
-//   NeedsAccount { width: parent.width }
+//   NeedsAccount { width: parent.width; what: texts.rebuildNeedsAccount }
+// `what` names what needs the account ("Rebuilding your voice"), so the sentence says it.
 Rectangle {
     id: note
     objectName: "needsAccount"
     property QtObject router: Navigation.router
+    property string what: ""
     readonly property QtObject session: router ? router.session : null
     readonly property bool hosted: session ? session.hasHostedService : false
     readonly property var texts: Navigation.texts
@@ -41,7 +43,7 @@ Rectangle {
         wrapMode: Text.Wrap
         textStyle: "textCallout"
         color: Theme.colors.labelToken
-        text: note.hosted ? note.texts.needsAccount : note.texts.noHostedService
+        text: Navigation.needsAccountText(note.what, note.hosted)
     }
     ButtonView {
         id: signIn

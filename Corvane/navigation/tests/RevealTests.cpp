@@ -45,7 +45,7 @@ TEST(Reveal, SelectsTheFilesInOneFileManagerCall) {
   forget();
   const QList<QUrl> files{QUrl::fromLocalFile(u"/tmp/out/Episode 1.mp3"_s),
                           QUrl::fromLocalFile(u"/tmp/out/cover.png"_s), QUrl::fromLocalFile(u"/tmp/clips/one.mp4"_s)};
-  Reveal::inFinder(files, false, noOpener);
+  Reveal::inFileManager(files, false, noOpener);
   ASSERT_TRUE(QTest::qWaitFor([] { return !calls().isEmpty(); }, 5000));
   QTest::qWait(50);
   EXPECT_EQ(calls(),
@@ -55,7 +55,7 @@ TEST(Reveal, SelectsTheFilesInOneFileManagerCall) {
 TEST(Reveal, OpensTheFoldersWhenTheFileManagerCannotShowThem) {
   forget();
   QList<QUrl> opened;
-  Reveal::inFinder({QUrl::fromLocalFile(u"/tmp/refuse/a.mp3"_s), QUrl::fromLocalFile(u"/tmp/refuse/b.mp3"_s),
+  Reveal::inFileManager({QUrl::fromLocalFile(u"/tmp/refuse/a.mp3"_s), QUrl::fromLocalFile(u"/tmp/refuse/b.mp3"_s),
                     QUrl::fromLocalFile(u"/tmp/other/c.mp4"_s)},
                    false, [&](const QUrl& folder) { opened.append(folder); });
   ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 2; }, 5000));
@@ -64,9 +64,9 @@ TEST(Reveal, OpensTheFoldersWhenTheFileManagerCannotShowThem) {
 
 TEST(Reveal, NothingButLocalFilesAndNothingForAnEmptyList) {
   forget();
-  Reveal::inFinder({}, false, noOpener);
-  Reveal::inFinder({QUrl(u"https://example.com/a.mp3"_s), QUrl(u"smb://host/share/b.mp3"_s)}, false, noOpener);
-  Reveal::inFinder({QUrl(u"https://example.com/x"_s), QUrl::fromLocalFile(u"/tmp/out/ok.mp3"_s)}, false, noOpener);
+  Reveal::inFileManager({}, false, noOpener);
+  Reveal::inFileManager({QUrl(u"https://example.com/a.mp3"_s), QUrl(u"smb://host/share/b.mp3"_s)}, false, noOpener);
+  Reveal::inFileManager({QUrl(u"https://example.com/x"_s), QUrl::fromLocalFile(u"/tmp/out/ok.mp3"_s)}, false, noOpener);
   ASSERT_TRUE(QTest::qWaitFor([] { return !calls().isEmpty(); }, 5000));
   QTest::qWait(100);
   EXPECT_EQ(calls(), QStringList{u"file:///tmp/out/ok.mp3 |"_s});
@@ -76,8 +76,8 @@ TEST(Reveal, UnderTheDriverItTellsTheDrivingProcessInstead) {
   forget();
   const QList<QUrl> three{QUrl::fromLocalFile(u"/tmp/a"_s), QUrl::fromLocalFile(u"/tmp/b"_s),
                           QUrl::fromLocalFile(u"/tmp/c"_s)};
-  EXPECT_EQ(printed([&] { Reveal::inFinder(three, true, noOpener); }), "drive shown in Finder 3\n");
-  EXPECT_EQ(printed([&] { Reveal::inFinder({}, true, noOpener); }), "");
+  EXPECT_EQ(printed([&] { Reveal::inFileManager(three, true, noOpener); }), "drive shown in the file manager 3\n");
+  EXPECT_EQ(printed([&] { Reveal::inFileManager({}, true, noOpener); }), "");
   QTest::qWait(100);
   EXPECT_TRUE(calls().isEmpty());
 }

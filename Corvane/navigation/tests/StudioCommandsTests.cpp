@@ -156,9 +156,11 @@ TEST_F(Commands, TheTableInMenuOrderWithItsKeys) {
     keys << command.shortcut.toString(QKeySequence::PortableText);
   }
   EXPECT_EQ(ids, (QStringList{u"newEpisode"_s, u"undo"_s, u"redo"_s, u"split"_s, u"duplicate"_s, u"palette"_s,
-                              u"export"_s, u"checkForUpdates"_s}));
+                              u"export"_s, u"checkForUpdates"_s, u"quit"_s}));
   EXPECT_EQ(keys, (QStringList{u"Ctrl+N"_s, u"Ctrl+Z"_s, u"Ctrl+Shift+Z"_s, u"Ctrl+T"_s, u"Ctrl+D"_s, u"Ctrl+K"_s,
-                               u"Ctrl+E"_s, u""_s}));
+                               u"Ctrl+E"_s, u""_s, u"Ctrl+Q"_s}));
+  EXPECT_EQ(get(u"quit"_s).menu, Command::Menu::file);
+  EXPECT_TRUE(get(u"quit"_s).enabled);
   EXPECT_EQ(get(u"palette"_s).title, u"Ask or Jump To\u2026"_s);
   EXPECT_EQ(get(u"export"_s).title, u"Export\u2026"_s);
   EXPECT_TRUE(get(u"split"_s).separatorBefore);
@@ -521,6 +523,24 @@ TEST_F(Commands, ShortcutsInTheWindowFollowTheirCommands) {
   EXPECT_EQ(text.field->property("text").toString(), u""_s);
   EXPECT_EQ(episode->done, QStringList{u"Cut"_s});
   text.focus(false);
+}
+
+// Ctrl+Q closes the window as its close button does, so the close that ends the run is the same.
+TEST_F(Commands, QuitClosesTheWindowLikeItsCloseButton) {
+  struct Closes : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Close) ++count;
+      return false;
+    }
+  } closes;
+  Typing text;
+  text.window->installEventFilter(&closes);
+  commands.attach(text.window.get());
+  text.focus(true);
+  QTest::keyClick(text.window.get(), Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_EQ(closes.count, 1);
+  EXPECT_FALSE(text.window->isVisible());
 }
 
 #include "StudioCommandsTests.moc"

@@ -18,8 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Source source(const char* id, std::int64_t frames) {
-  return {EntityID{id}, Source::Kind::imported, std::string("media/") + id + ".caf", 1, frames, id, std::nullopt};
+Source source(const char* id, std::int64_t frames, std::string name = {}) {
+  return {EntityID{id}, Source::Kind::imported, std::string("media/") + id + ".caf", 1, frames,
+          name.empty() ? std::string(id) : std::move(name), std::nullopt};
 }
 
 }  // namespace
@@ -48,6 +49,24 @@ TEST(BringFiles, EachFileGetsAVoiceTrackOfItsOwn) {
     EXPECT_EQ(take->to, 48000);
     EXPECT_FALSE(take->part);
   }
+}
+
+// Each voice reads as its file's name on the timeline and in the transcript, not "Voice 1"; a
+// track that was named already keeps its name.
+TEST(BringFiles, EachVoiceTrackTakesItsFilesName) {
+  auto episode = Episode::makeNew("", 0, 2);
+  for (Track& track : episode.tracks)
+    if (track.kind == Track::Kind::voice && track.id != episode.tracks.front().id) track.name = "Ben";
+  const char* names[] = {"Ana.wav", "ben-take 2.flac", "Cleo.m4a"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    auto added = BringFiles::adding(episode, source(i == 0 ? "s_a" : i == 1 ? "s_b" : "s_c", 48000, names[i]), i, 0);
+    ASSERT_TRUE(added);
+    episode = std::move(*added);
+  }
+  std::vector<std::string> voices;
+  for (const Track& track : episode.tracks)
+    if (track.kind == Track::Kind::voice) voices.push_back(track.name);
+  EXPECT_EQ(voices, (std::vector<std::string>{"Ana", "Ben", "Cleo"}));
 }
 
 TEST(BringFiles, SharesByLength) {

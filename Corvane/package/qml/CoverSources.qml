@@ -94,6 +94,7 @@ Column {
         NeedsAccount {
             objectName: "generateNeedsAccount"
             width: sources.cardWidth
+            what: sources.texts.generateNeedsAccount || ""
         }
     }
     Rectangle {

@@ -211,6 +211,25 @@ TEST_F(Palette, EpisodesOfTheCurrentShowByTheStageTheyReached) {
   EXPECT_TRUE(titles().isEmpty());
 }
 
+// A show is found by its name: the current one opens the studio, another is switched to.
+TEST_F(Palette, ShowsAreFoundByTheirNames) {
+  const QString night = setup.show()->id;
+  setup.add(u"Day Shift"_s, StudioSetup::People::solo);
+  const QString day = setup.show()->id;
+  setup.switchTo(night);
+  showOpenEpisodeAt(EpisodeStage::edit);
+  data.setQuery(u"day shi"_s);
+  ASSERT_EQ(titles(), QStringList{u"Day Shift"_s});
+  EXPECT_EQ(data.places().front().detail, u"Switch to this show"_s);
+  data.setQuery(u"night"_s);
+  ASSERT_EQ(titles(), QStringList{u"Night Shift"_s});
+  EXPECT_EQ(data.places().front().detail, u"Your show · every episode"_s);
+  data.setQuery(u"day shift"_s);
+  data.open();
+  EXPECT_EQ(setup.show()->id, day);
+  EXPECT_EQ(router.route(), Route::to(Kind::home));
+}
+
 TEST_F(Palette, AsksStartWithWhatWasTypedThenMatchingSuggestions) {
   producer.said = {u"Which episodes are here?"_s, u"Skip weekends"_s, u"Which agent should I use?"_s,
                    u"What leaves my Mac?"_s};

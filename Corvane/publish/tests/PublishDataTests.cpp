@@ -167,7 +167,7 @@ TEST(PublishState, AnExportMakesTheFolderRevealsItAndReopensMade) {
   ASSERT_EQ(data->state().kind, PublishData::Kind::made) << data->state().failure.toStdString();
   EXPECT_EQ(data->state().folder, data->folder());
   EXPECT_EQ(stage.revealed, std::vector<QUrl>{QUrl::fromLocalFile(data->folder())});
-  EXPECT_TRUE(data->shownInFinder());
+  EXPECT_TRUE(data->shownInFileManager());
   ASSERT_FALSE(seen.empty());
   EXPECT_DOUBLE_EQ(seen.front(), 0);
   for (std::size_t i = 1; i < seen.size(); ++i)

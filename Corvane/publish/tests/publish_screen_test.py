@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The publish stage of an episode made here, in the studio as built, signed in against the
 scripted test backend and driven from outside as a person would: "Export the episode" showing
-"Making the files… N%" rising and then the folder revealed ("drive shown in Finder" under
+"Making the files… N%" rising and then the folder revealed ("drive shown in the file manager" under
 --drive), the stage reopened finding the files made; the release capsule opening the choices, a
 choice setting the release time as one undo step, Return in the typed field with a good and a bad
 phrase (the alert sounds, "drive beeped"); the explicit switch and the look chips as undo steps;
@@ -251,9 +251,9 @@ class PublishScreen(unittest.TestCase):
 
             # Export: the percentage rises, then the folder is revealed and the button says so.
             self.press(studio, "Export the episode")
-            frames = self.frames_until(lambda: any(line.startswith("drive shown in Finder 1") for line in self.heard)
+            frames = self.frames_until(lambda: any(line.startswith("drive shown in the file manager 1") for line in self.heard)
                                        or self.has(studio, "Episode exported"))
-            self.assertTrue(eventually(lambda: "drive shown in Finder 1" in self.heard), self.heard[-5:])
+            self.assertTrue(eventually(lambda: "drive shown in the file manager 1" in self.heard), self.heard[-5:])
             seen = [n for frame in frames[:12] for n in self.percentages(frame)]
             self.assertTrue(seen, "no progress was read")
             self.assertEqual(seen, sorted(seen), seen)
@@ -273,7 +273,7 @@ class PublishScreen(unittest.TestCase):
         try:
             self.assertTrue(self.has(studio, "Export the episode"), "not yet shown in Files")
             self.press(studio, "Your podcast host")
-            self.assertTrue(eventually(lambda: "drive shown in Finder 1" in self.heard), self.heard[-5:])
+            self.assertTrue(eventually(lambda: "drive shown in the file manager 1" in self.heard), self.heard[-5:])
             self.assertTrue(eventually(lambda: self.has(studio, "Episode exported")), studio.ask("controls"))
             self.assertEqual({f: os.stat(os.path.join(self.release_folder, f)).st_mtime_ns for f in made}, written)
         finally:
@@ -329,8 +329,8 @@ class PublishScreen(unittest.TestCase):
                 self.press(studio, "Your podcast host")
                 # (asking for the controls reads what the studio said meanwhile)
                 frames = self.frames_until(lambda: self.has(studio, "Publish now")
-                                           and "drive shown in Finder 1" in self.heard)
-                self.assertTrue(eventually(lambda: "drive shown in Finder 1" in self.heard), self.heard[-5:])
+                                           and "drive shown in the file manager 1" in self.heard)
+                self.assertTrue(eventually(lambda: "drive shown in the file manager 1" in self.heard), self.heard[-5:])
                 making = next((f for f in frames[:10] if self.percentages(f)), None)
                 self.assertTrue(making, "no progress was read")
                 shutil.copy(making, os.path.join(ARTIFACTS, f"publish-exporting-{self.look}.png"))

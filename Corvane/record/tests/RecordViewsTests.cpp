@@ -112,6 +112,16 @@ TEST_F(Views, ThePanelsColumnsAndTheSourceMenu) {
   EXPECT_EQ(record->sourceRows().front().toMap().value(u"whereFrom"_s).toString().toStdString(), "scarlett name · input 2");
   record->removeSource(id);
   EXPECT_EQ(record->sourceCount(), 1) << "the last source stays";
+
+  // Recording one input of the interface and no microphone at all: there is no "other" one.
+  machine->devices = {inputDevice("scarlett", 4)};
+  machine->remembered = {{QUuid::createUuid(), std::nullopt, RecordSource::Device{"scarlett", 0, true}, "scarlett name"}};
+  auto lineOnly = model();
+  lineOnly->refreshDevices();
+  lineOnly->toggleAdding();
+  const auto microphones = lineOnly->choiceColumns().front().toMap();
+  EXPECT_TRUE(microphones.value(u"rows"_s).toList().isEmpty());
+  EXPECT_EQ(microphones.value(u"empty"_s).toString().toStdString(), "No microphone connected");
 }
 
 TEST_F(Views, ThePrompterHeadingCountsLaneAndLanguage) {

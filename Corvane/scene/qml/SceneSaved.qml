@@ -45,11 +45,11 @@ Item {
             id: show
             objectName: "showSaved"
             anchors { right: parent.right; rightMargin: 20; verticalCenter: parent.verticalCenter }
-            title: saved.scene && saved.scene.shownInFinder ? (saved.texts.shownInFiles || "") : (saved.texts.showInFiles || "")
+            title: saved.scene && saved.scene.shownInFileManager ? (saved.texts.shownInFiles || "") : (saved.texts.showInFiles || "")
             icon: "sf:folder"
             style: "secondary"
             size: "small"
-            onClicked: saved.scene.showInFinder()
+            onClicked: saved.scene.showInFileManager()
         }
     }
     ProblemNote {

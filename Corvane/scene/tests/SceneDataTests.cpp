@@ -545,12 +545,12 @@ TEST(SceneData, MakingRendersTheVerticalVideoAndSavedFollowsTheScene) {
   EXPECT_TRUE(data->saved());
 
   // Shown once, the button says so; a new make sets it back.
-  data->showInFinder();
-  EXPECT_TRUE(data->shownInFinder());
+  data->showInFileManager();
+  EXPECT_TRUE(data->shownInFileManager());
 
   // Quitting stops a render and leaves no working file.
   data->make(look, folder);
-  EXPECT_FALSE(data->shownInFinder());
+  EXPECT_FALSE(data->shownInFileManager());
   ASSERT_TRUE(desk.hasEndings());
   CorvaneTesting::finished(desk.finishForQuit());
   EXPECT_EQ(data->making().kind, Kind::idle);

@@ -145,10 +145,15 @@ TEST(Installation, TheIdDependsOnlyOnTheSecretsText) {
 }
 
 // A desktop where no keyring was ever made: storing the identity asks no one to make one (the
-// service would wait on that prompt), and the identity lives in this process's memory.
+// service would wait on that prompt), and the identity lives in this process's memory. The log
+// says why in the Secret Service's terms, not as a status code of another platform.
 TEST(NoDefaultKeyring, TheIdentityIsTemporaryAndNoPromptIsWaitedOn) {
   if (!std::getenv("TANDRY_NO_DEFAULT_KEYRING")) GTEST_SKIP() << "runs under a Secret Service without a keyring";
   if (const char* reason = std::getenv("TANDRY_NO_SECRET_SERVICE")) GTEST_SKIP() << "no Secret Service: " << reason;
+  std::vector<std::string> log;
+  auto previous = Tandry::SystemLog::setSink([&](Tandry::SystemLog::Level, std::string_view, std::string_view message) {
+    log.emplace_back(message);
+  });
   auto opened = SecretServiceStore::open();
   ASSERT_TRUE(opened) << opened.error();
   auto item = std::make_shared<KeychainItem>(
@@ -161,4 +166,8 @@ TEST(NoDefaultKeyring, TheIdentityIsTemporaryAndNoPromptIsWaitedOn) {
   EXPECT_EQ((*opened)->add({"io.tandry.test.no-keyring", "other", std::nullopt}, "x",
                            KeychainAccessible::afterFirstUnlockThisDeviceOnly),
             SecureItemStatus::interactionNotAllowed);
+  Tandry::SystemLog::setSink(std::move(previous));
+  EXPECT_THAT(log, testing::Contains("keychain add of installation-id failed (Secret Service: there is no default "
+                                     "keyring to keep the item in)"));
+  EXPECT_THAT(log, testing::Each(testing::Not(testing::HasSubstr("OSStatus"))));
 }

@@ -63,7 +63,7 @@ Item {
                 wrapMode: Text.Wrap
                 textStyle: "textBodyLarge"
                 color: Theme.colors.secondaryLabelToken
-                text: qsTranslate("Corvane", "Pick the mic you record with. We'll listen to ten seconds of quiet and one sentence of you, then tune Studio sound for this room. Recording elsewhere, like GarageBand? Skip this: you can bring those files in.")
+                text: qsTranslate("Corvane", "Pick the mic you record with. We'll listen to ten seconds of quiet and one sentence of you, then tune Studio sound for this room. Recording elsewhere, like Audacity? Skip this: you can bring those files in.")
             }
             Column {
                 objectName: "micList"

@@ -27,9 +27,11 @@ SecureItemQuery KeychainItem::baseQuery() const {
 }
 
 void KeychainItem::logFailure(std::string_view operation, std::int32_t status) const {
-  SystemLog::write(
-      SystemLog::Level::error, "keychain",
-      "keychain " + std::string(operation) + " of " + account + " failed (OSStatus " + std::to_string(status) + ")");
+  // The store's own words where it has them (the Secret Service's error), else the status.
+  const auto reason = store->failure();
+  SystemLog::write(SystemLog::Level::error, "keychain",
+                   "keychain " + std::string(operation) + " of " + account + " failed (" +
+                       reason.value_or("OSStatus " + std::to_string(status)) + ")");
 }
 
 KeychainRead KeychainItem::fetch(const SecureItemQuery& query) const {

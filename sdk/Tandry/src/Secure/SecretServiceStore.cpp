@@ -87,10 +87,20 @@ struct Error {
   std::string message() const { return error ? error->message : "no answer"; }
 };
 
+// Why the last failure on this thread happened, for the log.
+thread_local std::string lastFailure;
+
+// The status of a failure, its reason kept.
+std::int32_t failed(std::int32_t status, std::string reason) {
+  lastFailure = "Secret Service: " + std::move(reason);
+  return status;
+}
+
 std::int32_t statusOf(const GError* error) {
+  const std::string reason = error ? error->message : "no answer";
   if (error && error->domain == calls().secret_error_get_quark() && error->code == SECRET_ERROR_IS_LOCKED)
-    return SecureItemStatus::interactionNotAllowed;
-  return SecureItemStatus::noAccessForItem;
+    return failed(SecureItemStatus::interactionNotAllowed, reason);
+  return failed(SecureItemStatus::noAccessForItem, reason);
 }
 
 struct Items {
@@ -136,7 +146,7 @@ struct SecretServiceStore::Connection {
     if (error.error) return statusOf(error.error);
     for (GList* entry = items.list; entry; entry = entry->next)
       if (calls().secret_item_get_locked(static_cast<SecretItem*>(entry->data)))
-        return SecureItemStatus::interactionNotAllowed;
+        return failed(SecureItemStatus::interactionNotAllowed, "the keyring holding the item is locked");
     return items.list ? SecureItemStatus::success : SecureItemStatus::notFound;
   }
 };
@@ -164,11 +174,12 @@ SecretServiceStore::~SecretServiceStore() = default;
 
 SecureItemFetch SecretServiceStore::fetch(const SecureItemQuery& query) {
   std::lock_guard guard(mutex_);
+  lastFailure.clear();
   Items items;
   auto status = connection_->search(query, SECRET_SEARCH_LOAD_SECRETS, items);
   if (status != SecureItemStatus::success) return {status, std::nullopt};
   SecretValue* value = calls().secret_item_get_secret(static_cast<SecretItem*>(items.list->data));
-  if (!value) return {SecureItemStatus::interactionNotAllowed, std::nullopt};
+  if (!value) return {failed(SecureItemStatus::interactionNotAllowed, "the item's secret was not handed over"), std::nullopt};
   gsize length = 0;
   const gchar* bytes = calls().secret_value_get(value, &length);
   std::string data(bytes, length);
@@ -178,6 +189,7 @@ SecureItemFetch SecretServiceStore::fetch(const SecureItemQuery& query) {
 
 std::int32_t SecretServiceStore::add(const SecureItemQuery& query, std::string_view data, std::string_view accessible) {
   std::lock_guard guard(mutex_);
+  lastFailure.clear();
   ProcessLock lock;
   Items items;
   auto status = connection_->search(query, SECRET_SEARCH_NONE, items);
@@ -188,7 +200,9 @@ std::int32_t SecretServiceStore::add(const SecureItemQuery& query, std::string_v
   Error missing;
   SecretCollection* keyring = calls().secret_collection_for_alias_sync(connection_->service, SECRET_COLLECTION_DEFAULT,
                                                                        SECRET_COLLECTION_NONE, nullptr, &missing.error);
-  if (!keyring) return missing.error ? statusOf(missing.error) : SecureItemStatus::interactionNotAllowed;
+  if (!keyring)
+    return missing.error ? statusOf(missing.error)
+                         : failed(SecureItemStatus::interactionNotAllowed, "there is no default keyring to keep the item in");
   calls().g_object_unref(keyring);
   Attributes attributes(query, accessible);
   std::string label = query.service + " / " + query.account;
@@ -204,6 +218,7 @@ std::int32_t SecretServiceStore::add(const SecureItemQuery& query, std::string_v
 std::int32_t SecretServiceStore::update(const SecureItemQuery& query, std::string_view data,
                                         std::string_view accessible) {
   std::lock_guard guard(mutex_);
+  lastFailure.clear();
   ProcessLock lock;
   Items items;
   auto status = connection_->search(query, SECRET_SEARCH_NONE, items);
@@ -224,12 +239,18 @@ std::int32_t SecretServiceStore::update(const SecureItemQuery& query, std::strin
 
 std::int32_t SecretServiceStore::remove(const SecureItemQuery& query) {
   std::lock_guard guard(mutex_);
+  lastFailure.clear();
   Attributes attributes(query);
   Error error;
   gboolean removed =
       calls().secret_service_clear_sync(connection_->service, schema(), attributes.table, nullptr, &error.error);
   if (error.error) return statusOf(error.error);
   return removed ? SecureItemStatus::success : SecureItemStatus::notFound;
+}
+
+std::optional<std::string> SecretServiceStore::failure() const {
+  if (lastFailure.empty()) return std::nullopt;
+  return lastFailure;
 }
 
 }  // namespace Tandry

@@ -23,6 +23,9 @@ class SecretServiceStore final : public SecureItemStore {
   std::int32_t add(const SecureItemQuery& query, std::string_view data, std::string_view accessible) override;
   std::int32_t update(const SecureItemQuery& query, std::string_view data, std::string_view accessible) override;
   std::int32_t remove(const SecureItemQuery& query) override;
+  // The Secret Service's own error of this thread's last failure ("Cannot create an item in a
+  // locked collection"), or ours where it gave none ("no default keyring").
+  std::optional<std::string> failure() const override;
 
   struct Connection;
 

@@ -31,6 +31,9 @@ class SecureItemStore {
   virtual std::int32_t update(const SecureItemQuery& query, std::string_view data, std::string_view accessible) = 0;
   // Removes the matching item; notFound when there is none.
   virtual std::int32_t remove(const SecureItemQuery& query) = 0;
+  // Why this thread's last failed operation failed, in the store's own words (the Secret
+  // Service's error), where the store has them; else none, and its status is all there is.
+  virtual std::optional<std::string> failure() const { return std::nullopt; }
 };
 
 // The process's store: the Secret Service when one answers, else an in-memory store for this run
