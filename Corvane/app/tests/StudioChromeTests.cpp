@@ -320,7 +320,7 @@ TEST_F(Chrome, EveryMenuCommandsKeyReachesItsTarget) {
     titles << item->childItems()[1]->property("text").toString();
     if (titles.last() == u"Undo Split"_s) undoItem = item;
   }
-  EXPECT_EQ(titles, (QStringList{u"Check for Updates\u2026"_s, u"New Episode"_s, u"Export\u2026"_s, u"Undo Split"_s,
+  EXPECT_EQ(titles, (QStringList{u"Check for Updates\u2026"_s, u"New Episode"_s, u"Export\u2026"_s, u"Quit"_s, u"Undo Split"_s,
                                  u"Redo"_s, u"Split at Playhead"_s, u"Duplicate"_s, u"Ask or Jump To\u2026"_s}));
   ASSERT_NE(undoItem, nullptr) << "the menu does not name the step Undo takes";
   click(window, centreOf(undoItem));
