@@ -216,6 +216,7 @@ QVariantMap PublishData::texts() const {
           {u"whereItGoes"_s, T::whereItGoes},
           {u"podcastHost"_s, T::podcastHost},
           {u"podcastHostDetail"_s, T::podcastHostDetail},
+          {u"postsNeedAccount"_s, T::postsNeedAccount},
           {u"handOff"_s, T::handOff},
           {u"whoCanSee"_s, T::whoCanSee},
           {u"audiences"_s, QStringList{T::everyone, T::friends, T::onlyMe}},

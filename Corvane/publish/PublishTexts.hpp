@@ -81,6 +81,8 @@ inline const QString podcastHost = QStringLiteral("Your podcast host");
 inline const QString podcastHostDetail =
     QStringLiteral("Apple Podcasts and Spotify take the episode from your host \u00B7 the folder below is ready");
 inline const QString handOff = QStringLiteral("Hand-off");
+// What needs an account while nobody is signed in.
+inline const QString postsNeedAccount = QStringLiteral("Posting to Instagram, TikTok and YouTube");
 inline const QString instagramDetail = QStringLiteral("Clip 1 as a Reel at release");
 inline const QString tiktokDetail = QStringLiteral("Clip 1 \u00B7 you choose who can see it");
 inline const QString youtubeDetail = QStringLiteral("Full episode as video \u00B7 captions \u00B7 chapters");

@@ -26,12 +26,17 @@ RowLayout {
         color: Theme.colors.accentToken
         Accessible.ignored: true
     }
-    ColumnLayout {
+    // A plain column: it places the note under the point by the point's height as it stands. (A
+    // layout kept the height the point had while the page was still narrow, before the page took
+    // its width on opening, and laid the note over the next point.)
+    Column {
+        id: fields
         Layout.fillWidth: true
+        Layout.preferredHeight: implicitHeight
         spacing: 3
         PlanField {
             objectName: "pointText"
-            Layout.fillWidth: true
+            width: fields.width
             focusModel: row.focusModel
             name: "point:" + row.point.id
             shown: row.point.text
@@ -45,7 +50,7 @@ RowLayout {
         }
         PlanField {
             objectName: "pointDetail"
-            Layout.fillWidth: true
+            width: fields.width
             focusModel: row.focusModel
             name: "detail:" + row.point.id
             shown: row.point.detail

@@ -139,7 +139,10 @@ Item {
                         }
                     }
                     // Social posts go out through the hosted posting service.
-                    NeedsAccount { width: Math.min(implicitWidth, destinations.width) }
+                    NeedsAccount {
+                        width: Math.min(implicitWidth, destinations.width)
+                        what: screen.texts.postsNeedAccount || ""
+                    }
                     AudienceBar {
                         width: destinations.width
                         publish: screen.publish
