@@ -158,7 +158,7 @@ PlaceFrame {
     }
     Component {
         id: mixPage
-        MixScreen { mix: screen.episodeData.page(3) }
+        MixScreen { mix: screen.episodeData.page(3); covered: screen.covered }
     }
 
     // A press anywhere on the page takes the keyboard focus from the title field, which then

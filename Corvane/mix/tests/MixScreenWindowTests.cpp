@@ -89,6 +89,32 @@ TEST(MixScreenWindow, TheCardsShowTheReadingBeforeAndAfter) {
   }
 }
 
+// Beside the Producer panel lying over the trailing 340 points at 1280 x 800, the bar and every
+// card lie in what the panel leaves; the loudness goes under the other cards.
+TEST(MixScreenWindow, TheStageLaysOutBesideTheProducerPanel) {
+  MixTesting::MixEpisode fixture(1);
+  fixture.episode.sound = VezuveVor::StudioSound::standard();
+  MixData mix(fixture.open());
+  for (const bool dark : {false, true}) {
+    Theme::shared()->setDark(dark);
+    const QSize size(1280 - 220, 800 - 52);  // the page of a 1280 x 800 window beside the sidebar
+    MixTesting::MixWindow shown(mix, size, "MixScreen { anchors.fill: parent; mix: shown.model; covered: 340 }");
+    ASSERT_NE(shown.root, nullptr);
+    QTest::qWait(400);
+    const double clear = size.width() - 340;
+    for (const QString& name : {u"tuneButton"_s, u"afterSide"_s, u"studioSoundSwitch"_s, u"studioSoundCard"_s,
+                                u"loudnessCard"_s}) {
+      QQuickItem* item = named(shown.root, name);
+      ASSERT_NE(item, nullptr) << name.toStdString();
+      EXPECT_LE(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).right(), clear + 0.5)
+          << name.toStdString();
+    }
+    EXPECT_GT(named(shown.root, u"loudnessCard"_s)->mapToScene({0, 0}).y(),
+              named(shown.root, u"studioSoundCard"_s)->mapToScene({0, 0}).y());
+    WindowShot::shot(shown.window, u"mix-screen-beside-panel-"_s + (dark ? u"dark"_s : u"light"_s));
+  }
+}
+
 TEST(MixScreenWindow, TuningItsFailureAndAnEpisodeWithoutMusic) {
   MixTesting::MixEpisode fixture(2);
   fixture.silentTake(0);
