@@ -226,6 +226,45 @@ TEST(AsyncStream, CancellingAWaitingReaderThrowsCancelled) {
   EXPECT_TRUE(continuation.yield(5)) << "the stream itself stays open";
 }
 
+// A reader (or a producer waiting for room) whose I/O context is destroyed while it waits: its wait
+// goes with the context, as the context's own operations do, and the other end's later elements,
+// reads and end touch neither the context nor the waiting coroutine's frame.
+TEST(AsyncStream, AWaitersContextDestroyedWhileItWaitsIsNeverTouchedAgain) {
+  for (const bool reader : {true, false}) {
+    auto [stream, continuation] = AsyncStream<int>::make();
+    if (!reader) continuation.yield(1);
+    std::atomic<bool> waiting = false, resumed = false;
+    {
+      boost::asio::io_context context;
+      if (reader)
+        spawn(context.get_executor(), [&, stream = std::move(stream)]() mutable -> Task<void> {
+          waiting = true;
+          co_await stream.next();
+          resumed = true;
+        });
+      else
+        spawn(context.get_executor(), [&, continuation = continuation]() -> Task<void> {
+          waiting = true;
+          co_await continuation.room(1);
+          resumed = true;
+        });
+      while (!waiting) context.run_one_for(10ms);
+      context.poll();
+    }
+    if (reader) {
+      // The reader's frame went with the context, and the stream it held with it.
+      EXPECT_TRUE(continuation.isTerminated());
+      EXPECT_FALSE(continuation.yield(2));
+      continuation.finish();
+    } else {
+      std::optional<int> read;
+      runUntilDone([&, &stream = stream]() -> Task<void> { read = co_await stream.next(); });
+      EXPECT_EQ(read, std::optional<int>(1));
+    }
+    EXPECT_FALSE(resumed) << (reader ? "reader" : "producer");
+  }
+}
+
 // A producer that can wait keeps at most the given number unread: it goes on only once the reader
 // has taken one, and stops when the stream ends or its task is cancelled while it waits.
 TEST(AsyncStream, AProducerWaitingForRoomGoesOnOnceTheReaderTakesOne) {
@@ -296,7 +335,11 @@ TEST(AsyncStream, AHandedOverElementIsReadBeforeTheProducerGoesOn) {
     boost::asio::co_spawn(context, [&]() -> Task<void> {
       while (auto element = co_await stream->next()) {
         steps.push_back("read " + std::to_string(*element));
-        if (*element == 2) stream.reset();
+        // The reader lets go of the stream and reads no more from it.
+        if (*element == 2) {
+          stream.reset();
+          break;
+        }
       }
     }, boost::asio::detached);
     boost::asio::co_spawn(context, [&]() -> Task<void> {

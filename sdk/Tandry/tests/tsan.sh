@@ -7,8 +7,12 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/../../.." && pwd)
 build=${CORVANE_TSAN_SDK_BUILD:-$top/build-tsan-sdk}
 export CCACHE_BASEDIR=$top
-cmake -S "$top" -B "$build" -G Ninja -DCORVANE_MODULES=sdk/Tandry -DCORVANE_SANITIZE=thread >/dev/null
-cmake --build "$build" --target tandry-tests -j "${CORVANE_JOBS:-$(nproc)}"
+# -O1 without debug information: ThreadSanitizer's reports name the functions all the same, and the
+# build costs far less than at the default -O2 -g.
+cmake -S "$top" -B "$build" -G Ninja -DCORVANE_MODULES=sdk/Tandry -DCORVANE_SANITIZE=thread \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 >/dev/null
+# The consent tests' program alone (with the library): not the SDK's other tests.
+cmake --build "$build" --target tandry-consent-tests -j "${CORVANE_JOBS:-$(nproc)}"
 [ -z "${CORVANE_BUILD_ONLY:-}" ] || exit 0
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  "$build/sdk/Tandry/tandry-tests" --gtest_filter='Consent*'
+  "$build/sdk/Tandry/tandry-consent-tests" --gtest_filter='Consent*'

@@ -25,8 +25,8 @@ RealtimeStatus::RealtimeStatus(Runtime::Executor main, Runtime::AsyncStream<Stat
 std::shared_ptr<RealtimeStatus> RealtimeStatus::make(Runtime::Executor main) {
   auto [stream, intake] = Runtime::AsyncStream<State>::make();
   std::shared_ptr<RealtimeStatus> status(new RealtimeStatus(main, intake));
-  // Holds the status weakly and the intake's reading end strongly; ends at the first value after
-  // the status is gone.
+  // Holds the status weakly and the intake's reading end strongly; ends when the status goes, which
+  // finishes the intake.
   auto reading = std::make_shared<Runtime::AsyncStream<State>>(std::move(stream));
   Runtime::spawn(main, [weak = std::weak_ptr<RealtimeStatus>(status), reading]() -> Runtime::Task<void> {
     for (;;) {
@@ -38,6 +38,10 @@ std::shared_ptr<RealtimeStatus> RealtimeStatus::make(Runtime::Executor main) {
     }
   });
   return status;
+}
+
+RealtimeStatus::~RealtimeStatus() {
+  intake_.finish();
 }
 
 void RealtimeStatus::apply(State state) {

@@ -23,6 +23,8 @@ class RealtimeStatus : public std::enable_shared_from_this<RealtimeStatus> {
 
   // Starts the applying task on `main`.
   static std::shared_ptr<RealtimeStatus> make(Runtime::Executor main);
+  // Ends the applying task (its wait for the socket's next state).
+  ~RealtimeStatus();
 
   // On the main executor.
   State state() const { return state_; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tandry/Runtime/Cancelled.hpp"
+#include "Tandry/Runtime/ContextWaits.hpp"
 #include "Tandry/Runtime/Task.hpp"
 
 #include <boost/asio/append.hpp>
@@ -8,9 +9,11 @@
 #include <boost/asio/associated_executor.hpp>
 #include <boost/asio/async_result.hpp>
 #include <boost/asio/dispatch.hpp>
+#include <boost/asio/execution/context.hpp>
 #include <boost/asio/execution/outstanding_work.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/prefer.hpp>
+#include <boost/asio/query.hpp>
 
 #include <cstdint>
 #include <deque>
@@ -173,16 +176,70 @@ class AsyncStream {
   // One suspended coroutine of a stream, kept as its completion handler and resumed on its own
   // executor by whichever thread ends the wait: one post (or, `here`, at once when that thread
   // runs the executor), no timer set and cancelled. The wait counts as work of that executor, as
-  // an operation of its own would, so its context does not run out while it waits.
+  // an operation of its own would, so its context does not run out while it waits; and it is
+  // listed with that context, whose shutdown drops it as the context drops its own operations, so
+  // that a context destroyed while the coroutine waits is never touched again.
+  class Waiter : public detail::ContextWait {
+   public:
+    virtual void resume(bool cancelled, bool here) = 0;
+  };
+
+  template <class Handler, class WaitExecutor>
+  class WaiterFor final : public Waiter {
+   public:
+    WaiterFor(Handler handler, WaitExecutor executor)
+        : handler_(std::move(handler)), executor_(std::move(executor)),
+          service_(&boost::asio::use_service<detail::ContextWaits>(
+              boost::asio::query(*executor_, boost::asio::execution::context))) {}
+
+    void enlist(const std::shared_ptr<WaiterFor>& self) { service_->add(self); }
+
+    // Posted (or dispatched) with the lock held, and the executor let go before it is: a shutdown
+    // of the waiting side's context waits for this, and then destroys a posted handler with the
+    // context's others if it never ran. A handler dispatched here runs in that context's own
+    // thread, which therefore is not shutting it down.
+    void resume(bool cancelled, bool here) override {
+      std::lock_guard lock(mutex_);
+      if (!handler_) return;
+      service_->remove(*this);
+      auto executor = std::move(*executor_);
+      executor_.reset();
+      auto handler = std::move(*handler_);
+      handler_.reset();
+      if (here)
+        boost::asio::dispatch(executor, boost::asio::append(std::move(handler), cancelled));
+      else
+        boost::asio::post(executor, boost::asio::append(std::move(handler), cancelled));
+    }
+
+    void abandon() override {
+      // Destroyed once the lock is let go: the coroutine's frame may hold the stream.
+      std::optional<Handler> dropped;
+      std::optional<WaitExecutor> released;
+      std::lock_guard lock(mutex_);
+      if (handler_) dropped.emplace(std::move(*handler_));
+      handler_.reset();
+      released = std::move(executor_);
+      executor_.reset();
+    }
+
+   private:
+    std::mutex mutex_;
+    std::optional<Handler> handler_;
+    std::optional<WaitExecutor> executor_;
+    detail::ContextWaits* service_;
+  };
+
   class PendingWait {
    public:
-    // Ends the wait under way, if any, with `cancelled`; expects the lock held and releases it.
+    // Ends the wait under way, if any, with `cancelled`; expects the lock held and releases it
+    // when there was one.
     void resume(std::unique_lock<std::mutex>& lock, bool cancelled, bool here = false) {
-      if (!resume_) return;
-      auto resume = std::move(resume_);
-      resume_ = nullptr;
+      if (!waiter_) return;
+      auto waiter = std::move(waiter_);
+      waiter_ = nullptr;
       lock.unlock();
-      resume(cancelled, here);
+      waiter->resume(cancelled, here);
     }
     // Suspends the running task until the state's `member` wait is resumed, unless `ready` (looked
     // at under the lock) says there is no need; true when it ended because the task was cancelled.
@@ -194,18 +251,17 @@ class AsyncStream {
             auto executor = boost::asio::prefer(boost::asio::get_associated_executor(handler),
                                                 boost::asio::execution::outstanding_work.tracked);
             std::unique_lock lock(state->mutex);
-            PendingWait& wait = (*state).*member;
-            const std::uint64_t generation = ++wait.generation_;
-            wait.resume_ = [handler = std::move(handler), executor](bool cancelled, bool here) mutable {
-              if (here)
-                boost::asio::dispatch(executor, boost::asio::append(std::move(handler), cancelled));
-              else
-                boost::asio::post(executor, boost::asio::append(std::move(handler), cancelled));
-            };
             if (ready()) {
-              wait.resume(lock, false);
+              lock.unlock();
+              boost::asio::post(executor, boost::asio::append(std::move(handler), false));
               return;
             }
+            PendingWait& wait = (*state).*member;
+            const std::uint64_t generation = ++wait.generation_;
+            auto waiter = std::make_shared<WaiterFor<decltype(handler), decltype(executor)>>(std::move(handler),
+                                                                                            std::move(executor));
+            waiter->enlist(waiter);
+            wait.waiter_ = std::move(waiter);
             if (slot.is_connected())
               slot.assign([state, member, generation](boost::asio::cancellation_type) {
                 std::unique_lock lock(state->mutex);
@@ -217,7 +273,7 @@ class AsyncStream {
     }
 
    private:
-    std::move_only_function<void(bool, bool)> resume_;
+    std::shared_ptr<Waiter> waiter_;
     // Which wait is under way, so that a late cancellation leaves a later wait alone.
     std::uint64_t generation_ = 0;
   };

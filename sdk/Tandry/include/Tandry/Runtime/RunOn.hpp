@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tandry/Runtime/ContextWaits.hpp"
 #include "Tandry/Runtime/Task.hpp"
 
 #include <boost/asio/associated_cancellation_slot.hpp>
@@ -30,61 +31,15 @@ namespace detail {
 // the awaiting side and the work share. It is held by the work until the work has ended, so nothing
 // either side touches is freed under the other: the work's cancellation signal lives here (not in
 // the awaiting side's slot), and the awaiting side's handler is taken out once, under the lock,
-// either to be resumed where it runs or to be dropped when its I/O context shuts down first.
-class Crossing : public std::enable_shared_from_this<Crossing> {
+// either to be resumed where it runs or to be dropped when its I/O context shuts down first
+// (`abandon`, called by the context's `ContextWaits`).
+class Crossing : public ContextWait, public std::enable_shared_from_this<Crossing> {
  public:
-  virtual ~Crossing() = default;
-  // The awaiting side's context is shutting down: its handler is destroyed there, as the context
-  // destroys the handlers of its own operations, and never resumed.
-  virtual void abandon() = 0;
   // Raises a cancellation on the signal, where the work runs.
   virtual void forward(boost::asio::cancellation_type type) = 0;
 
   boost::asio::cancellation_signal signal;
   std::mutex mutex;
-  // Guarded by the service's mutex: whether the service still lists it.
-  bool listed = false;
-};
-
-// Lists the crossings whose awaiting side runs on one execution context, so that the context's
-// shutdown drops their handlers before the context (and the work they count on it) is gone.
-class CrossingService final : public boost::asio::execution_context::service {
- public:
-  static inline boost::asio::execution_context::id id;
-  explicit CrossingService(boost::asio::execution_context& context) : service(context) {}
-
-  void add(const std::shared_ptr<Crossing>& crossing) {
-    std::lock_guard lock(mutex_);
-    crossing->listed = true;
-    crossings_.push_back(crossing);
-    // Ended crossings are swept out now and then, so the list never grows with the calls made.
-    if (crossings_.size() >= 2 * sweptAt_ + 16) {
-      std::erase_if(crossings_, [](const std::weak_ptr<Crossing>& weak) {
-        auto held = weak.lock();
-        return !held || !held->listed;
-      });
-      sweptAt_ = crossings_.size();
-    }
-  }
-  void remove(Crossing& crossing) {
-    std::lock_guard lock(mutex_);
-    crossing.listed = false;
-  }
-
- private:
-  void shutdown() override {
-    std::vector<std::weak_ptr<Crossing>> pending;
-    {
-      std::lock_guard lock(mutex_);
-      pending.swap(crossings_);
-    }
-    for (auto& weak : pending)
-      if (auto crossing = weak.lock()) crossing->abandon();
-  }
-
-  std::mutex mutex_;
-  std::vector<std::weak_ptr<Crossing>> crossings_;
-  std::size_t sweptAt_ = 0;
 };
 
 template <class Result>
@@ -99,7 +54,7 @@ class CrossingFor final : public Crossing {
  public:
   CrossingFor(WorkExecutor work, Handler handler, Executor waiter)
       : work_(std::move(work)), handler_(std::move(handler)), waiter_(std::move(waiter)),
-        service_(&boost::asio::use_service<CrossingService>(
+        service_(&boost::asio::use_service<ContextWaits>(
             boost::asio::query(*waiter_, boost::asio::execution::context))) {}
 
   void enlist() { service_->add(shared_from_this()); }
@@ -149,7 +104,7 @@ class CrossingFor final : public Crossing {
   std::optional<Handler> handler_;
   // The awaiting side's executor, counting the wait as work of its context.
   std::optional<Executor> waiter_;
-  CrossingService* service_;
+  ContextWaits* service_;
 };
 
 // Forwards the awaiting side's cancellation to the work, where the work runs.
