@@ -177,6 +177,8 @@ TEST(JSONValue, ParsedStraightEqualsTheValueOfTheParsedDocument) {
       "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\"", "\"\xc0\xaf\"", "\"\xe0\x80\xaf\"",
       "\"\xed\xa0\x80\"", "\"\xf4\x90\x80\x80\"", "\"\xe2\x82\"", "\"\x80\"", "\"a\tb\"",
       std::string("\"a\0b\"", 5), "\"unterminated",
+      // A NUL byte after the value, or anywhere: never JSON.
+      std::string("[1]\0x", 5), std::string("[1]\0", 4), std::string("1 \0", 3), std::string("\0", 1),
       // Literals, blanks, byte-order marks, what may follow the value.
       "true", "tru", "nul", "nulll", "[true,false,null]", " \t\r\n[ ] ", "\xef\xbb\xbf{\"a\":1}",
       "\xef\xbb{}", "\xef\xbb\xbf", "[] []", "{\"a\" 1}", "{\"a\":}", "{a:1}", "{\"a\":1,}", "{,}",

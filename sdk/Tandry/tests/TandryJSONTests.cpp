@@ -4,6 +4,20 @@
 
 using namespace Tandry;
 
+// The whole text is the document: anything after the value is refused, a NUL byte and what follows
+// it too (nlohmann's reader would stop at the NUL and take "[1]\0x" as [1]); blanks may follow.
+TEST(TandryJSON, ParseRefusesAnyTextAfterTheValueANulIncluded) {
+  using namespace std::string_literals;
+  for (const auto& text : {"[1]\0x"s, "[1]\0"s, "{\"a\":1}\0{\"a\":2}"s, "\"a\"\0"s, "1\0"s, "[1] x"s, "[1][2]"s,
+                           "\0[1]"s, "[\"a\0\"]"s})
+    EXPECT_FALSE(TandryJSON::parse(text)) << testing::PrintToString(text);
+  for (const auto& text : {"[1]"s, " [1] \n\t\r"s, "{\"a\":\"\\u0000\"}"s}) {
+    auto parsed = TandryJSON::parse(text);
+    ASSERT_TRUE(parsed) << text;
+  }
+  EXPECT_EQ(TandryJSON::parse("{\"a\":\"\\u0000\"}")->at("a").get<std::string>(), std::string(1, '\0'));
+}
+
 TEST(TandryJSON, FormatDateRoundsHalfAwayFromZeroWithCarries) {
   struct Case {
     double seconds;

@@ -524,6 +524,10 @@ constexpr std::int64_t lastMillisecond = 253402300799999;
 }  // namespace
 
 std::expected<nlohmann::json, JSONError> parse(std::string_view text) {
+  // nlohmann's lexer takes a NUL byte for the end of the input and would never look at what follows
+  // it. No JSON text holds one (a string's must be escaped), so a text with one is refused whole.
+  if (!text.empty() && std::memchr(text.data(), '\0', text.size()))
+    return std::unexpected(JSONError{"the data is not valid JSON"});
   if (!nestingWithin(text, maxDepth))
     return std::unexpected(JSONError{nestedTooDeep()});
   nlohmann::json json;
