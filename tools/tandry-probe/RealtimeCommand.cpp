@@ -132,14 +132,10 @@ int realtimeCommand(const Arguments& arguments) {
     co_await handle.onJoined(joinedLine);
     for (const auto& [event, listener] : broadcastLines) co_await channel->onBroadcast(event, listener);
     co_await channel->onRefused(refusedLine);
-    // Each outcome of joining is shown; the next wait starts once the channel is no longer
-    // joined or refused again (a refused channel is retried by the socket on its own back-off).
-    for (;;) {
-      auto joined = co_await channel->join();
-      if (!joined) failed(joined.error());
-      const auto settled = joined ? RealtimeSocket::ChannelState::joined : RealtimeSocket::ChannelState::refused;
-      while (co_await handle.state() == settled) co_await Runtime::waitReal(std::chrono::milliseconds(100));
-    }
+    // One join: the socket joins again on its own, after a drop or a close by the server and after
+    // a refusal, each on its own back-off, and every join and refusal is shown by the listeners.
+    auto joined = co_await channel->join();
+    if (!joined) failed(joined.error());
   });
   Runtime::spawn(socket->executor(), [&, seconds = parsed->seconds]() -> Task<void> {
     co_await Runtime::waitReal(std::chrono::duration_cast<Runtime::Clock::Duration>(std::chrono::duration<double>(seconds)));

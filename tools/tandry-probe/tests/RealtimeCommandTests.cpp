@@ -112,6 +112,28 @@ TEST(TandryProbeRealtime, JoinsHearsKeepsTheStateAndJoinsAgainAfterADrop) {
   EXPECT_TRUE(left);
 }
 
+// A channel the server closes is joined again by the socket after its back-off (0.8 to 1.2 s),
+// not by the probe at once.
+TEST(TandryProbeRealtime, AChannelTheServerClosesIsJoinedAgainAfterTheSocketsBackOff) {
+  RealtimeServer server;
+  if (!server.problem.empty()) GTEST_SKIP() << server.problem;
+  const auto document = documentFor(server);
+  auto run = std::async(std::launch::async, [&] {
+    return ProbeRun::probe("realtime " + document + " room --for 5 --ca " + server.caFile());
+  });
+  ASSERT_TRUE(waitFor([&] { return joinsReceived(server) == 1; }, 4));
+  // Measured from before the close is sent, so the socket's wait is at most this.
+  const auto closed = std::chrono::steady_clock::now();
+  server.command({{"cmd", "send"}, {"frames", json::array({json::array({nullptr, nullptr, "realtime:room", "phx_close", json::object()})})}});
+  ASSERT_TRUE(waitFor([&] { return joinsReceived(server) == 2; }, 4));
+  const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - closed).count();
+  EXPECT_GE(waited, 0.75) << "joined again without the socket's back-off";
+  auto [printed, status] = run.get();
+  EXPECT_EQ(status, 0) << printed;
+  auto lines = linesOf(printed);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "realtime joined room"), 2) << printed;
+}
+
 TEST(TandryProbeRealtime, RefusedJoinsAndAnUntrustedAuthority) {
   RealtimeServer server;
   if (!server.problem.empty()) GTEST_SKIP() << server.problem;
