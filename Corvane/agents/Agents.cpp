@@ -7,6 +7,8 @@
 #include "Producer/LocalModel.hpp"
 #include "Producer/OstrelEngine.hpp"
 
+#include "VezuveVor/base/PrivateFolders.hpp"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
@@ -55,7 +57,7 @@ Agents::Agents(QString folder, std::optional<QString> engine, QObject* parent)
     : QObject(parent), folder_(std::move(folder)), lookup_(&Agents::lookOnThisComputer), localCheck_(&askLocalModel) {
   if (engine) {
     const QString data = QDir(folder_).filePath(u"ostrel"_s);
-    QDir().mkpath(data);  // a failure shows when the engine starts
+    VezuveVor::makePrivateFolders(data.toStdString());  // a failure shows when the engine starts
     ostrel_ = std::make_unique<Producer::OstrelEngine>(*engine, data, Producer::processEnvironment(),
                                                        std::map<QString, Producer::OstrelAPIProvider>{});
   }

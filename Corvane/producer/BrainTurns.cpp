@@ -13,6 +13,8 @@
 #include "Producer/ToolServer.hpp"
 #include "Producer/ToolsFile.hpp"
 
+#include "VezuveVor/base/PrivateFolders.hpp"
+
 #include <QDir>
 #include <QTimer>
 
@@ -85,7 +87,7 @@ QString ProducerData::workFolder() const {
   const auto folder = store_->folder();
   const QString base = folder ? *folder : QDir(QDir::tempPath()).filePath(QStringLiteral("corvane-producer"));
   const QString work = QDir(base).filePath(QStringLiteral("work"));
-  QDir().mkpath(work);
+  VezuveVor::makePrivateFolders(work.toStdString());
   return work;
 }
 

@@ -2,6 +2,8 @@
 
 #include "ProducerTexts.hpp"
 
+#include "VezuveVor/base/PrivateFolders.hpp"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -128,7 +130,7 @@ void ThreadStore::run() {
       queue_.pop_front();
       calls = calls_;
     }
-    QDir().mkpath(QFileInfo(job.path).absolutePath());
+    VezuveVor::makePrivateFolders(QFileInfo(job.path).absolutePath().toStdString());
     // A failed write leaves the file as it was; the next save of the key tries again.
     (void)VezuveVor::writeDurably(job.bytes, job.path.toStdString(), calls);
     QMetaObject::invokeMethod(this, &ThreadStore::finished, Qt::QueuedConnection);

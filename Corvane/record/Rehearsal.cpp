@@ -5,6 +5,8 @@
 #include "AudioCore/InputRig.hpp"
 #include "StudioAudio/dictation/Dictation.hpp"
 
+#include "VezuveVor/base/PrivateFolders.hpp"
+
 #include <QPointer>
 #include <QStandardPaths>
 #include <QUuid>
@@ -30,12 +32,11 @@ void removed(const fs::path& folder) {
 std::optional<fs::path> madeFolder() {
   const auto base = Rehearsal::place();
   if (base.empty()) return std::nullopt;
-  std::error_code error;
-  fs::create_directories(base, error);
-  if (error) return std::nullopt;
+  if (!VezuveVor::makePrivateFolders(base)) return std::nullopt;
   const auto folder =
       base / ("corvane-rehearsal-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString());
   if (::mkdir(folder.c_str(), 0700) != 0) return std::nullopt;
+  std::error_code error;
   fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
   if (error) {
     removed(folder);

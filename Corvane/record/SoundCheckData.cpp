@@ -9,6 +9,8 @@
 #include "Rehearsal.hpp"
 #include "StudioSetup.hpp"
 
+#include "VezuveVor/base/PrivateFolders.hpp"
+
 #include "AudioCore/Capture.hpp"
 #include "AudioCore/InputRig.hpp"
 
@@ -44,14 +46,12 @@ struct CheckFolder {
 // A private folder "corvane-soundcheck-" and an upper-case UUID under the base; false when it
 // cannot be made (nothing of it left).
 bool makeFolder(const fs::path& base, CheckFolder& folder) {
-  if (base.empty()) return false;
-  std::error_code error;
-  fs::create_directories(base, error);
-  if (error) return false;
+  if (base.empty() || !VezuveVor::makePrivateFolders(base)) return false;
   const auto name = "corvane-soundcheck-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
   const fs::path path = base / name;
   if (::mkdir(path.c_str(), 0700) != 0) return false;
   folder.path = path;
+  std::error_code error;
   fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace, error);
   return !error;
 }

@@ -3,6 +3,7 @@
 #include "ShowsTexts.hpp"
 #include "VezuveVor/base/DurableWrite.hpp"
 #include "VezuveVor/base/JsonWriter.hpp"
+#include "VezuveVor/base/PrivateFolders.hpp"
 
 #include <QDateTime>
 #include <QDir>
@@ -272,7 +273,7 @@ void StudioSetup::save() {
     return;
   }
   const auto bytes = VezuveVor::JsonWriter::write(encode({shows_, current_}), VezuveVor::JsonWriter::Layout::pretty);
-  QDir().mkpath(folder_);
+  VezuveVor::makePrivateFolders(folder_.toStdString());
   if (!bytes || !VezuveVor::writeDurably(*bytes + "\n", std::filesystem::path(file_.toStdString()))) {
     setProblem(QString::fromUtf8(ShowsTexts::notSaved));
     return;

@@ -13,6 +13,7 @@
 #include "StudioAudio/dictation/Dictation.hpp"
 #include "Tandry/Auth/Auth.hpp"
 #include "Tandry/Client/TandryClient.hpp"
+#include "VezuveVor/base/PrivateFolders.hpp"
 #include "VezuveVor/words/TranscriptCoding.hpp"
 
 #include <QCoroTimer>
@@ -72,7 +73,7 @@ std::optional<fs::path> privateFolder(const QString& root) {
   QString base = root;
   if (base.isEmpty()) base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
   if (base.isEmpty()) base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-  if (base.isEmpty() || !QDir().mkpath(base)) return std::nullopt;
+  if (base.isEmpty() || !VezuveVor::makePrivateFolders(base.toStdString())) return std::nullopt;
   std::string pattern = (fs::path(base.toStdString()) / "corvane-transcript-XXXXXX").string();
   if (!mkdtemp(pattern.data())) return std::nullopt;  // mkdtemp makes it 0700
   return fs::path(pattern);

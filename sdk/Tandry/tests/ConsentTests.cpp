@@ -677,15 +677,23 @@ TEST(ConsentStorage, AFailedWriteAnswersFalseAndTellsNoOne) {
   stop();
 }
 
+// The file and its lock are 0600, and every folder made for them 0700 ($XDG_CONFIG_HOME when it is
+// missing, the program's folder in it, the marker's folder), so no other user may replace them.
 TEST(ConsentStorage, TheDefaultsFileIsTheUsersAloneWhateverTheUmask) {
   Folder folder;
   auto previous = ::umask(0);
-  bool written = DefaultsFile(folder.path / "app.corvane").setData("k", "v");
+  bool written = DefaultsFile(folder.path / "config" / "app.corvane").setData("k", "v");
+  bool posted = ConsentChangeObservers::post(folder.path / "marker" / "app.corvane");
   ::umask(previous);
   ASSERT_TRUE(written);
-  auto mode = std::filesystem::status(folder.path / "app.corvane" / "tandry-defaults.json").permissions();
+  ASSERT_TRUE(posted);
+  for (const auto& made : {folder.path / "config", folder.path / "config" / "app.corvane", folder.path / "marker",
+                           folder.path / "marker" / "app.corvane"})
+    EXPECT_EQ(std::filesystem::status(made).permissions(), std::filesystem::perms::owner_all) << made;
+  const auto app = folder.path / "config" / "app.corvane";
+  auto mode = std::filesystem::status(app / "tandry-defaults.json").permissions();
   EXPECT_EQ(mode, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  auto lockMode = std::filesystem::status(folder.path / "app.corvane" / "tandry-defaults.lock").permissions();
+  auto lockMode = std::filesystem::status(app / "tandry-defaults.lock").permissions();
   EXPECT_EQ(lockMode, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 

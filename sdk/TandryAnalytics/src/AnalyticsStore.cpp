@@ -3,6 +3,7 @@
 #include "TandryAnalytics/AnalyticsTime.hpp"
 
 #include "Tandry/Coding/RecordCoding.hpp"
+#include "Tandry/Runtime/PrivateFolders.hpp"
 #include "Tandry/Runtime/SystemLog.hpp"
 #include "Tandry/Text/TandryJSON.hpp"
 
@@ -91,16 +92,7 @@ std::string AnalyticsStore::folderName(std::string_view scope) {
 bool AnalyticsStore::makeFolder() const {
   if (!directory_) return false;
   // Each missing folder from the top is made 0700; the store's own two are set to 0700 as well.
-  fs::path built;
-  bool ok = true;
-  for (const auto& part : *directory_) {
-    built /= part;
-    if (built == built.root_path()) continue;
-    if (::mkdir(built.c_str(), 0700) != 0 && errno != EEXIST) {
-      ok = false;
-      break;
-    }
-  }
+  bool ok = Runtime::makePrivateFolders(*directory_);
   if (ok) {
     ::chmod(directory_->parent_path().c_str(), 0700);
     ok = ::chmod(directory_->c_str(), 0700) == 0;

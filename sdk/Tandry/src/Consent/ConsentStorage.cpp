@@ -2,6 +2,7 @@
 
 #include "Tandry/Consent/DefaultsFile.hpp"
 #include "Tandry/Runtime/Locked.hpp"
+#include "Tandry/Runtime/PrivateFolders.hpp"
 #include "Tandry/Secure/KeychainAccessible.hpp"
 #include "Tandry/Secure/KeychainItem.hpp"
 
@@ -79,8 +80,7 @@ std::string folderKey(const std::filesystem::path& folder) {
 }  // namespace
 
 bool post(const std::filesystem::path& folder) {
-  std::error_code ignored;
-  std::filesystem::create_directories(folder, ignored);
+  Runtime::makePrivateFolders(folder);
   auto marker = folder / markerName;
   std::string name = (folder / (std::string(markerName) + ".XXXXXX")).string();
   int fd = ::mkostemp(name.data(), O_CLOEXEC);
@@ -95,8 +95,7 @@ bool post(const std::filesystem::path& folder) {
 
 std::function<void()> watch(const std::filesystem::path& folder, std::function<void()> handler) {
   auto& shared = registry();
-  std::error_code ignored;
-  std::filesystem::create_directories(folder, ignored);
+  Runtime::makePrivateFolders(folder);
   auto key = folderKey(folder);
   auto id = shared.state.withLock([&](Registry::State& value) {
     auto [entry, fresh] = value.handlers.try_emplace(key);

@@ -1,5 +1,6 @@
 #include "Tandry/Consent/DefaultsFile.hpp"
 
+#include "Tandry/Runtime/PrivateFolders.hpp"
 #include "Tandry/Text/Base64.hpp"
 #include "Tandry/Text/TandryJSON.hpp"
 
@@ -36,8 +37,7 @@ thread_local std::set<std::filesystem::path> heldFolders;
 // when this thread holds it already.
 std::optional<int> lockFile(const std::filesystem::path& folder, int operation) {
   if (heldFolders.contains(folder)) return -1;
-  std::error_code ignored;
-  std::filesystem::create_directories(folder, ignored);
+  Runtime::makePrivateFolders(folder);
   auto path = folder / "tandry-defaults.lock";
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "Tandry/Console/BodyReference.hpp"
 #include "Tandry/Console/ConsoleCoding.hpp"
+#include "Tandry/Runtime/PrivateFolders.hpp"
 #include "Tandry/Runtime/SystemLog.hpp"
 #include "Tandry/Text/SHA256.hpp"
 #include "Tandry/Text/Texts.hpp"
@@ -271,17 +272,7 @@ struct ConsoleStorage::State {
   std::string sessionPath(const UUID& id) const { return path("sessions/" + id.text() + ".jsonl"); }
   std::string blobPath(std::string_view key) const { return path("blobs/" + std::string(key) + ".bin"); }
 
-  static void makeFolder(const std::string& folder) {
-    std::error_code ignored;
-    fs::path whole(folder);
-    fs::path made;
-    for (const auto& part : whole) {
-      made /= part;
-      if (made.string().empty() || made == "/") continue;
-      ::mkdir(made.c_str(), 0700);
-    }
-    (void)ignored;
-  }
+  static void makeFolder(const std::string& folder) { Runtime::makePrivateFolders(folder); }
 
   // The parents are made only when a folder's own making finds them missing.
   void ensureFolders() {
