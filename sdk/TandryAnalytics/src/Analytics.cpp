@@ -105,8 +105,9 @@ Analytics::Parts Analytics::partsOf(const std::shared_ptr<TandryClient>& client)
   const auto& configuration = client->configuration();
   parts.scope = configuration.url.absoluteString();
   parts.publishableKey = configuration.publishableKey;
-  parts.defaults = std::make_shared<DefaultsFile>(
-      DefaultsFile::folderFor(configuration.appBundle.value_or(std::string("studio.tandry"))));
+  parts.defaults = client->defaults();
+  auto former = DefaultsFile::folderFor(configuration.appBundle.value_or(std::string("studio.tandry")));
+  if (!parts.defaults || former != parts.defaults->folder()) parts.formerDefaults = std::make_shared<DefaultsFile>(former);
   parts.options = configuration.analytics;
   parts.executor = Runtime::sharedExecutor();
   parts.timeRequests = [] { Tandry::NetworkSamples::install(); };
@@ -363,6 +364,7 @@ Runtime::Task<void> Analytics::peopleAdd(std::map<std::string, double> amounts) 
 // --- Automatic events and marks
 
 void Analytics::markLaunch() {
+  if (parts_.formerDefaults && !marks_.install()) marks_.adopt(*parts_.formerDefaults);
   if (!marks_.install())
     marks_.setInstall({.at = now(), .reinstall = parts_.installationKept && parts_.installationKept(), .sent = false});
   sendInstall();

@@ -55,4 +55,15 @@ void AnalyticsMarks::setTimezone(const std::string& zone) const {
   if (defaults_) defaults_->setData(std::string(timezonePrefix) + scope_, zone);
 }
 
+void AnalyticsMarks::adopt(const DefaultsFile& former) const {
+  std::error_code missing;
+  // Looked for first: reading the former file would make its folder.
+  if (!defaults_ || !std::filesystem::exists(former.folder() / DefaultsFile::fileName, missing)) return;
+  for (const auto prefix : {installPrefix, versionPrefix, timezonePrefix}) {
+    const std::string key = std::string(prefix) + scope_;
+    if (defaults_->data(key)) continue;
+    if (auto bytes = former.data(key)) defaults_->setData(key, *bytes);
+  }
+}
+
 }  // namespace TandryAnalytics

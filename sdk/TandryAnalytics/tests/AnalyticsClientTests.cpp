@@ -209,6 +209,8 @@ class AnalyticsClient : public Testing::BackendFixture {
 // A capture is in "queue.json" when it returns, after the session's "$session_start", with the
 // anonymous id, the session and the time; the app-event listeners hear it with or without consent.
 TEST_F(AnalyticsClient, CaptureIsKeptBeforeItReturns) {
+  // No flush may take the events out of the file before it is read, however long that takes.
+  flushAfter = std::chrono::minutes(1);
   backend.answer(accepted);
   auto client = make();
   client->capture("episode.opened", {{"n", JSONValue::number(1)}});
@@ -216,7 +218,7 @@ TEST_F(AnalyticsClient, CaptureIsKeptBeforeItReturns) {
   ASSERT_TRUE(file);
   std::vector<std::string> names;
   for (const auto& event : file->events) names.push_back(event.event);
-  EXPECT_EQ(names, (std::vector<std::string>{"$session_start", "$install", "episode.opened"}));
+  ASSERT_EQ(names, (std::vector<std::string>{"$session_start", "$install", "episode.opened"}));
   const auto& event = file->events.back();
   EXPECT_TRUE(event.distinctId && event.distinctId->starts_with("anon_"));
   EXPECT_EQ(event.timestamp, 1700000000000.0);
@@ -516,6 +518,46 @@ TEST_F(AnalyticsClient, AutomaticEventsAndMarks) {
   waitForRequests("/analytics/people", 1);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(marks.timezone(), "Europe/Oslo");
+}
+
+// Marks kept in the former place (another defaults file) are taken into the client's defaults once,
+// where it has none: the installation seen before sends no second "$install", and the former file
+// is not read again. A former place without a file is left as it is, not made.
+TEST_F(AnalyticsClient, MarksKeptInTheFormerPlaceAreTakenOnce) {
+  flushAfter = std::chrono::minutes(1);
+  AnalyticsMarks former(backend.base(), std::make_shared<DefaultsFile>(temp / "former"));
+  former.setInstall({.at = 1600000000000.0, .reinstall = false, .sent = true});
+  former.setVersion("0.1.0");
+  former.setTimezone("Europe/Oslo");
+  auto withFormer = [&] {
+    auto made = parts();
+    made.formerDefaults = std::make_shared<DefaultsFile>(temp / "former");
+    return analytics = Analytics::make(std::move(made));
+  };
+  auto client = withFormer();
+  AnalyticsMarks marks(backend.base(), std::make_shared<DefaultsFile>(temp / "config"));
+  EXPECT_EQ(marks.install(), former.install());
+  EXPECT_EQ(marks.version(), "0.1.0");
+  EXPECT_EQ(marks.timezone(), "Europe/Oslo");
+  auto events = client->held().events;
+  EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const auto& e) { return e.event == "$install"; }), 0);
+
+  // Marks the client's file holds already are its own: a later change of the former file is not read.
+  analytics.reset();
+  former.setVersion("0.0.9");
+  version = "0.2.0";
+  client = withFormer();
+  EXPECT_EQ(marks.version(), "0.2.0");
+  events = client->held().events;
+  auto updated = std::find_if(events.begin(), events.end(), [](const auto& e) { return e.event == "$app_updated"; });
+  ASSERT_NE(updated, events.end());
+  EXPECT_EQ(updated->properties->at("$previous_version"), JSONValue::string("0.1.0"));
+
+  analytics.reset();
+  auto made = parts();
+  made.formerDefaults = std::make_shared<DefaultsFile>(temp / "nowhere");
+  client = analytics = Analytics::make(std::move(made));
+  EXPECT_FALSE(fs::exists(temp / "nowhere"));
 }
 
 // Withdrawals: analytics takes events, screens, batches in flight and the identity; diagnostics

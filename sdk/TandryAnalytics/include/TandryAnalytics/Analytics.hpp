@@ -58,7 +58,11 @@ class Analytics final : public MeasureSink, public std::enable_shared_from_this<
     std::string scope;  // the backend address as absolute text
     std::string publishableKey;
     std::optional<std::filesystem::path> base = AnalyticsStore::defaultBase();
+    // The client's defaults file, which consent keeps its choices in too.
     std::shared_ptr<const Tandry::DefaultsFile> defaults;
+    // Where the marks were kept before they moved to `defaults` (the client document's bundle
+    // folder), when that is another folder: read once, while `defaults` holds no install mark.
+    std::shared_ptr<const Tandry::DefaultsFile> formerDefaults;
     Tandry::AnalyticsOptions options = Tandry::AnalyticsOptions::allOn();
     AppReadings readings = AppReadings::standard();
     std::shared_ptr<const Tandry::Runtime::Clock> clock = Tandry::Runtime::systemClock();

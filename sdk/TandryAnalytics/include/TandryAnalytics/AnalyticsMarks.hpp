@@ -34,6 +34,9 @@ class AnalyticsMarks {
   void setVersion(const std::string& version) const;
   std::optional<std::string> timezone() const;
   void setTimezone(const std::string& zone) const;
+  // This scope's marks in another defaults file (where they were kept before) copied into this one,
+  // each where this one has none.
+  void adopt(const Tandry::DefaultsFile& former) const;
 
  private:
   std::string scope_;
