@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # What a cold build costs: the steps of scripts/test (the build of scripts/build, then the libc++,
-# ThreadSanitizer and AddressSanitizer variants, then the test runs) into a fresh folder with the
+# ThreadSanitizer (engine and SDK) and AddressSanitizer variants, then the test runs) into a fresh folder with the
 # compiler cache off, each timed for wall time and CPU time (user + system, which the machine's
 # other work hardly changes), then the slowest units of every build from their .ninja_log.
 #
@@ -43,11 +43,11 @@ elif [ -e "$out/build" ]; then
   exit 2
 fi
 mkdir -p "$out"
-[ "$keep" = 1 ] || trap 'rm -rf "$out"/build "$out"/build-libcxx "$out"/build-tsan "$out"/build-asan' EXIT
+[ "$keep" = 1 ] || trap 'rm -rf "$out"/build "$out"/build-libcxx "$out"/build-tsan "$out"/build-tsan-sdk "$out"/build-asan' EXIT
 
 export CCACHE_DISABLE=1 CORVANE_JOBS=$jobs
 export CORVANE_BUILD=$out/build CORVANE_LIBCXX_BUILD=$out/build-libcxx
-export CORVANE_TSAN_BUILD=$out/build-tsan CORVANE_ASAN_BUILD=$out/build-asan
+export CORVANE_TSAN_BUILD=$out/build-tsan CORVANE_TSAN_SDK_BUILD=$out/build-tsan-sdk CORVANE_ASAN_BUILD=$out/build-asan
 pin=()
 [ -z "$cores" ] || pin=(taskset -c "$cores")
 
@@ -70,10 +70,12 @@ step build "$top/scripts/build"
 if [ "$variants" = 1 ]; then
   step build-libcxx "$top/scripts/check-libcxx"
   CORVANE_BUILD_ONLY=1 step build-tsan "$top/native-engine/tests/tsan.sh"
+  CORVANE_BUILD_ONLY=1 step build-tsan-sdk "$top/sdk/Tandry/tests/tsan.sh"
   CORVANE_BUILD_ONLY=1 step build-asan "$top/scripts/sanitize"
 fi
 if [ "$tests" = 1 ]; then
   step test-tsan "$top/native-engine/tests/tsan.sh"
+  step test-tsan-sdk "$top/sdk/Tandry/tests/tsan.sh"
   step test-asan "$top/scripts/sanitize"
   step test-ctest sh -c "cd '$CORVANE_BUILD' && ctest -j '$jobs' --output-on-failure --timeout 600"
 fi
@@ -97,7 +99,7 @@ awk '
 
 echo
 echo "The $slowest slowest units (seconds of wall time each, at -j$jobs):"
-for build in "$out"/build "$out"/build-libcxx "$out"/build-tsan "$out"/build-asan; do
+for build in "$out"/build "$out"/build-libcxx "$out"/build-tsan "$out"/build-tsan-sdk "$out"/build-asan; do
   [ -f "$build/.ninja_log" ] || continue
   # The last entry of each output: start and end in milliseconds, then the output.
   awk -v b="$(basename "$build")" 'NR > 1 { t[$4] = ($2 - $1) / 1000 } END { for (o in t) printf "%8.1f  %s  %s\n", t[o], b, o }' \

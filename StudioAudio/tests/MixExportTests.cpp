@@ -61,7 +61,7 @@ std::vector<std::string> names(const fs::path& folder) {
   return out;
 }
 
-struct Recorder {
+struct ProgressLog {
   std::mutex lock;
   std::vector<ExportProgress> seen;
   ExportProgressHandler handler() {
@@ -85,7 +85,7 @@ TEST(MixExport, WritesEveryFormatAtTheTargetWithTheTagOnTheMp3) {
   const std::vector<std::uint8_t> cover((std::istreambuf_iterator<char>(coverFile)), std::istreambuf_iterator<char>());
   ASSERT_GT(cover.size(), 8u);
   VezuveVor::ID3Tag tag{"Making a podcast", "Corvane Demo", 7, cover, {{"Welcome", 0, 2000}, {"Sound", 2000, 3000}}};
-  Recorder progress;
+  ProgressLog progress;
   auto reports = exportMix(mixOf(dir.path / "mix.caf", frames), ExportTarget{-16.0}, allFormats(out),
                            progress.handler(), {}, 0, tag);
   ASSERT_TRUE(reports.has_value()) << reports.error().description();
@@ -234,7 +234,7 @@ TEST(MixExport, StoppingAtAnyMomentLeavesNoPartialAndNoChangedFile) {
 TEST(MixExport, NoRequestedFilesStillMeasuresAndEnds) {
   TempDir dir;
   ASSERT_TRUE(makeTake(dir.path / "mix.caf", voiceLike(48000, 0.3), 2));
-  Recorder progress;
+  ProgressLog progress;
   auto reports = exportMix(mixOf(dir.path / "mix.caf", 48000), ExportTarget{-16.0}, {}, progress.handler(), {});
   ASSERT_TRUE(reports.has_value());
   EXPECT_TRUE(reports->empty());

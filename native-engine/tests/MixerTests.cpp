@@ -12,17 +12,17 @@ namespace {
 
 using cvtest::TempDir;
 
-constexpr std::uint32_t kCounting = 0;  // mono, sample k is k
-constexpr std::uint32_t kOnes = 1;      // mono, every sample 1
-constexpr std::uint32_t kStereo = 2;    // left 1, right -0.5
+constexpr std::uint32_t kCountingSource = 0;  // mono, sample k is k
+constexpr std::uint32_t kOnesSource = 1;      // mono, every sample 1
+constexpr std::uint32_t kStereo = 2;          // left 1, right -0.5
 constexpr std::uint32_t kClosed = 3;
 
 struct World {
   TempDir dir;
   cv_sources* sources = cv_sources_create();
   World() {
-    take("count.caf", kCounting, 1, [](std::size_t i) { return static_cast<float>(i); });
-    take("ones.caf", kOnes, 1, [](std::size_t) { return 1.0f; });
+    take("count.caf", kCountingSource, 1, [](std::size_t i) { return static_cast<float>(i); });
+    take("ones.caf", kOnesSource, 1, [](std::size_t) { return 1.0f; });
     take("stereo.caf", kStereo, 2, [](std::size_t i) { return i % 2 == 0 ? 1.0f : -0.5f; });
   }
   ~World() { cv_sources_destroy(sources); }
@@ -49,7 +49,7 @@ struct World {
   }
 };
 
-cv_segment seg(std::uint32_t source, std::int64_t start, std::int64_t length) {
+cv_segment mixSegment(std::uint32_t source, std::int64_t start, std::int64_t length) {
   cv_segment s{};
   s.source = source;
   s.start = start;
@@ -61,27 +61,27 @@ cv_segment seg(std::uint32_t source, std::int64_t start, std::int64_t length) {
 TEST(SegmentGain, FadesAndCurves) {
   const double q = std::numbers::pi / 2;
   auto fadeIn = [](std::int64_t n, std::uint8_t curve) {
-    auto s = seg(0, 0, 1000);
+    auto s = mixSegment(0, 0, 1000);
     s.fade_in = n;
     s.fade_in_curve = curve;
     return s;
   };
-  auto fadeOut = seg(0, 0, 1000);
+  auto fadeOut = mixSegment(0, 0, 1000);
   fadeOut.fade_out = 4;
-  auto partial = seg(0, 0, 2000);
+  auto partial = mixSegment(0, 0, 2000);
   partial.fade_in = 600;
   partial.fade_in_before = 400;
   partial.fade_in_whole = 1000;
-  auto tail = seg(0, 0, 100);
+  auto tail = mixSegment(0, 0, 100);
   tail.fade_out = 10;
   tail.fade_out_after = 10;
   tail.fade_out_whole = 20;
   tail.gain = 0.5f;
   const std::vector<cv_point> points{{0, 1.0f}, {100, 0.5f}, {0, 1.0f}, {50, 1.0f}, {50, 0.2f}, {60, 0.2f}};
-  auto level = seg(0, 0, 1000);
+  auto level = mixSegment(0, 0, 1000);
   level.level_first = 0;
   level.level_count = 2;
-  auto ducked = seg(0, 0, 1000);
+  auto ducked = mixSegment(0, 0, 1000);
   ducked.duck_first = 2;
   ducked.duck_count = 4;
   auto both = level;
@@ -125,15 +125,15 @@ TEST(SegmentGain, FadesAndCurves) {
 
 TEST(Mixer, ArrangementsGiveTheirSamples) {
   World w;
-  auto loop = seg(kCounting, 0, 250);
+  auto loop = mixSegment(kCountingSource, 0, 250);
   loop.source_start = 1000;
   loop.loop_length = 100;
   loop.loop_phase = 30;
-  auto faded = seg(kOnes, 100, 50);
+  auto faded = mixSegment(kOnesSource, 100, 50);
   faded.fade_in = 4;
-  auto early = seg(kCounting, -10, 20);
+  auto early = mixSegment(kCountingSource, -10, 20);
   early.gain = 2.0f;
-  auto stereo = seg(kStereo, 5, 3);
+  auto stereo = mixSegment(kStereo, 5, 3);
   stereo.gain = 0.5f;
 
   struct Check {
@@ -162,16 +162,16 @@ TEST(Mixer, ArrangementsGiveTheirSamples) {
       {"loop seen from inside", {loop}, 100, 2, {{0, 1030, 1030}, {1, 1031, 1031}}},
       {"fade-in at its own frame numbers", {faded}, 102, 3, {{0, 0.625f, 0.625f}, {1, 0.875f, 0.875f}, {2, 1, 1}}},
       {"segment starting before the span", {early}, 0, 12, {{0, 20, 20}, {9, 38, 38}, {10, 0, 0}}},
-      {"closed slot is silence", {seg(kClosed, 0, 10), seg(4095, 0, 10)}, 0, 4, {{0, 0, 0}, {3, 0, 0}}},
+      {"closed slot is silence", {mixSegment(kClosed, 0, 10), mixSegment(4095, 0, 10)}, 0, 4, {{0, 0, 0}, {3, 0, 0}}},
       {"two segments add up",
-       {seg(kOnes, 0, 10), seg(kOnes, 5, 10)},
+       {mixSegment(kOnesSource, 0, 10), mixSegment(kOnesSource, 5, 10)},
        0,
        16,
        {{4, 1, 1}, {5, 2, 2}, {9, 2, 2}, {10, 1, 1}, {15, 0, 0}}},
       {"stereo keeps its sides", {stereo}, 0, 10, {{4, 0, 0}, {5, 0.5f, -0.25f}, {7, 0.5f, -0.25f}, {8, 0, 0}}},
       {"source read past its end is silent",
        {[] {
-         auto s = seg(kOnes, 0, 30'000);
+         auto s = mixSegment(kOnesSource, 0, 30'000);
          return s;
        }()},
        19'998,
@@ -189,12 +189,12 @@ TEST(Mixer, ArrangementsGiveTheirSamples) {
 
 TEST(Renderer, ChunkingNeverChangesTheMix) {
   World w;
-  auto a = seg(kCounting, 100, 9000);
+  auto a = mixSegment(kCountingSource, 100, 9000);
   a.fade_in = 3000;
   a.fade_out = 2500;
   a.fade_out_curve = 1;
   a.gain = 0.001f;
-  auto b = seg(kStereo, 4000, 7000);
+  auto b = mixSegment(kStereo, 4000, 7000);
   b.loop_length = 333;
   b.loop_phase = 17;
   b.level_count = 2;
@@ -226,11 +226,11 @@ TEST(Renderer, ChunkingNeverChangesTheMix) {
 
 TEST(Mixer, EveryFrameHasItsSegmentGainAtTheEdgesOfFades) {
   World w;
-  auto a = seg(kCounting, 50, 1000);
+  auto a = mixSegment(kCountingSource, 50, 1000);
   a.fade_in = 100;
   a.fade_out = 200;
   a.gain = 0.5f;
-  auto plain = seg(kCounting, 0, 60);
+  auto plain = mixSegment(kCountingSource, 0, 60);
   const std::vector<cv_segment> segs{a, plain};
   const cv_arrangement arr{segs.data(), 2, nullptr, 0, 2000};
   cv_renderer* r = cv_renderer_create(w.sources, &arr);
@@ -248,7 +248,7 @@ TEST(Mixer, EveryFrameHasItsSegmentGainAtTheEdgesOfFades) {
 }
 
 TEST(Arrangement, CurvesNamingMissingPointsAreDropped) {
-  cv_segment s = seg(0, 0, 10);
+  cv_segment s = mixSegment(0, 0, 10);
   s.level_first = 1;
   s.level_count = 5;
   s.duck_first = 0;

@@ -6,7 +6,10 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${CORVANE_TSAN_BUILD:-$top/build-tsan}
 export CCACHE_BASEDIR=$top
-cmake -S "$top" -B "$build" -G Ninja -DCORVANE_MODULES=native-engine -DCORVANE_SANITIZE=thread >/dev/null
+# -O1 without debug information: ThreadSanitizer's reports name the functions all the same, and the
+# build costs far less than at the default -O2 -g.
+cmake -S "$top" -B "$build" -G Ninja -DCORVANE_MODULES=native-engine -DCORVANE_SANITIZE=thread \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 >/dev/null
 cmake --build "$build" --target native-engine-tests -j "${CORVANE_JOBS:-$(nproc)}"
 [ -z "${CORVANE_BUILD_ONLY:-}" ] || exit 0
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \

@@ -17,7 +17,7 @@ namespace {
 const QUuid first = QUuid::fromString(QStringLiteral("6f1c3a52-1b2d-4e8f-9a0b-1c2d3e4f5a6b"));
 const QUuid second = QUuid::fromString(QStringLiteral("0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d"));
 
-AudioCore::AudioDevice microphone(std::string uid, std::string name) {
+AudioCore::AudioDevice inputDevice(std::string uid, std::string name) {
   AudioCore::AudioDevice device;
   device.uid = std::move(uid);
   device.name = std::move(name);
@@ -101,7 +101,7 @@ TEST(RecordSources, KeysNameWhatAnOriginRecords) {
 }
 
 TEST(RecordSources, ChoosingAMicrophonePutsItFirst) {
-  const auto chosen = microphone("alsa_input.usb-Yeti", "Yeti");
+  const auto chosen = inputDevice("alsa_input.usb-Yeti", "Yeti");
   const Device yeti{"alsa_input.usb-Yeti", 0, false};
   const RecordSource oldMic{first, "Ana", Device{"old", 0, false}, "Old"};
   const RecordSource app{second, std::nullopt, App{{"vlc"}}, "VLC"};
