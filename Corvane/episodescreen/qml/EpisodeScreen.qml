@@ -154,7 +154,7 @@ PlaceFrame {
     }
     Component {
         id: publishPage
-        PublishScreen { publish: screen.episodeData.page(6) }
+        PublishScreen { publish: screen.episodeData.page(6); covered: screen.covered }
     }
     Component {
         id: mixPage

@@ -7,20 +7,23 @@ import Corvane.Navigation
 // problem, and where the episode goes (the podcast host, the social accounts, TikTok's audience,
 // the episode video and the host files) beside the checks before release. Everything it shows
 // is read from the model's views; it asks for the accounts when it appears and stops the video
-// preview when it goes.
+// preview when it goes. `covered` is how much of the page's trailing edge the Producer panel lies
+// over: the page lays out in what is left, the checks under the rest where that is narrow.
 Item {
     id: screen
     objectName: "publishScreen"
     required property QtObject publish
     readonly property var texts: publish.texts
     readonly property var page: publish.page
+    property real covered: 0
+    readonly property real room: Math.max(0, width - covered)
 
     Component.onCompleted: publish.appear()
     Component.onDestruction: publish.disappear()
 
     Column {
         id: banners
-        width: parent.width
+        width: screen.room
         Enter {
             preset: "fromTop"
             width: parent.width
@@ -75,7 +78,8 @@ Item {
         Column {
             id: column
             x: 28
-            width: scroll.width - 56
+            width: Math.max(0, screen.room - 56)
+            readonly property bool stacked: width - 270 - 18 < 440
             topPadding: 24
             bottomPadding: 24
             spacing: 22
@@ -102,12 +106,14 @@ Item {
                 visible: screen.page.socialProblem !== ""
                 message: screen.page.socialProblem
             }
-            Row {
+            Grid {
                 width: column.width
-                spacing: 18
+                columns: column.stacked ? 1 : 2
+                columnSpacing: 18
+                rowSpacing: 22
                 Column {
                     id: destinations
-                    width: column.width - 270 - 18
+                    width: column.stacked ? column.width : column.width - 270 - 18
                     spacing: 8
                     StyledText {
                         textStyle: "textMicro"
@@ -158,7 +164,7 @@ Item {
                     }
                 }
                 ReleaseChecks {
-                    width: 270
+                    width: column.stacked ? column.width : 270
                     publish: screen.publish
                 }
             }
