@@ -43,6 +43,9 @@ QQuickWindow* Studio::start(QQmlApplicationEngine& engine, const Launch& launch,
   engine.addImportPath(u"qrc:/"_s);
   const QSize size = launch.windowSize();
   QVariantMap properties = objects;
+  // The application's objects stay start-up's: QML reads them and never deletes them.
+  for (const QVariant& object : objects)
+    if (QObject* held = object.value<QObject*>()) QQmlEngine::setObjectOwnership(held, QQmlEngine::CppOwnership);
   properties.insert(u"width"_s, size.width());
   properties.insert(u"height"_s, size.height());
   engine.setInitialProperties(properties);

@@ -25,6 +25,7 @@
 #include <QCoroFuture>
 #include <QDir>
 #include <QLocale>
+#include <QQmlEngine>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -57,6 +58,7 @@ ClipsData::ClipsData(std::shared_ptr<OpenEpisode> episode, StudioSetup* setup, s
       producer_(producer),
       desk_(desk),
       renderer_(ClipRender::render) {
+  if (scene_) QQmlEngine::setObjectOwnership(scene_.get(), QQmlEngine::CppOwnership);
   // The words are read on a worker; the first clip is selected when they land.
   startReading();
   renderedMoments_ = episode_->episode().moments;

@@ -12,7 +12,10 @@ using namespace Qt::StringLiterals;
 
 namespace Corvane {
 
-Theme::Theme(QObject* parent) : QObject(parent) { fill(); }
+Theme::Theme(QObject* parent) : QObject(parent) {
+  QQmlEngine::setObjectOwnership(&colors_, QQmlEngine::CppOwnership);
+  fill();
+}
 
 Theme* Theme::shared() {
   static Theme* theme = new Theme;  // lives as long as the process

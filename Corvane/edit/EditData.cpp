@@ -7,6 +7,7 @@
 #include "VezuveVor/time/TimeMap.hpp"
 #include "VezuveVor/timeline/Gesture.hpp"
 
+#include <QQmlEngine>
 #include <algorithm>
 
 namespace Corvane {
@@ -24,6 +25,10 @@ EditData::EditData(std::shared_ptr<OpenEpisode> episode, SoundLibrary* library, 
       transcript_(std::make_unique<TranscriptData>(episode_)),
       transcribe_(TranscribeData::of(episode_)),
       fix_(std::make_unique<FixData>(episode_, std::move(fix))) {
+  // What the screen's views read of it stays this model's (and the episode's player the episode's).
+  for (QObject* held : std::initializer_list<QObject*>{&timeline_, transcript_.get(), transcribe_.get(), fix_.get(),
+                                                       episode_->player()})
+    QQmlEngine::setObjectOwnership(held, QQmlEngine::CppOwnership);
   const Hooks made = hooks();
   fix_->setCommit(made.commit);
   fix_->setWarn(made.warn);

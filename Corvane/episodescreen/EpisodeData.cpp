@@ -35,6 +35,13 @@ bool madeFor(const Model& model, const std::shared_ptr<OpenEpisode>& episode) {
   return model && model->episode() == episode;
 }
 
+// A stage model the screen holds, set to C++ ownership before QML first sees it: QML's
+// collector never deletes what the screen still keeps.
+template <class Model>
+void keptHere(const Model& model) {
+  QQmlEngine::setObjectOwnership(model.get(), QQmlEngine::CppOwnership);
+}
+
 }  // namespace
 
 EpisodeData::EpisodeData(QObject* parent) : QObject(parent) { shown_ = {{}, 0, stages()}; }
@@ -118,6 +125,7 @@ PlanData* EpisodeData::plan(const std::shared_ptr<OpenEpisode>& episode, StudioS
     planning_.reset();  // the last episode's model stores what it still held first
     planning_ = std::make_unique<PlanData>(episode, std::move(handed), setup, producer,
                                            std::make_unique<Rehearsal>(Rehearsal::Input::live()));
+    keptHere(planning_);
     planning_->setDesk(desk_);
   }
   return planning_.get();
@@ -125,8 +133,10 @@ PlanData* EpisodeData::plan(const std::shared_ptr<OpenEpisode>& episode, StudioS
 
 RecordData* EpisodeData::record(const std::shared_ptr<OpenEpisode>& episode, Desk* desk) {
   auto handed = std::exchange(handedOn_, std::nullopt);
-  if (!madeFor(recording_, episode))
+  if (!madeFor(recording_, episode)) {
     recording_ = std::make_unique<RecordData>(episode, desk, RecordInput::studio(), RecordData::State::ready());
+    keptHere(recording_);
+  }
   if (handed) recording_->show(*handed);
   return recording_.get();
 }
@@ -135,14 +145,17 @@ EditData* EpisodeData::edit(const std::shared_ptr<OpenEpisode>& episode, SoundLi
                             TranscriptData::OpenClip clip) {
   if (!madeFor(editing_, episode)) {
     editing_ = std::make_shared<EditData>(episode, sounds);
-    QQmlEngine::setObjectOwnership(editing_.get(), QQmlEngine::CppOwnership);
+    keptHere(editing_);
   }
   editing_->transcript()->setOpenClip(std::move(clip));
   return editing_.get();
 }
 
 MixData* EpisodeData::mix(const std::shared_ptr<OpenEpisode>& episode) {
-  if (!madeFor(mixing_, episode)) mixing_ = std::make_unique<MixData>(episode);
+  if (!madeFor(mixing_, episode)) {
+    mixing_ = std::make_unique<MixData>(episode);
+    keptHere(mixing_);
+  }
   return mixing_.get();
 }
 
@@ -152,6 +165,7 @@ PackageData* EpisodeData::package(const std::shared_ptr<OpenEpisode>& episode, S
     packaging_.reset();
     packageProducer_ = std::make_unique<PackageProducerLink>(producer_);
     packaging_ = std::make_unique<PackageData>(episode, setup, number, packageProducer_.get());
+    keptHere(packaging_);
   }
   packaging_->setDesk(desk_);
   return packaging_.get();
@@ -166,7 +180,7 @@ ClipsData* EpisodeData::clips(const std::shared_ptr<OpenEpisode>& episode, Studi
     clipping_ = std::make_unique<ClipsData>(episode, setup, number, Launch::current().movies, std::move(scene), producer_,
                                             desk_);
     held->setStage(clipping_.get());
-    QQmlEngine::setObjectOwnership(clipping_.get(), QQmlEngine::CppOwnership);
+    keptHere(clipping_);
   } else if (handed) {
     clipping_->stopPreview();
   }
@@ -178,7 +192,7 @@ PublishData* EpisodeData::publish(const std::shared_ptr<OpenEpisode>& episode, S
                                   std::optional<std::int64_t> number, const QString& exports) {
   if (!madeFor(publishing_, episode)) {
     publishing_ = std::make_unique<PublishData>(episode, setup, number, exports, Launch::current().movies);
-    QQmlEngine::setObjectOwnership(publishing_.get(), QQmlEngine::CppOwnership);
+    keptHere(publishing_);
     // Posts go out only while someone is signed in.
     QPointer<AppRouter> router = router_;
     publishing_->setSocialSeams({[] { return QDateTime::currentSecsSinceEpoch(); },

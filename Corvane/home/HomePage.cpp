@@ -8,6 +8,8 @@
 #include "Launch.hpp"
 #include "SignInState.hpp"
 
+#include <QQmlEngine>
+
 namespace Corvane {
 
 namespace {
@@ -22,7 +24,10 @@ QString localPath(const QUrl& url) { return url.toLocalFile(); }
 }  // namespace
 
 HomePage::HomePage(QObject* parent)
-    : QObject(parent), archive_([this](qsizetype place) { return rowTexts(place); }), said_(HomeData::saidMost) {}
+    : QObject(parent), archive_([this](qsizetype place) { return rowTexts(place); }), said_(HomeData::saidMost) {
+  for (QObject* rows : std::initializer_list<QObject*>{&archive_, &said_})
+    QQmlEngine::setObjectOwnership(rows, QQmlEngine::CppOwnership);
+}
 HomePage::~HomePage() = default;
 
 void HomePage::usePosts(HomePosts::Source posts) { postsSource() = std::move(posts); }

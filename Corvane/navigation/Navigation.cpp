@@ -17,6 +17,9 @@ Navigation::Navigation(Desk* desk, AppRouter* router, ProducerPanel* producer, Q
       m_router(router),
       m_producer(producer),
       m_commands(new StudioCommands(m_desk, m_router, TextEditing::shared(), this)) {
+  // The window's views read these as long as the program runs; QML never deletes them.
+  for (QObject* held : std::initializer_list<QObject*>{m_desk, m_router, m_producer, m_router->session()})
+    if (held) QJSEngine::setObjectOwnership(held, QJSEngine::CppOwnership);
   connect(m_desk, &Desk::workingChanged, m_router, &AppRouter::setWorkRunning);
   connect(m_router, &AppRouter::placeChanged, this, &Navigation::pageChanged);
   connect(m_producer, &ProducerPanel::openChanged, this, &Navigation::producerLabelChanged);

@@ -16,6 +16,7 @@
 
 #include <QCoroTimer>
 #include <QFileInfo>
+#include <QQmlEngine>
 #include <filesystem>
 
 namespace Corvane {
@@ -64,6 +65,7 @@ QCoro::Task<> monotonicPause(std::chrono::milliseconds wait, std::stop_token sto
 
 NewEpisodeData::NewEpisodeData(Library* library, ProducerData* producer, QObject* parent)
     : ResearchFormData(parent), library_(library), producer_(producer), pause_(&monotonicPause) {
+  QQmlEngine::setObjectOwnership(&progressData_, QQmlEngine::CppOwnership);
   connect(this, &ResearchFormData::askChanged, this, &NewEpisodeData::changed);
   if (producer) connect(producer, &ProducerData::workingChanged, this, &NewEpisodeData::producerChanged);
   if (library && library->setup())

@@ -46,6 +46,7 @@ PlanData::PlanData(std::shared_ptr<OpenEpisode> episode, std::optional<EntityID>
   // Handed to QML by researchModel(), which would otherwise take it over and delete it with the
   // engine (or in a collection) while this model still owns it.
   QQmlEngine::setObjectOwnership(research_.get(), QQmlEngine::CppOwnership);
+  QQmlEngine::setObjectOwnership(outlineRows_.get(), QQmlEngine::CppOwnership);
   connect(episode_.get(), &OpenEpisode::historyChanged, this, &PlanData::planChanged);
   connect(this, &PlanData::planChanged, outlineRows_.get(), [this] { outlineRows_->set(outline()); });
   outlineRows_->set(outline());

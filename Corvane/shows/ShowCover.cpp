@@ -3,10 +3,12 @@
 #include "Theme.hpp"
 
 #include <QPainter>
+#include <QQmlEngine>
 
 namespace Corvane {
 
 ShowCover::ShowCover(QQuickItem* parent) : QQuickPaintedItem(parent) {
+  QQmlEngine::setObjectOwnership(&look_, QQmlEngine::CppOwnership);
   setAntialiasing(true);
   setMipmap(true);
   look_.setSize(200);

@@ -13,6 +13,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTemporaryDir>
@@ -157,6 +159,31 @@ TEST_F(Screen, StageModelsAreMadeOncePerOpenEpisode) {
   ASSERT_NE(otherEpisode, episode);
   EXPECT_NE(data.plan(otherEpisode, &setup, nullptr), nullptr);
   EXPECT_EQ(data.plan(otherEpisode, &setup, nullptr)->episode(), otherEpisode);
+}
+
+TEST_F(Screen, StageModelsHandedToQmlOutliveItsCollectionsAndTheExportModelDoesNot) {
+  const QString package = made();
+  data.setFolder(package);
+  (void)opened(package);
+  QQmlEngine engine;
+  QQmlEngine::setObjectOwnership(&data, QQmlEngine::CppOwnership);
+  engine.globalObject().setProperty(u"screen"_s, engine.newQObject(&data));
+  // Every stage's page and the edit bar's mix model, as the screen asks for them, and an export
+  // model QML drops; then the references go and the collector runs.
+  (void)engine.evaluate(u"for (let stage = 0; stage <= 6; ++stage) screen.page(stage); screen.mixing(); undefined"_s);
+  QPointer<QObject> exported = engine.evaluate(u"screen.exportModel()"_s).toQObject();
+  ASSERT_FALSE(exported.isNull());
+  QList<QPointer<QObject>> models;
+  for (int stage = 0; stage <= 6; ++stage) models << data.page(EpisodeStage(stage));
+  engine.collectGarbage();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(exported.isNull()) << "QML owns the export model alone";
+  for (int stage = 0; stage <= 6; ++stage) {
+    ASSERT_FALSE(models[stage].isNull()) << "the collector deleted stage " << stage << "'s model";
+    EXPECT_EQ(QQmlEngine::objectOwnership(models[stage]), QQmlEngine::CppOwnership) << stage;
+    EXPECT_EQ(data.page(EpisodeStage(stage)), models[stage]) << "the screen still holds stage " << stage;
+  }
+  EXPECT_EQ(data.mixing(), models[int(EpisodeStage::mix)]);
 }
 
 TEST_F(Screen, AnElementHandedOnWaitsForTheStageThatTakesIt) {
