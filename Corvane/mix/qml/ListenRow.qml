@@ -23,7 +23,7 @@ Rectangle {
         repeat: true
         running: row.visible && row.mix !== null && row.Window.window !== null
                  && row.Window.window.visibility !== Window.Hidden && row.Window.window.visibility !== Window.Minimized
-        onTriggered: row.playhead = row.mix.playhead()
+        onTriggered: if (row.mix) row.playhead = row.mix.playhead()
     }
 
     Rectangle {
@@ -36,9 +36,9 @@ Rectangle {
         color: Theme.colors.cream
         Accessible.role: Accessible.Button
         Accessible.name: row.look.label || ""
-        Accessible.onPressAction: row.mix.togglePlay()
+        Accessible.onPressAction: if (row.mix) row.mix.togglePlay()
         IconView { anchors.centerIn: parent; icon: row.look.icon || ""; size: 12; color: Theme.colors.onCream; Accessible.ignored: true }
-        TapHandler { onTapped: row.mix.togglePlay() }
+        TapHandler { onTapped: if (row.mix) row.mix.togglePlay() }
     }
     Column {
         id: titles
@@ -53,7 +53,11 @@ Rectangle {
         anchors { left: titles.right; leftMargin: 12; right: time.left; rightMargin: 12; verticalCenter: parent.verticalCenter }
         height: 22
         readonly property int count: Math.max(1, Math.floor((width + 2) * 0.25))
-        samples: { void row.mix.readingSerial; return row.mix ? row.mix.bars(count) : [] }
+        samples: {
+            if (!row.mix) return []
+            void row.mix.readingSerial
+            return row.mix.bars(count)
+        }
         progress: row.playhead.played || 0
         tint: Theme.colors.accentToken
         rest: Theme.colors.quaternaryLabelToken

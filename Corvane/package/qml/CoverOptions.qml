@@ -37,18 +37,19 @@ Column {
                 color: modelData.selected ? Theme.colors.accentToken : Theme.colors.clearToken
                 antialiasing: true
                 Accessible.role: Accessible.Button
-                Accessible.name: (options.texts.on || "").arg(modelData.fontName).arg(modelData.palette)
+                Accessible.name: options.stage && modelData.fontName !== undefined
+                                 ? options.texts.on.arg(modelData.fontName).arg(modelData.palette) : ""
                 Accessible.selected: modelData.selected
-                Accessible.onPressAction: options.stage.chooseLook(index)
+                Accessible.onPressAction: if (options.stage) options.stage.chooseLook(index)
                 ShowCover {
                     x: 3; y: 3
                     size: 92
-                    title: options.stage.coverTitle
-                    show: options.stage.showName
-                    number: options.stage.coverNumber
+                    title: options.stage ? options.stage.coverTitle : ""
+                    show: options.stage ? options.stage.showName : ""
+                    number: options.stage ? options.stage.coverNumber : ""
                     palette: tile.modelData.palette
                     font: tile.modelData.font
-                    photo: options.stage.photo
+                    photo: options.stage ? options.stage.photo : undefined
                     artwork: tile.modelData.artwork
                     rounded: true
                     bars: options.levels
@@ -56,7 +57,7 @@ Column {
                 }
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: options.stage.chooseLook(tile.index)
+                    onClicked: if (options.stage) options.stage.chooseLook(tile.index)
                 }
             }
         }

@@ -143,7 +143,7 @@ Column {
         Tag {
             tone: "accent"
             icon: "sf:photo"
-            label: (sources.texts.referenceTag || "").arg(sources.stage ? sources.stage.reference : "")
+            label: sources.stage ? sources.texts.referenceTag.arg(sources.stage.reference) : ""
         }
         StyledText {
             objectName: "removeReference"

@@ -13,7 +13,7 @@ Item {
     Tag {
         objectName: "brandKit"
         anchors { left: parent.left; leftMargin: 20; verticalCenter: parent.verticalCenter }
-        label: (bar.texts.brandKit || "").arg(bar.stage ? bar.stage.showName : "")
+        label: bar.stage ? bar.texts.brandKit.arg(bar.stage.showName) : ""
         icon: "sf:paintpalette"
         tone: "neutral"
     }

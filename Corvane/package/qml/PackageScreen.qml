@@ -78,7 +78,10 @@ Item {
                         photo: screen.stage ? screen.stage.photo : undefined
                         artwork: screen.look.artwork
                         rounded: true
-                        Accessible.name: [show, title, number].filter(t => t !== "").join(", ")
+                        // Read from the stage, not from the cover's own properties, which share one
+                        // change signal with everything the cover draws.
+                        Accessible.name: screen.stage ? [screen.stage.showName, screen.stage.coverTitle,
+                                                         screen.stage.coverNumber].filter(t => t !== "").join(", ") : ""
                     }
                 }
                 CoverOptions {
