@@ -1,6 +1,9 @@
 // Test entry for view models and design values: a Qt application object on the offscreen
 // platform, so fonts, colours and QObjects work without a window. Each test process keeps its
 // settings in a folder of its own: tests run side by side, and none reads or writes the user's.
+// Under a display (the window tests) a QML fault printed fails the test.
+#include "QmlFaults.hpp"
+
 #include <QGuiApplication>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -15,5 +18,6 @@ int main(int argc, char** argv) {
     QSettings::setPath(format, QSettings::UserScope, config.path());
   QGuiApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
+  if (QGuiApplication::platformName() == QStringLiteral("xcb")) CorvaneTesting::failOnQmlFaults();
   return RUN_ALL_TESTS();
 }

@@ -76,13 +76,26 @@ def artifacts():
     return folder
 
 
+# What a window test refuses in the program's standard error: a TypeError or ReferenceError of a
+# QML file, a binding loop, a text made with an argument missing.
+FAULTS = re.compile(r"\.qml:\d+(:\d+)?: (TypeError|ReferenceError): |Binding loop detected|QString::arg: Argument missing")
+
+
 class Driven:
-    """A driven program; `ask` sends one line and reads the reply."""
+    """A driven program; `ask` sends one line and reads the reply. Its standard error is read
+    throughout: `close` fails when it held one of the FAULTS."""
 
     def __init__(self, command, env=None, errors=subprocess.DEVNULL):
-        self.process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=errors, text=True, env=env)
+        self.process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env,
+                                        errors="replace")
         self.lines = queue.Queue()
+        self.faults = []
         threading.Thread(target=self._read, daemon=True).start()
+        # The program's standard error goes on to `errors` (a file, closed or not), its faults kept.
+        name = getattr(errors, "name", None)
+        kept = open(name, "a") if isinstance(name, str) and not name.startswith("<") else None
+        self.reading_errors = threading.Thread(target=self._read_errors, args=(kept,), daemon=True)
+        self.reading_errors.start()
         self.bus = dbus.SessionBus()
         # Start-up under a loaded machine with software rendering can take a while.
         assert self.next(timeout=60) == "drive ready"
@@ -90,11 +103,26 @@ class Driven:
     def _read(self):
         for line in self.process.stdout:
             self.lines.put(line.rstrip("\n"))
+        self.lines.put(None)  # the program ended
+
+    def _read_errors(self, kept):
+        for line in self.process.stderr:
+            if kept:
+                kept.write(line)
+                kept.flush()
+            if FAULTS.search(line):
+                self.faults.append(line.rstrip("\n"))
+        if kept:
+            kept.close()
 
     def next(self, timeout=90):
         """The program's next line. An act's answer comes once the act is done, and a drag's steps
         each wait for a frame: a loaded machine drawing in software can take many seconds over one."""
-        return self.lines.get(timeout=timeout)
+        line = self.lines.get(timeout=timeout)
+        if line is None:
+            self.lines.put(None)
+            raise AssertionError(f"the program ended ({self.process.wait()})")
+        return line
 
     def send(self, value):
         message = dbus.lowlevel.SignalMessage("/app/corvane/drive", "app.corvane.mac", "drive")
@@ -124,8 +152,13 @@ class Driven:
             lines.append(line)
 
     def close(self):
+        """Ends the program; fails when its output held a fault."""
         self.process.kill()
         self.process.wait()
+        self.reading_errors.join(timeout=10)
+        for stream in (self.process.stdout, self.process.stderr):
+            stream.close()
+        assert not self.faults, "the program printed faults:\n" + "\n".join(self.faults)
 
 
 class Studio(Driven):

@@ -3,6 +3,7 @@
 #include "AppRouter.hpp"
 #include "ColorCatalogue.hpp"
 #include "Library.hpp"
+#include "QmlFaults.hpp"
 #include "SignInState.hpp"
 #include "StudioSetup.hpp"
 #include "Launch.hpp"
@@ -267,6 +268,7 @@ int main(int argc, char** argv) {
   qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
   QGuiApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
+  CorvaneTesting::failOnQmlFaults();
   // The studio shows its shell once a show exists (without one it welcomes the user over the
   // whole window); the stand-in session reads signed in.
   QTemporaryDir shows;

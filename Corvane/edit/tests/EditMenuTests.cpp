@@ -5,6 +5,7 @@
 
 #include "Desk.hpp"
 #include "Drive.hpp"
+#include "QmlFaults.hpp"
 #include "StudioCommands.hpp"
 
 #include <QGuiApplication>
@@ -66,5 +67,6 @@ TEST_F(Stage, SplitAndDuplicateFromTheMenuActOnTheSelectedClip) {
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
+  CorvaneTesting::failOnQmlFaults();
   return RUN_ALL_TESTS();
 }

@@ -7,6 +7,7 @@
 #include "AudioCore/FileWriter.hpp"
 #include "ExportData.hpp"
 #include "Icons.hpp"
+#include "QmlFaults.hpp"
 #include "Theme.hpp"
 #include "StudioAudio/MediaImport.hpp"
 #include "VezuveVor/document/Edit.hpp"
@@ -301,5 +302,6 @@ int main(int argc, char** argv) {
   QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
   Theme::shared()->setDark(true);
   ::testing::InitGoogleTest(&argc, argv);
+  CorvaneTesting::failOnQmlFaults();
   return RUN_ALL_TESTS();
 }

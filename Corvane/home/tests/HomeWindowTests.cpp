@@ -6,6 +6,7 @@
 #include "HomePage.hpp"
 #include "HomeTesting.hpp"
 #include "Icons.hpp"
+#include "QmlFaults.hpp"
 #include "Theme.hpp"
 #include "ItemTree.hpp"
 #include "WindowShot.hpp"
@@ -404,5 +405,6 @@ int main(int argc, char** argv) {
   QStandardPaths::setTestModeEnabled(true);
   QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
   ::testing::InitGoogleTest(&argc, argv);
+  CorvaneTesting::failOnQmlFaults();
   return RUN_ALL_TESTS();
 }

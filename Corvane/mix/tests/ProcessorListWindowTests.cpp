@@ -5,6 +5,7 @@
 #include "Icons.hpp"
 #include "ItemTree.hpp"
 #include "MixFixture.hpp"
+#include "QmlFaults.hpp"
 #include "Theme.hpp"
 #include "WindowShot.hpp"
 
@@ -123,5 +124,6 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
   ::testing::InitGoogleTest(&argc, argv);
+  CorvaneTesting::failOnQmlFaults();
   return RUN_ALL_TESTS();
 }

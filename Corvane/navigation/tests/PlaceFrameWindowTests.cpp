@@ -4,6 +4,7 @@
 #include "ColorCatalogue.hpp"
 #include "Launch.hpp"
 #include "Navigation.hpp"
+#include "QmlFaults.hpp"
 #include "StudioCommands.hpp"
 #include "Studio.hpp"
 #include "StudioSetup.hpp"
@@ -263,6 +264,7 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(u"corvane-frame-tests"_s);
   ::testing::InitGoogleTest(&argc, argv);
+  CorvaneTesting::failOnQmlFaults();
 
   const Launch launch = Launch::parse({u"corvane"_s, u"--home"_s, dir.path(), u"--window"_s, u"1504x900"_s, u"--open"_s,
                                        dir.filePath(u"Music/Corvane/Morning Show.corvane"_s), u"--stage"_s, u"mix"_s});

@@ -3,6 +3,7 @@
 // header keeping its height when the length becomes known. Screenshots in $CORVANE_ARTIFACTS.
 #include "Icons.hpp"
 #include "ImportProgressData.hpp"
+#include "QmlFaults.hpp"
 #include "Theme.hpp"
 #include "ItemTree.hpp"
 #include "WindowShot.hpp"
@@ -164,5 +165,6 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
   ::testing::InitGoogleTest(&argc, argv);
+  CorvaneTesting::failOnQmlFaults();
   return RUN_ALL_TESTS();
 }

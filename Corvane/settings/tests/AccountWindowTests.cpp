@@ -8,6 +8,7 @@
 #include "FakeAuth.hpp"
 #include "FakeSocial.hpp"
 #include "Icons.hpp"
+#include "QmlFaults.hpp"
 #include "Session.hpp"
 #include "SettingsData.hpp"
 #include "SettingsTexts.hpp"
@@ -375,5 +376,6 @@ TEST_F(AccountWindow, InLocalUseTheAccountCardSignsInAndSigningOutKeepsTheStudio
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
+  CorvaneTesting::failOnQmlFaults();
   return RUN_ALL_TESTS();
 }

@@ -5,6 +5,7 @@
 #include "ColorCatalogue.hpp"
 #include "Icons.hpp"
 #include "Library.hpp"
+#include "QmlFaults.hpp"
 #include "SignInState.hpp"
 #include "StudioSetup.hpp"
 #include "Theme.hpp"
@@ -283,5 +284,6 @@ int main(int argc, char** argv) {
   QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
   Theme::shared()->setDark(true);
   ::testing::InitGoogleTest(&argc, argv);
+  CorvaneTesting::failOnQmlFaults();
   return RUN_ALL_TESTS();
 }

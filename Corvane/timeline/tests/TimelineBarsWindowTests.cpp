@@ -1,6 +1,7 @@
 // The bars of a real take made with sox, drawn through the scene graph in a window under Xvfb
 // with Mesa: the window's pixels show bars where the take is loud and none past its end, and a
 // frame with nothing changed writes no node. The screenshot is kept in $CORVANE_ARTIFACTS.
+#include "QmlFaults.hpp"
 #include "TileReaders.hpp"
 #include "TimelineBars.hpp"
 
@@ -117,5 +118,6 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
   ::testing::InitGoogleTest(&argc, argv);
+  CorvaneTesting::failOnQmlFaults();
   return RUN_ALL_TESTS();
 }

@@ -3,6 +3,7 @@
 // their tiles rendered from the takes' peaks files, light and dark, at the studio's two window
 // sizes. The window's pixels show bars where a take is loud and none past its end. Screenshots
 // are kept in $CORVANE_ARTIFACTS.
+#include "QmlFaults.hpp"
 #include "TileReaders.hpp"
 #include "TimelineBlock.hpp"
 #include "TimelineColors.hpp"
@@ -213,5 +214,6 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
   ::testing::InitGoogleTest(&argc, argv);
+  CorvaneTesting::failOnQmlFaults();
   return RUN_ALL_TESTS();
 }

@@ -5,6 +5,7 @@
 // input that edits: a take dragged as one move step, a range cut, Space, and a music clip dragged
 // under "Add music", which steps aside. Screenshots are kept in $CORVANE_ARTIFACTS.
 #include "FakeTimelineOwner.hpp"
+#include "QmlFaults.hpp"
 #include "StepAside.hpp"
 #include "TimelineCanvas.hpp"
 #include "ZoomMeter.hpp"
@@ -371,6 +372,7 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
   ::testing::InitGoogleTest(&argc, argv);
+  CorvaneTesting::failOnQmlFaults();
   return RUN_ALL_TESTS();
 }
 

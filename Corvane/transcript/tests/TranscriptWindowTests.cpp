@@ -3,6 +3,7 @@
 // only when the page moves; screenshots light and dark at two window sizes in $CORVANE_ARTIFACTS.
 #include "Icons.hpp"
 #include "ItemTree.hpp"
+#include "QmlFaults.hpp"
 #include "Theme.hpp"
 #include "TranscriptTesting.hpp"
 #include "TranscriptTextView.hpp"
@@ -375,5 +376,6 @@ TEST_F(Pane, ScreensLightAndDark) {
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
+  CorvaneTesting::failOnQmlFaults();
   return RUN_ALL_TESTS();
 }

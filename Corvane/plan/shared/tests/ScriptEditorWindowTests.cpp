@@ -3,6 +3,7 @@
 // the focus handed back to the page, a click far below the text focusing it. Screenshots in
 // $CORVANE_ARTIFACTS.
 #include "ItemTree.hpp"
+#include "QmlFaults.hpp"
 #include "Theme.hpp"
 #include "WindowShot.hpp"
 
@@ -115,5 +116,6 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
   ::testing::InitGoogleTest(&argc, argv);
+  CorvaneTesting::failOnQmlFaults();
   return RUN_ALL_TESTS();
 }
