@@ -25,7 +25,7 @@ Column {
             height: 236 * 1920 / 1080
             Accessible.role: Accessible.Button
             Accessible.name: preview.texts.playPreview || ""
-            Accessible.onPressAction: preview.scene.togglePreview()
+            Accessible.onPressAction: if (preview.scene) preview.scene.togglePreview()
             ScenePhone {
                 id: phone
                 objectName: "scenePhone"
@@ -49,11 +49,13 @@ Column {
                     color: Theme.colors.cream
                 }
             }
-            TapHandler { onTapped: preview.scene.togglePreview() }
-            // The voice is read back for the bars when the phone shows and for every new take.
+            TapHandler { onTapped: if (preview.scene) preview.scene.togglePreview() }
+            // The voice is read back for the bars when the phone shows and for every new take,
+            // after the change is told: reading it changes the scene, which the binding reads.
             readonly property string voice: preview.scene ? preview.scene.voiceId : ""
-            onVoiceChanged: if (preview.scene) preview.scene.readVoice()
-            Component.onCompleted: if (preview.scene) preview.scene.readVoice()
+            function readVoice() { if (preview.scene) preview.scene.readVoice() }
+            onVoiceChanged: Qt.callLater(phoneBox.readVoice)
+            Component.onCompleted: readVoice()
         }
     }
     Column {
