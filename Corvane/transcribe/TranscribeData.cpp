@@ -11,6 +11,7 @@
 #include "Corvane/Backend/Environment.hpp"
 #include "StudioAudio/TranscriptAudio.hpp"
 #include "StudioAudio/dictation/Dictation.hpp"
+#include "StudioAudio/sound/VoiceActivity.hpp"
 #include "Tandry/Auth/Auth.hpp"
 #include "Tandry/Client/TandryClient.hpp"
 #include "VezuveVor/base/PrivateFolders.hpp"
@@ -89,6 +90,15 @@ std::int64_t minutesOf(const std::vector<Source>& sources) {
 // The service's estimate of a job: a twentieth of the source's playing time plus 10 seconds.
 double estimateSeconds(const Source& source) { return double(std::max<std::int64_t>(source.frames, 0)) / framesPerSecond / 20.0 + 10.0; }
 
+// The voice regions of a source as the recogniser's planning takes them.
+StudioAudio::Dictation::Voice voiceOf(const std::optional<std::vector<VezuveVor::FrameRange>>& voice) {
+  if (!voice) return std::nullopt;
+  std::vector<AudioCore::FrameRange> regions;
+  regions.reserve(voice->size());
+  for (const auto& range : *voice) regions.push_back({range.start, range.end});
+  return regions;
+}
+
 }  // namespace
 
 TranscribeData::Seams TranscribeData::Seams::live() {
@@ -103,10 +113,14 @@ TranscribeData::Seams TranscribeData::Seams::live() {
     return client && client->auth()->state()->isSignedIn();
   };
   seams.settings = [] { return std::make_unique<QSettings>(); };
-  seams.hear = [](const fs::path& file, std::int64_t frames, std::stop_token stop,
-                  std::function<void(double)> progress) {
+  seams.hear = [](const fs::path& file, std::int64_t frames, std::optional<std::vector<VezuveVor::FrameRange>> voice,
+                  std::stop_token stop, Seams::Heard progress) {
     return StudioAudio::Dictation::words(file, "en", StudioAudio::Speech::system(),
-                                         {std::move(stop), frames, std::move(progress)});
+                                         {std::move(stop), frames,
+                                          [progress](const StudioAudio::Dictation::Progress& p) {
+                                            if (progress) progress(p.fraction, p.done, p.pieces);
+                                          }},
+                                         voiceOf(voice));
   };
   seams.canHear = [] { return StudioAudio::Dictation::prepare("en").has_value(); };
   seams.now = [] { return std::chrono::steady_clock::now(); };
@@ -306,6 +320,12 @@ QString TranscribeData::workingHint() const {
 
 QString TranscribeData::workingTitle() const { return TranscribeTexts::working; }
 
+QString TranscribeData::piecesText() const {
+  const auto [done, pieces] = pieces_;
+  if (state_ != State::working || road_ != Road::here || pieces < 2) return QString();
+  return TranscribeTexts::piecesHeard.arg(QLocale().toString(qulonglong(done)), QLocale().toString(qulonglong(pieces)));
+}
+
 QString TranscribeData::stopTitle() const { return TranscribeTexts::stop; }
 
 // The job.
@@ -314,6 +334,12 @@ void TranscribeData::setState(State state) {
   if (state_ == state) return;
   state_ = state;
   Q_EMIT stateChanged();
+}
+
+void TranscribeData::setPieces(std::size_t done, std::size_t pieces) {
+  if (pieces_ == std::pair{done, pieces}) return;
+  pieces_ = {done, pieces};
+  Q_EMIT progressChanged();
 }
 
 void TranscribeData::setProgress(double progress) {
@@ -384,6 +410,7 @@ void TranscribeData::start(Road road) {
   road_ = road;
   reason_.clear();
   setState(State::working);
+  setPieces(0, 0);
   setProgress(0);
   Q_EMIT stateChanged();
   task_.emplace();
@@ -728,16 +755,28 @@ QCoro::Task<> TranscribeData::workHere(std::weak_ptr<TranscribeData> weak, std::
   for (std::size_t i = 0; i < pass.size(); ++i) {
     const Source source = pass[i];
     const double lo = double(i) / n, span = 1.0 / n;
-    const auto report = [weak, lo, span](double x) {
+    const auto report = [weak, lo, span](double x, std::size_t done, std::size_t pieces) {
       QMetaObject::invokeMethod(
-          qApp, [weak, value = lo + span * x] { if (auto data = weak.lock()) data->setProgress(value); },
+          qApp,
+          [weak, value = lo + span * x, done, pieces] {
+            if (auto data = weak.lock(); data && data->state_ == State::working) {
+              data->setPieces(done, pieces);
+              data->setProgress(value);
+            }
+          },
           Qt::QueuedConnection);
     };
-    // Heard and stored off the main thread; a stop ends it with nothing written.
+    // Heard and stored off the main thread; a stop ends it with nothing written. The recording
+    // is cut at the pauses of the voice activity the studio measures (and keeps) for it.
     const auto listen = [hear, package, source, stop, report]() -> std::variant<VezuveVor::Transcript, QString> {
       auto file = package.locate(source.file);
       if (!file) return u"unreadable"_s;
-      auto words = hear(file->path(), source.frames, stop, report);
+      std::optional<std::vector<VezuveVor::FrameRange>> voice;
+      if (auto regions = StudioAudio::VoiceActivity::regions(source, package)) {
+        voice.emplace();
+        for (const auto& region : *regions) voice->push_back({region.start, region.end});
+      }
+      auto words = hear(file->path(), source.frames, std::move(voice), stop, report);
       if (stop.stop_requested()) return u"stopped"_s;
       if (!words) return u"here"_s;
       VezuveVor::Transcript transcript;

@@ -52,6 +52,7 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
   Q_PROPERTY(QString workingHint READ workingHint NOTIFY stateChanged)
   Q_PROPERTY(bool working READ working NOTIFY stateChanged)
   Q_PROPERTY(QString workingTitle READ workingTitle CONSTANT)
+  Q_PROPERTY(QString piecesText READ piecesText NOTIFY progressChanged)
   Q_PROPERTY(QString stopTitle READ stopTitle CONSTANT)
 
  public:
@@ -73,9 +74,13 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
     std::function<bool()> hosted;
     // Where the consent is kept (the application's settings when none).
     std::function<std::unique_ptr<QSettings>()> settings;
-    // The words of a file on this computer, or none (stopped or not understood).
+    // How far hearing a file has come: the fraction heard, and its pieces heard of all.
+    using Heard = std::function<void(double fraction, std::size_t done, std::size_t pieces)>;
+    // The words of a file on this computer (its length, and its voice regions where measured),
+    // or none (stopped or not understood).
     using Hear = std::function<std::optional<std::vector<VezuveVor::TimedWord>>(
-        const std::filesystem::path& file, std::int64_t frames, std::stop_token stop, std::function<void(double)> progress)>;
+        const std::filesystem::path& file, std::int64_t frames, std::optional<std::vector<VezuveVor::FrameRange>> voice,
+        std::stop_token stop, Heard progress)>;
     Hear hear;
     // Whether `hear` can serve English here.
     std::function<bool()> canHear;
@@ -125,6 +130,9 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
   QString workingHint() const;
   bool working() const { return state_ == State::working; }
   QString workingTitle() const;
+  // While this computer hears a long recording: how many of its pieces are heard ("3 of 12
+  // parts heard"); empty otherwise.
+  QString piecesText() const;
   QString stopTitle() const;
 
   // Starts a pass when one is due; safe to call any number of times.
@@ -160,6 +168,7 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
 
   void setState(State state);
   void setProgress(double progress);
+  void setPieces(std::size_t done, std::size_t pieces);
   void setReason(QString reason);
   void start(Road road);
   bool consented() const;
@@ -184,6 +193,7 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
   Seams seams_;
   State state_ = State::idle;
   double progress_ = 0;
+  std::pair<std::size_t, std::size_t> pieces_;  // heard of all, of the source being heard here
   bool shown_ = false;
   QString reason_;  // why the last job stopped
   Road road_ = Road::hosted;

@@ -40,5 +40,7 @@ inline const QString workingHint =
 inline const QString workingHereHint =
     QStringLiteral("Words come back with timings. You can keep working while this computer listens.");
 inline const QString stop = QStringLiteral("Stop");
+// Pieces of a long recording heard on this computer: done, then all.
+inline const QString piecesHeard = QStringLiteral("%1 of %2 parts heard");
 
 }  // namespace Corvane::TranscribeTexts

@@ -57,6 +57,7 @@ TranscriptData::TranscriptData(std::shared_ptr<OpenEpisode> episode, QObject* pa
     : QObject(parent), episode_(std::move(episode)) {
   connect(episode_.get(), &OpenEpisode::historyChanged, this, &TranscriptData::refresh);
   connect(episode_.get(), &OpenEpisode::transcriptsVersionChanged, this, &TranscriptData::refresh);
+  connect(episode_.get(), &OpenEpisode::activityChanged, this, &TranscriptData::refresh);
   refresh();
 }
 
@@ -66,12 +67,12 @@ TranscriptData::~TranscriptData() = default;
 
 const TranscriptData::Reading& TranscriptData::current() const {
   const Episode& episode = episode_->episode();
-  ReadingKey key{episode_->transcriptsVersion(), episode.takes, episode.tracks, episode.marks};
+  ReadingKey key{episode_->transcriptsVersion(), episode.takes, episode.tracks, episode.marks, episode_->activity()};
   if (reading_ && reading_->key == key) return *reading_;
   VezuveVor::Transcripts transcripts;
   for (const auto& [source, transcript] : episode_->transcripts()) transcripts.emplace(source, transcript);
   Spoken spoken(episode, transcripts);
-  Cleanup cleanup(spoken, episode);
+  Cleanup cleanup(spoken, episode, key.activity);
   reading_ = Reading{std::move(key), std::move(spoken), std::move(cleanup)};
   return *reading_;
 }

@@ -157,6 +157,7 @@ class TranscriptData : public QObject {
     std::vector<VezuveVor::Take> takes;
     std::vector<VezuveVor::Track> tracks;
     std::vector<VezuveVor::Mark> marks;
+    VezuveVor::VoiceActivity activity;  // long pauses are marked only where it hears nobody
     bool operator==(const ReadingKey&) const = default;
   };
   struct Reading {

@@ -1,8 +1,10 @@
-// Dictation of a finished file on one core: times real time and the peak memory of the process,
-// for a minute of espeak-ng speech and for CORVANE_BENCH_MINUTES of it (60 unless set). The
-// reference is pocketsphinx alone in the same process, fed the same minute already at 16 kHz and
-// cut at its own pauses, as its continuous listener does: the ratio is the cost of reading,
-// resampling and timing the words around the recogniser.
+// Dictation of a finished file: times real time and the peak memory of the process, for a minute
+// of speech by festival's HTS voice (which the recogniser hears) and for CORVANE_BENCH_MINUTES of
+// it (60 unless set) as a take the studio keeps, heard in pieces cut at the pauses of its measured
+// voice activity, as "Transcribe on this computer" hears a source. The reference is pocketsphinx
+// alone in the same process, fed the same minute already at 16 kHz and cut at its own pauses, as
+// its continuous listener does: the ratio is the cost of reading, resampling, cutting into pieces
+// and timing the words around the recogniser. realtime_x above 1 is faster than real time.
 #include <benchmark/benchmark.h>
 
 #include <pocketsphinx.h>
@@ -19,6 +21,7 @@
 
 #include <stdlib.h>
 
+#include "AudioCore/Importer.hpp"
 #include "StudioAudio/dictation/Dictation.hpp"
 #include "StudioAudio/dictation/PocketSphinxSpeech.hpp"
 #include "StudioAudio/dictation/ScriptedSpeech.hpp"
@@ -42,7 +45,8 @@ double peakMegabytes() {
 constexpr const char* paragraph =
     "Welcome back to the show. Today we talk about the small studio at home, the microphone you "
     "already own, and the room that changes how your voice sounds. Keep the door closed, speak a "
-    "hand away from the microphone, and leave a short pause before every new thought.";
+    "hand away from the microphone, and leave a short pause before every new thought. After the "
+    "recording we cut the long pauses and the false starts. Thank you for listening.";
 
 fs::path privateFolder() {
   std::string name = (fs::temp_directory_path() / "corvane-bench-dictation-XXXXXX").string();
@@ -58,19 +62,32 @@ struct Files {
   fs::path speech = dir / "speech.wav";
   fs::path minute = dir / "minute.wav";
   fs::path minute16 = dir / "minute.s16";
-  fs::path long_ = dir / "long.wav";
+  fs::path longWav = dir / "long.wav";
+  fs::path long_ = dir / "long.caf";
   Files() {
     auto run = [](const std::string& command) {
       if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
     };
-    run("espeak-ng -v en-us -s 150 -w '" + speech.string() + "' '" + paragraph + "'");
+    const fs::path text = dir / "paragraph.txt";
+    std::ofstream(text) << paragraph << '\n';
+    run("text2wave -eval '(voice_cmu_us_slt_arctic_hts)' -o '" + speech.string() + "' '" + text.string() +
+        "' >/dev/null 2>&1");
     auto loop = [&](const fs::path& to, std::int64_t seconds, const char* format) {
       run("ffmpeg -nostdin -v error -y -stream_loop -1 -i '" + speech.string() + "' -t " + std::to_string(seconds) +
           " -ac 1 " + format + " '" + to.string() + "'");
     };
     loop(minute, 60, "-ar 48000 -c:a pcm_s16le");
     loop(minute16, 60, "-ar 16000 -f s16le");
-    loop(long_, minutes() * 60, "-ar 48000 -c:a pcm_s16le");
+    loop(longWav, minutes() * 60, "-ar 48000 -c:a pcm_f32le");
+    // The studio's take of it (CAF), whose voice activity the engine measures.
+    auto importer = AudioCore::Importer::create(longWav, long_, dir / "long.peaks");
+    bool more = importer.has_value();
+    while (more) {
+      auto step = importer->step(65536);
+      more = step && step->more;
+    }
+    if (!importer || !importer->finish(true)) std::fprintf(stderr, "failed: the take of %s\n", longWav.c_str());
+    fs::remove(longWav);
   }
   ~Files() { fs::remove_all(dir); }
 };

@@ -96,6 +96,33 @@ TEST(Cleanup, MarksPausesOfASecondOrMore) {
   for (const Case& c : cases) EXPECT_EQ(Cleanup(spokenOf(c.words), Episode()).marksOf(Kind::pause), c.pauses) << c.name;
 }
 
+TEST(Cleanup, MarksAPauseOnlyWhereTheVoiceActivityHearsNobody) {
+  // Words at raw 0..1000 and 97000..98000; the voice take plays source frames from 2000 on at raw
+  // 0 (source frame = raw + 2000), so the pause's cut 13000..85000 is source 15000..87000.
+  Episode e = episode({track("t_a"), track("t_m")}, {take("k_a", "s_a", "t_a", -2000, 2000), take("k_m", "s_m", "t_m", 0)});
+  e.tracks[1].kind = Track::Kind::music;
+  const Transcripts transcripts{{id("s_a"), Transcript("en", {word("a", 2000, 3000), word("b", 99000, 100000)})}};
+  const Spoken spoken(e, transcripts);
+  const Cleanup::Mark pause{Kind::pause, {}, 1000, 97000, Cut{13000, 85000}};
+  struct Case {
+    const char* name;
+    VoiceActivity activity;
+    bool marked;
+  };
+  const Case cases[] = {
+      {"no activity measured", {}, true},
+      {"voice only at the words", {{id("s_a"), {{2000, 3100}, {98900, 100000}}}}, true},
+      {"voice within the kept edges", {{id("s_a"), {{2000, 14900}, {87100, 100000}}}}, true},
+      {"voice inside the cut", {{id("s_a"), {{2000, 3000}, {50000, 60000}, {99000, 100000}}}}, false},
+      {"voice reaching into the cut", {{id("s_a"), {{2000, 15100}}}}, false},
+      {"the music track's sound", {{id("s_a"), {}}, {id("s_m"), {{0, 200000}}}}, true},
+  };
+  for (const Case& c : cases) {
+    const auto marks = Cleanup(spoken, e, c.activity).marksOf(Kind::pause);
+    EXPECT_EQ(marks, c.marked ? std::vector<Cleanup::Mark>{pause} : std::vector<Cleanup::Mark>{}) << c.name;
+  }
+}
+
 TEST(Cleanup, FindsARepeatedPhrase) {
   struct Case {
     const char* name;

@@ -99,7 +99,7 @@ VezuveVor::ProducerReading StudioTools::reading(const OpenEpisode& episode) {
   VezuveVor::Transcripts transcripts;
   for (const auto& [source, transcript] : episode.transcripts()) transcripts.emplace(source, transcript);
   VezuveVor::Spoken spoken(document, transcripts);
-  Cleanup cleanup(spoken, document);
+  Cleanup cleanup(spoken, document, episode.activity());
   return VezuveVor::ProducerReading(std::move(spoken), std::move(cleanup), document.cuts);
 }
 
@@ -107,15 +107,16 @@ std::shared_ptr<const VezuveVor::ProducerReading> StudioTools::readingNow(const 
                                                                         bool marks) const {
   const auto document = episode.history().shared();
   if (reading_ && reading_->document == document && reading_->transcripts == episode.transcriptsVersion() &&
-      (reading_->marks || !marks))
+      (reading_->marks || !marks) && (!reading_->marks || reading_->activity == episode.activity()))
     return reading_->reading;
   VezuveVor::Transcripts transcripts;
   for (const auto& [source, transcript] : episode.transcripts()) transcripts.emplace(source, transcript);
   VezuveVor::Spoken spoken(*document, transcripts);
   // Only the marks need the cleanup reading, by far its slowest part.
-  Cleanup cleanup = marks ? Cleanup(spoken, *document) : Cleanup();
+  Cleanup cleanup = marks ? Cleanup(spoken, *document, episode.activity()) : Cleanup();
   auto made = std::make_shared<const VezuveVor::ProducerReading>(std::move(spoken), std::move(cleanup), document->cuts);
-  reading_ = Reading{document, episode.transcriptsVersion(), marks, made};
+  reading_ = Reading{document, episode.transcriptsVersion(), marks, marks ? episode.activity() : VezuveVor::VoiceActivity{},
+                     made};
   return made;
 }
 

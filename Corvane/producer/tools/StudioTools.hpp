@@ -229,6 +229,7 @@ class StudioTools : public std::enable_shared_from_this<StudioTools> {
     std::shared_ptr<const VezuveVor::Episode> document;  // held, so that its address names it alone
     std::int64_t transcripts = 0;
     bool marks = false;
+    VezuveVor::VoiceActivity activity;  // what the marks' pauses were checked against
     std::shared_ptr<const VezuveVor::ProducerReading> reading;
   };
   mutable std::optional<Reading> reading_;

@@ -2,8 +2,8 @@ import QtQuick
 import Corvane.Design
 import Corvane.Transcribe
 
-// The running transcription: a bar that follows the job's progress, one line on what comes back,
-// and Stop.
+// The running transcription: a bar that follows the job's progress, the parts of a long recording
+// heard so far, one line on what comes back, and Stop.
 Item {
     id: working
     objectName: "transcribeWorking"
@@ -27,6 +27,15 @@ Item {
             label: working.job ? working.job.workingTitle : ""
             Accessible.role: Accessible.ProgressBar
             Accessible.name: label
+        }
+        StyledText {
+            objectName: "transcribePieces"
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: text !== ""
+            horizontalAlignment: Text.AlignHCenter
+            textStyle: "textCallout"
+            color: Theme.colors.secondaryLabelToken
+            text: working.job ? working.job.piecesText : ""
         }
         StyledText {
             anchors.horizontalCenter: parent.horizontalCenter

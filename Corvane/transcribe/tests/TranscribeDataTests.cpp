@@ -83,10 +83,7 @@ class Transcribing : public ::testing::Test {
     seams.transfer = std::make_shared<Transfer>();
     seams.hosted = [this] { return signedIn; };
     seams.settings = [this] { return std::make_unique<QSettings>(settingsFile, QSettings::IniFormat); };
-    seams.hear = [](const fs::path& file, std::int64_t frames, std::stop_token stop, std::function<void(double)> progress) {
-      return StudioAudio::Dictation::words(file, "en", StudioAudio::Speech::system(),
-                                           {std::move(stop), frames, std::move(progress)});
-    };
+    seams.hear = TranscribeData::Seams::live().hear;
     seams.canHear = [] { return StudioAudio::Dictation::prepare("en").has_value(); };
     seams.now = [this] { return clock; };
     seams.poll = std::chrono::milliseconds(5);

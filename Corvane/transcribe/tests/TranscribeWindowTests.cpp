@@ -1,7 +1,8 @@
 // The transcription area in a real window under Xvfb with Mesa, over a job on a scripted service:
 // the gate's rows (consent, waiting for a connection, stopped by the service, stopped by the
 // person, and on this computer without an account) and the progress with its Stop, each pressed
-// as a person would. Screenshots light and dark at two window sizes in $CORVANE_ARTIFACTS.
+// as a person would, with the parts of a long recording heard on this computer. Screenshots
+// light and dark at two window sizes in $CORVANE_ARTIFACTS.
 #include "Icons.hpp"
 #include "ItemTree.hpp"
 #include "MixFixture.hpp"
@@ -22,6 +23,8 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
+
+#include <thread>
 
 Q_IMPORT_QML_PLUGIN(Corvane_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_NavigationPlugin)
@@ -164,6 +167,34 @@ Window {
       EXPECT_EQ(shown(root, u"transcribeAction"_s)->property("title").toString(), TranscribeTexts::here);
       EXPECT_EQ(shown(root, u"transcribeHere"_s), nullptr);
       shot(u"local"_s);
+
+      // On this computer: a long recording shows its parts heard as they come; Stop ends it and
+      // the episode is as it was, with no words.
+      auto listening = seams;
+      listening.hear = [](const fs::path&, std::int64_t, std::optional<std::vector<VezuveVor::FrameRange>>,
+                          std::stop_token stop, TranscribeData::Seams::Heard progress) {
+        progress(0.25, 3, 12);
+        while (!stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return std::optional<std::vector<VezuveVor::TimedWord>>{};
+      };
+      const auto opened = fixture.open();
+      auto here = std::make_shared<TranscribeData>(opened, listening);
+      window->contentItem()->childItems().first()->setProperty("job", QVariant::fromValue<QObject*>(here.get()));
+      here->begin();
+      ASSERT_TRUE(until([&] { return shown(root, u"transcribeAction"_s) != nullptr; }));
+      press(window, shown(root, u"transcribeAction"_s));
+      ASSERT_TRUE(until([&] { return textOf(root, u"transcribePieces"_s) == u"3 of 12 parts heard"_s; }));
+      EXPECT_DOUBLE_EQ(here->progress(), 0.25);
+      EXPECT_TRUE(until([&] {
+        return std::abs(shown(root, u"transcribeProgress"_s)->property("value").toDouble() - 0.25) < 0.02;
+      })) << "the bar moves to a quarter";
+      shot(u"local-parts"_s);
+      press(window, shown(root, u"transcribeStop"_s));
+      ASSERT_TRUE(until([&] { return here->state() == State::stopped; }));
+      EXPECT_EQ(textOf(root, u"transcribePieces"_s), QString());
+      QTest::qWait(200);
+      EXPECT_TRUE(opened->transcripts().empty()) << "no words reached the episode";
+      EXPECT_FALSE(fs::exists(fixture.package.transcripts() / (fixture.episode.sources[0].id.value + ".json")));
       window->close();
     }
   }

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include <iterator>
+
 #include "AudioCore/Decoder.hpp"
+#include "AudioCore/Sources.hpp"
+#include "PieceReader.hpp"
 #include "SpeechConverter.hpp"
 #include "Wide.hpp"
 #include "VezuveVor/time/Frames.hpp"
@@ -26,60 +30,90 @@ std::int64_t framesOf(double seconds) {
   return std::int64_t(std::clamp(frames, -limit, limit));
 }
 
-std::optional<std::vector<SpeechResult>> finals(const std::filesystem::path& file, std::string_view language,
-                                                bool timed, const Speech& speech, const Follow& follow) {
+namespace {
+
+// The voice regions the engine finds in a file; none where it cannot read it.
+std::vector<AudioCore::FrameRange> measuredVoice(const std::filesystem::path& file) {
+  AudioCore::Sources set;
+  if (!set.open(0, file)) return {};
+  auto found = AudioCore::voiceRegions(set, 0);
+  return found ? std::move(*found) : std::vector<AudioCore::FrameRange>{};
+}
+
+}  // namespace
+
+std::vector<SpeechResult> kept(std::vector<SpeechResult> results, const Piece& piece, double offset) {
+  const auto frame = [](double seconds) { return framesOf(seconds); };
+  std::vector<SpeechResult> out;
+  for (SpeechResult& result : results) {
+    result.start += offset;
+    const bool whole = piece.keeps(frame(result.start), frame(result.start + result.duration));
+    std::vector<SpeechResult::Run> runs;
+    std::optional<bool> timedKept;  // whether the last timed run was kept
+    for (SpeechResult::Run& run : result.runs) {
+      if (run.timed) {
+        run.start += offset;
+        timedKept = piece.keeps(frame(run.start), frame(run.start + run.duration));
+      }
+      if (timedKept.value_or(whole)) runs.push_back(std::move(run));
+    }
+    if (runs.empty() && !result.runs.empty()) continue;
+    result.runs = std::move(runs);
+    out.push_back(std::move(result));
+  }
+  return out;
+}
+
+std::optional<Heard> finals(const std::filesystem::path& file, std::string_view language,
+                                                bool timed, const Speech& speech, const Follow& follow,
+                                                const Voice& voice) {
   auto locale = prepare(language, speech);
   if (!locale) return std::nullopt;
   auto transcriber = speech.transcriber(*locale, {.timed = timed, .volatileResults = false});
   if (!transcriber) return std::nullopt;
-  auto converter = SpeechConverter::make(transcriber->sampleRate());
+  const int rate = transcriber->sampleRate();
+  auto converter = SpeechConverter::make(rate);
   if (!converter) return std::nullopt;
   auto decoder = AudioCore::Decoder::open(file);
   if (!decoder) return std::nullopt;
+  const std::int64_t length = follow.frames > 0 ? follow.frames : decoder->frames;
+  const std::vector<Piece> planned = pieces(voice ? *voice : measuredVoice(file), length);
+  PieceReader reader(std::move(*decoder), std::move(converter), rate);
 
-  std::vector<SpeechResult> kept;
-  auto collect = [&] {
-    auto results = transcriber->results();
-    if (!results) return false;
-    for (SpeechResult& result : *results) {
-      if (result.isFinal) kept.push_back(std::move(result));
-    }
-    return true;
-  };
-
-  // One second at a time: memory stays the same whatever the file's length.
-  const int channels = decoder->channels;
-  constexpr std::int64_t block = VezuveVor::framesPerSecond;
-  std::vector<float> samples(std::size_t(block) * std::size_t(channels));
-  std::vector<float> mono(static_cast<std::size_t>(block));
-  std::int64_t heard = 0;
-  while (true) {
+  std::vector<SpeechResult> heard;
+  Progress progress{0, 0, planned.size()};
+  for (const Piece& piece : planned) {
     if (follow.stop.stop_requested()) return std::nullopt;
-    auto read = decoder->read(samples.data(), block);
-    // A read error ends the input there; what was read is still recognised.
-    if (!read || *read <= 0) break;
-    heard += *read;
-    if (follow.progress && follow.frames > 0) follow.progress(std::min(1.0, double(heard) / double(follow.frames)));
-    auto frames = std::size_t(*read);
-    for (std::size_t f = 0; f < frames; ++f) {
-      mono[f] = channels == 2 ? (samples[2 * f] + samples[2 * f + 1]) * 0.5f : samples[f];
+    const std::span<const float> samples = reader.piece(piece.from, piece.to);
+    // A piece that starts past the end of a file shorter than it said has nothing to hear.
+    if (samples.empty() && reader.ended() && piece.from >= reader.read() && progress.done > 0) break;
+    // One second at a time, so a stop is soon heard.
+    for (std::size_t at = 0; at < samples.size(); at += std::size_t(rate)) {
+      if (follow.stop.stop_requested()) return std::nullopt;
+      if (!transcriber->analyze(samples.subspan(at, std::min(samples.size() - at, std::size_t(rate)))))
+        return std::nullopt;
     }
-    auto converted = converter->convert(std::span<const float>(mono.data(), frames));
-    if (converted.empty()) continue;
-    if (!transcriber->analyze(converted) || !collect()) return std::nullopt;
+    if (!transcriber->finish()) return std::nullopt;
+    auto results = transcriber->results();
+    if (!results) return std::nullopt;
+    std::erase_if(*results, [](const SpeechResult& result) { return !result.isFinal; });
+    std::ranges::move(kept(std::move(*results), piece, double(piece.from) / double(VezuveVor::framesPerSecond)),
+                      std::back_inserter(heard));
+    ++progress.done;
+    progress.fraction = length > 0 ? std::min(1.0, double(std::min(piece.to, reader.read())) / double(length)) : 0;
+    if (follow.progress) follow.progress(progress);
   }
-  if (!transcriber->finish() || !collect()) return std::nullopt;
   // The recogniser's last frames may reach past the audio (the rate converter's tail): nothing
   // heard lies beyond what was read.
-  const double heardSeconds = double(heard) / double(VezuveVor::framesPerSecond);
-  for (SpeechResult& result : kept) {
+  const double heardSeconds = double(reader.read()) / double(VezuveVor::framesPerSecond);
+  for (SpeechResult& result : heard) {
     for (SpeechResult::Run& run : result.runs) {
       if (!run.timed) continue;
       run.start = std::clamp(run.start, 0.0, heardSeconds);
       run.duration = std::clamp(run.duration, 0.0, heardSeconds - run.start);
     }
   }
-  return kept;
+  return Heard{std::move(heard), reader.read()};
 }
 
 std::string plainText(std::span<const SpeechResult> finals) {
@@ -98,13 +132,13 @@ std::vector<TimedWord> timedWords(std::span<const SpeechResult> finals) {
     for (const SpeechResult::Run& run : result.runs) {
       auto fragments = VezuveVor::Text::splitWhiteSpace(run.text);
       if (fragments.empty()) continue;
-      if (!run.timed || !(run.duration > 0)) {
+      if (!run.timed) {
         if (words.empty()) continue;
         for (std::string_view fragment : fragments) words.back().text += fragment;
         continue;
       }
       std::int64_t start = framesOf(run.start);
-      std::int64_t length = framesOf(run.duration);
+      std::int64_t length = framesOf(std::max(run.duration, 0.0));
       std::vector<std::int64_t> counts;
       std::int64_t total = 0;
       for (std::string_view fragment : fragments) {
@@ -124,18 +158,29 @@ std::vector<TimedWord> timedWords(std::span<const SpeechResult> finals) {
   return words;
 }
 
+std::vector<TimedWord> ordered(std::vector<TimedWord> words, std::int64_t frames) {
+  if (frames <= 0) return {};
+  std::int64_t last = 0;
+  for (TimedWord& word : words) {
+    word.start = std::clamp(word.start, last, frames - 1);
+    word.end = std::clamp(word.end, word.start + 1, frames);
+    last = word.start;
+  }
+  return words;
+}
+
 std::optional<std::string> transcribe(const std::filesystem::path& file, std::string_view language,
                                       const Speech& speech) {
   auto results = finals(file, language, false, speech);
   if (!results) return std::nullopt;
-  return plainText(*results);
+  return plainText(results->finals);
 }
 
 std::optional<std::vector<TimedWord>> words(const std::filesystem::path& file, std::string_view language,
-                                            const Speech& speech, const Follow& follow) {
-  auto results = finals(file, language, true, speech, follow);
+                                            const Speech& speech, const Follow& follow, const Voice& voice) {
+  auto results = finals(file, language, true, speech, follow, voice);
   if (!results) return std::nullopt;
-  return timedWords(*results);
+  return ordered(timedWords(results->finals), results->frames);
 }
 
 }  // namespace StudioAudio::Dictation

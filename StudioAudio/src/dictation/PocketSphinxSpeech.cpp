@@ -84,7 +84,14 @@ class PocketSphinxTranscriber final : public Transcriber {
     std::vector<float> tail(leadSamples, 0.0f);
     if (!analyze(tail)) return false;
     if (!pending_.empty() && !decodePending()) return false;
-    return endUtterance();
+    if (!endUtterance()) return false;
+    // What comes next is a new input, timed from its own first sample.
+    held_.clear();
+    read_ = fed_ = uttStart_ = 0;
+    streamFrames_ = uttFrame_ = 0;
+    floor_ = 0;
+    led_ = 0;
+    return true;
   }
 
   std::optional<std::vector<SpeechResult>> results() override {
@@ -100,6 +107,8 @@ class PocketSphinxTranscriber final : public Transcriber {
   }
 
   bool lead() {
+    // Every input is a stream of its own: the decoder counts its frames from there.
+    if (led_ == 0 && ps_start_stream(decoder_->ps) < 0) return fail();
     for (; led_ < leadSamples; led_ += piece) {
       pending_.assign(piece, 0);
       if (!decodePending()) return false;
@@ -121,6 +130,7 @@ class PocketSphinxTranscriber final : public Transcriber {
     if (ps_start_utt(decoder_->ps) < 0) return fail();
     started_ = true;
     uttStart_ = at;
+    uttFrame_ = streamFrames_;
     fed_ = at;
     for (const auto& held : held_)
       if (!feed(held.samples)) return false;
@@ -202,6 +212,9 @@ class PocketSphinxTranscriber final : public Transcriber {
     if (!started_) return true;
     if (ps_end_utt(decoder_->ps) < 0) return fail();
     started_ = false;
+    // The segmentation counts frames from the start of the stream, and the pauses held back
+    // between utterances were never decoded: a word's frame is found from its utterance's first.
+    streamFrames_ += std::max(ps_get_n_frames(decoder_->ps), 0);
     SpeechResult result;
     result.isFinal = true;
     result.start = seconds(uttStart_);
@@ -215,8 +228,8 @@ class PocketSphinxTranscriber final : public Transcriber {
         if (!result.runs.empty()) result.runs.push_back({" ", false, 0, 0});
         SpeechResult::Run run{*word, options_.timed, 0, 0};
         if (options_.timed) {
-          std::int64_t from = uttStart_ + std::int64_t(sf) * samplesPerFrame;
-          std::int64_t to = uttStart_ + std::int64_t(ef + 1) * samplesPerFrame;
+          std::int64_t from = uttStart_ + std::int64_t(sf - uttFrame_) * samplesPerFrame;
+          std::int64_t to = uttStart_ + std::int64_t(ef + 1 - uttFrame_) * samplesPerFrame;
           run.start = seconds(from);
           run.duration = std::max(seconds(to) - run.start, 0.0);
         }
@@ -245,6 +258,8 @@ class PocketSphinxTranscriber final : public Transcriber {
   std::int64_t fed_ = 0;   // where the samples decoded in this utterance end in the stream
   std::int64_t uttStart_ = 0;
   int uttFrames_ = 0;
+  std::int64_t streamFrames_ = 0;  // the decoder's frames of the utterances ended in this stream
+  std::int64_t uttFrame_ = 0;      // the decoder's frame at which this utterance began
   int quiet_ = 0;
   double floor_ = 0;
   bool spoke_ = false;

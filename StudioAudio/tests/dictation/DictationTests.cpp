@@ -102,7 +102,7 @@ TEST(Dictation, TimedWordsShareARunsTimeByCharacters) {
       {"two words", {result({timed("New York", 2, 1)})}, {{"New", 96000, 116571}, {"York", 116571, 144000}}},
       {"punctuation joins", {result({timed("Hello", 1, 0.5), untimed(",")})}, {{"Hello,", 48000, 72000}}},
       {"untimed start dropped", {result({untimed("Um"), timed("yes", 0, 0.1)})}, {{"yes", 0, 4800}}},
-      {"zero duration is untimed", {result({timed("a", 0, 0.1), timed("b", 1, 0)})}, {{"ab", 0, 4800}}},
+      {"zero duration stays a word", {result({timed("a", 0, 0.1), timed("b", 1, 0)})}, {{"a", 0, 4800}, {"b", 48000, 48000}}},
       {"spaces only", {result({timed("  ", 0, 1), timed("go", 1, 1)})}, {{"go", 48000, 96000}}},
       {"graphemes",
        {result({timed("e\xCC\x81t\xC3\xA9 x", 0, 1)})},

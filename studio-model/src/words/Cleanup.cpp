@@ -69,6 +69,22 @@ bool isMusic(const SpokenWord& word) {
   return word.kind == WordKind::sound && soundKind(word.text) == SoundKind::music;
 }
 
+// Whether a voice take's measured voice activity has speech within the raw stretch [from, to).
+bool spokenWithin(const Episode& episode, const VoiceActivity& activity, std::int64_t from, std::int64_t to) {
+  for (const Take& take : episode.takes) {
+    const Track* track = episode.track(take.track);
+    if (track == nullptr || track->kind != Track::Kind::voice) continue;
+    const auto regions = activity.find(take.source);
+    if (regions == activity.end()) continue;
+    // The stretch in the source's frames, within what the take plays.
+    const std::int64_t first = std::max(from - take.start, take.from), last = std::min(to - take.start, take.to);
+    if (first >= last) continue;
+    for (const FrameRange& region : regions->second)
+      if (region.start < last && first < region.end) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 SoundKind soundKind(std::string_view text) {
@@ -127,7 +143,7 @@ bool Cleanup::isHesitation(std::string_view text) {
   return false;
 }
 
-Cleanup::Cleanup(const Spoken& spoken, const Episode& episode) {
+Cleanup::Cleanup(const Spoken& spoken, const Episode& episode, const VoiceActivity& activity) {
   const auto& words = spoken.words;
   const auto& timeline = spoken.timeline;
   const std::size_t n = words.size();
@@ -268,7 +284,9 @@ Cleanup::Cleanup(const Spoken& spoken, const Episode& episode) {
   for (std::size_t p = 1; p < n; ++p) {
     std::int64_t from = timeline.endBefore[p], to = words[timeline.order[p]].start;
     if (to - from < longPause || isMusic(words[timeline.order[p - 1]])) continue;
-    marks.push_back(Mark{Kind::pause, {}, from, to, Cut{from + pauseKept, to - pauseKept}});
+    const Cut cut{from + pauseKept, to - pauseKept};
+    if (spokenWithin(episode, activity, cut.start, cut.end)) continue;
+    marks.push_back(Mark{Kind::pause, {}, from, to, cut});
   }
 
   // 8. Order.

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "AudioCore/VoiceRegions.hpp"
+#include "StudioAudio/dictation/DictationPiece.hpp"
 #include "StudioAudio/dictation/Hearing.hpp"
 #include "StudioAudio/dictation/Speech.hpp"
 #include "VezuveVor/document/SceneVideo.hpp"
@@ -30,18 +32,31 @@ std::optional<std::string> language(std::string_view text);
 std::optional<std::string> transcribe(const std::filesystem::path& file, std::string_view language,
                                       const Speech& speech = Speech::system());
 
-// How a caller follows a long recognition: a stop that ends it with nothing, and the fraction of
-// `frames` (the file's length) heard so far.
+// How far a recognition has come: the fraction of the file heard, and its pieces heard of all.
+struct Progress {
+  double fraction = 0;
+  std::size_t done = 0;
+  std::size_t pieces = 0;
+  bool operator==(const Progress&) const = default;
+};
+
+// How a caller follows a long recognition: a stop that ends it with nothing, the file's length
+// in 48 kHz frames (0: the length its container gives), and how far it has come.
 struct Follow {
   std::stop_token stop;
   std::int64_t frames = 0;
-  std::function<void(double)> progress;
+  std::function<void(const Progress&)> progress;
 };
 
+// Where a recording's voice is, in 48 kHz frames in time order, as the studio measured it;
+// nothing has it measured from the file.
+using Voice = std::optional<std::vector<AudioCore::FrameRange>>;
+
 // The words of a whole file with their times in 48 kHz frames from its first frame, or nothing.
+// Every word's start is before its end, starts never go back and all lie within the file.
 std::optional<std::vector<VezuveVor::TimedWord>> words(const std::filesystem::path& file, std::string_view language,
                                                        const Speech& speech = Speech::system(),
-                                                       const Follow& follow = {});
+                                                       const Follow& follow = {}, const Voice& voice = {});
 
 // Follows a take file while it grows and hears its words (see Hearing). `language` is what
 // `prepare` answered; `speech` must outlive the hearing.
@@ -50,14 +65,28 @@ std::unique_ptr<Hearing> hear(const std::filesystem::path& take, std::string_vie
 
 // Steps of the operations above, open for checks.
 
-// The final results of a whole file, read and recognised block by block, or nothing.
-std::optional<std::vector<SpeechResult>> finals(const std::filesystem::path& file, std::string_view language,
-                                                bool timed, const Speech& speech, const Follow& follow = {});
+// The final results of a whole file and the 48 kHz frames read of it.
+struct Heard {
+  std::vector<SpeechResult> finals;
+  std::int64_t frames = 0;
+};
+// A whole file heard, or nothing: read block by block and recognised in pieces (see
+// DictationPiece), every piece's results timed from the file's first sample.
+std::optional<Heard> finals(const std::filesystem::path& file, std::string_view language,
+                                                bool timed, const Speech& speech, const Follow& follow = {},
+                                                const Voice& voice = {});
+// The results of a piece heard from `offset` seconds on, timed from the file's first sample, with
+// what the piece does not keep left out: a timed run by its middle, an untimed one with the
+// timed run before it in its result (or by the result's middle).
+std::vector<SpeechResult> kept(std::vector<SpeechResult> results, const Piece& piece, double offset);
 // The final results' texts joined, every run of white space one space, none at either end.
 std::string plainText(std::span<const SpeechResult> finals);
 // Timed words of final results: a timed run's time is shared among its words by their number of
 // characters; untimed text joins the word before it (and is dropped at the very start).
 std::vector<VezuveVor::TimedWord> timedWords(std::span<const SpeechResult> finals);
+// Words held to a recording of `frames` frames: each start at least the one before, each end
+// after its start, all within [0, frames); nothing is left for an empty recording.
+std::vector<VezuveVor::TimedWord> ordered(std::vector<VezuveVor::TimedWord> words, std::int64_t frames);
 // The byte offset of a CAF file's first sample from its first bytes, or nothing.
 std::optional<std::uint64_t> audioStart(std::span<const std::uint8_t> bytes);
 // 48 kHz frames of a time in seconds, truncated toward zero and held within the model's times.

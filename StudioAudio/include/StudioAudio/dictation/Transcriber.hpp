@@ -21,7 +21,8 @@ class Transcriber {
   virtual int sampleRate() const = 0;
   // Hands over the next block of audio; false when the recogniser failed.
   virtual bool analyze(std::span<const float> samples) = 0;
-  // Settles everything pending: the input has ended.
+  // Settles everything pending: the input has ended. What is handed over next is a new input,
+  // timed from its own first sample.
   virtual bool finish() = 0;
   // The results made since the last call, in order; nothing when reading them failed.
   virtual std::optional<std::vector<SpeechResult>> results() = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "VezuveVor/time/Cut.hpp"
+#include "VezuveVor/time/FrameRange.hpp"
 #include "VezuveVor/document/Episode.hpp"
 #include "VezuveVor/words/Spoken.hpp"
 
@@ -40,7 +41,10 @@ struct Cleanup {
   std::vector<Mark> marks;
 
   Cleanup() = default;
-  Cleanup(const Spoken& spoken, const Episode& episode);
+  // A long pause is marked only where the voice activity of every voice take under its cut says
+  // nobody speaks (a take whose source has no measured activity says nothing against it): where
+  // the words and the voice activity disagree, nothing is marked.
+  Cleanup(const Spoken& spoken, const Episode& episode, const VoiceActivity& activity = {});
 
   // The marks of one kind, in the marks' order.
   std::vector<Mark> marksOf(Kind kind) const;

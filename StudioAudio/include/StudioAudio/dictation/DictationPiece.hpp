@@ -1,0 +1,36 @@
+#pragma once
+// How a long recording is recognised: in pieces of a length the recogniser hears well, cut in the
+// middle of pauses that the voice activity shows (or, where none comes in time, in the speech).
+// Each piece is heard with a little of its neighbours around it and keeps the words whose middle
+// lies in its own stretch, seam to seam, so a word heard at a seam by both pieces is kept once.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "AudioCore/VoiceRegions.hpp"
+
+namespace StudioAudio::Dictation {
+
+struct Piece {
+  std::int64_t from = 0;      // the first frame heard (48 kHz frames of the recording)
+  std::int64_t to = 0;        // the frame after the last one heard
+  std::int64_t keepFrom = 0;  // its own stretch: the words whose middle lies here are its own
+  std::int64_t keepTo = 0;
+
+  bool keeps(std::int64_t start, std::int64_t end) const;
+  bool operator==(const Piece&) const = default;
+};
+
+// A piece's own stretch is at least this long (but for the last) and at most...
+inline constexpr std::int64_t shortestPiece = 10 * 48000;
+inline constexpr std::int64_t longestPiece = 30 * 48000;
+// ...it is heard this far past a pause it is cut in (beyond the pause's middle, the rest of the
+// pause and this), or past a cut in speech.
+inline constexpr std::int64_t pauseLap = 48000 / 5;
+inline constexpr std::int64_t speechLap = 48000 * 3 / 2;
+
+// The pieces of a recording of about `frames` frames, given its voice regions in time order. The
+// first starts at 0 and the last reaches to the end, however long the recording really is.
+std::vector<Piece> pieces(std::span<const AudioCore::FrameRange> voice, std::int64_t frames);
+
+}  // namespace StudioAudio::Dictation

@@ -1,0 +1,67 @@
+#include "StudioAudio/dictation/DictationPiece.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "VezuveVor/time/Frames.hpp"
+
+namespace StudioAudio::Dictation {
+namespace {
+
+struct Seam {
+  std::int64_t at = 0;
+  std::int64_t lap = 0;
+};
+
+// The pauses between voice regions, in time order.
+std::vector<AudioCore::FrameRange> pausesOf(std::span<const AudioCore::FrameRange> voice) {
+  std::vector<AudioCore::FrameRange> pauses;
+  std::int64_t spoken = 0;  // where the voice heard so far ends
+  bool any = false;
+  for (const AudioCore::FrameRange& region : voice) {
+    if (region.end <= region.start) continue;
+    if (any && region.start > spoken) pauses.push_back({spoken, region.start});
+    spoken = any ? std::max(spoken, region.end) : region.end;
+    any = true;
+  }
+  return pauses;
+}
+
+}  // namespace
+
+bool Piece::keeps(std::int64_t start, std::int64_t end) const {
+  const std::int64_t middle = start + (std::max(end, start) - start) / 2;
+  return keepFrom <= middle && middle < keepTo;
+}
+
+std::vector<Piece> pieces(std::span<const AudioCore::FrameRange> voice, std::int64_t frames) {
+  const std::vector<AudioCore::FrameRange> pauses = pausesOf(voice);
+  std::vector<Seam> seams;
+  for (std::int64_t start = 0; frames - start > longestPiece;) {
+    // The widest pause whose middle falls within the lengths a piece may have.
+    std::optional<AudioCore::FrameRange> widest;
+    for (const AudioCore::FrameRange& pause : pauses) {
+      const std::int64_t middle = pause.start + (pause.end - pause.start) / 2;
+      if (middle <= start + shortestPiece) continue;
+      if (middle > start + longestPiece) break;
+      if (!widest || pause.end - pause.start > widest->end - widest->start) widest = pause;
+    }
+    Seam seam = widest ? Seam{widest->start + (widest->end - widest->start) / 2,
+                              (widest->end - widest->start) / 2 + pauseLap}
+                       : Seam{start + longestPiece, speechLap};
+    seams.push_back(seam);
+    start = seam.at;
+  }
+  std::vector<Piece> out;
+  for (std::size_t k = 0; k <= seams.size(); ++k) {
+    Piece piece;
+    piece.keepFrom = k == 0 ? 0 : seams[k - 1].at;
+    piece.from = k == 0 ? 0 : std::max<std::int64_t>(seams[k - 1].at - seams[k - 1].lap, 0);
+    piece.keepTo = k == seams.size() ? VezuveVor::timeLimit : seams[k].at;
+    piece.to = k == seams.size() ? VezuveVor::timeLimit : seams[k].at + seams[k].lap;
+    out.push_back(piece);
+  }
+  return out;
+}
+
+}  // namespace StudioAudio::Dictation

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "DictationFiles.hpp"
+#include "StudioAudio/dictation/Dictation.hpp"
+#include "StudioAudio/dictation/ScriptedSpeech.hpp"
+#include "VezuveVor/time/Frames.hpp"
+
+using namespace StudioAudio;
+using Dictation::Piece;
+using VezuveVor::TimedWord;
+
+namespace dictation_pieces {
+
+constexpr std::int64_t second = 48000;
+constexpr std::int64_t end = VezuveVor::timeLimit;
+
+std::int64_t at(double seconds) { return std::int64_t(std::llround(seconds * double(second))); }
+
+}  // namespace dictation_pieces
+
+using dictation_pieces::at;
+using dictation_pieces::end;
+
+TEST(DictationPieces, ARecordingIsCutInTheWidestPauseInReachOrElseInItsSpeech) {
+  using Regions = std::vector<AudioCore::FrameRange>;
+  struct Case {
+    const char* name;
+    Regions voice;
+    std::int64_t frames;
+    std::vector<Piece> pieces;
+  };
+  const std::int64_t lap = Dictation::pauseLap, forced = Dictation::speechLap;
+  const Case cases[] = {
+      {"half a minute is one piece", {{0, at(29)}}, at(30), {{0, end, 0, end}}},
+      {"an unknown length is one piece", {}, 0, {{0, end, 0, end}}},
+      {"no pause: cut every half minute, heard past the cut",
+       {},
+       at(70),
+       {{0, at(30) + forced, 0, at(30)},
+        {at(30) - forced, at(60) + forced, at(30), at(60)},
+        {at(60) - forced, end, at(60), end}}},
+      {"the widest pause whose middle is past ten seconds, within the pause and a little",
+       {{0, at(9)}, {at(10), at(24)}, {at(26), at(27)}, {at(27.5), at(40)}, {at(40.5), at(70)}},
+       at(70),
+       {{0, at(26) + lap, 0, at(25)},
+        {at(24) - lap, at(40.5) + lap, at(25), at(40.25)},
+        {at(40) - lap, end, at(40.25), end}}},
+      {"a pause past half a minute is out of reach",
+       {{0, at(31)}, {at(33), at(50)}},
+       at(50),
+       {{0, at(30) + forced, 0, at(30)}, {at(30) - forced, end, at(30), end}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Dictation::pieces(c.voice, c.frames), c.pieces) << c.name;
+}
+
+TEST(DictationPieces, APieceKeepsTheWordsWhoseMiddleIsItsOwn) {
+  const Piece piece{at(8), at(22), at(10), at(20)};
+  auto run = [](std::string text, double start, double duration) { return SpeechResult::Run{std::move(text), true, start, duration}; };
+  SpeechResult timed{{run("early", 1, 0.5), {" ", false, 0, 0}, run("in", 2.5, 0.5), {",", false, 0, 0},
+                      run("seam", 11.95, 0.2)},
+                     true, 0.5, 12};
+  SpeechResult untimedInside{{{"plain", false, 0, 0}}, true, 4, 2};
+  SpeechResult untimedOutside{{{"late", false, 0, 0}}, true, 12.5, 1};
+  SpeechResult empty{{}, true, 13, 0};
+  const auto kept = Dictation::kept({timed, untimedInside, untimedOutside, empty}, piece, 8);
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_EQ(kept[0].runs, (std::vector<SpeechResult::Run>{run("in", 10.5, 0.5), {",", false, 0, 0}}));
+  EXPECT_DOUBLE_EQ(kept[0].start, 8.5);
+  EXPECT_EQ(kept[1].text(), "plain");
+  EXPECT_DOUBLE_EQ(kept[1].start, 12);
+  EXPECT_TRUE(kept[2].runs.empty()) << "a result that had no runs stays as it was, moved";
+  EXPECT_DOUBLE_EQ(kept[2].start, 21);
+}
+
+TEST(DictationPieces, WordsAreHeldToTheRecording) {
+  struct Case {
+    const char* name;
+    std::vector<TimedWord> words;
+    std::int64_t frames;
+    std::vector<TimedWord> held;
+  };
+  const Case cases[] = {
+      {"in order", {{"a", 0, 10}, {"b", 10, 20}}, 100, {{"a", 0, 10}, {"b", 10, 20}}},
+      {"a start that goes back", {{"a", 50, 60}, {"b", 40, 55}}, 100, {{"a", 50, 60}, {"b", 50, 55}}},
+      {"no length", {{"a", 5, 5}, {"b", 7, 3}}, 100, {{"a", 5, 6}, {"b", 7, 8}}},
+      {"past the end", {{"a", 90, 120}, {"b", 130, 140}}, 100, {{"a", 90, 100}, {"b", 99, 100}}},
+      {"before the start", {{"a", -5, 3}}, 100, {{"a", 0, 3}}},
+      {"an empty recording", {{"a", 0, 1}}, 0, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Dictation::ordered(c.words, c.frames), c.held) << c.name;
+}
+
+// A 75 s file in three pieces: every piece is fed once, progress counts them, and a stop ends the
+// whole with nothing.
+TEST(DictationPieces, ALongFileIsHeardPieceByPieceAndAStopEndsIt) {
+  DictationTest::Folder folder;
+  const auto file = folder.path / "long.wav";
+  DictationTest::writeWav(file, 1, std::vector<float>(std::size_t(at(75)), 0.01f));
+  const std::vector<AudioCore::FrameRange> voice{{0, at(20)}, {at(22), at(45)}, {at(47), at(75)}};
+  const auto planned = Dictation::pieces(voice, at(75));
+  ASSERT_EQ(planned.size(), 3u);
+
+  ScriptedSpeech speech;
+  std::vector<Dictation::Progress> seen;
+  Dictation::Follow follow{{}, 0, [&](const Dictation::Progress& p) { seen.push_back(p); }};
+  ASSERT_EQ(Dictation::words(file, "en", speech, follow, voice), std::vector<TimedWord>{});
+  std::int64_t fed = 0;
+  {
+    std::lock_guard held(speech.fed->lock);
+    for (std::int64_t n : speech.fed->blocks) fed += n;
+  }
+  std::int64_t expected = 0;
+  for (const Piece& piece : planned) expected += std::min(piece.to, at(75)) - piece.from;
+  EXPECT_EQ(fed, expected) << "each piece with its overlap, read from the file once";
+  ASSERT_EQ(seen.size(), 3u);
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].done, i + 1);
+    EXPECT_EQ(seen[i].pieces, 3u);
+  }
+  EXPECT_DOUBLE_EQ(seen.back().fraction, 1.0);
+
+  std::stop_source stop;
+  Dictation::Follow stopping{stop.get_token(), 0, [&](const Dictation::Progress& p) {
+                               if (p.done == 1) stop.request_stop();
+                             }};
+  EXPECT_EQ(Dictation::words(file, "en", speech, stopping, voice), std::nullopt);
+}
