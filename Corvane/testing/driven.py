@@ -65,8 +65,12 @@ def start_studio(studio, home, *arguments, env=None, errors=None, driver=None):
     """The studio started on the home with its automation driver, once it is ready to be driven
     (`driver`, Studio unless given, waits for that); `errors` names the file in the artifacts
     that its standard error is added to."""
-    log = open(os.path.join(artifacts(), errors), "a") if errors else subprocess.DEVNULL
-    return (driver or Studio)([studio, "--drive", "--home", home, *arguments], env=env, errors=log)
+    command = [studio, "--drive", "--home", home, *arguments]
+    if not errors:
+        return (driver or Studio)(command, env=env)
+    # The driven program adds to the file through a handle of its own.
+    with open(os.path.join(artifacts(), errors), "a") as log:
+        return (driver or Studio)(command, env=env, errors=log)
 
 
 def artifacts():
