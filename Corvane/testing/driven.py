@@ -119,10 +119,13 @@ class Driven:
         if kept:
             kept.close()
 
-    def next(self, timeout=90):
+    # How long an answer is waited for, in seconds.
+    wait = 90
+
+    def next(self, timeout=None):
         """The program's next line. An act's answer comes once the act is done, and a drag's steps
         each wait for a frame: a loaded machine drawing in software can take many seconds over one."""
-        line = self.lines.get(timeout=timeout)
+        line = self.lines.get(timeout=timeout or self.wait)
         if line is None:
             self.lines.put(None)
             raise AssertionError(f"the program ended ({self.process.wait()})")

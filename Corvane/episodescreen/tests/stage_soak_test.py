@@ -87,6 +87,8 @@ class StageSoak(unittest.TestCase):
         started = time.monotonic()
         studio = driven.start_studio(STUDIO, self.home, "--window", "1180x700", "--open", self.package,
                                      "--stage", "edit", env=self.env, errors="soak-studio-errors.txt")
+        # Under the eager collector on a loaded machine a page can take minutes to come.
+        studio.wait = 300
         try:
             self.at_stage(studio, "Edit")
             # The Producer panel stays closed: less to draw at every switch.
