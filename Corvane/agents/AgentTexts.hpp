@@ -15,7 +15,7 @@ inline const QString builtInOff =
 inline const QString builtInPreparing = QStringLiteral("The local model is still getting ready on this computer");
 inline const QString notReady = QStringLiteral("Not ready");
 inline const QString builtInUnavailable =
-    QStringLiteral("No local model is set up on this computer \u00b7 name one in Settings to use it");
+    QStringLiteral("No local model is set up on this computer \u00b7 name one under Local model below to use it");
 inline const QString notAvailable = QStringLiteral("Not available");
 inline const QString claudeSignedIn =
     QStringLiteral("Installed on this computer \u00b7 signed in with your own Claude account");

@@ -247,6 +247,11 @@ Brain Agents::brain() const {
   return Brain::builtIn;
 }
 
+std::optional<Brain> Agents::answering() const {
+  const Brain inEffect = brain();
+  return ready(inEffect) ? std::optional(inEffect) : std::nullopt;
+}
+
 }  // namespace Corvane
 
 #include "moc_Agents.cpp"

@@ -97,6 +97,9 @@ class Agents : public QObject {
   // A chosen local brain, ready or not; a chosen hosted brain while it is ready; else the first
   // ready of Claude Code, Codex and (nothing chosen) the hosted one; else the built-in model.
   Brain brain() const;
+  // The one state every place reads of the Producer: the brain that will answer its next turn
+  // (the one in effect, while it is ready), or none while no brain is ready.
+  std::optional<Brain> answering() const;
 
   void setLookup(Lookup lookup) { lookup_ = std::move(lookup); }
   void setLocalCheck(LocalCheck check) { localCheck_ = std::move(check); }

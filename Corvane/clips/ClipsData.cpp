@@ -666,16 +666,14 @@ QStringList ClipsData::failureNotes(const Saved& saved) {
 }
 
 bool ClipsData::canAsk() const {
-  return producer_ && !producer_->working() && !episode_->transcripts().empty() && producer_->agents() &&
-         producer_->agents()->ready(producer_->agents()->brain());
+  return producer_ && !producer_->working() && !episode_->transcripts().empty() && producer_->answering();
 }
 
 void ClipsData::appear() {
   if (!producer_ || episode_->transcripts().empty()) return;
   const auto& moments = episode_->episode().moments;
   if (std::any_of(moments.begin(), moments.end(), [](const Moment& m) { return m.score.has_value(); })) return;
-  Agents* agents = producer_->agents();
-  if (!agents || !agents->ready(agents->brain()) || producer_->working()) return;
+  if (!producer_->answering() || producer_->working()) return;
   const std::string id = episode_->episode().id.value;
   if (!briefed().insert(id).second) return;
   producer_->brief(ClipsTexts::rankingPrompt);

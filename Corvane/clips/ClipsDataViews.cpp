@@ -7,6 +7,8 @@
 #include "EpisodeStage.hpp"
 #include "OpenEpisode.hpp"
 #include "Palette.hpp"
+#include "ProducerData.hpp"
+#include "RecordTexts.hpp"
 
 #include <VezuveVor/words/ProducerClock.hpp>
 
@@ -147,6 +149,8 @@ QVariantMap ClipsData::emptyView() const {
           {u"find"_s, nothing && !ranking_},
           {u"findTitle"_s, T::findMoments},
           {u"findEnabled"_s, canAsk()},
+          // Why it stands greyed: no brain is ready to find them.
+          {u"findNeeds"_s, producer_ && producer_->answering() ? QString() : QString::fromUtf8(RecordTexts::needsBrain)},
           {u"openEdit"_s, T::openEdit}};
 }
 

@@ -7,6 +7,7 @@
 #include "Library.hpp"
 #include "PaletteProducer.hpp"
 #include "PaletteTexts.hpp"
+#include "RecordTexts.hpp"
 #include "StudioSetup.hpp"
 
 #include <QDateTime>
@@ -97,20 +98,6 @@ QStringList tokens(const QString& foldedQuery) {
   }
   if (!token.isEmpty()) found << token;
   return found;
-}
-
-QString brainWord(Brain brain) {
-  switch (brain) {
-    case Brain::builtIn:
-      return PaletteTexts::builtIn;
-    case Brain::claudeCode:
-      return PaletteTexts::claudeCode;
-    case Brain::codex:
-      return PaletteTexts::codex;
-    case Brain::hosted:
-      return PaletteTexts::hosted;
-  }
-  return {};
 }
 
 }  // namespace
@@ -300,7 +287,10 @@ QVariantList PaletteData::placeRows() const {
 }
 
 QString PaletteData::brainName() const {
-  return PaletteTexts::producerOn.arg(brainWord(m_producer ? m_producer->brain() : Brain::hosted));
+  const std::optional<Brain> answering = m_producer ? m_producer->answering() : Brain::hosted;
+  if (!answering)
+    return PaletteTexts::notSetUp.arg(QString::fromUtf8(RecordTexts::notSetUp), QString::fromUtf8(RecordTexts::chooseBrain));
+  return PaletteTexts::producerOn.arg(QString::fromUtf8(Brains::name(*answering)));
 }
 
 QVariantMap PaletteData::texts() {

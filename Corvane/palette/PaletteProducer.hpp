@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <optional>
 
 namespace Corvane {
 
@@ -12,7 +13,7 @@ class Library;
 
 // What the command palette reads of the Producer and asks of it: the shared library, the open
 // episode its panel shows (none unless the window shows that episode), its suggested questions
-// for where the user is, the brain in use; opening its panel and sending it a question.
+// for where the user is, the brain that will answer; opening its panel and sending it a question.
 class PaletteProducer : public QObject {
   Q_OBJECT
  public:
@@ -21,7 +22,8 @@ class PaletteProducer : public QObject {
   virtual Library* library() const = 0;
   virtual DeskEpisode* shownEpisode() const = 0;
   virtual QStringList suggestions() const = 0;
-  virtual Brain brain() const = 0;
+  // The brain that will answer, or none while no brain is ready.
+  virtual std::optional<Brain> answering() const = 0;
   virtual void setOpen(bool open) = 0;
   // Ignores an empty message and one sent while a turn runs.
   virtual void send(const QString& message, const QString& telling) = 0;

@@ -43,12 +43,7 @@ inline const QString askTheProducer = QStringLiteral("Ask the Producer");
 inline const QString toMove = QStringLiteral("↑↓ to move");
 inline const QString toOpen = QStringLiteral("↩ to open");
 inline const QString producerOn = QStringLiteral("Producer on %1");
+inline const QString notSetUp = QStringLiteral("%1 \u00b7 %2");
 inline const QString close = QStringLiteral("Close");
-
-// The brains as the footer names them.
-inline const QString builtIn = QStringLiteral("Built-in model");
-inline const QString claudeCode = QStringLiteral("Claude Code");
-inline const QString codex = QStringLiteral("Codex");
-inline const QString hosted = QStringLiteral("Hosted Producer");
 
 }  // namespace Corvane::PaletteTexts

@@ -5,6 +5,7 @@
 #include "Desk.hpp"
 #include "Library.hpp"
 #include "OpenEpisode.hpp"
+#include "RecordTexts.hpp"
 #include "ProducerPanel.hpp"
 #include "ProducerTexts.hpp"
 #include "StudioTools.hpp"
@@ -258,7 +259,11 @@ ProducerData::CardActions ProducerData::cardActions(const ProducerChange& change
   return actions;
 }
 
-QString ProducerData::brainName() const { return QString::fromUtf8(Corvane::Brains::name(brain())); }
+std::optional<Brain> ProducerData::answering() const { return ready() ? std::optional(brain()) : std::nullopt; }
+
+QString ProducerData::brainName() const {
+  return QString::fromUtf8(Corvane::Brains::name(answering()));
+}
 
 bool ProducerData::ready() const { return agents_ && agents_->ready(brain()); }
 
@@ -266,12 +271,12 @@ bool ProducerData::looked() const { return agents_ && agents_->looked(); }
 
 QString ProducerData::statusTitle() const {
   if (!looked()) return QString::fromUtf8(PanelTexts::looking);
-  return QString::fromUtf8(ready() ? PanelTexts::ready : PanelTexts::notSetUp);
+  return ready() ? QString::fromUtf8(PanelTexts::ready) : QString::fromUtf8(RecordTexts::notSetUp);
 }
 
 QString ProducerData::statusDetail() const {
   if (!looked()) return {};
-  if (!ready()) return QString::fromUtf8(PanelTexts::chooseOne);
+  if (!ready()) return QString::fromUtf8(RecordTexts::chooseBrain);
   return QString::fromUtf8(brainHosted() ? PanelTexts::cloud : PanelTexts::onThisComputer).arg(brainName());
 }
 

@@ -117,7 +117,8 @@ class ProducerData : public PaletteProducer {
   ~ProducerData() override;
 
   Agents* agents() const;
-  Brain brain() const override;
+  Brain brain() const;
+  std::optional<Brain> answering() const override;
 
   // The panel: shown or not, written to "producer.open" on every assignment.
   bool isOpen() const;
@@ -173,8 +174,9 @@ class ProducerData : public PaletteProducer {
   };
   CardActions cardActions(const ProducerChange& change) const;
 
-  // The brain in use by its name, whether it is the hosted one and whether it can run now; the
-  // status card's two lines; whether the settings page is shown.
+  // The brain that will answer by its name ("Not set up" while none is ready), whether it is the
+  // hosted one and whether it can run now; the status card's two lines; whether the settings
+  // page is shown.
   QString brainName() const;
   bool brainHosted() const { return brain() == Brain::hosted; }
   bool ready() const;

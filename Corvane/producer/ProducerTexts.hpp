@@ -156,8 +156,6 @@ inline constexpr const char* undo = "Undo";
 inline constexpr const char* undoWithKeys = "Undo with Ctrl+Z";
 // The status card.
 inline constexpr const char* ready = "Producer is ready";
-inline constexpr const char* notSetUp = "Producer isn't set up";
-inline constexpr const char* chooseOne = "Choose one in Settings";
 // Until the brains have been looked at once.
 inline constexpr const char* looking = "Looking for the Producer\u2026";
 // The show card's line on the brain the Producer starts on. The Linux words for the Mac's

@@ -322,7 +322,9 @@ QVariantList SettingsData::socialRows() const {
 QVariantList SettingsData::brainRows() const {
   QVariantList rows;
   if (!agents_) return rows;
-  const Brain inUse = agents_->brain();
+  // The brain that will answer is marked, or the one chosen while it gets ready; while none is
+  // chosen and none is ready, no row is.
+  const std::optional<Brain> inUse = agents_->chosen() ? std::optional(agents_->brain()) : agents_->answering();
   for (const auto& row : agents_->rows())
     rows.append(QVariantMap{{u"name"_s, brainName(row.brain)},
                             {u"detail"_s, row.detail},

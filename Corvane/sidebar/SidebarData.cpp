@@ -154,28 +154,6 @@ QString SidebarData::showName() const {
   return show ? show->name : QString();
 }
 
-QString SidebarData::producerBrain() const {
-  switch (agents_ ? agents_->brain() : Brain::hosted) {
-    case Brain::builtIn:
-      return QString::fromUtf16(SidebarTexts::builtIn);
-    case Brain::claudeCode:
-      return QString::fromUtf16(SidebarTexts::claudeCode);
-    case Brain::codex:
-      return QString::fromUtf16(SidebarTexts::codex);
-    case Brain::hosted:
-      return QString::fromUtf16(SidebarTexts::hosted);
-  }
-  return {};
-}
-
-bool SidebarData::producerReady() const {
-  return agents_ && agents_->ready(agents_->brain());
-}
-
-QString SidebarData::producerStatus() const {
-  return QString::fromUtf16(producerReady() ? SidebarTexts::ready : SidebarTexts::notReady);
-}
-
 QString SidebarData::heading() { return QString::fromUtf16(SidebarTexts::episodes); }
 QString SidebarData::producerTitle() { return QString::fromUtf16(SidebarTexts::producer); }
 

@@ -28,9 +28,6 @@ class SidebarData : public QObject {
   Q_PROPERTY(QVariantList placeRows READ placeRows NOTIFY changed)
   Q_PROPERTY(QVariantList episodeRows READ episodeRows NOTIFY changed)
   Q_PROPERTY(QString showName READ showName NOTIFY changed)
-  Q_PROPERTY(QString producerBrain READ producerBrain NOTIFY changed)
-  Q_PROPERTY(QString producerStatus READ producerStatus NOTIFY changed)
-  Q_PROPERTY(bool producerReady READ producerReady NOTIFY changed)
   Q_PROPERTY(QString heading READ heading CONSTANT)
   Q_PROPERTY(QString producerTitle READ producerTitle CONSTANT)
  public:
@@ -54,9 +51,6 @@ class SidebarData : public QObject {
   QVariantList placeRows() const;
   QVariantList episodeRows() const;
   QString showName() const;
-  QString producerBrain() const;
-  QString producerStatus() const;
-  bool producerReady() const;
   static QString heading();
   static QString producerTitle();
 

@@ -20,12 +20,6 @@ inline constexpr char16_t publish[] = u"Publish";
 inline constexpr char16_t live[] = u"Live";
 // The Producer card at the foot.
 inline constexpr char16_t producer[] = u"Producer";
-inline constexpr char16_t builtIn[] = u"Built-in model";
-inline constexpr char16_t claudeCode[] = u"Claude Code";
-inline constexpr char16_t codex[] = u"Codex";
-inline constexpr char16_t hosted[] = u"Hosted Producer";
-inline constexpr char16_t ready[] = u"Ready";
-inline constexpr char16_t notReady[] = u"Not ready";
 
 // The show switcher and the shows menu.
 inline constexpr char16_t episodeCount[] = u"%1 episodes";

@@ -61,5 +61,16 @@ Item {
                 onClicked: empty.clips.openEdit()
             }
         }
+        StyledText {
+            objectName: "findMomentsNeeds"
+            width: parent.width
+            visible: (empty.look.find || false) && text !== ""
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            textStyle: "textCaption"
+            textFormat: Text.PlainText
+            text: empty.look.findNeeds || ""
+            color: Theme.colors.secondaryLabelToken
+        }
     }
 }

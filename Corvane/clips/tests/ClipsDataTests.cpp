@@ -526,6 +526,8 @@ TEST(ClipsData, EmptyStatesAndTheCardsAndSettingsShown) {
   const auto empty = found->emptyView();
   EXPECT_TRUE(empty[u"find"_s].toBool());
   EXPECT_FALSE(empty[u"findEnabled"_s].toBool());  // no Producer: dimmed
+  // and it says why where it stands
+  EXPECT_EQ(empty[u"findNeeds"_s].toString(), u"Needs the Producer: choose a brain in Settings"_s);
   EXPECT_TRUE(empty[u"text"_s].toString().startsWith(u"Pick a sentence on Edit"_s));
   EXPECT_EQ(found->sceneEmptyView()[u"openEdit"_s].toString(), QString());
 

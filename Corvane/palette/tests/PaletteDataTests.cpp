@@ -41,13 +41,13 @@ class Producer : public PaletteProducer {
   Library* lib = nullptr;
   Episode* shown = nullptr;
   QStringList said;
-  Brain thinking = Brain::claudeCode;
+  std::optional<Brain> thinking = Brain::claudeCode;
   bool open = false;
   QStringList sent;
   Library* library() const override { return lib; }
   DeskEpisode* shownEpisode() const override { return shown; }
   QStringList suggestions() const override { return said; }
-  Brain brain() const override { return thinking; }
+  std::optional<Brain> answering() const override { return thinking; }
   void setOpen(bool value) override { open = value; }
   void send(const QString& message, const QString& telling) override {
     EXPECT_TRUE(telling.isEmpty());
@@ -305,6 +305,9 @@ TEST_F(Palette, OpeningARowClosesThePaletteAndActs) {
   EXPECT_EQ(data.brainName(), u"Producer on Claude Code"_s);
   producer.thinking = Brain::builtIn;
   EXPECT_EQ(data.brainName(), u"Producer on Built-in model"_s);
+  // With no brain ready the footer says so, and where one is chosen.
+  producer.thinking = std::nullopt;
+  EXPECT_EQ(data.brainName(), QString::fromUtf8("Producer isn't set up \u00b7 Choose a brain in Settings"));
 }
 
 #include "PaletteDataTests.moc"

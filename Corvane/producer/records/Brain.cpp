@@ -38,4 +38,6 @@ std::string_view name(Brain brain) {
   return {};
 }
 
+std::string_view name(std::optional<Brain> answering) { return answering ? name(*answering) : RecordTexts::noBrain; }
+
 }  // namespace Corvane::Brains

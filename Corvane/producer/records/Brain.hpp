@@ -19,6 +19,8 @@ std::string_view rawValue(Brain brain);
 std::optional<Brain> fromRaw(std::string_view raw);
 // The name people read wherever a brain is named.
 std::string_view name(Brain brain);
+// The brain that will answer by its name, or "Not set up" while none is ready.
+std::string_view name(std::optional<Brain> answering);
 
 }  // namespace Brains
 

@@ -11,6 +11,12 @@ inline constexpr std::string_view builtInName = "Built-in model";
 inline constexpr std::string_view claudeCodeName = "Claude Code";
 inline constexpr std::string_view codexName = "Codex";
 inline constexpr std::string_view hostedName = "Hosted Producer";
+// While no brain is ready, every place that names the Producer's brain says so, and where one is
+// chosen; a control that needs the Producer says so where it stands.
+inline constexpr std::string_view noBrain = "Not set up";
+inline constexpr std::string_view notSetUp = "Producer isn't set up";
+inline constexpr std::string_view chooseBrain = "Choose a brain in Settings";
+inline constexpr std::string_view needsBrain = "Needs the Producer: choose a brain in Settings";
 
 // Notes about a brain: its name, then one of these.
 inline constexpr std::string_view missingTail = " isn't on this computer anymore. Choose what powers the Producer in Settings.";

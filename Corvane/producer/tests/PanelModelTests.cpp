@@ -132,7 +132,10 @@ TEST_F(Panel, TheStatusCardAndTheShowCardSayWhetherAndOnWhat) {
   look(false);
   EXPECT_FALSE(producer->ready());
   EXPECT_EQ(producer->statusTitle(), u"Producer isn't set up"_s);
-  EXPECT_EQ(producer->statusDetail(), u"Choose one in Settings"_s);
+  EXPECT_EQ(producer->statusDetail(), u"Choose a brain in Settings"_s);
+  // The panel's header names no brain while none is ready, as the status card says.
+  EXPECT_EQ(producer->brainName(), u"Not set up"_s);
+  EXPECT_EQ(producer->answering(), std::nullopt);
   EXPECT_EQ(producer->startNote(),
             u"Your Producer needs a brain: choose Claude Code, Codex, a local model or the hosted Producer in Settings."_s);
   look(true);

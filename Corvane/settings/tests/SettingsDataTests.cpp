@@ -314,8 +314,12 @@ TEST_F(Settings, BrainRowsBeforeTheFirstLookAndChoosing) {
   EXPECT_EQ(rows[1].status, Texts::notFound);
   EXPECT_EQ(rows[2].detail, Texts::notLookedFor);
   EXPECT_FALSE(rows[0].ready);
-  // Nothing chosen and nothing ready: the built-in model is the one in effect.
-  EXPECT_TRUE(data.brainRows()[0].toMap()[u"selected"_s].toBool());
+  // Nothing chosen and nothing ready: no brain will answer, and no row says it is in use.
+  EXPECT_EQ(agents.answering(), std::nullopt);
+  for (const auto& row : data.brainRows()) EXPECT_FALSE(row.toMap()[u"selected"_s].toBool());
+  // On the settings page the local model is named below its row, not "in Settings".
+  EXPECT_EQ(rows[0].status, Texts::notAvailable);
+  EXPECT_FALSE(rows[0].detail.contains(u"Settings"_s)) << rows[0].detail.toStdString();
   data.chooseBrain(1);  // Claude Code is not ready: nothing changes
   data.chooseBrain(3);  // nor is the hosted brain, with nobody signed in
   EXPECT_EQ(agents.chosen(), std::nullopt);
