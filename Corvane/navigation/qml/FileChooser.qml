@@ -3,9 +3,10 @@ import QtQuick.Dialogs
 import Corvane.Navigation
 
 // A file chooser of the window: the desktop's own dialog where its portal answers, else Qt
-// Quick's, which follows the window's palette and so the studio's appearance. It opens in the
-// folder last chosen for its `kind` of file, answers `chosen` with the files picked and nothing
-// when cancelled. Files the automation driver set on the desk answer the next choice in place
+// Quick's, which follows the window's palette and so the studio's appearance, and takes several
+// files with Ctrl+click and Shift+click where `several` (`DialogPicks`). It opens in the folder
+// last chosen for its `kind` of file, answers `chosen` with the files picked and nothing when
+// cancelled. Files the automation driver set on the desk answer the next choice in place
 // of the dialog.
 Item {
     id: chooser
@@ -26,15 +27,21 @@ Item {
         dialog.fileMode = chooser.several ? FileDialog.OpenFiles : FileDialog.OpenFile
         dialog.currentFolder = ChooserFolders.folder(chooser.kind)
         dialog.open()
+        picks.follow(chooser.Window.window, chooser.several)
     }
+
+    DialogPicks { id: picks }
 
     FileDialog {
         id: dialog
         nameFilters: chooser.nameFilters
         onAccepted: {
-            if (selectedFiles.length === 0) return
-            ChooserFolders.chose(chooser.kind, selectedFiles)
-            chooser.chosen(selectedFiles)
+            const files = picks.picked(selectedFiles)
+            picks.stop()
+            if (files.length === 0) return
+            ChooserFolders.chose(chooser.kind, files)
+            chooser.chosen(files)
         }
+        onRejected: picks.stop()
     }
 }

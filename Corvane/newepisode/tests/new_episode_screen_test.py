@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The studio's new-episode page driven from outside, as a test script would: the page and its
 doors, recordings handed over by the driver's "bring" (as a drop hands them) or chosen in the real
-file dialog opening the new episode's edit stage, notes chosen in it for a research, and the
+file dialog opening the new episode's edit stage (two of them picked with real clicks, Ctrl held,
+through the X server), notes chosen in it for a research, and the
 import's progress card in the page meanwhile. Screenshots of the
 page and the card, dark and light, in $CORVANE_ARTIFACTS.
 
@@ -44,6 +45,16 @@ class Driven(driven.Studio):
         """Whether a control of that name is in sight: hidden ones are listed without a place."""
         return any(line.startswith("drive control ") and not line.endswith(" at 0 0")
                    for line in self.ask("controls " + name).split("\n"))
+
+
+def x_click(x, y, ctrl=False):
+    """A real click of the X server's pointer at the window's point, with Ctrl held if asked."""
+    window = subprocess.check_output(["xdotool", "search", "--onlyvisible", "--name", "^Corvane$"],
+                                     text=True).split()[0]
+    held = (["keydown", "ctrl"], ["keyup", "ctrl"]) if ctrl else ([], [])
+    subprocess.run(["xdotool", "mousemove", "--window", window, str(x), str(y), "sleep", "0.1", *held[0],
+                    "click", "1", *held[1]], check=True)
+    time.sleep(0.4)
 
 
 def eventually(check, tries=200):
@@ -96,18 +107,22 @@ class NewEpisodeScreen(unittest.TestCase):
         for door in (BRING, RESEARCH):
             self.assertTrue(studio.ask("controls " + door).startswith("drive control Button"), door)
 
+    def recordings_dialog(self, studio):
+        """The bring door's "Choose a file" opens the file dialog."""
+        self.new_episode_page(studio)
+        studio.click(BRING)
+        self.assertTrue(eventually(lambda: studio.shown("Choose a file")), "the bring door did not open")
+        studio.click("Choose a file")
+        self.assertTrue(eventually(lambda: studio.dialog_open()), "no file dialog\n" + studio.ask("controls"))
+
     def test_a_recording_chosen_in_the_file_dialog_opens_its_edit_stage(self):
         talk = recording(os.path.join(self.files, "Chosen talk.wav"), 2)
         for appearance in ("dark", "light"):
             studio = self.open(appearance)
             try:
-                self.new_episode_page(studio)
-                studio.click(BRING)
-                self.assertTrue(eventually(lambda: studio.shown("Choose a file")), "the bring door did not open")
                 # The real dialog: it opens in the Music folder the first time, then where the
                 # last recording came from (its path bar ends in the folder's name).
-                studio.click("Choose a file")
-                self.assertTrue(eventually(lambda: studio.dialog_open()), "no file dialog\n" + studio.ask("controls"))
+                self.recordings_dialog(studio)
                 folder = "Music" if appearance == "dark" else os.path.basename(self.files)
                 self.assertTrue(eventually(lambda: studio.control(folder, "Button", exact=True)), studio.ask("controls"))
                 self.shot("new-episode-file-dialog-" + appearance)
@@ -122,6 +137,31 @@ class NewEpisodeScreen(unittest.TestCase):
                 self.assertTrue(eventually(lambda: studio.status().startswith("drive status sources=1 takes=1 ")),
                                 studio.status())
                 self.assertTrue(studio.ask("controls Edit").startswith('drive control Button "Edit"'))
+            finally:
+                studio.close()
+        self.assertEqual(len(self.packages()), 2)
+
+    def test_two_recordings_picked_in_qt_quick_s_dialog_come_in_together(self):
+        """Where no desktop portal answers, Qt Quick's own dialog takes one file per person: a click
+        picks one file, another click picks another instead, Ctrl+click adds one; Open brings both in."""
+        music = os.path.join(self.home, "Music")
+        recording(os.path.join(music, "Ana.wav"), 2)
+        recording(os.path.join(music, "Ben.wav"), 2, hum=True)
+        for appearance in ("dark", "light"):
+            studio = self.open(appearance)
+            try:
+                self.recordings_dialog(studio)
+                rows = {}
+                for name in ("Ana.wav", "Ben.wav"):
+                    self.assertTrue(eventually(lambda: studio.says(name)), studio.ask("texts"))
+                    rows[name] = centre(studio.ask("texts " + name).split("\n")[0])
+                x_click(*rows["Ana.wav"])
+                x_click(*rows["Ben.wav"])
+                x_click(*rows["Ana.wav"], ctrl=True)
+                self.shot("new-episode-dialog-two-picked-" + appearance)
+                driven.Studio.click(studio, "Open", "Button", exact=True)
+                self.assertTrue(eventually(lambda: studio.status().startswith("drive status sources=2 takes=2 ")),
+                                studio.status())
             finally:
                 studio.close()
         self.assertEqual(len(self.packages()), 2)
