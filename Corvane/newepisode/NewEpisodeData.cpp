@@ -68,8 +68,11 @@ NewEpisodeData::NewEpisodeData(Library* library, ProducerData* producer, QObject
   QQmlEngine::setObjectOwnership(&progressData_, QQmlEngine::CppOwnership);
   connect(this, &ResearchFormData::askChanged, this, &NewEpisodeData::changed);
   if (producer) connect(producer, &ProducerData::workingChanged, this, &NewEpisodeData::producerChanged);
-  if (library && library->setup())
+  if (library && library->setup()) {
     connect(library->setup(), &ShowStore::showsChanged, this, &NewEpisodeData::ideasChanged);
+    // A research starts in the format of the show: with its co-host, or its guests.
+    setAsk(ask().with([&](ResearchAsk& a) { a.format = library->setup()->researchFormat(); }));
+  }
 }
 
 void NewEpisodeData::setState(State state) {

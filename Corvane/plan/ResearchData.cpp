@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -24,10 +25,14 @@ namespace Corvane {
 namespace {
 
 // The request an episode starts with: its research's, else its title with the standard brief.
-ResearchAsk askOf(const VezuveVor::Episode& episode) {
+// The episode's own request, else one titled after it in the format of its show.
+ResearchAsk askOf(const OpenEpisode& open, const StudioSetup* setup) {
+  const VezuveVor::Episode& episode = open.episode();
   ResearchAsk ask;
   if (!episode.research) {
     ask.topic = QString::fromStdString(episode.title);
+    const QString folder = QDir(QString::fromStdString(open.package().url.string())).dirName();
+    if (setup) ask.format = setup->researchFormat(folder);
     return ask;
   }
   const auto& research = *episode.research;
@@ -37,6 +42,7 @@ ResearchAsk askOf(const VezuveVor::Episode& episode) {
   ask.deep = research.brief.deep;
   ask.places = {research.brief.places.begin(), research.brief.places.end()};
   ask.guest = QString::fromStdString(research.brief.guest);
+  ask.kept = research.brief.notes;
   return ask;
 }
 
@@ -49,8 +55,9 @@ ResearchData::ResearchData(std::shared_ptr<OpenEpisode> episode, StudioSetup* se
       setup_(setup),
       producer_(producer),
       opener_([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
-  setAsk(askOf(episode_->episode()));
+  setAsk(askOf(*episode_, setup));
   connect(episode_.get(), &OpenEpisode::historyChanged, this, &ResearchData::researchChanged);
+  connect(episode_.get(), &OpenEpisode::historyChanged, this, &ResearchData::followBrief);
   if (setup) connect(setup, &ShowStore::showsChanged, this, &ResearchData::ideasChanged);
   if (producer) {
     connect(producer, &ProducerData::workingChanged, this, &ResearchData::producerChanged);
@@ -82,6 +89,47 @@ std::set<std::int64_t> ResearchData::used() const {
   return found;
 }
 
+void ResearchData::addFiles(const QList<QUrl>& files) {
+  QList<QUrl> fresh;
+  for (const QUrl& file : files)
+    if (!keptFrom_.contains(file) && !fresh.contains(file)) fresh.append(file);
+  if (fresh.isEmpty()) return;
+  const auto copied = ResearchNotes::add(fresh, episode_->package());
+  if (!copied) {
+    setProblem(PlanStageTexts::local(PlanTexts::notesNotCopied));
+    return;
+  }
+  setProblem({});
+  for (const QUrl& file : fresh) keptFrom_.insert(file);
+  keep(ask().with([&](ResearchAsk& a) { a.kept.insert(a.kept.end(), copied->begin(), copied->end()); }));
+}
+
+void ResearchData::removeFile(int index) {
+  if (index < 0 || std::size_t(index) >= ask().kept.size()) {
+    ResearchFormData::removeFile(index);
+    return;
+  }
+  keep(ask().with([&](ResearchAsk& a) { a.removeAt(index); }));
+}
+
+void ResearchData::keep(const ResearchAsk& next) {
+  // An episode without research gets the request as it stands, so far without findings.
+  const auto& earlier = episode_->episode().research;
+  VezuveVor::Research record = earlier ? *earlier : next.research(next.kept);
+  record.brief.notes = next.kept;
+  auto& places = record.brief.places;
+  std::erase(places, ResearchAsk::Place::notes);
+  if (!next.kept.empty()) places.push_back(ResearchAsk::Place::notes);
+  setAsk(next);
+  (void)episode_->apply(VezuveVor::Edit::setResearch(record), Change::research);
+}
+
+void ResearchData::followBrief() {
+  const auto& research = episode_->episode().research;
+  std::vector<VezuveVor::Note> notes = research ? research->brief.notes : std::vector<VezuveVor::Note>{};
+  if (notes != ask().kept) setAsk(ask().with([&](ResearchAsk& a) { a.kept = std::move(notes); }));
+}
+
 void ResearchData::say(int kind) {
   if (producer_) producer_->say(ProducerNote(ProducerNote::Kind(kind)), *episode_);
 }
@@ -95,14 +143,16 @@ QCoro::Task<> ResearchData::start() {
     setProblem(PlanStageTexts::local(PlanTexts::notesNotCopied));
     co_return;
   }
-  // Notes kept by an earlier research stay in the brief beside the new ones: their files are
-  // still in the package, and the agent reaches them only through the brief.
-  std::vector<VezuveVor::Note> notes;
-  if (const auto& earlier = episode_->episode().research) notes = earlier->brief.notes;
+  // Notes kept before stay in the brief beside the new ones: their files are still in the
+  // package, and the agent reaches them only through the brief.
+  std::vector<VezuveVor::Note> notes = ask().kept;
   notes.insert(notes.end(), copied->begin(), copied->end());
   const VezuveVor::Research record = ask().research(notes);
+  setAsk(ask().with([&](ResearchAsk& a) {
+    a.files.clear();
+    a.kept = notes;
+  }));
   (void)episode_->apply(VezuveVor::Edit::setResearch(record), Change::research);
-  setAsk(ask().with([](ResearchAsk& a) { a.files.clear(); }));
 
   QPointer<ResearchData> self(this);
   const std::shared_ptr<OpenEpisode> episode = episode_;

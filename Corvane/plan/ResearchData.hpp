@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -73,6 +74,13 @@ class ResearchData : public ResearchFormData {
   void setWritten(std::function<void()> written) { written_ = std::move(written); }
   void setOpener(Opener opener) { opener_ = std::move(opener); }
 
+  // Notes chosen on the tab are kept with the episode at once: copied into its package and named
+  // in its research brief, one undo step, so that they stay after a restart; a note taken off
+  // the request is taken off the brief (its file stays, for the undo). A problem when the files
+  // can't be copied.
+  void addFiles(const QList<QUrl>& files) override;
+  void removeFile(int index) override;
+
   // The research turn: the request's files kept as notes, the record stored as one step, then
   // the Producer's research job; a problem when the files can't be copied or the turn leaves no
   // research. Nothing without a Producer, while one works, on the on-device model or for a blank
@@ -127,6 +135,10 @@ class ResearchData : public ResearchFormData {
  private:
   void setProblem(QString problem);
   void say(int kind);
+  // Stores the request's kept notes in the episode's research brief, as one step.
+  void keep(const ResearchAsk& next);
+  // The kept notes follow the episode's brief (an undo, the agent's own edits).
+  void followBrief();
 
   std::shared_ptr<OpenEpisode> episode_;
   QPointer<StudioSetup> setup_;
@@ -134,6 +146,8 @@ class ResearchData : public ResearchFormData {
   QString problem_;
   std::function<void()> written_;
   Opener opener_;
+  // The files kept from while the tab showed; choosing one again adds nothing.
+  QSet<QUrl> keptFrom_;
 };
 
 }  // namespace Corvane

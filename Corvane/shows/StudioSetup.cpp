@@ -165,6 +165,33 @@ StudioSetup::StudioSetup(QString folder, QSettings* defaults, QObject* parent)
   }
 }
 
+namespace {
+
+VezuveVor::Brief::Format formatOf(StudioSetup::People people) {
+  switch (people) {
+    case StudioSetup::People::cohost:
+      return VezuveVor::Brief::Format::cohost;
+    case StudioSetup::People::guests:
+      return VezuveVor::Brief::Format::interview;
+    case StudioSetup::People::solo:
+      break;
+  }
+  return VezuveVor::Brief::Format::solo;
+}
+
+}  // namespace
+
+VezuveVor::Brief::Format StudioSetup::researchFormat() const {
+  const auto current = show();
+  return current ? formatOf(current->people) : VezuveVor::Brief::Format::solo;
+}
+
+VezuveVor::Brief::Format StudioSetup::researchFormat(const QString& episode) const {
+  for (const Show& show : shows_)
+    if (holds(episode, show)) return formatOf(show.people);
+  return VezuveVor::Brief::Format::solo;
+}
+
 std::optional<StudioSetup::Show> StudioSetup::show() const {
   if (shows_.isEmpty()) return std::nullopt;
   if (current_)

@@ -4,6 +4,7 @@
 #include "LibraryMusicFile.hpp"
 #include "LibraryStart.hpp"
 #include "ShowStore.hpp"
+#include "VezuveVor/document/Research.hpp"
 #include "VezuveVor/mix/SoundCheck.hpp"
 
 #include <QList>
@@ -99,6 +100,10 @@ class StudioSetup : public ShowStore {
   bool hasShows() const override { return !shows_.isEmpty(); }
   // The brand of the show that holds the episode, or the standard brand.
   Brand brand(const QString& episode) const;
+  // The format a research of a new episode of the current show starts with, or of the show that
+  // holds the episode: who is on the show (a co-host, guests), solo without a show.
+  VezuveVor::Brief::Format researchFormat() const;
+  VezuveVor::Brief::Format researchFormat(const QString& episode) const;
   // "Show music" beside "Shows.json": the user's own brand music, laid out like a package.
   QString musicFolder() const;
   // Keeps a copy of a chosen audio file in the show music folder; changes no brand.

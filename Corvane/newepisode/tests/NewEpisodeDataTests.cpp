@@ -156,6 +156,15 @@ TEST_F(NewEpisode, DoorsAndDrops) {
   EXPECT_EQ(data.ask().topic, u"Night trains"_s);
 }
 
+// The research door's format follows the current show: solo, with its co-host, with guests.
+TEST_F(NewEpisode, TheResearchFormatFollowsTheShow) {
+  EXPECT_EQ(data.ask().format, ResearchAsk::Format::solo);
+  setup.add(u"Two of us"_s, StudioSetup::People::cohost);
+  EXPECT_EQ(NewEpisodeData(&library, &producer).ask().format, ResearchAsk::Format::cohost);
+  setup.add(u"Visitors"_s, StudioSetup::People::guests);
+  EXPECT_EQ(NewEpisodeData(&library, &producer).ask().format, ResearchAsk::Format::interview);
+}
+
 TEST_F(NewEpisode, RecordNowMakesAnEpisodeForTheShow) {
   const auto url = wait(data.recordNow());
   ASSERT_TRUE(url);

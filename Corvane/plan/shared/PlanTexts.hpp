@@ -76,6 +76,10 @@ inline constexpr const char* onHosted = "Runs on the hosted Producer service";
 inline constexpr const char* needsAgent =
     "Research needs a brain that can search the web: Claude Code, Codex or the hosted service. The built-in model "
     "can't.";
+// With only the person's own notes to look in.
+inline constexpr const char* notesNeedAgent =
+    "Researching your own notes needs no web search, but it needs Claude Code, Codex or the hosted Producer ready: "
+    "they read your files and fill in the board. The built-in model can't.";
 inline constexpr const char* chooseInSettings = "Choose in Settings";
 inline constexpr const char* ideasLabel = "Or start from one of the Producer's ideas";
 inline constexpr const char* remove = "Remove";

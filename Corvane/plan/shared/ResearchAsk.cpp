@@ -18,12 +18,14 @@ QVariantMap ResearchAsk::fields() const {
   QVariantList shownPlaces;
   for (const auto place : places) shownPlaces.append(int(place));
   QStringList names;
+  for (const VezuveVor::Note& note : kept) names.append(QString::fromStdString(note.name));
   for (const QUrl& url : files) names.append(QFileInfo(url.toLocalFile()).fileName());
   return {
       {QStringLiteral("topic"), topic},        {QStringLiteral("topicBlank"), VezuveVor::isBlank(topic.toStdString())},
       {QStringLiteral("format"), int(format)}, {QStringLiteral("minutes"), minutes},
       {QStringLiteral("deep"), deep},          {QStringLiteral("places"), shownPlaces},
-      {QStringLiteral("guest"), guest},        {QStringLiteral("files"), names}};
+      {QStringLiteral("guest"), guest},        {QStringLiteral("files"), names},
+      {QStringLiteral("onlyNotes"), places == std::set<Place>{Place::notes}}};
 }
 
 void ResearchAsk::setFormat(int value) {
@@ -37,7 +39,13 @@ void ResearchAsk::togglePlace(int value) {
 }
 
 void ResearchAsk::removeAt(int index) {
-  if (index >= 0 && index < files.size()) remove(files[index]);
+  if (index < 0) return;
+  if (std::size_t(index) < kept.size()) {
+    kept.erase(kept.begin() + index);
+    return;
+  }
+  index -= int(kept.size());
+  if (index < files.size()) remove(files[index]);
 }
 
 VezuveVor::Research ResearchAsk::research(const std::vector<VezuveVor::Note>& notes) const {

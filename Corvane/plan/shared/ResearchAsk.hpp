@@ -12,7 +12,8 @@
 namespace Corvane {
 
 // What the user asks the Producer to research: the topic, the kind and length of the episode, how
-// deep to dig, where to look, a guest and notes files not yet copied into the episode.
+// deep to dig, where to look, a guest, the notes already kept with the episode and notes files
+// not yet copied into it.
 struct ResearchAsk {
   using Format = VezuveVor::Brief::Format;
   using Place = VezuveVor::Brief::Place;
@@ -23,6 +24,7 @@ struct ResearchAsk {
   bool deep = true;
   std::set<Place> places{Place::web, Place::papers, Place::news};
   QString guest;
+  std::vector<VezuveVor::Note> kept;
   QList<QUrl> files;
 
   // Appends each file not held yet, in the order given.
@@ -30,9 +32,11 @@ struct ResearchAsk {
   // Takes every entry equal to the file off the list.
   void remove(const QUrl& url);
   // What the research form shows of it: topic, topicBlank, format, minutes, deep, places (as
-  // numbers), guest, files (their names).
+  // numbers), onlyNotes (the person's own notes are the one place to look), guest, files (the
+  // names of the kept notes, then of the files).
   QVariantMap fields() const;
-  // The form's edits by number, each ignored when the number names no format, place or file.
+  // The form's edits by number, each ignored when the number names no format, place or file (a
+  // kept note, then a file, as `fields` lists them).
   void setFormat(int format);
   void togglePlace(int place);
   void removeAt(int index);

@@ -38,9 +38,11 @@ class ResearchFormData : public QObject {
   Q_INVOKABLE void setDeep(bool deep);
   Q_INVOKABLE void togglePlace(int place);
   Q_INVOKABLE void setGuest(const QString& guest);
-  Q_INVOKABLE void removeFile(int index);
-  // Adds the note files the user chose, each once.
-  Q_INVOKABLE void addFiles(const QList<QUrl>& files);
+  // Takes a note off the request, as the form lists them; a host that keeps notes with its
+  // episode at once takes it off the episode too.
+  Q_INVOKABLE virtual void removeFile(int index);
+  // Adds the note files the user chose, each once; a host with an episode keeps them with it.
+  Q_INVOKABLE virtual void addFiles(const QList<QUrl>& files);
   // One of the show's ideas becomes the topic.
   Q_INVOKABLE void useIdea(const QString& idea);
 

@@ -38,6 +38,7 @@ QVariantMap ResearchFormTexts::texts() {
                                    {"onAgent", T::onAgent},
                                    {"onHosted", T::onHosted},
                                    {"needsAgent", T::needsAgent},
+                                   {"notesNeedAgent", T::notesNeedAgent},
                                    {"chooseInSettings", T::chooseInSettings},
                                    {"ideasLabel", T::ideasLabel},
                                    {"remove", T::remove}})

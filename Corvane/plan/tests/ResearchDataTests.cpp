@@ -6,6 +6,7 @@
 #include "PlanStageTexts.hpp"
 #include "PlanTexts.hpp"
 #include "ResearchRequest.hpp"
+#include "StudioSetup.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -82,7 +83,7 @@ TEST_F(Researching, StartStoresTheRecordAndRunsTheResearchTurn) {
   research().setAsk(ask);
   research().addFiles({file(u"Mine.TXT"_s, "Dreams sort the day."), file(u"Paper.pdf"_s, "%PDF")});
   research().addFiles({file(u"Mine.TXT"_s, "Dreams sort the day.")});
-  ASSERT_EQ(research().ask().files.size(), 2) << "a file already asked for is not added again";
+  ASSERT_EQ(research().ask().kept.size(), 2u) << "a file already kept is not added again";
   auto running = research().start();
   ASSERT_EQ(turns.size(), 1u);
   EXPECT_EQ(turns[0].job, ProducerJob::research);
@@ -93,7 +94,7 @@ TEST_F(Researching, StartStoresTheRecordAndRunsTheResearchTurn) {
   EXPECT_TRUE(record.brief.notes[0].file.ends_with(".txt"));
   EXPECT_TRUE(research().ask().files.isEmpty());
   EXPECT_TRUE(turns[0].prompt.endsWith(ResearchRequest::research(record)));
-  EXPECT_EQ(steps().size(), 1u) << "the record is one step";
+  EXPECT_EQ(steps().size(), 1u) << "the notes kept and the record: one research step";
   EXPECT_FALSE(plan->isFree());
   endTurn();
   QCoro::waitFor(std::move(running));
@@ -111,11 +112,67 @@ TEST_F(Researching, FilesThatCantBeCopiedLeaveTheProblem) {
   open(fresh());
   make(std::nullopt, producer.get());
   research().addFiles({QUrl::fromLocalFile(dir.filePath(u"gone.pdf"_s))});
-  QCoro::waitFor(research().start());
   EXPECT_EQ(research().problem(), QString::fromUtf8(PlanTexts::notesNotCopied));
   EXPECT_TRUE(turns.empty());
   EXPECT_FALSE(episode->episode().research);
-  EXPECT_EQ(research().ask().files.size(), 1) << "the chosen files stay";
+  EXPECT_TRUE(research().ask().kept.empty());
+  EXPECT_TRUE(QDir(dir.filePath(u"E.corvane/notes"_s)).entryList(QDir::Files).isEmpty());
+}
+
+// Notes chosen on the tab are the episode's at once, with no brain needed: in its package and its
+// research brief, listed again when the episode opens after a restart; taking one off is a step.
+TEST_F(Researching, NotesChosenOnTheTabAreKeptWithTheEpisode) {
+  brain = Brain::builtIn;  // a brain that can't research: the notes are kept all the same
+  open(fresh());
+  make(std::nullopt, producer.get());
+  research().togglePlace(int(ResearchAsk::Place::notes));
+  research().addFiles({file(u"Sleep.pdf"_s, "%PDF-1.4"), file(u"Dreams.rtf"_s, "{\\rtf1 Dreams}"),
+                       file(u"Night.docx"_s, "PK")});
+  EXPECT_EQ(research().problem(), QString());
+  ASSERT_TRUE(episode->episode().research);
+  const auto notes = episode->episode().research->brief.notes;
+  ASSERT_EQ(notes.size(), 3u);
+  EXPECT_EQ(notes[0].name, "Sleep.pdf");
+  EXPECT_TRUE(notes[2].file.starts_with("notes/") && notes[2].file.ends_with(".docx"));
+  EXPECT_EQ(QDir(dir.filePath(u"E.corvane/notes"_s)).entryList(QDir::Files).size(), 3);
+  EXPECT_EQ(episode->episode().research->topic, "Dreams");
+  EXPECT_FALSE(research().hasFindings()) << "the tab still shows the request";
+  EXPECT_EQ(research().askFields()[u"files"_s].toStringList(),
+            (QStringList{u"Sleep.pdf"_s, u"Dreams.rtf"_s, u"Night.docx"_s}));
+  EXPECT_EQ(steps().size(), 1u);
+
+  // After a restart the tab lists them again.
+  plan.reset();
+  const VezuveVor::EpisodePackage package = episode->package();
+  episode.reset();
+  QCoro::waitFor(OpenEpisode::allWritten());
+  const auto stored = package.read();
+  ASSERT_TRUE(stored);
+  episode = std::make_shared<OpenEpisode>(package, *stored, OpenEpisode::Transcripts{}, nullptr);
+  make(std::nullopt, producer.get());
+  EXPECT_EQ(research().askFields()[u"files"_s].toStringList(),
+            (QStringList{u"Sleep.pdf"_s, u"Dreams.rtf"_s, u"Night.docx"_s}));
+
+  // Taking one off takes it off the brief; the undo puts it back on the tab.
+  research().removeFile(1);
+  EXPECT_EQ(episode->episode().research->brief.notes.size(), 2u);
+  EXPECT_EQ(research().askFields()[u"files"_s].toStringList(), (QStringList{u"Sleep.pdf"_s, u"Night.docx"_s}));
+  episode->undo();
+  EXPECT_EQ(research().askFields()[u"files"_s].toStringList(),
+            (QStringList{u"Sleep.pdf"_s, u"Dreams.rtf"_s, u"Night.docx"_s}));
+}
+
+// The request starts in the format of the episode's show: a show with a co-host researches for two.
+TEST_F(Researching, TheFormatFollowsTheShow) {
+  QDir(dir.path()).mkpath(u"library"_s);
+  StudioSetup setup(dir.filePath(u"library"_s), nullptr);
+  setup.add(u"Two of us"_s, StudioSetup::People::cohost);
+  open(fresh());
+  plan = std::make_unique<PlanData>(episode, std::nullopt, &setup, producer.get(),
+                                    std::make_unique<Rehearsal>(noMicrophone()));
+  EXPECT_EQ(research().ask().format, VezuveVor::Brief::Format::cohost);
+  setup.add(u"Guests"_s, StudioSetup::People::guests);
+  EXPECT_EQ(setup.researchFormat(), VezuveVor::Brief::Format::interview) << "the current show";
 }
 
 TEST_F(Researching, DiggingAndWritingSayWhenTheTurnChangedNothing) {

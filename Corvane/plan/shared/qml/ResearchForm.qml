@@ -280,7 +280,7 @@ Column {
             id: agentNote
             visible: !form.researching && !form.searches
             width: parent.width
-            message: form.texts.needsAgent
+            message: form.ask.onlyNotes ? form.texts.notesNeedAgent : form.texts.needsAgent
             settingsText: form.texts.chooseInSettings
             onSettings: form.settings()
         }

@@ -2,6 +2,7 @@
 #include "ResearchAsk.hpp"
 #include "ResearchRequest.hpp"
 
+#include <QStringList>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -51,6 +52,29 @@ TEST(ResearchAsk, FilesAreKeptOnceAndRemovedWhole) {
   ask.remove(a);
   ask.remove(QUrl::fromLocalFile(QStringLiteral("/tmp/none")));
   EXPECT_EQ(ask.files, (QList<QUrl>{b}));
+}
+
+// The form lists the notes kept with the episode before the files still to copy, takes either off
+// by that place in the list, and knows when the person's notes are all it is to read.
+TEST(ResearchAsk, KeptNotesComeFirstAndOnlyNotesIsTold) {
+  ResearchAsk ask;
+  ask.kept = {{"notes/n_1.pdf", "Sleep.pdf"}, {"notes/n_2.rtf", "Dreams.rtf"}};
+  ask.add({QUrl::fromLocalFile(QStringLiteral("/tmp/Night.docx"))});
+  EXPECT_EQ(ask.fields()[QStringLiteral("files")].toStringList(),
+            (QStringList{QStringLiteral("Sleep.pdf"), QStringLiteral("Dreams.rtf"), QStringLiteral("Night.docx")}));
+  ask.removeAt(2);
+  EXPECT_TRUE(ask.files.isEmpty());
+  ask.removeAt(0);
+  ASSERT_EQ(ask.kept.size(), 1u);
+  EXPECT_EQ(ask.kept[0].name, "Dreams.rtf");
+  ask.removeAt(5);
+  EXPECT_EQ(ask.kept.size(), 1u);
+
+  EXPECT_FALSE(ask.fields()[QStringLiteral("onlyNotes")].toBool());
+  ask.places = {Place::notes};
+  EXPECT_TRUE(ask.fields()[QStringLiteral("onlyNotes")].toBool());
+  ask.places = {};
+  EXPECT_FALSE(ask.fields()[QStringLiteral("onlyNotes")].toBool());
 }
 
 TEST(ResearchRequest, TheStandardRequestReadsInFull) {
