@@ -276,7 +276,8 @@ QString ProducerData::statusTitle() const {
 
 QString ProducerData::statusDetail() const {
   if (!looked()) return {};
-  if (!ready()) return QString::fromUtf8(RecordTexts::chooseBrain);
+  // Where a brain is chosen: in Settings, or on this page while it shows.
+  if (!ready()) return QString::fromUtf8(settingsShown() ? RecordTexts::chooseBrainHere : RecordTexts::chooseBrain);
   return QString::fromUtf8(brainHosted() ? PanelTexts::cloud : PanelTexts::onThisComputer).arg(brainName());
 }
 

@@ -16,6 +16,7 @@ inline constexpr std::string_view hostedName = "Hosted Producer";
 inline constexpr std::string_view noBrain = "Not set up";
 inline constexpr std::string_view notSetUp = "Producer isn't set up";
 inline constexpr std::string_view chooseBrain = "Choose a brain in Settings";
+inline constexpr std::string_view chooseBrainHere = "Choose a brain on this page";
 inline constexpr std::string_view needsBrain = "Needs the Producer: choose a brain in Settings";
 
 // Notes about a brain: its name, then one of these.
