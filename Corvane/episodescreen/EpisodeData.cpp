@@ -199,6 +199,9 @@ PublishData* EpisodeData::publish(const std::shared_ptr<OpenEpisode>& episode, S
                                  [router] { return router && router->session() && router->session()->isSignedIn(); },
                                  SocialService::shared(),
                                  {}});
+    QPointer<ProducerData> producer = producer_;
+    publishing_->setWriter([producer] { return producer && producer->answering(); });
+    if (producer_) connect(producer_, &PaletteProducer::changed, publishing_.get(), &PublishData::shownChanged);
   }
   publishing_->setDesk(desk_);
   publishing_->setRouter(router_);

@@ -6,6 +6,7 @@
 #include "VezuveVor/document/Packaging.hpp"
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <cstdint>
 #include <optional>
@@ -23,6 +24,10 @@ struct LibrarySummary {
   EpisodeStatus status;
   std::optional<VezuveVor::CoverLook> cover;
   std::int64_t modified = 0;
+  // The titles of the moments picked as clips, in the episode's order, and whether a scene video
+  // has its reading recorded: what posts about the episode can be made of.
+  QStringList clips;
+  bool scene = false;
 
   // The row of an episode in the package at `url`, modified at `modified`.
   static LibrarySummary of(const VezuveVor::Episode& episode, QUrl url, std::int64_t modified);

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -208,36 +209,71 @@ void PostingPlanData::start(Seams seams) {
   calendar_ = std::make_unique<Calendar>(seams_);
   for (const auto signal : {&PostingPlanData::queueChanged, &PostingPlanData::savingChanged})
     connect(this, signal, this, &PostingPlanData::stateChanged);
-  rebuildQueue(now());
+  rebuildQueue(firstDay());
 }
 
 std::int64_t PostingPlanData::now() const { return seams_.now ? seams_.now() : QDateTime::currentSecsSinceEpoch(); }
 
-std::optional<LibrarySummary> PostingPlanData::latest() const {
+std::optional<LibrarySummary> PostingPlanData::planned() const {
   if (!library_) return std::nullopt;
   const auto* setup = library_->setup();
   const auto show = setup ? setup->show() : std::nullopt;
   const auto rows = show ? library_->episodes(*show) : library_->rows();
   if (rows.isEmpty()) return std::nullopt;
+  // The soonest release still ahead, else the latest one out; rows are newest first.
+  const std::int64_t at = now();
+  std::optional<LibrarySummary> ahead, out;
+  for (const auto& row : rows) {
+    const auto release = row.status.release;
+    if (!release) continue;
+    if (*release >= at && (!ahead || *release < *ahead->status.release)) ahead = row;
+    if (*release < at && (!out || *release > *out->status.release)) out = row;
+  }
+  if (ahead) return ahead;
+  if (out) return out;
+  for (const auto& row : rows)
+    if (!row.clips.isEmpty()) return row;
   return rows.first();
 }
 
+std::int64_t PostingPlanData::firstDay() const {
+  const auto episode = planned();
+  const std::int64_t at = now();
+  return episode && episode->status.release && *episode->status.release > at ? *episode->status.release : at;
+}
+
 QString PostingPlanData::episodeTitle() const {
-  const auto episode = latest();
+  const auto episode = planned();
   return episode && !blank(episode->title) ? episode->title : T::latestEpisode;
 }
 
 QString PostingPlanData::episodeId() const {
-  const auto episode = latest();
+  const auto episode = planned();
   if (!episode) return u"latest"_s;
   const QString path = QDir::cleanPath(episode->url.isLocalFile() ? episode->url.toLocalFile() : episode->url.path());
   return QFileInfo(path).fileName();
 }
 
-QStringList PostingPlanData::clipTitles() const {
-  const auto episode = latest();
-  if (episode && !blank(episode->title)) return {T::firstClip, episode->title, T::sceneVideo, T::keyTakeaway};
-  return {T::firstClip, T::bestMoment1, T::bestMoment2, T::sceneVideo};
+std::vector<PostingPlanData::Material> PostingPlanData::material() const {
+  const auto episode = planned();
+  const QStringList clips = episode ? episode->clips : QStringList();
+  const bool scene = episode && episode->scene;
+  std::vector<Material> posts;
+  if (clips.isEmpty()) {
+    // Nothing to post yet: the clips still to be made.
+    posts = {{T::firstClip, false}, {T::bestMoment1, false}, {T::bestMoment2, false}};
+  } else {
+    posts.push_back({T::firstClip, true});
+    for (qsizetype i = 1; i < clips.size(); ++i)
+      posts.push_back({blank(clips[i]) ? T::bestMoment1 : clips[i], true});
+  }
+  if (scene) posts.push_back({T::sceneVideo, true});
+  return posts;
+}
+
+bool PostingPlanData::made(const QString& title) const {
+  const auto posts = material();
+  return std::any_of(posts.begin(), posts.end(), [&](const Material& m) { return m.made && m.title == title; });
 }
 
 QList<ScheduledPost> PostingPlanData::tiktokPosts() const {
@@ -261,14 +297,14 @@ void PostingPlanData::setCadence(Cadence cadence) {
   if (cadence == cadence_) return;
   cadence_ = cadence;
   Q_EMIT cadenceChanged();
-  rebuildQueue(now());
+  rebuildQueue(firstDay());
 }
 
 void PostingPlanData::setHour(Hour hour) {
   if (hour == hour_) return;
   hour_ = hour;
   Q_EMIT hourChanged();
-  rebuildQueue(now());
+  rebuildQueue(firstDay());
 }
 
 QString PostingPlanData::dateLabel(std::int64_t at) const {
@@ -282,7 +318,7 @@ void PostingPlanData::rebuildQueue(std::int64_t at) {
   std::map<QString, TikTokAudience> audiences;
   for (const auto& post : queue_)
     if (post.tiktokAudience) audiences.emplace(post.id, *post.tiktokAudience);
-  const QStringList titles = clipTitles();
+  const std::vector<Material> titles = material();
   const QString episode = episodeTitle();
   icu::Calendar* calendar = calendar_ ? calendar_->calendar.get() : nullptr;
   const auto [hourOfDay, minute] = clock(hour_);
@@ -310,7 +346,7 @@ void PostingPlanData::rebuildQueue(std::int64_t at) {
     post.id = u"slot-"_s + QString::number(i);
     post.dayLabel = T::dayPrefix + QString::number(d);
     post.dateLabel = dateLabel(when);
-    post.title = titles[static_cast<qsizetype>(i % static_cast<std::size_t>(titles.size()))];
+    post.title = titles[i % titles.size()].title;
     post.caption = post.title + T::captionJoin + episode;
     post.platform = platform(i);
     post.palette = palette(i);
@@ -389,6 +425,7 @@ QCoro::Task<> PostingPlanData::store(bool approved) {
 PostingPlanData::Tag PostingPlanData::statusTag(const ScheduledPost& post) const {
   if (post.platform == SocialPlatform::tiktok && !post.tiktokAudience) return {T::needsOk, u"sf:hand.raised"_s, u"warning"_s};
   if (saved_) return {T::scheduled, u"sf:checkmark"_s, u"success"_s};
+  if (!made(post.title)) return {T::notMadeYet, u"sf:scissors"_s, u"neutral"_s};
   return {T::ready, {}, u"neutral"_s};
 }
 
@@ -423,7 +460,11 @@ void PostingPlanData::setLibraryObject(QObject* library) { library_ = qobject_ca
 QObject* PostingPlanData::routerObject() const { return router_; }
 void PostingPlanData::setRouterObject(QObject* router) { router_ = qobject_cast<AppRouter*>(router); }
 
-QString PostingPlanData::line() const { return T::linePrefix + episodeTitle() + T::lineSuffix; }
+QString PostingPlanData::line() const {
+  const auto episode = planned();
+  if (!episode || blank(episode->title)) return T::lineLatest;
+  return T::linePrefix + episode->title + T::lineSuffix;
+}
 
 void PostingPlanData::chooseCadence(int index) {
   if (index >= 0 && index < static_cast<int>(cadences.size())) setCadence(cadences[static_cast<std::size_t>(index)]);

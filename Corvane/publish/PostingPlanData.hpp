@@ -16,6 +16,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include <string>
+#include <vector>
 
 namespace Corvane {
 
@@ -24,9 +25,11 @@ class Library;
 struct LibrarySummary;
 class SocialService;
 
-// The posting plan page's model: three weeks of social posts about the show's latest episode,
-// built here from a cadence and an hour of the day (one post per planned day, platforms and cover
-// palettes from fixed cycles), TikTok's audience chosen per post, and the plan stored on the
+// The posting plan page's model: three weeks of social posts about the episode being released
+// (of the current show: the one with a release time, else the newest with clips, else the
+// newest), built here from a cadence and an hour of the day (one post per planned day counted from
+// the release, platforms and cover palettes from fixed cycles; each post about a clip or scene
+// video the episode has, shown ready only when it exists), TikTok's audience chosen per post, and the plan stored on the
 // backend as approved, whose posting service sends the posts; pausing stores it as not approved.
 // Nothing is kept on disk. Main thread only. The window makes one each time the page is shown
 // (a view sets its library and router, then it builds the plan from now); tests make it with
@@ -105,10 +108,12 @@ class PostingPlanData : public QObject, public QQmlParserStatus {
   bool saved() const { return saved_; }
   const std::optional<QString>& problem() const { return problem_; }
 
-  // The latest episode's title when not blank, else "Your latest episode".
+  // The planned episode's title when not blank, else "Your latest episode".
   QString episodeTitle() const;
-  // The latest episode's package folder name with its extension, else "latest": the plan's key.
+  // The planned episode's package folder name with its extension, else "latest": the plan's key.
   QString episodeId() const;
+  // When Day 0 falls: the planned episode's release while it is ahead, else now.
+  std::int64_t firstDay() const;
   QList<ScheduledPost> tiktokPosts() const;
   bool allTikTokChosen() const;
   // What the approve button allows: not saving, a queue, every TikTok audience chosen, signed in.
@@ -129,8 +134,8 @@ class PostingPlanData : public QObject, public QQmlParserStatus {
   // its failure is the problem with the plan still approved.
   QCoro::Task<> pause();
 
-  // "Needs your OK" for a TikTok post without an audience, else "Scheduled" once saved, else
-  // "Ready".
+  // "Needs your OK" for a TikTok post without an audience, else "Scheduled" once saved, else "Not
+  // made yet" for a clip or scene video the episode doesn't have, else "Ready".
   Tag statusTag(const ScheduledPost& post) const;
 
   // For the views.
@@ -170,8 +175,14 @@ class PostingPlanData : public QObject, public QQmlParserStatus {
 
  private:
   void start(Seams seams);
-  std::optional<LibrarySummary> latest() const;
-  QStringList clipTitles() const;
+  std::optional<LibrarySummary> planned() const;
+  // What the posts are about, each with whether the episode has it.
+  struct Material {
+    QString title;
+    bool made = false;
+  };
+  std::vector<Material> material() const;
+  bool made(const QString& title) const;
   std::int64_t now() const;
   void setQueue(QList<ScheduledPost> queue);
   void setSaving(bool saving);

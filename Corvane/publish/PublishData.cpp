@@ -232,7 +232,11 @@ std::vector<PublishData::Check> PublishData::checks() const {
     rows.push_back({PublishTexts::chaptersCheck, PublishTexts::noTranscript, false, false});
   } else {
     const std::size_t chapters = document.chapters().size();
-    const QString detail = chapters == 0   ? PublishTexts::noChapters
+    // Chapters come from the takes of the plan's parts, or the Producer writes them on Package.
+    const QString none = writer_ && writer_()          ? PublishTexts::noChapters
+                         : !document.rundown.parts.empty() ? PublishTexts::noChaptersRecord
+                                                           : PublishTexts::nothingMakesChapters;
+    const QString detail = chapters == 0   ? none
                            : chapters == 1 ? PublishTexts::oneChapter
                                            : QString::number(chapters) + PublishTexts::chaptersTail;
     rows.push_back({PublishTexts::chaptersCheck, detail, chapters > 0, false});

@@ -108,6 +108,8 @@ class PublishData : public QObject {
   void setSteps(HostFiles::Steps steps) { steps_ = std::move(steps); }
   void setPlayhead(Playhead playhead) { playhead_ = std::move(playhead); }
   void setOpener(Opener opener) { opener_ = std::move(opener); }
+  // Whether a brain is ready for the Producer to write chapters on Package; none without it.
+  void setWriter(std::function<bool()> ready) { writer_ = std::move(ready); }
   // How often the preview follows the player, in ms.
   void setTick(int ms) { previewTimer_.setInterval(ms); }
   // Where the screen's banners and rows lead (the posting plan, the settings).
@@ -271,6 +273,7 @@ class PublishData : public QObject {
   Reveal reveal_;
   std::unique_ptr<PublishSocial> social_;
   Opener opener_;
+  std::function<bool()> writer_;
   QPointer<AppRouter> router_;
   Clock clock_;
   ReleaseTime::Zone zone_;

@@ -43,7 +43,13 @@ inline const QString coverHardToRead =
     QStringLiteral("The title is hard to read on the picture under it at 55 px: choose another palette or picture");
 inline const QString chaptersCheck = QStringLiteral("Chapters and transcript");
 inline const QString noTranscript = QStringLiteral("No transcript yet: Edit makes one");
-inline const QString noChapters = QStringLiteral("No chapters yet: Package writes them");
+inline const QString noChapters = QStringLiteral("No chapters yet: the Producer writes them on Package");
+inline const QString noChaptersRecord =
+    QStringLiteral("No chapters yet: record the plan's parts on Record, or choose a brain in Settings for the Producer "
+                   "to write them");
+inline const QString nothingMakesChapters =
+    QStringLiteral("Nothing here makes chapters: no take follows a part of the plan and no brain is ready. Choose one "
+                   "in Settings.");
 inline const QString oneChapter = QStringLiteral("One chapter, word-timed transcript");
 inline const QString chaptersTail = QStringLiteral(" chapters, word-timed transcript");
 inline const QString thumbnailCheck = QStringLiteral("YouTube thumbnail 1920 \u00D7 1080");
@@ -132,6 +138,8 @@ inline const QString release = QStringLiteral("Release");
 inline const QString title = QStringLiteral("Posting plan");
 inline const QString linePrefix = QStringLiteral("For ");
 inline const QString lineSuffix = QStringLiteral(": three weeks of clips and captions, approved once.");
+inline const QString lineLatest =
+    QStringLiteral("For your latest episode: three weeks of clips and captions, approved once.");
 inline const QString approvedPrefix = QStringLiteral("Plan approved \u00b7 ");
 inline const QString approvedSuffix = QStringLiteral(" posts scheduled");
 inline const QString rhythm = QStringLiteral("For 3 weeks, each post at");
@@ -145,7 +153,6 @@ inline const QString firstClip = QStringLiteral("Episode out + first clip");
 inline const QString bestMoment1 = QStringLiteral("Best moment #1");
 inline const QString bestMoment2 = QStringLiteral("Best moment #2");
 inline const QString sceneVideo = QStringLiteral("Scene video");
-inline const QString keyTakeaway = QStringLiteral("Key takeaway");
 inline const QString dayPrefix = QStringLiteral("Day ");
 inline const QString captionJoin = QStringLiteral(" \u2014 ");
 
@@ -163,6 +170,7 @@ inline const QString onlyMe = QStringLiteral("Only me");
 inline const QString needsOk = QStringLiteral("Needs your OK");
 inline const QString scheduled = QStringLiteral("Scheduled");
 inline const QString ready = QStringLiteral("Ready");
+inline const QString notMadeYet = QStringLiteral("Not made yet");
 
 inline const QString serviceTitle = QStringLiteral("Posts while your computer sleeps");
 inline const QString serviceText = QStringLiteral(

@@ -8,7 +8,8 @@ import Corvane.Navigation
 // three weeks of posts, the rhythm chips that rebuild them, the queue, the notice cards with
 // TikTok's audience chips, and approving or pausing the plan. Everything it shows is read from
 // its model, made anew each time the page is shown; it asks the model to load the stored plan
-// when it appears.
+// when it appears. The approval and what went wrong with it stand below the scrolled page, always
+// in view.
 Item {
     id: screen
     objectName: "postingPlanScreen"
@@ -19,7 +20,7 @@ Item {
 
     ScrollView {
         id: scroll
-        anchors.fill: parent
+        anchors { left: parent.left; right: parent.right; top: parent.top; bottom: actions.top }
         contentWidth: availableWidth
         ScrollBar.vertical.policy: ScrollBar.AlwaysOn
 
@@ -60,12 +61,6 @@ Item {
                     icon: "sf:checkmark.circle.fill"
                     tone: "success"
                 }
-            }
-
-            ProblemNote {
-                visible: screen.plan.problem !== ""
-                width: Math.min(implicitWidth, parent.width)
-                message: screen.plan.problem
             }
 
             WrapStack {
@@ -122,7 +117,31 @@ Item {
                 width: parent.width
                 plan: screen.plan
             }
+        }
+    }
 
+    Rectangle {
+        id: actions
+        objectName: "postingPlanActions"
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        height: footer.implicitHeight + 28
+        color: "transparent"
+        Rectangle {
+            width: parent.width
+            height: 1
+            color: Theme.colors.separatorToken
+        }
+        Column {
+            id: footer
+            x: 32
+            y: 14
+            width: parent.width - 64
+            spacing: 10
+            ProblemNote {
+                visible: screen.plan.problem !== ""
+                width: Math.min(implicitWidth, parent.width)
+                message: screen.plan.problem
+            }
             Row {
                 spacing: 12
                 // Signed out nothing can be stored: the place says so, with its sign-in.

@@ -165,21 +165,23 @@ TEST_F(PostingPlan, SettingTheSameChoiceChangesNothing) {
   EXPECT_EQ(data->queue()[0].dateLabel, u"Wed, Mar 3"_s) << "a rebuild counts from the time it is made";
 }
 
-TEST_F(PostingPlan, TitlesAndCaptionsFollowTheLatestEpisode) {
+TEST_F(PostingPlan, TitlesAndCaptionsFollowTheEpisode) {
+  const QStringList unmade = {u"Episode out + first clip"_s, u"Best moment #1"_s, u"Best moment #2"_s};
+  LibrarySummary clipped = summary(u"Night Shift"_s, u"Night Shift.corvane"_s);
+  clipped.clips = {u"Cold open"_s, u"Why trains"_s};
   struct Case {
     QList<LibrarySummary> rows;
     QString episodeTitle;
     QStringList titles;
     QString key;
   };
-  const QStringList untitled = {u"Episode out + first clip"_s, u"Best moment #1"_s, u"Best moment #2"_s, u"Scene video"_s};
   const Case cases[] = {
-      {{summary(u"Night Shift"_s, u"Night Shift.corvane"_s), summary(u"Older"_s, u"Older.corvane"_s)},
+      {{clipped, summary(u"Older"_s, u"Older.corvane"_s)},
        u"Night Shift"_s,
-       {u"Episode out + first clip"_s, u"Night Shift"_s, u"Scene video"_s, u"Key takeaway"_s},
+       {u"Episode out + first clip"_s, u"Why trains"_s},
        u"Night Shift.corvane"_s},
-      {{summary(u" \n\t "_s, u"Blank.corvane"_s)}, u"Your latest episode"_s, untitled, u"Blank.corvane"_s},
-      {{}, u"Your latest episode"_s, untitled, u"latest"_s},
+      {{summary(u" \n\t "_s, u"Blank.corvane"_s)}, u"Your latest episode"_s, unmade, u"Blank.corvane"_s},
+      {{}, u"Your latest episode"_s, unmade, u"latest"_s},
   };
   for (const auto& c : cases) {
     episodes(c.rows);
@@ -188,12 +190,56 @@ TEST_F(PostingPlan, TitlesAndCaptionsFollowTheLatestEpisode) {
     EXPECT_EQ(data->episodeId(), c.key);
     for (qsizetype i = 0; i < data->queue().size(); ++i) {
       const auto& post = data->queue()[i];
-      EXPECT_EQ(post.title, c.titles[i % 4]) << i;
+      EXPECT_EQ(post.title, c.titles[i % c.titles.size()]) << i;
       EXPECT_EQ(post.caption, post.title + u" \u2014 "_s + c.episodeTitle);
     }
   }
+  // The heading joins the placeholder as a phrase of its own.
   episodes({});
-  EXPECT_EQ(plan()->line(), u"For Your latest episode: three weeks of clips and captions, approved once."_s);
+  EXPECT_EQ(plan()->line(), u"For your latest episode: three weeks of clips and captions, approved once."_s);
+  episodes({clipped});
+  EXPECT_EQ(plan()->line(), u"For Night Shift: three weeks of clips and captions, approved once."_s);
+}
+
+// The plan is for the episode being released: the one with a release time (the soonest ahead),
+// else the newest with clips, not a newer draft; its posts are what it has, ready only once made
+// (a scene video only once its reading is recorded), and Day 0 is the day of its release.
+TEST_F(PostingPlan, ThePlanIsForTheEpisodeBeingReleasedAndWhatItHas) {
+  const LibrarySummary draft = summary(u"New draft"_s, u"Draft.corvane"_s);
+  LibrarySummary clipped = summary(u"Night Shift"_s, u"Night.corvane"_s);
+  clipped.clips = {u"Cold open"_s, u"Why trains"_s};
+  episodes({draft, clipped});
+  auto data = plan();
+  EXPECT_EQ(data->episodeId(), u"Night.corvane"_s) << "the newest with clips";
+  for (const auto& post : data->queue()) EXPECT_NE(post.title, u"Scene video"_s) << "no scene was recorded";
+  EXPECT_EQ(data->statusTag(data->queue()[0]), (PostingPlanData::Tag{u"Ready"_s, {}, u"neutral"_s}));
+  EXPECT_EQ(data->queue()[0].dateLabel, u"Mon, Mar 1"_s) << "no release: Day 0 is today";
+  clipped.scene = true;
+  episodes({draft, clipped});
+  data = plan();
+  EXPECT_EQ(data->queue()[2].title, u"Scene video"_s);
+  EXPECT_EQ(data->statusTag(data->queue()[2]), (PostingPlanData::Tag{u"Ready"_s, {}, u"neutral"_s}));
+
+  LibrarySummary friday = summary(u"Out Friday"_s, u"Friday.corvane"_s);
+  friday.status.release = now + 4 * 24 * hourSeconds;
+  LibrarySummary later = summary(u"Out later"_s, u"Later.corvane"_s);
+  later.status.release = now + 30 * 24 * hourSeconds;
+  episodes({draft, later, friday, clipped});
+  data = plan();
+  EXPECT_EQ(data->episodeId(), u"Friday.corvane"_s) << "the soonest release ahead";
+  EXPECT_EQ(data->queue()[0].dayLabel, u"Day 0"_s);
+  EXPECT_EQ(data->queue()[0].dateLabel, u"Fri, Mar 5"_s) << "Day 0 is the release day";
+  EXPECT_EQ(data->queue()[1].dateLabel, u"Sun, Mar 7"_s);
+  // It has no clips yet: its posts say so rather than "Ready".
+  EXPECT_EQ(data->queue()[0].title, u"Episode out + first clip"_s);
+  EXPECT_EQ(data->statusTag(data->queue()[0]), (PostingPlanData::Tag{u"Not made yet"_s, u"sf:scissors"_s, u"neutral"_s}));
+
+  // An episode already out is planned from now.
+  friday.status.release = now - 24 * hourSeconds;
+  episodes({draft, friday});
+  data = plan();
+  EXPECT_EQ(data->episodeId(), u"Friday.corvane"_s);
+  EXPECT_EQ(data->queue()[0].dateLabel, u"Mon, Mar 1"_s);
 }
 
 TEST_F(PostingPlan, AudiencesStayWithTheirSlot) {
@@ -209,7 +255,8 @@ TEST_F(PostingPlan, AudiencesStayWithTheirSlot) {
   data->setCadence(Cadence::everyTwoThree);
   EXPECT_FALSE(data->allTikTokChosen()) << "slot 6 has none";
   EXPECT_EQ(data->statusTag(data->queue()[6]), (PostingPlanData::Tag{u"Needs your OK"_s, u"sf:hand.raised"_s, u"warning"_s}));
-  EXPECT_EQ(data->statusTag(data->queue()[3]), (PostingPlanData::Tag{u"Ready"_s, {}, u"neutral"_s}));
+  // No episode has a clip to post yet.
+  EXPECT_EQ(data->statusTag(data->queue()[3]), (PostingPlanData::Tag{u"Not made yet"_s, u"sf:scissors"_s, u"neutral"_s}));
   EXPECT_EQ(backend.requests().size(), 0u);
 }
 

@@ -264,7 +264,20 @@ TEST(PublishChecks, TheRowsSayWhatIsReady) {
   EXPECT_EQ(data->checks()[2].detail, u"One chapter, word-timed transcript"_s);
   packaging.chapters.clear();
   ASSERT_TRUE(stage.open->apply(VezuveVor::Edit::setPackaging(packaging), Change::package));
-  EXPECT_EQ(data->checks()[2].detail, u"No chapters yet: Package writes them"_s);
+  // What makes chapters here: the takes of the plan's parts, or the Producer on a ready brain;
+  // with neither, the check says nothing can.
+  VezuveVor::Rundown rundown = stage.open->episode().rundown;
+  ASSERT_TRUE(rundown.parts.empty());
+  EXPECT_EQ(data->checks()[2].detail, u"Nothing here makes chapters: no take follows a part of the plan and no brain "
+                                      u"is ready. Choose one in Settings."_s);
+  rundown.parts.push_back({VezuveVor::EntityID::make('p'), "Opening", {}, {}, {}});
+  ASSERT_TRUE(stage.open->apply(VezuveVor::Edit::setRundown(rundown), Change::plan));
+  EXPECT_EQ(data->checks()[2].detail, u"No chapters yet: record the plan's parts on Record, or choose a brain in "
+                                      u"Settings for the Producer to write them"_s);
+  bool ready = true;
+  data->setWriter([&] { return ready; });
+  EXPECT_EQ(data->checks()[2].detail, u"No chapters yet: the Producer writes them on Package"_s);
+  ready = false;
   packaging.cover = VezuveVor::CoverLook{"forest", "inter", "media/art.png"};
   ASSERT_TRUE(stage.open->apply(VezuveVor::Edit::setPackaging(packaging), Change::package));
   rows = data->checks();

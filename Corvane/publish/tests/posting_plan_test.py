@@ -2,9 +2,11 @@
 """The posting plan page of the studio as built, signed in against the scripted test backend and
 driven from outside: the stored plan asked for when the page shows, the rhythm chips rebuilding the
 queue, the audience chips of the TikTok posts, "Approve posting plan" refused until every audience
-is chosen, a failed approval and its sentence, "Scheduling…" then the approval tag, and "Pause"
+is chosen, a failed approval and its sentence beside the approve button, which stays in view,
+"Scheduling…" then the approval tag, and "Pause"
 storing the plan as not approved before the approve button comes back; a stored approved plan
-shown as approved. Screenshots light and dark at 1512x982 and 1180x700 of the plan before
+shown as approved. The episode has a recorded scene video and no clips: its scene post is
+ready, the clip posts are not made yet. Screenshots light and dark at 1512x982 and 1180x700 of the plan before
 approval, after a failure and approved, in $CORVANE_ARTIFACTS.
 
 Run inside a private session bus and a display, in a network of its own where the studio signs in
@@ -45,7 +47,7 @@ class PostingPlan(unittest.TestCase):
         os.makedirs(root)
         with open(os.path.join(root, "Shows.json"), "w") as shows:
             shows.write(SHOWS)
-        package = subprocess.check_output([MAKE_EPISODE, root, "Night owls", str(NOW - 3 * 86400), "editing", "30", "-"],
+        package = subprocess.check_output([MAKE_EPISODE, root, "Night owls", str(NOW - 3 * 86400), "clips", "30", "-"],
                                           text=True).strip()
         self.key = quote(os.path.basename(package), safe="")
         self.backend = SIGNED_IN["backend"]
@@ -89,12 +91,14 @@ class PostingPlan(unittest.TestCase):
 
     def scroll(self, studio, down=True):
         """Drags the page's scroll bar (at the window's right edge once the Producer is hidden) to
-        the page's end, or back to its top; a mouse does not flick a scroll view."""
+        the page's end, where the audience chips are, or back to its top; a mouse does not flick a
+        scroll view. The approval's bar stays below the page, in view either way."""
         width, height = (int(n) for n in self.size.split("x"))
-        wanted = (lambda: self.count(studio, "Approve posting plan") or self.count(studio, "Pause")) if down else (
+        wanted = (lambda: self.count(studio, "Pause") or self.count(studio, "Only me") >= 2) if down else (
             lambda: self.count(studio, "Weekly"))
         for x in range(width - 8, width - 48, -4):
-            y0, y1 = (110, height - 4) if down else (height - 30, 40)
+            # The bar ends above the approval's bar at the foot of the page.
+            y0, y1 = (110, height - 4) if down else (height - 110, 40)
             studio.ask(f"drag {x} {y0} {x} {y1}")
             if eventually(wanted, tries=10):
                 return
@@ -130,8 +134,8 @@ class PostingPlan(unittest.TestCase):
         self.backend.answer(answer(200, plan_answer(False), plans, "GET"))
         studio = self.start("dark", "1512x982")
         try:
-            self.assertTrue(self.reads("For Night owls: three weeks of clips and captions", "Day 19", "Needs your OK"),
-                            self.last)
+            self.assertTrue(self.reads("For Night owls: three weeks of clips and captions", "Day 19", "Needs your OK",
+                                       "Scene video", "Not made yet"), self.last)
             self.assertEqual(self.count(studio, "Friends"), 2, studio.ask("controls"))
             # The rhythm chips rebuild the queue; the same chip again changes nothing.
             self.click(studio, "Weekly")
@@ -159,10 +163,9 @@ class PostingPlan(unittest.TestCase):
             self.backend.answer(answer(500, {"error": "server_error"}, plans, "PUT"))
             self.click(studio, "Approve posting plan")
             self.assertTrue(eventually(lambda: len(self.puts()) >= 1, tries=100))
-            self.scroll(studio, down=False)
+            # The sentence stands by the approve button, which stays in the window.
             self.assertTrue(self.reads("Could not save your posting plan"), self.last)
-            self.scroll(studio)
-            self.assertEqual(self.count(studio, "Approve posting plan"), 1)
+            self.assertEqual(self.count(studio, "Approve posting plan"), 1, studio.ask("controls"))
 
             # "Scheduling…" while the backend takes its time, then the approval tag and "Pause".
             slow = answer(200, plan_answer(True), plans, "PUT")
