@@ -98,7 +98,7 @@ class PostingPlan(unittest.TestCase):
             lambda: self.count(studio, "Weekly"))
         for x in range(width - 8, width - 48, -4):
             # The bar ends above the approval's bar at the foot of the page.
-            y0, y1 = (110, height - 4) if down else (height - 110, 40)
+            y0, y1 = (110, height - 4) if down else (height // 2, 40)
             studio.ask(f"drag {x} {y0} {x} {y1}")
             if eventually(wanted, tries=10):
                 return
@@ -247,4 +247,4 @@ class PostingPlan(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0], "-v"])
+    unittest.main(argv=[sys.argv[0], "-v", *sys.argv[5:]])
