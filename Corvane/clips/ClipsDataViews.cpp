@@ -8,7 +8,6 @@
 #include "OpenEpisode.hpp"
 #include "Palette.hpp"
 #include "ProducerData.hpp"
-#include "RecordTexts.hpp"
 
 #include <VezuveVor/words/ProducerClock.hpp>
 
@@ -150,7 +149,7 @@ QVariantMap ClipsData::emptyView() const {
           {u"findTitle"_s, T::findMoments},
           {u"findEnabled"_s, canAsk()},
           // Why it stands greyed: no brain is ready to find them.
-          {u"findNeeds"_s, producer_ && producer_->answering() ? QString() : QString::fromUtf8(RecordTexts::needsBrain)},
+          {u"findNeeds"_s, producer_ && producer_->answering() ? QString() : ProducerData::needed()},
           {u"openEdit"_s, T::openEdit}};
 }
 

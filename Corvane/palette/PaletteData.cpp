@@ -7,7 +7,6 @@
 #include "Library.hpp"
 #include "PaletteProducer.hpp"
 #include "PaletteTexts.hpp"
-#include "RecordTexts.hpp"
 #include "StudioSetup.hpp"
 
 #include <QDateTime>
@@ -289,7 +288,7 @@ QVariantList PaletteData::placeRows() const {
 QString PaletteData::brainName() const {
   const std::optional<Brain> answering = m_producer ? m_producer->answering() : Brain::hosted;
   if (!answering)
-    return PaletteTexts::notSetUp.arg(QString::fromUtf8(RecordTexts::notSetUp), QString::fromUtf8(RecordTexts::chooseBrain));
+    return PaletteTexts::notSetUp.arg(QString::fromUtf8(Brains::notSetUp()), QString::fromUtf8(Brains::chooseOne(false)));
   return PaletteTexts::producerOn.arg(QString::fromUtf8(Brains::name(*answering)));
 }
 

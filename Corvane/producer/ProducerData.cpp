@@ -5,7 +5,6 @@
 #include "Desk.hpp"
 #include "Library.hpp"
 #include "OpenEpisode.hpp"
-#include "RecordTexts.hpp"
 #include "ProducerPanel.hpp"
 #include "ProducerTexts.hpp"
 #include "StudioTools.hpp"
@@ -259,6 +258,8 @@ ProducerData::CardActions ProducerData::cardActions(const ProducerChange& change
   return actions;
 }
 
+QString ProducerData::needed() { return QString::fromUtf8(Brains::needed()); }
+
 std::optional<Brain> ProducerData::answering() const { return ready() ? std::optional(brain()) : std::nullopt; }
 
 QString ProducerData::brainName() const {
@@ -271,13 +272,13 @@ bool ProducerData::looked() const { return agents_ && agents_->looked(); }
 
 QString ProducerData::statusTitle() const {
   if (!looked()) return QString::fromUtf8(PanelTexts::looking);
-  return ready() ? QString::fromUtf8(PanelTexts::ready) : QString::fromUtf8(RecordTexts::notSetUp);
+  return QString::fromUtf8(ready() ? std::string_view(PanelTexts::ready) : Brains::notSetUp());
 }
 
 QString ProducerData::statusDetail() const {
   if (!looked()) return {};
   // Where a brain is chosen: in Settings, or on this page while it shows.
-  if (!ready()) return QString::fromUtf8(settingsShown() ? RecordTexts::chooseBrainHere : RecordTexts::chooseBrain);
+  if (!ready()) return QString::fromUtf8(Brains::chooseOne(settingsShown()));
   return QString::fromUtf8(brainHosted() ? PanelTexts::cloud : PanelTexts::onThisComputer).arg(brainName());
 }
 

@@ -119,6 +119,8 @@ class ProducerData : public PaletteProducer {
   Agents* agents() const;
   Brain brain() const;
   std::optional<Brain> answering() const override;
+  // What a control that needs the Producer says where it stands while no brain is ready.
+  static QString needed();
 
   // The panel: shown or not, written to "producer.open" on every assignment.
   bool isOpen() const;

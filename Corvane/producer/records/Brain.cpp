@@ -40,4 +40,10 @@ std::string_view name(Brain brain) {
 
 std::string_view name(std::optional<Brain> answering) { return answering ? name(*answering) : RecordTexts::noBrain; }
 
+std::string_view notSetUp() { return RecordTexts::notSetUp; }
+
+std::string_view chooseOne(bool onSettings) { return onSettings ? RecordTexts::chooseBrainHere : RecordTexts::chooseBrain; }
+
+std::string_view needed() { return RecordTexts::needsBrain; }
+
 }  // namespace Corvane::Brains

@@ -21,6 +21,11 @@ std::optional<Brain> fromRaw(std::string_view raw);
 std::string_view name(Brain brain);
 // The brain that will answer by its name, or "Not set up" while none is ready.
 std::string_view name(std::optional<Brain> answering);
+// While no brain is ready: the Producer's state in words, where a brain is chosen (in Settings, or
+// on the settings page itself), and what a control that needs the Producer says where it stands.
+std::string_view notSetUp();
+std::string_view chooseOne(bool onSettings);
+std::string_view needed();
 
 }  // namespace Brains
 
