@@ -79,7 +79,8 @@ Kept merged(First&& a, const Kept& b, bool preferSecond, std::string_view holder
         if (fromA) choicesAsA = false;
         continue;
       }
-      if (fromA && winner != first && !(*winner == *first)) choicesAsA = false;
+      // a's entry may be a refused one, left out of the walk: then the choices differ from a's.
+      if (fromA && winner != first && (!first || !(*winner == *first))) choicesAsA = false;
       if (!fromA) choicesAsA = false;
       if constexpr (owned) {
         if (fromA) {
