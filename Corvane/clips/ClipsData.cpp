@@ -83,6 +83,12 @@ ClipsData::ClipsData(std::shared_ptr<OpenEpisode> episode, StudioSetup* setup, s
     });
 }
 
+void ClipsData::setNumber(std::optional<std::int64_t> number) {
+  if (number_ == number) return;
+  number_ = number;
+  tellShown();
+}
+
 void ClipsData::tellShown() {
   const int count = int(clips().size());
   Q_EMIT shownChanged();

@@ -102,6 +102,8 @@ class ClipsData : public QObject {
   const std::shared_ptr<OpenEpisode>& episode() const { return episode_; }
   StudioSetup* setup() const { return setup_; }
   std::optional<std::int64_t> number() const { return number_; }
+  // The episode's number as the library now has it: the frames and the clips folder follow.
+  void setNumber(std::optional<std::int64_t> number);
   const QString& movies() const { return movies_; }
   // The scene video's model (the scene area's SceneData, which sits above this one).
   QObject* scene() const { return scene_.get(); }

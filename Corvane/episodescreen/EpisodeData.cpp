@@ -238,8 +238,27 @@ void EpisodeData::setStage(EpisodeStage stage) {
 
 void EpisodeData::setLibrary(Library* library) {
   if (library_ == library) return;
+  if (library_) {
+    disconnect(library_, nullptr, this, nullptr);
+    if (library_->setup()) disconnect(library_->setup(), nullptr, this, nullptr);
+  }
   library_ = library;
+  if (library_) {
+    connect(library_, &Library::stateChanged, this, &EpisodeData::followLibrary);
+    if (StudioSetup* setup = library_->setup()) connect(setup, &StudioSetup::showsChanged, this, &EpisodeData::followLibrary);
+  }
   Q_EMIT environmentChanged();
+  followLibrary();
+}
+
+void EpisodeData::followLibrary() {
+  const auto number = EpisodeData::number(folder_, library_);
+  if (packaging_) packaging_->setNumber(number);
+  if (clipping_) clipping_->setNumber(number);
+  if (publishing_) publishing_->setNumber(number);
+  if (numbered_ == numbered()) return;
+  numbered_ = numbered();
+  Q_EMIT numberedChanged();
 }
 
 void EpisodeData::setDesk(Desk* desk) {
@@ -354,6 +373,8 @@ QObject* EpisodeData::page(EpisodeStage stage) {
   StudioSetup* setup = library_ ? library_->setup() : nullptr;
   // The desk holds the edit stage's model only while its page shows.
   if (stage != EpisodeStage::edit && desk_ && editing_) desk_->clearEdit(editing_.get());
+  const bool numberShown = stage == EpisodeStage::package || stage == EpisodeStage::clips || stage == EpisodeStage::publish;
+  if (numberShown && !numbered()) return nullptr;
   switch (stage) {
     case EpisodeStage::plan:
       return plan(episode_, setup, producer_);
@@ -388,7 +409,7 @@ EpisodeData::Opener EpisodeData::opener(EpisodeStage stage) {
 }
 
 std::optional<std::int64_t> EpisodeData::number(const QString& package, const Library* library) {
-  if (!library) return std::nullopt;
+  if (!library || !library->read()) return std::nullopt;
   const StudioSetup* setup = library->setup();
   const auto show = setup ? setup->show() : std::nullopt;
   const QList<LibrarySummary> rows = show ? library->episodes(*show) : library->rows();

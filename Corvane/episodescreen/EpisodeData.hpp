@@ -57,6 +57,7 @@ class EpisodeData : public QObject {
   Q_PROPERTY(QString caption READ caption NOTIFY shownChanged)
   Q_PROPERTY(QVariantList stages READ stages NOTIFY shownChanged)
   Q_PROPERTY(QString stageName READ stageName NOTIFY shownChanged)
+  Q_PROPERTY(bool numbered READ numbered NOTIFY numberedChanged)
   Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
  public:
   enum class Kind { loading, loaded, failed };
@@ -155,8 +156,11 @@ class EpisodeData : public QObject {
   Opener opener(EpisodeStage stage);
 
   // The episode's number in the current show (every row without one): the first listed has
-  // the highest; none when the library does not list the package.
+  // the highest; none when the library does not list the package or has not read its folder.
   static std::optional<std::int64_t> number(const QString& package, const Library* library);
+  // Whether the library has read its folder, so that the number stands: until then the
+  // package, clips and publish pages, which show the number and make files under it, wait.
+  bool numbered() const { return library_ && library_->read(); }
   // The failure text of a document that could not be opened.
   static QString failureText(const VezuveVor::DocumentError& error);
 
@@ -165,12 +169,15 @@ class EpisodeData : public QObject {
   void shownChanged();
   void folderChanged();
   void environmentChanged();
+  void numberedChanged();
 
  private:
   void setLoaded(std::shared_ptr<OpenEpisode> episode);
   void setFailed(QString failure);
   // Tells the toolbar of a change only when what it shows changed.
   void tellShown();
+  // The library or its shows changed: the stage models that show the number get it again.
+  void followLibrary();
 
   Kind kind_ = Kind::loading;
   QString failure_;
@@ -197,6 +204,7 @@ class EpisodeData : public QObject {
   QString folder_;
   EpisodeStage stage_ = EpisodeStage::edit;
   QPointer<Library> library_;
+  bool numbered_ = false;
   QPointer<Desk> desk_;
   QPointer<AppRouter> router_;
   QPointer<ProducerData> producer_;

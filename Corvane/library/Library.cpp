@@ -21,17 +21,28 @@ QString keyOf(const QUrl& url) { return QDir::cleanPath(url.isLocalFile() ? url.
 }  // namespace
 
 Library::Library(QString folder, State state, StudioSetup* setup, SoundLibrary* sounds, QObject* parent)
-    : QObject(parent), folder_(std::move(folder)), state_(state), setup_(setup), sounds_(sounds), clock_(systemNow) {}
+    : QObject(parent),
+      folder_(std::move(folder)),
+      state_(state),
+      setup_(setup),
+      sounds_(sounds),
+      clock_(systemNow),
+      read_(state != State::loading) {}
 
 QList<LibrarySummary> Library::rows() const { return state_ == State::loaded ? rows_ : QList<LibrarySummary>{}; }
 
 void Library::publish(State state, QList<LibrarySummary> rows, std::optional<LibraryError> error) {
+  set(state, std::move(rows), error, read_ || state != State::loading);
+}
+
+void Library::set(State state, QList<LibrarySummary> rows, std::optional<LibraryError> error, bool read) {
   if (state != State::loaded) rows.clear();
   if (state != State::failed) error.reset();
-  if (state == state_ && rows == rows_ && error == error_) return;
+  if (state == state_ && rows == rows_ && error == error_ && read == read_) return;
   state_ = state;
   rows_ = std::move(rows);
   error_ = error;
+  read_ = read;
   Q_EMIT stateChanged();
 }
 
@@ -96,7 +107,7 @@ void Library::update(const VezuveVor::Episode& episode, const QUrl& url) {
     list.prepend(std::move(row));
   }
   updated_[key] = ++updates_;
-  publish(State::loaded, std::move(list));
+  set(State::loaded, std::move(list), std::nullopt, read_);
 }
 
 }  // namespace Corvane

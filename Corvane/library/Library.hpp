@@ -44,6 +44,9 @@ class Library : public QObject {
 
   const QString& folder() const { return folder_; }
   State state() const { return state_; }
+  // Whether the folder has been read: a reading of it has been published (its rows or its
+  // failure). Until then the rows hold only what update() wrote, so they number nothing.
+  bool read() const { return read_; }
   // The loaded rows; none while loading or failed.
   QList<LibrarySummary> rows() const;
   // Why the folder could not be read, while failed.
@@ -51,7 +54,8 @@ class Library : public QObject {
   StudioSetup* setup() const { return setup_; }
   SoundLibrary* sounds() const { return sounds_; }
 
-  // Sets the state; observers hear of it only when it differs from the one held.
+  // Sets the state as read from the folder (read() holds from then on, but for `loading`);
+  // observers hear of it only when it differs from the one held.
   void publish(State state, QList<LibrarySummary> rows = {}, std::optional<LibraryError> error = std::nullopt);
 
   // The rows of every readable package in the folder (scanLibrary). Blocking; any thread.
@@ -98,7 +102,10 @@ class Library : public QObject {
   // The folders of the drafts made and not yet added or thrown away.
   QSet<QString> drafts_;
 
+  bool read_;
+
   QCoro::Task<LibraryStart> withMusic(LibraryStart start);
+  void set(State state, QList<LibrarySummary> rows, std::optional<LibraryError> error, bool read);
 };
 
 }  // namespace Corvane

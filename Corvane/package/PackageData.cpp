@@ -105,6 +105,12 @@ QString PackageData::coverTitle() const {
   return blank(title) ? QString::fromUtf8(PackageTexts::untitled) : QString::fromStdString(title);
 }
 
+void PackageData::setNumber(std::optional<std::int64_t> number) {
+  if (number_ == number) return;
+  number_ = number;
+  Q_EMIT changed();
+}
+
 QString PackageData::coverNumber() const {
   return number_ ? QString::fromUtf8(PackageTexts::number).arg(*number_) : QString();
 }

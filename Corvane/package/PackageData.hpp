@@ -67,6 +67,8 @@ class PackageData : public QObject {
   const std::shared_ptr<OpenEpisode>& episode() const { return episode_; }
   StudioSetup* setup() const { return setup_; }
   std::optional<std::int64_t> number() const { return number_; }
+  // The episode's number as the library now has it: the cover follows.
+  void setNumber(std::optional<std::int64_t> number);
   // The desk whose quit keeps the notes still being typed.
   void setDesk(Desk* desk);
 

@@ -11,7 +11,9 @@
 #include "StudioAudio/ExportFormat.hpp"
 #include "VezuveVor/base/Blank.hpp"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QBuffer>
 #include <QUuid>
@@ -78,8 +80,7 @@ bool writeAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-// renameat2 with flags: RENAME_NOREPLACE never replaces a folder, RENAME_EXCHANGE swaps two in one
-// step, so the target is never missing.
+// renameat2 with flags: RENAME_NOREPLACE never replaces a folder.
 int renameWith(const fs::path& from, const fs::path& to, unsigned flags) {
   return static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags));
 }
@@ -127,7 +128,40 @@ std::uint32_t milliseconds(std::int64_t frames) {
   return static_cast<std::uint32_t>(std::min<std::int64_t>(value, 4294967295LL));
 }
 
+// Moves the folder to the Trash, recorded under its own path; gives where it lies in the Trash.
+std::optional<QString> trash(const fs::path& folder) {
+  QString inTrash;
+  if (!QFile::moveToTrash(QString::fromStdString(folder.string()), &inTrash)) return std::nullopt;
+  return inTrash;
+}
+
+// Takes a folder back out of the Trash to where it was, with its note there; false when it can't.
+bool untrash(const QString& inTrash, const fs::path& folder) {
+  if (renameWith(inTrash.toStdString(), folder, RENAME_NOREPLACE) != 0) return false;
+  // The Trash keeps "files/NAME" and its note "info/NAME.trashinfo" side by side.
+  const QFileInfo file(inTrash);
+  QFile::remove(QDir(file.dir().filePath(QStringLiteral("../info"))).filePath(file.fileName() + ".trashinfo"));
+  return true;
+}
+
 }  // namespace
+
+bool holdsAnother(const fs::path& folder, const std::string& episode, const QString& base) {
+  std::error_code error;
+  if (!fs::is_directory(fs::symlink_status(folder, error))) return fs::exists(fs::symlink_status(folder, error));
+  QFile mark(QString::fromStdString((folder / markName).string()));
+  if (mark.open(QIODevice::ReadOnly)) return mark.readAll().trimmed().toStdString() != episode;
+  const std::string own = base.toStdString();
+  const std::string fixed[] = {PublishTexts::cover.toStdString() + ".jpg", PublishTexts::showNotes.toStdString() + ".txt",
+                               EpisodeVideo::thumbnailName};
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    const fs::path name = entry.path().filename();
+    const std::string text = name.string();
+    if (text.starts_with('.') || std::ranges::find(fixed, text) != std::end(fixed)) continue;
+    if (entry.is_directory(error) || name.stem().string() != own) return true;
+  }
+  return false;
+}
 
 QString baseName(const ClipRender::Look& look) {
   const QString name = ClipRender::fileName(look.title);
@@ -375,6 +409,9 @@ std::expected<std::vector<fs::path>, Failure> make(const Source& source, const f
     return std::unexpected(Failure{Failure::Kind::refused, std::nullopt, {}});
 
   const std::string name = folder.filename().string();
+  // Another episode's folder is left as it is, before anything is made.
+  if (holdsAnother(folder, source.audio.episode.id.value, baseName(source.look)))
+    return std::unexpected(Failure{Failure::Kind::taken, std::nullopt, QString::fromStdString(name)});
   for (const auto& entry : fs::directory_iterator(parent, error))
     if (isWorkingFolder(entry.path().filename().string(), name)) removeQuietly(entry.path());
 
@@ -388,22 +425,31 @@ std::expected<std::vector<fs::path>, Failure> make(const Source& source, const f
     return std::unexpected(filled ? stopped() : filled.error());
   }
 
+  // The mark names the episode the folder is made for.
+  const std::string& episode = source.audio.episode.id.value;
+  if (auto marked = write(working / markName, QByteArray::fromStdString(episode + "\n")); !marked) {
+    removeQuietly(working);
+    return std::unexpected(marked.error());
+  }
+
+  // The earlier folder goes to the Trash under its own name, then the new one takes its place;
+  // should that fail, the earlier one comes back.
+  std::optional<QString> trashed;
   if (fs::exists(fs::symlink_status(folder))) {
-    // One step swaps the finished folder in and the earlier one out under the working name.
-    if (renameWith(working, folder, RENAME_EXCHANGE) != 0) {
-      const int code = errno;
+    if (holdsAnother(folder, episode, baseName(source.look))) {
       removeQuietly(working);
-      return std::unexpected(systemFailure(code));
+      return std::unexpected(Failure{Failure::Kind::taken, std::nullopt, QString::fromStdString(name)});
     }
-    if (!QFile::moveToTrash(QString::fromStdString(working.string()))) {
-      // The earlier folder goes back in place; nothing of this run is left.
-      renameWith(working, folder, RENAME_EXCHANGE);
+    trashed = trash(folder);
+    if (!trashed) {
       removeQuietly(working);
       return std::unexpected(filesFailure(PublishTexts::notTrashed));
     }
-  } else if (renameWith(working, folder, RENAME_NOREPLACE) != 0) {
+  }
+  if (renameWith(working, folder, RENAME_NOREPLACE) != 0) {
     const int code = errno;
     removeQuietly(working);
+    if (trashed) untrash(*trashed, folder);
     return std::unexpected(systemFailure(code));
   }
   std::vector<fs::path> placed;

@@ -24,8 +24,9 @@
 // with title, show, number, cover and chapters), M4A (title, artist, album and cover) and WAV, the
 // square cover, the show notes, SubRip captions and the whole-episode video with its thumbnail.
 // The folder is built complete in a hidden working folder beside its target and only then
-// swapped in, the earlier one going to the Trash. Everything here blocks: run it off the main
-// thread. Nothing is kept between calls.
+// moved in, the earlier one going to the Trash under its own name. A hidden mark in the folder
+// names the episode it was made for, so a folder of another episode is never replaced.
+// Everything here blocks: run it off the main thread. Nothing is kept between calls.
 namespace Corvane::HostFiles {
 
 // What the files are made of, taken once on the main thread when an export starts, so edits made
@@ -40,9 +41,10 @@ struct Source {
 
 // Why no folder was made. `audio` for the episode export's own failures (its message is the
 // export's), `files` for the file system's (with its words in `detail`), `refused` for a target
-// that is not an episode's folder under the exports folder, `cancelled` when stopped.
+// that is not an episode's folder under the exports folder, `taken` for a target that holds
+// another episode's files (its name in `detail`), `cancelled` when stopped.
 struct Failure {
-  enum class Kind { audio, files, video, refused, cancelled };
+  enum class Kind { audio, files, video, refused, taken, cancelled };
   Kind kind = Kind::files;
   std::optional<StudioAudio::ExportError> audio;
   QString detail;
@@ -71,10 +73,21 @@ struct Steps {
 // when nothing of it is left.
 QString baseName(const ClipRender::Look& look);
 
+// The hidden file in a release folder that names the episode it was made for, by its id.
+inline constexpr const char* markName = ".corvane-episode";
+
+// Whether `folder` holds files of another episode than the one with the id `episode`, whose
+// files are named `base`: its mark names another id; without a mark (a folder made before marks
+// were written, or by hand), a file that is neither hidden nor one of the fixed names ("Cover",
+// "Show notes", "YouTube thumbnail") nor named `base`. A missing or empty folder holds none.
+bool holdsAnother(const std::filesystem::path& folder, const std::string& episode, const QString& base);
+
 // Makes the folder `target`, which must be an episode's folder in a show's folder directly under
-// `exports` (refused before anything is touched otherwise), and gives its files in the order of
-// `fill`. Working folders a killed run left beside the target are removed first. On any failure
-// the earlier folder stays as it was and nothing of this run is left.
+// `exports` (refused before anything is touched otherwise, and `taken` when it holds another
+// episode's files), and gives its files in the order of `fill`. Working folders a killed run
+// left beside the target are removed first. An earlier folder goes to the Trash under its own
+// path, so the Trash restores it where it was. On any failure the earlier folder stays as it was
+// and nothing of this run is left.
 std::expected<std::vector<std::filesystem::path>, Failure> make(const Source& source,
                                                                 const std::filesystem::path& target,
                                                                 const std::filesystem::path& exports,

@@ -209,13 +209,19 @@ void PostingPlanData::start(Seams seams) {
   calendar_ = std::make_unique<Calendar>(seams_);
   for (const auto signal : {&PostingPlanData::queueChanged, &PostingPlanData::savingChanged})
     connect(this, signal, this, &PostingPlanData::stateChanged);
+  // The plan is of the episode the library has for it once the folder is read, and is made again
+  // whenever another episode becomes that one or it is renamed.
+  if (library_)
+    connect(library_, &Library::stateChanged, this, [this] {
+      if (plannedFor_ != std::pair(episodeId(), episodeTitle())) rebuildQueue(firstDay());
+    });
   rebuildQueue(firstDay());
 }
 
 std::int64_t PostingPlanData::now() const { return seams_.now ? seams_.now() : QDateTime::currentSecsSinceEpoch(); }
 
 std::optional<LibrarySummary> PostingPlanData::planned() const {
-  if (!library_) return std::nullopt;
+  if (!library_ || !library_->read()) return std::nullopt;
   const auto* setup = library_->setup();
   const auto show = setup ? setup->show() : std::nullopt;
   const auto rows = show ? library_->episodes(*show) : library_->rows();
@@ -320,6 +326,7 @@ void PostingPlanData::rebuildQueue(std::int64_t at) {
     if (post.tiktokAudience) audiences.emplace(post.id, *post.tiktokAudience);
   const std::vector<Material> titles = material();
   const QString episode = episodeTitle();
+  plannedFor_ = {episodeId(), episode};
   icu::Calendar* calendar = calendar_ ? calendar_->calendar.get() : nullptr;
   const auto [hourOfDay, minute] = clock(hour_);
   QList<ScheduledPost> made;

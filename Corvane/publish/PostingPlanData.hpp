@@ -11,6 +11,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -192,6 +193,8 @@ class PostingPlanData : public QObject, public QQmlParserStatus {
   QCoro::Task<> store(bool approved);
 
   QPointer<Library> library_;
+  // The planned episode's package name and title the queue was made for.
+  std::pair<QString, QString> plannedFor_;
   QPointer<AppRouter> router_;
   Seams seams_;
   bool started_ = false;

@@ -99,12 +99,27 @@ PublishData::PublishData(std::shared_ptr<OpenEpisode> episode, StudioSetup* setu
     connect(episode_.get(), signal, this, &PublishData::shownChanged);
   if (Player* player = episode_->player())
     connect(player, &Player::lengthChanged, this, &PublishData::shownChanged);
-  if (state) {
-    state_ = std::move(*state);
-  } else {
-    const QString document = QDir(episode_->packagePath()).filePath(QStringLiteral("episode.json"));
-    if (isCurrent(folder(), document)) state_ = {Kind::made, folder()};
+  state_ = state ? std::move(*state) : found();
+}
+
+PublishData::State PublishData::found() const {
+  const QString document = QDir(episode_->packagePath()).filePath(QStringLiteral("episode.json"));
+  const QString folder = this->folder();
+  if (!isCurrent(folder, document) ||
+      HostFiles::holdsAnother(folder.toStdString(), episode_->episode().id.value, HostFiles::baseName(look())))
+    return {};
+  return {Kind::made, folder};
+}
+
+void PublishData::setNumber(std::optional<std::int64_t> number) {
+  if (number_ == number) return;
+  number_ = number;
+  // The release folder follows the number: what stands there now is what the stage shows.
+  if (state_.kind == Kind::ready || state_.kind == Kind::made) {
+    setShownInFileManager(false);
+    setState(found());
   }
+  Q_EMIT shownChanged();
 }
 
 PublishData::~PublishData() {
@@ -353,6 +368,8 @@ QCoro::Task<> PublishData::running(HostFiles::Source source, QString target, std
     showInFileManager();
   } else if (result.error().kind == HostFiles::Failure::Kind::cancelled || stop->stop_requested()) {
     setState({Kind::ready, {}, 0, {}});
+  } else if (result.error().kind == HostFiles::Failure::Kind::taken) {
+    setState({Kind::failed, {}, 0, PublishTexts::taken.arg(result.error().detail)});
   } else if (result.error().kind == HostFiles::Failure::Kind::audio && result.error().audio) {
     setState({Kind::failed, {}, 0, exportMessage(*result.error().audio)});
   } else {

@@ -101,6 +101,9 @@ class PublishData : public QObject {
   const std::shared_ptr<OpenEpisode>& episode() const { return episode_; }
   StudioSetup* setup() const { return setup_; }
   std::optional<std::int64_t> number() const { return number_; }
+  // The episode's number as the library now has it: the facts line, the release folder and the
+  // files follow; a stage not making files shows what the folder of the new number holds.
+  void setNumber(std::optional<std::int64_t> number);
   const QString& exports() const { return exports_; }
   const QString& movies() const { return movies_; }
   // The desk that runs the export's ending at quit (cancel, then wait).
@@ -241,6 +244,8 @@ class PublishData : public QObject {
   // The episode's title, "Untitled episode" when blank; what the look, the folders and the cover check use.
   QString title() const;
   void setState(State state);
+  // `made` with the release folder when it is current and this episode's, else `ready`.
+  State found() const;
   void setShownInFileManager(bool shown);
   void setPreviewing(bool previewing);
   void setPreviewAt(std::int64_t at);

@@ -26,6 +26,8 @@ inline const QString tomorrow = QStringLiteral("Tomorrow \u00B7 ");
 // The state of the files.
 inline const QString notMade = QStringLiteral("The files couldn't be made. Check that the disk has room.");
 inline const QString notTrashed = QStringLiteral("The earlier folder couldn't be moved to the Trash.");
+// %1: the release folder's name.
+inline const QString taken = QStringLiteral("The folder \u201C%1\u201D holds another episode's files, so nothing was exported.");
 inline const QString showTheFolder = QStringLiteral("Show the folder");
 inline const QString openedInFiles = QStringLiteral("Opened in Files");
 

@@ -75,7 +75,9 @@ PlaceFrame {
         anchors.centerIn: parent
         width: 24
         height: 24
-        visible: screen.kind === 0
+        // Loading, or a stage that shows the episode's number while the library has not yet
+        // read its folder.
+        visible: screen.kind === 0 || (screen.kind === 1 && !stagePage.active)
         running: visible
     }
     HomeProblem {
@@ -84,11 +86,12 @@ PlaceFrame {
         message: screen.episodeData.failure
     }
     // One page at a time, the stage's, over the model the episode screen hands it (EpisodeStage.plan
-    // is 0, record 1, edit 2, mix 3, package 4, clips 5, publish 6).
+    // is 0, record 1, edit 2, mix 3, package 4, clips 5, publish 6); the package, clips and
+    // publish pages once the episode's number stands.
     Loader {
         id: stagePage
         anchors.fill: parent
-        active: screen.kind === 1
+        active: screen.kind === 1 && (screen.episodeData.stage < 4 || screen.episodeData.numbered)
         sourceComponent: screen.episodeData.stage === 2 ? editPage : screen.episodeData.stage === 3 ? mixPage
                          : screen.episodeData.stage === 1 ? recordPage : screen.episodeData.stage === 4 ? packagePage
                          : screen.episodeData.stage === 0 ? planPage

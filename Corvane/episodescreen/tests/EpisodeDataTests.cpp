@@ -298,6 +298,61 @@ TEST_F(Screen, NumbersCountFromTheOldestListedEpisode) {
   EXPECT_EQ(EpisodeData::number(a, &loading), std::nullopt) << "not listed before the library has loaded";
 }
 
+TEST_F(Screen, TheNumberStandsOnceTheLibraryHasReadItsFolderAndFollowsIt) {
+  std::int64_t now = 1'800'000'000;
+  library.setClock([&] { return now; });
+  const QString older = made(u"Older"_s);
+  now += 60;
+  const QString newer = made(u"Newer"_s);
+  // The studio started at the newer episode: its library has not read the folder yet, and the
+  // episode just opened is all it lists.
+  Library shelf{folder, Library::State::loading, &setup, nullptr};
+  EpisodeData screen;
+  screen.setLibrary(&shelf);
+  screen.setFolder(newer);
+  finished(screen.open(QUrl::fromLocalFile(newer), &shelf, &desk));
+  ASSERT_EQ(screen.kind(), EpisodeData::Kind::loaded);
+  EXPECT_EQ(shelf.rows().size(), 1);
+  EXPECT_FALSE(screen.numbered());
+  for (const auto stage : {EpisodeStage::package, EpisodeStage::clips, EpisodeStage::publish})
+    EXPECT_EQ(screen.page(stage), nullptr) << "nothing is shown or made under a number before the folder is read";
+  EXPECT_NE(screen.page(EpisodeStage::mix), nullptr);
+
+  QSignalSpy numbered(&screen, &EpisodeData::numberedChanged);
+  finished(shelf.refresh());
+  EXPECT_TRUE(screen.numbered());
+  EXPECT_EQ(numbered.count(), 1);
+  auto* publish = qobject_cast<PublishData*>(screen.page(EpisodeStage::publish));
+  auto* clips = qobject_cast<ClipsData*>(screen.page(EpisodeStage::clips));
+  auto* package = qobject_cast<PackageData*>(screen.page(EpisodeStage::package));
+  ASSERT_TRUE(publish && clips && package);
+  EXPECT_EQ(publish->number(), 2);
+  EXPECT_TRUE(publish->headView().value(u"facts"_s).toString().startsWith(u"Episode 2"_s));
+  EXPECT_TRUE(publish->folder().endsWith(u"/Corvane/Episode 2"_s)) << publish->folder().toStdString();
+  EXPECT_EQ(clips->number(), 2);
+  EXPECT_EQ(package->coverNumber(), u"EP 2"_s);
+
+  // The older episode goes: this one is the first, and the release folder of that number, made
+  // for it already, is found made.
+  const QDir release(QDir(folder).filePath(u"Exports/Corvane/Episode 1"_s));
+  ASSERT_TRUE(release.mkpath(u"."_s));
+  for (const auto& [name, text] : {std::pair(u".corvane-episode"_s, screen.episode()->episode().id.value),
+                                   std::pair(u"Newer.mp3"_s, std::string("sound"))}) {
+    QFile file(release.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(text));
+  }
+  ASSERT_TRUE(QDir(older).removeRecursively());
+  finished(shelf.refresh());
+  EXPECT_EQ(publish->number(), 1);
+  EXPECT_TRUE(publish->headView().value(u"facts"_s).toString().startsWith(u"Episode 1"_s));
+  EXPECT_EQ(publish->state().kind, PublishData::Kind::made);
+  EXPECT_EQ(publish->state().folder, release.path());
+  EXPECT_EQ(clips->number(), 1);
+  EXPECT_EQ(package->coverNumber(), u"EP 1"_s);
+  screen.disappear();
+}
+
 TEST_F(Screen, TheToolbarFollowsTheState) {
   const QString package = made();
   data.setFolder(package);

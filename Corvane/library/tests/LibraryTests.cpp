@@ -164,6 +164,29 @@ TEST_F(Folder, UpdateWhileFailedGivesOneLoadedRow) {
   EXPECT_EQ(titles(), QStringList{"Only"});
 }
 
+TEST_F(Folder, RowsWrittenBeforeTheFolderIsReadAreNotTheFolders) {
+  const Episode older = package(QStringLiteral("a.corvane"), "Older", 100);
+  const Episode newer = package(QStringLiteral("b.corvane"), "Newer", 200);
+  EXPECT_FALSE(library.read());
+  // The episode opened at start is listed at once, alone: that is not what the folder holds.
+  library.update(newer, url(QStringLiteral("b.corvane")));
+  EXPECT_EQ(library.state(), Library::State::loaded);
+  EXPECT_FALSE(library.read());
+  QSignalSpy told(&library, &Library::stateChanged);
+  refresh();
+  EXPECT_TRUE(library.read());
+  EXPECT_EQ(titles(), (QStringList{"Newer", "Older"}));
+  EXPECT_EQ(told.count(), 1);
+
+  // A reading that finds just the rows written before still tells that the folder is read.
+  Library alone{root, Library::State::loading, &setup, nullptr};
+  alone.update(older, url(QStringLiteral("a.corvane")));
+  QSignalSpy heard(&alone, &Library::stateChanged);
+  alone.publish(Library::State::loaded, alone.rows());
+  EXPECT_TRUE(alone.read());
+  EXPECT_EQ(heard.count(), 1);
+}
+
 TEST_F(Folder, CadenceOfTheCurrentShowFromReleasesAlreadyOut) {
   const std::int64_t day = 86'400;
   auto released = [&](const QString& name, std::int64_t at) {

@@ -72,6 +72,14 @@ class PackageScreen(unittest.TestCase):
         os.remove(larger)
         return " ".join(read.stdout.split())
 
+    def settled(self, studio, name):
+        """The control once it stands where it is drawn (the page lays itself out as it appears)."""
+        def still():
+            first = studio.control(name)
+            time.sleep(0.4)
+            return first if first is not None and first == studio.control(name) else None
+        return eventually(still, tries=50)
+
     def click(self, studio, control):
         x, y = centre(control)
         studio.ask(f"drag {x} {y} {x} {y}")
@@ -157,7 +165,7 @@ class PackageScreen(unittest.TestCase):
     def test_generating_cover_art_asks_first(self):
         studio = self.open("dark", "1512x982")
         try:
-            card = eventually(lambda: studio.control("Generate cover art"))
+            card = self.settled(studio, "Generate cover art")
             self.assertTrue(card)
             self.click(studio, card)
             self.assertTrue(eventually(lambda: studio.control("Generate", role="Button", exact=True)))

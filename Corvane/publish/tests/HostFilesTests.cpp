@@ -1,7 +1,7 @@
 // The release folder for podcast hosts: chapters in milliseconds and the show notes over their
 // edge cases, the tag in front of the MP3, a real export of a short episode read back by mutagen,
-// eyeD3, ffprobe and identify, the swap into place with the earlier folder in the Trash, and a
-// failure or a refused target that leaves everything as it was.
+// eyeD3, ffprobe and identify, the earlier folder in the Trash under its own name, and a failure,
+// a refused target or another episode's folder that leaves everything as it was.
 #include "PublishPackage.hpp"
 
 #include "HostFiles.hpp"
@@ -10,7 +10,10 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
+#include <map>
+#include <optional>
 
 using namespace Corvane;
 using namespace PublishTest;
@@ -148,8 +151,10 @@ TEST_F(HostFilesExport, TheFolderHoldsEveryFileAndPeersReadThem) {
                                                 "Show notes.txt", "Night sounds.srt", "Night sounds.mp4",
                                                 "YouTube thumbnail.jpg"}));
   auto sorted = returned;
+  sorted.push_back(HostFiles::markName);
   std::ranges::sort(sorted);
-  EXPECT_EQ(names(target()), sorted) << "exactly these files";
+  EXPECT_EQ(names(target()), sorted) << "exactly these files, and the mark";
+  EXPECT_EQ(bytes(target() / HostFiles::markName), QByteArray::fromStdString(made.open->episode().id.value + "\n"));
   EXPECT_EQ(names(made.exports / "Night Talk"), std::vector<std::string>{"Episode 12"}) << "no working folder left";
   ASSERT_FALSE(reports.empty());
   EXPECT_DOUBLE_EQ(reports.back(), 1.0);
@@ -252,9 +257,66 @@ TEST_F(HostFilesExport, ASecondExportReplacesTheFolderAndTrashesTheFirst) {
   const auto trashed = names(trash.trash() / "files");
   ASSERT_EQ(trashed.size(), 1u);
   EXPECT_TRUE(fs::exists(trash.trash() / "files" / trashed[0] / "stray.txt"));
+  // The Trash restores it under its own name, where it was.
+  EXPECT_EQ(trashed[0], "Episode 12");
   const QByteArray info = bytes(trash.trash() / "info" / (trashed[0] + ".trashinfo"));
   EXPECT_TRUE(info.startsWith("[Trash Info]")) << info.toStdString();
+  const qsizetype path = info.indexOf("\nPath=") + 6;
+  ASSERT_GT(path, 6) << info.toStdString();
+  EXPECT_EQ(QUrl::fromPercentEncoding(info.mid(path, info.indexOf('\n', path) - path)),
+            QString::fromStdString(target().string()));
   EXPECT_TRUE(info.contains("DeletionDate=")) << info.toStdString();
+}
+
+TEST_F(HostFilesExport, AFolderOfAnotherEpisodeIsLeftByteForByte) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> mark;
+    std::vector<std::string> files;
+    bool replaced;
+  };
+  const std::string own = made.open->episode().id.value;
+  const Case cases[] = {
+      {"another title, made before marks", std::nullopt, {"Older talk.mp3", "Show notes.txt"}, false},
+      {"a file of someone's own", std::nullopt, {"Night sounds.mp3", "notes for me.txt"}, false},
+      {"marked for another episode", "e-another", {"Night sounds.mp3"}, false},
+      {"this episode's, made before marks", std::nullopt, {"Night sounds.mp3", "Cover.jpg", "YouTube thumbnail.jpg"}, true},
+      {"this episode's under its earlier title", own, {"Earlier title.mp3"}, true},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(target());
+    fs::remove_all(trash.trash());
+    fs::create_directories(target());
+    std::map<std::string, QByteArray> before;
+    for (const std::string& file : c.files) {
+      QFile out(QString::fromStdString((target() / file).string()));
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+      before[file] = QByteArray::fromStdString(c.what + file);
+      out.write(before[file]);
+    }
+    if (c.mark) {
+      QFile out(QString::fromStdString((target() / HostFiles::markName).string()));
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+      out.write(QByteArray::fromStdString(*c.mark + "\n"));
+      before[HostFiles::markName] = QByteArray::fromStdString(*c.mark + "\n");
+    }
+    const auto result = HostFiles::make(source(), target(), made.exports, [](double) {}, {}, steps());
+    EXPECT_EQ(bool(result), c.replaced) << c.what;
+    if (c.replaced) {
+      EXPECT_EQ(names(trash.trash() / "files"), std::vector<std::string>{"Episode 12"}) << c.what;
+      continue;
+    }
+    EXPECT_EQ(result.error().kind, HostFiles::Failure::Kind::taken) << c.what;
+    EXPECT_EQ(result.error().detail, u"Episode 12"_s) << c.what;
+    std::vector<std::string> left;
+    for (const auto& [file, content] : before) {
+      left.push_back(file);
+      EXPECT_EQ(bytes(target() / file), content) << c.what << " " << file;
+    }
+    EXPECT_EQ(names(target()), left) << c.what;
+    EXPECT_EQ(names(made.exports / "Night Talk"), std::vector<std::string>{"Episode 12"}) << "no working folder left";
+    EXPECT_FALSE(fs::exists(trash.trash() / "files")) << c.what;
+  }
 }
 
 TEST_F(HostFilesExport, AFailureInTheMiddleLeavesTheEarlierFolderUntouched) {
@@ -353,7 +415,8 @@ TEST(HostFilesNames, TitlesWithNothingFileSafeExportIntoAFolderOfTheirOwn) {
     std::vector<std::string> expected{fs::path(c.folder).begin()->string(), "Keep"};
     std::ranges::sort(expected);
     EXPECT_EQ(names(made.exports), expected) << c.title;
-    EXPECT_TRUE(std::ranges::none_of(names(target), [](const std::string& n) { return n.starts_with('.'); }))
+    EXPECT_TRUE(std::ranges::none_of(names(target),
+                                     [](const std::string& n) { return n.starts_with('.') && n != HostFiles::markName; }))
         << "no release file has a hidden name";
   }
 }

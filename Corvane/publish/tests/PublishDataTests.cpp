@@ -83,11 +83,16 @@ TEST_F(Publishing, StartsMadeOnlyWhenEveryFileIsNewerThanTheDocument) {
   EXPECT_EQ(PublishData(open, &setup, std::nullopt, exports, {}).state().kind, PublishData::Kind::ready) << "no folder";
   QDir().mkpath(folder);
   EXPECT_FALSE(PublishData::isCurrent(folder, document())) << "an empty folder";
-  put(folder, u"Episode.mp3"_s, 0);
+  const QString base = HostFiles::baseName(PublishData(open, &setup, std::nullopt, exports, {}).look());
+  put(folder, base + u".mp3"_s, 0);
   put(folder, u".hidden"_s, -3600);
   EXPECT_EQ(PublishData(open, &setup, std::nullopt, exports, {}).state(),
             (PublishData::State{PublishData::Kind::made, folder}));
-  put(folder, u"Old.wav"_s, -10);
+  // Another episode's files in that folder are not this episode's release.
+  put(folder, u"Another talk.mp3"_s, 0);
+  EXPECT_EQ(PublishData(open, &setup, std::nullopt, exports, {}).state().kind, PublishData::Kind::ready);
+  QFile::remove(QDir(folder).filePath(u"Another talk.mp3"_s));
+  put(folder, base + u".wav"_s, -10);
   EXPECT_EQ(PublishData(open, &setup, std::nullopt, exports, {}).state().kind, PublishData::Kind::ready);
   EXPECT_FALSE(PublishData::isCurrent(folder, QDir(folder).filePath(u"no-document.json"_s)));
   // A state given is kept as given.

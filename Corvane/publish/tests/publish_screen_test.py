@@ -279,6 +279,67 @@ class PublishScreen(unittest.TestCase):
         finally:
             studio.close()
 
+    def folder_bytes(self, folder):
+        """Every file under the folder, by its path there, with its bytes and modification time."""
+        found = {}
+        for root, _, files in os.walk(folder):
+            for name in files:
+                path = os.path.join(root, name)
+                with open(path, "rb") as file:
+                    found[os.path.relpath(path, folder)] = (file.read(), os.stat(path).st_mtime_ns)
+        return found
+
+    def test_the_newer_of_two_episodes_opened_at_start_is_episode_2(self):
+        # An older episode of the show, an hour before the one made in setUp, with its release
+        # folder "Episode 1" as an earlier studio made it (its files named after it, no mark).
+        older = subprocess.check_output([MAKE_EPISODE, self.library, "Older talk",
+                                         os.path.join(self.folder, "voice.wav")], text=True).strip()
+        document = os.path.join(older, "episode.json")
+        with open(document) as text:
+            episode = json.load(text)
+        with open(os.path.join(self.package, "episode.json")) as text:
+            episode["created"] = json.load(text)["created"] - 3600
+        with open(document, "w") as text:
+            json.dump(episode, text, indent=2, sort_keys=True)
+        os.makedirs(self.release_folder)
+        for name, content in (("Older talk.mp3", b"ID3 the older episode"), ("Older talk.m4a", b"older sound"),
+                              ("Show notes.txt", "Older talk\nNight Shift \u00b7 Episode 1\n".encode())):
+            with open(os.path.join(self.release_folder, name), "wb") as file:
+                file.write(content)
+        before = self.folder_bytes(self.release_folder)
+        newer_folder = os.path.join(os.path.dirname(self.release_folder), "Episode 2")
+
+        studio = self.open("dark", "1512x982")
+        try:
+            self.shot("newer-of-two")
+            shows_two = self.reads("Episode 2")
+            read = self.last
+            self.press(studio, "Export the episode")
+            self.assertTrue(eventually(lambda: self.has(studio, "Episode exported") or "drive shown in the file manager 1"
+                                       in self.heard, tries=1500), studio.ask("controls"))
+            self.assertEqual(self.folder_bytes(self.release_folder), before, "the older episode's folder changed")
+            made = sorted(os.listdir(newer_folder)) if os.path.isdir(newer_folder) else []
+            self.assertIn("Night talk.mp3", made)
+            self.assertTrue(shows_two, read)
+            self.shot("newer-of-two-exported")
+        finally:
+            studio.close()
+
+        # A folder of that number holding another episode's files stops the export and says so.
+        shutil.rmtree(newer_folder)
+        os.makedirs(newer_folder)
+        with open(os.path.join(newer_folder, "Someone else.mp3"), "wb") as file:
+            file.write(b"not this episode")
+        studio = self.open("light", "1512x982")
+        try:
+            self.press(studio, "Export the episode")
+            self.assertTrue(eventually(lambda: self.reads("holds another episode"), tries=100), self.last)
+            self.shot("another-episodes-folder")
+            self.assertEqual(os.listdir(newer_folder), ["Someone else.mp3"])
+            self.assertEqual(self.folder_bytes(self.release_folder), before)
+        finally:
+            studio.close()
+
     def test_accounts_audience_failure_and_scheduled_posts_in_every_look(self):
         for number, (appearance, size) in enumerate(LOOKS):
             if number:
