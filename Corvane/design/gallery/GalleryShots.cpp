@@ -139,8 +139,9 @@ void checkComponent(QStringList& problems, const QString& name, QQuickItem* item
         tag->property("icon").toString() != (ready ? u"sf:checkmark"_s : u"sf:exclamationmark"_s))
       problems << name + u": "_s + id + u" shows the wrong tag"_s;
     auto* detail = item->findChild<QQuickItem*>(u"detail"_s);
-    if (!detail || detail->property("lineCount").toInt() != 1 || (!ready && !detail->property("truncated").toBool()))
-      problems << name + u": "_s + id + u"'s detail is not one cut line"_s;
+    // A short detail takes one line; a long one wraps and is read whole, never cut off.
+    if (!detail || detail->property("truncated").toBool() || (detail->property("lineCount").toInt() == 1) != ready)
+      problems << name + u": "_s + id + u"'s detail is cut off or not wrapped"_s;
     auto* rowName = item->findChild<QQuickItem*>(u"name"_s);
     if (!ready && (!rowName || rowName->property("lineCount").toInt() < 2))
       problems << name + u": the long destination name does not wrap"_s;
