@@ -119,8 +119,17 @@ class BrandKit(unittest.TestCase):
         """The preview cover, from under the card's "Preview" label to above its caption (once it
         reads `caption`), cut from the screen into the artifacts; gives the file and the words
         tesseract reads on it."""
-        label_x, label_y = self.text_at(studio, "Preview")
-        _, caption_y = self.text_at(studio, caption)
+        # The page may still be moving (the Producer panel hidden just before): the card is cut
+        # once its label and caption stand where they stood half a second earlier.
+        where = lambda: (self.text_at(studio, "Preview"), self.text_at(studio, caption)[1])
+        deadline, last = time.monotonic() + 20, where()
+        while True:
+            time.sleep(0.5)
+            now = where()
+            if now == last or time.monotonic() > deadline:
+                break
+            last = now
+        (label_x, label_y), caption_y = now
         time.sleep(0.8)  # the cover's redraw and the swatch ring's spring
         path = os.path.join(ARTIFACTS, name + ".png")
         top, height = label_y + 8, caption_y - label_y - 16
