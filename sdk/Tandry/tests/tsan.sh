@@ -7,10 +7,11 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/../../.." && pwd)
 build=${CORVANE_TSAN_SDK_BUILD:-$top/build-tsan-sdk}
 export CCACHE_BASEDIR=$top
-# -O1 without debug information: ThreadSanitizer's reports name the functions all the same, and the
-# build costs far less than at the default -O2 -g.
+# -Og without debug information: ThreadSanitizer's reports name the functions all the same, and the
+# library's coroutines compile in a sixth less time than at -O1 (far less than at the default
+# -O2 -g), while the tests take a few seconds more.
 cmake -S "$top" -B "$build" -G Ninja -DCORVANE_MODULES=sdk/Tandry -DCORVANE_SANITIZE=thread \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-Og -DCMAKE_C_FLAGS_RELWITHDEBINFO=-Og >/dev/null
 # The consent tests' program alone (with the library): not the SDK's other tests.
 cmake --build "$build" --target tandry-consent-tests -j "${CORVANE_JOBS:-$(nproc)}"
 [ -z "${CORVANE_BUILD_ONLY:-}" ] || exit 0
