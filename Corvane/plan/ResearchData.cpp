@@ -35,15 +35,7 @@ ResearchAsk askOf(const OpenEpisode& open, const StudioSetup* setup) {
     if (setup) ask.format = setup->researchFormat(folder);
     return ask;
   }
-  const auto& research = *episode.research;
-  ask.topic = QString::fromStdString(research.topic);
-  ask.format = research.brief.format;
-  ask.minutes = int(research.brief.minutes);
-  ask.deep = research.brief.deep;
-  ask.places = {research.brief.places.begin(), research.brief.places.end()};
-  ask.guest = QString::fromStdString(research.brief.guest);
-  ask.kept = research.brief.notes;
-  return ask;
+  return ResearchAsk::of(episode.research->topic, episode.research->brief);
 }
 
 }  // namespace

@@ -48,16 +48,35 @@ void ResearchAsk::removeAt(int index) {
   if (index < files.size()) remove(files[index]);
 }
 
+ResearchAsk ResearchAsk::of(const std::string& topic, const VezuveVor::Brief& brief) {
+  ResearchAsk ask;
+  ask.topic = QString::fromStdString(topic);
+  ask.format = brief.format;
+  ask.minutes = int(brief.minutes);
+  ask.deep = brief.deep;
+  ask.places = {brief.places.begin(), brief.places.end()};
+  ask.guest = QString::fromStdString(brief.guest);
+  ask.kept = brief.notes;
+  return ask;
+}
+
+VezuveVor::Brief ResearchAsk::brief() const {
+  VezuveVor::Brief brief = VezuveVor::Brief::standard();
+  brief.format = format;
+  brief.minutes = minutes;
+  brief.deep = deep;
+  brief.places = {places.begin(), places.end()};  // in declaration order
+  brief.guest = guest.toStdString();
+  brief.notes = kept;
+  return brief;
+}
+
 VezuveVor::Research ResearchAsk::research(const std::vector<VezuveVor::Note>& notes) const {
   VezuveVor::Research record;
   record.topic = topic.trimmed().toStdString();
-  record.brief.format = format;
-  record.brief.minutes = minutes;
-  record.brief.deep = deep;
-  record.brief.places.clear();
-  // In declaration order; the notes only when some were kept.
-  for (const Place place : VezuveVor::Brief::allPlaces)
-    if (places.contains(place) && (place != Place::notes || !notes.empty())) record.brief.places.push_back(place);
+  record.brief = brief();
+  // The notes only when some were kept.
+  if (notes.empty()) std::erase(record.brief.places, Place::notes);
   record.brief.guest = format == Format::interview ? guest.trimmed().toStdString() : std::string();
   record.brief.notes = notes;
   record.read = 0;

@@ -49,6 +49,10 @@ struct ResearchAsk {
   }
   // The research record of this request with the given notes; `files` is not read.
   VezuveVor::Research research(const std::vector<VezuveVor::Note>& notes) const;
+  // The brief of this request as it stands, with the kept notes; and the request a brief was made
+  // from, with its topic.
+  VezuveVor::Brief brief() const;
+  static ResearchAsk of(const std::string& topic, const VezuveVor::Brief& brief);
 
   friend bool operator==(const ResearchAsk&, const ResearchAsk&) = default;
 };
