@@ -7,16 +7,19 @@
 #include "LibraryTexts.hpp"
 #include "NewEpisodeTexts.hpp"
 #include "OpenEpisode.hpp"
+#include "PendingResearch.hpp"
 #include "PlanTexts.hpp"
 #include "ProducerData.hpp"
 #include "ResearchNotes.hpp"
 #include "ResearchRequest.hpp"
+#include "StudioSetup.hpp"
 
 #include "VezuveVor/base/Blank.hpp"
 
 #include <QCoroTimer>
 #include <QFileInfo>
 #include <QQmlEngine>
+#include <algorithm>
 #include <filesystem>
 
 namespace Corvane {
@@ -70,9 +73,74 @@ NewEpisodeData::NewEpisodeData(Library* library, ProducerData* producer, QObject
   if (producer) connect(producer, &ProducerData::workingChanged, this, &NewEpisodeData::producerChanged);
   if (library && library->setup()) {
     connect(library->setup(), &ShowStore::showsChanged, this, &NewEpisodeData::ideasChanged);
-    // A research starts in the format of the show: with its co-host, or its guests.
-    setAsk(ask().with([&](ResearchAsk& a) { a.format = library->setup()->researchFormat(); }));
+    connect(library->setup(), &ShowStore::showsChanged, this, &NewEpisodeData::followShow);
+    connect(this, &ResearchFormData::askChanged, this, &NewEpisodeData::keepPending);
+    followShow();
   }
+}
+
+NewEpisodeData::~NewEpisodeData() = default;
+
+void NewEpisodeData::followShow() {
+  StudioSetup* setup = library_ ? library_->setup() : nullptr;
+  const auto show = setup ? setup->show() : std::nullopt;
+  const QString id = show ? show->id : QString();
+  if (researching_ || pendingShow_ == id) return;
+  pendingShow_ = id;
+  pending_ = id.isEmpty() ? nullptr : std::make_unique<PendingResearch>(setup->researchFolder(id).toStdString());
+  keptFrom_.clear();
+  // A research starts in the format of the show: with its co-host, or its guests; or as the
+  // show's request kept from before, with its notes.
+  fresh_ = ResearchAsk{};
+  fresh_.format = setup->researchFormat();
+  auto kept = pending_ ? pending_->read() : std::nullopt;
+  following_ = true;
+  setAsk(kept ? std::move(*kept) : fresh_);
+  following_ = false;
+}
+
+void NewEpisodeData::keepPending() {
+  if (!pending_ || following_ || researched_ || researching_) return;
+  if (ask() == fresh_) {
+    pending_->clear();
+    return;
+  }
+  if (!pending_->write(ask())) fail(NewEpisodeTexts::requestNotKept);
+}
+
+void NewEpisodeData::addFiles(const QList<QUrl>& files) {
+  if (!pending_) {
+    ResearchFormData::addFiles(files);
+    return;
+  }
+  ResearchAsk next = ask();
+  QStringList failed;
+  for (const QUrl& file : files) {
+    const auto kept = keptFrom_.constFind(file);
+    if (kept != keptFrom_.cend() &&
+        std::ranges::any_of(next.kept, [&](const auto& note) { return note.file == *kept; }))
+      continue;
+    // A file that could not be copied before is tried again.
+    next.remove(file);
+    if (const auto note = pending_->keep(file)) {
+      next.kept.push_back(*note);
+      keptFrom_.insert(file, note->file);
+    } else {
+      next.files.append(file);
+      failed.append(QFileInfo(file.toLocalFile()).fileName());
+    }
+  }
+  setAsk(std::move(next));
+  if (failed.size() == 1)
+    setState({Kind::failed, {}, text(NewEpisodeTexts::noteNotKept).arg(failed.front())});
+  else if (!failed.isEmpty())
+    setState({Kind::failed, {}, text(NewEpisodeTexts::notesNotKept).arg(failed.size())});
+}
+
+void NewEpisodeData::removeFile(int index) {
+  if (pending_ && index >= 0 && std::size_t(index) < ask().kept.size())
+    pending_->forget(ask().kept[std::size_t(index)]);
+  ResearchFormData::removeFile(index);
 }
 
 void NewEpisodeData::setState(State state) {
@@ -216,13 +284,20 @@ QCoro::Task<std::optional<QUrl>> NewEpisodeData::researching() {
   } else if (QString::fromStdString(researched_->episode().title) != title) {
     (void)researched_->apply(VezuveVor::Edit::rename(title.toStdString()), Change::rename);
   }
-  const auto copied = ResearchNotes::add(ask().files, researched_->package());
+  // The notes kept for the show and the files chosen since go into the episode; the request is
+  // the episode's from now on.
+  const auto copied = pending_ ? pending_->copy(ask(), researched_->package())
+                               : ResearchNotes::add(ask().files, researched_->package());
   if (!copied) {
     fail(PlanTexts::notesNotCopied);
     co_return std::nullopt;
   }
   notes_.insert(notes_.end(), copied->begin(), copied->end());
-  setAsk(ask().with([](ResearchAsk& a) { a.files.clear(); }));
+  if (pending_) pending_->clear();
+  setAsk(ask().with([](ResearchAsk& a) {
+    a.kept.clear();
+    a.files.clear();
+  }));
   const VezuveVor::Research record = ask().research(notes_);
   (void)researched_->apply(VezuveVor::Edit::setResearch(record), Change::research);
   const QString prompt = ResearchRequest::research(record);

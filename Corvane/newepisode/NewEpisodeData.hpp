@@ -5,6 +5,7 @@
 #include "ImportProgressData.hpp"
 #include "ResearchFormData.hpp"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -21,12 +22,14 @@ namespace Corvane {
 
 class Library;
 class OpenEpisode;
+class PendingResearch;
 class ProducerData;
 
 // The new-episode page's model: the doors (record now, bring recordings in, research), files
 // dragged onto the page, the research request (the form's model, which it is), and one failure
-// text at a time. Each start gives
-// the new package's address, which the page opens at the stage that fits the door.
+// text at a time. Each start gives the new package's address, which the page opens at the stage
+// that fits the door. With a show, the research request and its notes are kept for the show until
+// an episode is made from them, and the page shows them again when it opens next.
 class NewEpisodeData : public ResearchFormData {
   Q_OBJECT
   QML_ELEMENT
@@ -57,6 +60,7 @@ class NewEpisodeData : public ResearchFormData {
 
   // The producer is the Producer panel's, when the window has one.
   explicit NewEpisodeData(Library* library, ProducerData* producer = nullptr, QObject* parent = nullptr);
+  ~NewEpisodeData() override;
 
   int mode() const { return int(mode_); }
   const State& state() const { return state_; }
@@ -86,6 +90,11 @@ class NewEpisodeData : public ResearchFormData {
   QCoro::Task<std::optional<QUrl>> recordNow();
   QCoro::Task<std::optional<QUrl>> bring(QList<QUrl> urls);
   Q_INVOKABLE void cancel();
+  // Chosen notes are copied for the show at once; one that can't be copied stays on the request
+  // as chosen, with a text that names it, and is tried again when the research starts.
+  void addFiles(const QList<QUrl>& files) override;
+  // Taking a kept note off the request removes its copy.
+  void removeFile(int index) override;
   // Starts an episode from the research request; gives it once the Producer has researched it.
   QCoro::Task<std::optional<QUrl>> research();
 
@@ -104,6 +113,10 @@ class NewEpisodeData : public ResearchFormData {
   QCoro::Task<std::optional<QUrl>> researching();
   void setResearching(bool researching);
   void fail(const char* text);
+  // The door holds the current show's request: the one kept for it, else a fresh one.
+  void followShow();
+  // Keeps the request for the show as it stands, unless an episode holds it already.
+  void keepPending();
 
   QPointer<Library> library_;
   QPointer<ProducerData> producer_;
@@ -114,6 +127,11 @@ class NewEpisodeData : public ResearchFormData {
   bool researching_ = false;
   std::shared_ptr<OpenEpisode> researched_;
   std::vector<VezuveVor::Note> notes_;
+  std::unique_ptr<PendingResearch> pending_;
+  ResearchAsk fresh_;                   // the request the door starts with: nothing to keep
+  QHash<QUrl, std::string> keptFrom_;   // each chosen file's kept copy, this page's choices
+  std::optional<QString> pendingShow_;  // the show whose request the door holds
+  bool following_ = false;              // taking the show's request, which is kept already
   std::shared_ptr<std::stop_source> work_;
   Pause pause_;
   ImportProgressData progressData_;

@@ -44,4 +44,12 @@ inline constexpr const char* notSaved = "The episode couldn't be saved. Check th
 inline constexpr const char* broughtInFailed = "The recording couldn't be brought in. Try again.";
 inline constexpr const char* agentStopped = "Your agent stopped answering. Check that it's running, then try again.";
 
+// Keeping the research request and its notes for the show.
+inline constexpr const char* noteNotKept =
+    "\u201C%1\u201D couldn't be copied into the studio. Check that it's still there, then try again.";
+inline constexpr const char* notesNotKept =
+    "%1 of your files couldn't be copied into the studio. Check that they're still there, then try again.";
+inline constexpr const char* requestNotKept =
+    "Your research couldn't be kept for next time. Check that the disk has room.";
+
 }  // namespace Corvane::NewEpisodeTexts

@@ -192,6 +192,10 @@ VezuveVor::Brief::Format StudioSetup::researchFormat(const QString& episode) con
   return VezuveVor::Brief::Format::solo;
 }
 
+QString StudioSetup::researchFolder(const QString& show) const {
+  return QDir(QDir(folder_).filePath(QStringLiteral(".research"))).filePath(show);
+}
+
 std::optional<StudioSetup::Show> StudioSetup::show() const {
   if (shows_.isEmpty()) return std::nullopt;
   if (current_)

@@ -106,6 +106,9 @@ class StudioSetup : public ShowStore {
   VezuveVor::Brief::Format researchFormat(const QString& episode) const;
   // "Show music" beside "Shows.json": the user's own brand music, laid out like a package.
   QString musicFolder() const;
+  // The show's folder in ".research" beside "Shows.json": the new-episode page's research request
+  // and its notes, kept until an episode is made from them.
+  QString researchFolder(const QString& show) const;
   // Keeps a copy of a chosen audio file in the show music folder; changes no brand.
   QCoro::Task<std::expected<Brand::Music, BrandMusicError>> keep(QString own);
   // The audio file behind a music choice; none for a starter sound the library doesn't hold yet.

@@ -14,11 +14,10 @@ python3 - "$json" "$CORVANE_ISOLATE_SECONDS" <<'PY'
 import json, sys
 runs = json.load(open(sys.argv[1]))["benchmarks"]
 print(f"{float(sys.argv[2]):.0f} s of speech; SNR and segmental SNR against the clean voice after the best single gain (dB),")
-print("LSD = log-spectral distance (dB, lower is better), level = result against the voice (dB);")
-print("oracle = the Wiener gain of the true voice and noise powers per bin on the suppressor's frames: the ceiling of a gain per bin")
+print("LSD = log-spectral distance (dB, lower is better), level = result against the voice (dB)")
 print()
-print("| input | ours SNR (gain) | afftdn SNR (gain) | oracle SNR (gain) | ours segSNR | afftdn segSNR | ours LSD | afftdn LSD | ours level | afftdn level |")
-print("|---|---|---|---|---|---|---|---|---|---|")
+print("| input | ours SNR (gain) | afftdn SNR (gain) | ours segSNR | afftdn segSNR | ours LSD | afftdn LSD | ours level | afftdn level |")
+print("|---|---|---|---|---|---|---|---|---|")
 for r in runs:
     if r.get("error_occurred"):
         print(f"| {r['name']} | {r.get('error_message', 'failed')} |")
@@ -26,7 +25,6 @@ for r in runs:
     clean = r["label"] == "clean"
     def snr(who):
         return f"{r[who + '_snr']:.1f}" if clean else f"{r[who + '_snr']:.1f} ({r[who + '_gain']:+.1f})"
-    oracle = snr("oracle") if "oracle_snr" in r else "-"
-    print(f"| {r['label']} | {snr('ours')} | {snr('afftdn')} | {oracle} | {r['ours_seg']:.1f} | {r['afftdn_seg']:.1f} | "
+    print(f"| {r['label']} | {snr('ours')} | {snr('afftdn')} | {r['ours_seg']:.1f} | {r['afftdn_seg']:.1f} | "
           f"{r['ours_lsd']:.2f} | {r['afftdn_lsd']:.2f} | {r['ours_level']:+.2f} | {r['afftdn_level']:+.2f} |")
 PY

@@ -518,6 +518,99 @@ TEST_F(Research, ANoteGoneBeforeTheStartKeepsTheChosenFiles) {
   EXPECT_TRUE(prompts.empty());
 }
 
+namespace {
+
+QUrl noteFile(const QString& folder, const QString& name, const QByteArray& bytes) {
+  const QString path = QDir(folder).filePath(name);
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+  return QUrl::fromLocalFile(path);
+}
+
+QStringList chips(const NewEpisodeData& data) { return data.ask().fields().value(u"files"_s).toStringList(); }
+
+}  // namespace
+
+// With no brain that can research, the request waits: the next page (after a restart too) shows
+// it again with copies of its notes the studio keeps for the show, and a note taken off is gone.
+TEST_F(Research, TheRequestAndItsNotesWaitForTheShowUntilAnEpisodeIsMade) {
+  brain = Brain::builtIn;
+  const QUrl pdf = noteFile(dir.path(), u"Sleep.pdf"_s, "%PDF-1.4 sleep");
+  const QUrl docx = noteFile(dir.path(), u"Diary.docx"_s, "PK diary");
+  data.choose(int(NewEpisodeData::Mode::research));
+  data.togglePlace(int(ResearchAsk::Place::notes));
+  data.addFiles({pdf, docx, pdf});
+  EXPECT_FALSE(start(u"Why we dream"_s));
+  EXPECT_TRUE(data.problem().isEmpty());
+  EXPECT_EQ(chips(data), (QStringList{u"Sleep.pdf"_s, u"Diary.docx"_s}));
+  ASSERT_TRUE(QFile::remove(pdf.toLocalFile()) && QFile::remove(docx.toLocalFile()));
+
+  const QString kept = QDir(folder).filePath(u".research/"_s + setup.show()->id + u"/notes"_s);
+  {
+    StudioSetup restarted{folder, nullptr};
+    Library again{folder, Library::State::loaded, &restarted, nullptr};
+    NewEpisodeData next{&again, &producer};
+    EXPECT_EQ(next.ask().topic, u"Why we dream"_s);
+    EXPECT_TRUE(next.ask().places.contains(ResearchAsk::Place::notes));
+    EXPECT_EQ(chips(next), (QStringList{u"Sleep.pdf"_s, u"Diary.docx"_s}));
+    EXPECT_EQ(QDir(kept).entryList(QDir::Files).size(), 2);
+    next.removeFile(0);
+    EXPECT_EQ(chips(next), QStringList{u"Diary.docx"_s});
+    EXPECT_EQ(QDir(kept).entryList(QDir::Files).size(), 1);
+  }
+  brain = Brain::claudeCode;
+  NewEpisodeData last{&library, &producer};
+  EXPECT_EQ(chips(last), QStringList{u"Diary.docx"_s});
+  const auto url = wait(last.research());
+  ASSERT_TRUE(url) << last.failure().toStdString();
+  EXPECT_TRUE(wait(OpenEpisode::written(*url)));
+  // The episode holds the note under the name it was chosen by; the studio keeps nothing more.
+  const auto episode = VezuveVor::EpisodePackage{url->toLocalFile().toStdString()}.read();
+  ASSERT_TRUE(episode && episode->research);
+  ASSERT_EQ(episode->research->brief.notes.size(), 1u);
+  EXPECT_EQ(episode->research->brief.notes[0].name, "Diary.docx");
+  EXPECT_EQ(notesKept(*url).size(), 1);
+  EXPECT_FALSE(QDir(QDir(folder).filePath(u".research/"_s + setup.show()->id)).exists());
+  EXPECT_EQ(NewEpisodeData(&library, &producer).ask(), ResearchAsk{});
+}
+
+// A chosen file that can't be copied is named, stays on the request as chosen, and is tried again.
+TEST_F(Research, ANoteThatCannotBeCopiedSaysSoAndStaysChosen) {
+  brain = Brain::builtIn;
+  const QUrl gone = QUrl::fromLocalFile(QDir(dir.path()).filePath(u"gone.rtf"_s));
+  const QUrl here = noteFile(dir.path(), u"here.txt"_s, "Dreams replay the day.");
+  data.choose(int(NewEpisodeData::Mode::research));
+  data.addFiles({gone, here});
+  EXPECT_EQ(data.problem(), QString::fromUtf8(NewEpisodeTexts::noteNotKept).arg(u"gone.rtf"_s));
+  EXPECT_EQ(chips(data), (QStringList{u"here.txt"_s, u"gone.rtf"_s}));
+  EXPECT_EQ(chips(NewEpisodeData(&library, &producer)), (QStringList{u"here.txt"_s, u"gone.rtf"_s}));
+
+  noteFile(dir.path(), u"gone.rtf"_s, "{\\rtf1 back}");
+  data.addFiles({gone});
+  EXPECT_EQ(data.ask().kept.size(), 2u);
+  EXPECT_TRUE(data.ask().files.isEmpty());
+}
+
+// A kept request that is damaged, or names a note outside its notes folder, is not taken.
+TEST_F(Research, ADamagedKeptRequestStartsTheDoorAfresh) {
+  const QString kept = QDir(folder).filePath(u".research/"_s + setup.show()->id);
+  ASSERT_TRUE(QDir().mkpath(kept + u"/notes"_s));
+  const auto write = [&](const QByteArray& bytes) {
+    QFile file(kept + u"/request.json"_s);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+  };
+  write("{\"topic\": \"Dreams\", \"brief\": ");
+  EXPECT_EQ(NewEpisodeData(&library, &producer).ask(), ResearchAsk{});
+  noteFile(dir.path(), u"secret.txt"_s, "not a note");
+  write(R"({"topic": "Dreams", "files": [], "brief": {"format": "solo", "minutes": 30, "deep": true,
+    "places": ["notes"], "guest": "", "notes": [{"file": "notes/../../../../../secret.txt", "name": "secret.txt"}]}})");
+  const NewEpisodeData next(&library, &producer);
+  EXPECT_EQ(next.ask().topic, u"Dreams"_s);
+  EXPECT_TRUE(next.ask().kept.empty());
+}
+
 #ifdef CORVANE_OSTREL_BIN
 
 namespace {

@@ -2,9 +2,9 @@
 """The studio's new-episode page driven from outside, as a test script would: the page and its
 doors, recordings handed over by the driver's "bring" (as a drop hands them) or chosen in the real
 file dialog opening the new episode's edit stage (two of them picked with real clicks, Ctrl held,
-through the X server), notes chosen in it for a research, and the
-import's progress card in the page meanwhile. Screenshots of the
-page and the card, dark and light, in $CORVANE_ARTIFACTS.
+through the X server), notes chosen in it for a research (kept for the show across pages and
+restarts), and the import's progress card in the page meanwhile. Screenshots of the page and the
+card, dark and light, in $CORVANE_ARTIFACTS.
 
 Run inside a private session bus and a display, in a network of its own where the studio signs in
 against the scripted test backend (test_backend.py):
@@ -217,6 +217,79 @@ class NewEpisodeScreen(unittest.TestCase):
             self.shot("new-episode-notes-chosen-dark")
         finally:
             studio.close()
+
+    def research_door(self, studio):
+        """The research door, open."""
+        self.new_episode_page(studio)
+        studio.click(RESEARCH)
+        self.assertTrue(eventually(lambda: studio.shown("My notes and files")), "the research door did not open")
+
+    def assert_kept(self, studio, appearance, topic, *notes):
+        """The research door shows the notes' chips and, read off the screen, the topic."""
+        for note in notes:
+            self.assertTrue(eventually(lambda: studio.says(note)), note + "\n" + studio.ask("texts"))
+        reader = driven.ScreenReader(os.path.join(self.files, "read.png"), appearance)
+        self.assertTrue(reader.reads(topic), reader.last)
+
+    def test_notes_chosen_for_a_research_are_kept_until_an_episode_is_made(self):
+        """Until a research starts, what was asked for and the notes chosen through the real dialog
+        are there again after leaving the page and after a restart, also when the chosen file has
+        gone since, and a note taken off stays off."""
+        notes = []
+        for name, text in (("Sleep notes.rtf", r"{\rtf1\ansi People dream in every stage of sleep.}"),
+                           ("Dream diary.txt", "Flying again, over the night bus.\n")):
+            notes.append(os.path.join(self.files, name))
+            with open(notes[-1], "w") as file:
+                file.write(text)
+        topic = "Night trains and sleep"
+        studio = self.open("dark", "1560x1000")
+        try:
+            self.research_door(studio)
+            driven.Studio.click(studio, "Topic", exact=True)
+            self.assertTrue(studio.ask("type " + topic).startswith("drive typed "))
+            studio.click("My notes and files")
+            for note in notes:
+                self.assertTrue(eventually(lambda: studio.shown("Add files")), studio.ask("controls"))
+                studio.click("Add files")
+                self.assertTrue(eventually(lambda: studio.dialog_open()), "no file dialog\n" + studio.ask("controls"))
+                studio.answer_dialog(note)
+                self.assertTrue(eventually(lambda: not studio.dialog_open()))
+                self.assertTrue(eventually(lambda: studio.says(os.path.basename(note))), studio.ask("texts"))
+            self.shot("new-episode-research-chosen-dark")
+            # Away to another page and back: the request is as it was left.
+            studio.click("Brand kit")
+            self.assertTrue(eventually(lambda: not studio.shown(RECORD)), "the new-episode page stayed")
+            self.research_door(studio)
+            self.assert_kept(studio, "dark", topic, "Sleep notes.rtf", "Dream diary.txt")
+            self.shot("new-episode-research-kept-dark")
+        finally:
+            studio.close()
+        # No episode was made; the notes are copies the studio keeps for the show.
+        self.assertEqual(self.packages(), [])
+        kept = [os.path.join(root, name) for root, _, names in os.walk(os.path.join(self.library, ".research"))
+                for name in names if os.path.basename(root) == "notes"]
+        self.assertEqual(len(kept), 2, kept)
+        os.remove(notes[0])
+
+        studio = self.open("light", "1560x1000")
+        try:
+            self.research_door(studio)
+            self.assert_kept(studio, "light", topic, "Sleep notes.rtf", "Dream diary.txt")
+            self.shot("new-episode-research-kept-light")
+            studio.click("Remove")  # the first chip's mark
+            self.assertTrue(eventually(lambda: not studio.says("Sleep notes.rtf")), studio.ask("texts"))
+        finally:
+            studio.close()
+        studio = self.open("dark", "1560x1000")
+        try:
+            self.research_door(studio)
+            self.assertTrue(eventually(lambda: studio.says("Dream diary.txt")), studio.ask("texts"))
+            self.assertFalse(studio.says("Sleep notes.rtf"))
+        finally:
+            studio.close()
+        kept = [name for root, _, names in os.walk(os.path.join(self.library, ".research"))
+                for name in names if os.path.basename(root) == "notes"]
+        self.assertEqual(len(kept), 1, kept)
 
     def test_bringing_one_recording_opens_its_edit_stage(self):
         talk = recording(os.path.join(self.files, "Night talk.wav"), 2)
