@@ -575,6 +575,21 @@ TEST_F(Research, TheRequestAndItsNotesWaitForTheShowUntilAnEpisodeIsMade) {
   EXPECT_EQ(NewEpisodeData(&library, &producer).ask(), ResearchAsk{});
 }
 
+// Each show keeps its own request: switching shows on the page shows the other show's.
+TEST_F(Research, EachShowKeepsItsOwnRequest) {
+  const QString first = setup.show()->id;
+  data.setTopic(u"Why we dream"_s);
+  setup.add(u"Kitchen radio"_s, StudioSetup::People::cohost);
+  EXPECT_EQ(data.ask().topic, QString());
+  EXPECT_EQ(data.ask().format, ResearchAsk::Format::cohost);
+  data.setTopic(u"Bread at night"_s);
+  setup.switchTo(first);
+  EXPECT_EQ(data.ask().topic, u"Why we dream"_s);
+  EXPECT_EQ(data.ask().format, ResearchAsk::Format::solo);
+  setup.switchTo(setup.shows().back().id);
+  EXPECT_EQ(data.ask().topic, u"Bread at night"_s);
+}
+
 // A chosen file that can't be copied is named, stays on the request as chosen, and is tried again.
 TEST_F(Research, ANoteThatCannotBeCopiedSaysSoAndStaysChosen) {
   brain = Brain::builtIn;
