@@ -164,6 +164,7 @@ void removeOthers(const EntityID& source, const Amounts& amounts, const Folder& 
 std::optional<float> readNote(const std::string& bytes) {
   auto json = nlohmann::json::parse(bytes, nullptr, false);
   if (!json.is_object() || !json.contains("lift") || !json["lift"].is_number()) return std::nullopt;
+  if (!json.contains("chain") || json["chain"] != chainVersion) return std::nullopt;
   return json["lift"].get<float>();
 }
 
@@ -276,7 +277,7 @@ std::expected<MadeSound, ExportError> make(const VezuveVor::Source& source, cons
         }
         if (auto moved = moveIntoPlace(sound, part, targetName); !moved) return std::unexpected(moved.error());
         const float gain = lift(readings->before, readings->after);
-        const std::string note = nlohmann::json{{"lift", gain}}.dump();
+        const std::string note = nlohmann::json{{"lift", gain}, {"chain", chainVersion}}.dump();
         if (auto written =
                 VezuveVor::writeDurably(note, sound, package.processedNote(source.id, amounts)->filename().string());
             !written)

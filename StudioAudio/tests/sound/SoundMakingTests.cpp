@@ -97,6 +97,24 @@ TEST(SoundMaking, AVersionWithoutItsNoteIsMadeAgain) {
   EXPECT_FALSE(SoundMaking::made(source.id, plain, studio.package).has_value());
 }
 
+TEST(SoundMaking, AVersionAnOlderChainMadeIsMadeAgain) {
+  StudioTest::Studio studio;
+  auto source = studio.add("voice", speechLike(48000 * 3), 0);
+  auto first = SoundMaking::make(source, plain, studio.package);
+  ASSERT_TRUE(first.has_value());
+  const auto note = *studio.package.processedNote(source.id, plain);
+  for (const char* older : {R"({"lift": 1.5})", R"({"lift": 1.5, "chain": 1})", R"({"lift": 1.5, "chain": "2"})"}) {
+    std::ofstream(note) << older;
+    EXPECT_FALSE(SoundMaking::made(source.id, plain, studio.package).has_value()) << older;
+    std::vector<double> seen;
+    auto again = SoundMaking::make(source, plain, studio.package, [&](double f) { seen.push_back(f); });
+    ASSERT_TRUE(again.has_value()) << older;
+    EXPECT_GT(seen.size(), 1u) << older;  // processed, not found
+    EXPECT_EQ(again, first) << older;
+    EXPECT_EQ(SoundMaking::made(source.id, plain, studio.package), first) << older;
+  }
+}
+
 TEST(SoundMaking, ASecondMakeOfTheSourceWaitsAndFindsTheFirstOnesResult) {
   StudioTest::Studio studio;
   auto source = studio.add("voice", speechLike(48000 * 60), 0);

@@ -2,7 +2,9 @@
 // The studio-sound files of an episode's voice sources, made once and kept in the package's
 // "sound" folder: "<id>.clean.caf" (the take with only the voice, shared by every set of amounts),
 // "<id>-<key>.caf" (the take through the voice chain with one set of amounts) and "<id>-<key>.json"
-// ({"lift": gain}). A processed version counts only when its file and its note both exist; making
+// ({"lift": gain, "chain": chainVersion}). A processed version counts only when its file and its
+// note both exist and the note names this build's chain, so a file an older chain made is made
+// again rather than played or exported with the older sound; making
 // another set of amounts removes the source's files of other amounts. Every output is written to a
 // hidden ".<name>.<UUID>.part" beside it and renamed into place when whole.
 //
@@ -45,6 +47,10 @@ inline constexpr std::int64_t stepFrames = 131072;
 inline constexpr std::int32_t speechLevel = -2400;
 // The highest sample peak the lift may bring the take to, dBFS.
 inline constexpr double liftCeiling = -0.1;
+// What the voice chain makes, counted up whenever a change to the chain changes its output (2:
+// the leveler holds the speech's gain through a pause). Processed files whose note names another
+// count, or none, are made again.
+inline constexpr int chainVersion = 2;
 
 std::expected<MadeSound, ExportError> make(const VezuveVor::Source& source,
                                            const VezuveVor::StudioSound::Amounts& amounts,
