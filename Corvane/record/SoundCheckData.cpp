@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sys/stat.h>
+#include <utility>
 
 namespace Corvane {
 
@@ -291,25 +292,28 @@ QCoro::Task<> SoundCheckData::check(AudioDevice device, std::uint64_t run) {
     const std::int64_t quietEnd = mic->state().framesWritten;
     setPhase(Phase::speaking);
 
-    // The sentence: enough voice, then a long enough silence, or the time is up.
+    // The sentence: enough voice, then a long enough silence, or the time is up. Each reading
+    // stands for the time since the one before it, however late the tick came.
     const double threshold = gate(quiet);
-    std::chrono::milliseconds voice{0}, silence{0};
+    std::chrono::steady_clock::duration voice{0}, silence{0};
     const auto sentenceStart = input_.now();
-    while (input_.now() - sentenceStart < input_.longest) {
+    auto readAt = sentenceStart;
+    while (readAt - sentenceStart < input_.longest) {
       if (!co_await wait(run)) {
         cancelled = true;
         break;
       }
+      const auto before = std::exchange(readAt, input_.now());
       const auto state = mic->state();
       if (broken(state)) {
         lost = true;
         break;
       }
       if (decibels(state) >= threshold) {
-        voice += tick;
+        voice += readAt - before;
         silence = {};
       } else {
-        silence += tick;
+        silence += readAt - before;
       }
       if (voice >= voiceNeeded && silence >= silenceEnds) break;
     }

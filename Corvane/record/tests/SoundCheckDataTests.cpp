@@ -1,7 +1,8 @@
 // The sound check's model on a fake input and clock: picking the microphone, the meter's opening
-// rules, the check's phases, the quiet listening and the voice gate, the sentence's end and the
-// 15 s cap, a lost device, permission refused, leaving during each phase, the private folder that
-// goes with every check, and the result kept with the show setup and its microphone remembered.
+// rules, the check's phases, the quiet listening and the voice gate, the sentence's end (by the
+// clock when the ticks come late) and the 15 s cap, a lost device, permission refused, leaving
+// during each phase, the private folder that goes with every check, and the result kept with the
+// show setup and its microphone remembered.
 #include "SoundCheckData.hpp"
 
 #include "FakeSoundCheck.hpp"
@@ -32,6 +33,7 @@ struct CheckRig {
   std::function<double(double seconds)> level = [](double) { return -60.0; };  // dB at seconds since start
   std::optional<double> lostAfter;  // seconds since the start
   std::optional<double> holdAt;     // the clock stands still from here (seconds since the start)
+  int lateness = 1;                 // each wait takes this many times its span (a busy machine)
   int made = 0, opened = 0, starts = 0, stops = 0;
   bool failMake = false;
   std::vector<fs::path> files;
@@ -113,7 +115,7 @@ struct Checking : ::testing::Test {
     in.now = [this] { return rig->now; };
     // Fake time: each wait moves the clock on at once, and lets the event loop run.
     in.sleep = [this](std::chrono::milliseconds span) -> QCoro::Task<> {
-      if (!rig->holdAt || rig->starts == 0 || rig->since() < *rig->holdAt) rig->now += span;
+      if (!rig->holdAt || rig->starts == 0 || rig->since() < *rig->holdAt) rig->now += span * rig->lateness;
       co_await QCoro::sleepFor(rig->holdAt ? 1ms : 0ms);
     };
     return in;
@@ -261,6 +263,23 @@ TEST_F(Checking, APauseShorterThanTheSilenceDoesNotEndTheSentence) {
   data->listen();
   ASSERT_TRUE(until(CheckPhase::measured));
   EXPECT_NEAR(*entered(CheckPhase::measured), 13.3, 0.06) << "the sentence ends 1.2 s after the second stretch of voice";
+}
+
+TEST_F(Checking, OnABusyMachineTheSentenceIsTimedByTheClockNotByTheTicks) {
+  // Under load the 50 ms tick comes late: the voice and the silence are still timed by the clock,
+  // so a sentence of one second ends 1.2 s after it, as on an idle machine, rather than running to
+  // the 15 s cap with too few ticks of voice counted.
+  for (const int lateness : {1, 3, 5}) {
+    SCOPED_TRACE(lateness);
+    rig = std::make_shared<CheckRig>();
+    rig->lateness = lateness;
+    rig->level = [](double at) { return at >= 10.5 && at < 11.5 ? -20.0 : -60.0; };
+    make();
+    data->listen();
+    ASSERT_TRUE(until(CheckPhase::measured));
+    const double tickSeconds = 0.05 * lateness;
+    EXPECT_NEAR(*entered(CheckPhase::measured), 12.7, tickSeconds + 0.01);
+  }
 }
 
 TEST(SoundCheckGate, TheMedianQuietLevelPlusTwelveNeverBelowFifty) {
