@@ -13,6 +13,7 @@
 #include "FileLimit.hpp"
 #include "HostedService.hpp"
 #include "Library.hpp"
+#include "LibraryFolder.hpp"
 #include "Navigation.hpp"
 #include "OpenEpisode.hpp"
 #include "ProducerPanel.hpp"
@@ -86,11 +87,12 @@ CorvaneApp::Started CorvaneApp::start() {
   });
   built(Step::desk);
   settings_ = seams_.settings();
-  setup_ = std::make_unique<StudioSetup>(launch_->episodes, settings_.get());
+  // The library folder the person chose, remembered in the settings, else Music's Corvane folder.
+  setup_ = std::make_unique<StudioSetup>(LibraryFolder::chosen(settings_.get(), launch_->episodes), settings_.get());
   built(Step::showStore);
   sounds_ = std::make_unique<SoundLibrary>(launch_->support);
   built(Step::soundLibrary);
-  library_ = std::make_unique<Library>(launch_->episodes, Library::State::loading, setup_.get(), sounds_.get());
+  library_ = std::make_unique<Library>(setup_->folder(), Library::State::loading, setup_.get(), sounds_.get());
   built(Step::library);
   firstRoute_ = launch_->firstRoute();
   built(Step::firstRoute);

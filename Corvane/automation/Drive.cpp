@@ -64,6 +64,16 @@ std::optional<QList<QUrl>> openableFiles(const QStringList& paths) {
   return urls;
 }
 
+// What a chooser is answered with: files as "bring" takes them, or one existing folder the user
+// can read, as a folder chooser would give.
+std::optional<QList<QUrl>> choosable(const QStringList& paths) {
+  if (paths.size() == 1) {
+    const QFileInfo info(paths.first());
+    if (info.isDir() && info.isReadable()) return QList<QUrl>{QUrl::fromLocalFile(info.absoluteFilePath())};
+  }
+  return openableFiles(paths);
+}
+
 }  // namespace
 
 void Drive::setOutput(std::function<void(const QString&)> write) { output() = std::move(write); }
@@ -226,7 +236,7 @@ QCoro::Task<> Drive::run(QString line, DriveDesk* desk) {
     }
   } else if (command == u"choose"_s) {
     const QStringList paths = raw(7).split(u'|', Qt::SkipEmptyParts);
-    const auto urls = paths.isEmpty() ? std::nullopt : openableFiles(paths);
+    const auto urls = paths.isEmpty() ? std::nullopt : choosable(paths);
     if (!urls || !desk->choose(*urls))
       refuse();
     else

@@ -27,7 +27,18 @@ Library::Library(QString folder, State state, StudioSetup* setup, SoundLibrary* 
       setup_(setup),
       sounds_(sounds),
       clock_(systemNow),
-      read_(state != State::loading) {}
+      read_(state != State::loading) {
+  if (setup_) connect(setup_, &StudioSetup::folderChanged, this, &Library::follow);
+}
+
+void Library::follow() {
+  if (!setup_ || setup_->folder() == folder_) return;
+  // Nothing of the folder left is shown for the new one, not even rows written meanwhile.
+  folder_ = setup_->folder();
+  updated_.clear();
+  set(State::loading, {}, std::nullopt, false);
+  QCoro::connect(refresh(), this, [] {});
+}
 
 QList<LibrarySummary> Library::rows() const { return state_ == State::loaded ? rows_ : QList<LibrarySummary>{}; }
 
@@ -52,9 +63,11 @@ QCoro::Task<> Library::refresh() {
   // A save in flight lands before the folder is read, so the scan never reads an older document.
   co_await OpenEpisode::allWritten();
   if (!self) co_return;
-  const auto scanning = [folder = folder_] { return scan(folder); };
+  const QString folder = folder_;
+  const auto scanning = [folder] { return scan(folder); };
   auto scanned = co_await background(scanning);
-  if (!self) co_return;
+  // A reading of a folder the library has since left is of no use.
+  if (!self || folder_ != folder) co_return;
   if (!scanned) {
     publish(State::failed, {}, scanned.error());
     co_return;

@@ -30,7 +30,8 @@ class SoundLibrary;
 
 // The episodes of the library folder as every screen sees them: one row per episode package that
 // could be read there, newest created first. Made once at start-up; main thread only, but for
-// scan(), which reads the folder on any thread.
+// scan(), which reads the folder on any thread. When the show store moves to another library
+// folder the library follows it: loading, then that folder's rows.
 class Library : public QObject {
   Q_OBJECT
  public:
@@ -105,6 +106,8 @@ class Library : public QObject {
   bool read_;
 
   QCoro::Task<LibraryStart> withMusic(LibraryStart start);
+  // Takes the show store's folder and reads it.
+  void follow();
   void set(State state, QList<LibrarySummary> rows, std::optional<LibraryError> error, bool read);
 };
 

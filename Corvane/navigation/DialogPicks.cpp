@@ -36,7 +36,11 @@ DialogPicks::~DialogPicks() { stop(); }
 
 QQuickItem* DialogPicks::fileList(QQuickWindow* window) {
   return window ? findShown(window->contentItem(),
-                            [](QQuickItem* item) { return item->objectName() == QLatin1String("fileDialogListView"); })
+                            [](QQuickItem* item) {
+                              // The folder dialog's list is drawn as the file dialog's.
+                              return item->objectName() == QLatin1String("fileDialogListView") ||
+                                     item->objectName() == QLatin1String("folderDialogListView");
+                            })
                 : nullptr;
 }
 

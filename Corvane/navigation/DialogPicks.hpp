@@ -16,8 +16,9 @@ namespace Corvane {
 // the palette. While it follows an open dialog, a click on a file picks that file alone,
 // Ctrl+click adds or takes off one file and Shift+click picks the files from the last one
 // clicked; picked rows are drawn highlighted. The path bar is given the palette's base colour and
-// picked rows keep the label's colour, so that both read in the light and the dark look.
-// Main thread; one dialog at a time.
+// picked rows keep the label's colour, so that both read in the light and the dark look; the
+// folder dialog, which shares its list and path bar, is given the same colours. Main thread; one
+// dialog at a time.
 class DialogPicks : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -33,7 +34,7 @@ class DialogPicks : public QObject {
   // following for several files (in the folder's order), else `selected`.
   Q_INVOKABLE QList<QUrl> picked(const QList<QUrl>& selected) const;
 
-  // The file list and the path bar of the open file dialog in the window; none without one.
+  // The list and the path bar of the open file (or folder) dialog in the window; none without one.
   static QQuickItem* fileList(QQuickWindow* window);
   static QQuickItem* pathBar(QQuickWindow* window);
 

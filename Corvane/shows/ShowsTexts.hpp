@@ -26,6 +26,13 @@ inline constexpr const char* nextStep = "Next: a 20-second sound check.";
 inline constexpr const char* cancel = "Cancel";
 inline constexpr const char* continueTitle = "Continue";
 
+// The card in its place where the library folder can't be opened; its title is the library's
+// own sentence.
+inline constexpr const char* folderLead =
+    "Your shows and episodes are kept in that folder. Choose another folder to keep them in.";
+inline constexpr const char* chooseFolder = "Choose Another Folder…";
+inline constexpr const char* chosenUnavailable = "The folder you chose can't be opened either. Choose another one.";
+
 // The brand kit's problems.
 inline constexpr const char* soundsBeingMade = "The studio's sounds are still being made. Try again in a moment.";
 inline constexpr const char* soundUnreadable = "This sound can't be read.";

@@ -1,5 +1,6 @@
 #include "StudioSetup.hpp"
 
+#include "LibraryFolder.hpp"
 #include "ShowsTexts.hpp"
 #include "VezuveVor/base/DurableWrite.hpp"
 #include "VezuveVor/base/JsonWriter.hpp"
@@ -131,30 +132,8 @@ QString StudioSetup::Show::initials() const {
 }
 
 StudioSetup::StudioSetup(QString folder, QSettings* defaults, QObject* parent)
-    : ShowStore(parent),
-      folder_(std::move(folder)),
-      file_(QDir(folder_).filePath(QStringLiteral("Shows.json"))),
-      defaults_(defaults) {
-  QFile stored(file_);
-  if (stored.exists()) {
-    std::optional<Kept> kept;
-    if (stored.open(QIODevice::ReadOnly)) kept = decode(stored.readAll());
-    stored.close();
-    if (kept) {
-      shows_ = std::move(kept->shows);
-      current_ = kept->current;
-      if (!current_ && !shows_.isEmpty()) current_ = shows_.first().id;
-    } else {
-      // Kept aside at once, so nothing is ever saved over the only copy of the user's shows.
-      damaged_ = true;
-      const QString aside = QStringLiteral("Shows (damaged %1).json")
-                                .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")));
-      if (QFile::rename(file_, QDir(folder_).filePath(aside))) {
-        damaged_ = false;
-        problem_ = QString::fromUtf8(ShowsTexts::keptAside).arg(aside);
-      }
-    }
-  }
+    : ShowStore(parent), defaults_(defaults) {
+  open(std::move(folder));
   if (defaults_) {
     const QByteArray bytes = defaults_->value(QLatin1String(soundCheckKey)).toByteArray();
     if (!bytes.isEmpty()) {
@@ -163,6 +142,50 @@ StudioSetup::StudioSetup(QString folder, QSettings* defaults, QObject* parent)
         if (auto check = VezuveVor::SoundCheck::fromJson(json)) soundCheck_ = std::move(*check);
     }
   }
+}
+
+void StudioSetup::open(QString folder) {
+  folder_ = std::move(folder);
+  file_ = QDir(folder_).filePath(QStringLiteral("Shows.json"));
+  opens_ = LibraryFolder::opens(folder_);
+  shows_.clear();
+  current_.reset();
+  brandDone_.clear();
+  brandUndone_.clear();
+  damaged_ = false;
+  problem_.clear();
+  QFile stored(file_);
+  if (!stored.exists()) return;
+  std::optional<Kept> kept;
+  if (stored.open(QIODevice::ReadOnly)) kept = decode(stored.readAll());
+  stored.close();
+  if (kept) {
+    shows_ = std::move(kept->shows);
+    current_ = kept->current;
+    if (!current_ && !shows_.isEmpty()) current_ = shows_.first().id;
+    return;
+  }
+  // Kept aside at once, so nothing is ever saved over the only copy of the user's shows.
+  damaged_ = true;
+  const QString aside = QStringLiteral("Shows (damaged %1).json")
+                            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")));
+  if (QFile::rename(file_, QDir(folder_).filePath(aside))) {
+    damaged_ = false;
+    problem_ = QString::fromUtf8(ShowsTexts::keptAside).arg(aside);
+  }
+}
+
+bool StudioSetup::moveTo(const QString& folder) {
+  if (!LibraryFolder::opens(folder)) return false;
+  const QString was = problem_;
+  const bool hadShows = !shows_.isEmpty(), hadSteps = !brandDone_.isEmpty() || !brandUndone_.isEmpty();
+  open(QDir::cleanPath(QDir(folder).absolutePath()));
+  if (defaults_) LibraryFolder::remember(*defaults_, folder_);
+  Q_EMIT folderChanged();
+  if (hadShows || !shows_.isEmpty()) Q_EMIT showsChanged();
+  if (hadSteps) Q_EMIT brandStepsChanged();
+  if (problem_ != was) Q_EMIT problemChanged();
+  return true;
 }
 
 namespace {

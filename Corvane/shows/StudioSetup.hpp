@@ -25,9 +25,10 @@ class SoundLibrary;
 
 // The show store: the user's shows with who is on them, their episodes, brand kits and ideas,
 // which show is current, and the last sound check. The shows live in "Shows.json" in the
-// episodes folder, written whole after every change; the sound check in the user settings
+// library folder, written whole after every change; the sound check in the user settings
 // under "setup.soundCheck". A damaged shows file is never saved over: it is kept aside under a
-// dated name and the user is told once. Main thread.
+// dated name and the user is told once. Where the library folder can be neither opened nor made
+// no show can be kept (`opens()` is false) until the store moves to another folder. Main thread.
 class StudioSetup : public ShowStore {
   Q_OBJECT
   Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
@@ -58,8 +59,16 @@ class StudioSetup : public ShowStore {
   };
   enum class BrandMusicError { unreadable, notKept };
 
-  // Loads the store from the folder's "Shows.json" and the sound check from `defaults`.
+  // Loads the store from the library folder's "Shows.json" and the sound check from `defaults`.
   StudioSetup(QString folder, QSettings* defaults, QObject* parent = nullptr);
+
+  // The library folder the shows file lies in, and whether it can be opened or made.
+  const QString& folder() const { return folder_; }
+  bool opens() const { return opens_; }
+  // Moves the store to another library folder that can be opened or made, loading the shows
+  // kept there (none in a new one), and remembers the folder in `defaults` for the next start.
+  // False, changing nothing, for a folder that cannot be used.
+  bool moveTo(const QString& folder);
 
   const QList<Show>& shows() const { return shows_; }
   const std::optional<QString>& current() const { return current_; }
@@ -120,9 +129,13 @@ class StudioSetup : public ShowStore {
  Q_SIGNALS:
   void soundCheckChanged();
   void problemChanged();
+  // The store moved to another library folder.
+  void folderChanged();
 
  private:
   Show* currentShow();
+  // Takes the folder and the shows kept in it; tells nobody.
+  void open(QString folder);
   void set(const Brand& brand, const QString& show);
   void save();
   void setProblem(QString problem);
@@ -136,6 +149,7 @@ class StudioSetup : public ShowStore {
   QList<BrandStep> brandDone_;
   QList<BrandStep> brandUndone_;
   QString problem_;
+  bool opens_ = false;
   bool damaged_ = false;  // the file on disk did not load and is not yet kept aside
 };
 

@@ -218,6 +218,14 @@ class Studio(Driven):
         return any(line.startswith("drive text ") and not line.endswith(" at 0 0")
                    for line in self.ask("texts " + words).split("\n"))
 
+    def text_line(self, words):
+        """The line of the shown text that is exactly the words ("drive text "WORDS" at X Y"), or None:
+        for what is drawn but is no control, such as a row of Qt Quick's own file dialog."""
+        for line in self.ask("texts " + words).split("\n"):
+            if line.startswith(f'drive text "{words}" at ') and not line.endswith(" at 0 0"):
+                return line
+        return None
+
     def click(self, name, role=None, exact=False):
         line = self.control(name, role, exact)
         assert line, f"no {role or 'control'} {name} in\n" + self.ask("controls")

@@ -4,7 +4,9 @@ import Corvane.Shows
 
 // The full-window screen before the studio: the introduction on the left and, on the right, the
 // sign-in card until the studio opens (someone signed in, or local use chosen), then the card
-// that makes the first show. It navigates nowhere: the card follows the router's session. The
+// that makes the first show. Where the library folder can't be opened, a card saying so and
+// offering another folder comes first, in place of both: no show is set up that could not be
+// kept. It navigates nowhere: the card follows the router's session and the library folder. The
 // sign-in card keeps its own size, centred in the right-hand side.
 Item {
     id: screen
@@ -15,6 +17,7 @@ Item {
     property QtObject producer
     property Component showCard: showChoice
     readonly property bool opens: router && router.session ? router.session.opensStudio : false
+    readonly property LibraryFolderData folder: LibraryFolderData { router: screen.router }
 
     Rectangle {
         id: light
@@ -43,7 +46,7 @@ Item {
             objectName: "welcomeCard"
             width: row.width - row.introWidth - row.spacing
             height: row.height
-            sourceComponent: screen.opens ? screen.showCard : signIn
+            sourceComponent: screen.folder.unavailable ? folderCard : screen.opens ? screen.showCard : signIn
         }
     }
 
@@ -52,6 +55,12 @@ Item {
         ShowChoice {
             router: screen.router
             producer: screen.producer
+        }
+    }
+    Component {
+        id: folderCard
+        LibraryFolderCard {
+            model: screen.folder
         }
     }
     Component {

@@ -109,7 +109,7 @@ QCoro::Task<> run(CorvaneApp& app) {
   if (launch.testEpisode) {
     const QList<SoundLibrary::Sound> list =
         sounds->state() == SoundLibrary::State::ready ? sounds->sounds() : QList<SoundLibrary::Sound>{};
-    const std::filesystem::path folder = launch.episodes.toStdString();
+    const std::filesystem::path folder = app.library()->folder().toStdString();
     const auto build = [folder, list] { return TestEpisode::make(folder, list); };
     const auto made = co_await background(build);
     if (!made) finish(u"test-episode failed="_s + QString::fromStdString(made.error()), 1, launch);

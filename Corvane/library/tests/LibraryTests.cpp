@@ -12,6 +12,7 @@
 
 #include <QCoroTask>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <filesystem>
@@ -185,6 +186,21 @@ TEST_F(Folder, RowsWrittenBeforeTheFolderIsReadAreNotTheFolders) {
   alone.publish(Library::State::loaded, alone.rows());
   EXPECT_TRUE(alone.read());
   EXPECT_EQ(heard.count(), 1);
+}
+
+TEST_F(Folder, FollowsTheShowStoreToAnotherFolder) {
+  package(QStringLiteral("a.corvane"), "Here", 100);
+  refresh();
+  ASSERT_EQ(titles(), QStringList{"Here"});
+  const QString elsewhere = dir.filePath(QStringLiteral("Elsewhere"));
+  ASSERT_TRUE(EpisodePackage::create((elsewhere + u"/b.corvane").toStdString(), Episode::makeNew("There", 200, 1)));
+  ASSERT_TRUE(setup.moveTo(elsewhere));
+  EXPECT_EQ(library.folder(), elsewhere);
+  // Nothing of the folder left is listed while the new one is read.
+  EXPECT_FALSE(library.read());
+  EXPECT_TRUE(library.rows().isEmpty());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return library.read(); }, 10000));
+  EXPECT_EQ(titles(), QStringList{"There"});
 }
 
 TEST_F(Folder, CadenceOfTheCurrentShowFromReleasesAlreadyOut) {

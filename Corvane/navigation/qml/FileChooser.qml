@@ -4,24 +4,31 @@ import Corvane.Navigation
 
 // A file chooser of the window: the desktop's own dialog where its portal answers, else Qt
 // Quick's, which follows the window's palette and so the studio's appearance, and takes several
-// files with Ctrl+click and Shift+click where `several` (`DialogPicks`). It opens in the folder
-// last chosen for its `kind` of file, answers `chosen` with the files picked and nothing when
-// cancelled. Files the automation driver set on the desk answer the next choice in place
-// of the dialog.
+// files with Ctrl+click and Shift+click where `several` (`DialogPicks`); with `folders` it
+// chooses one folder instead. It opens in the folder last chosen for its `kind` of file, answers
+// `chosen` with the files (or the folder) picked and nothing when cancelled. Files or a folder
+// the automation driver set on the desk answer the next choice in place of the dialog.
 Item {
     id: chooser
     // "recordings", "sounds", "notes", "pictures" or "music": where it opens.
     required property string kind
     property var nameFilters: []
     property bool several: false
+    property bool folders: false
     property Desk desk: null
-    readonly property bool showing: dialog.visible
+    readonly property bool showing: dialog.visible || folderDialog.visible
     signal chosen(var files)
 
     function open() {
         const given = chooser.desk ? chooser.desk.takeChosen() : []
         if (given.length > 0) {
             chooser.chosen(chooser.several ? given : [given[0]])
+            return
+        }
+        if (chooser.folders) {
+            folderDialog.currentFolder = ChooserFolders.folder(chooser.kind)
+            folderDialog.open()
+            picks.follow(chooser.Window.window, false)
             return
         }
         dialog.fileMode = chooser.several ? FileDialog.OpenFiles : FileDialog.OpenFile
@@ -41,6 +48,16 @@ Item {
             if (files.length === 0) return
             ChooserFolders.chose(chooser.kind, files)
             chooser.chosen(files)
+        }
+        onRejected: picks.stop()
+    }
+
+    FolderDialog {
+        id: folderDialog
+        onAccepted: {
+            picks.stop()
+            ChooserFolders.chose(chooser.kind, [selectedFolder])
+            chooser.chosen([selectedFolder])
         }
         onRejected: picks.stop()
     }
