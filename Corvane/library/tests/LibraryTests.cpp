@@ -193,7 +193,7 @@ TEST_F(Folder, FollowsTheShowStoreToAnotherFolder) {
   refresh();
   ASSERT_EQ(titles(), QStringList{"Here"});
   const QString elsewhere = dir.filePath(QStringLiteral("Elsewhere"));
-  ASSERT_TRUE(EpisodePackage::create((elsewhere + u"/b.corvane").toStdString(), Episode::makeNew("There", 200, 1)));
+  ASSERT_TRUE(EpisodePackage::create((elsewhere + QStringLiteral("/b.corvane")).toStdString(), Episode::makeNew("There", 200, 1)));
   ASSERT_TRUE(setup.moveTo(elsewhere));
   EXPECT_EQ(library.folder(), elsewhere);
   // Nothing of the folder left is listed while the new one is read.
