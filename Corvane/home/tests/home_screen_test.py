@@ -4,8 +4,8 @@ hours either side of its bounds (faketime), the status line, the latest cards an
 open, what happened while the user was away with the sizes, the numbers, "Record" pressed twice
 (one package, the record stage), "New episode", the archive from the sidebar with its count, the
 search in what was said and its rows opening the edit stage, "Back to the studio", the posts going
-out while signed in (scripted test backend), the first day of an empty library, and the library's
-failure when the Corvane folder in Music is a file (reached through the welcome's show). Screenshots
+out while signed in (scripted test backend), the first day of an empty library, and the welcome's
+sentence when the Corvane folder in Music is a file (no show can be set up there). Screenshots
 light and dark at 1512x982 and 1180x700 in $CORVANE_ARTIFACTS.
 
 Run inside a private session bus and a display, in a network of its own where the studio signs in
@@ -349,9 +349,9 @@ class Home(unittest.TestCase):
         finally:
             studio.close()
 
-    def test_the_problem_page_when_the_corvane_folder_in_music_is_a_file(self):
-        # The shows live in the folder too, so the studio starts at the welcome: the show made
-        # there leads to home, which says why it shows nothing.
+    def test_the_welcome_says_so_when_the_corvane_folder_in_music_is_a_file(self):
+        # The shows live in the folder too, so no show can be kept there: the welcome says the
+        # folder can't be opened, offers another, and offers no show to set up.
         self.library(episodes=False)
         shutil.rmtree(self.root)
         with open(self.root, "w") as file:
@@ -359,18 +359,13 @@ class Home(unittest.TestCase):
         for appearance, size in [("dark", "1512x982"), ("light", "1512x982"), ("dark", "1180x700"), ("light", "1180x700")]:
             studio = self.start(appearance, size)
             try:
-                field = eventually(lambda: studio.control("Show name", role="TextField"), tries=200)
-                self.assertTrue(field, studio.ask("controls"))
-                x, y = driven.centre(field)
-                studio.ask(f"drag {x} {y} {x} {y}")
-                studio.ask("type Night Shift")
-                studio.click("Just me", role="RadioButton")
-                studio.click("Continue", role="Button", exact=True)
-                self.click(studio, "Skip for now", role="Button")
-                self.assertTrue(eventually(lambda: self.where(studio) == "drive where home"), self.where(studio))
+                self.assertTrue(eventually(lambda: studio.shown("Choose Another Folder…", role="Button"), tries=200),
+                                studio.ask("controls"))
+                self.assertFalse(studio.shown("Show name", role="TextField"))
                 name = f"home-problem-{appearance}-{size}"
                 self.assertTrue(eventually(lambda: self.shot_reads(name, appearance, "The Corvane folder in Music"),
                                            tries=20, pause=1), self.last)
+                self.assertNotIn("who's on your show", self.last.lower())
             finally:
                 studio.close()
 
