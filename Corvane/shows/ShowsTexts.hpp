@@ -30,7 +30,7 @@ inline constexpr const char* continueTitle = "Continue";
 // own sentence.
 inline constexpr const char* folderLead =
     "Your shows and episodes are kept in that folder. Choose another folder to keep them in.";
-inline constexpr const char* chooseFolder = "Choose Another Folder…";
+inline constexpr const char* chooseFolder = "Choose another folder…";
 inline constexpr const char* chosenUnavailable = "The folder you chose can't be opened either. Choose another one.";
 
 // The brand kit's problems.

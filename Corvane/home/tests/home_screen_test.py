@@ -359,7 +359,7 @@ class Home(unittest.TestCase):
         for appearance, size in [("dark", "1512x982"), ("light", "1512x982"), ("dark", "1180x700"), ("light", "1180x700")]:
             studio = self.start(appearance, size)
             try:
-                self.assertTrue(eventually(lambda: studio.shown("Choose Another Folder…", role="Button"), tries=200),
+                self.assertTrue(eventually(lambda: studio.shown("Choose another folder…", role="Button"), tries=200),
                                 studio.ask("controls"))
                 self.assertFalse(studio.shown("Show name", role="TextField"))
                 name = f"home-problem-{appearance}-{size}"

@@ -21,7 +21,7 @@ from driven import centre, eventually  # noqa: E402
 STUDIO = sys.argv[1]
 ARTIFACTS = driven.artifacts()
 UNAVAILABLE = "The Corvane folder in Music can't be opened."
-CHOOSE = "Choose Another Folder…"
+CHOOSE = "Choose another folder…"
 FIRST_SHOW = "Who's on your show?"
 USE_LOCALLY = "Use Corvane on this computer"
 NOT_EITHER = "The folder you chose can't be opened either."
