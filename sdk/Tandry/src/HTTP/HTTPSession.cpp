@@ -61,12 +61,6 @@ NetworkFailure cancelledFailure() { return {asio::error::operation_aborted, "can
 
 Date now() { return Date{std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count()}; }
 
-bool isIPAddress(const std::string& host) {
-  boost::system::error_code error;
-  asio::ip::make_address(host, error);
-  return !error;
-}
-
 bool idempotentMethod(const std::string& method) {
   return method == "GET" || method == "HEAD" || method == "PUT" || method == "DELETE" || method == "OPTIONS";
 }
@@ -272,13 +266,8 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
     connection = std::make_unique<HTTPConnection>(executor, *tls);
     connection->key = key;
     SSL* ssl = connection->stream.native_handle();
-    // OpenSSL checks the name itself, so that a refusal says which check failed.
-    if (isIPAddress(url.host)) {
-      X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), url.host.c_str());
-    } else {
-      SSL_set_tlsext_host_name(ssl, url.host.c_str());
-      SSL_set1_host(ssl, url.host.c_str());
-    }
+    // OpenSSL checks the peer's name itself, so that a refusal says which check failed.
+    expectPeer(ssl, url.host);
     connection->stream.set_verify_mode(asio::ssl::verify_peer);
 
     transaction.timing.domainLookupStart = now();

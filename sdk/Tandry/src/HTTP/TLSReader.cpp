@@ -1,10 +1,12 @@
 #include "TLSReader.hpp"
 
 #include <boost/asio/error.hpp>
+#include <boost/asio/ip/address.hpp>
 #include <boost/asio/ssl/error.hpp>
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
 
 #include <cerrno>
 #include <climits>
@@ -33,6 +35,17 @@ void readAlone(boost::asio::ip::tcp::socket& socket) {
 }
 
 }  // namespace
+
+void expectPeer(SSL* ssl, const std::string& host) {
+  boost::system::error_code notAnAddress;
+  boost::asio::ip::make_address(host, notAnAddress);
+  if (!notAnAddress) {
+    X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), host.c_str());
+  } else {
+    SSL_set_tlsext_host_name(ssl, host.c_str());
+    SSL_set1_host(ssl, host.c_str());
+  }
+}
 
 boost::system::error_code tlsFailure(SSL* ssl, int result) {
   const int problem = SSL_get_error(ssl, result);

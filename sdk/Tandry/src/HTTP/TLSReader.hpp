@@ -18,6 +18,7 @@
 #include <openssl/ssl.h>
 
 #include <cstddef>
+#include <string>
 
 namespace Tandry {
 
@@ -28,6 +29,11 @@ using TLSStream = boost::beast::ssl_stream<boost::beast::tcp_stream>;
 // ssl::error::stream_truncated when the connection ended without one, else the system's or
 // OpenSSL's own error. Takes OpenSSL's queued error out.
 boost::system::error_code tlsFailure(SSL* ssl, int result);
+
+// What a connection's certificate must name, which OpenSSL checks itself during the handshake (so
+// that a refusal says which check failed): the address where `host` is an IP address, else the
+// host name, which is then also sent as the server's name.
+void expectPeer(SSL* ssl, const std::string& host);
 
 class TLSReader {
  public:

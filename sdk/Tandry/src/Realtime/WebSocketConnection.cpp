@@ -45,12 +45,6 @@ using Runtime::Task;
 
 namespace {
 
-bool isIPAddress(const std::string& host) {
-  boost::system::error_code error;
-  asio::ip::make_address(host, error);
-  return !error;
-}
-
 std::string randomBytes(std::size_t count) {
   std::string bytes(count, '\0');
   if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(count)) != 1) {
@@ -198,12 +192,7 @@ class SocketConnection final : public RealtimeConnection, public std::enable_sha
     tcp().socket().set_option(asio::ip::tcp::no_delay(true));
     if constexpr (secure) {
       SSL* ssl = stream_->native_handle();
-      if (isIPAddress(url.host)) {
-        X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), url.host.c_str());
-      } else {
-        SSL_set_tlsext_host_name(ssl, url.host.c_str());
-        SSL_set1_host(ssl, url.host.c_str());
-      }
+      expectPeer(ssl, url.host);
       stream_->set_verify_mode(asio::ssl::verify_peer);
       auto [handshakeError] =
           co_await stream_->async_handshake(asio::ssl::stream_base::client, asio::as_tuple(asio::use_awaitable));
