@@ -2,11 +2,14 @@
 
 #include <QString>
 
+#include "ShowsTexts.hpp"
+
 // The texts of the episode library that people read: its errors, the stages an episode has
 // reached and the release rhythms of a show.
 namespace Corvane::LibraryTexts {
 
-inline const QString folderUnavailable = QStringLiteral("The Corvane folder in Music can't be opened.");
+// The show store keeps its shows in the library folder, so it says this first (ShowsTexts).
+inline const QString folderUnavailable = QString::fromUtf8(ShowsTexts::folderUnavailable);
 inline const QString notWritten = QStringLiteral("The new episode couldn't be saved. Check that the disk has room.");
 
 // Stage titles and short names, in the order of the stages.

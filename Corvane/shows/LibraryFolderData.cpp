@@ -1,7 +1,6 @@
 #include "LibraryFolderData.hpp"
 
 #include "AppRouter.hpp"
-#include "LibraryTexts.hpp"
 #include "ShowsTexts.hpp"
 #include "StudioSetup.hpp"
 
@@ -32,7 +31,7 @@ bool LibraryFolderData::unavailable() const {
 }
 
 QVariantMap LibraryFolderData::texts() {
-  return {{u"title"_s, LibraryTexts::folderUnavailable},
+  return {{u"title"_s, QString::fromUtf8(ShowsTexts::folderUnavailable)},
           {u"lead"_s, QString::fromUtf8(ShowsTexts::folderLead)},
           {u"choose"_s, QString::fromUtf8(ShowsTexts::chooseFolder)}};
 }

@@ -9,6 +9,9 @@ inline constexpr const char* notSaved = "Your shows couldn't be saved. The last 
 inline constexpr const char* notSavedAside =
     "Your shows couldn't be saved, because the damaged shows file couldn't be kept aside.";
 
+// Where the library folder, which holds the shows file, cannot be opened or made.
+inline constexpr const char* folderUnavailable = "The Corvane folder in Music can't be opened.";
+
 // The show onboarding card.
 inline constexpr const char* choiceTitle = "Who's on your show?";
 inline constexpr const char* choiceLead = "We'll set up the studio around it. You can change it per episode.";
