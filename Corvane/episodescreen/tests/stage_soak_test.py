@@ -5,8 +5,9 @@ shows visited many times, and the episode left (the sidebar's "Studio" and "New 
 opened again from home between runs of switches. At the end the studio still runs and answers, and
 its output holds no QML TypeError or ReferenceError, no binding loop and no QString::arg with a
 missing argument (the driven studio's own gate). The studio's standard error is kept in
-$CORVANE_ARTIFACTS/soak-studio-errors.txt; SWITCHES and LEAVES in the environment change the
-counts (100 and 20).
+$CORVANE_ARTIFACTS/soak-studio-errors.txt. SWITCHES and LEAVES in the environment set the counts:
+30 and 6 in the test suite (a studio whose models fell to the collector died within three
+switches), 100 and 20 for the full soak of scripts/soak and scripts/soak-asan.
 
   under-xvfb.sh dbus-run-session -- python3 stage_soak_test.py CORVANE MAKE_EPISODE
 """
@@ -22,8 +23,8 @@ import driven  # noqa: E402
 from driven import eventually  # noqa: E402
 
 STUDIO, MAKE_EPISODE = sys.argv[1:3]
-SWITCHES = int(os.environ.get("SWITCHES", "100"))
-LEAVES = int(os.environ.get("LEAVES", "20"))
+SWITCHES = int(os.environ.get("SWITCHES", "30"))
+LEAVES = int(os.environ.get("LEAVES", "6"))
 STAGES = ("Plan", "Record", "Edit", "Mix", "Package", "Clips", "Publish")
 TITLE = "Night talk"
 
