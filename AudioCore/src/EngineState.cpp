@@ -5,7 +5,8 @@
 namespace AudioCore {
 
 double EngineState::positionAt(std::uint64_t host) const {
-  if (!playing) return static_cast<double>(position);
+  // Before the output's first cycle there is no report to go on from (its host time is 0).
+  if (!playing || positionHost == 0) return static_cast<double>(position);
   return static_cast<double>(position) +
          (static_cast<double>(host) - static_cast<double>(positionHost)) / HostTime::ticksPerSecond() * 48'000.0;
 }

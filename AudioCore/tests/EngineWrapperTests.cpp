@@ -21,6 +21,9 @@ TEST(EngineState, PositionExtrapolatesOnlyWhilePlaying) {
   s.outputRate = 44'100;
   EXPECT_DOUBLE_EQ(s.positionAt(s.positionHost + second), 49'000.0);
   EXPECT_DOUBLE_EQ(s.positionAt(s.positionHost - second / 2), -23'000.0);
+  // An output that never ran has reported nothing to go on from: no host time since the clock began.
+  EngineState silent{.position = 9600, .playing = true};
+  EXPECT_EQ(silent.positionAt(5'000'000'000ULL), 9600.0);
   auto t = s;
   EXPECT_EQ(s, t);
   t.peakLeft = 0.5f;

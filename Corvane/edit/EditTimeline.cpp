@@ -5,8 +5,6 @@
 #include "OpenEpisode.hpp"
 #include "Player.hpp"
 
-#include "AudioCore/EngineState.hpp"
-
 #include <algorithm>
 
 namespace Corvane {
@@ -14,17 +12,7 @@ namespace Corvane {
 using VezuveVor::EntityID;
 using VezuveVor::Track;
 
-double EditData::timelinePosition(std::uint64_t hostTime) const {
-  Player* player = episode_->player();
-  if (!player->isPlaying()) return double(player->restingPosition());
-  AudioCore::Engine* engine = player->engine();
-  if (!engine) return 0;
-  const AudioCore::EngineState state = engine->state();
-  double frames = state.positionAt(hostTime);
-  // While playing, never before the frame playback started from.
-  if (state.playing) frames = std::max(frames, double(player->restingPosition()));
-  return frames;
-}
+double EditData::timelinePosition(std::uint64_t hostTime) const { return episode_->player()->positionAt(hostTime); }
 
 QVariantMap EditData::trackHeader(const QString& track, int /*revision*/) const {
   const Track* found = current().track(EntityID{track.toStdString()});

@@ -88,25 +88,33 @@ void Player::pause() {
   if (!engine_) return;
   engine_->pause();
   setPlaying(false);
-  setResting(engine_->state().position);
+  setResting(played(engine_->state().position));
 }
 
 void Player::seek(qint64 frame) {
-  if (!engine_) return;
+  // Without an output the playhead still goes where it was put.
   const std::int64_t clamped = std::clamp<std::int64_t>(frame, 0, std::max<std::int64_t>(loadedLength_, 0));
-  engine_->seek(clamped);
+  if (engine_) engine_->seek(clamped);
   startsFrom_ = clamped;
   setResting(clamped);
 }
 
-qint64 Player::position() const {
-  if (!isPlaying_) return restingPosition_;
-  if (!engine_) return 0;
-  const std::uint64_t host = AudioCore::HostTime::now();
+qint64 Player::position() const { return wholeFrame(positionAt(AudioCore::HostTime::now())); }
+
+double Player::positionAt(std::uint64_t host) const {
+  if (!isPlaying_ || !engine_) return static_cast<double>(restingPosition_);
   const AudioCore::EngineState state = engine_->state();
-  double frames = state.positionAt(host);
-  if (state.playing) frames = std::max(frames, static_cast<double>(startsFrom_));
-  return wholeFrame(frames);
+  const double frames = state.positionAt(host);
+  return state.playing ? played(frames) : frames;
+}
+
+double Player::played(double frames) const {
+  return std::clamp(frames, static_cast<double>(startsFrom_),
+                    static_cast<double>(std::max(loadedLength_, startsFrom_)));
+}
+
+std::int64_t Player::played(std::int64_t frame) const {
+  return std::clamp(frame, startsFrom_, std::max(loadedLength_, startsFrom_));
 }
 
 std::expected<void, PlayerError> Player::audition(const QUrl& file) {

@@ -40,7 +40,8 @@ class Player : public QObject {
   // The default output device.
   static Engines systemOutput();
 
-  // Makes the source set and the engine; without an engine `problem` is noOutput for good.
+  // Makes the source set and the engine; without an engine `problem` is noOutput for good, and
+  // only the playhead's resting place moves.
   explicit Player(const Engines& engines = systemOutput(), QObject* parent = nullptr);
   ~Player() override;
 
@@ -52,8 +53,11 @@ class Player : public QObject {
   Q_INVOKABLE void play();
   Q_INVOKABLE void pause();
   Q_INVOKABLE void seek(qint64 frame);
-  // The playhead now; while playing it moves with the host clock between engine reports.
+  // The playhead now; while playing it moves with the host clock between engine reports, never
+  // before the frame playback started from nor past what is loaded.
   Q_INVOKABLE qint64 position() const;
+  // The same at a host time, as a fraction of frames.
+  double positionAt(std::uint64_t host) const;
   // Plays one file alone from its start at gain 1.
   std::expected<void, PlayerError> audition(const QUrl& file);
   Q_INVOKABLE void stopAudition();
@@ -86,6 +90,9 @@ class Player : public QObject {
   void setPlaying(bool playing);
   void setAuditioning(bool auditioning);
   void setResting(std::int64_t frame);
+  // A frame of this play: from where it started to the end of what is loaded.
+  double played(double frames) const;
+  std::int64_t played(std::int64_t frame) const;
 
   bool isPlaying_ = false;
   bool isAuditioning_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CanvasDrive.hpp"
+#include "KeyRepeat.hpp"
 #include "NewTakeMark.hpp"
 #include "TileImages.hpp"
 #include "TimelineBlock.hpp"
@@ -229,6 +230,7 @@ class TimelineCanvas : public QQuickItem, public TimelineView {
   void mouseUngrabEvent() override;
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -281,6 +283,7 @@ class TimelineCanvas : public QQuickItem, public TimelineView {
   double playheadFrame_ = 0;
   std::optional<std::int64_t> revealing_;
   VezuveVor::PlayheadFollow follow_;
+  KeyRepeat repeats_;  // a held Space plays or stops once
   std::optional<Drag> drag_;
   std::optional<VezuveVor::Placement::Item> pressed_;
   std::optional<std::pair<QPointF, QPointF>> pressedAt_;  // (scene, item) points of the press

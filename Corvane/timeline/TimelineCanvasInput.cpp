@@ -246,10 +246,15 @@ void TimelineCanvas::wheelEvent(QWheelEvent* event) {
 }
 
 void TimelineCanvas::keyPressEvent(QKeyEvent* event) {
-  if (key(event->key(), event->isAutoRepeat()))
+  if (key(event->key(), repeats_.pressRepeats(event->key(), event->isAutoRepeat(), event->timestamp())))
     event->accept();
   else
     QQuickItem::keyPressEvent(event);
+}
+
+void TimelineCanvas::keyReleaseEvent(QKeyEvent* event) {
+  repeats_.released(event->key(), event->isAutoRepeat(), event->timestamp());
+  QQuickItem::keyReleaseEvent(event);
 }
 
 void TimelineCanvas::dragEnterEvent(QDragEnterEvent* event) {

@@ -291,9 +291,10 @@ void TranscriptTextView::mouseUngrabEvent() {
 }
 
 void TranscriptTextView::keyPressEvent(QKeyEvent* event) {
+  const bool repeats = repeats_.pressRepeats(event->key(), event->isAutoRepeat(), event->timestamp());
   switch (event->key()) {
     case Qt::Key_Space:
-      if (!event->isAutoRepeat()) actions_.togglePlay();
+      if (!repeats) actions_.togglePlay();
       break;
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
@@ -307,6 +308,11 @@ void TranscriptTextView::keyPressEvent(QKeyEvent* event) {
       return;
   }
   event->accept();
+}
+
+void TranscriptTextView::keyReleaseEvent(QKeyEvent* event) {
+  repeats_.released(event->key(), event->isAutoRepeat(), event->timestamp());
+  QQuickPaintedItem::keyReleaseEvent(event);
 }
 
 void TranscriptTextView::wheelEvent(QWheelEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Appearance.hpp"
+#include "KeyRepeat.hpp"
 #include "TranscriptText.hpp"
 
 #include <QPointer>
@@ -87,6 +88,7 @@ class TranscriptTextView : public QQuickPaintedItem {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseUngrabEvent() override;
   void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
@@ -102,6 +104,7 @@ class TranscriptTextView : public QQuickPaintedItem {
   void followSelection();
 
   Actions actions_;
+  KeyRepeat repeats_;  // a held Space plays or stops once
   TranscriptText::Built built_;
   std::optional<Pieces> shown_;
   bool quiet_ = false;

@@ -27,7 +27,8 @@ struct EngineState {
 
   bool operator==(const EngineState&) const = default;
 
-  // The play position at a host time, extrapolated at 48 kHz while playing.
+  // The play position at a host time, extrapolated at 48 kHz while playing from the output's
+  // last report; the reported position itself while the output has never run a cycle.
   double positionAt(std::uint64_t host) const;
   static EngineState from(const cv_engine_state& raw);
 };

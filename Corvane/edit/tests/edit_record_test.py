@@ -2,7 +2,8 @@
 """The studio at the edit stage on a private PipeWire, driven from outside: "Record here" records a
 tone played into the null sink (its monitor feeds the null source the studio records) and places
 it as one "record" step, the strip's Undo takes it out, and leaving the stage while recording
-places the take. Screenshots of the strip while recording and when done, light and dark, at
+places the take; with the sink gone, the stage says there is no sound output and Space keeps the
+playhead where it was put. Screenshots of the strip while recording and when done, light and dark, at
 1512x982 and 1180x700 in $CORVANE_ARTIFACTS.
 
 Run beside a private PipeWire, in a network of its own where the studio signs in against the
@@ -25,10 +26,20 @@ from test_backend import signed_in_module  # noqa: E402
 STUDIO, MAKE_EPISODE, DOCUMENT, BACKEND = sys.argv[1:5]
 SIGNED_IN, setUpModule, tearDownModule = signed_in_module(STUDIO, DOCUMENT, BACKEND)
 ARTIFACTS = driven.artifacts()
+NO_OUTPUT = "No sound output is available"
 
 
 def shown(studio, name, role="Button"):
     return studio.ask("controls " + name).startswith(f'drive control {role} "{name}"')
+
+
+def node_id(name):
+    """The id of the PipeWire node of that name, or None."""
+    listing = subprocess.run(["pw-cli", "ls", "Node"], capture_output=True, text=True).stdout
+    for node in listing.split("\tid ")[1:]:
+        if f'node.name = "{name}"' in node:
+            return node.split(",")[0]
+    return None
 
 
 class RecordHere(unittest.TestCase):
@@ -114,6 +125,30 @@ class RecordHere(unittest.TestCase):
                 self.assertTrue(eventually(lambda: self.undo(studio) == "-"))
             finally:
                 studio.close()
+
+    def test_with_no_sink_play_says_so_and_keeps_the_playhead(self):
+        # The only sink removed: the studio's output has nothing to play on.
+        node = node_id("testsink")
+        self.assertTrue(node, "no sink")
+        subprocess.run(["pw-cli", "destroy", node], check=True, capture_output=True)
+        try:
+            studio = self.open()
+            try:
+                self.assertTrue(eventually(lambda: studio.says(NO_OUTPUT)), studio.ask("texts"))
+                self.assertEqual(studio.ask("seek 0.2"), "drive seeked 0.2")
+                studio.ask("key 49")  # Space
+                time.sleep(1)  # what pretended playing would have moved the playhead by
+                self.assertRegex(studio.status(), r" playing=no position_s=0\.20 ")
+                self.shot("edit-no-sink-dark-1512x982")
+                studio.ask("key 49")
+                self.assertRegex(studio.status(), r" playing=no position_s=0\.20 ")
+            finally:
+                studio.close()
+        finally:
+            subprocess.run(["pw-cli", "create-node", "adapter", "{ factory.name=support.null-audio-sink "
+                            "node.name=testsink media.class=Audio/Sink object.linger=true audio.position=[FL FR] }"],
+                           check=True, capture_output=True)
+            self.assertTrue(eventually(lambda: node_id("testsink")))
 
 
 if __name__ == "__main__":

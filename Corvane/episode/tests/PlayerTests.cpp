@@ -54,10 +54,19 @@ TEST_F(Playing, ThePlayheadNeverShowsAPointBeforeWherePlayStarted) {
   player.seek(24000);
   player.play();
   ASSERT_TRUE(player.isPlaying());
-  // The engine has not moved on yet: its own position still says 0.
-  EXPECT_GE(player.position(), 24000);
+  // The engine has not moved on yet: its own position still says 0, and its output has not run,
+  // so there is no report to go on from.
+  EXPECT_EQ(player.position(), 24000);
+  // Stopped before the output ever ran: the playhead rests where play started.
   player.pause();
   EXPECT_FALSE(player.isPlaying());
+  EXPECT_EQ(player.restingPosition(), 24000);
+  // A report ten seconds old would carry the playhead nine seconds past the end.
+  player.play();
+  std::vector<float> out(2 * 1024);
+  const auto second = static_cast<std::uint64_t>(AudioCore::HostTime::ticksPerSecond());
+  player.engine()->cycle(out.data(), 1024, AudioCore::HostTime::now() - 10 * second);
+  EXPECT_EQ(player.position(), 48000);
 }
 
 TEST_F(Playing, PlayAtTheEndStartsOverAndTheWakeSeesTheStop) {
@@ -129,7 +138,7 @@ TEST_F(Playing, WithoutOutputNothingPlays) {
   silent.seek(100);
   silent.play();
   EXPECT_FALSE(silent.isPlaying());
-  EXPECT_EQ(silent.position(), 0);
+  EXPECT_EQ(silent.position(), 100) << "the playhead still goes where it was put";
   const auto refused = silent.audition(QUrl::fromLocalFile(QStringLiteral("/any.caf")));
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), PlayerError::noOutput);

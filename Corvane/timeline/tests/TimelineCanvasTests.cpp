@@ -8,6 +8,8 @@
 #include "TimelineTexts.hpp"
 #include "ZoomMeter.hpp"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <gtest/gtest.h>
 #include <cmath>
@@ -613,6 +615,24 @@ TEST(TimelineCanvasInput, WheelAndPinch) {
   const double before = f.canvas.framesPerPoint();
   f.canvas.pinch({500, 100}, 0.5);
   EXPECT_NEAR(f.canvas.framesPerPoint(), before / 1.5, 1e-9);
+}
+
+TEST(TimelineCanvasInput, AHeldSpaceTogglesOnceThoughARepeatComesUnmarked) {
+  Fixture f;
+  // Held a second, as X11 delivers it to Qt on a busy machine: the first repeat's release is read
+  // before its press arrives, so neither is marked as a repeat; the next ones are.
+  const auto send = [&](QEvent::Type type, bool autoRepeat, quint64 timestamp) {
+    QKeyEvent event(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), autoRepeat);
+    event.setTimestamp(timestamp);
+    QCoreApplication::sendEvent(&f.canvas, &event);
+  };
+  send(QEvent::KeyPress, false, 1000);
+  send(QEvent::KeyRelease, false, 1500);
+  send(QEvent::KeyPress, false, 1500);
+  send(QEvent::KeyRelease, true, 1533);
+  send(QEvent::KeyPress, true, 1533);
+  send(QEvent::KeyRelease, false, 2000);
+  EXPECT_EQ(f.owner.calls, QStringList{QStringLiteral("toggle")});
 }
 
 TEST(TimelineCanvasInput, KeysIgnoreRepeatsAndDropsTakeOnlyLocalFiles) {

@@ -1,6 +1,7 @@
 // The output device on PipeWire: one playback stream on the default sink. The stream
 // names no target, so the session manager moves it when the default output changes;
-// rate and latency come from the stream's own timing in every cycle.
+// rate and latency come from the stream's own timing in every cycle. Without any sink
+// the session manager fails the stream, and no device is opened.
 #include <pipewire/pipewire.h>
 #include <spa/param/audio/format-utils.h>
 
@@ -67,14 +68,23 @@ class PipeWireOutput final : public OutputDevice {
       problem = texts::kOutputRefused;
       return false;
     }
-    // Wait (bounded) until the server accepted the stream or refused it.
-    wait_on_loop(loop, std::chrono::seconds(5), [&] {
-      return state == PW_STREAM_STATE_PAUSED || state == PW_STREAM_STATE_STREAMING || state == PW_STREAM_STATE_ERROR;
-    });
-    const bool ok = state == PW_STREAM_STATE_PAUSED || state == PW_STREAM_STATE_STREAMING;
+    // Wait (bounded) until the stream runs on a device or the server refused it. Accepted is not
+    // enough: with no output device the session manager fails the paused stream a moment later,
+    // and a stream that never runs plays nothing.
+    wait_on_loop(loop, std::chrono::seconds(5),
+                 [&] { return state == PW_STREAM_STATE_STREAMING || state == PW_STREAM_STATE_ERROR; });
+    const pw_stream_state reached = state;
     pw_thread_loop_unlock(loop);
-    if (!ok) problem = texts::kOutputRefused;
-    return ok;
+    if (reached == PW_STREAM_STATE_ERROR) {
+      problem = texts::kNoOutputDevice;
+      return false;
+    }
+    // Still only accepted when the wait ran out: kept, as the session manager may yet link it.
+    if (reached != PW_STREAM_STATE_PAUSED && reached != PW_STREAM_STATE_STREAMING) {
+      problem = texts::kOutputRefused;
+      return false;
+    }
+    return true;
   }
 
   void stop() override {
