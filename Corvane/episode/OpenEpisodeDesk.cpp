@@ -16,10 +16,8 @@ std::optional<DriveEpisode> OpenEpisode::driven() const {
   drive.cuts = std::int64_t(document.cuts.size());
   drive.length = player_->loadedLength();
   drive.playing = player_->isPlaying();
-  if (player_->engine()) {
-    drive.position = player_->position();
-    drive.underruns = player_->engine()->state().underruns;
-  }
+  drive.position = player_->position();
+  if (player_->engine()) drive.underruns = player_->engine()->state().underruns;
   drive.missing = std::int64_t(player_->missing().size());
   if (const auto name = history_.undoName()) drive.undo = caseName(*name);
   if (const auto name = history_.redoName()) drive.redo = caseName(*name);

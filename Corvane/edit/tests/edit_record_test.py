@@ -135,6 +135,7 @@ class RecordHere(unittest.TestCase):
             studio = self.open()
             try:
                 self.assertTrue(eventually(lambda: studio.says(NO_OUTPUT)), studio.ask("texts"))
+                studio.ask("drag 800 930 800 930")  # a click on the empty Sounds lane gives the timeline the keys
                 self.assertEqual(studio.ask("seek 0.2"), "drive seeked 0.2")
                 studio.ask("key 49")  # Space
                 time.sleep(1)  # what pretended playing would have moved the playhead by
