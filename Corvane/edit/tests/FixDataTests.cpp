@@ -75,6 +75,7 @@ TEST_F(Fix, TheLeadInPlaysUpToThreeSecondsBeforeTheSpotThenRecordsThere) {
   };
   openFix();
   Player* player = episode->player();
+  EpisodeTesting::Sounding sounding(player);
   std::vector<std::int64_t> seeks;
   int plays = 0;
   QObject::connect(player, &Player::restingPositionChanged, [&] { seeks.push_back(player->restingPosition()); });
@@ -115,6 +116,7 @@ TEST_F(Fix, ALeadInThatEndsStartsTheRecorderAtTheEndOfTheRawTimeline) {
   mic->rig->state.framesWritten = second;
   start.cuts = {};
   openFix();
+  EpisodeTesting::Sounding sounding(episode->player());
   fix()->begin(here(second / 4));
   ASSERT_TRUE(until([this] { return fix()->state() == State::recording; }, 5000));
   EXPECT_FALSE(episode->player()->isPlaying());

@@ -8,8 +8,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <cerrno>
 #include <functional>
+#include <vector>
 
 namespace EpisodeTesting {
 
@@ -19,6 +21,19 @@ inline Corvane::Player::Engines fakeOutput() {
     return AudioCore::Engine::fake(std::move(sources), std::move(main));
   };
 }
+
+// The fake output run as a device runs it, only faster: a tenth of a second every few
+// milliseconds, while this lives.
+struct Sounding {
+  explicit Sounding(Corvane::Player* player) {
+    QObject::connect(&timer, &QTimer::timeout, [player, this] {
+      if (auto* engine = player->engine()) engine->cycle(out.data(), 4800, AudioCore::HostTime::now());
+    });
+    timer.start(5);
+  }
+  std::vector<float> out = std::vector<float>(2 * 4800);
+  QTimer timer;
+};
 
 // No output device at all.
 inline Corvane::Player::Engines noOutput() {
