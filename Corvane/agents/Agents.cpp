@@ -213,6 +213,8 @@ QList<AgentsRow> Agents::rows() const {
     }
     rows.append(row);
   }
+  // The hosted brain only where this copy has a hosted service to sign in to.
+  if (session_ && !session_->hasHostedService()) return rows;
   const bool hosted = ready(Brain::hosted);
   rows.append({Brain::hosted, hostedDetail, u"sf:cloud"_s, hosted ? hostedStatus : hostedSignedOut, hosted});
   return rows;

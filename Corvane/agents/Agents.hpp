@@ -91,7 +91,8 @@ class Agents : public QObject {
   std::optional<Brain> chosen() const { return chosen_; }
   // Stores the choice under "producer.brain" on every call (none removes it).
   void setChosen(std::optional<Brain> brain);
-  // The four brains as the settings page lists them, in their order.
+  // The brains as the settings page lists them, in their order: the hosted one only where the
+  // session followed has a hosted service.
   QList<AgentsRow> rows() const;
   bool ready(Brain brain) const;
   // A chosen local brain, ready or not; a chosen hosted brain while it is ready; else the first

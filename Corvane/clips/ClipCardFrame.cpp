@@ -3,6 +3,7 @@
 #include "ClipBase.hpp"
 #include "ClipText.hpp"
 
+#include <Brand.hpp>
 #include <CoverArt.hpp>
 #include <Palette.hpp>
 #include <TextStyle.hpp>
@@ -33,6 +34,12 @@ void ClipCardFrame::store(QString& field, const QString& value) {
 void ClipCardFrame::setPalette(const QString& palette) { store(palette_, palette); }
 void ClipCardFrame::setLength(const QString& length) { store(length_, length); }
 void ClipCardFrame::setHook(const QString& hook) { store(hook_, hook); }
+void ClipCardFrame::setFont(const QString& font) { store(font_, font); }
+
+QFont ClipCardFrame::hookFont(const QString& font) {
+  const TextStyle& style = TextStyle::textTitle2();
+  return ClipText::font(style, brandFont(font), style.size);
+}
 
 void ClipCardFrame::paint(QPainter* painter) {
   const QRectF area(0, 0, width(), height());
@@ -81,7 +88,7 @@ void ClipCardFrame::paint(QPainter* painter) {
   painter->drawRoundedRect(QRectF(inset + 46 + 4, capsuleTop, 30, 4), 2, 2);
 
   const TextStyle& style = TextStyle::textTitle2();
-  const QFont title = style.layerFont();
+  const QFont title = hookFont(font_);
   const double lineHeight = style.lineHeight ? *style.lineHeight : QFontMetricsF(title).height();
   const auto lines = ClipText::lines(hook_, title, area.width() - 2 * inset, 4);
   double y = capsuleTop - 8 - lineHeight * double(lines.size());

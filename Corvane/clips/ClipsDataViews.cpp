@@ -168,7 +168,10 @@ QVariantList ClipsData::cardsView() const {
   QVariantList cards;
   const auto all = clips();
   const auto shownCurrent = current();
-  const QString palette = QString::fromUtf8(Palettes::rawValue(Palettes::drawn(look().palette)).data());
+  const auto cover = look();
+  const QString palette = QString::fromUtf8(Palettes::rawValue(Palettes::drawn(cover.palette)).data());
+  // The hook in the font the captions are rendered in.
+  const QString font = QString::fromStdString(cover.font);
   for (const Shown& clip : all) {
     const auto score = clip.moment.score.value_or(0);
     cards << QVariantMap{{u"id"_s, QString::fromStdString(clip.moment.id.value)},
@@ -178,6 +181,7 @@ QVariantList ClipsData::cardsView() const {
                          {u"score"_s, score >= 1 ? counted(score) : QString()},
                          {u"hook"_s, hook(clip)},
                          {u"palette"_s, palette},
+                         {u"font"_s, font},
                          {u"picked"_s, clip.moment.picked},
                          {u"current"_s, shownCurrent && shownCurrent->moment.id == clip.moment.id}};
   }

@@ -331,8 +331,15 @@ QVariantList SettingsData::brainRows() const {
                             {u"icon"_s, row.icon},
                             {u"status"_s, row.status},
                             {u"ready"_s, row.ready},
-                            {u"selected"_s, row.brain == inUse}});
+                            {u"selected"_s, row.brain == inUse},
+                            // The hosted brain runs only for someone signed in: its row says so.
+                            {u"needsAccount"_s, row.brain == Brain::hosted && !row.ready}});
   return rows;
+}
+
+QString SettingsData::producerExplanation() const {
+  return session_ && !session_->hasHostedService() ? SettingsTexts::producerExplanationLocal
+                                                   : SettingsTexts::producerExplanation;
 }
 
 bool SettingsData::looking() const { return agents_ && agents_->looking(); }
@@ -369,7 +376,7 @@ QVariantMap SettingsData::texts() const {
   using namespace SettingsTexts;
   return {{u"title"_s, SettingsTexts::title},
           {u"producerTitle"_s, producerTitle},
-          {u"producerExplanation"_s, producerExplanation},
+          {u"hostedNeedsAccount"_s, hostedNeedsAccount},
           {u"lookAgain"_s, lookAgain},
           {u"looking"_s, SettingsTexts::looking},
           {u"localModelLabel"_s, localModelLabel},

@@ -51,6 +51,7 @@ class SettingsData : public QObject {
   Q_PROPERTY(QString accountLine READ accountLine NOTIFY sessionChanged)
   Q_PROPERTY(QString language READ language CONSTANT)
   Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+  Q_PROPERTY(QString producerExplanation READ producerExplanation NOTIFY sessionChanged)
  public:
   struct Device {
     QString name;
@@ -104,6 +105,8 @@ class SettingsData : public QObject {
   QVariantList socialRows() const;
   QString socialProblemText() const { return socialProblem_.value_or(QString()); }
   QVariantList brainRows() const;
+  // What powers the Producer, the hosted Producer named only where this copy has a hosted service.
+  QString producerExplanation() const;
   bool looking() const;
   // The local model named for the built-in brain, and why the last address given was refused.
   QString localModelUrl() const;

@@ -11,6 +11,12 @@ inline const QString producerTitle = QStringLiteral("What powers the Producer");
 inline const QString producerExplanation = QStringLiteral(
     "The Producer starts on the built-in model: the local model named below. When Claude Code or Codex is installed on this computer, "
     "the Producer can run through it inside the studio; the hosted Producer needs nothing set up.");
+// The same in a copy without a hosted service, which offers no hosted Producer.
+inline const QString producerExplanationLocal = QStringLiteral(
+    "The Producer starts on the built-in model: the local model named below. When Claude Code or Codex is installed on this computer, "
+    "the Producer can run through it inside the studio.");
+// What the hosted Producer's note says needs an account while nobody is signed in.
+inline const QString hostedNeedsAccount = QStringLiteral("The hosted Producer");
 inline const QString lookAgain = QStringLiteral("Look again");
 inline const QString looking = QStringLiteral("Looking for Claude Code and Codex on this computer\u2026");
 // The local model that powers the built-in brain: an OpenAI-compatible endpoint on this computer.

@@ -36,17 +36,18 @@ QString kindName(Cleanup::Kind kind) {
 struct Offered {
   Cleanup::Kind kind;
   const QString& suffix;
+  const QString& one;  // the suffix after a count of 1
   const char* icon;
   const char* tone;
   const QString& banner;
 };
 const std::array<Offered, 5>& offered() {
   static const std::array<Offered, 5> kinds{{
-      {Cleanup::Kind::retake, TranscriptTexts::retakes, "sf:arrow.uturn.backward", "record", TranscriptTexts::retakesOnly},
-      {Cleanup::Kind::cough, TranscriptTexts::coughs, "sf:lungs", "neutral", TranscriptTexts::coughsOnly},
-      {Cleanup::Kind::pause, TranscriptTexts::longPauses, "sf:pause", "neutral", TranscriptTexts::pausesOnly},
-      {Cleanup::Kind::filler, TranscriptTexts::fillers, "sf:text.badge.minus", "warning", TranscriptTexts::fillersOnly},
-      {Cleanup::Kind::marker, TranscriptTexts::markers, "sf:bookmark", "neutral", TranscriptTexts::markersOnly},
+      {Cleanup::Kind::retake, TranscriptTexts::retakes, TranscriptTexts::oneRetake, "sf:arrow.uturn.backward", "record", TranscriptTexts::retakesOnly},
+      {Cleanup::Kind::cough, TranscriptTexts::coughs, TranscriptTexts::oneCough, "sf:lungs", "neutral", TranscriptTexts::coughsOnly},
+      {Cleanup::Kind::pause, TranscriptTexts::longPauses, TranscriptTexts::oneLongPause, "sf:pause", "neutral", TranscriptTexts::pausesOnly},
+      {Cleanup::Kind::filler, TranscriptTexts::fillers, TranscriptTexts::oneFiller, "sf:text.badge.minus", "warning", TranscriptTexts::fillersOnly},
+      {Cleanup::Kind::marker, TranscriptTexts::markers, TranscriptTexts::oneMarker, "sf:bookmark", "neutral", TranscriptTexts::markersOnly},
   }};
   return kinds;
 }
@@ -383,7 +384,7 @@ QString TranscriptData::marksHeading() const {
 
 QString TranscriptData::chipLabel(Kind kind, std::int64_t count) {
   for (const Offered& entry : offered())
-    if (entry.kind == kind) return QString::number(count) + entry.suffix;
+    if (entry.kind == kind) return QString::number(count) + (count == 1 ? entry.one : entry.suffix);
   return QString::number(count);
 }
 

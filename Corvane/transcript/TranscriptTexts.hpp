@@ -28,6 +28,12 @@ inline const QString coughs = QStringLiteral(" coughs");
 inline const QString longPauses = QStringLiteral(" long pauses");
 inline const QString fillers = QStringLiteral(" fillers");
 inline const QString markers = QStringLiteral(" markers");
+// The same after a count of one.
+inline const QString oneRetake = QStringLiteral(" retake");
+inline const QString oneCough = QStringLiteral(" cough");
+inline const QString oneLongPause = QStringLiteral(" long pause");
+inline const QString oneFiller = QStringLiteral(" filler");
+inline const QString oneMarker = QStringLiteral(" marker");
 inline const QString retakesOnly = QStringLiteral("Showing retakes only");
 inline const QString coughsOnly = QStringLiteral("Showing coughs only");
 inline const QString pausesOnly = QStringLiteral("Showing long pauses only");

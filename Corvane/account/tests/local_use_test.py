@@ -122,6 +122,11 @@ class LocalUse(unittest.TestCase):
             self.settings_page(studio)
             # Posting needs the account: no rows to press, no sync.
             self.assertFalse(studio.shown("Sync accounts", "Button"))
+            if placeholder_document():
+                # No hosted service: the hosted Producer is neither offered nor spoken of.
+                self.assertTrue(eventually(lambda: studio.shown("Built-in model", "Button")), studio.ask("controls"))
+                self.assertFalse(studio.shown("Hosted Producer", "Button"), "a hosted brain without a service")
+                self.assertFalse(studio.says("hosted Producer"), studio.ask("texts hosted"))
             self.shot("local-settings-dark")
         finally:
             studio.close()

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <qcoro/qcorosignal.h>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace Corvane;
@@ -20,11 +21,13 @@ namespace {
 class Session : public SignInState {
  public:
   bool isSignedIn() const override { return in; }
+  bool hasHostedService() const override { return hosted; }
   void set(bool value) {
     in = value;
     Q_EMIT signedInChanged();
   }
   bool in = false;
+  bool hosted = true;
 };
 
 struct World {
@@ -171,7 +174,8 @@ TEST_F(AgentsTest, RowsReadTheirState) {
     bool look;
     World world;
     bool signedIn;
-    std::array<AgentsRow, 4> rows;
+    std::vector<AgentsRow> rows;
+    bool hostedService = true;
   };
   using namespace Texts;
   const QString laptop = QStringLiteral("sf:laptopcomputer"), terminal = QStringLiteral("sf:terminal"),
@@ -207,10 +211,20 @@ TEST_F(AgentsTest, RowsReadTheirState) {
        {AgentsRow{Brain::builtIn, builtInUnavailable, laptop, notAvailable, false},
         AgentsRow{Brain::claudeCode, claudeSignedIn, terminal, yourAccount, true},
         AgentsRow{Brain::codex, agentNotFound, terminal, notFound, false}, hostedOut}},
+      // Without a hosted service to sign in to, the hosted brain is not offered at all.
+      {"a copy without a hosted service",
+       true,
+       {A::unavailable, {}, {{Brain::claudeCode, inProgram}}},
+       false,
+       {AgentsRow{Brain::builtIn, builtInUnavailable, laptop, notAvailable, false},
+        AgentsRow{Brain::claudeCode, claudeSignedIn, terminal, yourAccount, true},
+        AgentsRow{Brain::codex, agentNotFound, terminal, notFound, false}},
+       false},
   };
   for (const auto& c : cases) {
     world = c.world;
     session.in = c.signedIn;
+    session.hosted = c.hostedService;
     auto agents = make(true);
     if (c.look) {
       look(*agents);
@@ -221,8 +235,8 @@ TEST_F(AgentsTest, RowsReadTheirState) {
       QCoreApplication::processEvents();
     }
     const auto rows = agents->rows();
-    ASSERT_EQ(rows.size(), 4) << c.name;
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(rows[i], c.rows[std::size_t(i)]) << c.name << ", row " << i;
+    ASSERT_EQ(std::size_t(rows.size()), c.rows.size()) << c.name;
+    for (std::size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(rows[qsizetype(i)], c.rows[i]) << c.name << ", row " << i;
     for (const auto& row : rows) {
       EXPECT_FALSE(row.detail.contains(QStringLiteral("Apple")) || row.detail.contains(QStringLiteral("Mac")))
           << row.detail.toStdString();

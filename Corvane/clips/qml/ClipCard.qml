@@ -13,6 +13,7 @@ Item {
     property string score
     property string hook
     property string palette: "midnight"
+    property string font  // the brand font's raw value
     property bool picked
     signal open()
 
@@ -28,6 +29,7 @@ Item {
         palette: card.palette
         length: card.length
         hook: card.hook
+        font: card.font
     }
     // The border: the accent, 2 points, on a picked clip.
     Rectangle {

@@ -58,6 +58,7 @@ Flickable {
                         score: entry.card.score || ""
                         hook: entry.card.hook || ""
                         palette: entry.card.palette || "midnight"
+                        font: entry.card.font || ""
                         picked: entry.card.picked || false
                         onOpen: row.clips.openClip(entry.card.id)
                     }

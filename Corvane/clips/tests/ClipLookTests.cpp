@@ -1,3 +1,4 @@
+#include "ClipCardFrame.hpp"
 #include "ClipLayout.hpp"
 #include "ClipRender.hpp"
 #include "ClipSound.hpp"
@@ -8,6 +9,7 @@
 #include <BrandFonts.hpp>
 
 #include <QFontInfo>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -171,6 +173,30 @@ TEST(ClipText, CaptionsInTheBrandFamily) {
     EXPECT_EQ(QFontInfo(caption).family(), BrandFonts::drawn(font)) << rawValue(font).toStdString();
     EXPECT_EQ(caption.pixelSize(), 72);
   }
+}
+
+// A card's preview sets its hook in the brand's family, as the rendered captions are: another
+// family draws other pixels, the design face's own name the same ones as none.
+TEST(ClipCardFrame, DrawsTheHookInTheBrandFamily) {
+  const auto carried = BrandFonts::carried();
+  if (std::ranges::find(carried, Brand::Font::fraunces) == carried.end())
+    GTEST_SKIP() << "the build carries no Fraunces";
+  (void)BrandFonts::registered();
+  const auto drawn = [](const QString& font) {
+    ClipCardFrame frame;
+    frame.setSize({168, 298});
+    frame.setProperty("hook", u"Harbour lights were the first thing we saw."_s);
+    frame.setProperty("length", u"0:42"_s);
+    frame.setProperty("font", font);
+    QImage image(168, 298, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    frame.paint(&painter);
+    return image;
+  };
+  const QImage plain = drawn(QString());
+  EXPECT_TRUE(drawn(u"Inter"_s) == plain);
+  EXPECT_FALSE(drawn(u"Fraunces"_s) == plain) << "the hook is not in the brand's family";
 }
 
 // The episode video's frames and its thumbnail stand over the cover drawn in the brand's family.

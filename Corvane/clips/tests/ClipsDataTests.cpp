@@ -231,6 +231,14 @@ TEST(ClipsData, TheFolderLookAndTexts) {
   EXPECT_EQ(look.number, u"EP 3"_s);
   EXPECT_EQ(look.palette, Palette::midnight);
   EXPECT_EQ(look.captionScale, 1.0);
+
+  // The cards' hooks are drawn in the family the captions are rendered in.
+  const auto cardFont = [&] { return data->cardsView()[0].toMap()[u"font"_s].toString(); };
+  ASSERT_FALSE(data->cardsView().isEmpty());
+  EXPECT_EQ(cardFont(), u"Inter"_s);
+  ASSERT_TRUE(stage.setup.change(StudioSetup::BrandChange::type, [](Brand& brand) { brand.font = Brand::Font::fraunces; }));
+  EXPECT_EQ(data->frameLook().font, Brand::Font::fraunces);
+  EXPECT_EQ(cardFont(), u"Fraunces"_s);
 }
 
 TEST(ClipsData, ThePreviewFollowsThePlayerAndEndsByItself) {

@@ -215,15 +215,47 @@ class ClipsScreen(unittest.TestCase):
         x, y = centre(line)
         studio.ask(f"drag {x} {y} {x} {y}")
 
+    def brand_font(self, font):
+        """The show's brand kit set in the font, as the brand kit page keeps it."""
+        path = os.path.join(self.library, "Shows.json")
+        with open(path) as file:
+            shows = json.load(file)
+        shows["shows"][0]["brand"] = {"palette": "midnight", "font": font, "names": []}
+        with open(path, "w") as file:
+            json.dump(shows, file)
+
+    def card_picture(self, studio):
+        """The first card's preview inside its border, grey, as bytes (the card is one button named
+        by its title, its caption under the picture)."""
+        line = studio.control(self.moments()[0]["title"], "Button")
+        self.assertIsNotNone(line, self.names(studio))
+        x, y = centre(line)
+        time.sleep(1.2)  # entrances and pops settle
+        grab = subprocess.run(["import", "-window", "root", "-crop", f"150x270+{x - 75}+{y - 160}", "+repage",
+                               "-colorspace", "Gray", "-depth", "8", "gray:-"], capture_output=True, check=True)
+        return grab.stdout
+
     def test_the_row_in_every_look(self):
         self.make("--words", "--moments", "6", "--picked", "2")
+        pictures = {}
         for appearance, size in LOOKS[1:]:
+            # The last look's show is set in Anton: its cards' words follow the brand kit's family.
+            if (appearance, size) == LOOKS[-1]:
+                self.brand_font("Anton")
             studio = self.open(appearance, size)
             try:
                 self.assertTrue(eventually(lambda: studio.shown("Render 2 clips", "Button")), self.names(studio))
                 self.shot("row")
+                if appearance == "light":
+                    pictures[size] = self.card_picture(studio)
             finally:
                 studio.close()
+        # A card's picture is drawn on the palette alone, whatever the window's look and size: only
+        # the family of its words sets the two apart.
+        inter, anton = pictures[LOOKS[1][1]], pictures[LOOKS[-1][1]]
+        self.assertEqual(len(inter), len(anton))
+        apart = sum(1 for a, b in zip(inter, anton) if abs(a - b) > 60)
+        self.assertGreater(apart, 300, f"the cards' words are not in the brand's family ({apart} pixels apart)")
 
     def test_the_empty_states(self):
         for appearance, size in LOOKS:

@@ -2,7 +2,8 @@
 """The studio opened at the edit stage and driven from outside: the screen's parts on an empty
 episode, on spoken voices without words and on voices with words and cuts; "Import a recording"
 bringing a WAV into an empty episode through the file chooser (the driver's answer, and the real
-dialog with a path typed into it); the transport's play button.
+dialog with a path typed into it); the transport's play button; the Producer's field and the
+tracks' names read whole at both sizes.
 Screenshots light and dark at 1512x982 and 1180x700 in $CORVANE_ARTIFACTS.
 
 Run inside a private session bus and a display, in a network of its own where the studio signs in
@@ -52,6 +53,17 @@ def shown(studio, name, role="Button"):
     return studio.ask("controls " + name).startswith(f'drive control {role} "{name}"')
 
 
+def whole(studio, words):
+    """Whether the text that is exactly the words is shown, and nowhere cut short."""
+    lines = [line for line in studio.ask("texts " + words).split("\n")
+             if line.startswith(f'drive text "{words}" at ') and " at 0 0" not in line]
+    return bool(lines) and not any(line.endswith(" cut") for line in lines)
+
+
+# The Producer's field, empty, as every page shows it.
+PROMPT = "Ask the Producer to research, write or edit\u2026"
+
+
 class EditScreen(unittest.TestCase):
     def setUp(self):
         self.home, self.library = driven.studio_home()
@@ -77,6 +89,14 @@ class EditScreen(unittest.TestCase):
     def shot(self, name):
         time.sleep(0.5)
         subprocess.run(["import", "-window", "root", os.path.join(ARTIFACTS, name + ".png")], check=False)
+
+    def name_voices(self, package, names):
+        """The package's voice tracks named, as voices brought in are named after their files."""
+        document = self.document(package)
+        for track, name in zip([t for t in document["tracks"] if t["kind"] == "voice"], names):
+            track["name"] = name
+        with open(os.path.join(package, "episode.json"), "w") as file:
+            json.dump(document, file)
 
     def undo(self, studio):
         return studio.status().split(" undo=")[1].split(" ")[0]
@@ -175,10 +195,16 @@ class EditScreen(unittest.TestCase):
     def test_screenshots(self):
         empty = self.make()
         cuts = self.make("--words", "--cut", "1", "2", *self.voices)
+        tracks = ["Balcony Gardens", "Second take"]
+        self.name_voices(cuts, tracks)
         for appearance, size in SIZES:
             for name, package in [("empty", empty), ("cuts", cuts)]:
                 studio = self.open(package, appearance, size)
                 try:
+                    # The Producer's field and the tracks' names read whole, at either size.
+                    self.assertTrue(eventually(lambda: whole(studio, PROMPT)), studio.ask("texts Ask the Producer"))
+                    for track in tracks if package == cuts else []:
+                        self.assertTrue(eventually(lambda: whole(studio, track)), studio.ask("texts " + track))
                     self.shot(f"edit-{name}-{appearance}-{size}")
                 finally:
                     studio.close()

@@ -36,9 +36,11 @@ Column {
             x: 12
             y: capsule.height - 6 - 4 - height
             width: capsule.width - 12 - 8 - send.width - 6
-            height: Math.min(Math.max(field.implicitHeight, composer.lineHeight), composer.lineHeight * 4 + 2)
+            // The field grows with its text, or with the prompt while it is empty.
+            readonly property real wanted: Math.max(field.implicitHeight, prompt.visible ? prompt.implicitHeight : 0)
+            height: Math.min(Math.max(wanted, composer.lineHeight), composer.lineHeight * 4 + 2)
             contentWidth: width
-            contentHeight: field.implicitHeight
+            contentHeight: wanted
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             interactive: contentHeight > height
@@ -69,10 +71,12 @@ Column {
                 Accessible.name: "Message the Producer"
                 Accessible.onPressAction: field.forceActiveFocus()
 
+                // The prompt wraps as the text does, whole in a narrow panel.
                 StyledText {
+                    id: prompt
                     visible: field.text === ""
                     width: field.width
-                    elide: Text.ElideRight
+                    wrapMode: Text.Wrap
                     color: Theme.colors.tertiaryLabelToken
                     text: "Ask the Producer to research, write or edit\u2026"
                 }

@@ -104,7 +104,7 @@ Item {
                             wrapMode: Text.Wrap
                             textStyle: "textBody"
                             color: Theme.colors.secondaryLabelToken
-                            text: screen.texts.producerExplanation
+                            text: screen.settings.producerExplanation
                         }
                     }
                     SmallButton {
@@ -142,12 +142,24 @@ Item {
                         preset: "fadeUp"
                         delay: 0.04 * index
                         width: column.width
-                        height: agentRow.implicitHeight
-                        AgentRow {
-                            id: agentRow
+                        height: brainColumn.implicitHeight
+                        Column {
+                            id: brainColumn
                             width: parent.width
-                            brain: modelData
-                            onChoose: screen.settings.chooseBrain(index)
+                            spacing: 8
+                            AgentRow {
+                                width: parent.width
+                                brain: modelData
+                                onChoose: screen.settings.chooseBrain(index)
+                            }
+                            // The hosted brain runs for someone signed in: the note says so, with its sign-in.
+                            NeedsAccount {
+                                objectName: "hostedNeedsAccount"
+                                visible: modelData.needsAccount === true && session !== null && !session.isSignedIn
+                                width: Math.min(implicitWidth, parent.width)
+                                router: screen.settings.router
+                                what: screen.texts.hostedNeedsAccount
+                            }
                         }
                     }
                 }

@@ -352,6 +352,12 @@ TEST_F(AccountWindow, InLocalUseTheAccountCardSignsInAndSigningOutKeepsTheStudio
   EXPECT_TRUE(visibleNamed(u"accountSignIn"_s));
   EXPECT_TRUE(visibleNamed(u"socialNeedsAccount"_s)) << "posting needs the account";
   EXPECT_TRUE(named(window->contentItem(), u"socialRow"_s).isEmpty());
+  // So does the hosted Producer: its row says so, with the sign-in.
+  QQuickItem* hosted = visibleNamed(u"hostedNeedsAccount"_s);
+  ASSERT_NE(hosted, nullptr);
+  const auto sentence = hosted->findChild<QQuickItem*>(u"needsAccountText"_s);
+  ASSERT_NE(sentence, nullptr);
+  EXPECT_EQ(sentence->property("text").toString(), u"The hosted Producer needs a Corvane account: sign in to use it."_s);
   for (const bool dark : {true, false}) {
     Theme::shared()->setDark(dark);
     shot(window, dark ? u"settings-local-dark"_s : u"settings-local-light"_s);
@@ -365,6 +371,9 @@ TEST_F(AccountWindow, InLocalUseTheAccountCardSignsInAndSigningOutKeepsTheStudio
   EXPECT_TRUE(local.isSignedIn());
   EXPECT_TRUE(item(u"signedInAs"_s)->isVisible());
   EXPECT_FALSE(item(u"accountSignIn"_s)->isVisible()) << "signed in: the row in place of the form";
+  // The rows may be made anew: every note of that name is hidden.
+  for (QQuickItem* note : named(window->contentItem(), u"hostedNeedsAccount"_s))
+    EXPECT_FALSE(note->isVisible()) << "signed in, the hosted Producer needs nothing more";
   click(item(u"signOutButton"_s));
   settle();
   EXPECT_FALSE(local.isSignedIn());

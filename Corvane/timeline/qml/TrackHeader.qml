@@ -15,23 +15,28 @@ Item {
         width: 70
         anchors.verticalCenter: parent.verticalCenter
         spacing: 0
+        // The name wraps at its words onto a second line, so that a file's name reads whole in
+        // the header's width; the dot stands by its first line.
         Row {
             spacing: 6
             Rectangle {
-                anchors.verticalCenter: parent.verticalCenter
+                y: (nameText.lineHeightPoints - height) / 2
                 width: 7
                 height: 7
                 radius: 3.5
                 color: Theme.colors[TimelineTexts.palette(header.info.color || 0)]
             }
             StyledText {
-                anchors.verticalCenter: parent.verticalCenter
+                id: nameText
+                objectName: "trackName"
+                readonly property real lineHeightPoints: styleLineHeight > 0 ? styleLineHeight : 14
                 width: 57
                 textStyle: "textCaption"
                 color: Theme.colors.secondaryLabelToken
                 text: header.name
+                wrapMode: Text.Wrap
                 elide: Text.ElideRight
-                maximumLineCount: 1
+                maximumLineCount: 2
             }
         }
         Row {

@@ -288,6 +288,14 @@ TEST(TranscriptPlaced, LabelsOfPinnedSounds) {
 TEST(TranscriptChips, CountsAndLabels) {
   EXPECT_EQ(TranscriptData::chipLabel(Kind::retake, 3), "3 retakes");
   EXPECT_EQ(TranscriptData::chipLabel(Kind::pause, 0), "0 long pauses");
+  // One of a kind is said in the singular.
+  const std::pair<Kind, const char*> ones[] = {{Kind::retake, "1 retake"},
+                                               {Kind::cough, "1 cough"},
+                                               {Kind::pause, "1 long pause"},
+                                               {Kind::filler, "1 filler"},
+                                               {Kind::marker, "1 marker"}};
+  for (const auto& [kind, text] : ones) EXPECT_EQ(TranscriptData::chipLabel(kind, 1), text);
+  EXPECT_EQ(TranscriptData::chipLabel(Kind::filler, 11), "11 fillers");
 }
 
 }  // namespace
