@@ -5,8 +5,6 @@
 #include "EpisodeRowText.hpp"
 #include "HomeTexts.hpp"
 
-#include <algorithm>
-#include <limits>
 #include <type_traits>
 
 namespace Corvane::HomeLines {
@@ -97,11 +95,8 @@ QString detail(const HomeFacts::Item& item, const QLocale& locale) {
 }
 
 QString hours(std::int64_t frames) {
-  // To the nearest minute, halves up, as the clock texts round to the nearest second.
-  constexpr std::int64_t minute = 2'880'000;
-  const std::int64_t minutes =
-      (std::clamp<std::int64_t>(frames, 0, std::numeric_limits<std::int64_t>::max() - minute) + minute / 2) / minute;
-  if (minutes < 60) return HomeTexts::minutes.arg(minutes);
+  const std::int64_t minutes = frames / 2'880'000;
+  if (frames < 172'800'000) return HomeTexts::minutes.arg(minutes);
   return HomeTexts::hoursMinutes.arg(minutes / 60).arg(minutes % 60);
 }
 

@@ -32,7 +32,7 @@ FactOpening opening(const HomeFacts::Item& item);
 // A fact's two lines: "Made 5 clips for episode 7" over "12 MB, with captions burned in".
 QString title(const HomeFacts::Item& item, const QLocale& locale);
 QString detail(const HomeFacts::Item& item, const QLocale& locale);
-// Minutes as "42 m", an hour or more as "1 h 6 m", to the nearest minute (halves up).
+// Minutes as "42 m", an hour or more as "1 h 6 m".
 QString hours(std::int64_t frames);
 // The three number tiles: label, value, change, good.
 QVariantList tiles(std::int64_t outAll, std::int64_t outThisMonth, std::int64_t editedFrames,

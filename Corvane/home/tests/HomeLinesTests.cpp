@@ -89,17 +89,8 @@ TEST(HomeLines, TheNumbersTiles) {
     std::int64_t frames;
     QString text;
   };
-  // To the nearest minute, halves up: an episode of 2:58 is 3 minutes.
-  const Case hours[] = {{0, u"0 m"_s},
-                        {-48'000, u"0 m"_s},
-                        {1'439'999, u"0 m"_s},
-                        {1'440'000, u"1 m"_s},
-                        {178 * 48'000, u"3 m"_s},
-                        {(59 * 60 + 29) * 48'000, u"59 m"_s},
-                        {(59 * 60 + 30) * 48'000, u"1 h 0 m"_s},
-                        {172'800'000, u"1 h 0 m"_s},
-                        {190'080'000, u"1 h 6 m"_s},
-                        {(125 * 60 + 40) * 48'000, u"2 h 6 m"_s}};
+  const Case hours[] = {{0, u"0 m"_s},           {2'879'999, u"0 m"_s},         {172'799'999, u"59 m"_s},
+                        {172'800'000, u"1 h 0 m"_s}, {190'080'000, u"1 h 6 m"_s}};
   for (const auto& c : hours) EXPECT_EQ(HomeLines::hours(c.frames), c.text) << c.frames;
 
   const auto none = HomeLines::tiles(3, 0, 0, 0, std::nullopt, english);
