@@ -260,26 +260,34 @@ QString PostingPlanData::episodeId() const {
   return QFileInfo(path).fileName();
 }
 
-std::vector<PostingPlanData::Material> PostingPlanData::material() const {
+std::vector<PostingPlanData::Material> PostingPlanData::picked() const {
   const auto episode = planned();
-  const QStringList clips = episode ? episode->clips : QStringList();
-  const bool scene = episode && episode->scene;
   std::vector<Material> posts;
-  if (clips.isEmpty()) {
-    // Nothing to post yet: the clips still to be made.
-    posts = {{T::firstClip, false}, {T::bestMoment1, false}, {T::bestMoment2, false}};
-  } else {
-    posts.push_back({T::firstClip, true});
-    for (qsizetype i = 1; i < clips.size(); ++i)
-      posts.push_back({blank(clips[i]) ? T::bestMoment1 : clips[i], true});
-  }
-  if (scene) posts.push_back({T::sceneVideo, true});
+  if (!episode) return posts;
+  for (qsizetype i = 0; i < episode->clips.size(); ++i)
+    posts.push_back({i == 0 ? T::firstClip : blank(episode->clips[i]) ? T::bestMoment1 : episode->clips[i], true});
   return posts;
 }
 
+std::vector<PostingPlanData::Material> PostingPlanData::cycle() const {
+  const auto episode = planned();
+  const bool clip = episode && !episode->clips.isEmpty();
+  const bool scene = episode && episode->scene;
+  if (!episode || blank(episode->title))
+    return {{T::firstClip, clip}, {T::bestMoment1, false}, {T::bestMoment2, false}, {T::sceneVideo, scene}};
+  return {{T::firstClip, clip}, {episode->title, episode->hasAudio}, {T::sceneVideo, scene}, {T::keyTakeaway, false}};
+}
+
+PostingPlanData::Material PostingPlanData::slot(std::size_t i, const std::vector<Material>& picked,
+                                                const std::vector<Material>& cycle) {
+  return i < picked.size() ? picked[i] : cycle[i % cycle.size()];
+}
+
 bool PostingPlanData::made(const QString& title) const {
-  const auto posts = material();
-  return std::any_of(posts.begin(), posts.end(), [&](const Material& m) { return m.made && m.title == title; });
+  const auto made = [&](const Material& m) { return m.made && m.title == title; };
+  const auto clips = picked();
+  const auto titles = cycle();
+  return std::any_of(clips.begin(), clips.end(), made) || std::any_of(titles.begin(), titles.end(), made);
 }
 
 QList<ScheduledPost> PostingPlanData::tiktokPosts() const {
@@ -324,7 +332,8 @@ void PostingPlanData::rebuildQueue(std::int64_t at) {
   std::map<QString, TikTokAudience> audiences;
   for (const auto& post : queue_)
     if (post.tiktokAudience) audiences.emplace(post.id, *post.tiktokAudience);
-  const std::vector<Material> titles = material();
+  const std::vector<Material> clips = picked();
+  const std::vector<Material> titles = cycle();
   const QString episode = episodeTitle();
   plannedFor_ = {episodeId(), episode};
   icu::Calendar* calendar = calendar_ ? calendar_->calendar.get() : nullptr;
@@ -353,7 +362,7 @@ void PostingPlanData::rebuildQueue(std::int64_t at) {
     post.id = u"slot-"_s + QString::number(i);
     post.dayLabel = T::dayPrefix + QString::number(d);
     post.dateLabel = dateLabel(when);
-    post.title = titles[i % titles.size()].title;
+    post.title = slot(i, clips, titles).title;
     post.caption = post.title + T::captionJoin + episode;
     post.platform = platform(i);
     post.palette = palette(i);
@@ -521,6 +530,7 @@ QVariantMap PostingPlanData::texts() {
           {u"approve"_s, T::approve},
           {u"scheduling"_s, T::scheduling},
           {u"pickHint"_s, T::pickHint},
+          {u"approveNeedsAccount"_s, T::approveNeedsAccount},
           {u"pause"_s, T::pause},
           {u"cadences"_s, cadenceLabels},
           {u"hours"_s, hourLabels},

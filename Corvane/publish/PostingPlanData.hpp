@@ -29,8 +29,9 @@ class SocialService;
 // The posting plan page's model: three weeks of social posts about the episode being released
 // (of the current show: the one with a release time, else the newest with clips, else the
 // newest), built here from a cadence and an hour of the day (one post per planned day counted from
-// the release, platforms and cover palettes from fixed cycles; each post about a clip or scene
-// video the episode has, shown ready only when it exists), TikTok's audience chosen per post, and the plan stored on the
+// the release, platforms and cover palettes from fixed cycles; the picked clips first, then the
+// cycle of the first clip, the episode, its scene video and a key takeaway, each shown ready only
+// when what it posts exists), TikTok's audience chosen per post, and the plan stored on the
 // backend as approved, whose posting service sends the posts; pausing stores it as not approved.
 // Nothing is kept on disk. Main thread only. The window makes one each time the page is shown
 // (a view sets its library and router, then it builds the plan from now); tests make it with
@@ -136,7 +137,7 @@ class PostingPlanData : public QObject, public QQmlParserStatus {
   QCoro::Task<> pause();
 
   // "Needs your OK" for a TikTok post without an audience, else "Scheduled" once saved, else "Not
-  // made yet" for a clip or scene video the episode doesn't have, else "Ready".
+  // made yet" for a post of what the episode doesn't have yet, else "Ready".
   Tag statusTag(const ScheduledPost& post) const;
 
   // For the views.
@@ -177,12 +178,19 @@ class PostingPlanData : public QObject, public QQmlParserStatus {
  private:
   void start(Seams seams);
   std::optional<LibrarySummary> planned() const;
-  // What the posts are about, each with whether the episode has it.
+  // What a post is about, with whether the episode has it.
   struct Material {
     QString title;
     bool made = false;
   };
-  std::vector<Material> material() const;
+  // The picked clips as posts: "Episode out + first clip" for the first, the others by title.
+  std::vector<Material> picked() const;
+  // The titles of the slots the clips leave, by slot modulo their count: the first clip, the
+  // episode, its scene video and a key takeaway (untitled: the first clip, two best moments and
+  // the scene video).
+  std::vector<Material> cycle() const;
+  // Slot i: the clip of that place while there is one, else the cycle's title of that place.
+  static Material slot(std::size_t i, const std::vector<Material>& picked, const std::vector<Material>& cycle);
   bool made(const QString& title) const;
   std::int64_t now() const;
   void setQueue(QList<ScheduledPost> queue);

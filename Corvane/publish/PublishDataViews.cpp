@@ -5,6 +5,7 @@
 #include "AppRouter.hpp"
 #include "Beep.hpp"
 #include "ClockText.hpp"
+#include "EpisodeVideo.hpp"
 #include "OpenEpisode.hpp"
 #include "Player.hpp"
 #include "PublishTexts.hpp"
@@ -14,6 +15,8 @@
 #include "VezuveVor/base/Blank.hpp"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 
 #include <cmath>
 #include <limits>
@@ -49,12 +52,14 @@ struct PlatformLook {
   QString detail;
 };
 
-PlatformLook platformLook(SocialPlatform platform) {
+// What goes out on the platform at release: the first clip once one is made, else a post about
+// the episode.
+PlatformLook platformLook(SocialPlatform platform, bool clip) {
   switch (platform) {
     case SocialPlatform::instagram:
-      return {u"sf:camera"_s, T::instagramDetail};
+      return {u"sf:camera"_s, clip ? T::instagramDetail : T::instagramNoClip};
     case SocialPlatform::tiktok:
-      return {u"sf:music.note"_s, T::tiktokDetail};
+      return {u"sf:music.note"_s, clip ? T::tiktokDetail : T::tiktokNoClip};
     case SocialPlatform::youtube:
       return {u"sf:play.rectangle.fill"_s, T::youtubeDetail};
   }
@@ -150,6 +155,7 @@ QVariantMap PublishData::pageView() const {
 QVariantList PublishData::destinationsView() const {
   QVariantList rows;
   const bool chosen = social_->tiktokAudience().has_value();
+  const bool clip = clipsReady() > 0;
   for (const SocialAccount& account : social_->socialAccounts()) {
     const bool tiktok = account.platform == SocialPlatform::tiktok;
     QString status = T::connectInSettings;
@@ -157,7 +163,7 @@ QVariantList PublishData::destinationsView() const {
       status = T::reconnect;
     else if (account.connected)
       status = tiktok && !chosen ? T::chooseWhoSees : T::ready;
-    const PlatformLook shown = platformLook(account.platform);
+    const PlatformLook shown = platformLook(account.platform, clip);
     rows << QVariantMap{{u"id"_s, account.id},
                         {u"name"_s, SocialTexts::name(account.platform)},
                         {u"icon"_s, shown.icon},
@@ -173,10 +179,26 @@ QVariantMap PublishData::audienceView() const {
 }
 
 QVariantMap PublishData::hostFilesView() const {
-  QStringList chips{T::audioChip, T::coverCheck,
-                    episode_->episode().chapters().empty() ? T::showNotesChip : T::showNotesChaptersChip};
-  if (words()) chips << T::transcriptChip;
-  chips << T::videoChip;
+  const VezuveVor::Episode& document = episode_->episode();
+  // A chip is ticked once its files stand in the made folder; the show notes only once that file
+  // holds the episode's notes (without them it has the title and the show's line alone).
+  const QDir folder(state_.kind == Kind::made ? state_.folder : QString());
+  const QString base = HostFiles::baseName(look());
+  const auto has = [&](std::initializer_list<QString> names) {
+    return state_.kind == Kind::made && std::ranges::all_of(names, [&](const QString& name) { return folder.exists(name); });
+  };
+  const QString notes = QString::fromStdString(document.packaging.notes).trimmed();
+  QFile written(folder.filePath(T::showNotes + u".txt"_s));
+  const bool notesReady =
+      has({T::showNotes + u".txt"_s}) && !notes.isEmpty() && written.open(QIODevice::ReadOnly) &&
+      QString::fromUtf8(written.readAll()).contains(notes);
+  QVariantList chips;
+  const auto chip = [&](const QString& label, bool ready) { chips << QVariantMap{{u"label"_s, label}, {u"ready"_s, ready}}; };
+  chip(T::audioChip, has({base + u".mp3"_s, base + u".m4a"_s, base + u".wav"_s}));
+  chip(T::coverCheck, has({T::cover + u".jpg"_s}));
+  chip(document.chapters().empty() ? T::showNotesChip : T::showNotesChaptersChip, notesReady);
+  if (words()) chip(T::transcriptChip, has({base + u".srt"_s}));
+  chip(T::videoChip, has({base + u".mp4"_s, QString::fromUtf8(EpisodeVideo::thumbnailName)}));
   return {{u"chips"_s, chips},
           {u"folderTitle"_s, shownInFileManager_ ? T::openedInFiles : T::showTheFolder},
           {u"folderIcon"_s, shownInFileManager_ ? u"sf:checkmark"_s : u"sf:folder"_s}};

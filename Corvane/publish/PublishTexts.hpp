@@ -93,6 +93,9 @@ inline const QString handOff = QStringLiteral("Hand-off");
 inline const QString postsNeedAccount = QStringLiteral("Posting to Instagram, TikTok and YouTube");
 inline const QString instagramDetail = QStringLiteral("Clip 1 as a Reel at release");
 inline const QString tiktokDetail = QStringLiteral("Clip 1 \u00B7 you choose who can see it");
+// The same before any clip is made.
+inline const QString instagramNoClip = QStringLiteral("A post about the episode at release \u00B7 no clip made yet");
+inline const QString tiktokNoClip = QStringLiteral("A post about the episode \u00B7 you choose who can see it");
 inline const QString youtubeDetail = QStringLiteral("Full episode as video \u00B7 captions \u00B7 chapters");
 inline const QString reconnect = QStringLiteral("Reconnect");
 inline const QString chooseWhoSees = QStringLiteral("Choose who sees it");
@@ -148,6 +151,8 @@ inline const QString rhythm = QStringLiteral("For 3 weeks, each post at");
 inline const QString approve = QStringLiteral("Approve posting plan");
 inline const QString scheduling = QStringLiteral("Scheduling\u2026");
 inline const QString pickHint = QStringLiteral("Pick who sees each TikTok post above to approve.");
+// What needs an account while nobody is signed in.
+inline const QString approveNeedsAccount = QStringLiteral("Approving the posting plan");
 inline const QString pause = QStringLiteral("Pause");
 
 inline const QString latestEpisode = QStringLiteral("Your latest episode");
@@ -155,6 +160,7 @@ inline const QString firstClip = QStringLiteral("Episode out + first clip");
 inline const QString bestMoment1 = QStringLiteral("Best moment #1");
 inline const QString bestMoment2 = QStringLiteral("Best moment #2");
 inline const QString sceneVideo = QStringLiteral("Scene video");
+inline const QString keyTakeaway = QStringLiteral("Key takeaway");
 inline const QString dayPrefix = QStringLiteral("Day ");
 inline const QString captionJoin = QStringLiteral(" \u2014 ");
 

@@ -1,8 +1,9 @@
 import QtQuick
 import Corvane.Design
 
-// What the folder for podcast hosts holds, one chip per kind of file, with the button that makes
-// the folder or, once it is made, shows it in Files, and the way to Spotify for Creators.
+// What the folder for podcast hosts holds, one chip per kind of file (ticked once it is ready to
+// go), with the button that makes the folder or, once it is made, shows it in Files, and the way
+// to Spotify for Creators.
 Rectangle {
     id: card
     objectName: "hostFilesCard"
@@ -64,11 +65,12 @@ Rectangle {
             lineSpacing: 6
             Repeater {
                 model: card.shown.chips
+                // Ticked once the file is in the made folder and ready to go.
                 delegate: Tag {
-                    required property string modelData
-                    label: modelData
-                    icon: "sf:checkmark"
-                    tone: "success"
+                    required property var modelData
+                    label: modelData.label
+                    icon: modelData.ready ? "sf:checkmark" : ""
+                    tone: modelData.ready ? "success" : "neutral"
                 }
             }
         }

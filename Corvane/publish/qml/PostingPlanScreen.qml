@@ -144,9 +144,13 @@ Item {
             }
             Row {
                 spacing: 12
-                // Signed out nothing can be stored: the place says so, with its sign-in.
+                // Signed out nothing can be stored: the place says so, with its sign-in, in place
+                // of the approve button and its hint.
                 NeedsAccount {
+                    objectName: "approveNeedsAccount"
+                    width: Math.min(implicitWidth, footer.width)
                     anchors.verticalCenter: parent.verticalCenter
+                    what: screen.texts.approveNeedsAccount || ""
                 }
                 ButtonView {
                     objectName: "approvePlan"
@@ -163,7 +167,7 @@ Item {
                 StyledText {
                     objectName: "pickHint"
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: !screen.plan.saved && !screen.plan.allTikTokChosen
+                    visible: screen.plan.signedIn && !screen.plan.saved && !screen.plan.allTikTokChosen
                     textStyle: "textCaption"
                     color: Theme.colors.tertiaryLabelToken
                     text: screen.texts.pickHint

@@ -165,39 +165,75 @@ TEST_F(PostingPlan, SettingTheSameChoiceChangesNothing) {
   EXPECT_EQ(data->queue()[0].dateLabel, u"Wed, Mar 3"_s) << "a rebuild counts from the time it is made";
 }
 
+// The picked clips fill the slots they can, in order; the others keep the cycle of the first clip,
+// the episode, its scene video and a key takeaway (untitled: two best moments in place of the
+// episode and the takeaway, the scene video last), each ready only once what it posts exists.
 TEST_F(PostingPlan, TitlesAndCaptionsFollowTheEpisode) {
-  const QStringList unmade = {u"Episode out + first clip"_s, u"Best moment #1"_s, u"Best moment #2"_s};
-  LibrarySummary clipped = summary(u"Night Shift"_s, u"Night Shift.corvane"_s);
-  clipped.clips = {u"Cold open"_s, u"Why trains"_s};
+  const QString first = u"Episode out + first clip"_s, scene = u"Scene video"_s, key = u"Key takeaway"_s;
+  const QString best1 = u"Best moment #1"_s, best2 = u"Best moment #2"_s, night = u"Night Shift"_s;
+  const auto episode = [](const QString& title, QStringList clips, bool audio, bool scene) {
+    LibrarySummary row = summary(title, u"Night Shift.corvane"_s);
+    row.clips = std::move(clips);
+    row.hasAudio = audio;
+    row.scene = scene;
+    return row;
+  };
+  QStringList many;
+  for (int i = 0; i < 9; ++i) many << u"Clip "_s + QString::number(i);
   struct Case {
     QList<LibrarySummary> rows;
     QString episodeTitle;
     QStringList titles;
+    const char* ready;  // R for "Ready", - for "Not made yet", slot by slot
     QString key;
   };
   const Case cases[] = {
-      {{clipped, summary(u"Older"_s, u"Older.corvane"_s)},
-       u"Night Shift"_s,
-       {u"Episode out + first clip"_s, u"Why trains"_s},
+      {{episode(night, {}, true, false), summary(u"Older"_s, u"Older.corvane"_s)},
+       night,
+       {first, night, scene, key, first, night, scene, key},
+       "-R---R--",
        u"Night Shift.corvane"_s},
-      {{summary(u" \n\t "_s, u"Blank.corvane"_s)}, u"Your latest episode"_s, unmade, u"Blank.corvane"_s},
-      {{}, u"Your latest episode"_s, unmade, u"latest"_s},
+      {{episode(night, {u"Cold open"_s}, true, true)},
+       night,
+       {first, night, scene, key, first, night, scene, key},
+       "RRR-RRR-",
+       u"Night Shift.corvane"_s},
+      {{episode(night, {u"Cold open"_s, u"Why trains"_s}, false, false)},
+       night,
+       {first, u"Why trains"_s, scene, key, first, night, scene, key},
+       "RR--R---",
+       u"Night Shift.corvane"_s},
+      {{episode(night, many, true, true)},
+       night,
+       {first, many[1], many[2], many[3], many[4], many[5], many[6], many[7]},
+       "RRRRRRRR",
+       u"Night Shift.corvane"_s},
+      {{episode(u" \n\t "_s, {u"Cold open"_s}, true, false)},
+       u"Your latest episode"_s,
+       {first, best1, best2, scene, first, best1, best2, scene},
+       "R---R---",
+       u"Night Shift.corvane"_s},
+      {{}, u"Your latest episode"_s, {first, best1, best2, scene, first, best1, best2, scene}, "--------", u"latest"_s},
   };
   for (const auto& c : cases) {
     episodes(c.rows);
     const auto data = plan();
+    chooseAll(*data);
     EXPECT_EQ(data->episodeTitle(), c.episodeTitle);
     EXPECT_EQ(data->episodeId(), c.key);
+    ASSERT_EQ(data->queue().size(), c.titles.size());
     for (qsizetype i = 0; i < data->queue().size(); ++i) {
       const auto& post = data->queue()[i];
-      EXPECT_EQ(post.title, c.titles[i % c.titles.size()]) << i;
+      EXPECT_EQ(post.title.toStdString(), c.titles[i].toStdString()) << c.key.toStdString() << " slot " << i;
       EXPECT_EQ(post.caption, post.title + u" \u2014 "_s + c.episodeTitle);
+      EXPECT_EQ(data->statusTag(post).text.toStdString(), c.ready[i] == 'R' ? "Ready" : "Not made yet")
+          << c.titles.join(u", "_s).toStdString() << " slot " << i;
     }
   }
   // The heading joins the placeholder as a phrase of its own.
   episodes({});
   EXPECT_EQ(plan()->line(), u"For your latest episode: three weeks of clips and captions, approved once."_s);
-  episodes({clipped});
+  episodes({episode(night, {}, false, false)});
   EXPECT_EQ(plan()->line(), u"For Night Shift: three weeks of clips and captions, approved once."_s);
 }
 
@@ -211,7 +247,9 @@ TEST_F(PostingPlan, ThePlanIsForTheEpisodeBeingReleasedAndWhatItHas) {
   episodes({draft, clipped});
   auto data = plan();
   EXPECT_EQ(data->episodeId(), u"Night.corvane"_s) << "the newest with clips";
-  for (const auto& post : data->queue()) EXPECT_NE(post.title, u"Scene video"_s) << "no scene was recorded";
+  EXPECT_EQ(data->queue()[2].title, u"Scene video"_s);
+  EXPECT_EQ(data->statusTag(data->queue()[2]), (PostingPlanData::Tag{u"Not made yet"_s, u"sf:scissors"_s, u"neutral"_s}))
+      << "no scene was recorded";
   EXPECT_EQ(data->statusTag(data->queue()[0]), (PostingPlanData::Tag{u"Ready"_s, {}, u"neutral"_s}));
   EXPECT_EQ(data->queue()[0].dateLabel, u"Mon, Mar 1"_s) << "no release: Day 0 is today";
   clipped.scene = true;

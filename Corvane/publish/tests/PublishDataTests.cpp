@@ -376,6 +376,16 @@ namespace {
 
 QVariantMap map(const QVariant& value) { return value.toMap(); }
 
+// The host files card's chips by their labels, a tick before each one ready to go, one a line.
+std::string chips(const PublishData& data) {
+  QStringList shown;
+  for (const auto& chip : map(data.hostFilesView())["chips"].toList())
+    shown << (map(chip)["ready"].toBool() ? u"\u2713 "_s : QString()) + map(chip)["label"].toString();
+  return shown.join(u'\n').toStdString();
+}
+
+std::string lines(const QStringList& texts) { return texts.join(u'\n').toStdString(); }
+
 // Tuesday 15 December 2026, 10:00 in New York.
 constexpr ReleaseTime::Moment tuesdayMorning = 1797346800.0 * 1000;
 const ReleaseTime::Zone newYork{"America/New_York", "en_US"};
@@ -430,6 +440,8 @@ TEST(PublishViews, ThePrimaryActionFollowsTheFilesAndTheAccounts) {
   EXPECT_EQ(map(data->headView())["action"], u"making"_s);
   EXPECT_EQ(map(data->headView())["making"], u"Making the files\u2026 0%"_s);
   ASSERT_TRUE(ended(*data));
+  for (const QString& chip : QString::fromStdString(chips(*data)).split(u'\n'))
+    EXPECT_TRUE(chip.startsWith(u"\u2713 "_s)) << chip.toStdString() << " made";
   EXPECT_EQ(map(data->headView())["exportTitle"], u"Episode exported"_s) << "the folder was shown";
   EXPECT_EQ(map(data->hostFilesView())["folderTitle"], u"Opened in Files"_s);
   data->pressFolder();  // made: shown again, not made again
@@ -469,6 +481,63 @@ TEST(PublishViews, ThePrimaryActionFollowsTheFilesAndTheAccounts) {
   EXPECT_EQ(data->pageView()["scheduledText"], u"Posts are scheduled; your host folder is ready."_s);
   data->choose(std::nullopt);
   EXPECT_EQ(map(data->headView())["publishTitle"], u"Publish now"_s);
+}
+
+// A chip is ticked once its files stand in the made folder; the show notes only once that file
+// holds the episode's notes as they are now.
+TEST(PublishViews, TheHostFilesCardTicksOnlyWhatIsReadyToGo) {
+  Stage stage;
+  const QString folder = stage.model()->folder();
+  const QString base = HostFiles::baseName(stage.model()->look());
+  QDir().mkpath(folder);
+  const auto write = [&](const QString& name, const QByteArray& bytes) {
+    QFile file(QDir(folder).filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+  };
+  for (const QString& name : {base + u".mp3"_s, base + u".m4a"_s, base + u".wav"_s, u"Cover.jpg"_s, base + u".srt"_s,
+                              base + u".mp4"_s, u"YouTube thumbnail.jpg"_s})
+    write(name, "x");
+  write(u"Show notes.txt"_s, "Night sounds\n\nWhere the night goes.\nSecond line.\n");
+  const QString audio = u"Episode audio: MP3, M4A and WAV"_s, cover = u"Cover 3000 \u00D7 3000"_s,
+                notes = u"Show notes, chapters in the files too"_s, srt = u"Transcript, SRT"_s, video = u"Video version"_s;
+  const QString tick = u"\u2713 "_s;
+  const PublishData::State made{PublishData::Kind::made, folder};
+  EXPECT_EQ(chips(*stage.model(PublishData::State{})), lines({audio, cover, notes, srt, video})) << "not made";
+  EXPECT_EQ(chips(*stage.model(PublishData::State{PublishData::Kind::making, {}, 0.5})),
+            lines({audio, cover, notes, srt, video}));
+  EXPECT_EQ(chips(*stage.model(made)), lines({tick + audio, tick + cover, tick + notes, tick + srt, tick + video}));
+  QFile::remove(QDir(folder).filePath(base + u".srt"_s));
+  QFile::remove(QDir(folder).filePath(u"YouTube thumbnail.jpg"_s));
+  EXPECT_EQ(chips(*stage.model(made)), lines({tick + audio, tick + cover, tick + notes, srt, video}));
+  // Notes written after the files were made are not in them.
+  VezuveVor::Packaging packaging = stage.open->episode().packaging;
+  packaging.notes = "New notes.";
+  ASSERT_TRUE(stage.open->apply(VezuveVor::Edit::setPackaging(packaging), Change::package));
+  EXPECT_EQ(chips(*stage.model(made)), lines({tick + audio, tick + cover, notes, srt, video}));
+  // Without notes the file holds the title and the show's line alone.
+  packaging.notes = " \n ";
+  ASSERT_TRUE(stage.open->apply(VezuveVor::Edit::setPackaging(packaging), Change::package));
+  write(u"Show notes.txt"_s, "Night sounds\nEpisode 12\n");
+  EXPECT_EQ(chips(*stage.model(made)), lines({tick + audio, tick + cover, notes, srt, video}));
+}
+
+// Instagram and TikTok post the first clip once one is made, else a post about the episode.
+TEST(PublishViews, TheSocialRowsSayWhatGoesOutWithWhatIsMade) {
+  Stage stage;
+  auto data = stage.model();
+  const auto details = [&] {
+    QStringList shown;
+    for (const auto& row : data->destinationsView()) shown << map(row)["detail"].toString();
+    return lines(shown);
+  };
+  const QString youtube = u"Full episode as video \u00B7 captions \u00B7 chapters"_s;
+  EXPECT_EQ(details(), lines({u"A post about the episode at release \u00B7 no clip made yet"_s,
+                               u"A post about the episode \u00B7 you choose who can see it"_s, youtube}));
+  const fs::path clips = stage.movies / "Corvane" / "Episode 12";
+  fs::create_directories(clips);
+  QFile(QString::fromStdString((clips / "1 Intro (9x16).mp4").string())).open(QIODevice::WriteOnly);
+  EXPECT_EQ(details(), lines({u"Clip 1 as a Reel at release"_s, u"Clip 1 \u00B7 you choose who can see it"_s, youtube}));
 }
 
 TEST(PublishViews, TheBannerCallsTheFolderReadyOnlyOnceMade) {
@@ -534,17 +603,16 @@ TEST(PublishViews, TheReleaseChoicesChooseOfferedAndTypedTimes) {
 TEST(PublishViews, TheCardsChipsChecksAndLooks) {
   Stage stage;
   auto data = stage.model();
-  EXPECT_EQ(map(data->hostFilesView())["chips"].toStringList(),
-            (QStringList{u"Episode audio: MP3, M4A and WAV"_s, u"Cover 3000 \u00D7 3000"_s,
-                         u"Show notes, chapters in the files too"_s, u"Transcript, SRT"_s, u"Video version"_s}));
+  EXPECT_EQ(chips(*data), lines({u"Episode audio: MP3, M4A and WAV"_s, u"Cover 3000 \u00D7 3000"_s,
+                                  u"Show notes, chapters in the files too"_s, u"Transcript, SRT"_s, u"Video version"_s}))
+      << "nothing is ticked before the files are made";
   EXPECT_EQ(map(data->hostFilesView())["folderTitle"], u"Show the folder"_s);
   Stage silent("Quiet", false);
   VezuveVor::Packaging packaging = silent.open->episode().packaging;
   packaging.chapters.clear();
   ASSERT_TRUE(silent.open->apply(VezuveVor::Edit::setPackaging(packaging), Change::package));
-  EXPECT_EQ(map(silent.model()->hostFilesView())["chips"].toStringList(),
-            (QStringList{u"Episode audio: MP3, M4A and WAV"_s, u"Cover 3000 \u00D7 3000"_s, u"Show notes"_s,
-                         u"Video version"_s}));
+  EXPECT_EQ(chips(*silent.model()), lines({u"Episode audio: MP3, M4A and WAV"_s, u"Cover 3000 \u00D7 3000"_s,
+                                           u"Show notes"_s, u"Video version"_s}));
 
   // Only the explicit row carries the switch; a flip is one undo step and turns its face.
   QVariantList checks = data->checksView();

@@ -5,8 +5,9 @@ queue, the audience chips of the TikTok posts, "Approve posting plan" refused un
 is chosen, a failed approval and its sentence beside the approve button, which stays in view,
 "Scheduling…" then the approval tag, and "Pause"
 storing the plan as not approved before the approve button comes back; a stored approved plan
-shown as approved. The episode has a recorded scene video and no clips: its scene post is
-ready, the clip posts are not made yet. Screenshots light and dark at 1512x982 and 1180x700 of the plan before
+shown as approved. The episode has one picked clip and a recorded scene video: the clip, the
+episode and the scene video are posted and ready, the key takeaway is not made yet, and no day
+repeats the day before it. Screenshots light and dark at 1512x982 and 1180x700 of the plan before
 approval, after a failure and approved, in $CORVANE_ARTIFACTS.
 
 Run inside a private session bus and a display, in a network of its own where the studio signs in
@@ -49,6 +50,13 @@ class PostingPlan(unittest.TestCase):
             shows.write(SHOWS)
         package = subprocess.check_output([MAKE_EPISODE, root, "Night owls", str(NOW - 3 * 86400), "clips", "30", "-"],
                                           text=True).strip()
+        # One moment of the take picked as a clip.
+        with open(os.path.join(package, "episode.json")) as text:
+            episode = json.load(text)
+        episode["moments"] = [{"id": "v_0123456789ab", "start": 0, "end": 4 * 48000, "title": "Cold open",
+                               "picked": True, "behind": "cover", "captions": "word", "sizes": ["vertical"]}]
+        with open(os.path.join(package, "episode.json"), "w") as text:
+            json.dump(episode, text, indent=2, sort_keys=True)
         self.key = quote(os.path.basename(package), safe="")
         self.backend = SIGNED_IN["backend"]
 
@@ -104,6 +112,24 @@ class PostingPlan(unittest.TestCase):
                 return
         self.fail("the page did not scroll\n" + studio.ask("controls"))
 
+    def row(self, studio, day):
+        """The title and the status tag of the queue's row of that day label, as the window shows
+        them: the texts drawn level with the label, right of it."""
+        def at(words):
+            return [centre(line) for line in studio.ask("texts " + words).split("\n")
+                    if line.startswith(f'drive text "{words}" at ') and not line.endswith(" at 0 0")]
+        found = at(day)
+        self.assertTrue(found, day + "\n" + studio.ask("texts"))
+        # The queue stands above the audience chips, whose rows bear the TikTok days' labels too.
+        x, y = min(found, key=lambda point: point[1])
+        level = []
+        for line in studio.ask("texts").split("\n"):
+            if line.startswith("drive text ") and not line.endswith(" at 0 0"):
+                tx, ty = centre(line)
+                if tx > x + 40 and abs(ty - y) < 20:
+                    level.append(line.split('"')[1])
+        return level
+
     def count(self, studio, name):
         return len(self.lines(studio, name))
 
@@ -137,6 +163,16 @@ class PostingPlan(unittest.TestCase):
             self.assertTrue(self.reads("For Night owls: three weeks of clips and captions", "Day 19", "Needs your OK",
                                        "Scene video", "Not made yet"), self.last)
             self.assertEqual(self.count(studio, "Friends"), 2, studio.ask("controls"))
+            # The clip, the episode, its scene video and a key takeaway take turns, each ready
+            # only once it is made; the TikTok posts wait for their audience.
+            rows = {"Day 0": ["Episode out + first clip", "Ready"], "Day 2": ["Night owls", "Ready"],
+                    "Day 4": ["Scene video", "Ready"], "Day 7": ["Key takeaway", "Needs your OK"],
+                    "Day 9": ["Episode out + first clip", "Ready"], "Day 12": ["Night owls", "Ready"],
+                    "Day 16": ["Scene video", "Needs your OK"], "Day 19": ["Key takeaway", "Not made yet"]}
+            for day, (title, tag) in rows.items():
+                shown = self.row(studio, day)
+                self.assertIn(title, shown, day)
+                self.assertIn(tag, shown, day)
             # The rhythm chips rebuild the queue; the same chip again changes nothing.
             self.click(studio, "Weekly")
             self.assertTrue(eventually(lambda: self.count(studio, "Friends") == 1), studio.ask("controls"))

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The publish stage at 1280x800 beside the open Producer panel, used on this computer (no
 account): the primary action, the destinations' tags and the account note lie left of the panel
-(the checks before release go under the destinations there). Screenshots light
-and dark in $CORVANE_ARTIFACTS.
+(the checks before release go under the destinations there). The posting plan then says that
+approving it needs an account, not how to approve. Screenshots light and dark in
+$CORVANE_ARTIFACTS.
 
   under-xvfb.sh with-pipewire.sh python3 publish_beside_panel_test.py CORVANE MAKE_MIX_EPISODE
 """
@@ -53,6 +54,18 @@ class PublishBesidePanel(unittest.TestCase):
                 for reply in [studio.ask("controls Export the episode"), studio.ask("texts Hand-off"),
                               studio.ask("texts Connect in Settings"), studio.ask("texts Posting to Instagram")]:
                     self.assertLess(self.shown_x(reply), panel, reply)
+
+                # Nobody is signed in: the plan's foot says what approving needs, and no hint
+                # about an approve button that is not there.
+                studio.click("Posting plan", "Button", exact=True)
+                self.assertTrue(eventually(lambda: studio.says("Approving the posting plan needs a Corvane account"),
+                                           tries=200), studio.ask("texts"))
+                self.assertFalse(studio.says("Pick who sees each TikTok post"), studio.ask("texts Pick"))
+                self.assertFalse(studio.shown("Approve posting plan", "Button"))
+                time.sleep(1)
+                subprocess.run(["import", "-window", "root",
+                                os.path.join(ARTIFACTS, f"posting-plan-signed-out-{appearance}-1280x800.png")],
+                               check=False)
             finally:
                 studio.close()
 

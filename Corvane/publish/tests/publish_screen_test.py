@@ -164,6 +164,19 @@ class PublishScreen(unittest.TestCase):
         self.last = reader.last
         return found
 
+    def ticked(self, studio, chip):
+        """Whether the host files card draws the chip of that label ticked, in the green of the
+        success tone (a chip not ready is grey): how much greener than red and blue its text's
+        middle is, on average."""
+        line = studio.text_line(chip)
+        self.assertTrue(line, chip + "\n" + studio.ask("texts"))
+        x, y = centre(line)
+        crop = os.path.join(self.folder, "chip.png")
+        subprocess.run(["import", "-window", "root", "-crop", f"40x8+{x - 20}+{y - 4}", "+repage", crop], check=True)
+        green = subprocess.run(["convert", crop, "-fx", "g-(r+b)/2", "-colorspace", "Gray", "-format", "%[fx:mean]",
+                                "info:"], capture_output=True, text=True, check=True).stdout
+        return float(green) > 0.05
+
     def frames_until(self, done, limit=600):
         """Screenshots of the window taken one after another until `done` holds; their paths."""
         frames = []
@@ -195,6 +208,14 @@ class PublishScreen(unittest.TestCase):
             self.assertNotIn("Publish now", names)
             self.shot("no-accounts")
             self.assertTrue(self.reads("Checks before release", "Files for your", "Episode 1"), self.last)
+            # No clip is made: Instagram and TikTok say what goes out instead of a first clip.
+            self.assertTrue(studio.text_line("A post about the episode at release \u00b7 no clip made yet"),
+                            studio.ask("texts"))
+            self.assertTrue(studio.text_line("A post about the episode \u00b7 you choose who can see it"))
+            self.assertFalse(studio.says("Clip 1"), studio.ask("texts Clip 1"))
+            # Nothing is made yet, so nothing is ticked ready.
+            for chip in ("Episode audio: MP3, M4A and WAV", "Show notes", "Video version"):
+                self.assertFalse(self.ticked(studio, chip), chip)
 
             # The capsule opens the choices; a choice is one undo step and closes them.
             self.click(studio, "Now")
@@ -260,6 +281,11 @@ class PublishScreen(unittest.TestCase):
             self.assertGreater(seen[-1], seen[0], seen)
             self.assertTrue(eventually(lambda: self.has(studio, "Episode exported")), studio.ask("controls"))
             self.assertTrue(eventually(lambda: self.has(studio, "Opened in Files")), studio.ask("controls"))
+            # Made: the files are ticked ready, but for the show notes, which hold no notes.
+            self.assertTrue(eventually(lambda: self.ticked(studio, "Video version")), "the video is not ticked")
+            self.assertTrue(self.ticked(studio, "Episode audio: MP3, M4A and WAV"))
+            self.assertFalse(self.ticked(studio, "Show notes"))
+            self.shot("exported")
             made = sorted(os.listdir(self.release_folder))
             for file in ("Cover.jpg", "Show notes.txt", "YouTube thumbnail.jpg"):
                 self.assertIn(file, made)
