@@ -368,4 +368,19 @@ TEST(ConsoleRecords, DocumentsThatDoNotReadAsTheirRecord) {
   EXPECT_FALSE(ConsoleCoding::session(R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","startedAt":1,"deviceModel":"x","sdkVersion":"1"})"));
 }
 
+// A document is the whole text: after its value only blanks, and a NUL byte is no end of it.
+TEST(ConsoleRecords, NothingButBlanksMayFollowADocument) {
+  using namespace std::string_literals;
+  const std::string body = R"({"size":0,"truncated":false})";
+  const struct {
+    std::string tail;
+    bool reads;
+  } cases[] = {{"", true},  {" \n\t", true}, {"\0{garbage"s, false}, {"\0"s, false},
+               {" \0 "s, false}, {"{garbage", false}, {"[]", false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ConsoleCoding::manifest("[]" + c.tail).has_value(), c.reads) << testing::PrintToString(c.tail);
+    EXPECT_EQ(ConsoleCoding::bodyRef(body + c.tail).has_value(), c.reads) << testing::PrintToString(c.tail);
+  }
+}
+
 }  // namespace Tandry

@@ -156,6 +156,8 @@ TEST(ConsoleRedaction, BodiesAsJSONTextOrBytes) {
       {"a=1&password=p&b=2", "a=1&password=***&b=2"},
       {"plain words and " + jwt, "plain words and ***"},
       {"", ""},
+      // What follows a NUL is no part of a document: the whole text gets the text rules.
+      {std::string("{\"a\":1}\0{\"password\":\"p\"}", 24), std::string("{\"a\":1}\0{\"password\":\"***\"}", 26)},
   });
   // Not UTF-8: only the secret's bytes are masked, the length kept.
   std::string binary = "\xFF\xFE" + jwt + std::string("\x00\x01 ann@example.com", 18);

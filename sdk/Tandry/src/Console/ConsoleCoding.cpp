@@ -3,6 +3,7 @@
 #include "Console/JSONString.hpp"
 
 #include "Tandry/Text/Base64.hpp"
+#include "Tandry/Text/TandryJSON.hpp"
 #include "Tandry/Text/UTF8.hpp"
 
 #include <nlohmann/json.hpp>
@@ -966,10 +967,10 @@ ConsoleStoredRecord readStoredRecord(const json& value) {
 
 template <class Read>
 auto decodedValue(std::string_view text, Read read) -> std::optional<decltype(read(json()))> {
-  auto parsed = json::parse(text, nullptr, false);
-  if (parsed.is_discarded()) return std::nullopt;
+  auto parsed = TandryJSON::parse(text);
+  if (!parsed) return std::nullopt;
   try {
-    return read(parsed);
+    return read(*parsed);
   } catch (const NotReadable&) {
     return std::nullopt;
   } catch (const json::exception&) {

@@ -2,6 +2,7 @@
 
 #include "Console/JSONString.hpp"
 #include "Console/RedactionPatterns.hpp"
+#include "Tandry/Text/TandryJSON.hpp"
 #include "Tandry/Text/UTF8.hpp"
 
 #include <nlohmann/json.hpp>
@@ -39,33 +40,6 @@ bool isValidUTF8(std::string_view bytes) {
     if (scalar < 0) return false;
   }
   return true;
-}
-
-// Whether the brackets outside strings nest deeper than the walk may go. A document that does not
-// open with a bracket (or a byte order mark) is a single value or no JSON, with nothing to nest.
-bool nestsTooDeep(std::string_view bytes) {
-  auto opening = bytes.find_first_not_of(" \t\r\n");
-  if (opening == std::string_view::npos) return false;
-  if (auto c = static_cast<unsigned char>(bytes[opening]); c != '[' && c != '{' && c < 0x80) return false;
-  std::size_t depth = 0;
-  bool inString = false;
-  for (std::size_t index = 0; index < bytes.size(); ++index) {
-    char c = bytes[index];
-    if (inString) {
-      if (c == '\\') {
-        ++index;
-      } else if (c == '"') {
-        inString = false;
-      }
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > deepestJSON) return true;
-    } else if ((c == ']' || c == '}') && depth > 0) {
-      --depth;
-    }
-  }
-  return false;
 }
 
 void writeString(std::string& out, std::string_view text) { appendJSONString(out, text, false); }
@@ -188,11 +162,10 @@ std::string redactedDocument(const nlohmann::json& document, std::size_t sizeHin
 
 std::optional<std::string> redactedAsJSON(std::string_view bytes,
                                           const std::function<void(const nlohmann::json&)>& read = {}) {
-  if (nestsTooDeep(bytes)) return std::nullopt;
-  auto parsed = nlohmann::json::parse(bytes, nullptr, false);
-  if (parsed.is_discarded()) return std::nullopt;
-  if (read) read(parsed);
-  return redactedDocument(parsed, bytes.size());
+  auto parsed = TandryJSON::parse(bytes, int(deepestJSON));
+  if (!parsed) return std::nullopt;
+  if (read) read(*parsed);
+  return redactedDocument(*parsed, bytes.size());
 }
 
 }  // namespace

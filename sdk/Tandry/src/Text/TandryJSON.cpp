@@ -172,7 +172,9 @@ class ExactNumbers : public nlohmann::detail::json_sax_dom_parser<nlohmann::json
   }
 };
 
-std::string nestedTooDeep() { return "the JSON text is nested deeper than " + std::to_string(maxDepth) + " levels"; }
+std::string nestedTooDeep(int depth = maxDepth) {
+  return "the JSON text is nested deeper than " + std::to_string(depth) + " levels";
+}
 
 // Reads a JSON text straight into a JSONValue in one pass, by the document reader's rules: RFC 8259
 // with strings of valid UTF-8 (escaped surrogates in pairs), a leading byte-order mark skipped,
@@ -523,13 +525,12 @@ constexpr std::int64_t lastMillisecond = 253402300799999;
 
 }  // namespace
 
-std::expected<nlohmann::json, JSONError> parse(std::string_view text) {
+std::expected<nlohmann::json, JSONError> parse(std::string_view text, int depth) {
   // nlohmann's lexer takes a NUL byte for the end of the input and would never look at what follows
   // it. No JSON text holds one (a string's must be escaped), so a text with one is refused whole.
   if (!text.empty() && std::memchr(text.data(), '\0', text.size()))
     return std::unexpected(JSONError{"the data is not valid JSON"});
-  if (!nestingWithin(text, maxDepth))
-    return std::unexpected(JSONError{nestedTooDeep()});
+  if (!nestingWithin(text, depth)) return std::unexpected(JSONError{nestedTooDeep(depth)});
   nlohmann::json json;
   ExactNumbers builder(json);
   if (!nlohmann::json::sax_parse(text, &builder) || builder.is_errored())

@@ -32,8 +32,9 @@ struct DecodingFailure : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The whole text as one JSON document, nested at most maxDepth levels.
-std::expected<nlohmann::json, JSONError> parse(std::string_view text);
+// The whole text as one JSON document, nested at most `depth` levels; nothing but blanks may follow
+// the value (a NUL byte included). Every JSON text the SDK reads goes through here.
+std::expected<nlohmann::json, JSONError> parse(std::string_view text, int depth = maxDepth);
 // Compact text: no added spaces, slashes unescaped, invalid UTF-8 replaced; refuses numbers that
 // are not finite.
 std::expected<std::string, JSONError> encode(const nlohmann::json& json);
