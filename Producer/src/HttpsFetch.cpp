@@ -13,7 +13,7 @@ namespace Producer {
 namespace {
 
 constexpr int maxRedirects = 10;
-constexpr char userAgent[] = "Mozilla/5.0 (Macintosh; Intel Mac OS X 15_0) Corvane/1.0";
+constexpr char userAgent[] = "Mozilla/5.0 (X11; Linux x86_64) Corvane/1.0";
 
 struct Sink {
   QByteArray* body;

@@ -157,6 +157,7 @@ TEST_F(WebServer, SearchListsTheFirstEightResults) {
 TEST_F(WebServer, FetchReadsThePlainTextOfAPage) {
   EXPECT_EQ(fetch(news("/page")), ProducerToolResult("Episode 12 Fish & chips"));
   EXPECT_EQ(fetch(news("/to-page")), ProducerToolResult("Episode 12 Fish & chips"));
+  EXPECT_EQ(fetch(news("/agent")), ProducerToolResult("Mozilla/5.0 (X11; Linux x86_64) Corvane/1.0"));
   EXPECT_EQ(fetch(news("/empty")), ProducerToolResult("Page had no readable text."));
   EXPECT_EQ(fetch(news("/missing")), ProducerToolResult("Page returned HTTP 404.", true));
   // Cut at 256 KiB inside a character: cut back to the whole ones, then to 12,000 characters.

@@ -59,6 +59,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif path == "/page":
             self.send(200, b"<html><head><style>p{}</style><script>var x = '<p>';</script></head>"
                            b"<body><h1>Episode&nbsp;12</h1>\n<p>Fish &amp; chips</p><svg><text>no</text></svg></body></html>")
+        elif path == "/agent":
+            self.send(200, self.headers.get("User-Agent", "").encode())
         elif path == "/empty":
             self.send(200, b"<script>only()</script>")
         elif path == "/big":
