@@ -2,6 +2,8 @@
 #include "Tandry/Secure/InterceptingSecureStore.hpp"
 #include "Tandry/Secure/KeychainAccessible.hpp"
 #include "Tandry/Secure/MemorySecureStore.hpp"
+#include "Tandry/Secure/SecureItemStatus.hpp"
+#include "Tandry/Runtime/SystemLog.hpp"
 #include "support/RunTask.hpp"
 
 #include <gtest/gtest.h>
@@ -32,6 +34,23 @@ class DPoPSignerTest : public ::testing::Test {
 
   std::shared_ptr<MemorySecureStore> inner = std::make_shared<MemorySecureStore>();
   std::shared_ptr<InterceptingSecureStore> store = std::make_shared<InterceptingSecureStore>(inner);
+};
+
+// A keyring that refuses every call and says why in its own words, as the Secret Service does
+// when the service has gone from the bus.
+class RefusingKeyring final : public SecureItemStore {
+ public:
+  SecureItemFetch fetch(const SecureItemQuery&) override { return {SecureItemStatus::noAccessForItem, std::nullopt}; }
+  std::int32_t add(const SecureItemQuery&, std::string_view, std::string_view) override {
+    return SecureItemStatus::noAccessForItem;
+  }
+  std::int32_t update(const SecureItemQuery&, std::string_view, std::string_view) override {
+    return SecureItemStatus::noAccessForItem;
+  }
+  std::int32_t remove(const SecureItemQuery&) override { return SecureItemStatus::noAccessForItem; }
+  std::optional<std::string> failure() const override {
+    return "Secret Service: The name org.freedesktop.secrets was not provided by any .service files";
+  }
 };
 
 }  // namespace
@@ -80,6 +99,34 @@ TEST_F(DPoPSignerTest, AnUnusableStoreGivesOneKeyInMemoryForTheItem) {
   ASSERT_TRUE(first && second);
   EXPECT_EQ(first->x, second->x);
   EXPECT_EQ(first->y, second->y);
+}
+
+TEST_F(DPoPSignerTest, AnUnusableKeyringIsNamedInTheLogWithItsOwnWords) {
+  const struct {
+    std::shared_ptr<SecureItemStore> keyring;
+    std::string logged;
+  } cases[] = {
+      {std::make_shared<RefusingKeyring>(),
+       "keyring read of dpop_key failed (Secret Service: The name org.freedesktop.secrets was not provided by any "
+       ".service files)|the keyring cannot be used (Secret Service: The name org.freedesktop.secrets was not "
+       "provided by any .service files); this process signs with a key kept in memory"},
+      {store,
+       "keyring read of dpop_key failed (refused, status -25243)|the keyring cannot be used (refused, status "
+       "-25243); this process signs with a key kept in memory"},
+  };
+  store->fail(SecureItemOperation::fetch, SecureItemStatus::noAccessForItem);
+  for (const auto& c : cases) {
+    std::string logged;
+    auto previous = SystemLog::setSink([&](SystemLog::Level, std::string_view, std::string_view message) {
+      logged += (logged.empty() ? "" : "|") + std::string(message);
+    });
+    auto unusable = item();
+    unusable.store = c.keyring;
+    DPoPSigner signer(unusable);
+    EXPECT_TRUE(keyOf(signer));
+    SystemLog::setSink(std::move(previous));
+    EXPECT_EQ(logged, c.logged);
+  }
 }
 
 TEST_F(DPoPSignerTest, AKeyAnotherProcessAddedFirstIsAdopted) {

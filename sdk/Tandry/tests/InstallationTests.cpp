@@ -167,7 +167,7 @@ TEST(NoDefaultKeyring, TheIdentityIsTemporaryAndNoPromptIsWaitedOn) {
                            KeychainAccessible::afterFirstUnlockThisDeviceOnly),
             SecureItemStatus::interactionNotAllowed);
   Tandry::SystemLog::setSink(std::move(previous));
-  EXPECT_THAT(log, testing::Contains("keychain add of installation-id failed (Secret Service: there is no default "
+  EXPECT_THAT(log, testing::Contains("keyring add of installation-id failed (Secret Service: there is no default "
                                      "keyring to keep the item in)"));
   EXPECT_THAT(log, testing::Each(testing::Not(testing::HasSubstr("OSStatus"))));
 }

@@ -74,7 +74,7 @@ TEST_P(KeychainItemTest, AMoveWhoseCopyFailsLeavesTheItemUnderTheOwnGroup) {
   EXPECT_EQ(item().read(), KeychainRead::found("kept"));
   EXPECT_EQ(inner->fetch(under(ownGroup)).data, "kept");
   EXPECT_EQ(inner->fetch(under(shared)).status, SecureItemStatus::notFound);
-  EXPECT_THAT(log, ElementsAre("keychain error: keychain write of session failed (OSStatus -34018)"));
+  EXPECT_THAT(log, ElementsAre("keychain error: keyring write of session failed (the item's group is not this program's, status -34018)"));
 }
 
 TEST_P(KeychainItemTest, NoSecondFetchWhereTheOwnGroupCannotHoldIt) {
@@ -174,16 +174,16 @@ TEST_P(KeychainItemTest, FailuresAreStatusesLoggedOnce) {
   EXPECT_EQ(item().add("new"), KeychainRead::failed(SecureItemStatus::interactionNotAllowed));
   EXPECT_FALSE(item().remove());
   EXPECT_FALSE(TandryKeychainItem{item()}.write("new"));
-  EXPECT_THAT(log, ElementsAre("keychain error: keychain read of session failed (OSStatus -25308)",
-                               "keychain error: keychain read of session failed (OSStatus -25308)",
-                               "keychain error: keychain write of session failed (OSStatus -25308)",
-                               "keychain error: keychain add of session failed (OSStatus -25308)",
-                               "keychain error: keychain delete of session failed (OSStatus -25308)",
-                               "keychain error: keychain write of session failed (OSStatus -25308)"));
+  EXPECT_THAT(log, ElementsAre("keychain error: keyring read of session failed (locked, status -25308)",
+                               "keychain error: keyring read of session failed (locked, status -25308)",
+                               "keychain error: keyring write of session failed (locked, status -25308)",
+                               "keychain error: keyring add of session failed (locked, status -25308)",
+                               "keychain error: keyring delete of session failed (locked, status -25308)",
+                               "keychain error: keyring write of session failed (locked, status -25308)"));
 }
 
 TANDRY_ALL_STORES(KeychainItemTest);
 
 TEST(KeychainUnreadable, SaysTheStatus) {
-  EXPECT_EQ(KeychainUnreadable{-25308}.description(), "the keychain cannot be read now (OSStatus -25308)");
+  EXPECT_EQ(KeychainUnreadable{-25308}.description(), "the keyring cannot be read now (locked, status -25308)");
 }

@@ -158,9 +158,9 @@ TEST_P(KeychainSessionStoreTest, RefusalsThatNeedTheApplication) {
     std::optional<std::string> message;
   } cases[] = {
       {SecureItemStatus::missingEntitlement,
-       "the keychain refused the session (OSStatus -34018): the app's entitlements lack the keychain group "
+       "the keyring refused the session (status -34018): the app's entitlements lack the keychain group "
        "ABCDE12345.shared \u2014 list it under keychain-access-groups"},
-      {SecureItemStatus::noAccessForItem, "the keychain refused the session (OSStatus -25243)"},
+      {SecureItemStatus::noAccessForItem, "the keyring refused the session (status -25243)"},
       {SecureItemStatus::interactionNotAllowed, std::nullopt},
   };
   for (const auto& c : cases) {
@@ -181,7 +181,7 @@ TEST_P(KeychainSessionStoreTest, RefusalsThatNeedTheApplication) {
   EXPECT_EQ(sessions().load().error(), KeychainUnreadable{SecureItemStatus::interactionNotAllowed});
   store->fail(Op::remove, SecureItemStatus::interactionNotAllowed);
   EXPECT_FALSE(sessions().clear());
-  EXPECT_THAT(log.back(), "keychain error: keychain delete of session failed (OSStatus -25308)");
+  EXPECT_THAT(log.back(), "keychain error: keyring delete of session failed (locked, status -25308)");
 }
 
 TANDRY_ALL_STORES(KeychainSessionStoreTest);

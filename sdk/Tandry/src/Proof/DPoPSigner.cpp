@@ -1,6 +1,7 @@
 #include "Tandry/Proof/DPoPSigner.hpp"
 
 #include "Tandry/Runtime/SystemLog.hpp"
+#include "Tandry/Text/Texts.hpp"
 
 #include <map>
 
@@ -50,8 +51,8 @@ std::expected<DPoP::SigningKey, DPoPSigner::Problem> DPoPSigner::keyNow() {
     case KeychainRead::Kind::failed: {
       if (stored.status == keychainLocked) return std::unexpected(Problem(KeychainUnreadable{keychainLocked}));
       SystemLog::write(SystemLog::Level::error, "auth",
-                       "the keychain cannot be used (OSStatus " + std::to_string(stored.status) +
-                           "); this process signs with a key kept in memory");
+                       std::string(Texts::keyringCannotBeUsed) + item_.failureReason(stored.status) +
+                           std::string(Texts::signsWithKeyInMemory));
       auto kept = DPoP::cachedKey(label(), []() -> std::expected<DPoP::SigningKey, std::string> {
         auto minted = DPoP::mintSoftwareKey();
         if (!minted) return std::unexpected(minted.error());

@@ -2,6 +2,7 @@
 
 #include "Tandry/Secure/SecureItemStatus.hpp"
 #include "Tandry/Runtime/SystemLog.hpp"
+#include "Tandry/Text/Texts.hpp"
 
 namespace Tandry {
 
@@ -26,12 +27,15 @@ SecureItemQuery KeychainItem::baseQuery() const {
   return {service, account, accessGroup()};
 }
 
+std::string KeychainItem::failureReason(std::int32_t status) const {
+  if (auto reason = store->failure()) return *reason;
+  return SecureItemStatus::describe(status);
+}
+
 void KeychainItem::logFailure(std::string_view operation, std::int32_t status) const {
-  // The store's own words where it has them (the Secret Service's error), else the status.
-  const auto reason = store->failure();
   SystemLog::write(SystemLog::Level::error, "keychain",
-                   "keychain " + std::string(operation) + " of " + account + " failed (" +
-                       reason.value_or("OSStatus " + std::to_string(status)) + ")");
+                   std::string(Texts::keyringPrefix) + std::string(operation) + " of " + account + " failed (" +
+                       failureReason(status) + ")");
 }
 
 KeychainRead KeychainItem::fetch(const SecureItemQuery& query) const {

@@ -98,7 +98,7 @@ std::expected<bool, TandryError> KeychainSessionStore::store(const Session& sess
   TandryError error;
   error.op = "auth.session";
   error.code = "keychain_unavailable";
-  error.message = std::string(Texts::keychainRefusedSession) + std::to_string(status) + ")";
+  error.message = std::string(Texts::keyringRefusedSession) + std::to_string(status) + ")";
   if (auto group = item.accessGroup(); group && status == SecureItemStatus::missingEntitlement)
     error.message += std::string(Texts::entitlementsLackGroup) + *group + std::string(Texts::listItUnderGroups);
   return std::unexpected(std::move(error));

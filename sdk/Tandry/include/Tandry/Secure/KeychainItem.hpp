@@ -46,6 +46,10 @@ class KeychainItem final : public KeychainSlot, public SecretStore {
   // A plain read of one identity, without the move.
   KeychainRead fetch(const SecureItemQuery& query) const;
 
+  // Why this thread's last failed operation on the item failed with `status`: the store's own
+  // words where it has them ("Secret Service: …", the keyring's error), else what the status means.
+  std::string failureReason(std::int32_t status) const;
+
  private:
   std::int32_t writeTo(const SecureItemQuery& query, std::string_view data) const;
   void logFailure(std::string_view operation, std::int32_t status) const;

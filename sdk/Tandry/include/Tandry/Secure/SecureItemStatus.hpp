@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // The status codes of secure-item operations. The stores of the system report the same numbers
 // whatever holds the items, so that callers branch on one set of outcomes.
@@ -19,5 +20,9 @@ inline constexpr std::int32_t missingEntitlement = -34018;
 inline constexpr std::int32_t noAccessForItem = -25243;
 // A key could neither be stored nor read back.
 inline constexpr std::int32_t keyUnavailable = -67671;
+
+// What the status means and its number, for a log where the store gave no words of its own
+// ("locked, status -25308").
+std::string describe(std::int32_t status);
 
 }  // namespace Tandry::SecureItemStatus

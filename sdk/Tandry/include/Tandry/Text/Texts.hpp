@@ -84,7 +84,7 @@ inline constexpr std::string_view addInProviders = ": add it in Brelant's Auth p
 inline constexpr std::string_view wouldRefuse = " would refuse its token";
 inline constexpr std::string_view notTheTransaction = ": auth began a transaction that is not the one asked for (";
 inline constexpr std::string_view answerNotKept =
-    " sign-in's answer could not be kept in the keychain; it completes, and is not sent again if its answer is lost";
+    " sign-in's answer could not be kept in the keyring; it completes, and is not sent again if its answer is lost";
 inline constexpr std::string_view linkedAnIdentity = ": auth linked an identity, and this was a sign-in";
 
 }  // namespace Tandry::Texts
@@ -190,7 +190,19 @@ inline constexpr std::string_view powAttempts = " attempts";
 
 namespace Tandry::Texts {
 
-inline constexpr std::string_view keychainCannotBeRead = "the keychain cannot be read now (OSStatus ";
+inline constexpr std::string_view keyringCannotBeRead = "the keyring cannot be read now (";
+inline constexpr std::string_view keyringCannotBeUsed = "the keyring cannot be used (";
+inline constexpr std::string_view signsWithKeyInMemory = "); this process signs with a key kept in memory";
+inline constexpr std::string_view keyringPrefix = "keyring ";
+inline constexpr std::string_view statusPrefix = "status ";
+// What a secure item's status means, said where the store gives no words of its own.
+inline constexpr std::string_view itemNotFound = "no such item";
+inline constexpr std::string_view itemAlreadyThere = "the item is already there";
+inline constexpr std::string_view keyringLocked = "locked";
+inline constexpr std::string_view groupNotOurs = "the item's group is not this program's";
+inline constexpr std::string_view keyringRefused = "refused";
+inline constexpr std::string_view keyNotKept = "the key could be neither kept nor read back";
+inline constexpr std::string_view keyringFailed = "failed";
 inline constexpr std::string_view noSecretService =
     "no Secret Service answers: secure items are kept in memory for this run only (";
 
@@ -227,7 +239,7 @@ inline constexpr std::string_view consentSessionRefused = "consent sync: the ses
 
 namespace Tandry::Texts {
 
-inline constexpr std::string_view keychainRefusedSession = "the keychain refused the session (OSStatus ";
+inline constexpr std::string_view keyringRefusedSession = "the keyring refused the session (status ";
 inline constexpr std::string_view entitlementsLackGroup = ": the app's entitlements lack the keychain group ";
 inline constexpr std::string_view listItUnderGroups = " \u2014 list it under keychain-access-groups";
 
