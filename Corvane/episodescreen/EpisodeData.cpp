@@ -308,7 +308,10 @@ QVariantList EpisodeData::stages() const {
   const auto& episode = episode_->episode();
   const auto& parts = episode.rundown.parts;
   const bool planned = std::any_of(parts.begin(), parts.end(), [](const auto& part) { return !part.isBlank(); });
-  return StageSwitch{stage_, firstStage(episode), planned, !episode.sources.empty()}.variantItems();
+  // The stage shown is offered too when the episode's work begins later (the plan page opened
+  // from the record stage before anything is written on it).
+  const EpisodeStage first = std::min(firstStage(episode), stage_);
+  return StageSwitch{stage_, first, planned, !episode.sources.empty()}.variantItems();
 }
 
 QVariantMap EpisodeData::texts() {

@@ -32,7 +32,12 @@ PlaceFrame {
     toolbar: RowLayout {
         Layout.fillWidth: true
         spacing: 16
+        // The heading and the stage switch show once the episode is read, with its own title
+        // and stages: while it loads they are not drawn and take no clicks, though they keep
+        // their room, so that Export and the palette button stand where they will stay.
         EpisodeHeading {
+            opacity: screen.kind !== 0 ? 1 : 0
+            enabled: screen.kind !== 0
             Layout.fillWidth: true
             // The title asks for 160 points and grows to 300 with the room; narrow windows take
             // the room from it first, down to 80, and it elides.
@@ -48,6 +53,8 @@ PlaceFrame {
         }
         Item { Layout.fillWidth: true }
         StageSwitch {
+            opacity: screen.kind !== 0 ? 1 : 0
+            enabled: screen.kind !== 0
             items: screen.episodeData.stages
             onSelect: (stage) => {
                 screen.forceActiveFocus()

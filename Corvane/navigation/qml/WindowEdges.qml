@@ -1,8 +1,10 @@
 import QtQuick
+import Corvane.Navigation
 
 // The window's own move and resize: a drag in the title strip moves the window through the
-// window system (a double click zooms it), a drag on an edge or corner resizes it. Lies behind
-// the content, so only what the content leaves free takes the pointer.
+// window system (a double click zooms it), a drag on an edge or corner resizes it, each begun
+// only while the press is still held (WindowGrip). Lies behind the content, so only what the
+// content leaves free takes the pointer.
 Item {
     id: edges
     objectName: "windowEdges"
@@ -14,7 +16,7 @@ Item {
         objectName: "titleStrip"
         anchors { left: parent.left; right: parent.right; top: parent.top }
         height: edges.stripHeight
-        onPressed: edges.window.startSystemMove()
+        onPressed: WindowGrip.move(edges.window)
         onDoubleClicked: edges.window.visibility === Window.Maximized ? edges.window.showNormal() : edges.window.showMaximized()
     }
 
@@ -27,7 +29,7 @@ Item {
                 return (sides === (Qt.LeftEdge | Qt.TopEdge) || sides === (Qt.RightEdge | Qt.BottomEdge)) ? Qt.SizeFDiagCursor : Qt.SizeBDiagCursor
             return horizontal ? Qt.SizeHorCursor : Qt.SizeVerCursor
         }
-        onPressed: edges.window.startSystemResize(sides)
+        onPressed: WindowGrip.resize(edges.window, sides)
     }
     Grip { sides: Qt.LeftEdge; anchors { left: parent.left; top: parent.top; bottom: parent.bottom } width: edges.grip }
     Grip { sides: Qt.RightEdge; anchors { right: parent.right; top: parent.top; bottom: parent.bottom } width: edges.grip }
