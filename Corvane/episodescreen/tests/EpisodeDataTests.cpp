@@ -375,6 +375,15 @@ TEST_F(Screen, TheToolbarFollowsTheState) {
     EXPECT_FALSE(map.value(u"ticked"_s).toBool());
     EXPECT_EQ(map.value(u"active"_s).toBool(), map.value(u"title"_s) == u"Mix"_s);
   }
+  // The plan page shown before anything is planned: the switch offers it, marked.
+  QSignalSpy shown(&data, &EpisodeData::shownChanged);
+  data.setStage(EpisodeStage::plan);
+  EXPECT_EQ(shown.count(), 1);
+  ASSERT_FALSE(data.stages().isEmpty());
+  EXPECT_EQ(data.stages().front().toMap().value(u"title"_s), u"Plan"_s);
+  EXPECT_TRUE(data.stages().front().toMap().value(u"active"_s).toBool());
+  data.setStage(EpisodeStage::mix);
+  EXPECT_EQ(data.stages().front().toMap().value(u"title"_s), u"Record"_s);
   data.showExport();
   EXPECT_EQ(router.sheet(), Sheet::exportSheet);
   std::unique_ptr<QObject> sheet(data.exportModel());

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The studio opened at an episode's edit stage and driven from outside, as a test script would:
-the title in the heading, one rename by Return, and the undo step it made. Screenshots of the
-screen, dark and light, in $CORVANE_ARTIFACTS.
+the title in the heading, one rename by Return, and the undo step it made; the heading while the
+episode opens, and the window's title strip under a window manager. Screenshots of the screen,
+dark and light, in $CORVANE_ARTIFACTS.
 
 Run inside a private session bus and a display, in a network of its own where the studio signs in
 against the scripted test backend (test_backend.py):
@@ -122,6 +123,69 @@ class EpisodeScreen(unittest.TestCase):
             self.assertTrue(eventually(lambda: studio.ask("controls Cancel") == "drive controls none"))
         finally:
             studio.close()
+
+    def test_the_heading_stands_still_while_the_episode_opens_and_a_click_moves_no_window(self):
+        # Under a window manager that moves windows for them, and QML's most eager collector, which
+        # makes the opening last seconds.
+        manager = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        env = dict(SIGNED_IN["env"], QV4_MM_AGGRESSIVE_GC="1")
+        studio = Driven([STUDIO, "--drive", "--window", "1300x820", "--home", self.home, "--appearance", "dark"],
+                        env=env)
+        try:
+            self.assertTrue(eventually(lambda: studio.shown("Night talk")))
+            start = window_place()
+            # A click on the episode's row: every frame of the toolbar while it opens shows either
+            # nothing of the heading or the episode's own, never a stand-in.
+            x, y = centre(studio.control("Night talk"))
+            studio.send(driven.dbus.String(f"drag {x} {y} {x} {y}"))
+            # A click of the driver's, already released, in the title strip above the toolbar meanwhile.
+            studio.send(driven.dbus.String("drag 640 4 640 4"))
+            frames = []
+            window = window_id()
+
+            def toolbar(name):
+                frame = os.path.join(ARTIFACTS, name + ".png")
+                subprocess.run(["import", "-window", window, "-crop", "1300x60+0+0", "-colorspace", "Gray",
+                                "-negate", "-resize", "200%", frame], check=True)
+                frames.append(frame)
+            for index in range(30):
+                toolbar(f"episode-opening-{index:02d}")
+                time.sleep(0.2)
+            self.assertTrue(eventually(lambda: "no-episode" not in studio.status()))
+            time.sleep(0.5)
+            toolbar("episode-opened-toolbar")
+            # In black and white, so that the stand-in's grey title reads too.
+            subprocess.run(["mogrify", "-threshold", "70%", *frames], check=True)
+            readings = [subprocess.run(["tesseract", frame, "-", "--psm", "11"], capture_output=True, text=True).stdout
+                        for frame in frames]
+            self.assertIn("Night talk", readings[-1], "the heading was never read")
+            for frame, said in zip(frames, readings):
+                for stand_in in ("Untitled", "Plan"):
+                    self.assertNotIn(stand_in, said, frame)
+            # The pointer moves about: the window stays where it was.
+            for point in ("300 600", "200 700"):
+                subprocess.run(["xdotool", "mousemove", *point.split()], check=True)
+                time.sleep(0.3)
+            self.assertEqual(window_place(), start)
+            self.shot("episode-opened-dark")
+            # A press held on the strip and dragged still moves it.
+            subprocess.run(["xdotool", "mousemove", "--window", window_id(), "1000", "30", "sleep", "0.3",
+                            "mousedown", "1", "sleep", "0.5", "mousemove_relative", "--", "40", "30", "sleep", "0.3",
+                            "mousemove_relative", "--", "40", "30", "sleep", "0.5", "mouseup", "1"], check=True)
+            self.assertTrue(eventually(lambda: window_place() != start), "a held drag did not move the window")
+        finally:
+            studio.close()
+            manager.kill()
+            manager.wait()
+
+
+def window_id():
+    return subprocess.check_output(["xdotool", "search", "--onlyvisible", "--name", "^Corvane$"], text=True).split()[0]
+
+
+def window_place():
+    """The studio window's place on the screen, as the X server has it."""
+    return subprocess.check_output(["xdotool", "getwindowgeometry", window_id()], text=True).split("\n")[1].strip()
 
 
 if __name__ == "__main__":

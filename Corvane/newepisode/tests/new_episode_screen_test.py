@@ -408,6 +408,21 @@ class NewEpisodeScreen(unittest.TestCase):
             self.assertFalse(os.path.isdir(drafts) and os.listdir(drafts))
             self.assertTrue(studio.ask("controls " + RECORD).startswith("drive control Button"), "the page stays")
             self.assertEqual(studio.status(), "drive status no-episode")
+
+            # Record now makes the one episode and opens its record stage; the plan page opened
+            # from there before anything is written stands in the stage switch, marked.
+            studio.click(RECORD)
+            self.assertTrue(eventually(lambda: studio.ask("where").startswith("drive where episode record ")))
+            self.assertEqual(len(self.packages()), 1)
+            def plan_stage():
+                return driven.Studio.control(studio, "Plan", "Button", exact=True)
+            self.assertTrue(eventually(lambda: studio.shown("Write talking points")))
+            self.assertIsNone(plan_stage(), "the plan stage is offered before it has anything")
+            studio.click("Write talking points")
+            self.assertTrue(eventually(lambda: studio.ask("where").startswith("drive where episode plan ")))
+            self.assertTrue(eventually(plan_stage), "the plan stage shown is missing from the stage switch\n"
+                            + studio.ask("controls"))
+            self.shot("new-episode-record-now-plan-dark")
         finally:
             studio.close()
 
