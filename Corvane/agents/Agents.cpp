@@ -1,6 +1,7 @@
 #include "Agents.hpp"
 
 #include "SignInState.hpp"
+#include "StudioSettings.hpp"
 #include "AgentTexts.hpp"
 
 #include "Producer/AgentLookup.hpp"
@@ -11,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QSettings>
 
 using namespace Qt::StringLiterals;
 
@@ -70,7 +70,7 @@ Agents::Agents(QString folder, std::optional<QString> engine, QObject* parent)
     co_return providers;
   };
   builtIn_ = untold(localModel());
-  chosen_ = Brains::fromRaw(QSettings().value(brainKey).toString().toStdString());
+  chosen_ = Brains::fromRaw(StudioSettings().value(brainKey).toString().toStdString());
   setChosen(chosen_);
 }
 
@@ -134,7 +134,7 @@ void Agents::setBuiltIn(Availability availability) {
 }
 
 Agents::LocalModel Agents::localModel() const {
-  QSettings settings;
+  StudioSettings settings;
   return {settings.value(urlKey).toString().trimmed(), settings.value(modelKey).toString().trimmed()};
 }
 
@@ -142,7 +142,7 @@ std::optional<QString> Agents::setLocalModel(const QString& url, const QString& 
   const QString address = url.trimmed();
   if (!address.isEmpty())
     if (auto refused = Producer::LocalModel::refusal(address)) return refused;
-  QSettings settings;
+  StudioSettings settings;
   if (address.isEmpty()) {
     settings.remove(urlKey);
     settings.remove(modelKey);
@@ -167,7 +167,7 @@ void Agents::follow(SignInState* session) {
 bool Agents::signedIn() const { return session_ && session_->isSignedIn(); }
 
 void Agents::setChosen(std::optional<Brain> brain) {
-  QSettings settings;
+  StudioSettings settings;
   if (brain)
     settings.setValue(brainKey, QString::fromUtf8(Brains::rawValue(*brain)));
   else

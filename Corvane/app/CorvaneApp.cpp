@@ -21,6 +21,7 @@
 #include "SoundLibrary.hpp"
 #include "Session.hpp"
 #include "Studio.hpp"
+#include "StudioSettings.hpp"
 #include "StudioSetup.hpp"
 
 #include <QDir>
@@ -73,6 +74,10 @@ CorvaneApp::Started CorvaneApp::start() {
   single_ = seams_.claim(launch_->episodes);
   built(Step::claim);
   if (!single_) return Started::anotherStudio;
+  // Before any setting is read: the one settings file, private, with what older studios kept
+  // elsewhere brought into it.
+  if (!StudioSettings::prepare())
+    qWarning("the settings file %s cannot be written", qPrintable(StudioSettings().fileName()));
   // Made now, the connection has its first report long before a sign-in can fail and ask it
   // whether the computer is offline.
   if (seams_.connection) seams_.connection();
@@ -153,9 +158,9 @@ CorvaneApp::Seams CorvaneApp::Seams::live() {
   Seams seams;
   seams.launch = []() -> const Launch& { return Launch::current(); };
   seams.claim = [](const QString& episodes) { return SingleStudio::claim(episodes); };
-  // The user settings: INI under the user's config folder.
   seams.connection = [] { (void)Connection::shared(); };
-  seams.settings = [] { return std::make_unique<QSettings>(); };
+  // The user settings: the studio's one file under the user's config folder.
+  seams.settings = [] { return std::make_unique<StudioSettings>(); };
   // The backend client, made on this first read; the session follows its sign-in state, and the
   // window's account screens sign in through the same service. A document whose service is a
   // placeholder leaves local use as the one way in.

@@ -4,6 +4,7 @@
 #include "Loop.hpp"
 #include "React.hpp"
 #include "Spring.hpp"
+#include "StudioSettings.hpp"
 
 #include <QPointF>
 #include <QVariantList>
@@ -13,7 +14,6 @@
 #include <QElapsedTimer>
 #include <QJSEngine>
 #include <QQmlEngine>
-#include <QSettings>
 
 using namespace Qt::StringLiterals;
 
@@ -30,7 +30,7 @@ Motion::Motion(QObject* parent) : QObject(parent) {
   if (forced == "1" || forced == "0")
     reduceMotion_ = forced == "1";
   else
-    reduceMotion_ = QSettings().value(settingKey, false).toBool();
+    reduceMotion_ = StudioSettings().value(settingKey, false).toBool();
 }
 
 Motion* Motion::shared() {
@@ -46,7 +46,7 @@ Motion* Motion::create(QQmlEngine*, QJSEngine*) {
 void Motion::setReduceMotion(bool on) {
   if (on == reduceMotion_) return;
   reduceMotion_ = on;
-  if (qEnvironmentVariableIsEmpty("CORVANE_REDUCE_MOTION")) QSettings().setValue(settingKey, on);
+  if (qEnvironmentVariableIsEmpty("CORVANE_REDUCE_MOTION")) StudioSettings().setValue(settingKey, on);
   emit reduceMotionChanged();
 }
 

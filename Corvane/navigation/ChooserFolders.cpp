@@ -1,10 +1,10 @@
 #include "ChooserFolders.hpp"
 
 #include "Launch.hpp"
+#include "StudioSettings.hpp"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
 
 using namespace Qt::StringLiterals;
 
@@ -37,12 +37,12 @@ void ChooserFolders::chose(const QString& kind, const QList<QUrl>& files, QSetti
 }
 
 QUrl ChooserFolders::folder(const QString& kind) const {
-  QSettings settings;
+  StudioSettings settings;
   return QUrl::fromLocalFile(folder(kind, settings, homeFolder(), musicFolder()));
 }
 
 void ChooserFolders::chose(const QString& kind, const QList<QUrl>& files) const {
-  QSettings settings;
+  StudioSettings settings;
   chose(kind, files, settings);
 }
 

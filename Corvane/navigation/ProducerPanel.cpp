@@ -1,17 +1,17 @@
 #include "ProducerPanel.hpp"
+#include "StudioSettings.hpp"
 
-#include <QSettings>
 
 using namespace Qt::StringLiterals;
 
 namespace Corvane {
 
 ProducerPanel::ProducerPanel(QObject* parent)
-    : QObject(parent), m_open(QSettings(u"Corvane"_s, u"Corvane"_s).value(u"producer.open"_s, true).toBool()) {}
+    : QObject(parent), m_open(StudioSettings().value(u"producer.open"_s, true).toBool()) {}
 
 void ProducerPanel::setOpen(bool open) {
   // Written on every assignment; only a change is told.
-  QSettings(u"Corvane"_s, u"Corvane"_s).setValue(u"producer.open"_s, open);
+  StudioSettings().setValue(u"producer.open"_s, open);
   if (m_open == open) return;
   m_open = open;
   emit openChanged();

@@ -3,8 +3,8 @@
 #include "SourceChoices.hpp"
 
 #include "VezuveVor/base/JsonReader.hpp"
+#include "StudioSettings.hpp"
 
-#include <QSettings>
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
@@ -103,7 +103,7 @@ std::expected<std::vector<RecordSource>, std::string> RecordSource::fromJson(std
 }
 
 std::vector<RecordSource> RecordSource::remembered() {
-  const QVariant value = QSettings().value(settingKey);
+  const QVariant value = StudioSettings().value(settingKey);
   if (value.typeId() != QMetaType::QByteArray) return {};
   const QByteArray bytes = value.toByteArray();
   auto sources = fromJson(std::string_view(bytes.constData(), std::size_t(bytes.size())));
@@ -112,7 +112,7 @@ std::vector<RecordSource> RecordSource::remembered() {
 
 void RecordSource::remember(const std::vector<RecordSource>& sources) {
   const std::string bytes = json(sources);
-  QSettings().setValue(settingKey, QByteArray(bytes.data(), qsizetype(bytes.size())));
+  StudioSettings().setValue(settingKey, QByteArray(bytes.data(), qsizetype(bytes.size())));
 }
 
 std::vector<RecordSource> RecordSource::choosing(std::vector<RecordSource> sources,

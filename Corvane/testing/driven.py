@@ -53,11 +53,15 @@ def studio_home(home=None, shows=(NIGHT_SHIFT,), local_use=None):
     return home, library
 
 
+def settings_file(home):
+    """The studio's one settings file in the home it is started on with --home."""
+    return os.path.join(home, ".config", "corvane", "corvane.conf")
+
+
 def use_locally(home, general=""):
     """The home's settings: the [General] lines given, and the studio used on this computer."""
-    folder = os.path.join(home, ".config", "Unknown Organization")
-    os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, "Corvane.conf"), "w") as conf:
+    os.makedirs(os.path.dirname(settings_file(home)), exist_ok=True)
+    with open(settings_file(home), "w") as conf:
         conf.write("[General]\n" + general + "[account]\nlocalUse=true\n")
 
 

@@ -16,13 +16,13 @@
 #include "Tandry/Client/TandryClient.hpp"
 #include "VezuveVor/base/PrivateFolders.hpp"
 #include "VezuveVor/words/TranscriptCoding.hpp"
+#include "StudioSettings.hpp"
 
 #include <QCoroTimer>
 #include <QDir>
 #include <QLocale>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUuid>
@@ -112,7 +112,7 @@ TranscribeData::Seams TranscribeData::Seams::live() {
     const auto& client = Backend::td();
     return client && client->auth()->state()->isSignedIn();
   };
-  seams.settings = [] { return std::make_unique<QSettings>(); };
+  seams.settings = [] { return std::make_unique<StudioSettings>(); };
   seams.hear = [](const fs::path& file, std::int64_t frames, std::optional<std::vector<VezuveVor::FrameRange>> voice,
                   std::stop_token stop, Seams::Heard progress) {
     return StudioAudio::Dictation::words(file, "en", StudioAudio::Speech::system(),
@@ -209,7 +209,7 @@ bool TranscribeData::usableId(const QString& id) {
 }
 
 bool TranscribeData::consented() const {
-  auto settings = seams_.settings ? seams_.settings() : std::make_unique<QSettings>();
+  auto settings = seams_.settings ? seams_.settings() : std::unique_ptr<QSettings>(std::make_unique<StudioSettings>());
   return settings->value(QLatin1StringView(consentKey), false).toBool();
 }
 
@@ -386,7 +386,7 @@ void TranscribeData::act() {
 }
 
 void TranscribeData::consent() {
-  auto settings = seams_.settings ? seams_.settings() : std::make_unique<QSettings>();
+  auto settings = seams_.settings ? seams_.settings() : std::unique_ptr<QSettings>(std::make_unique<StudioSettings>());
   settings->setValue(QLatin1StringView(consentKey), true);
   settings->sync();
   run();

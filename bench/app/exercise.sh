@@ -15,9 +15,9 @@ else
 fi
 mode=(--exercise)
 [ "${3:-}" = "--soak" ] && mode=(--soak "$4")
-mkdir -p "$home/Music/Corvane" "$home/.config/Unknown Organization"
+mkdir -p "$home/Music/Corvane" "$home/.config/corvane"
 # Used on this computer, with one show, so the window opens the episode at its edit stage.
-printf '[account]\nlocalUse=true\n' > "$home/.config/Unknown Organization/Corvane.conf"
+printf '[account]\nlocalUse=true\n' > "$home/.config/corvane/corvane.conf"
 [ -e "$home/Music/Corvane/Shows.json" ] ||
   printf '{"shows": [{"id": "A1", "name": "Bench", "people": "solo", "episodes": []}]}' > "$home/Music/Corvane/Shows.json"
 echo "cores: $(nproc); load: $(cut -d' ' -f1 /proc/loadavg)"

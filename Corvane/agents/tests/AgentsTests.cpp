@@ -5,8 +5,8 @@
 #include "AgentTexts.hpp"
 
 #include "SignInState.hpp"
+#include "StudioSettings.hpp"
 
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <qcoro/qcorosignal.h>
@@ -39,7 +39,7 @@ struct World {
 class AgentsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { QStandardPaths::setTestModeEnabled(true); }
-  void SetUp() override { QSettings().clear(); }
+  void SetUp() override { StudioSettings().clear(); }
   // Agents over a world that a test sets, with or without the engine.
   std::unique_ptr<Agents> make(bool engine) {
     auto agents = std::make_unique<Agents>(dir.path(), engine ? std::optional(QStringLiteral("/bin/false")) : std::nullopt);
@@ -147,25 +147,25 @@ TEST_F(AgentsTest, OneLookAtATimeAndAFailedProviderRequestEmptiesTheProviders) {
 }
 
 TEST_F(AgentsTest, TheStoredChoice) {
-  QSettings().setValue(QStringLiteral("producer.brain"), QStringLiteral("hosted"));
+  StudioSettings().setValue(QStringLiteral("producer.brain"), QStringLiteral("hosted"));
   EXPECT_EQ(make(false)->chosen(), Brain::hosted);
   for (const char* stale : {"Codex", "builtin", "onDevice", ""}) {
-    QSettings().setValue(QStringLiteral("producer.brain"), QString::fromUtf8(stale));
+    StudioSettings().setValue(QStringLiteral("producer.brain"), QString::fromUtf8(stale));
     EXPECT_EQ(make(false)->chosen(), std::nullopt) << stale;
-    EXPECT_FALSE(QSettings().contains(QStringLiteral("producer.brain"))) << stale;
+    EXPECT_FALSE(StudioSettings().contains(QStringLiteral("producer.brain"))) << stale;
   }
   auto agents = make(false);
   agents->setChosen(Brain::codex);
-  EXPECT_EQ(QSettings().value(QStringLiteral("producer.brain")).toString(), QStringLiteral("codex"));
+  EXPECT_EQ(StudioSettings().value(QStringLiteral("producer.brain")).toString(), QStringLiteral("codex"));
   // The same choice again is written again, without telling anyone.
-  QSettings().setValue(QStringLiteral("producer.brain"), QStringLiteral("x"));
+  StudioSettings().setValue(QStringLiteral("producer.brain"), QStringLiteral("x"));
   int told = 0;
   QObject::connect(agents.get(), &Agents::changed, [&] { ++told; });
   agents->setChosen(Brain::codex);
-  EXPECT_EQ(QSettings().value(QStringLiteral("producer.brain")).toString(), QStringLiteral("codex"));
+  EXPECT_EQ(StudioSettings().value(QStringLiteral("producer.brain")).toString(), QStringLiteral("codex"));
   EXPECT_EQ(told, 0);
   agents->setChosen(std::nullopt);
-  EXPECT_FALSE(QSettings().contains(QStringLiteral("producer.brain")));
+  EXPECT_FALSE(StudioSettings().contains(QStringLiteral("producer.brain")));
 }
 
 TEST_F(AgentsTest, RowsReadTheirState) {
@@ -230,7 +230,7 @@ TEST_F(AgentsTest, RowsReadTheirState) {
       look(*agents);
     } else {
       // Before any look the local model's answer is not known; give it as a look would.
-      QSettings().setValue(QStringLiteral("producer.localModel.url"), QStringLiteral("http://127.0.0.1:8080/v1"));
+      StudioSettings().setValue(QStringLiteral("producer.localModel.url"), QStringLiteral("http://127.0.0.1:8080/v1"));
       agents->setLocalModel(QStringLiteral("http://127.0.0.1:8080/v1"), {});
       QCoreApplication::processEvents();
     }
@@ -249,14 +249,14 @@ TEST_F(AgentsTest, TheLocalModelsAddress) {
   EXPECT_EQ(agents->builtIn(), A::unavailable);
   EXPECT_NE(agents->setLocalModel(QStringLiteral("file:///x"), QStringLiteral("m")), std::nullopt);
   EXPECT_NE(agents->setLocalModel(QStringLiteral("http://10.0.0.2:8080/v1"), QStringLiteral("m")), std::nullopt);
-  EXPECT_FALSE(QSettings().contains(QStringLiteral("producer.localModel.url")));
+  EXPECT_FALSE(StudioSettings().contains(QStringLiteral("producer.localModel.url")));
   EXPECT_EQ(agents->setLocalModel(QStringLiteral(" http://127.0.0.1:8080/v1 "), QStringLiteral(" qwen ")), std::nullopt);
   EXPECT_EQ(agents->localModel(), (Agents::LocalModel{QStringLiteral("http://127.0.0.1:8080/v1"), QStringLiteral("qwen")}));
   for (int i = 0; i < 10 && agents->builtIn() != A::ready; ++i) QCoreApplication::processEvents();
   EXPECT_EQ(agents->builtIn(), A::ready);
   EXPECT_EQ(agents->setLocalModel(QString(), QString()), std::nullopt);
   EXPECT_EQ(agents->builtIn(), A::unavailable);
-  EXPECT_FALSE(QSettings().contains(QStringLiteral("producer.localModel.url")));
+  EXPECT_FALSE(StudioSettings().contains(QStringLiteral("producer.localModel.url")));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Start-up in order through fakes of everything that reaches outside the process.
 #include "Agents.hpp"
 #include "AppRouter.hpp"
+#include "ChooserFolders.hpp"
 #include "CorvaneApp.hpp"
 #include "Desk.hpp"
 #include "EventRecorder.hpp"
@@ -13,6 +14,7 @@
 #include "SignInState.hpp"
 #include "SingleStudio.hpp"
 #include "SoundLibrary.hpp"
+#include "StudioSettings.hpp"
 #include "StudioSetup.hpp"
 
 #include "VezuveVor/document/Edit.hpp"
@@ -28,6 +30,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include <atomic>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace Corvane;
@@ -89,7 +92,7 @@ class Startup : public ::testing::Test {
     // The Producer panel's "producer.open" and the user settings live in the test's own folder
     // (start-up moves them under --home's .config).
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.filePath(u"config"_s));
-    QSettings(u"Corvane"_s, u"Corvane"_s).remove(u"producer.open"_s);
+    StudioSettings().remove(u"producer.open"_s);
     launchWith({});
   }
 
@@ -189,8 +192,8 @@ TEST_F(Startup, TakesEveryStepInOrderEachSeamInItsOwn) {
   EXPECT_EQ(stepsOf(u"connection watched"_s), QStringList{u"connection"_s}) << "before any sign-in can fail";
   EXPECT_EQ(stepsOf(u"settings"_s), QStringList{u"show store"_s});
   EXPECT_EQ(stepsOf(u"backend read"_s), QStringList{u"session"_s}) << "the session reads the user settings";
-  EXPECT_TRUE(QSettings().fileName().startsWith(QDir(home.path()).filePath(u".config/"_s)))
-      << "with --home the user settings lie under it: " << QSettings().fileName().toStdString();
+  EXPECT_EQ(StudioSettings().fileName(), QDir(home.path()).filePath(u".config/corvane/corvane.conf"_s))
+      << "with --home the user settings lie under it";
   EXPECT_EQ(stepsOf(u"agents "_s + QDir(launch.support).filePath(u"Producer"_s)), QStringList{u"agents"_s});
   EXPECT_EQ(stepsOf(u"producer"_s), QStringList{u"producer"_s});
   EXPECT_EQ(stepsOf(u"fonts registered"_s), QStringList{u"fonts"_s});
@@ -248,7 +251,7 @@ TEST_F(Startup, TheProducerPanelOpensUnlessTheSettingSaysFalse) {
     bool open;
   } cases[] = {{QVariant(), true}, {QVariant(false), false}, {QVariant(true), true}, {QVariant(u"later"_s), true}};
   for (const auto& c : cases) {
-    QSettings settings(u"Corvane"_s, u"Corvane"_s);
+    StudioSettings settings;
     if (c.stored.isValid())
       settings.setValue(u"producer.open"_s, c.stored);
     else
@@ -257,6 +260,81 @@ TEST_F(Startup, TheProducerPanelOpensUnlessTheSettingSaysFalse) {
     CorvaneApp app(seams());
     ASSERT_EQ(app.start(), CorvaneApp::Started::running);
     EXPECT_EQ(app.panel()->isOpen(), c.open) << c.stored.toString().toStdString();
+  }
+}
+
+// Older studios kept their settings in two other folders of the user's config folder: start-up
+// brings them into the one file, private in the folder named after the program, keeping what
+// that file already holds, and then removes them; another program's file beside them stays. An
+// old file stays while the one file cannot be written.
+TEST_F(Startup, TheSettingsOfOlderStudiosComeIntoTheOneFile) {
+  const QDir config(QDir(home.path()).filePath(u".config"_s));
+  const QString one = config.filePath(u"corvane/corvane.conf"_s);
+  const QString unknown = config.filePath(u"Unknown Organization/Corvane.conf"_s);
+  const QString panel = config.filePath(u"Corvane/Corvane.conf"_s);
+  const QString another = config.filePath(u"Unknown Organization/Another.conf"_s);
+  const QString library = QDir(home.path()).filePath(u"Shows elsewhere"_s);
+  const QString takes = QDir(home.path()).filePath(u"Takes"_s);
+  ASSERT_TRUE(QDir().mkpath(library) && QDir().mkpath(takes));
+  const QString used =
+      u"[account]\nlocalUse=true\n[library]\nfolder=%1\n[choosers]\nrecordings=%2\n"_s.arg(library, takes);
+  const QString brain = u"[General]\nproducer.brain=codex\n"_s;
+  const QString closed = u"[General]\nproducer.open=false\n"_s;
+  const struct {
+    const char* layout;
+    QString unknown, panel, one;
+    bool blocked, brought, open;
+  } cases[] = {
+      {"only Unknown Organization", brain + used, {}, {}, false, true, true},
+      {"only Corvane", {}, closed, {}, false, false, false},
+      {"both", brain + used, closed, {}, false, true, false},
+      {"already brought in", {}, {}, closed + u"producer.brain=codex\n"_s + used, false, true, false},
+      {"an old value the one file holds too", {}, u"[General]\nproducer.open=true\n"_s, closed, false, false, false},
+      {"the one file cannot be written", brain + used, closed, {}, true, false, true},
+  };
+  auto write = [](const QString& file, const QString& text) {
+    if (text.isNull()) return;
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(text.toUtf8());
+  };
+  auto mode = [](const QString& path) {
+    struct stat facts {};
+    return ::stat(QFile::encodeName(path).constData(), &facts) == 0 ? facts.st_mode & 07777 : 0u;
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(QDir(config.path()).removeRecursively());
+    write(unknown, c.unknown);
+    write(panel, c.panel);
+    write(one, c.one);
+    write(another, u"[General]\nkept=true\n"_s);
+    if (c.blocked) {
+      ASSERT_TRUE(QDir().mkpath(one));
+    }
+    auto live = seams();
+    live.settings = CorvaneApp::Seams::live().settings;
+    {
+      CorvaneApp app(std::move(live));
+      ASSERT_EQ(app.start(), CorvaneApp::Started::running) << c.layout;
+      EXPECT_EQ(app.panel()->isOpen(), c.open) << c.layout;
+      EXPECT_EQ(app.agents()->chosen(), c.brought ? std::optional(Brain::codex) : std::nullopt) << c.layout;
+      EXPECT_EQ(app.library()->folder().toStdString(), (c.brought ? library : launch.episodes).toStdString())
+          << c.layout;
+      EXPECT_EQ(ChooserFolders().folder(u"recordings"_s) == QUrl::fromLocalFile(takes), c.brought) << c.layout;
+    }
+    EXPECT_TRUE(QFileInfo::exists(another)) << c.layout;
+    if (c.blocked) {
+      EXPECT_TRUE(QFileInfo::exists(unknown) && QFileInfo::exists(panel)) << c.layout;
+      continue;
+    }
+    const QSettings read(one, QSettings::IniFormat);
+    EXPECT_EQ(read.value(u"account/localUse"_s).toString() == u"true"_s, c.brought) << c.layout;
+    EXPECT_EQ(read.value(u"producer.open"_s, true).toBool(), c.open) << c.layout;
+    EXPECT_FALSE(QFileInfo::exists(unknown)) << c.layout;
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(panel).path())) << c.layout;
+    EXPECT_EQ(mode(QFileInfo(one).path()), 0700u) << c.layout;
+    EXPECT_EQ(mode(one), 0600u) << c.layout;
   }
 }
 

@@ -73,10 +73,7 @@ class Home(unittest.TestCase):
         os.makedirs(self.root)
         with open(os.path.join(self.root, "Shows.json"), "w") as shows:
             shows.write(SHOWS)
-        settings = os.path.join(self.home, ".config", "Unknown Organization")
-        os.makedirs(settings)
-        with open(os.path.join(settings, "Corvane.conf"), "w") as conf:
-            conf.write("[account]\nlocalUse=true\n")
+        driven.use_locally(self.home)
         self.env = driven.private_xdg(dict(os.environ, FAKETIME_DONT_FAKE_MONOTONIC="1"), self.home)
         self.packages = []
         if not episodes:

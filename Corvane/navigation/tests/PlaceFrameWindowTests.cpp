@@ -10,6 +10,7 @@
 #include "StudioSetup.hpp"
 #include "Theme.hpp"
 #include "WindowShot.hpp"
+#include "StudioSettings.hpp"
 
 #include <QAccessible>
 #include <QDir>
@@ -17,7 +18,6 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -193,10 +193,10 @@ TEST(StudioPlace, PageFrameWithAndWithoutTheProducer) {
   navigation->producer()->setOpen(true);
   QTest::mouseClick(window, Qt::LeftButton, {}, frameOf(toggle).center().toPoint());
   EXPECT_TRUE(QTest::qWaitFor([&] { return !producer->isVisible(); }, 2000));
-  EXPECT_FALSE(QSettings(u"Corvane"_s, u"Corvane"_s).value(u"producer.open"_s).toBool());
+  EXPECT_FALSE(StudioSettings().value(u"producer.open"_s).toBool());
   QTest::mouseClick(window, Qt::LeftButton, {}, frameOf(toggle).center().toPoint());
   EXPECT_TRUE(QTest::qWaitFor([&] { return producer->isVisible(); }, 2000));
-  EXPECT_TRUE(QSettings(u"Corvane"_s, u"Corvane"_s).value(u"producer.open"_s).toBool());
+  EXPECT_TRUE(StudioSettings().value(u"producer.open"_s).toBool());
 
   // The button shows the palette's key in this desktop's words, as the menu does.
   const auto paletteCommand = navigation->commands()->command(u"palette"_s);

@@ -11,8 +11,8 @@
 #include "EpisodeTesting.hpp"
 #include "VezuveVor/document/Edit.hpp"
 #include "VezuveVor/package/EpisodePackage.hpp"
+#include "StudioSettings.hpp"
 
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
@@ -122,7 +122,7 @@ class PlanFixture : public ::testing::Test {
 class ProducerFixture : public PlanFixture {
  protected:
   ProducerFixture() {
-    QSettings().clear();
+    StudioSettings().clear();
     agents = std::make_unique<Agents>(dir.filePath(QStringLiteral("Producer")), std::nullopt);
     producer = std::make_unique<ProducerData>(agents.get(), nullptr, nullptr, nullptr,
                                               dir.filePath(QStringLiteral("Producer")), nullptr);

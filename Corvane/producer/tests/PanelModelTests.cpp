@@ -3,11 +3,11 @@
 #include "ComposerState.hpp"
 #include "ProducerItems.hpp"
 #include "TurnFixture.hpp"
+#include "StudioSettings.hpp"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickTextDocument>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -23,7 +23,7 @@ namespace {
 class Panel : public TurnFixture {
  protected:
   Panel() {
-    QSettings().clear();
+    StudioSettings().clear();
     agents = std::make_unique<Agents>(folder(), std::nullopt);
     make(agents.get());
     producer->setBrain([this] { return brain; });

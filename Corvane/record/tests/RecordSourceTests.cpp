@@ -3,8 +3,8 @@
 #include "RecordSource.hpp"
 #include "RecordTesting.hpp"
 #include "SourceChoices.hpp"
+#include "StudioSettings.hpp"
 
-#include <QSettings>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -83,14 +83,14 @@ TEST(RecordSources, TheListIsRememberedAsBytesAndReadBackByASecondModel) {
   EXPECT_TRUE(RecordSource::remembered().empty()) << "nothing stored yet";
   const std::vector<RecordSource> sources = {{first, std::nullopt, Device{"mic", 0, false}, "Mic"}};
   RecordSource::remember(sources);
-  const QVariant stored = QSettings().value(QStringLiteral("recordSources"));
+  const QVariant stored = StudioSettings().value(QStringLiteral("recordSources"));
   EXPECT_EQ(stored.typeId(), QMetaType::QByteArray);
   EXPECT_EQ(RecordInput::studio().sources(), sources) << "what the next model starts with";
 
   // A broken list reads as none and stays as it is until the next remember.
-  QSettings().setValue(QStringLiteral("recordSources"), QByteArray("[{\"id\": 1}]"));
+  StudioSettings().setValue(QStringLiteral("recordSources"), QByteArray("[{\"id\": 1}]"));
   EXPECT_TRUE(RecordSource::remembered().empty());
-  EXPECT_EQ(QSettings().value(QStringLiteral("recordSources")).toByteArray(), QByteArray("[{\"id\": 1}]"));
+  EXPECT_EQ(StudioSettings().value(QStringLiteral("recordSources")).toByteArray(), QByteArray("[{\"id\": 1}]"));
 }
 
 TEST(RecordSources, KeysNameWhatAnOriginRecords) {

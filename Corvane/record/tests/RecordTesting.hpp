@@ -12,6 +12,7 @@
 
 #include "VezuveVor/document/Episode.hpp"
 #include "VezuveVor/package/EpisodePackage.hpp"
+#include "StudioSettings.hpp"
 
 #include <QCoroTimer>
 #include <QElapsedTimer>
@@ -85,12 +86,12 @@ inline Corvane::RecordInput fakeInput(std::shared_ptr<Machine> machine) {
   return input;
 }
 
-// Settings of the test's own: QSettings() reads and writes an INI file in a temporary folder.
+// Settings of the test's own: an INI file in a temporary folder, and the studio's settings cleared.
 struct OwnSettings {
   StudioTest::TempDir dir;
   OwnSettings() {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(dir.path.string()));
-    QSettings().clear();
+    StudioSettings().clear();
   }
 };
 

@@ -12,13 +12,13 @@
 #include "SceneData.hpp"
 
 #include "Producer/AgentStream.hpp"
+#include "StudioSettings.hpp"
 
 #include <AudioCore/Engine.hpp>
 #include <AudioCore/AudioCore.hpp>
 #include <VezuveVor/document/Edit.hpp>
 #include <VezuveVor/words/Transcript.hpp>
 
-#include <QSettings>
 #include <QTest>
 #include <qcoro/qcorotimer.h>
 
@@ -179,7 +179,7 @@ struct Producing {
   std::vector<Producer::AgentStream::Sink> sinks;
 
   Producing() {
-    QSettings().clear();
+    StudioSettings().clear();
     agents = std::make_unique<Corvane::Agents>(dir.filePath(QStringLiteral("Producer")), std::nullopt);
     producer = std::make_unique<Corvane::ProducerData>(agents.get(), nullptr, nullptr, nullptr,
                                                        dir.filePath(QStringLiteral("Producer")), nullptr);

@@ -14,6 +14,7 @@
 #include "AgentTexts.hpp"
 #include "WelcomeData.hpp"
 #include "AccountTexts.hpp"
+#include "StudioSettings.hpp"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -40,7 +41,7 @@ class Settings : public ::testing::Test {
  protected:
   void SetUp() override {
     Events::setAnalytics(&events);
-    QSettings().remove(u"producer.brain"_s);
+    StudioSettings().remove(u"producer.brain"_s);
     auth.setSignedIn(true, u"ana@example.com"_s);
     data.setOpener([this](const QUrl& url) {
       opened << url.toString();
@@ -334,7 +335,7 @@ TEST_F(Settings, BrainRowsBeforeTheFirstLookAndChoosing) {
   for (int i = 0; i < 10 && !agents.ready(Brain::builtIn); ++i) QCoreApplication::processEvents();
   data.chooseBrain(0);
   EXPECT_EQ(agents.chosen(), Brain::builtIn);
-  EXPECT_EQ(QSettings().value(u"producer.brain"_s).toString(), u"builtIn"_s);
+  EXPECT_EQ(StudioSettings().value(u"producer.brain"_s).toString(), u"builtIn"_s);
   data.setLocalModel({}, {});
   agents.setChosen(std::nullopt);
 }

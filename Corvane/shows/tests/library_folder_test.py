@@ -54,7 +54,7 @@ class LibraryFolderIsAFile(unittest.TestCase):
         self.assertFalse(studio.shown(USE_LOCALLY, "Button"), "the sign-in card before the folder")
 
     def remembered(self):
-        with open(os.path.join(self.home, ".config", "Unknown Organization", "Corvane.conf")) as conf:
+        with open(driven.settings_file(self.home)) as conf:
             return [line.strip() for line in conf if line.startswith("folder=")]
 
     def make_show(self, studio, name):

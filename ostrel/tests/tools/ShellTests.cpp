@@ -161,9 +161,9 @@ TEST_F(Sandboxed, ReadsTheMachineButNotThePersonsSecrets) {
       home.root().string() + "/.ssh/id_ed25519", home.root().string() + "/.git-credentials",
       home.root().string() + "/.local/share/keyrings/login.keyring", data.root().string() + "/sessions/s.jsonl"};
   // The other secret places of a Linux home.
-  for (const char* place :
-       {".password-store/mail.gpg", ".mozilla/firefox/p/logins.json", ".config/chromium/Default/Cookies",
-        ".config/google-chrome/Default/Login Data", ".pki/nssdb/key4.db", ".gitconfig"}) {
+  for (const char* place : {".password-store/mail.gpg", ".mozilla/firefox/p/logins.json",
+                            ".config/chromium/Default/Cookies", ".config/google-chrome/Default/Login Data",
+                            ".pki/nssdb/key4.db", ".gitconfig", ".config/corvane/corvane.conf"}) {
     home.write(place, "S3CR3T-5");
     hidden.push_back(home.root().string() + "/" + place);
   }
