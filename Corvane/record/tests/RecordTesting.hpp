@@ -91,7 +91,7 @@ struct OwnSettings {
   StudioTest::TempDir dir;
   OwnSettings() {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(dir.path.string()));
-    StudioSettings().clear();
+    Corvane::StudioSettings().clear();
   }
 };
 

@@ -179,7 +179,7 @@ struct Producing {
   std::vector<Producer::AgentStream::Sink> sinks;
 
   Producing() {
-    StudioSettings().clear();
+    Corvane::StudioSettings().clear();
     agents = std::make_unique<Corvane::Agents>(dir.filePath(QStringLiteral("Producer")), std::nullopt);
     producer = std::make_unique<Corvane::ProducerData>(agents.get(), nullptr, nullptr, nullptr,
                                                        dir.filePath(QStringLiteral("Producer")), nullptr);
