@@ -90,7 +90,7 @@ TEST(FilesWrappers, ErrorsAndAbandonedImports) {
   Folder dir;
   EXPECT_EQ(Decoder::open(dir.path / "none.wav").error(), AudioError::io);
   EXPECT_EQ(FileWriter::open(dir.path / "no" / "x.wav", FileWriter::Kind::Wav(), 2).error(), AudioError::io);
-  EXPECT_EQ(FileWriter::open(dir.path / "no" / "x.mp3", FileWriter::Kind::Mp3(128000), 2).error(), AudioError::format);
+  EXPECT_EQ(FileWriter::open(dir.path / "no" / "x.mp3", FileWriter::Kind::Mp3(128000), 2).error(), AudioError::io);
   {
     auto w = FileWriter::open(dir.path / "src.wav", FileWriter::Kind::Wav(), 1);
     const auto s = tone(9600, 1);

@@ -145,7 +145,7 @@ QCoro::Task<> ExportData::running(Snapshot snapshot) {
   // Nothing is made inside the awaited expression: the compiler mishandles such temporaries.
   auto work = [folder, snapshot = std::move(snapshot), files, progress, run,
                stop]() -> std::expected<std::vector<StudioAudio::ExportReport>, StudioAudio::ExportError> {
-    if (!QDir().mkpath(folder)) return std::unexpected(StudioAudio::ExportError::audioError(AudioCore::AudioError::io));
+    if (!QDir().mkpath(folder)) return std::unexpected(StudioAudio::ExportError::unwritable(folder.toStdString()));
     if (stop->stop_requested()) return std::unexpected(StudioAudio::ExportError::cancel());
     return run(snapshot, files, progress, stop->get_token());
   };
@@ -158,7 +158,8 @@ QCoro::Task<> ExportData::running(Snapshot snapshot) {
     setState({Kind::done, {1, false}, std::move(*result), {}});
   else if (result.error().kind == StudioAudio::ExportError::Kind::cancelled || stop->stop_requested())
     setState({Kind::ready, {}, {}, {}});
-  else if (!QFileInfo(folder).isDir())
+  // An error that names the file or folder that cannot be written says more than "not written".
+  else if (!result.error().isUnwritable() && !QFileInfo(folder).isDir())
     setState({Kind::failed, {}, {}, text(ExportTexts::notWritten)});
   else
     setState({Kind::failed, {}, {}, exportMessage(result.error())});

@@ -1,5 +1,7 @@
 #include "ExportMessage.hpp"
 
+#include <QDir>
+
 #include "AudioMessage.hpp"
 #include "ExportTexts.hpp"
 
@@ -14,6 +16,9 @@ QString exportMessage(const StudioAudio::ExportError& error) {
       text = ExportTexts::missingSource;
       break;
     case Kind::audio:
+      if (error.isUnwritable())
+        return QString::fromUtf8(ExportTexts::unwritable)
+            .arg(QDir::toNativeSeparators(QString::fromStdString(error.path)));
       return audioMessage(error.audio);
     case Kind::targetMissed:
       text = ExportTexts::targetMissed;

@@ -21,6 +21,9 @@ inline constexpr const char* targetMissed = "A file couldn't be brought to its l
 inline constexpr const char* nothingToExport = "There's nothing to export yet. Record or bring in some sound first.";
 inline constexpr const char* unreadable = "The episode's sound couldn't be read from the disk.";
 inline constexpr const char* notWritten = "The file couldn't be written. Check that the disk has room.";
+// %1 is the file or folder.
+inline constexpr const char* unwritable =
+    "%1 couldn't be written. Check that its folder is there and that you can write in it.";
 
 // The export sheet.
 inline constexpr const char* title = "Export the episode";

@@ -16,6 +16,7 @@ std::string ExportError::description() const {
     case Kind::outside:
       return path + std::string(VezuveVor::ruleTexts::outsidePackage);
     case Kind::audio:
+      if (isUnwritable()) return path + std::string(Texts::fileUnwritable);
       return std::string(Texts::words(audio));
     case Kind::targetMissed:
       std::snprintf(text, sizeof text, Texts::targetMissed.data(), integrated, truePeak);
@@ -28,6 +29,11 @@ std::string ExportError::description() const {
       return std::string(Texts::cancelled);
   }
   return std::string(Texts::audioIo);
+}
+
+ExportError ExportError::naming(const std::filesystem::path& file) const {
+  if (!isUnwritable()) return *this;
+  return unwritable(file.string());
 }
 
 }  // namespace StudioAudio

@@ -94,7 +94,7 @@ std::expected<double, ExportError> encodingLoss(AudioCore::Renderer& renderer, s
   meter.add(limited, n);
 
   auto writer = AudioCore::FileWriter::open(probe, writerKind(format, length), 2);
-  if (!writer) return std::unexpected(ExportError::audioError(writer.error()));
+  if (!writer) return std::unexpected(ExportError::notOpened(writer.error(), probe));
   for (std::int64_t done = 0; done < n;) {
     const std::int64_t frames = std::min<std::int64_t>(block, n - done);
     if (auto written = failed(writer->write(limited + done * 2, frames)); !written)

@@ -15,7 +15,7 @@ std::expected<std::unique_ptr<FilePass>, ExportError> FilePass::open(const Expor
   std::error_code ignored;
   fs::remove(partial, ignored);
   auto writer = AudioCore::FileWriter::open(partial, writerKind(file.format, length), 2);
-  if (!writer) return std::unexpected(ExportError::audioError(writer.error()));
+  if (!writer) return std::unexpected(ExportError::notOpened(writer.error(), partial));
   return std::unique_ptr<FilePass>(
       new FilePass(std::move(*writer), std::move(limiter), length, file.format == ExportFormat::wav, partial));
 }

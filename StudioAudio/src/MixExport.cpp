@@ -164,6 +164,8 @@ std::expected<std::vector<ExportReport>, ExportError> exportMix(const MixSource&
     if (!failure) failure = error;
     group.request_stop();
   };
+  // A work file that cannot be written is reported as the file asked for.
+  auto failFile = [&](std::size_t i, const ExportError& error) { fail(error.naming(files[i].url)); };
   // Runs one job per file at once, each on its own thread.
   auto eachFile = [&](const std::function<void(std::size_t)>& job) {
     std::vector<std::jthread> children;
@@ -180,7 +182,7 @@ std::expected<std::vector<ExportReport>, ExportError> exportMix(const MixSource&
     if (start)
       starts[i] = *start;
     else
-      fail(start.error());
+      failFile(i, start.error());
   });
 
   // The first pass of every file from one rendering of the mix.
@@ -190,7 +192,7 @@ std::expected<std::vector<ExportReport>, ExportError> exportMix(const MixSource&
     for (std::size_t i = 0; i < files.size() && !failure; ++i) {
       auto pass = Finishing::FilePass::open(files[i], partials.paths[i], length, starts[i].gain, starts[i].ceiling);
       if (!pass) {
-        fail(pass.error());
+        failFile(i, pass.error());
         break;
       }
       passes[i] = std::move(*pass);
@@ -207,8 +209,8 @@ std::expected<std::vector<ExportReport>, ExportError> exportMix(const MixSource&
           },
           group.get_token());
       // A failed write came before anything that stopped the pass later, so it is the one reported.
-      for (auto* pass : open)
-        if (auto drained = pass->drain(); !drained) fail(drained.error());
+      for (std::size_t i = 0; i < open.size(); ++i)
+        if (auto drained = open[i]->drain(); !drained) failFile(i, drained.error());
       if (!fed) fail(fed.error());
     }
   }
@@ -218,7 +220,7 @@ std::expected<std::vector<ExportReport>, ExportError> exportMix(const MixSource&
     eachFile([&](std::size_t i) {
       auto measured = passes[i]->finish(group.get_token());
       passes[i].reset();
-      if (!measured) return fail(measured.error());
+      if (!measured) return failFile(i, measured.error());
       std::expected<ExportReport, ExportError> written = ExportReport{files[i].url, files[i].format, *measured, 1};
       if (Finishing::judged(*measured, target, starts[i]).done) {
         fileProgress(i, 1.0);
@@ -231,7 +233,7 @@ std::expected<std::vector<ExportReport>, ExportError> exportMix(const MixSource&
       if (written && tagBytes && files[i].format == ExportFormat::mp3) {
         if (auto tagged = prependTag(partials.paths[i], *tagBytes); !tagged) written = std::unexpected(tagged.error());
       }
-      if (!written) return fail(written.error());
+      if (!written) return failFile(i, written.error());
       std::lock_guard held(lock);
       reports[i] = std::move(*written);
     });

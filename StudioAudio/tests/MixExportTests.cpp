@@ -201,6 +201,23 @@ TEST(MixExport, OneFailedFileDeliversNoneAndChangesNothing) {
   }
 }
 
+// A file whose folder cannot take it is reported as that file, unwritable, in every format.
+TEST(MixExport, AFileThatCannotBeWrittenIsNamed) {
+  TempDir dir;
+  ASSERT_TRUE(makeTake(dir.path / "mix.caf", voiceLike(48000, 0.3), 2));
+  std::ofstream(dir.path / "file") << "a file, not a folder";
+  for (const char* folder : {"missing", "file"}) {
+    for (const auto& file : allFormats(dir.path / folder)) {
+      SCOPED_TRACE(file.url);
+      auto reports = exportMix(mixOf(dir.path / "mix.caf", 48000), ExportTarget{-16.0}, {file}, {}, {});
+      ASSERT_FALSE(reports.has_value());
+      EXPECT_EQ(reports.error(), ExportError::unwritable(file.url.string()));
+      EXPECT_EQ(reports.error().description(),
+                file.url.string() + " cannot be written: its folder is missing or not writable");
+    }
+  }
+}
+
 TEST(MixExport, StoppingAtAnyMomentLeavesNoPartialAndNoChangedFile) {
   TempDir dir;
   const std::int64_t frames = 48000 * 3;

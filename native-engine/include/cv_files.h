@@ -45,7 +45,9 @@ typedef struct cv_writer cv_writer;
 
 enum { CV_WRITER_WAV = 0, CV_WRITER_M4A = 1, CV_WRITER_MP3 = 2, CV_WRITER_RF64 = 3 };
 
-/* channels: 0 is taken as 1, above 2 as 2. bit_rate in bits per second (M4A, MP3). */
+/* channels: 0 is taken as 1, above 2 as 2. bit_rate in bits per second (M4A, MP3).
+ * CV_ERR_IO when the file cannot be created at path (a missing or read-only folder), for every kind;
+ * CV_ERR_FORMAT when the encoder refuses the settings, CV_ERR_ARGUMENT for an unknown kind. */
 cv_writer* cv_writer_open(const char* path, int32_t kind, uint32_t channels, uint32_t bit_rate, cv_status* out_status);
 cv_status cv_writer_write(cv_writer* writer, const float* samples, uint32_t frames);
 /* WAV and RF64: the samples of the last successful write as the file holds them, read back

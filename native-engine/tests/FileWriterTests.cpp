@@ -2,8 +2,14 @@
 // back by ffprobe and mediainfo.
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 
 #include "ProbeSupport.hpp"
 #include "SignalSupport.hpp"
@@ -144,6 +150,33 @@ TEST(FileWriter, WavRefusesToPassFourGibibytes) {
   EXPECT_EQ(cvtest::file_size(dir / "big.wav"), 44 + 6);
 }
 
+namespace {
+
+// The status of opening a writer, as a user without write access to the folder would get it:
+// run by the nobody user in a child when this test runs as root (for whom no folder is
+// read-only); nullopt when the child cannot drop its privileges.
+std::optional<cv_status> open_as_peer(const std::string& path, int kind) {
+  const auto attempt = [&] {
+    cv_status st = 99;
+    cv_writer* w = cv_writer_open(path.c_str(), kind, 2, 128000, &st);
+    if (w != nullptr) cv_writer_close(w);
+    return st;
+  };
+  if (::geteuid() != 0) return attempt();
+  const pid_t child = ::fork();
+  if (child < 0) return std::nullopt;
+  if (child == 0) {
+    const bool dropped = ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+    ::_exit(dropped ? 100 + attempt() : 1);
+  }
+  int wait_status = 0;
+  if (::waitpid(child, &wait_status, 0) != child || !WIFEXITED(wait_status) || WEXITSTATUS(wait_status) == 1)
+    return std::nullopt;
+  return WEXITSTATUS(wait_status) - 100;
+}
+
+}  // namespace
+
 TEST(FileWriter, OpenFailures) {
   cvtest::TempDir dir;
   struct Case {
@@ -152,10 +185,8 @@ TEST(FileWriter, OpenFailures) {
     cv_status status;
   };
   const Case cases[] = {
-      {CV_WRITER_WAV, dir / "missing/x.wav", CV_ERR_IO},
       {CV_WRITER_RF64, dir.path.string(), CV_ERR_IO},
-      {CV_WRITER_MP3, dir / "missing/x.mp3", CV_ERR_FORMAT},
-      {CV_WRITER_M4A, dir / "missing/x.m4a", CV_ERR_FORMAT},
+      {CV_WRITER_M4A, dir.path.string(), CV_ERR_IO},
       {7, dir / "x.wav", CV_ERR_ARGUMENT},
   };
   for (const auto& c : cases) {
@@ -164,6 +195,35 @@ TEST(FileWriter, OpenFailures) {
     EXPECT_EQ(st, c.status) << c.path;
   }
   EXPECT_EQ(cv_writer_close(nullptr), CV_ERR_ARGUMENT);
+}
+
+// Every kind reports a place it cannot create its file in as an input/output failure, not as a
+// format it refuses: a missing folder, a path under a regular file, a folder the user cannot write.
+TEST(FileWriter, AFileThatCannotBeCreatedIsAnInputOutputFailure) {
+  cvtest::TempDir dir;
+  cvtest::write_bytes(dir / "file", {1});
+  std::filesystem::create_directory(dir.path / "ro");
+  std::filesystem::permissions(dir.path, std::filesystem::perms(0755));
+  std::filesystem::permissions(dir.path / "ro", std::filesystem::perms(0555));
+  const struct {
+    int kind;
+    const char* name;
+  } kinds[] = {{CV_WRITER_WAV, "o.wav"}, {CV_WRITER_RF64, "o.rf64"}, {CV_WRITER_M4A, "o.m4a"}, {CV_WRITER_MP3, "o.mp3"}};
+  for (const auto& k : kinds) {
+    for (const char* folder : {"missing", "file"}) {
+      const std::string path = dir / (std::string(folder) + "/" + k.name);
+      cv_status st = 99;
+      EXPECT_EQ(cv_writer_open(path.c_str(), k.kind, 2, 128000, &st), nullptr) << path;
+      EXPECT_EQ(st, CV_ERR_IO) << path;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "missing"));
+  for (const auto& k : kinds) {
+    const auto peer = open_as_peer(dir / (std::string("ro/") + k.name), k.kind);
+    if (!peer) GTEST_SKIP() << "cannot act as a user without write access here (no privileges to drop)";
+    EXPECT_EQ(*peer, CV_ERR_IO) << "ro/" << k.name;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path / "ro"));
 }
 
 struct PeerCase {

@@ -26,8 +26,41 @@ done <<EOF2
 "$cvtool" read "$work/plain"|$work/plain is not an episode package
 "$cvtool" plan "$work/file"|$work/file is not an episode package
 "$cvtool" audio import "$work/missing.wav" "$work/plain"|cannot read $work/missing.wav: No such file or directory
+"$cvtool" audio write "$work/missing.wav" "$work/plain/o.mp3"|cvtool: $work/missing.wav: cannot read or write the file
 EOF2
 [ ! -e "$work/lib" ] || fail "a refused export made the library"
+
+# A destination that cannot be written is named as one, in every format: a missing folder, a
+# path under a regular file, and a folder the user cannot write in (run as nobody when this runs
+# as root, for whom every folder is writable). So is an export into such a folder.
+as_peer() { if [ "$(id -u)" -eq 0 ]; then runuser -u nobody -- "$@"; else "$@"; fi; }
+chmod 755 "$work"
+mkdir -p "$work/ro" "$work/lib5/Exports/Corvane/Locked"
+chmod 555 "$work/ro" "$work/lib5/Exports/Corvane/Locked"
+places="$work/missing/o $work/file/o"
+peer=yes
+if [ "$(id -u)" -eq 0 ]; then
+  runuser -u nobody -- true 2> /dev/null && chown nobody "$work/lib5" || peer=no
+fi
+if [ $peer = yes ]; then places="$places $work/ro/o"; else echo "skipping the read-only folder: cannot run as nobody"; fi
+for out in $places; do
+  for ext in wav m4a mp3; do
+    if as_peer "$cvtool" audio write "$work/voice.wav" "$out.$ext" > /dev/null 2> "$work/err.txt"; then
+      fail "wrote $out.$ext"
+    fi
+    grep -qxF "cvtool: $out.$ext: cannot be written here (is the folder there and yours to write in?)" "$work/err.txt" \
+      || { cat "$work/err.txt"; fail "$out.$ext was not named as unwritable"; }
+  done
+done
+[ -z "$(ls -A "$work/ro")" ] || fail "the read-only folder holds: $(ls -A "$work/ro")"
+if [ $peer = yes ]; then
+  locked="$work/lib5/Exports/Corvane/Locked/Locked"
+  if as_peer "$cvtool" export new Locked "$work/lib5" "$work/voice.wav" > /dev/null 2> "$work/err.txt"; then
+    fail "exported into a read-only folder"
+  fi
+  grep -qE "^cvtool: the export failed: $locked\.(wav|m4a|mp3) cannot be written: its folder is missing or not writable\$" \
+    "$work/err.txt" || { cat "$work/err.txt"; fail "the export did not name the file it cannot write"; }
+fi
 
 "$cvtool" export --help > "$work/out.txt" 2> "$work/err.txt" || fail "export --help failed"
 grep -q "usage: cvtool export PACKAGE" "$work/out.txt" || fail "export --help printed no help"

@@ -124,7 +124,8 @@ TEST_F(Export, FailuresAndTheLoudnessLine) {
   ExportData blocked([this] { return snapshot(); }, QDir(dir.path()).filePath(u"blocked/Exports"_s), nullptr);
   blocked.exportFiles();
   ASSERT_TRUE(QTest::qWaitFor([&] { return blocked.state().kind == ExportData::Kind::failed; }, 5000));
-  EXPECT_EQ(blocked.failure(), u"The file couldn't be written. Check that the disk has room."_s);
+  EXPECT_EQ(blocked.failure(), QDir(dir.path()).filePath(u"blocked/Exports"_s) +
+                                   u" couldn't be written. Check that its folder is there and that you can write in it."_s);
 }
 
 TEST_F(Export, TheQuitEndingCancelsAndWaits) {

@@ -87,6 +87,10 @@ TEST(ExportNames, FailureSentences) {
   EXPECT_EQ(exportMessage(ExportError::missed(-12, -0.2)), exportMessage(ExportError::missed(-30, -9)));
   EXPECT_EQ(exportMessage(ExportError::audioError(AudioCore::AudioError::permission)),
             u"Corvane can't use the microphone. Allow it in your system's sound settings."_s);
+  EXPECT_EQ(exportMessage(ExportError::unwritable("/music/Exports/Show.mp3")),
+            u"/music/Exports/Show.mp3 couldn't be written. Check that its folder is there and that you can write in it."_s);
+  EXPECT_EQ(exportMessage(ExportError::audioError(AudioCore::AudioError::io)),
+            u"The file couldn't be read or written. Check the disk and try again."_s);
   EXPECT_EQ(exportMessage(ExportError::nothing()),
             u"There's nothing to export yet. Record or bring in some sound first."_s);
   EXPECT_EQ(exportMessage(ExportError::missing({"s_1"})),

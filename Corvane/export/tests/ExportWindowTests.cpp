@@ -26,8 +26,11 @@
 #include <gtest/gtest.h>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
+#include <iostream>
 
 Q_IMPORT_QML_PLUGIN(Corvane_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_ExportPlugin)
@@ -230,6 +233,49 @@ TEST(ExportSheet, ExportsTheEpisodeAndShowsWhatItMeasured) {
     uris << QString::fromUtf8(
         QUrl::fromLocalFile(QDir(dir.filePath(u"Exports"_s)).filePath(QString::fromUtf8(name))).toEncoded());
   EXPECT_EQ(QString::fromUtf8(calls.readAll()), uris.join(u' ') + u" |\n"_s);
+}
+
+// An export folder that cannot take the files is named on the sheet as not writable: a folder
+// under a regular file, and one the user may not write in (seen only by a user other than root,
+// for whom every folder is writable: run as nobody to see it here).
+TEST(ExportSheet, AFolderThatCannotBeWrittenIsNamed) {
+  QTemporaryDir dir;
+  const auto snapshot = toneEpisode(dir.path(), "Tone", 1);
+  QFile(dir.filePath(u"file"_s)).open(QIODevice::WriteOnly);
+  QDir(dir.path()).mkdir(u"ro"_s);
+  QFile::setPermissions(dir.filePath(u"ro"_s), QFile::ReadOwner | QFile::ExeOwner);
+  const QString advice = u" couldn't be written. Check that its folder is there and that you can write in it."_s;
+  const struct {
+    const char* name;
+    QString folder;
+    QString named;  // the start of the path the sheet names
+  } cases[] = {{"under a regular file", dir.filePath(u"file/Exports"_s), dir.filePath(u"file/Exports"_s)},
+               {"read-only", dir.filePath(u"ro"_s), dir.filePath(u"ro/Tone."_s)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.name == std::string("read-only") && ::geteuid() == 0) {
+      std::cout << "not seen as root, for whom every folder is writable: the read-only folder\n";
+      continue;
+    }
+    ExportData data([snapshot] { return snapshot; }, c.folder, nullptr);
+    QQmlApplicationEngine engine;
+    QQuickWindow* window = screenOver(engine, data);
+    ASSERT_TRUE(window);
+    QQuickItem* root = window->contentItem();
+    QTest::mouseClick(window, Qt::LeftButton, {}, middle(named(root, u"exportStart"_s)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return data.state().kind != ExportData::Kind::exporting; }, 60000));
+    ASSERT_EQ(data.state().kind, ExportData::Kind::failed);
+    QQuickItem* failure = named(root, u"exportFailure"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failure->isVisible(); }, 5000));
+    const QString shown = failure->property("text").toString();
+    EXPECT_TRUE(shown.startsWith(c.named) && shown.endsWith(advice)) << shown.toStdString();
+    const QString shot = c.folder.endsWith(u"ro"_s) ? u"export-read-only"_s : u"export-under-a-file"_s;
+    Theme::shared()->setDark(false);
+    WindowShot::shot(window, shot + u"-light"_s);
+    Theme::shared()->setDark(true);
+    WindowShot::shot(window, shot + u"-dark"_s);
+  }
+  EXPECT_TRUE(QDir(dir.filePath(u"ro"_s)).isEmpty());
 }
 
 TEST(ExportSheet, ATitleOfAHundredAndTwentyCJKCharactersExports) {

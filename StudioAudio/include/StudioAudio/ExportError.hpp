@@ -1,5 +1,6 @@
 #pragma once
 // Why an export, a file's finishing or a mix reading failed.
+#include <filesystem>
 #include <string>
 
 #include "AudioCore/AudioCore.hpp"
@@ -23,7 +24,7 @@ struct ExportError {
   AudioCore::AudioError audio = AudioCore::AudioError::io;  // audio
   double integrated = 0;                                    // targetMissed: the last measurement
   double truePeak = 0;
-  std::string path;  // outside: the file as the episode names it
+  std::string path;  // outside: the file as the episode names it; unwritable: the file or folder
 
   static ExportError missing(VezuveVor::EntityID source) { return {Kind::missingSource, std::move(source)}; }
   static ExportError outsidePackage(std::string path) {
@@ -32,6 +33,20 @@ struct ExportError {
     return error;
   }
   static ExportError audioError(AudioCore::AudioError error) { return {Kind::audio, {}, error}; }
+  // A file or folder of the export that cannot be made where it was asked for: an input/output
+  // failure that names it.
+  static ExportError unwritable(std::string path) {
+    ExportError error = audioError(AudioCore::AudioError::io);
+    error.path = std::move(path);
+    return error;
+  }
+  // A writer that did not open on file: an input/output failure there is the file that cannot be made.
+  static ExportError notOpened(AudioCore::AudioError error, const std::filesystem::path& file) {
+    return error == AudioCore::AudioError::io ? unwritable(file.string()) : audioError(error);
+  }
+  bool isUnwritable() const { return kind == Kind::audio && audio == AudioCore::AudioError::io && !path.empty(); }
+  // The same error, naming the file as asked for when it is one that cannot be written.
+  ExportError naming(const std::filesystem::path& file) const;
   static ExportError missed(double integrated, double truePeak) {
     return {Kind::targetMissed, {}, AudioCore::AudioError::io, integrated, truePeak};
   }

@@ -53,6 +53,7 @@ inline constexpr std::string_view words(AudioCore::AudioError error) {
 }
 // ... and by the studio's own.
 inline constexpr std::string_view sourceMissing = "the recording of source %s cannot be opened";
+inline constexpr std::string_view fileUnwritable = " cannot be written: its folder is missing or not writable";
 inline constexpr std::string_view sourceUnreadable = "a recording could not be read";
 inline constexpr std::string_view targetMissed = "the loudness target was missed (%.2f LUFS, %.2f dBTP)";
 inline constexpr std::string_view nothingToExport = "nothing to export";

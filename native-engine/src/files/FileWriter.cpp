@@ -49,8 +49,9 @@ std::unique_ptr<FileWriter> FileWriter::open(const char* path, std::int32_t kind
     }
     case kMp3: {
       w->fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-      status = CV_ERR_FORMAT;
+      status = CV_ERR_IO;
       if (w->fd < 0) return nullptr;
+      status = CV_ERR_FORMAT;
       lame_global_flags* gf = lame_init();
       if (gf == nullptr) return nullptr;
       w->lame = gf;
@@ -66,9 +67,10 @@ std::unique_ptr<FileWriter> FileWriter::open(const char* path, std::int32_t kind
       break;
     }
     case kM4a: {
-      w->m4a = M4aEncoder::open(w->path, w->channels, bitRate);
+      bool unwritable = false;
+      w->m4a = M4aEncoder::open(w->path, w->channels, bitRate, unwritable);
       if (!w->m4a) {
-        status = CV_ERR_FORMAT;
+        status = unwritable ? CV_ERR_IO : CV_ERR_FORMAT;
         return nullptr;
       }
       break;

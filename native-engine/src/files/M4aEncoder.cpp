@@ -16,7 +16,9 @@ namespace {
 constexpr std::uint32_t kPacketFrames = 1024;
 }
 
-std::unique_ptr<M4aEncoder> M4aEncoder::open(const std::string& path, std::uint32_t channels, std::uint32_t bitRate) {
+std::unique_ptr<M4aEncoder> M4aEncoder::open(const std::string& path, std::uint32_t channels, std::uint32_t bitRate,
+                                             bool& unwritable) {
+  unwritable = false;
   quiet_ffmpeg();
   std::unique_ptr<M4aEncoder> e(new M4aEncoder());
   e->channels_ = channels;
@@ -44,6 +46,7 @@ std::unique_ptr<M4aEncoder> M4aEncoder::open(const std::string& path, std::uint3
   const std::string url = "file:" + path;
   const int rc = avio_open2(&e->format_->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, &options);
   av_dict_free(&options);
+  unwritable = rc < 0;
   if (rc < 0) return nullptr;
   if (avformat_write_header(e->format_, nullptr) < 0) return nullptr;
   e->headerWritten_ = true;

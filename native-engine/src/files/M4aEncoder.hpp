@@ -15,7 +15,9 @@ namespace cv {
 
 class M4aEncoder {
  public:
-  static std::unique_ptr<M4aEncoder> open(const std::string& path, std::uint32_t channels, std::uint32_t bitRate);
+  // Null on failure, with unwritable set when the file itself could not be created.
+  static std::unique_ptr<M4aEncoder> open(const std::string& path, std::uint32_t channels, std::uint32_t bitRate,
+                                          bool& unwritable);
   ~M4aEncoder();
   M4aEncoder(const M4aEncoder&) = delete;
   M4aEncoder& operator=(const M4aEncoder&) = delete;

@@ -31,6 +31,13 @@ inline const char* describe(AudioCore::AudioError e) {
   return "failed";
 }
 
+// The words for a writer that did not open on its destination: an input/output failure there is
+// a file that cannot be created.
+inline const char* describe_open(AudioCore::AudioError e) {
+  return e == AudioCore::AudioError::io ? "cannot be written here (is the folder there and yours to write in?)"
+                                        : describe(e);
+}
+
 // A fresh private folder under the temporary directory, removed with the object.
 struct ScratchFolder {
   std::filesystem::path path;

@@ -53,7 +53,7 @@ int run(std::span<const std::string> args) {
   auto writer = FileWriter::open(part, kind, channels);
   if (!writer) {
     fs::remove(part, ec);
-    std::fprintf(stderr, "cvtool: %s: %s\n", out.c_str(), cvtool_audio::describe(writer.error()));
+    std::fprintf(stderr, "cvtool: %s: %s\n", out.c_str(), cvtool_audio::describe_open(writer.error()));
     return 1;
   }
   std::vector<float> buffer(65536 * static_cast<std::size_t>(channels));
