@@ -283,18 +283,19 @@ class ScreenReader:
     """What the screen shows, read by OCR: `reads` tells whether each text has been seen and none of
     `absent` is on the screen now, tried for up to `tries` seconds. A text read once counts: the
     reader takes the page as a whole one time and as scattered words the next, and on a busy
-    machine a frame may be caught mid-change. `last` holds the latest read and what is still unread."""
+    machine a frame may be caught mid-change. `last` holds the latest read and what is still unread;
+    `scale` is how much the screen is enlarged for the reader (small captions read better larger)."""
 
     def __init__(self, image, appearance):
         self.image, self.appearance, self.last = image, appearance, ""
 
-    def reads(self, *texts, absent=(), appearance=None, tries=30):
+    def reads(self, *texts, absent=(), appearance=None, tries=30, scale=200):
         unread = set(texts)
         layouts = ["3", "11"]
         dark = (appearance or self.appearance) == "dark"
 
         def read():
-            subprocess.run(["import", "-window", "root", "-colorspace", "Gray", "-resize", "200%", self.image],
+            subprocess.run(["import", "-window", "root", "-colorspace", "Gray", "-resize", f"{scale}%", self.image],
                            check=True)
             if dark:
                 subprocess.run(["mogrify", "-negate", self.image], check=True)

@@ -139,10 +139,10 @@ class Home(unittest.TestCase):
         self.assertTrue(line, studio.ask("controls"))
         return re.search(r'"(.*)" at ', line).group(1)
 
-    def reads(self, studio, appearance, size, *texts):
+    def reads(self, studio, appearance, size, *texts, scale=200):
         """Whether the window, read by OCR, has shown each of the texts, tried for up to half a minute."""
         reader = driven.ScreenReader(os.path.join(self.home, "read.png"), appearance)
-        found = reader.reads(*texts)
+        found = reader.reads(*texts, scale=scale)
         self.last = reader.last
         return found
 
@@ -165,7 +165,8 @@ class Home(unittest.TestCase):
                          "Made episode 3's scene video, 38 s · vertical", "Open posting plan", "All 5 episodes"]:
                 self.assertTrue(self.shown(studio, line, tries=60), line + "\n" + studio.ask("controls"))
             self.assertTrue(self.reads(studio, "dark", "1512x982", "While you were away", "Going out this week",
-                                       "Episodes out", "1 h 7 m", "3 episodes", "Clips ready", "from episode 3"),
+                                       "Episodes out", "1 h 7 m", "3 episodes", "Clips ready", "from episode 3",
+                                       scale=300),
                             self.last)
             self.shot("home-busy-dark-1512x982")
             # The status line opens its episode at the stage it reached.

@@ -317,6 +317,9 @@ TEST_F(TimelineWindow, ARangeDragThenBackspaceCutsIt) {
   owner->calls.clear();
   QTest::keyClick(window, Qt::Key_Space);
   EXPECT_TRUE(owner->playing);
+  // A press stamped with the very millisecond of the key's release is taken for a held key's
+  // repeat, as X11 stamps them: a person's second press comes later.
+  QTest::qWait(5);
   QTest::keyClick(window, Qt::Key_Space);
   EXPECT_FALSE(owner->playing);
   EXPECT_EQ(owner->calls, (QStringList{QStringLiteral("toggle"), QStringLiteral("toggle")}));
