@@ -1,9 +1,10 @@
 #include "StudioSettings.hpp"
 
+#include "VezuveVor/base/PrivateFolders.hpp"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,18 +22,11 @@ QString userFile(const QString& organization, const QString& application) {
   return QSettings(QSettings::NativeFormat, QSettings::UserScope, organization, application).fileName();
 }
 
-// The folder and the parents it needs, each made exactly 0700 whatever the umask; the folder
-// itself is set to 0700 when it was there already.
-bool makeFolders(const QString& folder) {
-  if (QFileInfo(folder).isDir()) return true;
-  if (!makeFolders(QFileInfo(folder).path())) return false;
-  const QByteArray path = QFile::encodeName(folder);
-  if (::mkdir(path.constData(), 0700) == 0) return ::chmod(path.constData(), 0700) == 0;
-  return errno == EEXIST && QFileInfo(folder).isDir();
-}
-
+// The folder and the parents it needs made 0700, and the folder itself set to 0700 when it was
+// there already.
 bool makePrivateFolder(const QString& folder) {
-  return makeFolders(folder) && ::chmod(QFile::encodeName(folder).constData(), 0700) == 0;
+  const QByteArray path = QFile::encodeName(folder);
+  return VezuveVor::makePrivateFolders(path.toStdString()) && ::chmod(path.constData(), 0700) == 0;
 }
 
 // The file made empty where it is missing, and 0600 (QSettings keeps a file's mode as it

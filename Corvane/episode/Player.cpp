@@ -88,7 +88,7 @@ void Player::pause() {
   if (!engine_) return;
   engine_->pause();
   setPlaying(false);
-  setResting(played(engine_->state().position));
+  setResting(wholeFrame(played(static_cast<double>(engine_->state().position))));
 }
 
 void Player::seek(qint64 frame) {
@@ -111,10 +111,6 @@ double Player::positionAt(std::uint64_t host) const {
 double Player::played(double frames) const {
   return std::clamp(frames, static_cast<double>(startsFrom_),
                     static_cast<double>(std::max(loadedLength_, startsFrom_)));
-}
-
-std::int64_t Player::played(std::int64_t frame) const {
-  return std::clamp(frame, startsFrom_, std::max(loadedLength_, startsFrom_));
 }
 
 std::expected<void, PlayerError> Player::audition(const QUrl& file) {

@@ -92,7 +92,6 @@ class Player : public QObject {
   void setResting(std::int64_t frame);
   // A frame of this play: from where it started to the end of what is loaded.
   double played(double frames) const;
-  std::int64_t played(std::int64_t frame) const;
 
   bool isPlaying_ = false;
   bool isAuditioning_ = false;

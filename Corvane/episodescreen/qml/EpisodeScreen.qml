@@ -25,6 +25,7 @@ PlaceFrame {
     readonly property var texts: episodeData.texts
     // EpisodeData.Kind: loading, loaded, failed.
     readonly property int kind: episodeData.stateKind
+    readonly property bool read: kind !== 0
 
     Component.onCompleted: episodeData.appear()
     Component.onDestruction: episodeData.disappear()
@@ -36,8 +37,8 @@ PlaceFrame {
         // and stages: while it loads they are not drawn and take no clicks, though they keep
         // their room, so that Export and the palette button stand where they will stay.
         EpisodeHeading {
-            opacity: screen.kind !== 0 ? 1 : 0
-            enabled: screen.kind !== 0
+            opacity: screen.read ? 1 : 0
+            enabled: screen.read
             Layout.fillWidth: true
             // The title asks for 160 points and grows to 300 with the room; narrow windows take
             // the room from it first, down to 80, and it elides.
@@ -53,8 +54,8 @@ PlaceFrame {
         }
         Item { Layout.fillWidth: true }
         StageSwitch {
-            opacity: screen.kind !== 0 ? 1 : 0
-            enabled: screen.kind !== 0
+            opacity: screen.read ? 1 : 0
+            enabled: screen.read
             items: screen.episodeData.stages
             onSelect: (stage) => {
                 screen.forceActiveFocus()
