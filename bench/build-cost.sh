@@ -4,10 +4,11 @@
 # compiler cache off, each timed for wall time and CPU time (user + system, which the machine's
 # other work hardly changes), then the slowest units of every build from their .ninja_log.
 #
-#   bench/build-cost.sh [-j N] [--two-cores] [--no-tests] [--only-build] [--out DIR] [--keep]
+#   bench/build-cost.sh [-j N] [--two-cores | --cores LIST] [--no-tests] [--only-build] [--out DIR] [--keep]
 #
 #   -j N         parallel jobs of every build and test run (default: the cores it may use)
 #   --two-cores  runs everything on cores 0 and 1 alone (taskset -c 0,1), -j2 unless -j says
+#   --cores LIST runs everything on the cores listed (taskset -c LIST: 2,3), -j as many as listed
 #   --no-tests   builds the variants but runs no tests
 #   --only-build the build of scripts/build alone
 #   --out DIR    builds into DIR (default a new folder under /tmp); it must not hold a build
@@ -25,17 +26,18 @@ while [ $# -gt 0 ]; do
     -j) jobs=$2; shift ;;
     -j*) jobs=${1#-j} ;;
     --two-cores) cores=0,1 ;;
+    --cores) cores=$2; shift ;;
     --no-tests) tests=0 ;;
     --only-build) variants=0 tests=0 ;;
     --out) out=$2; shift ;;
     --keep) keep=1 ;;
     --slowest) slowest=$2; shift ;;
-    -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "build-cost: unknown option $1" >&2; exit 2 ;;
   esac
   shift
 done
-[ -n "$jobs" ] || jobs=$([ -n "$cores" ] && echo 2 || nproc)
+[ -n "$jobs" ] || jobs=$([ -n "$cores" ] && taskset -c "$cores" nproc || nproc)
 if [ -z "$out" ]; then
   out=$(mktemp -d /tmp/build-cost.XXXXXX)
 elif [ -e "$out/build" ]; then

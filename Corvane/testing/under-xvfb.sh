@@ -3,6 +3,10 @@
 # OpenGL scene graph (not Qt's software renderer, which cannot draw shader effects).
 set -euo pipefail
 export LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb QSG_RHI_BACKEND=opengl
+# llvmpipe draws in the render thread itself rather than in threads of its own, one a core: window
+# tests run side by side, one a core, and its threads cost a fifth more processor time than they
+# save in wall time.
+export LP_NUM_THREADS=0
 unset QT_QUICK_BACKEND
 # Window tests run side by side: each starts its search for a free display at a number of its
 # own, so two of them do not race for the same one.

@@ -58,6 +58,7 @@ Item {
             objectName: "mainPanel"
             ShadowPanel {
                 corner: 22
+                cached: true
             }
             Rectangle {
                 anchors.fill: parent

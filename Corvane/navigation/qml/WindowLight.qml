@@ -3,10 +3,14 @@ import QtQuick.Shapes
 import Corvane.Design
 
 // The window's background: the base colour lit by two soft glows, blue from the top-leading
-// corner and teal from the bottom-trailing one, anchored to those corners at every size.
+// corner and teal from the bottom-trailing one, anchored to those corners at every size. Drawn
+// once into a texture and shown from it, drawn again only when the window's size or the
+// appearance changes: the glows' two window-wide gradients, drawn in software with every frame,
+// took two fifths of each.
 Item {
     id: light
     objectName: "windowLight"
+    layer.enabled: true
 
     Rectangle {
         anchors.fill: parent
