@@ -57,6 +57,7 @@ Item {
             id: mainPanel
             objectName: "mainPanel"
             ShadowPanel {
+                objectName: "mainPanelShadow"
                 corner: 22
                 cached: true
             }

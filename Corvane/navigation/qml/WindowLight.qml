@@ -3,14 +3,15 @@ import QtQuick.Shapes
 import Corvane.Design
 
 // The window's background: the base colour lit by two soft glows, blue from the top-leading
-// corner and teal from the bottom-trailing one, anchored to those corners at every size. Drawn
-// once into a texture and shown from it, drawn again only when the window's size or the
-// appearance changes: the glows' two window-wide gradients, drawn in software with every frame,
-// took two fifths of each.
+// corner and teal from the bottom-trailing one, anchored to those corners at every size.
 Item {
     id: light
     objectName: "windowLight"
-    layer.enabled: true
+    // Whether it is drawn once into a texture and shown from it, drawn again only when the
+    // window's size or the appearance changes: drawn in software with every frame, the glows'
+    // two window-wide gradients took two fifths of each.
+    property bool cached: true
+    layer.enabled: cached
 
     Rectangle {
         anchors.fill: parent

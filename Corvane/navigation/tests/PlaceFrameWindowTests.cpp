@@ -58,6 +58,22 @@ QQuickItem* named(QQuickItem* under, const QString& name) {
   return nullptr;
 }
 
+// The pixels of two pictures of one size that differ by more than `tolerance` in a channel.
+int differing(const QImage& a, const QImage& b, int tolerance = 2) {
+  if (a.size() != b.size()) return a.width() * a.height();
+  const QImage one = a.convertToFormat(QImage::Format_RGB32), other = b.convertToFormat(QImage::Format_RGB32);
+  int count = 0;
+  for (int y = 0; y < one.height(); ++y) {
+    const auto* p = reinterpret_cast<const QRgb*>(one.constScanLine(y));
+    const auto* q = reinterpret_cast<const QRgb*>(other.constScanLine(y));
+    for (int x = 0; x < one.width(); ++x)
+      if (std::abs(qRed(p[x]) - qRed(q[x])) > tolerance || std::abs(qGreen(p[x]) - qGreen(q[x])) > tolerance ||
+          std::abs(qBlue(p[x]) - qBlue(q[x])) > tolerance)
+        ++count;
+  }
+  return count;
+}
+
 QQmlApplicationEngine* engine = nullptr;
 QQuickWindow* window = nullptr;
 QTemporaryDir* home = nullptr;
@@ -128,7 +144,13 @@ TEST(StudioPlace, PageFrameWithAndWithoutTheProducer) {
   auto* split = named(window->contentItem(), u"producerSplit"_s);
   auto* toggle = named(window->contentItem(), u"producerToggle"_s);
   auto* palette = named(window->contentItem(), u"paletteButton"_s);
-  ASSERT_TRUE(mainPanel && producer && split && toggle && palette);
+  auto* light = named(window->contentItem(), u"windowLight"_s);
+  auto* shadow = named(window->contentItem(), u"mainPanelShadow"_s);
+  ASSERT_TRUE(mainPanel && producer && split && toggle && palette && light && shadow);
+  const auto cache = [&](bool cached) {
+    light->setProperty("cached", cached);
+    shadow->setProperty("cached", cached);
+  };
 
   struct Case {
     int windowWidth;  // the split gets the window less the sidebar, its margins and the page's margins
@@ -150,6 +172,12 @@ TEST(StudioPlace, PageFrameWithAndWithoutTheProducer) {
       Theme::shared()->setDark(dark);
       const QString name = QString::fromLatin1(c.name) + (dark ? u"-dark"_s : u"-light"_s);
       const QImage image = WindowShot::shot(window, name, 3);
+      // Shown from their textures, the window's light and the main panel's shadow are what they
+      // are drawn with every frame, at every size and in both appearances.
+      cache(false);
+      const QImage drawn = WindowShot::shot(window, name + u"-drawn"_s, 3);
+      cache(true);
+      EXPECT_EQ(differing(image, drawn), 0) << name.toStdString();
       const qreal scale = window->effectiveDevicePixelRatio();
       const QRectF area = frameOf(split);
       const QRectF main = frameOf(mainPanel);
@@ -178,7 +206,9 @@ TEST(StudioPlace, PageFrameWithAndWithoutTheProducer) {
       // The toolbar's trailing pair stands at the trailing end, the toggle last; where the page's
       // own items leave no room for the palette's words, it shows its magnifying glass alone.
       EXPECT_LT(frameOf(palette).right(), frameOf(toggle).left());
-      if (c.windowWidth < 1248) EXPECT_TRUE(palette->property("compact").toBool()) << name.toStdString();
+      if (c.windowWidth < 1248) {
+        EXPECT_TRUE(palette->property("compact").toBool()) << name.toStdString();
+      }
       // ...short of the window's own buttons when the desktop puts them on the right.
       const QVariantMap buttons = navigation->windowButtons();
       const qreal room = buttons[u"right"_s].toBool() ? buttons[u"studioReach"_s].toReal() - 6 : 0;
