@@ -79,7 +79,8 @@ if [ "$tests" = 1 ]; then
   step test-tsan "$top/native-engine/tests/tsan.sh"
   step test-tsan-sdk "$top/sdk/Tandry/tests/tsan.sh"
   step test-asan "$top/scripts/sanitize"
-  step test-ctest sh -c "cd '$CORVANE_BUILD' && ctest -j '$jobs' --output-on-failure --timeout 600"
+  # As scripts/test runs it: one test more than there are jobs.
+  step test-ctest sh -c "cd '$CORVANE_BUILD' && ctest -j '$((jobs + 1))' --output-on-failure --timeout 600"
 fi
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
