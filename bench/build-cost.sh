@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# What a cold build costs: the steps of scripts/test (the build of scripts/build, then the libc++,
-# ThreadSanitizer (engine and SDK) and AddressSanitizer variants, then the test runs) into a fresh folder with the
-# compiler cache off, each timed for wall time and CPU time (user + system, which the machine's
-# other work hardly changes), then the slowest units of every build from their .ninja_log.
+# What a cold build costs: the steps of scripts/test (the build of scripts/build, then scripts/check:
+# the suite while the libc++, ThreadSanitizer (engine and SDK) and AddressSanitizer variants build,
+# then the variants' tests) into a fresh folder with the compiler cache off, each timed for wall time
+# and CPU time (user + system, which the machine's other work hardly changes), then the slowest
+# units of every build from their .ninja_log.
 #
 #   bench/build-cost.sh [-j N] [--two-cores | --cores LIST] [--no-tests] [--only-build] [--out DIR] [--keep]
 #
 #   -j N         parallel jobs of every build and test run (default: the cores it may use)
 #   --two-cores  runs everything on cores 0 and 1 alone (taskset -c 0,1), -j2 unless -j says
 #   --cores LIST runs everything on the cores listed (taskset -c LIST: 2,3), -j as many as listed
-#   --no-tests   builds the variants but runs no tests
+#   --no-tests   builds the variants one after the other but runs no tests
 #   --only-build the build of scripts/build alone
 #   --out DIR    builds into DIR (default a new folder under /tmp); it must not hold a build
 #   --keep       keeps the build folders afterwards (they are removed by default)
@@ -69,18 +70,15 @@ step() {
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 step build "$top/scripts/build"
-if [ "$variants" = 1 ]; then
+if [ "$tests" = 1 ]; then
+  # As scripts/test runs them: the variants build at low priority while the suite runs, then their
+  # tests run.
+  step check "$top/scripts/check"
+elif [ "$variants" = 1 ]; then
   step build-libcxx "$top/scripts/check-libcxx"
   CORVANE_BUILD_ONLY=1 step build-tsan "$top/native-engine/tests/tsan.sh"
   CORVANE_BUILD_ONLY=1 step build-tsan-sdk "$top/sdk/Tandry/tests/tsan.sh"
   CORVANE_BUILD_ONLY=1 step build-asan "$top/scripts/sanitize"
-fi
-if [ "$tests" = 1 ]; then
-  step test-tsan "$top/native-engine/tests/tsan.sh"
-  step test-tsan-sdk "$top/sdk/Tandry/tests/tsan.sh"
-  step test-asan "$top/scripts/sanitize"
-  # As scripts/test runs it: one test more than there are jobs.
-  step test-ctest sh -c "cd '$CORVANE_BUILD' && ctest -j '$((jobs + 1))' --output-on-failure --timeout 600"
 fi
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 

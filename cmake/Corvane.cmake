@@ -38,6 +38,18 @@ function(corvane_each_target folder command)
   endforeach()
 endfunction()
 
+# corvane_optimise_network(target...): libraries whose work is waiting on the network (the SDK and
+# the backend's generated client) compile at -O1 rather than the build's -O2: their coroutines take
+# a third less compiler time at -O1, and a request's time is the network's. A sanitizer build keeps
+# its own level.
+function(corvane_optimise_network)
+  if(NOT CORVANE_SANITIZE)
+    foreach(target IN LISTS ARGN)
+      target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+    endforeach()
+  endif()
+endfunction()
+
 # corvane_optimise_tests(folder): the test programs of a folder and the folders in it (the
 # programs that use GoogleTest) compile their own sources at -Og rather than the build's -O2,
 # which takes a third less compiler time: they are built far more often than they run long, and
