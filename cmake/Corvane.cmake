@@ -69,18 +69,20 @@ function(corvane_optimise_tests folder)
 endfunction()
 
 # corvane_unity(folder): the libraries and programs of a folder and the folders in it compile their
-# own sources a few at a time as one unit (CORVANE_UNITY_BATCH of them; 0 puts a target's sources in
-# one unit, OFF compiles each alone), so that the headers they share, Qt, Asio, GoogleTest and the
-# SDK's, are read and their templates made once a batch rather than once a file. Batches of 16 take
-# a sixth less compiler time than batches of 8 (timed on the record area's library and the SDK's
-# tests); larger ones save more but need more memory a unit, and more of the files' helpers clash. Generated sources
+# own sources together as one unit (CORVANE_UNITY_BATCH of them; 0 puts a target's sources in one
+# unit, OFF compiles each alone), so that the headers they share, Qt, Asio, GoogleTest and the
+# SDK's, are read and their templates made once a batch rather than once a file. Batches of 16 took
+# a sixth less compiler time than batches of 8; batches of 64, the whole of nearly every target,
+# take a quarter to a half less than 16 in the targets of more than 16 sources (the record area's
+# library 74 against 38 s, the developer tool 45 against 26, the design library 39 against 26).
+# Larger units need more memory each, and more of the files' helpers clash. Generated sources
 # (the backend client's records, rcc's output, moc's for headers without a source of their own) are
 # left out: they are large already, or they would clash. The QML documents' bytecode and type
 # registrations are batched like the rest, and a class's moc output with the source that includes
 # it ("moc_Name.cpp" at its end). A target whose sources cannot share a unit sets CORVANE_UNITY OFF;
-# one whose sources share more than most (the SDK's coroutines, the model's documents) may set a
-# batch of its own in CORVANE_UNITY, which -DCORVANE_UNITY_BATCH=OFF or 0 still overrides.
-set(CORVANE_UNITY_BATCH 16 CACHE STRING "Sources compiled together as one unit (0: a target's all, OFF: none)")
+# one whose helpers clash in larger units, or that needs too much memory in one, sets a batch of its
+# own in CORVANE_UNITY, which -DCORVANE_UNITY_BATCH=OFF or 0 still overrides.
+set(CORVANE_UNITY_BATCH 64 CACHE STRING "Sources compiled together as one unit (0: a target's all, OFF: none)")
 function(corvane_unity_target target)
   get_target_property(type ${target} TYPE)
   get_target_property(own ${target} CORVANE_UNITY)

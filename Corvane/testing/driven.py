@@ -105,8 +105,16 @@ class Driven:
         self.reading_errors = threading.Thread(target=self._read_errors, args=(kept,), daemon=True)
         self.reading_errors.start()
         self.bus = dbus.SessionBus()
-        # Start-up under a loaded machine with software rendering can take a while.
-        assert self.next(timeout=60) == "drive ready"
+        # Start-up under a loaded machine with software rendering can take a while. A program that
+        # never gets ready is ended: left running, it would take the next start's place (the
+        # studio hands a second start to the first and ends).
+        try:
+            first = self.next(timeout=120)
+            assert first == "drive ready", f"the program answered {first!r} before it was ready"
+        except BaseException:
+            self.process.kill()
+            self.process.wait()
+            raise
 
     def _read(self):
         for line in self.process.stdout:

@@ -109,7 +109,11 @@ class ClipsScreen(unittest.TestCase):
         return studio.status().split(" undo=")[1].split(" ")[0]
 
     def press(self, studio, name):
-        self.assertEqual(studio.ask("press " + name), "drive pressed " + name, studio.ask("controls"))
+        # A button can stay dimmed a while after it shows (the episode's clips still being read on
+        # a busy machine): a refused press is asked again until it is taken.
+        pressed = "drive pressed " + name
+        self.assertTrue(eventually(lambda: studio.ask("press " + name) == pressed, tries=100, pause=0.1),
+                        studio.ask("controls"))
 
     def fake_agent(self, pause=0):
         """The Producer on Claude Code, the fake agent standing in for it (`pause` seconds before
