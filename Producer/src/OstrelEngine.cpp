@@ -25,7 +25,7 @@ namespace {
 
 constexpr char closeLine[] = "{\"jsonrpc\":\"2.0\",\"method\":\"close\"}\n";
 
-std::string utf8(const QString& text) { return text.toStdString(); }
+using json::utf8;
 
 AgentFailure failureOf(const OstrelEngineError& error) {
   switch (error.kind) {

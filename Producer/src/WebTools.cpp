@@ -18,8 +18,7 @@ namespace Producer {
 
 namespace {
 
-std::string utf8(const QString& s) { return s.toStdString(); }
-QString fromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+using json::utf8;
 
 // The first `count` characters (code points) of a text.
 QString firstCharacters(const QString& text, qsizetype count) {
@@ -162,9 +161,9 @@ QList<WebTools::SearchResult> WebTools::parseDuckDuckGo(const QString& page) {
   std::size_t position = 0;
   while (RE2::FindAndConsume(&input, link, &href, &title)) {
     std::size_t i = position++;
-    SearchResult result{stripHTML(fromUtf8(title)), resolveRedirect(decodeEntities(fromUtf8(href))), QString()};
+    SearchResult result{stripHTML(json::qstring(title)), resolveRedirect(decodeEntities(json::qstring(href))), QString()};
     if (result.url.isEmpty() || result.title.isEmpty()) continue;
-    if (i < snippets.size()) result.snippet = stripHTML(fromUtf8(snippets[i]));
+    if (i < snippets.size()) result.snippet = stripHTML(json::qstring(snippets[i]));
     results.push_back(std::move(result));
   }
   return results;
@@ -178,7 +177,7 @@ QString WebTools::stripHTML(const QString& html) {
   }
   static const RE2 tag("<[^>]+>");
   if (tag.ok()) RE2::GlobalReplace(&text, tag, " ");
-  return decodeEntities(fromUtf8(text)).simplified();
+  return decodeEntities(json::qstring(text)).simplified();
 }
 
 QString WebTools::decodeEntities(QString text) {

@@ -259,13 +259,14 @@ inline Scores score(const std::vector<float>& voice, const std::vector<float>& r
   return s;
 }
 
+// The samples of a take (its channels interleaved); empty when it cannot be read.
 inline std::vector<float> read_take(const std::string& path) {
   std::uint32_t channels = 0;
   std::int64_t frames = 0;
   int known = 0;
   if (cv_take_info(path.c_str(), &channels, &frames, &known) != CV_OK) return {};
   const auto bytes = cvtest::bytes(path);
-  std::vector<float> out(static_cast<std::size_t>(frames));
+  std::vector<float> out(static_cast<std::size_t>(frames) * channels);
   if (!out.empty()) std::memcpy(out.data(), bytes.data() + bytes.size() - out.size() * 4, out.size() * 4);
   return out;
 }

@@ -15,18 +15,8 @@
 
 namespace {
 
+using cviso::read_take;
 using cvsig::Signal;
-
-std::vector<float> read_take(const std::string& path) {
-  std::uint32_t channels = 0;
-  std::int64_t frames = 0;
-  int known = 0;
-  if (cv_take_info(path.c_str(), &channels, &frames, &known) != CV_OK) return {};
-  const auto bytes = cvtest::bytes(path);
-  std::vector<float> out(static_cast<std::size_t>(frames) * channels);
-  std::memcpy(out.data(), bytes.data() + bytes.size() - out.size() * 4, out.size() * 4);
-  return out;
-}
 
 struct Result {
   cv_status begin = 99, end = 99;
