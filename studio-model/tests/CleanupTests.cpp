@@ -4,6 +4,15 @@
 #include "WordsFixtures.hpp"
 #include "WordsPrinting.hpp"
 
+namespace VezuveVor {
+inline void PrintTo(const Cleanup::Mark& mark, std::ostream* out) {
+  *out << toString(mark.kind) << " words " << ::testing::PrintToString(mark.words) << ' ' << mark.start << ".."
+       << mark.end << " cut " << ::testing::PrintToString(mark.cut);
+}
+}  // namespace VezuveVor
+
+namespace cleanup_tests {
+
 using namespace VezuveVor;
 using namespace VezuveVor::fixtures;
 using Kind = Cleanup::Kind;
@@ -32,13 +41,6 @@ Episode withMarks(std::vector<Mark> marks) {
 }
 
 }  // namespace
-
-namespace VezuveVor {
-inline void PrintTo(const Cleanup::Mark& mark, std::ostream* out) {
-  *out << toString(mark.kind) << " words " << ::testing::PrintToString(mark.words) << ' ' << mark.start << ".."
-       << mark.end << " cut " << ::testing::PrintToString(mark.cut);
-}
-}  // namespace VezuveVor
 
 TEST(Cleanup, TellsHesitations) {
   struct Case {
@@ -228,3 +230,5 @@ TEST(Cleanup, FindsTurkishCuesAndRepeats) {
   EXPECT_EQ(retakes[0].words, (std::vector<std::size_t>{0, 1, 2, 3, 4}));
   EXPECT_EQ(retakes[1].words, (std::vector<std::size_t>{5, 6, 7}));
 }
+
+}  // namespace cleanup_tests

@@ -9,6 +9,8 @@
 #include "VezuveVor/document/EpisodeCoding.hpp"
 #include "VezuveVor/document/History.hpp"
 
+namespace edit_tests {
+
 using namespace VezuveVor;
 
 namespace {
@@ -318,3 +320,5 @@ TEST(Edit, RandomSequencesUndoToTheSameBytes) {
     EXPECT_EQ(EpisodeCoding::encode(history.episode()).value(), original) << "round " << round;
   }
 }
+
+}  // namespace edit_tests

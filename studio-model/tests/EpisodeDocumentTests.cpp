@@ -14,6 +14,8 @@
 #include "VezuveVor/base/JsonWriter.hpp"
 #include "VezuveVor/document/EpisodeCoding.hpp"
 
+namespace episode_document_tests {
+
 using namespace VezuveVor;
 
 namespace {
@@ -387,9 +389,12 @@ TEST(EpisodeDocument, IntegersOfEveryLengthReadAsTheWholeValueDoes) {
         const std::string bytes = written.substr(0, at) + n + written.substr(at + 3);
         EXPECT_EQ(readStreamed(bytes), readFromValue(bytes)) << placed << " as " << n;
         const std::string compact = nlohmann::json::parse(bytes, nullptr, false).dump();
-        if (!compact.empty() && compact != "<discarded>")
+        if (!compact.empty() && compact != "<discarded>") {
           EXPECT_EQ(readStreamed(compact), readFromValue(compact)) << placed << " as " << n;
+        }
       }
     }
   }
 }
+
+}  // namespace episode_document_tests

@@ -22,6 +22,8 @@
 #include "VezuveVor/package/EpisodePackage.hpp"
 #include "VezuveVor/package/RecordingNote.hpp"
 
+namespace episode_package_tests {
+
 using namespace VezuveVor;
 namespace fs = std::filesystem;
 
@@ -242,3 +244,5 @@ TEST(RecordingNote, ReadsBothRecords) {
   json.erase("take");
   EXPECT_EQ(RecordingNote::fromJson(json).error(), "take: missing");
 }
+
+}  // namespace episode_package_tests

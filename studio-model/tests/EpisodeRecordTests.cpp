@@ -7,6 +7,8 @@
 
 #include "VezuveVor/document/Episode.hpp"
 
+namespace episode_record_tests {
+
 using namespace VezuveVor;
 
 TEST(EntityID, MakesPrefixedIdentifiersFromTheAlphabet) {
@@ -123,3 +125,5 @@ TEST(Records, SmallOperations) {
   EXPECT_EQ(voice, Anchor::voice(EntityID{"k_1"}, 77, "so", 13));
   EXPECT_EQ(voice.kind(), Anchor::Kind::voice);
 }
+
+}  // namespace episode_record_tests

@@ -6,6 +6,8 @@
 
 #include "EpisodeFixture.hpp"
 
+namespace episode_rules_tests {
+
 using namespace VezuveVor;
 
 namespace {
@@ -193,3 +195,5 @@ TEST(EpisodeRules, IdentifiersAreTheSameOnlyByteForByte) {
   }
   EXPECT_EQ(e.problems(), expected);
 }
+
+}  // namespace episode_rules_tests

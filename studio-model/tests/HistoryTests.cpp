@@ -5,6 +5,8 @@
 #include "EpisodeFixture.hpp"
 #include "VezuveVor/document/History.hpp"
 
+namespace history_tests {
+
 using namespace VezuveVor;
 
 TEST(History, StartsEmpty) {
@@ -62,3 +64,5 @@ TEST(History, KeepsAtMostFiveHundredSteps) {
   EXPECT_EQ(undone, 500);
   EXPECT_EQ(history.episode().title, "t0");
 }
+
+}  // namespace history_tests

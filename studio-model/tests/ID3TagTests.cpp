@@ -11,6 +11,8 @@
 
 #include "VezuveVor/show/ID3Tag.hpp"
 
+namespace id3_tag_tests {
+
 using namespace VezuveVor;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -202,3 +204,5 @@ TEST(ID3Tag, RealReadersReadTheTag) {
             "eyed3 chapter chp0 0-61000 Intro\n"
             "eyed3 chapter chp1 61000-122500 Ünïcode 🎙\n");
 }
+
+}  // namespace id3_tag_tests

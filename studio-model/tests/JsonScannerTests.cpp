@@ -9,6 +9,8 @@
 
 #include "base/JsonScanner.hpp"
 
+namespace json_scanner_tests {
+
 using namespace VezuveVor::JsonReader;
 
 namespace {
@@ -210,3 +212,5 @@ TEST(JsonScanner, StopsWhereTheHandlerSaysSo) {
     EXPECT_EQ(r.events.size(), n);
   }
 }
+
+}  // namespace json_scanner_tests

@@ -8,6 +8,8 @@
 #include "VezuveVor/base/JsonReader.hpp"
 #include "VezuveVor/base/JsonWriter.hpp"
 
+namespace json_writer_tests {
+
 using namespace VezuveVor;
 using nlohmann::json;
 
@@ -98,3 +100,5 @@ TEST(JsonWriter, SlashesAreEscapedOnlyWhenAsked) {
   EXPECT_EQ(escaped, R"({"a\/b":"takes\/x.caf"})");
   EXPECT_EQ(json::parse(escaped), value);
 }
+
+}  // namespace json_writer_tests

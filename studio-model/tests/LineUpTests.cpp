@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+namespace line_up_tests {
+
 using namespace VezuveVor;
 using LineUp::Pair;
 using LineUp::Placed;
@@ -53,3 +55,5 @@ TEST(LineUp, HalfFramesRoundAwayFromZero) {
   EXPECT_EQ(placed[0].start, 1);
   EXPECT_EQ(placed[1].start, 0);
 }
+
+}  // namespace line_up_tests

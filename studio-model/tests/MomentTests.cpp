@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace moment_tests {
+
 using namespace VezuveVor;
 
 namespace {
@@ -49,3 +51,5 @@ TEST(Moment, SizesAndOrigin) {
   EXPECT_TRUE(moment(0, 1, std::nullopt, {}).fromSentence());
   EXPECT_FALSE(moment(0, 1, 0, {}).fromSentence());
 }
+
+}  // namespace moment_tests

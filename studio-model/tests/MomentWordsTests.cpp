@@ -10,6 +10,8 @@
 #include "WordsFixtures.hpp"
 #include "WordsPrinting.hpp"
 
+namespace moment_words_tests {
+
 using namespace VezuveVor;
 using namespace VezuveVor::fixtures;
 
@@ -216,3 +218,5 @@ TEST(SubRip, FFmpegReadsTheCaptions) {
   fs::remove(file);
   fs::remove(probe);
 }
+
+}  // namespace moment_words_tests

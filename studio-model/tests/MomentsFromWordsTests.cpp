@@ -4,6 +4,8 @@
 #include "WordsFixtures.hpp"
 #include "WordsPrinting.hpp"
 
+namespace moments_from_words_tests {
+
 using namespace VezuveVor;
 using namespace VezuveVor::fixtures;
 
@@ -83,3 +85,5 @@ TEST(MomentsFromWords, TrimsByWholeWords) {
   }
   EXPECT_EQ(oneTakeReading({}).trimmed(wideClip(0, 10), 0, 0), std::nullopt);
 }
+
+}  // namespace moments_from_words_tests

@@ -21,6 +21,8 @@
 #include "VezuveVor/package/RunFolders.hpp"
 #include "VezuveVor/words/TranscriptCoding.hpp"
 
+namespace package_confinement_tests {
+
 using namespace VezuveVor;
 namespace fs = std::filesystem;
 
@@ -228,3 +230,5 @@ TEST(RunFolders, ReadsTheOwnerOfANameAndOfATemporaryFile) {
   for (const char* other : {"episode.json", "episode.json.4711", "take.4711.x", ".4711.99", "a..99"})
     EXPECT_EQ(temporaryWriter(other), std::nullopt) << other;
 }
+
+}  // namespace package_confinement_tests

@@ -6,6 +6,8 @@
 #include "WordsFixtures.hpp"
 #include "WordsPrinting.hpp"
 
+namespace packaging_tests {
+
 using namespace VezuveVor;
 using namespace VezuveVor::fixtures;
 
@@ -138,3 +140,5 @@ TEST(Packaging, AClipOfTheEpisodeLeavesOutClipsPinnedToItsStartAndEnd) {
   auto refused = excerpt(e, RawRange{0, timeLimit});
   ASSERT_FALSE(refused);
 }
+
+}  // namespace packaging_tests

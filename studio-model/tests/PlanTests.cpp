@@ -10,6 +10,8 @@
 #include "VezuveVor/package/EpisodePackage.hpp"
 #include "VezuveVor/mix/Plan.hpp"
 
+namespace plan_tests {
+
 using namespace VezuveVor;
 
 namespace {
@@ -233,3 +235,5 @@ TEST(Plan, PackagesPrintAsTheirGoldenText) {
   }
   EXPECT_GT(checked, 0);
 }
+
+}  // namespace plan_tests

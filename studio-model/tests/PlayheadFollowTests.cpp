@@ -4,6 +4,8 @@
 
 #include <limits>
 
+namespace playhead_follow_tests {
+
 using namespace VezuveVor;
 
 namespace {
@@ -57,3 +59,5 @@ TEST(PlayheadFollow, PlaybackStartAndPlacingResumeFollowing) {
   EXPECT_TRUE(follow.following());
   EXPECT_EQ(PlayheadFollow{}, PlayheadFollow{});
 }
+
+}  // namespace playhead_follow_tests

@@ -3,6 +3,8 @@
 #include "VezuveVor/words/PointFollower.hpp"
 #include "Entities.hpp"
 
+namespace point_follower_tests {
+
 using namespace VezuveVor;
 using namespace VezuveVor::handmade;
 
@@ -76,3 +78,5 @@ TEST(PointFollower, ForgetsTheOldestOfMoreThanSixHundredWords) {
   EXPECT_EQ(follower.recent().size(), 600u);
   EXPECT_EQ(hear(follower, "bravo"), std::vector<EntityID>{});
 }
+
+}  // namespace point_follower_tests

@@ -2,6 +2,8 @@
 
 #include "VezuveVor/words/ProducerClock.hpp"
 
+namespace producer_clock_tests {
+
 using namespace VezuveVor;
 
 TEST(ProducerClock, WritesClockTexts) {
@@ -57,3 +59,5 @@ TEST(ProducerClock, ClockTextsParseBackToTheSecond) {
     EXPECT_EQ(*back, frames / 48000 * 48000);
   }
 }
+
+}  // namespace producer_clock_tests

@@ -4,6 +4,8 @@
 #include "WordsFixtures.hpp"
 #include "WordsPrinting.hpp"
 
+namespace producer_reading_tests {
+
 using namespace VezuveVor;
 using namespace VezuveVor::fixtures;
 
@@ -156,3 +158,5 @@ TEST(ProducerReading, BaresTextToLettersAndDigits) {
   EXPECT_EQ(ProducerReading::bare("Çağ’da"), "çağda");
   EXPECT_EQ(ProducerReading::bare("½ ?"), "");
 }
+
+}  // namespace producer_reading_tests

@@ -8,6 +8,8 @@
 #include "VezuveVor/base/JsonReader.hpp"
 #include "VezuveVor/base/JsonWriter.hpp"
 
+namespace record_json_tests {
+
 using namespace VezuveVor;
 
 namespace {
@@ -183,3 +185,5 @@ TEST(RecordJson, EnumerationsListTheirCasesInDeclarationOrder) {
   EXPECT_LT(Moment::Size::vertical, Moment::Size::wide);
   EXPECT_EQ(briefPlace("Web"), std::nullopt);
 }
+
+}  // namespace record_json_tests

@@ -2,6 +2,8 @@
 
 #include "VezuveVor/words/RehearsalReading.hpp"
 
+namespace rehearsal_reading_tests {
+
 using namespace VezuveVor;
 
 namespace {
@@ -60,3 +62,5 @@ TEST(RehearsalReading, FindsThePaceAndTheCrutch) {
     EXPECT_EQ(reading.length, c.length);
   }
 }
+
+}  // namespace rehearsal_reading_tests

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace research_tests {
+
 using namespace VezuveVor;
 
 namespace {
@@ -161,3 +163,5 @@ TEST(Research, Problems) {
     EXPECT_TRUE(r.problems().empty()) << minutes;
   }
 }
+
+}  // namespace research_tests

@@ -4,6 +4,8 @@
 #include "VezuveVor/words/Transcript.hpp"
 #include "WordsPrinting.hpp"
 
+namespace respelling_tests {
+
 using namespace VezuveVor;
 using Kind = Transcript::Word::Kind;
 using Word = Transcript::Word;
@@ -110,3 +112,5 @@ TEST(Respelling, RewritesMatchedWordsKeepingTheOuterPunctuation) {
     EXPECT_EQ(out.language, "en");
   }
 }
+
+}  // namespace respelling_tests

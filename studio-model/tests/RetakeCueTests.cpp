@@ -2,6 +2,8 @@
 
 #include "VezuveVor/words/RetakeCue.hpp"
 
+namespace retake_cue_tests {
+
 using namespace VezuveVor;
 using Words = std::vector<std::string>;
 
@@ -60,3 +62,5 @@ TEST(RetakeListener, ACueSplitAcrossCallsKeepsItsFirstFrame) {
   std::vector<HeardWord> more{{"over", 3000}};
   EXPECT_EQ(listener.hear(more), std::nullopt);
 }
+
+}  // namespace retake_cue_tests

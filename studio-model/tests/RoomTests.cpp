@@ -3,6 +3,8 @@
 #include "EpisodeFixture.hpp"
 #include "VezuveVor/document/Edit.hpp"
 
+namespace room_tests {
+
 using namespace VezuveVor;
 
 namespace {
@@ -92,3 +94,5 @@ TEST(PlacingInserts, MakesRoomInsertsAndCutsAsOneBatch) {
   EXPECT_FALSE(e.placing(Edit::rename("x"), 0, std::nullopt));
   EXPECT_FALSE(e.placing(Edit::insert({}, {}, {}), 0, std::nullopt));
 }
+
+}  // namespace room_tests

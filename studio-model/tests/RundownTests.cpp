@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace rundown_tests {
+
 using namespace VezuveVor;
 using namespace VezuveVor::handmade;
 
@@ -252,3 +254,5 @@ TEST(Rundown, CitationsOfTheWholeRundown) {
   EXPECT_EQ((Rundown{{first, second}}).citations(), (std::set<std::int64_t>{1, 2, 3, 7}));
   EXPECT_TRUE(Rundown{}.citations().empty());
 }
+
+}  // namespace rundown_tests

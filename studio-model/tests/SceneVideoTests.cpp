@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace scene_video_tests {
+
 using namespace VezuveVor;
 using namespace VezuveVor::handmade;
 
@@ -105,3 +107,5 @@ TEST(SceneVideo, PlayedAsAnEpisodeOfItsOwn) {
   ASSERT_TRUE(played && played->sound);
   EXPECT_TRUE(played->sound->voices.empty());
 }
+
+}  // namespace scene_video_tests

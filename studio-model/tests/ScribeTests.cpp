@@ -3,6 +3,8 @@
 #include "VezuveVor/words/TranscriptCoding.hpp"
 #include "WordsPrinting.hpp"
 
+namespace scribe_tests {
+
 using namespace VezuveVor;
 using Kind = Transcript::Word::Kind;
 using Word = Transcript::Word;
@@ -103,3 +105,5 @@ TEST(Scribe, ReportsAnswersThatDoNotRead) {
     EXPECT_TRUE(result.error().text.starts_with(c.expected)) << c.answer << " gave " << result.error().text;
   }
 }
+
+}  // namespace scribe_tests

@@ -2,6 +2,8 @@
 
 #include "VezuveVor/words/ScriptFollower.hpp"
 
+namespace script_follower_tests {
+
 using namespace VezuveVor;
 
 namespace {
@@ -82,3 +84,5 @@ TEST(ScriptFollower, IgnoresImmediateRepeatsAcrossCalls) {
   ScriptFollower ending(tail, 0, "en");
   EXPECT_EQ(hear(ending, {"alpha"}), 1u);
 }
+
+}  // namespace script_follower_tests

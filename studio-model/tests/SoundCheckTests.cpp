@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+namespace sound_check_tests {
+
 using namespace VezuveVor;
 
 namespace {
@@ -121,3 +123,5 @@ TEST(SoundCheck, Json) {
   wrong["hum"] = 50.5;
   EXPECT_FALSE(SoundCheck::fromJson(wrong).has_value());
 }
+
+}  // namespace sound_check_tests

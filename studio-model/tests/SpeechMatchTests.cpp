@@ -2,6 +2,8 @@
 
 #include "VezuveVor/words/SpeechMatch.hpp"
 
+namespace speech_match_tests {
+
 using namespace VezuveVor;
 using Words = std::vector<std::string>;
 
@@ -89,3 +91,5 @@ TEST(HeardBuilder, LooksAtMostFourEntriesAhead) {
   EXPECT_EQ(builder.guess[0].word, (HeardWord{"f", 20}));
   EXPECT_EQ(builder.guess[1].word, (HeardWord{"b", 10}));
 }
+
+}  // namespace speech_match_tests

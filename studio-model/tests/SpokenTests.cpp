@@ -4,6 +4,8 @@
 #include "WordsFixtures.hpp"
 #include "WordsPrinting.hpp"
 
+namespace spoken_tests {
+
 using namespace VezuveVor;
 using namespace VezuveVor::fixtures;
 
@@ -199,3 +201,5 @@ TEST(Spoken, FindsWordsAndCutsInTimeOrder) {
   // The clean cut of a1 and a2 as word indices is refused: b1 lies between them.
   EXPECT_EQ(spoken.timeline.cut(ClosedRange{0, 1}), std::nullopt);
 }
+
+}  // namespace spoken_tests

@@ -4,6 +4,8 @@
 #include "WordsFixtures.hpp"
 #include "WordsPrinting.hpp"
 
+namespace spoken_timeline_tests {
+
 using namespace VezuveVor;
 using namespace VezuveVor::fixtures;
 
@@ -91,3 +93,5 @@ TEST(SpokenTimeline, FindsTheSentenceBeforeAPosition) {
   };
   for (const Case& c : cases) EXPECT_EQ(SpokenTimeline(c.words).sentence(c.before), c.expected) << c.name;
 }
+
+}  // namespace spoken_timeline_tests

@@ -8,6 +8,8 @@
 #include <functional>
 #include <limits>
 
+namespace studio_sound_tests {
+
 using namespace VezuveVor;
 using namespace VezuveVor::handmade;
 
@@ -245,3 +247,5 @@ TEST(StudioSound, VoiceSourcesAndWork) {
   episode.sound->on = false;
   EXPECT_TRUE(episode.studioSoundWork().empty());
 }
+
+}  // namespace studio_sound_tests

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace time_map_tests {
+
 using namespace VezuveVor;
 
 namespace {
@@ -127,3 +129,5 @@ TEST(CutList, Removing) {
     EXPECT_EQ(removing(cuts, range), expected) << range.start << ".." << range.end;
   }
 }
+
+}  // namespace time_map_tests

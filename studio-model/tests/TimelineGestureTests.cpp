@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace timeline_gesture_tests {
+
 using namespace VezuveVor;
 using namespace VezuveVor::handmade;
 
@@ -373,3 +375,5 @@ TEST(Gestures, PreviewAppliesAndKeepsTheRules) {
   ASSERT_TRUE(applied.has_value());
   EXPECT_EQ(span(*applied, applied->clips[0]), (ClipSpan{7200, 48000}));
 }
+
+}  // namespace timeline_gesture_tests

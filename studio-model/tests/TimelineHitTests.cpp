@@ -6,6 +6,8 @@
 
 #include <limits>
 
+namespace timeline_hit_tests {
+
 using namespace VezuveVor;
 using namespace VezuveVor::handmade;
 
@@ -132,3 +134,5 @@ TEST(Snapper, SnapsToTheNearestFrameWithinTolerance) {
     EXPECT_EQ(snapper.move(start, end, by, tolerance), moved) << by;
   }
 }
+
+}  // namespace timeline_hit_tests

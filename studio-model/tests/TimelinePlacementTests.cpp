@@ -6,6 +6,8 @@
 
 #include <tuple>
 
+namespace timeline_placement_tests {
+
 using namespace VezuveVor;
 using namespace VezuveVor::handmade;
 
@@ -108,3 +110,5 @@ TEST(Timeline, ClipPlacementsAndSpans) {
   EXPECT_EQ(placed[6].fadeIn, 1000);
   EXPECT_EQ(placed[6].fadeInLine(16).back(), (Placement::LinePoint{1000, 1.0}));
 }
+
+}  // namespace timeline_placement_tests

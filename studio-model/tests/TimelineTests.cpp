@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+namespace timeline_tests {
+
 using namespace VezuveVor;
 using namespace VezuveVor::handmade;
 
@@ -136,3 +138,5 @@ TEST(Timeline, Lanes) {
   EXPECT_FALSE(lanes[0].contains(notANumber));
   EXPECT_EQ(Lanes::height(Track::Kind::sound), 40);
 }
+
+}  // namespace timeline_tests

@@ -3,6 +3,8 @@
 #include "VezuveVor/words/TranscriptCoding.hpp"
 #include "WordsPrinting.hpp"
 
+namespace transcript_tests {
+
 using namespace VezuveVor;
 using Kind = Transcript::Word::Kind;
 
@@ -113,3 +115,5 @@ TEST(Transcript, ListsEveryBrokenRuleInOrder) {
   old.format = 2;
   EXPECT_EQ(old.problems(), std::vector<std::string>{"format 2"});
 }
+
+}  // namespace transcript_tests
