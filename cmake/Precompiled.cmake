@@ -16,7 +16,7 @@
 #   corvane_precompiled_set(NAME set HEADERS <h>... [LIBS target...] [OPTIONS option...]
 #                           [EXECUTABLE])
 #     The set and its holder; LIBS give the include folders and definitions of its users, OPTIONS
-#     compile options they add (-UQT_NO_KEYWORDS...). EXECUTABLE for sets that programs use (their
+#     compile options they add (-D_REENTRANT...). EXECUTABLE for sets that programs use (their
 #     code is position-independent as a program's, -fPIE, where a library's is -fPIC). Made once:
 #     later calls with the same name do nothing.
 #   corvane_precompiled(target set)
@@ -171,9 +171,8 @@ endfunction()
 # corvane_precompiled_for(target): the target takes the set that suits what it uses, made if it is
 # the first: a program's (with GoogleTest) or a library's; with the Qt headers if it uses Qt Quick;
 # with the backend client's (Boost.Asio, nlohmann-json) if it uses Tandry; with _REENTRANT if the
-# flags of what it uses define it; without Qt's keywords for
-# users of the Producer library (which builds without them) unless the target turns them on again
-# (-UQT_NO_KEYWORDS). A program that uses Qt but not Qt Quick takes a set with GoogleTest alone.
+# flags of what it uses define it. A program that uses Qt but not Qt Quick takes a set with
+# GoogleTest alone.
 # Call it where the libraries the target uses are found.
 function(corvane_precompiled_for target)
   if(NOT CORVANE_PRECOMPILED_HEADERS)
@@ -214,14 +213,6 @@ function(corvane_precompiled_for target)
     list(APPEND headers ${CORVANE_PCH_GTEST})
     list(APPEND libs GTest::gtest GTest::gmock)
     set(kind EXECUTABLE)
-  endif()
-  if(qt)
-    corvane_links_to(${target} Producer producer)
-    get_target_property(own ${target} COMPILE_OPTIONS)
-    if(producer AND NOT "-UQT_NO_KEYWORDS" IN_LIST own)
-      string(APPEND name -no-keywords)
-      set(options -DQT_NO_KEYWORDS)
-    endif()
   endif()
   foreach(lib IN LISTS libs)
     if(NOT TARGET ${lib})

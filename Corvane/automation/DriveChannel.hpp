@@ -34,7 +34,7 @@ class DriveChannel : public QObject {
   // bus of the user's runtime folder.
   static QString sessionAddress();
 
- private slots:
+ private Q_SLOTS:
   void received(const QDBusMessage& message);
 
  private:

@@ -47,7 +47,7 @@ void Motion::setReduceMotion(bool on) {
   if (on == reduceMotion_) return;
   reduceMotion_ = on;
   if (qEnvironmentVariableIsEmpty("CORVANE_REDUCE_MOTION")) StudioSettings().setValue(settingKey, on);
-  emit reduceMotionChanged();
+  Q_EMIT reduceMotionChanged();
 }
 
 QVariantMap Motion::enterPose(const QString& preset, bool moved, bool faded, double width, double height) const {

@@ -44,7 +44,7 @@ class Motion : public QObject {
   Q_INVOKABLE static double clock();
   Q_INVOKABLE static double monotonic();
 
- signals:
+ Q_SIGNALS:
   void reduceMotionChanged();
 
  private:

@@ -77,7 +77,7 @@ void PowerSaving::propertiesChanged(const QString& interface, const QVariantMap&
 void PowerSaving::set(bool on) {
   if (on == on_) return;
   on_ = on;
-  emit onChanged();
+  Q_EMIT onChanged();
 }
 
 }  // namespace Corvane

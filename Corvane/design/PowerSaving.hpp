@@ -36,10 +36,10 @@ class PowerSaving : public QObject {
   };
   static const Daemon daemons[2];
 
- signals:
+ Q_SIGNALS:
   void onChanged();
 
- private slots:
+ private Q_SLOTS:
   void propertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated);
 
  private:

@@ -37,7 +37,7 @@ void ShaderGraphFill::loadImage() {
 void ShaderGraphFill::setImage(const QUrl& image) {
   if (image == image_) return;
   image_ = image;
-  emit imageChanged();
+  Q_EMIT imageChanged();
   loadImage();
 }
 
@@ -118,7 +118,7 @@ void ShaderGraphFill::reportError(const QString& error) {
   error_ = error;
   if (!error.isEmpty())
     std::printf("ShaderGraphFill: %s cannot draw: %s\n", qPrintable(graph_.fragment), qPrintable(error));
-  emit errorChanged();
+  Q_EMIT errorChanged();
 }
 
 void ShaderGraphFill::refresh() {
@@ -130,13 +130,13 @@ void ShaderGraphFill::refresh() {
 void ShaderGraphFill::setGraph(const QVariantMap& description) {
   description_ = description;
   graph_ = graphFrom(description);
-  emit graphChanged();
+  Q_EMIT graphChanged();
   refresh();
 }
 
 void ShaderGraphFill::setValues(const QVariantList& values) {
   values_ = values;
-  emit valuesChanged();
+  Q_EMIT valuesChanged();
   refresh();
 }
 
@@ -158,7 +158,7 @@ void ShaderGraphFill::setPointer(const QVector4D& pointer) {
 
 void ShaderGraphFill::setTrail(const QVariantList& trail) {
   trail_ = trail;
-  emit pointerChanged();
+  Q_EMIT pointerChanged();
   update();
 }
 

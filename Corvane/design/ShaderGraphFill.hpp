@@ -67,7 +67,7 @@ class ShaderGraphFill : public QQuickFramebufferObject {
   std::optional<ShaderGraphFrame> frame() const;
   void reportError(const QString& error);
 
- signals:
+ Q_SIGNALS:
   void graphChanged();
   void valuesChanged();
   void timeChanged();
@@ -89,7 +89,7 @@ class ShaderGraphFill : public QQuickFramebufferObject {
   void change(T& field, const T& value, void (ShaderGraphFill::*changed)()) {
     if (field == value) return;
     field = value;
-    emit(this->*changed)();
+    Q_EMIT(this->*changed)();
     update();
   }
   QVariantMap description_;

@@ -12,7 +12,7 @@ ShaderPlayer::ShaderPlayer(QObject* parent) : QObject(parent), start_(Motion::mo
     if (lastTick_ < 0 || !playing()) update(Motion::monotonic());
     if (playing() != wasPlaying_) {
       wasPlaying_ = playing();
-      emit playingChanged();
+      Q_EMIT playingChanged();
     }
   });
 }
@@ -28,7 +28,7 @@ void ShaderPlayer::setFps(double v) { change(clock_.fps, v); }
 void ShaderPlayer::change(double& field, double value) {
   if (field == value) return;
   field = value;
-  emit inputsChanged();
+  Q_EMIT inputsChanged();
 }
 
 bool ShaderPlayer::playing() const {
@@ -71,7 +71,7 @@ bool ShaderPlayer::halfShown(QRectF fill, QSizeF viewport) {
 void ShaderPlayer::update(double now) {
   time_ = clock_.time(now - start_, reduceMotion_);
   touch_ = pointer_ ? trail_.uniform(size_, now) : ShaderPointer::none();
-  emit ticked();
+  Q_EMIT ticked();
 }
 
 void ShaderPlayer::tick(double now) {
@@ -80,7 +80,7 @@ void ShaderPlayer::tick(double now) {
   update(now);
   if (later && lively_ && !trail_.live(now)) {
     lively_ = false;
-    emit inputsChanged();
+    Q_EMIT inputsChanged();
   }
 }
 
@@ -88,7 +88,7 @@ void ShaderPlayer::hover(QPointF point, double now) {
   if (!pointer_) return;
   trail_.move(point, now);
   lively_ = true;
-  emit inputsChanged();
+  Q_EMIT inputsChanged();
 }
 
 void ShaderPlayer::drag(QPointF point, double now) {
@@ -96,12 +96,12 @@ void ShaderPlayer::drag(QPointF point, double now) {
   trail_.down = true;
   trail_.move(point, now);
   lively_ = true;
-  emit inputsChanged();
+  Q_EMIT inputsChanged();
 }
 
 void ShaderPlayer::leave() {
   trail_.lift();
-  emit inputsChanged();
+  Q_EMIT inputsChanged();
 }
 
 }  // namespace Corvane

@@ -69,7 +69,7 @@ class ShaderPlayer : public QObject {
   Q_INVOKABLE void drag(QPointF point, double now);
   Q_INVOKABLE void leave();
 
- signals:
+ Q_SIGNALS:
   void inputsChanged();
   void playingChanged();
   void ticked();

@@ -33,7 +33,7 @@ void Theme::setDark(bool dark) {
   if (appearance == appearance_) return;
   appearance_ = appearance;
   fill();
-  emit darkChanged();
+  Q_EMIT darkChanged();
 }
 
 void Theme::fill() {

@@ -41,7 +41,7 @@ class Theme : public QObject {
   // The filled fraction of a progress bar: none or not finite counts as 0, clamped to 0...1.
   Q_INVOKABLE static double trackedFraction(const QVariant& value);
 
- signals:
+ Q_SIGNALS:
   void darkChanged();
 
  private:

@@ -10,21 +10,21 @@ void WrapStack::setAlignment(Alignment alignment) {
   layout_.alignment = alignment == Center     ? WrapLayout::Alignment::center
                       : alignment == Trailing ? WrapLayout::Alignment::trailing
                                               : WrapLayout::Alignment::leading;
-  emit alignmentChanged();
+  Q_EMIT alignmentChanged();
   polish();
 }
 
 void WrapStack::setSpacing(qreal spacing) {
   if (spacing == layout_.spacing) return;
   layout_.spacing = spacing;
-  emit spacingChanged();
+  Q_EMIT spacingChanged();
   polish();
 }
 
 void WrapStack::setLineSpacing(qreal lineSpacing) {
   if (lineSpacing == layout_.lineSpacing) return;
   layout_.lineSpacing = lineSpacing;
-  emit lineSpacingChanged();
+  Q_EMIT lineSpacingChanged();
   polish();
 }
 

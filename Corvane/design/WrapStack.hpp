@@ -29,7 +29,7 @@ class WrapStack : public QQuickItem {
   qreal lineSpacing() const { return layout_.lineSpacing; }
   void setLineSpacing(qreal lineSpacing);
 
- signals:
+ Q_SIGNALS:
   void alignmentChanged();
   void spacingChanged();
   void lineSpacingChanged();

@@ -100,7 +100,7 @@ class Player : public QObject {
   std::optional<PlayerError> problem_;
   std::vector<VezuveVor::EntityID> missing_;
   std::int64_t restingPosition_ = 0;
-  std::unique_ptr<StudioAudio::SourceSet> set_;      // apart: its header is not for code with Qt's keywords
+  std::unique_ptr<StudioAudio::SourceSet> set_;      // the engine's sources, kept in step with the episode
   mutable std::optional<AudioCore::Engine> engine_;  // reading its state is no change of the player
   std::optional<AudioCore::Arrangement> loaded_;
   std::int64_t startsFrom_ = 0;

@@ -1,4 +1,3 @@
-// Built without Qt's keywords: the backend client's headers bring Asio, which has an emit().
 #include "HomePosts.hpp"
 
 #include "Corvane/Backend/TDBackendBackend.hpp"

@@ -11,7 +11,7 @@ template <typename T, typename Signal>
 void store(AppRouter* router, T& field, const T& value, Signal signal) {
   if (field == value) return;
   field = value;
-  emit(router->*signal)();
+  Q_EMIT(router->*signal)();
 }
 
 }  // namespace
@@ -39,7 +39,7 @@ void AppRouter::changingPlace(Change change) {
   const Route now = place();
   if (now == m_toldPlace) return;
   m_toldPlace = now;
-  emit placeChanged();
+  Q_EMIT placeChanged();
 }
 
 ShowStore* AppRouter::setup() const { return m_setup; }
@@ -59,7 +59,7 @@ bool AppRouter::isOnboarding() const {
 void AppRouter::setRoute(const Route& route) {
   if (m_route == route) return;
   changingPlace([&] { m_route = route; });
-  emit routeChanged();
+  Q_EMIT routeChanged();
 }
 
 void AppRouter::setSheet(Sheet sheet) { store(this, m_sheet, sheet, &AppRouter::sheetChanged); }

@@ -21,7 +21,7 @@ Desk::Desk(QObject* parent) : QObject(parent) {
 void Desk::setEpisode(std::shared_ptr<QObject> episode) {
   if (m_episode == episode) return;
   m_episode = std::move(episode);
-  emit episodeChanged();
+  Q_EMIT episodeChanged();
 }
 
 std::optional<DriveEpisode> Desk::episode() const {
@@ -36,7 +36,7 @@ void Desk::clearEpisode(const QObject* opened) {
 void Desk::setEdit(std::shared_ptr<QObject> edit) {
   if (m_edit == edit) return;
   m_edit = std::move(edit);
-  emit editChanged();
+  Q_EMIT editChanged();
 }
 
 DriveCanvas* Desk::canvas() const {
@@ -62,13 +62,13 @@ QList<QUrl> Desk::takeChosen() { return std::exchange(m_chosen, {}); }
 void Desk::setPlanTab(PlanTab tab) {
   if (m_planTab == tab) return;
   m_planTab = tab;
-  emit planTabChanged();
+  Q_EMIT planTabChanged();
 }
 
 void Desk::setClipsTab(ClipsTab tab) {
   if (m_clipsTab == tab) return;
   m_clipsTab = tab;
-  emit clipsTabChanged();
+  Q_EMIT clipsTabChanged();
 }
 
 void Desk::addEnding(QObject* owner, Ending ending) {
@@ -98,7 +98,7 @@ void Desk::tellWorking() {
   const bool working = !m_endings.empty() || !m_running.isEmpty();
   if (working == m_working) return;
   m_working = working;
-  emit workingChanged(working);
+  Q_EMIT workingChanged(working);
 }
 
 QString Desk::stillRunning() const {
@@ -130,7 +130,7 @@ QCoro::Task<> Desk::runQuit() {
     if (entry.owner) co_await entry.ending();
     if (!self) co_return;
     m_running.clear();
-    emit quitStallChanged();
+    Q_EMIT quitStallChanged();
   }
   tellWorking();
   co_await awaitSaves();
@@ -138,7 +138,7 @@ QCoro::Task<> Desk::runQuit() {
   if (!m_held.isEmpty()) {
     m_stalled = true;
     m_savesWritten = true;
-    emit quitStallChanged();
+    Q_EMIT quitStallChanged();
     co_return;
   }
   finish();
@@ -147,7 +147,7 @@ QCoro::Task<> Desk::runQuit() {
 void Desk::holdQuit(QString why) {
   if (m_held == why) return;
   m_held = std::move(why);
-  emit quitStallChanged();
+  Q_EMIT quitStallChanged();
 }
 
 QCoro::Task<> Desk::awaitSaves() {
@@ -157,7 +157,7 @@ QCoro::Task<> Desk::awaitSaves() {
 void Desk::stalled() {
   if (m_quitDone) return;
   m_stalled = true;
-  emit quitStallChanged();
+  Q_EMIT quitStallChanged();
   watchSaves();
 }
 
@@ -166,7 +166,7 @@ QCoro::Task<> Desk::watchSaves() {
   co_await awaitSaves();
   if (!self || m_savesWritten) co_return;
   m_savesWritten = true;
-  emit quitStallChanged();
+  Q_EMIT quitStallChanged();
 }
 
 void Desk::quitAnyway() {
@@ -181,8 +181,8 @@ void Desk::finish() {
   m_stalled = false;
   m_savesWritten = false;
   m_held.clear();
-  emit quitStallChanged();
-  emit quitFinished();
+  Q_EMIT quitStallChanged();
+  Q_EMIT quitFinished();
 }
 
 }  // namespace Corvane

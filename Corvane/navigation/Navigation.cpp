@@ -135,7 +135,7 @@ QVariantMap Navigation::windowButtons() const {
 void Navigation::setWindowButtonLayout(WindowButtonLayout layout) {
   if (m_buttons == layout) return;
   m_buttons = std::move(layout);
-  emit windowButtonsChanged();
+  Q_EMIT windowButtonsChanged();
 }
 
 }  // namespace Corvane

@@ -75,7 +75,7 @@ class Navigation : public QObject {
   const WindowButtonLayout& windowButtonLayout() const { return m_buttons; }
   void setWindowButtonLayout(WindowButtonLayout layout);
 
- signals:
+ Q_SIGNALS:
   void pageChanged();
   void producerLabelChanged();
   void windowButtonsChanged();

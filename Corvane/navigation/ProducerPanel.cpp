@@ -14,7 +14,7 @@ void ProducerPanel::setOpen(bool open) {
   StudioSettings().setValue(u"producer.open"_s, open);
   if (m_open == open) return;
   m_open = open;
-  emit openChanged();
+  Q_EMIT openChanged();
 }
 
 }  // namespace Corvane

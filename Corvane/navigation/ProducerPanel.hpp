@@ -19,7 +19,7 @@ class ProducerPanel : public QObject {
   void setOpen(bool open);
   Q_INVOKABLE void toggle() { setOpen(!m_open); }
 
- signals:
+ Q_SIGNALS:
   void openChanged();
 
  private:

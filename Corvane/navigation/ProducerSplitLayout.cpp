@@ -35,7 +35,7 @@ void ProducerSplitLayout::updatePolish() {
   const bool columned = children.size() >= 2 && width() >= ProducerSplit::threshold;
   if (columned != m_columned) {
     m_columned = columned;
-    emit columnedChanged();
+    Q_EMIT columnedChanged();
   }
 }
 

@@ -17,7 +17,7 @@ class ProducerSplitLayout : public QQuickItem {
   // Whether the panel stands in a column of its own.
   bool columned() const { return m_columned; }
 
- signals:
+ Q_SIGNALS:
   void columnedChanged();
 
  protected:

@@ -234,7 +234,7 @@ void StudioCommands::refresh() {
   }
   if (now == m_told) return;
   m_told = now;
-  emit changed();
+  Q_EMIT changed();
 }
 
 QStringList StudioCommands::menus() {

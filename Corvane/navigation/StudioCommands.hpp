@@ -55,10 +55,10 @@ class StudioCommands : public QObject {
   // The menus' names in the order they are shown: the application's, File, Edit, View.
   static QStringList menus();
 
- signals:
+ Q_SIGNALS:
   void changed();
 
- private slots:
+ private Q_SLOTS:
   void refresh();
 
  private:

@@ -35,7 +35,7 @@ void TextEditing::follow(QObject* focus) {
       m_readOnly = connect(field, field->metaObject()->method(readOnly), this,
                            metaObject()->method(metaObject()->indexOfSlot("refollow()")));
   }
-  emit activeChanged();
+  Q_EMIT activeChanged();
 }
 
 void TextEditing::refollow() { follow(QGuiApplication::focusObject()); }

@@ -31,10 +31,10 @@ class TextEditing : public QObject {
   // Whether the object is a text field or view that takes typing.
   static bool isEditable(const QObject* object);
 
- signals:
+ Q_SIGNALS:
   void activeChanged();
 
- private slots:
+ private Q_SLOTS:
   void refollow();
 
  private:

@@ -114,8 +114,8 @@ PaletteData::PaletteData(AppRouter* router, PaletteProducer* producer, const QSt
 void PaletteData::setQuery(const QString& query) {
   if (query != m_query) {
     m_query = query;
-    emit queryChanged();
-    emit resultsChanged();
+    Q_EMIT queryChanged();
+    Q_EMIT resultsChanged();
   }
   setSelected(0);
 }
@@ -123,7 +123,7 @@ void PaletteData::setQuery(const QString& query) {
 void PaletteData::setSelected(int selected) {
   if (selected == m_selected) return;
   m_selected = selected;
-  emit selectedChanged();
+  Q_EMIT selectedChanged();
 }
 
 bool PaletteData::matches(const QString& query, const QString& text) {
@@ -316,7 +316,7 @@ void PaletteData::setProducerObject(QObject* producer) {
 void PaletteData::follow() {
   for (const auto& connection : m_following) disconnect(connection);
   m_following.clear();
-  const auto tell = [this] { emit resultsChanged(); };
+  const auto tell = [this] { Q_EMIT resultsChanged(); };
   if (m_router) m_following << connect(m_router, &AppRouter::placeChanged, this, tell);
   if (m_producer) {
     m_following << connect(m_producer, &PaletteProducer::changed, this, tell);
@@ -325,7 +325,7 @@ void PaletteData::follow() {
       if (StudioSetup* setup = library->setup()) m_following << connect(setup, &ShowStore::showsChanged, this, tell);
     }
   }
-  emit resultsChanged();
+  Q_EMIT resultsChanged();
 }
 
 }  // namespace Corvane

@@ -93,7 +93,7 @@ class PaletteData : public QObject {
   // The fixed texts the views show.
   static QVariantMap texts();
 
- signals:
+ Q_SIGNALS:
   void queryChanged();
   void selectedChanged();
   // Something the places, asks or footer are read from changed.

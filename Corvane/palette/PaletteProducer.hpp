@@ -28,7 +28,7 @@ class PaletteProducer : public QObject {
   // Ignores an empty message and one sent while a turn runs.
   virtual void send(const QString& message, const QString& telling) = 0;
 
- signals:
+ Q_SIGNALS:
   // The shown episode, its document, the suggestions or the brain changed.
   void changed();
 };

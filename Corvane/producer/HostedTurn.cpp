@@ -76,10 +76,7 @@ class StateReader {
     co_return std::move(*landed->value);
   }
   void cancel() {
-#pragma push_macro("emit")
-#undef emit
     boost::asio::post(strand_, [signal = signal_] { signal->emit(boost::asio::cancellation_type::terminal); });
-#pragma pop_macro("emit")
   }
 
  private:

@@ -80,7 +80,7 @@ class FakeSession : public SignInState {
   bool isSignedIn() const override { return in; }
   void set(bool value) {
     in = value;
-    emit signedInChanged();
+    Q_EMIT signedInChanged();
   }
 };
 

@@ -55,13 +55,13 @@ class Episode : public QObject, public DeskEpisode {
   }
   void undo() override {
     if (!done.isEmpty()) undone << done.takeLast();
-    emit historyChanged();
+    Q_EMIT historyChanged();
   }
   void redo() override {
     if (!undone.isEmpty()) done << undone.takeLast();
-    emit historyChanged();
+    Q_EMIT historyChanged();
   }
- signals:
+ Q_SIGNALS:
   void historyChanged();
 };
 
@@ -73,7 +73,7 @@ class Edit : public QObject, public DeskEdit {
   bool hasSelectedClip() const override { return true; }
   void split() override { ++splits; }
   void duplicate() override { ++duplicates; }
- signals:
+ Q_SIGNALS:
   void selectionChanged();
 };
 

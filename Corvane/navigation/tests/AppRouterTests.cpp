@@ -18,7 +18,7 @@ class FakeSession : public SignInState {
   bool isSignedIn() const override { return signedIn; }
   void set(bool value) {
     signedIn = value;
-    emit signedInChanged();
+    Q_EMIT signedInChanged();
   }
 };
 
@@ -28,7 +28,7 @@ class FakeShows : public ShowStore {
   bool hasShows() const override { return shows; }
   void set(bool value) {
     shows = value;
-    emit showsChanged();
+    Q_EMIT showsChanged();
   }
 };
 

@@ -42,7 +42,7 @@ class Shows : public ShowStore {
   void change(Brand brand) {
     done.push_back(brand);
     undone.clear();
-    emit brandStepsChanged();
+    Q_EMIT brandStepsChanged();
   }
 
  private:
@@ -50,7 +50,7 @@ class Shows : public ShowStore {
     if (from.empty()) return;
     to.push_back(from.back());
     from.pop_back();
-    emit brandStepsChanged();
+    Q_EMIT brandStepsChanged();
   }
 };
 
@@ -74,16 +74,16 @@ class Episode : public QObject, public DeskEpisode {
   void apply(const QString& name) {
     done << name;
     undone.clear();
-    emit historyChanged();
+    Q_EMIT historyChanged();
   }
- signals:
+ Q_SIGNALS:
   void historyChanged();
 
  private:
   void step(QStringList& from, QStringList& to) {
     if (from.isEmpty()) return;
     to << from.takeLast();
-    emit historyChanged();
+    Q_EMIT historyChanged();
   }
 };
 
@@ -98,9 +98,9 @@ class Edit : public QObject, public DeskEdit {
   void duplicate() override { ++duplicates; }
   void select(bool value) {
     selected = value;
-    emit selectionChanged();
+    Q_EMIT selectionChanged();
   }
- signals:
+ Q_SIGNALS:
   void selectionChanged();
 };
 
