@@ -23,7 +23,7 @@ std::optional<std::string> percentDecoded(std::string_view text) {
   return out;
 }
 
-BackendError refused(std::string_view start, const std::string& text, std::string_view end) {
+BackendError refusal(std::string_view start, const std::string& text, std::string_view end) {
   return BackendError::encode(CodecFailure(std::string(start) + text + std::string(end)));
 }
 
@@ -88,9 +88,9 @@ std::expected<std::string, BackendError> TDPathSegment::pathText(const std::vect
   std::string path;
   for (const auto& segment : segments) {
     if (segment.kind == Kind::literal) {
-      if (!isPlain(segment.text)) return std::unexpected(refused(Texts::routeSegment, segment.text, Texts::isNotPlain));
+      if (!isPlain(segment.text)) return std::unexpected(refusal(Texts::routeSegment, segment.text, Texts::isNotPlain));
     } else if (!isOneSegment(segment.text)) {
-      return std::unexpected(refused(Texts::pathParameter, segment.text, Texts::isNotOneSegment));
+      return std::unexpected(refusal(Texts::pathParameter, segment.text, Texts::isNotOneSegment));
     }
   }
   for (const auto& segment : segments) {

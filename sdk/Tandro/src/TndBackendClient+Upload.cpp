@@ -1,3 +1,4 @@
+#include "Lowered.hpp"
 #include "Tandro/RequestAssembly.hpp"
 #include "Tandro/TndBackendClient.hpp"
 #include "Tandro/Texts.hpp"
@@ -12,12 +13,6 @@
 
 namespace Tandro {
 namespace {
-
-std::string lowered(std::string_view text) {
-  std::string out;
-  for (char c : text) out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
-  return out;
-}
 
 std::expected<std::string, BackendError> fileBytes(const TDFileSource& file) {
   if (auto bytes = std::get_if<std::string>(&file.source)) return *bytes;

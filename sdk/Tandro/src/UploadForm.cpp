@@ -1,5 +1,6 @@
 #include "Tandro/UploadForm.hpp"
 
+#include "Lowered.hpp"
 #include "Tandro/BackendUploadProgress.hpp"
 
 #include <array>
@@ -19,12 +20,6 @@ std::optional<BackendUploadPhase> backendUploadPhase(std::string_view text) {
 
 namespace UploadForm {
 namespace {
-
-std::string lowered(std::string_view text) {
-  std::string out;
-  for (char c : text) out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
-  return out;
-}
 
 bool starts(std::string_view bytes, std::string_view magic, std::size_t at = 0) {
   return bytes.size() >= at + magic.size() && bytes.substr(at, magic.size()) == magic;

@@ -10,7 +10,7 @@ Tandry::TandryError answered(int status, std::optional<Tandry::JSONValue> body, 
   return Tandry::TandryError{"GET /x", status, "ignored", "ignored message", requestId, retryAfter, std::move(body)};
 }
 
-Tandry::JSONValue json(const char* text) { return *Tandry::JSONValue::from(nlohmann::json::parse(text)); }
+Tandry::JSONValue body(const char* text) { return *Tandry::JSONValue::from(nlohmann::json::parse(text)); }
 
 TEST(BackendError, AnswersByStatusAndBody) {
   struct Case {
@@ -25,38 +25,38 @@ TEST(BackendError, AnswersByStatusAndBody) {
   const Case cases[] = {
       {"400 not JSON", answered(400, Tandry::JSONValue::string("<html>")), BackendError::Case::server, "unknown_error",
        400, "Bad Request", true},
-      {"400 validation without details", answered(400, json(R"({"error":"validation_error"})")),
+      {"400 validation without details", answered(400, body(R"({"error":"validation_error"})")),
        BackendError::Case::validation, "validation_error", 400, "Input validation failed.", true},
       {"400 other code with a field error",
        answered(400,
-                json(R"({"error":"bad","details":[{"field":"title","message":"too long"},{"field":3,"message":"x"},)"
+                body(R"({"error":"bad","details":[{"field":"title","message":"too long"},{"field":3,"message":"x"},)"
                      R"({"field":"a"},"plain"]})")),
        BackendError::Case::validation, "validation_error", 400, "Input validation failed: title: too long", true},
       {"400 other code, no field errors",
-       answered(400, json(R"({"error":"bad","details":[{"field":1,"message":"m"}]})")), BackendError::Case::server,
+       answered(400, body(R"({"error":"bad","details":[{"field":1,"message":"m"}]})")), BackendError::Case::server,
        "bad", 400, "Bad Request", true},
-      {"400 status member a string", answered(400, json(R"({"error":"validation_error","status":"400"})")),
+      {"400 status member a string", answered(400, body(R"({"error":"validation_error","status":"400"})")),
        BackendError::Case::server, "unknown_error", 400, "Bad Request", true},
-      {"400 error missing", answered(400, json(R"({"error_description":"x"})")), BackendError::Case::server,
+      {"400 error missing", answered(400, body(R"({"error_description":"x"})")), BackendError::Case::server,
        "unknown_error", 400, "Bad Request", true},
-      {"400 details an object", answered(400, json(R"({"error":"validation_error","details":{}})")),
+      {"400 details an object", answered(400, body(R"({"error":"validation_error","details":{}})")),
        BackendError::Case::server, "unknown_error", 400, "Bad Request", true},
       {"429 empty body", answered(429, std::nullopt, 1.2), BackendError::Case::rateLimited, "rate_limited", 429,
        "Rate limited. Retry after 2s.", false},
-      {"429 without retry", answered(429, json(R"({"error":"too_many_requests"})")), BackendError::Case::rateLimited,
+      {"429 without retry", answered(429, body(R"({"error":"too_many_requests"})")), BackendError::Case::rateLimited,
        "rate_limited", 429, "Rate limited.", true},
-      {"429 other code", answered(429, json(R"({"error":"quota_exceeded","error_description":"Quota."})")),
+      {"429 other code", answered(429, body(R"({"error":"quota_exceeded","error_description":"Quota."})")),
        BackendError::Case::server, "quota_exceeded", 429, "Quota.", true},
       {"429 huge retry saturates", answered(429, std::nullopt, 1e300), BackendError::Case::rateLimited, "rate_limited",
        429, "Rate limited. Retry after 9223372036854775807s.", false},
       {"401 unreadable", answered(401, Tandry::JSONValue::string("nope")), BackendError::Case::unauthorized,
        "unauthorized", 401, "Unauthorized.", false},
-      {"401 step-up", answered(401, json(R"({"error":"insufficient_user_authentication"})")),
+      {"401 step-up", answered(401, body(R"({"error":"insufficient_user_authentication"})")),
        BackendError::Case::stepUpRequired, "insufficient_user_authentication", 401,
        "This action requires a recent sign-in.", true},
-      {"404 envelope", answered(404, json(R"({"error":"not_found","error_description":""})")),
+      {"404 envelope", answered(404, body(R"({"error":"not_found","error_description":""})")),
        BackendError::Case::server, "not_found", 404, "", true},
-      {"500 null description", answered(500, json(R"({"error":"boom","error_description":null})")),
+      {"500 null description", answered(500, body(R"({"error":"boom","error_description":null})")),
        BackendError::Case::server, "boom", 500, "Internal Server Error", true},
       {"no answer, network", Tandry::TandryError{"GET /x", 0, "network_error", "GET /x: offline", {}, {}, {}},
        BackendError::Case::network, "network_error", std::nullopt, "GET /x: offline", false},
@@ -86,12 +86,12 @@ TEST(BackendError, UnreadableBodyGivesACompleteServerRecord) {
 
 TEST(BackendError, EnvelopeMembersWin) {
   auto error = BackendError::from(
-      answered(409, json(R"({"error":"conflict","error_description":"Taken.","status":"ignored-as-null-only",)"
+      answered(409, body(R"({"error":"conflict","error_description":"Taken.","status":"ignored-as-null-only",)"
                          R"("request_id":"env-id"})")));
   EXPECT_EQ(error.code(), "unknown_error");  // "status" as a string spoils the envelope
   error = BackendError::from(answered(
       409,
-      json(R"({"error":"conflict","status":999,"request_id":"env-id","details":[{"n":7}],"data":{"job_id":"j"}})")));
+      body(R"({"error":"conflict","status":999,"request_id":"env-id","details":[{"n":7}],"data":{"job_id":"j"}})")));
   auto record = error.payload<ServerFailure>();
   ASSERT_TRUE(record);
   EXPECT_EQ(record->status, 409);

@@ -393,7 +393,7 @@ struct ChatRoom : TDChatTopic {
 using ChatHandle = std::shared_ptr<GatewayHandle<ChatRoom>>;
 
 // A text chunk of response `response` on the chat topic.
-std::string chunk(const std::string& response, const std::string& text, std::int64_t seq) {
+std::string textChunk(const std::string& response, const std::string& text, std::int64_t seq) {
   return json{{"type", "text"}, {"id", seq}, {"data", {{"response_id", response}, {"offset", 0}, {"text", text}}}}.dump();
 }
 
@@ -446,14 +446,14 @@ TEST(GatewayChats, JoinsOfOneTopicShareOneChatFedByOneSubscription) {
   EXPECT_EQ(rig.transport->joins("producer:c1"), 2);
 
   auto chat = first->chat();
-  rig.transport->deliver("producer:c1", "chat", chunk("r1", "Hello", 1));
+  rig.transport->deliver("producer:c1", "chat", textChunk("r1", "Hello", 1));
   rig.transport->deliver("producer:c1", "chat", "not json");  // dropped; the subscription goes on
   EXPECT_EQ(replyText(chat, "r1"), "Hello");
 
   // One leave: the chat still hears the topic.
   rig.run([&]() -> Task<void> { co_await first->leave(); });
   EXPECT_EQ(rig.holds("producer:c1"), 1);
-  rig.transport->deliver("producer:c1", "chat", chunk("r1", "Hello there", 2));
+  rig.transport->deliver("producer:c1", "chat", textChunk("r1", "Hello there", 2));
   EXPECT_EQ(replyText(chat, "r1"), "Hello there");
   EXPECT_EQ(first->chat(), chat);  // a handle that left keeps its chat
 
@@ -508,7 +508,7 @@ TEST(GatewayChats, AFailedJoinOrADisconnectDuringItLetsTheChatGo) {
   rig.transport->joinFailures.push_back(TDGatewayError::forbidden());
   EXPECT_FALSE(rig.joinChat("c3"));
   EXPECT_EQ(rig.holds("producer:c3"), 1);
-  rig.transport->deliver("producer:c3", "chat", chunk("r", "still here", 1));
+  rig.transport->deliver("producer:c3", "chat", textChunk("r", "still here", 1));
   EXPECT_EQ(replyText(held->chat(), "r"), "still here");
 }
 
@@ -547,7 +547,7 @@ TEST(GatewayChats, AClientWithoutARegistryStillGetsAChatOfItsOwn) {
   });
   ASSERT_TRUE(handle);
   EXPECT_NE(handle->chat(), TDChat::sharedEmpty());
-  rig.transport->deliver("producer:c7", "chat", chunk("r", "own", 1));
+  rig.transport->deliver("producer:c7", "chat", textChunk("r", "own", 1));
   EXPECT_EQ(replyText(handle->chat(), "r"), "own");
   rig.run([&]() -> Task<void> { co_await handle->leave(); });
   EXPECT_EQ(rig.transport->live(), 0u);

@@ -21,7 +21,7 @@ using Return = std::expected<SignInSystem::BrowserReturn, TandryError>;
 
 // The status line a plain HTTP GET of the target on 127.0.0.1 gets, or "refused" when nothing
 // accepts the connection.
-std::string get(int port, const std::string& target) {
+std::string plainGet(int port, const std::string& target) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -88,12 +88,12 @@ TEST_F(BrowserSignInTest, TakesOneRequestOnTheExactPathWithTheState) {
   std::vector<std::string> statuses;
   std::string redirect;
   auto result = run(pageWith("s1", &redirect), "http://127.0.0.1/callback", options([&](int port) {
-                      statuses.push_back(get(port, "/callback/?state=s1"));
-                      statuses.push_back(get(port, "/other?state=s1"));
-                      statuses.push_back(get(port, "/callback?state=someone-else"));
-                      statuses.push_back(get(port, "/callback?state=s1&state=s1"));
-                      statuses.push_back(get(port, "/callback?code=c&state=s1"));
-                      statuses.push_back(get(port, "/callback?code=c&state=s1"));
+                      statuses.push_back(plainGet(port, "/callback/?state=s1"));
+                      statuses.push_back(plainGet(port, "/other?state=s1"));
+                      statuses.push_back(plainGet(port, "/callback?state=someone-else"));
+                      statuses.push_back(plainGet(port, "/callback?state=s1&state=s1"));
+                      statuses.push_back(plainGet(port, "/callback?code=c&state=s1"));
+                      statuses.push_back(plainGet(port, "/callback?code=c&state=s1"));
                     }));
   browser.join();
   ASSERT_TRUE(result) << result.error().message;
@@ -170,10 +170,10 @@ TEST_F(BrowserSignInTest, CancellingTheTaskGivesOauthCancelledAndClosesTheListen
   Runtime::TaskHandle task;
   std::string late;
   auto with = options([&](int port) {
-    get(port, "/cb?state=wrong");  // the listener is up
+    plainGet(port, "/cb?state=wrong");  // the listener is up
     task.cancel();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    late = get(port, "/cb?state=s");
+    late = plainGet(port, "/cb?state=s");
   });
   task = Runtime::spawn(context.get_executor(), [&]() -> Runtime::Task<void> {
     result = co_await BrowserSignIn::run(pageWith("s", &redirect), "http://127.0.0.1/cb", with);

@@ -300,7 +300,7 @@ TandryConfiguration grouped(std::optional<std::string> group = "TEAM.shared") {
   return *TandryConfiguration::make("https://abc.example/", "td_abc_c_0123", std::move(group));
 }
 
-std::expected<TandryReply, TandryError> get(TandryTransport& transport) {
+std::expected<TandryReply, TandryError> sendGet(TandryTransport& transport) {
   auto call =
       TandryCall("GetThing", "GET", "/thing", {{"ApiKeyAuth", "userJWT"}}, {{200, TandryAnswerKind::json}}, false);
   std::expected<TandryReply, TandryError> answer = std::unexpected(TandryError{});
@@ -327,7 +327,7 @@ TEST(ExtensionSession, SendsForTheApplicationsUserUntilAnotherSignsIn) {
   auto session = extension.session(grouped());
   ASSERT_TRUE(session);
   EXPECT_EQ(session->user, "u1");
-  ASSERT_TRUE(get(*session->transport));
+  ASSERT_TRUE(sendGet(*session->transport));
   auto first = extension.sent.withLock([](const auto& kept) { return kept.back(); });
   EXPECT_EQ(first.headers.get("Authorization"), "Bearer " + Testing::accessToken("u1", "a"));
   EXPECT_EQ(first.headers.get("apikey"), "td_abc_c_0123");
@@ -337,7 +337,7 @@ TEST(ExtensionSession, SendsForTheApplicationsUserUntilAnotherSignsIn) {
   runTask([&]() -> Runtime::Task<void> { now = co_await session->signedIn(); });
   EXPECT_EQ(now, "u2");
   const auto before = extension.sent.withLock([](const auto& kept) { return kept.size(); });
-  auto refused = get(*session->transport);
+  auto refused = sendGet(*session->transport);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().code, "session_changed");
   EXPECT_THAT(refused.error().message, testing::HasSubstr("the session is no longer u1's"));

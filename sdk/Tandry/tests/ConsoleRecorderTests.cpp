@@ -179,7 +179,7 @@ class ScriptedStore : public ConsoleDiskStore {
   std::shared_ptr<Runtime::AsyncStream<bool>::Continuation> release_;
 };
 
-ConsoleStoredRecord stored(std::string message) { return ConsoleStoredRecord::of(entry(std::move(message))); }
+ConsoleStoredRecord storedRecord(std::string message) { return ConsoleStoredRecord::of(entry(std::move(message))); }
 
 // Waits on this thread until the store has noted `count` calls.
 void waitForCalls(ScriptedStore& store, std::size_t count) {
@@ -194,9 +194,9 @@ TEST(ConsoleDiskQueue, JoinsRecordsOfABatchAndKeepsTheirPlaceAmongOtherOperation
   queue->enqueue(ConsoleDiskQueue::Launch{true});
   waitForCalls(*store, 1);
   // Queued while the launch is held: one batch.
-  for (int i = 0; i < 10; ++i) queue->enqueue(stored("r" + std::to_string(i)));
+  for (int i = 0; i < 10; ++i) queue->enqueue(storedRecord("r" + std::to_string(i)));
   queue->enqueue(ConsoleDiskQueue::Blob{"k", "bytes"});
-  queue->enqueue(stored("after"));
+  queue->enqueue(storedRecord("after"));
   // The bus's events: only completed exchanges and entries reach the store.
   queue->receive(ConsoleEvent::networkStarted(TDNetworkRecord{}));
   queue->receive(ConsoleEvent::cleared());
@@ -215,7 +215,7 @@ TEST(ConsoleDiskQueue, FlushedReturnsAtOnceWhenIdleAndDuringADrainOnlyAfterLater
   EXPECT_TRUE(store->calls().empty());
 
   store->holdFirstCall();
-  queue->enqueue(stored("first"));
+  queue->enqueue(storedRecord("first"));
   waitForCalls(*store, 1);
   std::atomic<bool> flushed = false;
   std::thread waiter([&] {
@@ -223,7 +223,7 @@ TEST(ConsoleDiskQueue, FlushedReturnsAtOnceWhenIdleAndDuringADrainOnlyAfterLater
     flushed = true;
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  queue->enqueue(stored("later"));
+  queue->enqueue(storedRecord("later"));
   EXPECT_FALSE(flushed);
   store->letGo();
   waiter.join();
@@ -235,7 +235,7 @@ TEST(ConsoleDiskQueue, AnOwnerWipesAndCallsItsActionOnlyWhenTheClaimSaysSo) {
   store->wipesFor = "other";
   auto queue = std::make_shared<ConsoleDiskQueue>(store, ConsoleSession::current("0.20.0"));
   std::atomic<int> wiped = 0;
-  queue->enqueue(stored("a"));
+  queue->enqueue(storedRecord("a"));
   queue->enqueue(ConsoleDiskQueue::Owner{"same", [&] { ++wiped; }});
   queue->enqueue(ConsoleDiskQueue::Owner{"other", [&] { ++wiped; }});
   queue->enqueue(ConsoleDiskQueue::Clear{});
@@ -249,9 +249,9 @@ TEST(ConsoleDiskQueue, WaitingPastItsTimeSaysHowManyOperationsAreLeft) {
   auto store = std::make_shared<ScriptedStore>();
   auto queue = std::make_shared<ConsoleDiskQueue>(store, ConsoleSession::current("0.20.0"));
   store->holdFirstCall();
-  queue->enqueue(stored("held"));
+  queue->enqueue(storedRecord("held"));
   waitForCalls(*store, 1);
-  queue->enqueue(stored("one"));
+  queue->enqueue(storedRecord("one"));
   queue->enqueue(ConsoleDiskQueue::Clear{});
   EXPECT_EQ(queue->waitIdle(std::chrono::milliseconds(20)), 3u);
   store->letGo();

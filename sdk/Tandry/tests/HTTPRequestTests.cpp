@@ -32,7 +32,7 @@ std::expected<HTTPRequest, TandryError> built(HTTPTransport& transport, const Ta
   return result;
 }
 
-TandryCall call(std::string path, TandryCall::Auth auth = {}) {
+TandryCall getCall(std::string path, TandryCall::Auth auth = {}) {
   return TandryCall("GetThing", "GET", std::move(path), std::move(auth), {{200, TandryAnswerKind::json}}, false);
 }
 
@@ -54,17 +54,17 @@ TEST(HTTPRequest, PathsMustBeAbsoluteAndPercentEncoded) {
       {"/a#b", "GetThing: path /a#b is not percent-encoded"},
   };
   for (const auto& c : cases) {
-    auto url = t.url(call(c.path));
+    auto url = t.url(getCall(c.path));
     ASSERT_FALSE(url) << c.path;
     EXPECT_EQ(url.error().code, "invalid_path");
     EXPECT_EQ(url.error().status, 0);
     EXPECT_EQ(url.error().message, c.message);
   }
-  auto kept = t.url(call("/v1/things/a%2Fb:x@y"));
+  auto kept = t.url(getCall("/v1/things/a%2Fb:x@y"));
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->absoluteString(), "https://api.example.com:8443/v1/things/a%2Fb:x@y")
       << "the base's own path is not kept";
-  auto queried = call("/q");
+  auto queried = getCall("/q");
   ASSERT_TRUE(queried.query("a+b", "c+d e"));
   EXPECT_EQ(t.url(queried)->absoluteString(), "https://api.example.com:8443/q?a%2Bb=c%2Bd%20e");
 }
@@ -77,20 +77,20 @@ TEST(HTTPRequest, OnlyTheEightyOneCharactersOfAPathAreSentAsTheyAre) {
     if (c == '%') continue;  // only with two hexadecimal digits, above
     std::string path = std::string("/a") + static_cast<char>(c) + "b";
     bool sent = kept.find(static_cast<char>(c)) != std::string_view::npos;
-    auto url = t.url(call(path));
+    auto url = t.url(getCall(path));
     EXPECT_EQ(url.has_value(), sent) << "byte " << c;
     if (url) EXPECT_EQ(url->path, path) << "byte " << c;
     if (sent) every += static_cast<char>(c);
   }
   EXPECT_EQ(every.size() + 1, 81u) << "with %";
-  auto whole = t.url(call("/" + every + "%7e%7E"));
+  auto whole = t.url(getCall("/" + every + "%7e%7E"));
   ASSERT_TRUE(whole);
   EXPECT_EQ(whole->absoluteString(), "https://api.example.com:8443/" + every + "%7e%7E");
 }
 
 TEST(HTTPRequest, ReservedHeadersOfTheCallAreDroppedAndTheBodySetsItsType) {
   auto t = transport(Credentials::publishable("pk"));
-  auto c = call("/x", {{"ApiKeyAuth"}});
+  auto c = getCall("/x", {{"ApiKeyAuth"}});
   c.headers()["Authorization"] = "Bearer stolen";
   c.headers()["APIKEY"] = "other";
   c.headers()["dPoP"] = "proof";
@@ -106,7 +106,7 @@ TEST(HTTPRequest, ReservedHeadersOfTheCallAreDroppedAndTheBodySetsItsType) {
   EXPECT_EQ(request->headers.get("Content-Type"), "application/json");
   EXPECT_EQ(request->headers.get("X-Tandry-SDK"), "tandry-cpp/0.20.0");
   EXPECT_EQ(request->body, "{}");
-  EXPECT_EQ(built(t, call("/x"))->headers.get("Accept"), "application/json");
+  EXPECT_EQ(built(t, getCall("/x"))->headers.get("Accept"), "application/json");
 }
 
 TEST(HTTPRequest, TheMetAlternativeWithMostNamesIsChosen) {
@@ -123,7 +123,7 @@ TEST(HTTPRequest, TheMetAlternativeWithMostNamesIsChosen) {
   };
   for (const auto& c : cases) {
     auto t = transport(c.credentials);
-    auto request = built(t, call("/x", auth));
+    auto request = built(t, getCall("/x", auth));
     if (c.error) {
       ASSERT_FALSE(request);
       EXPECT_EQ(request.error().code, "missing_credential");
@@ -135,9 +135,9 @@ TEST(HTTPRequest, TheMetAlternativeWithMostNamesIsChosen) {
     EXPECT_EQ(request->headers.get("Authorization"), c.authorization);
   }
   auto t = transport(Credentials::publishable(std::nullopt));
-  auto nothing = built(t, call("/x", {{"SecretKeyAuth"}, {}}));
+  auto nothing = built(t, getCall("/x", {{"SecretKeyAuth"}, {}}));
   ASSERT_TRUE(nothing) << "an empty alternative can always be met";
-  auto refused = built(t, call("/x", {{"AdminAuth"}, {"Unknown"}}));
+  auto refused = built(t, getCall("/x", {{"AdminAuth"}, {"Unknown"}}));
   EXPECT_EQ(refused.error().message, "GetThing needs one of: AdminAuth | Unknown");
 }
 
@@ -151,19 +151,19 @@ TEST(HTTPRequest, BoundTokensGoUnderTheDPoPSchemeWithAProof) {
     co_return std::optional<std::string>();
   };
   auto bound = transport(Credentials::publishable("pk", tokenOf(boundToken())), proofOrNone);
-  auto request = built(bound, call("/x", {{"userJWT"}}));
+  auto request = built(bound, getCall("/x", {{"userJWT"}}));
   ASSERT_TRUE(request);
   EXPECT_EQ(request->headers.get("Authorization"), "DPoP " + boundToken());
   EXPECT_EQ(request->headers.get("DPoP"), "GET https://api.example.com:8443/x");
 
   auto plain = transport(Credentials::publishable("pk", tokenOf("plain.token")), proofOrNone);
-  EXPECT_EQ(built(plain, call("/x", {{"userJWT"}}))->headers.get("Authorization"), "Bearer plain.token");
+  EXPECT_EQ(built(plain, getCall("/x", {{"userJWT"}}))->headers.get("Authorization"), "Bearer plain.token");
   EXPECT_EQ(asked, 1) << "an unbound token never asks for a proof";
 
   HTTPTransport::ResourceProof none = [](std::string, URL, std::string, std::optional<std::string>)
       -> Task<std::expected<std::optional<std::string>, TandryError>> { co_return std::optional<std::string>(); };
   auto unsigned_ = transport(Credentials::publishable("pk", tokenOf(boundToken())), none);
-  EXPECT_EQ(built(unsigned_, call("/x", {{"userJWT"}}))->headers.get("Authorization"), "Bearer " + boundToken());
+  EXPECT_EQ(built(unsigned_, getCall("/x", {{"userJWT"}}))->headers.get("Authorization"), "Bearer " + boundToken());
 }
 
 TEST(HTTPRequest, FailuresOfTheTokenProviderPassThrough) {
@@ -171,7 +171,7 @@ TEST(HTTPRequest, FailuresOfTheTokenProviderPassThrough) {
     co_return std::unexpected(TandryError{"session", 0, "session_changed", "changed", {}, {}, {}});
   };
   auto t = transport(Credentials::publishable("pk", failing));
-  auto request = built(t, call("/x", {{"userJWT"}}));
+  auto request = built(t, getCall("/x", {{"userJWT"}}));
   ASSERT_FALSE(request);
   EXPECT_EQ(request.error().code, "session_changed");
 }

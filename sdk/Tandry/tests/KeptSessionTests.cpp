@@ -13,7 +13,7 @@ namespace {
 
 const std::string keptByApp =
     "this client's session is the app's: the app signs in, signs out and renews it itself (TandrySessionKeeper)";
-const std::string accessToken = "h." + base64URLEncoded(R"({"sub":"app-user"})") + ".s";
+const std::string appUserToken = "h." + base64URLEncoded(R"({"sub":"app-user"})") + ".s";
 
 class Keeper final : public TandrySessionKeeper {
  public:
@@ -58,11 +58,11 @@ TEST(KeptSessionStore, HoldsTheAppsSessionForAtMostThirtyDays) {
       {"never", std::numeric_limits<double>::infinity(), 0},
   };
   for (const auto& c : cases) {
-    keeper->session = TandryKeptSession{accessToken, "refresh", Date{now.secondsSince1970 + c.expiresIn}};
+    keeper->session = TandryKeptSession{appUserToken, "refresh", Date{now.secondsSince1970 + c.expiresIn}};
     auto loaded = store.load();
     ASSERT_TRUE(loaded && *loaded) << c.name;
-    EXPECT_EQ(**loaded,
-              Session(accessToken, "refresh", Date{now.secondsSince1970 + c.heldFor}, "app-user", std::nullopt, "proj"))
+    EXPECT_EQ(**loaded, Session(appUserToken, "refresh", Date{now.secondsSince1970 + c.heldFor}, "app-user",
+                                std::nullopt, "proj"))
         << c.name;
   }
   keeper->fails = true;
@@ -124,6 +124,6 @@ TEST(KeptSessionGuard, LetsThroughOnlyCallsMadeWithTheUsersToken) {
 }
 
 TEST(TandryKeptSession, ItsTextShowsTheUserAndNoToken) {
-  TandryKeptSession kept{accessToken, "refresh-secret", Date{0}};
+  TandryKeptSession kept{appUserToken, "refresh-secret", Date{0}};
   EXPECT_EQ(kept.description(), "TandryKeptSession(userId: app-user, expiresAt: 1970-01-01T00:00:00.000Z)");
 }

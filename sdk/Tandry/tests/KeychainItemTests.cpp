@@ -23,7 +23,7 @@ MacSigning signedApp(std::set<std::string> groups = {std::string(shared)}) {
   return MacSigning::make(std::string(ownGroup), std::move(groups), "app.corvane");
 }
 
-std::string run(const std::string& command) {
+std::string shellOutput(const std::string& command) {
   std::string output;
   if (FILE* pipe = ::popen(command.c_str(), "r")) {
     char buffer[512];
@@ -108,7 +108,7 @@ TEST_P(KeychainItemTest, WriteAddsThenReplacesDataAndAccessibility) {
     EXPECT_EQ(stored->accessible, KeychainAccessible::whenUnlockedThisDeviceOnly);
   } else {
     // What the desktop's own tool sees: one item, labelled, with the new accessibility.
-    auto listed = run("secret-tool search --all service " + service + " 2>&1");
+    auto listed = shellOutput("secret-tool search --all service " + service + " 2>&1");
     EXPECT_THAT(listed, testing::HasSubstr("label = " + service + " / session"));
     EXPECT_THAT(listed, testing::HasSubstr("attribute.accessible = whenUnlockedThisDeviceOnly"));
     EXPECT_THAT(listed, testing::HasSubstr("attribute.group = " + std::string(shared)));

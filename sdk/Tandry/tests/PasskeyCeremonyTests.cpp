@@ -32,13 +32,13 @@ class SubstituteAuthenticator final : public PasskeyAuthenticator {
   }
 };
 
-PasskeyOptions options() {
+PasskeyOptions sampleOptions() {
   return {"challenge", "demo.tandry.dev", std::string("\x01\x02"), "ada", {"cred-1"}, "required"};
 }
 
 // The record's JSON form, as the contract client sends it.
-std::expected<json, TandryError> run(bool creating, SubstituteAuthenticator& authenticator,
-                                     const PasskeyOptions& given = options()) {
+std::expected<json, TandryError> ceremony(bool creating, SubstituteAuthenticator& authenticator,
+                                          const PasskeyOptions& given = sampleOptions()) {
   std::expected<json, TandryError> record = std::unexpected(TandryError{});
   Testing::runTask([&]() -> Runtime::Task<void> {
     if (creating) {
@@ -60,7 +60,7 @@ std::expected<json, TandryError> run(bool creating, SubstituteAuthenticator& aut
 
 TEST(PasskeyCeremony, AssertionIsTheContractRecordOverTheClientDataSigned) {
   SubstituteAuthenticator authenticator;
-  auto record = run(false, authenticator);
+  auto record = ceremony(false, authenticator);
   ASSERT_TRUE(record) << record.error().message;
   const std::string clientData =
       R"({"type":"webauthn.get","challenge":"Y2hhbGxlbmdl","origin":"https://demo.tandry.dev","crossOrigin":false})";
@@ -78,7 +78,7 @@ TEST(PasskeyCeremony, AssertionIsTheContractRecordOverTheClientDataSigned) {
 TEST(PasskeyCeremony, AttestationCarriesTheObjectAndClientDataOnly) {
   SubstituteAuthenticator authenticator;
   authenticator.where = "usb";
-  auto record = run(true, authenticator);
+  auto record = ceremony(true, authenticator);
   ASSERT_TRUE(record) << record.error().message;
   EXPECT_FALSE(record->contains("authenticatorAttachment")) << "an attachment WebAuthn does not name is left out";
   EXPECT_EQ((*record)["response"]["attestationObject"], "YXR0ZXN0YXRpb24");
@@ -92,15 +92,15 @@ TEST(PasskeyCeremony, IncompleteAnswersFail) {
   SubstituteAuthenticator authenticator;
   authenticator.assertion = PasskeyAuthenticator::Assertion{"id", "", "sig", {}};
   authenticator.registration = PasskeyAuthenticator::Registration{"id", ""};
-  auto assertion = run(false, authenticator);
+  auto assertion = ceremony(false, authenticator);
   ASSERT_FALSE(assertion);
   EXPECT_EQ(assertion.error().code, "passkey_failed");
   EXPECT_EQ(assertion.error().message, "the system answered with a credential that is not a passkey assertion");
-  auto creation = run(true, authenticator);
+  auto creation = ceremony(true, authenticator);
   ASSERT_FALSE(creation);
   EXPECT_EQ(creation.error().message, "the system answered without the new passkey's attestation");
   authenticator.assertion = PasskeyAuthenticator::Assertion{"id", "data", "sig", {}};
-  auto withoutHandle = run(false, authenticator);
+  auto withoutHandle = ceremony(false, authenticator);
   ASSERT_TRUE(withoutHandle);
   EXPECT_FALSE((*withoutHandle)["response"].contains("userHandle"));
 }
@@ -131,7 +131,7 @@ TEST(PasskeyCeremony, AuthenticatorFailuresMapToTheSignInErrors) {
   for (const Case& c : cases) {
     SubstituteAuthenticator authenticator;
     authenticator.assertion = std::unexpected(c.status);
-    auto record = run(false, authenticator);
+    auto record = ceremony(false, authenticator);
     ASSERT_FALSE(record) << c.status;
     EXPECT_EQ(record.error().op, "Passkey");
     EXPECT_EQ(record.error().status, 0);

@@ -16,12 +16,12 @@ using Testing::answer;
 using Testing::run;
 using Testing::runTask;
 
-// An access token whose subject is the given user.
-std::string tokenFor(const std::string& user) {
+// An access token whose subject is the given user, unsigned ("alg": "none").
+std::string unsignedTokenFor(const std::string& user) {
   return "eyJhbGciOiJub25lIn0." + base64URLEncoded(json{{"sub", user}}.dump()) + ".sig";
 }
 
-json userOf(const std::string& id) {
+json userWithoutEmail(const std::string& id) {
   return {{"created_at", "2026-01-01T00:00:00Z"},
           {"email_verified", true},
           {"id", id},
@@ -30,11 +30,11 @@ json userOf(const std::string& id) {
 }
 
 json login(const std::string& id) {
-  return {{"access_token", tokenFor(id)},
+  return {{"access_token", unsignedTokenFor(id)},
           {"expires_in", 3600},
           {"refresh_token", "refresh-" + id},
           {"token_type", "Bearer"},
-          {"user", userOf(id)}};
+          {"user", userWithoutEmail(id)}};
 }
 
 json requestOptions(const std::string& rp = "demo.tandry.dev") {
@@ -180,10 +180,10 @@ TEST_F(PasskeysTest, OptionsForAnotherRelyingPartyNeverReachTheAuthenticator) {
 }
 
 TEST_F(PasskeysTest, StepUpKeepsTheRefreshTokenAndRefusesAnotherUser) {
-  const TokenPair tokens{tokenFor("u1"), "refresh-u1", 3600, std::nullopt};
+  const TokenPair tokens{unsignedTokenFor("u1"), "refresh-u1", 3600, std::nullopt};
   const std::optional<JSONValue> noUser;
   run<std::expected<Session, SessionFailure>>([&] { return manager->start(tokens, noUser, AuthEvent::signedIn); });
-  const json stepped = {{"access_token", tokenFor("u1") + "x"},
+  const json stepped = {{"access_token", unsignedTokenFor("u1") + "x"},
                         {"acr", "aal2"},
                         {"amr", {"webauthn"}},
                         {"auth_time", 1},
@@ -192,7 +192,7 @@ TEST_F(PasskeysTest, StepUpKeepsTheRefreshTokenAndRefusesAnotherUser) {
                               answer(200, stepped, "/auth/step-up"),
                               answer(200, {{"publicKey", requestOptions()}}, "/auth/step-up/webauthn/begin"),
                               answer(200,
-                                     {{"access_token", tokenFor("u7")},
+                                     {{"access_token", unsignedTokenFor("u7")},
                                       {"acr", "aal2"},
                                       {"amr", {"webauthn"}},
                                       {"auth_time", 1},
@@ -200,16 +200,16 @@ TEST_F(PasskeysTest, StepUpKeepsTheRefreshTokenAndRefusesAnotherUser) {
                                      "/auth/step-up")}));
   auto session = run<std::expected<Session, TandryError>>([this] { return passkeys.stepUp(); });
   ASSERT_TRUE(session) << session.error().message;
-  EXPECT_EQ(session->accessToken(), tokenFor("u1") + "x");
+  EXPECT_EQ(session->accessToken(), unsignedTokenFor("u1") + "x");
   EXPECT_EQ(session->refreshToken(), "refresh-u1");
   auto requests = backend.requests();
   EXPECT_EQ(bodyOf(requests[1])["method"], "webauthn");
   EXPECT_EQ(bodyOf(requests[1])["rawId"], "Y3JlZA");
-  EXPECT_EQ(Testing::TestBackend::header(requests[1], "Authorization"), "Bearer " + tokenFor("u1"));
+  EXPECT_EQ(Testing::TestBackend::header(requests[1], "Authorization"), "Bearer " + unsignedTokenFor("u1"));
   auto changed = run<std::expected<Session, TandryError>>([this] { return passkeys.stepUp(); });
   ASSERT_FALSE(changed);
   EXPECT_EQ(changed.error().code, "session_changed");
-  EXPECT_EQ(held()->accessToken(), tokenFor("u1") + "x");
+  EXPECT_EQ(held()->accessToken(), unsignedTokenFor("u1") + "x");
   EXPECT_EQ(events, (std::vector<AuthEvent>{AuthEvent::signedIn, AuthEvent::tokenRefreshed}));
 }
 

@@ -32,8 +32,8 @@ TDRealtimeFrame frameOf(std::size_t inlineBytes, TDRealtimeFrame::Direction dire
 }
 
 // Counts what observers were told.
-struct Told {
-  explicit Told(RealtimeInspectorStore& store) {
+struct ToldCounts {
+  explicit ToldCounts(RealtimeInspectorStore& store) {
     store.observe([this](RealtimeInspectorStore::Field field) { ++count[field]; });
   }
   std::map<RealtimeInspectorStore::Field, int> count;
@@ -69,7 +69,7 @@ TEST(RealtimeInspectorStore, FramesAreBoundedByCountAndByBytesNewestKept) {
 
 TEST(RealtimeInspectorStore, ChannelsSortedFirstJoinKeptAndReconnectsCounted) {
   RealtimeInspectorStore store;
-  Told told(store);
+  ToldCounts told(store);
   store.setChannel("b", Status::joining(), Date{1});
   store.setChannel("a", Status::joining(), Date{2});
   ASSERT_EQ(store.channels().size(), 2u);
@@ -99,7 +99,7 @@ TEST(RealtimeInspectorStore, ChannelsSortedFirstJoinKeptAndReconnectsCounted) {
   EXPECT_EQ(told.count[RealtimeInspectorStore::Field::connection], connections);
 
   RealtimeInspectorStore empty;
-  Told quiet(empty);
+  ToldCounts quiet(empty);
   empty.clear();
   EXPECT_EQ(quiet.count.count(RealtimeInspectorStore::Field::retainedBytes), 0u);
   EXPECT_EQ(quiet.count.count(RealtimeInspectorStore::Field::framesIn), 0u);

@@ -30,7 +30,7 @@ std::expected<TandryConfiguration, ConfigurationError> read(const json& document
   return TandryConfiguration::fromClientDocument(document.dump(), std::move(consent));
 }
 
-std::string failure(const json& document, std::optional<ConsentOptions> consent = std::nullopt) {
+std::string refusalOf(const json& document, std::optional<ConsentOptions> consent = std::nullopt) {
   auto made = read(document, std::move(consent));
   if (made) return "(made)";
   return made.error().description();
@@ -91,7 +91,7 @@ TEST(TandryConfiguration, RefusesBadDocumentsWithTheirMessages) {
       {"backend over http", with("/backends/0/url", "http://media.example"),
        "backend media's address must be https (http only for this machine): http://media.example"},
   };
-  for (const auto& c : cases) EXPECT_EQ(failure(c.document), prefix + c.message) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(refusalOf(c.document), prefix + c.message) << c.name;
 }
 
 TEST(TandryConfiguration, UnreadableDocumentsFailBeforeTheirSchemaIsLookedAt) {

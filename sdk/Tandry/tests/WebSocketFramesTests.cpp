@@ -14,7 +14,7 @@ namespace Tandry {
 namespace {
 
 using Frame = WebSocketReader::Frame;
-using Kind = Frame::Kind;
+using FrameKind = Frame::Kind;
 
 // A frame as a server sends it (unmasked), with the header's bits given.
 std::string frame(std::uint8_t first, std::string_view payload, int lengthBytes = -1) {
@@ -125,7 +125,7 @@ TEST(WebSocketFrames, EachFaultEndsReadingWithItsCloseCode) {
     auto read = readAll(text("ok") + c.bytes + text("after"), 0, 100);
     ASSERT_EQ(read.frames.size(), 2u) << summary(read.frames);
     EXPECT_EQ(read.frames[0].data, "ok");
-    EXPECT_EQ(read.frames[1].kind, Kind::fault);
+    EXPECT_EQ(read.frames[1].kind, FrameKind::fault);
     EXPECT_EQ(read.frames[1].code, c.code);
   }
 }
@@ -142,7 +142,7 @@ TEST(WebSocketFrames, AHugeMessageIsRefusedFromItsHeaderAlone) {
   // A message of exactly the limit is read.
   auto read = readAll(text(std::string(4 << 20, 'x')), 65536, 4 << 20);
   ASSERT_EQ(read.frames.size(), 1u);
-  EXPECT_EQ(read.frames[0].kind, Kind::text);
+  EXPECT_EQ(read.frames[0].kind, FrameKind::text);
 }
 
 TEST(WebSocketFrames, TheClientsFramesAreMaskedWithTheLengthInTheShortestForm) {

@@ -1,5 +1,6 @@
 #include "Tandro/Transit/TransitCall.hpp"
 
+#include "../Lowered.hpp"
 #include "Tandro/TDRequest.hpp"
 #include "Tandro/Texts.hpp"
 #include "Tandro/Transit/RequestKey.hpp"
@@ -11,12 +12,6 @@ namespace Tandro {
 namespace {
 
 using Told = TransitCall::Told;
-
-std::string lowered(std::string_view text) {
-  std::string out;
-  for (char c : text) out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
-  return out;
-}
 
 // The marks' places under the root sealed in the JSON text; the text unread when none lies there.
 std::expected<std::string, BackendError> sealUnder(const std::string& op, const std::string& root,

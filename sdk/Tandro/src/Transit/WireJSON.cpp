@@ -38,9 +38,9 @@ void appendUTF8(std::string& out, std::uint32_t c) {
   }
 }
 
-class Reader {
+class WireReader {
  public:
-  explicit Reader(std::string_view bytes) : in_(bytes) {}
+  explicit WireReader(std::string_view bytes) : in_(bytes) {}
 
   std::expected<WireJSON, Fault> document() {
     skip();
@@ -306,7 +306,7 @@ void writeString(std::string& out, const std::string& text) {
 }  // namespace
 
 std::expected<WireJSON, WireJSON::Malformed> WireJSON::read(std::string_view bytes) {
-  auto value = Reader(bytes).document();
+  auto value = WireReader(bytes).document();
   if (!value)
     return std::unexpected(
         Malformed{std::string(Texts::notJSONAtByte) + std::to_string(value.error().at) + ": " + value.error().reason});

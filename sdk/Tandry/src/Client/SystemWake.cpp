@@ -36,7 +36,7 @@ const GioFunctions* gioFunctions() {
 }
 
 // Only reached by a watch that started, which needs the functions.
-const GioFunctions& calls() { return *gioFunctions(); }
+const GioFunctions& gio() { return *gioFunctions(); }
 
 std::atomic<bool> application{false};
 // NetworkManager's NM_STATE_CONNECTED_GLOBAL.
@@ -57,18 +57,18 @@ struct SystemWake::Running {
   static void onSleep(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
                       gpointer self) {
     auto* running = static_cast<Running*>(self);
-    if (!calls().g_variant_is_of_type(parameters, reinterpret_cast<const GVariantType*>("(b)"))) return;
+    if (!gio().g_variant_is_of_type(parameters, reinterpret_cast<const GVariantType*>("(b)"))) return;
     gboolean sleeping = FALSE;
-    calls().g_variant_get(parameters, "(b)", &sleeping);
+    gio().g_variant_get(parameters, "(b)", &sleeping);
     if (running->handlers.awake) running->handlers.awake(!sleeping);
   }
 
   static void onNetwork(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
                         gpointer self) {
     auto* running = static_cast<Running*>(self);
-    if (!calls().g_variant_is_of_type(parameters, reinterpret_cast<const GVariantType*>("(u)"))) return;
+    if (!gio().g_variant_is_of_type(parameters, reinterpret_cast<const GVariantType*>("(u)"))) return;
     guint32 state = 0;
-    calls().g_variant_get(parameters, "(u)", &state);
+    gio().g_variant_get(parameters, "(u)", &state);
     bool back = state >= connectedGlobal && running->networkState < connectedGlobal;
     running->networkState = state;
     if (running->handlers.networkState) running->handlers.networkState(state);
@@ -76,28 +76,28 @@ struct SystemWake::Running {
   }
 
   void run(std::promise<void>& started) {
-    calls().g_main_context_push_thread_default(context);
+    gio().g_main_context_push_thread_default(context);
     GError* error = nullptr;
-    bus = calls().g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, &error);
-    if (error) calls().g_error_free(error);
+    bus = gio().g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, &error);
+    if (error) gio().g_error_free(error);
     if (bus) {
-      sleepWatch = calls().g_dbus_connection_signal_subscribe(
+      sleepWatch = gio().g_dbus_connection_signal_subscribe(
           bus, "org.freedesktop.login1", "org.freedesktop.login1.Manager", "PrepareForSleep", "/org/freedesktop/login1",
           nullptr, G_DBUS_SIGNAL_FLAGS_NONE, onSleep, this, nullptr);
-      networkWatch = calls().g_dbus_connection_signal_subscribe(
+      networkWatch = gio().g_dbus_connection_signal_subscribe(
           bus, "org.freedesktop.NetworkManager", "org.freedesktop.NetworkManager", "StateChanged",
           "/org/freedesktop/NetworkManager", nullptr, G_DBUS_SIGNAL_FLAGS_NONE, onNetwork, this, nullptr);
       // The subscriptions reach the bus before the watch counts as started.
-      calls().g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+      gio().g_dbus_connection_flush_sync(bus, nullptr, nullptr);
     }
     started.set_value();
-    calls().g_main_loop_run(loop);
+    gio().g_main_loop_run(loop);
     if (bus) {
-      calls().g_dbus_connection_signal_unsubscribe(bus, sleepWatch);
-      calls().g_dbus_connection_signal_unsubscribe(bus, networkWatch);
-      calls().g_object_unref(bus);
+      gio().g_dbus_connection_signal_unsubscribe(bus, sleepWatch);
+      gio().g_dbus_connection_signal_unsubscribe(bus, networkWatch);
+      gio().g_object_unref(bus);
     }
-    calls().g_main_context_pop_thread_default(context);
+    gio().g_main_context_pop_thread_default(context);
   }
 };
 
@@ -106,8 +106,8 @@ std::shared_ptr<SystemWake> SystemWake::start(Handlers handlers) {
   if (!gioFunctions()) return std::shared_ptr<SystemWake>(new SystemWake(nullptr));
   auto running = std::make_unique<Running>();
   running->handlers = std::move(handlers);
-  running->context = calls().g_main_context_new();
-  running->loop = calls().g_main_loop_new(running->context, FALSE);
+  running->context = gio().g_main_context_new();
+  running->loop = gio().g_main_loop_new(running->context, FALSE);
   std::promise<void> started;
   auto ready = started.get_future();
   running->thread = std::thread([raw = running.get(), &started] { raw->run(started); });
@@ -119,16 +119,16 @@ SystemWake::SystemWake(std::unique_ptr<Running> running) : running_(std::move(ru
 
 SystemWake::~SystemWake() {
   if (!running_) return;
-  calls().g_main_context_invoke(
+  gio().g_main_context_invoke(
       running_->context,
       [](gpointer loop) -> gboolean {
-        calls().g_main_loop_quit(static_cast<GMainLoop*>(loop));
+        gio().g_main_loop_quit(static_cast<GMainLoop*>(loop));
         return G_SOURCE_REMOVE;
       },
       running_->loop);
   if (running_->thread.joinable()) running_->thread.join();
-  calls().g_main_loop_unref(running_->loop);
-  calls().g_main_context_unref(running_->context);
+  gio().g_main_loop_unref(running_->loop);
+  gio().g_main_context_unref(running_->context);
 }
 
 std::function<void()> SystemWake::watchForConsent(std::function<void()> action) {

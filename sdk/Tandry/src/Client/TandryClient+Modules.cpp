@@ -13,7 +13,7 @@ namespace Tandry {
 
 namespace {
 
-bool isLanguageTag(const std::string& tag) {
+bool looksLikeLanguageTag(const std::string& tag) {
   return !tag.empty() && std::ranges::all_of(tag, [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
   });
@@ -66,7 +66,7 @@ void TandryClient::setPreferredLanguages(const std::optional<std::vector<std::st
   if (languages) {
     std::vector<std::string> tags;
     for (const auto& tag : *languages)
-      if (isLanguageTag(tag)) tags.push_back(tag);
+      if (looksLikeLanguageTag(tag)) tags.push_back(tag);
     if (!tags.empty()) kept = std::move(tags);
   }
   preferredLanguages_->withLock([&](auto& stored) { stored = std::move(kept); });

@@ -25,14 +25,14 @@ std::string at(std::string_view path, std::string_view key) {
   return path.empty() ? std::string(key) : std::string(path) + "." + std::string(key);
 }
 
-const json* member(const json& object, std::string_view key) {
+const json* memberOf(const json& object, std::string_view key) {
   auto found = object.find(key);
   if (found == object.end() || found->is_null()) return nullptr;
   return &*found;
 }
 
 const json& required(const json& object, std::string_view path, std::string_view key) {
-  const json* value = member(object, key);
+  const json* value = memberOf(object, key);
   if (!value) throw Unreadable{"the key \"" + at(path, key) + "\" is missing"};
   return *value;
 }
@@ -47,7 +47,7 @@ std::string requiredString(const json& object, std::string_view path, std::strin
 }
 
 std::optional<std::string> optionalString(const json& object, std::string_view path, std::string_view key) {
-  const json* value = member(object, key);
+  const json* value = memberOf(object, key);
   if (!value) return std::nullopt;
   return typed(*value, path, key);
 }
@@ -59,7 +59,7 @@ const json& requiredObject(const json& object, std::string_view path, std::strin
 }
 
 const json* optionalObject(const json& object, std::string_view path, std::string_view key) {
-  const json* value = member(object, key);
+  const json* value = memberOf(object, key);
   if (value && !value->is_object()) throw Unreadable{"\"" + at(path, key) + "\" is not an object"};
   return value;
 }
@@ -125,7 +125,7 @@ ClientDocument decode(const json& document) {
   decoded.publishableKey = requiredString(document, "", "publishable_key");
   decoded.keychainGroup = optionalString(document, "", "keychain_group");
   if (const json* auth = optionalObject(document, "", "auth")) decoded.rpID = optionalString(*auth, "auth", "rp_id");
-  if (const json* backends = member(document, "backends")) {
+  if (const json* backends = memberOf(document, "backends")) {
     if (!backends->is_array()) throw Unreadable{"\"backends\" is not an array"};
     for (std::size_t index = 0; index < backends->size(); ++index) {
       const json& backend = (*backends)[index];

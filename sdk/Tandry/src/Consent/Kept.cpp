@@ -17,8 +17,13 @@ namespace Tandry {
 namespace {
 
 using nlohmann::json;
+namespace bj = boost::json;
 
 constexpr std::size_t listLimit = 100;
+
+// Reading a document. Its helpers have the plain names (member, text, mark...) that other files'
+// helpers have too, so they keep to a namespace of their own.
+namespace KeptDecoding {
 
 // Thrown while reading a document that is not the format; decode turns it into none.
 struct Unreadable {};
@@ -26,8 +31,6 @@ struct Unreadable {};
 // Thrown by the quick reading for a number whose exact value its double may not hold: the
 // document is read again through the exact parser.
 struct Inexact {};
-
-namespace bj = boost::json;
 
 // The member, or null when it is absent (an absent member and a null one read alike).
 const bj::value& member(const bj::object& object, const char* name) {
@@ -175,6 +178,8 @@ std::optional<bj::value> quickly(std::string_view bytes, bj::storage_ptr storage
   return value;
 }
 
+}  // namespace KeptDecoding
+
 template <class T>
 void put(json& object, const char* name, const std::optional<T>& value) {
   if (value) object[name] = *value;
@@ -315,12 +320,12 @@ std::optional<Kept> Kept::decode(std::string_view bytes) {
   // Most others are read by the quick parser; any other, or one holding a number it may not
   // read exactly, by the exact one, whose answer stands.
   bj::monotonic_resource arena;
-  if (auto value = quickly(bytes, &arena)) {
+  if (auto value = KeptDecoding::quickly(bytes, &arena)) {
     try {
-      return documentOf(*value);
-    } catch (const Unreadable&) {
+      return KeptDecoding::documentOf(*value);
+    } catch (const KeptDecoding::Unreadable&) {
       return std::nullopt;
-    } catch (const Inexact&) {
+    } catch (const KeptDecoding::Inexact&) {
     }
   }
   auto parsed = TandryJSON::parse(bytes);
@@ -331,10 +336,10 @@ std::optional<Kept> Kept::decode(std::string_view bytes) {
   auto value = bj::parse(parsed->dump(-1, ' ', false, json::error_handler_t::replace), failed, &arena, options);
   if (failed) return std::nullopt;
   try {
-    return documentOf(value);
-  } catch (const Unreadable&) {
+    return KeptDecoding::documentOf(value);
+  } catch (const KeptDecoding::Unreadable&) {
     return std::nullopt;
-  } catch (const Inexact&) {
+  } catch (const KeptDecoding::Inexact&) {
     return std::nullopt;
   }
 }

@@ -202,7 +202,7 @@ struct TDDebugSession::Transfer {
 
 namespace {
 
-NetworkFailure failureOf(CURLcode code) { return NetworkFailure{curlError(code), curl().curl_easy_strerror(code)}; }
+NetworkFailure curlFailure(CURLcode code) { return NetworkFailure{curlError(code), curl().curl_easy_strerror(code)}; }
 
 }  // namespace
 
@@ -271,7 +271,7 @@ Runtime::Task<TDDebugSession::Result> TDDebugSession::perform(HTTPRequest reques
                  [continuation, transfer](CURLcode code) { continuation.yield(static_cast<int>(code)); });
     auto code = co_await stream.next();
     result = static_cast<CURLcode>(code.value_or(CURLE_ABORTED_BY_CALLBACK));
-    if (result != CURLE_OK) failure = failureOf(result);
+    if (result != CURLE_OK) failure = curlFailure(result);
   }
   if (transfer->output) {
     std::fclose(transfer->output);
@@ -332,7 +332,7 @@ TDDebugSession::DataTask TDDebugSession::dataTask(HTTPRequest request, Completio
       return;
     }
     driver->add(transfer->easy, [finish](CURLcode code) mutable {
-      finish(code == CURLE_OK ? std::nullopt : std::optional(failureOf(code)));
+      finish(code == CURLE_OK ? std::nullopt : std::optional(curlFailure(code)));
     });
   };
   return task;

@@ -21,7 +21,7 @@ namespace {
 
 constexpr std::string_view op = "SignInWithBrowser";
 
-TandryError failure(std::string_view code, std::string message) {
+TandryError browserFailure(std::string_view code, std::string message) {
   TandryError error;
   error.op = std::string(op);
   error.code = std::string(code);
@@ -29,7 +29,7 @@ TandryError failure(std::string_view code, std::string message) {
   return error;
 }
 
-std::optional<std::string> stateOf(const URL& page) {
+std::optional<std::string> pageState(const URL& page) {
   // The parsed view points into the text, which must outlive it.
   const std::string text = page.absoluteString();
   auto parsed = boost::urls::parse_absolute_uri(text);
@@ -72,20 +72,21 @@ Runtime::Task<std::expected<SignInSystem::BrowserReturn, TandryError>> BrowserSi
     const SignInSystem::PageAddress& page, const std::string& redirectURI, const Options& options) {
   auto parsedRedirect = boost::urls::parse_uri_reference(redirectURI);
   if (!parsedRedirect || !parsedRedirect->has_scheme())
-    co_return std::unexpected(failure("auth_client_not_configured",
-                                      "the client's redirect URI " + redirectURI + std::string(Texts::hasNoScheme)));
+    co_return std::unexpected(browserFailure(
+        "auth_client_not_configured", "the client's redirect URI " + redirectURI + std::string(Texts::hasNoScheme)));
   if (!LoopbackCallback::accepts(redirectURI))
-    co_return std::unexpected(failure("auth_client_not_configured",
-                                      "the client's redirect URI " + redirectURI + std::string(Texts::cannotComeBack)));
+    co_return std::unexpected(browserFailure(
+        "auth_client_not_configured", "the client's redirect URI " + redirectURI + std::string(Texts::cannotComeBack)));
   auto executor = co_await boost::asio::this_coro::executor;
   auto listener = LoopbackCallback::open(redirectURI, executor);
-  if (!listener) co_return std::unexpected(failure("oauth_browser_failed", std::string(Texts::browserCouldNotStart)));
+  if (!listener)
+    co_return std::unexpected(browserFailure("oauth_browser_failed", std::string(Texts::browserCouldNotStart)));
   const std::string redirect = (*listener)->redirectURI();
   auto address = page(redirect);
   if (!address) co_return std::unexpected(address.error());
-  auto state = stateOf(*address);
+  auto state = pageState(*address);
   if (address->scheme != "https" || !state || !options.open || !options.open(address->absoluteString()))
-    co_return std::unexpected(failure("oauth_browser_failed", std::string(Texts::browserCouldNotStart)));
+    co_return std::unexpected(browserFailure("oauth_browser_failed", std::string(Texts::browserCouldNotStart)));
 
   auto clock = options.clock ? options.clock : Runtime::systemClock();
   std::optional<std::string> callback;
@@ -94,11 +95,11 @@ Runtime::Task<std::expected<SignInSystem::BrowserReturn, TandryError>> BrowserSi
     auto limit = clock->sleep(options.limit);
     callback = co_await Runtime::beforeDeadline(std::move(received), std::move(limit));
   } catch (const Runtime::Cancelled&) {
-    co_return std::unexpected(failure("oauth_cancelled", std::string(Texts::signInCancelled)));
+    co_return std::unexpected(browserFailure("oauth_cancelled", std::string(Texts::signInCancelled)));
   }
   if (!callback)
-    co_return std::unexpected(
-        failure("oauth_browser_failed", std::string(Texts::browserCouldNotComplete) + std::string(Texts::noAnswer)));
+    co_return std::unexpected(browserFailure(
+        "oauth_browser_failed", std::string(Texts::browserCouldNotComplete) + std::string(Texts::noAnswer)));
   co_return SignInSystem::BrowserReturn{std::move(*callback), redirect};
 }
 

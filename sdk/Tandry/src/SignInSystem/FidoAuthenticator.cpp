@@ -20,7 +20,7 @@ const FidoFunctions* fidoFunctions(std::string* failure) {
 namespace {
 
 // Only reached once a call has found the functions.
-const FidoFunctions& calls() { return *fidoFunctions(); }
+const FidoFunctions& fido2() { return *fidoFunctions(); }
 
 const unsigned char* bytesOf(const std::string& text) { return reinterpret_cast<const unsigned char*>(text.data()); }
 
@@ -41,21 +41,21 @@ struct Device {
   void cancel() {
     std::lock_guard guard(mutex);
     cancelled = true;
-    if (device) calls().fido_dev_cancel(device);
+    if (device) fido2().fido_dev_cancel(device);
   }
   // Opens the first device listed; a FIDO status or noDevice on failure.
   int open() {
-    fido_dev_info_t* list = calls().fido_dev_info_new(16);
+    fido_dev_info_t* list = fido2().fido_dev_info_new(16);
     std::size_t found = 0;
     std::string path;
-    if (list && calls().fido_dev_info_manifest(list, 16, &found) == FIDO_OK && found > 0)
-      path = calls().fido_dev_info_path(calls().fido_dev_info_ptr(list, 0));
-    calls().fido_dev_info_free(&list, 16);
+    if (list && fido2().fido_dev_info_manifest(list, 16, &found) == FIDO_OK && found > 0)
+      path = fido2().fido_dev_info_path(fido2().fido_dev_info_ptr(list, 0));
+    fido2().fido_dev_info_free(&list, 16);
     if (path.empty()) return PasskeyAuthenticator::noDevice;
-    fido_dev_t* opened = calls().fido_dev_new();
+    fido_dev_t* opened = fido2().fido_dev_new();
     if (!opened) return FIDO_ERR_INTERNAL;
-    if (int status = calls().fido_dev_open(opened, path.c_str()); status != FIDO_OK) {
-      calls().fido_dev_free(&opened);
+    if (int status = fido2().fido_dev_open(opened, path.c_str()); status != FIDO_OK) {
+      fido2().fido_dev_free(&opened);
       return status;
     }
     std::lock_guard guard(mutex);
@@ -64,8 +64,8 @@ struct Device {
   }
   ~Device() {
     if (!device) return;
-    calls().fido_dev_close(device);
-    calls().fido_dev_free(&device);
+    fido2().fido_dev_close(device);
+    fido2().fido_dev_free(&device);
   }
 };
 
@@ -75,7 +75,7 @@ Runtime::Task<std::expected<T, int>> onThread(std::function<std::expected<T, int
   // Without libfido2 there is no security key to reach.
   if (!fidoFunctions()) co_return std::unexpected(PasskeyAuthenticator::noDevice);
   static const bool initialised = [] {
-    calls().fido_init(0);
+    fido2().fido_init(0);
     return true;
   }();
   (void)initialised;
@@ -97,29 +97,29 @@ Runtime::Task<std::expected<T, int>> onThread(std::function<std::expected<T, int
 Runtime::Task<std::expected<PasskeyAuthenticator::Assertion, int>> FidoAuthenticator::getAssertion(
     const Request& request) {
   return onThread<Assertion>([request](Device& device) -> std::expected<Assertion, int> {
-    fido_assert_t* assertion = calls().fido_assert_new();
+    fido_assert_t* assertion = fido2().fido_assert_new();
     if (!assertion) return std::unexpected(FIDO_ERR_INTERNAL);
-    std::unique_ptr<fido_assert_t*, void (*)(fido_assert_t**)> owner(&assertion, calls().fido_assert_free);
-    int status = calls().fido_assert_set_rp(assertion, request.relyingParty.c_str());
+    std::unique_ptr<fido_assert_t*, void (*)(fido_assert_t**)> owner(&assertion, fido2().fido_assert_free);
+    int status = fido2().fido_assert_set_rp(assertion, request.relyingParty.c_str());
     if (status == FIDO_OK)
-      status = calls().fido_assert_set_clientdata_hash(assertion, bytesOf(request.clientDataHash),
+      status = fido2().fido_assert_set_clientdata_hash(assertion, bytesOf(request.clientDataHash),
                                                        request.clientDataHash.size());
     for (const std::string& credential : request.credentials) {
-      if (status == FIDO_OK) status = calls().fido_assert_allow_cred(assertion, bytesOf(credential), credential.size());
+      if (status == FIDO_OK) status = fido2().fido_assert_allow_cred(assertion, bytesOf(credential), credential.size());
     }
-    if (status == FIDO_OK) status = calls().fido_assert_set_uv(assertion, verification(request.userVerification));
-    if (status == FIDO_OK) status = calls().fido_dev_get_assert(device.device, assertion, nullptr);
+    if (status == FIDO_OK) status = fido2().fido_assert_set_uv(assertion, verification(request.userVerification));
+    if (status == FIDO_OK) status = fido2().fido_dev_get_assert(device.device, assertion, nullptr);
     if (status != FIDO_OK) return std::unexpected(status);
-    if (calls().fido_assert_count(assertion) < 1) return std::unexpected(FIDO_ERR_NO_CREDENTIALS);
+    if (fido2().fido_assert_count(assertion) < 1) return std::unexpected(FIDO_ERR_NO_CREDENTIALS);
     Assertion answer;
-    answer.credentialID = copy(calls().fido_assert_id_ptr(assertion, 0), calls().fido_assert_id_len(assertion, 0));
+    answer.credentialID = copy(fido2().fido_assert_id_ptr(assertion, 0), fido2().fido_assert_id_len(assertion, 0));
     // libfido2 gives the authenticator data as the CBOR byte string the device sent.
     auto data = CBOR::byteStringContent(
-        copy(calls().fido_assert_authdata_ptr(assertion, 0), calls().fido_assert_authdata_len(assertion, 0)));
+        copy(fido2().fido_assert_authdata_ptr(assertion, 0), fido2().fido_assert_authdata_len(assertion, 0)));
     answer.authenticatorData = data.value_or(std::string());
-    answer.signature = copy(calls().fido_assert_sig_ptr(assertion, 0), calls().fido_assert_sig_len(assertion, 0));
-    if (std::size_t length = calls().fido_assert_user_id_len(assertion, 0); length > 0)
-      answer.userHandle = copy(calls().fido_assert_user_id_ptr(assertion, 0), length);
+    answer.signature = copy(fido2().fido_assert_sig_ptr(assertion, 0), fido2().fido_assert_sig_len(assertion, 0));
+    if (std::size_t length = fido2().fido_assert_user_id_len(assertion, 0); length > 0)
+      answer.userHandle = copy(fido2().fido_assert_user_id_ptr(assertion, 0), length);
     return answer;
   });
 }
@@ -127,33 +127,33 @@ Runtime::Task<std::expected<PasskeyAuthenticator::Assertion, int>> FidoAuthentic
 Runtime::Task<std::expected<PasskeyAuthenticator::Registration, int>> FidoAuthenticator::makeCredential(
     const Request& request) {
   return onThread<Registration>([request](Device& device) -> std::expected<Registration, int> {
-    fido_cred_t* credential = calls().fido_cred_new();
+    fido_cred_t* credential = fido2().fido_cred_new();
     if (!credential) return std::unexpected(FIDO_ERR_INTERNAL);
-    std::unique_ptr<fido_cred_t*, void (*)(fido_cred_t**)> owner(&credential, calls().fido_cred_free);
+    std::unique_ptr<fido_cred_t*, void (*)(fido_cred_t**)> owner(&credential, fido2().fido_cred_free);
     const std::string userID = request.userID.value_or(std::string());
     const std::string userName = request.userName.value_or(std::string());
-    int status = calls().fido_cred_set_type(credential, COSE_ES256);
+    int status = fido2().fido_cred_set_type(credential, COSE_ES256);
     if (status == FIDO_OK)
-      status = calls().fido_cred_set_clientdata_hash(credential, bytesOf(request.clientDataHash),
+      status = fido2().fido_cred_set_clientdata_hash(credential, bytesOf(request.clientDataHash),
                                                      request.clientDataHash.size());
-    if (status == FIDO_OK) status = calls().fido_cred_set_rp(credential, request.relyingParty.c_str(), nullptr);
+    if (status == FIDO_OK) status = fido2().fido_cred_set_rp(credential, request.relyingParty.c_str(), nullptr);
     if (status == FIDO_OK)
-      status = calls().fido_cred_set_user(credential, bytesOf(userID), userID.size(), userName.c_str(),
+      status = fido2().fido_cred_set_user(credential, bytesOf(userID), userID.size(), userName.c_str(),
                                           userName.c_str(), nullptr);
     for (const std::string& excluded : request.credentials) {
-      if (status == FIDO_OK) status = calls().fido_cred_exclude(credential, bytesOf(excluded), excluded.size());
+      if (status == FIDO_OK) status = fido2().fido_cred_exclude(credential, bytesOf(excluded), excluded.size());
     }
-    if (status == FIDO_OK) status = calls().fido_cred_set_rk(credential, FIDO_OPT_TRUE);
-    if (status == FIDO_OK) status = calls().fido_cred_set_uv(credential, verification(request.userVerification));
-    if (status == FIDO_OK) status = calls().fido_dev_make_cred(device.device, credential, nullptr);
+    if (status == FIDO_OK) status = fido2().fido_cred_set_rk(credential, FIDO_OPT_TRUE);
+    if (status == FIDO_OK) status = fido2().fido_cred_set_uv(credential, verification(request.userVerification));
+    if (status == FIDO_OK) status = fido2().fido_dev_make_cred(device.device, credential, nullptr);
     if (status != FIDO_OK) return std::unexpected(status);
     Registration answer;
-    answer.credentialID = copy(calls().fido_cred_id_ptr(credential), calls().fido_cred_id_len(credential));
+    answer.credentialID = copy(fido2().fido_cred_id_ptr(credential), fido2().fido_cred_id_len(credential));
     const std::string authData =
-        copy(calls().fido_cred_authdata_raw_ptr(credential), calls().fido_cred_authdata_raw_len(credential));
+        copy(fido2().fido_cred_authdata_raw_ptr(credential), fido2().fido_cred_authdata_raw_len(credential));
     const std::string statement =
-        copy(calls().fido_cred_attstmt_ptr(credential), calls().fido_cred_attstmt_len(credential));
-    const char* format = calls().fido_cred_fmt(credential);
+        copy(fido2().fido_cred_attstmt_ptr(credential), fido2().fido_cred_attstmt_len(credential));
+    const char* format = fido2().fido_cred_fmt(credential);
     if (!authData.empty() && format) answer.attestationObject = CBOR::attestationObject(format, statement, authData);
     return answer;
   });

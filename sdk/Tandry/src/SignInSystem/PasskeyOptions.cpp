@@ -19,7 +19,7 @@ const JSONValue* member(const JSONValue::Object& object, const std::string& key)
 }
 
 // The bytes of a base64url text member; absent when it is no string or does not decode.
-std::optional<std::string> bytesOf(const JSONValue* value) {
+std::optional<std::string> decodedBytes(const JSONValue* value) {
   if (!value || !value->stringValue()) return std::nullopt;
   return base64URLDecoded(*value->stringValue());
 }
@@ -28,7 +28,7 @@ void appendCredentials(const JSONValue* list, std::vector<std::string>& credenti
   if (!list || !list->arrayValue()) return;
   for (const JSONValue& entry : *list->arrayValue()) {
     if (!entry.objectValue()) continue;
-    if (auto id = bytesOf(entry.member("id"))) credentials.push_back(std::move(*id));
+    if (auto id = decodedBytes(entry.member("id"))) credentials.push_back(std::move(*id));
   }
 }
 
@@ -50,7 +50,7 @@ std::expected<PasskeyOptions, TandryError> PasskeyOptions::parse(const JSONValue
                                                                  bool creating) {
   PasskeyOptions options;
 
-  auto challenge = bytesOf(member(publicKey, "challenge"));
+  auto challenge = decodedBytes(member(publicKey, "challenge"));
   if (!challenge || challenge->empty()) return std::unexpected(invalid(Texts::noChallenge, op));
   options.challenge = std::move(*challenge);
 
@@ -73,7 +73,7 @@ std::expected<PasskeyOptions, TandryError> PasskeyOptions::parse(const JSONValue
   }
 
   if (const JSONValue* user = member(publicKey, "user"); user && user->objectValue()) {
-    auto id = bytesOf(user->member("id"));
+    auto id = decodedBytes(user->member("id"));
     if (!id || id->empty()) return std::unexpected(invalid(Texts::userWithNoId, op));
     options.userID = std::move(*id);
     if (const std::string* name = nonEmptyString(user->member("name")))
