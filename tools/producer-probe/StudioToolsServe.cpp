@@ -28,7 +28,7 @@ void say(const std::string& line) {
   std::cout.flush();
 }
 
-int usage() {
+int toolsUsage() {
   std::cerr << "usage: producer-probe tools PACKAGE|--library FOLDER [--brain builtIn|claudeCode|codex] "
                "[--reference IMAGE]\n";
   return 2;
@@ -51,11 +51,11 @@ int tools(const QStringList& args) {
     else if (!a.startsWith(QStringLiteral("--")) && package.isEmpty())
       package = QDir(a).absolutePath();
     else
-      return usage();
+      return toolsUsage();
   }
-  if (package.isEmpty() == folder.isEmpty()) return usage();
+  if (package.isEmpty() == folder.isEmpty()) return toolsUsage();
   if (brain != QStringLiteral("builtIn") && brain != QStringLiteral("claudeCode") && brain != QStringLiteral("codex"))
-    return usage();
+    return toolsUsage();
 
   // Nothing is played here: the episode's player goes without an output device.
   OpenEpisode::useEngines([](std::shared_ptr<AudioCore::Sources>, AudioCore::Engine::MainExecutor)

@@ -1,4 +1,4 @@
-#include "Lowered.hpp"
+#include "Tandry/Text/ASCIICase.hpp"
 #include "Tandro/RequestAssembly.hpp"
 #include "Tandro/TndBackendClient.hpp"
 #include "Tandro/Texts.hpp"
@@ -70,7 +70,7 @@ TndBackendClient::Task<std::expected<std::string, BackendError>> TndBackendClien
   call.setBody(Tandry::TandryBody::raw(std::move(form), "multipart/form-data; boundary=" + boundary));
   std::map<std::string, std::string> headers;
   for (const auto& [name, value] : request.headers) {
-    auto folded = lowered(name);
+    auto folded = Tandry::lowercased(name);
     if (folded != "content-type" && folded != "content-length") headers[name] = value;
   }
   call.headers() = RequestAssembly::withIdempotencyKey(TDMethod::post, std::move(headers));

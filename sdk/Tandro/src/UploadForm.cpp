@@ -1,6 +1,6 @@
 #include "Tandro/UploadForm.hpp"
 
-#include "Lowered.hpp"
+#include "Tandry/Text/ASCIICase.hpp"
 #include "Tandro/BackendUploadProgress.hpp"
 
 #include <array>
@@ -52,7 +52,7 @@ std::optional<std::string> sniffedType(std::string_view bytes) {
       }
       brand.push_back(c);
     }
-    brand = lowered(brand);
+    brand = Tandry::lowercased(brand);
     if (brand.starts_with("hei") || brand.starts_with("mif") || brand.starts_with("msf")) return "image/heic";
     if (brand.starts_with("avif") || brand.starts_with("avis")) return "image/avif";
     if (brand.starts_with("qt")) return "video/quicktime";
@@ -79,7 +79,7 @@ std::optional<std::string> typeOfExtension(std::string_view filename) {
       {"zip", "application/zip"}};
   auto dot = filename.rfind('.');
   if (dot == std::string_view::npos) return std::nullopt;
-  auto found = types.find(lowered(filename.substr(dot + 1)));
+  auto found = types.find(Tandry::lowercased(filename.substr(dot + 1)));
   if (found == types.end()) return std::nullopt;
   return found->second;
 }
@@ -100,7 +100,7 @@ Named name(const TDFileSource& file, std::string_view bytes, const std::map<std:
   std::optional<std::string> type = file.declaredContentType;
   if (!type)
     for (const auto& [header, value] : headers)
-      if (lowered(header) == "content-type") {
+      if (Tandry::lowercased(header) == "content-type") {
         type = value;
         break;
       }

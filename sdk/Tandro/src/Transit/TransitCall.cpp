@@ -1,6 +1,6 @@
 #include "Tandro/Transit/TransitCall.hpp"
 
-#include "../Lowered.hpp"
+#include "Tandry/Text/ASCIICase.hpp"
 #include "Tandro/TDRequest.hpp"
 #include "Tandro/Texts.hpp"
 #include "Tandro/Transit/RequestKey.hpp"
@@ -60,7 +60,7 @@ std::expected<TransitRequest, BackendError> TransitCall::seal(const std::string&
   std::vector<Told> told;
   Tandry::TandryCall call = bare;
   for (auto at = call.headers().begin(); at != call.headers().end();) {
-    if (lowered(at->first) == "tandry-encryption")
+    if (Tandry::lowercased(at->first) == "tandry-encryption")
       at = call.headers().erase(at);
     else
       ++at;
