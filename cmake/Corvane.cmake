@@ -79,9 +79,7 @@ endfunction()
 # (the backend client's records, rcc's output, moc's for headers without a source of their own) are
 # left out: they are large already, or they would clash. The QML documents' bytecode and type
 # registrations are batched like the rest, and a class's moc output with the source that includes
-# it ("moc_Name.cpp" at its end). A target whose sources cannot share a unit sets CORVANE_UNITY OFF;
-# one whose helpers clash in larger units, or that needs too much memory in one, sets a batch of its
-# own in CORVANE_UNITY, which -DCORVANE_UNITY_BATCH=OFF or 0 still overrides.
+# it ("moc_Name.cpp" at its end). A target whose sources cannot share a unit sets CORVANE_UNITY OFF.
 set(CORVANE_UNITY_BATCH 64 CACHE STRING "Sources compiled together as one unit (0: a target's all, OFF: none)")
 function(corvane_unity_target target)
   get_target_property(type ${target} TYPE)
@@ -89,11 +87,7 @@ function(corvane_unity_target target)
   if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$" OR own STREQUAL "OFF")
     return()
   endif()
-  set(batch ${CORVANE_UNITY_BATCH})
-  if(own MATCHES "^[1-9][0-9]*$" AND NOT batch STREQUAL "0")
-    set(batch ${own})
-  endif()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${CORVANE_UNITY_BATCH})
   # A batch includes its sources, and GCC then takes each for a header: it warns of every coroutine
   # frame that holds a lambda or a type of the source's own (-Wsubobject-linkage). No source is
   # included anywhere else, so the warning says nothing here.
