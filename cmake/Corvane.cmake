@@ -6,23 +6,21 @@ function(corvane_warnings target)
 endfunction()
 
 # corvane_add_tests(NAME name LABEL label SOURCES ... LIBS ... [PRECOMPILED set])
-# One GoogleTest program per module; each test case becomes a CTest test with the module's label.
+# One GoogleTest program per module; each of its test suites becomes a CTest test with the module's
+# label (cmake/TestSuites.cmake).
 # Its sources are compiled with the set of precompiled headers that suits what it uses
 # (corvane_precompiled_for in Precompiled.cmake) unless PRECOMPILED names one.
 function(corvane_add_tests)
   cmake_parse_arguments(T "" "NAME;LABEL;PRECOMPILED" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   corvane_warnings(${T_NAME})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock corvane-test-main)
   if(T_PRECOMPILED)
     corvane_precompiled(${T_NAME} ${T_PRECOMPILED})
   else()
     corvane_precompiled_for(${T_NAME})
   endif()
-  gtest_discover_tests(${T_NAME}
-    PROPERTIES LABELS ${T_LABEL}
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  corvane_test_suites(${T_NAME} LABELS ${T_LABEL} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests)
 endfunction()
 
 # corvane_each_target(folder command [args...]): calls command(target args...) for every target of

@@ -7,6 +7,7 @@
 #include "VezuveVor/base/JsonWriter.hpp"
 #include "VezuveVor/package/EpisodePackage.hpp"
 
+#include <QPointer>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -123,9 +124,11 @@ std::optional<SoundLibrary::Sound> SoundLibrary::sound(StarterSound starter) con
 
 QCoro::Task<> SoundLibrary::prepare() {
   if (!preparing_) preparing_ = QtConcurrent::run(&SoundLibrary::make, folder_);
+  const QPointer<SoundLibrary> self(this);
   const auto run = *preparing_;
   const auto made = co_await run;
-  publish(made);
+  // The library may be gone by the time the sounds are made (the studio that asked quit).
+  if (self) publish(made);
 }
 
 void SoundLibrary::publish(const std::optional<QList<Sound>>& made) {

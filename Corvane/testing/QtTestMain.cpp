@@ -3,11 +3,11 @@
 // settings in a folder of its own: tests run side by side, and none reads or writes the user's.
 // Under a display (the window tests) a QML fault printed fails the test.
 #include "QmlFaults.hpp"
+#include "TestRun.hpp"
 
 #include <QGuiApplication>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -19,5 +19,5 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   if (QGuiApplication::platformName() == QStringLiteral("xcb")) CorvaneTesting::failOnQmlFaults();
-  return RUN_ALL_TESTS();
+  return CorvaneTesting::runAllTests();
 }

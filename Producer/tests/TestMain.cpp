@@ -1,6 +1,7 @@
 // The tests run with an event loop: coroutines resume through it.
+#include "TestRun.hpp"
+
 #include <QCoreApplication>
-#include <gtest/gtest.h>
 
 #include <clocale>
 #include <cstdlib>
@@ -11,5 +12,5 @@ int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "C.UTF-8");
   QCoreApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  return CorvaneTesting::runAllTests();
 }

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -227,4 +229,19 @@ TEST_F(SoundLibraryTest, PrepareRunsOnceAndAFailureStays) {
   EXPECT_TRUE(failing.sounds().isEmpty());
   QCoro::waitFor(failing.prepare());
   EXPECT_EQ(failing.state(), SoundLibrary::State::failed);
+}
+
+TEST_F(SoundLibraryTest, ALibraryGoneBeforeItsSoundsAreMadeIsLeftAlone) {
+  const fs::path support = fs::path(dir.path().toStdString()) / "fresh";
+  // The library lies in storage of the test's own, scribbled over once it is destroyed: nothing may
+  // touch it after that.
+  alignas(SoundLibrary) std::array<std::byte, sizeof(SoundLibrary)> storage;
+  auto* library = new (storage.data()) SoundLibrary(QString::fromStdString(support.string()));
+  auto preparing = library->prepare();
+  library->~SoundLibrary();
+  storage.fill(std::byte{0xab});
+  QCoro::waitFor(preparing);
+  EXPECT_TRUE(std::ranges::all_of(storage, [](std::byte b) { return b == std::byte{0xab}; }))
+      << "the made sounds were published into the destroyed library";
+  EXPECT_TRUE(fs::exists(support / "Starter" / "sounds.json")) << "the sounds are still made";
 }
