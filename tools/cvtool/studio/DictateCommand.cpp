@@ -8,16 +8,18 @@
 
 #include "../Command.hpp"
 #include "StudioAudio/dictation/Dictation.hpp"
+#include "StudioAudio/dictation/SpeechChoice.hpp"
 
 namespace dictate_command {
 namespace {
 
 int usage() {
   std::fputs(
-      "usage: cvtool dictate FILE [--language CODE] [--words]\n"
-      "       cvtool dictate --prepare CODE\n"
+      "usage: cvtool dictate FILE [--language CODE] [--words] [--model MODEL]\n"
+      "       cvtool dictate --prepare CODE [--model MODEL]\n"
       "  Prints the file's text, or its words with their 48 kHz frames as JSON lines; \"none\" (status 1)\n"
-      "  when the language cannot be dictated or the file cannot be read.\n",
+      "  when the language cannot be dictated or the file cannot be read. MODEL: an installed Whisper\n"
+      "  model's id or a model file, or \"built-in\"; without it, the best installed model hears.\n",
       stderr);
   return 2;
 }
@@ -28,16 +30,14 @@ int none() {
 }
 
 int run(std::span<const std::string> args) {
-  std::string file, language = "en";
+  std::string file, language = "en", model, prepare;
   bool timed = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--prepare" && i + 1 < args.size()) {
-      auto locale = StudioAudio::Dictation::prepare(args[++i]);
-      if (!locale) return none();
-      std::puts(locale->c_str());
-      return 0;
-    }
-    if (args[i] == "--language" && i + 1 < args.size()) {
+      prepare = args[++i];
+    } else if (args[i] == "--model" && i + 1 < args.size()) {
+      model = args[++i];
+    } else if (args[i] == "--language" && i + 1 < args.size()) {
       language = args[++i];
     } else if (args[i] == "--words") {
       timed = true;
@@ -47,20 +47,33 @@ int run(std::span<const std::string> args) {
       return usage();
     }
   }
+  if (!prepare.empty()) language = prepare;
+  auto chosen = StudioAudio::chooseSpeech(language, model);
+  if (!chosen) {
+    std::fprintf(stderr, "cvtool dictate: %s\n", chosen.error().c_str());
+    return none();
+  }
+  const StudioAudio::Speech& speech = *chosen->speech;
+  if (!prepare.empty()) {
+    auto locale = StudioAudio::Dictation::prepare(prepare, speech);
+    if (!locale) return none();
+    std::puts(locale->c_str());
+    return 0;
+  }
   if (file.empty()) return usage();
   if (!timed) {
-    auto text = StudioAudio::Dictation::transcribe(file, language);
+    auto text = StudioAudio::Dictation::transcribe(file, language, speech);
     if (!text) return none();
     std::puts(text->c_str());
     return 0;
   }
-  auto words = StudioAudio::Dictation::words(file, language);
+  auto words = StudioAudio::Dictation::words(file, language, speech);
   if (!words) return none();
   for (const auto& word : *words) std::puts(word.toJson().dump().c_str());
   return 0;
 }
 
-CommandRegistration reg{Command{"dictate", "dictate FILE [--language CODE] [--words]\ndictate --prepare CODE", &run}};
+CommandRegistration reg{Command{"dictate", "dictate FILE [--language CODE] [--words] [--model MODEL]\ndictate --prepare CODE [--model MODEL]", &run}};
 
 }  // namespace
 }  // namespace dictate_command

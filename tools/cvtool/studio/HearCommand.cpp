@@ -13,12 +13,14 @@
 #include "../Command.hpp"
 #include "StudioAudio/dictation/Dictation.hpp"
 #include "StudioAudio/dictation/ScriptedSpeech.hpp"
+#include "StudioAudio/dictation/SpeechChoice.hpp"
 
 namespace hear_command {
 namespace {
 
 constexpr const char* usageText =
-    "usage: cvtool hear TAKE [--language CODE] [--script FILE] [--lists N] [--seconds S]\n"
+    "usage: cvtool hear TAKE [--language CODE] [--model MODEL] [--script FILE] [--lists N] [--seconds S]\n"
+    "  MODEL: an installed Whisper model's id or a model file, or \"built-in\" (the default).\n"
     "  Stops after N lists or S seconds (default 10). A script is JSON: {\"rate\": 48000, \"results\":\n"
     "  [{\"after\": SAMPLES, \"final\": BOOL, \"text\": TEXT, \"start\": SECONDS, \"duration\": SECONDS}...]};\n"
     "  each result comes once the recogniser was given SAMPLES samples. With a script, the block sizes\n"
@@ -64,12 +66,14 @@ std::optional<StudioAudio::ScriptedSpeech> readScript(const std::string& path) {
 }
 
 int run(std::span<const std::string> args) {
-  std::string take, language = "en", script;
+  std::string take, language = "en", script, model{StudioAudio::builtInSpeech};
   long lists = -1, seconds = 10;
   for (std::size_t i = 0; i < args.size(); ++i) {
     bool more = i + 1 < args.size();
     if (args[i] == "--language" && more) {
       language = args[++i];
+    } else if (args[i] == "--model" && more) {
+      model = args[++i];
     } else if (args[i] == "--script" && more) {
       script = args[++i];
     } else if (args[i] == "--lists" && more) {
@@ -88,6 +92,7 @@ int run(std::span<const std::string> args) {
   }
   if (take.empty()) return usage();
   std::optional<StudioAudio::ScriptedSpeech> scripted;
+  std::shared_ptr<const StudioAudio::Speech> chosen;
   if (!script.empty()) {
     scripted = readScript(script);
     if (!scripted) {
@@ -95,14 +100,21 @@ int run(std::span<const std::string> args) {
       return 1;
     }
   } else {
-    auto locale = StudioAudio::Dictation::prepare(language);
+    auto choice = StudioAudio::chooseSpeech(language, model);
+    if (!choice) {
+      std::fprintf(stderr, "cvtool hear: %s\n", choice.error().c_str());
+      std::puts("none");
+      return 1;
+    }
+    chosen = choice->speech;
+    auto locale = StudioAudio::Dictation::prepare(language, *chosen);
     if (!locale) {
       std::puts("none");
       return 1;
     }
     language = *locale;
   }
-  const StudioAudio::Speech& speech = scripted ? *scripted : StudioAudio::Speech::system();
+  const StudioAudio::Speech& speech = scripted ? static_cast<const StudioAudio::Speech&>(*scripted) : *chosen;
   {
     auto hearing = StudioAudio::Dictation::hear(take, scripted ? "en-US" : language, speech);
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -124,7 +136,7 @@ int run(std::span<const std::string> args) {
   return 0;
 }
 
-CommandRegistration reg{Command{"hear", "hear TAKE [--language CODE] [--script FILE] [--lists N] [--seconds S]", &run}};
+CommandRegistration reg{Command{"hear", "hear TAKE [--language CODE] [--model MODEL] [--script FILE] [--lists N] [--seconds S]", &run}};
 
 }  // namespace
 }  // namespace hear_command

@@ -1,0 +1,26 @@
+#pragma once
+#include <expected>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "StudioAudio/dictation/Speech.hpp"
+
+namespace StudioAudio {
+
+// The recogniser that hears a language: a model named by the caller, or else the best installed
+// Whisper model that serves the language, or else the built-in recogniser.
+struct SpeechChoice {
+  std::shared_ptr<const Speech> speech;  // never null
+  std::string name;                      // the model's id or file name, or "built-in"
+};
+
+// The name that asks for the built-in recogniser.
+inline constexpr std::string_view builtInSpeech = "built-in";
+
+// `model`: empty for the best installed, `builtInSpeech`, a model file's path or an installed
+// model's id. A named model that is missing or unusable is a sentence saying so; a loaded model
+// is kept while anyone holds it, so a second choice of it costs nothing.
+std::expected<SpeechChoice, std::string> chooseSpeech(std::string_view language, std::string_view model = {});
+
+}  // namespace StudioAudio

@@ -1,0 +1,54 @@
+#pragma once
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "StudioAudio/dictation/Speech.hpp"
+
+struct cvw_model;
+
+namespace StudioAudio {
+
+// Speech recognition with Whisper (whisper.cpp) and one model file in the engine's own format:
+// punctuation and capitals, word times from the model's alignment heads, spoken fillers kept.
+// An English model dictates every English identifier as "en"; a multilingual model dictates each
+// language Whisper knows as its code ("pt" for "pt-BR"). The model is loaded once and shared by
+// every transcriber made from it, each decoding on a thread of the caller's.
+class WhisperSpeech final : public Speech {
+ public:
+  struct Settings {
+    int threads = 0;  // 0: one a core, at most eight
+  };
+
+  // The model of a file, or a sentence saying why it cannot be used.
+  static std::expected<std::shared_ptr<const WhisperSpeech>, std::string> open(const std::filesystem::path& model,
+                                                                             Settings settings);
+  static std::expected<std::shared_ptr<const WhisperSpeech>, std::string> open(const std::filesystem::path& model) {
+    return open(model, Settings{});
+  }
+  ~WhisperSpeech() override;
+  WhisperSpeech(const WhisperSpeech&) = delete;
+  WhisperSpeech& operator=(const WhisperSpeech&) = delete;
+
+  std::optional<std::string> supportedLocale(std::string_view language) const override;
+  bool installed(std::string_view locale) const override;
+  std::unique_ptr<Transcriber> transcriber(std::string_view locale, Transcriber::Options options) const override;
+
+  bool multilingual() const { return multilingual_; }
+  const std::filesystem::path& file() const { return file_; }
+
+  // The text Whisper is told was said before each stretch of English: it keeps the "um" and "uh"
+  // it would otherwise leave out, and sets the style of punctuation.
+  static constexpr const char* englishPrompt = "Um, so, uh, I mean, we were, um, talking about it. Uh, yeah.";
+
+ private:
+  WhisperSpeech(cvw_model* model, std::filesystem::path file, Settings settings);
+
+  cvw_model* model_;
+  std::filesystem::path file_;
+  Settings settings_;
+  bool multilingual_ = false;
+};
+
+}  // namespace StudioAudio

@@ -1,0 +1,64 @@
+#ifndef CVW_WHISPER_H
+#define CVW_WHISPER_H
+/* Whisper speech recognition on the CPU: whisper.cpp through the whisper-rs crate.
+ *
+ * Conventions: every function that can fail returns a status, 0 for success and a negative
+ * CVW_ value otherwise, with its result last (an out pointer); cvw_status_text names a status.
+ * A model is made by cvw_model_open and destroyed by cvw_model_close; one model may be used by
+ * any number of threads at once, each transcription making its own decoding state. A result is
+ * made by cvw_transcribe, read by any one thread and destroyed by cvw_result_free. Texts are
+ * UTF-8 and owned by the object they come from. Times are seconds from the first sample. */
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+enum {
+  CVW_OK = 0,
+  CVW_ARGUMENT = -1,  /* a null pointer, an unknown language or a text that is not UTF-8 */
+  CVW_LOAD = -2,      /* the model file could not be read or is not a whisper.cpp model */
+  CVW_DECODE = -3,    /* the engine failed on the audio */
+  CVW_CANCELLED = -4  /* the caller's stop asked for it */
+};
+
+typedef struct cvw_model cvw_model;
+typedef struct cvw_result cvw_result;
+
+typedef struct cvw_options {
+  const char* language; /* a code ("en", "de", ...); NULL or "auto" finds the language */
+  const char* prompt;   /* the text said before, guiding style (punctuation, fillers); may be NULL */
+  int threads;          /* 0: the engine's choice */
+  /* Asked now and then while the engine works; non-zero stops it (CVW_CANCELLED). May be NULL. */
+  int (*stop)(void* context);
+  void* stop_context;
+} cvw_options;
+
+/* The engine's version text ("whisper.cpp 1.8.3"). */
+const char* cvw_version(void);
+/* A status's name ("cancelled"); an unknown one gives "unknown". */
+const char* cvw_status_text(int status);
+
+/* Loads a whisper.cpp model file; with `aligned` non-zero, word times come from the model's
+ * alignment heads (for the known model kinds), which follows speech more closely. */
+int cvw_model_open(const char* path, int aligned, cvw_model** model);
+void cvw_model_close(cvw_model* model);
+/* Whether the model hears many languages (else English only). */
+int cvw_model_multilingual(const cvw_model* model);
+/* Whether the model knows a language code. */
+int cvw_language_known(const char* code);
+
+/* Recognises mono 16 kHz samples in one go (the engine cuts them into 30 s windows itself). */
+int cvw_transcribe(cvw_model* model, const float* samples, size_t count, const cvw_options* options,
+                   cvw_result** result);
+/* The words heard, in order: text with its punctuation, start and end. */
+size_t cvw_result_words(const cvw_result* result);
+const char* cvw_result_word(const cvw_result* result, size_t index, double* start, double* end);
+/* The language heard (a code), or "" where it was given. */
+const char* cvw_result_language(const cvw_result* result);
+void cvw_result_free(cvw_result* result);
+
+#ifdef __cplusplus
+}
+#endif
+#endif

@@ -1,0 +1,341 @@
+//! The studio's Whisper recogniser: whisper.cpp through whisper-rs, behind the C interface of
+//! include/cvw_whisper.h. Words are built here from the engine's tokens, so the C++ side sees
+//! words with their punctuation and times, never tokens.
+
+use std::ffi::{c_char, c_int, c_void, CStr, CString};
+use std::path::Path;
+use std::sync::Once;
+
+use whisper_rs::{
+    DtwMode, DtwModelPreset, DtwParameters, FullParams, SamplingStrategy, WhisperContext,
+    WhisperContextParameters,
+};
+
+const OK: c_int = 0;
+const ARGUMENT: c_int = -1;
+const LOAD: c_int = -2;
+const DECODE: c_int = -3;
+const CANCELLED: c_int = -4;
+
+pub struct Model {
+    context: WhisperContext,
+    aligned: bool,
+}
+
+struct Word {
+    text: CString,
+    start: f64,
+    end: f64,
+}
+
+pub struct Heard {
+    words: Vec<Word>,
+    language: CString,
+}
+
+static QUIET: Once = Once::new();
+
+/// The engine's own log goes to stderr unless hooked; hooked without a log backend it goes nowhere.
+fn quiet() {
+    QUIET.call_once(whisper_rs::install_logging_hooks);
+}
+
+/// The preset of alignment heads for a model, told by its layers and vocabulary as the engine
+/// tells its kinds apart.
+fn preset(path: &Path) -> Option<DtwModelPreset> {
+    use std::io::Read;
+    let mut header = [0u8; 48];
+    std::fs::File::open(path).ok()?.read_exact(&mut header).ok()?;
+    let field = |i: usize| i32::from_le_bytes([header[4 * i], header[4 * i + 1], header[4 * i + 2], header[4 * i + 3]]);
+    if field(0) as u32 != 0x6767_6d6c {
+        return None;
+    }
+    let multilingual = field(1) >= 51865;
+    Some(match (field(5), multilingual) {
+        (4, false) => DtwModelPreset::TinyEn,
+        (4, true) => DtwModelPreset::Tiny,
+        (6, false) => DtwModelPreset::BaseEn,
+        (6, true) => DtwModelPreset::Base,
+        (12, false) => DtwModelPreset::SmallEn,
+        (12, true) => DtwModelPreset::Small,
+        (24, false) => DtwModelPreset::MediumEn,
+        (24, true) => DtwModelPreset::Medium,
+        _ => return None,
+    })
+}
+
+unsafe fn text<'a>(pointer: *const c_char) -> Result<Option<&'a str>, c_int> {
+    if pointer.is_null() {
+        return Ok(None);
+    }
+    CStr::from_ptr(pointer).to_str().map(Some).map_err(|_| ARGUMENT)
+}
+
+#[no_mangle]
+pub extern "C" fn cvw_version() -> *const c_char {
+    c"whisper.cpp 1.8.3".as_ptr()
+}
+
+#[no_mangle]
+pub extern "C" fn cvw_status_text(status: c_int) -> *const c_char {
+    match status {
+        OK => c"ok".as_ptr(),
+        ARGUMENT => c"argument".as_ptr(),
+        LOAD => c"load".as_ptr(),
+        DECODE => c"decode".as_ptr(),
+        CANCELLED => c"cancelled".as_ptr(),
+        _ => c"unknown".as_ptr(),
+    }
+}
+
+/// # Safety
+/// `path` is a NUL-terminated text and `model` a place for the new model.
+#[no_mangle]
+pub unsafe extern "C" fn cvw_model_open(path: *const c_char, aligned: c_int, model: *mut *mut Model) -> c_int {
+    if model.is_null() {
+        return ARGUMENT;
+    }
+    *model = std::ptr::null_mut();
+    let path = match text(path) {
+        Ok(Some(path)) => Path::new(path),
+        _ => return ARGUMENT,
+    };
+    quiet();
+    let mut parameters = WhisperContextParameters::default();
+    parameters.use_gpu(false);
+    let dtw = if aligned != 0 { preset(path) } else { None };
+    let aligned = dtw.is_some();
+    if let Some(model_preset) = dtw {
+        parameters.dtw_parameters(DtwParameters { mode: DtwMode::ModelPreset { model_preset }, ..Default::default() });
+    }
+    match WhisperContext::new_with_params(path, parameters) {
+        Ok(context) => {
+            *model = Box::into_raw(Box::new(Model { context, aligned }));
+            OK
+        }
+        Err(_) => LOAD,
+    }
+}
+
+/// # Safety
+/// `model` came from cvw_model_open (or is null) and is not used after.
+#[no_mangle]
+pub unsafe extern "C" fn cvw_model_close(model: *mut Model) {
+    if !model.is_null() {
+        drop(Box::from_raw(model));
+    }
+}
+
+/// # Safety
+/// `model` came from cvw_model_open.
+#[no_mangle]
+pub unsafe extern "C" fn cvw_model_multilingual(model: *const Model) -> c_int {
+    model.as_ref().map_or(0, |model| c_int::from(model.context.is_multilingual()))
+}
+
+/// # Safety
+/// `code` is a NUL-terminated text.
+#[no_mangle]
+pub unsafe extern "C" fn cvw_language_known(code: *const c_char) -> c_int {
+    match text(code) {
+        Ok(Some(code)) => c_int::from(whisper_rs::get_lang_id(code).is_some()),
+        _ => 0,
+    }
+}
+
+struct Stop {
+    ask: Option<unsafe extern "C" fn(*mut c_void) -> c_int>,
+    context: usize,
+    asked: bool,
+}
+
+/// The engine's abort callback: asks the caller's stop and remembers a yes.
+unsafe extern "C" fn abort(data: *mut c_void) -> bool {
+    // SAFETY: `data` is the Stop of the running transcription, alive until it returns.
+    let stop = &mut *(data as *mut Stop);
+    if let Some(ask) = stop.ask {
+        if ask(stop.context as *mut c_void) != 0 {
+            stop.asked = true;
+        }
+    }
+    stop.asked
+}
+
+/// Joins the engine's tokens into words: a token that begins with a space begins a word, the
+/// others (the rest of a word, its punctuation) join the word before.
+fn words(state: &whisper_rs::WhisperState, model: &Model) -> Vec<Word> {
+    let eot = model.context.token_eot();
+    let mut words: Vec<(Vec<u8>, f64, f64)> = Vec::new();
+    for segment in state.as_iter() {
+        let (from, to) = (segment.start_timestamp() as f64 / 100.0, segment.end_timestamp() as f64 / 100.0);
+        let to = to.max(from);
+        let first = words.len();
+        for index in 0..segment.n_tokens() {
+            let Some(token) = segment.get_token(index) else { continue };
+            let data = token.token_data();
+            if data.id >= eot {
+                continue;
+            }
+            let Ok(bytes) = token.to_bytes() else { continue };
+            // Aligned, a token's time is the moment the alignment heads put it at; else the
+            // engine's own guess of its span.
+            let (start, end) = if model.aligned && data.t_dtw >= 0 {
+                (data.t_dtw as f64 / 100.0, data.t_dtw as f64 / 100.0)
+            } else {
+                (data.t0 as f64 / 100.0, data.t1 as f64 / 100.0)
+            };
+            let (start, end) = (start.clamp(from, to), end.clamp(from, to));
+            let begins = bytes.first() == Some(&b' ') || words.len() == first;
+            let trimmed = if bytes.first() == Some(&b' ') { &bytes[1..] } else { bytes };
+            if begins {
+                words.push((trimmed.to_vec(), start, end.max(start)));
+            } else if let Some(last) = words.last_mut() {
+                last.0.extend_from_slice(trimmed);
+                last.2 = last.2.max(end);
+            }
+        }
+        // Aligned times are moments: a word lasts until the next one begins, the last one until
+        // its segment ends.
+        if model.aligned {
+            for i in first..words.len() {
+                let next = if i + 1 < words.len() { words[i + 1].1 } else { to };
+                words[i].2 = words[i].2.max(next);
+            }
+        }
+    }
+    words
+        .into_iter()
+        .filter(|(bytes, _, _)| !bytes.iter().all(u8::is_ascii_whitespace))
+        .filter_map(|(bytes, start, end)| {
+            let text = String::from_utf8_lossy(&bytes).trim().replace('\0', "");
+            CString::new(text).ok().map(|text| Word { text, start, end })
+        })
+        .collect()
+}
+
+/// # Safety
+/// `model` came from cvw_model_open; `samples` holds `count` floats; `options` and `result` are
+/// valid pointers.
+#[no_mangle]
+pub unsafe extern "C" fn cvw_transcribe(
+    model: *mut Model,
+    samples: *const f32,
+    count: usize,
+    options: *const CvwOptions,
+    result: *mut *mut Heard,
+) -> c_int {
+    if result.is_null() {
+        return ARGUMENT;
+    }
+    *result = std::ptr::null_mut();
+    let (Some(model), Some(options)) = (model.as_ref(), options.as_ref()) else { return ARGUMENT };
+    if samples.is_null() && count > 0 {
+        return ARGUMENT;
+    }
+    let audio: &[f32] = if count == 0 { &[] } else { std::slice::from_raw_parts(samples, count) };
+    let (Ok(language), Ok(prompt)) = (text(options.language), text(options.prompt)) else { return ARGUMENT };
+    let language = language.unwrap_or("auto");
+    if language != "auto" && whisper_rs::get_lang_id(language).is_none() {
+        return ARGUMENT;
+    }
+    let Ok(mut state) = model.context.create_state() else { return DECODE };
+
+    let mut parameters = FullParams::new(SamplingStrategy::Greedy { best_of: 1 });
+    let threads = if options.threads > 0 {
+        options.threads
+    } else {
+        std::thread::available_parallelism().map_or(4, |n| n.get().min(8)) as c_int
+    };
+    parameters.set_n_threads(threads);
+    parameters.set_language(Some(language));
+    parameters.set_translate(false);
+    parameters.set_no_context(true);
+    parameters.set_token_timestamps(true);
+    parameters.set_print_special(false);
+    parameters.set_print_progress(false);
+    parameters.set_print_realtime(false);
+    parameters.set_print_timestamps(false);
+    if let Some(prompt) = prompt.filter(|prompt| !prompt.is_empty()) {
+        parameters.set_initial_prompt(prompt);
+    }
+    // The crate's boxed abort callback is read back as the wrong type, so the plain callback
+    // is set with a stop that lives on this frame, which outlives the engine's run.
+    let mut stop = Stop { ask: options.stop, context: options.stop_context as usize, asked: false };
+    if stop.ask.is_some() {
+        parameters.set_abort_callback(Some(abort));
+        parameters.set_abort_callback_user_data(&mut stop as *mut Stop as *mut c_void);
+    }
+    // Less than a second of audio the engine does not take; pad it with silence.
+    let padded;
+    let audio = if audio.len() < 16_000 {
+        padded = [audio, &vec![0.0; 16_000 - audio.len()][..]].concat();
+        &padded[..]
+    } else {
+        audio
+    };
+    let done = state.full(parameters, audio);
+    if stop.asked {
+        return CANCELLED;
+    }
+    if done.is_err() {
+        return DECODE;
+    }
+    let heard_language = if language == "auto" {
+        whisper_rs::get_lang_str(state.full_lang_id_from_state()).unwrap_or("")
+    } else {
+        ""
+    };
+    let heard = Heard {
+        words: words(&state, model),
+        language: CString::new(heard_language).unwrap_or_default(),
+    };
+    *result = Box::into_raw(Box::new(heard));
+    OK
+}
+
+/// The C layout of cvw_options.
+#[repr(C)]
+pub struct CvwOptions {
+    language: *const c_char,
+    prompt: *const c_char,
+    threads: c_int,
+    stop: Option<unsafe extern "C" fn(*mut c_void) -> c_int>,
+    stop_context: *mut c_void,
+}
+
+/// # Safety
+/// `result` came from cvw_transcribe.
+#[no_mangle]
+pub unsafe extern "C" fn cvw_result_words(result: *const Heard) -> usize {
+    result.as_ref().map_or(0, |heard| heard.words.len())
+}
+
+/// # Safety
+/// `result` came from cvw_transcribe; `start` and `end` may be null.
+#[no_mangle]
+pub unsafe extern "C" fn cvw_result_word(result: *const Heard, index: usize, start: *mut f64, end: *mut f64) -> *const c_char {
+    let Some(word) = result.as_ref().and_then(|heard| heard.words.get(index)) else { return std::ptr::null() };
+    if let Some(start) = start.as_mut() {
+        *start = word.start;
+    }
+    if let Some(end) = end.as_mut() {
+        *end = word.end;
+    }
+    word.text.as_ptr()
+}
+
+/// # Safety
+/// `result` came from cvw_transcribe.
+#[no_mangle]
+pub unsafe extern "C" fn cvw_result_language(result: *const Heard) -> *const c_char {
+    result.as_ref().map_or(c"".as_ptr(), |heard| heard.language.as_ptr())
+}
+
+/// # Safety
+/// `result` came from cvw_transcribe (or is null) and is not used after.
+#[no_mangle]
+pub unsafe extern "C" fn cvw_result_free(result: *mut Heard) {
+    if !result.is_null() {
+        drop(Box::from_raw(result));
+    }
+}
