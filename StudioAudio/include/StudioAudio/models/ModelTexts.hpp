@@ -32,6 +32,8 @@ inline constexpr std::string_view folderMissing =
     "This folder is not a Whisper model folder: %s is missing from it.";
 inline constexpr std::string_view folderDamaged =
     "This Whisper model folder is damaged: %s cannot be read as it should be.";
+inline constexpr std::string_view notSafetensors =
+    "This Whisper model folder is damaged: its model.safetensors is not a safetensors file.";
 inline constexpr std::string_view folderNotWhisper =
     "This folder holds a model that is not Whisper, so Corvane cannot use it.";
 
@@ -47,6 +49,8 @@ inline constexpr std::string_view hubRefused =
 inline constexpr std::string_view mismatch =
     "The downloaded file %s is not the one the Hugging Face hub lists (its size or checksum differs), so it was "
     "deleted. Try the download again.";
+inline constexpr std::string_view wrongModel =
+    "The Hugging Face hub handed out another model than %s, so it was not kept.";
 inline constexpr std::string_view cancelled = "The download was stopped.";
 
 // Stages of a download, as a progress line names them.
