@@ -146,18 +146,22 @@ std::expected<Hparams, ModelError> hparamsOf(const Json& config) {
   return h;
 }
 
-// The filters as preprocessor_config.json has them ([201][mels]), in whisper.cpp's order ([mels][201]).
+// The filters in whisper.cpp's order ([mels][201]). preprocessor_config.json holds them either so
+// (the hub's files of the openai models) or as the feature extractor makes them ([201][mels]).
 std::expected<std::vector<float>, ModelError> filtersOf(const Json& preprocessor, int mels) {
   const auto bad = std::unexpected(refusal(ModelError::Kind::damaged, Texts::folderDamaged, "preprocessor_config.json"));
   const Json* rows = VezuveVor::JsonReader::member(preprocessor, "mel_filters");
-  if (!rows || !rows->is_array() || rows->size() != Layout::fftBins) return bad;
+  if (!rows || !rows->is_array()) return bad;
+  const bool melMajor = rows->size() == static_cast<std::size_t>(mels);
+  if (!melMajor && rows->size() != Layout::fftBins) return bad;
+  const std::size_t columns = melMajor ? Layout::fftBins : static_cast<std::size_t>(mels);
   std::vector<float> out(static_cast<std::size_t>(mels) * Layout::fftBins);
-  for (std::size_t f = 0; f < rows->size(); ++f) {
-    const Json& row = (*rows)[f];
-    if (!row.is_array() || row.size() != static_cast<std::size_t>(mels)) return bad;
-    for (std::size_t m = 0; m < row.size(); ++m) {
-      if (!row[m].is_number()) return bad;
-      out[m * Layout::fftBins + f] = row[m].get<float>();
+  for (std::size_t r = 0; r < rows->size(); ++r) {
+    const Json& row = (*rows)[r];
+    if (!row.is_array() || row.size() != columns) return bad;
+    for (std::size_t c = 0; c < columns; ++c) {
+      if (!row[c].is_number()) return bad;
+      out[melMajor ? r * Layout::fftBins + c : c * Layout::fftBins + r] = row[c].get<float>();
     }
   }
   return out;

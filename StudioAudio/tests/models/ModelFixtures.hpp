@@ -115,7 +115,9 @@ inline const std::vector<std::pair<std::string, std::string>>& tokens() {
   return all;
 }
 
-inline void makeFolder(const fs::path& folder, const std::string& dtype = "F32") {
+// The filters as the feature extractor makes them ([201][mels]), or mel by mel as the hub's
+// openai folders hold them.
+inline void makeFolder(const fs::path& folder, const std::string& dtype = "F32", bool melMajor = false) {
   fs::create_directories(folder);
   const nlohmann::json config{{"model_type", "whisper"},
                               {"vocab_size", vocabulary},
@@ -133,9 +135,9 @@ inline void makeFolder(const fs::path& folder, const std::string& dtype = "F32")
   for (std::size_t i = 0; i < tokens().size(); ++i) vocab[tokens()[i].first] = i;
   writeAll(folder / "vocab.json", vocab.dump());
   nlohmann::json filters = nlohmann::json::array();
-  for (int f = 0; f < bins; ++f) {
+  for (int r = 0; r < (melMajor ? mels : bins); ++r) {
     nlohmann::json row = nlohmann::json::array();
-    for (int m = 0; m < mels; ++m) row.push_back(filterOf(f, m));
+    for (int c = 0; c < (melMajor ? bins : mels); ++c) row.push_back(melMajor ? filterOf(c, r) : filterOf(r, c));
     filters.push_back(row);
   }
   writeAll(folder / "preprocessor_config.json",

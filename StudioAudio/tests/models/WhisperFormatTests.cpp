@@ -34,13 +34,14 @@ T at(const std::string& bytes, std::size_t offset) {
   return v;
 }
 
-class WhisperFormatTest : public ::testing::TestWithParam<std::string> {};
+// A dtype of the weights, and whether the filters are kept mel by mel.
+class WhisperFormatTest : public ::testing::TestWithParam<std::pair<std::string, bool>> {};
 
-// From each accepted dtype the same file: reversed shapes, float16 matrices, float32 biases and
+// From each accepted dtype and either order of the filters the same file: reversed shapes, float16 matrices, float32 biases and
 // positional embeddings, the convolutions' biases as [n, 1], the filters transposed, the tokens as bytes.
 TEST_P(WhisperFormatTest, ConvertsAFolderIntoAFileTheCheckAccepts) {
   Scratch scratch;
-  makeFolder(scratch.path / "hf", GetParam());
+  makeFolder(scratch.path / "hf", GetParam().first, GetParam().second);
   const fs::path out = scratch.path / "model.bin";
   ASSERT_TRUE(M::WhisperFormat::convert(scratch.path / "hf", out).has_value());
   EXPECT_EQ(2, std::distance(fs::directory_iterator(scratch.path), {}));  // the folder and the file, no work file
@@ -96,7 +97,9 @@ TEST_P(WhisperFormatTest, ConvertsAFolderIntoAFileTheCheckAccepts) {
   EXPECT_EQ("whisper-tiny.en", info->id());
 }
 
-INSTANTIATE_TEST_SUITE_P(Dtypes, WhisperFormatTest, ::testing::Values("F32", "F16", "BF16"));
+INSTANTIATE_TEST_SUITE_P(Dtypes, WhisperFormatTest,
+                         ::testing::Values(std::pair{"F32", false}, std::pair{"F16", false}, std::pair{"BF16", false},
+                                           std::pair{"F32", true}));
 
 // A folder that cannot be converted leaves the old target as it was and no work file beside it.
 TEST(WhisperFormatConvert, RefusesAFolderThatIsNotAWholeWhisperModel) {
