@@ -257,6 +257,15 @@ std::expected<std::filesystem::path, ModelError> Download::download(
     fs::remove_all(partial, error);
     return std::unexpected(info ? sentence(refused, Texts::wrongModel, id) : info.error());
   }
+  if (revision.empty()) {
+    // Hubs that name no commit on their files say it in the branch's record.
+    auto record = client.text(hub + "/api/models/" + std::string(model->repo) + "/revision/main", 4 << 20);
+    if (record && record->first.status == 200) {
+      auto json = VezuveVor::JsonReader::parse(record->second, 64);
+      if (auto sha = json ? VezuveVor::JsonReader::string(*json, "sha") : std::unexpected(std::string{}); sha && hexOf(*sha, 40))
+        revision = *sha;
+    }
+  }
   manifest.revision = revision;
   auto installed = store_.install(id, converted, std::move(manifest));
   if (!installed) return std::unexpected(installed.error());

@@ -42,20 +42,25 @@ int failed(const M::ModelError& error) {
   return error.kind == M::ModelError::Kind::cancelled ? 130 : 1;
 }
 
+// One line per model: id, languages, the download's size, the kept file's size, where it is.
 int list(const M::Store& store) {
   const auto installed = store.installed();
-  const auto line = [](std::string_view id, std::string_view languages, std::int64_t size, std::string_view where) {
-    std::printf("%-18.*s %-13.*s %8s  %.*s\n", int(id.size()), id.data(), int(languages.size()), languages.data(),
-                megabytes(size).c_str(), int(where.size()), where.data());
+  const auto line = [](std::string_view id, std::string_view languages, std::string download, std::string kept,
+                       std::string_view where) {
+    std::printf("%-18.*s %-13.*s %10s %10s  %.*s\n", int(id.size()), id.data(), int(languages.size()), languages.data(),
+                download.c_str(), kept.c_str(), int(where.size()), where.data());
   };
+  line("model", "languages", "download", "kept", "where");
   for (const auto& model : M::Catalog::all()) {
     const auto found = std::ranges::find(installed, model.id, &M::InstalledModel::id);
-    const std::string where = found == installed.end() ? "not installed" : found->file.string();
-    line(model.id, model.languages, found == installed.end() ? model.downloadBytes : found->info.size, where);
+    const bool here = found != installed.end();
+    line(model.id, model.languages, megabytes(model.downloadBytes),
+         megabytes(here ? found->info.size : model.convertedBytes), here ? found->file.string() : "not installed");
   }
   for (const auto& model : installed) {  // imported models of sizes the catalog does not offer
     if (M::Catalog::find(model.id)) continue;
-    line(model.id, model.info.multilingual ? "99 languages" : "English", model.info.size, model.file.string());
+    line(model.id, model.info.multilingual ? "99 languages" : "English", "-", megabytes(model.info.size),
+         model.file.string());
   }
   return 0;
 }
