@@ -26,12 +26,6 @@ constexpr std::int64_t weightsLimit = std::int64_t{16} << 30;
 constexpr std::int64_t smallLimit = std::int64_t{64} << 20;
 constexpr int attempts = 4;  // tries of one file, while each try brings bytes
 
-ModelError sentence(ModelError::Kind kind, std::string_view text, std::string_view name = {}) {
-  std::string out(text);
-  if (const auto at = out.find("%s"); at != std::string::npos) out.replace(at, 2, name);
-  return {kind, std::move(out)};
-}
-
 struct HubFile {
   std::string name;
   std::int64_t size = 0;
@@ -143,12 +137,12 @@ std::expected<std::filesystem::path, ModelError> Download::download(
   using namespace download_detail;
   using enum ModelError::Kind;
   const CatalogModel* model = Catalog::find(id);
-  if (!model) return std::unexpected(sentence(unknownModel, Texts::unknownModel, id));
+  if (!model) return std::unexpected(ModelError::of(unknownModel, Texts::unknownModel, id));
   const std::string hub = endpoint();
-  const auto cancel = std::unexpected(sentence(cancelled, Texts::cancelled));
-  const auto unreachableHub = std::unexpected(sentence(unreachable, Texts::unreachable));
-  const auto refusedModel = std::unexpected(sentence(refused, Texts::hubRefused, id));
-  const auto filesFailed = std::unexpected(sentence(files, Texts::filesFailed, store_.folder().string()));
+  const auto cancel = std::unexpected(ModelError::of(cancelled, Texts::cancelled));
+  const auto unreachableHub = std::unexpected(ModelError::of(unreachable, Texts::unreachable));
+  const auto refusedModel = std::unexpected(ModelError::of(refused, Texts::hubRefused, id));
+  const auto filesFailed = std::unexpected(ModelError::of(files, Texts::filesFailed, store_.folder().string()));
 
   Meter meter{progress, options_.clock};
   const HubClient client{options_.stall, options_.connect, stop, [&] { meter.tell(Stage::downloading); }};
@@ -213,7 +207,7 @@ std::expected<std::filesystem::path, ModelError> Download::download(
       if (tooLong) {
         meter.add(-(have + got));
         fs::remove(path, error);
-        return std::unexpected(sentence(mismatch, Texts::mismatch, file.name));
+        return std::unexpected(ModelError::of(mismatch, Texts::mismatch, file.name));
       }
       if (reply && !reply->commit.empty()) revision = reply->commit;
       if (reply && reply->status == 416) {
@@ -237,7 +231,7 @@ std::expected<std::filesystem::path, ModelError> Download::download(
     if (!digest) return filesFailed;
     if (*digest != file.digest) {
       fs::remove(partial / file.name, error);
-      return std::unexpected(sentence(mismatch, Texts::mismatch, file.name));
+      return std::unexpected(ModelError::of(mismatch, Texts::mismatch, file.name));
     }
     // The manifest keeps every source's SHA-256; the hub names small files by their git blob id.
     auto sha256 = file.kind == Digest::Kind::sha256 ? digest : Digest::ofFile(partial / file.name, Digest::Kind::sha256);
@@ -255,7 +249,7 @@ std::expected<std::filesystem::path, ModelError> Download::download(
   auto info = WhisperFormat::check(converted);
   if (!info || info->kind != model->kind || info->multilingual != model->multilingual) {
     fs::remove_all(partial, error);
-    return std::unexpected(info ? sentence(refused, Texts::wrongModel, id) : info.error());
+    return std::unexpected(info ? ModelError::of(refused, Texts::wrongModel, id) : info.error());
   }
   if (revision.empty()) {
     // Hubs that name no commit on their files say it in the branch's record.

@@ -1,6 +1,7 @@
 #include "HubClient.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,11 @@ struct Transfer {
   std::string commit;
   bool refused = false;
   long status = 0;
+  // The last time bytes came, for ending a transfer that stalls (curl's own low-speed check
+  // averages over several seconds more than asked).
+  std::chrono::seconds stall{};
+  curl_off_t seen = -1;
+  std::chrono::steady_clock::time_point moved;
 };
 
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
@@ -47,9 +53,16 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
-int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+int onProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
   auto& transfer = *static_cast<Transfer*>(user);
   if (transfer.stop->stop_requested()) return 1;
+  const auto now = std::chrono::steady_clock::now();
+  if (received != transfer.seen) {
+    transfer.seen = received;
+    transfer.moved = now;
+  } else if (now - transfer.moved > transfer.stall) {
+    return 1;
+  }
   if (*transfer.tick) (*transfer.tick)();
   return 0;
 }
@@ -91,6 +104,7 @@ std::expected<HubClient::Reply, HubClient::Failure> HubClient::get(const std::st
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
     if (!curl) return std::unexpected(Failure::unreachable);
     Transfer transfer{&sink, &stop_, &tick_, curl.get()};
+    transfer.stall = stall_;
     const std::string range = std::to_string(from) + "-";
     curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
@@ -98,8 +112,6 @@ std::expected<HubClient::Reply, HubClient::Failure> HubClient::get(const std::st
     curl_easy_setopt(curl.get(), CURLOPT_USERAGENT, "Corvane/1.0");
     curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, static_cast<long>(connect_.count()));
-    curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, static_cast<long>(stall_.count()));
     if (from > 0) curl_easy_setopt(curl.get(), CURLOPT_RANGE, range.c_str());
     curl_easy_setopt(curl.get(), CURLOPT_HEADERFUNCTION, &onHeader);
     curl_easy_setopt(curl.get(), CURLOPT_HEADERDATA, &transfer);

@@ -20,12 +20,6 @@ namespace store_detail {
 
 namespace fs = std::filesystem;
 
-ModelError sentence(ModelError::Kind kind, std::string_view text, std::string_view name = {}) {
-  std::string out(text);
-  if (const auto at = out.find("%s"); at != std::string::npos) out.replace(at, 2, name);
-  return {kind, std::move(out)};
-}
-
 // An id names one file in the folder: lower-case letters, digits, dots and dashes, not hidden.
 bool usableId(std::string_view id) {
   if (id.empty() || id.size() > 64 || id.front() == '.' || id.front() == '-' || id.find("..") != id.npos) return false;
@@ -113,23 +107,23 @@ std::optional<std::filesystem::path> Store::path(std::string_view id) const {
 
 std::expected<void, ModelError> Store::remove(std::string_view id) const {
   using namespace store_detail;
-  if (!usableId(id)) return std::unexpected(sentence(ModelError::Kind::unknownModel, Texts::notInstalled, id));
+  if (!usableId(id)) return std::unexpected(ModelError::of(ModelError::Kind::unknownModel, Texts::notInstalled, id));
   std::error_code error;
   bool any = false;
   for (const auto& file : {folder_ / (std::string(id) + ".bin"), folder_ / (std::string(id) + ".json")}) {
     any |= fs::remove(file, error);
-    if (error) return std::unexpected(sentence(ModelError::Kind::files, Texts::filesFailed, folder_.string()));
+    if (error) return std::unexpected(ModelError::of(ModelError::Kind::files, Texts::filesFailed, folder_.string()));
   }
   any |= fs::remove_all(partialFolder(id), error) > 0;
-  if (error) return std::unexpected(sentence(ModelError::Kind::files, Texts::filesFailed, folder_.string()));
-  if (!any) return std::unexpected(sentence(ModelError::Kind::unknownModel, Texts::notInstalled, id));
+  if (error) return std::unexpected(ModelError::of(ModelError::Kind::files, Texts::filesFailed, folder_.string()));
+  if (!any) return std::unexpected(ModelError::of(ModelError::Kind::unknownModel, Texts::notInstalled, id));
   return {};
 }
 
 std::expected<InstalledModel, ModelError> Store::install(std::string_view id, const std::filesystem::path& file,
                                                          Manifest manifest) const {
   using namespace store_detail;
-  if (!usableId(id)) return std::unexpected(sentence(ModelError::Kind::unknownModel, Texts::unknownModel, id));
+  if (!usableId(id)) return std::unexpected(ModelError::of(ModelError::Kind::unknownModel, Texts::unknownModel, id));
   auto info = WhisperFormat::check(file);
   if (!info) return std::unexpected(info.error());
   const fs::path target = folder_ / (std::string(id) + ".bin");
@@ -137,12 +131,12 @@ std::expected<InstalledModel, ModelError> Store::install(std::string_view id, co
   fs::create_directories(folder_, error);
   if (!error) fs::rename(file, target, error);
   const auto stamp = stampOf(target);
-  if (error || !stamp) return std::unexpected(sentence(ModelError::Kind::files, Texts::filesFailed, folder_.string()));
+  if (error || !stamp) return std::unexpected(ModelError::of(ModelError::Kind::files, Texts::filesFailed, folder_.string()));
   manifest.info = *info;
   manifest.checkedSize = stamp->size;
   manifest.checkedTime = stamp->time;
   if (!VezuveVor::writeDurably(ManifestJson::write(manifest), folder_ / (std::string(id) + ".json")))
-    return std::unexpected(sentence(ModelError::Kind::files, Texts::filesFailed, folder_.string()));
+    return std::unexpected(ModelError::of(ModelError::Kind::files, Texts::filesFailed, folder_.string()));
   return InstalledModel{std::string(id), target, *info, std::move(manifest)};
 }
 
@@ -156,7 +150,7 @@ std::expected<InstalledModel, ModelError> Store::import(const std::filesystem::p
   }
   const fs::path work = folder_ / ".partial" / "import";
   fs::create_directories(work, error);
-  if (error) return std::unexpected(sentence(ModelError::Kind::files, Texts::filesFailed, folder_.string()));
+  if (error) return std::unexpected(ModelError::of(ModelError::Kind::files, Texts::filesFailed, folder_.string()));
   const fs::path staged = workFile(work, "model");
   Manifest manifest;
   if (folder) {
@@ -168,12 +162,12 @@ std::expected<InstalledModel, ModelError> Store::import(const std::filesystem::p
     auto out = ModelOutFile::create(staged, error);
     std::vector<char> buffer(1 << 20);
     while (in && out.ok()) {
-      if (stop.stop_requested()) return std::unexpected(sentence(ModelError::Kind::cancelled, Texts::cancelled));
+      if (stop.stop_requested()) return std::unexpected(ModelError::of(ModelError::Kind::cancelled, Texts::cancelled));
       in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
       out.write(buffer.data(), static_cast<std::size_t>(in.gcount()));
     }
     if (!in.eof() || out.finish())
-      return std::unexpected(sentence(ModelError::Kind::files, Texts::filesFailed, folder_.string()));
+      return std::unexpected(ModelError::of(ModelError::Kind::files, Texts::filesFailed, folder_.string()));
     manifest.sources.push_back({from.filename().string(), out.written(), {}});
   }
   auto info = WhisperFormat::check(staged);

@@ -38,12 +38,6 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 using Layout::Hparams;
 
-ModelError refusal(ModelError::Kind kind, std::string_view text, std::string_view name = {}) {
-  std::string sentence(text);
-  if (const auto at = sentence.find("%s"); at != std::string::npos) sentence.replace(at, 2, name);
-  return {kind, std::move(sentence)};
-}
-
 std::optional<ModelKind> kindOf(int audioLayers) {
   switch (audioLayers) {
     case 4: return ModelKind::tiny;
@@ -64,8 +58,8 @@ std::optional<ModelError> unusable(const Hparams& h) {
       !within(h.audioState, 1, 1 << 14) || h.textState != h.audioState || !within(h.audioHeads, 1, h.audioState) ||
       !within(h.textHeads, 1, h.textState) || h.audioState % h.audioHeads != 0 || h.textState % h.textHeads != 0 ||
       !within(h.textLayers, 1, 64) || !within(h.audioLayers, 1, 64) || !within(h.ftype, 0, 1 << 16))
-    return refusal(damaged, Texts::damaged);
-  if (!kindOf(h.audioLayers) || (h.mels != 80 && h.mels != 128)) return refusal(damaged, Texts::unknownSize);
+    return ModelError::of(damaged, Texts::damaged);
+  if (!kindOf(h.audioLayers) || (h.mels != 80 && h.mels != 128)) return ModelError::of(damaged, Texts::unknownSize);
   return std::nullopt;
 }
 
@@ -108,7 +102,7 @@ std::optional<std::string> tokenBytes(std::string_view text) {
 std::expected<Json, ModelError> readJson(const fs::path& folder, std::string_view name) {
   const fs::path file = folder / name;
   std::error_code error;
-  if (!fs::is_regular_file(file, error)) return std::unexpected(refusal(ModelError::Kind::notModel, Texts::folderMissing, name));
+  if (!fs::is_regular_file(file, error)) return std::unexpected(ModelError::of(ModelError::Kind::notModel, Texts::folderMissing, name));
   const auto size = fs::file_size(file, error);
   std::string text;
   if (!error && size <= (64u << 20)) {
@@ -117,14 +111,14 @@ std::expected<Json, ModelError> readJson(const fs::path& folder, std::string_vie
     if (!in.read(text.data(), static_cast<std::streamsize>(size))) text.clear();
   }
   auto parsed = VezuveVor::JsonReader::parse(text, 16);
-  if (!parsed || !parsed->is_object()) return std::unexpected(refusal(ModelError::Kind::damaged, Texts::folderDamaged, name));
+  if (!parsed || !parsed->is_object()) return std::unexpected(ModelError::of(ModelError::Kind::damaged, Texts::folderDamaged, name));
   return std::move(*parsed);
 }
 
 std::expected<Hparams, ModelError> hparamsOf(const Json& config) {
   namespace R = VezuveVor::JsonReader;
   if (auto type = R::string(config, "model_type"); !type || *type != "whisper")
-    return std::unexpected(refusal(ModelError::Kind::notModel, Texts::folderNotWhisper));
+    return std::unexpected(ModelError::of(ModelError::Kind::notModel, Texts::folderNotWhisper));
   Hparams h;
   const std::pair<std::string_view, std::int32_t*> fields[] = {
       {"vocab_size", &h.vocabulary},          {"max_source_positions", &h.audioContext},
@@ -134,14 +128,14 @@ std::expected<Hparams, ModelError> hparamsOf(const Json& config) {
       {"num_mel_bins", &h.mels}};
   for (const auto& [key, field] : fields) {
     auto value = R::int32(config, key);
-    if (!value) return std::unexpected(refusal(ModelError::Kind::damaged, Texts::folderDamaged, "config.json"));
+    if (!value) return std::unexpected(ModelError::of(ModelError::Kind::damaged, Texts::folderDamaged, "config.json"));
     *field = *value;
   }
   h.textState = h.audioState;
   h.ftype = 1;
   if (auto problem = unusable(h)) {
     if (problem->sentence == Texts::unknownSize) return std::unexpected(*problem);
-    return std::unexpected(refusal(ModelError::Kind::damaged, Texts::folderDamaged, "config.json"));
+    return std::unexpected(ModelError::of(ModelError::Kind::damaged, Texts::folderDamaged, "config.json"));
   }
   return h;
 }
@@ -149,7 +143,7 @@ std::expected<Hparams, ModelError> hparamsOf(const Json& config) {
 // The filters in whisper.cpp's order ([mels][201]). preprocessor_config.json holds them either so
 // (the hub's files of the openai models) or as the feature extractor makes them ([201][mels]).
 std::expected<std::vector<float>, ModelError> filtersOf(const Json& preprocessor, int mels) {
-  const auto bad = std::unexpected(refusal(ModelError::Kind::damaged, Texts::folderDamaged, "preprocessor_config.json"));
+  const auto bad = std::unexpected(ModelError::of(ModelError::Kind::damaged, Texts::folderDamaged, "preprocessor_config.json"));
   const Json* rows = VezuveVor::JsonReader::member(preprocessor, "mel_filters");
   if (!rows || !rows->is_array()) return bad;
   const bool melMajor = rows->size() == static_cast<std::size_t>(mels);
@@ -168,7 +162,7 @@ std::expected<std::vector<float>, ModelError> filtersOf(const Json& preprocessor
 }
 
 std::expected<std::vector<std::string>, ModelError> vocabularyOf(const Json& vocab, int size) {
-  const auto bad = std::unexpected(refusal(ModelError::Kind::damaged, Texts::folderDamaged, "vocab.json"));
+  const auto bad = std::unexpected(ModelError::of(ModelError::Kind::damaged, Texts::folderDamaged, "vocab.json"));
   if (vocab.size() == 0 || vocab.size() > static_cast<std::size_t>(size)) return bad;
   std::vector<std::optional<std::string>> byId(vocab.size());
   for (const auto& [key, value] : vocab.items()) {
@@ -231,10 +225,10 @@ std::expected<void, ModelError> WhisperFormat::convert(const std::filesystem::pa
 
   std::error_code error;
   if (!fs::is_regular_file(folder / "model.safetensors", error))
-    return std::unexpected(refusal(notModel, Texts::folderMissing, "model.safetensors"));
+    return std::unexpected(ModelError::of(notModel, Texts::folderMissing, "model.safetensors"));
   auto weights = Safetensors::open(folder / "model.safetensors");
-  if (!weights) return std::unexpected(refusal(damaged, Texts::notSafetensors));
-  const auto damagedWeights = std::unexpected(refusal(damaged, Texts::folderDamaged, "model.safetensors"));
+  if (!weights) return std::unexpected(ModelError::of(damaged, Texts::notSafetensors));
+  const auto damagedWeights = std::unexpected(ModelError::of(damaged, Texts::folderDamaged, "model.safetensors"));
   std::map<std::string, const Safetensors::Tensor*> byName;
   for (const auto& [name, tensor] : weights->tensors()) {
     auto renamed = Layout::openaiName(name);
@@ -249,7 +243,7 @@ std::expected<void, ModelError> WhisperFormat::convert(const std::filesystem::pa
   }
 
   auto out = ModelOutFile::create(outFile, error);
-  if (!out.ok()) return std::unexpected(refusal(files, Texts::filesFailed, outFile.parent_path().string()));
+  if (!out.ok()) return std::unexpected(ModelError::of(files, Texts::filesFailed, outFile.parent_path().string()));
   out.put(Layout::magic);
   for (auto field : hparams->fields()) out.put(field);
   out.put(std::int32_t{hparams->mels});
@@ -262,7 +256,7 @@ std::expected<void, ModelError> WhisperFormat::convert(const std::filesystem::pa
   }
   weights->sequential();
   for (const auto& spec : specs) {
-    if (stop.stop_requested()) return std::unexpected(refusal(cancelled, Texts::cancelled));
+    if (stop.stop_requested()) return std::unexpected(ModelError::of(cancelled, Texts::cancelled));
     out.put(static_cast<std::int32_t>(spec.ne.size()));
     out.put(static_cast<std::int32_t>(spec.name.size()));
     out.put(static_cast<std::int32_t>(spec.type));
@@ -270,7 +264,7 @@ std::expected<void, ModelError> WhisperFormat::convert(const std::filesystem::pa
     out.write(spec.name.data(), spec.name.size());
     putData(out, *byName.at(spec.name), spec.type);
   }
-  if (out.finish()) return std::unexpected(refusal(files, Texts::filesFailed, outFile.parent_path().string()));
+  if (out.finish()) return std::unexpected(ModelError::of(files, Texts::filesFailed, outFile.parent_path().string()));
   return {};
 }
 
@@ -283,23 +277,23 @@ ModelError otherKind(std::span<const std::byte> bytes) {
   const auto starts = [&](std::string_view text) {
     return bytes.size() >= text.size() && std::memcmp(bytes.data(), text.data(), text.size()) == 0;
   };
-  if (starts("GGUF")) return refusal(otherFormat, Texts::ggufFile);
+  if (starts("GGUF")) return ModelError::of(otherFormat, Texts::ggufFile);
   if (starts("PK\x03\x04") || (byte(0) == 0x80 && byte(1) >= 2 && byte(1) <= 5))
-    return refusal(otherFormat, Texts::pytorchFile);
+    return ModelError::of(otherFormat, Texts::pytorchFile);
   if (bytes.size() >= 10) {
     std::uint64_t header = 0;
     std::memcpy(&header, bytes.data(), 8);
-    if (header >= 2 && header <= bytes.size() - 8 && byte(8) == '{') return refusal(otherFormat, Texts::safetensorsFile);
+    if (header >= 2 && header <= bytes.size() - 8 && byte(8) == '{') return ModelError::of(otherFormat, Texts::safetensorsFile);
   }
   // ONNX is a protocol buffer ModelProto: ir_version (field 1, a small varint) and then the
   // producer, domain, version or opset fields (2, 3, 4, 5, 7, 8).
   const std::set<unsigned> next{0x12, 0x1a, 0x20, 0x2a, 0x3a, 0x42};
   if (byte(0) == 0x08 && byte(1) >= 1 && byte(1) <= 0x20 && next.contains(byte(2)))
-    return refusal(otherFormat, Texts::onnxFile);
+    return ModelError::of(otherFormat, Texts::onnxFile);
   static constexpr unsigned char magicBytes[4] = {0x6c, 0x6d, 0x67, 0x67};
   if (!bytes.empty() && bytes.size() < 4 && std::memcmp(bytes.data(), magicBytes, bytes.size()) == 0)
-    return refusal(incomplete, Texts::incomplete);
-  return refusal(notModel, Texts::notModel);
+    return ModelError::of(incomplete, Texts::incomplete);
+  return ModelError::of(notModel, Texts::notModel);
 }
 
 }  // namespace whisper_format_detail
@@ -310,12 +304,12 @@ std::expected<ModelInfo, ModelError> WhisperFormat::check(const std::filesystem:
   std::error_code error;
   auto mapped = MappedFile::open(file, error);
   if (!mapped) {
-    if (error == std::errc::is_a_directory) return std::unexpected(refusal(notModel, Texts::notModel));
-    return std::unexpected(refusal(files, Texts::filesFailed, file.parent_path().string()));
+    if (error == std::errc::is_a_directory) return std::unexpected(ModelError::of(notModel, Texts::notModel));
+    return std::unexpected(ModelError::of(files, Texts::filesFailed, file.parent_path().string()));
   }
   ByteCursor at{mapped->bytes()};
-  const auto cut = std::unexpected(refusal(incomplete, Texts::incomplete));
-  const auto bad = std::unexpected(refusal(damaged, Texts::damaged));
+  const auto cut = std::unexpected(ModelError::of(incomplete, Texts::incomplete));
+  const auto bad = std::unexpected(ModelError::of(damaged, Texts::damaged));
   if (at.read<std::uint32_t>() != Layout::magic) return std::unexpected(otherKind(mapped->bytes()));
 
   Hparams h;
@@ -329,7 +323,7 @@ std::expected<ModelInfo, ModelError> WhisperFormat::check(const std::filesystem:
   }
   if (auto problem = unusable(h)) return std::unexpected(*problem);
   const auto specs = Layout::tensors(h);
-  if (!specs) return std::unexpected(refusal(damaged, Texts::unknownSize));
+  if (!specs) return std::unexpected(ModelError::of(damaged, Texts::unknownSize));
 
   const auto mels = at.read<std::int32_t>();
   const auto bins = at.read<std::int32_t>();
@@ -381,7 +375,7 @@ std::expected<ModelInfo, ModelError> WhisperFormat::check(const std::filesystem:
     if (!bytes) return bad;
     if (!at.take(static_cast<std::uint64_t>(*bytes))) return cut;
   }
-  if (!at.atEnd()) return std::unexpected(refusal(damaged, Texts::extraBytes));
+  if (!at.atEnd()) return std::unexpected(ModelError::of(damaged, Texts::extraBytes));
 
   ModelInfo info;
   info.kind = *kindOf(h.audioLayers);

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "../../src/models/HubClient.hpp"
 #include "ModelFixtures.hpp"
 #include "StudioAudio/models/Catalog.hpp"
 #include "StudioAudio/models/Download.hpp"
@@ -109,15 +110,19 @@ struct DownloadTest : ::testing::Test {
   void SetUp() override { makeFolder(served); }
 };
 
-// Cut once in the middle of the weights, the download goes on from the bytes there (a range
-// request) and installs the model; progress tells sizes and time left, stage by stage.
-TEST_F(DownloadTest, ResumesAfterACutAndInstalls) {
+struct ResumeTest : DownloadTest, ::testing::WithParamInterface<std::string> {};
+
+// Cut once in the middle of the weights, or stalled there, the download goes on from the bytes
+// there (a range request) and installs the model; progress tells sizes and time left, stage by stage.
+TEST_P(ResumeTest, ResumesAfterACutAndInstalls) {
   const auto weights = static_cast<std::int64_t>(fs::file_size(served / "model.safetensors"));
   const std::int64_t cut = weights / 2;
-  const FakeHub hub{served, log, {"--cut-once", std::to_string(cut), "--slow", "2048", "1"}};
+  const FakeHub hub{served, log, {GetParam(), std::to_string(cut), "--slow", "2048", "1"}};
   ASSERT_NE(0, hub.port());
   std::vector<M::DownloadProgress> told;
-  const auto file = M::Download(store, optionsFor(hub)).download("whisper-tiny.en", [&](const auto& p) { told.push_back(p); });
+  auto options = optionsFor(hub);
+  options.stall = std::chrono::seconds(1);
+  const auto file = M::Download(store, options).download("whisper-tiny.en", [&](const auto& p) { told.push_back(p); });
   ASSERT_TRUE(file.has_value()) << file.error().sentence;
   EXPECT_EQ(store.folder() / "whisper-tiny.en.bin", *file);
   EXPECT_TRUE(M::WhisperFormat::check(*file).has_value());
@@ -147,6 +152,8 @@ TEST_F(DownloadTest, ResumesAfterACutAndInstalls) {
   EXPECT_EQ((std::vector<std::string>{"whisper-tiny.en.bin", "whisper-tiny.en.json"}), modelsFolder(store));
   ASSERT_EQ(1u, store.installed().size());
 }
+
+INSTANTIATE_TEST_SUITE_P(Breaks, ResumeTest, ::testing::Values("--cut-once", "--stall-once"));
 
 // A stop ends the download soon, keeps what came in the partial folder (which is no model), and
 // the next download asks only for the rest.
@@ -218,6 +225,24 @@ TEST_F(DownloadTest, SaysSoWhenTheHubCannotBeReached) {
   const auto unknown = M::Download(store, options).download("whisper-huge", {});
   ASSERT_FALSE(unknown.has_value());
   EXPECT_EQ("Corvane does not know a speech model called whisper-huge.", unknown.error().sentence);
+}
+
+// Addresses the download follows, the hub's own and its redirects': https, and http only to this computer.
+TEST(HubClient, FollowsOnlyHttpsOrThisComputer) {
+  const std::pair<std::string, bool> cases[] = {
+      {"https://huggingface.co/api/models/openai/whisper-tiny/tree/main", true},
+      {"https://cdn-lfs.hf.co/repos/ab/cd/file?x=1", true},
+      {"http://127.0.0.1:8080/store/model.safetensors", true},
+      {"http://localhost/x", true},
+      {"http://[::1]:9/x", true},
+      {"http://huggingface.co/openai/whisper-tiny", false},
+      {"http://127.0.0.1.example.com/x", false},
+      {"file:///etc/passwd", false},
+      {"ftp://127.0.0.1/x", false},
+      {"gopher://127.0.0.1/x", false},
+      {"not an address", false},
+  };
+  for (const auto& [url, allowed] : cases) EXPECT_EQ(allowed, M::HubClient::allowed(url)) << url;
 }
 
 #ifdef CVTOOL

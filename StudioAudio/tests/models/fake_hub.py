@@ -5,7 +5,8 @@ folder given as every repository's main branch, on 127.0.0.1, and prints its por
   GET /<owner>/<repo>/resolve/main/<file>      a redirect to /store/<file> naming the commit
   GET /store/<file>                            the file, with byte ranges
 Options: --slow BYTES MS (send in pieces of BYTES every MS milliseconds), --cut-once BYTES (the first
-request of model.safetensors ends after that many bytes), --wrong-sha (the listing's SHA-256 of
+request of model.safetensors ends after that many bytes), --stall-once BYTES (the first request of
+model.safetensors sends that many bytes and then nothing for a minute), --wrong-sha (the listing's SHA-256 of
 model.safetensors is another file's), --log FILE (one line per file request: path and Range)."""
 import argparse
 import hashlib
@@ -21,6 +22,7 @@ parser = argparse.ArgumentParser()
 parser.add_argument("folder")
 parser.add_argument("--slow", nargs=2, type=int)
 parser.add_argument("--cut-once", type=int)
+parser.add_argument("--stall-once", type=int)
 parser.add_argument("--wrong-sha", action="store_true")
 parser.add_argument("--log")
 options = parser.parse_args()
@@ -87,10 +89,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Content-Range", "bytes %d-%d/%d" % (start, len(data) - 1, len(data)))
         self.end_headers()
         limit = len(body)
+        stall = False
         with lock:
-            if options.cut_once is not None and name == "model.safetensors" and not cut_done[0]:
+            once = options.cut_once if options.cut_once is not None else options.stall_once
+            if once is not None and name == "model.safetensors" and not cut_done[0]:
                 cut_done[0] = True
-                limit = options.cut_once
+                limit = once
+                stall = options.stall_once is not None
         piece, pause = options.slow if options.slow else (1 << 20, 0)
         sent = 0
         try:
@@ -101,6 +106,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 if pause:
                     time.sleep(pause / 1000)
         except (BrokenPipeError, ConnectionResetError):
+            return
+        if stall:
+            time.sleep(60)
             return
         if limit < len(body):
             self.connection.shutdown(socket.SHUT_RDWR)

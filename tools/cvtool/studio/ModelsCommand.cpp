@@ -127,10 +127,8 @@ int run(std::span<const std::string> args) {
       std::puts(file->c_str());
       return 0;
     }
-    std::string sentence(M::Catalog::find(what) ? M::Texts::notInstalled : M::Texts::unknownModel);
-    sentence.replace(sentence.find("%s"), 2, what);
-    std::fprintf(stderr, "cvtool: %s\n", sentence.c_str());
-    return 1;
+    return failed(M::ModelError::of(M::ModelError::Kind::unknownModel,
+                                    M::Catalog::find(what) ? M::Texts::notInstalled : M::Texts::unknownModel, what));
   }
   return usage();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 namespace StudioAudio::Models {
 
@@ -21,6 +22,13 @@ struct ModelError {
 
   Kind kind;
   std::string sentence;
+
+  // The sentence of a text of ModelTexts.hpp, its "%s" (if any) replaced by `name`.
+  static ModelError of(Kind kind, std::string_view text, std::string_view name = {}) {
+    std::string sentence(text);
+    if (const auto at = sentence.find("%s"); at != std::string::npos) sentence.replace(at, 2, name);
+    return {kind, std::move(sentence)};
+  }
 
   const std::string& description() const { return sentence; }
   bool operator==(const ModelError&) const = default;
