@@ -1,0 +1,29 @@
+#pragma once
+// The Whisper models the studio offers from the Hugging Face hub.
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "StudioAudio/models/WhisperFormat.hpp"
+
+namespace StudioAudio::Models {
+
+struct CatalogModel {
+  std::string_view id;         // "whisper-base.en": the name of its file in the store
+  std::string_view repo;       // "openai/whisper-base.en" on the hub
+  std::string_view languages;  // "English" or "99 languages"
+  ModelKind kind;
+  bool multilingual;
+  std::int64_t downloadBytes;   // about what is fetched from the hub
+  std::int64_t convertedBytes;  // about the size of the model file kept
+};
+
+namespace Catalog {
+
+std::span<const CatalogModel> all();  // smallest first
+const CatalogModel* find(std::string_view id);
+// The model the studio offers first; the smallest is `all().front()`.
+std::string_view defaultModel();
+
+}  // namespace Catalog
+}  // namespace StudioAudio::Models

@@ -1,0 +1,98 @@
+// The models folder: what counts as installed, import of a file or a folder, removal.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "ModelFixtures.hpp"
+#include "StudioAudio/models/ModelTexts.hpp"
+#include "StudioAudio/models/Store.hpp"
+
+namespace store_tests {
+namespace {
+
+namespace fs = std::filesystem;
+namespace M = StudioAudio::Models;
+using namespace ModelFixtures;
+
+struct Scratch {
+  fs::path path;
+  Scratch() {
+    char name[] = "/tmp/corvane-store-XXXXXX";
+    path = ::mkdtemp(name);
+  }
+  ~Scratch() { fs::remove_all(path); }
+};
+
+TEST(ModelStore, LivesUnderTheDataFolder) {
+  const char* before = std::getenv("XDG_DATA_HOME");
+  const std::string kept = before ? before : "";
+  ::setenv("XDG_DATA_HOME", "/somewhere/data", 1);
+  EXPECT_EQ(fs::path("/somewhere/data/corvane/models/whisper"), M::Store::user().folder());
+  ::setenv("XDG_DATA_HOME", "relative", 1);  // not absolute: the rule's default under HOME
+  EXPECT_EQ(fs::path(std::getenv("HOME")) / ".local/share/corvane/models/whisper", M::Store::user().folder());
+  if (before) ::setenv("XDG_DATA_HOME", kept.c_str(), 1);
+  else ::unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(fs::path("/home/x/.local/share/corvane/models/whisper"), M::Store::under("/home/x/.local/share").folder());
+}
+
+// Imported from a folder (converted) and from a model file (copied), named by their kind; only
+// files that pass the check count, the partial folder never does; the check is kept in the manifest.
+TEST(ModelStore, ImportsChecksAndRemoves) {
+  Scratch scratch;
+  makeFolder(scratch.path / "hf");
+  const M::Store store{scratch.path / "models"};
+  EXPECT_TRUE(store.installed().empty());
+
+  const auto fromFolder = store.import(scratch.path / "hf");
+  ASSERT_TRUE(fromFolder.has_value()) << fromFolder.error().sentence;
+  EXPECT_EQ("whisper-tiny.en", fromFolder->id);
+  EXPECT_EQ(store.folder() / "whisper-tiny.en.bin", fromFolder->file);
+  const auto manifest = nlohmann::json::parse(readAll(store.folder() / "whisper-tiny.en.json"));
+  EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(fromFolder->file)), manifest["checkedSize"].get<std::int64_t>());
+  EXPECT_EQ("tiny", manifest["info"]["kind"]);
+
+  // A copy of the file imported again replaces it under the same id.
+  fs::copy_file(fromFolder->file, scratch.path / "copy.bin");
+  const auto fromFile = store.import(scratch.path / "copy.bin");
+  ASSERT_TRUE(fromFile.has_value()) << fromFile.error().sentence;
+  EXPECT_EQ("whisper-tiny.en", fromFile->id);
+  EXPECT_EQ(readAll(scratch.path / "copy.bin"), readAll(fromFile->file));
+
+  // Leftovers that are not models: a half download, a damaged model, a stray file.
+  fs::create_directories(store.partialFolder("whisper-base.en"));
+  writeAll(store.partialFolder("whisper-base.en") / "model.safetensors", "partial");
+  writeAll(store.folder() / "whisper-small.bin", readAll(fromFile->file).substr(0, 5000));
+  writeAll(store.folder() / "notes.txt", "hello");
+  const auto installed = store.installed();
+  ASSERT_EQ(1u, installed.size());
+  EXPECT_EQ("whisper-tiny.en", installed[0].id);
+  EXPECT_EQ(M::ModelKind::tiny, installed[0].info.kind);
+  EXPECT_EQ(store.folder() / "whisper-tiny.en.bin", store.path("whisper-tiny.en"));
+  EXPECT_FALSE(store.path("whisper-small").has_value());
+  EXPECT_FALSE(store.path("../whisper-tiny.en").has_value());
+
+  // A model changed after its check is checked again, and refused once damaged.
+  {
+    std::ofstream out(fromFile->file, std::ios::binary | std::ios::app);
+    out << "tail";
+  }
+  EXPECT_FALSE(store.path("whisper-tiny.en").has_value());
+
+  // A file that is not a model is refused with its sentence and nothing lands in the folder.
+  writeAll(scratch.path / "model.safetensors", readAll(scratch.path / "hf" / "model.safetensors"));
+  const auto refused = store.import(scratch.path / "model.safetensors");
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(M::Texts::safetensorsFile, refused.error().sentence);
+
+  ASSERT_TRUE(store.remove("whisper-tiny.en").has_value());
+  EXPECT_FALSE(fs::exists(store.folder() / "whisper-tiny.en.bin"));
+  EXPECT_FALSE(fs::exists(store.folder() / "whisper-tiny.en.json"));
+  ASSERT_TRUE(store.remove("whisper-base.en").has_value());  // its partial download
+  EXPECT_FALSE(fs::exists(store.partialFolder("whisper-base.en")));
+  const auto again = store.remove("whisper-tiny.en");
+  ASSERT_FALSE(again.has_value());
+  EXPECT_EQ("The speech model whisper-tiny.en is not on this computer.", again.error().sentence);
+}
+
+}  // namespace
+}  // namespace store_tests

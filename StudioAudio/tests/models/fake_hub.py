@@ -1,0 +1,121 @@
+#!/usr/bin/python3
+"""A local stand-in for the Hugging Face hub for the model download tests: serves the files of the
+folder given as every repository's main branch, on 127.0.0.1, and prints its port.
+  GET /api/models/<owner>/<repo>/tree/main     the listing: path, size, oid (git blob id), lfs.oid (SHA-256)
+  GET /<owner>/<repo>/resolve/main/<file>      a redirect to /store/<file> naming the commit
+  GET /store/<file>                            the file, with byte ranges
+Options: --slow BYTES MS (send in pieces of BYTES every MS milliseconds), --cut-once BYTES (the first
+request of model.safetensors ends after that many bytes), --stall-once BYTES (the first request of
+model.safetensors sends that many bytes and then nothing for a minute), --wrong-sha (the listing's SHA-256 of
+model.safetensors is another file's), --log FILE (one line per file request: path and Range)."""
+import argparse
+import hashlib
+import http.server
+import json
+import os
+import socket
+import sys
+import threading
+import time
+
+parser = argparse.ArgumentParser()
+parser.add_argument("folder")
+parser.add_argument("--slow", nargs=2, type=int)
+parser.add_argument("--cut-once", type=int)
+parser.add_argument("--stall-once", type=int)
+parser.add_argument("--wrong-sha", action="store_true")
+parser.add_argument("--log")
+options = parser.parse_args()
+lock = threading.Lock()
+cut_done = [False]
+COMMIT = "0123456789abcdef0123456789abcdef01234567"
+
+
+def listing():
+    entries = []
+    for name in sorted(os.listdir(options.folder)):
+        with open(os.path.join(options.folder, name), "rb") as f:
+            data = f.read()
+        entry = {"type": "file", "path": name, "size": len(data),
+                 "oid": hashlib.sha1(b"blob %d\0" % len(data) + data).hexdigest()}
+        if name.endswith(".safetensors"):
+            sha = hashlib.sha256(b"another file" if options.wrong_sha else data).hexdigest()
+            entry["lfs"] = {"oid": sha, "size": len(data), "pointerSize": 134}
+        entries.append(entry)
+    return json.dumps(entries).encode()
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+    def send(self, status, body=b"", headers=()):
+        self.send_response(status)
+        for k, v in headers:
+            self.send_header(k, v)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_GET(self):
+        parts = self.path.split("/")
+        if len(parts) == 7 and parts[1] == "api" and parts[2] == "models" and parts[5:] == ["tree", "main"]:
+            return self.send(200, listing(), [("Content-Type", "application/json")])
+        if len(parts) == 6 and parts[3:5] == ["resolve", "main"]:
+            return self.send(302, b"", [("Location", "/store/" + parts[5]), ("X-Repo-Commit", COMMIT)])
+        if len(parts) == 3 and parts[1] == "store":
+            return self.serve(parts[2])
+        self.send(404, b"Repository not found")
+
+    def serve(self, name):
+        path = os.path.join(options.folder, name)
+        if "/" in name or not os.path.isfile(path):
+            return self.send(404, b"Entry not found")
+        with open(path, "rb") as f:
+            data = f.read()
+        given = self.headers.get("Range")
+        if options.log:
+            with lock, open(options.log, "a") as log:
+                log.write("%s %s\n" % (name, given or "-"))
+        start = 0
+        if given and given.startswith("bytes=") and given.endswith("-"):
+            start = int(given[6:-1])
+            if start >= len(data):
+                return self.send(416)
+        body = data[start:]
+        self.send_response(206 if start else 200)
+        self.send_header("Content-Length", str(len(body)))
+        if start:
+            self.send_header("Content-Range", "bytes %d-%d/%d" % (start, len(data) - 1, len(data)))
+        self.end_headers()
+        limit = len(body)
+        stall = False
+        with lock:
+            once = options.cut_once if options.cut_once is not None else options.stall_once
+            if once is not None and name == "model.safetensors" and not cut_done[0]:
+                cut_done[0] = True
+                limit = once
+                stall = options.stall_once is not None
+        piece, pause = options.slow if options.slow else (1 << 20, 0)
+        sent = 0
+        try:
+            while sent < limit:
+                self.wfile.write(body[sent:min(limit, sent + piece)])
+                self.wfile.flush()
+                sent = min(limit, sent + piece)
+                if pause:
+                    time.sleep(pause / 1000)
+        except (BrokenPipeError, ConnectionResetError):
+            return
+        if stall:
+            time.sleep(60)
+            return
+        if limit < len(body):
+            self.connection.shutdown(socket.SHUT_RDWR)
+            self.close_connection = True
+
+
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+server.daemon_threads = True
+print(server.server_address[1], flush=True)
+server.serve_forever()
