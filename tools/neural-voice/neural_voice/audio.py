@@ -97,8 +97,11 @@ class WavWriter:
         self.frames = 0
 
     def write(self, samples: np.ndarray) -> None:
-        self.file.writeframes(pcm(samples))
-        self.frames += len(samples)
+        self.write_pcm(pcm(samples))
+
+    def write_pcm(self, data: bytes) -> None:
+        self.file.writeframes(data)
+        self.frames += len(data) // 2
 
     def silence(self, seconds: float) -> None:
         self.write(np.zeros(round(seconds * RATE), dtype=np.float32))

@@ -7,8 +7,6 @@ import sys
 import time
 from pathlib import Path
 
-import numpy as np
-
 from . import audio, script
 
 LEAD = 0.5  # silence before the first sentence and after the last
@@ -22,11 +20,11 @@ class Builder:
     def __init__(self, out: Path):
         self.wav = audio.WavWriter(out)
         self.sentences = []
-        self.clips: dict[tuple, np.ndarray] = {}
+        self.clips: dict[tuple, bytes] = {}  # 16-bit, half the memory of float samples
         self.spoken_seconds = 0.0  # of audio synthesised (not reused)
         self.wav.silence(LEAD)
 
-    def clip(self, voice: str, text: str, length_scale: float | None = None) -> np.ndarray:
+    def clip(self, voice: str, text: str, length_scale: float | None = None) -> bytes:
         key = (voice, text, length_scale)
         if key not in self.clips:
             samples = audio.synthesize(voice, text, length_scale)
@@ -34,7 +32,7 @@ class Builder:
             clip = audio.trim(samples)
             if len(clip) == 0:
                 raise SystemExit(f"neural-voice: {voice} said nothing audible for {text!r}")
-            self.clips[key] = clip
+            self.clips[key] = audio.pcm(clip)
         return self.clips[key]
 
     def add(self, speaker: str, text: str, gap: float, length_scale: float | None = None) -> None:
@@ -42,7 +40,7 @@ class Builder:
         if self.sentences:
             self.wav.silence(gap)
         start = self.wav.frames
-        self.wav.write(clip)
+        self.wav.write_pcm(clip)
         self.sentences.append({
             "speaker": speaker,
             "voice": script.SPEAKERS[speaker],
