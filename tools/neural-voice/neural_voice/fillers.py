@@ -13,9 +13,9 @@ from . import audio, script, voices
 # A filler is taken as said when the sentence is voiced this much longer for each filler in it.
 AUDIBLE_SECONDS = 0.1
 
-_FILLER = re.compile(r"\b(um|uh)\b", re.IGNORECASE)
+_FILLER = re.compile(rf"\b({'|'.join(script.FILLERS)})\b", re.IGNORECASE)
 # A filler with the comma after it: "and, um, a month" is said without it as "and, a month".
-_FILLER_OUT = re.compile(r"\b(?:um|uh)\b[,.!?]?\s*", re.IGNORECASE)
+_FILLER_OUT = re.compile(rf"\b(?:{'|'.join(script.FILLERS)})\b[,.!?]?\s*", re.IGNORECASE)
 
 
 def check(script_path: Path) -> bool:
