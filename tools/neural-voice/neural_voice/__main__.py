@@ -2,6 +2,7 @@
 
 import argparse
 import json
+import os
 import sys
 from pathlib import Path
 
@@ -48,8 +49,17 @@ def _parser() -> argparse.ArgumentParser:
     return parser
 
 
+def _writable(*paths: Path) -> None:
+    """Refuses, before any work, an output whose folder is not there to write in."""
+    for path in paths:
+        folder = path.parent
+        if not folder.is_dir() or not os.access(folder, os.W_OK):
+            raise SystemExit(f"neural-voice: cannot write {path}: {folder} is not a folder this can write in")
+
+
 def main() -> int:
     args = _parser().parse_args()
+    _writable(*[getattr(args, name) for name in ("out", "truth") if getattr(args, name, None) is not None])
     if args.command == "fetch":
         from . import voices
 

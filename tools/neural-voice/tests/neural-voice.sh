@@ -33,6 +33,8 @@ while IFS='|' read -r command expected; do
   if grep -q "Traceback" "$work/err.txt"; then cat "$work/err.txt"; fail "a traceback: $command"; fi
 done <<EOF2
 "$nv" speak --voice nobody --text Hi --out "$work/x.wav"|invalid choice: 'nobody'
+"$nv" speak --voice john --text Hi --out "$work/no/x.wav"|cannot write $work/no/x.wav: $work/no is not a folder
+"$nv" episode --script "$here/texts/timings.txt" --out "$work/x.wav" --truth "$work/no/x.json"|cannot write $work/no/x.json
 "$nv" episode --script "$work/bad-speaker.txt" --out "$work/x.wav" --truth "$work/x.json"|bad-speaker.txt:2: expected "A: sentence"
 "$nv" episode --script "$work/empty.txt" --out "$work/x.wav" --truth "$work/x.json"|empty.txt has no sentence
 "$nv" episode --script "$work/missing.txt" --out "$work/x.wav" --truth "$work/x.json"|cannot read $work/missing.txt
