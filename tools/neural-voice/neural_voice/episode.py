@@ -1,0 +1,124 @@
+"""Episodes: the sentences of a script, each spoken alone, trimmed to its voiced edges and joined
+with known silences, and the truth of what was said when."""
+
+import json
+import random
+import sys
+import time
+from pathlib import Path
+
+from . import audio, script
+
+LEAD = 0.5  # silence before the first sentence and after the last
+LONG_GAPS = (0.35, 1.6)  # the long episode's gaps are drawn from this range
+LONG_SCALES = (1.0, 0.92, 1.08)  # and its rounds speak at these speeds in turn
+
+
+class Builder:
+    """Writes the episode's audio as sentences come and keeps their truth."""
+
+    def __init__(self, out: Path):
+        self.wav = audio.WavWriter(out)
+        self.sentences = []
+        self.clips: dict[tuple, bytes] = {}  # 16-bit, half the memory of float samples
+        self.spoken_seconds = 0.0  # of audio synthesised (not reused)
+        self.wav.silence(LEAD)
+
+    def clip(self, voice: str, text: str, length_scale: float | None = None) -> bytes:
+        key = (voice, text, length_scale)
+        if key not in self.clips:
+            samples = audio.synthesize(voice, text, length_scale)
+            self.spoken_seconds += len(samples) / audio.RATE
+            clip = audio.trim(samples)
+            if len(clip) == 0:
+                raise SystemExit(f"neural-voice: {voice} said nothing audible for {text!r}")
+            self.clips[key] = audio.pcm(clip)
+        return self.clips[key]
+
+    def add(self, speaker: str, text: str, gap: float, length_scale: float | None = None) -> None:
+        clip = self.clip(script.SPEAKERS[speaker], text, length_scale)
+        if self.sentences:
+            self.wav.silence(gap)
+        start = self.wav.frames
+        self.wav.write_pcm(clip)
+        self.sentences.append({
+            "speaker": speaker,
+            "voice": script.SPEAKERS[speaker],
+            "text": text,
+            "words": script.words(text),
+            "start": round(start / audio.RATE, 4),
+            "end": round(self.wav.frames / audio.RATE, 4),
+            "gap_before": round(gap, 4) if len(self.sentences) else LEAD,
+        })
+
+    def finish(self, truth: Path, about: dict) -> dict:
+        self.wav.silence(LEAD)
+        duration = self.wav.frames / audio.RATE
+        self.wav.close()
+        record = {
+            **about,
+            "rate": audio.RATE,
+            "duration": round(duration, 4),
+            "voices": script.SPEAKERS,
+            "text": " ".join(s["text"] for s in self.sentences),
+            "words": sum(len(s["words"]) for s in self.sentences),
+            "sentences": self.sentences,
+        }
+        part = Path(str(truth) + ".part")
+        part.write_text(json.dumps(record, indent=1, ensure_ascii=False) + "\n", encoding="utf-8")
+        part.replace(truth)
+        return record
+
+    def abandon(self) -> None:
+        self.wav.abandon()
+
+
+def _summary(record: dict, out: Path, began: float, spoken: float) -> None:
+    took = time.monotonic() - began
+    print(json.dumps({"out": str(out), "duration": record["duration"], "sentences": len(record["sentences"]),
+                      "words": record["words"], "synthesised_seconds": round(spoken, 1),
+                      "took_seconds": round(took, 1)}))
+
+
+def episode(script_path: Path, out: Path, truth: Path, gap: float) -> None:
+    began = time.monotonic()
+    lines = script.parse(script_path)
+    builder = Builder(out)
+    try:
+        for line in lines:
+            builder.add(line.speaker, line.text, line.pause if line.pause is not None else gap)
+    except BaseException:
+        builder.abandon()
+        raise
+    record = builder.finish(truth, {"script": Path(script_path).name, "gap": gap})
+    _summary(record, out, began, builder.spoken_seconds)
+
+
+def long(scripts: list[Path], out: Path, truth: Path, minutes: float, seed: int) -> None:
+    """About `minutes` of two people talking: every round speaks all the scripts' sentences in a
+    new order, the speakers swapped every other round and the speed changing from round to round,
+    with gaps drawn at random; a sentence spoken alike before is reused, not synthesised again."""
+    began = time.monotonic()
+    lines = [line for path in scripts for line in script.parse(path)]
+    rng = random.Random(seed)
+    builder = Builder(out)
+    goal = minutes * 60 - 2 * LEAD
+    swap = {"A": "B", "B": "A"}
+    try:
+        round_ = 0
+        while builder.wav.frames / audio.RATE < goal:
+            order = lines[:]
+            rng.shuffle(order)
+            scale = LONG_SCALES[round_ % len(LONG_SCALES)]
+            for line in order:
+                speaker = swap[line.speaker] if round_ % 2 else line.speaker
+                builder.add(speaker, line.text, rng.uniform(*LONG_GAPS), scale)
+                if builder.wav.frames / audio.RATE >= goal:
+                    break
+            round_ += 1
+            print(f"neural-voice: round {round_}, {builder.wav.frames / audio.RATE / 60:.1f} min", file=sys.stderr)
+    except BaseException:
+        builder.abandon()
+        raise
+    record = builder.finish(truth, {"scripts": [Path(p).name for p in scripts], "seed": seed, "rounds": round_})
+    _summary(record, out, began, builder.spoken_seconds)

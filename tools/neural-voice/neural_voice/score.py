@@ -1,0 +1,130 @@
+"""What a recogniser heard, scored against an episode's truth."""
+
+import json
+from pathlib import Path
+
+import jiwer
+
+from . import script
+
+FRAME_RATE = 48000  # of the heard words' start and end
+
+
+def read_heard(path: Path) -> tuple[list[str], list[tuple[float, float]] | None]:
+    """The heard words and, for `cvtool dictate --words` output (a JSON object a line with
+    "text" and 48 kHz frames "start" and "end"), each word's start and end in seconds; plain
+    text has no times."""
+    try:
+        raw = Path(path).read_text(encoding="utf-8")
+    except (OSError, UnicodeError) as error:
+        raise SystemExit(f"neural-voice: cannot read what was heard, {path}: {error}")
+    lines = [line for line in raw.splitlines() if line.strip()]
+    if [line.strip() for line in lines] == ["none"]:
+        raise SystemExit(f"neural-voice: {path} says the recogniser heard nothing (\"none\")")
+    if lines and lines[0].lstrip().startswith("{"):
+        words, times = [], []
+        for number, line in enumerate(lines, 1):
+            try:
+                word = json.loads(line)
+                text, start, end = word["text"], float(word["start"]), float(word["end"])
+            except (ValueError, KeyError, TypeError) as error:
+                raise SystemExit(f"neural-voice: {path}:{number}: not a heard word with text, start and end ({error})")
+            for token in script.words(text):
+                words.append(token)
+                times.append((start / FRAME_RATE, end / FRAME_RATE))
+        return words, times
+    return script.words(raw), None
+
+
+def _rate(errors: int, count: int) -> float | None:
+    return round(errors / count, 4) if count else None
+
+
+def score(truth: dict, heard: list[str], times, tolerance: float, last: float) -> dict:
+    sentences = truth["sentences"]
+    reference = [w for s in sentences for w in s["words"]]
+    if not reference:
+        raise SystemExit("neural-voice: the truth has no words")
+    # Truth word -> heard word, for words heard right or in their place (substituted).
+    match: dict[int, int] = {}
+    errors_at: list[int] = []  # the truth index each error belongs to (an insertion: where it is)
+    subs = dels = ins = 0
+    if heard:
+        result = jiwer.process_words(" ".join(reference), " ".join(heard))
+        for chunk in result.alignments[0]:
+            span = range(chunk.ref_start_idx, chunk.ref_end_idx)
+            if chunk.type in ("equal", "substitute"):
+                for i in span:
+                    match[i] = chunk.hyp_start_idx + (i - chunk.ref_start_idx)
+            if chunk.type in ("substitute", "delete"):
+                errors_at.extend(span)
+            elif chunk.type == "insert":
+                errors_at.extend([chunk.ref_start_idx] * (chunk.hyp_end_idx - chunk.hyp_start_idx))
+        subs, dels, ins = result.substitutions, result.deletions, result.insertions
+    else:
+        errors_at = list(range(len(reference)))
+        dels = len(reference)
+
+    # Where each sentence's words are in the whole.
+    first, at = [], 0
+    for s in sentences:
+        first.append(at)
+        at += len(s["words"])
+
+    # The last `last` seconds: the sentences that end in them.
+    tail_from = next((first[k] for k, s in enumerate(sentences) if s["end"] > truth["duration"] - last), len(reference))
+    tail_errors = sum(1 for i in errors_at if i >= tail_from)
+
+    timing = None
+    if times is not None:
+        within, misses = 0, []
+        for k, s in enumerate(sentences):
+            if not s["words"]:
+                continue
+            a, b = first[k], first[k] + len(s["words"]) - 1
+            start = times[match[a]][0] if a in match else None
+            end = times[match[b]][1] if b in match else None
+            good = (start is not None and end is not None and abs(start - s["start"]) <= tolerance
+                    and abs(end - s["end"]) <= tolerance)
+            within += good
+            if not good and len(misses) < 20:
+                misses.append({"sentence": k, "text": s["text"], "start": s["start"], "end": s["end"],
+                               "heard_start": None if start is None else round(start, 3),
+                               "heard_end": None if end is None else round(end, 3)})
+        counted = sum(1 for s in sentences if s["words"])
+        timing = {"share": _rate(within, counted), "sentences": counted, "within": within, "misses": misses}
+
+    spoken = [i for i, w in enumerate(reference) if w in script.FILLERS]
+    caught = sum(1 for i in spoken if i in match and heard[match[i]] in script.FILLERS)
+    return {
+        "words": len(reference),
+        "heard": len(heard),
+        "wer": _rate(len(errors_at), len(reference)),
+        "substitutions": subs,
+        "deletions": dels,
+        "insertions": ins,
+        f"wer_last_{last:g}s": _rate(tail_errors, len(reference) - tail_from),
+        f"words_last_{last:g}s": len(reference) - tail_from,
+        "timing_tolerance": tolerance,
+        "timing": timing,
+        "fillers": {"share": _rate(caught, len(spoken)), "spoken": len(spoken), "heard": caught},
+    }
+
+
+def check(result: dict, last: float, max_wer, max_wer_last, min_timing, min_fillers) -> list[str]:
+    """The figures that miss their thresholds, each as a sentence."""
+    missed = []
+    tail = result[f"wer_last_{last:g}s"]
+    if max_wer is not None and result["wer"] > max_wer:
+        missed.append(f"word error rate over the whole is {result['wer']}, above {max_wer}")
+    if max_wer_last is not None and tail is not None and tail > max_wer_last:
+        missed.append(f"word error rate over the last {last:g} s is {tail}, above {max_wer_last}")
+    if min_timing is not None:
+        if result["timing"] is None:
+            missed.append("sentence timing cannot be checked: the heard file has no word times (use cvtool dictate --words)")
+        elif result["timing"]["share"] < min_timing:
+            missed.append(f"sentence timing: {result['timing']['share']} of sentences start and end within "
+                          f"{result['timing_tolerance']} s, below {min_timing}")
+    if min_fillers is not None and result["fillers"]["share"] is not None and result["fillers"]["share"] < min_fillers:
+        missed.append(f"fillers heard: {result['fillers']['share']} of the spoken \"um\" and \"uh\", below {min_fillers}")
+    return missed
