@@ -11,6 +11,7 @@
 #include "Corvane/Backend/Environment.hpp"
 #include "StudioAudio/TranscriptAudio.hpp"
 #include "StudioAudio/dictation/Dictation.hpp"
+#include "StudioAudio/dictation/SpeechChoice.hpp"
 #include "StudioAudio/sound/VoiceActivity.hpp"
 #include "Tandry/Auth/Auth.hpp"
 #include "Tandry/Client/TandryClient.hpp"
@@ -113,16 +114,20 @@ TranscribeData::Seams TranscribeData::Seams::live() {
     return client && client->auth()->state()->isSignedIn();
   };
   seams.settings = [] { return std::make_unique<StudioSettings>(); };
+  // The best recogniser installed for the language: a Whisper model, else the built-in one.
   seams.hear = [](const fs::path& file, std::int64_t frames, std::optional<std::vector<VezuveVor::FrameRange>> voice,
-                  std::stop_token stop, Seams::Heard progress) {
-    return StudioAudio::Dictation::words(file, "en", StudioAudio::Speech::system(),
+                  const std::string& language, std::stop_token stop,
+                  Seams::Heard progress) -> std::optional<std::vector<VezuveVor::TimedWord>> {
+    const auto chosen = StudioAudio::chooseSpeech(language);
+    if (!chosen) return std::nullopt;
+    return StudioAudio::Dictation::words(file, language, *chosen->speech,
                                          {std::move(stop), frames,
                                           [progress](const StudioAudio::Dictation::Progress& p) {
                                             if (progress) progress(p.fraction, p.done, p.pieces);
                                           }},
                                          voiceOf(voice));
   };
-  seams.canHear = [] { return StudioAudio::Dictation::prepare("en").has_value(); };
+  seams.canHear = [](const std::string& language) { return StudioAudio::canHear(language); };
   seams.now = [] { return std::chrono::steady_clock::now(); };
   return seams;
 }
@@ -213,10 +218,12 @@ bool TranscribeData::consented() const {
   return settings->value(QLatin1StringView(consentKey), false).toBool();
 }
 
+std::string TranscribeData::hereLanguage() const {
+  return language(episode_->episode()).value_or(u"en"_s).toStdString();
+}
+
 bool TranscribeData::hereOffered() const {
-  const auto code = language(episode_->episode());
-  if (code && *code != u"en"_s) return false;
-  return seams_.canHear && seams_.hear && seams_.canHear();
+  return seams_.canHear && seams_.hear && seams_.canHear(hereLanguage());
 }
 
 bool TranscribeData::needsAccount() const {
@@ -309,8 +316,7 @@ QString TranscribeData::hereTitle() const {
 
 QString TranscribeData::hereNote() const {
   if (state_ == State::idle || state_ == State::working || hereOffered()) return QString();
-  const auto code = language(episode_->episode());
-  if (code && *code != u"en"_s) return TranscribeTexts::englishOnly;
+  if (hereLanguage() != "en") return TranscribeTexts::englishOnly;
   return needsAccount() ? TranscribeTexts::noSpeechModel : QString();
 }
 
@@ -743,12 +749,14 @@ QCoro::Task<> TranscribeData::workHere(std::weak_ptr<TranscribeData> weak, std::
   std::vector<Source> pass;
   Seams::Hear hear;
   VezuveVor::EpisodePackage package;
+  std::string language;
   {
     auto data = weak.lock();
     if (!data) co_return;
     pass = data->waiting();
     if (pass.empty()) co_return data->setState(State::idle);
     hear = data->seams_.hear;
+    language = data->hereLanguage();
     package = data->episode_->package();
   }
   const auto n = double(pass.size());
@@ -768,7 +776,7 @@ QCoro::Task<> TranscribeData::workHere(std::weak_ptr<TranscribeData> weak, std::
     };
     // Heard and stored off the main thread; a stop ends it with nothing written. The recording
     // is cut at the pauses of the voice activity the studio measures (and keeps) for it.
-    const auto listen = [hear, package, source, stop, report]() -> std::variant<VezuveVor::Transcript, QString> {
+    const auto listen = [hear, package, source, language, stop, report]() -> std::variant<VezuveVor::Transcript, QString> {
       auto file = package.locate(source.file);
       if (!file) return u"unreadable"_s;
       std::optional<std::vector<VezuveVor::FrameRange>> voice;
@@ -776,11 +784,11 @@ QCoro::Task<> TranscribeData::workHere(std::weak_ptr<TranscribeData> weak, std::
         voice.emplace();
         for (const auto& region : *regions) voice->push_back({region.start, region.end});
       }
-      auto words = hear(file->path(), source.frames, std::move(voice), stop, report);
+      auto words = hear(file->path(), source.frames, std::move(voice), language, stop, report);
       if (stop.stop_requested()) return u"stopped"_s;
       if (!words) return u"here"_s;
       VezuveVor::Transcript transcript;
-      transcript.language = "en";
+      transcript.language = language;
       for (auto& word : *words)
         transcript.words.push_back({std::move(word.text), word.start, word.end, VezuveVor::Transcript::Word::Kind::word, 0});
       if (!package.write(transcript, source.id)) return u"answer"_s;

@@ -76,14 +76,14 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
     std::function<std::unique_ptr<QSettings>()> settings;
     // How far hearing a file has come: the fraction heard, and its pieces heard of all.
     using Heard = std::function<void(double fraction, std::size_t done, std::size_t pieces)>;
-    // The words of a file on this computer (its length, and its voice regions where measured),
-    // or none (stopped or not understood).
+    // The words of a file on this computer (its length, its voice regions where measured, and
+    // the language code it is in), or none (stopped or not understood).
     using Hear = std::function<std::optional<std::vector<VezuveVor::TimedWord>>(
         const std::filesystem::path& file, std::int64_t frames, std::optional<std::vector<VezuveVor::FrameRange>> voice,
-        std::stop_token stop, Heard progress)>;
+        const std::string& language, std::stop_token stop, Heard progress)>;
     Hear hear;
-    // Whether `hear` can serve English here.
-    std::function<bool()> canHear;
+    // Whether `hear` can serve a language code here.
+    std::function<bool(const std::string& language)> canHear;
     std::function<std::chrono::steady_clock::time_point()> now;
     // The network's reachability a job waits on after losing it (the process's when none).
     std::function<Connection*()> connection;
@@ -172,6 +172,8 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
   void setReason(QString reason);
   void start(Road road);
   bool consented() const;
+  // The language code heard on this computer: the episode's, or English.
+  std::string hereLanguage() const;
   bool hereOffered() const;
   std::shared_ptr<TranscriptService> service() const;
 

@@ -84,7 +84,7 @@ class Transcribing : public ::testing::Test {
     seams.hosted = [this] { return signedIn; };
     seams.settings = [this] { return std::make_unique<QSettings>(settingsFile, QSettings::IniFormat); };
     seams.hear = TranscribeData::Seams::live().hear;
-    seams.canHear = [] { return StudioAudio::Dictation::prepare("en").has_value(); };
+    seams.canHear = [](const std::string& language) { return StudioAudio::Dictation::prepare(language).has_value(); };
     seams.now = [this] { return clock; };
     seams.poll = std::chrono::milliseconds(5);
     seams.firstBackOff = std::chrono::milliseconds(5);

@@ -69,7 +69,7 @@ std::optional<Heard> finals(const std::filesystem::path& file, std::string_view 
                                                 const Voice& voice) {
   auto locale = prepare(language, speech);
   if (!locale) return std::nullopt;
-  auto transcriber = speech.transcriber(*locale, {.timed = timed, .volatileResults = false});
+  auto transcriber = speech.transcriber(*locale, {.timed = timed, .volatileResults = false, .stop = follow.stop});
   if (!transcriber) return std::nullopt;
   const int rate = transcriber->sampleRate();
   auto converter = SpeechConverter::make(rate);

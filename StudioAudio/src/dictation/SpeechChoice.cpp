@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "StudioAudio/dictation/Dictation.hpp"
 #include "StudioAudio/dictation/WhisperSpeech.hpp"
 
 namespace StudioAudio {
@@ -39,5 +40,11 @@ std::expected<SpeechChoice, std::string> chooseSpeech(std::string_view language,
     return std::unexpected("The model " + file.filename().string() + " does not hear this language.");
   return SpeechChoice{*speech, file.filename().string()};
 }
+
+}  // namespace StudioAudio
+
+namespace StudioAudio {
+
+bool canHear(std::string_view language) { return Dictation::prepare(language, Speech::system()).has_value(); }
 
 }  // namespace StudioAudio

@@ -1,6 +1,7 @@
 #include "StudioAudio/dictation/WhisperSpeech.hpp"
 
 #include <cvw_whisper.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cmath>
@@ -37,6 +38,107 @@ bool noteOfSound(std::string_view word) {
   if (word.size() < 2) return false;
   const char open = word.front(), close = word.back();
   return (open == '[' && close == ']') || (open == '(' && close == ')') || (open == '*' && close == '*');
+}
+
+// The cores this process may run on (its affinity, as taskset or a container sets it).
+int usableCores() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) return CPU_COUNT(&set);
+  return int(std::thread::hardware_concurrency());
+}
+
+int stopAsked(void* stop) { return static_cast<const std::stop_token*>(stop)->stop_requested() ? 1 : 0; }
+
+// Whisper's word times drift by a tenth of a second to a second or two at the edges of speech,
+// most where a window of the model ends. The voice itself tells where speech is: its runs between
+// pauses ("islands", 10 ms frames within 40 dB of the loudest and above -60 dBFS, pauses of 0.2 s
+// or more) take the words in order, each run a group of consecutive words, found by the least
+// cost of words lying outside their run, with a break between runs cheapest after a sentence's
+// end. A run's first word then starts where its voice starts and its last word ends where its
+// voice ends; the words between are held within it.
+struct Timed {
+  double start = 0, end = 0;
+  bool endsSentence = false;
+  std::size_t letters = 0;  // its length in bytes with the space before it
+};
+
+std::vector<std::pair<double, double>> voiceRuns(std::span<const float> audio) {
+  constexpr std::size_t samples = rate / 100;
+  constexpr double frame = 0.01;
+  constexpr std::size_t pauseFrames = 20;
+  std::vector<double> levels;
+  double loudest = -200;
+  for (std::size_t at = 0; at < audio.size(); at += samples) {
+    levels.push_back(levelDb(audio.subspan(at, std::min(samples, audio.size() - at))));
+    loudest = std::max(loudest, levels.back());
+  }
+  const double floor = std::max(loudest - 40, -60.0);
+  std::vector<std::pair<double, double>> runs;
+  std::size_t quiet = pauseFrames;
+  for (std::size_t f = 0; f < levels.size(); ++f) {
+    if (levels[f] >= floor) {
+      if (quiet >= pauseFrames || runs.empty()) runs.push_back({double(f) * frame, double(f + 1) * frame});
+      else runs.back().second = double(f + 1) * frame;
+      quiet = 0;
+    } else {
+      ++quiet;
+    }
+  }
+  return runs;
+}
+
+void placeInVoice(std::vector<Timed>& words, std::span<const float> audio) {
+  const auto runs = voiceRuns(audio);
+  const std::size_t n = words.size(), k = runs.size();
+  if (n == 0 || k == 0 || k > 200 || n > 400) return;
+  constexpr double secondsPerLetter = 0.068;  // about how long speech takes to say a letter
+  // Weights measured on the neural voices' sentences with known pauses between them.
+  constexpr double breakMidSentence = 1.5;  // seconds of misplacement a run ending mid-sentence costs
+  constexpr double emptyRun = 0.3;          // a run with no word (a breath, a noise)
+  constexpr double lengthWeight = 1.5;      // per second a run is longer or shorter than its words' time
+  const auto outside = [&](std::size_t w, std::size_t r) {
+    return std::max(0.0, runs[r].first - words[w].start) + std::max(0.0, words[w].end - runs[r].second);
+  };
+  // cost[r][w]: words before w placed in runs before r, the run r - 1 holding word w - 1.
+  const double none = 1e300;
+  std::vector<double> cost((k + 1) * (n + 1), none);
+  std::vector<std::size_t> from((k + 1) * (n + 1), 0);
+  const auto at = [&](std::size_t r, std::size_t w) -> std::size_t { return r * (n + 1) + w; };
+  cost[at(0, 0)] = 0;
+  for (std::size_t r = 0; r < k; ++r) {
+    const double length = runs[r].second - runs[r].first;
+    for (std::size_t w = 0; w <= n; ++w) {
+      const double base = cost[at(r, w)];
+      if (base == none) continue;
+      // The run takes no word...
+      if (base + emptyRun < cost[at(r + 1, w)]) cost[at(r + 1, w)] = base + emptyRun, from[at(r + 1, w)] = w;
+      // ...or the words w .. e - 1.
+      double misplaced = 0, spoken = 0;
+      for (std::size_t e = w + 1; e <= n; ++e) {
+        misplaced += outside(e - 1, r);
+        spoken += double(words[e - 1].letters) * secondsPerLetter;
+        const double total = base + misplaced + lengthWeight * std::abs(length - spoken) +
+                             (words[e - 1].endsSentence || e == n ? 0 : breakMidSentence);
+        if (total < cost[at(r + 1, e)]) cost[at(r + 1, e)] = total, from[at(r + 1, e)] = w;
+      }
+    }
+  }
+  if (cost[at(k, n)] == none) return;
+  std::vector<std::size_t> of(n);
+  for (std::size_t r = k, e = n; r > 0; --r) {
+    const std::size_t w = from[at(r, e)];
+    for (std::size_t i = w; i < e; ++i) of[i] = r - 1;
+    e = w;
+  }
+  for (std::size_t w = 0; w < n; ++w) {
+    const auto [a, b] = runs[of[w]];
+    const bool first = w == 0 || of[w - 1] != of[w], last = w + 1 == n || of[w + 1] != of[w];
+    double start = first ? a : std::clamp(words[w].start, a, b);
+    double end = last ? b : std::clamp(words[w].end, start, b);
+    if (w > 0 && !first) start = std::max(start, words[w - 1].end);
+    words[w].start = start;
+    words[w].end = std::max(end, start);
+  }
 }
 
 class WhisperTranscriber final : public Transcriber {
@@ -107,23 +209,31 @@ class WhisperTranscriber final : public Transcriber {
     for (std::size_t at = 0; at < count && !anySound; at += block)
       anySound = levelDb(audio.subspan(at, std::min(block, count - at))) >= silentDb;
     if (anySound) {
-      cvw_options options{language_.c_str(), english_ ? WhisperSpeech::englishPrompt : nullptr, threads_, nullptr,
-                          nullptr};
+      cvw_options options{language_.c_str(), english_ ? WhisperSpeech::englishPrompt : nullptr, threads_,
+                          &stopAsked, &options_.stop};
       cvw_result* heard = nullptr;
       if (cvw_transcribe(model_, audio.data(), audio.size(), &options, &heard) != CVW_OK) {
         failed_ = true;
         return false;
       }
       SpeechResult result{.runs = {}, .isFinal = true, .start = start, .duration = length};
+      std::vector<std::string> texts;
+      std::vector<Timed> times;
       const std::size_t words = cvw_result_words(heard);
       for (std::size_t i = 0; i < words; ++i) {
         double from = 0, to = 0;
         const char* word = cvw_result_word(heard, i, &from, &to);
         if (word == nullptr || *word == '\0' || noteOfSound(word)) continue;
+        texts.emplace_back(word);
+        const char last = texts.back().back();
         from = std::clamp(from, 0.0, length);
-        to = std::clamp(to, from, length);
-        std::string text = result.runs.empty() ? std::string(word) : " " + std::string(word);
-        result.runs.push_back({std::move(text), true, start + from, to - from});
+        times.push_back({from, std::clamp(to, from, length), last == '.' || last == '?' || last == '!',
+                         texts.back().size() + 1});
+      }
+      placeInVoice(times, audio);
+      for (std::size_t i = 0; i < texts.size(); ++i) {
+        std::string text = i == 0 ? texts[i] : " " + texts[i];
+        result.runs.push_back({std::move(text), true, start + times[i].start, times[i].end - times[i].start});
       }
       cvw_result_free(heard);
       if (!result.runs.empty()) results_.push_back(std::move(result));
@@ -150,6 +260,7 @@ class WhisperTranscriber final : public Transcriber {
 
 }  // namespace whisper_speech
 
+using whisper_speech::usableCores;
 using whisper_speech::WhisperTranscriber;
 
 std::expected<std::shared_ptr<const WhisperSpeech>, std::string> WhisperSpeech::open(
@@ -158,10 +269,9 @@ std::expected<std::shared_ptr<const WhisperSpeech>, std::string> WhisperSpeech::
   if (!std::filesystem::is_regular_file(model, error))
     return std::unexpected("The model file " + model.string() + " is not there.");
   cvw_model* loaded = nullptr;
-  if (cvw_model_open(model.c_str(), 1, &loaded) != CVW_OK || loaded == nullptr)
+  if (cvw_model_open(model.c_str(), &loaded) != CVW_OK || loaded == nullptr)
     return std::unexpected("The file " + model.string() + " is not a Whisper model Corvane can load.");
-  if (settings.threads <= 0)
-    settings.threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  if (settings.threads <= 0) settings.threads = std::clamp(usableCores(), 1, 8);
   return std::shared_ptr<const WhisperSpeech>(new WhisperSpeech(loaded, model, settings));
 }
 

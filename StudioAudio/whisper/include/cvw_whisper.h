@@ -39,9 +39,8 @@ const char* cvw_version(void);
 /* A status's name ("cancelled"); an unknown one gives "unknown". */
 const char* cvw_status_text(int status);
 
-/* Loads a whisper.cpp model file; with `aligned` non-zero, word times come from the model's
- * alignment heads (for the known model kinds), which follows speech more closely. */
-int cvw_model_open(const char* path, int aligned, cvw_model** model);
+/* Loads a whisper.cpp model file. */
+int cvw_model_open(const char* path, cvw_model** model);
 void cvw_model_close(cvw_model* model);
 /* Whether the model hears many languages (else English only). */
 int cvw_model_multilingual(const cvw_model* model);

@@ -6,10 +6,7 @@ use std::ffi::{c_char, c_int, c_void, CStr, CString};
 use std::path::Path;
 use std::sync::Once;
 
-use whisper_rs::{
-    DtwMode, DtwModelPreset, DtwParameters, FullParams, SamplingStrategy, WhisperContext,
-    WhisperContextParameters,
-};
+use whisper_rs::{FullParams, SamplingStrategy, WhisperContext, WhisperContextParameters};
 
 const OK: c_int = 0;
 const ARGUMENT: c_int = -1;
@@ -19,7 +16,6 @@ const CANCELLED: c_int = -4;
 
 pub struct Model {
     context: WhisperContext,
-    aligned: bool,
 }
 
 struct Word {
@@ -38,30 +34,6 @@ static QUIET: Once = Once::new();
 /// The engine's own log goes to stderr unless hooked; hooked without a log backend it goes nowhere.
 fn quiet() {
     QUIET.call_once(whisper_rs::install_logging_hooks);
-}
-
-/// The preset of alignment heads for a model, told by its layers and vocabulary as the engine
-/// tells its kinds apart.
-fn preset(path: &Path) -> Option<DtwModelPreset> {
-    use std::io::Read;
-    let mut header = [0u8; 48];
-    std::fs::File::open(path).ok()?.read_exact(&mut header).ok()?;
-    let field = |i: usize| i32::from_le_bytes([header[4 * i], header[4 * i + 1], header[4 * i + 2], header[4 * i + 3]]);
-    if field(0) as u32 != 0x6767_6d6c {
-        return None;
-    }
-    let multilingual = field(1) >= 51865;
-    Some(match (field(5), multilingual) {
-        (4, false) => DtwModelPreset::TinyEn,
-        (4, true) => DtwModelPreset::Tiny,
-        (6, false) => DtwModelPreset::BaseEn,
-        (6, true) => DtwModelPreset::Base,
-        (12, false) => DtwModelPreset::SmallEn,
-        (12, true) => DtwModelPreset::Small,
-        (24, false) => DtwModelPreset::MediumEn,
-        (24, true) => DtwModelPreset::Medium,
-        _ => return None,
-    })
 }
 
 unsafe fn text<'a>(pointer: *const c_char) -> Result<Option<&'a str>, c_int> {
@@ -91,7 +63,7 @@ pub extern "C" fn cvw_status_text(status: c_int) -> *const c_char {
 /// # Safety
 /// `path` is a NUL-terminated text and `model` a place for the new model.
 #[no_mangle]
-pub unsafe extern "C" fn cvw_model_open(path: *const c_char, aligned: c_int, model: *mut *mut Model) -> c_int {
+pub unsafe extern "C" fn cvw_model_open(path: *const c_char, model: *mut *mut Model) -> c_int {
     if model.is_null() {
         return ARGUMENT;
     }
@@ -103,14 +75,9 @@ pub unsafe extern "C" fn cvw_model_open(path: *const c_char, aligned: c_int, mod
     quiet();
     let mut parameters = WhisperContextParameters::default();
     parameters.use_gpu(false);
-    let dtw = if aligned != 0 { preset(path) } else { None };
-    let aligned = dtw.is_some();
-    if let Some(model_preset) = dtw {
-        parameters.dtw_parameters(DtwParameters { mode: DtwMode::ModelPreset { model_preset }, ..Default::default() });
-    }
     match WhisperContext::new_with_params(path, parameters) {
         Ok(context) => {
-            *model = Box::into_raw(Box::new(Model { context, aligned }));
+            *model = Box::into_raw(Box::new(Model { context }));
             OK
         }
         Err(_) => LOAD,
@@ -177,14 +144,7 @@ fn words(state: &whisper_rs::WhisperState, model: &Model) -> Vec<Word> {
                 continue;
             }
             let Ok(bytes) = token.to_bytes() else { continue };
-            // Aligned, a token's time is the moment the alignment heads put it at; else the
-            // engine's own guess of its span.
-            let (start, end) = if model.aligned && data.t_dtw >= 0 {
-                (data.t_dtw as f64 / 100.0, data.t_dtw as f64 / 100.0)
-            } else {
-                (data.t0 as f64 / 100.0, data.t1 as f64 / 100.0)
-            };
-            let (start, end) = (start.clamp(from, to), end.clamp(from, to));
+            let (start, end) = ((data.t0 as f64 / 100.0).clamp(from, to), (data.t1 as f64 / 100.0).clamp(from, to));
             let begins = bytes.first() == Some(&b' ') || words.len() == first;
             let trimmed = if bytes.first() == Some(&b' ') { &bytes[1..] } else { bytes };
             if begins {
@@ -192,14 +152,6 @@ fn words(state: &whisper_rs::WhisperState, model: &Model) -> Vec<Word> {
             } else if let Some(last) = words.last_mut() {
                 last.0.extend_from_slice(trimmed);
                 last.2 = last.2.max(end);
-            }
-        }
-        // Aligned times are moments: a word lasts until the next one begins, the last one until
-        // its segment ends.
-        if model.aligned {
-            for i in first..words.len() {
-                let next = if i + 1 < words.len() { words[i + 1].1 } else { to };
-                words[i].2 = words[i].2.max(next);
             }
         }
     }

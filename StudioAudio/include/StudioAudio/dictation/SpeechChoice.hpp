@@ -23,4 +23,8 @@ inline constexpr std::string_view builtInSpeech = "built-in";
 // is kept while anyone holds it, so a second choice of it costs nothing.
 std::expected<SpeechChoice, std::string> chooseSpeech(std::string_view language, std::string_view model = {});
 
+// Whether some recogniser here hears a language, without loading any model (cheap enough for a
+// view to ask).
+bool canHear(std::string_view language);
+
 }  // namespace StudioAudio

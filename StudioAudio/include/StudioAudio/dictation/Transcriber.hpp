@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <vector>
 
 #include "StudioAudio/dictation/SpeechResult.hpp"
@@ -14,6 +15,7 @@ class Transcriber {
   struct Options {
     bool timed = false;            // word runs carry their audio time
     bool volatileResults = false;  // guesses are reported before they settle
+    std::stop_token stop;          // asks a long decoding to end early (it then fails)
   };
 
   virtual ~Transcriber() = default;

@@ -11,7 +11,8 @@ struct cvw_model;
 namespace StudioAudio {
 
 // Speech recognition with Whisper (whisper.cpp) and one model file in the engine's own format:
-// punctuation and capitals, word times from the model's alignment heads, spoken fillers kept.
+// punctuation and capitals, word times brought to the edges of the voice, spoken fillers kept
+// where the model hears them.
 // An English model dictates every English identifier as "en"; a multilingual model dictates each
 // language Whisper knows as its code ("pt" for "pt-BR"). The model is loaded once and shared by
 // every transcriber made from it, each decoding on a thread of the caller's.

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The real Whisper engine with the smallest model on speech spoken by the neural voices: a
+# two-voice episode (word error over the whole and its last 30 s, spoken fillers kept) and
+# sentences with known silences between them (their first and last words' times).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/../../.." && pwd)
+cvtool=$1 build=$2
+"$top/tools/neural-voice/install" "$build" >/dev/null || exit $?
+model=$(XDG_DATA_HOME=$build/whisper-models "$cvtool" models path whisper-tiny.en) || {
+  echo "skipped: the smallest model is not fetched (the hub could not be reached)"; exit 77; }
+nv=$build/neural-voice/neural-voice
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+texts=$top/tools/neural-voice/texts
+"$nv" episode --script "$texts/episode.txt" --out "$work/episode.wav" --truth "$work/episode.json" >/dev/null
+"$nv" episode --script "$texts/timings.txt" --out "$work/timings.wav" --truth "$work/timings.json" >/dev/null
+
+"$cvtool" dictate "$work/episode.wav" --words --model "$model" > "$work/episode.heard"
+"$nv" score --truth "$work/episode.json" --heard "$work/episode.heard" --max-wer 0.12 --min-fillers 0.8
+"$cvtool" dictate "$work/timings.wav" --words --model "$model" > "$work/timings.heard"
+"$nv" score --truth "$work/timings.json" --heard "$work/timings.heard" --min-timing 0.95
+
+# The text has the sentences' punctuation and capitals.
+text=$("$cvtool" dictate "$work/timings.wav" --model "$model")
+grep -q '[.?!]' <<<"$text" || { echo "no sentence ends with punctuation: $text"; exit 1; }
+grep -q '[A-Z]' <<<"$text" || { echo "no capital letter: $text"; exit 1; }
