@@ -160,7 +160,8 @@ class ProducerPanel(PanelWindow):
         finally:
             studio.close()
         for appearance in ("light", "dark"):
-            studio = self.open(appearance, "1180x700")
+            # Opened at the plan stage, the switch offers every stage.
+            studio = self.open(appearance, "1180x700", "plan")
             try:
                 stages = STAGES if appearance == "light" else ["Edit"]
                 for stage in stages:
@@ -182,7 +183,8 @@ class ProducerPanel(PanelWindow):
         self.assertTrue(eventually(lambda: frame_of(studio, "Group", "Producer") is None), "the panel stayed")
         own = {name for name, _ in controls(studio)}
         studio.click("Show Producer", "Button")
-        self.assertTrue(eventually(lambda: studio.shown("Message the Producer")), "the panel never came back")
+        # It slides back in: until it stands where it stood, its parts are elsewhere.
+        self.assertTrue(eventually(lambda: frame_of(studio, "Group", "Producer") == panel), "the panel never came back")
         under = [(name, box) for name, box in shown if name in own and overlaps(box, panel)]
         self.assertEqual(under, [], f"{stage}: under the panel at {panel}")
         # A click on the brain's chip in the panel's head stays in the panel.
