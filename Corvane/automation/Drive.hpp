@@ -56,6 +56,9 @@ struct Drive {
   static QString controls(const QString& query);
   // The texts shown whose words hold the query, as a person reads them on the screen.
   static QString texts(const QString& query);
+  // Every shown element of the accessibility tree, of any role, whose name holds the query, with
+  // the corners of its frame: "drive frame ROLE "NAME" from LEFT TOP to RIGHT BOTTOM".
+  static QString frames(const QString& query);
   static bool press(const QString& text);
   static QString hit(QPointF point);
   static void key(std::uint16_t code, bool command, bool shift = false);

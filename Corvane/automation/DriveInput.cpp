@@ -191,6 +191,27 @@ QString Drive::controls(const QString& query) {
   return lines.isEmpty() ? u"drive controls none"_s : lines.join(u'\n');
 }
 
+QString Drive::frames(const QString& query) {
+  QQuickWindow* window = drivenWindow();
+  if (!window) return u"drive frames no window"_s;
+  const QPointF corner = window->frameGeometry().topLeft();
+  QStringList lines;
+  walkShown(window, [&](QQuickItem* item, const QRectF&) {
+    QAccessibleInterface* object = QAccessible::queryAccessibleInterface(item);
+    if (!object || object->state().invisible) return;
+    const Element element{object};
+    const QString name = element.name();
+    if (name.isEmpty() || !name.contains(query, Qt::CaseInsensitive)) return;
+    const QRectF frame = element.frame().translated(-corner);
+    lines << u"drive frame "_s + QString(element.role()).remove(u"AX"_s) + u" \""_s + name.left(60) + u"\" from "_s +
+                 QString::number(std::int64_t(std::floor(frame.left()))) + u' ' +
+                 QString::number(std::int64_t(std::floor(frame.top()))) + u" to "_s +
+                 QString::number(std::int64_t(std::ceil(frame.right()))) + u' ' +
+                 QString::number(std::int64_t(std::ceil(frame.bottom())));
+  });
+  return lines.isEmpty() ? u"drive frames none"_s : lines.join(u'\n');
+}
+
 QString Drive::texts(const QString& query) {
   QQuickWindow* window = drivenWindow();
   if (!window) return u"drive texts no window"_s;

@@ -188,10 +188,10 @@ class Studio(Driven):
     ANSWERS = {"status": "drive status", "controls": "drive control", "focus": "drive focus", "type": "drive typed",
                "drag": "drive dragged", "key": "drive pressed", "press": "drive pressed", "bring": "drive bringing",
                "choose": "drive chosen", "where": "drive where", "zoom": "drive zoomed", "swipe": "drive swiped",
-               "seek": "drive seeked", "hit": "drive hit", "texts": "drive text"}
+               "seek": "drive seeked", "hit": "drive hit", "texts": "drive text", "frames": "drive frame"}
 
     # Commands that only read the window; the others act on it.
-    QUESTIONS = {"status", "controls", "focus", "where", "texts"}
+    QUESTIONS = {"status", "controls", "focus", "where", "texts", "frames"}
 
     def ask(self, line):
         self.send(dbus.String(line))

@@ -8,6 +8,7 @@ against the scripted test backend (test_backend.py):
       CORVANE DOCUMENT BACKEND [TEST...]
 """
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -94,6 +95,13 @@ class TestWindow(unittest.TestCase):
         self.assertRegex(plays[0], r'^drive control Button "Play" at \d+ \d+$')
         self.assertNotEqual(centre(plays[0]), centre(plays[1]))
         self.assertRegex(self.ask("controls Title"), r'^drive control TextField "Title" at \d+ \d+$')
+        # Its frame holds the centre the list names.
+        frames = self.window.whole("frames Title")
+        frame = re.search(r'^drive frame TextField "Title" from (\d+) (\d+) to (\d+) (\d+)$', frames, re.M)
+        self.assertTrue(frame, frames)
+        left, top, right, bottom = map(int, frame.groups())
+        x, y = centre(self.ask("controls Title"))
+        self.assertTrue(left < x < right and top < y < bottom, (frame.group(0), x, y))
         self.assertRegex(self.ask("controls loop"), r'^drive control CheckBox "Loop" at \d+ \d+$')
         self.assertEqual(self.ask("press Title"), "drive refused press Title")  # a field is not pressed
         self.assertEqual(self.ask("controls no such thing"), "drive controls none")

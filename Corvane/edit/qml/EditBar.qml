@@ -5,6 +5,8 @@ import Corvane.Edit
 
 // The edit stage's top row: how long the episode is and what the cuts removed, the transcript's
 // cleanup buttons while it has words, a note while files are brought in, and "Mix the sound".
+// Where one row of 44 points has no room for both ends (a narrow page beside the Producer), the
+// Studio sound switch and "Mix the sound" stand in a second row, so that neither covers the other.
 Item {
     id: bar
     objectName: "editBar"
@@ -14,10 +16,13 @@ Item {
     readonly property var look: edit ? edit.bar : ({})
     readonly property var texts: edit ? edit.texts : ({})
     signal mix()
-    implicitHeight: 44
+    readonly property bool oneRow: leading.implicitWidth + trailing.implicitWidth + 40 + 12 <= width
+    implicitHeight: oneRow ? 44 : 80
 
     Row {
-        anchors { left: parent.left; leftMargin: 20; verticalCenter: parent.verticalCenter }
+        id: leading
+        x: 20
+        y: (44 - height) / 2
         spacing: 6
         Tag {
             objectName: "lengthTag"
@@ -80,7 +85,9 @@ Item {
     }
 
     Row {
-        anchors { right: parent.right; rightMargin: 20; verticalCenter: parent.verticalCenter }
+        id: trailing
+        x: bar.width - 20 - width
+        y: (bar.oneRow ? 0 : 36) + (44 - height) / 2
         spacing: 10
         Loader {
             objectName: "studioSoundPlace"

@@ -10,11 +10,13 @@ import Corvane.Sounds
 
 // The edit stage: the bar, the warning line, the empty state while there is no audio, the main
 // area, the strip of a recording in place, the transport row and the timeline area. Which parts
-// show and how tall the timeline is come from the model's `screen`.
-Item {
+// show and how tall the timeline is come from the model's `screen`. The page keeps the keyboard
+// (`EditKeys`): after a click on any of its controls Space plays and pauses.
+EditKeys {
     id: screen
     objectName: "editScreen"
-    property EditData edit
+    // The episode screen gives the page the focus after a press on it.
+    readonly property bool takesKeys: true
     property Desk desk
     property AppRouter router
     // The mix stage's model, for the Studio sound switch.
@@ -23,7 +25,10 @@ Item {
     signal mix()
     signal record()
 
-    Component.onCompleted: if (edit) edit.appear(desk, router)
+    Component.onCompleted: {
+        if (edit) edit.appear(desk, router)
+        screen.forceActiveFocus()
+    }
     // Gives a transcript view its model, under the name the view takes it by.
     function hand(view) {
         const model = Qt.binding(() => screen.edit ? screen.edit.transcribing : null)

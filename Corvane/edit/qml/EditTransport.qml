@@ -14,6 +14,7 @@ Item {
     implicitHeight: 46
 
     Row {
+        id: leading
         anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
         spacing: 12
         Rectangle {
@@ -60,11 +61,14 @@ Item {
             color: Theme.colors.tertiaryLabelToken
             maximumLineCount: 1
             elide: Text.ElideRight
+            // What the zoom and "Record here" leave of the row, shortened at its end.
+            width: Math.max(0, Math.min(implicitWidth, trailing.x - 12 - leading.x - x))
             text: row.texts.hint || ""
         }
     }
 
     Row {
+        id: trailing
         anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
         spacing: 12
         ButtonView {

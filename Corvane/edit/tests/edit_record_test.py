@@ -13,6 +13,7 @@ scripted test backend (test_backend.py):
 """
 import json
 import os
+import re
 import subprocess
 import sys
 import time
@@ -20,7 +21,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
 import driven  # noqa: E402
-from driven import eventually  # noqa: E402
+from driven import centre, eventually  # noqa: E402
 from test_backend import signed_in_module  # noqa: E402
 
 STUDIO, MAKE_EPISODE, DOCUMENT, BACKEND = sys.argv[1:5]
@@ -125,6 +126,41 @@ class RecordHere(unittest.TestCase):
                 self.assertTrue(eventually(lambda: self.undo(studio) == "-"))
             finally:
                 studio.close()
+
+    def test_space_plays_whatever_was_clicked_last_but_types_in_a_field(self):
+        studio = self.open("light", "1180x700")
+        try:
+            def playing():
+                return re.search(r" playing=(\w+) ", studio.status()).group(1)
+
+            def space_makes(state):
+                self.assertEqual(studio.ask("key 49"), "drive pressed 49")
+                return eventually(lambda: playing() == state)
+
+            studio.click("Play", "Button", exact=True)
+            self.assertTrue(eventually(lambda: playing() == "yes"), studio.status())
+            self.assertTrue(space_makes("no"), "Space after a click on Play")
+            self.assertTrue(space_makes("yes"))
+            studio.click("Pause", "Button", exact=True)
+            self.assertTrue(eventually(lambda: playing() == "no"), studio.status())
+            self.assertTrue(space_makes("yes"), "Space after a click on Pause")
+            # Another control of the stage, and a stage tab, keep Space the transport's.
+            studio.click("Zoom in", "Button", exact=True)
+            self.assertTrue(space_makes("no"), "Space after a click on Zoom in")
+            studio.click("Edit", "Button", exact=True)
+            self.assertTrue(space_makes("yes"), "Space after a click on the stage's tab")
+            # In a text field Space types a space and the transport stays as it is.
+            field = studio.control("Episode name", "TextField")
+            x, y = centre(field)
+            studio.ask(f"drag {x} {y} {x} {y}")
+            self.assertTrue(eventually(lambda: "TextField" in studio.ask("focus")), studio.ask("focus"))
+            before = re.search(r"selected=\{(\d+), 0\}", studio.ask("focus")).group(1)
+            self.assertEqual(studio.ask("key 49"), "drive pressed 49")
+            self.assertTrue(eventually(lambda: f"selected={{{int(before) + 1}, 0}}" in studio.ask("focus")),
+                            studio.ask("focus"))
+            self.assertEqual(playing(), "yes", "Space in the title field reached the transport")
+        finally:
+            studio.close()
 
     def test_with_no_sink_play_says_so_and_keeps_the_playhead(self):
         # The only sink removed: the studio's output has nothing to play on.

@@ -58,7 +58,7 @@ PlaceFrame {
             enabled: screen.read
             items: screen.episodeData.stages
             onSelect: (stage) => {
-                screen.forceActiveFocus()
+                screen.takeFocus()
                 screen.episodeData.goTo(stage)
             }
         }
@@ -72,7 +72,7 @@ PlaceFrame {
             enabled: screen.episodeData.loaded
             opacity: enabled ? 1 : 0.4
             onClicked: {
-                screen.forceActiveFocus()
+                screen.takeFocus()
                 screen.episodeData.showExport()
             }
         }
@@ -95,10 +95,13 @@ PlaceFrame {
     }
     // One page at a time, the stage's, over the model the episode screen hands it (EpisodeStage.plan
     // is 0, record 1, edit 2, mix 3, package 4, clips 5, publish 6); the package, clips and
-    // publish pages once the episode's number stands.
+    // publish pages once the episode's number stands. Every page lays out in the room the
+    // Producer panel leaves while it lies over the trailing edge, so none of its controls is
+    // hidden under the panel.
     Loader {
         id: stagePage
         anchors.fill: parent
+        anchors.rightMargin: screen.covered
         active: screen.kind === 1 && (screen.episodeData.stage < 4 || screen.episodeData.numbered)
         sourceComponent: screen.episodeData.stage === 2 ? editPage : screen.episodeData.stage === 3 ? mixPage
                          : screen.episodeData.stage === 1 ? recordPage : screen.episodeData.stage === 4 ? packagePage
@@ -131,7 +134,6 @@ PlaceFrame {
             plan: screen.episodeData.page(0)
             router: screen.episodeData.router
             desk: screen.episodeData.desk
-            covered: screen.covered
             onRecord: (part) => screen.episodeData.recordFrom(part)
         }
     }
@@ -165,11 +167,20 @@ PlaceFrame {
     }
     Component {
         id: publishPage
-        PublishScreen { publish: screen.episodeData.page(6); covered: screen.covered }
+        PublishScreen { publish: screen.episodeData.page(6) }
     }
     Component {
         id: mixPage
-        MixScreen { mix: screen.episodeData.page(3); covered: screen.covered }
+        MixScreen { mix: screen.episodeData.page(3) }
+    }
+
+    // The keyboard focus after a press on the page or on a control of the heading: a stage page
+    // that keeps the keyboard for its keys (the record stage's R, M and Space, the edit stage's
+    // Space and Backspace) takes it, else the screen.
+    function takeFocus() {
+        const page = stagePage.item
+        if (page && page.takesKeys === true) page.forceActiveFocus()
+        else screen.forceActiveFocus()
     }
 
     // A press anywhere on the page takes the keyboard focus from the title field, which then
@@ -179,11 +190,7 @@ PlaceFrame {
         anchors.fill: parent
         z: 1
         onPressed: (mouse) => {
-            // A stage page that keeps the keyboard for its keys (the record stage's R, M and
-            // Space) takes the focus, the rest of the page the screen.
-            const page = stagePage.item
-            if (page && page.takesKeys === true) page.forceActiveFocus()
-            else screen.forceActiveFocus()
+            screen.takeFocus()
             mouse.accepted = false
         }
     }

@@ -15,7 +15,10 @@ Column {
     readonly property var texts: stage ? stage.texts : ({})
     readonly property QtObject session: Navigation.router ? Navigation.router.session : null
     readonly property bool signedIn: session ? session.isSignedIn : false
-    readonly property real cardWidth: (sources.width - 20) / 3
+    // Three cards side by side; where each would be narrower than 200 points (a page beside the
+    // Producer panel), one under another.
+    readonly property bool stacked: (sources.width - 20) / 3 < 200
+    readonly property real cardWidth: stacked ? sources.width : (sources.width - 20) / 3
     spacing: 12
 
     component SourceCard: Rectangle {
@@ -60,7 +63,8 @@ Column {
         }
     }
 
-    Row {
+    Grid {
+        columns: sources.stacked ? 1 : 3
         spacing: 10
         width: sources.width
         SourceCard {

@@ -36,9 +36,9 @@ class PanelWindow(unittest.TestCase):
     def start(self, *arguments):
         return driven.start_studio(self.STUDIO, self.home, *arguments, env=self.env, errors="studio-errors.txt")
 
-    def open(self, appearance, size):
+    def open(self, appearance, size, stage="edit"):
         self.appearance, self.size = appearance, size
-        studio = self.start("--window", size, "--open", self.package, "--stage", "edit", "--appearance", appearance)
+        studio = self.start("--window", size, "--open", self.package, "--stage", stage, "--appearance", appearance)
         self.assertTrue(eventually(lambda: "no-episode" not in studio.status()), "the episode never opened")
         self.assertTrue(eventually(lambda: studio.shown("Message the Producer"), tries=200), "no composer")
         return studio

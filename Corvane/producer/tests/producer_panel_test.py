@@ -34,6 +34,40 @@ def tearDownModule():
     MODEL["server"].wait()
 
 
+STAGES = ["Plan", "Record", "Edit", "Mix", "Package", "Clips", "Publish"]
+FRAME = re.compile(r'^drive frame (\S+) "(.*)" from (-?\d+) (-?\d+) to (-?\d+) (-?\d+)$')
+CONTROL_ROLES = {"Button", "CheckBox", "RadioButton", "Slider", "TextField", "PopUpButton", "MenuButton", "Link",
+                 "ComboBox", "Incrementor", "MenuItem"}
+
+
+def frames(studio):
+    """Every shown element of the window: its role, name and frame (left, top, right, bottom)."""
+    found = []
+    for line in studio.whole("frames").split("\n"):
+        match = FRAME.match(line)
+        if match:
+            found.append((match.group(1), match.group(2), tuple(int(n) for n in match.groups()[2:])))
+    return found
+
+
+def frame_of(studio, role, name):
+    return next((box for r, n, box in frames(studio) if r == role and n == name), None)
+
+
+def controls(studio):
+    return [(name, box) for role, name, box in frames(studio) if role in CONTROL_ROLES]
+
+
+def overlaps(one, other):
+    return one[0] < other[2] and other[0] < one[2] and one[1] < other[3] and other[1] < one[3]
+
+
+def where(studio):
+    """The stage the window shows, or its place."""
+    words = studio.ask("where").split()
+    return words[3] if len(words) > 3 and words[2] == "episode" else " ".join(words[2:])
+
+
 class ProducerPanel(PanelWindow):
     STUDIO, MAKE_EPISODE = STUDIO, MAKE_EPISODE
 
@@ -115,19 +149,52 @@ class ProducerPanel(PanelWindow):
         finally:
             studio.close()
 
-    def test_the_panel_takes_a_column_or_lies_over_the_page(self):
-        # The page beside the sidebar is about 1300 points wide in the first window, 1190 in the second.
-        for size, beside in (("1512x900", True), ("1400x900", False)):
-            studio = self.open("light", size)
+    def test_the_panel_takes_a_column_or_lies_beside_every_stage(self):
+        # The page beside the sidebar is about 1300 points wide in the first window: the panel
+        # has a column of its own. In the smallest window the studio allows it lies over the
+        # page's trailing edge, and every stage lays out in the room it leaves.
+        studio = self.open("light", "1512x900")
+        try:
+            mix = centre(studio.control("Mix the sound", "Button"))[0]
+            self.assertLess(mix, frame_of(studio, "Group", "Producer")[0])
+        finally:
+            studio.close()
+        for appearance in ("light", "dark"):
+            # Opened at the plan stage, the switch offers every stage.
+            studio = self.open(appearance, "1180x700", "plan")
             try:
-                mix = centre(studio.control("Mix the sound", "Button"))[0]
-                field = studio.control("Message the Producer")
-                # The field spans the panel less its margins: its left edge is about 130 points
-                # left of its centre.
-                left = centre(field)[0] - 130
-                self.assertEqual(mix < left, beside, f"{size}: Mix the sound at {mix}, the panel from {left}")
+                stages = STAGES if appearance == "light" else ["Edit"]
+                for stage in stages:
+                    with self.subTest(stage=stage, appearance=appearance):
+                        self.stage_beside_the_panel(studio, stage)
             finally:
                 studio.close()
+
+    def stage_beside_the_panel(self, studio, stage):
+        studio.click(stage, "Button", exact=True)
+        self.assertTrue(eventually(lambda: where(studio) == stage.lower(), tries=300), studio.ask("where"))
+        time.sleep(1)  # the page's own parts come in
+        self.shot(f"producer-over-{stage.lower()}-{self.appearance}-1180x700")
+        panel = frame_of(studio, "Group", "Producer")
+        self.assertIsNotNone(panel)
+        shown = controls(studio)
+        # The stage's controls are those it shows with the panel hidden.
+        studio.click("Hide Producer", "Button")
+        self.assertTrue(eventually(lambda: frame_of(studio, "Group", "Producer") is None), "the panel stayed")
+        own = {name for name, _ in controls(studio)}
+        studio.click("Show Producer", "Button")
+        # It slides back in: until it stands where it stood, its parts are elsewhere.
+        self.assertTrue(eventually(lambda: frame_of(studio, "Group", "Producer") == panel), "the panel never came back")
+        under = [(name, box) for name, box in shown if name in own and overlaps(box, panel)]
+        self.assertEqual(under, [], f"{stage}: under the panel at {panel}")
+        # A click on the brain's chip in the panel's head stays in the panel.
+        chip = max((box for role, name, box in frames(studio) if role == "StaticText"
+                    and panel[1] <= box[1] and box[3] <= panel[1] + 44 and panel[0] <= box[0] and box[2] <= panel[2]),
+                   key=lambda box: box[2])
+        x, y = (chip[0] + chip[2]) // 2, (chip[1] + chip[3]) // 2
+        studio.ask(f"drag {x} {y} {x} {y}")
+        time.sleep(0.5)
+        self.assertEqual(where(studio), stage.lower(), "a click on the panel reached the page")
 
     def test_small_window(self):
         for appearance in ("light", "dark"):

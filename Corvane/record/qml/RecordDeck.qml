@@ -108,13 +108,17 @@ Item {
             }
         }
 
+        // The transport and the hint row take the deck's width: in a narrow page their spacers
+        // and the hint give way rather than the row reaching past the page's edge.
         RecordTransport {
             Layout.fillWidth: true
+            Layout.minimumWidth: 0
             record: deck.record
         }
 
         RowLayout {
             Layout.fillWidth: true
+            Layout.minimumWidth: 0
             spacing: 6
             StyledText {
                 Layout.fillWidth: true

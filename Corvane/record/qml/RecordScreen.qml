@@ -53,7 +53,7 @@ FocusScope {
 
         RecordBar {
             Layout.fillWidth: true
-            Layout.preferredHeight: 44
+            Layout.preferredHeight: implicitHeight
             record: screen.record
             onEdit: screen.edit()
         }

@@ -5,8 +5,8 @@ import Corvane.Navigation
 import Corvane.Record
 
 // The clock of what the part holds, the record button and the marker, retake, pause and next
-// buttons, centred between the clock and a spacer as wide as it. The clock is read at the
-// display's rate while a take runs.
+// buttons, centred between the clock and a spacer as wide as it (where the page is too narrow
+// for both, the spacer gives way). The clock is read at the display's rate while a take runs.
 RowLayout {
     id: transport
     required property RecordData record
@@ -17,6 +17,8 @@ RowLayout {
         preset: "pop"
         value: transport.active
         Layout.preferredWidth: 220
+        // In a narrow page the clock's side and the spacer across give up their room first.
+        Layout.minimumWidth: sizing.implicitWidth
         Layout.preferredHeight: sizing.implicitHeight
         StyledText {
             id: sizing
@@ -75,5 +77,5 @@ RowLayout {
         onClicked: transport.record.nextKey()
     }
     Item { Layout.fillWidth: true }
-    Item { Layout.preferredWidth: 220; Layout.preferredHeight: 1 }
+    Item { Layout.preferredWidth: 220; Layout.minimumWidth: 0; Layout.preferredHeight: 1 }
 }
