@@ -172,7 +172,7 @@ class EditScreen(unittest.TestCase):
 
     def test_words_and_cuts_bring_the_cleanup_buttons(self):
         package = self.make("--words", "--cut", "1", "2", *self.voices)
-        long_name = "Balcony recording of the whole long conversation, second half"
+        long_name = "Balcony recording of the whole conversation"
         self.name_voices(package, ["Host", long_name])
         studio = self.open(package)
         try:
@@ -185,9 +185,11 @@ class EditScreen(unittest.TestCase):
             self.assertFalse(read(cut=False), "the header alone shows the name, and elided")
             studio.click(long_name, "Button", exact=True)
             self.assertTrue(eventually(lambda: read(cut=False)), studio.ask("texts Balcony recording"))
-            self.assertTrue(shown(studio, "Hear only " + long_name))
+            self.assertTrue(shown(studio, "Hear only " + long_name, role="MenuItem"))
             studio.ask("key 53")  # Escape closes the menu
-            self.assertTrue(eventually(lambda: not read(cut=False)))
+            self.assertTrue(eventually(lambda: not shown(studio, "Hear only " + long_name, role="MenuItem")))
+            # The pointer still rests on the elided name: its tip shows it whole.
+            self.assertTrue(eventually(lambda: read(cut=False)), studio.ask("texts Balcony recording"))
             self.assertTrue(eventually(lambda: shown(studio, "Show cuts") or shown(studio, "Hide cuts")),
                             "the transcript's words were read")
             if shown(studio, "Hide cuts"):

@@ -118,6 +118,14 @@ Item {
         }
         contentItem: Column {
             width: 220
+            // Escape as a shortcut of the window, whatever holds the focus, as the studio's menu
+            // takes it.
+            Shortcut {
+                sequence: "Escape"
+                enabled: trackMenu.opened
+                onActivated: trackMenu.close()
+                onActivatedAmbiguously: trackMenu.close()
+            }
             StyledText {
                 objectName: "trackMenuName"
                 width: parent.width
