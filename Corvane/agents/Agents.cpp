@@ -166,6 +166,8 @@ void Agents::follow(SignInState* session) {
 
 bool Agents::signedIn() const { return session_ && session_->isSignedIn(); }
 
+bool Agents::offersHosted() const { return !session_ || session_->hasHostedService(); }
+
 void Agents::setChosen(std::optional<Brain> brain) {
   StudioSettings settings;
   if (brain)
@@ -214,7 +216,7 @@ QList<AgentsRow> Agents::rows() const {
     rows.append(row);
   }
   // The hosted brain only where this copy has a hosted service to sign in to.
-  if (session_ && !session_->hasHostedService()) return rows;
+  if (!offersHosted()) return rows;
   const bool hosted = ready(Brain::hosted);
   rows.append({Brain::hosted, hostedDetail, u"sf:cloud"_s, hosted ? hostedStatus : hostedSignedOut, hosted});
   return rows;

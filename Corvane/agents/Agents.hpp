@@ -87,6 +87,9 @@ class Agents : public QObject {
   // The hosted brain is ready while this session says someone is signed in.
   void follow(SignInState* session);
   bool signedIn() const;
+  // Whether this copy offers the hosted brain: a hosted service to sign in to, or no session
+  // followed to say otherwise.
+  bool offersHosted() const;
 
   std::optional<Brain> chosen() const { return chosen_; }
   // Stores the choice under "producer.brain" on every call (none removes it).

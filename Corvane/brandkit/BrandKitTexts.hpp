@@ -3,8 +3,11 @@
 namespace Corvane::BrandKitTexts {
 
 inline constexpr const char* title = "Brand kit";
+// An episode whose cover look was picked in Package keeps that look, its type included, and its
+// clips with it; every other episode follows the kit.
 inline constexpr const char* lead =
-    "Set it once. Every cover, clip and scene video uses it, and names are spelled right in transcripts and captions.";
+    "Set it once. Covers, clips and scene videos use it, except an episode whose cover look you picked in Package, "
+    "which keeps that look. Names are spelled right in transcripts and captions.";
 inline constexpr const char* look = "Look";
 inline constexpr const char* colours = "Colours";
 inline constexpr const char* type = "Type";

@@ -191,7 +191,6 @@ class ClipsData : public QObject {
   QVariantMap inspectorView() const;
   static QVariantMap texts();
   static QString renderingText(const Render& render);
-  static QString clockText(std::int64_t frames);
 
   // The views' actions: a card by its moment's id, a background, captions or size by its place
   // in the model's lists, a trim by words, the bar's button, the empty state's buttons.

@@ -2,6 +2,8 @@
 // views' actions.
 #include "ClipsData.hpp"
 
+#include "ClockText.hpp"
+
 #include "AppRouter.hpp"
 #include "ClipsTexts.hpp"
 #include "EpisodeStage.hpp"
@@ -9,7 +11,6 @@
 #include "Palette.hpp"
 #include "ProducerData.hpp"
 
-#include <VezuveVor/words/ProducerClock.hpp>
 
 #include <QLocale>
 
@@ -73,11 +74,13 @@ QString joined(const VezuveVor::MomentWords& words, std::size_t first, std::size
   return texts.join(u' ');
 }
 
-}  // namespace
-
-QString ClipsData::clockText(std::int64_t frames) {
-  return QString::fromStdString(VezuveVor::ProducerClock::text(frames));
+// Where the clip's first word is said on the edited time line: the one start its card, its status
+// and its trim show (the clip's sound begins a moment before it).
+std::int64_t spokenStart(const VezuveVor::MomentWords& words) {
+  return words.editedStart + (words.words.empty() ? 0 : words.words.front().start);
 }
+
+}  // namespace
 
 QString ClipsData::renderingText(const Render& render) {
   if (render.state != Render::State::working) return {};
@@ -176,7 +179,7 @@ QVariantList ClipsData::cardsView() const {
     const auto score = clip.moment.score.value_or(0);
     cards << QVariantMap{{u"id"_s, QString::fromStdString(clip.moment.id.value)},
                          {u"title"_s, QString::fromStdString(clip.moment.title)},
-                         {u"start"_s, T::fromLead + clockText(clip.words.editedStart)},
+                         {u"start"_s, T::fromLead + clockText(spokenStart(clip.words))},
                          {u"length"_s, clockText(clip.words.length)},
                          {u"score"_s, score >= 1 ? counted(score) : QString()},
                          {u"hook"_s, hook(clip)},
@@ -196,13 +199,13 @@ QVariantMap ClipsData::inspectorView() const {
   view[u"title"_s] = QString::fromStdString(clip->moment.title);
   view[u"playing"_s] = previewing_;
   view[u"status"_s] =
-      previewing_ ? T::playingWithCaptions : clockText(words.length) + T::lengthFrom + clockText(words.editedStart);
+      previewing_ ? T::playingWithCaptions : clockText(words.length) + T::lengthFrom + clockText(spokenStart(words));
   view[u"starts"_s] = T::startsLead + QString::fromStdString(words.hook()) + T::quoteTail;
   const std::size_t count = words.words.size();
   view[u"ends"_s] = T::endsLead + joined(words, count > 6 ? count - 6 : 0, count) + T::quoteTail;
 
   // The trim: the times of the first and last word, and a step button per move.
-  const std::int64_t from = words.editedStart + (count ? words.words.front().start : 0);
+  const std::int64_t from = spokenStart(words);
   const std::int64_t to = words.editedStart + (count ? words.words.back().end : words.length);
   view[u"startTime"_s] = clockText(from);
   view[u"endTime"_s] = clockText(to);

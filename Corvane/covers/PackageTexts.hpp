@@ -10,6 +10,8 @@ inline constexpr const char* notKept = "The photo couldn't be kept with the epis
 
 // What every cover of an episode prints.
 inline constexpr const char* untitled = "Untitled episode";
+// The title field's name for a screen reader.
+inline constexpr const char* titleField = "Episode title";
 inline constexpr const char* number = "EP %1";
 
 }  // namespace Corvane::PackageTexts

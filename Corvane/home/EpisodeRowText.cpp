@@ -70,10 +70,16 @@ QString when(const LibrarySummary& episode, std::int64_t now, const QLocale& loc
   return (now >= *release ? HomeTexts::outLead : HomeTexts::dueLead) + releaseDate(episode.status, now, locale);
 }
 
+QString stage(const LibrarySummary& episode, std::int64_t now) {
+  const EpisodeStatus::Stage shown = episode.status.stage(now);
+  if (shown == EpisodeStatus::Stage::clips && !episode.clips.isEmpty()) return HomeTexts::clipsMade;
+  return title(shown);
+}
+
 QString detail(const LibrarySummary& episode, std::int64_t now, const QLocale& locale) {
   const auto& status = episode.status;
   const EpisodeStatus::Stage shown = status.stage(now);
-  const QString stage = title(shown);
+  const QString stage = EpisodeRowText::stage(episode, now);
   if (!status.release) return episode.length < 1 ? stage : stage + HomeTexts::separator + clockText(episode.length);
   if (shown == EpisodeStatus::Stage::out)
     return HomeTexts::outLead + releaseDate(status, now, locale) + HomeTexts::separator + clockText(episode.length);
@@ -101,7 +107,7 @@ QVariantMap card(const LibrarySummary& episode, std::int64_t number, const QStri
           {u"number"_s, numberText(number, locale)},
           {u"palette"_s, paletteOf(cover.palette)},
           {u"font"_s, int(font)},
-          {u"stage"_s, title(shown)},
+          {u"stage"_s, stage(episode, now)},
           {u"when"_s, when(episode, now, locale)},
           {u"progress"_s, progress(shown)},
           {u"bars"_s, defaultBars}};

@@ -17,6 +17,9 @@ QString releaseDate(const EpisodeStatus& status, std::int64_t now, const QLocale
 // The card's time line: "Out " or "Due " and the date; without a release time the length, or
 // nothing for an episode shorter than a frame.
 QString when(const LibrarySummary& episode, std::int64_t now, const QLocale& locale);
+// The stage reached as the card's chip and the archive row say it: "Making clips" until a clip is
+// picked, then "Clips made".
+QString stage(const LibrarySummary& episode, std::int64_t now);
 // The archive row's caption: the stage (and " · " and the length once there is any), "Out ",
 // the date, " · " and the length once released, or the stage, " · due " and the date.
 QString detail(const LibrarySummary& episode, std::int64_t now, const QLocale& locale);

@@ -140,6 +140,9 @@ QString saidEpisode(const std::optional<LibrarySummary>& episode, std::int64_t n
   return QString::number(number) + HomeTexts::separator + (episode->title.isEmpty() ? HomeTexts::untitled : episode->title);
 }
 
-QString allEpisodes(std::int64_t count) { return (count == 1 ? HomeTexts::allEpisode : HomeTexts::allEpisodes).arg(count); }
+QString allEpisodes(std::int64_t count) {
+  if (count <= 0) return HomeTexts::noEpisodes;
+  return count == 1 ? HomeTexts::oneEpisode : HomeTexts::allEpisodes.arg(count);
+}
 
 }  // namespace Corvane::HomeLines

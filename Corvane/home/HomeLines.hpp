@@ -41,7 +41,7 @@ QVariantList tiles(std::int64_t outAll, std::int64_t outThisMonth, std::int64_t 
 QVariantMap post(const ScheduledPost& post);
 // A said hit's episode: "12 · Title" ("Untitled episode" without one); empty for none.
 QString saidEpisode(const std::optional<LibrarySummary>& episode, std::int64_t number);
-// "All 12 episodes".
+// "All 12 episodes", "1 episode" for one, "No episodes yet" for none.
 QString allEpisodes(std::int64_t count);
 
 }  // namespace Corvane::HomeLines

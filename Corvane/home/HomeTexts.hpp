@@ -10,6 +10,8 @@ inline const QString afternoon = QStringLiteral("Good afternoon");
 inline const QString evening = QStringLiteral("Good evening");
 
 inline const QString untitled = QStringLiteral("Untitled episode");
+// The clips stage once one of its clips is picked.
+inline const QString clipsMade = QStringLiteral("Clips made");
 // Before the release date: "Out Mar 3", "Due Thu".
 inline const QString outLead = QStringLiteral("Out ");
 inline const QString dueLead = QStringLiteral("Due ");
@@ -45,7 +47,8 @@ inline const QString firstDayStart = QStringLiteral("Start your first episode");
 // The latest episodes and the archive.
 inline const QString episodes = QStringLiteral("Episodes");
 inline const QString allEpisodes = QStringLiteral("All %1 episodes");
-inline const QString allEpisode = QStringLiteral("All %1 episode");
+inline const QString oneEpisode = QStringLiteral("1 episode");
+inline const QString noEpisodes = QStringLiteral("No episodes yet");
 inline const QString allEpisodesTitle = QStringLiteral("All episodes");
 inline const QString backToStudio = QStringLiteral("Back to the studio");
 inline const QString searchEpisodes = QStringLiteral("Search episodes");

@@ -246,6 +246,7 @@ QVariantMap PackageData::texts() {
       {"photoDetail", T::photoDetail},   {"referenceTag", T::referenceTag},
       {"remove", T::remove},             {"photoPlaced", T::photoPlaced},
       {"removePhoto", T::removePhoto},   {"untitled", T::untitled},
+      {"titleField", T::titleField},
       {"showNotes", T::showNotes},       {"transcriptAttached", T::transcriptAttached},
       {"chapters", T::chapters},         {"noChapters", T::noChapters},
       {"pictures", T::pictures},         {"on", T::on},

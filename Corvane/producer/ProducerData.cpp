@@ -192,6 +192,10 @@ ProducerPlace ProducerData::where() const {
     at.episode = &episode->document();
     at.length = episode->player() ? episode->player()->length() : 0;
   }
+  if (library_) {
+    const auto show = library_->setup() ? library_->setup()->show() : std::nullopt;
+    at.episodes = show ? library_->episodes(*show).size() : library_->rows().size();
+  }
   return at;
 }
 
@@ -284,8 +288,11 @@ QString ProducerData::statusDetail() const {
 
 QString ProducerData::startNote() const {
   if (!looked()) return {};
-  if (!ready()) return QString::fromUtf8(PanelTexts::startsOnNone);
-  if (brain() == Brain::builtIn) return QString::fromUtf8(PanelTexts::startsOnBuiltIn);
+  // The hosted Producer is named only where this copy has one.
+  const bool hosted = !agents_ || agents_->offersHosted();
+  if (!ready()) return QString::fromUtf8(hosted ? PanelTexts::startsOnNone : PanelTexts::startsOnNoneLocal);
+  if (brain() == Brain::builtIn)
+    return QString::fromUtf8(hosted ? PanelTexts::startsOnBuiltIn : PanelTexts::startsOnBuiltInLocal);
   return QString::fromUtf8(PanelTexts::startsOn).arg(brainName());
 }
 

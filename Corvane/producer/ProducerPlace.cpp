@@ -5,6 +5,7 @@
 
 #include "VezuveVor/document/Episode.hpp"
 
+#include <algorithm>
 #include <set>
 
 namespace Corvane {
@@ -107,10 +108,11 @@ QString ProducerPlace::context() const {
     case Kind::episode:
       break;
   }
+  if (!episode) return {};
   if (route.stage == EpisodeStage::plan) return planContext(*this);
   if (route.stage == EpisodeStage::clips && clipsTab == ClipsTab::scene)
-    return text(T::sceneFrom) + clockText(episode ? length : 0) + text(T::transcript);
-  if (episode && !episode->title.empty())
+    return text(T::sceneFrom) + clockText(length) + text(T::transcript);
+  if (!episode->title.empty())
     return title(route.stage) + text(T::dot) + QString::fromStdString(episode->title);
   return title(route.stage) + text(T::untitledEpisode);
 }
@@ -122,7 +124,10 @@ QStringList ProducerPlace::suggestions() const {
     case Kind::soundCheck:
       return {text(T::whichEpisodes)};
     case Kind::newEpisode:
-      return {text(T::suggestTopics)};
+      // Topics from the episodes there are: the last ten at most, and none before the first.
+      if (episodes <= 0) return {text(T::firstTopics)};
+      if (episodes == 1) return {text(T::suggestTopicsOne)};
+      return {text(T::suggestTopics).arg(std::min<std::int64_t>(episodes, 10))};
     case Kind::postingPlan:
       return {text(T::skipWeekends), text(T::samePlan), text(T::stopAfter)};
     case Kind::brandKit:

@@ -20,7 +20,7 @@ inline constexpr const char* onMoments = ", on its Best moments tab";
 // The line under the panel's header.
 inline constexpr const char* studio = "Studio";
 inline constexpr const char* newEpisodeContext = "New episode \u00b7 nothing researched yet";
-inline constexpr const char* postingPlanContext = "Posting plan \u00b7 3 weeks of clips";
+inline constexpr const char* postingPlanContext = "Posting plan";
 inline constexpr const char* brandKitContext = "Brand kit";
 inline constexpr const char* dot = " \u00b7 ";
 inline constexpr const char* untitledEpisode = " \u00b7 Untitled episode";
@@ -37,7 +37,9 @@ inline constexpr const char* nothingResearched = "Research \u00b7 nothing resear
 
 // Suggestions.
 inline constexpr const char* whichEpisodes = "Which episodes are here?";
-inline constexpr const char* suggestTopics = "Suggest topics from my last 10 episodes";
+inline constexpr const char* suggestTopics = "Suggest topics from my last %1 episodes";
+inline constexpr const char* suggestTopicsOne = "Suggest topics from my last episode";
+inline constexpr const char* firstTopics = "What could my first episode be about?";
 inline constexpr const char* skipWeekends = "Skip weekends";
 inline constexpr const char* samePlan = "Use the same plan for every episode";
 inline constexpr const char* stopAfter = "Stop after 2 weeks";
@@ -166,6 +168,12 @@ inline constexpr const char* startsOnBuiltIn =
 inline constexpr const char* startsOn = "Your Producer starts on %1. Choose another later, in Settings.";
 inline constexpr const char* startsOnNone =
     "Your Producer needs a brain: choose Claude Code, Codex, a local model or the hosted Producer in Settings.";
+// The same two in a copy without a hosted service, which offers no hosted Producer.
+inline constexpr const char* startsOnBuiltInLocal =
+    "Your Producer starts on this computer's built-in model: free and private. Use Claude Code or Codex later, in "
+    "Settings.";
+inline constexpr const char* startsOnNoneLocal =
+    "Your Producer needs a brain: choose Claude Code, Codex or a local model in Settings.";
 inline constexpr const char* onThisComputer = "%1 \u00b7 on this computer";
 inline constexpr const char* cloud = "%1 \u00b7 cloud";
 inline constexpr const char* settings = "Settings";

@@ -439,9 +439,10 @@ QCoro::Task<> PostingPlanData::store(bool approved) {
 }
 
 PostingPlanData::Tag PostingPlanData::statusTag(const ScheduledPost& post) const {
+  // A post of what the episode doesn't have yet says so first, whatever else it would need.
+  if (!saved_ && !made(post.title)) return {T::notMadeYet, u"sf:scissors"_s, u"neutral"_s};
   if (post.platform == SocialPlatform::tiktok && !post.tiktokAudience) return {T::needsOk, u"sf:hand.raised"_s, u"warning"_s};
   if (saved_) return {T::scheduled, u"sf:checkmark"_s, u"success"_s};
-  if (!made(post.title)) return {T::notMadeYet, u"sf:scissors"_s, u"neutral"_s};
   return {T::ready, {}, u"neutral"_s};
 }
 

@@ -136,8 +136,9 @@ class PostingPlanData : public QObject, public QQmlParserStatus {
   // its failure is the problem with the plan still approved.
   QCoro::Task<> pause();
 
-  // "Needs your OK" for a TikTok post without an audience, else "Scheduled" once saved, else "Not
-  // made yet" for a post of what the episode doesn't have yet, else "Ready".
+  // "Not made yet" for a post of what the episode doesn't have yet while the plan is not saved,
+  // else "Needs your OK" for a TikTok post without an audience, else "Scheduled" once saved, else
+  // "Ready".
   Tag statusTag(const ScheduledPost& post) const;
 
   // For the views.

@@ -200,6 +200,7 @@ QVariantMap PublishData::hostFilesView() const {
   if (words()) chip(T::transcriptChip, has({base + u".srt"_s}));
   chip(T::videoChip, has({base + u".mp4"_s, QString::fromUtf8(EpisodeVideo::thumbnailName)}));
   return {{u"chips"_s, chips},
+          {u"hostDetail"_s, state_.kind == Kind::made ? T::podcastHostDetail : T::podcastHostToMake},
           {u"folderTitle"_s, shownInFileManager_ ? T::openedInFiles : T::showTheFolder},
           {u"folderIcon"_s, shownInFileManager_ ? u"sf:checkmark"_s : u"sf:folder"_s}};
 }
@@ -237,7 +238,6 @@ QVariantMap PublishData::texts() const {
           {u"openSettings"_s, T::openSettings},
           {u"whereItGoes"_s, T::whereItGoes},
           {u"podcastHost"_s, T::podcastHost},
-          {u"podcastHostDetail"_s, T::podcastHostDetail},
           {u"postsNeedAccount"_s, T::postsNeedAccount},
           {u"handOff"_s, T::handOff},
           {u"whoCanSee"_s, T::whoCanSee},

@@ -88,6 +88,9 @@ inline const QString whereItGoes = QStringLiteral("Where it goes");
 inline const QString podcastHost = QStringLiteral("Your podcast host");
 inline const QString podcastHostDetail =
     QStringLiteral("Apple Podcasts and Spotify take the episode from your host \u00B7 the folder below is ready");
+// The same before the folder is made.
+inline const QString podcastHostToMake =
+    QStringLiteral("Apple Podcasts and Spotify take the episode from your host \u00B7 make the folder below for it");
 inline const QString handOff = QStringLiteral("Hand-off");
 // What needs an account while nobody is signed in.
 inline const QString postsNeedAccount = QStringLiteral("Posting to Instagram, TikTok and YouTube");

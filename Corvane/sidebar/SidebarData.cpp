@@ -118,7 +118,7 @@ std::vector<SidebarItem> SidebarData::episodes() const {
   const QList<LibrarySummary> list = show ? library_->episodes(*show) : library_->rows();
   const std::int64_t now = clock_();
   std::vector<SidebarItem> items;
-  for (qsizetype i = 0; i < std::min<qsizetype>(list.size(), 4); ++i) items.push_back(episodeRow(list[i], now));
+  for (qsizetype i = 0; i < std::min<qsizetype>(list.size(), 4); ++i) items.push_back(episodeRow(list[i], list.size() - i, now));
   if (list.size() >= 5)
     items.push_back({u"sf:tray.full"_s, QString::fromUtf16(SidebarTexts::allEpisodes), QString::number(list.size()),
                      false, false, [router = router_] {
@@ -130,14 +130,14 @@ std::vector<SidebarItem> SidebarData::episodes() const {
   return items;
 }
 
-SidebarItem SidebarData::episodeRow(const LibrarySummary& summary, std::int64_t now) const {
+SidebarItem SidebarData::episodeRow(const LibrarySummary& summary, qsizetype number, std::int64_t now) const {
   auto stage = summary.status.reached;
   if (summary.status.release && now >= *summary.status.release) stage = EpisodeStatus::Stage::out;
   const StageLook look = lookOf(stage);
   const Route::Kind placeKind = router_ ? router_->place().kind : Route::Kind::home;
   const bool selected = placeKind == Route::Kind::episode && router_->place().package == summary.url.toLocalFile();
   return {QString::fromUtf16(look.icon),
-          summary.title.isEmpty() ? QString::fromUtf16(SidebarTexts::untitled) : summary.title,
+          summary.title.isEmpty() ? QString::fromUtf16(SidebarTexts::untitled).arg(number) : summary.title,
           QString::fromUtf16(look.detail),
           selected,
           false,

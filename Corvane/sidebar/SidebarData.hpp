@@ -61,7 +61,8 @@ class SidebarData : public QObject {
   void changed();
 
  private:
-  SidebarItem episodeRow(const LibrarySummary& summary, std::int64_t now) const;
+  // The row of an episode, numbered in its show (the oldest is 1).
+  SidebarItem episodeRow(const LibrarySummary& summary, qsizetype number, std::int64_t now) const;
   void watch(QObject* source);
 
   QPointer<AppRouter> router_;

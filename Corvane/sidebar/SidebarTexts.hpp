@@ -9,7 +9,8 @@ inline constexpr char16_t postingPlan[] = u"Posting plan";
 inline constexpr char16_t brandKit[] = u"Brand kit";
 inline constexpr char16_t episodes[] = u"Episodes";
 inline constexpr char16_t allEpisodes[] = u"All episodes";
-inline constexpr char16_t untitled[] = u"Untitled episode";
+// An episode without a title, after its number in the show as home numbers it: "3 · Untitled episode".
+inline constexpr char16_t untitled[] = u"%1 \u00b7 Untitled episode";
 // Short stage labels.
 inline constexpr char16_t plan[] = u"Plan";
 inline constexpr char16_t record[] = u"Record";

@@ -334,6 +334,8 @@ QString TranscribeData::piecesText() const {
 
 QString TranscribeData::stopTitle() const { return TranscribeTexts::stop; }
 
+QString TranscribeData::serviceName() const { return TranscribeTexts::serviceNeedsAccount; }
+
 // The job.
 
 void TranscribeData::setState(State state) {

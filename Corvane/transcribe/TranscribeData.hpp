@@ -54,6 +54,7 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
   Q_PROPERTY(QString workingTitle READ workingTitle CONSTANT)
   Q_PROPERTY(QString piecesText READ piecesText NOTIFY progressChanged)
   Q_PROPERTY(QString stopTitle READ stopTitle CONSTANT)
+  Q_PROPERTY(QString serviceName READ serviceName CONSTANT)
 
  public:
   enum class State { idle, consent, working, offline, failed, stopped };
@@ -134,6 +135,8 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
   // parts heard"); empty otherwise.
   QString piecesText() const;
   QString stopTitle() const;
+  // What needs an account, as the gate's note names it: the transcript service.
+  QString serviceName() const;
 
   // Starts a pass when one is due; safe to call any number of times.
   Q_INVOKABLE void begin();

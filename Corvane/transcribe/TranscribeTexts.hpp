@@ -40,6 +40,8 @@ inline const QString workingHint =
 inline const QString workingHereHint =
     QStringLiteral("Words come back with timings. You can keep working while this computer listens.");
 inline const QString stop = QStringLiteral("Stop");
+// What the gate's note says needs an account ("… needs a Corvane account: sign in to use it.").
+inline const QString serviceNeedsAccount = QStringLiteral("Transcribing with the transcript service");
 // Pieces of a long recording heard on this computer: done, then all.
 inline const QString piecesHeard = QStringLiteral("%1 of %2 parts heard");
 

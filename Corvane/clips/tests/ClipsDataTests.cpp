@@ -548,9 +548,21 @@ TEST(ClipsData, EmptyStatesAndTheCardsAndSettingsShown) {
   EXPECT_EQ(cards[1].toMap()[u"score"_s].toString(), QString());  // a score of 0 shows nothing
   EXPECT_TRUE(cards[0].toMap()[u"current"_s].toBool());
   EXPECT_EQ(cards[0].toMap()[u"palette"_s].toString(), u"midnight"_s);
-  EXPECT_EQ(cards[0].toMap()[u"start"_s].toString(), u"From "_s + ClipsData::clockText(data->clips()[0].words.editedStart));
-  EXPECT_EQ(ClipsData::clockText(172800000 + 2 * 2880000 + 3 * 48000), u"1:02:03"_s);
-  EXPECT_EQ(ClipsData::clockText(172800000 - 4800), u"59:59"_s);
+  // One start for each clip, in one rounding, wherever it shows: the card, the status line and
+  // the trim all give its first word's time (its sound starts a moment earlier), to the nearest second.
+  struct Start {
+    qsizetype card;
+    const char16_t* time;  // the first word's: 1.0 s, and 4.6 s
+  };
+  for (const Start& c : {Start{1, u"0:05"}, Start{0, u"0:01"}}) {
+    const auto card = cards[c.card].toMap();
+    data->openClip(card[u"id"_s].toString());
+    const auto view = data->inspectorView();
+    EXPECT_EQ(view[u"startTime"_s].toString(), QString::fromUtf16(c.time)) << c.card;
+    EXPECT_EQ(card[u"start"_s].toString(), u"From "_s + QString::fromUtf16(c.time)) << c.card;
+    EXPECT_TRUE(view[u"status"_s].toString().endsWith(u" from "_s + QString::fromUtf16(c.time)))
+        << view[u"status"_s].toString().toStdString();
+  }
   auto inspector = data->inspectorView();
   const auto enabled = [&] {
     QList<bool> states;

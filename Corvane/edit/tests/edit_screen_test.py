@@ -3,7 +3,8 @@
 episode, on spoken voices without words and on voices with words and cuts; "Import a recording"
 bringing a WAV into an empty episode through the file chooser (the driver's answer, and the real
 dialog with a path typed into it); the transport's play button; the Producer's field and the
-tracks' names read whole at both sizes.
+tracks' names read whole at both sizes, and a name too long for its header elided there and whole
+in the track's menu.
 Screenshots light and dark at 1512x982 and 1180x700 in $CORVANE_ARTIFACTS.
 
 Run inside a private session bus and a display, in a network of its own where the studio signs in
@@ -171,8 +172,24 @@ class EditScreen(unittest.TestCase):
 
     def test_words_and_cuts_bring_the_cleanup_buttons(self):
         package = self.make("--words", "--cut", "1", "2", *self.voices)
+        long_name = "Balcony recording of the whole conversation"
+        self.name_voices(package, ["Host", long_name])
         studio = self.open(package)
         try:
+            # A name too long for its header ends elided; the track's menu, opened from the name,
+            # shows it whole.
+            def read(cut):
+                return any(line.startswith(f'drive text "{long_name}" at ') and line.endswith(" cut") == cut
+                           for line in studio.ask("texts Balcony recording").split("\n"))
+            self.assertTrue(eventually(lambda: read(cut=True)), studio.ask("texts Balcony recording"))
+            self.assertFalse(read(cut=False), "the header alone shows the name, and elided")
+            studio.click(long_name, "Button", exact=True)
+            self.assertTrue(eventually(lambda: read(cut=False)), studio.ask("texts Balcony recording"))
+            self.assertTrue(shown(studio, "Hear only " + long_name, role="MenuItem"))
+            studio.ask("key 53")  # Escape closes the menu
+            self.assertTrue(eventually(lambda: not shown(studio, "Hear only " + long_name, role="MenuItem")))
+            # The pointer still rests on the elided name: its tip shows it whole.
+            self.assertTrue(eventually(lambda: read(cut=False)), studio.ask("texts Balcony recording"))
             self.assertTrue(eventually(lambda: shown(studio, "Show cuts") or shown(studio, "Hide cuts")),
                             "the transcript's words were read")
             if shown(studio, "Hide cuts"):

@@ -26,6 +26,11 @@ LibrarySummary row(Stage reached, std::optional<std::int64_t> release, std::int6
   return summary;
 }
 
+LibrarySummary picked(LibrarySummary summary) {
+  summary.clips = {u"The kitchen radio"_s};
+  return summary;
+}
+
 }  // namespace
 
 TEST(EpisodeCard, SaysTheStageTheTimeLineAndHowFarAlong) {
@@ -38,6 +43,8 @@ TEST(EpisodeCard, SaysTheStageTheTimeLineAndHowFarAlong) {
   const Case cases[] = {
       {"new and empty", row(Stage::recording, std::nullopt, 0), u"Recording"_s, u""_s, 0.3},
       {"recorded", row(Stage::editing, std::nullopt, seconds95), u"Editing"_s, u"1:35"_s, 0.55},
+      {"moments found", row(Stage::clips, std::nullopt, seconds95), u"Making clips"_s, u"1:35"_s, 0.8},
+      {"a clip picked", picked(row(Stage::clips, std::nullopt, seconds95)), u"Clips made"_s, u"1:35"_s, 0.8},
       {"released yesterday", row(Stage::publishing, now - day, seconds95), u"Live"_s, u"Out Mar 9"_s, 1.0},
       {"released now", row(Stage::publishing, now, 0), u"Live"_s, u"Out Mar 10"_s, 1.0},
       {"due tomorrow", row(Stage::publishing, now + day, seconds95), u"Scheduled"_s, u"Due Wed"_s, 0.9},
@@ -78,6 +85,7 @@ TEST(ArchiveRow, SaysWhetherItIsOutItsNumberAndItsCaption) {
   const Case cases[] = {
       {"new and empty", row(Stage::recording, std::nullopt, 0), false, u"Recording"_s},
       {"recorded", row(Stage::editing, std::nullopt, seconds95), false, u"Editing · 1:35"_s},
+      {"a clip picked", picked(row(Stage::clips, std::nullopt, seconds95)), false, u"Clips made · 1:35"_s},
       {"out a second ago", row(Stage::publishing, now - 1, seconds95), true, u"Out Mar 10 · 1:35"_s},
       {"out, no length", row(Stage::publishing, now - 1, 0), true, u"Out Mar 10 · 0:00"_s},
       {"due in a second", row(Stage::publishing, now + 1, seconds95), false, u"Scheduled · due Tue"_s},

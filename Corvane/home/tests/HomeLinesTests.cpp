@@ -135,8 +135,8 @@ TEST(HomeLines, SaidHitsNameTheirEpisode) {
   EXPECT_EQ(HomeLines::saidEpisode(episode, 12), u"12 \u00b7 Night owls"_s);
   EXPECT_EQ(HomeLines::saidEpisode(std::nullopt, 0), QString());
   // The noun follows the count.
-  EXPECT_EQ(HomeLines::allEpisodes(1), u"All 1 episode"_s);
-  EXPECT_EQ(HomeLines::allEpisodes(0), u"All 0 episodes"_s);
+  EXPECT_EQ(HomeLines::allEpisodes(1), u"1 episode"_s);
+  EXPECT_EQ(HomeLines::allEpisodes(0), u"No episodes yet"_s);
   EXPECT_EQ(HomeLines::allEpisodes(2), u"All 2 episodes"_s);
 }
 

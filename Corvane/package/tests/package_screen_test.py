@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The package stage of an episode made here, driven from outside as a person would use it:
-a cover look chosen (one "Cover" step), a title idea (one "Rename"), notes typed then left (one
+a cover look chosen (one "Cover" step), a title idea (one "Rename"), the title typed over in its
+field (one "Rename"), notes typed then left (one
 "Show Notes"), a photo cut out and placed on the covers and taken off again, a picture that
 cannot be read, a photo chosen in the real file dialog, and the chapter list with "Part n" for a blank title. Screenshots light and dark
 at 1512x982 and 1180x700 in $CORVANE_ARTIFACTS.
@@ -132,6 +133,19 @@ class PackageScreen(unittest.TestCase):
             self.click(studio, studio.control("Walking the night"))
             self.assertTrue(eventually(lambda: self.undo(studio) == "rename"), studio.status())
             self.assertTrue(eventually(lambda: self.packaging()[0] == "Walking the night"))
+
+            # The chosen title is the title's field: typed over, it renames the episode once, on
+            # Return, and one undo takes the whole of it back.
+            field = eventually(lambda: studio.control("Episode title", role="TextField"))
+            self.assertTrue(field, studio.ask("controls title"))
+            self.click(studio, field)
+            studio.ask("type Xy")
+            self.assertEqual(self.packaging()[0], "Walking the night", "typing alone keeps nothing")
+            studio.ask("key 36")
+            self.assertTrue(eventually(lambda: "Xy" in (self.packaging()[0] or "")), self.packaging()[0])
+            self.assertEqual(self.undo(studio), "rename")
+            studio.ask("key 6 cmd")
+            self.assertTrue(eventually(lambda: self.packaging()[0] == "Walking the night"), self.packaging()[0])
         finally:
             studio.close()
 

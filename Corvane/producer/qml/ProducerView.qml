@@ -77,7 +77,9 @@ Item {
             color: Theme.colors.tertiaryLabelToken
             maximumLineCount: 1
             elide: Text.ElideRight
-            text: "Sees: " + (view.producer ? view.producer.context : "")
+            // Said only once what the Producer sees is known.
+            readonly property string context: view.producer ? view.producer.context : ""
+            text: context !== "" ? "Sees: " + context : ""
         }
     }
     Rectangle {

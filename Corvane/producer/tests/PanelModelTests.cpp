@@ -3,6 +3,7 @@
 #include "ComposerState.hpp"
 #include "ProducerItems.hpp"
 #include "TurnFixture.hpp"
+#include "SignInState.hpp"
 #include "StudioSettings.hpp"
 
 #include <QQmlComponent>
@@ -150,6 +151,34 @@ TEST_F(Panel, TheStatusCardAndTheShowCardSayWhetherAndOnWhat) {
   look(false, Agents::Availability::ready);
   EXPECT_EQ(producer->startNote(), u"Your Producer starts on this computer's built-in model: free and private. Use "
                                    u"Claude Code, Codex or the hosted Producer later, in Settings."_s);
+}
+
+TEST_F(Panel, TheShowCardNamesTheHostedProducerOnlyWhereThisCopyHasOne) {
+  class NoHosted : public SignInState {
+   public:
+    bool isSignedIn() const override { return false; }
+    bool hasHostedService() const override { return false; }
+  } session;
+  agents->follow(&session);
+  struct Case {
+    bool claude;
+    Brain brain;
+    Agents::Availability local;
+    const char16_t* note;
+  };
+  for (const Case& c : {
+           Case{false, Brain::claudeCode, Agents::Availability::unavailable,
+                u"Your Producer needs a brain: choose Claude Code, Codex or a local model in Settings."},
+           Case{false, Brain::builtIn, Agents::Availability::ready,
+                u"Your Producer starts on this computer's built-in model: free and private. Use Claude Code or "
+                u"Codex later, in Settings."},
+       }) {
+    brain = c.brain;
+    look(c.claude, c.local);
+    EXPECT_EQ(producer->startNote(), QString::fromUtf16(c.note));
+    EXPECT_FALSE(producer->startNote().contains(u"hosted"_s));
+  }
+  agents->follow(nullptr);
 }
 
 TEST_F(Panel, RowsAreAddedAndARowGrowsAlone) {

@@ -56,17 +56,33 @@ TEST(ProducerPlace, PagesThatAreNoEpisodes) {
       {page(Kind::welcome), "the Studio home, which lists the episodes", "Studio", home},
       {page(Kind::soundCheck), "the Studio home, which lists the episodes", "Studio", home},
       {page(Kind::newEpisode), "New episode, starting an episode", "New episode \u00b7 nothing researched yet",
-       list({"Suggest topics from my last 10 episodes"})},
+       list({"What could my first episode be about?"})},
       {page(Kind::postingPlan), "the Posting plan, scheduling three weeks of clips after release",
-       "Posting plan \u00b7 3 weeks of clips", list({"Skip weekends", "Use the same plan for every episode", "Stop after 2 weeks"})},
+       "Posting plan", list({"Skip weekends", "Use the same plan for every episode", "Stop after 2 weeks"})},
       {page(Kind::brandKit), "the show's brand kit: its colours, type, music and names", "Brand kit",
        list({"Add my guest's name to the list", "Make the brand kit warmer"})},
       {page(Kind::settings), "Settings", "Settings", list({"Which agent should I use?", "What leaves my computer?"})},
   });
 }
 
+TEST(ProducerPlace, TopicsComeFromTheEpisodesThereAre) {
+  struct Case {
+    std::int64_t episodes;
+    const char* suggestion;
+  };
+  for (const Case& c : {Case{0, "What could my first episode be about?"}, Case{1, "Suggest topics from my last episode"},
+                        Case{3, "Suggest topics from my last 3 episodes"},
+                        Case{10, "Suggest topics from my last 10 episodes"},
+                        Case{42, "Suggest topics from my last 10 episodes"}}) {
+    ProducerPlace at{Route::to(Kind::newEpisode)};
+    at.episodes = c.episodes;
+    EXPECT_EQ(at.suggestions(), list({c.suggestion})) << c.episodes;
+  }
+}
+
 TEST(ProducerPlace, EveryStageAndTab) {
   VezuveVor::Episode titled = VezuveVor::Episode::makeNew("Night shift", 1700000000, 1);
+  const VezuveVor::Episode untitled = VezuveVor::Episode::makeNew("", 1700000000, 1);
   const auto at = [&](S stage, const VezuveVor::Episode* episode = nullptr, PlanTab plan = PlanTab::script,
                       ClipsTab clips = ClipsTab::moments) {
     return ProducerPlace{Route::episode(QStringLiteral("/e"), stage), plan, clips, episode, 48000 * 95 + 24000};
@@ -76,8 +92,15 @@ TEST(ProducerPlace, EveryStageAndTab) {
        list({"What's in this episode so far?"})},
       {at(S::edit, &titled), "the Edit stage of the episode \u201cNight shift\u201d", "Edit \u00b7 Night shift",
        list({"Take out the fillers", "Shorten the long pauses", "What's marked in this episode?"})},
-      {at(S::mix), "the Mix stage of the episode \u201cuntitled\u201d", "Mix \u00b7 Untitled episode",
+      // While the episode opens, what the Producer sees is not known yet; an untitled one is.
+      {at(S::mix), "the Mix stage of the episode \u201cuntitled\u201d", "",
        list({"Make my voice warmer", "Tune Studio sound for us", "How loud is it now?"})},
+      {at(S::mix, &untitled), "the Mix stage of the episode \u201cuntitled\u201d", "Mix \u00b7 Untitled episode",
+       list({"Make my voice warmer", "Tune Studio sound for us", "How loud is it now?"})},
+      {at(S::clips), "the Clips stage of the episode \u201cuntitled\u201d, on its Best moments tab", "",
+       list({"Find a funny one", "Shorter hooks", "Which one should go first?"})},
+      {at(S::plan), "the Plan stage of the episode \u201cuntitled\u201d, on its Script tab", "",
+       list({"What could this episode be about?"})},
       {at(S::package, &titled), "the Package stage of the episode \u201cNight shift\u201d", "Package \u00b7 Night shift",
        list({"Shorter description", "A title for YouTube", "Turkish show notes"})},
       {at(S::clips, &titled), "the Clips stage of the episode \u201cNight shift\u201d, on its Best moments tab",
@@ -86,7 +109,7 @@ TEST(ProducerPlace, EveryStageAndTab) {
        "the Clips stage of the episode \u201cNight shift\u201d, on its Scene video tab",
        "Scene video \u00b7 from the 1:36 transcript", list({"Make it 15 seconds", "Funnier hook", "Write one for Shorts"})},
       {at(S::clips, nullptr, PlanTab::script, ClipsTab::scene),
-       "the Clips stage of the episode \u201cuntitled\u201d, on its Scene video tab", "Scene video \u00b7 from the 0:00 transcript",
+       "the Clips stage of the episode \u201cuntitled\u201d, on its Scene video tab", "",
        list({"Make it 15 seconds", "Funnier hook", "Write one for Shorts"})},
       {at(S::publish, &titled), "the Publish stage of the episode \u201cNight shift\u201d", "Publish \u00b7 Night shift",
        list({"Publish now instead", "Write the YouTube description", "Use the captions look"})},

@@ -125,7 +125,7 @@ Item {
                         width: destinations.width
                         name: screen.texts.podcastHost
                         icon: "sf:dot.radiowaves.left.and.right"
-                        detail: screen.texts.podcastHostDetail
+                        detail: screen.publish ? screen.publish.hostFiles.hostDetail || "" : ""
                         status: screen.texts.handOff
                         ready: false
                         onOpen: screen.publish.pressFolder()

@@ -218,6 +218,15 @@ TEST_F(PostingPlan, TitlesAndCaptionsFollowTheEpisode) {
   for (const auto& c : cases) {
     episodes(c.rows);
     const auto data = plan();
+    // Before any audience is chosen, a post of what is not made says so, TikTok's among them;
+    // a made TikTok post asks for its audience.
+    for (qsizetype i = 0; i < data->queue().size(); ++i) {
+      const auto& post = data->queue()[i];
+      const char* before = c.ready[i] == '-' ? "Not made yet"
+                           : post.platform == SocialPlatform::tiktok ? "Needs your OK"
+                                                                     : "Ready";
+      EXPECT_EQ(data->statusTag(post).text.toStdString(), before) << c.key.toStdString() << " slot " << i;
+    }
     chooseAll(*data);
     EXPECT_EQ(data->episodeTitle(), c.episodeTitle);
     EXPECT_EQ(data->episodeId(), c.key);
@@ -292,8 +301,8 @@ TEST_F(PostingPlan, AudiencesStayWithTheirSlot) {
   EXPECT_TRUE(data->allTikTokChosen()) << "slot 3 is weekly's only TikTok post";
   data->setCadence(Cadence::everyTwoThree);
   EXPECT_FALSE(data->allTikTokChosen()) << "slot 6 has none";
-  EXPECT_EQ(data->statusTag(data->queue()[6]), (PostingPlanData::Tag{u"Needs your OK"_s, u"sf:hand.raised"_s, u"warning"_s}));
-  // No episode has a clip to post yet.
+  // No episode has a clip to post yet: the TikTok post without an audience says so too.
+  EXPECT_EQ(data->statusTag(data->queue()[6]), (PostingPlanData::Tag{u"Not made yet"_s, u"sf:scissors"_s, u"neutral"_s}));
   EXPECT_EQ(data->statusTag(data->queue()[3]), (PostingPlanData::Tag{u"Not made yet"_s, u"sf:scissors"_s, u"neutral"_s}));
   EXPECT_EQ(backend.requests().size(), 0u);
 }
@@ -479,7 +488,8 @@ TEST_F(PostingPlan, AStoredPlanThatIsNotApprovedLoadsPaused) {
   EXPECT_FALSE(data->saved());
   ASSERT_EQ(data->queue().size(), 1);
   EXPECT_FALSE(data->allTikTokChosen());
-  EXPECT_EQ(data->statusTag(data->queue()[0]).text, u"Needs your OK"_s);
+  // Paused, its post of a clip the library has not made says so before it asks for an audience.
+  EXPECT_EQ(data->statusTag(data->queue()[0]).text, u"Not made yet"_s);
 }
 
 }  // namespace posting_plan

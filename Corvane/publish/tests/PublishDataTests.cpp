@@ -507,6 +507,13 @@ TEST(PublishViews, TheHostFilesCardTicksOnlyWhatIsReadyToGo) {
   EXPECT_EQ(chips(*stage.model(PublishData::State{PublishData::Kind::making, {}, 0.5})),
             lines({audio, cover, notes, srt, video}));
   EXPECT_EQ(chips(*stage.model(made)), lines({tick + audio, tick + cover, tick + notes, tick + srt, tick + video}));
+  // The podcast host's row says the folder is ready only once it is made.
+  const QString ready = u"Apple Podcasts and Spotify take the episode from your host \u00B7 the folder below is ready"_s;
+  const QString toMake = u"Apple Podcasts and Spotify take the episode from your host \u00B7 make the folder below for it"_s;
+  for (const auto& [state, detail] : {std::pair{PublishData::State{}, toMake},
+                                      std::pair{PublishData::State{PublishData::Kind::making, {}, 0.5}, toMake},
+                                      std::pair{made, ready}})
+    EXPECT_EQ(map(stage.model(state)->hostFilesView())["hostDetail"].toString(), detail) << int(state.kind);
   QFile::remove(QDir(folder).filePath(base + u".srt"_s));
   QFile::remove(QDir(folder).filePath(u"YouTube thumbnail.jpg"_s));
   EXPECT_EQ(chips(*stage.model(made)), lines({tick + audio, tick + cover, tick + notes, srt, video}));

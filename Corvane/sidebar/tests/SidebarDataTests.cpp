@@ -123,7 +123,7 @@ TEST_F(Sidebar, EpisodeRowsByStageAndRelease) {
        {u"sf:checkmark.circle"_s, u"O"_s, u"Live"_s, false},
        EpisodeStage::publish},
       {summary(u"untitled"_s, {}, Stage::editing),
-       {u"sf:waveform"_s, u"Untitled episode"_s, u"Edit"_s, false},
+       {u"sf:waveform"_s, u"1 \u00b7 Untitled episode"_s, u"Edit"_s, false},
        EpisodeStage::edit},
       // Released this very second: live. One second before its release: still its stage.
       {summary(u"now"_s, u"N"_s, Stage::publishing, now),
@@ -175,6 +175,14 @@ TEST_F(Sidebar, FourEpisodesThenAllEpisodesWithTheWholeCount) {
   data.activate(1, 4);
   EXPECT_EQ(router.route(), Route::to(Route::Kind::home));
   EXPECT_TRUE(router.wantsAllEpisodes());
+}
+
+TEST_F(Sidebar, UntitledEpisodesAreToldApartByTheirNumber) {
+  // Newest first, as the library lists them; numbered in the show from the oldest, as home does.
+  load({summary(u"c"_s, {}), summary(u"b"_s, u"Pilot"_s), summary(u"a"_s, {})});
+  QStringList titles;
+  for (const auto& item : data.episodes()) titles << item.title;
+  EXPECT_EQ(titles, (QStringList{u"3 \u00b7 Untitled episode"_s, u"Pilot"_s, u"1 \u00b7 Untitled episode"_s}));
 }
 
 TEST_F(Sidebar, TheCurrentShowsEpisodesOrTheWholeLibraryWithoutOne) {

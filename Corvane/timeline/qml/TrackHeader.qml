@@ -1,9 +1,13 @@
 import QtQuick
+import QtQuick.Controls
 import Corvane.Design
 import Corvane.Timeline
 
 // The head of a lane: for a voice track its colour, name, mute and "Hear only"; for a music or
 // sounds track what the lane holds. `info` is the edit stage's trackHeader() of the lane's track.
+// A name too long for the header ends elided; the whole name shows while the pointer rests on it
+// and at the head of the track's menu, which a click on the name or a secondary click on the
+// header opens (Mute, Hear only).
 Item {
     id: header
     property QtObject edit
@@ -37,6 +41,18 @@ Item {
                 wrapMode: Text.Wrap
                 elide: Text.ElideRight
                 maximumLineCount: 2
+                // The name opens the track's menu, which shows it whole.
+                Accessible.role: Accessible.Button
+                Accessible.name: header.name
+                Accessible.onPressAction: trackMenu.open()
+                TapHandler { onTapped: trackMenu.open() }
+                HoverHandler { id: nameHover }
+                ToolTip {
+                    objectName: "trackNameTip"
+                    visible: nameHover.hovered && nameText.truncated
+                    delay: 500
+                    text: header.name
+                }
             }
         }
         Row {
@@ -78,6 +94,91 @@ Item {
             color: Theme.colors.secondaryLabelToken
             text: header.info.kind === "music" ? qsTr("Music") : qsTr("Sounds")
         }
+    }
+
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        enabled: header.info.kind === "voice"
+        onTapped: trackMenu.open()
+    }
+
+    // The track's menu: its whole name, then its switches.
+    Popup {
+        id: trackMenu
+        objectName: "trackMenu"
+        y: header.height / 2
+        padding: 6
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+        background: Rectangle {
+            radius: 12
+            color: Theme.colors.surfaceRaised
+            border.width: 0.5
+            border.color: Theme.colors.separatorStrong
+            ShadowPopover { corner: 12 }
+        }
+        contentItem: Column {
+            width: 220
+            // Escape as a shortcut of the window, whatever holds the focus, as the studio's menu
+            // takes it.
+            Shortcut {
+                sequence: "Escape"
+                enabled: trackMenu.opened
+                onActivated: trackMenu.close()
+                onActivatedAmbiguously: trackMenu.close()
+            }
+            StyledText {
+                objectName: "trackMenuName"
+                width: parent.width
+                leftPadding: 10
+                rightPadding: 10
+                topPadding: 6
+                bottomPadding: 4
+                textStyle: "textCaption"
+                color: Theme.colors.secondaryLabelToken
+                wrapMode: Text.Wrap
+                text: header.name
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            MenuRow {
+                title: (header.info.muted === true ? qsTr("Unmute ") : qsTr("Mute ")) + header.name
+                onRun: header.edit.toggleMute(header.info.id)
+            }
+            MenuRow {
+                title: qsTr("Hear only ") + header.name
+                onRun: header.edit.toggleSolo(header.info.id)
+            }
+        }
+    }
+
+    component MenuRow: Item {
+        id: item
+        property string title
+        signal run()
+        width: 220
+        height: 26
+        Accessible.role: Accessible.MenuItem
+        Accessible.name: title
+        Accessible.onPressAction: activate()
+        function activate() {
+            trackMenu.close()
+            item.run()
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 6
+            color: pointer.hovered ? Theme.colors.fillSelected : "transparent"
+        }
+        StyledText {
+            x: 10
+            width: parent.width - 20
+            anchors.verticalCenter: parent.verticalCenter
+            textStyle: "textBody"
+            elide: Text.ElideRight
+            text: item.title
+        }
+        HoverHandler { id: pointer }
+        TapHandler { onTapped: item.activate() }
     }
 
     component HeaderButton: Item {

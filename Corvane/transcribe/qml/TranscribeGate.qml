@@ -6,7 +6,8 @@ import Corvane.Transcribe
 // Where the transcript will be while the takes have no words and the job needs the person: the
 // one-time consent, waiting for a connection, a stopped job, or, without an account, the
 // transcript made on this computer. An icon, a title, a reason and at most two actions, every
-// text from the job.
+// text from the job; without an account, and only in a copy with a hosted service, a note that the
+// transcript service needs one.
 Item {
     id: gate
     objectName: "transcribeGate"
@@ -80,10 +81,13 @@ Item {
             color: Theme.colors.tertiaryLabelToken
             text: gate.job ? gate.job.hereNote : ""
         }
+        // The transcript service needs an account; said only where this copy has one to sign in
+        // to, and of the service alone, never of the road on this computer.
         NeedsAccount {
-            visible: gate.job ? gate.job.needsAccount : false
+            visible: hosted && (gate.job ? gate.job.needsAccount : false)
             anchors.horizontalCenter: parent.horizontalCenter
             width: 360
+            what: gate.job ? gate.job.serviceName : ""
         }
     }
 }

@@ -166,6 +166,9 @@ Window {
       ASSERT_TRUE(until([&] { return textOf(root, u"transcribeTitle"_s) == TranscribeTexts::localTitle; }));
       EXPECT_EQ(shown(root, u"transcribeAction"_s)->property("title").toString(), TranscribeTexts::here);
       EXPECT_EQ(shown(root, u"transcribeHere"_s), nullptr);
+      // What needs an account is the transcript service, never the road on this computer.
+      EXPECT_EQ(textOf(root, u"needsAccountText"_s),
+                u"Transcribing with the transcript service needs a Corvane account: sign in to use it."_s);
       shot(u"local"_s);
 
       // On this computer: a long recording shows its parts heard as they come; Stop ends it and
