@@ -85,7 +85,7 @@ Column {
     StatusLine {
         objectName: "speechStatus"
         visible: section.models.status !== ""
-        width: Math.min(implicitWidth, parent.width)
+        width: parent.width
         icon: "sf:info.circle"
         tint: Theme.colors.accentToken
         color: Theme.colors.accentSoft

@@ -71,13 +71,13 @@ class SpeechModels(unittest.TestCase):
         if studio.shown("Hide Producer", "Button"):
             studio.click("Hide Producer", "Button")
             self.assertTrue(eventually(lambda: studio.shown("Show Producer", "Button")), "the Producer stayed open")
-        # The card in view: the page dragged up until its folder line shows.
-        for _ in range(6):
-            line = studio.control("Show in Files", "Button")
-            if line and centre(line)[1] < 900:
-                break
-            studio.ask("drag 700 800 700 300")
         return studio
+
+    def scroll_down(self, studio, clicks):
+        """The page scrolled by the mouse wheel, as a person would."""
+        subprocess.run(["xdotool", "mousemove", "900", "600", "click", "--repeat", str(clicks), "--delay", "40", "5"],
+                       check=True)
+        time.sleep(0.5)
 
     def shot(self, name):
         time.sleep(1.0)
@@ -94,7 +94,6 @@ class SpeechModels(unittest.TestCase):
         try:
             self.assertTrue(studio.says("No speech model is on this computer yet"))
             self.assertTrue(studio.says("Speed here not measured yet"))
-            self.assertTrue(studio.says(models), "the folder is not named")
             self.shot("speech-models-light")
 
             studio.click("Download " + TINY, "Button")
@@ -146,6 +145,12 @@ class SpeechModels(unittest.TestCase):
                             "the chosen folder was not taken in")
             self.assertTrue(studio.says("Used for English"))
             self.shot("speech-models-dark")
+            # Further down, beside the page's other sections and cards.
+            self.scroll_down(studio, 15)
+            self.assertTrue(eventually(lambda: studio.shown("Open Sound check", "Button")))
+            models = os.path.join(home, ".local", "share", "corvane", "models", "whisper")
+            self.assertTrue(studio.says(models), "the folder is not named")
+            self.shot("speech-models-beside-cards-dark")
             studio.click("Show in Files", "Button")
         finally:
             studio.close()
