@@ -10,6 +10,7 @@
 #include "SettingsTexts.hpp"
 #include "SocialService.hpp"
 #include "SocialTexts.hpp"
+#include "SpeechModelsData.hpp"
 #include "StudioSetup.hpp"
 
 #include <QDesktopServices>
@@ -440,6 +441,11 @@ void SettingsData::chooseBrain(int row) {
 
 void SettingsData::openSoundCheck() {
   if (router_) router_->go(Route::to(Route::Kind::soundCheck));
+}
+
+SpeechModelsData* SettingsData::speechModels() const {
+  if (!speechModels_) speechModels_ = SpeechModelsData::shared();
+  return speechModels_;
 }
 
 }  // namespace Corvane

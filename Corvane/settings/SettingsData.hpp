@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SocialAccount.hpp"
+#include "SpeechModelsData.hpp"
 
 #include <QLocale>
 #include <QObject>
@@ -52,6 +53,7 @@ class SettingsData : public QObject {
   Q_PROPERTY(QString language READ language CONSTANT)
   Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
   Q_PROPERTY(QString producerExplanation READ producerExplanation NOTIFY sessionChanged)
+  Q_PROPERTY(Corvane::SpeechModelsData* speechModels READ speechModels CONSTANT)
  public:
   struct Device {
     QString name;
@@ -71,6 +73,9 @@ class SettingsData : public QObject {
   void setSocial(SocialService* social) { social_ = social; }
   void setOpener(Opener opener) { opener_ = std::move(opener); }
   void setIdentifier(QString identifier) { identifier_ = std::move(identifier); }
+  // The Whisper models' card: `SpeechModelsData::shared()` unless given before the page reads it.
+  void setSpeechModels(SpeechModelsData* models) { speechModels_ = models; }
+  SpeechModelsData* speechModels() const;
   // The microphone of the kept sound check, which wins over the default input.
   void setKeptMicrophone(std::optional<QString> name);
 
@@ -172,6 +177,7 @@ class SettingsData : public QObject {
   Devices devices_;
   Opener opener_;
   QString identifier_;
+  mutable QPointer<SpeechModelsData> speechModels_;
 };
 
 }  // namespace Corvane

@@ -63,6 +63,58 @@ inline const QString recordingDetail = QStringLiteral("48 kHz, 32-bit \u00b7 a t
 inline const QString noMicrophone = QStringLiteral("No microphone");
 inline const QString openSoundCheck = QStringLiteral("Open Sound check");
 
+// Transcription on this computer: the Whisper models.
+inline const QString speechTitle = QStringLiteral("Transcription on this computer");
+inline const QString speechExplanation = QStringLiteral(
+    "Whisper models hear your episodes on this computer, with punctuation and capitals; nothing is sent anywhere. "
+    "Larger models make fewer mistakes and take longer.");
+inline const QString speechChooseFile = QStringLiteral("Choose a file\u2026");
+inline const QString speechChooseFolder = QStringLiteral("Choose a folder\u2026");
+inline const QString speechModelFiles = QStringLiteral("Whisper models (*.bin)");
+inline const QString speechImporting = QStringLiteral("Reading the model\u2026");
+inline const QString speechKeptIn = QStringLiteral("Kept in");
+inline const QString speechShowFolder = QStringLiteral("Show in Files");
+// With no model installed; the same when the hub could not be reached.
+inline const QString speechNoModel = QStringLiteral(
+    "No speech model is on this computer yet, so transcripts come from the built-in recogniser, in English only.");
+inline const QString speechNoModelNoNetwork = QStringLiteral(
+    "Corvane couldn't reach the Hugging Face hub and no speech model is on this computer, so transcripts come from "
+    "the built-in recogniser, in English only.");
+// A model's name: its size, and "English" for the English-only ones.
+inline const QString speechTiny = QStringLiteral("Tiny");
+inline const QString speechBase = QStringLiteral("Base");
+inline const QString speechSmall = QStringLiteral("Small");
+inline const QString speechMedium = QStringLiteral("Medium");
+inline const QString speechLarge = QStringLiteral("Large");
+inline const QString speechEnglishName = QStringLiteral("%1 English");
+// %1 the download's size, %2 the kept file's.
+inline const QString speechSizes = QStringLiteral("%1 download \u00b7 %2 on disk");
+// %1 times real time, as "12" or "4.5".
+inline const QString speechSpeed = QStringLiteral("%1\u00d7 real time here");
+inline const QString speechNotMeasured = QStringLiteral("Speed here not measured yet");
+inline const QString speechUsedEverywhere = QStringLiteral("Used for every language");
+inline const QString speechUsedEnglish = QStringLiteral("Used for English");
+inline const QString speechUsedOthers = QStringLiteral("Used for other languages");
+inline const QString speechInstalled = QStringLiteral("On this computer");
+inline const QString speechDownload = QStringLiteral("Download");
+inline const QString speechDownloadAgain = QStringLiteral("Download again");
+inline const QString speechCancel = QStringLiteral("Cancel");
+inline const QString speechRemove = QStringLiteral("Remove");
+inline const QString speechKeep = QStringLiteral("Keep");
+inline const QString speechRemoveAsk = QStringLiteral("Remove this model from this computer? You can download it again.");
+inline const QString speechConnecting = QStringLiteral("Asking the Hugging Face hub\u2026");
+// %1 bytes done, %2 of all, %3 the time left.
+inline const QString speechProgress = QStringLiteral("%1 of %2 \u00b7 %3");
+inline const QString speechProgressNoTime = QStringLiteral("%1 of %2");
+inline const QString speechSecondsLeft = QStringLiteral("about %1 s left");
+inline const QString speechMinutesLeft = QStringLiteral("about %1 min left");
+inline const QString speechHoursLeft = QStringLiteral("about %1 h %2 min left");
+inline const QString speechChecking = QStringLiteral("Checking the downloaded files\u2026");
+inline const QString speechConverting = QStringLiteral("Making the whisper.cpp model file\u2026");
+inline const QString speechStopping = QStringLiteral("Stopping\u2026");
+// %1 bytes there, %2 of all.
+inline const QString speechPartial = QStringLiteral("Stopped at %1 of %2. Download again goes on from there.");
+
 // Where the browser comes back to once a platform sign-in ends, after the application identifier.
 inline const QString socialReturn = QStringLiteral("://social/return");
 

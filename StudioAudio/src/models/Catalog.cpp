@@ -32,4 +32,25 @@ const CatalogModel* Catalog::find(std::string_view id) {
 
 std::string_view Catalog::defaultModel() { return catalog_detail::chosen; }
 
+bool Catalog::english(std::string_view code) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return code.size() >= 2 && lower(code[0]) == 'e' && lower(code[1]) == 'n' &&
+         (code.size() == 2 || code[2] == '-' || code[2] == '_');
+}
+
+const CatalogModel* Catalog::best(std::span<const std::string> installedIds, std::string_view languageCode) {
+  const bool inEnglish = english(languageCode);
+  const CatalogModel* found = nullptr;
+  const auto better = [](const CatalogModel& a, const CatalogModel& b) {
+    if (a.kind != b.kind) return a.kind > b.kind;
+    return !a.multilingual && b.multilingual;
+  };
+  for (const auto& id : installedIds) {
+    const CatalogModel* model = find(id);
+    if (!model || (!inEnglish && !model->multilingual)) continue;
+    if (!found || better(*model, *found)) found = model;
+  }
+  return found;
+}
+
 }  // namespace StudioAudio::Models

@@ -66,6 +66,8 @@ Store Store::under(const std::filesystem::path& dataHome) { return Store{dataHom
 
 Store Store::user() { return under(store_detail::dataHome()); }
 
+Store Store::at(const std::optional<std::filesystem::path>& dataHome) { return dataHome ? under(*dataHome) : user(); }
+
 std::filesystem::path Store::partialFolder(std::string_view id) const { return folder_ / ".partial" / std::string(id); }
 
 std::optional<InstalledModel> Store::find(std::string_view id) const {

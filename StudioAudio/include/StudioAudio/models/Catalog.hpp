@@ -2,6 +2,7 @@
 // The Whisper models the studio offers from the Hugging Face hub.
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "StudioAudio/models/WhisperFormat.hpp"
@@ -24,6 +25,12 @@ std::span<const CatalogModel> all();  // smallest first
 const CatalogModel* find(std::string_view id);
 // The model the studio offers first; the smallest is `all().front()`.
 std::string_view defaultModel();
+// The model the studio hears a language with, of those installed: the most accurate that knows
+// the language, an English-only model counting as better than the multilingual one of its size
+// (small.en, small, base.en, base, tiny.en, tiny). English is a code of "en" or "en-..."/"en_...";
+// any other code, empty included, takes multilingual models only. None when no installed model fits.
+const CatalogModel* best(std::span<const std::string> installedIds, std::string_view languageCode);
+bool english(std::string_view languageCode);
 
 }  // namespace Catalog
 }  // namespace StudioAudio::Models

@@ -49,6 +49,8 @@ class Store {
   // user's: $XDG_DATA_HOME when it is absolute, else $HOME/.local/share.
   static Store under(const std::filesystem::path& dataHome);
   static Store user();
+  // The studio's: `under(*dataHome)` where a data folder is given (a --home run's), else `user()`.
+  static Store at(const std::optional<std::filesystem::path>& dataHome);
 
   const std::filesystem::path& folder() const { return folder_; }
   std::filesystem::path partialFolder(std::string_view id) const;  // ".partial/<id>"

@@ -1,0 +1,160 @@
+#!/usr/bin/env python3
+"""The settings page's "Transcription on this computer" in the studio as built, used on this
+computer, against the local stand-in for the Hugging Face hub (fake_hub.py, named by HF_ENDPOINT)
+serving the models' tests' made-up model slowly: Download with the bar, its size and time left;
+Cancel mid-way and Download again, which asks the hub only for the rest; the model installed and
+used for English; Remove with its question; a chosen folder taken in. Screenshots light and dark
+in $CORVANE_ARTIFACTS.
+
+  under-xvfb.sh dbus-run-session -- python3 speech_models_test.py CORVANE MAKE_MODEL_FOLDER FAKE_HUB
+"""
+import os
+import re
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
+import driven  # noqa: E402
+from driven import centre, eventually  # noqa: E402
+
+STUDIO, MAKE_FOLDER, FAKE_HUB = sys.argv[1:4]
+ARTIFACTS = driven.artifacts()
+SHARED = {}
+TINY = "Tiny English"
+
+
+def setUpModule():
+    folder = driven.scratch()
+    served = os.path.join(folder, "served")
+    subprocess.run([MAKE_FOLDER, served], check=True)
+    log = os.path.join(folder, "requests.log")
+    # About 40 KB a second: the made-up model takes some seconds to come.
+    hub = subprocess.Popen(["python3", FAKE_HUB, served, "--slow", "1024", "25", "--log", log],
+                           stdout=subprocess.PIPE, text=True)
+    SHARED.update(served=served, log=log, hub=hub, port=int(hub.stdout.readline()))
+    env = dict(os.environ, HF_ENDPOINT=f"http://127.0.0.1:{SHARED['port']}")
+    SHARED["env"] = driven.private_xdg(env, folder)
+
+
+def tearDownModule():
+    SHARED["hub"].kill()
+    SHARED["hub"].wait()
+
+
+def requests():
+    if not os.path.exists(SHARED["log"]):
+        return []
+    with open(SHARED["log"]) as log:
+        return log.read().splitlines()
+
+
+def done_bytes(text):
+    """The bytes done a progress line names ("24 KB of 256 KB · about 6 s left")."""
+    match = re.search(r'"([\d.,]+) (bytes?|KB|MB) of ', text)
+    if not match:
+        return None
+    return float(match.group(1).replace(",", "")) * {"byte": 1, "bytes": 1, "KB": 1e3, "MB": 1e6}[match.group(2)]
+
+
+class SpeechModels(unittest.TestCase):
+    def open(self, appearance, home):
+        studio = driven.start_studio(STUDIO, home, "--window", "1512x982", "--appearance", appearance,
+                                     env=SHARED["env"], errors=f"speech-models-{appearance}.log")
+        self.assertTrue(eventually(lambda: studio.shown("Night Shift")), "the studio never showed")
+        studio.ask("key 40 cmd")
+        self.assertTrue(eventually(lambda: studio.shown("Settings, ")))
+        studio.click("Settings, ")
+        self.assertTrue(eventually(lambda: studio.shown("Download " + TINY, "Button")
+                                   or studio.shown("Remove " + TINY, "Button")), "no models card")
+        if studio.shown("Hide Producer", "Button"):
+            studio.click("Hide Producer", "Button")
+            self.assertTrue(eventually(lambda: studio.shown("Show Producer", "Button")), "the Producer stayed open")
+        return studio
+
+    def scroll_down(self, studio, clicks):
+        """The page scrolled by the mouse wheel, as a person would."""
+        subprocess.run(["xdotool", "mousemove", "900", "600", "click", "--repeat", str(clicks), "--delay", "40", "5"],
+                       check=True)
+        time.sleep(0.5)
+
+    def shot(self, name):
+        time.sleep(1.0)
+        subprocess.run(["import", "-window", "root", "-crop", "1512x982+0+0", os.path.join(ARTIFACTS, name + ".png")],
+                       check=False)
+
+    def progress(self, studio):
+        return "\n".join(line for line in studio.ask("texts left").split("\n") if " of " in line)
+
+    def test_download_cancel_resume_remove(self):
+        home = driven.studio_home(local_use="")[0]
+        models = os.path.join(home, ".local", "share", "corvane", "models", "whisper")
+        studio = self.open("light", home)
+        try:
+            self.assertTrue(studio.says("No speech model is on this computer yet"))
+            self.assertTrue(studio.says("Speed here not measured yet"))
+            self.shot("speech-models-light")
+
+            studio.click("Download " + TINY, "Button")
+            # The bar moves: its line names more bytes done, and the time left.
+            first = eventually(lambda: done_bytes(self.progress(studio)), tries=200)
+            self.assertTrue(first, studio.ask("texts of"))
+            self.assertTrue(eventually(lambda: (done_bytes(self.progress(studio)) or 0) > first, tries=200),
+                            "the download never moved")
+            self.shot("speech-models-downloading-light")
+            studio.click("Cancel " + TINY, "Button")
+            self.assertTrue(eventually(lambda: studio.shown("Download again " + TINY, "Button"), tries=200),
+                            "Cancel did not stop the download")
+            self.assertTrue(studio.says("Stopped at"))
+            self.assertFalse(os.path.exists(os.path.join(models, "whisper-tiny.en.bin")))
+            before = len(requests())
+
+            studio.click("Download again " + TINY, "Button")
+            self.assertTrue(eventually(lambda: studio.shown("Remove " + TINY, "Button"), tries=400),
+                            "the model was never installed")
+            self.assertTrue(studio.says("Used for English"))
+            self.assertTrue(os.path.exists(os.path.join(models, "whisper-tiny.en.bin")))
+            # The stopped file went on from its bytes.
+            self.assertTrue(any("bytes=" in line for line in requests()[before:]), requests())
+            self.assertFalse(studio.says("No speech model is on this computer yet"))
+            self.shot("speech-models-installed-light")
+
+            # Remove asks once.
+            studio.click("Remove " + TINY, "Button")
+            self.assertTrue(eventually(lambda: studio.shown("Keep", "Button", exact=True)), "Remove asked nothing")
+            self.assertTrue(os.path.exists(os.path.join(models, "whisper-tiny.en.bin")))
+            self.shot("speech-models-remove-light")
+            studio.click("Remove " + TINY, "Button")
+            self.assertTrue(eventually(lambda: studio.shown("Download " + TINY, "Button")), "the model stayed")
+            self.assertFalse(os.path.exists(os.path.join(models, "whisper-tiny.en.bin")))
+            # Nothing is left of it; the partial downloads' folder may stay, empty.
+            left = [name for name in os.listdir(models) if name != ".partial"]
+            left += os.listdir(os.path.join(models, ".partial")) if os.path.isdir(os.path.join(models, ".partial")) else []
+            self.assertEqual(left, [])
+        finally:
+            studio.close()
+
+    def test_a_chosen_folder_in_the_dark(self):
+        home = driven.studio_home(local_use="")[0]
+        studio = self.open("dark", home)
+        try:
+            self.assertTrue(studio.ask("choose " + SHARED["served"]).startswith("drive chosen"))
+            studio.click("Choose a folder", "Button")
+            self.assertTrue(eventually(lambda: studio.shown("Remove " + TINY, "Button"), tries=200),
+                            "the chosen folder was not taken in")
+            self.assertTrue(studio.says("Used for English"))
+            self.shot("speech-models-dark")
+            # Further down, beside the page's other sections and cards.
+            self.scroll_down(studio, 15)
+            self.assertTrue(eventually(lambda: studio.shown("Open Sound check", "Button")))
+            models = os.path.join(home, ".local", "share", "corvane", "models", "whisper")
+            self.assertTrue(studio.says(models), "the folder is not named")
+            self.shot("speech-models-beside-cards-dark")
+            studio.click("Show in Files", "Button")
+        finally:
+            studio.close()
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0], "-v"])
