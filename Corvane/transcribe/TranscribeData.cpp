@@ -18,6 +18,7 @@
 #include "VezuveVor/base/PrivateFolders.hpp"
 #include "VezuveVor/words/TranscriptCoding.hpp"
 #include "StudioSettings.hpp"
+#include "SpeechModels.hpp"
 
 #include <QCoroTimer>
 #include <QDir>
@@ -114,20 +115,26 @@ TranscribeData::Seams TranscribeData::Seams::live() {
     return client && client->auth()->state()->isSignedIn();
   };
   seams.settings = [] { return std::make_unique<StudioSettings>(); };
-  // The best recogniser installed for the language: a Whisper model, else the built-in one.
+  // The best recogniser installed for the language: a Whisper model, else the built-in one. A
+  // model's speed here is kept for the settings page.
   seams.hear = [](const fs::path& file, std::int64_t frames, std::optional<std::vector<VezuveVor::FrameRange>> voice,
                   const std::string& language, std::stop_token stop,
                   Seams::Heard progress) -> std::optional<std::vector<VezuveVor::TimedWord>> {
-    const auto chosen = StudioAudio::chooseSpeech(language);
+    const auto chosen = StudioAudio::chooseSpeech(language, {}, SpeechModels::store());
     if (!chosen) return std::nullopt;
-    return StudioAudio::Dictation::words(file, language, *chosen->speech,
-                                         {std::move(stop), frames,
-                                          [progress](const StudioAudio::Dictation::Progress& p) {
-                                            if (progress) progress(p.fraction, p.done, p.pieces);
-                                          }},
-                                         voiceOf(voice));
+    const auto began = std::chrono::steady_clock::now();
+    auto words = StudioAudio::Dictation::words(file, language, *chosen->speech,
+                                               {std::move(stop), frames,
+                                                [progress](const StudioAudio::Dictation::Progress& p) {
+                                                  if (progress) progress(p.fraction, p.done, p.pieces);
+                                                }},
+                                               voiceOf(voice));
+    if (words && chosen->whisper && frames > 0)
+      SpeechModels::recordSpeed(QString::fromStdString(chosen->name), double(frames) / framesPerSecond,
+                                std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+    return words;
   };
-  seams.canHear = [](const std::string& language) { return StudioAudio::canHear(language); };
+  seams.canHear = [](const std::string& language) { return StudioAudio::canHear(language, SpeechModels::store()); };
   seams.now = [] { return std::chrono::steady_clock::now(); };
   return seams;
 }

@@ -6,6 +6,7 @@
 
 #include "StudioAudio/dictation/Dictation.hpp"
 #include "StudioAudio/dictation/WhisperSpeech.hpp"
+#include "StudioAudio/models/Catalog.hpp"
 
 namespace StudioAudio {
 namespace speech_choice {
@@ -25,26 +26,42 @@ std::expected<std::shared_ptr<const Speech>, std::string> loaded(const std::file
   return speech;
 }
 
+// The id of the installed model that hears a language best, if any.
+std::optional<std::string> bestInstalled(std::string_view language, const Models::Store& store) {
+  std::vector<std::string> ids;
+  for (const auto& model : store.installed()) ids.push_back(model.id);
+  const auto* best = Models::Catalog::best(ids, language);
+  if (!best) return std::nullopt;
+  return std::string(best->id);
+}
+
 }  // namespace speech_choice
 
+using speech_choice::bestInstalled;
 using speech_choice::builtIn;
 using speech_choice::loaded;
 
-std::expected<SpeechChoice, std::string> chooseSpeech(std::string_view language, std::string_view model) {
-  if (model == builtInSpeech) return SpeechChoice{builtIn(), std::string(builtInSpeech)};
-  if (model.empty()) return SpeechChoice{builtIn(), std::string(builtInSpeech)};
-  const std::filesystem::path file{std::string(model)};
+std::expected<SpeechChoice, std::string> chooseSpeech(std::string_view language, std::string_view model,
+                                                      const Models::Store& store) {
+  std::string name(model);
+  if (name.empty()) name = bestInstalled(language, store).value_or(std::string(builtInSpeech));
+  if (name == builtInSpeech) return SpeechChoice{builtIn(), std::string(builtInSpeech), false};
+  std::filesystem::path file{name};
+  if (const auto installed = store.path(name)) file = *installed;
+  else if (Models::Catalog::find(name)) return std::unexpected("The model " + name + " is not installed.");
   auto speech = loaded(file);
   if (!speech) return std::unexpected(speech.error());
   if (!(*speech)->supportedLocale(language))
     return std::unexpected("The model " + file.filename().string() + " does not hear this language.");
-  return SpeechChoice{*speech, file.filename().string()};
+  return SpeechChoice{*speech, store.path(name) ? name : file.filename().string(), true};
 }
 
 }  // namespace StudioAudio
 
 namespace StudioAudio {
 
-bool canHear(std::string_view language) { return Dictation::prepare(language, Speech::system()).has_value(); }
+bool canHear(std::string_view language, const Models::Store& store) {
+  return speech_choice::bestInstalled(language, store) || Dictation::prepare(language, Speech::system()).has_value();
+}
 
 }  // namespace StudioAudio

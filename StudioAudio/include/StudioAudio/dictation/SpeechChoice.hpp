@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "StudioAudio/dictation/Speech.hpp"
+#include "StudioAudio/models/Store.hpp"
 
 namespace StudioAudio {
 
@@ -13,18 +14,24 @@ namespace StudioAudio {
 struct SpeechChoice {
   std::shared_ptr<const Speech> speech;  // never null
   std::string name;                      // the model's id or file name, or "built-in"
+  bool whisper = false;                  // a Whisper model rather than the built-in recogniser
 };
 
 // The name that asks for the built-in recogniser.
 inline constexpr std::string_view builtInSpeech = "built-in";
 
-// `model`: empty for the best installed, `builtInSpeech`, a model file's path or an installed
-// model's id. A named model that is missing or unusable is a sentence saying so; a loaded model
-// is kept while anyone holds it, so a second choice of it costs nothing.
-std::expected<SpeechChoice, std::string> chooseSpeech(std::string_view language, std::string_view model = {});
+// `model`: empty for the best installed in `store` (Models::Catalog::best), `builtInSpeech`, an
+// installed model's id or a model file's path. A named model that is missing or unusable is a
+// sentence saying so; a loaded model is kept while anyone holds it, so a second choice of it
+// costs nothing.
+std::expected<SpeechChoice, std::string> chooseSpeech(std::string_view language, std::string_view model,
+                                                      const Models::Store& store);
+inline std::expected<SpeechChoice, std::string> chooseSpeech(std::string_view language, std::string_view model = {}) {
+  return chooseSpeech(language, model, Models::Store::user());
+}
 
 // Whether some recogniser here hears a language, without loading any model (cheap enough for a
 // view to ask).
-bool canHear(std::string_view language);
+bool canHear(std::string_view language, const Models::Store& store);
 
 }  // namespace StudioAudio
