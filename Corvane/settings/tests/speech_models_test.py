@@ -66,11 +66,13 @@ class SpeechModels(unittest.TestCase):
         studio.ask("key 40 cmd")
         self.assertTrue(eventually(lambda: studio.shown("Settings, ")))
         studio.click("Settings, ")
-        self.assertTrue(eventually(lambda: studio.shown("Download " + TINY, "Button")
-                                   or studio.shown("Remove " + TINY, "Button")), "no models card")
+        self.assertTrue(eventually(lambda: studio.shown("Open Sound check", "Button")), "no settings page")
         if studio.shown("Hide Producer", "Button"):
             studio.click("Hide Producer", "Button")
             self.assertTrue(eventually(lambda: studio.shown("Show Producer", "Button")), "the Producer stayed open")
+        # The card ends the page: scrolled into view as a person would.
+        self.scroll_down(studio, 20)
+        self.assertTrue(eventually(lambda: studio.shown("Show in Files", "Button")), "the card is not in view")
         return studio
 
     def scroll_down(self, studio, clicks):
@@ -145,12 +147,8 @@ class SpeechModels(unittest.TestCase):
                             "the chosen folder was not taken in")
             self.assertTrue(studio.says("Used for English"))
             self.shot("speech-models-dark")
-            # Further down, beside the page's other sections and cards.
-            self.scroll_down(studio, 15)
-            self.assertTrue(eventually(lambda: studio.shown("Open Sound check", "Button")))
             models = os.path.join(home, ".local", "share", "corvane", "models", "whisper")
             self.assertTrue(studio.says(models), "the folder is not named")
-            self.shot("speech-models-beside-cards-dark")
             studio.click("Show in Files", "Button")
         finally:
             studio.close()
