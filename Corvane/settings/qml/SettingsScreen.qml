@@ -4,8 +4,8 @@ import Corvane.Design
 import Corvane.Navigation
 import Corvane.Account
 
-// The settings page: what powers the Producer, transcription on this computer, the social
-// accounts, and the row of cards (account, language, recording). Everything it shows and does goes through its model.
+// The settings page: what powers the Producer, the social accounts, the row of cards (account,
+// language, recording) and transcription on this computer. Everything it shows and does goes through its model.
 Item {
     id: screen
     objectName: "settingsScreen"
@@ -233,12 +233,6 @@ Item {
                 }
             }
 
-            // Transcription on this computer.
-            SpeechModelsSection {
-                width: parent.width
-                models: screen.settings.speechModels
-            }
-
             // Social accounts.
             Column {
                 objectName: "socialSection"
@@ -401,6 +395,12 @@ Item {
                         onClicked: screen.settings.openSoundCheck()
                     }
                 }
+            }
+
+            // Transcription on this computer.
+            SpeechModelsSection {
+                width: parent.width
+                models: screen.settings.speechModels
             }
         }
     }

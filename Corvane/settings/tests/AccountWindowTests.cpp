@@ -12,6 +12,7 @@
 #include "Session.hpp"
 #include "SettingsData.hpp"
 #include "SettingsTexts.hpp"
+#include "SpeechModelsData.hpp"
 #include "ShowStore.hpp"
 #include "Theme.hpp"
 #include "WelcomeData.hpp"
@@ -87,6 +88,7 @@ class AccountWindow : public ::testing::Test {
     Theme::shared()->setDark(true);
     Icons::install(&engine);
     engine.addImportPath(u"qrc:/"_s);
+    settings.setSpeechModels(&speech);
     engine.setInitialProperties({{u"welcome"_s, QVariant::fromValue<QObject*>(&welcome)},
                                  {u"router"_s, QVariant::fromValue<QObject*>(&router)},
                                  {u"settings"_s, QVariant::fromValue<QObject*>(&settings)}});
@@ -112,9 +114,8 @@ class AccountWindow : public ::testing::Test {
     ADD_FAILURE() << "no visible " << name.toStdString();
     return nullptr;
   }
-  void click(QQuickItem* target) {
-    ASSERT_NE(target, nullptr);
-    // A page taller than the window is scrolled until the target is in sight, as a person would.
+  // A page taller than the window is scrolled until the target is in sight, as a person would.
+  void bringIntoView(QQuickItem* target) {
     for (QQuickItem* up = target->parentItem(); up; up = up->parentItem()) {
       if (!up->inherits("QQuickFlickable")) continue;
       const auto* content = up->property("contentItem").value<QQuickItem*>();
@@ -126,6 +127,10 @@ class AccountWindow : public ::testing::Test {
       QTest::qWait(30);
       break;
     }
+  }
+  void click(QQuickItem* target) {
+    ASSERT_NE(target, nullptr);
+    bringIntoView(target);
     const QPointF centre = target->mapToScene({target->width() / 2, target->height() / 2});
     QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
     QTest::qWait(30);
@@ -147,6 +152,9 @@ class AccountWindow : public ::testing::Test {
   FakeSocial social;
   WelcomeData welcome{&auth};
   SettingsData settings{&agents, &session, &router, &social};
+  // The page's speech models in a folder of the test's own, with no hub to reach.
+  QTemporaryDir models;
+  SpeechModelsData speech{StudioAudio::Models::Store(models.path().toStdString()), {.endpoint = "http://127.0.0.1:1"}};
   QQmlApplicationEngine engine;
   QQuickWindow* window = nullptr;
 };
@@ -236,6 +244,8 @@ TEST_F(AccountWindow, SettingsShowsTheSignedInRowAndSignsOut) {
   EXPECT_TRUE(item(u"signedInAs"_s)->isVisible());
   EXPECT_EQ(named(window->contentItem(), u"socialRow"_s).size(), 3);
   EXPECT_EQ(named(window->contentItem(), u"brainRow"_s).size(), 4);
+  bringIntoView(item(u"address"_s));
+  settle(300);
   for (const bool dark : {true, false}) {
     Theme::shared()->setDark(dark);
     const QImage image = shot(window, dark ? u"settings-dark"_s : u"settings-light"_s);

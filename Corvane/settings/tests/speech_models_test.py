@@ -3,7 +3,7 @@
 computer, against the local stand-in for the Hugging Face hub (fake_hub.py, named by HF_ENDPOINT)
 serving the models' tests' made-up model slowly: Download with the bar, its size and time left;
 Cancel mid-way and Download again, which asks the hub only for the rest; the model installed and
-used for English; Remove with its question; a chosen folder taken in. Screenshots light and dark
+used for English, the download going on while the page is closed; Remove with its question; a chosen folder taken in. Screenshots light and dark
 in $CORVANE_ARTIFACTS.
 
   under-xvfb.sh dbus-run-session -- python3 speech_models_test.py CORVANE MAKE_MODEL_FOLDER FAKE_HUB
@@ -63,15 +63,20 @@ class SpeechModels(unittest.TestCase):
         studio = driven.start_studio(STUDIO, home, "--window", "1512x982", "--appearance", appearance,
                                      env=SHARED["env"], errors=f"speech-models-{appearance}.log")
         self.assertTrue(eventually(lambda: studio.shown("Night Shift")), "the studio never showed")
+        self.settings_page(studio)
+        return studio
+
+    def settings_page(self, studio):
         studio.ask("key 40 cmd")
         self.assertTrue(eventually(lambda: studio.shown("Settings, ")))
         studio.click("Settings, ")
-        self.assertTrue(eventually(lambda: studio.shown("Download " + TINY, "Button")
-                                   or studio.shown("Remove " + TINY, "Button")), "no models card")
+        self.assertTrue(eventually(lambda: studio.shown("Open Sound check", "Button")), "no settings page")
         if studio.shown("Hide Producer", "Button"):
             studio.click("Hide Producer", "Button")
             self.assertTrue(eventually(lambda: studio.shown("Show Producer", "Button")), "the Producer stayed open")
-        return studio
+        # The card ends the page: scrolled into view as a person would.
+        self.scroll_down(studio, 20)
+        self.assertTrue(eventually(lambda: studio.shown("Show in Files", "Button")), "the card is not in view")
 
     def scroll_down(self, studio, clicks):
         """The page scrolled by the mouse wheel, as a person would."""
@@ -111,6 +116,11 @@ class SpeechModels(unittest.TestCase):
             before = len(requests())
 
             studio.click("Download again " + TINY, "Button")
+            self.assertTrue(eventually(lambda: studio.shown("Cancel " + TINY, "Button")), "the download never started")
+            # The download goes on while the page is closed, and shows again when it opens.
+            studio.click("Studio")
+            self.assertTrue(eventually(lambda: studio.status() == "drive status no-episode"), "home never showed")
+            self.settings_page(studio)
             self.assertTrue(eventually(lambda: studio.shown("Remove " + TINY, "Button"), tries=400),
                             "the model was never installed")
             self.assertTrue(studio.says("Used for English"))
@@ -145,12 +155,8 @@ class SpeechModels(unittest.TestCase):
                             "the chosen folder was not taken in")
             self.assertTrue(studio.says("Used for English"))
             self.shot("speech-models-dark")
-            # Further down, beside the page's other sections and cards.
-            self.scroll_down(studio, 15)
-            self.assertTrue(eventually(lambda: studio.shown("Open Sound check", "Button")))
             models = os.path.join(home, ".local", "share", "corvane", "models", "whisper")
             self.assertTrue(studio.says(models), "the folder is not named")
-            self.shot("speech-models-beside-cards-dark")
             studio.click("Show in Files", "Button")
         finally:
             studio.close()
