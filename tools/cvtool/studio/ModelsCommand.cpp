@@ -26,7 +26,8 @@ int usage() {
       "       cvtool models remove ID\n"
       "       cvtool models import PATH\n"
       "       cvtool models path ID\n"
-      "  Models live in $XDG_DATA_HOME/corvane/models/whisper; the hub is $HF_ENDPOINT or huggingface.co.\n",
+      "  ID \"default\" is the model the studio offers first. Models live in\n"
+      "  $XDG_DATA_HOME/corvane/models/whisper; the hub is $HF_ENDPOINT or huggingface.co.\n",
       stderr);
   return 2;
 }
@@ -99,7 +100,7 @@ int run(std::span<const std::string> args) {
   if (args.empty()) return list(store);
   if (args.size() != 2) return usage();
   const std::string& verb = args[0];
-  const std::string& what = args[1];
+  const std::string what = args[1] == "default" ? std::string(M::Catalog::defaultModel()) : args[1];
   if (verb == "download") {
     cvtool::SignalCancel cancel;
     std::expected<std::filesystem::path, M::ModelError> file;

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Whisper in the studio measured on the neural voices' speech, against the built-in recogniser and
+# against whisper.cpp's own binding from PyPI (pywhispercpp, the same engine and model file):
+#   word error over a three-minute two-voice episode and its last 30 s, spoken fillers kept and
+#   sentence edges within 0.15 s, for the default model, the smallest and the built-in recogniser;
+#   the whole job's speed on two cores beside the binding's on the same audio and model (paired runs,
+#   farm-bench), and its peak memory;
+#   with --long, a one-hour two-person episode heard end to end (word error over its last minute).
+# usage: bench/whisper/compare.sh BUILD [--cores 0,1] [--runs N] [--long]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "$1" && pwd); shift
+cores=0,1 runs=3 long=0
+while [ $# -gt 0 ]; do
+  case $1 in
+    --cores) cores=$2; shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    --long) long=1; shift ;;
+    *) echo "unknown option $1" >&2; exit 2 ;;
+  esac
+done
+cvtool=$build/tools/cvtool/cvtool
+export XDG_DATA_HOME=$build/whisper-models
+work=$build/bench-whisper
+mkdir -p "$work"
+"$top/tools/neural-voice/install" "$build" >/dev/null
+nv=$build/neural-voice/neural-voice
+texts=$top/tools/neural-voice/texts
+[ -s "$work/episode.wav" ] || "$nv" episode --script "$texts/episode.txt" --out "$work/episode.wav" --truth "$work/episode.json" >/dev/null
+[ -s "$work/timings.wav" ] || "$nv" episode --script "$texts/timings.txt" --out "$work/timings.wav" --truth "$work/timings.json" >/dev/null
+default=$("$cvtool" models path default 2>/dev/null || "$cvtool" models download default)
+smallest=$("$cvtool" models path whisper-tiny.en 2>/dev/null || "$cvtool" models download whisper-tiny.en)
+
+figures() {  # NAME MODEL: the scores of one recogniser
+  local name=$1 model=$2
+  taskset -c "$cores" "$cvtool" dictate "$work/episode.wav" --words --model "$model" > "$work/$name.episode"
+  taskset -c "$cores" "$cvtool" dictate "$work/timings.wav" --words --model "$model" > "$work/$name.timings"
+  "$nv" score --truth "$work/episode.json" --heard "$work/$name.episode" > "$work/$name.episode.score"
+  "$nv" score --truth "$work/timings.json" --heard "$work/$name.timings" > "$work/$name.timings.score"
+  python3 - "$name" "$work/$name.episode.score" "$work/$name.timings.score" <<'PY'
+import json, sys
+name, episode, timings = sys.argv[1], json.load(open(sys.argv[2])), json.load(open(sys.argv[3]))
+share = lambda part: "n/a" if part is None or part.get("share") is None else "%.2f" % part["share"]
+print("| %s | %.3f | %.3f | %s | %s | %s |" % (name, episode["wer"], episode["wer_last_30s"], share(episode["fillers"]),
+      share(timings["timing"]), share(episode["timing"])))
+PY
+}
+echo "| recogniser | word error | last 30 s | fillers kept | sentence edges (timings) | sentence edges (episode) |"
+echo "|---|---|---|---|---|---|"
+figures "$(basename "$default" .bin)" "$default"
+figures "$(basename "$smallest" .bin)" "$smallest"
+figures built-in built-in
+
+# The binding from PyPI, from a hashed lock, hearing the same 16 kHz audio with the same model,
+# sampling, prompt and threads in one call (no cutting at pauses).
+venv=$work/venv
+if [ ! -x "$venv/bin/python" ]; then
+  python3 -m venv "$venv"
+  "$venv/bin/pip" install -q --require-hashes --no-deps --only-binary=:all: -r "$top/bench/whisper/requirements.lock"
+fi
+sox "$work/episode.wav" -r 16000 -b 16 "$work/episode16.wav"
+threads=$(echo "$cores" | tr ',' '\n' | wc -l)
+cat > "$work/reference.py" <<PY
+from pywhispercpp.model import Model
+m = Model("$default", n_threads=$threads, print_progress=False, redirect_whispercpp_logs_to=None)
+m.transcribe("$work/episode16.wav", language="en", token_timestamps=True, no_context=True,
+             initial_prompt="Um, so, uh, I mean, we were, um, talking about it. Uh, yeah.")
+PY
+seconds=$(soxi -D "$work/episode.wav")
+echo
+echo "Speed: the studio's whole job (cvtool dictate --words, decoding included) against the binding, $runs paired runs on cores $cores, $seconds s of audio:"
+farm-bench -n "$runs" --warmup 0 --pin "$cores" --timeout 3600 --vs "$venv/bin/python $work/reference.py" -- \
+  "$cvtool" dictate "$work/episode.wav" --words --model "$default"
+
+if [ $long = 1 ]; then
+  [ -s "$work/long.wav" ] || "$nv" long --out "$work/long.wav" --truth "$work/long.json" >/dev/null
+  /usr/bin/time -f "%e s wall, %M KB peak" -o "$work/long.time" taskset -c "$cores" \
+    "$cvtool" dictate "$work/long.wav" --words --model "$default" > "$work/long.heard"
+  "$nv" score --truth "$work/long.json" --heard "$work/long.heard" --last 60 > "$work/long.score"
+  python3 - "$work/long.score" "$(cat "$work/long.time")" "$(soxi -D "$work/long.wav")" <<'PY'
+import json, sys
+d = json.load(open(sys.argv[1]))
+print("\nOne hour: %s s of audio, %s; word error %.3f over the whole and %.3f over the last minute" %
+      (sys.argv[3], sys.argv[2], d["wer"], d["wer_last_60s"]))
+PY
+fi
