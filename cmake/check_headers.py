@@ -259,9 +259,9 @@ def main():
                     includers.setdefault(os.path.relpath(candidate, source), []).append(path)
                     break
 
-    # A header's flags are those of a source that includes it (the first a header is included
-    # with): of those the one that shares most of its path, the source of its own name first, a
-    # library's before a test program's. A header no source includes takes the nearest source's.
+    # A header's flags are those of a source that includes it: its own source if it has one, else
+    # the one that shares most of its path, a library's before a test program's. A header no
+    # source includes takes the flags of the source nearest to it.
     def flags_for(header):
         stem = os.path.splitext(header)[0]
         best, rank = None, None
