@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Library.hpp"
 #include "ScheduledPost.hpp"
 
 #include <QObject>
@@ -22,8 +23,6 @@
 namespace Corvane {
 
 class AppRouter;
-class Library;
-struct LibrarySummary;
 class SocialService;
 
 // The posting plan page's model: three weeks of social posts about the episode being released

@@ -3,7 +3,6 @@
 #include "ClipBase.hpp"
 #include "ClipColumn.hpp"
 #include "ClipWriter.hpp"
-#include "SceneData.hpp"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -2,6 +2,7 @@
 
 #include "ClipLayout.hpp"
 #include "ClipRender.hpp"
+#include "SceneData.hpp"
 
 #include <QColor>
 #include <QImage>
@@ -13,8 +14,6 @@
 #include <vector>
 
 namespace Corvane {
-
-class SceneData;
 
 // The phone preview's picture: the vertical frame the scene video will have, drawn at its full
 // 1080 x 1920 by the clip renderer's own layers (the still of ClipBase, the caption column of

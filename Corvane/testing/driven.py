@@ -271,6 +271,20 @@ def eventually(check, tries=100, pause=0.05):
         time.sleep(pause)
 
 
+def settled(read, check, tries=100, pause=0.05):
+    """What `read` gives once `check` holds of it, read again every `pause` seconds for as long as
+    `eventually` tries; its last reading otherwise, for the failure's message. For what the studio
+    writes a moment after its window shows the change (a document saved after its undo step, a
+    file finished after its button came back): the test asserts on the reading it returns."""
+    last = []
+
+    def holds():
+        last[:] = [read()]
+        return check(last[0])
+    eventually(holds, tries, pause)
+    return last[0]
+
+
 def centre(reply):
     """The point a control line names: "drive control Button "Play" at X Y"."""
     match = re.search(r" at (-?\d+) (-?\d+)$", reply)

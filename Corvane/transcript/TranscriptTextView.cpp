@@ -2,7 +2,6 @@
 
 #include "ColorCatalogue.hpp"
 #include "OpenEpisode.hpp"
-#include "TranscriptData.hpp"
 #include "TranscriptTexts.hpp"
 
 #include <QAbstractTextDocumentLayout>

@@ -2,6 +2,7 @@
 
 #include "Appearance.hpp"
 #include "KeyRepeat.hpp"
+#include "TranscriptData.hpp"
 #include "TranscriptText.hpp"
 
 #include <QPointer>
@@ -12,8 +13,6 @@
 #include <optional>
 
 namespace Corvane {
-
-class TranscriptData;
 
 // The transcript as read-only text the size of the viewport, with its own vertical offset: it
 // paints only the lines in view, the marks' tints and the selection as rounded backgrounds

@@ -45,6 +45,14 @@ class LocalUse(unittest.TestCase):
             return driven.Studio([STUDIO, "--drive", "--window", "1512x982", "--home", self.home,
                                   "--appearance", appearance], env=self.env, errors=errors)
 
+    def show_names(self):
+        """The names of the shows the library's Shows.json lists, none before it is written."""
+        path = os.path.join(self.library, "Shows.json")
+        if not os.path.exists(path):
+            return []
+        with open(path) as shows:
+            return [show["name"] for show in json.load(shows)["shows"]]
+
     def shot(self, name, crop=None):
         time.sleep(2.5)  # the entrances settle, on a loaded machine too
         command = ["import", "-window", "root"]
@@ -86,8 +94,8 @@ class LocalUse(unittest.TestCase):
 
             # The sound check, and on from it to home.
             self.assertTrue(eventually(lambda: studio.shown("Skip for now", "Button")), "no sound check")
-            with open(os.path.join(self.library, "Shows.json")) as shows:
-                self.assertEqual([show["name"] for show in json.load(shows)["shows"]], ["Night Shift"])
+            names = driven.settled(self.show_names, lambda names: names == ["Night Shift"])
+            self.assertEqual(names, ["Night Shift"])
             studio.click("Skip for now", "Button")
             self.assertTrue(eventually(lambda: studio.shown("Night Shift")), "home never showed the show")
 

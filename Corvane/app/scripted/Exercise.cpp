@@ -1,7 +1,5 @@
 #include "Exercise.hpp"
 
-#include "TimelineCanvas.hpp"
-
 #include "VezuveVor/document/Track.hpp"
 
 #include <algorithm>

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "TimelineCanvas.hpp"
+
 #include <QPointF>
 #include <QPointer>
 #include <QString>
 #include <optional>
 
 namespace Corvane {
-
-class TimelineCanvas;
 
 // Puts the edit stage's timeline through a ten-second routine, one step per display frame: two
 // pointer drags of a voice block (4 s), a zoom in tenfold (1.5 s), a scroll forward and back (3 s)

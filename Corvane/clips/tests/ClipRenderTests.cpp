@@ -1,3 +1,4 @@
+#include "ClipLayout.hpp"
 #include "ClipPackage.hpp"
 #include "ClipRender.hpp"
 #include "ClipSound.hpp"

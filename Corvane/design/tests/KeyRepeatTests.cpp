@@ -1,6 +1,7 @@
 // Held keys told from new presses, by Qt's mark and by the time stamps X11 gives its repeats.
 #include "KeyRepeat.hpp"
 
+#include <QtCore/qnamespace.h>
 #include <gtest/gtest.h>
 #include <vector>
 

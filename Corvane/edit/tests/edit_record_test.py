@@ -21,7 +21,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
 import driven  # noqa: E402
-from driven import centre, eventually  # noqa: E402
+from driven import centre, eventually, settled  # noqa: E402
 from test_backend import signed_in_module  # noqa: E402
 
 STUDIO, MAKE_EPISODE, DOCUMENT, BACKEND = sys.argv[1:5]
@@ -98,7 +98,7 @@ class RecordHere(unittest.TestCase):
             self.assertEqual(studio.ask("press Stop"), "drive pressed Stop")
             self.assertTrue(eventually(lambda: self.undo(studio) == "record"), studio.status())
             self.assertTrue(eventually(lambda: shown(studio, "Undo")), "the strip's done message")
-            self.assertEqual(len(self.takes()), 2)
+            self.assertEqual(len(settled(self.takes, lambda takes: len(takes) == 2)), 2)
             self.shot("edit-recorded-dark-1512x982")
             self.assertEqual(studio.ask("press Undo"), "drive pressed Undo")
             self.assertTrue(eventually(lambda: self.undo(studio) == "-"), studio.status())

@@ -24,7 +24,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
 import driven  # noqa: E402
-from driven import eventually, centre  # noqa: E402
+from driven import eventually, centre, settled  # noqa: E402
 from test_backend import signed_in  # noqa: E402
 
 STUDIO, MAKE_EPISODE, DOCUMENT, BACKEND = sys.argv[1:5]
@@ -91,6 +91,10 @@ class Sounds(unittest.TestCase):
         with open(os.path.join(self.package, "episode.json")) as file:
             return json.load(file)
 
+    def level(self):
+        """The placed clip's level as the document holds it, in millibels."""
+        return self.document()["clips"][0].get("level", 0)
+
     def shot(self, name):
         time.sleep(0.5)
         path = os.path.join(ARTIFACTS, name + ".png")
@@ -132,11 +136,13 @@ class Sounds(unittest.TestCase):
             x, y = centre(card)
             early = self.crop(self.shot("sounds-listening-early"), x, y)
             time.sleep(2.5)
-            late = self.crop(self.shot("sounds-listening-late"), x, y)
+            # The bars as the screen shows them later: a busy machine may draw the progress late.
+            moved = settled(lambda: self.differing(early, self.crop(self.shot("sounds-listening-late"), x, y)),
+                            lambda pixels: pixels > 0, tries=10, pause=0.5)
             heard.terminate()
             heard.wait()
             self.assertGreater(rms(recording), 0.001, "the audition was silent on the sink")
-            self.assertGreater(self.differing(early, late), 0, "the progress did not move over the bars")
+            self.assertGreater(moved, 0, "the progress did not move over the bars")
             studio.ask("press Stop listening")
             self.assertTrue(eventually(lambda: not studio.shown("Stop listening", "Button", exact=True)))
 
@@ -160,9 +166,10 @@ class Sounds(unittest.TestCase):
             lx, ly = centre(level)
             self.assertTrue(studio.ask(f"drag {lx + 20} {ly} {lx - 20} {ly}").startswith("drive dragged"))
             self.assertTrue(eventually(lambda: self.undo(studio) == "level"), studio.status())
-            self.assertLess(self.document()["clips"][0].get("level", 0), -600)
+            # The step is shown before its save lands in the document.
+            self.assertLess(settled(self.level, lambda level: level < -600), -600)
             self.undone(studio, "addSound")
-            self.assertEqual(self.document()["clips"][0].get("level", 0), 0)
+            self.assertEqual(settled(self.level, lambda level: level == 0), 0)
             self.undone(studio, before)
             self.assertTrue(eventually(lambda: len(self.document()["clips"]) == 0))
 

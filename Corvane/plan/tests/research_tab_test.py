@@ -24,7 +24,7 @@ import zipfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "producer", "tests"))
 from panel_window import PanelWindow  # noqa: E402
 import driven  # noqa: E402
-from driven import eventually  # noqa: E402
+from driven import eventually, settled  # noqa: E402
 
 STUDIO, MAKE_EPISODE, OSTREL, AGENT, MCP = sys.argv[1:6]
 
@@ -144,7 +144,8 @@ class ResearchTab(PanelWindow):
             studio.click("Research this", "Button")
             self.assertTrue(eventually(lambda: studio.shown("1. Sleep replays memories", "Button"), tries=400),
                             studio.ask("controls"))
-            research = self.document()["research"]
+            # The board is shown before its save lands in the document.
+            research = settled(lambda: self.document().get("research", {}), lambda research: research.get("sources"))
             self.assertEqual(research["topic"], "Why do we dream?")
             self.assertEqual(research["brief"]["format"], "interview")
             self.assertEqual(research["brief"]["minutes"], 45)
@@ -207,7 +208,8 @@ class ResearchTab(PanelWindow):
             self.assertTrue(eventually(lambda: studio.shown("1. Sleep replays memories", "Button"), tries=400),
                             studio.ask("controls"))
             # The notes kept in the package under their own names, the extensions lower-cased.
-            notes = self.document()["research"]["brief"]["notes"]
+            notes = settled(lambda: self.document().get("research", {}),
+                            lambda research: research.get("sources"))["brief"]["notes"]
             self.assertEqual([n["name"] for n in notes], ["Sleep Study.PDF", "Diary.docx"])
             self.assertEqual([os.path.splitext(n["file"])[1] for n in notes], [".pdf", ".docx"])
             for note in notes:

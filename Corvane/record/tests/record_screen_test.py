@@ -25,7 +25,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
 import driven  # noqa: E402
-from driven import eventually  # noqa: E402
+from driven import eventually, settled  # noqa: E402
 from test_backend import signed_in  # noqa: E402
 
 STUDIO, MAKE_EPISODE, DOCUMENT, BACKEND = sys.argv[1:5]
@@ -131,7 +131,10 @@ class RecordScreen(unittest.TestCase):
             self.assertEqual(studio.ask("press Stop recording"), "drive pressed Stop recording")
             self.assertTrue(eventually(lambda: self.field(studio, "undo") == "record", tries=200), studio.status())
             self.assertEqual(self.field(studio, "takes"), "1")
-            takes = self.document()["takes"]
+            # The step is shown before its save lands in the document, which then holds the take
+            # and its marks.
+            document = settled(self.document, lambda document: len(document["takes"]) == 1)
+            takes = document["takes"]
             self.assertEqual(len(takes), 1)
             path = os.path.join(self.package, "takes", takes[0]["source"] + ".caf")
             self.assertTrue(os.path.exists(path), os.listdir(os.path.join(self.package, "takes")))
@@ -143,8 +146,7 @@ class RecordScreen(unittest.TestCase):
                                     capture_output=True, text=True).stderr
             peak = float(re.search(r"Peak level dB: (-?[\d.]+)", levels).group(1))
             self.assertGreater(peak, -12, "the take holds the tone")
-            marks = self.document()["marks"]
-            self.assertEqual(sorted(m["kind"] for m in marks), ["marker", "retake"])
+            self.assertEqual(sorted(m["kind"] for m in document["marks"]), ["marker", "retake"])
 
             # The next part to record is the script: R records it, R pauses, "Resume" and the
             # record button go on; with every part recorded the window moves to editing.

@@ -2,6 +2,7 @@
 #include "Tandry/Runtime/Cancelled.hpp"
 #include "support/BackendFixture.hpp"
 
+#include <boost/asio/steady_timer.hpp>
 #include <openssl/sha.h>
 #include <strings.h>
 
