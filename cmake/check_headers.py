@@ -291,7 +291,8 @@ def main():
 
     known = dict(every)
     # In a build folder whose check has not run yet, the headers that changed since the branch left
-    # the main line (its last commit checked there), and those that include one of them.
+    # the main line (its last commit checked there), or in the main line's last ten commits, and
+    # those that include one of them.
     base, since = None, os.path.join(state, "since")
     if not options.all and not options.headers:
         if os.path.exists(since):
@@ -300,6 +301,12 @@ def main():
             main_line = os.environ.get("CORVANE_HEADERS_SINCE", "main")
             found = subprocess.run(["git", "-C", source, "merge-base", "HEAD", main_line], capture_output=True, text=True)
             base = found.stdout.strip() if found.returncode == 0 else None
+            # On the main line itself (a clone of main, as CI makes) the merge base is HEAD: the
+            # headers its last ten commits changed are checked instead.
+            head = subprocess.run(["git", "-C", source, "rev-parse", "HEAD"], capture_output=True, text=True)
+            if base and head.returncode == 0 and base == head.stdout.strip():
+                back = subprocess.run(["git", "-C", source, "rev-parse", "HEAD~10"], capture_output=True, text=True)
+                base = back.stdout.strip() if back.returncode == 0 else None
             with open(since, "w") as file:
                 file.write(base or "")
     if base:

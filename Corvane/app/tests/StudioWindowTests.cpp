@@ -225,7 +225,8 @@ TEST(StudioSidebar, RowsFollowTheRouterAndLibraryLightAndDark) {
   auto* places = window->findChild<QQuickItem*>(u"places"_s);
   auto* episodes = window->findChild<QQuickItem*>(u"episodes"_s);
   ASSERT_TRUE(places && episodes);
-  const QStringList latest{u"The long goodbye"_s, u"Untitled episode"_s, u"Cold open"_s, u"Out now"_s, u"All episodes"_s};
+  // The untitled episode is told apart by its number in the show.
+  const QStringList latest{u"The long goodbye"_s, u"5 · Untitled episode"_s, u"Cold open"_s, u"Out now"_s, u"All episodes"_s};
   QTest::qWaitFor([&] { return drawnTitles(episodes) == latest; }, 20000);
   EXPECT_EQ(drawnTitles(places), (QStringList{u"Studio"_s, u"Posting plan"_s, u"Brand kit"_s}));
   EXPECT_EQ(drawnTitles(episodes), latest);

@@ -16,6 +16,7 @@ scripted test backend (test_backend.py):
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -69,13 +70,17 @@ def rms(wav):
 
 
 class Sounds(unittest.TestCase):
+    def new_package(self):
+        return subprocess.check_output([MAKE_EPISODE, self.library, "Kitchen radio", "--words", self.voice],
+                                       text=True).strip()
+
     def setUp(self):
         self.home, self.library = driven.studio_home()
         voice = os.path.join(self.home, "voice.wav")
         subprocess.run(["sox", "-n", "-r", "48000", "-c", "1", "-b", "16", voice, "synth", "20", "pinknoise",
                         "vol", "0.2"], check=True)
-        self.package = subprocess.check_output([MAKE_EPISODE, self.library, "Kitchen radio", "--words", voice],
-                                               text=True).strip()
+        self.voice = voice
+        self.package = self.new_package()
         self.knock = os.path.join(self.home, "Door knock.wav")
         subprocess.run(["sox", "-n", "-r", "48000", "-c", "1", "-b", "16", self.knock, "synth", "1.5", "sine", "220",
                         "vol", "0.4"], check=True)
@@ -211,7 +216,11 @@ class Sounds(unittest.TestCase):
     def test_screenshots(self):
         for appearance, size in SIZES:
             # No starter sounds yet: the library is made again, so the picker shows it preparing.
+            # Each size starts from an episode of its own: a loop placed in a narrow window covers
+            # the music lane's whole width, where its "Add music" steps aside.
             self.fresh_library()
+            shutil.rmtree(self.package)
+            self.package = self.new_package()
             studio = self.open(appearance, size)
             try:
                 studio.ask("press Add music")

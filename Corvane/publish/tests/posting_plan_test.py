@@ -164,9 +164,10 @@ class PostingPlan(unittest.TestCase):
                                        "Scene video", "Not made yet"), self.last)
             self.assertEqual(self.count(studio, "Friends"), 2, studio.ask("controls"))
             # The clip, the episode, its scene video and a key takeaway take turns, each ready
-            # only once it is made; the TikTok posts wait for their audience.
+            # only once it is made; a TikTok post waits for its audience, or says that what it posts
+            # is not made yet.
             rows = {"Day 0": ["Episode out + first clip", "Ready"], "Day 2": ["Night owls", "Ready"],
-                    "Day 4": ["Scene video", "Ready"], "Day 7": ["Key takeaway", "Needs your OK"],
+                    "Day 4": ["Scene video", "Ready"], "Day 7": ["Key takeaway", "Not made yet"],
                     "Day 9": ["Episode out + first clip", "Ready"], "Day 12": ["Night owls", "Ready"],
                     "Day 16": ["Scene video", "Needs your OK"], "Day 19": ["Key takeaway", "Not made yet"]}
             for day, (title, tag) in rows.items():
