@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -87,10 +88,13 @@ std::vector<std::pair<double, double>> voiceRuns(std::span<const float> audio) {
   return runs;
 }
 
-void placeInVoice(std::vector<Timed>& words, std::span<const float> audio) {
+// Places the words, and tells where voice that no word was placed in begins after the last word,
+// when there is a second of it or more: Whisper sometimes ends a window early, leaving the rest
+// of what was said unheard.
+std::optional<double> placeInVoice(std::vector<Timed>& words, std::span<const float> audio) {
   const auto runs = voiceRuns(audio);
   const std::size_t n = words.size(), k = runs.size();
-  if (n == 0 || k == 0 || k > 200 || n > 400) return;
+  if (n == 0 || k == 0 || k > 200 || n > 400) return std::nullopt;
   constexpr double secondsPerLetter = 0.068;  // about how long speech takes to say a letter
   // Weights measured on the neural voices' sentences with known pauses between them.
   constexpr double breakMidSentence = 1.5;  // seconds of misplacement a run ending mid-sentence costs
@@ -123,7 +127,7 @@ void placeInVoice(std::vector<Timed>& words, std::span<const float> audio) {
       }
     }
   }
-  if (cost[at(k, n)] == none) return;
+  if (cost[at(k, n)] == none) return std::nullopt;
   std::vector<std::size_t> of(n);
   for (std::size_t r = k, e = n; r > 0; --r) {
     const std::size_t w = from[at(r, e)];
@@ -139,6 +143,10 @@ void placeInVoice(std::vector<Timed>& words, std::span<const float> audio) {
     words[w].start = start;
     words[w].end = std::max(end, start);
   }
+  double unheard = 0;
+  for (std::size_t r = of[n - 1] + 1; r < k; ++r) unheard += runs[r].second - runs[r].first;
+  if (unheard >= 1.0) return runs[of[n - 1] + 1].first;
+  return std::nullopt;
 }
 
 class WhisperTranscriber final : public Transcriber {
@@ -209,33 +217,42 @@ class WhisperTranscriber final : public Transcriber {
     for (std::size_t at = 0; at < count && !anySound; at += block)
       anySound = levelDb(audio.subspan(at, std::min(block, count - at))) >= silentDb;
     if (anySound) {
-      cvw_options options{language_.c_str(), english_ ? WhisperSpeech::englishPrompt : nullptr, threads_,
-                          &stopAsked, &options_.stop};
-      cvw_result* heard = nullptr;
-      if (cvw_transcribe(model_, audio.data(), audio.size(), &options, &heard) != CVW_OK) {
-        failed_ = true;
-        return false;
-      }
       SpeechResult result{.runs = {}, .isFinal = true, .start = start, .duration = length};
-      std::vector<std::string> texts;
-      std::vector<Timed> times;
-      const std::size_t words = cvw_result_words(heard);
-      for (std::size_t i = 0; i < words; ++i) {
-        double from = 0, to = 0;
-        const char* word = cvw_result_word(heard, i, &from, &to);
-        if (word == nullptr || *word == '\0' || noteOfSound(word)) continue;
-        texts.emplace_back(word);
-        const char last = texts.back().back();
-        from = std::clamp(from, 0.0, length);
-        times.push_back({from, std::clamp(to, from, length), last == '.' || last == '?' || last == '!',
-                         texts.back().size() + 1});
+      // Heard again from where voice was left unheard, twice at most.
+      std::size_t from = 0;
+      for (int pass = 0; pass < 3 && from < count; ++pass) {
+        const std::span<const float> part = audio.subspan(from);
+        cvw_options options{language_.c_str(), english_ ? WhisperSpeech::englishPrompt : nullptr, threads_,
+                            &stopAsked, &options_.stop};
+        cvw_result* heard = nullptr;
+        if (cvw_transcribe(model_, part.data(), part.size(), &options, &heard) != CVW_OK) {
+          failed_ = true;
+          return false;
+        }
+        const double partLength = double(part.size()) / rate, offset = double(from) / rate;
+        std::vector<std::string> texts;
+        std::vector<Timed> times;
+        const std::size_t words = cvw_result_words(heard);
+        for (std::size_t i = 0; i < words; ++i) {
+          double begin = 0, end = 0;
+          const char* word = cvw_result_word(heard, i, &begin, &end);
+          if (word == nullptr || *word == '\0' || noteOfSound(word)) continue;
+          texts.emplace_back(word);
+          const char last = texts.back().back();
+          begin = std::clamp(begin, 0.0, partLength);
+          times.push_back({begin, std::clamp(end, begin, partLength), last == '.' || last == '?' || last == '!',
+                           texts.back().size() + 1});
+        }
+        cvw_result_free(heard);
+        const auto unheard = placeInVoice(times, part);
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+          std::string text = result.runs.empty() ? texts[i] : " " + texts[i];
+          result.runs.push_back(
+              {std::move(text), true, start + offset + times[i].start, times[i].end - times[i].start});
+        }
+        if (!unheard) break;
+        from += std::max<std::size_t>(std::size_t(*unheard * rate), rate / 2);
       }
-      placeInVoice(times, audio);
-      for (std::size_t i = 0; i < texts.size(); ++i) {
-        std::string text = i == 0 ? texts[i] : " " + texts[i];
-        result.runs.push_back({std::move(text), true, start + times[i].start, times[i].end - times[i].start});
-      }
-      cvw_result_free(heard);
       if (!result.runs.empty()) results_.push_back(std::move(result));
     }
     buffer_.erase(buffer_.begin(), buffer_.begin() + std::ptrdiff_t(count));
