@@ -46,14 +46,14 @@ std::expected<SpeechChoice, std::string> chooseSpeech(std::string_view language,
   std::string name(model);
   if (name.empty()) name = bestInstalled(language, store).value_or(std::string(builtInSpeech));
   if (name == builtInSpeech) return SpeechChoice{builtIn(), std::string(builtInSpeech), false};
-  std::filesystem::path file{name};
-  if (const auto installed = store.path(name)) file = *installed;
-  else if (Models::Catalog::find(name)) return std::unexpected("The model " + name + " is not installed.");
+  const auto installed = store.path(name);
+  if (!installed && Models::Catalog::find(name)) return std::unexpected("The model " + name + " is not installed.");
+  const std::filesystem::path file = installed.value_or(std::filesystem::path(name));
   auto speech = loaded(file);
   if (!speech) return std::unexpected(speech.error());
   if (!(*speech)->supportedLocale(language))
     return std::unexpected("The model " + file.filename().string() + " does not hear this language.");
-  return SpeechChoice{*speech, store.path(name) ? name : file.filename().string(), true};
+  return SpeechChoice{*speech, installed ? name : file.filename().string(), true};
 }
 
 }  // namespace StudioAudio

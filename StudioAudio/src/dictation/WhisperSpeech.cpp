@@ -289,11 +289,11 @@ std::expected<std::shared_ptr<const WhisperSpeech>, std::string> WhisperSpeech::
   if (cvw_model_open(model.c_str(), &loaded) != CVW_OK || loaded == nullptr)
     return std::unexpected("The file " + model.string() + " is not a Whisper model Corvane can load.");
   if (settings.threads <= 0) settings.threads = std::clamp(usableCores(), 1, 8);
-  return std::shared_ptr<const WhisperSpeech>(new WhisperSpeech(loaded, model, settings));
+  return std::shared_ptr<const WhisperSpeech>(new WhisperSpeech(loaded, settings));
 }
 
-WhisperSpeech::WhisperSpeech(cvw_model* model, std::filesystem::path file, Settings settings)
-    : model_(model), file_(std::move(file)), settings_(settings), multilingual_(cvw_model_multilingual(model) != 0) {}
+WhisperSpeech::WhisperSpeech(cvw_model* model, Settings settings)
+    : model_(model), settings_(settings), multilingual_(cvw_model_multilingual(model) != 0) {}
 
 WhisperSpeech::~WhisperSpeech() { cvw_model_close(model_); }
 

@@ -53,8 +53,6 @@ int cvw_transcribe(cvw_model* model, const float* samples, size_t count, const c
 /* The words heard, in order: text with its punctuation, start and end. */
 size_t cvw_result_words(const cvw_result* result);
 const char* cvw_result_word(const cvw_result* result, size_t index, double* start, double* end);
-/* The language heard (a code), or "" where it was given. */
-const char* cvw_result_language(const cvw_result* result);
 void cvw_result_free(cvw_result* result);
 
 #ifdef __cplusplus

@@ -26,7 +26,6 @@ struct Word {
 
 pub struct Heard {
     words: Vec<Word>,
-    language: CString,
 }
 
 static QUIET: Once = Once::new();
@@ -232,15 +231,7 @@ pub unsafe extern "C" fn cvw_transcribe(
     if done.is_err() {
         return DECODE;
     }
-    let heard_language = if language == "auto" {
-        whisper_rs::get_lang_str(state.full_lang_id_from_state()).unwrap_or("")
-    } else {
-        ""
-    };
-    let heard = Heard {
-        words: words(&state, model),
-        language: CString::new(heard_language).unwrap_or_default(),
-    };
+    let heard = Heard { words: words(&state, model) };
     *result = Box::into_raw(Box::new(heard));
     OK
 }
@@ -274,13 +265,6 @@ pub unsafe extern "C" fn cvw_result_word(result: *const Heard, index: usize, sta
         *end = word.end;
     }
     word.text.as_ptr()
-}
-
-/// # Safety
-/// `result` came from cvw_transcribe.
-#[no_mangle]
-pub unsafe extern "C" fn cvw_result_language(result: *const Heard) -> *const c_char {
-    result.as_ref().map_or(c"".as_ptr(), |heard| heard.language.as_ptr())
 }
 
 /// # Safety

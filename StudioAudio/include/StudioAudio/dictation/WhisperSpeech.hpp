@@ -36,18 +36,14 @@ class WhisperSpeech final : public Speech {
   bool installed(std::string_view locale) const override;
   std::unique_ptr<Transcriber> transcriber(std::string_view locale, Transcriber::Options options) const override;
 
-  bool multilingual() const { return multilingual_; }
-  const std::filesystem::path& file() const { return file_; }
-
   // The text Whisper is told was said before each stretch of English: it keeps the "um" and "uh"
   // it would otherwise leave out, and sets the style of punctuation.
   static constexpr const char* englishPrompt = "Um, so, uh, I mean, we were, um, talking about it. Uh, yeah.";
 
  private:
-  WhisperSpeech(cvw_model* model, std::filesystem::path file, Settings settings);
+  WhisperSpeech(cvw_model* model, Settings settings);
 
   cvw_model* model_;
-  std::filesystem::path file_;
   Settings settings_;
   bool multilingual_ = false;
 };
