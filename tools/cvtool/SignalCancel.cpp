@@ -1,28 +1,30 @@
 #include "SignalCancel.hpp"
 
-#include <ctime>
+#include <chrono>
 
 namespace cvtool {
 
 namespace {
 
-sigset_t cancelSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  return set;
-}
+std::atomic<bool> signalled{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void onCancelSignal(int) { signalled.store(true); }
 
 }  // namespace
 
 SignalCancel::SignalCancel() {
-  const sigset_t set = cancelSignals();
-  pthread_sigmask(SIG_BLOCK, &set, &previous_);
-  waiter_ = std::thread([this, set] {
-    const timespec wait{0, 50'000'000};
+  signalled.store(false);
+  struct sigaction action{};
+  action.sa_handler = onCancelSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, &previousInt_);
+  sigaction(SIGTERM, &action, &previousTerm_);
+  waiter_ = std::thread([this] {
     while (!done_.load()) {
-      if (sigtimedwait(&set, nullptr, &wait) > 0) stop_.request_stop();
+      if (signalled.exchange(false)) stop_.request_stop();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   });
 }
@@ -30,7 +32,8 @@ SignalCancel::SignalCancel() {
 SignalCancel::~SignalCancel() {
   done_.store(true);
   waiter_.join();
-  pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  sigaction(SIGINT, &previousInt_, nullptr);
+  sigaction(SIGTERM, &previousTerm_, nullptr);
 }
 
 }  // namespace cvtool

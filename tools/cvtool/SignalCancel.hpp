@@ -11,12 +11,13 @@ namespace cvtool {
 
 class SignalCancel {
  public:
-  // Blocks both signals in this thread (threads started later inherit that) and waits for them
-  // on a thread of its own. Make it before the job starts its threads.
+  // Catches both signals, whichever thread they reach and even where the shell started the tool
+  // with them ignored (a background job of a script), and turns them into a stop on a thread of
+  // its own.
   SignalCancel();
   SignalCancel(const SignalCancel&) = delete;
   SignalCancel& operator=(const SignalCancel&) = delete;
-  // Unblocks the signals again; one that came in meanwhile is not acted on twice.
+  // Puts the signals' earlier handling back.
   ~SignalCancel();
 
   std::stop_token token() const { return stop_.get_token(); }
@@ -24,7 +25,8 @@ class SignalCancel {
 
  private:
   std::stop_source stop_;
-  sigset_t previous_{};
+  struct sigaction previousInt_{};
+  struct sigaction previousTerm_{};
   std::atomic<bool> done_{false};
   std::thread waiter_;
 };
