@@ -1,8 +1,21 @@
 #include "AudioCore/VoiceRegions.hpp"
 
+#include <algorithm>
+
 #include "cv_regions.h"
 
 namespace AudioCore {
+namespace {
+
+std::vector<FrameRange> ranges(const std::vector<cv_region>& regions, std::int32_t n) {
+  std::vector<FrameRange> out;
+  const std::size_t count = std::min(static_cast<std::size_t>(n), regions.size());
+  out.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) out.push_back({regions[i].start, regions[i].end});
+  return out;
+}
+
+}  // namespace
 
 std::expected<std::vector<FrameRange>, AudioError> voiceRegions(const Sources& sources, std::uint32_t slot) {
   std::vector<cv_region> regions(4096);
@@ -12,11 +25,18 @@ std::expected<std::vector<FrameRange>, AudioError> voiceRegions(const Sources& s
     n = cv_voice_regions(sources.raw(), slot, regions.data(), static_cast<std::uint32_t>(regions.size()));
   }
   if (n < 0) return std::unexpected(AudioError::io);
-  std::vector<FrameRange> out;
-  out.reserve(static_cast<std::size_t>(n));
-  for (std::int32_t i = 0; i < n && i < static_cast<std::int32_t>(regions.size()); ++i)
-    out.push_back({regions[static_cast<std::size_t>(i)].start, regions[static_cast<std::size_t>(i)].end});
-  return out;
+  return ranges(regions, n);
+}
+
+std::expected<std::vector<FrameRange>, AudioError> voiceRegions(Decoder& decoder) {
+  // A region is a tenth of a second or longer and the pauses between them longer still, so a
+  // file's length (the decoder's estimate, with room to spare) bounds how many there are.
+  const std::int64_t most = std::clamp<std::int64_t>(decoder.frames / 4800 + 4096, 4096, INT32_MAX);
+  std::vector<cv_region> regions(static_cast<std::size_t>(most));
+  const std::int32_t n = cv_voice_regions_decoded(decoder.raw(), static_cast<std::uint32_t>(decoder.channels),
+                                                  regions.data(), static_cast<std::uint32_t>(regions.size()));
+  if (n < 0) return std::unexpected(AudioError::format);
+  return ranges(regions, n);
 }
 
 }  // namespace AudioCore

@@ -3,6 +3,7 @@
 #define CV_REGIONS_H
 
 #include "cv_core.h"
+#include "cv_files.h"
 #include "cv_sources.h"
 
 #ifdef __cplusplus
@@ -17,6 +18,10 @@ typedef struct cv_region {
 /* Any thread (it reads through a reader of its own). The number of regions found in the slot (only the first `capacity`
  * are written to out); 0 for a slot without frames or channels; CV_ERR_IO when a read fails. */
 int32_t cv_voice_regions(const cv_sources* sources, uint32_t slot, cv_region* out, uint32_t capacity);
+
+/* The same for a file being decoded (any format the decoder reads), read from where the decoder
+ * stands to its end; channels as cv_decoder_open gave them. CV_ERR_IO when decoding fails. */
+int32_t cv_voice_regions_decoded(cv_decoder* decoder, uint32_t channels, cv_region* out, uint32_t capacity);
 
 #ifdef __cplusplus
 }

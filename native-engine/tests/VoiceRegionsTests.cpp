@@ -3,6 +3,7 @@
 
 #include "SignalSupport.hpp"
 #include "TakeSupport.hpp"
+#include "cv_files.h"
 #include "cv_regions.h"
 
 namespace {
@@ -12,6 +13,7 @@ using cvsig::Signal;
 Signal floor_noise(double seconds, unsigned seed) { return cvsig::pink(seconds, -65, 1, seed); }
 Signal word(double seconds, unsigned seed) { return cvsig::pink(seconds, -20, 1, seed); }
 
+// The regions of the signal as a take in a slot, checked to be those of the same file decoded.
 std::vector<cv_region> regions_of(const Signal& s) {
   cvtake::SourceSet set;
   EXPECT_TRUE(set.put(3, s));
@@ -19,6 +21,22 @@ std::vector<cv_region> regions_of(const Signal& s) {
   const int32_t n = cv_voice_regions(set.raw, 3, out.data(), static_cast<uint32_t>(out.size()));
   EXPECT_GE(n, 0);
   out.resize(static_cast<std::size_t>(std::max(n, 0)));
+
+  uint32_t channels = 0;
+  cv_status status = CV_OK;
+  cv_decoder* decoder = cv_decoder_open((set.dir / "take3.caf").c_str(), 1.0, &channels, nullptr, &status);
+  EXPECT_NE(decoder, nullptr);
+  if (decoder != nullptr) {
+    std::vector<cv_region> decoded(16);
+    const int32_t m = cv_voice_regions_decoded(decoder, channels, decoded.data(), static_cast<uint32_t>(decoded.size()));
+    cv_decoder_close(decoder);
+    decoded.resize(static_cast<std::size_t>(std::max(m, 0)));
+    EXPECT_EQ(m, n);
+    for (std::size_t i = 0; i < std::min(out.size(), decoded.size()); ++i) {
+      EXPECT_EQ(decoded[i].start, out[i].start) << "region " << i << " decoded";
+      EXPECT_EQ(decoded[i].end, out[i].end) << "region " << i << " decoded";
+    }
+  }
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "AudioCore/AudioCore.hpp"
+#include "AudioCore/Decoder.hpp"
 #include "AudioCore/Sources.hpp"
 
 namespace AudioCore {
@@ -17,5 +18,8 @@ struct FrameRange {
 
 // `io` when reading the file fails; empty for a closed or empty slot.
 std::expected<std::vector<FrameRange>, AudioError> voiceRegions(const Sources& sources, std::uint32_t slot);
+// The same for any file the decoder reads, from where it stands to its end (the decoder is read
+// through); `format` when decoding fails.
+std::expected<std::vector<FrameRange>, AudioError> voiceRegions(Decoder& decoder);
 
 }  // namespace AudioCore

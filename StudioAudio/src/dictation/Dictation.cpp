@@ -32,11 +32,17 @@ std::int64_t framesOf(double seconds) {
 
 namespace {
 
-// The voice regions the engine finds in a file; none where it cannot read it.
+// The voice regions the engine finds in a file: a take is read as it lies, any other file
+// decoded; none where it cannot be read.
 std::vector<AudioCore::FrameRange> measuredVoice(const std::filesystem::path& file) {
   AudioCore::Sources set;
-  if (!set.open(0, file)) return {};
-  auto found = AudioCore::voiceRegions(set, 0);
+  if (set.open(0, file)) {
+    auto found = AudioCore::voiceRegions(set, 0);
+    return found ? std::move(*found) : std::vector<AudioCore::FrameRange>{};
+  }
+  auto decoder = AudioCore::Decoder::open(file);
+  if (!decoder) return {};
+  auto found = AudioCore::voiceRegions(*decoder);
   return found ? std::move(*found) : std::vector<AudioCore::FrameRange>{};
 }
 

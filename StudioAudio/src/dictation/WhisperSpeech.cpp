@@ -88,14 +88,21 @@ std::vector<std::pair<double, double>> voiceRuns(std::span<const float> audio) {
   return runs;
 }
 
-// Places the words, and tells where voice that no word was placed in begins after the last word,
-// when there is a second of it or more: Whisper sometimes ends a window early, leaving the rest
-// of what was said unheard.
-std::optional<double> placeInVoice(std::vector<Timed>& words, std::span<const float> audio) {
-  const auto runs = voiceRuns(audio);
+using Stretch = std::pair<double, double>;
+constexpr double secondsPerLetter = 0.068;  // about how long speech takes to say a letter
+
+// Where the words were placed: the voice's runs, and the run each word lies in.
+struct Placement {
+  std::vector<Stretch> runs;
+  std::vector<std::size_t> runOf;
+};
+
+// Places the words in the voice's runs.
+Placement placeInVoice(std::vector<Timed>& words, std::span<const float> audio) {
+  Placement placed{voiceRuns(audio), {}};
+  const auto& runs = placed.runs;
   const std::size_t n = words.size(), k = runs.size();
-  if (n == 0 || k == 0 || k > 200 || n > 400) return std::nullopt;
-  constexpr double secondsPerLetter = 0.068;  // about how long speech takes to say a letter
+  if (n == 0 || k == 0 || k > 200 || n > 400) return placed;
   // Weights measured on the neural voices' sentences with known pauses between them.
   constexpr double breakMidSentence = 1.5;  // seconds of misplacement a run ending mid-sentence costs
   constexpr double emptyRun = 0.3;          // a run with no word (a breath, a noise)
@@ -127,8 +134,9 @@ std::optional<double> placeInVoice(std::vector<Timed>& words, std::span<const fl
       }
     }
   }
-  if (cost[at(k, n)] == none) return std::nullopt;
-  std::vector<std::size_t> of(n);
+  if (cost[at(k, n)] == none) return placed;
+  std::vector<std::size_t>& of = placed.runOf;
+  of.resize(n);
   for (std::size_t r = k, e = n; r > 0; --r) {
     const std::size_t w = from[at(r, e)];
     for (std::size_t i = w; i < e; ++i) of[i] = r - 1;
@@ -143,16 +151,31 @@ std::optional<double> placeInVoice(std::vector<Timed>& words, std::span<const fl
     words[w].start = start;
     words[w].end = std::max(end, start);
   }
-  double unheard = 0;
-  for (std::size_t r = of[n - 1] + 1; r < k; ++r) unheard += runs[r].second - runs[r].first;
-  if (unheard >= 1.0) return runs[of[n - 1] + 1].first;
-  return std::nullopt;
+  return placed;
+}
+
+// The stretches of consecutive runs (first and last run) whose voice lasts a second or more
+// longer than their words take to say, and half as long again: Whisper sometimes passes over a
+// sentence or two of a window, or ends it early.
+std::vector<std::pair<std::size_t, std::size_t>> underheard(const Placement& placed, std::span<const Timed> words) {
+  const std::size_t k = placed.runs.size();
+  if (placed.runOf.size() != words.size()) return {};  // not placed
+  std::vector<double> said(k, 0);
+  for (std::size_t w = 0; w < words.size(); ++w) said[placed.runOf[w]] += double(words[w].letters) * secondsPerLetter;
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  for (std::size_t r = 0; r < k; ++r) {
+    const double voiced = placed.runs[r].second - placed.runs[r].first;
+    if (voiced < 1.0 + 1.5 * said[r]) continue;
+    if (!out.empty() && out.back().second + 1 == r) out.back().second = r;
+    else out.push_back({r, r});
+  }
+  return out;
 }
 
 class WhisperTranscriber final : public Transcriber {
  public:
-  WhisperTranscriber(cvw_model* model, std::string language, bool english, int threads, Options options)
-      : model_(model), language_(std::move(language)), english_(english), threads_(threads), options_(options) {}
+  WhisperTranscriber(cvw_model* model, std::string language, int threads, Options options)
+      : model_(model), language_(std::move(language)), threads_(threads), options_(options) {}
 
   int sampleRate() const override { return rate; }
 
@@ -208,6 +231,82 @@ class WhisperTranscriber final : public Transcriber {
     return true;
   }
 
+  struct Word {
+    std::string text;
+    double start = 0, end = 0;  // seconds into the audio heard
+    std::size_t letters = 0;
+  };
+  struct Heard {
+    std::vector<Word> words;
+    Placement placed;
+    std::vector<std::pair<std::size_t, std::size_t>> underheard;  // runs, first to last
+  };
+
+  // The words the engine hears in the audio, placed in its voice; nullopt when the engine fails.
+  std::optional<Heard> hear(std::span<const float> audio) {
+    // No prompt: one that asks for fillers ("Um, uh, ...") keeps about twice as many of them but
+    // makes the model pass over whole sentences.
+    cvw_options options{language_.c_str(), nullptr, threads_, &stopAsked, &options_.stop};
+    cvw_result* result = nullptr;
+    if (cvw_transcribe(model_, audio.data(), audio.size(), &options, &result) != CVW_OK) {
+      failed_ = true;
+      return std::nullopt;
+    }
+    const double length = double(audio.size()) / rate;
+    std::vector<std::string> texts;
+    std::vector<Timed> times;
+    const std::size_t count = cvw_result_words(result);
+    for (std::size_t i = 0; i < count; ++i) {
+      double begin = 0, end = 0;
+      const char* word = cvw_result_word(result, i, &begin, &end);
+      if (word == nullptr || *word == '\0' || noteOfSound(word)) continue;
+      texts.emplace_back(word);
+      const char last = texts.back().back();
+      begin = std::clamp(begin, 0.0, length);
+      times.push_back({begin, std::clamp(end, begin, length), last == '.' || last == '?' || last == '!',
+                       texts.back().size() + 1});
+    }
+    cvw_result_free(result);
+    Heard heard;
+    heard.placed = placeInVoice(times, audio);
+    heard.underheard = underheard(heard.placed, times);
+    for (std::size_t i = 0; i < times.size(); ++i)
+      heard.words.push_back({std::move(texts[i]), times[i].start, times[i].end, times[i].letters});
+    return heard;
+  }
+
+  // Hears again, each on its own, the stretches of voice the window heard too few words in, and
+  // keeps the hearing with more words; false when the engine fails.
+  bool hearAgain(Heard& heard, std::span<const float> audio) {
+    const auto& runs = heard.placed.runs;
+    // From the last stretch back, so that the words before it keep their places.
+    for (auto stretch = heard.underheard.rbegin(); stretch != heard.underheard.rend(); ++stretch) {
+      const auto [first, last] = *stretch;
+      const double from = std::max(runs[first].first - 0.1, first > 0 ? runs[first - 1].second : 0.0);
+      const double to = std::min(runs[last].second + 0.1, last + 1 < runs.size() ? runs[last + 1].first : 1e300);
+      const std::size_t begin = std::size_t(std::max(from, 0.0) * rate);
+      const std::size_t end = std::min(audio.size(), std::size_t(to * rate));
+      if (end <= begin) continue;
+      auto again = hear(audio.subspan(begin, end - begin));
+      if (!again) return false;
+      // The words placed in those runs, consecutive since words go to runs in order.
+      const auto& of = heard.placed.runOf;
+      std::size_t a = 0;
+      while (a < of.size() && of[a] < first) ++a;
+      std::size_t b = a;
+      while (b < of.size() && of[b] <= last) ++b;
+      std::size_t before = 0, after = 0;
+      for (std::size_t w = a; w < b; ++w) before += heard.words[w].letters;
+      for (const Word& word : again->words) after += word.letters;
+      if (after <= before) continue;
+      const double shift = double(begin) / rate;
+      for (Word& word : again->words) word.start += shift, word.end += shift;
+      heard.words.erase(heard.words.begin() + std::ptrdiff_t(a), heard.words.begin() + std::ptrdiff_t(b));
+      heard.words.insert(heard.words.begin() + std::ptrdiff_t(a), again->words.begin(), again->words.end());
+    }
+    return true;
+  }
+
   // Decodes the first `count` buffered samples into one final result and drops them.
   bool decode(std::size_t count) {
     count = std::min(count, buffer_.size());
@@ -217,41 +316,12 @@ class WhisperTranscriber final : public Transcriber {
     for (std::size_t at = 0; at < count && !anySound; at += block)
       anySound = levelDb(audio.subspan(at, std::min(block, count - at))) >= silentDb;
     if (anySound) {
+      auto heard = hear(audio);
+      if (!heard || !hearAgain(*heard, audio)) return false;
       SpeechResult result{.runs = {}, .isFinal = true, .start = start, .duration = length};
-      // Heard again from where voice was left unheard, twice at most.
-      std::size_t from = 0;
-      for (int pass = 0; pass < 3 && from < count; ++pass) {
-        const std::span<const float> part = audio.subspan(from);
-        cvw_options options{language_.c_str(), english_ ? WhisperSpeech::englishPrompt : nullptr, threads_,
-                            &stopAsked, &options_.stop};
-        cvw_result* heard = nullptr;
-        if (cvw_transcribe(model_, part.data(), part.size(), &options, &heard) != CVW_OK) {
-          failed_ = true;
-          return false;
-        }
-        const double partLength = double(part.size()) / rate, offset = double(from) / rate;
-        std::vector<std::string> texts;
-        std::vector<Timed> times;
-        const std::size_t words = cvw_result_words(heard);
-        for (std::size_t i = 0; i < words; ++i) {
-          double begin = 0, end = 0;
-          const char* word = cvw_result_word(heard, i, &begin, &end);
-          if (word == nullptr || *word == '\0' || noteOfSound(word)) continue;
-          texts.emplace_back(word);
-          const char last = texts.back().back();
-          begin = std::clamp(begin, 0.0, partLength);
-          times.push_back({begin, std::clamp(end, begin, partLength), last == '.' || last == '?' || last == '!',
-                           texts.back().size() + 1});
-        }
-        cvw_result_free(heard);
-        const auto unheard = placeInVoice(times, part);
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-          std::string text = result.runs.empty() ? texts[i] : " " + texts[i];
-          result.runs.push_back(
-              {std::move(text), true, start + offset + times[i].start, times[i].end - times[i].start});
-        }
-        if (!unheard) break;
-        from += std::max<std::size_t>(std::size_t(*unheard * rate), rate / 2);
+      for (Word& word : heard->words) {
+        std::string text = result.runs.empty() ? std::move(word.text) : " " + word.text;
+        result.runs.push_back({std::move(text), true, start + word.start, word.end - word.start});
       }
       if (!result.runs.empty()) results_.push_back(std::move(result));
     }
@@ -264,7 +334,6 @@ class WhisperTranscriber final : public Transcriber {
 
   cvw_model* model_;
   std::string language_;
-  bool english_;
   int threads_;
   Options options_;
   std::vector<float> buffer_;
@@ -310,8 +379,7 @@ bool WhisperSpeech::installed(std::string_view locale) const { return supportedL
 std::unique_ptr<Transcriber> WhisperSpeech::transcriber(std::string_view locale, Transcriber::Options options) const {
   auto language = supportedLocale(locale);
   if (!language) return nullptr;
-  const bool english = *language == "en";
-  return std::make_unique<WhisperTranscriber>(model_, *language, english, settings_.threads, options);
+  return std::make_unique<WhisperTranscriber>(model_, *language, settings_.threads, options);
 }
 
 }  // namespace StudioAudio

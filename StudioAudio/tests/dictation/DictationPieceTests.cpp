@@ -92,6 +92,29 @@ TEST(DictationPieces, WordsAreHeldToTheRecording) {
   for (const Case& c : cases) EXPECT_EQ(Dictation::ordered(c.words, c.frames), c.held) << c.name;
 }
 
+// A file of any kind with no voice given is cut in its pauses, as the engine measures them, rather
+// than every 30 s in the middle of words.
+TEST(DictationPieces, AFilesOwnPausesCutIt) {
+  DictationTest::Folder folder;
+  const auto file = folder.path / "talk.wav";
+  std::vector<float> samples(std::size_t(at(75)));
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const bool pause = (at(20) <= std::int64_t(i) && std::int64_t(i) < at(22)) ||
+                       (at(45) <= std::int64_t(i) && std::int64_t(i) < at(47));
+    samples[i] = pause ? 0.0f : 0.1f * float(std::sin(double(i) * 0.05) * std::sin(double(i) * 0.0003));
+  }
+  DictationTest::writeWav(file, 1, samples);
+  ScriptedSpeech speech;
+  std::vector<double> heardTo;  // seconds heard after each piece
+  Dictation::Follow follow{{}, 0, [&](const Dictation::Progress& p) { heardTo.push_back(p.fraction * 75); }};
+  ASSERT_TRUE(Dictation::words(file, "en", speech, follow).has_value());
+  ASSERT_EQ(heardTo.size(), 3u);
+  EXPECT_GT(heardTo[0], 21.0);
+  EXPECT_LT(heardTo[0], 22.5) << "the first piece ends in the first pause";
+  EXPECT_GT(heardTo[1], 46.0);
+  EXPECT_LT(heardTo[1], 47.5) << "the second piece ends in the second pause";
+}
+
 // A 75 s file in three pieces: every piece is fed once, progress counts them, and a stop ends the
 // whole with nothing.
 TEST(DictationPieces, ALongFileIsHeardPieceByPieceAndAStopEndsIt) {

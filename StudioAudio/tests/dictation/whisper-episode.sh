@@ -18,7 +18,7 @@ texts=$top/tools/neural-voice/texts
 "$cvtool" dictate "$work/episode.wav" --words --model "$model" > "$work/episode.heard"
 "$nv" score --truth "$work/episode.json" --heard "$work/episode.heard" --max-wer 0.12
 "$cvtool" dictate "$work/timings.wav" --words --model "$model" > "$work/timings.heard"
-"$nv" score --truth "$work/timings.json" --heard "$work/timings.heard" --min-timing 0.7
+"$nv" score --truth "$work/timings.json" --heard "$work/timings.heard" --min-timing 0.85
 
 # The text has the sentences' punctuation and capitals.
 text=$("$cvtool" dictate "$work/timings.wav" --model "$model")

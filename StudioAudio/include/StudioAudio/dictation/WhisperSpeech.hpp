@@ -36,10 +36,6 @@ class WhisperSpeech final : public Speech {
   bool installed(std::string_view locale) const override;
   std::unique_ptr<Transcriber> transcriber(std::string_view locale, Transcriber::Options options) const override;
 
-  // The text Whisper is told was said before each stretch of English: it keeps the "um" and "uh"
-  // it would otherwise leave out, and sets the style of punctuation.
-  static constexpr const char* englishPrompt = "Um, so, uh, I mean, we were, um, talking about it. Uh, yeah.";
-
  private:
   WhisperSpeech(cvw_model* model, Settings settings);
 
