@@ -170,6 +170,54 @@ class EditScreen(unittest.TestCase):
         finally:
             studio.close()
 
+    def test_voices_are_heard_with_a_whisper_model(self):
+        """With a Whisper model installed, the edit stage hears the voices with it: Stop part-way
+        leaves the episode as it was, and heard to the end the transcript has sentences."""
+        models, neural_voice = os.environ.get("CORVANE_WHISPER_MODELS"), os.environ.get("CORVANE_NEURAL_VOICE")
+        if not (models and neural_voice and os.path.exists(os.path.join(models, "whisper-tiny.en.bin"))):
+            self.skipTest("the smallest Whisper model or the neural voice is not in the build folder")
+        installed = os.path.join(self.home, ".local", "share", "corvane", "models", "whisper")
+        os.makedirs(installed)
+        for name in ("whisper-tiny.en.bin", "whisper-tiny.en.json"):
+            shutil.copyfile(os.path.join(models, name), os.path.join(installed, name))
+        # A minute of sentences in the neural voices, long enough to stop part-way.
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "neural-voice",
+                              "texts", "timings.txt")
+        talk = os.path.join(self.home, "talk.wav")
+        subprocess.run([neural_voice, "episode", "--script", script, "--out", talk, "--truth",
+                        os.path.join(self.home, "talk.json")], check=True, stdout=subprocess.DEVNULL)
+        package = self.make(talk)
+        before = self.document(package)
+        transcripts = os.path.join(package, "transcripts")
+        studio = self.open(package)
+        try:
+            self.assertTrue(eventually(lambda: shown(studio, "Transcribe on this computer")), "no transcription gate")
+            self.assertEqual(studio.ask("press Transcribe on this computer"), "drive pressed Transcribe on this computer")
+            self.assertTrue(eventually(lambda: shown(studio, "Stop")), "no Stop while hearing")
+            self.assertEqual(studio.ask("press Stop"), "drive pressed Stop")
+            self.assertTrue(eventually(lambda: shown(studio, "Try again")), "the stop was not shown")
+            self.assertTrue(studio.says("Transcription stopped"))
+            self.shot("edit-whisper-stopped-dark-1512x982")
+            self.assertEqual(self.document(package)["tracks"], before["tracks"], "a stop changed the episode")
+            self.assertFalse(os.path.isdir(transcripts) and os.listdir(transcripts), "a stop left words")
+
+            self.assertEqual(studio.ask("press Try again"), "drive pressed Try again")
+            self.assertTrue(eventually(lambda: shown(studio, "Show cuts") or shown(studio, "Hide cuts"), tries=2400),
+                            "no words came")
+            self.assertTrue(eventually(lambda: os.path.isdir(transcripts) and os.listdir(transcripts)))
+            time.sleep(2)
+            heard = []
+            for name in os.listdir(transcripts):
+                with open(os.path.join(transcripts, name)) as file:
+                    heard += json.load(file)["words"]
+            with open(os.path.join(ARTIFACTS, "edit-whisper-words.json"), "w") as file:
+                json.dump(heard, file, indent=1)
+            said = " ".join(word["text"] for word in heard)
+            self.assertRegex(said, r"[A-Z][a-z]+ [a-z]+.*[.?!]", "no sentence with its capital and its end")
+            self.shot("edit-whisper-dark-1512x982")
+        finally:
+            studio.close()
+
     def test_words_and_cuts_bring_the_cleanup_buttons(self):
         package = self.make("--words", "--cut", "1", "2", *self.voices)
         long_name = "Balcony recording of the whole conversation"

@@ -83,7 +83,7 @@ std::optional<Heard> finals(const std::filesystem::path& file, std::string_view 
   auto decoder = AudioCore::Decoder::open(file);
   if (!decoder) return std::nullopt;
   const std::int64_t length = follow.frames > 0 ? follow.frames : decoder->frames;
-  const std::vector<Piece> planned = pieces(voice ? *voice : measuredVoice(file), length);
+  const std::vector<Piece> planned = pieces(voice ? *voice : measuredVoice(file), length, speech.pieceLengths());
   PieceReader reader(std::move(*decoder), std::move(converter), rate);
 
   std::vector<SpeechResult> heard;

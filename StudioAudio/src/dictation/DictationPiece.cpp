@@ -34,21 +34,22 @@ bool Piece::keeps(std::int64_t start, std::int64_t end) const {
   return keepFrom <= middle && middle < keepTo;
 }
 
-std::vector<Piece> pieces(std::span<const AudioCore::FrameRange> voice, std::int64_t frames) {
+std::vector<Piece> pieces(std::span<const AudioCore::FrameRange> voice, std::int64_t frames,
+                          Speech::PieceLengths lengths) {
   const std::vector<AudioCore::FrameRange> pauses = pausesOf(voice);
   std::vector<Seam> seams;
-  for (std::int64_t start = 0; frames - start > longestPiece;) {
+  for (std::int64_t start = 0; frames - start > lengths.longest;) {
     // The widest pause whose middle falls within the lengths a piece may have.
     std::optional<AudioCore::FrameRange> widest;
     for (const AudioCore::FrameRange& pause : pauses) {
       const std::int64_t middle = pause.start + (pause.end - pause.start) / 2;
-      if (middle <= start + shortestPiece) continue;
-      if (middle > start + longestPiece) break;
+      if (middle <= start + lengths.shortest) continue;
+      if (middle > start + lengths.longest) break;
       if (!widest || pause.end - pause.start > widest->end - widest->start) widest = pause;
     }
     Seam seam = widest ? Seam{widest->start + (widest->end - widest->start) / 2,
                               (widest->end - widest->start) / 2 + pauseLap}
-                       : Seam{start + longestPiece, speechLap};
+                       : Seam{start + lengths.longest, speechLap};
     seams.push_back(seam);
     start = seam.at;
   }

@@ -142,14 +142,32 @@ Placement placeInVoice(std::vector<Timed>& words, std::span<const float> audio) 
     for (std::size_t i = w; i < e; ++i) of[i] = r - 1;
     e = w;
   }
-  for (std::size_t w = 0; w < n; ++w) {
-    const auto [a, b] = runs[of[w]];
-    const bool first = w == 0 || of[w - 1] != of[w], last = w + 1 == n || of[w + 1] != of[w];
-    double start = first ? a : std::clamp(words[w].start, a, b);
-    double end = last ? b : std::clamp(words[w].end, start, b);
-    if (w > 0 && !first) start = std::max(start, words[w - 1].end);
-    words[w].start = start;
-    words[w].end = std::max(end, start);
+  for (std::size_t first = 0; first < n;) {
+    std::size_t end = first + 1;
+    while (end < n && of[end] == of[first]) ++end;
+    const auto [a, b] = runs[of[first]];
+    // Whisper's own times held within the run, the first word starting and the last ending at
+    // its edges...
+    bool degenerate = false;
+    for (std::size_t w = first; w < end; ++w) {
+      double start = w == first ? a : std::clamp(words[w].start, std::max(a, words[w - 1].end), b);
+      double stop = w + 1 == end ? b : std::clamp(words[w].end, start, b);
+      words[w].start = start;
+      words[w].end = stop;
+      degenerate = degenerate || stop - start < 0.02;
+    }
+    // ...or, where they leave a word no time (they lay outside the run), the run shared out
+    // by the words' lengths.
+    if (degenerate) {
+      std::size_t letters = 0, before = 0;
+      for (std::size_t w = first; w < end; ++w) letters += words[w].letters;
+      for (std::size_t w = first; w < end; ++w) {
+        words[w].start = a + (b - a) * double(before) / double(letters);
+        before += words[w].letters;
+        words[w].end = a + (b - a) * double(before) / double(letters);
+      }
+    }
+    first = end;
   }
   return placed;
 }

@@ -53,6 +53,11 @@ TEST(DictationPieces, ARecordingIsCutInTheWidestPauseInReachOrElseInItsSpeech) {
        {{0, at(30) + forced, 0, at(30)}, {at(30) - forced, end, at(30), end}}},
   };
   for (const Case& c : cases) EXPECT_EQ(Dictation::pieces(c.voice, c.frames), c.pieces) << c.name;
+
+  // A recogniser that hears longer pieces best is cut in a narrower pause nearer their length.
+  const Regions voice{{0, at(11)}, {at(13), at(25.75)}, {at(26.25), at(60)}};
+  EXPECT_EQ(Dictation::pieces(voice, at(60))[0].keepTo, at(12));
+  EXPECT_EQ(Dictation::pieces(voice, at(60), {at(20), at(28)})[0].keepTo, at(26));
 }
 
 TEST(DictationPieces, APieceKeepsTheWordsWhoseMiddleIsItsOwn) {

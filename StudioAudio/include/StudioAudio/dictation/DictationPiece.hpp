@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AudioCore/VoiceRegions.hpp"
+#include "StudioAudio/dictation/Speech.hpp"
 
 namespace StudioAudio::Dictation {
 
@@ -21,16 +22,15 @@ struct Piece {
   bool operator==(const Piece&) const = default;
 };
 
-// A piece's own stretch is at least this long (but for the last) and at most...
-inline constexpr std::int64_t shortestPiece = 10 * 48000;
-inline constexpr std::int64_t longestPiece = 30 * 48000;
-// ...it is heard this far past a pause it is cut in (beyond the pause's middle, the rest of the
-// pause and this), or past a cut in speech.
+// A piece's own stretch is as long as the recogniser asks (Speech::PieceLengths; the last may be
+// shorter); it is heard this far past a pause it is cut in (beyond the pause's middle, the rest of
+// the pause and this), or past a cut in speech.
 inline constexpr std::int64_t pauseLap = 48000 / 5;
 inline constexpr std::int64_t speechLap = 48000 * 3 / 2;
 
 // The pieces of a recording of about `frames` frames, given its voice regions in time order. The
 // first starts at 0 and the last reaches to the end, however long the recording really is.
-std::vector<Piece> pieces(std::span<const AudioCore::FrameRange> voice, std::int64_t frames);
+std::vector<Piece> pieces(std::span<const AudioCore::FrameRange> voice, std::int64_t frames,
+                          Speech::PieceLengths lengths = {});
 
 }  // namespace StudioAudio::Dictation

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,14 @@ class Speech {
   virtual bool installed(std::string_view locale) const = 0;
   // A new transcriber for a supported locale; null when it cannot be made.
   virtual std::unique_ptr<Transcriber> transcriber(std::string_view locale, Transcriber::Options options) const = 0;
+
+  // How long the pieces of a long recording are that it hears best (48 kHz frames): each piece's
+  // own stretch at least and at most.
+  struct PieceLengths {
+    std::int64_t shortest = 10 * 48000;
+    std::int64_t longest = 30 * 48000;
+  };
+  virtual PieceLengths pieceLengths() const { return {}; }
 
   // The machine's own recogniser (pocketsphinx with its installed English model).
   static const Speech& system();

@@ -35,6 +35,9 @@ class WhisperSpeech final : public Speech {
   std::optional<std::string> supportedLocale(std::string_view language) const override;
   bool installed(std::string_view locale) const override;
   std::unique_ptr<Transcriber> transcriber(std::string_view locale, Transcriber::Options options) const override;
+  // As near the model's 30 s window as leaves room for the piece's laps: the model reads a whole
+  // window whatever the length heard, so shorter pieces cost as much each.
+  PieceLengths pieceLengths() const override { return {20 * 48000, 28 * 48000}; }
 
  private:
   WhisperSpeech(cvw_model* model, Settings settings);
