@@ -5,6 +5,8 @@
 set -euo pipefail
 cvtool=$1
 work=$(mktemp -d)
+# The recogniser installed with the system: no Whisper model of the user's is looked for.
+export XDG_DATA_HOME=$work/data
 trap 'rm -rf "$work"' EXIT
 
 speak() { echo "$2" | text2wave -eval '(voice_cmu_us_slt_arctic_hts)' -o "$1"; }
