@@ -52,7 +52,7 @@ figures "$(basename "$smallest" .bin)" "$smallest"
 figures built-in built-in
 
 # The binding from PyPI, from a hashed lock, hearing the same 16 kHz audio with the same model,
-# sampling, prompt and threads in one call (no cutting at pauses).
+# sampling and threads (no prompt, as the studio) in one call (no cutting at pauses).
 venv=$work/venv
 if [ ! -x "$venv/bin/python" ]; then
   python3 -m venv "$venv"
@@ -63,8 +63,7 @@ threads=$(echo "$cores" | tr ',' '\n' | wc -l)
 cat > "$work/reference.py" <<PY
 from pywhispercpp.model import Model
 m = Model("$default", n_threads=$threads, print_progress=False, redirect_whispercpp_logs_to=None)
-m.transcribe("$work/episode16.wav", language="en", token_timestamps=True, no_context=True,
-             initial_prompt="Um, so, uh, I mean, we were, um, talking about it. Uh, yeah.")
+m.transcribe("$work/episode16.wav", language="en", token_timestamps=True, no_context=True)
 PY
 seconds=$(soxi -D "$work/episode.wav")
 echo

@@ -264,7 +264,7 @@ class WhisperTranscriber final : public Transcriber {
   std::optional<Heard> hear(std::span<const float> audio) {
     // No prompt: one that asks for fillers ("Um, uh, ...") keeps about twice as many of them but
     // makes the model pass over whole sentences.
-    cvw_options options{language_.c_str(), nullptr, threads_, &stopAsked, &options_.stop};
+    cvw_options options{language_.c_str(), threads_, &stopAsked, &options_.stop};
     cvw_result* result = nullptr;
     if (cvw_transcribe(model_, audio.data(), audio.size(), &options, &result) != CVW_OK) {
       failed_ = true;

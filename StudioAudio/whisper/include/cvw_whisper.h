@@ -27,7 +27,6 @@ typedef struct cvw_result cvw_result;
 
 typedef struct cvw_options {
   const char* language; /* a code ("en", "de", ...); NULL or "auto" finds the language */
-  const char* prompt;   /* the text said before, guiding style (punctuation, fillers); may be NULL */
   int threads;          /* 0: the engine's choice */
   /* Asked now and then while the engine works; non-zero stops it (CVW_CANCELLED). May be NULL. */
   int (*stop)(void* context);

@@ -184,7 +184,7 @@ pub unsafe extern "C" fn cvw_transcribe(
         return ARGUMENT;
     }
     let audio: &[f32] = if count == 0 { &[] } else { std::slice::from_raw_parts(samples, count) };
-    let (Ok(language), Ok(prompt)) = (text(options.language), text(options.prompt)) else { return ARGUMENT };
+    let Ok(language) = text(options.language) else { return ARGUMENT };
     let language = language.unwrap_or("auto");
     if language != "auto" && whisper_rs::get_lang_id(language).is_none() {
         return ARGUMENT;
@@ -206,9 +206,6 @@ pub unsafe extern "C" fn cvw_transcribe(
     parameters.set_print_progress(false);
     parameters.set_print_realtime(false);
     parameters.set_print_timestamps(false);
-    if let Some(prompt) = prompt.filter(|prompt| !prompt.is_empty()) {
-        parameters.set_initial_prompt(prompt);
-    }
     // The crate's boxed abort callback is read back as the wrong type, so the plain callback
     // is set with a stop that lives on this frame, which outlives the engine's run.
     let mut stop = Stop { ask: options.stop, context: options.stop_context as usize, asked: false };
@@ -240,7 +237,6 @@ pub unsafe extern "C" fn cvw_transcribe(
 #[repr(C)]
 pub struct CvwOptions {
     language: *const c_char,
-    prompt: *const c_char,
     threads: c_int,
     stop: Option<unsafe extern "C" fn(*mut c_void) -> c_int>,
     stop_context: *mut c_void,
