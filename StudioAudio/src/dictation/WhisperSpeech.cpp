@@ -59,9 +59,32 @@ int stopAsked(void* stop) { return static_cast<const std::stop_token*>(stop)->st
 // voice ends; the words between are held within it.
 struct Timed {
   double start = 0, end = 0;
-  bool endsSentence = false;
+  double breakAfter = 0;     // seconds of misplacement a run ending after it costs
   std::size_t letters = 0;  // its length in bytes with the space before it
 };
+
+// What ending a run of voice after a word costs (seconds of misplacement): nothing after a
+// sentence's end, a little after a clause's (a comma, where speakers pause too), most in the middle
+// of a clause. Closing quotes and brackets (Whisper quotes a turn of dialogue now and then) do not
+// hide the mark before them.
+double breakAfter(std::string_view word) {
+  constexpr double midClause = 1.5, afterClause = 0.3;
+  for (bool closing = true; closing;) {
+    closing = false;
+    for (std::string_view mark : {"\"", "'", ")", "]", "\u201d", "\u2019"}) {
+      if (word.ends_with(mark)) {
+        word.remove_suffix(mark.size());
+        closing = true;
+      }
+    }
+  }
+  if (word.empty()) return midClause;
+  switch (word.back()) {
+    case '.': case '?': case '!': return 0;
+    case ',': case ';': case ':': return afterClause;
+    default: return midClause;
+  }
+}
 
 std::vector<std::pair<double, double>> voiceRuns(std::span<const float> audio) {
   constexpr std::size_t samples = rate / 100;
@@ -98,15 +121,14 @@ struct Placement {
 };
 
 // Places the words in the voice's runs.
-Placement placeInVoice(std::vector<Timed>& words, std::span<const float> audio) {
-  Placement placed{voiceRuns(audio), {}};
+Placement placeInVoice(std::vector<Timed>& words, std::vector<Stretch> voice) {
+  Placement placed{std::move(voice), {}};
   const auto& runs = placed.runs;
   const std::size_t n = words.size(), k = runs.size();
   if (n == 0 || k == 0 || k > 200 || n > 400) return placed;
   // Weights measured on the neural voices' sentences with known pauses between them.
-  constexpr double breakMidSentence = 1.5;  // seconds of misplacement a run ending mid-sentence costs
-  constexpr double emptyRun = 0.3;          // a run with no word (a breath, a noise)
-  constexpr double lengthWeight = 1.5;      // per second a run is longer or shorter than its words' time
+  constexpr double emptyRun = 0.3;      // a run with no word (a breath, a noise), besides its length
+  constexpr double lengthWeight = 1.5;  // per second a run is longer or shorter than its words' time
   const auto outside = [&](std::size_t w, std::size_t r) {
     return std::max(0.0, runs[r].first - words[w].start) + std::max(0.0, words[w].end - runs[r].second);
   };
@@ -122,14 +144,15 @@ Placement placeInVoice(std::vector<Timed>& words, std::span<const float> audio) 
       const double base = cost[at(r, w)];
       if (base == none) continue;
       // The run takes no word...
-      if (base + emptyRun < cost[at(r + 1, w)]) cost[at(r + 1, w)] = base + emptyRun, from[at(r + 1, w)] = w;
+      const double empty = emptyRun + lengthWeight * length;
+      if (base + empty < cost[at(r + 1, w)]) cost[at(r + 1, w)] = base + empty, from[at(r + 1, w)] = w;
       // ...or the words w .. e - 1.
       double misplaced = 0, spoken = 0;
       for (std::size_t e = w + 1; e <= n; ++e) {
         misplaced += outside(e - 1, r);
         spoken += double(words[e - 1].letters) * secondsPerLetter;
         const double total = base + misplaced + lengthWeight * std::abs(length - spoken) +
-                             (words[e - 1].endsSentence || e == n ? 0 : breakMidSentence);
+                             (e == n ? 0 : words[e - 1].breakAfter);
         if (total < cost[at(r + 1, e)]) cost[at(r + 1, e)] = total, from[at(r + 1, e)] = w;
       }
     }
@@ -261,7 +284,10 @@ class WhisperTranscriber final : public Transcriber {
   };
 
   // The words the engine hears in the audio, placed in its voice; nullopt when the engine fails.
-  std::optional<Heard> hear(std::span<const float> audio) {
+  std::optional<Heard> hear(std::span<const float> whole) {
+    std::vector<Stretch> runs = voiceRuns(whole);
+    std::vector<float> muted;
+    const std::span<const float> audio = withoutLaps(whole, runs, muted);
     // No prompt: one that asks for fillers ("Um, uh, ...") keeps about twice as many of them but
     // makes the model pass over whole sentences.
     cvw_options options{language_.c_str(), threads_, &stopAsked, &options_.stop};
@@ -279,14 +305,12 @@ class WhisperTranscriber final : public Transcriber {
       const char* word = cvw_result_word(result, i, &begin, &end);
       if (word == nullptr || *word == '\0' || noteOfSound(word)) continue;
       texts.emplace_back(word);
-      const char last = texts.back().back();
       begin = std::clamp(begin, 0.0, length);
-      times.push_back({begin, std::clamp(end, begin, length), last == '.' || last == '?' || last == '!',
-                       texts.back().size() + 1});
+      times.push_back({begin, std::clamp(end, begin, length), breakAfter(texts.back()), texts.back().size() + 1});
     }
     cvw_result_free(result);
     Heard heard;
-    heard.placed = placeInVoice(times, audio);
+    heard.placed = placeInVoice(times, std::move(runs));
     heard.underheard = underheard(heard.placed, times);
     for (std::size_t i = 0; i < times.size(); ++i)
       heard.words.push_back({std::move(texts[i]), times[i].start, times[i].end, times[i].letters});
@@ -323,6 +347,29 @@ class WhisperTranscriber final : public Transcriber {
       heard.words.insert(heard.words.begin() + std::ptrdiff_t(a), again->words.begin(), again->words.end());
     }
     return true;
+  }
+
+  // A piece of a long recording is heard a little into its neighbours (from the pause it is cut
+  // in, a fifth of a second of their voice). Such a cut-off start or end of a word is not this
+  // audio's own: Whisper would make up the rest of the sentence it begins. Runs of voice that lie
+  // within this much of either end are muted (in `muted`) and left out of `runs`.
+  std::span<const float> withoutLaps(std::span<const float> audio, std::vector<Stretch>& runs,
+                                     std::vector<float>& muted) const {
+    constexpr double lap = 0.3, margin = 0.05;
+    if (options_.volatileResults) return audio;  // live audio is not cut in pieces
+    const double length = double(audio.size()) / rate;
+    const auto atStart = [&](const Stretch& run) { return run.second <= lap; };
+    const auto atEnd = [&](const Stretch& run) { return run.first >= length - lap; };
+    const auto sample = [&](double seconds) { return std::size_t(std::clamp(seconds, 0.0, length) * rate); };
+    for (const Stretch& run : runs) {
+      if (!atStart(run) && !atEnd(run)) continue;
+      if (muted.empty()) muted.assign(audio.begin(), audio.end());
+      const std::size_t from = atStart(run) ? 0 : sample(run.first - margin);
+      const std::size_t to = atEnd(run) ? muted.size() : sample(run.second + margin);
+      std::fill(muted.begin() + std::ptrdiff_t(from), muted.begin() + std::ptrdiff_t(to), 0.0f);
+    }
+    std::erase_if(runs, [&](const Stretch& run) { return atStart(run) || atEnd(run); });
+    return muted.empty() ? audio : std::span<const float>(muted);
   }
 
   // Decodes the first `count` buffered samples into one final result and drops them.

@@ -2,7 +2,7 @@
 # The real Whisper engine with the smallest model on speech spoken by the neural voices: a
 # two-voice episode (word error over the whole) and
 # sentences with known silences between them (their first and last words' times; the voices read a
-# little differently each time, and the smallest model places from 0.62 to 0.97 of the sentences' edges).
+# little differently each time, and the smallest model places from 0.86 to 1.00 of the sentences' edges).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../../.." && pwd)
 cvtool=$1 build=$2
@@ -19,7 +19,7 @@ texts=$top/tools/neural-voice/texts
 "$cvtool" dictate "$work/episode.wav" --words --model "$model" > "$work/episode.heard"
 "$nv" score --truth "$work/episode.json" --heard "$work/episode.heard" --max-wer 0.12
 "$cvtool" dictate "$work/timings.wav" --words --model "$model" > "$work/timings.heard"
-"$nv" score --truth "$work/timings.json" --heard "$work/timings.heard" --min-timing 0.6
+"$nv" score --truth "$work/timings.json" --heard "$work/timings.heard" --min-timing 0.8
 
 # The text has the sentences' punctuation and capitals.
 text=$("$cvtool" dictate "$work/timings.wav" --model "$model")
