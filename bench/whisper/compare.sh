@@ -52,7 +52,8 @@ figures "$(basename "$smallest" .bin)" "$smallest"
 figures built-in built-in
 
 # The binding from PyPI, from a hashed lock, hearing the same 16 kHz audio with the same model,
-# sampling and threads (no prompt, as the studio) in one call (no cutting at pauses).
+# sampling, threads, prompt (given to every window, as the studio gives it to every piece) and
+# alignment heads, in one call (no cutting at pauses).
 venv=$work/venv
 if [ ! -x "$venv/bin/python" ]; then
   python3 -m venv "$venv"
@@ -60,10 +61,19 @@ if [ ! -x "$venv/bin/python" ]; then
 fi
 sox "$work/episode.wav" -r 16000 -b 16 "$work/episode16.wav"
 threads=$(echo "$cores" | tr ',' '\n' | wc -l)
+# whisper.h's presets of alignment heads, by model name.
+case $(basename "$default" .bin) in
+  whisper-tiny.en) heads=TINY_EN ;; whisper-tiny) heads=TINY ;; whisper-base.en) heads=BASE_EN ;;
+  whisper-base) heads=BASE ;; whisper-small.en) heads=SMALL_EN ;; whisper-small) heads=SMALL ;; *) heads=NONE ;;
+esac
 cat > "$work/reference.py" <<PY
+import _pywhispercpp as engine
 from pywhispercpp.model import Model
-m = Model("$default", n_threads=$threads, print_progress=False, redirect_whispercpp_logs_to=None)
-m.transcribe("$work/episode16.wav", language="en", token_timestamps=True, no_context=True)
+heads = engine.WHISPER_AHEADS_$heads
+m = Model("$default", n_threads=$threads, print_progress=False, redirect_whispercpp_logs_to=None,
+          context_params={"dtw_token_timestamps": heads != engine.WHISPER_AHEADS_NONE, "dtw_aheads_preset": heads})
+m.transcribe("$work/episode16.wav", language="en", token_timestamps=True, no_context=True,
+             initial_prompt="Um, uh, so, um, I mean, uh, yeah.", carry_initial_prompt=True)
 PY
 seconds=$(soxi -D "$work/episode.wav")
 echo

@@ -41,6 +41,14 @@ bool noteOfSound(std::string_view word) {
   return (open == '[' && close == ']') || (open == '(' && close == ')') || (open == '*' && close == '*');
 }
 
+// Whisper writes what it hears the way the text before it was written: told nothing, it leaves
+// out the "um" and "uh" of spoken English. A prompt said full of them keeps two in three (about one
+// in three without). Where it makes the model pass over a sentence, the stretch is heard again
+// without it (`underheard`).
+const char* promptOf(std::string_view language) {
+  return language == "en" ? "Um, uh, so, um, I mean, uh, yeah." : nullptr;
+}
+
 // The cores this process may run on (its affinity, as taskset or a container sets it).
 int usableCores() {
   cpu_set_t set;
@@ -120,15 +128,15 @@ struct Placement {
   std::vector<std::size_t> runOf;
 };
 
-// Places the words in the voice's runs.
-Placement placeInVoice(std::vector<Timed>& words, std::vector<Stretch> voice) {
-  Placement placed{std::move(voice), {}};
-  const auto& runs = placed.runs;
+// The run each word goes to (in order, each run a group of consecutive words, or none), by the
+// least cost; empty when the words cannot be placed.
+std::vector<std::size_t> runsOf(std::span<const Timed> words, std::span<const Stretch> runs) {
   const std::size_t n = words.size(), k = runs.size();
-  if (n == 0 || k == 0 || k > 200 || n > 400) return placed;
+  if (n == 0 || k == 0 || k > 200 || n > 400) return {};
   // Weights measured on the neural voices' sentences with known pauses between them.
   constexpr double emptyRun = 0.3;      // a run with no word (a breath, a noise), besides its length
   constexpr double lengthWeight = 1.5;  // per second a run is longer or shorter than its words' time
+  constexpr double outsideWeight = 0.25;  // per second a word's time lies outside its run
   const auto outside = [&](std::size_t w, std::size_t r) {
     return std::max(0.0, runs[r].first - words[w].start) + std::max(0.0, words[w].end - runs[r].second);
   };
@@ -149,7 +157,7 @@ Placement placeInVoice(std::vector<Timed>& words, std::vector<Stretch> voice) {
       // ...or the words w .. e - 1.
       double misplaced = 0, spoken = 0;
       for (std::size_t e = w + 1; e <= n; ++e) {
-        misplaced += outside(e - 1, r);
+        misplaced += outsideWeight * outside(e - 1, r);
         spoken += double(words[e - 1].letters) * secondsPerLetter;
         const double total = base + misplaced + lengthWeight * std::abs(length - spoken) +
                              (e == n ? 0 : words[e - 1].breakAfter);
@@ -157,14 +165,24 @@ Placement placeInVoice(std::vector<Timed>& words, std::vector<Stretch> voice) {
       }
     }
   }
-  if (cost[at(k, n)] == none) return placed;
-  std::vector<std::size_t>& of = placed.runOf;
-  of.resize(n);
+  if (cost[at(k, n)] == none) return {};
+  std::vector<std::size_t> of(n);
   for (std::size_t r = k, e = n; r > 0; --r) {
     const std::size_t w = from[at(r, e)];
     for (std::size_t i = w; i < e; ++i) of[i] = r - 1;
     e = w;
   }
+  return of;
+}
+
+// Places the words in the voice's runs.
+Placement placeInVoice(std::vector<Timed>& words, std::vector<Stretch> voice) {
+  Placement placed;
+  placed.runOf = runsOf(words, voice);
+  placed.runs = std::move(voice);
+  const auto& runs = placed.runs;
+  const auto& of = placed.runOf;
+  const std::size_t n = of.size();
   for (std::size_t first = 0; first < n;) {
     std::size_t end = first + 1;
     while (end < n && of[end] == of[first]) ++end;
@@ -284,13 +302,13 @@ class WhisperTranscriber final : public Transcriber {
   };
 
   // The words the engine hears in the audio, placed in its voice; nullopt when the engine fails.
-  std::optional<Heard> hear(std::span<const float> whole) {
+  // `prompted`: with the language's prompt of spoken fillers.
+  std::optional<Heard> hear(std::span<const float> whole, bool prompted = true) {
     std::vector<Stretch> runs = voiceRuns(whole);
     std::vector<float> muted;
     const std::span<const float> audio = withoutLaps(whole, runs, muted);
-    // No prompt: one that asks for fillers ("Um, uh, ...") keeps about twice as many of them but
-    // makes the model pass over whole sentences.
-    cvw_options options{language_.c_str(), threads_, &stopAsked, &options_.stop};
+    cvw_options options{language_.c_str(), prompted ? promptOf(language_) : nullptr, threads_, &stopAsked,
+                        &options_.stop};
     cvw_result* result = nullptr;
     if (cvw_transcribe(model_, audio.data(), audio.size(), &options, &result) != CVW_OK) {
       failed_ = true;
@@ -329,7 +347,7 @@ class WhisperTranscriber final : public Transcriber {
       const std::size_t begin = std::size_t(std::max(from, 0.0) * rate);
       const std::size_t end = std::min(audio.size(), std::size_t(to * rate));
       if (end <= begin) continue;
-      auto again = hear(audio.subspan(begin, end - begin));
+      auto again = hear(audio.subspan(begin, end - begin), false);
       if (!again) return false;
       // The words placed in those runs, consecutive since words go to runs in order.
       const auto& of = heard.placed.runOf;

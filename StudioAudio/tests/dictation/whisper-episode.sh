@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real Whisper engine with the smallest model on speech spoken by the neural voices: a
-# two-voice episode (word error over the whole) and
-# sentences with known silences between them (their first and last words' times; the voices read a
-# little differently each time, and the smallest model places from 0.86 to 1.00 of the sentences' edges).
+# two-voice episode (word error over the whole, spoken fillers kept) and sentences with known
+# silences between them (their first and last words' times). The voices read a little differently
+# each time; on nine syntheses the smallest model placed 0.90 to 1.00 of the sentences' edges and
+# kept 0.40 to 0.53 of the fillers.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../../.." && pwd)
 cvtool=$1 build=$2
@@ -17,9 +18,9 @@ texts=$top/tools/neural-voice/texts
 "$nv" episode --script "$texts/timings.txt" --out "$work/timings.wav" --truth "$work/timings.json" >/dev/null
 
 "$cvtool" dictate "$work/episode.wav" --words --model "$model" > "$work/episode.heard"
-"$nv" score --truth "$work/episode.json" --heard "$work/episode.heard" --max-wer 0.12
+"$nv" score --truth "$work/episode.json" --heard "$work/episode.heard" --max-wer 0.12 --min-fillers 0.3
 "$cvtool" dictate "$work/timings.wav" --words --model "$model" > "$work/timings.heard"
-"$nv" score --truth "$work/timings.json" --heard "$work/timings.heard" --min-timing 0.8
+"$nv" score --truth "$work/timings.json" --heard "$work/timings.heard" --min-timing 0.85
 
 # The text has the sentences' punctuation and capitals.
 text=$("$cvtool" dictate "$work/timings.wav" --model "$model")

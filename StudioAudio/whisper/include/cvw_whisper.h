@@ -27,6 +27,7 @@ typedef struct cvw_result cvw_result;
 
 typedef struct cvw_options {
   const char* language; /* a code ("en", "de", ...); NULL or "auto" finds the language */
+  const char* prompt;   /* the text said before, guiding style (punctuation, fillers); may be NULL */
   int threads;          /* 0: the engine's choice */
   /* Asked now and then while the engine works; non-zero stops it (CVW_CANCELLED). May be NULL. */
   int (*stop)(void* context);
@@ -38,7 +39,8 @@ const char* cvw_version(void);
 /* A status's name ("cancelled"); an unknown one gives "unknown". */
 const char* cvw_status_text(int status);
 
-/* Loads a whisper.cpp model file. */
+/* Loads a whisper.cpp model file. Word times come from the model's alignment heads for the kinds
+ * whisper.cpp knows them of (tiny to medium, English or multilingual), else from its own guesses. */
 int cvw_model_open(const char* path, cvw_model** model);
 void cvw_model_close(cvw_model* model);
 /* Whether the model hears many languages (else English only). */

@@ -6,7 +6,9 @@ use std::ffi::{c_char, c_int, c_void, CStr, CString};
 use std::path::Path;
 use std::sync::Once;
 
-use whisper_rs::{FullParams, SamplingStrategy, WhisperContext, WhisperContextParameters};
+use whisper_rs::{
+    DtwMode, DtwModelPreset, DtwParameters, FullParams, SamplingStrategy, WhisperContext, WhisperContextParameters,
+};
 
 const OK: c_int = 0;
 const ARGUMENT: c_int = -1;
@@ -16,6 +18,7 @@ const CANCELLED: c_int = -4;
 
 pub struct Model {
     context: WhisperContext,
+    aligned: bool,
 }
 
 struct Word {
@@ -33,6 +36,30 @@ static QUIET: Once = Once::new();
 /// The engine's own log goes to stderr unless hooked; hooked without a log backend it goes nowhere.
 fn quiet() {
     QUIET.call_once(whisper_rs::install_logging_hooks);
+}
+
+/// The preset of alignment heads for a model, told by its layers and vocabulary as the engine
+/// tells its kinds apart.
+fn preset(path: &Path) -> Option<DtwModelPreset> {
+    use std::io::Read;
+    let mut header = [0u8; 48];
+    std::fs::File::open(path).ok()?.read_exact(&mut header).ok()?;
+    let field = |i: usize| i32::from_le_bytes([header[4 * i], header[4 * i + 1], header[4 * i + 2], header[4 * i + 3]]);
+    if field(0) as u32 != 0x6767_6d6c {
+        return None;
+    }
+    let multilingual = field(1) >= 51865;
+    Some(match (field(5), multilingual) {
+        (4, false) => DtwModelPreset::TinyEn,
+        (4, true) => DtwModelPreset::Tiny,
+        (6, false) => DtwModelPreset::BaseEn,
+        (6, true) => DtwModelPreset::Base,
+        (12, false) => DtwModelPreset::SmallEn,
+        (12, true) => DtwModelPreset::Small,
+        (24, false) => DtwModelPreset::MediumEn,
+        (24, true) => DtwModelPreset::Medium,
+        _ => return None,
+    })
 }
 
 unsafe fn text<'a>(pointer: *const c_char) -> Result<Option<&'a str>, c_int> {
@@ -74,9 +101,16 @@ pub unsafe extern "C" fn cvw_model_open(path: *const c_char, model: *mut *mut Mo
     quiet();
     let mut parameters = WhisperContextParameters::default();
     parameters.use_gpu(false);
+    // Word times from the model's alignment heads, where its kind is known: the engine's own
+    // guesses drift from the voice by a second or more towards a window's end.
+    let dtw = preset(path);
+    let aligned = dtw.is_some();
+    if let Some(model_preset) = dtw {
+        parameters.dtw_parameters(DtwParameters { mode: DtwMode::ModelPreset { model_preset }, ..Default::default() });
+    }
     match WhisperContext::new_with_params(path, parameters) {
         Ok(context) => {
-            *model = Box::into_raw(Box::new(Model { context }));
+            *model = Box::into_raw(Box::new(Model { context, aligned }));
             OK
         }
         Err(_) => LOAD,
@@ -143,7 +177,14 @@ fn words(state: &whisper_rs::WhisperState, model: &Model) -> Vec<Word> {
                 continue;
             }
             let Ok(bytes) = token.to_bytes() else { continue };
-            let (start, end) = ((data.t0 as f64 / 100.0).clamp(from, to), (data.t1 as f64 / 100.0).clamp(from, to));
+            // Aligned, a token's time is the moment the alignment heads put it at; else the
+            // engine's own guess of its span.
+            let (start, end) = if model.aligned && data.t_dtw >= 0 {
+                (data.t_dtw as f64 / 100.0, data.t_dtw as f64 / 100.0)
+            } else {
+                (data.t0 as f64 / 100.0, data.t1 as f64 / 100.0)
+            };
+            let (start, end) = (start.clamp(from, to), end.clamp(from, to));
             let begins = bytes.first() == Some(&b' ') || words.len() == first;
             let trimmed = if bytes.first() == Some(&b' ') { &bytes[1..] } else { bytes };
             if begins {
@@ -151,6 +192,14 @@ fn words(state: &whisper_rs::WhisperState, model: &Model) -> Vec<Word> {
             } else if let Some(last) = words.last_mut() {
                 last.0.extend_from_slice(trimmed);
                 last.2 = last.2.max(end);
+            }
+        }
+        // Aligned times are moments: a word lasts until the next one begins, the last one until
+        // its segment ends.
+        if model.aligned {
+            for i in first..words.len() {
+                let next = if i + 1 < words.len() { words[i + 1].1 } else { to };
+                words[i].2 = words[i].2.max(next);
             }
         }
     }
@@ -184,7 +233,7 @@ pub unsafe extern "C" fn cvw_transcribe(
         return ARGUMENT;
     }
     let audio: &[f32] = if count == 0 { &[] } else { std::slice::from_raw_parts(samples, count) };
-    let Ok(language) = text(options.language) else { return ARGUMENT };
+    let (Ok(language), Ok(prompt)) = (text(options.language), text(options.prompt)) else { return ARGUMENT };
     let language = language.unwrap_or("auto");
     if language != "auto" && whisper_rs::get_lang_id(language).is_none() {
         return ARGUMENT;
@@ -206,6 +255,9 @@ pub unsafe extern "C" fn cvw_transcribe(
     parameters.set_print_progress(false);
     parameters.set_print_realtime(false);
     parameters.set_print_timestamps(false);
+    if let Some(prompt) = prompt.filter(|prompt| !prompt.is_empty()) {
+        parameters.set_initial_prompt(prompt);
+    }
     // The crate's boxed abort callback is read back as the wrong type, so the plain callback
     // is set with a stop that lives on this frame, which outlives the engine's run.
     let mut stop = Stop { ask: options.stop, context: options.stop_context as usize, asked: false };
@@ -237,6 +289,7 @@ pub unsafe extern "C" fn cvw_transcribe(
 #[repr(C)]
 pub struct CvwOptions {
     language: *const c_char,
+    prompt: *const c_char,
     threads: c_int,
     stop: Option<unsafe extern "C" fn(*mut c_void) -> c_int>,
     stop_context: *mut c_void,
