@@ -14,6 +14,7 @@ against the scripted test backend (test_backend.py):
 """
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -180,9 +181,17 @@ class EditScreen(unittest.TestCase):
         os.makedirs(installed)
         for name in ("whisper-tiny.en.bin", "whisper-tiny.en.json"):
             shutil.copyfile(os.path.join(models, name), os.path.join(installed, name))
-        # A minute of sentences in the neural voices, long enough to stop part-way.
-        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "neural-voice",
-                              "texts", "timings.txt")
+        # A minute of sentences in the neural voices, long enough to stop part-way, and a few with
+        # spoken fillers.
+        texts = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "neural-voice",
+                             "texts")
+        script = os.path.join(self.home, "talk.txt")
+        with open(os.path.join(texts, "timings.txt")) as timings, open(script, "w") as out:
+            out.write(timings.read())
+            out.write("A: So, um, how does a person end up with bees on a library?\n"
+                      "B: Um, chaotic. I had one hive, a borrowed suit, and a book that I read every night.\n"
+                      "A: Um, I have to ask, because someone always writes in. Do you get stung a lot?\n"
+                      "B: Um, yes, in a sweet way. Every June the children come up in pairs.\n")
         talk = os.path.join(self.home, "talk.wav")
         subprocess.run([neural_voice, "episode", "--script", script, "--out", talk, "--truth",
                         os.path.join(self.home, "talk.json")], check=True, stdout=subprocess.DEVNULL)
@@ -214,6 +223,10 @@ class EditScreen(unittest.TestCase):
                 json.dump(heard, file, indent=1)
             said = " ".join(word["text"] for word in heard)
             self.assertRegex(said, r"[A-Z][a-z]+ [a-z]+.*[.?!]", "no sentence with its capital and its end")
+            # The spoken fillers are words, and the marks find them.
+            self.assertRegex(said, r"\b[Uu]m\b", "no spoken filler was heard")
+            self.assertTrue(eventually(lambda: re.search(r'"[1-9][0-9]* fillers?"', studio.ask("texts filler"))),
+                            studio.ask("texts filler"))
             self.shot("edit-whisper-dark-1512x982")
         finally:
             studio.close()

@@ -39,14 +39,17 @@ std::vector<Piece> pieces(std::span<const AudioCore::FrameRange> voice, std::int
   const std::vector<AudioCore::FrameRange> pauses = pausesOf(voice);
   std::vector<Seam> seams;
   for (std::int64_t start = 0; frames - start > lengths.longest;) {
-    // The widest pause whose middle falls within the lengths a piece may have.
-    std::optional<AudioCore::FrameRange> widest;
+    // The widest pause whose middle falls within the lengths a piece may have, or the latest one
+    // that is wide enough.
+    std::optional<AudioCore::FrameRange> widest, latestEnough;
     for (const AudioCore::FrameRange& pause : pauses) {
       const std::int64_t middle = pause.start + (pause.end - pause.start) / 2;
       if (middle <= start + lengths.shortest) continue;
       if (middle > start + lengths.longest) break;
       if (!widest || pause.end - pause.start > widest->end - widest->start) widest = pause;
+      if (lengths.enoughPause > 0 && pause.end - pause.start >= lengths.enoughPause) latestEnough = pause;
     }
+    if (latestEnough) widest = latestEnough;
     Seam seam = widest ? Seam{widest->start + (widest->end - widest->start) / 2,
                               (widest->end - widest->start) / 2 + pauseLap}
                        : Seam{start + lengths.longest, speechLap};

@@ -58,6 +58,13 @@ TEST(DictationPieces, ARecordingIsCutInTheWidestPauseInReachOrElseInItsSpeech) {
   const Regions voice{{0, at(11)}, {at(13), at(25.75)}, {at(26.25), at(60)}};
   EXPECT_EQ(Dictation::pieces(voice, at(60))[0].keepTo, at(12));
   EXPECT_EQ(Dictation::pieces(voice, at(60), {at(20), at(28)})[0].keepTo, at(26));
+
+  // One content with any pause of some width is cut in the latest such, else in the widest.
+  // Pauses of 2 s at 21 s, 0.5 s at 25 s and 0.3 s at 27 s:
+  const Regions paused{{0, at(20)}, {at(22), at(24.75)}, {at(25.25), at(26.85)}, {at(27.15), at(60)}};
+  EXPECT_EQ(Dictation::pieces(paused, at(60), {at(20), at(28)})[0].keepTo, at(21)) << "the widest";
+  EXPECT_EQ(Dictation::pieces(paused, at(60), {at(20), at(28), at(0.4)})[0].keepTo, at(25)) << "the latest of 0.4 s";
+  EXPECT_EQ(Dictation::pieces(paused, at(60), {at(20), at(28), at(3)})[0].keepTo, at(21)) << "none so wide";
 }
 
 TEST(DictationPieces, APieceKeepsTheWordsWhoseMiddleIsItsOwn) {

@@ -23,10 +23,12 @@ class Speech {
   virtual std::unique_ptr<Transcriber> transcriber(std::string_view locale, Transcriber::Options options) const = 0;
 
   // How long the pieces of a long recording are that it hears best (48 kHz frames): each piece's
-  // own stretch at least and at most.
+  // own stretch at least and at most. A piece is cut in the widest pause that leaves it so long;
+  // with `enoughPause`, in the latest pause at least that long (the widest where none is).
   struct PieceLengths {
     std::int64_t shortest = 10 * 48000;
     std::int64_t longest = 30 * 48000;
+    std::int64_t enoughPause = 0;
   };
   virtual PieceLengths pieceLengths() const { return {}; }
 

@@ -36,8 +36,9 @@ class WhisperSpeech final : public Speech {
   bool installed(std::string_view locale) const override;
   std::unique_ptr<Transcriber> transcriber(std::string_view locale, Transcriber::Options options) const override;
   // As near the model's 30 s window as leaves room for the piece's laps: the model reads a whole
-  // window whatever the length heard, so shorter pieces cost as much each.
-  PieceLengths pieceLengths() const override { return {20 * 48000, 28 * 48000}; }
+  // window whatever the length heard, so shorter pieces cost as much each. Any pause of 0.4 s is
+  // wide enough to cut in, since the laps into the neighbours' voice are muted.
+  PieceLengths pieceLengths() const override { return {22 * 48000, 28 * 48000, 48000 * 2 / 5}; }
 
  private:
   WhisperSpeech(cvw_model* model, Settings settings);
