@@ -2,7 +2,7 @@
 # The real Whisper engine with the smallest model on speech spoken by the neural voices: a
 # two-voice episode (word error over the whole, spoken fillers kept) and sentences with known
 # silences between them (their first and last words' times). The voices read a little differently
-# each time; on nine syntheses the smallest model placed 0.90 to 1.00 of the sentences' edges and
+# each time; on the syntheses measured the smallest model placed 0.90 to 1.00 of the sentences' edges and
 # kept 0.33 to 0.60 of the fillers.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../../.." && pwd)
