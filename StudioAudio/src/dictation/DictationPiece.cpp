@@ -49,10 +49,9 @@ std::vector<Piece> pieces(std::span<const AudioCore::FrameRange> voice, std::int
       if (!widest || pause.end - pause.start > widest->end - widest->start) widest = pause;
       if (lengths.enoughPause > 0 && pause.end - pause.start >= lengths.enoughPause) latestEnough = pause;
     }
-    if (latestEnough) widest = latestEnough;
-    Seam seam = widest ? Seam{widest->start + (widest->end - widest->start) / 2,
-                              (widest->end - widest->start) / 2 + pauseLap}
-                       : Seam{start + lengths.longest, speechLap};
+    const std::optional<AudioCore::FrameRange> cut = latestEnough ? latestEnough : widest;
+    Seam seam = cut ? Seam{cut->start + (cut->end - cut->start) / 2, (cut->end - cut->start) / 2 + pauseLap}
+                    : Seam{start + lengths.longest, speechLap};
     seams.push_back(seam);
     start = seam.at;
   }
