@@ -42,11 +42,16 @@ bool noteOfSound(std::string_view word) {
 }
 
 // Whisper writes what it hears the way the text before it was written: told nothing, it leaves
-// out the "um" and "uh" of spoken English. A prompt said full of them keeps two in three (about one
-// in three without). Where it makes the model pass over a sentence, the stretch is heard again
-// without it (`underheard`).
-const char* promptOf(std::string_view language) {
-  return language == "en" ? "Um, uh, so, um, I mean, uh, yeah." : nullptr;
+// out the "um" and "uh" of spoken English (it keeps about one in three). A prompt said full of
+// them keeps two in three, and the decoder favouring them four in five. Where the prompt makes the
+// model pass over a sentence, the stretch is heard again without either (`underheard`).
+struct Hesitations {
+  const char* prompt = nullptr;
+  const char* fillers = nullptr;  // the words, as the engine favours them
+};
+Hesitations hesitationsOf(std::string_view language) {
+  if (language == "en") return {"Um, uh, so, um, I mean, uh, yeah.", "um uh"};
+  return {};
 }
 
 // The cores this process may run on (its affinity, as taskset or a container sets it).
@@ -307,8 +312,11 @@ class WhisperTranscriber final : public Transcriber {
     std::vector<Stretch> runs = voiceRuns(whole);
     std::vector<float> muted;
     const std::span<const float> audio = withoutLaps(whole, runs, muted);
-    cvw_options options{language_.c_str(), prompted ? promptOf(language_) : nullptr, threads_, &stopAsked,
-                        &options_.stop};
+    const Hesitations hesitations = prompted ? hesitationsOf(language_) : Hesitations{};
+    // No window is read past the last voice: what is left of a piece is its lap, muted.
+    const double voiceUntil = runs.empty() ? 0.0 : runs.back().second;
+    cvw_options options{language_.c_str(), hesitations.prompt, hesitations.fillers, threads_, voiceUntil,
+                        &stopAsked, &options_.stop};
     cvw_result* result = nullptr;
     if (cvw_transcribe(model_, audio.data(), audio.size(), &options, &result) != CVW_OK) {
       failed_ = true;

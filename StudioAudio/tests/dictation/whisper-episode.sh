@@ -3,7 +3,7 @@
 # two-voice episode (word error over the whole, spoken fillers kept) and sentences with known
 # silences between them (their first and last words' times). The voices read a little differently
 # each time; on the syntheses measured the smallest model placed 0.90 to 1.00 of the sentences' edges and
-# kept 0.33 to 0.60 of the fillers.
+# kept 0.40 to 0.73 of the fillers.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../../.." && pwd)
 cvtool=$1 build=$2
@@ -18,7 +18,7 @@ texts=$top/tools/neural-voice/texts
 "$nv" episode --script "$texts/timings.txt" --out "$work/timings.wav" --truth "$work/timings.json" >/dev/null
 
 "$cvtool" dictate "$work/episode.wav" --words --model "$model" > "$work/episode.heard"
-"$nv" score --truth "$work/episode.json" --heard "$work/episode.heard" --max-wer 0.12 --min-fillers 0.25
+"$nv" score --truth "$work/episode.json" --heard "$work/episode.heard" --max-wer 0.12 --min-fillers 0.3
 "$cvtool" dictate "$work/timings.wav" --words --model "$model" > "$work/timings.heard"
 "$nv" score --truth "$work/timings.json" --heard "$work/timings.heard" --min-timing 0.85
 

@@ -28,7 +28,11 @@ typedef struct cvw_result cvw_result;
 typedef struct cvw_options {
   const char* language; /* a code ("en", "de", ...); NULL or "auto" finds the language */
   const char* prompt;   /* the text said before, guiding style (punctuation, fillers); may be NULL */
+  const char* fillers;  /* the language's filler words ("um uh"), favoured so that they are written; may be NULL */
   int threads;          /* 0: the engine's choice */
+  /* The moment (seconds into the audio) after which it holds no voice: no further window of 30 s
+   * is read once the words heard come within half a second of it. 0: read to the end. */
+  double voice_until;
   /* Asked now and then while the engine works; non-zero stops it (CVW_CANCELLED). May be NULL. */
   int (*stop)(void* context);
   void* stop_context;

@@ -6,6 +6,7 @@ use std::ffi::{c_char, c_int, c_void, CStr, CString};
 use std::path::Path;
 use std::sync::Once;
 
+use whisper_rs::whisper_rs_sys as sys;
 use whisper_rs::{
     DtwMode, DtwModelPreset, DtwParameters, FullParams, SamplingStrategy, WhisperContext, WhisperContextParameters,
 };
@@ -143,6 +144,66 @@ pub unsafe extern "C" fn cvw_language_known(code: *const c_char) -> c_int {
     }
 }
 
+/// How much more likely the decoder takes a filler word than the model alone would (a bias of its
+/// logit). Whisper writes few of the fillers it hears even when prompted with them; at twice this
+/// it began to repeat itself at a window's end.
+const FILLER_FAVOUR: f32 = 1.0;
+
+/// The tokens of the filler words a text names ("um uh"), as they begin a word in a sentence or at
+/// its start: " um", " Um". Forms the vocabulary splits are left out.
+fn filler_tokens(model: &Model, words: &str) -> Vec<c_int> {
+    let mut tokens = Vec::new();
+    for word in words.split_whitespace() {
+        let mut capital = word.chars();
+        let capital: String = capital.next().map(|first| first.to_uppercase().chain(capital).collect()).unwrap_or_default();
+        for form in [format!(" {word}"), format!(" {capital}")] {
+            if let Ok(found) = model.context.tokenize(&form, 8) {
+                if let [token] = found[..] {
+                    if !tokens.contains(&token) {
+                        tokens.push(token);
+                    }
+                }
+            }
+        }
+    }
+    tokens
+}
+
+/// The engine's logits filter: favours the filler tokens in `data` (a Vec of them).
+unsafe extern "C" fn favour_fillers(
+    _: *mut sys::whisper_context,
+    _: *mut sys::whisper_state,
+    _: *const sys::whisper_token_data,
+    _: c_int,
+    logits: *mut f32,
+    data: *mut c_void,
+) {
+    // SAFETY: `data` is the running transcription's tokens, alive until it returns; `logits` holds
+    // one value for each of the vocabulary's tokens, and each token is one of them.
+    let tokens = &*(data as *const Vec<c_int>);
+    for &token in tokens {
+        *logits.add(token as usize) += FILLER_FAVOUR;
+    }
+}
+
+/// Voice left past the words heard that is worth reading another window for (a window costs as
+/// much as 30 s of audio however little of it is left).
+const WORTH_A_WINDOW: f64 = 0.5;
+
+/// The engine's call before each window: reads another only while the audio holds voice (up to
+/// the moment in `data`) past the end of the words heard so far.
+unsafe extern "C" fn window_begins(_: *mut sys::whisper_context, state: *mut sys::whisper_state, data: *mut c_void) -> bool {
+    // SAFETY: `data` is the running transcription's moment, alive until it returns; `state` is the
+    // engine's own.
+    let voice_until = *(data as *const f64);
+    let segments = sys::whisper_full_n_segments_from_state(state);
+    if segments == 0 {
+        return true;
+    }
+    let heard_until = sys::whisper_full_get_segment_t1_from_state(state, segments - 1) as f64 / 100.0;
+    heard_until + WORTH_A_WINDOW < voice_until
+}
+
 struct Stop {
     ask: Option<unsafe extern "C" fn(*mut c_void) -> c_int>,
     context: usize,
@@ -233,7 +294,9 @@ pub unsafe extern "C" fn cvw_transcribe(
         return ARGUMENT;
     }
     let audio: &[f32] = if count == 0 { &[] } else { std::slice::from_raw_parts(samples, count) };
-    let (Ok(language), Ok(prompt)) = (text(options.language), text(options.prompt)) else { return ARGUMENT };
+    let (Ok(language), Ok(prompt), Ok(fillers)) = (text(options.language), text(options.prompt), text(options.fillers)) else {
+        return ARGUMENT;
+    };
     let language = language.unwrap_or("auto");
     if language != "auto" && whisper_rs::get_lang_id(language).is_none() {
         return ARGUMENT;
@@ -257,6 +320,16 @@ pub unsafe extern "C" fn cvw_transcribe(
     parameters.set_print_timestamps(false);
     if let Some(prompt) = prompt.filter(|prompt| !prompt.is_empty()) {
         parameters.set_initial_prompt(prompt);
+    }
+    let mut fillers = fillers.map(|words| filler_tokens(model, words)).unwrap_or_default();
+    if !fillers.is_empty() {
+        parameters.set_filter_logits_callback(Some(favour_fillers));
+        parameters.set_filter_logits_callback_user_data(&mut fillers as *mut Vec<c_int> as *mut c_void);
+    }
+    let mut voice_until = options.voice_until;
+    if voice_until > 0.0 {
+        parameters.set_start_encoder_callback(Some(window_begins));
+        parameters.set_start_encoder_callback_user_data(&mut voice_until as *mut f64 as *mut c_void);
     }
     // The crate's boxed abort callback is read back as the wrong type, so the plain callback
     // is set with a stop that lives on this frame, which outlives the engine's run.
@@ -290,7 +363,9 @@ pub unsafe extern "C" fn cvw_transcribe(
 pub struct CvwOptions {
     language: *const c_char,
     prompt: *const c_char,
+    fillers: *const c_char,
     threads: c_int,
+    voice_until: f64,
     stop: Option<unsafe extern "C" fn(*mut c_void) -> c_int>,
     stop_context: *mut c_void,
 }
