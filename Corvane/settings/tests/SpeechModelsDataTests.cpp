@@ -81,7 +81,7 @@ TEST_F(SpeechModelsPage, DownloadShowsProgressAndInstalls) {
   EXPECT_EQ(SettingsTexts::speechNoModel, data->status());
   EXPECT_EQ(u"Tiny English"_s, row->name());
   EXPECT_EQ(u"English"_s, row->languages());
-  EXPECT_EQ(u"152 MB download \u00b7 77.7 MB on disk"_s, row->sizes());
+  EXPECT_EQ(u"152 MB download \u00b7 43.6 MB on disk"_s, row->sizes());
   EXPECT_EQ(SettingsTexts::speechNotMeasured, row->speed());
   EXPECT_EQ(SettingsTexts::speechDownload, row->downloadTitle());
 

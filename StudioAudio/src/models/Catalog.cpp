@@ -8,14 +8,14 @@ namespace StudioAudio::Models {
 namespace catalog_detail {
 
 // Download sizes: the four files fetched (config, vocabulary, filters, float32 weights) as the hub
-// lists them; converted sizes: the float16 model file made from them, rounded.
+// lists them; converted sizes: the model file made from them (its matrices in 8 bits), rounded.
 constexpr std::array<CatalogModel, 6> models{{
-    {"whisper-tiny.en", "openai/whisper-tiny.en", "English", ModelKind::tiny, false, 152'045'219, 77'700'000},
-    {"whisper-tiny", "openai/whisper-tiny", "99 languages", ModelKind::tiny, true, 152'084'195, 77'700'000},
-    {"whisper-base.en", "openai/whisper-base.en", "English", ModelKind::base, false, 291'386'971, 148'000'000},
-    {"whisper-base", "openai/whisper-base", "99 languages", ModelKind::base, true, 291'426'459, 148'000'000},
-    {"whisper-small.en", "openai/whisper-small.en", "English", ModelKind::small, false, 967'977'097, 488'000'000},
-    {"whisper-small", "openai/whisper-small", "99 languages", ModelKind::small, true, 968'017'587, 488'000'000},
+    {"whisper-tiny.en", "openai/whisper-tiny.en", "English", ModelKind::tiny, false, 152'045'219, 43'600'000},
+    {"whisper-tiny", "openai/whisper-tiny", "99 languages", ModelKind::tiny, true, 152'084'195, 43'600'000},
+    {"whisper-base.en", "openai/whisper-base.en", "English", ModelKind::base, false, 291'386'971, 81'800'000},
+    {"whisper-base", "openai/whisper-base", "99 languages", ModelKind::base, true, 291'426'459, 81'800'000},
+    {"whisper-small.en", "openai/whisper-small.en", "English", ModelKind::small, false, 967'977'097, 264'000'000},
+    {"whisper-small", "openai/whisper-small", "99 languages", ModelKind::small, true, 968'017'587, 264'000'000},
 }};
 
 // The model offered first, until measurements of accuracy against speed on two cores choose.

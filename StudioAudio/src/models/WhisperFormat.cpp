@@ -1,5 +1,6 @@
 #include "StudioAudio/models/WhisperFormat.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -7,6 +8,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include <cvw_whisper.h>
 
 #include "MappedFile.hpp"
 #include "ModelOutFile.hpp"
@@ -132,7 +135,10 @@ std::expected<Hparams, ModelError> hparamsOf(const Json& config) {
     *field = *value;
   }
   h.textState = h.audioState;
-  h.ftype = 1;
+  // The matrices are kept in 8 bits where their rows are whole blocks of 32 (every model's are):
+  // half the size of float16, and whisper.cpp hears with them in about two thirds of the time for
+  // the same words. Else float16.
+  h.ftype = h.audioState % 32 == 0 ? Layout::q8Ftype : 1;
   if (auto problem = unusable(h)) {
     if (problem->sentence == Texts::unknownSize) return std::unexpected(*problem);
     return std::unexpected(ModelError::of(ModelError::Kind::damaged, Texts::folderDamaged, "config.json"));
@@ -186,6 +192,19 @@ void putData(ModelOutFile& out, const Safetensors::Tensor& tensor, Layout::Type 
       const float value = tensor.at(i);
       std::memcpy(bytes.data() + i * 4, &value, 4);
     }
+  } else if (type == Layout::Type::q8_0) {
+    // Quantized a slice at a time: a model's largest matrix is 200 MB of floats.
+    constexpr std::int64_t slice = 32 * 4096;
+    std::vector<float> values;
+    for (std::int64_t from = 0; from < tensor.count; from += slice) {
+      const std::int64_t count = std::min(slice, tensor.count - from);
+      values.resize(static_cast<std::size_t>(count));
+      for (std::int64_t i = 0; i < count; ++i) values[static_cast<std::size_t>(i)] = tensor.at(from + i);
+      bytes.resize(static_cast<std::size_t>(*Layout::bytesOf(type, count)));
+      bytes.resize(cvw_quantize_q8_0(values.data(), values.size(), bytes.data()));
+      out.write(bytes);
+    }
+    return;
   } else {
     bytes.resize(static_cast<std::size_t>(tensor.count) * 2);
     for (std::int64_t i = 0; i < tensor.count; ++i) {

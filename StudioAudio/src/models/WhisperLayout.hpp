@@ -15,6 +15,8 @@ inline constexpr std::uint32_t magic = 0x67676d6c;  // "ggml"
 inline constexpr int fftBins = 201;                  // 1 + 400 / 2
 inline constexpr int multilingualVocabulary = 51865;
 inline constexpr int qualityFactor = 1000;           // ftype = type + factor * quantization version
+// The ftype of files whose matrices are 8-bit blocks (q8_0), of ggml's second quantization version.
+inline constexpr std::int32_t q8Ftype = 7 + 2 * qualityFactor;
 
 struct Hparams {
   std::int32_t vocabulary = 0, audioContext = 0, audioState = 0, audioHeads = 0, audioLayers = 0;

@@ -1,6 +1,6 @@
 #pragma once
 // A made-up Whisper model as the hub serves one (config.json, vocab.json, preprocessor_config.json,
-// model.safetensors): 4 encoder layers and 1 decoder layer of width 8, 80 mel bands, a vocabulary
+// model.safetensors): 4 encoder layers and 1 decoder layer of width 32, 80 mel bands, a vocabulary
 // of 10 of which 7 are in vocab.json. And a reader of whisper.cpp model files written for the tests.
 #include <bit>
 #include <cstdint>
@@ -28,7 +28,7 @@ inline void writeAll(const fs::path& file, std::string_view bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-constexpr int width = 8, mels = 80, bins = 201, audioContext = 6, textContext = 5, vocabulary = 10;
+constexpr int width = 32, mels = 80, bins = 201, audioContext = 6, textContext = 5, vocabulary = 10;
 
 // Tensor t's element i: multiples of 1/4 in [-8, 8), exact in F32, F16 and BF16.
 inline float valueOf(int t, std::int64_t i) { return static_cast<float>((i + 7 * t) % 64) * 0.25f - 8.0f; }
@@ -193,7 +193,7 @@ inline Ggml parse(const std::string& bytes) {
     const std::string name = bytes.substr(at, static_cast<std::size_t>(length));
     at += static_cast<std::size_t>(length);
     tensor.data = at;
-    at += static_cast<std::size_t>(count) * (tensor.type == 0 ? 4 : 2);
+    at += static_cast<std::size_t>(tensor.type == 8 ? count / 32 * 34 : count * (tensor.type == 0 ? 4 : 2));
     tensor.end = at;
     out.order.push_back(name);
     out.tensors[name] = tensor;

@@ -37,8 +37,8 @@ T at(const std::string& bytes, std::size_t offset) {
 // A dtype of the weights, and whether the filters are kept mel by mel.
 class WhisperFormatTest : public ::testing::TestWithParam<std::pair<std::string, bool>> {};
 
-// From each accepted dtype and either order of the filters the same file: reversed shapes, float16 matrices, float32 biases and
-// positional embeddings, the convolutions' biases as [n, 1], the filters transposed, the tokens as bytes.
+// From each accepted dtype and either order of the filters the same file: reversed shapes, 8-bit matrices, float16
+// convolutions, float32 biases and positional embeddings, the convolutions' biases as [n, 1], the filters transposed, the tokens as bytes.
 TEST_P(WhisperFormatTest, ConvertsAFolderIntoAFileTheCheckAccepts) {
   Scratch scratch;
   makeFolder(scratch.path / "hf", GetParam().first, GetParam().second);
@@ -48,7 +48,7 @@ TEST_P(WhisperFormatTest, ConvertsAFolderIntoAFileTheCheckAccepts) {
   const std::string bytes = readAll(out);
   ASSERT_EQ(0x67676d6cu, at<std::uint32_t>(bytes, 0));
   const Ggml file = parse(bytes);
-  EXPECT_EQ((std::vector<std::int32_t>{vocabulary, audioContext, width, 2, 4, textContext, width, 2, 1, mels, 1}),
+  EXPECT_EQ((std::vector<std::int32_t>{vocabulary, audioContext, width, 2, 4, textContext, width, 2, 1, mels, 2007}),
             file.hparams);
   EXPECT_EQ(mels, file.filterMels);
   EXPECT_EQ(bins, file.filterBins);
@@ -78,11 +78,19 @@ TEST_P(WhisperFormatTest, ConvertsAFolderIntoAFileTheCheckAccepts) {
   EXPECT_EQ((std::vector<std::int32_t>{width, audioContext}), positions.ne);
   EXPECT_EQ(0, positions.type);
 
+  // The matrices in 8-bit blocks: per 32 values a float16 scale and 32 signed multiples of it.
   const auto cross = file.tensors.at("decoder.blocks.0.cross_attn.query.weight");
   EXPECT_EQ((std::vector<std::int32_t>{width, width}), cross.ne);
-  EXPECT_EQ(1, cross.type);
-  EXPECT_EQ(half(valueOf(indexOf("model.decoder.layers.0.encoder_attn.q_proj.weight"), 63)),
-            at<std::uint16_t>(bytes, cross.data + 2 * 63));
+  EXPECT_EQ(8, cross.type);
+  EXPECT_EQ(static_cast<std::size_t>(width * width / 32 * 34), cross.end - cross.data);
+  const int crossT = indexOf("model.decoder.layers.0.encoder_attn.q_proj.weight");
+  for (std::int64_t i : {0, 31, 32, 63, 1000, 1023}) {
+    const std::size_t block = cross.data + static_cast<std::size_t>(i / 32) * 34;
+    const float scale = static_cast<float>(std::bit_cast<_Float16>(at<std::uint16_t>(bytes, block)));
+    const auto q = static_cast<std::int8_t>(bytes[block + 2 + static_cast<std::size_t>(i % 32)]);
+    EXPECT_NEAR(valueOf(crossT, i), scale * q, 8.0f / 127) << i;
+  }
+  EXPECT_EQ(8, file.tensors.at("decoder.token_embedding.weight").type);
   const auto fc1 = file.tensors.at("encoder.blocks.3.mlp.0.weight");
   EXPECT_EQ((std::vector<std::int32_t>{width, 4 * width}), fc1.ne);
   EXPECT_EQ((std::vector<std::int32_t>{width}), file.tensors.at("decoder.ln.bias").ne);

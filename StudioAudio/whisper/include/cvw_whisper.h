@@ -60,6 +60,11 @@ size_t cvw_result_words(const cvw_result* result);
 const char* cvw_result_word(const cvw_result* result, size_t index, double* start, double* end);
 void cvw_result_free(cvw_result* result);
 
+/* Quantizes `count` floats, a multiple of 32, as whisper.cpp keeps a model's matrices in 8 bits
+ * (q8_0: blocks of 32, each a float16 scale and 32 signed bytes) into `out`, which has room for
+ * count / 32 * 34 bytes. Returns the bytes written; 0 when `count` is not whole blocks. */
+size_t cvw_quantize_q8_0(const float* values, size_t count, void* out);
+
 #ifdef __cplusplus
 }
 #endif

@@ -358,6 +358,16 @@ pub unsafe extern "C" fn cvw_transcribe(
     OK
 }
 
+/// # Safety
+/// `values` holds `count` floats and `out` room for `count / 32 * 34` bytes.
+#[no_mangle]
+pub unsafe extern "C" fn cvw_quantize_q8_0(values: *const f32, count: usize, out: *mut c_void) -> usize {
+    if values.is_null() || out.is_null() || count % 32 != 0 {
+        return 0;
+    }
+    sys::ggml_quantize_chunk(sys::ggml_type_GGML_TYPE_Q8_0, values, out, 0, (count / 32) as i64, 32, std::ptr::null())
+}
+
 /// The C layout of cvw_options.
 #[repr(C)]
 pub struct CvwOptions {

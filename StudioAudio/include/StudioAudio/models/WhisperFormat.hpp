@@ -1,5 +1,5 @@
 #pragma once
-// The whisper.cpp model file ("ggml", float16): made from a Hugging Face transformers folder of a
+// The whisper.cpp model file ("ggml", its matrices in 8-bit blocks): made from a Hugging Face transformers folder of a
 // Whisper model, and checked as whisper.cpp's loader will read it, without loading it.
 #include <cstdint>
 #include <expected>
