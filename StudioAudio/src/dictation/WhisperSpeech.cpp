@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "SpeechLocale.hpp"
+#include "StudioAudio/models/WhisperFormat.hpp"
 
 namespace StudioAudio {
 namespace whisper_speech {
@@ -445,8 +446,12 @@ std::expected<std::shared_ptr<const WhisperSpeech>, std::string> WhisperSpeech::
   std::error_code error;
   if (!std::filesystem::is_regular_file(model, error))
     return std::unexpected("The model file " + model.string() + " is not there.");
+  // The model's kind, as its headers tell it, picks its alignment heads; a file the check does
+  // not know is still offered to the engine.
+  const auto info = Models::WhisperFormat::check(model);
+  const std::string kind = info ? info->kindText() : std::string();
   cvw_model* loaded = nullptr;
-  if (cvw_model_open(model.c_str(), &loaded) != CVW_OK || loaded == nullptr)
+  if (cvw_model_open(model.c_str(), kind.empty() ? nullptr : kind.c_str(), &loaded) != CVW_OK || loaded == nullptr)
     return std::unexpected("The file " + model.string() + " is not a Whisper model Corvane can load.");
   if (settings.threads <= 0) settings.threads = std::clamp(usableCores(), 1, 8);
   return std::shared_ptr<const WhisperSpeech>(new WhisperSpeech(loaded, settings));

@@ -31,9 +31,9 @@ std::string_view kindName(ModelKind kind) {
   return "tiny";
 }
 
-std::string ModelInfo::id() const {
-  return "whisper-" + std::string(kindName(kind)) + (multilingual ? "" : ".en");
-}
+std::string ModelInfo::kindText() const { return std::string(kindName(kind)) + (multilingual ? "" : ".en"); }
+
+std::string ModelInfo::id() const { return "whisper-" + kindText(); }
 
 namespace whisper_format_detail {
 

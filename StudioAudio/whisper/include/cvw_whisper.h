@@ -43,9 +43,10 @@ const char* cvw_version(void);
 /* A status's name ("cancelled"); an unknown one gives "unknown". */
 const char* cvw_status_text(int status);
 
-/* Loads a whisper.cpp model file. Word times come from the model's alignment heads for the kinds
- * whisper.cpp knows them of (tiny to medium, English or multilingual), else from its own guesses. */
-int cvw_model_open(const char* path, cvw_model** model);
+/* Loads a whisper.cpp model file of a kind ("base.en", "small"; NULL where unknown). Word times
+ * come from the model's alignment heads for the kinds whisper.cpp knows them of (tiny to medium,
+ * English or multilingual), else from its own guesses. */
+int cvw_model_open(const char* path, const char* kind, cvw_model** model);
 void cvw_model_close(cvw_model* model);
 /* Whether the model hears many languages (else English only). */
 int cvw_model_multilingual(const cvw_model* model);

@@ -39,26 +39,18 @@ fn quiet() {
     QUIET.call_once(whisper_rs::install_logging_hooks);
 }
 
-/// The preset of alignment heads for a model, told by its layers and vocabulary as the engine
-/// tells its kinds apart.
-fn preset(path: &Path) -> Option<DtwModelPreset> {
-    use std::io::Read;
-    let mut header = [0u8; 48];
-    std::fs::File::open(path).ok()?.read_exact(&mut header).ok()?;
-    let field = |i: usize| i32::from_le_bytes([header[4 * i], header[4 * i + 1], header[4 * i + 2], header[4 * i + 3]]);
-    if field(0) as u32 != 0x6767_6d6c {
-        return None;
-    }
-    let multilingual = field(1) >= 51865;
-    Some(match (field(5), multilingual) {
-        (4, false) => DtwModelPreset::TinyEn,
-        (4, true) => DtwModelPreset::Tiny,
-        (6, false) => DtwModelPreset::BaseEn,
-        (6, true) => DtwModelPreset::Base,
-        (12, false) => DtwModelPreset::SmallEn,
-        (12, true) => DtwModelPreset::Small,
-        (24, false) => DtwModelPreset::MediumEn,
-        (24, true) => DtwModelPreset::Medium,
+/// The preset of alignment heads for a model of a kind ("base.en", "small"), as whisper.cpp
+/// names them.
+fn preset(kind: &str) -> Option<DtwModelPreset> {
+    Some(match kind {
+        "tiny.en" => DtwModelPreset::TinyEn,
+        "tiny" => DtwModelPreset::Tiny,
+        "base.en" => DtwModelPreset::BaseEn,
+        "base" => DtwModelPreset::Base,
+        "small.en" => DtwModelPreset::SmallEn,
+        "small" => DtwModelPreset::Small,
+        "medium.en" => DtwModelPreset::MediumEn,
+        "medium" => DtwModelPreset::Medium,
         _ => return None,
     })
 }
@@ -88,9 +80,9 @@ pub extern "C" fn cvw_status_text(status: c_int) -> *const c_char {
 }
 
 /// # Safety
-/// `path` is a NUL-terminated text and `model` a place for the new model.
+/// `path` is a NUL-terminated text, `kind` one or null, and `model` a place for the new model.
 #[no_mangle]
-pub unsafe extern "C" fn cvw_model_open(path: *const c_char, model: *mut *mut Model) -> c_int {
+pub unsafe extern "C" fn cvw_model_open(path: *const c_char, kind: *const c_char, model: *mut *mut Model) -> c_int {
     if model.is_null() {
         return ARGUMENT;
     }
@@ -99,12 +91,13 @@ pub unsafe extern "C" fn cvw_model_open(path: *const c_char, model: *mut *mut Mo
         Ok(Some(path)) => Path::new(path),
         _ => return ARGUMENT,
     };
+    let Ok(kind) = text(kind) else { return ARGUMENT };
     quiet();
     let mut parameters = WhisperContextParameters::default();
     parameters.use_gpu(false);
     // Word times from the model's alignment heads, where its kind is known: the engine's own
     // guesses drift from the voice by a second or more towards a window's end.
-    let dtw = preset(path);
+    let dtw = kind.and_then(preset);
     let aligned = dtw.is_some();
     if let Some(model_preset) = dtw {
         parameters.dtw_parameters(DtwParameters { mode: DtwMode::ModelPreset { model_preset }, ..Default::default() });

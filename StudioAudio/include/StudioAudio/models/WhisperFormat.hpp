@@ -25,6 +25,8 @@ struct ModelInfo {
   int textLayers = 0;
   int mels = 0;
 
+  // The model's kind as whisper.cpp names it: "base.en", "small", ...
+  std::string kindText() const;
   // The catalog's id for a model of this kind: "whisper-base.en", "whisper-small", ...
   std::string id() const;
   bool operator==(const ModelInfo&) const = default;
