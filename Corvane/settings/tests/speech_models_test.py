@@ -3,7 +3,7 @@
 computer, against the local stand-in for the Hugging Face hub (fake_hub.py, named by HF_ENDPOINT)
 serving the models' tests' made-up model slowly: Download with the bar, its size and time left;
 Cancel mid-way and Download again, which asks the hub only for the rest; the model installed and
-used for English, the download going on while the page is closed; Remove with its question; a chosen folder taken in. Screenshots light and dark
+used for English, the download going on while the page is closed; Remove with its question; a chosen folder taken in, and one picked in the real folder dialog. Screenshots light and dark
 in $CORVANE_ARTIFACTS.
 
   under-xvfb.sh dbus-run-session -- python3 speech_models_test.py CORVANE MAKE_MODEL_FOLDER FAKE_HUB
@@ -161,6 +161,34 @@ class SpeechModels(unittest.TestCase):
         finally:
             studio.close()
 
+    def test_a_folder_picked_in_the_real_dialog(self):
+        """"Choose a folder…" opens the real folder dialog: the folder above the served one typed into
+        its path, the served folder picked in its list and opened is taken in."""
+        home = driven.studio_home(local_use="")[0]
+        studio = self.open("light", home)
+        try:
+            studio.click("Choose a folder…", "Button")
+            self.assertTrue(eventually(studio.dialog_open), "no folder dialog\n" + studio.ask("controls"))
+            self.assertEqual(studio.ask("key 37 cmd"), "drive pressed 37 cmd")
+            self.assertTrue(eventually(lambda: studio.ask("focus").startswith("drive focus TextField")),
+                            studio.ask("focus"))
+            self.assertTrue(studio.ask("type " + os.path.dirname(SHARED["served"])).startswith("drive typed "))
+            self.assertEqual(studio.ask("key 36"), "drive pressed 36")
+            served = os.path.basename(SHARED["served"])
+            listed = lambda: [line for line in studio.ask("texts " + served).split("\n")
+                              if line.startswith(f'drive text "{served}" at ')]
+            self.assertTrue(eventually(listed), "the folder is not listed\n" + studio.ask("controls"))
+            x, y = centre(listed()[0])
+            studio.ask(f"drag {x} {y} {x} {y}")
+            self.shot("speech-models-folder-dialog-light")
+            studio.click("Open", "Button", exact=True)
+            self.assertTrue(eventually(lambda: studio.shown("Remove " + TINY, "Button"), tries=200),
+                            "the picked folder was not taken in\n" + studio.ask("controls"))
+            self.assertFalse(studio.dialog_open())
+            self.assertTrue(studio.says("Used for English"))
+            self.shot("speech-models-chosen-light")
+        finally:
+            studio.close()
 
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0], "-v"])
