@@ -53,7 +53,9 @@ figures built-in built-in
 
 # The binding from PyPI, from a hashed lock, hearing the same 16 kHz audio with the same model,
 # sampling, threads, prompt (given to every window, as the studio gives it to every piece) and
-# alignment heads, in one call (no cutting at pauses).
+# alignment heads, in one call (no cutting at pauses). Flash attention is off, as in the studio:
+# whisper.cpp turns it on by default and then drops the alignment heads' word times without
+# failing, which would time a lighter job than the studio's.
 venv=$work/venv
 if [ ! -x "$venv/bin/python" ]; then
   python3 -m venv "$venv"
@@ -71,7 +73,8 @@ import _pywhispercpp as engine
 from pywhispercpp.model import Model
 heads = engine.WHISPER_AHEADS_$heads
 m = Model("$default", n_threads=$threads, print_progress=False, redirect_whispercpp_logs_to=None,
-          context_params={"dtw_token_timestamps": heads != engine.WHISPER_AHEADS_NONE, "dtw_aheads_preset": heads})
+          context_params={"dtw_token_timestamps": heads != engine.WHISPER_AHEADS_NONE, "dtw_aheads_preset": heads,
+                          "flash_attn": False})
 m.transcribe("$work/episode16.wav", language="en", token_timestamps=True, no_context=True,
              initial_prompt="Um, uh, so, um, I mean, uh, yeah.", carry_initial_prompt=True)
 PY

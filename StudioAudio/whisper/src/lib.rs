@@ -95,6 +95,8 @@ pub unsafe extern "C" fn cvw_model_open(path: *const c_char, kind: *const c_char
     quiet();
     let mut parameters = WhisperContextParameters::default();
     parameters.use_gpu(false);
+    // whisper.cpp drops the alignment heads' times, without failing, where flash attention is on.
+    parameters.flash_attn(false);
     // Word times from the model's alignment heads, where its kind is known: the engine's own
     // guesses drift from the voice by a second or more towards a window's end.
     let dtw = kind.and_then(preset);
