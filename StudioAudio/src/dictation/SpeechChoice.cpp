@@ -13,13 +13,14 @@ namespace speech_choice {
 
 std::shared_ptr<const Speech> builtIn() { return {std::shared_ptr<const Speech>{}, &Speech::system()}; }
 
-// Loaded models by file, shared while anyone holds one.
-std::expected<std::shared_ptr<const Speech>, std::string> loaded(const std::filesystem::path& file) {
+// Loaded models by file, shared while anyone holds one; `kind` as the store knows it, or empty.
+std::expected<std::shared_ptr<const Speech>, std::string> loaded(const std::filesystem::path& file,
+                                                                 const std::string& kind) {
   static std::mutex lock;
   static std::map<std::filesystem::path, std::weak_ptr<const Speech>> models;
   std::lock_guard held(lock);
   if (auto alive = models[file].lock()) return alive;
-  auto opened = WhisperSpeech::open(file);
+  auto opened = WhisperSpeech::open(file, {.kind = kind});
   if (!opened) return std::unexpected(opened.error());
   std::shared_ptr<const Speech> speech = *opened;
   models[file] = speech;
@@ -46,10 +47,10 @@ std::expected<SpeechChoice, std::string> chooseSpeech(std::string_view language,
   std::string name(model);
   if (name.empty()) name = bestInstalled(language, store).value_or(std::string(builtInSpeech));
   if (name == builtInSpeech) return SpeechChoice{builtIn(), std::string(builtInSpeech), false};
-  const auto installed = store.path(name);
+  const auto installed = store.find(name);
   if (!installed && Models::Catalog::find(name)) return std::unexpected("The model " + name + " is not installed.");
-  const std::filesystem::path file = installed.value_or(std::filesystem::path(name));
-  auto speech = loaded(file);
+  const std::filesystem::path file = installed ? installed->file : std::filesystem::path(name);
+  auto speech = loaded(file, installed ? installed->info.kindText() : std::string());
   if (!speech) return std::unexpected(speech.error());
   if (!(*speech)->supportedLocale(language))
     return std::unexpected("The model " + file.filename().string() + " does not hear this language.");

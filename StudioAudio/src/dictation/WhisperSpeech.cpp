@@ -446,10 +446,11 @@ std::expected<std::shared_ptr<const WhisperSpeech>, std::string> WhisperSpeech::
   std::error_code error;
   if (!std::filesystem::is_regular_file(model, error))
     return std::unexpected("The model file " + model.string() + " is not there.");
-  // The model's kind, as its headers tell it, picks its alignment heads; a file the check does
-  // not know is still offered to the engine.
-  const auto info = Models::WhisperFormat::check(model);
-  const std::string kind = info ? info->kindText() : std::string();
+  // The model's kind picks its alignment heads; a file the check does not know is still offered
+  // to the engine.
+  std::string kind = settings.kind;
+  if (kind.empty())
+    if (const auto info = Models::WhisperFormat::check(model)) kind = info->kindText();
   cvw_model* loaded = nullptr;
   if (cvw_model_open(model.c_str(), kind.empty() ? nullptr : kind.c_str(), &loaded) != CVW_OK || loaded == nullptr)
     return std::unexpected("The file " + model.string() + " is not a Whisper model Corvane can load.");

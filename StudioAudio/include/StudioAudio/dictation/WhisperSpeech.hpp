@@ -20,6 +20,9 @@ class WhisperSpeech final : public Speech {
  public:
   struct Settings {
     int threads = 0;  // 0: one a core, at most eight
+    // The model's kind as whisper.cpp names it ("base.en"), where the caller knows it (the store's
+    // manifest keeps it); empty: read from the file's headers.
+    std::string kind;
   };
 
   // The model of a file, or a sentence saying why it cannot be used.
