@@ -10,10 +10,14 @@
 #include "Startup.hpp"
 
 #include "ConsoleTransfers.hpp"
+#include "Texts.hpp"
 #include "Tandry/Client/TandryClient.hpp"
 
 #include <QGuiApplication>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
+#include <cstring>
 
 Q_IMPORT_QML_PLUGIN(Corvane_DesignPlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_NavigationPlugin)
@@ -36,6 +40,17 @@ Q_IMPORT_QML_PLUGIN(Corvane_NewEpisodePlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_ProducerPlugin)
 
 int main(int argc, char** argv) {
+  // Answered before anything else starts, so that they work without a display.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("Corvane %s\n", CORVANE_VERSION);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(Corvane::Texts::usage, stdout);
+      return 0;
+    }
+  }
   // The platform theme, and with it the file dialogs, is chosen as the application object starts.
   Corvane::DesktopPortal::chooseFileDialogs();
   QGuiApplication app(argc, argv);

@@ -33,8 +33,11 @@ EOF2
 # A destination that cannot be written is named as one, in every format: a missing folder, a
 # path under a regular file, and a folder the user cannot write in (run as nobody when this runs
 # as root, for whom every folder is writable). So is an export into such a folder.
-as_peer() { if [ "$(id -u)" -eq 0 ]; then runuser -u nobody -- "$@"; else "$@"; fi; }
+# The peer runs a copy of cvtool in the scratch folder: the build may lie under a home folder that
+# only its owner can enter.
 chmod 755 "$work"
+install -m 755 "$cvtool" "$work/cvtool"
+as_peer() { if [ "$(id -u)" -eq 0 ]; then runuser -u nobody -- "$@"; else "$@"; fi; }
 mkdir -p "$work/ro" "$work/lib5/Exports/Corvane/Locked"
 chmod 555 "$work/ro" "$work/lib5/Exports/Corvane/Locked"
 places="$work/missing/o $work/file/o"
@@ -45,7 +48,7 @@ fi
 if [ $peer = yes ]; then places="$places $work/ro/o"; else echo "skipping the read-only folder: cannot run as nobody"; fi
 for out in $places; do
   for ext in wav m4a mp3; do
-    if as_peer "$cvtool" audio write "$work/voice.wav" "$out.$ext" > /dev/null 2> "$work/err.txt"; then
+    if as_peer "$work/cvtool" audio write "$work/voice.wav" "$out.$ext" > /dev/null 2> "$work/err.txt"; then
       fail "wrote $out.$ext"
     fi
     grep -qxF "cvtool: $out.$ext: cannot be written here (is the folder there and yours to write in?)" "$work/err.txt" \
@@ -55,7 +58,7 @@ done
 [ -z "$(ls -A "$work/ro")" ] || fail "the read-only folder holds: $(ls -A "$work/ro")"
 if [ $peer = yes ]; then
   locked="$work/lib5/Exports/Corvane/Locked/Locked"
-  if as_peer "$cvtool" export new Locked "$work/lib5" "$work/voice.wav" > /dev/null 2> "$work/err.txt"; then
+  if as_peer "$work/cvtool" export new Locked "$work/lib5" "$work/voice.wav" > /dev/null 2> "$work/err.txt"; then
     fail "exported into a read-only folder"
   fi
   grep -qE "^cvtool: the export failed: $locked\.(wav|m4a|mp3) cannot be written: its folder is missing or not writable\$" \

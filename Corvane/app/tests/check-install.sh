@@ -1,20 +1,52 @@
 #!/usr/bin/env bash
-# Installs the studio into a scratch prefix and checks that the program, its desktop entry and
-# its icon land where the freedesktop specifications look, and that the entry validates.
+# Installs the studio into a scratch prefix and checks what an installation holds: the programs,
+# the private libraries and the Whisper engine, the desktop entry, the icon in every size and the
+# AppStream metainfo where the freedesktop specifications look, each valid; that no installed file
+# names the build or source folder; and that the installed programs start from there.
 set -euo pipefail
-cmake=$1 build=$2
+cmake=$1 build=$2 source=$3
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 "$cmake" --install "$build" --component studio --prefix "$prefix" >/dev/null
-for file in bin/corvane share/applications/app.corvane.mac.desktop share/icons/hicolor/scalable/apps/app.corvane.mac.svg; do
-  [ -e "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
+fail() { echo "$*"; exit 1; }
+for file in bin/corvane bin/cvtool bin/stagetool bin/ostrel share/applications/app.corvane.mac.desktop \
+    share/icons/hicolor/scalable/apps/app.corvane.mac.svg share/metainfo/app.corvane.mac.metainfo.xml \
+    share/doc/corvane/copyright share/doc/corvane/changelog.gz; do
+  [ -e "$prefix/$file" ] || fail "not installed: $file"
 done
-[ -x "$prefix/bin/corvane" ] || { echo "the program is not executable"; exit 1; }
+for size in 16 24 32 48 64 128 256 512; do
+  icon=$prefix/share/icons/hicolor/${size}x${size}/apps/app.corvane.mac.png
+  [ -e "$icon" ] || fail "no icon of $size pixels"
+  # A PNG's width and height are its bytes 17 to 24.
+  [ "$(od -An -tu1 -j16 -N8 "$icon" | tr -s ' ')" = " 0 0 $((size / 256)) $((size % 256)) 0 0 $((size / 256)) $((size % 256))" ] ||
+    fail "the $size-pixel icon is not $size by $size"
+done
+private=$(find "$prefix" -type d -path '*/lib*/corvane' | head -n 1)
+[ -n "$private" ] || fail "no private library folder"
+ls "$private"/libcorvane-whisper-*.so >/dev/null 2>&1 || fail "no build of the Whisper engine in $private"
+ls "$private"/libTandry.so.* >/dev/null 2>&1 || ls "$private"/libTandry.so >/dev/null 2>&1 || fail "no SDK library in $private"
+for program in corvane cvtool stagetool ostrel; do
+  [ -x "$prefix/bin/$program" ] || fail "$program is not executable"
+done
+
 entry=$prefix/share/applications/app.corvane.mac.desktop
-grep -qx 'Exec=corvane' "$entry" && grep -qx 'Icon=app.corvane.mac' "$entry" || { echo "entry does not name the program and icon"; exit 1; }
-if ! command -v desktop-file-validate >/dev/null; then
-  echo "desktop-file-validate is missing (desktop-file-utils)"; exit 1
-fi
-out=$(desktop-file-validate "$entry" 2>&1) || { echo "$out"; exit 1; }
-[ -z "$out" ] || { echo "$out"; exit 1; }
+grep -qx 'Exec=corvane' "$entry" && grep -qx 'Icon=app.corvane.mac' "$entry" || fail "entry does not name the program and icon"
+command -v desktop-file-validate >/dev/null || fail "desktop-file-validate is missing (desktop-file-utils)"
+out=$(desktop-file-validate "$entry" 2>&1) || fail "$out"
+[ -z "$out" ] || fail "$out"
+command -v appstreamcli >/dev/null || fail "appstreamcli is missing (appstream)"
+out=$(appstreamcli validate --no-net --explain "$prefix/share/metainfo/app.corvane.mac.metainfo.xml" 2>&1) || fail "$out"
+
+# Paths of the build or the checkout would not exist on another computer.
+for folder in "$(cd "$build" && pwd -P)" "$(cd "$source" && pwd -P)"; do
+  named=$(grep -rlF "$folder" "$prefix" || true)
+  [ -z "$named" ] || fail "installed files name $folder: $named"
+done
+
+# The programs start from the installation alone (the run path names the prefix configured, so the
+# scratch one is given to the loader).
+export LD_LIBRARY_PATH=$private
+"$prefix/bin/corvane" --version | grep -qx 'Corvane [0-9.]*' || fail "corvane --version does not answer"
+"$prefix/bin/cvtool" --help | grep -q '^usage:' || fail "cvtool --help does not answer"
+"$prefix/bin/ostrel" --version | grep -q '^ostrel ' || fail "ostrel --version does not answer"
 echo "installed and valid"

@@ -80,10 +80,11 @@ grep -qF "bad-heard.jsonl:1: not a heard word" "$work/err.txt" || { cat "$work/e
 # local server stands in for the hub and serves a file of the right size but other bytes.
 mkdir -p "$work/hub/rhasspy/piper-voices/resolve/main/en/en_US/john/medium"
 truncate -s 63531379 "$work/hub/rhasspy/piper-voices/resolve/main/en/en_US/john/medium/en_US-john-medium.onnx"
-python3 -m http.server 0 --bind 127.0.0.1 --directory "$work/hub" > "$work/server.txt" 2>&1 &
+python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/hub" > "$work/server.txt" 2>&1 &
 server=$!
 trap 'kill $server 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 100); do grep -q "port [0-9]" "$work/server.txt" && break; sleep 0.1; done
+# Unbuffered, so that its "port N" line is there while it serves.
+for _ in $(seq 300); do grep -q "port [0-9]" "$work/server.txt" && break; sleep 0.1; done
 port=$(grep -o "port [0-9]*" "$work/server.txt" | head -1 | cut -d' ' -f2)
 [ -n "$port" ] || fail "the stand-in hub did not start: $(cat "$work/server.txt")"
 if HF_ENDPOINT="http://127.0.0.1:$port" NEURAL_VOICE_VOICES="$work/voices" "$nv" fetch 2> "$work/err.txt"; then fail "a wrong voice file was taken"; fi
