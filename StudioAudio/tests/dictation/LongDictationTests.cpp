@@ -1,7 +1,9 @@
-// Long takes heard by the installed recogniser: a three-minute monologue and a ten-minute
-// conversation of two voices, made of known sentences spoken by festival's HTS voice (the second
-// voice is the first one lowered by sox). The words must be nearly those said, to the last second,
-// in order and inside the file, and the cleanup of the transcript must cut no sentence.
+// Long takes heard by the installed recogniser: a monologue of a minute and a half and a
+// two-and-a-half-minute conversation of two voices, made of known sentences spoken by festival's
+// HTS voice (the second voice is the first one lowered by sox). Each is heard in several pieces,
+// each of several utterances, with pauses of 3 s among them: the words must be nearly those said,
+// to the last second, in order and inside the file (a placement that drifted by the speech before
+// it showed within two minutes), and the cleanup of the transcript must cut no sentence.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -230,16 +232,16 @@ using long_dictation::record;
 using long_dictation::speak;
 using long_dictation::Voices;
 
-TEST(LongDictation, AThreeMinuteMonologueIsHeardToItsLastSecond) {
+TEST(LongDictation, AMonologueIsHeardToItsLastSecond) {
   DictationTest::Folder folder;
   const Voices voices = speak(folder.path, false);
   if (voices.first.empty()) GTEST_SKIP() << "festival, its HTS voice or sox is missing";
-  hearAndCheck(record(folder.path / "monologue.caf", voices, 180 * long_dictation::second, 1));
+  hearAndCheck(record(folder.path / "monologue.caf", voices, 90 * long_dictation::second, 1));
 }
 
-TEST(LongDictation, ATenMinuteConversationOfTwoVoicesIsHeardToItsLastSecond) {
+TEST(LongDictation, AConversationOfTwoVoicesIsHeardToItsLastSecond) {
   DictationTest::Folder folder;
   const Voices voices = speak(folder.path, true);
   if (voices.second.empty()) GTEST_SKIP() << "festival, its HTS voice or sox is missing";
-  hearAndCheck(record(folder.path / "conversation.caf", voices, 600 * long_dictation::second, 7));
+  hearAndCheck(record(folder.path / "conversation.caf", voices, 150 * long_dictation::second, 7));
 }

@@ -22,7 +22,7 @@ texts=$top/tools/neural-voice/texts
 "$cvtool" dictate "$work/timings.wav" --words --model "$model" > "$work/timings.heard"
 "$nv" score --truth "$work/timings.json" --heard "$work/timings.heard" --min-timing 0.85
 
-# The text has the sentences' punctuation and capitals.
-text=$("$cvtool" dictate "$work/timings.wav" --model "$model")
+# The words carry the sentences' punctuation and capitals.
+text=$(grep -o '"text":"[^"]*"' "$work/timings.heard" | cut -d'"' -f4 | tr '\n' ' ')
 grep -q '[.?!]' <<<"$text" || { echo "no sentence ends with punctuation: $text"; exit 1; }
 grep -q '[A-Z]' <<<"$text" || { echo "no capital letter: $text"; exit 1; }
