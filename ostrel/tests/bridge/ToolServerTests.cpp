@@ -2,6 +2,7 @@
 #include "../tools/Scratch.hpp"
 #include "../tools/TreeMaker.hpp"
 #include "bridge/ToolServer.hpp"
+#include "tools/sandbox/Sandbox.hpp"
 
 #include <chrono>
 #include <cstring>
@@ -67,8 +68,10 @@ struct Client {
 struct ToolServerTest : ::testing::Test {
   Scratch work;
   std::shared_ptr<testing::FakeHost> host = std::make_shared<testing::FakeHost>();
+  // The shell tool runs in bubblewrap where it can run here (not in a chroot, whose root is no
+  // mount point), else plainly after the host's approval, as the engine itself runs it.
   std::shared_ptr<tools::Toolbox> toolbox = std::make_shared<tools::Toolbox>(
-      sandbox::Policy{work.root(), {}, {}, false}, sandbox::Sandbox::bubblewrap, host, makeStopFlag(),
+      sandbox::Policy{work.root(), {}, {}, false}, sandbox::probe(), host, makeStopFlag(),
       std::make_shared<util::Env>(util::Env{{"PATH", "/usr/bin:/bin"}}), nullptr, nullptr, nullptr, false,
       std::nullopt);
   std::unique_ptr<bridge::ToolServer> server;

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The Whisper engine as the studio builds it (for an x86-64 level, never for the building machine)
+# against the same crate built for this machine's own instructions (ggml's GGML_NATIVE): the same
+# cvtool hears the same recording with the same model, once with each build, in paired runs on
+# pinned cores; the words must be the same.
+# usage: bench/whisper/levels_vs_native.sh BUILD [--cores 0,1] [--runs N]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "$1" && pwd); shift
+cores=0,1 runs=5
+while [ $# -gt 0 ]; do
+  case $1 in
+    --cores) cores=$2; shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    *) echo "unknown option $1" >&2; exit 2 ;;
+  esac
+done
+cvtool=$build/tools/cvtool/cvtool
+export XDG_DATA_HOME=$build/whisper-models
+work=$build/bench-whisper
+mkdir -p "$work"
+"$top/tools/neural-voice/install" "$build" >/dev/null
+[ -s "$work/timings.wav" ] || "$build/neural-voice/neural-voice" episode --script "$top/tools/neural-voice/texts/timings.txt" \
+  --out "$work/timings.wav" --truth "$work/timings.json" >/dev/null
+model=$("$cvtool" models path default 2>/dev/null || "$cvtool" models download default)
+# The level the loader takes here is the one the build made (the building processor's widest).
+level=$(ls "$build/whisper" | sed -n 's/^libcorvane-whisper-\(.*\)\.so$/\1/p' | sort -V | tail -n 1)
+native=$work/native
+if [ ! -s "$native/libcorvane-whisper-$level.so" ]; then
+  (cd "$top/StudioAudio/whisper" && GGML_NATIVE=ON cargo build --release --locked --quiet --target-dir "$work/cargo-native")
+  mkdir -p "$native"
+  cp "$work/cargo-native/release/libcorvane_whisper.so" "$native/libcorvane-whisper-$level.so"
+fi
+hear="$cvtool dictate $work/timings.wav --words --model $model"
+# The loader looks in LD_LIBRARY_PATH before the programs' run path.
+LD_LIBRARY_PATH=$native $hear > "$work/native.heard"
+$hear > "$work/level.heard"
+cmp -s "$work/native.heard" "$work/level.heard" && echo "the same words and times from both builds" ||
+  echo "the builds heard differently: diff $work/native.heard $work/level.heard"
+echo "A: the $level build; B: the native build ($(soxi -D "$work/timings.wav") s of speech, $(basename "$model"))"
+"$top/bench/paired.py" -n "$runs" --timeout 1800 --vs "taskset -c $cores env LD_LIBRARY_PATH=$native $hear" -- taskset -c "$cores" $hear
