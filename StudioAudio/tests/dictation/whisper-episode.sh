@@ -19,6 +19,8 @@ texts=$top/tools/neural-voice/texts
 
 "$cvtool" dictate "$work/episode.wav" --words --model "$model" > "$work/episode.heard"
 "$nv" score --truth "$work/episode.json" --heard "$work/episode.heard" --max-wer 0.12 --min-fillers 0.3
+# Nobody speaks quotation marks.
+if grep -qE '\\"|“|”' "$work/episode.heard"; then echo "quotation marks were written: $(grep -E '\\"|“|”' "$work/episode.heard" | head -3)"; exit 1; fi
 "$cvtool" dictate "$work/timings.wav" --words --model "$model" > "$work/timings.heard"
 "$nv" score --truth "$work/timings.json" --heard "$work/timings.heard" --min-timing 0.85
 

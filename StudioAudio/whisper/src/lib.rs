@@ -263,7 +263,16 @@ fn words(state: &whisper_rs::WhisperState, model: &Model) -> Vec<Word> {
         .into_iter()
         .filter(|(bytes, _, _)| !bytes.iter().all(u8::is_ascii_whitespace))
         .filter_map(|(bytes, start, end)| {
-            let text = String::from_utf8_lossy(&bytes).trim().replace('\0', "");
+            // Quotation marks are not heard: Whisper writes them where its training texts had
+            // them, around words nobody quoted.
+            let text: String = String::from_utf8_lossy(&bytes)
+                .chars()
+                .filter(|c| !matches!(c, '\0' | '"' | '\u{201C}' | '\u{201D}' | '\u{201E}' | '\u{00AB}' | '\u{00BB}'))
+                .collect();
+            let text = text.trim();
+            if text.is_empty() {
+                return None;
+            }
             CString::new(text).ok().map(|text| Word { text, start, end })
         })
         .collect()
