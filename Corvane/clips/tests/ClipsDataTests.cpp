@@ -499,8 +499,19 @@ TEST(ClipsData, TheBarFollowsPicksRendersAndChanges) {
   EXPECT_TRUE(summary[u"row"_s].toString().contains(u": 1 file, 5 bytes, with captions burned in."_s))
       << summary[u"row"_s].toString().toStdString();
   EXPECT_EQ(summary[u"button"_s].toString(), u"Show in Files"_s);
-  data->revealSaved();
-  EXPECT_EQ(data->summaryView()[u"button"_s].toString(), u"Opened in Files"_s);
+  // The button claims what the file manager answered, and only once it has answered.
+  std::vector<Reveal::Done> answers;
+  data->setReveal([&](const QList<QUrl>& files, Reveal::Done done) {
+    EXPECT_EQ(files.size(), 1);
+    answers.push_back(std::move(done));
+  });
+  for (const auto& [opened, button] : {std::pair{false, u"Files didn\u2019t open"_s}, std::pair{true, u"Opened in Files"_s}}) {
+    data->revealSaved();
+    EXPECT_NE(data->summaryView()[u"button"_s].toString(), u"Opened in Files"_s) << "before the answer";
+    ASSERT_FALSE(answers.empty());
+    answers.back()(opened);
+    EXPECT_EQ(data->summaryView()[u"button"_s].toString(), button);
+  }
   // Trimming after the render brings the render button back and hides the summary.
   data->trimBy(1, 0);
   expect({"1 of 2 picked", "Render 1 clip", true}, __LINE__);
