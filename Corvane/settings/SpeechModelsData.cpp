@@ -154,6 +154,7 @@ void SpeechModelsData::update() {
                     : forEnglish            ? T::speechUsedEnglish
                     : forOthers             ? T::speechUsedOthers
                                             : QString();
+    if (noModel && id == qs(M::Catalog::defaultModel())) state.defaultTag = T::speechDefault;
     state.downloading = live.downloading;
     state.stopping = live.stopping;
     state.partial = partial_.contains(id) && !state.installed;
@@ -180,6 +181,7 @@ void SpeechModelsData::update() {
     }
     if (live.failure && !live.downloading) {
       state.failed = true;
+      state.neverStarted = !live.started;
       // With no model at all, an unreachable hub is the card's one sentence.
       if (live.failure->kind == M::ModelError::Kind::unreachable && noModel) unreachable = true;
       else state.problem = QString::fromStdString(live.failure->sentence);
@@ -211,6 +213,7 @@ void SpeechModelsData::progressed(const QString& id, const M::DownloadProgress& 
   auto& live = live_[id];
   if (!live.downloading) return;
   live.progress = progress;
+  if (progress.done > 0 || progress.stage != M::DownloadProgress::Stage::downloading) live.started = true;
   if (progress.total > 0) totals_[id] = progress.total;
   update();
 }
