@@ -212,6 +212,9 @@ void SpeechModelsData::download(const QString& id) {
 void SpeechModelsData::progressed(const QString& id, const M::DownloadProgress& progress) {
   auto& live = live_[id];
   if (!live.downloading) return;
+  // A download goes through its stages once: a last word from the hub after the conversion (its
+  // revision asked) is no more downloading.
+  if (live.progress && progress.stage < live.progress->stage) return;
   live.progress = progress;
   if (progress.done > 0 || progress.stage != M::DownloadProgress::Stage::downloading) live.started = true;
   if (progress.total > 0) totals_[id] = progress.total;

@@ -74,7 +74,8 @@ class SpeechModelsPage : public ::testing::Test {
 // Progress comes to the main thread as a bar's fraction that only grows, sizes and a time left;
 // the model is then installed and the one the studio hears English with.
 TEST_F(SpeechModelsPage, DownloadShowsProgressAndInstalls) {
-  const FakeHub hub{served, log, {"--slow", "4096", "2"}};
+  // A hub that names no commit on its files: its branch's record is asked after the conversion.
+  const FakeHub hub{served, log, {"--slow", "4096", "2", "--no-commit"}};
   ASSERT_NE(0, hub.port());
   auto data = page(hub.endpoint());
   SpeechModelRow* row = data->row(tinyEn);
@@ -120,6 +121,9 @@ TEST_F(SpeechModelsPage, DownloadShowsProgressAndInstalls) {
       << texts.join(u" | "_s).toStdString();
   EXPECT_TRUE(texts.contains(SettingsTexts::speechChecking));
   EXPECT_TRUE(texts.contains(SettingsTexts::speechConverting));
+  // Once converting, the row never reads as downloading again.
+  for (qsizetype i = texts.indexOf(SettingsTexts::speechConverting); i >= 0 && i < texts.size(); ++i)
+    EXPECT_FALSE(texts[i].contains(u" of "_s)) << texts.join(u" | "_s).toStdString();
   EXPECT_TRUE(store.find("whisper-tiny.en").has_value());
   // Other rows are untouched, and none is used for other languages.
   EXPECT_FALSE(data->row(u"whisper-tiny"_s)->installed());
