@@ -62,6 +62,7 @@ ClipsData::ClipsData(std::shared_ptr<OpenEpisode> episode, StudioSetup* setup, s
   // The words are read on a worker; the first clip is selected when they land.
   startReading();
   renderedMoments_ = episode_->episode().moments;
+  if (auto saved = remembered()) render_ = {Render::State::saved, 0, 0, std::move(*saved)};
   previewTimer_.setTimerType(Qt::PreciseTimer);
   connect(&previewTimer_, &QTimer::timeout, this, &ClipsData::followPreview);
   connect(&rankTimer_, &QTimer::timeout, this, &ClipsData::refreshRanking);
@@ -628,6 +629,7 @@ void ClipsData::rendered(std::vector<std::filesystem::path> files, QStringList f
   saved.files = std::move(files);
   saved.folder = folder();
   saved.clips = std::max(0, renderPicks_ - int(saved.failed.size()));
+  if (!saved.files.empty()) remember(saved);
   setRender({Render::State::saved, render_.done, render_.of, std::move(saved)});
 }
 

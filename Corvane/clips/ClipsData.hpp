@@ -229,6 +229,10 @@ class ClipsData : public QObject {
   void refreshRanking();
   void setRender(Render render);
   void rendered(std::vector<std::filesystem::path> files, QStringList failed, bool cancelled);
+  // The last render of the episode's clips, kept in the studio's settings with the moments it
+  // was made of, so a restart shows it saved while those moments stand and its files are there.
+  void remember(const Saved& saved) const;
+  std::optional<Saved> remembered() const;
   void takeWantedTab();
   void stopScene();
   void mirrorTab();

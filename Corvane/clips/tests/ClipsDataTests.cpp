@@ -512,10 +512,22 @@ TEST(ClipsData, TheBarFollowsPicksRendersAndChanges) {
     answers.back()(opened);
     EXPECT_EQ(data->summaryView()[u"button"_s].toString(), button);
   }
+  // The stage made again, as after a restart, knows the render and that its files are there.
+  {
+    auto again = stage.model();
+    EXPECT_EQ(again->barView()[u"actionTitle"_s].toString(), u"Plan the release"_s);
+    EXPECT_EQ(again->summaryView()[u"row"_s].toString(), summary[u"row"_s].toString());
+    // A file gone since is no render to show.
+    const auto file = again->render().saved.files.at(0);
+    fs::rename(file, fs::path(file).concat(".moved"));
+    EXPECT_EQ(stage.model()->barView()[u"actionTitle"_s].toString(), u"Render 1 clip"_s);
+    fs::rename(fs::path(file).concat(".moved"), file);
+  }
   // Trimming after the render brings the render button back and hides the summary.
   data->trimBy(1, 0);
   expect({"1 of 2 picked", "Render 1 clip", true}, __LINE__);
   EXPECT_FALSE(data->summaryView()[u"shown"_s].toBool());
+  EXPECT_EQ(stage.model()->barView()[u"actionTitle"_s].toString(), u"Render 1 clip"_s) << "nor after a restart";
 
   // The strip never counts past the last video.
   ClipsData::Render render{ClipsData::Render::State::working, 0, 3, {}};
