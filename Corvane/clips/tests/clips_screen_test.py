@@ -249,6 +249,12 @@ class ClipsScreen(unittest.TestCase):
             studio = self.open(appearance, size)
             try:
                 self.assertTrue(eventually(lambda: studio.shown("Render 2 clips", "Button")), self.names(studio))
+                # Nothing of the bar lies over its button, at the smallest size too.
+                time.sleep(0.5)
+                button = driven.frames(studio, "Render 2 clips")
+                self.assertTrue(button, studio.whole("frames Render"))
+                for role, name, box in driven.frames(studio, "picked"):
+                    self.assertFalse(driven.overlap(box, button[0][2]), f"{name} {box} lies over {button[0]}")
                 self.shot("row")
                 if appearance == "light":
                     pictures[size] = self.card_picture(studio)

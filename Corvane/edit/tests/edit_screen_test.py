@@ -129,6 +129,7 @@ class EditScreen(unittest.TestCase):
             person = "Add a person\u2019s recording\u2026"
             self.assertTrue(eventually(lambda: shown(studio, person, role="MenuItem")), studio.ask("controls Add"))
             self.assertTrue(shown(studio, "Add recordings to voice0\u2026", role="MenuItem"))
+            self.shot("edit-track-menu-recordings-dark-1512x982")
             self.assertEqual(studio.ask("choose " + self.voices[1]), "drive chosen 1")
             self.assertEqual(studio.ask("press " + person), "drive pressed " + person)
             self.assertTrue(eventually(lambda: re.search(r" sources=3 takes=3 ", studio.status())), studio.status())
@@ -260,6 +261,12 @@ class EditScreen(unittest.TestCase):
             studio.click(long_name, "Button", exact=True)
             self.assertTrue(eventually(lambda: read(cut=False)), studio.ask("texts Balcony recording"))
             self.assertTrue(shown(studio, "Hear only " + long_name, role="MenuItem"))
+            # The menu shows the name whole; the pointer's tip is not laid over it.
+            time.sleep(1.0)
+            whole_lines = [line for line in studio.ask("texts Balcony recording").split("\n")
+                           if line.startswith(f'drive text "{long_name}" at ') and not line.endswith(" cut")]
+            self.assertEqual(len(whole_lines), 1, whole_lines)
+            self.shot("edit-track-menu-dark-1512x982")
             studio.ask("key 53")  # Escape closes the menu
             self.assertTrue(eventually(lambda: not shown(studio, "Hear only " + long_name, role="MenuItem")))
             # The pointer still rests on the elided name: its tip shows it whole.

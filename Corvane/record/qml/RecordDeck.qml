@@ -27,7 +27,15 @@ Item {
             Layout.fillWidth: true
             spacing: 24
             WrapStack {
+                id: meters
                 Layout.fillWidth: true
+                // Never squeezed under its widest meter: the hint beside it gives way instead.
+                Layout.minimumWidth: Math.min(widest, column.width)
+                readonly property real widest: {
+                    let most = 0
+                    for (let i = 0; i < children.length; ++i) most = Math.max(most, children[i].width || 0)
+                    return most
+                }
                 Layout.preferredHeight: implicitHeight
                 spacing: 18
                 lineSpacing: 10
@@ -89,10 +97,18 @@ Item {
                     }
                 }
             }
+            // The retake hint takes the room the meters leave, on more lines where it is narrow, and
+            // stays out of a room too narrow for a few words, so it is never drawn over a meter.
             Row {
+                id: retakeHint
+                readonly property real room: column.width - meters.Layout.minimumWidth - 24
                 visible: deck.record.markers === 0 && deck.record.retakes === 0 && deck.record.sourceCount === 1
+                         && room >= 140
                 spacing: 6
                 Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+                Layout.maximumWidth: Math.max(0, room)
+                Accessible.role: Accessible.StaticText
+                Accessible.name: hintText.text
                 IconView {
                     anchors.verticalCenter: parent.verticalCenter
                     icon: "sf:arrow.uturn.backward"
@@ -101,8 +117,13 @@ Item {
                     Accessible.ignored: true
                 }
                 StyledText {
+                    id: hintText
+                    objectName: "retakeHint"
+                    Accessible.ignored: true
+                    width: Math.min(implicitWidth, retakeHint.room - 16)
                     textStyle: "textCaption"
                     color: Theme.colors.tertiaryLabelToken
+                    wrapMode: Text.WordWrap
                     text: qsTranslate("Corvane", "Say “let me try that again” and the edit keeps your last take")
                 }
             }

@@ -49,7 +49,8 @@ Item {
                 HoverHandler { id: nameHover }
                 ToolTip {
                     objectName: "trackNameTip"
-                    visible: nameHover.hovered && nameText.truncated
+                    // Not over the menu the name opened, which shows the name whole itself.
+                    visible: nameHover.hovered && nameText.truncated && !trackMenu.opened
                     delay: 500
                     text: header.name
                 }
