@@ -87,6 +87,11 @@ class RecordData : public QObject {
   Q_PROPERTY(QString laneName READ laneName NOTIFY planChanged)
   Q_PROPERTY(QString laneColor READ laneColor NOTIFY planChanged)
   Q_PROPERTY(QString language READ language NOTIFY planChanged)
+  // The spoken-language chips ({code, label}: "Detect it", the commonest languages heard here and
+  // the chosen one) and the other languages heard, by name.
+  Q_PROPERTY(QVariantList languageChips READ languageChips NOTIFY planChanged)
+  Q_PROPERTY(QVariantList moreLanguages READ moreLanguages NOTIFY planChanged)
+  Q_PROPERTY(QString moreLanguagesTitle READ moreLanguagesTitle CONSTANT)
   Q_PROPERTY(QString clock READ clock NOTIFY planChanged)
 
  public:
@@ -233,6 +238,9 @@ class RecordData : public QObject {
   QString laneName() const;
   QString laneColor() const;
   QString language() const;
+  QVariantList languageChips() const;
+  QVariantList moreLanguages() const;
+  static QString moreLanguagesTitle();
   QString clock() const;
   // The pause button and the R key; the record button (true: every part is recorded now).
   Q_INVOKABLE void pauseKey() { recordKey(); }

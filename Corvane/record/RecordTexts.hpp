@@ -7,6 +7,9 @@ namespace Corvane::RecordTexts {
 
 // Why a take could not start or went on without something.
 inline const QString noSources = QStringLiteral("Add a source to record from.");
+// The spoken-language choice: the language left to the recogniser, and the rest by name.
+inline const QString detectLanguage = QStringLiteral("Detect it");
+inline const QString moreLanguages = QStringLiteral("More languages");
 inline const QString noRoom = QStringLiteral("The recording couldn't start. Check that the disk has room.");
 inline const QString deviceGone =
     QStringLiteral("A microphone went away, so recording stopped. What was recorded is in the episode.");

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Corvane.Design
 import Corvane.Record
@@ -159,15 +160,39 @@ Item {
                     color: Theme.colors.tertiaryLabelToken
                     text: qsTranslate("Corvane", "Spoken language")
                 }
+                // The languages heard here, the commonest first; the others from a menu by name.
                 Repeater {
-                    model: [{ code: "", label: "Detect it" }, { code: "tr", label: "Turkish" }, { code: "en", label: "English" }]
+                    model: deck.record.languageChips
                     delegate: Chip {
                         required property var modelData
                         anchors.verticalCenter: parent.verticalCenter
                         on: deck.record.language === modelData.code
-                        label: qsTranslate("Corvane", modelData.label)
+                        label: modelData.label
                         accessibility: modelData.label
                         onClicked: deck.record.speak(modelData.code)
+                    }
+                }
+                Chip {
+                    id: more
+                    objectName: "moreLanguages"
+                    visible: deck.record.moreLanguages.length > 0
+                    anchors.verticalCenter: parent.verticalCenter
+                    on: false
+                    label: deck.record.moreLanguagesTitle
+                    accessibility: label
+                    onClicked: languages.popup(more, 0, more.height + 2)
+                    Menu {
+                        id: languages
+                        Instantiator {
+                            model: deck.record.moreLanguages
+                            delegate: MenuItem {
+                                required property var modelData
+                                text: modelData.label
+                                onTriggered: deck.record.speak(modelData.code)
+                            }
+                            onObjectAdded: (index, item) => languages.insertItem(index, item)
+                            onObjectRemoved: (index, item) => languages.removeItem(item)
+                        }
                     }
                 }
             }
