@@ -8,6 +8,7 @@
 #include "PromptMode.hpp"
 
 #include "Desk.hpp"
+#include "StudioSetup.hpp"
 
 #include "VezuveVor/base/EntityID.hpp"
 #include "VezuveVor/document/Edit.hpp"
@@ -70,6 +71,8 @@ class RecordData : public QObject {
   Q_PROPERTY(bool recording READ isRecording NOTIFY stateChanged)
   Q_PROPERTY(bool starting READ isStarting NOTIFY stateChanged)
   Q_PROPERTY(int sourceCount READ sourceCount NOTIFY sourcesChanged)
+  // Said when a show of two people has one input here to record from: they share it.
+  Q_PROPERTY(QString sharedInput READ sharedInput NOTIFY sourcesChanged)
   Q_PROPERTY(QString sourcesText READ sourcesText NOTIFY sourcesChanged)
   Q_PROPERTY(QVariantList sourceRows READ sourceRows NOTIFY sourceRowsChanged)
   Q_PROPERTY(qreal meterWidth READ meterWidth NOTIFY sourcesChanged)
@@ -284,6 +287,10 @@ class RecordData : public QObject {
   // Reads the devices and fits the sources to them: the first source moves to the home device
   // when its own is gone, others are left out with a warning.
   void refreshDevices();
+  // The show's people (the show store's), before the stage first shows: a show of two fits a
+  // source to each where the computer has two inputs or an interface of two channels.
+  void setPeople(StudioSetup::People people) { people_ = people; }
+  QString sharedInput() const;
   void openForMeter();
   void listenToVoice();
   void watchDevices();
@@ -351,6 +358,8 @@ class RecordData : public QObject {
   }
   void setState(State state);
   void setWarning(std::optional<QString> warning);
+  // The sources of a stage with none yet: the home device, and for a show of two a second one.
+  std::vector<RecordSource> firstSources(const AudioCore::AudioDevice& home);
   void setPartID(std::optional<VezuveVor::EntityID> part);
   void setCurrentLine(int line) { change(currentLine_, line, &RecordData::currentLineChanged); }
   void setPaused(bool paused) { change(paused_, paused, &RecordData::pausedChanged); }
@@ -416,6 +425,8 @@ class RecordData : public QObject {
   QPointer<Desk> desk_;
   bool shown_ = true;
   bool hearsNothing_ = false;
+  StudioSetup::People people_ = StudioSetup::People::solo;
+  bool shared_ = false;  // two people, one input of one channel
   bool silenceDismissed_ = false;
   std::optional<QString> message_;  // what messageChanged last told
   std::shared_ptr<TakeRecorder> recorder_;

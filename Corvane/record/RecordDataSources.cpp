@@ -122,14 +122,40 @@ void RecordData::refreshDevices() {
       missing = source.label;
     }
   }
-  if (kept.empty() && home)
-    kept.push_back({QUuid::createUuid(), std::nullopt, RecordSource::Device{home->uid, 0, false}, home->name});
+  if (kept.empty() && home) {
+    kept = firstSources(*home);
+  }
   if (missing) setWarning(RecordTexts::notConnected.arg(QString::fromStdString(*missing)));
   // The remembered list stays: a source left out comes back once its device is there again.
   if (kept != sources_) {
     setSources(std::move(kept));
     closeInputs();
   }
+}
+
+std::vector<RecordSource> RecordData::firstSources(const AudioDevice& home) {
+  shared_ = false;
+  const auto made = [](std::optional<std::string> name, const AudioDevice& device, std::int64_t channel, bool line) {
+    return RecordSource{QUuid::createUuid(), std::move(name), RecordSource::Device{device.uid, channel, line},
+                        device.name};
+  };
+  if (people_ == StudioSetup::People::solo) return {made(std::nullopt, home, 0, false)};
+  // Each of the two on a source of their own, named after them: another microphone here, else
+  // the home interface's second channel; with neither, they share the one input and are told.
+  const std::string you = RecordTexts::you.toStdString();
+  const std::string other =
+      (people_ == StudioSetup::People::cohost ? RecordTexts::cohost : RecordTexts::guest).toStdString();
+  for (const auto& device : devices_)
+    if (device.uid != home.uid && device.inputChannels > 0 && !device.isBluetooth)
+      return {made(you, home, 0, false), made(other, device, 0, false)};
+  if (home.inputChannels >= 2 && !home.isBluetooth) return {made(you, home, 0, true), made(other, home, 1, true)};
+  shared_ = true;
+  return {made(std::nullopt, home, 0, false)};
+}
+
+QString RecordData::sharedInput() const {
+  if (!shared_ || sources_.size() != 1) return {};
+  return people_ == StudioSetup::People::cohost ? RecordTexts::sharedWithCohost : RecordTexts::sharedWithGuest;
 }
 
 void RecordData::openForMeter() {

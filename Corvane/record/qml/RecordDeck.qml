@@ -130,6 +130,18 @@ Item {
             }
         }
 
+        // A show of two with one input here: said plainly, since both will be on one track.
+        StyledText {
+            objectName: "sharedInput"
+            Layout.fillWidth: true
+            Layout.minimumWidth: 0
+            visible: text !== ""
+            textStyle: "textCaption"
+            color: Theme.colors.secondaryLabelToken
+            wrapMode: Text.WordWrap
+            text: deck.record.sharedInput
+        }
+
         // The transport and the hint row take the deck's width: in a narrow page their spacers
         // and the hint give way rather than the row reaching past the page's edge.
         RecordTransport {
