@@ -259,7 +259,7 @@ std::expected<std::vector<EntityID>, VezuveVor::EditError> RecordData::tracksFor
   std::copy_if(tracks.begin(), tracks.end(), std::back_inserter(voices),
                [](const VezuveVor::Track& track) { return track.kind == VezuveVor::Track::Kind::voice; });
   std::vector<EntityID> used;
-  std::vector<VezuveVor::Track> added;
+  std::vector<VezuveVor::Track> added, renamed;
   for (std::size_t i = 0; i < sources_.size(); ++i) {
     const auto& source = sources_[i];
     const auto isFree = [&](const VezuveVor::Track& track) {
@@ -269,10 +269,22 @@ std::expected<std::vector<EntityID>, VezuveVor::EditError> RecordData::tracksFor
       return isFree(track) && !track.name.empty() && track.name == source.displayName();
     });
     auto freeOne = std::find_if(voices.begin(), voices.end(), isFree);
+    // A person's microphone takes a free unnamed voice track (a show of two has one waiting) and
+    // names it after them.
+    auto unnamed = std::find_if(voices.begin(), voices.end(),
+                                [&](const VezuveVor::Track& track) { return isFree(track) && track.name.empty(); });
+    const auto take = [&](VezuveVor::Track& track) {
+      used.push_back(track.id);
+      if (!source.name || !track.name.empty()) return;
+      track.name = *source.name;
+      renamed.push_back(track);
+    };
     if (named != voices.end()) {
       used.push_back(named->id);
     } else if (i == 0 && source.isDevice() && freeOne != voices.end()) {
-      used.push_back(freeOne->id);
+      take(*freeOne);
+    } else if (source.isDevice() && source.name && unnamed != voices.end()) {
+      take(*unnamed);
     } else {
       VezuveVor::Track track{EntityID::make('t'), VezuveVor::Track::Kind::voice, source.displayName(),
                              int(voices.size() % 4), 0, false, false};
@@ -281,11 +293,12 @@ std::expected<std::vector<EntityID>, VezuveVor::EditError> RecordData::tracksFor
       used.push_back(track.id);
     }
   }
-  if (!added.empty()) {
+  if (!added.empty() || !renamed.empty()) {
     std::int64_t at = 0;
     for (std::size_t i = 0; i < tracks.size(); ++i)
       if (tracks[i].kind == VezuveVor::Track::Kind::voice) at = std::int64_t(i) + 1;
     std::vector<VezuveVor::Edit> edits;
+    for (auto& track : renamed) edits.push_back(VezuveVor::Edit::setTrack(std::move(track)));
     for (std::size_t k = 0; k < added.size(); ++k)
       edits.push_back(VezuveVor::Edit::insertTrack(added[k], at + std::int64_t(k)));
     const auto edit = edits.size() == 1 ? edits.front() : VezuveVor::Edit::batch(std::move(edits));

@@ -153,18 +153,23 @@ TEST_F(Sources, AShowOfTwoRecordsEachPersonApartOrSaysTheyShare) {
     }
     EXPECT_EQ(record->sharedInput(), c.shared);
   }
-  // Each person's track is named after them.
+  // Each person's track is named after them: the episode's two unnamed voices are theirs.
   machine->remembered.clear();
   machine->devices = {device("laptop", 1, true), device("usb", 1)};
-  open(withPlan({}));
+  auto document = withPlan({});
+  const auto voice = std::find_if(document.tracks.begin(), document.tracks.end(),
+                                  [](const auto& t) { return t.kind == VezuveVor::Track::Kind::voice; });
+  document.tracks.insert(voice + 1, VezuveVor::Track{EntityID{"t_second"}, VezuveVor::Track::Kind::voice, "", 1, 0,
+                                                     false, false});
+  open(document);
   auto record = model();
   record->setPeople(StudioSetup::People::cohost);
   record->refreshDevices();
   ASSERT_TRUE(record->tracksForSources().has_value());
   std::vector<std::string> voices;
   for (const auto& track : record->episode()->episode().tracks)
-    if (track.kind == VezuveVor::Track::Kind::voice && !track.name.empty()) voices.push_back(track.name);
-  EXPECT_NE(std::find(voices.begin(), voices.end(), "Co-host"), voices.end());
+    if (track.kind == VezuveVor::Track::Kind::voice) voices.push_back(track.name);
+  EXPECT_EQ(voices, (std::vector<std::string>{"You", "Co-host"})) << "no third track beside an unused second";
 }
 
 TEST_F(Sources, BluetoothSourcesKeepTheMetersClosed) {
