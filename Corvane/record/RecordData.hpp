@@ -71,8 +71,9 @@ class RecordData : public QObject {
   Q_PROPERTY(bool recording READ isRecording NOTIFY stateChanged)
   Q_PROPERTY(bool starting READ isStarting NOTIFY stateChanged)
   Q_PROPERTY(int sourceCount READ sourceCount NOTIFY sourcesChanged)
-  // Said when a show of two people has one input here to record from: they share it.
-  Q_PROPERTY(QString sharedInput READ sharedInput NOTIFY sourcesChanged)
+  // Said while a show of two records from one source with no other input or channel here: they
+  // share it.
+  Q_PROPERTY(QString sharedInput READ sharedInput NOTIFY sharedInputChanged)
   Q_PROPERTY(QString sourcesText READ sourcesText NOTIFY sourcesChanged)
   Q_PROPERTY(QVariantList sourceRows READ sourceRows NOTIFY sourceRowsChanged)
   Q_PROPERTY(qreal meterWidth READ meterWidth NOTIFY sourcesChanged)
@@ -323,6 +324,7 @@ class RecordData : public QObject {
   void stateChanged();
   void devicesChanged();
   void sourcesChanged();
+  void sharedInputChanged();
   void addingChanged();
   void newNameChanged();
   void choicesChanged();
@@ -426,7 +428,6 @@ class RecordData : public QObject {
   bool shown_ = true;
   bool hearsNothing_ = false;
   StudioSetup::People people_ = StudioSetup::People::solo;
-  bool shared_ = false;  // two people, one input of one channel
   bool silenceDismissed_ = false;
   std::optional<QString> message_;  // what messageChanged last told
   std::shared_ptr<TakeRecorder> recorder_;

@@ -134,7 +134,6 @@ void RecordData::refreshDevices() {
 }
 
 std::vector<RecordSource> RecordData::firstSources(const AudioDevice& home) {
-  shared_ = false;
   const auto made = [](std::optional<std::string> name, const AudioDevice& device, std::int64_t channel, bool line) {
     return RecordSource{QUuid::createUuid(), std::move(name), RecordSource::Device{device.uid, channel, line},
                         device.name};
@@ -149,12 +148,15 @@ std::vector<RecordSource> RecordData::firstSources(const AudioDevice& home) {
     if (device.uid != home.uid && device.inputChannels > 0 && !device.isBluetooth)
       return {made(you, home, 0, false), made(other, device, 0, false)};
   if (home.inputChannels >= 2 && !home.isBluetooth) return {made(you, home, 0, true), made(other, home, 1, true)};
-  shared_ = true;
   return {made(std::nullopt, home, 0, false)};
 }
 
 QString RecordData::sharedInput() const {
-  if (!shared_ || sources_.size() != 1) return {};
+  // Two people and one source, with nothing here for a second: another input, or a channel more.
+  if (people_ == StudioSetup::People::solo || sources_.size() != 1 || !sources_.front().isDevice()) return {};
+  const auto& uid = std::get<RecordSource::Device>(sources_.front().origin).uid;
+  for (const auto& device : devices_)
+    if (device.inputChannels > 0 && !device.isBluetooth && (device.uid != uid || device.inputChannels >= 2)) return {};
   return people_ == StudioSetup::People::cohost ? RecordTexts::sharedWithCohost : RecordTexts::sharedWithGuest;
 }
 

@@ -153,6 +153,17 @@ TEST_F(Sources, AShowOfTwoRecordsEachPersonApartOrSaysTheyShare) {
     }
     EXPECT_EQ(record->sharedInput(), c.shared);
   }
+  // A microphone remembered from before is the one source: still said, while nothing else is here.
+  machine->devices = {device("laptop", 1, true)};
+  machine->remembered = {source("laptop", "Ana")};
+  open(withPlan({}));
+  auto remembered = model();
+  remembered->setPeople(StudioSetup::People::cohost);
+  remembered->refreshDevices();
+  EXPECT_EQ(remembered->sharedInput(), RecordTexts::sharedWithCohost);
+  machine->devices.push_back(device("usb", 1));
+  remembered->refreshDevices();
+  EXPECT_EQ(remembered->sharedInput(), QString()) << "a second microphone can be added";
   // Each person's track is named after them: the episode's two unnamed voices are theirs.
   machine->remembered.clear();
   machine->devices = {device("laptop", 1, true), device("usb", 1)};
