@@ -62,6 +62,7 @@ ClipsData::ClipsData(std::shared_ptr<OpenEpisode> episode, StudioSetup* setup, s
   // The words are read on a worker; the first clip is selected when they land.
   startReading();
   renderedMoments_ = episode_->episode().moments;
+  if (auto saved = remembered()) render_ = {Render::State::saved, 0, 0, std::move(*saved)};
   previewTimer_.setTimerType(Qt::PreciseTimer);
   connect(&previewTimer_, &QTimer::timeout, this, &ClipsData::followPreview);
   connect(&rankTimer_, &QTimer::timeout, this, &ClipsData::refreshRanking);
@@ -552,10 +553,7 @@ void ClipsData::renderClips() {
   const ClipRender::Look look = frameLook();
   setRender({Render::State::working, 0, files, {}});
   renderPicks_ = int(picks.size());
-  if (shownInFileManager_) {
-    shownInFileManager_ = false;
-    Q_EMIT shownInFileManagerChanged();
-  }
+  setShown(Reveal::Shown::notAsked);
   renderedMoments_ = episode_->episode().moments;
   renderStop_ = std::stop_source();
   // Quitting stops the render and waits for it, whether or not a Producer is here.
@@ -631,6 +629,7 @@ void ClipsData::rendered(std::vector<std::filesystem::path> files, QStringList f
   saved.files = std::move(files);
   saved.folder = folder();
   saved.clips = std::max(0, renderPicks_ - int(saved.failed.size()));
+  if (!saved.files.empty()) remember(saved);
   setRender({Render::State::saved, render_.done, render_.of, std::move(saved)});
 }
 
@@ -650,11 +649,19 @@ void ClipsData::showInFileManager() {
   if (render_.state != Render::State::saved || render_.saved.files.empty()) return;
   QList<QUrl> files;
   for (const auto& file : render_.saved.files) files << QUrl::fromLocalFile(QString::fromStdString(file.string()));
-  Reveal::inFileManager(files);
-  if (!shownInFileManager_) {
-    shownInFileManager_ = true;
-    Q_EMIT shownInFileManagerChanged();
-  }
+  // Said only once the file manager answered; a render started meanwhile forgets the answer.
+  QPointer<ClipsData> self(this);
+  const auto rendered = render_.saved.files;
+  reveal_(files, [self, rendered](bool shown) {
+    if (self && self->render_.state == Render::State::saved && self->render_.saved.files == rendered)
+      self->setShown(shown ? Reveal::Shown::opened : Reveal::Shown::didNotOpen);
+  });
+}
+
+void ClipsData::setShown(Reveal::Shown shown) {
+  if (shownInFileManager_ == shown) return;
+  shownInFileManager_ = shown;
+  Q_EMIT shownInFileManagerChanged();
 }
 
 QString ClipsData::summaryText(const Saved& saved) {

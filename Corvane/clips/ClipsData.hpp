@@ -3,6 +3,7 @@
 #include "ClipRender.hpp"
 #include "ProducerData.hpp"
 #include "ClipsTab.hpp"
+#include "Reveal.hpp"
 #include "StudioSetup.hpp"
 
 #include <VezuveVor/base/EntityID.hpp>
@@ -155,8 +156,10 @@ class ClipsData : public QObject {
   const Render& render() const { return render_; }
   std::optional<Saved> saved() const;
   void renderClips();
-  bool shownInFileManager() const { return shownInFileManager_; }
+  bool shownInFileManager() const { return shownInFileManager_ == Reveal::Shown::opened; }
   void showInFileManager();
+  // How the files are shown (the file manager by default).
+  void setReveal(Reveal::Shower reveal) { reveal_ = std::move(reveal); }
   // The summary sentence of a saved render (empty without files), and a note per failed clip.
   static QString summaryText(const Saved& saved);
   static QStringList failureNotes(const Saved& saved);
@@ -226,6 +229,10 @@ class ClipsData : public QObject {
   void refreshRanking();
   void setRender(Render render);
   void rendered(std::vector<std::filesystem::path> files, QStringList failed, bool cancelled);
+  // The last render of the episode's clips, kept in the studio's settings with the moments it
+  // was made of, so a restart shows it saved while those moments stand and its files are there.
+  void remember(const Saved& saved) const;
+  std::optional<Saved> remembered() const;
   void takeWantedTab();
   void stopScene();
   void mirrorTab();
@@ -264,7 +271,9 @@ class ClipsData : public QObject {
   int renderPicks_ = 0;
   std::stop_source renderStop_;
   QFuture<void> renderTask_;
-  bool shownInFileManager_ = false;
+  void setShown(Reveal::Shown shown);
+  Reveal::Shown shownInFileManager_ = Reveal::Shown::notAsked;
+  Reveal::Shower reveal_ = Reveal::studio();
   bool ranking_ = false;
   std::optional<QUuid> rankTurn_;
   QTimer rankTimer_;

@@ -137,7 +137,9 @@ QVariantMap ClipsData::summaryView() const {
   if (!shownSaved) return {{u"shown"_s, false}};
   return {{u"shown"_s, true},
           {u"row"_s, summaryText(*shownSaved)},
-          {u"button"_s, shownInFileManager_ ? T::openedInFiles : T::showInFiles},
+          {u"button"_s, shownInFileManager_ == Reveal::Shown::opened       ? T::openedInFiles
+                        : shownInFileManager_ == Reveal::Shown::didNotOpen ? T::filesDidNotOpen
+                                                                            : T::showInFiles},
           {u"notes"_s, failureNotes(*shownSaved)}};
 }
 

@@ -54,6 +54,8 @@ inline const QString renderingTail = QStringLiteral(" on this computer, with cap
 // The summary's button.
 inline const QString showInFiles = QStringLiteral("Show in Files");
 inline const QString openedInFiles = QStringLiteral("Opened in Files");
+// When no file manager took the files; pressing again tries again.
+inline const QString filesDidNotOpen = QStringLiteral("Files didn\u2019t open");
 
 // The empty states.
 inline const QString noClips = QStringLiteral("No clips yet");

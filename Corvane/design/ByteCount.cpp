@@ -2,6 +2,7 @@
 
 #include "DesignTexts.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -26,12 +27,16 @@ QString byteCount(std::int64_t bytes, const QLocale& locale) {
     value /= 1000.0;
     ++unit;
   }
-  const double scale = std::pow(10.0, units[unit].decimals);
+  // At most three significant digits, so sizes that are alike read alike (152 MB, never 152.1 MB
+  // beside it), within the unit's decimals.
+  const int digits = value >= 100 ? 0 : value >= 10 ? 1 : 2;
+  const int decimals = std::min(units[unit].decimals, digits);
+  const double scale = std::pow(10.0, decimals);
   value = std::round(value * scale) / scale;
   QLocale plain = locale;
   plain.setNumberOptions(QLocale::OmitGroupSeparator);
-  QString number = plain.toString(value, 'f', units[unit].decimals);
-  if (units[unit].decimals > 0) {
+  QString number = plain.toString(value, 'f', decimals);
+  if (decimals > 0) {
     const QString point = plain.decimalPoint();
     while (number.endsWith(plain.zeroDigit())) number.chop(1);
     if (number.endsWith(point)) number.chop(point.size());

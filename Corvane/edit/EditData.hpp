@@ -142,8 +142,13 @@ class EditData : public QObject, public DeskEdit, public TimelineOwner {
   Q_INVOKABLE void restoreMarked();
   Q_INVOKABLE void toggleShowCuts();
   Q_INVOKABLE void dismiss() { dismissWarning(); }
-  // "Import a recording": the first chosen file as a new take.
+  // "Import a recording": every chosen file, each a person's own voice track.
   Q_INVOKABLE void importRecording(const QList<QUrl>& files);
+  // The track menu's "Add recordings to …" (a voice track's id) and "Add a person's recording…"
+  // (an empty id): the screen is asked to choose files (`recordingsAsked`), which come back
+  // through `bringAskedRecordings` and go where they were asked for.
+  Q_INVOKABLE void askRecordings(const QString& track);
+  Q_INVOKABLE void bringAskedRecordings(const QList<QUrl>& files);
   // The playhead as the transport clock reads it, with tenths.
   Q_INVOKABLE QString clock() const;
   Q_INVOKABLE qint64 playhead() const;
@@ -253,6 +258,11 @@ class EditData : public QObject, public DeskEdit, public TimelineOwner {
                       std::optional<VezuveVor::SpokenWord> word);
   // A recording as a new take on the first voice track at the next take position.
   QCoro::Task<> bringRecording(std::filesystem::path file);
+  // Recordings, each one "Bring In" step, imported one at a time: onto the voice track `onto`,
+  // one after another at the next take position; without one, each a person's own voice track
+  // named after its file and starting with the episode (recorded together), the first voice
+  // track taken while nothing is on it. The first unreadable file is named.
+  QCoro::Task<> bringRecordings(std::vector<std::filesystem::path> files, std::optional<VezuveVor::EntityID> onto);
 
   // State.
   const std::optional<VezuveVor::Track::Kind>& picking() const { return picking_; }
@@ -292,6 +302,8 @@ class EditData : public QObject, public DeskEdit, public TimelineOwner {
   void seek(std::int64_t frame) override;
 
  Q_SIGNALS:
+  // The screen chooses recordings for `askRecordings`.
+  void recordingsAsked();
   // The selection came, went or changed (the menu's Duplicate follows it).
   void selectionChanged();
   void chosenClipChanged();
@@ -322,10 +334,14 @@ class EditData : public QObject, public DeskEdit, public TimelineOwner {
   std::optional<Offer> offer(const QString& id) const;
   void showHandedTime();
   void reRecord(const VezuveVor::Cut& cut, const QString& quote, const VezuveVor::SpokenWord& word);
+  // A person's recording as one edit: onto the first voice track with nothing on it, else a new
+  // voice track of its own, from the episode's start.
+  VezuveVor::Edit personsRecording(const VezuveVor::Source& source) const;
   // The import of one file as work for a worker thread, stopped when this model goes.
   std::function<EditImport::Result()> importWork(EditImport::Request request) const;
 
   std::shared_ptr<OpenEpisode> episode_;
+  std::optional<VezuveVor::EntityID> recordingsFor_;  // where the recordings asked for go
   QPointer<SoundLibrary> library_;
   EditImport import_;
   TimelineController timeline_;

@@ -142,9 +142,32 @@ void EditData::toggleShowCuts() {
   transcript_->select(std::nullopt);
 }
 
+namespace {
+
+std::vector<std::filesystem::path> localFiles(const QList<QUrl>& files) {
+  std::vector<std::filesystem::path> paths;
+  for (const QUrl& file : files)
+    if (file.isLocalFile()) paths.emplace_back(file.toLocalFile().toStdString());
+  return paths;
+}
+
+}  // namespace
+
 void EditData::importRecording(const QList<QUrl>& files) {
-  if (files.isEmpty() || !files.front().isLocalFile()) return;
-  QCoro::connect(bringRecording(files.front().toLocalFile().toStdString()), this, [] {});
+  auto paths = localFiles(files);
+  if (paths.empty()) return;
+  QCoro::connect(bringRecordings(std::move(paths), std::nullopt), this, [] {});
+}
+
+void EditData::askRecordings(const QString& track) {
+  recordingsFor_ = track.isEmpty() ? std::nullopt : std::optional(VezuveVor::EntityID{track.toStdString()});
+  Q_EMIT recordingsAsked();
+}
+
+void EditData::bringAskedRecordings(const QList<QUrl>& files) {
+  auto paths = localFiles(files);
+  if (paths.empty()) return;
+  QCoro::connect(bringRecordings(std::move(paths), recordingsFor_), this, [] {});
 }
 
 void EditData::appear(Desk* desk, AppRouter* router) {

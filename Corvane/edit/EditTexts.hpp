@@ -60,6 +60,10 @@ inline const QString nothingToEdit = QStringLiteral("Nothing to edit yet");
 inline const QString recordOrBring = QStringLiteral("Record in the studio, or bring in audio you recorded elsewhere.");
 inline const QString openTheStudio = QStringLiteral("Open the studio");
 inline const QString importRecording = QStringLiteral("Import a recording");
+// The voice track's menu: more recordings after what the track holds, or another person's
+// recordings on voice tracks of their own. %1 the track's name.
+inline const QString addRecordingsTo = QStringLiteral("Add recordings to %1\u2026");
+inline const QString addPersonsRecording = QStringLiteral("Add a person\u2019s recording\u2026");
 // The file chooser's filter: audio and video files.
 inline const QString soundFiles =
     QStringLiteral("Recordings (*.wav *.aif *.aiff *.aifc *.m4a *.mp3 *.caf *.flac *.mp4 *.mov *.m4v)");

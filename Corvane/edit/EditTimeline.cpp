@@ -1,9 +1,12 @@
 // The timeline's side of the edit stage's model: the playhead at a host time, the lane headers'
-// tracks with mute and "Hear only", the add buttons' picker, and the desk's canvas and seek.
+// tracks with mute, "Hear only" and recordings brought in, the add buttons' picker, and the
+// desk's canvas and seek.
 #include "EditData.hpp"
 
+#include "EditTexts.hpp"
 #include "OpenEpisode.hpp"
 #include "Player.hpp"
+#include "TimelineTexts.hpp"
 
 #include <algorithm>
 
@@ -24,7 +27,12 @@ QVariantMap EditData::trackHeader(const QString& track, int /*revision*/) const 
           {QStringLiteral("voiceNumber"), voiceNumber(found->id)},
           {QStringLiteral("color"), found->color},
           {QStringLiteral("muted"), found->muted},
-          {QStringLiteral("solo"), found->solo}};
+          {QStringLiteral("solo"), found->solo},
+          // The voice track's menu brings recordings in, whatever the episode holds already.
+          {QStringLiteral("addRecordings"),
+           EditTexts::addRecordingsTo.arg(TimelineTexts::trackName(QString::fromStdString(found->name),
+                                                                   voiceNumber(found->id)))},
+          {QStringLiteral("addPerson"), EditTexts::addPersonsRecording}};
 }
 
 void EditData::toggleTrack(const QString& track, bool solo) {

@@ -381,8 +381,12 @@ QObject* EpisodeData::page(EpisodeStage stage) {
   switch (stage) {
     case EpisodeStage::plan:
       return plan(episode_, setup, producer_);
-    case EpisodeStage::record:
-      return record(episode_, desk_);
+    case EpisodeStage::record: {
+      RecordData* made = record(episode_, desk_);
+      // A show of two records each person apart where the computer can.
+      if (const auto show = setup ? setup->show() : std::nullopt) made->setPeople(show->people);
+      return made;
+    }
     case EpisodeStage::edit: {
       const Opener toClips = opener(EpisodeStage::clips);
       EditData* made = edit(episode_, library_ ? library_->sounds() : nullptr,

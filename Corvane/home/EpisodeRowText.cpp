@@ -91,7 +91,10 @@ QString titleLine(std::int64_t number, const QString& title, const QLocale& loca
   return plainNumber(number, locale) + HomeTexts::separator + HomeTexts::untitled;
 }
 
-QString cardTitle(const QString& title) { return title.isEmpty() ? HomeTexts::untitled : title; }
+QString cardTitle(std::int64_t number, const QString& title, const QLocale& locale) {
+  // Untitled cards are told apart by their number, as the sidebar and the archive do.
+  return title.isEmpty() ? titleLine(number, title, locale) : title;
+}
 
 QString numberText(std::int64_t number, const QLocale& locale) {
   return HomeTexts::numberLead + plainNumber(number, locale);
@@ -102,7 +105,7 @@ QVariantMap card(const LibrarySummary& episode, std::int64_t number, const QStri
   const EpisodeStatus::Stage shown = episode.status.stage(now);
   const auto cover = episode.cover.value_or(VezuveVor::CoverLook{"midnight", "Inter", std::nullopt});
   const auto font = brandFont(QString::fromStdString(cover.font)).value_or(Brand::Font::inter);
-  return {{u"title"_s, cardTitle(episode.title)},
+  return {{u"title"_s, cardTitle(number, episode.title, locale)},
           {u"show"_s, show},
           {u"number"_s, numberText(number, locale)},
           {u"palette"_s, paletteOf(cover.palette)},

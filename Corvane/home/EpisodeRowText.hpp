@@ -26,8 +26,8 @@ QString detail(const LibrarySummary& episode, std::int64_t now, const QLocale& l
 // The archive row's title line: "12 · Title", or the number without grouping and
 // " · Untitled episode".
 QString titleLine(std::int64_t number, const QString& title, const QLocale& locale);
-// The card's title: the title, or "Untitled episode" for an empty one.
-QString cardTitle(const QString& title);
+// The card's title: the title, or "12 · Untitled episode" for an empty one.
+QString cardTitle(std::int64_t number, const QString& title, const QLocale& locale);
 // An episode number in the locale's digits without grouping: 1204, never 1,204.
 QString plainNumber(std::int64_t number, const QLocale& locale);
 // "EP 1234": the number without grouping.

@@ -96,6 +96,9 @@ QString detail(const HomeFacts::Item& item, const QLocale& locale) {
 
 QString hours(std::int64_t frames) {
   const std::int64_t minutes = frames / 2'880'000;
+  const std::int64_t seconds = frames / 48'000 % 60;
+  if (frames > 0 && frames < 28'800'000)
+    return minutes == 0 ? HomeTexts::seconds.arg(seconds) : HomeTexts::minutesSeconds.arg(minutes).arg(seconds);
   if (frames < 172'800'000) return HomeTexts::minutes.arg(minutes);
   return HomeTexts::hoursMinutes.arg(minutes / 60).arg(minutes % 60);
 }

@@ -89,6 +89,9 @@ inline const QString episodeCount = QStringLiteral("%1 episode");
 inline const QString clipsReadyLabel = QStringLiteral("Clips ready");
 inline const QString fromEpisode = QStringLiteral("from episode %1");
 inline const QString minutes = QStringLiteral("%1 m");
+// Under ten minutes the seconds count too: 1:59 is not "1 m".
+inline const QString seconds = QStringLiteral("%1 s");
+inline const QString minutesSeconds = QStringLiteral("%1 m %2 s");
 inline const QString hoursMinutes = QStringLiteral("%1 h %2 m");
 
 }  // namespace Corvane::HomeTexts

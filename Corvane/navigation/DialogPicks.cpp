@@ -1,9 +1,12 @@
 #include "DialogPicks.hpp"
 
+#include "ByteCount.hpp"
+
 #include <QMouseEvent>
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
 
@@ -59,6 +62,11 @@ bool DialogPicks::follow(QQuickWindow* window, bool several) {
   bar_ = pathBar(window);
   paint();
   connections_ << connect(window, &QQuickWindow::paletteChanged, this, &DialogPicks::paint);
+  if (auto* content = list_->property("contentItem").value<QQuickItem*>())
+    // Rows come as the list scrolls and the folder changes; their labels are bound once made.
+    connections_ << connect(content, &QQuickItem::childrenChanged, this,
+                            [this] { QTimer::singleShot(0, this, &DialogPicks::writeSizes); });
+  writeSizes();
   if (!several_) return true;
   window->installEventFilter(this);
   connections_ << connect(list_, SIGNAL(currentIndexChanged()), this, SLOT(currentMoved()));
@@ -146,6 +154,26 @@ void DialogPicks::drawPicks() {
     // Written as QML writes it, so that the row's own binding to the current row goes.
     if (index.isValid() && row->property("highlighted").isValid())
       QQmlProperty::write(row, QStringLiteral("highlighted"), picks_.contains(index.toInt()));
+  }
+}
+
+void DialogPicks::writeSizes() {
+  auto* content = list_ ? list_->property("contentItem").value<QQuickItem*>() : nullptr;
+  if (!content) return;
+  for (QQuickItem* row : content->childItems()) {
+    const QVariant size = row->property("fileSize");
+    if (!size.isValid()) continue;
+    const auto bytes = size.toLongLong();
+    // The row's size label is the text that reads as Qt's size of the file, in its own locale.
+    std::function<void(QQuickItem*)> rewrite = [&](QQuickItem* item) {
+      const QVariant text = item->property("text");
+      const QVariant locale = item->property("locale");
+      const QLocale shown = locale.isValid() ? locale.value<QLocale>() : QLocale();
+      if (text.isValid() && text.toString() == shown.formattedDataSize(bytes))
+        QQmlProperty::write(item, QStringLiteral("text"), byteCount(bytes));
+      for (QQuickItem* child : item->childItems()) rewrite(child);
+    };
+    rewrite(row);
   }
 }
 

@@ -17,8 +17,9 @@ namespace Corvane {
 // Ctrl+click adds or takes off one file and Shift+click picks the files from the last one
 // clicked; picked rows are drawn highlighted. The path bar is given the palette's base colour and
 // picked rows keep the label's colour, so that both read in the light and the dark look; the
-// folder dialog, which shares its list and path bar, is given the same colours. Main thread; one
-// dialog at a time.
+// folder dialog, which shares its list and path bar, is given the same colours. Each row's size
+// is written as the studio writes sizes (1000-based, `byteCount`), not in Qt's KiB and MiB. Main
+// thread; one dialog at a time.
 class DialogPicks : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -47,6 +48,7 @@ class DialogPicks : public QObject {
  private:
   void clicked(int row, Qt::KeyboardModifiers modifiers);
   void drawPicks();
+  void writeSizes();
   void paint();
   int rows() const;
   QUrl file(int row) const;

@@ -132,4 +132,9 @@ const Launch& Launch::current() {
   return launch;
 }
 
+std::optional<QString> Launch::dataHome() const {
+  if (!home) return std::nullopt;
+  return QFileInfo(support).path();
+}
+
 }  // namespace Corvane

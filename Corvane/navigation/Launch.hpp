@@ -23,6 +23,9 @@ struct Launch {
   QString caches;                           // files that can be made again
   std::optional<QString> open;              // an episode package to open at start
   EpisodeStage stage = EpisodeStage::edit;  // the stage at which `open` is shown
+  // The data folder the speech models lie under: the one beside `support` with --home, none for
+  // the user's own ($XDG_DATA_HOME).
+  std::optional<QString> dataHome() const;
   std::optional<QString> appearance;        // "light" or "dark"; none follows the system
   std::optional<QSizeF> window;             // the window's default size in logical pixels
   bool exercise = false;

@@ -280,10 +280,15 @@ std::vector<PostingPlanData::Material> PostingPlanData::cycle() const {
 
 PostingPlanData::Material PostingPlanData::slot(std::size_t i, const std::vector<Material>& picked,
                                                 const std::vector<Material>& cycle) {
-  return i < picked.size() ? picked[i] : cycle[i % cycle.size()];
+  if (i < picked.size()) return picked[i];
+  Material material = cycle[i % cycle.size()];
+  // The episode comes out once: a later round posts the first clip again, and says so.
+  if (i >= cycle.size() && material.title == T::firstClip) material.title = T::firstClipAgain;
+  return material;
 }
 
 bool PostingPlanData::made(const QString& title) const {
+  if (title == T::firstClipAgain) return made(T::firstClip);
   const auto made = [&](const Material& m) { return m.made && m.title == title; };
   const auto clips = picked();
   const auto titles = cycle();

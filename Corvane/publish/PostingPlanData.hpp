@@ -189,7 +189,8 @@ class PostingPlanData : public QObject, public QQmlParserStatus {
   // episode, its scene video and a key takeaway (untitled: the first clip, two best moments and
   // the scene video).
   std::vector<Material> cycle() const;
-  // Slot i: the clip of that place while there is one, else the cycle's title of that place.
+  // Slot i: the clip of that place while there is one, else the cycle's title of that place (the
+  // first clip's again after the first round).
   static Material slot(std::size_t i, const std::vector<Material>& picked, const std::vector<Material>& cycle);
   bool made(const QString& title) const;
   std::int64_t now() const;

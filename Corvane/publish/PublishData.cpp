@@ -82,7 +82,10 @@ PublishData::PublishData(std::shared_ptr<OpenEpisode> episode, StudioSetup* setu
       number_(number),
       exports_(std::move(exports)),
       movies_(std::move(movies)),
-      reveal_(reveal ? std::move(reveal) : [](const QUrl& file) { Corvane::Reveal::inFileManager({file}); }),
+      reveal_(reveal ? std::move(reveal)
+                     : [](const QUrl& file, Corvane::Reveal::Done done) {
+                         Corvane::Reveal::inFileManager({file}, std::move(done));
+                       }),
       social_(std::make_unique<PublishSocial>(
           PublishSocial::Seams{[] { return QDateTime::currentSecsSinceEpoch(); }, {}, SocialService::shared(), {}})),
       opener_([](const QUrl& url) { QDesktopServices::openUrl(url); }),
@@ -116,7 +119,7 @@ void PublishData::setNumber(std::optional<std::int64_t> number) {
   number_ = number;
   // The release folder follows the number: what stands there now is what the stage shows.
   if (state_.kind == Kind::ready || state_.kind == Kind::made) {
-    setShownInFileManager(false);
+    setShownInFileManager(Corvane::Reveal::Shown::notAsked);
     setState(found());
   }
   Q_EMIT shownChanged();
@@ -148,7 +151,7 @@ void PublishData::setTyped(const QString& typed) {
   Q_EMIT typedChanged();
 }
 
-void PublishData::setShownInFileManager(bool shown) {
+void PublishData::setShownInFileManager(Corvane::Reveal::Shown shown) {
   if (shownInFileManager_ == shown) return;
   shownInFileManager_ = shown;
   Q_EMIT shownInFileManagerChanged();
@@ -329,7 +332,7 @@ void PublishData::exportFiles() {
   if (state_.kind == Kind::making) return;
   stopPreview();
   setPicking(false);
-  setShownInFileManager(false);
+  setShownInFileManager(Corvane::Reveal::Shown::notAsked);
   setState({Kind::making, {}, 0, {}});
   HostFiles::Source source = this->source();
   stop_ = std::make_shared<std::stop_source>();
@@ -391,8 +394,12 @@ void PublishData::progressed(double fraction) {
 
 void PublishData::showInFileManager() {
   if (state_.kind != Kind::made) return;
-  reveal_(QUrl::fromLocalFile(state_.folder));
-  setShownInFileManager(true);
+  // Said only once the file manager answered, for the folder still shown.
+  QPointer<PublishData> self(this);
+  reveal_(QUrl::fromLocalFile(state_.folder), [self, folder = state_.folder](bool shown) {
+    if (self && self->state_.kind == Kind::made && self->state_.folder == folder)
+      self->setShownInFileManager(shown ? Corvane::Reveal::Shown::opened : Corvane::Reveal::Shown::didNotOpen);
+  });
 }
 
 void PublishData::openHostSite() {

@@ -4,6 +4,7 @@
 #include "HostFiles.hpp"
 #include "PublishSocial.hpp"
 #include "ReleaseTime.hpp"
+#include "Reveal.hpp"
 #include "StudioSetup.hpp"
 
 #include "VezuveVor/document/Release.hpp"
@@ -78,7 +79,7 @@ class PublishData : public QObject {
     QString title;
     friend bool operator==(const Chapter&, const Chapter&) = default;
   };
-  using Reveal = std::function<void(const QUrl&)>;
+  using Reveal = std::function<void(const QUrl&, Corvane::Reveal::Done)>;
   using Opener = std::function<void(const QUrl&)>;
   // What the preview plays on: the episode's player, or a fake in tests.
   struct Playhead {
@@ -128,7 +129,7 @@ class PublishData : public QObject {
   void setPicking(bool picking);
   const QString& typed() const { return typed_; }
   void setTyped(const QString& typed);
-  bool shownInFileManager() const { return shownInFileManager_; }
+  bool shownInFileManager() const { return shownInFileManager_ == Corvane::Reveal::Shown::opened; }
   bool previewing() const { return previewing_; }
   std::int64_t previewAt() const { return previewAt_; }
 
@@ -246,7 +247,7 @@ class PublishData : public QObject {
   void setState(State state);
   // `made` with the release folder when it is current and this episode's, else `ready`.
   State found() const;
-  void setShownInFileManager(bool shown);
+  void setShownInFileManager(Corvane::Reveal::Shown shown);
   void setPreviewing(bool previewing);
   void setPreviewAt(std::int64_t at);
   void follow();
@@ -270,7 +271,7 @@ class PublishData : public QObject {
   State state_;
   bool picking_ = false;
   QString typed_;
-  bool shownInFileManager_ = false;
+  Corvane::Reveal::Shown shownInFileManager_ = Corvane::Reveal::Shown::notAsked;
   bool previewing_ = false;
   std::int64_t previewAt_ = 0;
   std::int64_t previewFrom_ = 0;

@@ -122,7 +122,8 @@ QVariantMap PublishData::headView() const {
           {u"making"_s, makingText(state_.done)},
           {u"publishTitle"_s, document.release.at ? T::publishAndSchedule : T::publishNow},
           {u"publishEnabled"_s, !(social_->tiktokConnected() && !social_->tiktokAudience())},
-          {u"exportTitle"_s, shownInFileManager_ ? T::episodeExported : T::exportEpisode}};
+          // Exported either way; whether Files opened is the folder button's to say.
+          {u"exportTitle"_s, shownInFileManager_ != Corvane::Reveal::Shown::notAsked ? T::episodeExported : T::exportEpisode}};
 }
 
 QVariantList PublishData::choicesView() const {
@@ -201,8 +202,10 @@ QVariantMap PublishData::hostFilesView() const {
   chip(T::videoChip, has({base + u".mp4"_s, QString::fromUtf8(EpisodeVideo::thumbnailName)}));
   return {{u"chips"_s, chips},
           {u"hostDetail"_s, state_.kind == Kind::made ? T::podcastHostDetail : T::podcastHostToMake},
-          {u"folderTitle"_s, shownInFileManager_ ? T::openedInFiles : T::showTheFolder},
-          {u"folderIcon"_s, shownInFileManager_ ? u"sf:checkmark"_s : u"sf:folder"_s}};
+          {u"folderTitle"_s, shownInFileManager_ == Corvane::Reveal::Shown::opened       ? T::openedInFiles
+                             : shownInFileManager_ == Corvane::Reveal::Shown::didNotOpen ? T::filesDidNotOpen
+                                                                                 : T::showTheFolder},
+          {u"folderIcon"_s, shownInFileManager_ == Corvane::Reveal::Shown::opened ? u"sf:checkmark"_s : u"sf:folder"_s}};
 }
 
 QVariantList PublishData::checksView() const {

@@ -30,6 +30,8 @@ inline const QString notTrashed = QStringLiteral("The earlier folder couldn't be
 inline const QString taken = QStringLiteral("The folder \u201C%1\u201D holds another episode's files, so nothing was exported.");
 inline const QString showTheFolder = QStringLiteral("Show the folder");
 inline const QString openedInFiles = QStringLiteral("Opened in Files");
+// When no file manager took the folder; pressing again tries again.
+inline const QString filesDidNotOpen = QStringLiteral("Files didn\u2019t open");
 
 // The checks before release.
 inline const QString loudnessAsMixed = QStringLiteral("Loudness as mixed");
@@ -160,6 +162,8 @@ inline const QString pause = QStringLiteral("Pause");
 
 inline const QString latestEpisode = QStringLiteral("Your latest episode");
 inline const QString firstClip = QStringLiteral("Episode out + first clip");
+// The first clip posted again in a later round of the plan, when the episode is long out.
+inline const QString firstClipAgain = QStringLiteral("First clip again");
 inline const QString bestMoment1 = QStringLiteral("Best moment #1");
 inline const QString bestMoment2 = QStringLiteral("Best moment #2");
 inline const QString sceneVideo = QStringLiteral("Scene video");

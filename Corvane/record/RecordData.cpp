@@ -24,6 +24,9 @@ RecordData::RecordData(std::shared_ptr<OpenEpisode> episode, Desk* desk, Input i
   message_ = message();
   connect(episode_.get(), &OpenEpisode::historyChanged, this, &RecordData::planChanged);
   connect(episode_.get(), &OpenEpisode::noticeChanged, this, &RecordData::tellMessage);
+  // Whether the two share one input follows the sources and the devices here.
+  connect(this, &RecordData::sourcesChanged, this, &RecordData::sharedInputChanged);
+  connect(this, &RecordData::devicesChanged, this, &RecordData::sharedInputChanged);
   connectViews();
 }
 

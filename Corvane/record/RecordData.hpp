@@ -8,6 +8,7 @@
 #include "PromptMode.hpp"
 
 #include "Desk.hpp"
+#include "StudioSetup.hpp"
 
 #include "VezuveVor/base/EntityID.hpp"
 #include "VezuveVor/document/Edit.hpp"
@@ -70,6 +71,9 @@ class RecordData : public QObject {
   Q_PROPERTY(bool recording READ isRecording NOTIFY stateChanged)
   Q_PROPERTY(bool starting READ isStarting NOTIFY stateChanged)
   Q_PROPERTY(int sourceCount READ sourceCount NOTIFY sourcesChanged)
+  // Said while a show of two records from one source with no other input or channel here: they
+  // share it.
+  Q_PROPERTY(QString sharedInput READ sharedInput NOTIFY sharedInputChanged)
   Q_PROPERTY(QString sourcesText READ sourcesText NOTIFY sourcesChanged)
   Q_PROPERTY(QVariantList sourceRows READ sourceRows NOTIFY sourceRowsChanged)
   Q_PROPERTY(qreal meterWidth READ meterWidth NOTIFY sourcesChanged)
@@ -87,6 +91,11 @@ class RecordData : public QObject {
   Q_PROPERTY(QString laneName READ laneName NOTIFY planChanged)
   Q_PROPERTY(QString laneColor READ laneColor NOTIFY planChanged)
   Q_PROPERTY(QString language READ language NOTIFY planChanged)
+  // The spoken-language chips ({code, label}: "Detect it", the commonest languages heard here and
+  // the chosen one) and the other languages heard, by name.
+  Q_PROPERTY(QVariantList languageChips READ languageChips NOTIFY planChanged)
+  Q_PROPERTY(QVariantList moreLanguages READ moreLanguages NOTIFY planChanged)
+  Q_PROPERTY(QString moreLanguagesTitle READ moreLanguagesTitle CONSTANT)
   Q_PROPERTY(QString clock READ clock NOTIFY planChanged)
 
  public:
@@ -233,6 +242,9 @@ class RecordData : public QObject {
   QString laneName() const;
   QString laneColor() const;
   QString language() const;
+  QVariantList languageChips() const;
+  QVariantList moreLanguages() const;
+  static QString moreLanguagesTitle();
   QString clock() const;
   // The pause button and the R key; the record button (true: every part is recorded now).
   Q_INVOKABLE void pauseKey() { recordKey(); }
@@ -276,6 +288,10 @@ class RecordData : public QObject {
   // Reads the devices and fits the sources to them: the first source moves to the home device
   // when its own is gone, others are left out with a warning.
   void refreshDevices();
+  // The show's people (the show store's), before the stage first shows: a show of two fits a
+  // source to each where the computer has two inputs or an interface of two channels.
+  void setPeople(StudioSetup::People people) { people_ = people; }
+  QString sharedInput() const;
   void openForMeter();
   void listenToVoice();
   void watchDevices();
@@ -308,6 +324,7 @@ class RecordData : public QObject {
   void stateChanged();
   void devicesChanged();
   void sourcesChanged();
+  void sharedInputChanged();
   void addingChanged();
   void newNameChanged();
   void choicesChanged();
@@ -343,6 +360,8 @@ class RecordData : public QObject {
   }
   void setState(State state);
   void setWarning(std::optional<QString> warning);
+  // The sources of a stage with none yet: the home device, and for a show of two a second one.
+  std::vector<RecordSource> firstSources(const AudioCore::AudioDevice& home);
   void setPartID(std::optional<VezuveVor::EntityID> part);
   void setCurrentLine(int line) { change(currentLine_, line, &RecordData::currentLineChanged); }
   void setPaused(bool paused) { change(paused_, paused, &RecordData::pausedChanged); }
@@ -408,6 +427,7 @@ class RecordData : public QObject {
   QPointer<Desk> desk_;
   bool shown_ = true;
   bool hearsNothing_ = false;
+  StudioSetup::People people_ = StudioSetup::People::solo;
   bool silenceDismissed_ = false;
   std::optional<QString> message_;  // what messageChanged last told
   std::shared_ptr<TakeRecorder> recorder_;

@@ -122,14 +122,42 @@ void RecordData::refreshDevices() {
       missing = source.label;
     }
   }
-  if (kept.empty() && home)
-    kept.push_back({QUuid::createUuid(), std::nullopt, RecordSource::Device{home->uid, 0, false}, home->name});
+  if (kept.empty() && home) {
+    kept = firstSources(*home);
+  }
   if (missing) setWarning(RecordTexts::notConnected.arg(QString::fromStdString(*missing)));
   // The remembered list stays: a source left out comes back once its device is there again.
   if (kept != sources_) {
     setSources(std::move(kept));
     closeInputs();
   }
+}
+
+std::vector<RecordSource> RecordData::firstSources(const AudioDevice& home) {
+  const auto made = [](std::optional<std::string> name, const AudioDevice& device, std::int64_t channel, bool line) {
+    return RecordSource{QUuid::createUuid(), std::move(name), RecordSource::Device{device.uid, channel, line},
+                        device.name};
+  };
+  if (people_ == StudioSetup::People::solo) return {made(std::nullopt, home, 0, false)};
+  // Each of the two on a source of their own, named after them: another microphone here, else
+  // the home interface's second channel; with neither, they share the one input and are told.
+  const std::string you = RecordTexts::you.toStdString();
+  const std::string other =
+      (people_ == StudioSetup::People::cohost ? RecordTexts::cohost : RecordTexts::guest).toStdString();
+  for (const auto& device : devices_)
+    if (device.uid != home.uid && device.inputChannels > 0 && !device.isBluetooth)
+      return {made(you, home, 0, false), made(other, device, 0, false)};
+  if (home.inputChannels >= 2 && !home.isBluetooth) return {made(you, home, 0, true), made(other, home, 1, true)};
+  return {made(std::nullopt, home, 0, false)};
+}
+
+QString RecordData::sharedInput() const {
+  // Two people and one source, with nothing here for a second: another input, or a channel more.
+  if (people_ == StudioSetup::People::solo || sources_.size() != 1 || !sources_.front().isDevice()) return {};
+  const auto& uid = std::get<RecordSource::Device>(sources_.front().origin).uid;
+  for (const auto& device : devices_)
+    if (device.inputChannels > 0 && !device.isBluetooth && (device.uid != uid || device.inputChannels >= 2)) return {};
+  return people_ == StudioSetup::People::cohost ? RecordTexts::sharedWithCohost : RecordTexts::sharedWithGuest;
 }
 
 void RecordData::openForMeter() {
@@ -233,7 +261,7 @@ std::expected<std::vector<EntityID>, VezuveVor::EditError> RecordData::tracksFor
   std::copy_if(tracks.begin(), tracks.end(), std::back_inserter(voices),
                [](const VezuveVor::Track& track) { return track.kind == VezuveVor::Track::Kind::voice; });
   std::vector<EntityID> used;
-  std::vector<VezuveVor::Track> added;
+  std::vector<VezuveVor::Track> added, renamed;
   for (std::size_t i = 0; i < sources_.size(); ++i) {
     const auto& source = sources_[i];
     const auto isFree = [&](const VezuveVor::Track& track) {
@@ -243,10 +271,22 @@ std::expected<std::vector<EntityID>, VezuveVor::EditError> RecordData::tracksFor
       return isFree(track) && !track.name.empty() && track.name == source.displayName();
     });
     auto freeOne = std::find_if(voices.begin(), voices.end(), isFree);
+    // A person's microphone takes a free unnamed voice track (a show of two has one waiting) and
+    // names it after them.
+    auto unnamed = std::find_if(voices.begin(), voices.end(),
+                                [&](const VezuveVor::Track& track) { return isFree(track) && track.name.empty(); });
+    const auto take = [&](VezuveVor::Track& track) {
+      used.push_back(track.id);
+      if (!source.name || !track.name.empty()) return;
+      track.name = *source.name;
+      renamed.push_back(track);
+    };
     if (named != voices.end()) {
       used.push_back(named->id);
     } else if (i == 0 && source.isDevice() && freeOne != voices.end()) {
-      used.push_back(freeOne->id);
+      take(*freeOne);
+    } else if (source.isDevice() && source.name && unnamed != voices.end()) {
+      take(*unnamed);
     } else {
       VezuveVor::Track track{EntityID::make('t'), VezuveVor::Track::Kind::voice, source.displayName(),
                              int(voices.size() % 4), 0, false, false};
@@ -255,11 +295,12 @@ std::expected<std::vector<EntityID>, VezuveVor::EditError> RecordData::tracksFor
       used.push_back(track.id);
     }
   }
-  if (!added.empty()) {
+  if (!added.empty() || !renamed.empty()) {
     std::int64_t at = 0;
     for (std::size_t i = 0; i < tracks.size(); ++i)
       if (tracks[i].kind == VezuveVor::Track::Kind::voice) at = std::int64_t(i) + 1;
     std::vector<VezuveVor::Edit> edits;
+    for (auto& track : renamed) edits.push_back(VezuveVor::Edit::setTrack(std::move(track)));
     for (std::size_t k = 0; k < added.size(); ++k)
       edits.push_back(VezuveVor::Edit::insertTrack(added[k], at + std::int64_t(k)));
     const auto edit = edits.size() == 1 ? edits.front() : VezuveVor::Edit::batch(std::move(edits));

@@ -3,7 +3,9 @@
 
 #include "OpenEpisode.hpp"
 #include "RecordLooks.hpp"
+#include "RecordTexts.hpp"
 #include "RoomTag.hpp"
+#include "SpokenLanguages.hpp"
 #include "TrackPalette.hpp"
 
 #include <QCoroTask>
@@ -155,6 +157,28 @@ QString RecordData::laneColor() const {
 }
 
 QString RecordData::language() const { return QString::fromStdString(document().language); }
+
+namespace {
+
+QVariantList rows(const std::vector<SpokenLanguages::Language>& languages) {
+  QVariantList shown;
+  for (const auto& language : languages)
+    shown.append(QVariantMap{{QStringLiteral("code"), QString::fromStdString(language.code)},
+                             {QStringLiteral("label"), language.label}});
+  return shown;
+}
+
+}  // namespace
+
+QVariantList RecordData::languageChips() const {
+  return rows(SpokenLanguages::offered(input_.hears, document().language).chips);
+}
+
+QString RecordData::moreLanguagesTitle() { return RecordTexts::moreLanguages; }
+
+QVariantList RecordData::moreLanguages() const {
+  return rows(SpokenLanguages::offered(input_.hears, document().language).more);
+}
 
 QString RecordData::clock() const { return RecordLooks::transportClock(partLength()); }
 

@@ -72,6 +72,8 @@ struct RecordInput {
   std::function<void(const std::vector<RecordSource>&)> remember;
   std::function<std::vector<AudioCore::AudioDevice>()> devices;
   std::function<std::vector<SourceChoices::Choice>()> apps;
+  // Whether some recogniser here hears a language (by its code), for the spoken-language choice.
+  std::function<bool(const std::string&)> hears;
   // The dictation language that is ready for a language, or none.
   std::function<QCoro::Task<std::optional<std::string>>(std::string)> speech;
   // The words heard in a take file while it grows, in a ready language.

@@ -3,7 +3,9 @@
 #include "RecordInput.hpp"
 #include "StudioRecorder.hpp"
 
+#include "Launch.hpp"
 #include "StudioAudio/dictation/Dictation.hpp"
+#include "StudioAudio/dictation/SpeechChoice.hpp"
 
 #include <QCoroTimer>
 #include <chrono>
@@ -71,6 +73,11 @@ RecordInput RecordInput::studio() {
     return inputs;
   };
   input.apps = [] { return SourceChoices::runningApps(); };
+  input.hears = [](const std::string& language) {
+    std::optional<std::filesystem::path> dataHome;
+    if (const auto folder = Launch::current().dataHome()) dataHome = folder->toStdString();
+    return StudioAudio::canHear(language, StudioAudio::Models::Store::at(dataHome));
+  };
   input.speech = [](std::string language) -> QCoro::Task<std::optional<std::string>> {
     co_return StudioAudio::Dictation::prepare(language);
   };

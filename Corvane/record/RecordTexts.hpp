@@ -7,6 +7,19 @@ namespace Corvane::RecordTexts {
 
 // Why a take could not start or went on without something.
 inline const QString noSources = QStringLiteral("Add a source to record from.");
+// A show of two: each person's source is named after them; with one input they share it.
+inline const QString you = QStringLiteral("You");
+inline const QString cohost = QStringLiteral("Co-host");
+inline const QString guest = QStringLiteral("Guest");
+inline const QString sharedWithCohost = QStringLiteral(
+    "One microphone here: you and your co-host will share it, on one track. Connect a second one to record each of "
+    "you on your own track.");
+inline const QString sharedWithGuest = QStringLiteral(
+    "One microphone here: you and your guest will share it, on one track. Connect a second one to record each of "
+    "you on your own track.");
+// The spoken-language choice: the language left to the recogniser, and the rest by name.
+inline const QString detectLanguage = QStringLiteral("Detect it");
+inline const QString moreLanguages = QStringLiteral("More languages");
 inline const QString noRoom = QStringLiteral("The recording couldn't start. Check that the disk has room.");
 inline const QString deviceGone =
     QStringLiteral("A microphone went away, so recording stopped. What was recorded is in the episode.");

@@ -30,6 +30,8 @@ class SoundCheckModel : public QObject {
   Q_PROPERTY(QString phase READ phaseName NOTIFY phaseChanged)
   Q_PROPERTY(bool listening READ listening NOTIFY phaseChanged)
   Q_PROPERTY(bool measured READ measured NOTIFY phaseChanged)
+  // Measured with a voice heard: what ticks the step, since a check that heard nobody is not done.
+  Q_PROPERTY(bool heardVoice READ heardVoice NOTIFY phaseChanged)
   // The result's tags in order ({label, icon, tone}) and its one sentence of advice ("" for none);
   // empty unless measured.
   Q_PROPERTY(QVariantList resultTags READ resultTags NOTIFY phaseChanged)
@@ -70,6 +72,7 @@ class SoundCheckModel : public QObject {
   QString phaseName() const;
   bool listening() const { return phase_ == Phase::quiet || phase_ == Phase::speaking; }
   bool measured() const { return phase_ == Phase::measured; }
+  bool heardVoice() const { return result_ && result_->advice() != VezuveVor::SoundCheck::Advice::silent; }
   QVariantList resultTags() const;
   QString advice() const;
   double fieldLevel() const;

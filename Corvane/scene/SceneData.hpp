@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Reveal.hpp"
 #include "ClipRender.hpp"
 #include "ClipsData.hpp"
 #include "ClipSound.hpp"
@@ -63,6 +64,7 @@ class SceneData : public QObject {
   Q_PROPERTY(int current READ currentValue NOTIFY changed)
   Q_PROPERTY(int making READ makingValue NOTIFY changed)
   Q_PROPERTY(bool shownInFileManager READ shownInFileManager NOTIFY changed)
+  Q_PROPERTY(QString showSavedTitle READ showSavedTitle NOTIFY changed)
   Q_PROPERTY(QString problem READ problemText NOTIFY changed)
   Q_PROPERTY(bool playing READ playing NOTIFY changed)
   Q_PROPERTY(QString empty READ emptyText NOTIFY changed)
@@ -175,7 +177,10 @@ class SceneData : public QObject {
   Phase phase() const { return phase_; }
   std::optional<std::size_t> current() const { return current_; }
   const Making& making() const { return making_; }
-  bool shownInFileManager() const { return shownInFileManager_; }
+  bool shownInFileManager() const { return shownInFileManager_ == Reveal::Shown::opened; }
+  // The saved video's button: whether the file manager took it once asked.
+  QString showSavedTitle() const;
+  void setReveal(Reveal::Shower reveal) { reveal_ = std::move(reveal); }
   const std::optional<QString>& problem() const { return problem_; }
   bool playing() const { return playing_; }
   std::int64_t playedAt() const { return playedAt_; }
@@ -314,7 +319,8 @@ class SceneData : public QObject {
   Phase phase_ = Phase::off;
   std::optional<std::size_t> current_;
   Making making_;
-  bool shownInFileManager_ = false;
+  Reveal::Shown shownInFileManager_ = Reveal::Shown::notAsked;
+  Reveal::Shower reveal_ = Reveal::studio();
   std::optional<QString> problem_;
   bool playing_ = false;
   std::int64_t playedAt_ = 0;

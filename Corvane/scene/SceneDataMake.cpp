@@ -52,7 +52,7 @@ void SceneData::make(const ClipRender::Look& look, const fs::path& into) {
   clip.behind = behind();
   ClipRender::Played playing{std::move(*played), episode_->package(), {}};
   made_ = *scene();
-  if (shownInFileManager_) shownInFileManager_ = false;
+  shownInFileManager_ = Reveal::Shown::notAsked;
   setMaking({Making::Kind::working, {}, 0});
   notify();
 
@@ -98,11 +98,25 @@ QCoro::Task<> SceneData::cancelMake() {
 void SceneData::showInFileManager() {
   const auto saved = this->saved();
   if (!saved) return;
-  Reveal::inFileManager({QUrl::fromLocalFile(QString::fromStdString(saved->file.string()))});
-  if (!shownInFileManager_) {
-    shownInFileManager_ = true;
-    notify();
-  }
+  // Said only once the file manager answered, for the video still saved.
+  QPointer<SceneData> self(this);
+  reveal_({QUrl::fromLocalFile(QString::fromStdString(saved->file.string()))}, [self, file = saved->file](bool shown) {
+    if (!self) return;
+    const auto now = self->saved();
+    const auto told = shown ? Reveal::Shown::opened : Reveal::Shown::didNotOpen;
+    if (!now || now->file != file || self->shownInFileManager_ == told) return;
+    self->shownInFileManager_ = told;
+    self->notify();
+  });
+}
+
+QString SceneData::showSavedTitle() const {
+  const auto key = shownInFileManager_ == Reveal::Shown::opened       ? "shownInFiles"
+                   : shownInFileManager_ == Reveal::Shown::didNotOpen ? "filesDidNotOpen"
+                                                                       : "showInFiles";
+  for (const auto& [name, text] : SceneTexts::shown)
+    if (qstrcmp(name, key) == 0) return QString::fromUtf8(text);
+  return {};
 }
 
 void SceneData::togglePreview() {

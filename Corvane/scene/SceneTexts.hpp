@@ -73,6 +73,7 @@ inline const std::pair<const char*, const char*> shown[] = {
     {"useExcerpt", "Use top clip excerpt"},
     {"showInFiles", "Show in Files"},
     {"shownInFiles", "Opened in Files"},
+    {"filesDidNotOpen", "Files didn\u2019t open"},
     {"makeFailed", "The scene video couldn't be made. Make it again to try."},
     {"linesTitle", "A new script from the episode"},
     {"linesDetail", "Written from the whole transcript, not cut from it. Edit any line before you record."},

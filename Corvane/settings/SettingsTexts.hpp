@@ -96,8 +96,12 @@ inline const QString speechUsedEverywhere = QStringLiteral("Used for every langu
 inline const QString speechUsedEnglish = QStringLiteral("Used for English");
 inline const QString speechUsedOthers = QStringLiteral("Used for other languages");
 inline const QString speechInstalled = QStringLiteral("On this computer");
+// The model to start with, marked while none is on this computer.
+inline const QString speechDefault = QStringLiteral("Default");
 inline const QString speechDownload = QStringLiteral("Download");
 inline const QString speechDownloadAgain = QStringLiteral("Download again");
+// After a download that never started: nothing came to download again.
+inline const QString speechTryAgain = QStringLiteral("Try again");
 inline const QString speechCancel = QStringLiteral("Cancel");
 inline const QString speechRemove = QStringLiteral("Remove");
 inline const QString speechKeep = QStringLiteral("Keep");

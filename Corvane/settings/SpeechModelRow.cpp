@@ -15,8 +15,9 @@ void SpeechModelRow::setState(State state) {
 }
 
 QString SpeechModelRow::downloadTitle() const {
-  return state_.partial || state_.failed ? SettingsTexts::speechDownloadAgain
-                                                     : SettingsTexts::speechDownload;
+  if (state_.partial) return SettingsTexts::speechDownloadAgain;
+  if (state_.failed) return state_.neverStarted ? SettingsTexts::speechTryAgain : SettingsTexts::speechDownloadAgain;
+  return SettingsTexts::speechDownload;
 }
 
 }  // namespace Corvane

@@ -21,6 +21,7 @@ class SpeechModelRow : public QObject {
   Q_PROPERTY(QString speed READ speed NOTIFY changed)
   Q_PROPERTY(bool installed READ installed NOTIFY changed)
   Q_PROPERTY(QString usedFor READ usedFor NOTIFY changed)
+  Q_PROPERTY(QString defaultTag READ defaultTag NOTIFY changed)
   Q_PROPERTY(bool downloading READ downloading NOTIFY changed)
   Q_PROPERTY(bool stopping READ stopping NOTIFY changed)
   Q_PROPERTY(QVariant fraction READ fraction NOTIFY changed)
@@ -36,6 +37,7 @@ class SpeechModelRow : public QObject {
     bool installed = false;
     QString speed;
     QString usedFor;
+    QString defaultTag;  // on the model the studio starts with, until any model is here
     bool downloading = false;
     bool stopping = false;
     std::optional<double> fraction;  // none while the download is not measured in bytes
@@ -43,6 +45,7 @@ class SpeechModelRow : public QObject {
     bool partial = false;  // a cut or stopped download lies in the partial folder
     QString note;          // how far a stopped download got
     bool failed = false;   // the last download or removal failed
+    bool neverStarted = false;  // it failed before any of its files came (the hub unreachable)
     QString problem;       // why, unless the page says it once for all
     bool confirmingRemove = false;
     bool operator==(const State&) const = default;
@@ -60,6 +63,7 @@ class SpeechModelRow : public QObject {
   QString speed() const { return state_.speed; }
   bool installed() const { return state_.installed; }
   QString usedFor() const { return state_.usedFor; }
+  QString defaultTag() const { return state_.defaultTag; }
   bool downloading() const { return state_.downloading; }
   bool stopping() const { return state_.stopping; }
   QVariant fraction() const { return state_.fraction ? QVariant(*state_.fraction) : QVariant(); }
@@ -67,7 +71,8 @@ class SpeechModelRow : public QObject {
   QString note() const { return state_.note; }
   QString problem() const { return state_.problem; }
   bool confirmingRemove() const { return state_.confirmingRemove; }
-  // Download where the model is neither there nor coming; "Download again" after a cut, a stop or a failure.
+  // Download where the model is neither there nor coming; "Download again" after a cut, a stop or a
+  // failure of a download that ran, "Try again" after one that never started.
   bool canDownload() const { return !state_.installed && !state_.downloading && !state_.confirmingRemove; }
   QString downloadTitle() const;
   // Remove what is there: the model, or the files of a stopped download.

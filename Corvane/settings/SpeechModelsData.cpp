@@ -154,6 +154,7 @@ void SpeechModelsData::update() {
                     : forEnglish            ? T::speechUsedEnglish
                     : forOthers             ? T::speechUsedOthers
                                             : QString();
+    if (noModel && id == qs(M::Catalog::defaultModel())) state.defaultTag = T::speechDefault;
     state.downloading = live.downloading;
     state.stopping = live.stopping;
     state.partial = partial_.contains(id) && !state.installed;
@@ -180,6 +181,7 @@ void SpeechModelsData::update() {
     }
     if (live.failure && !live.downloading) {
       state.failed = true;
+      state.neverStarted = !live.started;
       // With no model at all, an unreachable hub is the card's one sentence.
       if (live.failure->kind == M::ModelError::Kind::unreachable && noModel) unreachable = true;
       else state.problem = QString::fromStdString(live.failure->sentence);
@@ -210,7 +212,11 @@ void SpeechModelsData::download(const QString& id) {
 void SpeechModelsData::progressed(const QString& id, const M::DownloadProgress& progress) {
   auto& live = live_[id];
   if (!live.downloading) return;
+  // A download goes through its stages once: a last word from the hub after the conversion (its
+  // revision asked) is no more downloading.
+  if (live.progress && progress.stage < live.progress->stage) return;
   live.progress = progress;
+  if (progress.done > 0 || progress.stage != M::DownloadProgress::Stage::downloading) live.started = true;
   if (progress.total > 0) totals_[id] = progress.total;
   update();
 }

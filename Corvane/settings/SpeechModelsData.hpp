@@ -91,6 +91,7 @@ class SpeechModelsData : public QObject {
     bool stopping = false;
     std::optional<StudioAudio::Models::DownloadProgress> progress;
     std::optional<StudioAudio::Models::ModelError> failure;
+    bool started = false;  // some of the files came, so a failure is of a download that ran
     bool confirmingRemove = false;
   };
 

@@ -292,6 +292,24 @@ def centre(reply):
     return int(match.group(1)), int(match.group(2))
 
 
+FRAME_LINE = re.compile(r'^drive frame (\S+) "(.*)" from (-?\d+) (-?\d+) to (-?\d+) (-?\d+)$')
+
+
+def frames(studio, query):
+    """The shown elements whose names hold the words: (role, name, (left, top, right, bottom))."""
+    found = []
+    for line in studio.whole("frames " + query).split("\n"):
+        match = FRAME_LINE.match(line)
+        if match:
+            found.append((match.group(1), match.group(2), tuple(int(n) for n in match.groups()[2:])))
+    return found
+
+
+def overlap(a, b):
+    """Whether two frames (left, top, right, bottom) share any area."""
+    return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
+
+
 # What OCR mistakes for one another on a small or busy screen: o for 0; l, i and | for 1.
 LOOKALIKES = str.maketrans("o|il", "0111")
 

@@ -17,10 +17,8 @@ QString speedKey(const QString& id) { return u"transcription/speed/"_s + id; }
 }  // namespace
 
 StudioAudio::Models::Store store() {
-  const Launch& launch = Launch::current();
   std::optional<std::filesystem::path> dataHome;
-  // With --home the application data lies in <data folder>/Corvane.
-  if (launch.home) dataHome = QFileInfo(launch.support).path().toStdString();
+  if (const auto folder = Launch::current().dataHome()) dataHome = folder->toStdString();
   return StudioAudio::Models::Store::at(dataHome);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Background.hpp"
 #include "BackendTranscripts.hpp"
+#include "ClockText.hpp"
 #include "Connection.hpp"
 #include "Events.hpp"
 #include "OpenEpisode.hpp"
@@ -333,10 +334,10 @@ QString TranscribeData::workingHint() const {
 
 QString TranscribeData::workingTitle() const { return TranscribeTexts::working; }
 
-QString TranscribeData::piecesText() const {
-  const auto [done, pieces] = pieces_;
-  if (state_ != State::working || road_ != Road::here || pieces < 2) return QString();
-  return TranscribeTexts::piecesHeard.arg(QLocale().toString(qulonglong(done)), QLocale().toString(qulonglong(pieces)));
+QString TranscribeData::heardText() const {
+  const auto [heard, of] = heard_;
+  if (state_ != State::working || road_ != Road::here || of <= 0) return QString();
+  return TranscribeTexts::heard.arg(clockText(heard), clockText(of));
 }
 
 QString TranscribeData::stopTitle() const { return TranscribeTexts::stop; }
@@ -351,9 +352,9 @@ void TranscribeData::setState(State state) {
   Q_EMIT stateChanged();
 }
 
-void TranscribeData::setPieces(std::size_t done, std::size_t pieces) {
-  if (pieces_ == std::pair{done, pieces}) return;
-  pieces_ = {done, pieces};
+void TranscribeData::setHeard(std::int64_t heard, std::int64_t of) {
+  if (heard_ == std::pair{heard, of}) return;
+  heard_ = {heard, of};
   Q_EMIT progressChanged();
 }
 
@@ -425,7 +426,7 @@ void TranscribeData::start(Road road) {
   road_ = road;
   reason_.clear();
   setState(State::working);
-  setPieces(0, 0);
+  setHeard(0, 0);
   setProgress(0);
   Q_EMIT stateChanged();
   task_.emplace();
@@ -768,16 +769,26 @@ QCoro::Task<> TranscribeData::workHere(std::weak_ptr<TranscribeData> weak, std::
     language = data->hereLanguage();
     package = data->episode_->package();
   }
+  // The bar and its text both measure the recordings' length heard, so they say the same; a
+  // pass of unknown lengths counts its recordings alike.
+  std::int64_t total = 0;
+  for (const Source& source : pass) total += std::max<std::int64_t>(0, source.frames);
   const auto n = double(pass.size());
+  std::int64_t before = 0;
   for (std::size_t i = 0; i < pass.size(); ++i) {
     const Source source = pass[i];
-    const double lo = double(i) / n, span = 1.0 / n;
-    const auto report = [weak, lo, span](double x, std::size_t done, std::size_t pieces) {
+    const std::int64_t frames = std::max<std::int64_t>(0, source.frames);
+    const double lo = total > 0 ? double(before) / double(total) : double(i) / n;
+    const double span = total > 0 ? double(frames) / double(total) : 1.0 / n;
+    before += frames;
+    // Only a long recording, heard in pieces, tells how far it has come in words.
+    const auto report = [weak, lo, span, total](double x, std::size_t, std::size_t pieces) {
       QMetaObject::invokeMethod(
           qApp,
-          [weak, value = lo + span * x, done, pieces] {
+          [weak, value = lo + span * x, total, pieces] {
             if (auto data = weak.lock(); data && data->state_ == State::working) {
-              data->setPieces(done, pieces);
+              if (pieces >= 2 || data->heard_.second > 0)
+                data->setHeard(std::llround(value * double(total)), total);
               data->setProgress(value);
             }
           },
@@ -813,6 +824,7 @@ QCoro::Task<> TranscribeData::workHere(std::weak_ptr<TranscribeData> weak, std::
       co_return;
     }
     data->episode_->add(std::get<VezuveVor::Transcript>(heard), source.id);
+    if (data->heard_.second > 0) data->setHeard(before, total);
     data->setProgress(lo + span);
   }
   auto data = weak.lock();

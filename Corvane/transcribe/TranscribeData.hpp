@@ -52,7 +52,7 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
   Q_PROPERTY(QString workingHint READ workingHint NOTIFY stateChanged)
   Q_PROPERTY(bool working READ working NOTIFY stateChanged)
   Q_PROPERTY(QString workingTitle READ workingTitle CONSTANT)
-  Q_PROPERTY(QString piecesText READ piecesText NOTIFY progressChanged)
+  Q_PROPERTY(QString heardText READ heardText NOTIFY progressChanged)
   Q_PROPERTY(QString stopTitle READ stopTitle CONSTANT)
   Q_PROPERTY(QString serviceName READ serviceName CONSTANT)
 
@@ -131,9 +131,9 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
   QString workingHint() const;
   bool working() const { return state_ == State::working; }
   QString workingTitle() const;
-  // While this computer hears a long recording: how many of its pieces are heard ("3 of 12
-  // parts heard"); empty otherwise.
-  QString piecesText() const;
+  // While this computer hears a long recording: how much of the recordings is heard ("4:10 of
+  // 12:20 heard"), the measure the bar shows; empty otherwise.
+  QString heardText() const;
   QString stopTitle() const;
   // What needs an account, as the gate's note names it: the transcript service.
   QString serviceName() const;
@@ -171,7 +171,7 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
 
   void setState(State state);
   void setProgress(double progress);
-  void setPieces(std::size_t done, std::size_t pieces);
+  void setHeard(std::int64_t heard, std::int64_t of);
   void setReason(QString reason);
   void start(Road road);
   bool consented() const;
@@ -198,7 +198,7 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
   Seams seams_;
   State state_ = State::idle;
   double progress_ = 0;
-  std::pair<std::size_t, std::size_t> pieces_;  // heard of all, of the source being heard here
+  std::pair<std::int64_t, std::int64_t> heard_;  // frames heard of all, of the pass heard here
   bool shown_ = false;
   QString reason_;  // why the last job stopped
   Road road_ = Road::hosted;

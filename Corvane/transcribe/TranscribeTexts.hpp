@@ -42,7 +42,7 @@ inline const QString workingHereHint =
 inline const QString stop = QStringLiteral("Stop");
 // What the gate's note says needs an account ("… needs a Corvane account: sign in to use it.").
 inline const QString serviceNeedsAccount = QStringLiteral("Transcribing with the transcript service");
-// Pieces of a long recording heard on this computer: done, then all.
-inline const QString piecesHeard = QStringLiteral("%1 of %2 parts heard");
+// How much of long recordings is heard on this computer: the length heard, then all.
+inline const QString heard = QStringLiteral("%1 of %2 heard");
 
 }  // namespace Corvane::TranscribeTexts

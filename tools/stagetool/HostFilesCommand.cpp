@@ -66,7 +66,7 @@ int hostFiles(const QStringList& args) {
   StudioSetup setup(launch.episodes, nullptr);
   // Made anew every time: a folder already current is made again, not only reported.
   PublishData data(episode, &setup, number, QDir(launch.episodes).filePath(QStringLiteral("Exports")), launch.movies,
-                   PublishData::State{}, [](const QUrl&) {});
+                   PublishData::State{}, [](const QUrl&, Corvane::Reveal::Done) {});
   QEventLoop making;
   QObject::connect(&data, &PublishData::exportEnded, &making, &QEventLoop::quit);
   data.exportFiles();

@@ -9,15 +9,20 @@ Item {
     property ClipsData clips
     readonly property var look: clips ? clips.bar : ({})
     implicitHeight: 44
+    // The room the tags have before the action: a tag that would run into it is left out, the
+    // sentence's first, so that nothing lies over the button in a small window.
+    readonly property real room: (action.visible ? action.x : width - 20) - 12 - tags.x
 
     Row {
+        id: tags
         anchors { left: parent.left; leftMargin: 20; verticalCenter: parent.verticalCenter }
         spacing: 6
-        ClipsTabSwitch { anchors.verticalCenter: parent.verticalCenter; clips: bar.clips }
+        ClipsTabSwitch { id: tabs; anchors.verticalCenter: parent.verticalCenter; clips: bar.clips }
         Tag {
+            id: picked
             objectName: "pickedTag"
             anchors.verticalCenter: parent.verticalCenter
-            visible: bar.look.tags || false
+            visible: (bar.look.tags || false) && tabs.width + 6 + implicitWidth <= bar.room
             label: bar.look.pickedTag || ""
             icon: "sf:checkmark"
             tone: "neutral"
@@ -25,13 +30,15 @@ Item {
         Tag {
             objectName: "sentenceTag"
             anchors.verticalCenter: parent.verticalCenter
-            visible: (bar.look.tags || false) && (bar.look.sentenceTag || "") !== ""
+            visible: (bar.look.tags || false) && (bar.look.sentenceTag || "") !== "" && picked.visible
+                     && tabs.width + 6 + picked.implicitWidth + 6 + implicitWidth <= bar.room
             label: bar.look.sentenceTag || ""
             icon: "sf:text.quote"
             tone: "accent"
         }
     }
     ButtonView {
+        id: action
         objectName: "clipsAction"
         anchors { right: parent.right; rightMargin: 20; verticalCenter: parent.verticalCenter }
         visible: bar.look.action || false

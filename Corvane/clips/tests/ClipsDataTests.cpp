@@ -499,12 +499,35 @@ TEST(ClipsData, TheBarFollowsPicksRendersAndChanges) {
   EXPECT_TRUE(summary[u"row"_s].toString().contains(u": 1 file, 5 bytes, with captions burned in."_s))
       << summary[u"row"_s].toString().toStdString();
   EXPECT_EQ(summary[u"button"_s].toString(), u"Show in Files"_s);
-  data->revealSaved();
-  EXPECT_EQ(data->summaryView()[u"button"_s].toString(), u"Opened in Files"_s);
+  // The button claims what the file manager answered, and only once it has answered.
+  std::vector<Reveal::Done> answers;
+  data->setReveal([&](const QList<QUrl>& files, Reveal::Done done) {
+    EXPECT_EQ(files.size(), 1);
+    answers.push_back(std::move(done));
+  });
+  for (const auto& [opened, button] : {std::pair{false, u"Files didn\u2019t open"_s}, std::pair{true, u"Opened in Files"_s}}) {
+    data->revealSaved();
+    EXPECT_NE(data->summaryView()[u"button"_s].toString(), u"Opened in Files"_s) << "before the answer";
+    ASSERT_FALSE(answers.empty());
+    answers.back()(opened);
+    EXPECT_EQ(data->summaryView()[u"button"_s].toString(), button);
+  }
+  // The stage made again, as after a restart, knows the render and that its files are there.
+  {
+    auto again = stage.model();
+    EXPECT_EQ(again->barView()[u"actionTitle"_s].toString(), u"Plan the release"_s);
+    EXPECT_EQ(again->summaryView()[u"row"_s].toString(), summary[u"row"_s].toString());
+    // A file gone since is no render to show.
+    const auto file = again->render().saved.files.at(0);
+    fs::rename(file, fs::path(file).concat(".moved"));
+    EXPECT_EQ(stage.model()->barView()[u"actionTitle"_s].toString(), u"Render 1 clip"_s);
+    fs::rename(fs::path(file).concat(".moved"), file);
+  }
   // Trimming after the render brings the render button back and hides the summary.
   data->trimBy(1, 0);
   expect({"1 of 2 picked", "Render 1 clip", true}, __LINE__);
   EXPECT_FALSE(data->summaryView()[u"shown"_s].toBool());
+  EXPECT_EQ(stage.model()->barView()[u"actionTitle"_s].toString(), u"Render 1 clip"_s) << "nor after a restart";
 
   // The strip never counts past the last video.
   ClipsData::Render render{ClipsData::Render::State::working, 0, 3, {}};

@@ -249,6 +249,21 @@ class ClipsScreen(unittest.TestCase):
             studio = self.open(appearance, size)
             try:
                 self.assertTrue(eventually(lambda: studio.shown("Render 2 clips", "Button")), self.names(studio))
+                # Nothing of the bar lies over its button, at the smallest size with the Producer
+                # shown too.
+                shown = size == "1180x700" and studio.shown("Show Producer", "Button")
+                if shown:
+                    studio.click("Show Producer", "Button")
+                    self.assertTrue(eventually(lambda: studio.shown("Hide Producer", "Button")))
+                time.sleep(1.0)
+                button = driven.frames(studio, "Render 2 clips")
+                self.assertTrue(button, studio.whole("frames Render"))
+                for role, name, box in driven.frames(studio, "picked"):
+                    self.assertFalse(driven.overlap(box, button[0][2]), f"{name} {box} lies over {button[0]}")
+                if shown:
+                    self.shot("row-producer")
+                    studio.click("Hide Producer", "Button")
+                    self.assertTrue(eventually(lambda: studio.shown("Show Producer", "Button")))
                 self.shot("row")
                 if appearance == "light":
                     pictures[size] = self.card_picture(studio)

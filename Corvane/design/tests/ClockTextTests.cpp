@@ -59,7 +59,8 @@ TEST(ByteCount, CountsInThousandsAsFilesAre) {
       {0, "Zero KB"},          {1, "1 byte"},           {999, "999 bytes"},          {1000, "1 KB"},
       {1499, "1 KB"},          {1500, "2 KB"},          {999'499, "999 KB"},         {999'500, "1 MB"},
       {1'250'000, "1.3 MB"},   {10'000'000, "10 MB"},   {1'234'567'890, "1.23 GB"}, {2'000'000'000'000, "2 TB"},
-      {-2500, "-3 KB"},
+      {-2500, "-3 KB"},        {152'045'219, "152 MB"}, {152'084'195, "152 MB"},     {43'640'000, "43.6 MB"},
+      {12'345'000'000, "12.3 GB"}, {99'960'000, "100 MB"}, {9'996'000, "10 MB"},
   };
   const QLocale english(QLocale::English, QLocale::UnitedStates);
   for (const auto& c : cases) EXPECT_EQ(Corvane::byteCount(c.bytes, english).toStdString(), c.text) << c.bytes;

@@ -5,7 +5,7 @@ import Corvane.Navigation
 import Corvane.Edit
 
 // The edit stage while the episode has no audio: it says so and offers the studio or importing
-// one recording into this episode.
+// recordings into this episode, several in one pass (each person's on a track of their own).
 Item {
     id: empty
     objectName: "editEmpty"
@@ -14,11 +14,12 @@ Item {
     readonly property var texts: edit ? edit.texts : ({})
     signal record()
 
-    // One recording, audio or video.
+    // Recordings, audio or video.
     FileChooser {
         id: chooser
         objectName: "recordingChooser"
         kind: "recordings"
+        several: true
         nameFilters: [empty.texts.soundFiles || ""]
         desk: empty.desk
         onChosen: (files) => { if (empty.edit) empty.edit.importRecording(files) }

@@ -140,6 +140,20 @@ EditKeys {
                 Behavior on opacity { NumberAnimation { duration: 160 } }
                 Behavior on y { NumberAnimation { duration: 160 } }
             }
+            // The track menu's recordings: audio and video files, several at once.
+            FileChooser {
+                id: recordingFiles
+                objectName: "trackRecordingChooser"
+                kind: "recordings"
+                several: true
+                nameFilters: [screen.edit ? screen.edit.texts.soundFiles : ""]
+                desk: screen.desk
+                onChosen: (files) => { if (screen.edit) screen.edit.bringAskedRecordings(files) }
+            }
+            Connections {
+                target: screen.edit
+                function onRecordingsAsked() { recordingFiles.open() }
+            }
             // The picker's "Choose a file…": audio and video files, several at once.
             FileChooser {
                 id: soundFiles

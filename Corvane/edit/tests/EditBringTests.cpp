@@ -5,6 +5,8 @@
 #include "EditTexts.hpp"
 
 #include <QProcess>
+#include <QSignalSpy>
+#include <set>
 #include <fstream>
 
 namespace {
@@ -108,6 +110,64 @@ TEST_F(Bring, ARecordingBecomesATakeOnTheFirstVoiceTrack) {
 
   CorvaneTesting::finished(edit->bringRecording("/in/stop.m4a"));
   EXPECT_EQ(edit->problem(), u"stop.m4a"_s + EditTexts::cantRead) << "stopped or not, the file is named";
+}
+
+// A show of several people brought in from the edit stage in one pass: each file a person's own
+// voice track from the episode's start (the empty voice tracks first, named after the files), one
+// step each; later, more for a track goes after what the episode holds.
+TEST_F(Bring, SeveralRecordingsInOnePassEachPersonOnATrackOfTheirOwn) {
+  imports->seconds = 30;
+  start.takes.clear();
+  open();
+  CorvaneTesting::finished(edit->bringRecordings({"/in/Ana.wav", "/in/Ben.m4a", "/in/Cleo.wav"}, std::nullopt));
+  EXPECT_EQ(commits, 3);
+  ASSERT_EQ(now().takes.size(), 3u);
+  std::vector<std::string> voices;
+  for (const Track& t : now().tracks)
+    if (t.kind == Track::Kind::voice) voices.push_back(t.name);
+  EXPECT_EQ(voices, (std::vector<std::string>{"Ana", "Ben", "Cleo"})) << "two empty voice tracks taken, one added";
+  EXPECT_EQ(now().tracks[2].kind, Track::Kind::voice) << "the new voice goes after the others";
+  EXPECT_NE(now().tracks[2].color, now().tracks[1].color);
+  std::set<EntityID> tracks;
+  for (const Take& take : now().takes) {
+    EXPECT_EQ(take.start, 0) << "recorded together";
+    tracks.insert(take.track);
+  }
+  EXPECT_EQ(tracks.size(), 3u);
+  EXPECT_EQ(undoName(), u"Undo Bring In"_s);
+  EXPECT_EQ(edit->bringing(), 0);
+
+  // More for Ben's track: one after another after what the episode holds, the unreadable named.
+  const EntityID ben = now().tracks[1].id;
+  CorvaneTesting::finished(edit->bringRecordings({"/in/more.wav", "/in/bad.wav", "/in/last.wav"}, ben));
+  ASSERT_EQ(now().takes.size(), 5u);
+  EXPECT_EQ(now().takes[3].track, ben);
+  EXPECT_EQ(now().takes[3].start, 30 * second);
+  EXPECT_EQ(now().takes[4].start, 60 * second);
+  EXPECT_EQ(edit->problem(), u"bad.wav"_s + EditTexts::cantRead);
+  EXPECT_EQ(commits, 5);
+}
+
+// The track menu asks the screen for files, and what comes back goes where it was asked for.
+TEST_F(Bring, TheTrackMenuAsksForRecordingsAndBringsThemWhereAsked) {
+  imports->seconds = 10;
+  open();
+  QSignalSpy asked(edit.get(), &EditData::recordingsAsked);
+  const auto info = edit->trackHeader(QString::fromStdString(track(0).id.value));
+  EXPECT_EQ(info[u"addRecordings"_s].toString(), u"Add recordings to Voice 1\u2026"_s);
+  EXPECT_EQ(info[u"addPerson"_s].toString(), u"Add a person\u2019s recording\u2026"_s);
+  edit->askRecordings(QString::fromStdString(track(0).id.value));
+  EXPECT_EQ(asked.size(), 1);
+  edit->bringAskedRecordings({QUrl::fromLocalFile(u"/in/part2.wav"_s)});
+  ASSERT_TRUE(EpisodeTesting::until([&] { return now().takes.size() == 2 && edit->bringing() == 0; }));
+  EXPECT_EQ(now().takes.back().track, track(0).id);
+  edit->askRecordings(QString());
+  EXPECT_EQ(asked.size(), 2);
+  edit->bringAskedRecordings({QUrl::fromLocalFile(u"/in/Guest.wav"_s), QUrl(u"https://example.com/x.wav"_s)});
+  ASSERT_TRUE(EpisodeTesting::until([&] { return now().takes.size() == 3 && edit->bringing() == 0; }));
+  EXPECT_EQ(now().takes.back().track, track(1).id) << "the empty second voice, a person's own";
+  EXPECT_EQ(now().takes.back().start, 0);
+  EXPECT_EQ(now().tracks[1].name, "Guest");
 }
 
 TEST_F(Bring, WithoutAVoiceTrackARecordingIsIgnored) {

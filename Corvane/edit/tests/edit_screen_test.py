@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The studio opened at the edit stage and driven from outside: the screen's parts on an empty
 episode, on spoken voices without words and on voices with words and cuts; "Import a recording"
-bringing a WAV into an empty episode through the file chooser (the driver's answer, and the real
+bringing two people's WAVs into an empty episode in one pass, each on a track of their own, and the
+track's menu a third person's afterwards, through the file chooser (the driver's answer, and the real
 dialog with a path typed into it); the transport's play button; the Producer's field and the
 tracks' names read whole at both sizes, and a name too long for its header elided there and whole
 in the track's menu.
@@ -112,15 +113,28 @@ class EditScreen(unittest.TestCase):
             self.assertFalse(shown(studio, "Record here"), "no audio, no recording here")
             self.assertFalse(shown(studio, "Show cuts"), "no words, no transcript buttons")
             self.shot("edit-empty-dark-1512x982")
-            # The chooser answers with the file the driver hands it.
-            self.assertEqual(studio.ask("choose " + self.voices[0]), "drive chosen 1")
+            # The chooser answers with the files the driver hands it: two people's, in one pass.
+            self.assertEqual(studio.ask("choose " + "|".join(self.voices)), "drive chosen 2")
             self.assertEqual(studio.ask("press Import a recording"), "drive pressed Import a recording")
-            self.assertTrue(eventually(lambda: self.undo(studio) == "bringIn"), studio.status())
-            self.assertRegex(studio.status(), r" sources=1 takes=1 ")
+            self.assertTrue(eventually(lambda: re.search(r" sources=2 takes=2 ", studio.status())), studio.status())
+            self.assertEqual(self.undo(studio), "bringIn")
             self.assertTrue(eventually(lambda: not shown(studio, "Import a recording")), "the empty state went")
             self.assertTrue(shown(studio, "Record here"))
-            self.assertEqual(len(self.document(package)["takes"]), 1)
+            document = self.document(package)
+            self.assertEqual(len({take["track"] for take in document["takes"]}), 2, "each person on a track")
+            self.assertEqual([t["name"] for t in document["tracks"] if t["kind"] == "voice"], ["voice0", "voice1"])
             self.shot("edit-imported-dark-1512x982")
+            # With recordings in, the track's menu still brings in more: a third person's own track.
+            studio.click("voice0", "Button", exact=True)
+            person = "Add a person\u2019s recording\u2026"
+            self.assertTrue(eventually(lambda: shown(studio, person, role="MenuItem")), studio.ask("controls Add"))
+            self.assertTrue(shown(studio, "Add recordings to voice0\u2026", role="MenuItem"))
+            self.shot("edit-track-menu-recordings-dark-1512x982")
+            self.assertEqual(studio.ask("choose " + self.voices[1]), "drive chosen 1")
+            self.assertEqual(studio.ask("press " + person), "drive pressed " + person)
+            self.assertTrue(eventually(lambda: re.search(r" sources=3 takes=3 ", studio.status())), studio.status())
+            voices = [t for t in self.document(package)["tracks"] if t["kind"] == "voice"]
+            self.assertEqual(len(voices), 3, voices)
         finally:
             studio.close()
 
@@ -247,6 +261,12 @@ class EditScreen(unittest.TestCase):
             studio.click(long_name, "Button", exact=True)
             self.assertTrue(eventually(lambda: read(cut=False)), studio.ask("texts Balcony recording"))
             self.assertTrue(shown(studio, "Hear only " + long_name, role="MenuItem"))
+            # The menu shows the name whole; the pointer's tip is not laid over it.
+            time.sleep(1.0)
+            whole_lines = [line for line in studio.ask("texts Balcony recording").split("\n")
+                           if line.startswith(f'drive text "{long_name}" at ') and not line.endswith(" cut")]
+            self.assertEqual(len(whole_lines), 1, whole_lines)
+            self.shot("edit-track-menu-dark-1512x982")
             studio.ask("key 53")  # Escape closes the menu
             self.assertTrue(eventually(lambda: not shown(studio, "Hear only " + long_name, role="MenuItem")))
             # The pointer still rests on the elided name: its tip shows it whole.

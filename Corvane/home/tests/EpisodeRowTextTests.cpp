@@ -64,7 +64,7 @@ TEST(EpisodeCard, NamesTheCoverWithoutSeparatorsOrUnknownLooks) {
   auto episode = row(Stage::editing, std::nullopt, 0, QString());
   episode.cover = VezuveVor::CoverLook{"plum", "nosuchfont", std::nullopt};
   const auto card = EpisodeRowText::card(episode, 1234, QString(), now, english);
-  EXPECT_EQ(card.value(u"title"_s).toString(), u"Untitled episode"_s);
+  EXPECT_EQ(card.value(u"title"_s).toString(), u"1234 · Untitled episode"_s) << "numbered, as the sidebar does";
   EXPECT_EQ(card.value(u"number"_s).toString(), u"EP 1234"_s);
   EXPECT_EQ(card.value(u"palette"_s).toString(), u"midnight"_s);
   EXPECT_EQ(card.value(u"font"_s).toInt(), int(Brand::Font::inter));

@@ -89,8 +89,11 @@ TEST(HomeLines, TheNumbersTiles) {
     std::int64_t frames;
     QString text;
   };
-  const Case hours[] = {{0, u"0 m"_s},           {2'879'999, u"0 m"_s},         {172'799'999, u"59 m"_s},
-                        {172'800'000, u"1 h 0 m"_s}, {190'080'000, u"1 h 6 m"_s}};
+  // Under ten minutes a length reads in minutes and seconds (1:59 is not "1 m"); from ten on, in
+  // whole minutes.
+  const Case hours[] = {{0, u"0 m"_s},           {2'879'999, u"59 s"_s},        {119 * 48'000, u"1 m 59 s"_s},
+                        {599 * 48'000, u"9 m 59 s"_s}, {600 * 48'000, u"10 m"_s},  {659 * 48'000, u"10 m"_s},
+                        {172'799'999, u"59 m"_s},      {172'800'000, u"1 h 0 m"_s}, {190'080'000, u"1 h 6 m"_s}};
   for (const auto& c : hours) EXPECT_EQ(HomeLines::hours(c.frames), c.text) << c.frames;
 
   const auto none = HomeLines::tiles(3, 0, 0, 0, std::nullopt, english);
@@ -106,8 +109,8 @@ TEST(HomeLines, TheNumbersTiles) {
   EXPECT_EQ(tile(some, 0), (QStringList{u"Episodes out"_s, u"5"_s, u"+2 this month"_s, u"good"_s}));
   EXPECT_EQ(tile(some, 1), (QStringList{u"Edited this month"_s, u"1 h 6 m"_s, u"2 episodes"_s, u"good"_s}));
   EXPECT_EQ(tile(some, 2), (QStringList{u"Clips ready"_s, u"4"_s, u"from episode 1204"_s, u"plain"_s}));
-  const auto one = HomeLines::tiles(1, 1, 2'880'000, 1, std::nullopt, english);
-  EXPECT_EQ(tile(one, 1), (QStringList{u"Edited this month"_s, u"1 m"_s, u"1 episode"_s, u"good"_s}));
+  const auto one = HomeLines::tiles(1, 1, 119 * 48'000, 1, std::nullopt, english);
+  EXPECT_EQ(tile(one, 1), (QStringList{u"Edited this month"_s, u"1 m 59 s"_s, u"1 episode"_s, u"good"_s}));
 }
 
 TEST(HomeLines, PostsAskForAnAudienceOnlyOnTikTok) {

@@ -117,7 +117,7 @@ Window {
 
   const auto titles = allNamed(root, u"cardTitle"_s);
   ASSERT_EQ(titles.size(), 2);
-  EXPECT_EQ(titles[1]->property("text").toString(), u"Untitled episode"_s);
+  EXPECT_EQ(titles[1]->property("text").toString(), u"15 · Untitled episode"_s);
   const auto whens = allNamed(root, u"cardWhen"_s);
   EXPECT_EQ(whens[0]->property("text").toString(), u"30:34"_s);
   EXPECT_TRUE(whens[1]->property("text").toString().startsWith(u"Due "_s));

@@ -25,6 +25,7 @@ class Dialog : public ::testing::Test {
     for (const QString& name : {u"a.wav"_s, u"b.wav"_s, u"c.wav"_s, u"d.wav"_s}) {
       QFile file(folder.filePath(name));
       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      ASSERT_TRUE(file.resize(name == u"a.wav"_s ? 1'536'000 : 2'048));
     }
     QDir(folder.path()).mkdir(u"Older"_s);
     QQmlComponent component(&engine);
@@ -109,6 +110,20 @@ TEST_F(Dialog, OneFileChoosersStayOneFileAndThePathBarTakesThePalette) {
   DialogPicks picks;
   ASSERT_TRUE(picks.follow(window.get(), false));
   if (ground) EXPECT_EQ(ground->property("color").value<QColor>(), QColor(u"#1c1d21"_s)) << "not white";
+  // Sizes read as the studio writes them: 1000-based, never KiB or MiB.
+  const auto texts = [&](const QString& name) {
+    QStringList all;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+      if (const QVariant text = item->property("text"); text.isValid() && item->isVisible()) all << text.toString();
+      for (QQuickItem* child : item->childItems()) walk(child);
+    };
+    walk(row(name));
+    return all;
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return texts(u"a.wav"_s).contains(u"1.5 MB"_s); }, 3000))
+      << texts(u"a.wav"_s).join(u" | "_s).toStdString();
+  EXPECT_TRUE(texts(u"b.wav"_s).contains(u"2 KB"_s)) << texts(u"b.wav"_s).join(u" | "_s).toStdString();
+  for (const QString& text : texts(u"a.wav"_s) + texts(u"b.wav"_s)) EXPECT_FALSE(text.contains(u"iB"_s)) << text.toStdString();
   // A picked row's name keeps the label's colour over the faint highlight.
   auto* rows = DialogPicks::fileList(window.get())->property("palette").value<QObject*>();
   ASSERT_TRUE(rows);

@@ -5,6 +5,7 @@
 #include <QTemporaryFile>
 #include <QTest>
 #include <cstdio>
+#include <optional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -36,7 +37,10 @@ QByteArray printed(const std::function<void()>& run) {
   return file.readAll();
 }
 
-const auto noOpener = [](const QUrl& folder) { ADD_FAILURE() << "opened " << folder.toString().toStdString(); };
+const auto noOpener = [](const QUrl& folder) {
+  ADD_FAILURE() << "opened " << folder.toString().toStdString();
+  return false;
+};
 
 }  // namespace
 
@@ -57,9 +61,35 @@ TEST(Reveal, OpensTheFoldersWhenTheFileManagerCannotShowThem) {
   QList<QUrl> opened;
   Reveal::inFileManager({QUrl::fromLocalFile(u"/tmp/refuse/a.mp3"_s), QUrl::fromLocalFile(u"/tmp/refuse/b.mp3"_s),
                     QUrl::fromLocalFile(u"/tmp/other/c.mp4"_s)},
-                   false, [&](const QUrl& folder) { opened.append(folder); });
+                   false, [&](const QUrl& folder) {
+                     opened.append(folder);
+                     return true;
+                   });
   ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 2; }, 5000));
   EXPECT_EQ(opened, (QList<QUrl>{QUrl::fromLocalFile(u"/tmp/refuse"_s), QUrl::fromLocalFile(u"/tmp/other"_s)}));
+}
+
+TEST(Reveal, TellsWhetherAnythingOpened) {
+  // The file manager's answer, or else whether a folder opened, is what the caller may claim.
+  struct Case {
+    QString file;
+    bool folderOpens;
+    bool shown;
+  };
+  for (const Case& c : {Case{u"/tmp/out/a.mp3"_s, false, true}, Case{u"/tmp/refuse/a.mp3"_s, true, true},
+                        Case{u"/tmp/refuse/a.mp3"_s, false, false}}) {
+    std::optional<bool> told;
+    Reveal::inFileManager({QUrl::fromLocalFile(c.file)}, false, [&](const QUrl&) { return c.folderOpens; },
+                          [&](bool shown) { told = shown; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told.has_value(); }, 5000)) << c.file.toStdString();
+    EXPECT_EQ(*told, c.shown) << c.file.toStdString() << " " << c.folderOpens;
+  }
+  std::optional<bool> told;
+  Reveal::inFileManager({QUrl(u"https://example.com/x"_s)}, false, noOpener, [&](bool shown) { told = shown; });
+  EXPECT_EQ(told, std::optional<bool>(false));
+  told.reset();
+  printed([&] { Reveal::inFileManager({QUrl::fromLocalFile(u"/tmp/a"_s)}, true, noOpener, [&](bool shown) { told = shown; }); });
+  EXPECT_EQ(told, std::optional<bool>(true));
 }
 
 TEST(Reveal, NothingButLocalFilesAndNothingForAnEmptyList) {

@@ -5,7 +5,7 @@ import Corvane.Package
 
 // The episode's title and the title ideas: the chosen row is the title's field (what is typed
 // stays a draft until Return or leaving the field, which rename the episode in one step, and only
-// to a new title); an idea clicked becomes the title in one step. Without a title or ideas the
+// to a new title; Return also leaves the field); an idea clicked becomes the title in one step. Without a title or ideas the
 // field stands alone, with "Untitled episode" as its prompt.
 Column {
     id: list
@@ -40,7 +40,12 @@ Column {
         Accessible.name: list.texts.titleField || ""
         text: shown
         onTextEdited: if (text !== shown) draft = text
-        onAccepted: commit()
+        // Return ends the editing: the field lets the keyboard go, so the studio's undo keys take
+        // the rename back at once instead of the field's own (empty) steps.
+        onAccepted: {
+            commit()
+            focus = false
+        }
         onActiveFocusChanged: if (!activeFocus) commit()
     }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The package stage of an episode made here, driven from outside as a person would use it:
 a cover look chosen (one "Cover" step), a title idea (one "Rename"), the title typed over in its
-field (one "Rename"), notes typed then left (one
+field (one "Rename"), an untitled episode's title typed and taken back by undo right after Return, notes typed then left (one
 "Show Notes"), a photo cut out and placed on the covers and taken off again, a picture that
 cannot be read, a photo chosen in the real file dialog, and the chapter list with "Part n" for a blank title. Screenshots light and dark
 at 1512x982 and 1180x700 in $CORVANE_ARTIFACTS.
@@ -177,8 +177,28 @@ class PackageScreen(unittest.TestCase):
             studio.close()
 
     def test_generating_cover_art_asks_first(self):
+        # An untitled episode without title ideas: its title's field stands alone.
+        path = os.path.join(self.package, "episode.json")
+        with open(path) as document:
+            episode = json.load(document)
+        episode["title"] = ""
+        episode["packaging"]["titles"] = []
+        with open(path, "w") as document:
+            json.dump(episode, document)
         studio = self.open("dark", "1512x982")
         try:
+            # A title typed there and confirmed with Return: the studio's undo takes it back at
+            # once, with no click in between.
+            self.assertTrue(eventually(lambda: studio.control("Inter on paper")))
+            field = self.settled(studio, "Episode title")
+            self.assertTrue(field, studio.ask("controls title"))
+            self.click(studio, field)
+            studio.ask("type Nightcap")
+            studio.ask("key 36")
+            self.assertTrue(eventually(lambda: self.packaging()[0] == "Nightcap"), self.packaging()[0])
+            self.assertTrue(eventually(lambda: self.undo(studio) == "rename"), studio.status())
+            studio.ask("key 6 cmd")
+            self.assertTrue(eventually(lambda: self.packaging()[0] == ""), self.packaging()[0])
             card = self.settled(studio, "Generate cover art")
             self.assertTrue(card)
             self.click(studio, card)

@@ -170,6 +170,7 @@ TEST_F(PostingPlan, SettingTheSameChoiceChangesNothing) {
 // episode and the takeaway, the scene video last), each ready only once what it posts exists.
 TEST_F(PostingPlan, TitlesAndCaptionsFollowTheEpisode) {
   const QString first = u"Episode out + first clip"_s, scene = u"Scene video"_s, key = u"Key takeaway"_s;
+  const QString again = u"First clip again"_s;  // the episode comes out once
   const QString best1 = u"Best moment #1"_s, best2 = u"Best moment #2"_s, night = u"Night Shift"_s;
   const auto episode = [](const QString& title, QStringList clips, bool audio, bool scene) {
     LibrarySummary row = summary(title, u"Night Shift.corvane"_s);
@@ -190,17 +191,17 @@ TEST_F(PostingPlan, TitlesAndCaptionsFollowTheEpisode) {
   const Case cases[] = {
       {{episode(night, {}, true, false), summary(u"Older"_s, u"Older.corvane"_s)},
        night,
-       {first, night, scene, key, first, night, scene, key},
+       {first, night, scene, key, again, night, scene, key},
        "-R---R--",
        u"Night Shift.corvane"_s},
       {{episode(night, {u"Cold open"_s}, true, true)},
        night,
-       {first, night, scene, key, first, night, scene, key},
+       {first, night, scene, key, again, night, scene, key},
        "RRR-RRR-",
        u"Night Shift.corvane"_s},
       {{episode(night, {u"Cold open"_s, u"Why trains"_s}, false, false)},
        night,
-       {first, u"Why trains"_s, scene, key, first, night, scene, key},
+       {first, u"Why trains"_s, scene, key, again, night, scene, key},
        "RR--R---",
        u"Night Shift.corvane"_s},
       {{episode(night, many, true, true)},
@@ -210,10 +211,10 @@ TEST_F(PostingPlan, TitlesAndCaptionsFollowTheEpisode) {
        u"Night Shift.corvane"_s},
       {{episode(u" \n\t "_s, {u"Cold open"_s}, true, false)},
        u"Your latest episode"_s,
-       {first, best1, best2, scene, first, best1, best2, scene},
+       {first, best1, best2, scene, again, best1, best2, scene},
        "R---R---",
        u"Night Shift.corvane"_s},
-      {{}, u"Your latest episode"_s, {first, best1, best2, scene, first, best1, best2, scene}, "--------", u"latest"_s},
+      {{}, u"Your latest episode"_s, {first, best1, best2, scene, again, best1, best2, scene}, "--------", u"latest"_s},
   };
   for (const auto& c : cases) {
     episodes(c.rows);

@@ -129,11 +129,15 @@ struct Stage : PublishTest::Episode {
   std::unique_ptr<PublishData> model(std::optional<PublishData::State> state = std::nullopt) {
     auto data = std::make_unique<PublishData>(open, &setup, 12, QString::fromStdString(exports.string()),
                                               QString::fromStdString(movies.string()), state,
-                                              [this](const QUrl& url) { revealed.push_back(url); });
+                                              [this](const QUrl& url, Reveal::Done done) {
+                                                revealed.push_back(url);
+                                                done(folderOpens);
+                                              });
     data->setSteps({&ExportData::exportNow, PublishTest::testVideo()});
     return data;
   }
   std::vector<QUrl> revealed;
+  bool folderOpens = true;  // what the file manager answers
 };
 
 bool ended(PublishData& data) {
@@ -444,8 +448,12 @@ TEST(PublishViews, ThePrimaryActionFollowsTheFilesAndTheAccounts) {
     EXPECT_TRUE(chip.startsWith(u"\u2713 "_s)) << chip.toStdString() << " made";
   EXPECT_EQ(map(data->headView())["exportTitle"], u"Episode exported"_s) << "the folder was shown";
   EXPECT_EQ(map(data->hostFilesView())["folderTitle"], u"Opened in Files"_s);
+  stage.folderOpens = false;
   data->pressFolder();  // made: shown again, not made again
   EXPECT_EQ(stage.revealed.size(), 2u);
+  EXPECT_EQ(map(data->hostFilesView())["folderTitle"], u"Files didn\u2019t open"_s) << "no file manager took it";
+  EXPECT_EQ(map(data->hostFilesView())["folderIcon"], u"sf:folder"_s);
+  EXPECT_EQ(map(data->headView())["exportTitle"], u"Episode exported"_s);
   EXPECT_EQ(data->state().kind, PublishData::Kind::made);
 
   // TikTok connected: the audience is asked and the publish button waits for it.

@@ -168,7 +168,7 @@ class PostingPlan(unittest.TestCase):
             # is not made yet.
             rows = {"Day 0": ["Episode out + first clip", "Ready"], "Day 2": ["Night owls", "Ready"],
                     "Day 4": ["Scene video", "Ready"], "Day 7": ["Key takeaway", "Not made yet"],
-                    "Day 9": ["Episode out + first clip", "Ready"], "Day 12": ["Night owls", "Ready"],
+                    "Day 9": ["First clip again", "Ready"], "Day 12": ["Night owls", "Ready"],
                     "Day 16": ["Scene video", "Needs your OK"], "Day 19": ["Key takeaway", "Not made yet"]}
             for day, (title, tag) in rows.items():
                 shown = self.row(studio, day)

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Corvane.Design
 import Corvane.Record
@@ -27,7 +28,15 @@ Item {
             Layout.fillWidth: true
             spacing: 24
             WrapStack {
+                id: meters
                 Layout.fillWidth: true
+                // Never squeezed under its widest meter: the hint beside it gives way instead.
+                Layout.minimumWidth: Math.min(widest, column.width)
+                readonly property real widest: {
+                    let most = 0
+                    for (let i = 0; i < children.length; ++i) most = Math.max(most, children[i].width || 0)
+                    return most
+                }
                 Layout.preferredHeight: implicitHeight
                 spacing: 18
                 lineSpacing: 10
@@ -89,10 +98,18 @@ Item {
                     }
                 }
             }
+            // The retake hint takes the room the meters leave, on more lines where it is narrow, and
+            // stays out of a room too narrow for a few words, so it is never drawn over a meter.
             Row {
+                id: retakeHint
+                readonly property real room: column.width - meters.Layout.minimumWidth - 24
                 visible: deck.record.markers === 0 && deck.record.retakes === 0 && deck.record.sourceCount === 1
+                         && room >= 140
                 spacing: 6
                 Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+                Layout.maximumWidth: Math.max(0, room)
+                Accessible.role: Accessible.StaticText
+                Accessible.name: hintText.text
                 IconView {
                     anchors.verticalCenter: parent.verticalCenter
                     icon: "sf:arrow.uturn.backward"
@@ -101,11 +118,28 @@ Item {
                     Accessible.ignored: true
                 }
                 StyledText {
+                    id: hintText
+                    objectName: "retakeHint"
+                    Accessible.ignored: true
+                    width: Math.min(implicitWidth, retakeHint.room - 16)
                     textStyle: "textCaption"
                     color: Theme.colors.tertiaryLabelToken
+                    wrapMode: Text.WordWrap
                     text: qsTranslate("Corvane", "Say “let me try that again” and the edit keeps your last take")
                 }
             }
+        }
+
+        // A show of two with one input here: said plainly, since both will be on one track.
+        StyledText {
+            objectName: "sharedInput"
+            Layout.fillWidth: true
+            Layout.minimumWidth: 0
+            visible: text !== ""
+            textStyle: "textCaption"
+            color: Theme.colors.secondaryLabelToken
+            wrapMode: Text.WordWrap
+            text: deck.record.sharedInput
         }
 
         // The transport and the hint row take the deck's width: in a narrow page their spacers
@@ -138,15 +172,39 @@ Item {
                     color: Theme.colors.tertiaryLabelToken
                     text: qsTranslate("Corvane", "Spoken language")
                 }
+                // The languages heard here, the commonest first; the others from a menu by name.
                 Repeater {
-                    model: [{ code: "", label: "Detect it" }, { code: "tr", label: "Turkish" }, { code: "en", label: "English" }]
+                    model: deck.record.languageChips
                     delegate: Chip {
                         required property var modelData
                         anchors.verticalCenter: parent.verticalCenter
                         on: deck.record.language === modelData.code
-                        label: qsTranslate("Corvane", modelData.label)
+                        label: modelData.label
                         accessibility: modelData.label
                         onClicked: deck.record.speak(modelData.code)
+                    }
+                }
+                Chip {
+                    id: more
+                    objectName: "moreLanguages"
+                    visible: deck.record.moreLanguages.length > 0
+                    anchors.verticalCenter: parent.verticalCenter
+                    on: false
+                    label: deck.record.moreLanguagesTitle
+                    accessibility: label
+                    onClicked: languages.popup(more, 0, more.height + 2)
+                    Menu {
+                        id: languages
+                        Instantiator {
+                            model: deck.record.moreLanguages
+                            delegate: MenuItem {
+                                required property var modelData
+                                text: modelData.label
+                                onTriggered: deck.record.speak(modelData.code)
+                            }
+                            onObjectAdded: (index, item) => languages.insertItem(index, item)
+                            onObjectRemoved: (index, item) => languages.removeItem(item)
+                        }
                     }
                 }
             }

@@ -8,6 +8,7 @@
 #include "LiveWave.hpp"
 #include "MeterBar.hpp"
 #include "RecordTesting.hpp"
+#include "RecordTexts.hpp"
 #include "Theme.hpp"
 #include "WindowShot.hpp"
 
@@ -128,6 +129,24 @@ TEST_F(Window, MetersFollowTheLevelAndTheWaveScrolls) {
     const int drawn = waves.front()->drawn();
     EXPECT_TRUE(waitUntil([&] { return waves.front()->drawn() > drawn + 5; }, 30000))
         << "the wave draws frame by frame: " << waves.front()->drawn() - drawn << " new frames";
+    if (sources == 1) {
+      // A show of two with only the desk microphone here: the deck says they will share it.
+      fresh.record->setPeople(StudioSetup::People::cohost);
+      fresh.machine->devices.resize(1);
+      fresh.record->refreshDevices();
+      QQuickItem* shared = nullptr;
+      ASSERT_TRUE(waitUntil([&] {
+        shared = ItemTree::allNamed(fresh.window->contentItem(), u"sharedInput"_s).value(0);
+        return shared && shared->isVisible();
+      }, 5000));
+      EXPECT_EQ(shared->property("text").toString(), RecordTexts::sharedWithCohost);
+      QQuickItem* deck = ItemTree::allNamed(fresh.window->contentItem(), u"recordDeck"_s).value(0);
+      ASSERT_TRUE(deck);
+      const QRectF note = shared->mapRectToScene(shared->boundingRect());
+      EXPECT_LE(note.right(), deck->mapRectToScene(deck->boundingRect()).right()) << "within the deck";
+      QTest::qWait(300);
+      WindowShot::shot(fresh.window, u"record-shared-input-1512x982"_s);
+    }
     fresh.record->disappear();
   }
 }

@@ -115,6 +115,74 @@ TEST_F(Sources, SourcesAreFittedToTheDevicesPresent) {
   EXPECT_TRUE(nothing->sources().empty());
 }
 
+// A show of two: each person on a source of their own, named after them, where the computer has
+// two inputs or one interface of two channels; with one input of one channel they share it, and
+// the stage says so.
+TEST_F(Sources, AShowOfTwoRecordsEachPersonApartOrSaysTheyShare) {
+  struct Case {
+    std::vector<AudioCore::AudioDevice> devices;
+    StudioSetup::People people;
+    std::vector<std::pair<std::optional<std::string>, Device>> sources;
+    QString shared;
+  };
+  const std::vector<Case> cases = {
+      {{device("laptop", 1, true), device("usb", 1)},
+       StudioSetup::People::cohost,
+       {{"You", Device{"laptop", 0, false}}, {"Co-host", Device{"usb", 0, false}}},
+       {}},
+      {{device("duo", 2, false, false, true)},
+       StudioSetup::People::guests,
+       {{"You", Device{"duo", 0, true}}, {"Guest", Device{"duo", 1, true}}},
+       {}},
+      {{device("laptop", 1, true)}, StudioSetup::People::cohost, {{std::nullopt, Device{"laptop", 0, false}}},
+       RecordTexts::sharedWithCohost},
+      {{device("laptop", 1, true), device("usb", 1)}, StudioSetup::People::solo,
+       {{std::nullopt, Device{"laptop", 0, false}}}, {}},
+  };
+  for (const Case& c : cases) {
+    machine->remembered.clear();
+    machine->devices = c.devices;
+    open(withPlan({}));
+    auto record = model();
+    record->setPeople(c.people);
+    record->refreshDevices();
+    ASSERT_EQ(record->sources().size(), c.sources.size()) << c.devices.size();
+    for (std::size_t i = 0; i < c.sources.size(); ++i) {
+      EXPECT_EQ(record->sources()[i].name, c.sources[i].first) << i;
+      EXPECT_EQ(record->sources()[i].origin, RecordSource::Origin{c.sources[i].second}) << i;
+    }
+    EXPECT_EQ(record->sharedInput(), c.shared);
+  }
+  // A microphone remembered from before is the one source: still said, while nothing else is here.
+  machine->devices = {device("laptop", 1, true)};
+  machine->remembered = {source("laptop", "Ana")};
+  open(withPlan({}));
+  auto remembered = model();
+  remembered->setPeople(StudioSetup::People::cohost);
+  remembered->refreshDevices();
+  EXPECT_EQ(remembered->sharedInput(), RecordTexts::sharedWithCohost);
+  machine->devices.push_back(device("usb", 1));
+  remembered->refreshDevices();
+  EXPECT_EQ(remembered->sharedInput(), QString()) << "a second microphone can be added";
+  // Each person's track is named after them: the episode's two unnamed voices are theirs.
+  machine->remembered.clear();
+  machine->devices = {device("laptop", 1, true), device("usb", 1)};
+  auto document = withPlan({});
+  const auto voice = std::find_if(document.tracks.begin(), document.tracks.end(),
+                                  [](const auto& t) { return t.kind == VezuveVor::Track::Kind::voice; });
+  document.tracks.insert(voice + 1, VezuveVor::Track{EntityID{"t_second"}, VezuveVor::Track::Kind::voice, "", 1, 0,
+                                                     false, false});
+  open(document);
+  auto record = model();
+  record->setPeople(StudioSetup::People::cohost);
+  record->refreshDevices();
+  ASSERT_TRUE(record->tracksForSources().has_value());
+  std::vector<std::string> voices;
+  for (const auto& track : record->episode()->episode().tracks)
+    if (track.kind == VezuveVor::Track::Kind::voice) voices.push_back(track.name);
+  EXPECT_EQ(voices, (std::vector<std::string>{"You", "Co-host"})) << "no third track beside an unused second";
+}
+
 TEST_F(Sources, BluetoothSourcesKeepTheMetersClosed) {
   machine->devices = {device("headset", 1, false, true, true)};
   machine->remembered = {source("headset")};

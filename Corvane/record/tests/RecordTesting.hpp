@@ -52,6 +52,7 @@ struct Machine {
   int remembers = 0;
   std::shared_ptr<Rig> rig = std::make_shared<Rig>();
   std::optional<std::string> speech;  // the ready dictation language
+  bool multilingual = false;          // a model here hears every language, else English alone
   int speechAsked = 0;
   std::vector<HeardWordsLine> heard;  // what the take's dictation hears, one list at a time
 };
@@ -76,6 +77,7 @@ inline Corvane::RecordInput fakeInput(std::shared_ptr<Machine> machine) {
   };
   input.devices = [machine] { return machine->devices; };
   input.apps = [machine] { return machine->apps; };
+  input.hears = [machine](const std::string& code) { return machine->multilingual || code == "en"; };
   input.speech = [machine](std::string) -> QCoro::Task<std::optional<std::string>> {
     ++machine->speechAsked;
     co_return machine->speech;

@@ -148,6 +148,31 @@ TEST_F(Views, ThePrompterHeadingCountsLaneAndLanguage) {
   EXPECT_EQ(record->clock().toStdString(), "00:00:00");
 }
 
+// The spoken languages offered are those a recogniser here hears: English alone without a
+// multilingual model; with one, the commonest as chips and the rest by name, the chosen among the
+// chips whatever it is.
+TEST_F(Views, TheSpokenLanguagesAreThoseHeardHereTheCommonestFirst) {
+  open(withPlan({part("p1", {"Hello"})}));
+  auto record = model();
+  EXPECT_EQ(names(record->languageChips(), "label"), (QStringList{u"Detect it"_s, u"English"_s}));
+  EXPECT_EQ(names(record->languageChips(), "code"), (QStringList{QString(), u"en"_s}));
+  EXPECT_TRUE(record->moreLanguages().isEmpty());
+
+  machine->multilingual = true;
+  EXPECT_EQ(names(record->languageChips(), "label"),
+            (QStringList{u"Detect it"_s, u"English"_s, u"Chinese"_s, u"German"_s}));
+  const QStringList more = names(record->moreLanguages(), "label");
+  EXPECT_EQ(more.size(), 99 - 3);
+  EXPECT_TRUE(more.contains(u"Turkish"_s));
+  EXPECT_TRUE(std::is_sorted(more.begin(), more.end())) << "by name";
+  record->speak(u"tr"_s);
+  EXPECT_EQ(names(record->languageChips(), "code").last(), u"tr"_s) << "the chosen one is a chip";
+  EXPECT_FALSE(names(record->moreLanguages(), "code").contains(u"tr"_s));
+  machine->multilingual = false;
+  EXPECT_EQ(names(record->languageChips(), "label"), (QStringList{u"Detect it"_s, u"English"_s, u"Turkish"_s}))
+      << "a language chosen before stays shown";
+}
+
 TEST_F(Views, AnEmptyPlanShowsTheNote) {
   open(withPlan({}));
   auto empty = model();

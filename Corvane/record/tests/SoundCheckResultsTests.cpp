@@ -142,7 +142,11 @@ TEST(SoundCheckModel, WhatTheViewsRead) {
   }
   check.enter(Phase::quiet);
   EXPECT_TRUE(check.listening());
+  EXPECT_FALSE(check.heardVoice());
+  check.enter(Phase::measured, result(-60.0, 0, std::nullopt, std::nullopt, 0, 0));
+  EXPECT_FALSE(check.heardVoice()) << "measured, but nobody spoke: the step stays open";
   check.enter(Phase::measured, result(-60.0, 50, -20.0, -6.0, 3, 0));
+  EXPECT_TRUE(check.heardVoice());
   EXPECT_FALSE(check.listening());
   EXPECT_DOUBLE_EQ(check.fieldLevel(), 0.1) << "hum, even in a quiet room";
   EXPECT_EQ(check.resultTags().size(), 2);

@@ -76,7 +76,7 @@ Window {
     }
     Row {
         x: 8; y: 44; width: parent.width - 16; height: parent.height - 52; spacing: 8
-        CheckSteps { height: parent.height; measured: shown.check.measured }
+        CheckSteps { height: parent.height; measured: shown.check.heardVoice }
         CheckPanel {
             width: parent.width - 268; height: parent.height
             check: shown.check
@@ -236,7 +236,18 @@ TEST(SoundCheckWindowActions, ButtonsCallTheModelOrTheHostAndRowsIgnoreTapsWhile
   shown.click(rows()[0]);
   ASSERT_TRUE(waitUntil([&] { return !shown.shows(u"checkFailed"_s); }, 4000));
   EXPECT_EQ(shown.check.phaseName(), u"ready"_s);
+  // A check that heard no voice gives its advice but leaves the step unticked.
+  VezuveVor::SoundCheck silent = measuredCheck();
+  silent.voice.reset();
+  silent.peak.reset();
+  silent.spoken = 0;
+  shown.check.enter(Phase::measured, silent);
+  ASSERT_TRUE(waitUntil([&] { return shown.settled(u"checkAdvice"_s); }, 4000));
+  EXPECT_EQ(shown.named(u"checkStepIcon"_s)->property("icon").toString(), u"sf:2.circle.fill"_s);
   shown.check.enter(Phase::measured, measuredCheck());
+  ASSERT_TRUE(waitUntil([&] {
+    return shown.named(u"checkStepIcon"_s)->property("icon").toString() == u"sf:checkmark.circle.fill"_s;
+  }, 4000));
   ASSERT_TRUE(waitUntil([&] { return shown.settled(u"openStudio"_s) && !shown.shows(u"skip"_s); }, 4000));
   shown.click(shown.named(u"listen"_s));
   EXPECT_EQ(shown.check.listened, 2) << "Listen again";

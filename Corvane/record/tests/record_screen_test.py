@@ -204,6 +204,15 @@ class RecordScreen(unittest.TestCase):
             studio = self.open(appearance, size)
             try:
                 self.ready(studio)
+                # The retake hint is never drawn over the meter beside it, or anything else.
+                time.sleep(0.5)
+                hints = driven.frames(studio, "let me try that again")
+                if size == "1512x982":
+                    self.assertTrue(hints, studio.whole("frames"))
+                for _, _, hint in hints:
+                    over = [(role, name, box) for role, name, box in driven.frames(studio, "")
+                            if driven.overlap(box, hint) and "let me try that again" not in name]
+                    self.assertEqual(over, [], f"over the hint {hint}")
                 self.shot(f"record-points-{appearance}-{size}")
                 self.assertEqual(studio.ask("press Add a source"), "drive pressed Add a source")
                 self.assertTrue(eventually(lambda: studio.shown("Name of this source", "TextField")), studio.ask("controls"))

@@ -45,7 +45,7 @@ Item {
             id: show
             objectName: "showSaved"
             anchors { right: parent.right; rightMargin: 20; verticalCenter: parent.verticalCenter }
-            title: saved.scene && saved.scene.shownInFileManager ? (saved.texts.shownInFiles || "") : (saved.texts.showInFiles || "")
+            title: saved.scene ? saved.scene.showSavedTitle : ""
             icon: "sf:folder"
             style: "secondary"
             size: "small"

@@ -544,8 +544,19 @@ TEST(SceneData, MakingRendersTheVerticalVideoAndSavedFollowsTheScene) {
   stage.open->undo();
   EXPECT_TRUE(data->saved());
 
-  // Shown once, the button says so; a new make sets it back.
+  // The button says what the file manager answered, once it has; a new make sets it back.
+  std::vector<Reveal::Done> answers;
+  data->setReveal([&](const QList<QUrl>&, Reveal::Done done) { answers.push_back(std::move(done)); });
+  EXPECT_EQ(data->showSavedTitle(), u"Show in Files"_s);
   data->showInFileManager();
+  EXPECT_EQ(data->showSavedTitle(), u"Show in Files"_s) << "before the answer";
+  ASSERT_EQ(answers.size(), 1u);
+  answers[0](false);
+  EXPECT_EQ(data->showSavedTitle(), u"Files didn\u2019t open"_s);
+  data->showInFileManager();
+  ASSERT_EQ(answers.size(), 2u);
+  answers[1](true);
+  EXPECT_EQ(data->showSavedTitle(), u"Opened in Files"_s);
   EXPECT_TRUE(data->shownInFileManager());
 
   // Quitting stops a render and leaves no working file.

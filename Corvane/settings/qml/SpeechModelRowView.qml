@@ -47,6 +47,13 @@ Item {
                         tone: "success"
                     }
                     Tag {
+                        objectName: "speechModelDefault"
+                        visible: row.model.defaultTag !== ""
+                        anchors.verticalCenter: parent.verticalCenter
+                        label: row.model.defaultTag
+                        tone: "accent"
+                    }
+                    Tag {
                         visible: row.model.installed && row.model.usedFor === ""
                         anchors.verticalCenter: parent.verticalCenter
                         label: row.texts.installed

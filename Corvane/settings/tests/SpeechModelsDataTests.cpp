@@ -7,6 +7,7 @@
 #include "SettingsTexts.hpp"
 #include "SpeechModels.hpp"
 #include "SpeechModelsData.hpp"
+#include "StudioAudio/models/Catalog.hpp"
 #include "StudioAudio/models/ModelTexts.hpp"
 
 #include <QSignalSpy>
@@ -73,7 +74,8 @@ class SpeechModelsPage : public ::testing::Test {
 // Progress comes to the main thread as a bar's fraction that only grows, sizes and a time left;
 // the model is then installed and the one the studio hears English with.
 TEST_F(SpeechModelsPage, DownloadShowsProgressAndInstalls) {
-  const FakeHub hub{served, log, {"--slow", "4096", "2"}};
+  // A hub that names no commit on its files: its branch's record is asked after the conversion.
+  const FakeHub hub{served, log, {"--slow", "4096", "2", "--no-commit"}};
   ASSERT_NE(0, hub.port());
   auto data = page(hub.endpoint());
   SpeechModelRow* row = data->row(tinyEn);
@@ -84,6 +86,13 @@ TEST_F(SpeechModelsPage, DownloadShowsProgressAndInstalls) {
   EXPECT_EQ(u"152 MB download \u00b7 43.6 MB on disk"_s, row->sizes());
   EXPECT_EQ(SettingsTexts::speechNotMeasured, row->speed());
   EXPECT_EQ(SettingsTexts::speechDownload, row->downloadTitle());
+  // Before any model is here, the one the studio starts with is marked, and only that one.
+  for (const auto& model : StudioAudio::Models::Catalog::all()) {
+    const QString id = QString::fromUtf8(model.id.data(), qsizetype(model.id.size()));
+    EXPECT_EQ(data->row(id)->defaultTag(),
+              model.id == StudioAudio::Models::Catalog::defaultModel() ? SettingsTexts::speechDefault : QString())
+        << model.id;
+  }
 
   std::vector<double> fractions;
   QStringList texts;
@@ -112,10 +121,16 @@ TEST_F(SpeechModelsPage, DownloadShowsProgressAndInstalls) {
       << texts.join(u" | "_s).toStdString();
   EXPECT_TRUE(texts.contains(SettingsTexts::speechChecking));
   EXPECT_TRUE(texts.contains(SettingsTexts::speechConverting));
+  // Once converting, the row never reads as downloading again.
+  for (qsizetype i = texts.indexOf(SettingsTexts::speechConverting); i >= 0 && i < texts.size(); ++i)
+    EXPECT_FALSE(texts[i].contains(u" of "_s)) << texts.join(u" | "_s).toStdString();
   EXPECT_TRUE(store.find("whisper-tiny.en").has_value());
   // Other rows are untouched, and none is used for other languages.
   EXPECT_FALSE(data->row(u"whisper-tiny"_s)->installed());
   EXPECT_TRUE(data->row(u"whisper-tiny"_s)->usedFor().isEmpty());
+  for (const auto& model : StudioAudio::Models::Catalog::all())
+    EXPECT_TRUE(data->row(QString::fromUtf8(model.id.data(), qsizetype(model.id.size())))->defaultTag().isEmpty())
+        << "a model is here: what is used is marked instead";
 }
 
 // Cancel stops the download soon and keeps what came; the row says how far it got, and Download
@@ -179,7 +194,7 @@ TEST_F(SpeechModelsPage, NoModelAndNoNetworkIsOneSentence) {
   ASSERT_TRUE(ended(*data, tinyEn));
   EXPECT_EQ(SettingsTexts::speechNoModelNoNetwork, data->status());
   EXPECT_TRUE(data->row(tinyEn)->problem().isEmpty());
-  EXPECT_EQ(SettingsTexts::speechDownloadAgain, data->row(tinyEn)->downloadTitle());
+  EXPECT_EQ(SettingsTexts::speechTryAgain, data->row(tinyEn)->downloadTitle()) << "nothing came to download again";
 
   ASSERT_TRUE(store.import(served).has_value());
   data->refresh();

@@ -7,7 +7,7 @@ import Corvane.Timeline
 // sounds track what the lane holds. `info` is the edit stage's trackHeader() of the lane's track.
 // A name too long for the header ends elided; the whole name shows while the pointer rests on it
 // and at the head of the track's menu, which a click on the name or a secondary click on the
-// header opens (Mute, Hear only).
+// header opens (Mute, Hear only, and recordings brought in: onto it, or a person's own track).
 Item {
     id: header
     property QtObject edit
@@ -49,7 +49,8 @@ Item {
                 HoverHandler { id: nameHover }
                 ToolTip {
                     objectName: "trackNameTip"
-                    visible: nameHover.hovered && nameText.truncated
+                    // Not over the menu the name opened, which shows the name whole itself.
+                    visible: nameHover.hovered && nameText.truncated && !trackMenu.opened
                     delay: 500
                     text: header.name
                 }
@@ -147,6 +148,15 @@ Item {
             MenuRow {
                 title: qsTr("Hear only ") + header.name
                 onRun: header.edit.toggleSolo(header.info.id)
+            }
+            // Recordings brought in at any time: more for this track, or another person's.
+            MenuRow {
+                title: header.info.addRecordings || ""
+                onRun: header.edit.askRecordings(header.info.id)
+            }
+            MenuRow {
+                title: header.info.addPerson || ""
+                onRun: header.edit.askRecordings("")
             }
         }
     }

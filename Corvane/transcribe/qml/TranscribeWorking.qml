@@ -35,7 +35,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             textStyle: "textCallout"
             color: Theme.colors.secondaryLabelToken
-            text: working.job ? working.job.piecesText : ""
+            text: working.job ? working.job.heardText : ""
         }
         StyledText {
             anchors.horizontalCenter: parent.horizontalCenter

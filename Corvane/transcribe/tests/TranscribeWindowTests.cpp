@@ -3,6 +3,7 @@
 // person, and on this computer without an account) and the progress with its Stop, each pressed
 // as a person would, with the parts of a long recording heard on this computer. Screenshots
 // light and dark at two window sizes in $CORVANE_ARTIFACTS.
+#include "ClockText.hpp"
 #include "Icons.hpp"
 #include "ItemTree.hpp"
 #include "MixFixture.hpp"
@@ -186,7 +187,11 @@ Window {
       here->begin();
       ASSERT_TRUE(until([&] { return shown(root, u"transcribeAction"_s) != nullptr; }));
       press(window, shown(root, u"transcribeAction"_s));
-      ASSERT_TRUE(until([&] { return textOf(root, u"transcribePieces"_s) == u"3 of 12 parts heard"_s; }));
+      // The text measures what the bar does: the length heard, not the count of parts.
+      const std::int64_t length = fixture.episode.sources[0].frames;
+      const QString heard = clockText(std::llround(0.25 * double(length))) + u" of "_s + clockText(length) + u" heard"_s;
+      ASSERT_TRUE(until([&] { return textOf(root, u"transcribePieces"_s) == heard; }))
+          << textOf(root, u"transcribePieces"_s).toStdString() << " for " << heard.toStdString();
       EXPECT_DOUBLE_EQ(here->progress(), 0.25);
       EXPECT_TRUE(until([&] {
         return std::abs(shown(root, u"transcribeProgress"_s)->property("value").toDouble() - 0.25) < 0.02;

@@ -4,10 +4,12 @@ folder given as every repository's main branch, on 127.0.0.1, and prints its por
   GET /api/models/<owner>/<repo>/tree/main     the listing: path, size, oid (git blob id), lfs.oid (SHA-256)
   GET /<owner>/<repo>/resolve/main/<file>      a redirect to /store/<file> naming the commit
   GET /store/<file>                            the file, with byte ranges
+  GET /api/models/<owner>/<repo>/revision/main the branch's record, naming the commit
 Options: --slow BYTES MS (send in pieces of BYTES every MS milliseconds), --cut-once BYTES (the first
 request of model.safetensors ends after that many bytes), --stall-once BYTES (the first request of
 model.safetensors sends that many bytes and then nothing for a minute), --wrong-sha (the listing's SHA-256 of
-model.safetensors is another file's), --log FILE (one line per file request: path and Range)."""
+model.safetensors is another file's), --no-commit (the redirect names no commit, as some hubs do, so the
+branch's record is asked), --log FILE (one line per file request: path and Range)."""
 import argparse
 import hashlib
 import http.server
@@ -24,6 +26,7 @@ parser.add_argument("--slow", nargs=2, type=int)
 parser.add_argument("--cut-once", type=int)
 parser.add_argument("--stall-once", type=int)
 parser.add_argument("--wrong-sha", action="store_true")
+parser.add_argument("--no-commit", action="store_true")
 parser.add_argument("--log")
 options = parser.parse_args()
 lock = threading.Lock()
@@ -62,7 +65,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if len(parts) == 7 and parts[1] == "api" and parts[2] == "models" and parts[5:] == ["tree", "main"]:
             return self.send(200, listing(), [("Content-Type", "application/json")])
         if len(parts) == 6 and parts[3:5] == ["resolve", "main"]:
-            return self.send(302, b"", [("Location", "/store/" + parts[5]), ("X-Repo-Commit", COMMIT)])
+            commit = [] if options.no_commit else [("X-Repo-Commit", COMMIT)]
+            return self.send(302, b"", [("Location", "/store/" + parts[5])] + commit)
+        if len(parts) == 7 and parts[1] == "api" and parts[2] == "models" and parts[5:] == ["revision", "main"]:
+            return self.send(200, json.dumps({"sha": COMMIT}).encode(), [("Content-Type", "application/json")])
         if len(parts) == 3 and parts[1] == "store":
             return self.serve(parts[2])
         self.send(404, b"Repository not found")

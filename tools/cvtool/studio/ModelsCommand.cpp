@@ -2,6 +2,8 @@
 // download from the hub with its progress line (Ctrl-C stops it, keeping what came for the next
 // try), removal, import of a model file or a transformers folder, and a model's path.
 #include <cmath>
+#include <filesystem>
+#include <optional>
 #include <cstdio>
 #include <string>
 
@@ -74,7 +76,9 @@ class ProgressLine {
     if (shown_) std::fputc('\n', stderr);
   }
   void show(const M::DownloadProgress& progress) {
-    if (!terminal_) return;
+    // The stages come once each: a word from the hub after converting is not shown as downloading.
+    if (!terminal_ || (stage_ && progress.stage < *stage_)) return;
+    stage_ = progress.stage;
     std::string_view stage = progress.stage == M::DownloadProgress::Stage::downloading ? M::Texts::downloading
                              : progress.stage == M::DownloadProgress::Stage::checking  ? M::Texts::checking
                                                                                        : M::Texts::converting;
@@ -89,10 +93,17 @@ class ProgressLine {
     std::fflush(stderr);
     shown_ = true;
   }
+  // The last line says what was done, in place of the progress.
+  void done(const std::string& text) {
+    if (shown_) std::fputs("\r\033[K", stderr);
+    std::fprintf(stderr, "%s\n", text.c_str());
+    shown_ = false;
+  }
 
  private:
   bool terminal_;
   bool shown_ = false;
+  std::optional<M::DownloadProgress::Stage> stage_;
 };
 
 int run(std::span<const std::string> args) {
@@ -107,6 +118,13 @@ int run(std::span<const std::string> args) {
     {
       ProgressLine line;
       file = M::Download(store).download(what, [&](const M::DownloadProgress& p) { line.show(p); }, cancel.token());
+      if (file) {
+        std::error_code error;
+        const auto kept = std::filesystem::file_size(*file, error);
+        const M::CatalogModel* model = M::Catalog::find(what);
+        line.done("Downloaded " + what + (model ? " (" + megabytes(model->downloadBytes) + ")" : std::string()) +
+                  " and made its model file" + (error ? std::string() : " (" + megabytes(std::int64_t(kept)) + ")"));
+      }
     }
     if (!file) return failed(file.error());
     std::puts(file->c_str());

@@ -2,7 +2,7 @@ import QtQuick
 import Corvane.Design
 
 // The onboarding's steps beside the sound check: "Your show" done, "Mic and room" the current
-// step, ticked once the check has a result.
+// step, ticked once the check has heard a voice.
 Item {
     id: steps
     objectName: "checkSteps"

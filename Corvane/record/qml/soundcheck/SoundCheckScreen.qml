@@ -40,7 +40,7 @@ Item {
         width: parent.width - 16
         height: parent.height - 52
         spacing: 8
-        CheckSteps { height: parent.height; measured: check.measured }
+        CheckSteps { height: parent.height; measured: check.heardVoice }
         CheckPanel {
             width: parent.width - 268
             height: parent.height
