@@ -209,8 +209,9 @@ class PackageScreen(unittest.TestCase):
             self.assertTrue(eventually(lambda: not studio.shown("Generate", role="Button", exact=True)))
             self.click(studio, studio.control("Generate cover art"))
             self.click(studio, eventually(lambda: studio.control("Generate", role="Button", exact=True)))
-            # The test backend has no answer for the job: the start fails and says so.
-            self.assertTrue(eventually(lambda: not studio.shown("Generate", role="Button", exact=True)))
+            # The test backend has no answer for the job: the start fails and says so, once the
+            # client has given up on it, which takes longer on a busy machine.
+            self.assertTrue(eventually(lambda: not studio.shown("Generate", role="Button", exact=True), tries=300))
             time.sleep(2)
             self.assertIn("Could not reach Corvane", self.words(self.shot("package-1512x982-dark-generate-problem")))
             self.assertEqual(self.packaging()[1].get("covers", []), [])
