@@ -308,5 +308,14 @@ class EditScreen(unittest.TestCase):
                     studio.close()
 
 
+# The cases that hear the voices take most of the time: CTest runs them as a part of their own
+# ("hearing"), beside the others ("rest"), so that neither part takes the whole on a busy machine.
+HEARING = {"test_voices_without_words_are_transcribed_here", "test_voices_are_heard_with_a_whisper_model"}
+
+
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0], "-v"])
+    part = sys.argv[5] if len(sys.argv) > 5 else "all"
+    names = unittest.TestLoader().getTestCaseNames(EditScreen)
+    chosen = [n for n in names if part == "all" or (n in HEARING) == (part == "hearing")]
+    result = unittest.TextTestRunner(verbosity=2).run(unittest.TestSuite(EditScreen(n) for n in chosen))
+    sys.exit(0 if result.wasSuccessful() else 1)
