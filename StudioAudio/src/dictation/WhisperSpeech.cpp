@@ -446,11 +446,15 @@ std::expected<std::shared_ptr<const WhisperSpeech>, std::string> WhisperSpeech::
   std::error_code error;
   if (!std::filesystem::is_regular_file(model, error))
     return std::unexpected("The model file " + model.string() + " is not there.");
-  // The model's kind picks its alignment heads; a file the check does not know is still offered
-  // to the engine.
+  // whisper.cpp's loader trusts the file's sizes and asserts or allocates whatever they say, so a
+  // file nobody checked is read by the studio's own check first (every header, every tensor's place)
+  // and refused with its sentence. The store hands over the kind of a model it has verified itself.
   std::string kind = settings.kind;
-  if (kind.empty())
-    if (const auto info = Models::WhisperFormat::check(model)) kind = info->kindText();
+  if (kind.empty()) {
+    const auto info = Models::WhisperFormat::check(model);
+    if (!info) return std::unexpected(info.error().sentence);
+    kind = info->kindText();
+  }
   cvw_model* loaded = nullptr;
   if (cvw_model_open(model.c_str(), kind.empty() ? nullptr : kind.c_str(), &loaded) != CVW_OK || loaded == nullptr)
     return std::unexpected("The file " + model.string() + " is not a Whisper model Corvane can load.");

@@ -52,6 +52,8 @@ std::optional<ModelKind> kindOf(int audioLayers) {
   }
 }
 
+constexpr std::int32_t maxAudioContext = 1500, maxTextContext = 448, maxHeads = 64;
+
 // The hyperparameters whisper.cpp can work with: known encoder depths, 80 or 128 mel bands, one
 // width for both halves that the heads divide, contexts and a vocabulary of sensible sizes.
 std::optional<ModelError> unusable(const Hparams& h) {
@@ -62,7 +64,12 @@ std::optional<ModelError> unusable(const Hparams& h) {
       !within(h.textHeads, 1, h.textState) || h.audioState % h.audioHeads != 0 || h.textState % h.textHeads != 0 ||
       !within(h.textLayers, 1, 64) || !within(h.audioLayers, 1, 64) || !within(h.ftype, 0, 1 << 16))
     return ModelError::of(damaged, Texts::damaged);
-  if (!kindOf(h.audioLayers) || (h.mels != 80 && h.mels != 128)) return ModelError::of(damaged, Texts::unknownSize);
+  // The engine's working memory grows with the square of the contexts and with the heads (its
+  // attention), not with the file: no Whisper model reads more than its 30 s window (1500 frames)
+  // or 448 tokens, or has more than 20 heads.
+  if (!kindOf(h.audioLayers) || (h.mels != 80 && h.mels != 128) || h.audioContext > maxAudioContext ||
+      h.textContext > maxTextContext || h.audioHeads > maxHeads || h.textHeads > maxHeads)
+    return ModelError::of(damaged, Texts::unknownSize);
   return std::nullopt;
 }
 

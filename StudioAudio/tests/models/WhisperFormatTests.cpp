@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "ModelFixtures.hpp"
+#include "StudioAudio/dictation/WhisperSpeech.hpp"
 #include "StudioAudio/models/ModelTexts.hpp"
 #include "StudioAudio/models/WhisperFormat.hpp"
 
@@ -158,7 +159,8 @@ TEST(WhisperFormatConvert, AStopLeavesNothing) {
   EXPECT_EQ(1, std::distance(fs::directory_iterator(scratch.path), {}));
 }
 
-// Every kind of bad file is refused with the sentence that says what it is.
+// Every kind of bad file is refused with the sentence that says what it is, and the engine is
+// never handed one: chosen by path for dictation it is refused with the same sentence.
 TEST(WhisperFormatCheck, RefusesPartialDamagedAndForeignFiles) {
   Scratch scratch;
   makeFolder(scratch.path / "hf");
@@ -171,6 +173,15 @@ TEST(WhisperFormatCheck, RefusesPartialDamagedAndForeignFiles) {
 
   const auto put = [](std::string bytes, std::size_t offset, std::int32_t value) {
     std::memcpy(bytes.data() + offset, &value, 4);
+    return bytes;
+  };
+  // A whole, consistent model whose audio context is `frames` long: its positional embedding grown to fit.
+  const auto withAudioContext = [&](std::int32_t frames) {
+    std::string header = good.substr(pe.header, pe.data - pe.header);
+    std::memcpy(header.data() + 16, &frames, 4);
+    std::string bytes = put(good.substr(0, pe.header), 4 + 4, frames) + header +
+                        std::string(static_cast<std::size_t>(width) * static_cast<std::size_t>(frames) * 4, '\0') +
+                        good.substr(pe.end);
     return bytes;
   };
   std::string renamed = good;
@@ -192,9 +203,14 @@ TEST(WhisperFormatCheck, RefusesPartialDamagedAndForeignFiles) {
       {"an unknown tensor", renamed, M::Texts::damaged},
       {"a wrong type", put(good, pe.header + 8, 1), M::Texts::damaged},
       {"a wrong shape", put(good, conv.header + 12, 4), M::Texts::damaged},
+      {"a tensor of 2^31-1 dimensions", put(good, conv.header, 0x7fffffff), M::Texts::damaged},
+      {"a vocabulary of 2^31-1 tokens", put(good, file.vocabAt, 0x7fffffff), M::Texts::damaged},
+      {"a cut to a hundredth", good.substr(0, good.size() / 100), M::Texts::incomplete},
       {"a tensor twice", good + good.substr(last.header), M::Texts::extraBytes},
       {"extra bytes", good + std::string(4, '\0'), M::Texts::extraBytes},
       {"an unknown size", put(good, 4 + 16, 5), M::Texts::unknownSize},
+      // The engine's attention over 65536 frames would take hundreds of gigabytes.
+      {"an audio context past Whisper's window", withAudioContext(65536), M::Texts::unknownSize},
       {"safetensors", readAll(scratch.path / "hf" / "model.safetensors"), M::Texts::safetensorsFile},
       {"onnx", std::string("\x08\x08\x12\x07pytorch\x1a\x05" "2.1.0\x3a\x10") + std::string(64, '\x01'), M::Texts::onnxFile},
       {"gguf", "GGUF\x03\x00\x00\x00" + std::string(64, '\0'), M::Texts::ggufFile},
@@ -207,6 +223,9 @@ TEST(WhisperFormatCheck, RefusesPartialDamagedAndForeignFiles) {
     const auto checked = M::WhisperFormat::check(scratch.path / "bad.bin");
     ASSERT_FALSE(checked.has_value()) << c.what;
     EXPECT_EQ(c.sentence, checked.error().sentence) << c.what;
+    const auto opened = StudioAudio::WhisperSpeech::open(scratch.path / "bad.bin");
+    ASSERT_FALSE(opened.has_value()) << c.what;
+    EXPECT_EQ(c.sentence, opened.error()) << c.what;
   }
   const auto folder = M::WhisperFormat::check(scratch.path / "hf");
   ASSERT_FALSE(folder.has_value());

@@ -20,8 +20,9 @@ class WhisperSpeech final : public Speech {
  public:
   struct Settings {
     int threads = 0;  // 0: one a core, at most eight
-    // The model's kind as whisper.cpp names it ("base.en"), where the caller knows it (the store's
-    // manifest keeps it); empty: read from the file's headers.
+    // The model's kind as whisper.cpp names it ("base.en"), where the caller has verified the file
+    // (the store does); empty: the file is checked by `WhisperFormat::check` first and refused with
+    // its sentence, so the engine never reads a file nobody checked.
     std::string kind;
   };
 
