@@ -443,9 +443,6 @@ using whisper_speech::WhisperTranscriber;
 
 std::expected<std::shared_ptr<const WhisperSpeech>, std::string> WhisperSpeech::open(
     const std::filesystem::path& model, Settings settings) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(model, error))
-    return std::unexpected("The model file " + model.string() + " is not there.");
   // whisper.cpp's loader trusts the file's sizes and asserts or allocates whatever they say, so a
   // file nobody checked is read by the studio's own check first (every header, every tensor's place)
   // and refused with its sentence. The store hands over the kind of a model it has verified itself.
@@ -454,6 +451,8 @@ std::expected<std::shared_ptr<const WhisperSpeech>, std::string> WhisperSpeech::
     const auto info = Models::WhisperFormat::check(model);
     if (!info) return std::unexpected(info.error().sentence);
     kind = info->kindText();
+  } else if (std::error_code error; !std::filesystem::is_regular_file(model, error)) {
+    return std::unexpected("The model file " + model.string() + " is not there.");
   }
   cvw_model* loaded = nullptr;
   if (cvw_model_open(model.c_str(), kind.empty() ? nullptr : kind.c_str(), &loaded) != CVW_OK || loaded == nullptr)

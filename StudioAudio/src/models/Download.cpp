@@ -145,10 +145,12 @@ std::expected<std::filesystem::path, ModelError> Download::download(
   const auto filesFailed = std::unexpected(ModelError::of(files, Texts::filesFailed, store_.folder().string()));
 
   Meter meter{progress, options_.clock};
-  const HubClient client{options_.stall, options_.connect, stop, [&] { meter.tell(Stage::downloading); }};
+  const HubClient client{{options_.stall, options_.connect, options_.slowest, options_.slowFor}, stop,
+                         [&] { meter.tell(Stage::downloading); }};
   const auto failed = [&](HubClient::Failure failure) -> std::unexpected<ModelError> {
     if (failure == HubClient::Failure::cancelled) return cancel;
     if (failure == HubClient::Failure::refusedBody) return refusedModel;
+    if (failure == HubClient::Failure::tooSlow) return std::unexpected(ModelError::of(slow, Texts::tooSlow));
     return unreachableHub;
   };
 

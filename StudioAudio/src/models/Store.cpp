@@ -145,7 +145,14 @@ std::expected<InstalledModel, ModelError> Store::install(std::string_view id, co
 std::expected<InstalledModel, ModelError> Store::import(const std::filesystem::path& from, std::stop_token stop) const {
   using namespace store_detail;
   std::error_code error;
-  const bool folder = fs::is_directory(from, error);
+  // Only a folder or a regular file is opened: a pipe or a device would block or never end.
+  const auto type = fs::status(from, error).type();
+  if (type == fs::file_type::not_found)
+    return std::unexpected(ModelError::of(ModelError::Kind::missing, Texts::missing, from.string()));
+  if (error) return std::unexpected(ModelError::of(ModelError::Kind::files, Texts::unreadable, from.string()));
+  const bool folder = type == fs::file_type::directory;
+  if (!folder && type != fs::file_type::regular)
+    return std::unexpected(ModelError::of(ModelError::Kind::notModel, Texts::notModel));
   if (!folder) {
     // Refused before anything is written, with the file's own sentence.
     if (auto info = WhisperFormat::check(from); !info) return std::unexpected(info.error());

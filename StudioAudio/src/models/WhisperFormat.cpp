@@ -66,7 +66,7 @@ std::optional<ModelError> unusable(const Hparams& h) {
     return ModelError::of(damaged, Texts::damaged);
   // The engine's working memory grows with the square of the contexts and with the heads (its
   // attention), not with the file: no Whisper model reads more than its 30 s window (1500 frames)
-  // or 448 tokens, or has more than 20 heads.
+  // or 448 tokens, or has more than 20 heads (64 leaves room).
   if (!kindOf(h.audioLayers) || (h.mels != 80 && h.mels != 128) || h.audioContext > maxAudioContext ||
       h.textContext > maxTextContext || h.audioHeads > maxHeads || h.textHeads > maxHeads)
     return ModelError::of(damaged, Texts::unknownSize);
@@ -296,6 +296,16 @@ std::expected<void, ModelError> WhisperFormat::convert(const std::filesystem::pa
 
 namespace whisper_format_detail {
 
+// Why a path given as a model could not be opened.
+ModelError unopened(const fs::path& file, std::error_code error) {
+  using enum ModelError::Kind;
+  if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory)
+    return ModelError::of(missing, Texts::missing, file.string());
+  if (error == std::errc::is_a_directory || error == std::errc::invalid_argument)
+    return ModelError::of(notModel, Texts::notModel);
+  return ModelError::of(files, Texts::unreadable, file.string());
+}
+
 // What a file that is not a whisper.cpp model is, from its first bytes.
 ModelError otherKind(std::span<const std::byte> bytes) {
   using enum ModelError::Kind;
@@ -329,10 +339,7 @@ std::expected<ModelInfo, ModelError> WhisperFormat::check(const std::filesystem:
   using enum ModelError::Kind;
   std::error_code error;
   auto mapped = MappedFile::open(file, error);
-  if (!mapped) {
-    if (error == std::errc::is_a_directory) return std::unexpected(ModelError::of(notModel, Texts::notModel));
-    return std::unexpected(ModelError::of(files, Texts::filesFailed, file.parent_path().string()));
-  }
+  if (!mapped) return std::unexpected(unopened(file, error));
   ByteCursor at{mapped->bytes()};
   const auto cut = std::unexpected(ModelError::of(incomplete, Texts::incomplete));
   const auto bad = std::unexpected(ModelError::of(damaged, Texts::damaged));

@@ -179,6 +179,33 @@ TEST_F(DownloadTest, RefusesAWrongChecksumAndAFileOfAnotherKind) {
   }
 }
 
+// A hub slower than the floor for the whole window ends the download as too slow, keeping what
+// came, and the next try goes on from there.
+TEST_F(DownloadTest, AHubBelowTheFloorRateStopsAndKeepsWhatCame) {
+  const FakeHub slow{served, log, {"--slow", "1024", "20"}};  // about 50 KB a second
+  auto options = optionsFor(slow);
+  options.slowest = 1 << 20;
+  options.slowFor = std::chrono::milliseconds(300);
+  const auto first = M::Download(store, options).download("whisper-tiny.en", {});
+  ASSERT_FALSE(first.has_value());
+  EXPECT_EQ(M::ModelError::Kind::slow, first.error().kind);
+  EXPECT_EQ(M::Texts::tooSlow, first.error().sentence);
+  std::optional<std::pair<std::string, std::int64_t>> kept;
+  for (const auto& entry : fs::directory_iterator(store.partialFolder("whisper-tiny.en"))) {
+    const auto size = static_cast<std::int64_t>(entry.file_size());
+    if (size > 0 && size < static_cast<std::int64_t>(fs::file_size(served / entry.path().filename())))
+      kept = {entry.path().filename().string(), size};
+  }
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_TRUE(store.installed().empty());
+
+  const FakeHub quick{served, log};
+  const auto second = M::Download(store, optionsFor(quick)).download("whisper-tiny.en", {});
+  ASSERT_TRUE(second.has_value()) << second.error().sentence;
+  const auto requests = lines(log);
+  EXPECT_NE(requests.end(), std::ranges::find(requests, kept->first + " bytes=" + std::to_string(kept->second) + "-"));
+}
+
 TEST_F(DownloadTest, SaysSoWhenTheHubCannotBeReached) {
   M::DownloadOptions options;
   options.endpoint = "http://127.0.0.1:1";  // nothing listens there

@@ -2,6 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "ModelFixtures.hpp"
 #include "StudioAudio/models/ModelTexts.hpp"
@@ -92,6 +97,38 @@ TEST(ModelStore, ImportsChecksAndRemoves) {
   const auto again = store.remove("whisper-tiny.en");
   ASSERT_FALSE(again.has_value());
   EXPECT_EQ("The speech model whisper-tiny.en is not on this computer.", again.error().sentence);
+}
+
+// What is not a file or a folder is refused before it is opened, with a sentence saying what is
+// wrong; nothing lands in the models folder. A pipe would otherwise block the import for good.
+TEST(ModelStore, RefusesAMissingPathAPipeAndADeviceBeforeOpeningThem) {
+  Scratch scratch;
+  const M::Store store{scratch.path / "models"};
+  const fs::path pipe = scratch.path / "model.bin";
+  ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0600));
+  const std::pair<fs::path, std::string> cases[] = {
+      {scratch.path / "nowhere.bin", "There is no file or folder at " + (scratch.path / "nowhere.bin").string() + "."},
+      {pipe, std::string(M::Texts::notModel)},
+      {"/dev/zero", std::string(M::Texts::notModel)},
+  };
+  for (const auto& [path, sentence] : cases) {
+    auto imported = std::async(std::launch::async, [&] { return store.import(path); });
+    auto checked = std::async(std::launch::async, [&] { return M::WhisperFormat::check(path); });
+    if (imported.wait_for(std::chrono::seconds(20)) != std::future_status::ready ||
+        checked.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      // Let the blocked reader go (a writer that closes at once) before failing.
+      for (int i = 0; i < 2; ++i)
+        if (const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
+      FAIL() << path << " blocked";
+    }
+    const auto result = imported.get();
+    ASSERT_FALSE(result.has_value()) << path;
+    EXPECT_EQ(sentence, result.error().sentence) << path;
+    const auto check = checked.get();
+    ASSERT_FALSE(check.has_value()) << path;
+    EXPECT_EQ(sentence, check.error().sentence) << path;
+  }
+  EXPECT_FALSE(fs::exists(store.folder()));
 }
 
 }  // namespace
