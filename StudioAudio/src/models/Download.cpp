@@ -2,12 +2,14 @@
 
 #include <cstdlib>
 #include <deque>
+#include <fstream>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "Digest.hpp"
 #include "HubClient.hpp"
+#include "Safetensors.hpp"
 #include "StudioAudio/models/Catalog.hpp"
 #include "StudioAudio/models/ModelTexts.hpp"
 #include "VezuveVor/base/JsonReader.hpp"
@@ -110,6 +112,25 @@ class Meter {
   std::optional<Clock::time_point> told_;
 };
 
+// Whether bytes a file begins with can be that file's: the weights' safetensors header, the
+// others' JSON object (an error page handed out as the file is neither); none while too few.
+constexpr std::size_t headLength = 16;
+std::optional<bool> mayStart(const HubFile& file, std::string_view head) {
+  if (file.name == "model.safetensors")
+    return Safetensors::mayStart(std::as_bytes(std::span(head)), static_cast<std::uint64_t>(file.size));
+  const auto first = head.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return head.size() >= headLength ? std::optional(false) : std::nullopt;
+  return head[first] == '{';
+}
+
+std::string headOf(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string head(headLength, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(in.gcount()));
+  return head;
+}
+
 std::int64_t sizeOf(const fs::path& file) {
   std::error_code error;
   const auto size = fs::file_size(file, error);
@@ -179,21 +200,35 @@ std::expected<std::filesystem::path, ModelError> Download::download(
     const std::string url = hub + "/" + std::string(model->repo) + "/resolve/main/" + file.name;
     for (int attempt = 0;; ++attempt) {
       std::int64_t have = sizeOf(path);
+      std::string head = have > 0 ? headOf(path) : std::string();
+      if (have > 0 && have < file.size && !mayStart(file, head).value_or(true)) {
+        // Kept from an answer that was not the file (an error page): the file starts over.
+        meter.add(-have);
+        fs::remove(path, error);
+        have = 0, head.clear();
+      }
       if (have == file.size) break;
       if (attempt == attempts) return unreachableHub;
       const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
       if (fd < 0) return filesFailed;
       std::int64_t got = 0;
-      bool tooLong = false, unwritten = false;
+      bool tooLong = false, unwritten = false, foreign = false;
       auto reply = client.get(url, have, [&](long status, std::span<const char> bytes) {
+        // The hub's note that the range lies past its file: the file starts over below.
+        if (status == 416) return true;
         if (status == 200 && have > 0) {
           // The whole file came back instead of the rest: it starts over.
           if (::ftruncate(fd, 0) != 0) return unwritten = true, false;
           meter.add(-have);
-          have = 0;
+          have = 0, head.clear();
         }
         if (status != 200 && status != 206) return false;
         if (have + got + static_cast<std::int64_t>(bytes.size()) > file.size) return tooLong = true, false;
+        if (head.size() < headLength) {
+          head.append(bytes.data(), std::min(bytes.size(), headLength - head.size()));
+          // Taken on: a whole file of the listed size is judged by its checksum and kind.
+          foreign = !mayStart(file, head).value_or(true);
+        }
         for (std::size_t at = 0; at < bytes.size();) {
           const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
           if (n < 0 && errno == EINTR) continue;
@@ -206,6 +241,13 @@ std::expected<std::filesystem::path, ModelError> Download::download(
       });
       ::close(fd);
       if (unwritten) return filesFailed;
+      if (foreign && sizeOf(path) < file.size) {
+        // An answer that cannot be the file (a page of HTML with status 200) is not kept for a
+        // range request to build on.
+        meter.add(-(have + got));
+        fs::remove(path, error);
+        return refusedModel;
+      }
       if (tooLong) {
         meter.add(-(have + got));
         fs::remove(path, error);
