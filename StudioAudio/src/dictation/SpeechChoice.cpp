@@ -47,7 +47,10 @@ std::expected<SpeechChoice, std::string> chooseSpeech(std::string_view language,
   std::string name(model);
   if (name.empty()) name = bestInstalled(language, store).value_or(std::string(builtInSpeech));
   if (name == builtInSpeech) return SpeechChoice{builtIn(), std::string(builtInSpeech), false};
-  const auto installed = store.find(name);
+  // An installed model is read whole before the engine is given it: a changed byte would crash it.
+  const auto installed = store.verified(name);
+  if (!installed && installed.error().kind == Models::ModelError::Kind::damaged)
+    return std::unexpected(installed.error().sentence);
   if (!installed && Models::Catalog::find(name)) return std::unexpected("The model " + name + " is not installed.");
   const std::filesystem::path file = installed ? installed->file : std::filesystem::path(name);
   auto speech = loaded(file, installed ? installed->info.kindText() : std::string());

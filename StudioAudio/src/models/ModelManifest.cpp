@@ -21,6 +21,8 @@ std::string ManifestJson::write(const Manifest& manifest) {
   nlohmann::json json{{"repo", manifest.repo},
                       {"revision", manifest.revision},
                       {"sources", sources},
+                      {"sha256", manifest.sha256},
+                      {"damaged", manifest.damaged},
                       {"checkedSize", manifest.checkedSize},
                       {"checkedTime", manifest.checkedTime}};
   if (manifest.info) {
@@ -51,6 +53,17 @@ std::optional<Manifest> ManifestJson::read(std::string_view bytes) {
     auto sha = R::string(source, "sha256");
     if (!name || !bytesOf || !sha) return std::nullopt;
     out.sources.push_back({*name, *bytesOf, *sha});
+  }
+  // Manifests written before the store kept the file's own digest have neither.
+  if (R::member(*json, "sha256")) {
+    auto sha = R::string(*json, "sha256");
+    if (!sha) return std::nullopt;
+    out.sha256 = *sha;
+  }
+  if (R::member(*json, "damaged")) {
+    auto damaged = R::boolean(*json, "damaged");
+    if (!damaged) return std::nullopt;
+    out.damaged = *damaged;
   }
   if (const auto* info = R::member(*json, "info"); info && info->is_object()) {
     auto kind = R::string(*info, "kind");

@@ -42,6 +42,7 @@ inline constexpr std::string_view folderNotWhisper =
 // The store and the hub.
 inline constexpr std::string_view unknownModel = "Corvane does not know a speech model called %s.";
 inline constexpr std::string_view notInstalled = "The speech model %s is not on this computer.";
+inline constexpr std::string_view installedDamaged = "This Whisper model is damaged; download it again.";
 inline constexpr std::string_view filesFailed =
     "Corvane couldn't write the speech model to its folder %s. Check that there is room on the disk.";
 inline constexpr std::string_view unreachable =
