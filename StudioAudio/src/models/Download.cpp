@@ -9,6 +9,7 @@
 
 #include "Digest.hpp"
 #include "HubClient.hpp"
+#include "HubListing.hpp"
 #include "Safetensors.hpp"
 #include "StudioAudio/models/Catalog.hpp"
 #include "StudioAudio/models/ModelTexts.hpp"
@@ -22,52 +23,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using Stage = DownloadProgress::Stage;
 
-// The transformers files the conversion reads.
-constexpr std::string_view needed[] = {"config.json", "vocab.json", "preprocessor_config.json", "model.safetensors"};
-constexpr std::int64_t weightsLimit = std::int64_t{16} << 30;
-constexpr std::int64_t smallLimit = std::int64_t{64} << 20;
 constexpr int attempts = 4;  // tries of one file, while each try brings bytes
-
-struct HubFile {
-  std::string name;
-  std::int64_t size = 0;
-  std::string digest;
-  Digest::Kind kind = Digest::Kind::sha256;
-};
-
-bool hexOf(const std::string& text, std::size_t length) {
-  return text.size() == length && text.find_first_not_of("0123456789abcdef") == std::string::npos;
-}
-
-std::optional<std::vector<HubFile>> listed(std::string_view body) {
-  namespace R = VezuveVor::JsonReader;
-  auto json = R::parse(body, 8);
-  if (!json || !json->is_array()) return std::nullopt;
-  std::vector<HubFile> out;
-  for (auto name : needed) {
-    const auto entry = std::ranges::find_if(*json, [&](const auto& e) {
-      return e.is_object() && e.contains("path") && e["path"].is_string() && e["path"].template get<std::string>() == name;
-    });
-    if (entry == json->end()) return std::nullopt;
-    HubFile file{std::string(name)};
-    auto size = R::int64(*entry, "size");
-    const std::int64_t limit = name == "model.safetensors" ? weightsLimit : smallLimit;
-    if (!size || *size <= 0 || *size > limit) return std::nullopt;
-    file.size = *size;
-    if (const auto* lfs = R::member(*entry, "lfs"); lfs && lfs->is_object()) {
-      auto oid = R::string(*lfs, "oid");
-      auto lfsSize = R::int64(*lfs, "size");
-      if (!oid || !hexOf(*oid, 64) || (lfsSize && *lfsSize != file.size)) return std::nullopt;
-      file.digest = *oid, file.kind = Digest::Kind::sha256;
-    } else {
-      auto oid = R::string(*entry, "oid");
-      if (!oid || !hexOf(*oid, 40)) return std::nullopt;
-      file.digest = *oid, file.kind = Digest::Kind::gitBlob;
-    }
-    out.push_back(std::move(file));
-  }
-  return out;
-}
 
 // Bytes done over time: progress at most ten times a second, the time left from the rate over
 // the last five seconds.
@@ -178,7 +134,7 @@ std::expected<std::filesystem::path, ModelError> Download::download(
   auto tree = client.text(hub + "/api/models/" + std::string(model->repo) + "/tree/main", 4 << 20);
   if (!tree) return failed(tree.error());
   if (tree->first.status != 200) return refusedModel;
-  const auto listing = listed(tree->second);
+  const auto listing = HubListing::read(tree->second);
   if (!listing) return refusedModel;
 
   const fs::path partial = store_.partialFolder(id);
@@ -300,7 +256,7 @@ std::expected<std::filesystem::path, ModelError> Download::download(
     auto record = client.text(hub + "/api/models/" + std::string(model->repo) + "/revision/main", 4 << 20);
     if (record && record->first.status == 200) {
       auto json = VezuveVor::JsonReader::parse(record->second, 64);
-      if (auto sha = json ? VezuveVor::JsonReader::string(*json, "sha") : std::unexpected(std::string{}); sha && hexOf(*sha, 40))
+      if (auto sha = json ? VezuveVor::JsonReader::string(*json, "sha") : std::unexpected(std::string{}); sha && HubListing::hexOf(*sha, 40))
         revision = *sha;
     }
   }
