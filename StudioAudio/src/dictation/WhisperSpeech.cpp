@@ -446,11 +446,11 @@ std::expected<std::shared_ptr<const WhisperSpeech>, std::string> WhisperSpeech::
   // whisper.cpp's loader trusts the file's sizes and asserts or allocates whatever they say, so a
   // file nobody checked is read by the studio's own check first (every header, every tensor's place)
   // and refused with its sentence. The store hands over the kind of a model it has verified itself.
-  std::string kind = settings.kind;
-  if (kind.empty()) {
+  std::string kind = settings.kind.value_or("");
+  if (!settings.kind) {
     const auto info = Models::WhisperFormat::check(model);
     if (!info) return std::unexpected(info.error().sentence);
-    kind = info->kindText();
+    if (info->aligned()) kind = info->kindText();
   } else if (std::error_code error; !std::filesystem::is_regular_file(model, error)) {
     return std::unexpected("The model file " + model.string() + " is not there.");
   }

@@ -29,7 +29,7 @@ std::string ManifestJson::write(const Manifest& manifest) {
     const auto& info = *manifest.info;
     json["info"] = {{"kind", kindName(info.kind)}, {"multilingual", info.multilingual}, {"size", info.size},
                     {"vocabulary", info.vocabulary}, {"audioLayers", info.audioLayers},
-                    {"textLayers", info.textLayers}, {"mels", info.mels}};
+                    {"textLayers", info.textLayers}, {"mels", info.mels}, {"textHeads", info.textHeads}};
   }
   return json.dump(2) + "\n";
 }
@@ -73,9 +73,11 @@ std::optional<Manifest> ManifestJson::read(std::string_view bytes) {
     auto audio = R::int32(*info, "audioLayers");
     auto text = R::int32(*info, "textLayers");
     auto mels = R::int32(*info, "mels");
-    if (kind && multilingual && fileSize && vocabulary && audio && text && mels) {
+    // Older manifests name no heads: their model is checked again.
+    auto heads = R::int32(*info, "textHeads");
+    if (kind && multilingual && fileSize && vocabulary && audio && text && mels && heads) {
       if (auto named = manifest_detail::kindNamed(*kind))
-        out.info = ModelInfo{*named, *multilingual, *fileSize, *vocabulary, *audio, *text, *mels};
+        out.info = ModelInfo{*named, *multilingual, *fileSize, *vocabulary, *audio, *text, *mels, *heads};
     }
   }
   return out;

@@ -96,8 +96,10 @@ Store::Looked Store::look(std::string_view id, bool whole, std::stop_token stop)
   const auto digest = Digest::ofFile(file, Digest::Kind::sha256, stop);
   if (!digest) return {.unreadable = true};
   std::optional<ModelInfo> info;
-  if (!manifest.sha256.empty()) {
-    if (*digest == manifest.sha256 && manifest.info) info = manifest.info;
+  if (!manifest.sha256.empty() && *digest != manifest.sha256) {
+    // Other bytes than those that passed: damaged, whatever they are now.
+  } else if (!manifest.sha256.empty() && manifest.info) {
+    info = manifest.info;
   } else if (auto checked = WhisperFormat::check(file)) {
     info = *checked;
     manifest.sha256 = *digest;

@@ -35,6 +35,12 @@ std::string ModelInfo::kindText() const { return std::string(kindName(kind)) + (
 
 std::string ModelInfo::id() const { return "whisper-" + kindText(); }
 
+bool ModelInfo::aligned() const {
+  // Decoder layers and heads of tiny, base, small, medium and large.
+  constexpr std::pair<int, int> decoders[] = {{4, 6}, {6, 8}, {12, 12}, {24, 16}, {32, 20}};
+  return decoders[static_cast<int>(kind)] == std::pair{textLayers, textHeads};
+}
+
 namespace whisper_format_detail {
 
 namespace fs = std::filesystem;
@@ -418,6 +424,7 @@ std::expected<ModelInfo, ModelError> WhisperFormat::check(const std::filesystem:
   info.audioLayers = h.audioLayers;
   info.textLayers = h.textLayers;
   info.mels = h.mels;
+  info.textHeads = h.textHeads;
   return info;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdlib>
 
 #include "ModelFixtures.hpp"
@@ -230,6 +231,35 @@ TEST(WhisperFormatCheck, RefusesPartialDamagedAndForeignFiles) {
   const auto folder = M::WhisperFormat::check(scratch.path / "hf");
   ASSERT_FALSE(folder.has_value());
   EXPECT_EQ(M::Texts::notModel, folder.error().sentence);
+}
+
+// A whole model whose decoder has other heads than whisper.cpp's model of its kind passes the
+// check, but the kind's alignment heads do not fit it: it is heard without them. Given them, the
+// engine failed to start its state and crashed cleaning up. The smallest real model, as the hub
+// download test fetches it, with its decoder's six heads made three (still dividing its width).
+TEST(WhisperSpeechOpen, AModelWithoutItsKindsHeadsIsHeardWithoutAlignmentHeads) {
+  const fs::path real = fs::path(MODELS_HUB_HOME) / "corvane/models/whisper/whisper-tiny.en.bin";
+  if (!fs::exists(real)) GTEST_SKIP() << "the smallest model has not been fetched from the hub";
+  Scratch scratch;
+  std::string bytes = readAll(real);
+  const auto original = M::WhisperFormat::check(real);
+  ASSERT_TRUE(original.has_value());
+  EXPECT_TRUE(original->aligned());
+  const std::int32_t heads = 3;
+  std::memcpy(bytes.data() + 4 + 4 * 7, &heads, 4);
+  writeAll(scratch.path / "three-heads.bin", bytes);
+  const auto info = M::WhisperFormat::check(scratch.path / "three-heads.bin");
+  ASSERT_TRUE(info.has_value()) << info.error().sentence;
+  EXPECT_FALSE(info->aligned());
+
+  const auto speech = StudioAudio::WhisperSpeech::open(scratch.path / "three-heads.bin");
+  ASSERT_TRUE(speech.has_value()) << speech.error();
+  auto transcriber = (*speech)->transcriber("en", {.timed = true, .volatileResults = false, .stop = {}});
+  ASSERT_TRUE(transcriber);
+  std::vector<float> tone(2 * 16000);
+  for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = 0.1f * std::sin(float(i) * 0.12f);
+  ASSERT_TRUE(transcriber->analyze(tone));
+  EXPECT_TRUE(transcriber->finish());
 }
 
 }  // namespace
