@@ -95,7 +95,8 @@ std::optional<Heard> finals(const std::filesystem::path& file, std::string_view 
   } noted;
   for (const Piece& piece : planned) {
     if (follow.stop.stop_requested()) return std::nullopt;
-    EngineNote::hearing({piece.from, piece.to});
+    // The last piece reaches to "the end", however long the file turns out to be.
+    EngineNote::hearing({piece.from, length > 0 ? std::min(piece.to, std::max(length, piece.from)) : piece.to});
     const std::span<const float> samples = reader.piece(piece.from, piece.to);
     // A piece that starts past the end of a file shorter than it said has nothing to hear.
     if (samples.empty() && reader.ended() && piece.from >= reader.read() && progress.done > 0) break;
