@@ -313,6 +313,10 @@ class WhisperTranscriber final : public Transcriber {
     std::vector<Stretch> runs = voiceRuns(whole);
     std::vector<float> muted;
     const std::span<const float> audio = withoutLaps(whole, runs, muted);
+    // No voice of its own (all of it lay in the laps, now muted): nothing to hear. Nor may the
+    // engine be given it: without a voice to stop at it reads a window of the last few hundredths
+    // of a second too, and its word-time alignment asserts on a window that short.
+    if (runs.empty()) return Heard{};
     const Hesitations hesitations = prompted ? hesitationsOf(language_) : Hesitations{};
     // No window is read past the last voice: what is left of a piece is its lap, muted.
     const double voiceUntil = runs.empty() ? 0.0 : runs.back().second;

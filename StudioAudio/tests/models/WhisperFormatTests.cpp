@@ -262,5 +262,28 @@ TEST(WhisperSpeechOpen, AModelWithoutItsKindsHeadsIsHeardWithoutAlignmentHeads) 
   EXPECT_TRUE(transcriber->finish());
 }
 
+// A piece whose only sound lies in its laps into the neighbours (its first and last fifth of a
+// second) has no voice of its own: nothing is heard, and the engine is not asked. Asked, it read a
+// last window of a few hundredths of a second past its 30 s and aborted in its word-time alignment.
+TEST(WhisperSpeechOpen, APieceWithVoiceOnlyInItsLapsHearsNothing) {
+  const fs::path real = fs::path(MODELS_HUB_HOME) / "corvane/models/whisper/whisper-tiny.en.bin";
+  if (!fs::exists(real)) GTEST_SKIP() << "the smallest model has not been fetched from the hub";
+  const auto speech = StudioAudio::WhisperSpeech::open(real);
+  ASSERT_TRUE(speech.has_value()) << speech.error();
+  // 30 s and a tenth or more: a last window of 11 to 30 hundredths.
+  for (int hundredths : {11, 12, 13, 14, 20, 30}) {
+    auto transcriber = (*speech)->transcriber("en", {.timed = true, .volatileResults = false, .stop = {}});
+    ASSERT_TRUE(transcriber);
+    std::vector<float> audio(std::size_t(30 * 16000 + hundredths * 160));
+    for (std::size_t i = 0; i < 3200; ++i) audio[i] = 0.3f * std::sin(float(i) * 0.2f);
+    for (std::size_t i = audio.size() - 3200; i < audio.size(); ++i) audio[i] = 0.3f * std::sin(float(i) * 0.2f);
+    ASSERT_TRUE(transcriber->analyze(audio)) << hundredths;
+    ASSERT_TRUE(transcriber->finish()) << hundredths;
+    const auto results = transcriber->results();
+    ASSERT_TRUE(results.has_value()) << hundredths;
+    EXPECT_TRUE(results->empty()) << hundredths;
+  }
+}
+
 }  // namespace
 }  // namespace whisper_format_tests
