@@ -285,5 +285,23 @@ TEST(WhisperSpeechOpen, APieceWithVoiceOnlyInItsLapsHearsNothing) {
   }
 }
 
+// A piece of 30 s and 11 to 16 hundredths whose voice the engine hears nothing in (two tones):
+// it read the last hundredths as a window of their own and aborted in its word-time alignment.
+TEST(WhisperSpeechOpen, APieceALittleLongerThanAWindowIsHeardWithoutAnAbort) {
+  const fs::path real = fs::path(MODELS_HUB_HOME) / "corvane/models/whisper/whisper-tiny.en.bin";
+  if (!fs::exists(real)) GTEST_SKIP() << "the smallest model has not been fetched from the hub";
+  const auto speech = StudioAudio::WhisperSpeech::open(real);
+  ASSERT_TRUE(speech.has_value()) << speech.error();
+  for (int hundredths : {11, 12, 13, 14, 15, 16}) {
+    auto transcriber = (*speech)->transcriber("en", {.timed = true, .volatileResults = false, .stop = {}});
+    ASSERT_TRUE(transcriber);
+    std::vector<float> audio(std::size_t(30 * 16000 + hundredths * 160));
+    for (std::size_t i = 10 * 16000; i < 12 * 16000; ++i) audio[i] = 0.3f * std::sin(float(i) * 0.2f);
+    for (std::size_t i = 20 * 16000; i < 20 * 16000 + 4000; ++i) audio[i] = 0.2f * std::sin(float(i) * 0.34f);
+    ASSERT_TRUE(transcriber->analyze(audio)) << hundredths;
+    EXPECT_TRUE(transcriber->finish()) << hundredths;
+  }
+}
+
 }  // namespace
 }  // namespace whisper_format_tests
