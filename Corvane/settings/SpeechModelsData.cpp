@@ -5,6 +5,7 @@
 #include "SettingsTexts.hpp"
 #include "SpeechModels.hpp"
 #include "StudioAudio/models/Catalog.hpp"
+#include "StudioAudio/models/ModelTexts.hpp"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -125,6 +126,8 @@ QString SpeechModelsData::speedText(double speed) {
 void SpeechModelsData::refresh() {
   installed_.clear();
   for (const auto& model : store_.installed()) installed_.append(QString::fromStdString(model.id));
+  damaged_.clear();
+  for (const auto& id : store_.damaged()) damaged_.append(QString::fromStdString(id));
   partial_.clear();
   for (auto* row : rows_) {
     const auto bytes = partialBytes(store_.partialFolder(row->id().toStdString()));
@@ -178,6 +181,11 @@ void SpeechModelsData::update() {
       const M::CatalogModel* model = M::Catalog::find(id.toStdString());
       const std::int64_t total = totals_.contains(id) ? totals_.at(id) : model ? model->downloadBytes : 0;
       state.note = T::speechPartial.arg(byteCount(partial_.at(id)), byteCount(total));
+    }
+    if (damaged_.contains(id) && !state.installed && !live.downloading) {
+      // Its row offers to download it again, which replaces the file.
+      state.failed = true;
+      state.problem = qs(M::Texts::installedDamaged);
     }
     if (live.failure && !live.downloading) {
       state.failed = true;

@@ -111,6 +111,7 @@ class SpeechModelsData : public QObject {
   std::map<QString, std::int64_t> partial_;  // bytes of stopped downloads
   std::map<QString, std::int64_t> totals_;   // the last total a download told
   QList<QString> installed_;
+  QList<QString> damaged_;  // installed once, their files changed since
   QString status_;
   QString problem_;
   bool importing_ = false;

@@ -14,5 +14,9 @@ inline constexpr std::string_view notPlaced = "the recordings could not be place
 inline constexpr std::string_view replacedSamples = "%llu samples of %s were not numbers and became silence";
 inline constexpr std::string_view importing = "importing";
 inline constexpr std::string_view exporting = "exporting";
+// Said when the speech engine ends the process while hearing a stretch (two times, as m:ss).
+inline constexpr std::string_view engineFailedFrom = "cvtool: the speech engine failed while hearing ";
+inline constexpr std::string_view engineFailedTo = " to ";
+inline constexpr std::string_view engineFailedEnd = " of the recording, and ended cvtool; nothing it heard was kept.";
 
 }  // namespace cvtool::texts

@@ -71,6 +71,26 @@ class SpeechModelsPage : public ::testing::Test {
   QList<QUrl> revealed;
 };
 
+// A model whose file changed after it was installed stays in its row as damaged, offering to
+// download it again, rather than vanishing; the download mends it.
+TEST_F(SpeechModelsPage, ADamagedModelOffersToDownloadAgain) {
+  ASSERT_TRUE(store.import(served).has_value());
+  const fs::path file = store.folder() / "whisper-tiny.en.bin";
+  ModelFixtures::writeAll(file, ModelFixtures::readAll(file).substr(0, 4000));
+  const FakeHub hub{served, log};
+  auto data = page(hub.endpoint());
+  SpeechModelRow* row = data->row(tinyEn);
+  EXPECT_FALSE(row->installed());
+  EXPECT_EQ(u"This Whisper model is damaged; download it again."_s, row->problem());
+  EXPECT_TRUE(row->canDownload());
+  EXPECT_EQ(SettingsTexts::speechDownloadAgain, row->downloadTitle());
+  data->download(tinyEn);
+  ASSERT_TRUE(ended(*data, tinyEn));
+  EXPECT_TRUE(row->installed());
+  EXPECT_TRUE(row->problem().isEmpty()) << row->problem().toStdString();
+  EXPECT_TRUE(store.damaged().empty());
+}
+
 // Progress comes to the main thread as a bar's fraction that only grows, sizes and a time left;
 // the model is then installed and the one the studio hears English with.
 TEST_F(SpeechModelsPage, DownloadShowsProgressAndInstalls) {

@@ -7,6 +7,7 @@
 
 #include "AudioCore/Decoder.hpp"
 #include "AudioCore/Sources.hpp"
+#include "StudioAudio/dictation/EngineNote.hpp"
 #include "PieceReader.hpp"
 #include "SpeechConverter.hpp"
 #include "Wide.hpp"
@@ -88,8 +89,14 @@ std::optional<Heard> finals(const std::filesystem::path& file, std::string_view 
 
   std::vector<SpeechResult> heard;
   Progress progress{0, 0, planned.size()};
+  // What the engine hears is noted, so that an engine ending the process can say which part it was.
+  struct Noted {
+    ~Noted() { EngineNote::done(); }
+  } noted;
   for (const Piece& piece : planned) {
     if (follow.stop.stop_requested()) return std::nullopt;
+    // The last piece reaches to "the end", however long the file turns out to be.
+    EngineNote::hearing({piece.from, length > 0 ? std::min(piece.to, std::max(length, piece.from)) : piece.to});
     const std::span<const float> samples = reader.piece(piece.from, piece.to);
     // A piece that starts past the end of a file shorter than it said has nothing to hear.
     if (samples.empty() && reader.ended() && piece.from >= reader.read() && progress.done > 0) break;

@@ -13,9 +13,10 @@ namespace speech_choice {
 
 std::shared_ptr<const Speech> builtIn() { return {std::shared_ptr<const Speech>{}, &Speech::system()}; }
 
-// Loaded models by file, shared while anyone holds one; `kind` as the store knows it, or empty.
+// Loaded models by file, shared while anyone holds one; `kind` as the store knows it (empty for a
+// model heard without alignment heads), or none for a file the engine's opening checks.
 std::expected<std::shared_ptr<const Speech>, std::string> loaded(const std::filesystem::path& file,
-                                                                 const std::string& kind) {
+                                                                 const std::optional<std::string>& kind) {
   static std::mutex lock;
   static std::map<std::filesystem::path, std::weak_ptr<const Speech>> models;
   std::lock_guard held(lock);
@@ -47,10 +48,15 @@ std::expected<SpeechChoice, std::string> chooseSpeech(std::string_view language,
   std::string name(model);
   if (name.empty()) name = bestInstalled(language, store).value_or(std::string(builtInSpeech));
   if (name == builtInSpeech) return SpeechChoice{builtIn(), std::string(builtInSpeech), false};
-  const auto installed = store.find(name);
+  // An installed model is read whole before the engine is given it: a changed byte would crash it.
+  const auto installed = store.verified(name);
+  if (!installed && installed.error().kind == Models::ModelError::Kind::damaged)
+    return std::unexpected(installed.error().sentence);
   if (!installed && Models::Catalog::find(name)) return std::unexpected("The model " + name + " is not installed.");
   const std::filesystem::path file = installed ? installed->file : std::filesystem::path(name);
-  auto speech = loaded(file, installed ? installed->info.kindText() : std::string());
+  std::optional<std::string> kind;
+  if (installed) kind = installed->info.aligned() ? installed->info.kindText() : std::string();
+  auto speech = loaded(file, kind);
   if (!speech) return std::unexpected(speech.error());
   if (!(*speech)->supportedLocale(language))
     return std::unexpected("The model " + file.filename().string() + " does not hear this language.");

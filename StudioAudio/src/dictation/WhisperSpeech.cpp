@@ -313,13 +313,18 @@ class WhisperTranscriber final : public Transcriber {
     std::vector<Stretch> runs = voiceRuns(whole);
     std::vector<float> muted;
     const std::span<const float> audio = withoutLaps(whole, runs, muted);
+    // No voice of its own (all of it lay in the laps, now muted): nothing to hear. Nor may the
+    // engine be given it: without a voice to stop at it reads a window of the last few hundredths
+    // of a second too, and its word-time alignment asserts on a window that short.
+    if (runs.empty()) return Heard{};
+    const std::span<const float> read = withoutShortTail(audio);
     const Hesitations hesitations = prompted ? hesitationsOf(language_) : Hesitations{};
     // No window is read past the last voice: what is left of a piece is its lap, muted.
     const double voiceUntil = runs.empty() ? 0.0 : runs.back().second;
     cvw_options options{language_.c_str(), hesitations.prompt, hesitations.fillers, threads_, voiceUntil,
                         &stopAsked, &options_.stop};
     cvw_result* result = nullptr;
-    if (cvw_transcribe(model_, audio.data(), audio.size(), &options, &result) != CVW_OK) {
+    if (cvw_transcribe(model_, read.data(), read.size(), &options, &result) != CVW_OK) {
       failed_ = true;
       return std::nullopt;
     }
@@ -374,6 +379,17 @@ class WhisperTranscriber final : public Transcriber {
       heard.words.insert(heard.words.begin() + std::ptrdiff_t(a), again->words.begin(), again->words.end());
     }
     return true;
+  }
+
+  // After windows of 30 s in which it heard nothing, the engine reads whatever is left as one more
+  // window, however short; its word-time alignment asserts on a window of fewer than 16 frames of
+  // 10 ms (and a window of 10 or fewer it skips). Such a last tenth of a second past a whole number of
+  // windows is quiet or a muted lap (voice that near the end is the neighbour's), so it is left out.
+  static std::span<const float> withoutShortTail(std::span<const float> audio) {
+    constexpr std::size_t frame = rate / 100, window = 30 * rate;
+    const std::size_t tail = audio.size() % window;
+    if (audio.size() <= window || tail <= 8 * frame || tail >= 17 * frame) return audio;
+    return audio.first(audio.size() - tail + 8 * frame);
   }
 
   // A piece of a long recording is heard a little into its neighbours (from the pause it is cut
@@ -443,14 +459,17 @@ using whisper_speech::WhisperTranscriber;
 
 std::expected<std::shared_ptr<const WhisperSpeech>, std::string> WhisperSpeech::open(
     const std::filesystem::path& model, Settings settings) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(model, error))
+  // whisper.cpp's loader trusts the file's sizes and asserts or allocates whatever they say, so a
+  // file nobody checked is read by the studio's own check first (every header, every tensor's place)
+  // and refused with its sentence. The store hands over the kind of a model it has verified itself.
+  std::string kind = settings.kind.value_or("");
+  if (!settings.kind) {
+    const auto info = Models::WhisperFormat::check(model);
+    if (!info) return std::unexpected(info.error().sentence);
+    if (info->aligned()) kind = info->kindText();
+  } else if (std::error_code error; !std::filesystem::is_regular_file(model, error)) {
     return std::unexpected("The model file " + model.string() + " is not there.");
-  // The model's kind picks its alignment heads; a file the check does not know is still offered
-  // to the engine.
-  std::string kind = settings.kind;
-  if (kind.empty())
-    if (const auto info = Models::WhisperFormat::check(model)) kind = info->kindText();
+  }
   cvw_model* loaded = nullptr;
   if (cvw_model_open(model.c_str(), kind.empty() ? nullptr : kind.c_str(), &loaded) != CVW_OK || loaded == nullptr)
     return std::unexpected("The file " + model.string() + " is not a Whisper model Corvane can load.");

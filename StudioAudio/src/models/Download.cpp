@@ -2,12 +2,15 @@
 
 #include <cstdlib>
 #include <deque>
+#include <fstream>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "Digest.hpp"
 #include "HubClient.hpp"
+#include "HubListing.hpp"
+#include "Safetensors.hpp"
 #include "StudioAudio/models/Catalog.hpp"
 #include "StudioAudio/models/ModelTexts.hpp"
 #include "VezuveVor/base/JsonReader.hpp"
@@ -20,52 +23,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using Stage = DownloadProgress::Stage;
 
-// The transformers files the conversion reads.
-constexpr std::string_view needed[] = {"config.json", "vocab.json", "preprocessor_config.json", "model.safetensors"};
-constexpr std::int64_t weightsLimit = std::int64_t{16} << 30;
-constexpr std::int64_t smallLimit = std::int64_t{64} << 20;
 constexpr int attempts = 4;  // tries of one file, while each try brings bytes
-
-struct HubFile {
-  std::string name;
-  std::int64_t size = 0;
-  std::string digest;
-  Digest::Kind kind = Digest::Kind::sha256;
-};
-
-bool hexOf(const std::string& text, std::size_t length) {
-  return text.size() == length && text.find_first_not_of("0123456789abcdef") == std::string::npos;
-}
-
-std::optional<std::vector<HubFile>> listed(std::string_view body) {
-  namespace R = VezuveVor::JsonReader;
-  auto json = R::parse(body, 8);
-  if (!json || !json->is_array()) return std::nullopt;
-  std::vector<HubFile> out;
-  for (auto name : needed) {
-    const auto entry = std::ranges::find_if(*json, [&](const auto& e) {
-      return e.is_object() && e.contains("path") && e["path"].is_string() && e["path"].template get<std::string>() == name;
-    });
-    if (entry == json->end()) return std::nullopt;
-    HubFile file{std::string(name)};
-    auto size = R::int64(*entry, "size");
-    const std::int64_t limit = name == "model.safetensors" ? weightsLimit : smallLimit;
-    if (!size || *size <= 0 || *size > limit) return std::nullopt;
-    file.size = *size;
-    if (const auto* lfs = R::member(*entry, "lfs"); lfs && lfs->is_object()) {
-      auto oid = R::string(*lfs, "oid");
-      auto lfsSize = R::int64(*lfs, "size");
-      if (!oid || !hexOf(*oid, 64) || (lfsSize && *lfsSize != file.size)) return std::nullopt;
-      file.digest = *oid, file.kind = Digest::Kind::sha256;
-    } else {
-      auto oid = R::string(*entry, "oid");
-      if (!oid || !hexOf(*oid, 40)) return std::nullopt;
-      file.digest = *oid, file.kind = Digest::Kind::gitBlob;
-    }
-    out.push_back(std::move(file));
-  }
-  return out;
-}
 
 // Bytes done over time: progress at most ten times a second, the time left from the rate over
 // the last five seconds.
@@ -110,6 +68,25 @@ class Meter {
   std::optional<Clock::time_point> told_;
 };
 
+// Whether bytes a file begins with can be that file's: the weights' safetensors header, the
+// others' JSON object (an error page handed out as the file is neither); none while too few.
+constexpr std::size_t headLength = 16;
+std::optional<bool> mayStart(const HubFile& file, std::string_view head) {
+  if (file.name == "model.safetensors")
+    return Safetensors::mayStart(std::as_bytes(std::span(head)), static_cast<std::uint64_t>(file.size));
+  const auto first = head.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return head.size() >= headLength ? std::optional(false) : std::nullopt;
+  return head[first] == '{';
+}
+
+std::string headOf(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string head(headLength, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(in.gcount()));
+  return head;
+}
+
 std::int64_t sizeOf(const fs::path& file) {
   std::error_code error;
   const auto size = fs::file_size(file, error);
@@ -145,17 +122,19 @@ std::expected<std::filesystem::path, ModelError> Download::download(
   const auto filesFailed = std::unexpected(ModelError::of(files, Texts::filesFailed, store_.folder().string()));
 
   Meter meter{progress, options_.clock};
-  const HubClient client{options_.stall, options_.connect, stop, [&] { meter.tell(Stage::downloading); }};
+  const HubClient client{{options_.stall, options_.connect, options_.slowest, options_.slowFor}, stop,
+                         [&] { meter.tell(Stage::downloading); }};
   const auto failed = [&](HubClient::Failure failure) -> std::unexpected<ModelError> {
     if (failure == HubClient::Failure::cancelled) return cancel;
     if (failure == HubClient::Failure::refusedBody) return refusedModel;
+    if (failure == HubClient::Failure::tooSlow) return std::unexpected(ModelError::of(slow, Texts::tooSlow));
     return unreachableHub;
   };
 
   auto tree = client.text(hub + "/api/models/" + std::string(model->repo) + "/tree/main", 4 << 20);
   if (!tree) return failed(tree.error());
   if (tree->first.status != 200) return refusedModel;
-  const auto listing = listed(tree->second);
+  const auto listing = HubListing::read(tree->second);
   if (!listing) return refusedModel;
 
   const fs::path partial = store_.partialFolder(id);
@@ -177,21 +156,35 @@ std::expected<std::filesystem::path, ModelError> Download::download(
     const std::string url = hub + "/" + std::string(model->repo) + "/resolve/main/" + file.name;
     for (int attempt = 0;; ++attempt) {
       std::int64_t have = sizeOf(path);
+      std::string head = have > 0 ? headOf(path) : std::string();
+      if (have > 0 && have < file.size && !mayStart(file, head).value_or(true)) {
+        // Kept from an answer that was not the file (an error page): the file starts over.
+        meter.add(-have);
+        fs::remove(path, error);
+        have = 0, head.clear();
+      }
       if (have == file.size) break;
       if (attempt == attempts) return unreachableHub;
       const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
       if (fd < 0) return filesFailed;
       std::int64_t got = 0;
-      bool tooLong = false, unwritten = false;
+      bool tooLong = false, unwritten = false, foreign = false;
       auto reply = client.get(url, have, [&](long status, std::span<const char> bytes) {
+        // The hub's note that the range lies past its file: the file starts over below.
+        if (status == 416) return true;
         if (status == 200 && have > 0) {
           // The whole file came back instead of the rest: it starts over.
           if (::ftruncate(fd, 0) != 0) return unwritten = true, false;
           meter.add(-have);
-          have = 0;
+          have = 0, head.clear();
         }
         if (status != 200 && status != 206) return false;
         if (have + got + static_cast<std::int64_t>(bytes.size()) > file.size) return tooLong = true, false;
+        if (head.size() < headLength) {
+          head.append(bytes.data(), std::min(bytes.size(), headLength - head.size()));
+          // Taken on: a whole file of the listed size is judged by its checksum and kind.
+          foreign = !mayStart(file, head).value_or(true);
+        }
         for (std::size_t at = 0; at < bytes.size();) {
           const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
           if (n < 0 && errno == EINTR) continue;
@@ -204,6 +197,13 @@ std::expected<std::filesystem::path, ModelError> Download::download(
       });
       ::close(fd);
       if (unwritten) return filesFailed;
+      if (foreign && sizeOf(path) < file.size) {
+        // An answer that cannot be the file (a page of HTML with status 200) is not kept for a
+        // range request to build on.
+        meter.add(-(have + got));
+        fs::remove(path, error);
+        return refusedModel;
+      }
       if (tooLong) {
         meter.add(-(have + got));
         fs::remove(path, error);
@@ -256,7 +256,7 @@ std::expected<std::filesystem::path, ModelError> Download::download(
     auto record = client.text(hub + "/api/models/" + std::string(model->repo) + "/revision/main", 4 << 20);
     if (record && record->first.status == 200) {
       auto json = VezuveVor::JsonReader::parse(record->second, 64);
-      if (auto sha = json ? VezuveVor::JsonReader::string(*json, "sha") : std::unexpected(std::string{}); sha && hexOf(*sha, 40))
+      if (auto sha = json ? VezuveVor::JsonReader::string(*json, "sha") : std::unexpected(std::string{}); sha && HubListing::hexOf(*sha, 40))
         revision = *sha;
     }
   }

@@ -19,12 +19,18 @@ struct Transfer {
   CURL* curl = nullptr;
   std::string commit;
   bool refused = false;
+  bool slow = false;
   long status = 0;
   // The last time bytes came, for ending a transfer that stalls (curl's own low-speed check
   // averages over several seconds more than asked).
   std::chrono::seconds stall{};
   curl_off_t seen = -1;
   std::chrono::steady_clock::time_point moved;
+  // The floor rate's window: when it began and the bytes there were then.
+  std::int64_t slowest = 0;
+  std::chrono::milliseconds slowFor{};
+  std::chrono::steady_clock::time_point windowFrom;
+  curl_off_t windowBytes = 0;
 };
 
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
@@ -57,6 +63,15 @@ int onProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off
   auto& transfer = *static_cast<Transfer*>(user);
   if (transfer.stop->stop_requested()) return 1;
   const auto now = std::chrono::steady_clock::now();
+  if (transfer.slowest > 0 && now - transfer.windowFrom >= transfer.slowFor) {
+    const double seconds = std::chrono::duration<double>(now - transfer.windowFrom).count();
+    if (static_cast<double>(received - transfer.windowBytes) < static_cast<double>(transfer.slowest) * seconds) {
+      transfer.slow = true;
+      return 1;
+    }
+    transfer.windowFrom = now;
+    transfer.windowBytes = received;
+  }
   if (received != transfer.seen) {
     transfer.seen = received;
     transfer.moved = now;
@@ -74,9 +89,8 @@ void initialise() {
 
 }  // namespace hub_client_detail
 
-HubClient::HubClient(std::chrono::seconds stall, std::chrono::seconds connect, std::stop_token stop,
-                     std::function<void()> tick)
-    : stall_(stall), connect_(connect), stop_(std::move(stop)), tick_(std::move(tick)) {
+HubClient::HubClient(Limits limits, std::stop_token stop, std::function<void()> tick)
+    : limits_(limits), stop_(std::move(stop)), tick_(std::move(tick)) {
   hub_client_detail::initialise();
 }
 
@@ -104,14 +118,17 @@ std::expected<HubClient::Reply, HubClient::Failure> HubClient::get(const std::st
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
     if (!curl) return std::unexpected(Failure::unreachable);
     Transfer transfer{&sink, &stop_, &tick_, curl.get()};
-    transfer.stall = stall_;
+    transfer.stall = limits_.stall;
+    transfer.slowest = limits_.slowest;
+    transfer.slowFor = limits_.slowFor;
+    transfer.windowFrom = transfer.moved = std::chrono::steady_clock::now();
     const std::string range = std::to_string(from) + "-";
     curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl.get(), CURLOPT_USERAGENT, "Corvane/1.0");
     curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, static_cast<long>(connect_.count()));
+    curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits_.connect.count()));
     if (from > 0) curl_easy_setopt(curl.get(), CURLOPT_RANGE, range.c_str());
     curl_easy_setopt(curl.get(), CURLOPT_HEADERFUNCTION, &onHeader);
     curl_easy_setopt(curl.get(), CURLOPT_HEADERDATA, &transfer);
@@ -124,6 +141,7 @@ std::expected<HubClient::Reply, HubClient::Failure> HubClient::get(const std::st
     if (!transfer.commit.empty()) commit = transfer.commit;
     if (stop_.stop_requested()) return std::unexpected(Failure::cancelled);
     if (transfer.refused) return std::unexpected(Failure::refusedBody);
+    if (transfer.slow) return std::unexpected(Failure::tooSlow);
     if (result != CURLE_OK) return std::unexpected(Failure::unreachable);
     long status = 0;
     curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);

@@ -1,6 +1,7 @@
 #pragma once
 // Blocking HTTP requests to the model hub over libcurl: redirects followed by hand, each to https
-// only (http only to this computer), at most a few; stalled transfers time out; a stop aborts.
+// only (http only to this computer), at most a few; stalled transfers time out, and so do those
+// slower than a floor rate over a window; a stop aborts.
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -13,7 +14,7 @@ namespace StudioAudio::Models {
 
 class HubClient {
  public:
-  enum class Failure { unreachable, address, cancelled, refusedBody };
+  enum class Failure { unreachable, address, cancelled, refusedBody, tooSlow };
   struct Reply {
     long status = 0;
     std::string commit;  // x-repo-commit, where the hub sends it
@@ -21,8 +22,16 @@ class HubClient {
   // Takes the body's bytes of a reply with this status; false ends the transfer (refusedBody).
   using Sink = std::function<bool(long status, std::span<const char> bytes)>;
 
-  HubClient(std::chrono::seconds stall, std::chrono::seconds connect, std::stop_token stop,
-            std::function<void()> tick = {});
+  struct Limits {
+    std::chrono::seconds stall{30};    // no byte for this long: unreachable
+    std::chrono::seconds connect{20};
+    // Fewer than `slowest` bytes a second over `slowFor` (from the transfer's start, then window
+    // after window): tooSlow. Zero: no floor.
+    std::int64_t slowest = 0;
+    std::chrono::milliseconds slowFor{60'000};
+  };
+
+  HubClient(Limits limits, std::stop_token stop, std::function<void()> tick = {});
 
   // Whether an address may be fetched: https, or http to a loopback host.
   static bool allowed(const std::string& url);
@@ -33,7 +42,7 @@ class HubClient {
   std::expected<std::pair<Reply, std::string>, Failure> text(const std::string& url, std::size_t limit) const;
 
  private:
-  std::chrono::seconds stall_, connect_;
+  Limits limits_;
   std::stop_token stop_;
   std::function<void()> tick_;  // called while a transfer runs, for progress
 };

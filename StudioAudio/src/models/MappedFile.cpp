@@ -10,7 +10,8 @@
 namespace StudioAudio::Models {
 
 std::optional<MappedFile> MappedFile::open(const std::filesystem::path& file, std::error_code& error) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK, opening a pipe waits for a writer that may never come.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     error = {errno, std::generic_category()};
     return std::nullopt;
@@ -18,7 +19,7 @@ std::optional<MappedFile> MappedFile::open(const std::filesystem::path& file, st
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     error = S_ISDIR(info.st_mode) ? std::make_error_code(std::errc::is_a_directory)
-                                  : std::error_code{errno ? errno : EINVAL, std::generic_category()};
+                                  : std::make_error_code(std::errc::invalid_argument);
     ::close(fd);
     return std::nullopt;
   }

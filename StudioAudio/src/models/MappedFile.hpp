@@ -12,7 +12,8 @@ namespace StudioAudio::Models {
 
 class MappedFile {
  public:
-  // A regular file only; an empty file maps to no bytes.
+  // A regular file only (a folder is is_a_directory, any other kind invalid_argument); never waits
+  // on a pipe; an empty file maps to no bytes.
   static std::optional<MappedFile> open(const std::filesystem::path& file, std::error_code& error);
   MappedFile(MappedFile&& other) noexcept;
   MappedFile& operator=(MappedFile&& other) noexcept;

@@ -21,13 +21,15 @@ std::string ManifestJson::write(const Manifest& manifest) {
   nlohmann::json json{{"repo", manifest.repo},
                       {"revision", manifest.revision},
                       {"sources", sources},
+                      {"sha256", manifest.sha256},
+                      {"damaged", manifest.damaged},
                       {"checkedSize", manifest.checkedSize},
                       {"checkedTime", manifest.checkedTime}};
   if (manifest.info) {
     const auto& info = *manifest.info;
     json["info"] = {{"kind", kindName(info.kind)}, {"multilingual", info.multilingual}, {"size", info.size},
                     {"vocabulary", info.vocabulary}, {"audioLayers", info.audioLayers},
-                    {"textLayers", info.textLayers}, {"mels", info.mels}};
+                    {"textLayers", info.textLayers}, {"mels", info.mels}, {"textHeads", info.textHeads}};
   }
   return json.dump(2) + "\n";
 }
@@ -52,6 +54,17 @@ std::optional<Manifest> ManifestJson::read(std::string_view bytes) {
     if (!name || !bytesOf || !sha) return std::nullopt;
     out.sources.push_back({*name, *bytesOf, *sha});
   }
+  // Manifests written before the store kept the file's own digest have neither.
+  if (R::member(*json, "sha256")) {
+    auto sha = R::string(*json, "sha256");
+    if (!sha) return std::nullopt;
+    out.sha256 = *sha;
+  }
+  if (R::member(*json, "damaged")) {
+    auto damaged = R::boolean(*json, "damaged");
+    if (!damaged) return std::nullopt;
+    out.damaged = *damaged;
+  }
   if (const auto* info = R::member(*json, "info"); info && info->is_object()) {
     auto kind = R::string(*info, "kind");
     auto multilingual = R::boolean(*info, "multilingual");
@@ -60,9 +73,11 @@ std::optional<Manifest> ManifestJson::read(std::string_view bytes) {
     auto audio = R::int32(*info, "audioLayers");
     auto text = R::int32(*info, "textLayers");
     auto mels = R::int32(*info, "mels");
-    if (kind && multilingual && fileSize && vocabulary && audio && text && mels) {
+    // Older manifests name no heads: their model is checked again.
+    auto heads = R::int32(*info, "textHeads");
+    if (kind && multilingual && fileSize && vocabulary && audio && text && mels && heads) {
       if (auto named = manifest_detail::kindNamed(*kind))
-        out.info = ModelInfo{*named, *multilingual, *fileSize, *vocabulary, *audio, *text, *mels};
+        out.info = ModelInfo{*named, *multilingual, *fileSize, *vocabulary, *audio, *text, *mels, *heads};
     }
   }
   return out;

@@ -46,6 +46,15 @@ std::uint16_t Safetensors::Tensor::halfAt(std::int64_t i) const {
   return halfBits(at(i));
 }
 
+std::optional<bool> Safetensors::mayStart(std::span<const std::byte> head, std::uint64_t size) {
+  ByteCursor cursor{head};
+  const auto headerSize = cursor.read<std::uint64_t>();
+  const auto first = cursor.read<char>();
+  if (!first) return std::nullopt;
+  // The format's header is a JSON object from its first byte.
+  return size >= 8 && *headerSize >= 2 && *headerSize <= headerLimit && *headerSize <= size - 8 && *first == '{';
+}
+
 std::expected<Safetensors, std::string> Safetensors::open(const std::filesystem::path& file) {
   using Json = nlohmann::json;
   std::error_code error;
@@ -53,10 +62,9 @@ std::expected<Safetensors, std::string> Safetensors::open(const std::filesystem:
   if (!mapped) return std::unexpected("cannot be read: " + error.message());
   Safetensors result{std::move(*mapped)};
   ByteCursor cursor{result.file_.bytes()};
-  const auto headerSize = cursor.read<std::uint64_t>();
-  if (!headerSize || *headerSize < 2 || *headerSize > headerLimit || *headerSize > cursor.left())
+  if (!mayStart(result.file_.bytes(), result.file_.size()).value_or(false))
     return std::unexpected("no safetensors header");
-  const auto header = cursor.take(*headerSize);
+  const auto header = cursor.take(*cursor.read<std::uint64_t>());
   const auto data = result.file_.bytes().subspan(cursor.at());
   auto parsed = VezuveVor::JsonReader::parse(
       std::string_view(reinterpret_cast<const char*>(header->data()), header->size()), 8);

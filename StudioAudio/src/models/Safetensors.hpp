@@ -5,6 +5,7 @@
 #include <expected>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ class Safetensors {
   // Fails with what is wrong, in a few words for logs: unreadable, a header out of bounds, a dtype
   // other than F32, F16 and BF16, data outside the file or of the wrong length.
   static std::expected<Safetensors, std::string> open(const std::filesystem::path& file);
+  // Whether a file of `size` bytes that begins with `head` can be a safetensors file, from its
+  // header length and the header's first byte; none while `head` is shorter than those 9 bytes.
+  static std::optional<bool> mayStart(std::span<const std::byte> head, std::uint64_t size);
 
   const std::map<std::string, Tensor>& tensors() const { return tensors_; }
   void sequential() const { file_.sequential(); }

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Digest.hpp"
 #include "ModelManifest.hpp"
 #include "ModelOutFile.hpp"
 #include "StudioAudio/models/ModelTexts.hpp"
@@ -70,24 +71,65 @@ Store Store::at(const std::optional<std::filesystem::path>& dataHome) { return d
 
 std::filesystem::path Store::partialFolder(std::string_view id) const { return folder_ / ".partial" / std::string(id); }
 
-std::optional<InstalledModel> Store::find(std::string_view id) const {
+// What a look at one id found: a usable model, one this store installed that is damaged now, a
+// file that could not be read, or nothing of the store's.
+struct Store::Looked {
+  std::optional<InstalledModel> model;
+  bool damaged = false;
+  bool unreadable = false;
+};
+
+Store::Looked Store::look(std::string_view id, bool whole, std::stop_token stop) const {
   using namespace store_detail;
-  if (!usableId(id)) return std::nullopt;
+  if (!usableId(id)) return {};
   const fs::path file = folder_ / (std::string(id) + ".bin");
   const auto stamp = stampOf(file);
-  if (!stamp) return std::nullopt;
+  if (!stamp) return {};
   const fs::path manifestFile = folder_ / (std::string(id) + ".json");
-  Manifest manifest = readManifest(manifestFile).value_or(Manifest{});
-  if (manifest.info && manifest.checkedSize == stamp->size && manifest.checkedTime == stamp->time)
-    return InstalledModel{std::string(id), file, *manifest.info, std::move(manifest)};
-  auto info = WhisperFormat::check(file);
-  if (!info) return std::nullopt;
-  manifest.info = *info;
+  const auto kept = readManifest(manifestFile);
+  Manifest manifest = kept.value_or(Manifest{});
+  const bool same = manifest.checkedSize == stamp->size && manifest.checkedTime == stamp->time;
+  if (same && manifest.damaged) return {.damaged = true};
+  if (same && manifest.info && !whole) return {InstalledModel{std::string(id), file, *manifest.info, std::move(manifest)}};
+  // Read whole: its bytes are the ones that passed the check, or it passes the check now (a model
+  // kept before the store noted its digest, or a file put in the folder by hand).
+  const auto digest = Digest::ofFile(file, Digest::Kind::sha256, stop);
+  if (!digest) return {.unreadable = true};
+  std::optional<ModelInfo> info;
+  if (!manifest.sha256.empty() && *digest != manifest.sha256) {
+    // Other bytes than those that passed: damaged, whatever they are now.
+  } else if (!manifest.sha256.empty() && manifest.info) {
+    info = manifest.info;
+  } else if (auto checked = WhisperFormat::check(file)) {
+    info = *checked;
+    manifest.sha256 = *digest;
+  }
+  // A file that is no model and that the store never kept is no model of the store's.
+  if (!info && !kept) return {};
+  manifest.info = info ? info : manifest.info;
+  manifest.damaged = !info;
   manifest.checkedSize = stamp->size;
   manifest.checkedTime = stamp->time;
-  // A manifest that cannot be written only means the next look checks the file again.
-  (void)VezuveVor::writeDurably(ManifestJson::write(manifest), manifestFile);
-  return InstalledModel{std::string(id), file, *info, std::move(manifest)};
+  // Noted only where neither the file nor its manifest changed while it was read (an install
+  // under way writes its own); one that cannot be written only means the next look reads it again.
+  const auto now = stampOf(file);
+  if ((!kept || *kept != manifest) && now && now->size == stamp->size && now->time == stamp->time &&
+      readManifest(manifestFile) == kept)
+    (void)VezuveVor::writeDurably(ManifestJson::write(manifest), manifestFile);
+  if (!info) return {.damaged = true};
+  return {InstalledModel{std::string(id), file, *info, std::move(manifest)}};
+}
+
+std::optional<InstalledModel> Store::find(std::string_view id) const { return look(id, false, {}).model; }
+
+std::expected<InstalledModel, ModelError> Store::verified(std::string_view id, std::stop_token stop) const {
+  auto looked = look(id, true, stop);
+  if (looked.model) return std::move(*looked.model);
+  if (stop.stop_requested()) return std::unexpected(ModelError::of(ModelError::Kind::cancelled, Texts::cancelled));
+  if (looked.damaged) return std::unexpected(ModelError::of(ModelError::Kind::damaged, Texts::installedDamaged));
+  if (looked.unreadable)
+    return std::unexpected(ModelError::of(ModelError::Kind::files, Texts::unreadable, (folder_ / id).string() + ".bin"));
+  return std::unexpected(ModelError::of(ModelError::Kind::unknownModel, Texts::notInstalled, id));
 }
 
 std::vector<InstalledModel> Store::installed() const {
@@ -99,6 +141,18 @@ std::vector<InstalledModel> Store::installed() const {
     if (auto model = find(name.substr(0, name.size() - 4))) out.push_back(std::move(*model));
   }
   std::ranges::sort(out, {}, &InstalledModel::id);
+  return out;
+}
+
+std::vector<std::string> Store::damaged() const {
+  std::vector<std::string> out;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_, error)) {
+    const auto name = entry.path().filename().string();
+    if (!name.ends_with(".bin") || name.starts_with(".")) continue;
+    if (const auto id = name.substr(0, name.size() - 4); look(id, false, {}).damaged) out.push_back(id);
+  }
+  std::ranges::sort(out);
   return out;
 }
 
@@ -128,6 +182,11 @@ std::expected<InstalledModel, ModelError> Store::install(std::string_view id, co
   if (!usableId(id)) return std::unexpected(ModelError::of(ModelError::Kind::unknownModel, Texts::unknownModel, id));
   auto info = WhisperFormat::check(file);
   if (!info) return std::unexpected(info.error());
+  // The bytes that passed, so that a later change to any of them is found before the engine reads it.
+  auto digest = Digest::ofFile(file, Digest::Kind::sha256);
+  if (!digest) return std::unexpected(ModelError::of(ModelError::Kind::files, Texts::unreadable, file.string()));
+  manifest.sha256 = std::move(*digest);
+  manifest.damaged = false;
   const fs::path target = folder_ / (std::string(id) + ".bin");
   std::error_code error;
   fs::create_directories(folder_, error);
@@ -145,7 +204,14 @@ std::expected<InstalledModel, ModelError> Store::install(std::string_view id, co
 std::expected<InstalledModel, ModelError> Store::import(const std::filesystem::path& from, std::stop_token stop) const {
   using namespace store_detail;
   std::error_code error;
-  const bool folder = fs::is_directory(from, error);
+  // Only a folder or a regular file is opened: a pipe or a device would block or never end.
+  const auto type = fs::status(from, error).type();
+  if (type == fs::file_type::not_found)
+    return std::unexpected(ModelError::of(ModelError::Kind::missing, Texts::missing, from.string()));
+  if (error) return std::unexpected(ModelError::of(ModelError::Kind::files, Texts::unreadable, from.string()));
+  const bool folder = type == fs::file_type::directory;
+  if (!folder && type != fs::file_type::regular)
+    return std::unexpected(ModelError::of(ModelError::Kind::notModel, Texts::notModel));
   if (!folder) {
     // Refused before anything is written, with the file's own sentence.
     if (auto info = WhisperFormat::check(from); !info) return std::unexpected(info.error());

@@ -35,6 +35,12 @@ std::string ModelInfo::kindText() const { return std::string(kindName(kind)) + (
 
 std::string ModelInfo::id() const { return "whisper-" + kindText(); }
 
+bool ModelInfo::aligned() const {
+  // Decoder layers and heads of tiny, base, small, medium and large.
+  constexpr std::pair<int, int> decoders[] = {{4, 6}, {6, 8}, {12, 12}, {24, 16}, {32, 20}};
+  return decoders[static_cast<int>(kind)] == std::pair{textLayers, textHeads};
+}
+
 namespace whisper_format_detail {
 
 namespace fs = std::filesystem;
@@ -52,6 +58,8 @@ std::optional<ModelKind> kindOf(int audioLayers) {
   }
 }
 
+constexpr std::int32_t maxAudioContext = 1500, maxTextContext = 448, maxHeads = 64;
+
 // The hyperparameters whisper.cpp can work with: known encoder depths, 80 or 128 mel bands, one
 // width for both halves that the heads divide, contexts and a vocabulary of sensible sizes.
 std::optional<ModelError> unusable(const Hparams& h) {
@@ -62,7 +70,12 @@ std::optional<ModelError> unusable(const Hparams& h) {
       !within(h.textHeads, 1, h.textState) || h.audioState % h.audioHeads != 0 || h.textState % h.textHeads != 0 ||
       !within(h.textLayers, 1, 64) || !within(h.audioLayers, 1, 64) || !within(h.ftype, 0, 1 << 16))
     return ModelError::of(damaged, Texts::damaged);
-  if (!kindOf(h.audioLayers) || (h.mels != 80 && h.mels != 128)) return ModelError::of(damaged, Texts::unknownSize);
+  // The engine's working memory grows with the square of the contexts and with the heads (its
+  // attention), not with the file: no Whisper model reads more than its 30 s window (1500 frames)
+  // or 448 tokens, or has more than 20 heads (64 leaves room).
+  if (!kindOf(h.audioLayers) || (h.mels != 80 && h.mels != 128) || h.audioContext > maxAudioContext ||
+      h.textContext > maxTextContext || h.audioHeads > maxHeads || h.textHeads > maxHeads)
+    return ModelError::of(damaged, Texts::unknownSize);
   return std::nullopt;
 }
 
@@ -289,6 +302,16 @@ std::expected<void, ModelError> WhisperFormat::convert(const std::filesystem::pa
 
 namespace whisper_format_detail {
 
+// Why a path given as a model could not be opened.
+ModelError unopened(const fs::path& file, std::error_code error) {
+  using enum ModelError::Kind;
+  if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory)
+    return ModelError::of(missing, Texts::missing, file.string());
+  if (error == std::errc::is_a_directory || error == std::errc::invalid_argument)
+    return ModelError::of(notModel, Texts::notModel);
+  return ModelError::of(files, Texts::unreadable, file.string());
+}
+
 // What a file that is not a whisper.cpp model is, from its first bytes.
 ModelError otherKind(std::span<const std::byte> bytes) {
   using enum ModelError::Kind;
@@ -322,10 +345,7 @@ std::expected<ModelInfo, ModelError> WhisperFormat::check(const std::filesystem:
   using enum ModelError::Kind;
   std::error_code error;
   auto mapped = MappedFile::open(file, error);
-  if (!mapped) {
-    if (error == std::errc::is_a_directory) return std::unexpected(ModelError::of(notModel, Texts::notModel));
-    return std::unexpected(ModelError::of(files, Texts::filesFailed, file.parent_path().string()));
-  }
+  if (!mapped) return std::unexpected(unopened(file, error));
   ByteCursor at{mapped->bytes()};
   const auto cut = std::unexpected(ModelError::of(incomplete, Texts::incomplete));
   const auto bad = std::unexpected(ModelError::of(damaged, Texts::damaged));
@@ -404,6 +424,7 @@ std::expected<ModelInfo, ModelError> WhisperFormat::check(const std::filesystem:
   info.audioLayers = h.audioLayers;
   info.textLayers = h.textLayers;
   info.mels = h.mels;
+  info.textHeads = h.textHeads;
   return info;
 }
 

@@ -179,6 +179,72 @@ TEST_F(DownloadTest, RefusesAWrongChecksumAndAFileOfAnotherKind) {
   }
 }
 
+// A page of HTML answered with 200 in place of the weights is dropped at once, not kept for a
+// range request to build on: the run says the hub did not hand out the model, and the next
+// run fetches the whole file and installs.
+TEST_F(DownloadTest, AnAnswerThatCannotBeTheFileIsDroppedAtOnce) {
+  {
+    const FakeHub hub{served, log, {"--html-once"}};
+    const auto first = M::Download(store, optionsFor(hub)).download("whisper-tiny.en", {});
+    ASSERT_FALSE(first.has_value());
+    EXPECT_EQ("The Hugging Face hub did not hand out the model whisper-tiny.en. Try again later.", first.error().sentence);
+    EXPECT_FALSE(fs::exists(store.partialFolder("whisper-tiny.en") / "model.safetensors"));
+    const auto second = M::Download(store, optionsFor(hub)).download("whisper-tiny.en", {});
+    ASSERT_TRUE(second.has_value()) << second.error().sentence;
+  }
+  EXPECT_EQ(2, std::ranges::count(lines(log), std::string("model.safetensors -")));
+}
+
+// What an earlier run kept of a page that is not the file, and a hub that answers a range with
+// 416, both start the file over within the same run.
+TEST_F(DownloadTest, AKeptPageAndA416StartTheFileOver) {
+  const fs::path partial = store.partialFolder("whisper-tiny.en") / "model.safetensors";
+  const std::string weights = readAll(served / "model.safetensors");
+  const std::pair<std::string, std::vector<std::string>> cases[] = {
+      {"<!DOCTYPE html><html><body>Please wait.</body></html>", {}},
+      {weights.substr(0, weights.size() / 2), {"--refuse-range-once"}},
+  };
+  for (const auto& [kept, options] : cases) {
+    fs::remove_all(store.folder());
+    fs::remove(log);
+    fs::create_directories(partial.parent_path());
+    writeAll(partial, kept);
+    const FakeHub hub{served, log, options};
+    const auto file = M::Download(store, optionsFor(hub)).download("whisper-tiny.en", {});
+    ASSERT_TRUE(file.has_value()) << file.error().sentence << " " << options.size();
+    const auto requests = lines(log);
+    EXPECT_NE(requests.end(), std::ranges::find(requests, "model.safetensors -")) << options.size();
+    EXPECT_TRUE(M::WhisperFormat::check(*file).has_value());
+  }
+}
+
+// A hub slower than the floor for the whole window ends the download as too slow, keeping what
+// came, and the next try goes on from there.
+TEST_F(DownloadTest, AHubBelowTheFloorRateStopsAndKeepsWhatCame) {
+  const FakeHub slow{served, log, {"--slow", "1024", "20"}};  // about 50 KB a second
+  auto options = optionsFor(slow);
+  options.slowest = 1 << 20;
+  options.slowFor = std::chrono::milliseconds(300);
+  const auto first = M::Download(store, options).download("whisper-tiny.en", {});
+  ASSERT_FALSE(first.has_value());
+  EXPECT_EQ(M::ModelError::Kind::slow, first.error().kind);
+  EXPECT_EQ(M::Texts::tooSlow, first.error().sentence);
+  std::optional<std::pair<std::string, std::int64_t>> kept;
+  for (const auto& entry : fs::directory_iterator(store.partialFolder("whisper-tiny.en"))) {
+    const auto size = static_cast<std::int64_t>(entry.file_size());
+    if (size > 0 && size < static_cast<std::int64_t>(fs::file_size(served / entry.path().filename())))
+      kept = {entry.path().filename().string(), size};
+  }
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_TRUE(store.installed().empty());
+
+  const FakeHub quick{served, log};
+  const auto second = M::Download(store, optionsFor(quick)).download("whisper-tiny.en", {});
+  ASSERT_TRUE(second.has_value()) << second.error().sentence;
+  const auto requests = lines(log);
+  EXPECT_NE(requests.end(), std::ranges::find(requests, kept->first + " bytes=" + std::to_string(kept->second) + "-"));
+}
+
 TEST_F(DownloadTest, SaysSoWhenTheHubCannotBeReached) {
   M::DownloadOptions options;
   options.endpoint = "http://127.0.0.1:1";  // nothing listens there

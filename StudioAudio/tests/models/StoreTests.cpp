@@ -2,8 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "ModelFixtures.hpp"
+#include "StudioAudio/dictation/SpeechChoice.hpp"
 #include "StudioAudio/models/ModelTexts.hpp"
 #include "StudioAudio/models/Store.hpp"
 
@@ -92,6 +98,106 @@ TEST(ModelStore, ImportsChecksAndRemoves) {
   const auto again = store.remove("whisper-tiny.en");
   ASSERT_FALSE(again.has_value());
   EXPECT_EQ("The speech model whisper-tiny.en is not on this computer.", again.error().sentence);
+}
+
+// Sets a file's modification time back to what it was, as a copy that keeps times would.
+void keepTime(const fs::path& file, const struct stat& before) {
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(0, ::utimensat(AT_FDCWD, file.c_str(), times, 0));
+}
+
+// An installed model whose bytes changed is found before the engine reads it, whatever its size
+// and time say: dictation says it is damaged and the list shows it so, never a model gone quietly.
+TEST(ModelStore, FindsADamagedModelBeforeTheEngineReadsIt) {
+  Scratch scratch;
+  makeFolder(scratch.path / "hf");
+  const M::Store store{scratch.path / "models"};
+  const auto model = store.import(scratch.path / "hf");
+  ASSERT_TRUE(model.has_value()) << model.error().sentence;
+  const fs::path file = model->file;
+  const std::string good = readAll(file);
+  ASSERT_TRUE(store.verified("whisper-tiny.en").has_value());
+  ASSERT_TRUE(StudioAudio::chooseSpeech("en", "whisper-tiny.en", store).has_value());
+
+  // Touched without a change: the same bytes keep it.
+  {
+    const timespec later[2] = {{0, UTIME_OMIT}, {1'700'000'000, 0}};
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, file.c_str(), later, 0));
+  }
+  EXPECT_EQ(std::vector<std::string>{"whisper-tiny.en"},
+            [&] { std::vector<std::string> ids; for (const auto& m : store.installed()) ids.push_back(m.id); return ids; }());
+  EXPECT_TRUE(store.damaged().empty());
+
+  struct Case {
+    std::string what;
+    std::function<void()> spoil;
+  };
+  const std::vector<Case> cases{
+      // One byte of a tensor's data flipped, the size and time kept: the listing cannot tell.
+      {"a byte changed in place", [&] {
+         struct stat before {};
+         ASSERT_EQ(0, ::stat(file.c_str(), &before));
+         std::string bytes = good;
+         bytes[bytes.size() - 7] = static_cast<char>(bytes[bytes.size() - 7] ^ 0x40);
+         std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+         out.close();
+         keepTime(file, before);
+       }},
+      {"cut short", [&] { writeAll(file, good.substr(0, good.size() - 100)); }},
+  };
+  for (const auto& c : cases) {
+    writeAll(file, good);
+    ASSERT_TRUE(store.verified("whisper-tiny.en").has_value()) << c.what;
+    c.spoil();
+    const auto verified = store.verified("whisper-tiny.en");
+    ASSERT_FALSE(verified.has_value()) << c.what;
+    EXPECT_EQ(M::ModelError::Kind::damaged, verified.error().kind) << c.what;
+    EXPECT_EQ("This Whisper model is damaged; download it again.", verified.error().sentence) << c.what;
+    const auto chosen = StudioAudio::chooseSpeech("en", "whisper-tiny.en", store);
+    ASSERT_FALSE(chosen.has_value()) << c.what;
+    EXPECT_EQ(M::Texts::installedDamaged, chosen.error()) << c.what;
+    EXPECT_TRUE(store.installed().empty()) << c.what;
+    EXPECT_EQ(std::vector<std::string>{"whisper-tiny.en"}, store.damaged()) << c.what;
+    EXPECT_FALSE(store.path("whisper-tiny.en").has_value()) << c.what;
+  }
+
+  // Imported again, it is mended.
+  ASSERT_TRUE(store.import(scratch.path / "hf").has_value());
+  EXPECT_TRUE(store.damaged().empty());
+  EXPECT_TRUE(store.verified("whisper-tiny.en").has_value());
+}
+
+// What is not a file or a folder is refused before it is opened, with a sentence saying what is
+// wrong; nothing lands in the models folder. A pipe would otherwise block the import for good.
+TEST(ModelStore, RefusesAMissingPathAPipeAndADeviceBeforeOpeningThem) {
+  Scratch scratch;
+  const M::Store store{scratch.path / "models"};
+  const fs::path pipe = scratch.path / "model.bin";
+  ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0600));
+  const std::pair<fs::path, std::string> cases[] = {
+      {scratch.path / "nowhere.bin", "There is no file or folder at " + (scratch.path / "nowhere.bin").string() + "."},
+      {pipe, std::string(M::Texts::notModel)},
+      {"/dev/zero", std::string(M::Texts::notModel)},
+  };
+  for (const auto& [path, sentence] : cases) {
+    auto imported = std::async(std::launch::async, [&] { return store.import(path); });
+    auto checked = std::async(std::launch::async, [&] { return M::WhisperFormat::check(path); });
+    if (imported.wait_for(std::chrono::seconds(20)) != std::future_status::ready ||
+        checked.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      // Let the blocked reader go (a writer that closes at once) before failing.
+      for (int i = 0; i < 2; ++i)
+        if (const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
+      FAIL() << path << " blocked";
+    }
+    const auto result = imported.get();
+    ASSERT_FALSE(result.has_value()) << path;
+    EXPECT_EQ(sentence, result.error().sentence) << path;
+    const auto check = checked.get();
+    ASSERT_FALSE(check.has_value()) << path;
+    EXPECT_EQ(sentence, check.error().sentence) << path;
+  }
+  EXPECT_FALSE(fs::exists(store.folder()));
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdlib>
 
 #include "ModelFixtures.hpp"
+#include "StudioAudio/dictation/WhisperSpeech.hpp"
 #include "StudioAudio/models/ModelTexts.hpp"
 #include "StudioAudio/models/WhisperFormat.hpp"
 
@@ -158,7 +160,8 @@ TEST(WhisperFormatConvert, AStopLeavesNothing) {
   EXPECT_EQ(1, std::distance(fs::directory_iterator(scratch.path), {}));
 }
 
-// Every kind of bad file is refused with the sentence that says what it is.
+// Every kind of bad file is refused with the sentence that says what it is, and the engine is
+// never handed one: chosen by path for dictation it is refused with the same sentence.
 TEST(WhisperFormatCheck, RefusesPartialDamagedAndForeignFiles) {
   Scratch scratch;
   makeFolder(scratch.path / "hf");
@@ -171,6 +174,15 @@ TEST(WhisperFormatCheck, RefusesPartialDamagedAndForeignFiles) {
 
   const auto put = [](std::string bytes, std::size_t offset, std::int32_t value) {
     std::memcpy(bytes.data() + offset, &value, 4);
+    return bytes;
+  };
+  // A whole, consistent model whose audio context is `frames` long: its positional embedding grown to fit.
+  const auto withAudioContext = [&](std::int32_t frames) {
+    std::string header = good.substr(pe.header, pe.data - pe.header);
+    std::memcpy(header.data() + 16, &frames, 4);
+    std::string bytes = put(good.substr(0, pe.header), 4 + 4, frames) + header +
+                        std::string(static_cast<std::size_t>(width) * static_cast<std::size_t>(frames) * 4, '\0') +
+                        good.substr(pe.end);
     return bytes;
   };
   std::string renamed = good;
@@ -192,9 +204,14 @@ TEST(WhisperFormatCheck, RefusesPartialDamagedAndForeignFiles) {
       {"an unknown tensor", renamed, M::Texts::damaged},
       {"a wrong type", put(good, pe.header + 8, 1), M::Texts::damaged},
       {"a wrong shape", put(good, conv.header + 12, 4), M::Texts::damaged},
+      {"a tensor of 2^31-1 dimensions", put(good, conv.header, 0x7fffffff), M::Texts::damaged},
+      {"a vocabulary of 2^31-1 tokens", put(good, file.vocabAt, 0x7fffffff), M::Texts::damaged},
+      {"a cut to a hundredth", good.substr(0, good.size() / 100), M::Texts::incomplete},
       {"a tensor twice", good + good.substr(last.header), M::Texts::extraBytes},
       {"extra bytes", good + std::string(4, '\0'), M::Texts::extraBytes},
       {"an unknown size", put(good, 4 + 16, 5), M::Texts::unknownSize},
+      // The engine's attention over 65536 frames would take hundreds of gigabytes.
+      {"an audio context past Whisper's window", withAudioContext(65536), M::Texts::unknownSize},
       {"safetensors", readAll(scratch.path / "hf" / "model.safetensors"), M::Texts::safetensorsFile},
       {"onnx", std::string("\x08\x08\x12\x07pytorch\x1a\x05" "2.1.0\x3a\x10") + std::string(64, '\x01'), M::Texts::onnxFile},
       {"gguf", "GGUF\x03\x00\x00\x00" + std::string(64, '\0'), M::Texts::ggufFile},
@@ -207,10 +224,83 @@ TEST(WhisperFormatCheck, RefusesPartialDamagedAndForeignFiles) {
     const auto checked = M::WhisperFormat::check(scratch.path / "bad.bin");
     ASSERT_FALSE(checked.has_value()) << c.what;
     EXPECT_EQ(c.sentence, checked.error().sentence) << c.what;
+    const auto opened = StudioAudio::WhisperSpeech::open(scratch.path / "bad.bin");
+    ASSERT_FALSE(opened.has_value()) << c.what;
+    EXPECT_EQ(c.sentence, opened.error()) << c.what;
   }
   const auto folder = M::WhisperFormat::check(scratch.path / "hf");
   ASSERT_FALSE(folder.has_value());
   EXPECT_EQ(M::Texts::notModel, folder.error().sentence);
+}
+
+// A whole model whose decoder has other heads than whisper.cpp's model of its kind passes the
+// check, but the kind's alignment heads do not fit it: it is heard without them. Given them, the
+// engine failed to start its state and crashed cleaning up. The smallest real model, as the hub
+// download test fetches it, with its decoder's six heads made three (still dividing its width).
+TEST(WhisperSpeechOpen, AModelWithoutItsKindsHeadsIsHeardWithoutAlignmentHeads) {
+  const fs::path real = fs::path(MODELS_HUB_HOME) / "corvane/models/whisper/whisper-tiny.en.bin";
+  if (!fs::exists(real)) GTEST_SKIP() << "the smallest model has not been fetched from the hub";
+  Scratch scratch;
+  std::string bytes = readAll(real);
+  const auto original = M::WhisperFormat::check(real);
+  ASSERT_TRUE(original.has_value());
+  EXPECT_TRUE(original->aligned());
+  const std::int32_t heads = 3;
+  std::memcpy(bytes.data() + 4 + 4 * 7, &heads, 4);
+  writeAll(scratch.path / "three-heads.bin", bytes);
+  const auto info = M::WhisperFormat::check(scratch.path / "three-heads.bin");
+  ASSERT_TRUE(info.has_value()) << info.error().sentence;
+  EXPECT_FALSE(info->aligned());
+
+  const auto speech = StudioAudio::WhisperSpeech::open(scratch.path / "three-heads.bin");
+  ASSERT_TRUE(speech.has_value()) << speech.error();
+  auto transcriber = (*speech)->transcriber("en", {.timed = true, .volatileResults = false, .stop = {}});
+  ASSERT_TRUE(transcriber);
+  std::vector<float> tone(2 * 16000);
+  for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = 0.1f * std::sin(float(i) * 0.12f);
+  ASSERT_TRUE(transcriber->analyze(tone));
+  EXPECT_TRUE(transcriber->finish());
+}
+
+// A piece whose only sound lies in its laps into the neighbours (its first and last fifth of a
+// second) has no voice of its own: nothing is heard, and the engine is not asked. Asked, it read a
+// last window of a few hundredths of a second past its 30 s and aborted in its word-time alignment.
+TEST(WhisperSpeechOpen, APieceWithVoiceOnlyInItsLapsHearsNothing) {
+  const fs::path real = fs::path(MODELS_HUB_HOME) / "corvane/models/whisper/whisper-tiny.en.bin";
+  if (!fs::exists(real)) GTEST_SKIP() << "the smallest model has not been fetched from the hub";
+  const auto speech = StudioAudio::WhisperSpeech::open(real);
+  ASSERT_TRUE(speech.has_value()) << speech.error();
+  // 30 s and a tenth or more: a last window of 11 to 30 hundredths.
+  for (int hundredths : {11, 12, 13, 14, 20, 30}) {
+    auto transcriber = (*speech)->transcriber("en", {.timed = true, .volatileResults = false, .stop = {}});
+    ASSERT_TRUE(transcriber);
+    std::vector<float> audio(std::size_t(30 * 16000 + hundredths * 160));
+    for (std::size_t i = 0; i < 3200; ++i) audio[i] = 0.3f * std::sin(float(i) * 0.2f);
+    for (std::size_t i = audio.size() - 3200; i < audio.size(); ++i) audio[i] = 0.3f * std::sin(float(i) * 0.2f);
+    ASSERT_TRUE(transcriber->analyze(audio)) << hundredths;
+    ASSERT_TRUE(transcriber->finish()) << hundredths;
+    const auto results = transcriber->results();
+    ASSERT_TRUE(results.has_value()) << hundredths;
+    EXPECT_TRUE(results->empty()) << hundredths;
+  }
+}
+
+// A piece of 30 s and 11 to 16 hundredths whose voice the engine hears nothing in (two tones):
+// it read the last hundredths as a window of their own and aborted in its word-time alignment.
+TEST(WhisperSpeechOpen, APieceALittleLongerThanAWindowIsHeardWithoutAnAbort) {
+  const fs::path real = fs::path(MODELS_HUB_HOME) / "corvane/models/whisper/whisper-tiny.en.bin";
+  if (!fs::exists(real)) GTEST_SKIP() << "the smallest model has not been fetched from the hub";
+  const auto speech = StudioAudio::WhisperSpeech::open(real);
+  ASSERT_TRUE(speech.has_value()) << speech.error();
+  for (int hundredths : {11, 12, 13, 14, 15, 16}) {
+    auto transcriber = (*speech)->transcriber("en", {.timed = true, .volatileResults = false, .stop = {}});
+    ASSERT_TRUE(transcriber);
+    std::vector<float> audio(std::size_t(30 * 16000 + hundredths * 160));
+    for (std::size_t i = 10 * 16000; i < 12 * 16000; ++i) audio[i] = 0.3f * std::sin(float(i) * 0.2f);
+    for (std::size_t i = 20 * 16000; i < 20 * 16000 + 4000; ++i) audio[i] = 0.2f * std::sin(float(i) * 0.34f);
+    ASSERT_TRUE(transcriber->analyze(audio)) << hundredths;
+    EXPECT_TRUE(transcriber->finish()) << hundredths;
+  }
 }
 
 }  // namespace

@@ -9,7 +9,9 @@ Options: --slow BYTES MS (send in pieces of BYTES every MS milliseconds), --cut-
 request of model.safetensors ends after that many bytes), --stall-once BYTES (the first request of
 model.safetensors sends that many bytes and then nothing for a minute), --wrong-sha (the listing's SHA-256 of
 model.safetensors is another file's), --no-commit (the redirect names no commit, as some hubs do, so the
-branch's record is asked), --log FILE (one line per file request: path and Range)."""
+branch's record is asked), --html-once (the first request of model.safetensors is answered 200 with a
+page of HTML), --refuse-range-once (the first range request of model.safetensors is answered 416),
+--log FILE (one line per file request: path and Range)."""
 import argparse
 import hashlib
 import http.server
@@ -27,10 +29,15 @@ parser.add_argument("--cut-once", type=int)
 parser.add_argument("--stall-once", type=int)
 parser.add_argument("--wrong-sha", action="store_true")
 parser.add_argument("--no-commit", action="store_true")
+parser.add_argument("--html-once", action="store_true")
+parser.add_argument("--refuse-range-once", action="store_true")
 parser.add_argument("--log")
 options = parser.parse_args()
 lock = threading.Lock()
 cut_done = [False]
+html_done = [False]
+range_done = [False]
+PAGE = b"<!DOCTYPE html><html><head><title>Hub</title></head><body>" + b"Please wait. " * 320 + b"</body></html>"
 COMMIT = "0123456789abcdef0123456789abcdef01234567"
 
 
@@ -83,6 +90,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if options.log:
             with lock, open(options.log, "a") as log:
                 log.write("%s %s\n" % (name, given or "-"))
+        if name == "model.safetensors":
+            with lock:
+                html, html_done[0] = options.html_once and not html_done[0], html_done[0] or options.html_once
+                refuse = options.refuse_range_once and given is not None and not range_done[0]
+                range_done[0] = range_done[0] or refuse
+            if html:
+                return self.send(200, PAGE, [("Content-Type", "text/html")])
+            if refuse:
+                return self.send(416, b"", [("Content-Range", "bytes */%d" % len(data))])
         start = 0
         if given and given.startswith("bytes=") and given.endswith("-"):
             start = int(given[6:-1])

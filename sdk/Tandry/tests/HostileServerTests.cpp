@@ -1,5 +1,6 @@
 // The transport against a server that misbehaves on purpose (tests/backend/hostile_server.py):
 // bodies that never end, answers too large, a drip, silence, answers cut off, bad certificates.
+#include "Tandry/Console/ConsoleExchangeAdapter.hpp"
 #include "Tandry/HTTP/HTTPTransport.hpp"
 #include "Tandry/HTTP/RetryingTransport.hpp"
 #include "support/RunTask.hpp"
@@ -270,6 +271,31 @@ TEST_F(HostileServerTest, ASuccessBodyPastTheCallsLimitFailsInTheSDKsWords) {
   }
   EXPECT_EQ(call("Json", "/x").bodyLimit(), TandryCall::jsonBodyLimit);
   EXPECT_EQ(call("Raw", "/x", true).bodyLimit(), TandryCall::rawBodyLimit);
+}
+
+// A large answer the call may read (a raw 300 MB body) costs its bytes once, also while the
+// console records the exchange: the record is lent the body, and the console, which keeps no
+// body that large, notes its size without copying it to where records are made.
+TEST_F(HostileServerTest, ALargeAnswerRecordedByTheConsoleIsHeldOnce) {
+  std::vector<ConsoleEvent> events;
+  ConsoleExchangeAdapter::Hooks hooks;
+  hooks.isRecording = [] { return true; };
+  hooks.currentEpoch = [] { return 1ll; };
+  hooks.deliver = [&](const ConsoleEvent& event, long long) { events.push_back(event); };
+  auto t = transport(std::chrono::seconds(60));
+  t->exchanges = std::make_shared<ConsoleExchangeAdapter>(ConsoleStorageLimits{}, "app", std::nullopt, hooks);
+  resetPeakMemory();
+  const long long before = memoryField("VmRSS");
+  auto reply = send(*t, call("GetHuge", "/huge", true));
+  const long long grew = memoryField("VmHWM") - before;
+  ASSERT_TRUE(reply) << reply.error().message;
+  EXPECT_EQ(reply->data.size(), 300'000'000u);
+  EXPECT_LT(grew, 300ll * 1000 * 1000 + (100ll << 20)) << "the body was copied";
+  ASSERT_EQ(events.size(), 2u);
+  ASSERT_TRUE(events[1].record && events[1].record->responseBody);
+  EXPECT_EQ(events[1].record->responseBody->size, 300'000'000);
+  EXPECT_TRUE(events[1].record->responseBody->truncated);
+  EXPECT_FALSE(events[1].record->responseBody->inlineBytes.value_or("").size());
 }
 
 TEST_F(HostileServerTest, ADripEndsAtTheCallsTimeLimit) {

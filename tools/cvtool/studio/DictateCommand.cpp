@@ -7,7 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "../Command.hpp"
+#include "../CvtoolTexts.hpp"
 #include "StudioAudio/dictation/Dictation.hpp"
+#include "StudioAudio/dictation/EngineNote.hpp"
 #include "StudioAudio/dictation/SpeechChoice.hpp"
 
 namespace dictate_command {
@@ -48,6 +50,9 @@ int run(std::span<const std::string> args) {
     }
   }
   if (!prepare.empty()) language = prepare;
+  // whisper.cpp aborts on some of its assertions: the person learns at least which part it was.
+  StudioAudio::EngineNote::sayOnAbort(cvtool::texts::engineFailedFrom, cvtool::texts::engineFailedTo,
+                                      cvtool::texts::engineFailedEnd);
   auto chosen = StudioAudio::chooseSpeech(language, model);
   if (!chosen) {
     std::fprintf(stderr, "cvtool dictate: %s\n", chosen.error().c_str());

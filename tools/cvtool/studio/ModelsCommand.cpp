@@ -48,6 +48,7 @@ int failed(const M::ModelError& error) {
 // One line per model: id, languages, the download's size, the kept file's size, where it is.
 int list(const M::Store& store) {
   const auto installed = store.installed();
+  const auto damaged = store.damaged();
   const auto line = [](std::string_view id, std::string_view languages, std::string download, std::string kept,
                        std::string_view where) {
     std::printf("%-18.*s %-13.*s %10s %10s  %.*s\n", int(id.size()), id.data(), int(languages.size()), languages.data(),
@@ -57,8 +58,10 @@ int list(const M::Store& store) {
   for (const auto& model : M::Catalog::all()) {
     const auto found = std::ranges::find(installed, model.id, &M::InstalledModel::id);
     const bool here = found != installed.end();
+    const bool broken = std::ranges::find(damaged, model.id) != damaged.end();
     line(model.id, model.languages, megabytes(model.downloadBytes),
-         megabytes(here ? found->info.size : model.convertedBytes), here ? found->file.string() : "not installed");
+         megabytes(here ? found->info.size : model.convertedBytes),
+         here ? found->file.string() : broken ? std::string(M::Texts::installedDamaged) : "not installed");
   }
   for (const auto& model : installed) {  // imported models of sizes the catalog does not offer
     if (M::Catalog::find(model.id)) continue;
@@ -146,6 +149,8 @@ int run(std::span<const std::string> args) {
       std::puts(file->c_str());
       return 0;
     }
+    if (const auto damaged = store.damaged(); std::ranges::find(damaged, what) != damaged.end())
+      return failed(M::ModelError::of(M::ModelError::Kind::damaged, M::Texts::installedDamaged));
     return failed(M::ModelError::of(M::ModelError::Kind::unknownModel,
                                     M::Catalog::find(what) ? M::Texts::notInstalled : M::Texts::unknownModel, what));
   }

@@ -2,6 +2,7 @@
 #include <expected>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "StudioAudio/dictation/Speech.hpp"
@@ -20,9 +21,11 @@ class WhisperSpeech final : public Speech {
  public:
   struct Settings {
     int threads = 0;  // 0: one a core, at most eight
-    // The model's kind as whisper.cpp names it ("base.en"), where the caller knows it (the store's
-    // manifest keeps it); empty: read from the file's headers.
-    std::string kind;
+    // The model's kind as whisper.cpp names it ("base.en"), whose alignment heads give the word
+    // times, where the caller has verified the file (the store does); empty for a verified model
+    // heard without them. None: the file is checked by `WhisperFormat::check` first and refused with
+    // its sentence, so the engine never reads a file nobody checked.
+    std::optional<std::string> kind;
   };
 
   // The model of a file, or a sentence saying why it cannot be used.

@@ -32,6 +32,10 @@ struct DownloadOptions {
   // A transfer that moves no byte for this long ends as unreachable.
   std::chrono::seconds stall{30};
   std::chrono::seconds connect{20};
+  // A transfer bringing fewer bytes a second than this over `slowFor` stops as too slow, keeping
+  // what came (at the floor, the smallest model would take two and a half hours).
+  std::int64_t slowest = 16 * 1024;
+  std::chrono::milliseconds slowFor{60'000};
   // The clock of the rate and of how often progress is told (tests drive their own).
   std::function<std::chrono::steady_clock::time_point()> clock;
 };

@@ -8,15 +8,17 @@ namespace StudioAudio::Models {
 // is what the person reads (from ModelTexts.hpp, sometimes with a file or model name in it).
 struct ModelError {
   enum class Kind {
-    notModel,      // not a model file at all (a random file, a folder without a model)
+    missing,       // nothing is at the path given
+    notModel,      // not a model file at all (a random file, a device, a pipe, a folder without a model)
     incomplete,    // the file ends before the model does
     damaged,       // a model file whose inside is wrong (bad sizes, extra bytes, unknown parts)
     otherFormat,   // a model of another format (safetensors, ONNX, GGUF, PyTorch) handed as one
     unknownModel,  // an id the catalog does not know, or a model that is not installed
     unreachable,   // the hub could not be reached
+    slow,          // the hub sent less than the floor rate for the whole window
     refused,       // the hub answered with an error or something other than the model
     mismatch,      // a downloaded file's size or SHA-256 is not the hub's
-    files,         // the models folder could not be read or written
+    files,         // the models folder could not be written, or a file given could not be read
     cancelled,     // the caller's stop
   };
 

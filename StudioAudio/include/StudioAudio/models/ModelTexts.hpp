@@ -5,6 +5,8 @@
 namespace StudioAudio::Models::Texts {
 
 // Checking a model file.
+inline constexpr std::string_view missing = "There is no file or folder at %s.";
+inline constexpr std::string_view unreadable = "Corvane couldn't read %s. Check that you may open it.";
 inline constexpr std::string_view notModel =
     "This file is not a Whisper model: Corvane can use a whisper.cpp model file or a Hugging Face Whisper folder.";
 inline constexpr std::string_view incomplete =
@@ -40,6 +42,7 @@ inline constexpr std::string_view folderNotWhisper =
 // The store and the hub.
 inline constexpr std::string_view unknownModel = "Corvane does not know a speech model called %s.";
 inline constexpr std::string_view notInstalled = "The speech model %s is not on this computer.";
+inline constexpr std::string_view installedDamaged = "This Whisper model is damaged; download it again.";
 inline constexpr std::string_view filesFailed =
     "Corvane couldn't write the speech model to its folder %s. Check that there is room on the disk.";
 inline constexpr std::string_view unreachable =
@@ -51,6 +54,9 @@ inline constexpr std::string_view mismatch =
     "deleted. Try the download again.";
 inline constexpr std::string_view wrongModel =
     "The Hugging Face hub handed out another model than %s, so it was not kept.";
+inline constexpr std::string_view tooSlow =
+    "The Hugging Face hub is sending the model too slowly, so the download was stopped. What came is kept: try "
+    "again later to go on from there.";
 inline constexpr std::string_view cancelled = "The download was stopped.";
 
 // Stages of a download, as a progress line names them.

@@ -27,11 +27,15 @@ struct Manifest {
   std::string repo;      // "openai/whisper-base.en"; empty for an import
   std::string revision;  // the hub's commit (x-repo-commit); empty for an import
   std::vector<Source> sources;
-  // The file's size and modification time (nanoseconds) when it last passed `check`, and what
-  // that check found; a file that still has both is not read again.
+  // The model file's own SHA-256 (lower-case hex) as it was when it passed `check`; empty in
+  // manifests written before the store kept it.
+  std::string sha256;
+  // The file's size and modification time (nanoseconds) when it was last looked at, and what was
+  // found: its check, or that it is damaged; a file that still has both is not read again to be listed.
   std::int64_t checkedSize = -1;
   std::int64_t checkedTime = 0;
   std::optional<ModelInfo> info;
+  bool damaged = false;
   bool operator==(const Manifest&) const = default;
 };
 
@@ -55,10 +59,18 @@ class Store {
   const std::filesystem::path& folder() const { return folder_; }
   std::filesystem::path partialFolder(std::string_view id) const;  // ".partial/<id>"
 
-  // The models whose file passes `check` (cached by size and time in the manifest), by id.
+  // The models whose file passes `check` (cached by size and time in the manifest), by id. A
+  // model whose size or time changed is read whole again: the same bytes (its SHA-256) keep it.
   std::vector<InstalledModel> installed() const;
+  // The models this store installed whose file changed since (`Texts::installedDamaged`), by id:
+  // downloaded or imported again, they are mended.
+  std::vector<std::string> damaged() const;
   std::optional<InstalledModel> find(std::string_view id) const;
   std::optional<std::filesystem::path> path(std::string_view id) const;
+  // The model as the engine may read it: its whole file read and found to be the bytes that
+  // passed the check when it was installed (its SHA-256), whatever its size and time say. A model
+  // that is not is `damaged` with `Texts::installedDamaged`, and listed so from then on.
+  std::expected<InstalledModel, ModelError> verified(std::string_view id, std::stop_token stop = {}) const;
   // Removes the model's file, its manifest and any partial download of it.
   std::expected<void, ModelError> remove(std::string_view id) const;
 
@@ -73,6 +85,8 @@ class Store {
 
  private:
   std::filesystem::path folder_;
+  struct Looked;
+  Looked look(std::string_view id, bool whole, std::stop_token stop) const;
 };
 
 }  // namespace StudioAudio::Models

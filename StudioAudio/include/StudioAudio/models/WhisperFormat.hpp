@@ -24,7 +24,12 @@ struct ModelInfo {
   int audioLayers = 0;
   int textLayers = 0;
   int mels = 0;
+  int textHeads = 0;
 
+  // Whether the decoder has the layers and heads of whisper.cpp's own model of this kind, whose
+  // alignment heads (word times) then fit it; a model of other shapes is heard without them (the
+  // engine fails to start on heads a model lacks, and its clean-up then crashes).
+  bool aligned() const;
   // The model's kind as whisper.cpp names it: "base.en", "small", ...
   std::string kindText() const;
   // The catalog's id for a model of this kind: "whisper-base.en", "whisper-small", ...

@@ -128,11 +128,22 @@ void ConsoleExchangeAdapter::started(const NetworkExchangeStart& start) {
     inFlight_.insert_or_assign(start.id, std::pair{std::move(stale), epoch});
     return;
   }
-  // Redaction and body capture cost what the body's size does: they run where the hooks say.
-  defer([self = shared_from_this(), start, epoch] { self->start(start, epoch); });
+  // Redaction and body capture cost what the body's size does: they run where the hooks say, with
+  // the record's own copy of the exchange, which holds no body too large to be kept.
+  NetworkExchangeStart carried{start.id, start.method, start.url, start.headers, std::nullopt, start.kind,
+                               start.startedAt, start.epoch};
+  std::optional<std::int64_t> declined;
+  if (start.body && static_cast<std::int64_t>(start.body->size()) > limits_.bodyMaxBytes)
+    declined = static_cast<std::int64_t>(start.body->size());
+  else
+    carried.body = start.body;
+  defer([self = shared_from_this(), carried = std::move(carried), epoch, declined] {
+    self->start(carried, epoch, declined);
+  });
 }
 
-void ConsoleExchangeAdapter::start(const NetworkExchangeStart& start, long long epoch) {
+void ConsoleExchangeAdapter::start(const NetworkExchangeStart& start, long long epoch,
+                                   std::optional<std::int64_t> declined) {
   const std::string url = start.url.absoluteString();
   TDNetworkRecord record;
   record.id = UUID::parse(start.id).value_or(UUID::random());
@@ -143,7 +154,8 @@ void ConsoleExchangeAdapter::start(const NetworkExchangeStart& start, long long 
   record.method = start.method;
   record.url = redactedURL(url);
   record.requestHeaders = redactedHeaders(start.headers);
-  record.requestBody = capture(start.body, start.headers, true, epoch);
+  record.requestBody = declined ? std::optional(TDBodyRef{std::string(), std::nullopt, *declined, true})
+                                : capture(start.body, start.headers, true, epoch);
   {
     std::lock_guard guard(lock_);
     inFlight_.insert_or_assign(start.id, std::pair{record, epoch});
@@ -166,10 +178,21 @@ void ConsoleExchangeAdapter::complete(TDNetworkRecord& record, const NetworkExch
 
 void ConsoleExchangeAdapter::ended(const NetworkExchangeEnd& end) {
   const bool recording = hooks_.isRecording && hooks_.isRecording();
-  defer([self = shared_from_this(), end, recording] { self->end(end, recording); });
+  // Copied without its body, which goes along only when it may be kept: a large answer is not
+  // held twice more for a record that would drop it.
+  NetworkExchangeEnd carried{end.id,    end.status,   end.headers,   std::nullopt,
+                             end.error, end.duration, end.requestId, end.metrics};
+  std::optional<std::int64_t> declined;
+  if (recording && end.body && static_cast<std::int64_t>(end.body->size()) > limits_.bodyMaxBytes)
+    declined = static_cast<std::int64_t>(end.body->size());
+  else if (recording)
+    carried.body = end.body;
+  defer([self = shared_from_this(), carried = std::move(carried), recording, declined] {
+    self->end(carried, recording, declined);
+  });
 }
 
-void ConsoleExchangeAdapter::end(const NetworkExchangeEnd& end, bool recording) {
+void ConsoleExchangeAdapter::end(const NetworkExchangeEnd& end, bool recording, std::optional<std::int64_t> declined) {
   std::optional<std::pair<TDNetworkRecord, long long>> entry;
   bool stopped = false;
   {
@@ -185,7 +208,8 @@ void ConsoleExchangeAdapter::end(const NetworkExchangeEnd& end, bool recording) 
   auto& [record, epoch] = *entry;
   if (epoch != currentEpoch()) return;
   record.responseHeaders = redactedHeaders(end.headers);
-  record.responseBody = capture(end.body, end.headers, false, epoch);
+  record.responseBody = declined ? std::optional(TDBodyRef{std::string(), std::nullopt, *declined, true})
+                                 : capture(end.body, end.headers, false, epoch);
   complete(record, end);
   if (hooks_.deliver) hooks_.deliver(ConsoleEvent::networkCompleted(std::move(record)), epoch);
 }

@@ -196,9 +196,11 @@ Task<std::expected<TandryReply, TandryError>> HTTPTransport::uploadOnce(const Ta
   std::optional<std::string> id;
   if (exchanges) {
     id = Runtime::systemRandom()->uuid();
-    exchanges->started(NetworkExchangeStart{*id, built->method.empty() ? "GET" : built->method, built->url,
-                                            built->headers.map(), body, TDNetworkTaskKind::upload, clock->wallNow(),
-                                            epoch});
+    // The record is lent the upload's bytes rather than given a copy of them.
+    NetworkExchangeStart start{*id, built->method.empty() ? "GET" : built->method, built->url, built->headers.map(),
+                               std::move(body), TDNetworkTaskKind::upload, clock->wallNow(), epoch};
+    exchanges->started(start);
+    body = std::move(*start.body);
   }
   auto watch = progress || exchanges ? std::make_shared<TaskWatch>(progress) : nullptr;
   auto started = std::chrono::steady_clock::now();
@@ -220,9 +222,13 @@ Task<std::expected<TandryReply, TandryError>> HTTPTransport::uploadOnce(const Ta
     co_return std::unexpected(networkError(call, answer.error(), seconds));
   }
   auto headers = headerFields(answer->head);
-  if (id)
-    exchanges->ended(NetworkExchangeEnd{*id, answer->head.status, headers, answer->data, std::nullopt,
-                                        secondsSince(started), requestIdOf(headers), metrics});
+  if (id) {
+    // Lent, as the upload's bytes were.
+    NetworkExchangeEnd end{*id, answer->head.status, headers, std::move(answer->data), std::nullopt,
+                           secondsSince(started), requestIdOf(headers), metrics};
+    exchanges->ended(end);
+    answer->data = std::move(*end.body);
+  }
   keepNonce(headers);
   if (answer->cut && call.answers().contains(answer->head.status)) co_return std::unexpected(tooLarge(call));
   co_return classify(call, answer->head.status, std::move(headers), std::move(answer->data));

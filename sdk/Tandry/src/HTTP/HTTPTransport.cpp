@@ -243,9 +243,13 @@ Task<std::expected<TandryReply, TandryError>> HTTPTransport::attempt(const Tandr
   if (answer->head) headers = headerFields(*answer->head);
   std::optional<std::string> requestId;
   if (auto found = headers.find("x-request-id"); found != headers.end()) requestId = found->second;
-  if (id)
-    exchanges->ended(NetworkExchangeEnd{*id, answer->head ? std::optional<int>(answer->head->status) : std::nullopt,
-                                        headers, answer->data, std::nullopt, duration, requestId, metrics});
+  if (id) {
+    // The record is lent the body rather than given a copy: an answer may be as large as the call's limit.
+    NetworkExchangeEnd end{*id,     answer->head ? std::optional<int>(answer->head->status) : std::nullopt,
+                           headers, std::move(answer->data), std::nullopt, duration, requestId, metrics};
+    exchanges->ended(end);
+    answer->data = std::move(*end.body);
+  }
   if (!answer->head)
     co_return std::unexpected(TandryError{call.op(), 0, "network_error", call.op() + std::string(Texts::noHttpAnswer),
                                           std::nullopt, std::nullopt, std::nullopt});

@@ -102,10 +102,11 @@ class ConsoleExchangeAdapter final : public NetworkExchangeSink,
   static void complete(TDNetworkRecord& record, const NetworkExchangeEnd& end);
 
  private:
-  void start(const NetworkExchangeStart& start, long long epoch);
+  // `declined`: the size of a body too large to keep, left out of the record carried here.
+  void start(const NetworkExchangeStart& start, long long epoch, std::optional<std::int64_t> declined);
   // The stored body's reference, its blob handed to `writeBlob`.
   std::optional<TDBodyRef> kept(std::optional<StoredBody> stored, long long epoch) const;
-  void end(const NetworkExchangeEnd& end, bool recording);
+  void end(const NetworkExchangeEnd& end, bool recording, std::optional<std::int64_t> declined);
 
   ConsoleStorageLimits limits_;
   std::string label_;
