@@ -13,13 +13,31 @@ namespace speech_choice {
 
 std::shared_ptr<const Speech> builtIn() { return {std::shared_ptr<const Speech>{}, &Speech::system()}; }
 
-// Loaded models by file, shared while anyone holds one; `kind` as the store knows it (empty for a
-// model heard without alignment heads), or none for a file the engine's opening checks.
+// Loaded models by file, shared while anyone holds one.
+struct Loaded {
+  std::mutex lock;
+  std::map<std::filesystem::path, std::weak_ptr<const Speech>> models;
+};
+Loaded& loadedModels() {
+  static Loaded all;
+  return all;
+}
+
+// Whether the engine holds a model of this file already (read whole when it was loaded).
+bool held(const std::filesystem::path& file) {
+  Loaded& all = loadedModels();
+  std::lock_guard hold(all.lock);
+  const auto found = all.models.find(file);
+  return found != all.models.end() && !found->second.expired();
+}
+
+// The model of a file, loaded once; `kind` as the store knows it (empty for a model heard without
+// alignment heads), or none for a file the engine's opening checks.
 std::expected<std::shared_ptr<const Speech>, std::string> loaded(const std::filesystem::path& file,
                                                                  const std::optional<std::string>& kind) {
-  static std::mutex lock;
-  static std::map<std::filesystem::path, std::weak_ptr<const Speech>> models;
-  std::lock_guard held(lock);
+  Loaded& all = loadedModels();
+  std::lock_guard hold(all.lock);
+  auto& models = all.models;
   if (auto alive = models[file].lock()) return alive;
   auto opened = WhisperSpeech::open(file, {.kind = kind});
   if (!opened) return std::unexpected(opened.error());
@@ -41,6 +59,7 @@ std::optional<std::string> bestInstalled(std::string_view language, const Models
 
 using speech_choice::bestInstalled;
 using speech_choice::builtIn;
+using speech_choice::held;
 using speech_choice::loaded;
 
 std::expected<SpeechChoice, std::string> chooseSpeech(std::string_view language, std::string_view model,
@@ -49,7 +68,11 @@ std::expected<SpeechChoice, std::string> chooseSpeech(std::string_view language,
   if (name.empty()) name = bestInstalled(language, store).value_or(std::string(builtInSpeech));
   if (name == builtInSpeech) return SpeechChoice{builtIn(), std::string(builtInSpeech), false};
   // An installed model is read whole before the engine is given it: a changed byte would crash it.
-  const auto installed = store.verified(name);
+  // One the engine holds already was read when it was loaded, and is not read again.
+  const auto found = store.find(name);
+  const auto installed = found && held(found->file)
+                             ? std::expected<Models::InstalledModel, Models::ModelError>(*found)
+                             : store.verified(name);
   if (!installed && installed.error().kind == Models::ModelError::Kind::damaged)
     return std::unexpected(installed.error().sentence);
   if (!installed && Models::Catalog::find(name)) return std::unexpected("The model " + name + " is not installed.");
