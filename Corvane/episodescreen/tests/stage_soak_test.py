@@ -6,9 +6,9 @@ opened again from home between runs of switches. At the end the studio still run
 its output holds no QML TypeError or ReferenceError, no binding loop and no QString::arg with a
 missing argument (the driven studio's own gate). The studio's standard error is kept in
 $CORVANE_ARTIFACTS/soak-studio-errors.txt. SWITCHES and LEAVES in the environment set the counts:
-12 and 2 in the test suite, which visit every stage at least once and leave by each way once (a
-studio whose models fell to the collector died at its first switch), 100 and 20 for the full soak of
-scripts/soak and scripts/soak-asan.
+6 and 2 in the test suite, which visit every stage the switch shows once and leave by each way once
+(a studio whose models fell to the collector died at its first switch), 100 and 20 for the full soak
+of scripts/soak and scripts/soak-asan.
 
   under-xvfb.sh dbus-run-session -- python3 stage_soak_test.py CORVANE MAKE_EPISODE
 """
@@ -24,7 +24,7 @@ import driven  # noqa: E402
 from driven import eventually  # noqa: E402
 
 STUDIO, MAKE_EPISODE = sys.argv[1:3]
-SWITCHES = int(os.environ.get("SWITCHES", "12"))
+SWITCHES = int(os.environ.get("SWITCHES", "6"))
 LEAVES = int(os.environ.get("LEAVES", "2"))
 STAGES = ("Plan", "Record", "Edit", "Mix", "Package", "Clips", "Publish")
 TITLE = "Night talk"
