@@ -14,6 +14,7 @@
 #include "Events.hpp"
 #include "ReachabilitySource.hpp"
 #include "EventRecorder.hpp"
+#include "Hearings.hpp"
 #include "StudioAudio/dictation/Dictation.hpp"
 
 #include <QProcess>
@@ -578,27 +579,42 @@ TEST_F(Transcribing, TwoTracksAreOneJob) {
 
 // A recording brought in is heard at once unless the setting turned that off.
 TEST_F(Transcribing, ARecordingBroughtInIsHeardUnlessTurnedOff) {
-  MixTesting::MixEpisode fixture(1);
-  fixture.tone("host", 1, 0);
-  signedIn = false;
-  auto episode = fixture.open();
-  std::atomic<int> heard = 0;
-  auto data = make(episode, false, [&](TranscribeData::Seams& seams) {
-    seams.canHear = [](const std::string&) { return true; };
-    seams.hear = [&](const Listen&) -> Heard {
-      ++heard;
-      return std::vector<VezuveVor::TimedWord>{{"Hi", 100, 2000}};
+  // Brought in by the edit stage's import, or by a new episode that then opens.
+  for (const bool fromNewEpisode : {false, true}) {
+    MixTesting::MixEpisode fixture(1);
+    fixture.tone("host", 1, 0);
+    signedIn = false;
+    auto episode = fixture.open();
+    const QString package = episode->url().toLocalFile();
+    std::atomic<int> heard = 0;
+    std::atomic<bool> go = false;
+    auto data = make(episode, false, [&](TranscribeData::Seams& seams) {
+      seams.canHear = [](const std::string&) { return true; };
+      seams.hear = [&](const Listen& listen) -> Heard {
+        while (!go && !listen.stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ++heard;
+        return std::vector<VezuveVor::TimedWord>{{"Hi", 100, 2000}};
+      };
+    });
+    const auto bringIn = [&] {
+      if (!fromNewEpisode) return data->hearBroughtIn();
+      Hearings::shared().ask(package);
+      data->begin();
     };
-  });
-  QSettings(settingsFile, QSettings::IniFormat).setValue(u"transcription/hearOnImport"_s, false);
-  data->hearBroughtIn();
-  EXPECT_EQ(data->state(), State::consent) << "turned off, the gate asks";
-  QSettings(settingsFile, QSettings::IniFormat).setValue(u"transcription/hearOnImport"_s, true);
-  data->hearBroughtIn();
-  EXPECT_EQ(data->state(), State::working);
-  ASSERT_TRUE(until([&] { return data->state() == State::idle; }));
-  EXPECT_EQ(heard, 1);
-  EXPECT_TRUE(episode->transcripts().contains(fixture.episode.sources[0].id));
+    QSettings(settingsFile, QSettings::IniFormat).setValue(u"transcription/hearOnImport"_s, false);
+    bringIn();
+    EXPECT_EQ(data->state(), State::consent) << "turned off, the gate asks";
+    EXPECT_FALSE(Hearings::shared().heard(package));
+    QSettings(settingsFile, QSettings::IniFormat).setValue(u"transcription/hearOnImport"_s, true);
+    bringIn();
+    EXPECT_EQ(data->state(), State::working) << fromNewEpisode;
+    EXPECT_TRUE(Hearings::shared().heard(package)) << "the sidebar and home say it is being heard";
+    go = true;
+    ASSERT_TRUE(until([&] { return data->state() == State::idle; }));
+    EXPECT_FALSE(Hearings::shared().heard(package));
+    EXPECT_EQ(heard, 1);
+    EXPECT_TRUE(episode->transcripts().contains(fixture.episode.sources[0].id));
+  }
 }
 
 TEST(TranscribeTexts, LanguagesIdsAndTheLocalRoadsLanguage) {
