@@ -252,12 +252,19 @@ class EditScreen(unittest.TestCase):
             settings = driven.settings_file(self.home)
             kept = lambda: open(settings).read() if os.path.exists(settings) else ""
             self.assertTrue(eventually(lambda: re.search(r"whisper-tiny\.en\\wall=", kept())), kept())
+            # Ctrl+K's palette, filtered to the settings as a person types.
             studio.ask("key 40 cmd")
+            self.assertTrue(eventually(lambda: "TextInput" in studio.ask("focus")), studio.ask("focus"))
+            studio.ask("type settings")
             self.assertTrue(eventually(lambda: studio.shown("Settings, ")), "no way to the settings")
             studio.click("Settings, ")
-            self.assertTrue(eventually(lambda: studio.shown("Show in Files", "Button")), "no speech models card")
-            speed = lambda: re.search(r'[0-9.]+\u00d7 real time here', studio.ask("texts real time"))
-            self.assertTrue(eventually(speed), studio.ask("texts real time"))
+            self.assertTrue(eventually(lambda: studio.shown("Open Sound check", "Button")), "no settings page")
+            # The speech models' card ends the page: scrolled into view as a person would.
+            subprocess.run(["xdotool", "mousemove", "600", "600", "click", "--repeat", "20", "--delay", "40", "5"],
+                           check=True)
+            # Only a measured model's row says "N× real time here" (the others, "not measured yet").
+            self.assertTrue(eventually(lambda: studio.says("real time here")), studio.ask("texts Speed"))
+            self.shot("edit-whisper-speed-dark-1512x982")
         finally:
             studio.close()
 
