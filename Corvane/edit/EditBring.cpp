@@ -2,6 +2,7 @@
 // become takes on a voice track or a person's voice track each. Files are imported one at a time off the main
 // thread; each one brought in is its own undo step.
 #include "EditData.hpp"
+#include "TranscribeData.hpp"
 
 #include "Background.hpp"
 #include "EditTexts.hpp"
@@ -49,6 +50,7 @@ QCoro::Task<> EditData::bringRecordings(std::vector<std::filesystem::path> files
                                         std::optional<VezuveVor::EntityID> onto) {
   const QPointer<EditData> self(this);
   std::optional<QString> unreadable;
+  bool brought = false;
   for (const std::filesystem::path& file : files) {
     // A track asked for that has gone since takes nothing more.
     if (onto && (!current().track(*onto) || current().track(*onto)->kind != Track::Kind::voice)) break;
@@ -74,8 +76,11 @@ QCoro::Task<> EditData::bringRecordings(std::vector<std::filesystem::path> files
       commit(personsRecording(source), Change::bringIn);
     }
     addBringing(-1);
+    brought = true;
   }
   if (unreadable) setProblem(*unreadable + EditTexts::cantRead);
+  // What came in is heard in the background while the person goes on.
+  if (brought) transcribe_->hearBroughtIn();
 }
 
 VezuveVor::Edit EditData::personsRecording(const Source& source) const {

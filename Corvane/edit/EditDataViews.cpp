@@ -38,9 +38,11 @@ bool EditData::canRecordHere() const {
                      [](const Track& track) { return track.kind == Track::Kind::voice; });
 }
 
-bool EditData::showsPage() const { return transcript_->hasWords() && hasAudio(); }
+// While the job hears, or ended before every track was heard, its progress or its gate holds the
+// page's place: one track's words are not the transcript.
+bool EditData::showsPage() const { return transcript_->hasWords() && hasAudio() && !transcribe_->shown(); }
 
-bool EditData::showsTranscribing() const { return !showsPage() && hasAudio() && transcribe_->shown(); }
+bool EditData::showsTranscribing() const { return hasAudio() && transcribe_->shown(); }
 
 std::optional<double> EditData::timelineHeight() const {
   // The page and the transcription views fix the height; without them the timeline takes the room.

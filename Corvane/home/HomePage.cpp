@@ -1,6 +1,7 @@
 #include "HomePage.hpp"
 
 #include "AppRouter.hpp"
+#include "Hearings.hpp"
 #include "ClockText.hpp"
 #include "EpisodeRowText.hpp"
 #include "HomeLines.hpp"
@@ -63,6 +64,7 @@ void HomePage::start(HomeData::Seams seams) {
     if (archive_.narrow(data_->archivePlaces())) Q_EMIT archiveChanged();
   });
   connect(data, &HomeData::libraryChanged, this, &HomePage::everythingChanged);
+  connect(&Hearings::shared(), &Hearings::changed, this, &HomePage::changed);
   if (auto* setup = library_->setup()) connect(setup, &StudioSetup::showsChanged, this, &HomePage::everythingChanged);
   if (router_) {
     data->take(*router_);
@@ -132,6 +134,8 @@ QVariantList HomePage::latest() const {
     QVariantMap card = EpisodeRowText::card(shown, data_->number(episode), show ? show->name : QString(), data_->now(),
                                             data_->locale());
     card.insert(QStringLiteral("url"), episode.url);
+    // While its recordings are being heard the card says so in place of its stage.
+    if (Hearings::shared().heard(episode.url.toLocalFile())) card.insert(QStringLiteral("stage"), HomeTexts::transcribing);
     cards.append(card);
   }
   return cards;

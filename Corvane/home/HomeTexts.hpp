@@ -58,6 +58,8 @@ inline const QString saidInEpisode = QStringLiteral("Said in an episode");
 // While you were away.
 inline const QString away = QStringLiteral("While you were away");
 inline const QString transcribed = QStringLiteral("Transcribed episode %1");
+// A card's stage while the episode's recordings are being heard.
+inline const QString transcribing = QStringLiteral("Transcribing");
 inline const QString madeClips = QStringLiteral("Made %1 clips for episode %2");
 inline const QString madeClip = QStringLiteral("Made %1 clip for episode %2");
 inline const QString madeScene = QStringLiteral("Made episode %1's scene video");

@@ -1,4 +1,6 @@
 #include "NewEpisodeData.hpp"
+
+#include "Hearings.hpp"
 #include "Utf8Text.hpp"
 
 #include "AudioMessage.hpp"
@@ -460,6 +462,8 @@ QCoro::Task<std::optional<QUrl>> NewEpisodeData::run(QList<QUrl> urls, std::shar
       co_return std::nullopt;
     }
     added = QUrl::fromLocalFile(QString::fromStdString(moved->url.string()));
+    // Its recordings are heard as soon as the episode opens.
+    Hearings::shared().ask(added->toLocalFile());
   } while (false);
   if (added) {
     setState({});

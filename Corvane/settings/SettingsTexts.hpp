@@ -92,6 +92,7 @@ inline const QString speechSizes = QStringLiteral("%1 download \u00b7 %2 on disk
 // %1 times real time, as "12" or "4.5".
 inline const QString speechSpeed = QStringLiteral("%1\u00d7 real time here");
 inline const QString speechNotMeasured = QStringLiteral("Speed here not measured yet");
+inline const QString speechHearOnImport = QStringLiteral("Transcribe recordings as soon as they are brought in");
 inline const QString speechUsedEverywhere = QStringLiteral("Used for every language");
 inline const QString speechUsedEnglish = QStringLiteral("Used for English");
 inline const QString speechUsedOthers = QStringLiteral("Used for other languages");

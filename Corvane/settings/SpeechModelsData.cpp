@@ -105,7 +105,15 @@ QVariantMap SpeechModelsData::texts() const {
           {u"keptIn"_s, T::speechKeptIn},         {u"showFolder"_s, T::speechShowFolder},
           {u"cancel"_s, T::speechCancel},         {u"remove"_s, T::speechRemove},
           {u"keep"_s, T::speechKeep},             {u"removeAsk"_s, T::speechRemoveAsk},
-          {u"installed"_s, T::speechInstalled}};
+          {u"installed"_s, T::speechInstalled},   {u"hearOnImport"_s, T::speechHearOnImport}};
+}
+
+bool SpeechModelsData::hearOnImport() const { return SpeechModels::hearOnImport(); }
+
+void SpeechModelsData::setHearOnImport(bool on) {
+  if (on == hearOnImport()) return;
+  SpeechModels::setHearOnImport(on);
+  Q_EMIT hearOnImportChanged();
 }
 
 QString SpeechModelsData::timeLeftText(double seconds) {

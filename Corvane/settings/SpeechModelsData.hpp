@@ -33,6 +33,7 @@ class SpeechModelsData : public QObject {
   Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
   Q_PROPERTY(bool importing READ importing NOTIFY importingChanged)
   Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+  Q_PROPERTY(bool hearOnImport READ hearOnImport WRITE setHearOnImport NOTIFY hearOnImportChanged)
  public:
   using Shower = std::function<void(const QUrl& folder)>;
 
@@ -58,6 +59,10 @@ class SpeechModelsData : public QObject {
   bool importing() const { return importing_; }
   QVariantMap texts() const;
 
+  // Whether recordings brought into an episode are heard at once (kept in the studio's settings).
+  bool hearOnImport() const;
+  void setHearOnImport(bool on);
+
   // Reads the folder again: what is installed, stopped downloads, the speeds measured.
   Q_INVOKABLE void refresh();
   Q_INVOKABLE void download(const QString& id);
@@ -80,6 +85,7 @@ class SpeechModelsData : public QObject {
   void statusChanged();
   void problemChanged();
   void importingChanged();
+  void hearOnImportChanged();
   // A download ended, however (installed, failed or stopped); an import ended.
   void downloadEnded(const QString& id);
   void importEnded();

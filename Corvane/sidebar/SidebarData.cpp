@@ -2,6 +2,7 @@
 
 #include "Agents.hpp"
 #include "AppRouter.hpp"
+#include "Hearings.hpp"
 #include "Library.hpp"
 #include "SidebarTexts.hpp"
 #include "StudioSetup.hpp"
@@ -55,7 +56,10 @@ QVariantList asRows(const std::vector<SidebarItem>& items) {
 }  // namespace
 
 SidebarData::SidebarData(QObject* parent)
-    : QObject(parent), clock_([] { return QDateTime::currentSecsSinceEpoch(); }) {}
+    : QObject(parent), clock_([] { return QDateTime::currentSecsSinceEpoch(); }) {
+  // An episode's row says while it is being heard.
+  connect(&Hearings::shared(), &Hearings::changed, this, &SidebarData::changed);
+}
 
 QObject* SidebarData::router() const { return router_; }
 QObject* SidebarData::library() const { return library_; }
@@ -136,9 +140,10 @@ SidebarItem SidebarData::episodeRow(const LibrarySummary& summary, qsizetype num
   const StageLook look = lookOf(stage);
   const Route::Kind placeKind = router_ ? router_->place().kind : Route::Kind::home;
   const bool selected = placeKind == Route::Kind::episode && router_->place().package == summary.url.toLocalFile();
+  const bool heard = Hearings::shared().heard(summary.url.toLocalFile());
   return {QString::fromUtf16(look.icon),
           summary.title.isEmpty() ? QString::fromUtf16(SidebarTexts::untitled).arg(number) : summary.title,
-          QString::fromUtf16(look.detail),
+          QString::fromUtf16(heard ? SidebarTexts::transcribing : look.detail),
           selected,
           false,
           [router = router_, package = summary.url.toLocalFile(), opens = look.opens] {

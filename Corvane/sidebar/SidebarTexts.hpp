@@ -19,6 +19,8 @@ inline constexpr char16_t package[] = u"Package";
 inline constexpr char16_t clips[] = u"Clips";
 inline constexpr char16_t publish[] = u"Publish";
 inline constexpr char16_t live[] = u"Live";
+// In place of the stage while the episode's recordings are being heard.
+inline constexpr char16_t transcribing[] = u"Transcribing";
 // The Producer card at the foot.
 inline constexpr char16_t producer[] = u"Producer";
 

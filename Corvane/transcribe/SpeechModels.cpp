@@ -12,7 +12,14 @@ namespace Corvane::SpeechModels {
 
 namespace {
 
-QString speedKey(const QString& id) { return u"transcription/speed/"_s + id; }
+QString speedKey(const QString& id, QStringView part) { return u"transcription/speed/"_s + id + u"/"_s + part.toString(); }
+constexpr auto hearOnImportKey = u"transcription/hearOnImport";
+
+double kept(const StudioSettings& settings, const QString& key) {
+  bool ok = false;
+  const double value = settings.value(key).toDouble(&ok);
+  return ok && std::isfinite(value) && value > 0 ? value : 0;
+}
 
 }  // namespace
 
@@ -26,16 +33,27 @@ void recordSpeed(const QString& id, double audioSeconds, double wallSeconds) {
   if (id.isEmpty() || !std::isfinite(audioSeconds) || !std::isfinite(wallSeconds) || audioSeconds <= 0 ||
       wallSeconds <= 0)
     return;
-  const double speed = audioSeconds / wallSeconds;
-  if (!std::isfinite(speed)) return;
-  StudioSettings().setValue(speedKey(id), speed);
+  StudioSettings settings;
+  const double audio = kept(settings, speedKey(id, u"audio")) + audioSeconds;
+  const double wall = kept(settings, speedKey(id, u"wall")) + wallSeconds;
+  if (!std::isfinite(audio) || !std::isfinite(wall)) return;
+  settings.setValue(speedKey(id, u"audio"), audio);
+  settings.setValue(speedKey(id, u"wall"), wall);
 }
 
 std::optional<double> measuredSpeed(const QString& id) {
-  bool ok = false;
-  const double speed = StudioSettings().value(speedKey(id)).toDouble(&ok);
-  if (!ok || !std::isfinite(speed) || speed <= 0) return std::nullopt;
+  StudioSettings settings;
+  const double audio = kept(settings, speedKey(id, u"audio")), wall = kept(settings, speedKey(id, u"wall"));
+  if (audio <= 0 || wall <= 0) return std::nullopt;
+  const double speed = audio / wall;
+  if (!std::isfinite(speed) || speed <= 0) return std::nullopt;
   return speed;
 }
+
+bool hearOnImport(const QSettings& settings) { return settings.value(QString::fromUtf16(hearOnImportKey), true).toBool(); }
+
+bool hearOnImport() { return hearOnImport(StudioSettings()); }
+
+void setHearOnImport(bool on) { StudioSettings().setValue(QString::fromUtf16(hearOnImportKey), on); }
 
 }  // namespace Corvane::SpeechModels

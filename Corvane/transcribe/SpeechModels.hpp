@@ -5,6 +5,8 @@
 #include <QString>
 #include <optional>
 
+class QSettings;
+
 // The studio's Whisper models: where they are kept and how fast each has heard on this computer.
 // Main thread or any other; the speeds are kept in the studio's settings.
 namespace Corvane::SpeechModels {
@@ -13,11 +15,19 @@ namespace Corvane::SpeechModels {
 // application data), else the user's ($XDG_DATA_HOME).
 StudioAudio::Models::Store store();
 
-// Keeps the speed of the transcription just done with the model: audio seconds heard over the
-// wall-clock seconds it took, as "transcription/speed/<id>" in the studio's settings; the last
-// one counts. Values that are not positive and finite are not kept.
+// Adds a finished transcription with the model to its measure here: the audio seconds heard
+// and the wall-clock seconds the whole job took, summed over every finished job as
+// "transcription/speed/<id>/audio" and ".../wall" in the studio's settings. Values that are not
+// positive and finite are not kept.
 void recordSpeed(const QString& id, double audioSeconds, double wallSeconds);
-// The last speed kept for the model (times real time), or none before the first.
+// The speed measured with the model (times real time: all audio heard over all the time it
+// took), or none before its first finished job.
 std::optional<double> measuredSpeed(const QString& id);
+
+// Whether a recording brought into an episode is heard at once, in the background
+// ("transcription/hearOnImport", on unless turned off).
+bool hearOnImport();
+bool hearOnImport(const QSettings& settings);
+void setHearOnImport(bool on);
 
 }  // namespace Corvane::SpeechModels

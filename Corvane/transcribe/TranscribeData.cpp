@@ -2,7 +2,6 @@
 
 #include "Background.hpp"
 #include "BackendTranscripts.hpp"
-#include "ClockText.hpp"
 #include "Connection.hpp"
 #include "Events.hpp"
 #include "OpenEpisode.hpp"
@@ -12,14 +11,16 @@
 #include "Corvane/Backend/Environment.hpp"
 #include "StudioAudio/TranscriptAudio.hpp"
 #include "StudioAudio/dictation/Dictation.hpp"
+#include "StudioAudio/dictation/DictationPiece.hpp"
 #include "StudioAudio/dictation/SpeechChoice.hpp"
 #include "StudioAudio/sound/VoiceActivity.hpp"
 #include "Tandry/Auth/Auth.hpp"
 #include "Tandry/Client/TandryClient.hpp"
 #include "VezuveVor/base/PrivateFolders.hpp"
 #include "VezuveVor/words/TranscriptCoding.hpp"
-#include "StudioSettings.hpp"
+#include "Hearings.hpp"
 #include "SpeechModels.hpp"
+#include "StudioSettings.hpp"
 
 #include <QCoroTimer>
 #include <QDir>
@@ -29,6 +30,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUuid>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <sys/stat.h>
@@ -116,24 +118,30 @@ TranscribeData::Seams TranscribeData::Seams::live() {
     return client && client->auth()->state()->isSignedIn();
   };
   seams.settings = [] { return std::make_unique<StudioSettings>(); };
-  // The best recogniser installed for the language: a Whisper model, else the built-in one. A
-  // model's speed here is kept for the settings page.
-  seams.hear = [](const fs::path& file, std::int64_t frames, std::optional<std::vector<VezuveVor::FrameRange>> voice,
-                  const std::string& language, std::stop_token stop,
-                  Seams::Heard progress) -> std::optional<std::vector<VezuveVor::TimedWord>> {
-    const auto chosen = StudioAudio::chooseSpeech(language, {}, SpeechModels::store());
+  // The best recogniser installed for the language: a Whisper model, else the built-in one.
+  seams.hear = [](const Seams::Listen& listen) -> std::optional<std::vector<VezuveVor::TimedWord>> {
+    const auto chosen = StudioAudio::chooseSpeech(listen.language, {}, SpeechModels::store());
     if (!chosen) return std::nullopt;
-    const auto began = std::chrono::steady_clock::now();
-    auto words = StudioAudio::Dictation::words(file, language, *chosen->speech,
-                                               {std::move(stop), frames,
-                                                [progress](const StudioAudio::Dictation::Progress& p) {
-                                                  if (progress) progress(p.fraction, p.done, p.pieces);
-                                                }},
-                                               voiceOf(voice));
-    if (words && chosen->whisper && frames > 0)
-      SpeechModels::recordSpeed(QString::fromStdString(chosen->name), double(frames) / framesPerSecond,
-                                std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
-    return words;
+    return StudioAudio::Dictation::words(listen.file, listen.language, *chosen->speech,
+                                         {listen.stop, listen.frames,
+                                          [progress = listen.progress](const StudioAudio::Dictation::Progress& p) {
+                                            if (progress) progress(p.fraction, p.done, p.pieces);
+                                          }},
+                                         voiceOf(listen.voice));
+  };
+  // The parts the recogniser chosen for the language cuts a file in, as it will hear it.
+  seams.parts = [](std::int64_t frames, const std::vector<VezuveVor::FrameRange>& voice,
+                   const std::string& language) -> std::size_t {
+    const auto chosen = StudioAudio::chooseSpeech(language, {}, SpeechModels::store());
+    if (!chosen || frames <= 0) return 1;
+    const auto regions = voiceOf(voice);
+    return std::max<std::size_t>(1, StudioAudio::Dictation::pieces(*regions, frames, chosen->speech->pieceLengths()).size());
+  };
+  // A Whisper model's speed here, kept for the settings page.
+  seams.finished = [](const std::string& language, double audioSeconds, double wallSeconds) {
+    const auto chosen = StudioAudio::chooseSpeech(language, {}, SpeechModels::store());
+    if (chosen && chosen->whisper)
+      SpeechModels::recordSpeed(QString::fromStdString(chosen->name), audioSeconds, wallSeconds);
   };
   seams.canHear = [](const std::string& language) { return StudioAudio::canHear(language, SpeechModels::store()); };
   seams.now = [] { return std::chrono::steady_clock::now(); };
@@ -171,6 +179,7 @@ TranscribeData::TranscribeData(std::shared_ptr<OpenEpisode> episode, Seams seams
 TranscribeData::~TranscribeData() {
   // The episode is closing: every wait of a running job ends, and the job returns.
   if (task_) task_->request_stop();
+  Hearings::shared().setHeard(episode_->url().toLocalFile(), false);
 }
 
 std::shared_ptr<TranscriptService> TranscribeData::service() const {
@@ -181,6 +190,9 @@ bool TranscribeData::shown() const {
   if (state_ == State::idle) return false;
   const auto& document = episode_->episode();
   if (document.takes.empty()) return false;
+  // A job that runs, or ended short, holds the place until every track is heard, so that no
+  // track's words read as the whole transcript meanwhile.
+  if (state_ != State::consent) return true;
   for (const auto& [id, transcript] : episode_->transcripts())
     if (!transcript.words.empty()) return false;
   return true;
@@ -335,9 +347,9 @@ QString TranscribeData::workingHint() const {
 QString TranscribeData::workingTitle() const { return TranscribeTexts::working; }
 
 QString TranscribeData::heardText() const {
-  const auto [heard, of] = heard_;
-  if (state_ != State::working || road_ != Road::here || of <= 0) return QString();
-  return TranscribeTexts::heard.arg(clockText(heard), clockText(of));
+  const auto [heard, of] = parts_;
+  if (state_ != State::working || road_ != Road::here || of == 0) return QString();
+  return TranscribeTexts::heard.arg(QLocale().toString(qulonglong(heard)), QLocale().toString(qulonglong(of)));
 }
 
 QString TranscribeData::stopTitle() const { return TranscribeTexts::stop; }
@@ -349,12 +361,13 @@ QString TranscribeData::serviceName() const { return TranscribeTexts::serviceNee
 void TranscribeData::setState(State state) {
   if (state_ == state) return;
   state_ = state;
+  Hearings::shared().setHeard(episode_->url().toLocalFile(), state_ == State::working);
   Q_EMIT stateChanged();
 }
 
-void TranscribeData::setHeard(std::int64_t heard, std::int64_t of) {
-  if (heard_ == std::pair{heard, of}) return;
-  heard_ = {heard, of};
+void TranscribeData::setParts(std::size_t heard, std::size_t of) {
+  if (parts_ == std::pair{heard, of}) return;
+  parts_ = {heard, of};
   Q_EMIT progressChanged();
 }
 
@@ -373,6 +386,7 @@ void TranscribeData::setReason(QString reason) {
 void TranscribeData::begin() {
   if (!episode_->transcriptsRead() || task_) return;
   if (waiting().empty()) return setState(State::idle);
+  if (Hearings::shared().take(episode_->url().toLocalFile())) return hearBroughtIn();
   if (state_ != State::idle && state_ != State::consent) return;
   const bool hosted = seams_.hosted && seams_.hosted();
   if (hosted && consented()) return run();
@@ -410,6 +424,20 @@ void TranscribeData::consent() {
 
 void TranscribeData::run() { start(Road::hosted); }
 
+void TranscribeData::hearBroughtIn() {
+  auto settings = seams_.settings ? seams_.settings() : std::unique_ptr<QSettings>(std::make_unique<StudioSettings>());
+  if (!SpeechModels::hearOnImport(*settings)) return begin();
+  // A running job hears what came in once its tracks are heard; the words read later are begun then.
+  if (task_ || !episode_->transcriptsRead()) {
+    if (!task_) Hearings::shared().ask(episode_->url().toLocalFile());
+    return;
+  }
+  if (waiting().empty()) return;
+  if (seams_.hosted && seams_.hosted() && consented()) return run();
+  if (!hereOffered()) return begin();
+  start(Road::here);
+}
+
 void TranscribeData::transcribeHere() {
   if (!hereOffered()) return;
   if (task_) task_->request_stop();
@@ -426,7 +454,7 @@ void TranscribeData::start(Road road) {
   road_ = road;
   reason_.clear();
   setState(State::working);
-  setHeard(0, 0);
+  setParts(0, 0);
   setProgress(0);
   Q_EMIT stateChanged();
   task_.emplace();
@@ -757,7 +785,7 @@ QCoro::Task<TranscribeData::Ended> TranscribeData::fetch(std::weak_ptr<Transcrib
 
 QCoro::Task<> TranscribeData::workHere(std::weak_ptr<TranscribeData> weak, std::stop_token stop) {
   std::vector<Source> pass;
-  Seams::Hear hear;
+  Seams seams;
   VezuveVor::EpisodePackage package;
   std::string language;
   {
@@ -765,75 +793,107 @@ QCoro::Task<> TranscribeData::workHere(std::weak_ptr<TranscribeData> weak, std::
     if (!data) co_return;
     pass = data->waiting();
     if (pass.empty()) co_return data->setState(State::idle);
-    hear = data->seams_.hear;
+    seams = data->seams_;
     language = data->hereLanguage();
     package = data->episode_->package();
   }
-  // The bar and its text both measure the recordings' length heard, so they say the same; a
-  // pass of unknown lengths counts its recordings alike.
-  std::int64_t total = 0;
-  for (const Source& source : pass) total += std::max<std::int64_t>(0, source.frames);
-  const auto n = double(pass.size());
-  std::int64_t before = 0;
-  for (std::size_t i = 0; i < pass.size(); ++i) {
-    const Source source = pass[i];
-    const std::int64_t frames = std::max<std::int64_t>(0, source.frames);
-    const double lo = total > 0 ? double(before) / double(total) : double(i) / n;
-    const double span = total > 0 ? double(frames) / double(total) : 1.0 / n;
-    before += frames;
-    // Only a long recording, heard in pieces, tells how far it has come in words.
-    const auto report = [weak, lo, span, total](double x, std::size_t, std::size_t pieces) {
-      QMetaObject::invokeMethod(
-          qApp,
-          [weak, value = lo + span * x, total, pieces] {
-            if (auto data = weak.lock(); data && data->state_ == State::working) {
-              if (pieces >= 2 || data->heard_.second > 0)
-                data->setHeard(std::llround(value * double(total)), total);
-              data->setProgress(value);
-            }
-          },
-          Qt::QueuedConnection);
-    };
-    // Heard and stored off the main thread; a stop ends it with nothing written. The recording
-    // is cut at the pauses of the voice activity the studio measures (and keeps) for it.
-    const auto listen = [hear, package, source, language, stop, report]() -> std::variant<VezuveVor::Transcript, QString> {
-      auto file = package.locate(source.file);
-      if (!file) return u"unreadable"_s;
-      std::optional<std::vector<VezuveVor::FrameRange>> voice;
-      if (auto regions = StudioAudio::VoiceActivity::regions(source, package)) {
-        voice.emplace();
-        for (const auto& region : *regions) voice->push_back({region.start, region.end});
+  const auto now = [&seams] { return seams.now ? seams.now() : std::chrono::steady_clock::now(); };
+  const auto began = now();
+  // One count for the whole job, over every track's parts; the bar and its text both say it.
+  std::size_t done = 0, of = 0;
+  double audio = 0;
+  struct Planned {
+    Source source;
+    std::optional<std::vector<VezuveVor::FrameRange>> voice;
+    std::size_t parts = 1;
+  };
+  // Sources that come in while the job runs are heard by it, after the others.
+  while (!pass.empty()) {
+    // Every track is cut into its parts before any is heard, at the pauses of the voice activity
+    // the studio measures (and keeps) for it.
+    const auto plan = [pass, package, language, parts = seams.parts] {
+      std::vector<Planned> planned;
+      for (const Source& source : pass) {
+        Planned one{source, std::nullopt, 1};
+        if (auto regions = StudioAudio::VoiceActivity::regions(source, package)) {
+          one.voice.emplace();
+          for (const auto& region : *regions) one.voice->push_back({region.start, region.end});
+        }
+        if (parts && one.voice) one.parts = std::max<std::size_t>(1, parts(source.frames, *one.voice, language));
+        planned.push_back(std::move(one));
       }
-      auto words = hear(file->path(), source.frames, std::move(voice), language, stop, report);
-      if (stop.stop_requested()) return u"stopped"_s;
-      if (!words) return u"here"_s;
-      VezuveVor::Transcript transcript;
-      transcript.language = language;
-      for (auto& word : *words)
-        transcript.words.push_back({std::move(word.text), word.start, word.end, VezuveVor::Transcript::Word::Kind::word, 0});
-      if (!package.write(transcript, source.id)) return u"answer"_s;
-      return transcript;
+      return planned;
     };
-    const auto heard = co_await background(listen);
+    const std::vector<Planned> planned = co_await background(plan);
+    {
+      auto data = weak.lock();
+      if (!data || stop.stop_requested()) co_return;
+      for (const Planned& one : planned) of += one.parts;
+      data->setParts(done, of);
+      data->setProgress(double(done) / double(of));
+    }
+    for (const Planned& one : planned) {
+      // The recogniser's own count of a track's parts replaces the plan's where they differ.
+      const std::size_t before = done, others = of - one.parts;
+      const auto counted = std::make_shared<std::atomic<std::size_t>>(one.parts);
+      const auto report = [weak, before, others, counted](double, std::size_t heard, std::size_t pieces) {
+        if (pieces > 0) counted->store(pieces);
+        QMetaObject::invokeMethod(
+            qApp,
+            [weak, heard = before + heard, all = std::max(others + pieces, before + heard)] {
+              if (auto data = weak.lock(); data && data->state_ == State::working) {
+                data->setParts(heard, all);
+                data->setProgress(double(heard) / double(all));
+              }
+            },
+            Qt::QueuedConnection);
+      };
+      // Heard and stored off the main thread; a stop ends it with nothing written.
+      const auto listen = [hear = seams.hear, package, one, language, stop,
+                           report]() -> std::variant<VezuveVor::Transcript, QString> {
+        // The located file's path holds only while it is held.
+        const auto file = package.locate(one.source.file);
+        if (!file) return u"unreadable"_s;
+        auto words = hear({file->path(), one.source.frames, one.voice, language, stop, report});
+        if (stop.stop_requested()) return u"stopped"_s;
+        if (!words) return u"here"_s;
+        VezuveVor::Transcript transcript;
+        transcript.language = language;
+        for (auto& word : *words)
+          transcript.words.push_back({std::move(word.text), word.start, word.end, VezuveVor::Transcript::Word::Kind::word, 0});
+        if (!package.write(transcript, one.source.id)) return u"answer"_s;
+        return transcript;
+      };
+      const auto heard = co_await background(listen);
+      auto data = weak.lock();
+      if (!data || stop.stop_requested()) co_return;
+      if (const auto* reason = std::get_if<QString>(&heard)) {
+        data->reason_ = *reason;
+        data->setState(State::failed);
+        Q_EMIT data->stateChanged();
+        co_return;
+      }
+      data->episode_->add(std::get<VezuveVor::Transcript>(heard), one.source.id);
+      // The track's parts as heard, however many the recogniser cut it in.
+      done = before + counted->load();
+      of = others + counted->load();
+      audio += double(std::max<std::int64_t>(0, one.source.frames)) / framesPerSecond;
+      data->setParts(done, of);
+      data->setProgress(double(done) / double(of));
+    }
     auto data = weak.lock();
     if (!data || stop.stop_requested()) co_return;
-    if (const auto* reason = std::get_if<QString>(&heard)) {
-      data->reason_ = *reason;
-      data->setState(State::failed);
-      Q_EMIT data->stateChanged();
-      co_return;
-    }
-    data->episode_->add(std::get<VezuveVor::Transcript>(heard), source.id);
-    if (data->heard_.second > 0) data->setHeard(before, total);
-    data->setProgress(lo + span);
+    pass = data->waiting();
+  }
+  // The whole job's audio over the time it took, for the speed the settings show.
+  if (seams.finished && audio > 0) {
+    const double wall = std::chrono::duration<double>(now() - began).count();
+    const auto keep = [finished = seams.finished, language, audio, wall] { finished(language, audio, wall); };
+    co_await background(keep);
   }
   auto data = weak.lock();
   if (!data || stop.stop_requested()) co_return;
-  // Sources that began waiting meanwhile are the gate's again.
-  if (data->waiting().empty()) data->setState(State::idle);
-  else data->setState(State::consent);
+  data->setState(State::idle);
 }
 
 }  // namespace Corvane
-
-#include "moc_TranscribeData.cpp"

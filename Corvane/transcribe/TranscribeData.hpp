@@ -75,14 +75,27 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
     std::function<bool()> hosted;
     // Where the consent is kept (the application's settings when none).
     std::function<std::unique_ptr<QSettings>()> settings;
-    // How far hearing a file has come: the fraction heard, and its pieces heard of all.
+    // How far hearing a file has come: the fraction heard, and its parts heard of all.
     using Heard = std::function<void(double fraction, std::size_t done, std::size_t pieces)>;
-    // The words of a file on this computer (its length, its voice regions where measured, and
-    // the language code it is in), or none (stopped or not understood).
-    using Hear = std::function<std::optional<std::vector<VezuveVor::TimedWord>>(
-        const std::filesystem::path& file, std::int64_t frames, std::optional<std::vector<VezuveVor::FrameRange>> voice,
-        const std::string& language, std::stop_token stop, Heard progress)>;
+    // A file to hear on this computer: its length, its voice regions where measured, the language
+    // code it is in, the stop, and how far it has come.
+    struct Listen {
+      std::filesystem::path file;
+      std::int64_t frames = 0;
+      std::optional<std::vector<VezuveVor::FrameRange>> voice;
+      std::string language;
+      std::stop_token stop;
+      Heard progress;
+    };
+    // The words of a file on this computer, or none (stopped or not understood).
+    using Hear = std::function<std::optional<std::vector<VezuveVor::TimedWord>>(const Listen& listen)>;
     Hear hear;
+    // How many parts a file of this length and these voice regions is heard in (one when none).
+    std::function<std::size_t(std::int64_t frames, const std::vector<VezuveVor::FrameRange>& voice,
+                              const std::string& language)>
+        parts;
+    // A job on this computer heard to its end: its audio seconds and the wall-clock seconds it took.
+    std::function<void(const std::string& language, double audioSeconds, double wallSeconds)> finished;
     // Whether `hear` can serve a language code here.
     std::function<bool(const std::string& language)> canHear;
     std::function<std::chrono::steady_clock::time_point()> now;
@@ -131,8 +144,8 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
   QString workingHint() const;
   bool working() const { return state_ == State::working; }
   QString workingTitle() const;
-  // While this computer hears a long recording: how much of the recordings is heard ("4:10 of
-  // 12:20 heard"), the measure the bar shows; empty otherwise.
+  // While this computer hears: the parts heard over every track's parts ("3 of 12 parts heard"),
+  // the measure the bar shows; empty otherwise.
   QString heardText() const;
   QString stopTitle() const;
   // What needs an account, as the gate's note names it: the transcript service.
@@ -150,6 +163,9 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
   Q_INVOKABLE void consent();
   // Transcribes the waiting sources on this computer; nothing leaves it.
   Q_INVOKABLE void transcribeHere();
+  // A recording was just brought into the episode: heard at once, in the background, unless the
+  // setting turned that off (on the service where the person agreed to it, else here).
+  void hearBroughtIn();
   // Stops whatever runs: the wait, the transfer or the local dictation; a job on the service is
   // cancelled there and its id removed.
   Q_INVOKABLE void stop();
@@ -171,7 +187,7 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
 
   void setState(State state);
   void setProgress(double progress);
-  void setHeard(std::int64_t heard, std::int64_t of);
+  void setParts(std::size_t heard, std::size_t of);
   void setReason(QString reason);
   void start(Road road);
   bool consented() const;
@@ -198,7 +214,7 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
   Seams seams_;
   State state_ = State::idle;
   double progress_ = 0;
-  std::pair<std::int64_t, std::int64_t> heard_;  // frames heard of all, of the pass heard here
+  std::pair<std::size_t, std::size_t> parts_;  // parts heard of all, of the job heard here
   bool shown_ = false;
   QString reason_;  // why the last job stopped
   Road road_ = Road::hosted;

@@ -42,7 +42,7 @@ inline const QString workingHereHint =
 inline const QString stop = QStringLiteral("Stop");
 // What the gate's note says needs an account ("… needs a Corvane account: sign in to use it.").
 inline const QString serviceNeedsAccount = QStringLiteral("Transcribing with the transcript service");
-// How much of long recordings is heard on this computer: the length heard, then all.
-inline const QString heard = QStringLiteral("%1 of %2 heard");
+// How much of the episode is heard on this computer: the parts heard over every track's parts.
+inline const QString heard = QStringLiteral("%1 of %2 parts heard");
 
 }  // namespace Corvane::TranscribeTexts

@@ -3,9 +3,13 @@
 #include "EditTesting.hpp"
 
 #include "EditTexts.hpp"
+#include "TranscribeData.hpp"
 
 #include <QProcess>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QTest>
+#include <atomic>
 #include <set>
 #include <fstream>
 
@@ -209,6 +213,49 @@ TEST_F(Bring, RealFilesComeInThroughTheRealImport) {
     EXPECT_EQ(edit->content().sources.at(brought->id).peaks, package.url / brought->peaksFile());
   }
   EXPECT_EQ(now().clips[0].track, track(3).id);
+}
+
+// A person's recording brought in from the edit stage is heard at once, in the background, unless
+// the setting turned that off, when the gate asks as before.
+TEST_F(Bring, ARecordingBroughtInIsHeardAtOnceUnlessTurnedOff) {
+  const fs::path speech = dir.path / "speech.wav";
+  ASSERT_EQ(QProcess::execute(u"sox"_s, {u"-n"_s, u"-r"_s, u"48000"_s, u"-c"_s, u"1"_s,
+                                         QString::fromStdString(speech.string()), u"synth"_s, u"1"_s, u"sine"_s,
+                                         u"220"_s}),
+            0);
+  const QString settingsFile = QString::fromStdString((dir.path / "settings.ini").string());
+  std::atomic<int> heard = 0;
+  TranscribeData::Seams seams;
+  seams.hosted = [] { return false; };
+  seams.settings = [settingsFile] { return std::make_unique<QSettings>(settingsFile, QSettings::IniFormat); };
+  seams.canHear = [](const std::string&) { return true; };
+  seams.hear = [&heard](const TranscribeData::Seams::Listen&) {
+    ++heard;
+    return std::optional(std::vector<VezuveVor::TimedWord>{{"Hello", 100, 20000}});
+  };
+  TranscribeData::useSeams(seams);
+  start.takes.clear();
+  for (const bool on : {false, true}) {
+    QSettings(settingsFile, QSettings::IniFormat).setValue(u"transcription/hearOnImport"_s, on);
+    open();
+    edit = std::make_unique<EditData>(episode, nullptr);  // the real import
+    CorvaneTesting::finished(edit->bringRecordings({speech}, std::nullopt));
+    ASSERT_EQ(now().takes.size(), 1u);
+    const EntityID source = now().takes[0].source;
+    if (on) {
+      EXPECT_TRUE(EpisodeTesting::until([&] { return episode->transcripts().contains(source); }));
+      EXPECT_EQ(heard, 1);
+    } else {
+      QTest::qWait(100);
+      EXPECT_EQ(heard, 0);
+      EXPECT_EQ(TranscribeData::of(episode)->state(), TranscribeData::State::consent) << "the gate asks";
+    }
+    edit.reset();
+    episode.reset();
+    CorvaneTesting::finished(OpenEpisode::allWritten());
+    fs::remove_all(package.url);
+  }
+  TranscribeData::useSeams(std::nullopt);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // "Record here", which parts show and how tall the timeline is, and the hand-offs of the screen.
 #include "EditTesting.hpp"
 #include "EditTexts.hpp"
+#include "TranscribeData.hpp"
 
 #include "AppRouter.hpp"
 #include "Desk.hpp"
@@ -72,6 +73,27 @@ TEST_F(Views, WordsBringThePageAndAFixedTimeline) {
   const double lanes = VezuveVor::Lanes::height(VezuveVor::Lanes::layout(now().tracks));
   EXPECT_EQ(shown()[u"timelineHeight"_s].toDouble(), std::min(lanes + 16, 300.0));
   EXPECT_GT(lanes, 200);
+}
+
+// With two people, one track's words are not the transcript while the other's are still being
+// heard: the job's progress holds the page's place until every track is heard.
+TEST_F(Views, OneTracksWordsWaitForTheOtherTrackToBeHeard) {
+  take(source("guest"), 1, 0);
+  speak();
+  TranscribeData::Seams seams;
+  seams.hosted = [] { return false; };
+  seams.canHear = [](const std::string&) { return true; };
+  seams.hear = [](const TranscribeData::Seams::Listen&) { return std::optional<std::vector<VezuveVor::TimedWord>>{}; };
+  TranscribeData::useSeams(seams);
+  open();
+  EXPECT_TRUE(shown()[u"page"_s].toBool()) << "before any job, the words there are shown";
+  TranscribeData::of(episode)->transcribeHere();
+  EXPECT_FALSE(shown()[u"page"_s].toBool());
+  EXPECT_TRUE(shown()[u"transcribing"_s].toBool());
+  TranscribeData::of(episode)->stop();
+  EXPECT_FALSE(shown()[u"page"_s].toBool()) << "stopped short, the gate says so";
+  EXPECT_TRUE(shown()[u"transcribing"_s].toBool());
+  TranscribeData::useSeams(std::nullopt);
 }
 
 TEST_F(Views, TheLengthTagTurnsToScissorsAfterTheFirstCut) {

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The studio opened at the edit stage and driven from outside: the screen's parts on an empty
 episode, on spoken voices without words and on voices with words and cuts; "Import a recording"
-bringing two people's WAVs into an empty episode in one pass, each on a track of their own, and the
-track's menu a third person's afterwards, through the file chooser (the driver's answer, and the real
+bringing two people's WAVs into an empty episode in one pass, each on a track of their own and both
+heard in the background at once, and the track's menu a third person's afterwards, through the file chooser (the driver's answer, and the real
 dialog with a path typed into it); the transport's play button; the Producer's field and the
 tracks' names read whole at both sizes, and a name too long for its header elided there and whole
 in the track's menu.
@@ -124,6 +124,11 @@ class EditScreen(unittest.TestCase):
             self.assertEqual(len({take["track"] for take in document["takes"]}), 2, "each person on a track")
             self.assertEqual([t["name"] for t in document["tracks"] if t["kind"] == "voice"], ["voice0", "voice1"])
             self.shot("edit-imported-dark-1512x982")
+            # What came in is heard in the background, with nothing pressed: both people's words arrive.
+            transcripts = os.path.join(package, "transcripts")
+            heard = lambda: len([n for n in os.listdir(transcripts) if n.endswith(".json")]) if os.path.isdir(transcripts) else 0
+            self.assertTrue(eventually(lambda: heard() == 2, tries=1200), "the recordings brought in were never heard")
+            self.assertTrue(eventually(lambda: shown(studio, "Show cuts") or shown(studio, "Hide cuts")), "no words shown")
             # With recordings in, the track's menu still brings in more: a third person's own track.
             studio.click("voice0", "Button", exact=True)
             person = "Add a person\u2019s recording\u2026"
@@ -242,6 +247,24 @@ class EditScreen(unittest.TestCase):
             self.assertTrue(eventually(lambda: re.search(r'"[1-9][0-9]* fillers?"', studio.ask("texts filler"))),
                             studio.ask("texts filler"))
             self.shot("edit-whisper-dark-1512x982")
+            # The job heard to its end is this computer's measure of the model's speed: kept, and
+            # shown in Settings.
+            settings = driven.settings_file(self.home)
+            kept = lambda: open(settings).read() if os.path.exists(settings) else ""
+            self.assertTrue(eventually(lambda: re.search(r"whisper-tiny\.en\\wall=", kept())), kept())
+            # Ctrl+K's palette, filtered to the settings as a person types.
+            studio.ask("key 40 cmd")
+            self.assertTrue(eventually(lambda: "TextInput" in studio.ask("focus")), studio.ask("focus"))
+            studio.ask("type settings")
+            self.assertTrue(eventually(lambda: studio.shown("Settings, ")), "no way to the settings")
+            studio.click("Settings, ")
+            self.assertTrue(eventually(lambda: studio.shown("Open Sound check", "Button")), "no settings page")
+            # The speech models' card ends the page: scrolled into view as a person would.
+            subprocess.run(["xdotool", "mousemove", "600", "600", "click", "--repeat", "20", "--delay", "40", "5"],
+                           check=True)
+            # Only a measured model's row says "N× real time here" (the others, "not measured yet").
+            self.assertTrue(eventually(lambda: studio.says("real time here")), studio.ask("texts Speed"))
+            self.shot("edit-whisper-speed-dark-1512x982")
         finally:
             studio.close()
 

@@ -4,6 +4,7 @@
 #include "AppRouter.hpp"
 #include "EpisodeRowText.hpp"
 #include "HomePage.hpp"
+#include "Hearings.hpp"
 #include "HomeTesting.hpp"
 #include "Icons.hpp"
 #include "QmlFaults.hpp"
@@ -261,6 +262,14 @@ TEST(HomeBoard, ItsCardsAndRowsAlwaysCome) {
     };
     EXPECT_TRUE(cardsCome());
     WindowShot::shot(window, starved ? u"home-board-without-turns"_s : u"home-board"_s);
+    // While an episode's recordings are heard its card says so in place of its stage.
+    QSignalSpy told(page, &HomePage::changed);
+    const QString heard = rows[0].url.toLocalFile();
+    Hearings::shared().setHeard(heard, true);
+    EXPECT_GT(told.count(), 0);
+    EXPECT_EQ(page->latest().value(0).toMap().value(u"stage"_s).toString(), u"Transcribing"_s);
+    Hearings::shared().setHeard(heard, false);
+    EXPECT_NE(page->latest().value(0).toMap().value(u"stage"_s).toString(), u"Transcribing"_s);
     // The archive opened and left at once, while the cards are made again.
     page->setShowAll(true);
     QTest::qWait(1);

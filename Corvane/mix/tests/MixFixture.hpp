@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <map>
 
@@ -81,6 +82,15 @@ struct MixEpisode {
     const VezuveVor::Take take{VezuveVor::EntityID::make('k'), source->id, track(lane).id, start, 0, source->frames,
                                std::nullopt};
     apply(VezuveVor::Edit::insert({*source}, {take}, {}));
+  }
+  // `seconds` of quiet tone, imported as a take on the track of this lane.
+  void tone(const std::string& name, int seconds, std::size_t lane) {
+    const fs::path wav = dir.path / (name + ".wav");
+    std::vector<float> samples(std::size_t(48000 * seconds));
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = 0.1f * float(std::sin(double(i) * 0.0576));
+    auto writer = AudioCore::FileWriter::open(wav, AudioCore::FileWriter::Kind::Wav(), 1);
+    ASSERT_TRUE(writer && writer->write(samples.data(), std::int64_t(samples.size())) && writer->close());
+    take(wav, lane);
   }
   // A take without a file: enough for what the model reads of the document.
   void silentTake(std::size_t lane, std::int64_t frames = 48000) {

@@ -2,6 +2,7 @@
 #include "AppRouter.hpp"
 #include "AudioCore/FileWriter.hpp"
 #include "Desk.hpp"
+#include "Hearings.hpp"
 #include "Library.hpp"
 #include "NewEpisodeData.hpp"
 #include "NewEpisodePage.hpp"
@@ -195,6 +196,7 @@ TEST_F(NewEpisode, OneFileBecomesAnEpisodeAtTheEdit) {
   EXPECT_EQ(episode->takes[0].to, episode->sources[0].frames);
   EXPECT_EQ(library.rows().size(), 1);
   EXPECT_EQ(drafts(), 0u);
+  EXPECT_TRUE(Hearings::shared().take(url->toLocalFile())) << "its recordings are heard when it opens";
 }
 
 TEST_F(NewEpisode, CancelledOrFailedImportsLeaveNothing) {

@@ -81,6 +81,32 @@ Column {
             }
         }
     }
+    // Recordings brought into an episode are heard at once, in the background, unless turned off.
+    Row {
+        id: hearOnImport
+        objectName: "speechHearOnImport"
+        spacing: 8
+        Accessible.role: Accessible.CheckBox
+        Accessible.name: section.texts.hearOnImport
+        Accessible.checkable: true
+        Accessible.checked: section.models.hearOnImport
+        Accessible.onPressAction: section.models.hearOnImport = !section.models.hearOnImport
+        Accessible.onToggleAction: section.models.hearOnImport = !section.models.hearOnImport
+        IconView {
+            anchors.verticalCenter: parent.verticalCenter
+            icon: section.models.hearOnImport ? "sf:checkmark.square.fill" : "sf:square"
+            size: 14
+            color: section.models.hearOnImport ? Theme.colors.accentToken : Theme.colors.tertiaryLabelToken
+            Accessible.ignored: true
+        }
+        StyledText {
+            anchors.verticalCenter: parent.verticalCenter
+            textStyle: "textBody"
+            text: section.texts.hearOnImport
+            Accessible.ignored: true
+        }
+        TapHandler { onTapped: section.models.hearOnImport = !section.models.hearOnImport }
+    }
     // With no model: the built-in recogniser still hears English, and why no model came.
     StatusLine {
         objectName: "speechStatus"

@@ -273,10 +273,11 @@ TEST_F(SpeechModelsPage, ImportsAChosenFolderAndRefusesAFileThatIsNoModel) {
   EXPECT_TRUE(fs::is_directory(store.folder()));
 }
 
-// The speed of the last transcription with a model is what its row shows; nonsense is not kept.
-TEST_F(SpeechModelsPage, ShowsTheLastSpeedMeasured) {
+// A model's row shows all the audio its finished jobs heard over all the time they took; before
+// any job it says so; nonsense is not kept.
+TEST_F(SpeechModelsPage, ShowsTheSpeedMeasuredOverFinishedJobs) {
   SpeechModels::recordSpeed(u"whisper-base"_s, 120, 10);
-  SpeechModels::recordSpeed(u"whisper-base"_s, 90, 20);  // the last one counts
+  SpeechModels::recordSpeed(u"whisper-base"_s, 15, 20);  // 135 s of audio in 30 s
   SpeechModels::recordSpeed(u"whisper-small"_s, 60, 0);
   SpeechModels::recordSpeed(u"whisper-small"_s, std::nan(""), 2);
   SpeechModels::recordSpeed(u"whisper-small"_s, -3, 2);

@@ -3,7 +3,7 @@
 computer, against the local stand-in for the Hugging Face hub (fake_hub.py, named by HF_ENDPOINT)
 serving the models' tests' made-up model slowly: Download with the bar, its size and time left;
 Cancel mid-way and Download again, which asks the hub only for the rest; the model installed and
-used for English, the download going on while the page is closed; Remove with its question; a chosen folder taken in, and one picked in the real folder dialog. Screenshots light and dark
+used for English, the download going on while the page is closed; Remove with its question; a chosen folder taken in, and one picked in the real folder dialog; hearing recordings as they are brought in turned off and on. Screenshots light and dark
 in $CORVANE_ARTIFACTS.
 
   under-xvfb.sh dbus-run-session -- python3 speech_models_test.py CORVANE MAKE_MODEL_FOLDER FAKE_HUB
@@ -155,6 +155,15 @@ class SpeechModels(unittest.TestCase):
                             "the chosen folder was not taken in")
             self.assertTrue(studio.says("Used for English"))
             self.shot("speech-models-dark")
+            # Recordings brought in are heard at once unless this is turned off; the choice is kept.
+            hear = "Transcribe recordings as soon as they are brought in"
+            kept = lambda: open(driven.settings_file(home)).read() if os.path.exists(driven.settings_file(home)) else ""
+            self.assertNotIn("hearOnImport=false", kept())
+            studio.click(hear, "CheckBox")
+            self.assertTrue(eventually(lambda: "hearOnImport=false" in kept()), kept())
+            self.shot("speech-models-hear-off-dark")
+            studio.click(hear, "CheckBox")
+            self.assertTrue(eventually(lambda: "hearOnImport=true" in kept()), kept())
             models = os.path.join(home, ".local", "share", "corvane", "models", "whisper")
             self.assertTrue(studio.says(models), "the folder is not named")
             studio.click("Show in Files", "Button")

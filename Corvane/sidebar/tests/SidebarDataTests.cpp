@@ -1,4 +1,5 @@
 #include "AppRouter.hpp"
+#include "Hearings.hpp"
 #include "Library.hpp"
 #include "SidebarData.hpp"
 #include "SignInState.hpp"
@@ -238,4 +239,17 @@ TEST_F(Sidebar, TellsItsViewsOfEveryChange) {
   const int before = changes;
   router.go(Route::to(Route::Kind::brandKit));  // no change
   EXPECT_EQ(changes, before);
+}
+
+// While an episode's recordings are heard its row says so in place of its stage, and its views hear of it.
+TEST_F(Sidebar, AnEpisodeBeingHeardSaysSo) {
+  load({summary(u"a"_s, u"A"_s), summary(u"b"_s, u"B"_s)});
+  int changes = 0;
+  QObject::connect(&data, &SidebarData::changed, [&] { ++changes; });
+  Hearings::shared().setHeard(u"/lib/b/"_s, true);
+  EXPECT_GT(changes, 0);
+  EXPECT_EQ(seen(data.episodes()), (std::vector<Seen>{{u"sf:waveform"_s, u"A"_s, u"Edit"_s, false},
+                                                     {u"sf:waveform"_s, u"B"_s, u"Transcribing"_s, false}}));
+  Hearings::shared().setHeard(u"/lib/b"_s, false);
+  EXPECT_EQ(seen(data.episodes())[1].detail, u"Edit"_s);
 }

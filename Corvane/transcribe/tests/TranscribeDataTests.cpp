@@ -14,6 +14,7 @@
 #include "Events.hpp"
 #include "ReachabilitySource.hpp"
 #include "EventRecorder.hpp"
+#include "Hearings.hpp"
 #include "StudioAudio/dictation/Dictation.hpp"
 
 #include <QProcess>
@@ -21,7 +22,9 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <atomic>
 #include <deque>
+#include <thread>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
@@ -470,7 +473,7 @@ TEST_F(Transcribing, WithoutAnAccountTheTranscriptIsMadeOnThisComputer) {
   // Run through: English words timed inside the take, stored, and nothing sent anywhere.
   data->act();
   ASSERT_TRUE(until([&] { return data->state() != State::working; }, 120));
-  EXPECT_EQ(data->state(), State::idle);
+  EXPECT_EQ(data->state(), State::idle) << data->reason().toStdString();
   EXPECT_TRUE(service->calls.isEmpty());
   ASSERT_TRUE(episode->transcripts().contains(source.id));
   const auto& words = episode->transcripts().at(source.id).words;
@@ -489,6 +492,129 @@ TEST_F(Transcribing, WithoutAnAccountTheTranscriptIsMadeOnThisComputer) {
   }
   EXPECT_TRUE(fs::exists(fixture.package.transcripts() / (source.id.value + ".json")));
   EXPECT_TRUE(eventNames().isEmpty()) << "the service's analytics hear nothing of it";
+}
+
+using Listen = TranscribeData::Seams::Listen;
+using Heard = std::optional<std::vector<VezuveVor::TimedWord>>;
+
+// Two tracks heard here are one job: one count over both tracks' parts with the bar agreeing, one
+// Stop for both, the job's place held until both are heard (one speaker's words are not the
+// transcript), and the whole job's audio over its time kept as the speed here.
+TEST_F(Transcribing, TwoTracksAreOneJob) {
+  MixTesting::MixEpisode fixture(2);
+  fixture.tone("host", 2, 0);
+  fixture.tone("guest", 3, 1);
+  const std::int64_t hostFrames = 2 * 48000;
+  signedIn = false;
+  auto episode = fixture.open();
+  std::atomic<int> asked = 0;
+  std::atomic<bool> hostGoes = false, guestGoes = false, guestFails = false;
+  std::optional<std::pair<double, double>> finished;
+  const auto wait = [](const std::atomic<bool>& go, const std::stop_token& stop) {
+    while (!go && !stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  };
+  auto data = make(episode, false, [&](TranscribeData::Seams& seams) {
+    seams.canHear = [](const std::string&) { return true; };
+    seams.parts = [](std::int64_t, const std::vector<VezuveVor::FrameRange>&, const std::string&) { return std::size_t(3); };
+    seams.finished = [&](const std::string&, double audio, double wall) { finished.emplace(audio, wall); };
+    seams.hear = [&](const Listen& listen) -> Heard {
+      ++asked;
+      if (listen.frames == hostFrames) {
+        listen.progress(0.66, 2, 3);
+        wait(hostGoes, listen.stop);
+        if (listen.stop.stop_requested()) return std::nullopt;
+        return std::vector<VezuveVor::TimedWord>{{"Hello", 100, 2000}};
+      }
+      listen.progress(0.33, 1, 3);
+      wait(guestGoes, listen.stop);
+      if (listen.stop.stop_requested() || guestFails) return std::nullopt;
+      listen.progress(1.0, 3, 3);
+      return std::vector<VezuveVor::TimedWord>{{"there", 500, 900}};
+    };
+  });
+  const auto hostId = fixture.episode.sources[0].id, guestId = fixture.episode.sources[1].id;
+
+  // Stop stops the whole job: the second track is never heard.
+  data->transcribeHere();
+  ASSERT_TRUE(until([&] { return data->heardText() == u"2 of 6 parts heard"_s; })) << data->heardText().toStdString();
+  EXPECT_NEAR(data->progress(), 2.0 / 6.0, 1e-9) << "the bar says what the count says";
+  data->stop();
+  EXPECT_EQ(data->state(), State::stopped);
+  QThreadPool::globalInstance()->waitForDone();
+  QTest::qWait(50);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(episode->transcripts().empty());
+
+  // Heard again: the first track's words come while the second is heard, and the job still holds
+  // its place, counting over both; the engine failing on the second keeps it held.
+  data->tryAgain();
+  hostGoes = true;
+  ASSERT_TRUE(until([&] { return episode->transcripts().contains(hostId); }));
+  ASSERT_TRUE(until([&] { return data->heardText() == u"4 of 6 parts heard"_s; })) << data->heardText().toStdString();
+  EXPECT_NEAR(data->progress(), 4.0 / 6.0, 1e-9);
+  EXPECT_EQ(data->state(), State::working);
+  EXPECT_TRUE(data->shown()) << "one track's words are not the transcript while the other is heard";
+  guestFails = true;
+  guestGoes = true;
+  ASSERT_TRUE(until([&] { return data->state() != State::working; }));
+  EXPECT_EQ(data->state(), State::failed);
+  EXPECT_TRUE(data->shown()) << "a job that ended short still says so";
+  EXPECT_FALSE(finished) << "a job that ended short measures nothing";
+
+  // Tried again, only the track still waiting is heard; the speed kept is this job's.
+  guestFails = false;
+  clock += std::chrono::seconds(2);
+  const int before = asked;
+  data->tryAgain();
+  clock += std::chrono::seconds(4);
+  ASSERT_TRUE(until([&] { return data->state() != State::working; }));
+  EXPECT_EQ(data->state(), State::idle);
+  EXPECT_EQ(asked - before, 1);
+  ASSERT_TRUE(episode->transcripts().contains(guestId));
+  EXPECT_FALSE(data->shown());
+  ASSERT_TRUE(finished);
+  EXPECT_DOUBLE_EQ(finished->first, 3.0) << "the audio this job heard";
+  EXPECT_DOUBLE_EQ(finished->second, 4.0) << "the time this job took";
+}
+
+// A recording brought in is heard at once unless the setting turned that off.
+TEST_F(Transcribing, ARecordingBroughtInIsHeardUnlessTurnedOff) {
+  // Brought in by the edit stage's import, or by a new episode that then opens.
+  for (const bool fromNewEpisode : {false, true}) {
+    MixTesting::MixEpisode fixture(1);
+    fixture.tone("host", 1, 0);
+    signedIn = false;
+    auto episode = fixture.open();
+    const QString package = episode->url().toLocalFile();
+    std::atomic<int> heard = 0;
+    std::atomic<bool> go = false;
+    auto data = make(episode, false, [&](TranscribeData::Seams& seams) {
+      seams.canHear = [](const std::string&) { return true; };
+      seams.hear = [&](const Listen& listen) -> Heard {
+        while (!go && !listen.stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ++heard;
+        return std::vector<VezuveVor::TimedWord>{{"Hi", 100, 2000}};
+      };
+    });
+    const auto bringIn = [&] {
+      if (!fromNewEpisode) return data->hearBroughtIn();
+      Hearings::shared().ask(package);
+      data->begin();
+    };
+    QSettings(settingsFile, QSettings::IniFormat).setValue(u"transcription/hearOnImport"_s, false);
+    bringIn();
+    EXPECT_EQ(data->state(), State::consent) << "turned off, the gate asks";
+    EXPECT_FALSE(Hearings::shared().heard(package));
+    QSettings(settingsFile, QSettings::IniFormat).setValue(u"transcription/hearOnImport"_s, true);
+    bringIn();
+    EXPECT_EQ(data->state(), State::working) << fromNewEpisode;
+    EXPECT_TRUE(Hearings::shared().heard(package)) << "the sidebar and home say it is being heard";
+    go = true;
+    ASSERT_TRUE(until([&] { return data->state() == State::idle; }));
+    EXPECT_FALSE(Hearings::shared().heard(package));
+    EXPECT_EQ(heard, 1);
+    EXPECT_TRUE(episode->transcripts().contains(fixture.episode.sources[0].id));
+  }
 }
 
 TEST(TranscribeTexts, LanguagesIdsAndTheLocalRoadsLanguage) {

@@ -1,9 +1,8 @@
 // The transcription area in a real window under Xvfb with Mesa, over a job on a scripted service:
 // the gate's rows (consent, waiting for a connection, stopped by the service, stopped by the
 // person, and on this computer without an account) and the progress with its Stop, each pressed
-// as a person would, with the parts of a long recording heard on this computer. Screenshots
+// as a person would, with one count over both tracks of an episode heard on this computer. Screenshots
 // light and dark at two window sizes in $CORVANE_ARTIFACTS.
-#include "ClockText.hpp"
 #include "Icons.hpp"
 #include "ItemTree.hpp"
 #include "MixFixture.hpp"
@@ -75,12 +74,7 @@ TEST(TranscribeWindow, EveryRowShowsItsTextsAndItsButtonsAct) {
       QSettings(settingsFile, QSettings::IniFormat).remove(u"transcriptConsent"_s);
       MixTesting::MixEpisode fixture(1);
       // A minute of quiet tone, as a take to compress and send.
-      const fs::path wav = fixture.dir.path / "voice.wav";
-      std::vector<float> samples(48000 * 60);
-      for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = 0.1f * float(std::sin(double(i) * 0.0576));
-      auto writer = AudioCore::FileWriter::open(wav, AudioCore::FileWriter::Kind::Wav(), 1);
-      ASSERT_TRUE(writer && writer->write(samples.data(), std::int64_t(samples.size())) && writer->close());
-      fixture.take(wav, 0);
+      fixture.tone("voice", 60, 0);
       auto service = std::make_shared<ScriptedService>();
       bool signedIn = true;
       TranscribeData::Seams seams;
@@ -88,7 +82,7 @@ TEST(TranscribeWindow, EveryRowShowsItsTextsAndItsButtonsAct) {
       seams.transfer = std::make_shared<Transfer>();
       seams.hosted = [&signedIn] { return signedIn; };
       seams.settings = [settingsFile] { return std::make_unique<QSettings>(settingsFile, QSettings::IniFormat); };
-      seams.hear = [](auto&&...) { return std::optional<std::vector<VezuveVor::TimedWord>>{}; };
+      seams.hear = [](const TranscribeData::Seams::Listen&) { return std::optional<std::vector<VezuveVor::TimedWord>>{}; };
       seams.canHear = [](const std::string&) { return true; };
       seams.now = [] { return std::chrono::steady_clock::now(); };
       seams.poll = std::chrono::hours(1);
@@ -172,37 +166,52 @@ Window {
                 u"Transcribing with the transcript service needs a Corvane account: sign in to use it."_s);
       shot(u"local"_s);
 
-      // On this computer: a long recording shows its parts heard as they come; Stop ends it and
-      // the episode is as it was, with no words.
+      // On this computer, two tracks are one job: the host's words come while the guest is heard,
+      // and the area still shows one count over both tracks' parts with the bar agreeing, and one
+      // Stop; stopped, the guest has no words and the area says so.
+      MixTesting::MixEpisode pair(2);
+      pair.tone("host", 2, 0);
+      pair.tone("guest", 4, 1);
+      const std::int64_t hostFrames = 2 * 48000;
       auto listening = seams;
-      listening.hear = [](const fs::path&, std::int64_t, std::optional<std::vector<VezuveVor::FrameRange>>,
-                          const std::string&, std::stop_token stop, TranscribeData::Seams::Heard progress) {
-        progress(0.25, 3, 12);
-        while (!stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return std::optional<std::vector<VezuveVor::TimedWord>>{};
+      listening.parts = [](std::int64_t frames, const std::vector<VezuveVor::FrameRange>&, const std::string&) {
+        return std::size_t(frames / 48000);
       };
-      const auto opened = fixture.open();
+      listening.hear = [hostFrames](const TranscribeData::Seams::Listen& listen) {
+        using Words = std::optional<std::vector<VezuveVor::TimedWord>>;
+        if (listen.frames == hostFrames) {
+          listen.progress(1.0, 2, 2);
+          return Words(std::vector<VezuveVor::TimedWord>{{"Hello", 100, 2000}});
+        }
+        listen.progress(0.25, 1, 4);
+        while (!listen.stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return Words();
+      };
+      const auto opened = pair.open();
       auto here = std::make_shared<TranscribeData>(opened, listening);
       window->contentItem()->childItems().first()->setProperty("job", QVariant::fromValue<QObject*>(here.get()));
       here->begin();
       ASSERT_TRUE(until([&] { return shown(root, u"transcribeAction"_s) != nullptr; }));
       press(window, shown(root, u"transcribeAction"_s));
-      // The text measures what the bar does: the length heard, not the count of parts.
-      const std::int64_t length = fixture.episode.sources[0].frames;
-      const QString heard = clockText(std::llround(0.25 * double(length))) + u" of "_s + clockText(length) + u" heard"_s;
+      const QString heard = u"3 of 6 parts heard"_s;
       ASSERT_TRUE(until([&] { return textOf(root, u"transcribePieces"_s) == heard; }))
           << textOf(root, u"transcribePieces"_s).toStdString() << " for " << heard.toStdString();
-      EXPECT_DOUBLE_EQ(here->progress(), 0.25);
+      EXPECT_TRUE(opened->transcripts().contains(pair.episode.sources[0].id)) << "the host's words are in";
+      EXPECT_NE(shown(root, u"transcribeWorking"_s), nullptr) << "the area still shows the job";
+      EXPECT_DOUBLE_EQ(here->progress(), 0.5);
       EXPECT_TRUE(until([&] {
-        return std::abs(shown(root, u"transcribeProgress"_s)->property("value").toDouble() - 0.25) < 0.02;
-      })) << "the bar moves to a quarter";
+        return std::abs(shown(root, u"transcribeProgress"_s)->property("value").toDouble() - 0.5) < 0.02;
+      })) << "the bar stands at half, as the count";
       shot(u"local-parts"_s);
       press(window, shown(root, u"transcribeStop"_s));
       ASSERT_TRUE(until([&] { return here->state() == State::stopped; }));
       EXPECT_EQ(textOf(root, u"transcribePieces"_s), QString());
+      ASSERT_TRUE(until([&] { return shown(root, u"transcribeGate"_s) != nullptr; }))
+          << "one speaker's words are not shown as the transcript";
+      EXPECT_EQ(textOf(root, u"transcribeReason"_s), TranscribeTexts::userStoppedReason);
       QTest::qWait(200);
-      EXPECT_TRUE(opened->transcripts().empty()) << "no words reached the episode";
-      EXPECT_FALSE(fs::exists(fixture.package.transcripts() / (fixture.episode.sources[0].id.value + ".json")));
+      EXPECT_FALSE(opened->transcripts().contains(pair.episode.sources[1].id)) << "no guest words reached the episode";
+      EXPECT_FALSE(fs::exists(pair.package.transcripts() / (pair.episode.sources[1].id.value + ".json")));
       window->close();
     }
   }
