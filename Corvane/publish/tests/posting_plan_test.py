@@ -7,7 +7,7 @@ is chosen, a failed approval and its sentence beside the approve button, which s
 storing the plan as not approved before the approve button comes back; a stored approved plan
 shown as approved. The episode has one picked clip and a recorded scene video: the clip, the
 episode and the scene video are posted and ready, the key takeaway is not made yet, and no day
-repeats the day before it. Screenshots light and dark at 1512x982 and 1180x700 of the plan before
+repeats the day before it. Screenshots light at 1512x982 and dark at 1180x700 of the plan before
 approval, after a failure and approved, in $CORVANE_ARTIFACTS.
 
 Run inside a private session bus and a display, in a network of its own where the studio signs in
@@ -259,7 +259,9 @@ class PostingPlan(unittest.TestCase):
 
     def test_screenshots(self):
         plans = "/social/plans/" + self.key
-        for appearance, size in [("light", "1512x982"), ("dark", "1512x982"), ("light", "1180x700"), ("dark", "1180x700")]:
+        # Each appearance once and each size once: what lies over what follows the size alone, and
+        # the colours the appearance alone.
+        for appearance, size in [("light", "1512x982"), ("dark", "1180x700")]:
             studio = self.start(appearance, size)
             try:
                 self.assertTrue(self.reads("Day 12"), self.last)
