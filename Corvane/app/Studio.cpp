@@ -4,6 +4,7 @@
 #include "DesktopAppearance.hpp"
 #include "Icons.hpp"
 #include "Navigation.hpp"
+#include "StartupMarks.hpp"
 #include "Theme.hpp"
 
 #include <QQmlApplicationEngine>
@@ -49,7 +50,9 @@ QQuickWindow* Studio::start(QQmlApplicationEngine& engine, const Launch& launch,
   properties.insert(u"width"_s, size.width());
   properties.insert(u"height"_s, size.height());
   engine.setInitialProperties(properties);
+  StartupMarks::mark("load");
   engine.load(QUrl(u"qrc:/Corvane/App/qml/StudioWindow.qml"_s));
+  StartupMarks::mark("loaded");
   if (engine.rootObjects().isEmpty()) return nullptr;
   auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
   if (!window) return nullptr;
@@ -62,9 +65,15 @@ QQuickWindow* Studio::start(QQmlApplicationEngine& engine, const Launch& launch,
 void Studio::reportFirstFrame(QQuickWindow* window) {
   // Frames are swapped on the render thread and reported here in order; only the first counts.
   auto reported = std::make_shared<bool>(false);
+  // The render thread's first steps, marked where they happen.
+  QObject::connect(window, &QQuickWindow::sceneGraphInitialized, window, [] { StartupMarks::mark("scenegraph"); },
+                   Qt::DirectConnection);
+  QObject::connect(window, &QQuickWindow::afterRendering, window, [] { StartupMarks::mark("rendered"); },
+                   static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
   QObject::connect(window, &QQuickWindow::frameSwapped, window, [reported] {
     if (*reported) return;
     *reported = true;
+    StartupMarks::mark("frame");
     // Beside the wall clock, the main thread's own processor time (this runs on it), which a
     // loaded machine distorts far less.
     const auto nanoseconds = [](clockid_t clock) {
