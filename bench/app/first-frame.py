@@ -52,7 +52,8 @@ def run(command, idle_seconds, marks=None):
                 if line.startswith("corvane-startup-mark "):
                     words = line.split()
                     at = int(words[2].split("=", 1)[1])
-                    marks.setdefault(words[1], []).append((at - started) / 1e6)
+                    cpu = int(words[3].split("=", 1)[1])
+                    marks.setdefault(words[1], []).append(((at - started) / 1e6, cpu / 1e6))
             errors.close()
 
 
@@ -117,11 +118,13 @@ def main():
     print(f"goal first frame within 500 ms: {'met' if median(a, 0) <= 500 else 'missed'} on the wall clock, "
           f"{'met' if median(a, 2) <= 500 else 'missed'} in main thread cpu")
     if marks:
-        print("start-up marks, median ms from the program's start (and since the mark before):")
+        print("start-up marks, median ms from the program's start (and since the mark before), and the marking "
+              "thread's processor time (the render thread's own for scenegraph and rendered):")
         before = 0.0
-        for name, times in sorted(marks.items(), key=lambda item: statistics.median(item[1])):
-            at = statistics.median(times)
-            print(f"  {name:14} {at:8.1f} {at - before:+8.1f}")
+        for name, times in sorted(marks.items(), key=lambda item: statistics.median(t[0] for t in item[1])):
+            at = statistics.median(t[0] for t in times)
+            cpu = statistics.median(t[1] for t in times)
+            print(f"  {name:14} {at:8.1f} {at - before:+8.1f}   cpu {cpu:8.1f}")
             before = at
 
 
