@@ -3,8 +3,6 @@ import QtQuick.Window
 import Corvane.Design
 import Corvane.Navigation
 import Corvane.Sidebar
-import Corvane.Account
-import Corvane.Home
 
 // The studio's one window, drawn to its edges without the desktop's title bar: the onboarding
 // screens over the whole window, otherwise the shell with the sidebar and the page of the current
@@ -59,7 +57,9 @@ Window {
     }
 
     // The welcome and the sound check fill the window: the welcome with a new welcome model each
-    // time, the sound check with its own screen and model each time.
+    // time, the sound check with its own screen and model each time. These and the pages below
+    // come by URL (places/) as each is first shown, so that the window's start reads the modules
+    // of the screen it shows alone.
     Item {
         id: onboardingScreen
         objectName: "onboardingScreen"
@@ -70,19 +70,13 @@ Window {
         WindowLight {
             anchors.fill: parent
         }
-        Loader {
+        LazyPage {
             objectName: "onboarding"
             anchors.fill: parent
             active: studio.onboarding && onboardingScreen.welcoming
             visible: active
-            sourceComponent: WelcomeScreen {
-                welcome: WelcomeData {
-                    auth: studio.auth
-                    session: studio.router.session
-                }
-                router: studio.router
-                producer: studio.producer
-            }
+            file: "places/WelcomePlace.qml"
+            given: ({auth: studio.auth, producer: studio.producer})
         }
         // The sound check's own screen, a new one (with its own model) each time it shows;
         // loaded by URL, since the record stage's module stands above the window's.
@@ -113,20 +107,15 @@ Window {
             objectName: "page"
             anchors.fill: parent
             // Home, with a new model each time it is shown.
-            Loader {
+            LazyPage {
                 objectName: "homePage"
                 anchors.fill: parent
                 active: studio.home
-                sourceComponent: HomeScreen {
-                    home: HomePage {
-                        library: studio.library
-                        router: studio.router
-                    }
-                }
+                file: "places/HomePlace.qml"
+                given: ({library: studio.library})
             }
-            // The pages below come by URL (places/) as each is first shown: the window's start
-            // reads none of their modules. Every place but home, an episode's and the new-episode
-            // page: the settings page, the brand kit and the posting plan.
+            // Every place but home, an episode's and the new-episode page: the settings page, the
+            // brand kit and the posting plan.
             LazyPage {
                 anchors.fill: parent
                 active: studio.shownPackage === "" && !studio.newEpisode && !studio.home
