@@ -7,6 +7,8 @@ Quick window of the same size. The machine's load average is printed beside the 
 Run under a display (the project's Xvfb wrapper does that):
   Corvane/testing/under-xvfb.sh python3 bench/app/first-frame.py BUILD [RUNS] [--library N] [--marks]
 Runs alternate studio, bare, studio, bare... so drift of the machine's speed hits both alike.
+The first frame counts when the main thread hears it was swapped; the time the render thread swapped
+it, when it is on the screen, is printed beside it.
 Without --library the studio starts on the user's own home; with it, on a new home used on this
 computer whose library holds N one-hour episodes with transcripts (`bench-said make`), so that it
 opens at home. --marks prints, step by step, the median time from the program's start to each of
@@ -36,13 +38,14 @@ def run(command, idle_seconds, marks=None):
                 first = int(fields["monotonic_ns"])
                 main_cpu = int(fields.get("main_cpu_ns", 0)) / 1e6
                 process_cpu = int(fields.get("process_cpu_ns", 0)) / 1e6
+                swapped = int(fields.get("swapped_ns", 0)) or first
                 break
         else:
             raise SystemExit(f"{command[0]} ended without drawing a frame")
         time.sleep(idle_seconds)
         with open(f"/proc/{child.pid}/status") as status:
             rss = next(int(l.split()[1]) for l in status if l.startswith("VmRSS:"))
-        return (first - started) / 1e6, rss / 1024, main_cpu, process_cpu
+        return (first - started) / 1e6, rss / 1024, main_cpu, process_cpu, (swapped - started) / 1e6
     finally:
         child.kill()
         child.wait()
@@ -114,6 +117,9 @@ def main():
     print(f"bare window first frame: median {median(b, 0):.0f} ms (min {min(x[0] for x in b):.0f}, max "
           f"{max(x[0] for x in b):.0f}); main thread cpu {median(b, 2):.0f} ms, process cpu {median(b, 3):.0f} ms; "
           f"idle resident {median(b, 1):.1f} MiB (min {min(x[1] for x in b):.1f}, max {max(x[1] for x in b):.1f})")
+    print(f"swapped by the render thread: studio median {median(a, 4):.0f} ms (min {min(x[4] for x in a):.0f}, "
+          f"max {max(x[4] for x in a):.0f}), bare window median {median(b, 4):.0f} ms (min {min(x[4] for x in b):.0f}, "
+          f"max {max(x[4] for x in b):.0f}), paired ratio {statistics.median(x[4] / y[4] for x, y in zip(a, b)):.2f}")
     print(f"studio / bare first frame (paired median): wall {ratio:.2f}, main thread cpu {cpu_ratio:.2f}")
     print(f"goal first frame within 500 ms: {'met' if median(a, 0) <= 500 else 'missed'} on the wall clock, "
           f"{'met' if median(a, 2) <= 500 else 'missed'} in main thread cpu")
