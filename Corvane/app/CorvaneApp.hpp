@@ -52,6 +52,7 @@ class CorvaneApp : public QObject {
     fileLimit,     // the open-files soft limit raised
     window,        // the window "studio" over the objects above
   };
+  Q_ENUM(Step)
   // What the Producer panel model is made over.
   struct ProducerParts {
     ProducerPanel* panel;

@@ -4,9 +4,11 @@
 #include "DesktopAppearance.hpp"
 #include "Icons.hpp"
 #include "Navigation.hpp"
+#include "StartupMarks.hpp"
 #include "Theme.hpp"
 
 #include <QQmlApplicationEngine>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <ctime>
@@ -49,7 +51,9 @@ QQuickWindow* Studio::start(QQmlApplicationEngine& engine, const Launch& launch,
   properties.insert(u"width"_s, size.width());
   properties.insert(u"height"_s, size.height());
   engine.setInitialProperties(properties);
+  StartupMarks::mark("load");
   engine.load(QUrl(u"qrc:/Corvane/App/qml/StudioWindow.qml"_s));
+  StartupMarks::mark("loaded");
   if (engine.rootObjects().isEmpty()) return nullptr;
   auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
   if (!window) return nullptr;
@@ -62,19 +66,35 @@ QQuickWindow* Studio::start(QQmlApplicationEngine& engine, const Launch& launch,
 void Studio::reportFirstFrame(QQuickWindow* window) {
   // Frames are swapped on the render thread and reported here in order; only the first counts.
   auto reported = std::make_shared<bool>(false);
-  QObject::connect(window, &QQuickWindow::frameSwapped, window, [reported] {
+  // When the render thread swapped the first frame, which the main thread hears of only once it
+  // is free: the frame is on the screen from then.
+  auto swapped = std::make_shared<std::atomic<long long>>(0);
+  // The render thread's first steps, marked where they happen.
+  QObject::connect(window, &QQuickWindow::sceneGraphInitialized, window, [] { StartupMarks::mark("scenegraph"); },
+                   Qt::DirectConnection);
+  QObject::connect(window, &QQuickWindow::afterRendering, window, [] { StartupMarks::mark("rendered"); },
+                   static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
+  const auto nanoseconds = [](clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
+  };
+  QObject::connect(
+      window, &QQuickWindow::frameSwapped, window,
+      [swapped, nanoseconds] {
+        swapped->store(nanoseconds(CLOCK_MONOTONIC));
+        StartupMarks::mark("swapped");
+      },
+      static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
+  QObject::connect(window, &QQuickWindow::frameSwapped, window, [reported, swapped, nanoseconds] {
     if (*reported) return;
     *reported = true;
+    StartupMarks::mark("frame");
     // Beside the wall clock, the main thread's own processor time (this runs on it), which a
     // loaded machine distorts far less.
-    const auto nanoseconds = [](clockid_t clock) {
-      timespec now{};
-      clock_gettime(clock, &now);
-      return static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
-    };
-    std::printf("corvane-first-frame monotonic_ns=%lld main_cpu_ns=%lld process_cpu_ns=%lld\n",
+    std::printf("corvane-first-frame monotonic_ns=%lld main_cpu_ns=%lld process_cpu_ns=%lld swapped_ns=%lld\n",
                 nanoseconds(CLOCK_MONOTONIC), nanoseconds(CLOCK_THREAD_CPUTIME_ID),
-                nanoseconds(CLOCK_PROCESS_CPUTIME_ID));
+                nanoseconds(CLOCK_PROCESS_CPUTIME_ID), swapped->load());
     std::fflush(stdout);
   });
 }

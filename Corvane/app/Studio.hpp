@@ -15,8 +15,9 @@ namespace Corvane {
 struct Studio {
   // `objects` are further initial properties of the window (its "library" and "agents").
   static QQuickWindow* start(QQmlApplicationEngine& engine, const Launch& launch, const QVariantMap& objects = {});
-  // Prints "corvane-first-frame monotonic_ns=N main_cpu_ns=N process_cpu_ns=N" when the window
-  // has drawn its first frame: the wall clock and the processor time spent so far.
+  // Prints "corvane-first-frame monotonic_ns=N main_cpu_ns=N process_cpu_ns=N swapped_ns=N" when
+  // the main thread hears that the window has drawn its first frame: the wall clock and the
+  // processor time spent so far, and the wall clock when the render thread swapped it.
   static void reportFirstFrame(QQuickWindow* window);
 };
 

@@ -8,12 +8,14 @@
 #include "ProducerData.hpp"
 #include "ProducerViews.hpp"
 #include "Startup.hpp"
+#include "StartupMarks.hpp"
 
 #include "ConsoleTransfers.hpp"
 #include "Texts.hpp"
 #include "Tandry/Client/TandryClient.hpp"
 
 #include <QGuiApplication>
+#include <QMetaEnum>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
@@ -40,6 +42,7 @@ Q_IMPORT_QML_PLUGIN(Corvane_NewEpisodePlugin)
 Q_IMPORT_QML_PLUGIN(Corvane_ProducerPlugin)
 
 int main(int argc, char** argv) {
+  Corvane::StartupMarks::mark("main");
   // Answered before anything else starts, so that they work without a display.
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--version") == 0) {
@@ -54,6 +57,7 @@ int main(int argc, char** argv) {
   // The platform theme, and with it the file dialogs, is chosen as the application object starts.
   Corvane::DesktopPortal::chooseFileDialogs();
   QGuiApplication app(argc, argv);
+  Corvane::StartupMarks::mark("application");
   QGuiApplication::setApplicationName(QStringLiteral("Corvane"));
   QGuiApplication::setApplicationDisplayName(QStringLiteral("Corvane"));
   QGuiApplication::setDesktopFileName(QStringLiteral("app.corvane.mac"));
@@ -80,6 +84,9 @@ int main(int argc, char** argv) {
       std::make_shared<Corvane::ConsoleTransfers>([] { return Corvane::Backend::td()->debug(); }));
   seams.scripted = [](Corvane::CorvaneApp& app) {
     QCoro::connect(Corvane::Startup::run(app), &app, [] {});
+  };
+  seams.building = [](Corvane::CorvaneApp::Step step) {
+    Corvane::StartupMarks::mark(QMetaEnum::fromType<Corvane::CorvaneApp::Step>().valueToKey(int(step)));
   };
   Corvane::CorvaneApp studio(std::move(seams));
   switch (studio.start()) {

@@ -2,6 +2,11 @@
 // picture's border say where the subjects likely are, GrabCut separates them at a working size
 // of at most 800 pixels, and the mask is scaled up to the reading and its edge refined there
 // with a guided filter before every subject is kept and the picture cropped to them.
+//
+// Built as a module of its own (libcorvane-cutout.so), which `CoverPhoto::cut` loads on its first
+// call: OpenCV and the hundred libraries it brings are then loaded by the studio only once a photo
+// is cut out, not at every start.
+#include "CoverCutOutModule.hpp"
 #include "CoverPhoto.hpp"
 
 #include <opencv2/core.hpp>
@@ -107,9 +112,8 @@ cv::Mat subjects(const cv::Mat& mask) {
   return kept;
 }
 
-}  // namespace
-
-std::expected<QImage, CoverPhoto::Failure> CoverPhoto::cut(const QImage& reading) {
+std::expected<QImage, CoverPhoto::Failure> cut(const QImage& reading) {
+  using Failure = CoverPhoto::Failure;
   if (reading.isNull() || reading.width() < 8 || reading.height() < 8) return std::unexpected(Failure::unreadable);
   try {
     const cv::Mat full = bgrOf(reading);
@@ -137,8 +141,8 @@ std::expected<QImage, CoverPhoto::Failure> CoverPhoto::cut(const QImage& reading
     cv::Mat edge = cv::Mat::zeros(small.size(), CV_8U);
     cv::rectangle(edge, cv::Rect(0, 0, small.cols, small.rows), cv::Scalar(255), band);
     mask.setTo(cv::GC_BGD, edge & (likely8 <= split));
-    if (cv::countNonZero(mask == cv::GC_PR_FGD | mask == cv::GC_FGD) == 0 ||
-        cv::countNonZero(mask == cv::GC_PR_BGD | mask == cv::GC_BGD) == 0)
+    if (cv::countNonZero((mask == cv::GC_PR_FGD) | (mask == cv::GC_FGD)) == 0 ||
+        cv::countNonZero((mask == cv::GC_PR_BGD) | (mask == cv::GC_BGD)) == 0)
       return std::unexpected(Failure::nothingFound);
     cv::Mat background, foreground;
     cv::grabCut(small, mask, cv::Rect(), background, foreground, 3, cv::GC_INIT_WITH_MASK);
@@ -191,4 +195,13 @@ std::expected<QImage, CoverPhoto::Failure> CoverPhoto::cut(const QImage& reading
   }
 }
 
+}  // namespace
+
 }  // namespace Corvane
+
+extern "C" int corvane_cover_cut(const QImage* reading, QImage* out) {
+  auto cut = Corvane::cut(*reading);
+  if (!cut) return static_cast<int>(cut.error()) + 1;
+  *out = std::move(*cut);
+  return 0;
+}

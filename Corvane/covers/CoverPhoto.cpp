@@ -1,4 +1,5 @@
 #include "CoverPhoto.hpp"
+#include "CoverCutOutModule.hpp"
 
 #include "CoverRender.hpp"
 
@@ -15,6 +16,11 @@
 #include <memory>
 
 #include <libheif/heif.h>
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <mutex>
 
 namespace Corvane {
 
@@ -90,6 +96,25 @@ std::optional<QImage> CoverPhoto::read(const QString& file, int longest) {
   QImage image = reader.read();
   if (image.isNull()) return std::nullopt;
   return image;
+}
+
+std::expected<QImage, CoverPhoto::Failure> CoverPhoto::cut(const QImage& reading) {
+  // The module is loaded by name through the program's run path (the build's modules folder, the
+  // installation's private library folder) on the first cut, and kept.
+  using Cut = int (*)(const QImage*, QImage*);
+  static Cut loaded = nullptr;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    void* module = dlopen(CoverCutOutModule::fileName, RTLD_NOW | RTLD_LOCAL);
+    if (module) loaded = reinterpret_cast<Cut>(dlsym(module, CoverCutOutModule::function));
+    // The installation is incomplete, which no caller can mend: said once.
+    if (!loaded) std::fprintf(stderr, "The photo cut-out could not be loaded: %s\n", module ? "no cut in it" : dlerror());
+  });
+  if (!loaded) return std::unexpected(Failure::nothingFound);
+  QImage out;
+  const int status = loaded(&reading, &out);
+  if (status != 0) return std::unexpected(static_cast<Failure>(status - 1));
+  return out;
 }
 
 std::expected<std::string, CoverPhoto::Failure> CoverPhoto::cutOut(const QString& file,

@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
   using Clock = std::chrono::steady_clock;
   auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
   const auto began = Clock::now();
-  PublishData data(open, &setup, 1, dir.path() + QStringLiteral("/Exports"), dir.path() + QStringLiteral("/Movies"), std::nullopt, [](const QUrl&) {});
+  PublishData data(open, &setup, 1, dir.path() + QStringLiteral("/Exports"), dir.path() + QStringLiteral("/Movies"), std::nullopt, [](const QUrl&, Corvane::Reveal::Done) {});
   const auto shownWords = data.words();
   const auto checks = data.checks();
   const double first = ms(Clock::now() - began);

@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
   if (!open || !QTest::qWaitFor([&] { return open->transcriptsRead(); }, 60000)) return 1;
   StudioSetup setup(dir.path(), nullptr);
   PublishData data(open, &setup, 1, dir.path() + u"/Exports"_s, dir.path() + u"/Movies"_s, std::nullopt,
-                   [](const QUrl&) {});
+                   [](const QUrl&, Corvane::Reveal::Done) {});
 
   QQmlApplicationEngine engine;
   engine.addImportPath(u"qrc:/"_s);

@@ -2,15 +2,7 @@ import QtQuick
 import QtQuick.Window
 import Corvane.Design
 import Corvane.Navigation
-import Corvane.Palette
 import Corvane.Sidebar
-import Corvane.Account
-import Corvane.Settings
-import Corvane.EpisodeScreen
-import Corvane.NewEpisode
-import Corvane.Home
-import Corvane.Publish
-import Corvane.BrandKit
 
 // The studio's one window, drawn to its edges without the desktop's title bar: the onboarding
 // screens over the whole window, otherwise the shell with the sidebar and the page of the current
@@ -65,7 +57,9 @@ Window {
     }
 
     // The welcome and the sound check fill the window: the welcome with a new welcome model each
-    // time, the sound check with its own screen and model each time.
+    // time, the sound check with its own screen and model each time. These and the pages below
+    // come by URL (places/) as each is first shown, so that the window's start reads the modules
+    // of the screen it shows alone.
     Item {
         id: onboardingScreen
         objectName: "onboardingScreen"
@@ -76,19 +70,13 @@ Window {
         WindowLight {
             anchors.fill: parent
         }
-        Loader {
+        LazyPage {
             objectName: "onboarding"
             anchors.fill: parent
             active: studio.onboarding && onboardingScreen.welcoming
             visible: active
-            sourceComponent: WelcomeScreen {
-                welcome: WelcomeData {
-                    auth: studio.auth
-                    session: studio.router.session
-                }
-                router: studio.router
-                producer: studio.producer
-            }
+            file: "places/WelcomePlace.qml"
+            given: ({auth: studio.auth, producer: studio.producer})
         }
         // The sound check's own screen, a new one (with its own model) each time it shows;
         // loaded by URL, since the record stage's module stands above the window's.
@@ -119,94 +107,38 @@ Window {
             objectName: "page"
             anchors.fill: parent
             // Home, with a new model each time it is shown.
-            Loader {
+            LazyPage {
                 objectName: "homePage"
                 anchors.fill: parent
                 active: studio.home
-                sourceComponent: HomeScreen {
-                    home: HomePage {
-                        library: studio.library
-                        router: studio.router
-                    }
-                }
+                file: "places/HomePlace.qml"
+                given: ({library: studio.library})
             }
-            // Every place but home, an episode's and the new-episode page.
-            Loader {
+            // Every place but home, an episode's and the new-episode page: the settings page, the
+            // brand kit and the posting plan.
+            LazyPage {
                 anchors.fill: parent
                 active: studio.shownPackage === "" && !studio.newEpisode && !studio.home
-                sourceComponent: PlacePage {
-                    id: placePage
-                    // The settings page, with a new model each time it is shown. These pages lay
-                    // out in the width the Producer panel lying over the frame's trailing edge leaves.
-                    Loader {
-                        objectName: "settingsPage"
-                        anchors.fill: parent
-                        anchors.rightMargin: placePage.covered
-                        active: studio.router.placeKind === 5
-                        sourceComponent: SettingsScreen {
-                            settings: SettingsData {
-                                agents: studio.agents
-                                session: studio.router.session
-                                router: studio.router
-                            }
-                        }
-                    }
-                    // The brand kit, with a new model each time it is shown.
-                    Loader {
-                        objectName: "brandKitPage"
-                        anchors.fill: parent
-                        anchors.rightMargin: placePage.covered
-                        active: studio.router.placeKind === 4
-                        sourceComponent: BrandKitScreen {
-                            kit: BrandKitPage {
-                                library: studio.library
-                            }
-                        }
-                    }
-                    // The posting plan, with a new model each time it is shown.
-                    Loader {
-                        objectName: "postingPlanPage"
-                        anchors.fill: parent
-                        anchors.rightMargin: placePage.covered
-                        active: studio.router.placeKind === 3
-                        sourceComponent: PostingPlanScreen {
-                            plan: PostingPlanData {
-                                library: studio.library
-                                router: studio.router
-                            }
-                        }
-                    }
-                }
+                file: "places/PlacePages.qml"
+                given: ({library: studio.library, agents: studio.agents})
             }
             // The new-episode page, with a new model each time it is shown.
-            Loader {
+            LazyPage {
                 objectName: "newEpisodePage"
                 anchors.fill: parent
                 active: studio.newEpisode
-                sourceComponent: NewEpisodeScreen {
-                    page: NewEpisodePage {
-                        library: studio.library
-                        agents: studio.agents
-                        router: studio.router
-                        desk: Navigation.desk
-                    }
-                }
+                file: "places/NewEpisodePlace.qml"
+                given: ({library: studio.library, agents: studio.agents})
             }
             // The episode screen of the shown package, with a new model for each package; another
             // stage of the same package keeps the screen and its model.
             Repeater {
                 model: studio.shownPackages
-                delegate: EpisodeScreen {
+                delegate: LazyPage {
                     required property string modelData
                     anchors.fill: parent
-                    episodeData: EpisodeData {
-                        folder: modelData
-                        stage: studio.router.placeStage
-                        library: studio.library
-                        desk: Navigation.desk
-                        router: studio.router
-                        producer: studio.producer
-                    }
+                    file: "places/EpisodePlace.qml"
+                    given: ({packageFolder: modelData, library: studio.library, producer: studio.producer})
                 }
             }
         }
@@ -222,7 +154,7 @@ Window {
     Component.onCompleted: shownPackages = shownPackage === "" ? [] : [shownPackage]
 
     // The palette layer: a fresh model at every opening, faded in and out on the palette's spring.
-    Loader {
+    LazyPage {
         id: paletteLayer
         objectName: "paletteLayer"
         anchors.fill: parent
@@ -234,12 +166,8 @@ Window {
         Behavior on opacity { SpringMotion { response: 0.2; dampingFraction: 1 } }
         // Opened again while it fades: its field takes the focus once it takes input again.
         onEnabledChanged: if (enabled && item) item.restart()
-        sourceComponent: CommandPalette {
-            model: PaletteData {
-                router: Navigation.router
-                producer: studio.producer
-            }
-        }
+        file: "places/PalettePlace.qml"
+        given: ({producer: studio.producer})
     }
 
     WindowButtons {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the studio into a scratch prefix and checks what an installation holds: the programs,
-# the private libraries and the Whisper engine, the desktop entry, the icon in every size and the
+# the private libraries, the Whisper engine and the photo cut-out module, the desktop entry, the icon in every size and the
 # AppStream metainfo where the freedesktop specifications look, each valid; that no installed file
 # names the build or source folder; and that the installed programs start from there.
 set -euo pipefail
@@ -25,6 +25,7 @@ private=$(find "$prefix" -type d -path '*/lib*/corvane' | head -n 1)
 [ -n "$private" ] || fail "no private library folder"
 ls "$private"/libcorvane-whisper-*.so >/dev/null 2>&1 || fail "no build of the Whisper engine in $private"
 ls "$private"/libTandry.so.* >/dev/null 2>&1 || ls "$private"/libTandry.so >/dev/null 2>&1 || fail "no SDK library in $private"
+[ -e "$private"/libcorvane-cutout.so ] || fail "no photo cut-out module in $private"
 for program in corvane cvtool stagetool ostrel; do
   [ -x "$prefix/bin/$program" ] || fail "$program is not executable"
 done
@@ -49,4 +50,8 @@ export LD_LIBRARY_PATH=$private
 "$prefix/bin/corvane" --version | grep -qx 'Corvane [0-9.]*' || fail "corvane --version does not answer"
 "$prefix/bin/cvtool" --help | grep -q '^usage:' || fail "cvtool --help does not answer"
 "$prefix/bin/ostrel" --version | grep -q '^ostrel ' || fail "ostrel --version does not answer"
+# OpenCV (and the hundred libraries under it) comes with the cut-out module, loaded on the first
+# cut, not with every start of the studio; the module finds what it links.
+! ldd "$prefix/bin/corvane" | grep -q 'libopencv' || fail "corvane loads OpenCV as it starts"
+! ldd "$private/libcorvane-cutout.so" | grep -q 'not found' || fail "the cut-out module lacks a library"
 echo "installed and valid"

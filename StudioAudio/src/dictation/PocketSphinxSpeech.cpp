@@ -2,10 +2,14 @@
 
 #include <pocketsphinx.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
+#include <mutex>
 #include <system_error>
 #include <utility>
 
@@ -13,6 +17,71 @@
 
 namespace StudioAudio {
 namespace {
+
+// pocketsphinx, and sphinxbase with OpenBLAS under it, is loaded on the first transcriber rather
+// than with the program: binding their symbols and starting OpenBLAS's threads took every start of
+// the studio tens of milliseconds before its first frame, for dictation that most runs never use.
+struct Sphinx {
+  decltype(&::cmd_ln_init) cmd_ln_init;
+  decltype(&::cmd_ln_free_r) cmd_ln_free_r;
+  decltype(&::ps_args) ps_args;
+  decltype(&::ps_init) ps_init;
+  decltype(&::ps_free) ps_free;
+  decltype(&::ps_start_stream) ps_start_stream;
+  decltype(&::ps_start_utt) ps_start_utt;
+  decltype(&::ps_process_raw) ps_process_raw;
+  decltype(&::ps_get_hyp) ps_get_hyp;
+  decltype(&::ps_seg_iter) ps_seg_iter;
+  decltype(&::ps_seg_next) ps_seg_next;
+  decltype(&::ps_seg_word) ps_seg_word;
+  decltype(&::ps_end_utt) ps_end_utt;
+  decltype(&::ps_get_n_frames) ps_get_n_frames;
+  decltype(&::ps_seg_frames) ps_seg_frames;
+};
+
+template <class F>
+bool bind(void* library, const char* name, F& function) {
+  function = reinterpret_cast<F>(dlsym(library, name));
+  return function != nullptr;
+}
+
+// The library's functions, or none where it could not be loaded (said once on stderr).
+const Sphinx* sphinx() {
+  static Sphinx loaded{};
+  static const Sphinx* found = nullptr;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    void* library = dlopen(CORVANE_POCKETSPHINX_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+      std::fprintf(stderr, "pocketsphinx could not be loaded: %s\n", dlerror());
+      return;
+    }
+    if (bind(library, "cmd_ln_init", loaded.cmd_ln_init) &&
+        bind(library, "cmd_ln_free_r", loaded.cmd_ln_free_r) &&
+        bind(library, "ps_args", loaded.ps_args) &&
+        bind(library, "ps_init", loaded.ps_init) &&
+        bind(library, "ps_free", loaded.ps_free) &&
+        bind(library, "ps_start_stream", loaded.ps_start_stream) &&
+        bind(library, "ps_start_utt", loaded.ps_start_utt) &&
+        bind(library, "ps_process_raw", loaded.ps_process_raw) &&
+        bind(library, "ps_get_hyp", loaded.ps_get_hyp) &&
+        bind(library, "ps_seg_iter", loaded.ps_seg_iter) &&
+        bind(library, "ps_seg_next", loaded.ps_seg_next) &&
+        bind(library, "ps_seg_word", loaded.ps_seg_word) &&
+        bind(library, "ps_end_utt", loaded.ps_end_utt) &&
+        bind(library, "ps_get_n_frames", loaded.ps_get_n_frames) &&
+        bind(library, "ps_seg_frames", loaded.ps_seg_frames)) {
+      found = &loaded;
+      return;
+    }
+    std::fprintf(stderr, "pocketsphinx could not be loaded: %s lacks its functions\n", CORVANE_POCKETSPHINX_LIBRARY);
+    dlclose(library);
+  });
+  return found;
+}
+
+// Called only where a transcriber exists, which needs the library loaded.
+const Sphinx& api() { return *sphinx(); }
 
 constexpr int rate = 16000;
 constexpr int framesPerSecond = 100;  // the decoder's feature frames
@@ -44,8 +113,8 @@ struct Decoder {
   cmd_ln_t* config = nullptr;
   ps_decoder_t* ps = nullptr;
   ~Decoder() {
-    if (ps != nullptr) ps_free(ps);
-    if (config != nullptr) cmd_ln_free_r(config);
+    if (ps != nullptr) api().ps_free(ps);
+    if (config != nullptr) api().cmd_ln_free_r(config);
   }
 };
 
@@ -108,7 +177,7 @@ class PocketSphinxTranscriber final : public Transcriber {
 
   bool lead() {
     // Every input is a stream of its own: the decoder counts its frames from there.
-    if (led_ == 0 && ps_start_stream(decoder_->ps) < 0) return fail();
+    if (led_ == 0 && api().ps_start_stream(decoder_->ps) < 0) return fail();
     for (; led_ < leadSamples; led_ += piece) {
       pending_.assign(piece, 0);
       if (!decodePending()) return false;
@@ -127,7 +196,7 @@ class PocketSphinxTranscriber final : public Transcriber {
 
   // Starts an utterance at `at` (samples of the stream) and decodes the pieces held back.
   bool start(std::int64_t at) {
-    if (ps_start_utt(decoder_->ps) < 0) return fail();
+    if (api().ps_start_utt(decoder_->ps) < 0) return fail();
     started_ = true;
     uttStart_ = at;
     uttFrame_ = streamFrames_;
@@ -139,7 +208,7 @@ class PocketSphinxTranscriber final : public Transcriber {
   }
 
   bool feed(const std::vector<std::int16_t>& samples) {
-    if (ps_process_raw(decoder_->ps, samples.data(), samples.size(), 0, 0) < 0) return fail();
+    if (api().ps_process_raw(decoder_->ps, samples.data(), samples.size(), 0, 0) < 0) return fail();
     fed_ += std::int64_t(samples.size());
     uttFrames_ += int(samples.size() / samplesPerFrame);
     return true;
@@ -189,10 +258,10 @@ class PocketSphinxTranscriber final : public Transcriber {
   }
 
   void guess() {
-    const char* hyp = ps_get_hyp(decoder_->ps, nullptr);
+    const char* hyp = api().ps_get_hyp(decoder_->ps, nullptr);
     std::string text;
-    for (ps_seg_t* seg = ps_seg_iter(decoder_->ps); seg != nullptr; seg = ps_seg_next(seg)) {
-      if (auto word = wordOf(ps_seg_word(seg))) text += (text.empty() ? "" : " ") + *word;
+    for (ps_seg_t* seg = api().ps_seg_iter(decoder_->ps); seg != nullptr; seg = api().ps_seg_next(seg)) {
+      if (auto word = wordOf(api().ps_seg_word(seg))) text += (text.empty() ? "" : " ") + *word;
     }
     if (hyp == nullptr || text.empty() || text == lastGuess_) return;
     lastGuess_ = text;
@@ -210,21 +279,21 @@ class PocketSphinxTranscriber final : public Transcriber {
 
   bool endUtterance() {
     if (!started_) return true;
-    if (ps_end_utt(decoder_->ps) < 0) return fail();
+    if (api().ps_end_utt(decoder_->ps) < 0) return fail();
     started_ = false;
     // The segmentation counts frames from the start of the stream, and the pauses held back
     // between utterances were never decoded: a word's frame is found from its utterance's first.
-    streamFrames_ += std::max(ps_get_n_frames(decoder_->ps), 0);
+    streamFrames_ += std::max(api().ps_get_n_frames(decoder_->ps), 0);
     SpeechResult result;
     result.isFinal = true;
     result.start = seconds(uttStart_);
     result.duration = seconds(fed_) - result.start;
-    if (ps_get_hyp(decoder_->ps, nullptr) != nullptr) {
-      for (ps_seg_t* seg = ps_seg_iter(decoder_->ps); seg != nullptr; seg = ps_seg_next(seg)) {
-        auto word = wordOf(ps_seg_word(seg));
+    if (api().ps_get_hyp(decoder_->ps, nullptr) != nullptr) {
+      for (ps_seg_t* seg = api().ps_seg_iter(decoder_->ps); seg != nullptr; seg = api().ps_seg_next(seg)) {
+        auto word = wordOf(api().ps_seg_word(seg));
         if (!word) continue;
         int sf = 0, ef = 0;
-        ps_seg_frames(seg, &sf, &ef);
+        api().ps_seg_frames(seg, &sf, &ef);
         if (!result.runs.empty()) result.runs.push_back({" ", false, 0, 0});
         SpeechResult::Run run{*word, options_.timed, 0, 0};
         if (options_.timed) {
@@ -278,7 +347,7 @@ std::optional<std::string> PocketSphinxSpeech::supportedLocale(std::string_view 
 }
 
 bool PocketSphinxSpeech::installed(std::string_view locale) const {
-  if (locale != "en-US") return false;
+  if (locale != "en-US" || sphinx() == nullptr) return false;
   std::error_code error;
   return std::filesystem::is_regular_file(model_ / "en-us" / "mdef", error) &&
          std::filesystem::is_regular_file(model_ / "en-us.lm.bin", error) &&
@@ -293,10 +362,10 @@ std::unique_ptr<Transcriber> PocketSphinxSpeech::transcriber(std::string_view lo
   std::string lm = (model_ / "en-us.lm.bin").string();
   std::string dict = (model_ / "cmudict-en-us.dict").string();
   // Silence stays in the features so that frame numbers are times; pauses are judged here.
-  decoder->config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(), "-dict", dict.c_str(),
+  decoder->config = api().cmd_ln_init(nullptr, api().ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(), "-dict", dict.c_str(),
                                 "-samprate", "16000", "-remove_silence", "no", "-logfn", "/dev/null", nullptr);
   if (decoder->config == nullptr) return nullptr;
-  decoder->ps = ps_init(decoder->config);
+  decoder->ps = api().ps_init(decoder->config);
   if (decoder->ps == nullptr) return nullptr;
   return std::make_unique<PocketSphinxTranscriber>(std::move(decoder), options);
 }

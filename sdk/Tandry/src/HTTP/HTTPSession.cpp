@@ -187,7 +187,7 @@ struct HTTPExchange : std::enable_shared_from_this<HTTPExchange> {
   static std::shared_ptr<HTTPExchange> make(std::shared_ptr<HTTPSession> session, HTTPRequest request,
                                             std::shared_ptr<TaskWatch> watch) {
     auto exchange = std::make_shared<HTTPExchange>(session->executor_);
-    exchange->tls = session->tls_;
+    exchange->tls = session->tls();
     exchange->session = std::move(session);
     exchange->request = std::move(request);
     exchange->watch = std::move(watch);
@@ -757,8 +757,12 @@ std::shared_ptr<HTTPSession> HTTPSession::make(Options options) {
 HTTPSession::HTTPSession(Options options)
     : options_(std::move(options)),
       executor_(options_.executor ? *options_.executor : Runtime::sharedExecutor()),
-      pool_(std::make_unique<HTTPConnectionPool>(options_.idleConnectionsPerHost)),
-      tls_(makeTLS(options_.trustFile)) {}
+      pool_(std::make_unique<HTTPConnectionPool>(options_.idleConnectionsPerHost)) {}
+
+const std::shared_ptr<asio::ssl::context>& HTTPSession::tls() const {
+  std::call_once(tlsMade_, [this] { tls_ = makeTLS(options_.trustFile); });
+  return tls_;
+}
 
 HTTPSession::~HTTPSession() = default;
 

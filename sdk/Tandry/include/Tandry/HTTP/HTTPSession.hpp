@@ -13,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace boost::asio::ssl {
@@ -112,8 +113,10 @@ class HTTPSession : public std::enable_shared_from_this<HTTPSession> {
 
   const Runtime::Executor& executor() const { return executor_; }
   // The TLS settings every connection of the session uses (what it trusts), for other protocols
-  // that speak to the same peers.
-  const std::shared_ptr<boost::asio::ssl::context>& tls() const { return tls_; }
+  // that speak to the same peers. Made on the first connection: reading the system's trust store
+  // takes tens of milliseconds, which a program that makes its client as it starts should not wait
+  // for. Any thread.
+  const std::shared_ptr<boost::asio::ssl::context>& tls() const;
 
  private:
   explicit HTTPSession(Options options);
@@ -122,7 +125,8 @@ class HTTPSession : public std::enable_shared_from_this<HTTPSession> {
   Options options_;
   Runtime::Executor executor_;
   std::unique_ptr<HTTPConnectionPool> pool_;
-  std::shared_ptr<boost::asio::ssl::context> tls_;
+  mutable std::once_flag tlsMade_;
+  mutable std::shared_ptr<boost::asio::ssl::context> tls_;
 };
 
 }  // namespace Tandry
