@@ -310,6 +310,56 @@ def overlap(a, b):
     return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
 
 
+LAYOUT_LINE = re.compile(r'^drive layout (\d+) (\d+) (\d+) (\S+) "(.*)" from (-?\d+) (-?\d+) to (-?\d+) (-?\d+)$')
+
+
+def layout(studio):
+    """The shown texts (where they draw their words) and controls, as the driver's layout lists
+    them: (number, within, layer, role, name, (left, top, right, bottom)) each."""
+    found = []
+    for line in studio.whole("layout").split("\n"):
+        match = LAYOUT_LINE.match(line)
+        if match:
+            number, within, layer = (int(n) for n in match.groups()[:3])
+            found.append((number, within, layer, match.group(4), match.group(5),
+                          tuple(int(n) for n in match.groups()[5:])))
+    return found
+
+
+def laid_over(parts):
+    """The pairs of a layout's texts and controls laid over one another: frames that share more
+    than the rounding of a point each way, of two parts neither of which lies in the other (a label
+    in its button, a row's words in its row) and which show in one layer (a menu, tip or sheet lies
+    over the page as it should; its own parts are checked against each other). Gives (name, frame,
+    name, frame) for each pair."""
+    within = {number: up for number, up, *_ in parts}
+
+    def around(number):
+        found = set()
+        while within.get(number):
+            number = within[number]
+            found.add(number)
+        return found
+
+    holding = {number: around(number) for number, *_ in parts}
+    found = []
+    for i, (number, _, layer, _, name, box) in enumerate(parts):
+        for other, _, other_layer, _, other_name, second in parts[i + 1:]:
+            if layer != other_layer or number in holding[other] or other in holding[number]:
+                continue
+            across = min(box[2], second[2]) - max(box[0], second[0])
+            down = min(box[3], second[3]) - max(box[1], second[1])
+            if across > 1 and down > 1:
+                found.append((name, box, other_name, second))
+    return found
+
+
+def nothing_laid_over(studio):
+    """What `laid_over` finds in the window once it has settled (a page fading in or a panel
+    sliding lies over another a moment): empty, or its last reading for the failure's message."""
+    return settled(lambda: laid_over(layout(studio)), lambda found: not found, tries=30, pause=0.25)
+
+
 # What OCR mistakes for one another on a small or busy screen: o for 0; l, i and | for 1.
 LOOKALIKES = str.maketrans("o|il", "0111")
 

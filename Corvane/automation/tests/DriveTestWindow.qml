@@ -46,9 +46,12 @@ Window {
             Text { text: "Faded words"; opacity: 0 }
             Text { width: 40; elide: Text.ElideRight; text: "Words far too long for the room" }
         }
+        // Two texts laid over one another; the menu below opens over the page's buttons, as it should.
+        Text { x: 400; y: 400; text: "Words laid over" }
+        Text { x: 440; y: 406; text: "words beneath" }
         Popup {
             id: menu
-            x: 200; y: 20
+            x: 40; y: 20
             closePolicy: Popup.CloseOnEscape
             contentItem: Column {
                 Item {
