@@ -329,9 +329,9 @@ def layout(studio):
 def laid_over(parts):
     """The pairs of a layout's texts and controls laid over one another: frames that share more
     than the rounding of a point each way, of two parts neither of which lies in the other (a label
-    in its button, a row's words in its row) and which show in one layer (a menu, tip or sheet lies
-    over the page as it should; its own parts are checked against each other). Gives (name, frame,
-    name, frame) for each pair."""
+    in its button, a row's words in its row), unless one shows on the page and the other in a popup
+    (a menu, tip or sheet lies over the page as it should; its own parts, and two popups shown at
+    once, are checked against each other). Gives (name, frame, name, frame) for each pair."""
     within = {number: up for number, up, *_ in parts}
 
     def around(number):
@@ -345,7 +345,8 @@ def laid_over(parts):
     found = []
     for i, (number, _, layer, _, name, box) in enumerate(parts):
         for other, _, other_layer, _, other_name, second in parts[i + 1:]:
-            if layer != other_layer or number in holding[other] or other in holding[number]:
+            if (layer != other_layer and 0 in (layer, other_layer)) or number in holding[other] \
+                    or other in holding[number]:
                 continue
             across = min(box[2], second[2]) - max(box[0], second[0])
             down = min(box[3], second[3]) - max(box[1], second[1])

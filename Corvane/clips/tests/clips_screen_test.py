@@ -262,6 +262,8 @@ class ClipsScreen(unittest.TestCase):
                     self.assertFalse(driven.overlap(box, button[0][2]), f"{name} {box} lies over {button[0]}")
                 if shown:
                     self.shot("row-producer")
+                    # Nor does anything else of the stage or the panel lie over another part.
+                    self.assertEqual(driven.nothing_laid_over(studio), [], appearance)
                     studio.click("Hide Producer", "Button")
                     self.assertTrue(eventually(lambda: studio.shown("Show Producer", "Button")))
                 self.shot("row")

@@ -273,9 +273,12 @@ class Home(unittest.TestCase):
                     # The board lays out left of the Producer panel lying over the page.
                     self.assertTrue(self.reads(studio, appearance, "1180x700", "Record"), self.last)
                     self.shot(f"home-busy-{appearance}-1180x700")
+                    # Nothing of the board, the sidebar or the panel lies over another.
+                    self.assertEqual(driven.nothing_laid_over(studio), [], appearance)
                     self.open_archive(studio)
                     self.search(studio, "radio at home")
                     self.assertTrue(self.shown(studio, "4 · Cold open · 0:01", tries=200))
+                    self.assertEqual(driven.nothing_laid_over(studio), [], appearance)
                     self.shot(f"home-archive-{appearance}-1180x700")
             finally:
                 studio.close()

@@ -143,6 +143,7 @@ class PlanScreen(unittest.TestCase):
                 self.assertTrue(eventually(lambda: studio.shown("Cold open, Hook them", "Button")),
                                 studio.ask("controls"))
                 self.shot(f"plan-five-parts-{appearance}-{size}")
+                self.assertEqual(driven.nothing_laid_over(studio), [], size)
             finally:
                 studio.close()
                 time.sleep(1)

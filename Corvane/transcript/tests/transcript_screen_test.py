@@ -88,6 +88,7 @@ class TranscriptScreen(unittest.TestCase):
             texts = [text for text, _, _ in words]
             for word in ["today", "talk", "radio", "home"]:
                 self.assertIn(word, texts, f"{word} not on the page: {texts}")
+            self.assertEqual(driven.nothing_laid_over(studio), [], tag)
             # From the first "today" to the "radio" after it, in the screen's coordinates.
             start = texts.index("today")
             end = texts.index("radio", start)
