@@ -378,6 +378,15 @@ class PublishScreen(unittest.TestCase):
                     self.assertTrue(self.reads("YouTube asked you to sign in again", "Choose who sees it", "Reconnect"),
                                     self.last)
                 self.shot("before-export")
+                self.assertEqual(driven.nothing_laid_over(studio), [], size)
+                if size == "1180x700":
+                    # Beside the Producer panel too, in the room it leaves.
+                    studio.click("Show Producer", "Button")
+                    self.assertTrue(eventually(lambda: studio.shown("Hide Producer", "Button")))
+                    self.assertEqual(driven.nothing_laid_over(studio), [], f"{size} beside the Producer")
+                    self.shot("before-export-producer")
+                    studio.click("Hide Producer", "Button")
+                    self.assertTrue(eventually(lambda: studio.shown("Show Producer", "Button")))
                 before = len(self.posts())
                 if number == 0:
                     # Dimmed until TikTok's audience is chosen: a press sends nothing.
