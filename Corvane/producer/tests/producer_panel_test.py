@@ -188,6 +188,15 @@ class ProducerPanel(PanelWindow):
         for appearance in ("light", "dark"):
             studio = self.open(appearance, "1180x700")
             try:
+                if appearance == "light":
+                    # The empty field's prompt wraps in the narrow panel: a click on its last line
+                    # reaches the field.
+                    prompt = next(box for _, _, _, role, name, box in driven.layout(studio)
+                                  if role == "Text" and name.startswith("Ask the Producer"))
+                    x, y = prompt[0] + 6, prompt[3] - 4
+                    studio.ask(f"drag {x} {y} {x} {y}")
+                    self.assertTrue(eventually(lambda: re.search(r"TextEdit key=true", studio.ask("focus"))),
+                                    (prompt, studio.ask("focus")))
                 self.send(studio, "Hello there")
                 self.assertTrue(self.reads(studio, "Hello there", "Hello world"), self.last)
                 self.shot(f"producer-reply-{appearance}-1180x700")
