@@ -219,6 +219,7 @@ class RecordScreen(unittest.TestCase):
                 self.assertTrue(eventually(lambda: studio.shown("Name of this source", "TextField")), studio.ask("controls"))
                 self.assertTrue(studio.shown("pw-play"), "the playing program is offered: " + studio.ask("controls"))
                 self.shot(f"record-adding-{appearance}-{size}")
+                self.assertEqual(driven.nothing_laid_over(studio), [], size)
                 self.assertEqual(studio.ask("press Cancel"), "drive pressed Cancel")
                 self.assertTrue(eventually(lambda: not studio.shown("Name of this source", "TextField")))
                 self.assertEqual(studio.ask("press Hide script"), "drive pressed Hide script")
