@@ -325,6 +325,7 @@ class Home(unittest.TestCase):
             try:
                 self.assertTrue(self.shown(studio, "Start your first episode", tries=300), studio.ask("controls"))
                 self.shot(f"home-first-day-{appearance}-{size}")
+                self.assertEqual(driven.nothing_laid_over(studio), [], f"{appearance} {size}")
                 if size == "1180x700" and appearance == "light":
                     self.assertEqual(studio.ask("press Start your first episode"), "drive pressed Start your first episode")
                     self.assertTrue(eventually(lambda: self.where(studio) == "drive where newEpisode"))
@@ -367,6 +368,7 @@ class Home(unittest.TestCase):
                 self.assertTrue(eventually(lambda: self.shot_reads(name, appearance, "The Corvane folder in Music"),
                                            tries=20, pause=1), self.last)
                 self.assertNotIn("who's on your show", self.last.lower())
+                self.assertEqual(driven.nothing_laid_over(studio), [], f"{appearance} {size}")
             finally:
                 studio.close()
 

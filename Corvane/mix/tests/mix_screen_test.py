@@ -113,6 +113,7 @@ class MixScreen(unittest.TestCase):
                 shown = "Room" if size == "1512x982" else "Advanced"
                 self.assertTrue(eventually(lambda: studio.ask("controls " + shown).startswith("drive control Button")))
                 self.shot(f"mix-processors-{appearance}-{size}")
+                self.assertEqual(driven.nothing_laid_over(studio), [], size)
             finally:
                 studio.close()
 

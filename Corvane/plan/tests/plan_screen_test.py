@@ -117,6 +117,7 @@ class PlanScreen(unittest.TestCase):
         studio = self.open("light", "1180x700")
         try:
             self.shot("plan-empty-light-1180x700")
+            self.assertEqual(driven.nothing_laid_over(studio), [])
             self.assertEqual(studio.ask("press New part"), "drive pressed New part")
             self.assertTrue(eventually(lambda: len(self.parts()) == 2), self.document()["rundown"])
             self.assertTrue(eventually(lambda: re.search(FIELD, studio.ask("focus"))), studio.ask("focus"))
