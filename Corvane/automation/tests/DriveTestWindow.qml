@@ -29,6 +29,7 @@ Window {
             CheckBox { text: "Loop" }
             TextField { width: 240; readOnly: true; text: "Fixed"; Accessible.name: "Fixed" }
             Button { text: "Open menu"; onClicked: menu.open() }
+            Button { text: "Open note"; onClicked: { menu.open(); note.open() } }
             // Controls that are not shown: hidden, faded out, clipped away, none of their own size.
             Button { text: "Hidden"; visible: false }
             Button { text: "Faded"; opacity: 0 }
@@ -58,9 +59,16 @@ Window {
                     width: 120; height: 24
                     Accessible.role: Accessible.MenuItem
                     Accessible.name: "Pick"
-                    Accessible.onPressAction: { picks += 1; menu.close() }
+                    Accessible.onPressAction: { picks += 1; menu.close(); note.close() }
                 }
             }
+        }
+        // A second popup, shown with the menu and laid over it.
+        Popup {
+            id: note
+            x: 60; y: 24
+            closePolicy: Popup.CloseOnEscape
+            contentItem: Text { text: "A note over the menu" }
         }
         Rectangle {
             x: 400; y: 40

@@ -62,7 +62,7 @@ class TestWindow(unittest.TestCase):
     def test_only_shown_controls_are_listed_and_pressed(self):
         listed = self.window.whole("controls").split("\n")
         names = [line.split('"')[1].split()[0] for line in listed]
-        self.assertEqual(names, ["Play", "Play", "Counts", "Title", "Loop", "Fixed", "Open", "Knob"])
+        self.assertEqual(names, ["Play", "Play", "Counts", "Title", "Loop", "Fixed", "Open", "Open", "Knob"])
         for name in ["Hidden", "Faded", "Clipped", "Nested"]:
             with self.subTest(name=name):
                 self.assertEqual(self.ask("controls " + name), "drive controls none")
@@ -102,6 +102,14 @@ class TestWindow(unittest.TestCase):
             pick = next(layer for _, _, layer, _, name, _ in parts if name == "Pick")
             self.assertEqual(set(buttons.values()), {0})
             self.assertNotEqual(pick, 0)
+        finally:
+            self.assertEqual(self.ask("press Pick"), "drive pressed Pick")
+        # Two popups shown at once are checked against each other.
+        self.assertEqual(self.ask("press Open note"), "drive pressed Open note")
+        self.assertTrue(eventually(lambda: "A note over the menu" in self.window.whole("texts note")))
+        try:
+            pairs = {frozenset((one, other)) for one, _, other, _ in laid_over(layout(self.window))}
+            self.assertIn(frozenset(("Pick", "A note over the menu")), pairs)
         finally:
             self.assertEqual(self.ask("press Pick"), "drive pressed Pick")
 
