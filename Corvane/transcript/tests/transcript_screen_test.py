@@ -101,6 +101,11 @@ class TranscriptScreen(unittest.TestCase):
             for name in ["Cut", "Re-record", "Add a sound here"]:
                 self.assertTrue(studio.shown(name), name)
             self.shot(f"transcript-screen-selection-{tag}")
+            # The bar stands within the transcript, beside the Producer panel in the smallest window.
+            pane = next(box for role, name, box in driven.frames(studio, "Transcript") if name == "Transcript")
+            for name in ["Make a clip", "Cut", "Re-record", "Add a sound here"]:
+                box = next(box for role, shown, box in driven.frames(studio, name) if (role, shown) == ("Button", name))
+                self.assertTrue(pane[0] <= box[0] and box[2] <= pane[2], f"{name} at {box} beyond {pane} ({tag})")
 
             before = self.document()["cuts"]
             studio.ask("press Cut")
