@@ -355,10 +355,30 @@ def laid_over(parts):
     return found
 
 
+def under_the_panel(parts, panel):
+    """The parts of a layout's window content that run on under the Producer panel's frame where it
+    lies over the page: partly under it (the panel's own parts lie wholly within it). Gives (name,
+    frame, "Producer", the panel's frame) for each."""
+    found = []
+    for _, _, layer, _, name, box in parts:
+        across = min(box[2], panel[2]) - max(box[0], panel[0])
+        down = min(box[3], panel[3]) - max(box[1], panel[1])
+        within = panel[0] <= box[0] and panel[1] <= box[1] and box[2] <= panel[2] and box[3] <= panel[3]
+        if layer == 0 and across > 1 and down > 1 and not within:
+            found.append((name, box, "Producer", panel))
+    return found
+
+
 def nothing_laid_over(studio):
-    """What `laid_over` finds in the window once it has settled (a page fading in or a panel
-    sliding lies over another a moment): empty, or its last reading for the failure's message."""
-    return settled(lambda: laid_over(layout(studio)), lambda found: not found, tries=30, pause=0.25)
+    """What `laid_over` and `under_the_panel` find in the window once it has settled (a page fading
+    in or a panel sliding lies over another a moment): empty, or its last reading for the failure's
+    message."""
+    def read():
+        parts = layout(studio)
+        panel = next((box for role, name, box in frames(studio, "Producer") if (role, name) == ("Group", "Producer")),
+                     None)
+        return laid_over(parts) + (under_the_panel(parts, panel) if panel else [])
+    return settled(read, lambda found: not found, tries=30, pause=0.25)
 
 
 # What OCR mistakes for one another on a small or busy screen: o for 0; l, i and | for 1.
