@@ -310,6 +310,12 @@ def overlap(a, b):
     return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
 
 
+def share(a, b):
+    """Whether two frames share more than the rounding of a point each way (the driver rounds
+    frames outwards, so frames side by side may share one)."""
+    return min(a[2], b[2]) - max(a[0], b[0]) > 1 and min(a[3], b[3]) - max(a[1], b[1]) > 1
+
+
 LAYOUT_LINE = re.compile(r'^drive layout (\d+) (\d+) (\d+) (\S+) "(.*)" from (-?\d+) (-?\d+) to (-?\d+) (-?\d+)$')
 
 
@@ -327,8 +333,8 @@ def layout(studio):
 
 
 def laid_over(parts):
-    """The pairs of a layout's texts and controls laid over one another: frames that share more
-    than the rounding of a point each way, of two parts neither of which lies in the other (a label
+    """The pairs of a layout's texts and controls laid over one another: frames that `share`, of
+    two parts neither of which lies in the other (a label
     in its button, a row's words in its row), unless one shows on the page and the other in a popup
     (a menu, tip or sheet lies over the page as it should; its own parts, and two popups shown at
     once, are checked against each other). Gives (name, frame, name, frame) for each pair."""
@@ -348,9 +354,7 @@ def laid_over(parts):
             if (layer != other_layer and 0 in (layer, other_layer)) or number in holding[other] \
                     or other in holding[number]:
                 continue
-            across = min(box[2], second[2]) - max(box[0], second[0])
-            down = min(box[3], second[3]) - max(box[1], second[1])
-            if across > 1 and down > 1:
+            if share(box, second):
                 found.append((name, box, other_name, second))
     return found
 
@@ -361,10 +365,8 @@ def under_the_panel(parts, panel):
     frame, "Producer", the panel's frame) for each."""
     found = []
     for _, _, layer, _, name, box in parts:
-        across = min(box[2], panel[2]) - max(box[0], panel[0])
-        down = min(box[3], panel[3]) - max(box[1], panel[1])
         within = panel[0] <= box[0] and panel[1] <= box[1] and box[2] <= panel[2] and box[3] <= panel[3]
-        if layer == 0 and across > 1 and down > 1 and not within:
+        if layer == 0 and share(box, panel) and not within:
             found.append((name, box, "Producer", panel))
     return found
 
