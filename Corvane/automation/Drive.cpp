@@ -150,6 +150,8 @@ QCoro::Task<> Drive::run(QString line, DriveDesk* desk) {
     reply(texts(w.mid(1).join(u' ')));
   } else if (command == u"frames"_s) {
     reply(frames(w.mid(1).join(u' ')));
+  } else if (command == u"layout"_s && w.size() == 1) {
+    reply(layout());
   } else if (command == u"where"_s && w.size() == 1) {
     // Where the window is: the place it shows.
     const QString place = desk->place();

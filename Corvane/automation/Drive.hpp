@@ -59,6 +59,10 @@ struct Drive {
   // Every shown element of the accessibility tree, of any role, whose name holds the query, with
   // the corners of its frame: "drive frame ROLE "NAME" from LEFT TOP to RIGHT BOTTOM".
   static QString frames(const QString& query);
+  // Every shown text (where it draws its words) and control, each on a line "drive layout ITEM
+  // WITHIN LAYER ROLE "NAME" from LEFT TOP to RIGHT BOTTOM": its number, the number of the nearest
+  // listed item it lies in (0 for none) and of the popup it shows in (0 for the window's content).
+  static QString layout();
   static bool press(const QString& text);
   static QString hit(QPointF point);
   static void key(std::uint16_t code, bool command, bool shift = false);

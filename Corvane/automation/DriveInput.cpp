@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPointer>
 #include <QQuickItem>
 #include <QRegularExpression>
@@ -191,25 +192,92 @@ QString Drive::controls(const QString& query) {
   return lines.isEmpty() ? u"drive controls none"_s : lines.join(u'\n');
 }
 
+namespace {
+
+// A frame in the window's coordinates, its corners rounded outwards: "from LEFT TOP to RIGHT BOTTOM".
+QString corners(const QRectF& frame) {
+  return u"from "_s + QString::number(std::int64_t(std::floor(frame.left()))) + u' ' +
+         QString::number(std::int64_t(std::floor(frame.top()))) + u" to "_s +
+         QString::number(std::int64_t(std::ceil(frame.right()))) + u' ' +
+         QString::number(std::int64_t(std::ceil(frame.bottom())));
+}
+
+// Where a text's words lie in the scene: in its item, by its alignment, inside the part shown.
+QRectF wordsShown(QQuickItem* text, const QRectF& shown) {
+  return text->mapRectToScene(text->boundingRect()).intersected(shown);
+}
+
+}  // namespace
+
 QString Drive::frames(const QString& query) {
   QQuickWindow* window = drivenWindow();
   if (!window) return u"drive frames no window"_s;
   const QPointF corner = window->frameGeometry().topLeft();
   QStringList lines;
-  walkShown(window, [&](QQuickItem* item, const QRectF&) {
+  const auto line = [&](const QString& role, const QString& name, const QRectF& frame) {
+    lines << u"drive frame "_s + role + u" \""_s + name.left(60) + u"\" "_s + corners(frame);
+  };
+  walkShown(window, [&](QQuickItem* item, const QRectF& shown) {
+    const QRectF inWindow(window->mapToGlobal(shown.topLeft()), shown.size());
+    // A text is also listed as the words it draws.
+    if (item->inherits("QQuickText")) {
+      const QString text = item->property("text").toString().simplified();
+      const QRectF drawn = wordsShown(item, shown);
+      if (!text.isEmpty() && text.contains(query, Qt::CaseInsensitive) && !drawn.isEmpty())
+        line(u"Text"_s, text, QRectF(window->mapToGlobal(drawn.topLeft()), drawn.size()).translated(-corner));
+    }
     QAccessibleInterface* object = QAccessible::queryAccessibleInterface(item);
     if (!object || object->state().invisible) return;
     const Element element{object};
     const QString name = element.name();
     if (name.isEmpty() || !name.contains(query, Qt::CaseInsensitive)) return;
-    const QRectF frame = element.frame().translated(-corner);
-    lines << u"drive frame "_s + QString(element.role()).remove(u"AX"_s) + u" \""_s + name.left(60) + u"\" from "_s +
-                 QString::number(std::int64_t(std::floor(frame.left()))) + u' ' +
-                 QString::number(std::int64_t(std::floor(frame.top()))) + u" to "_s +
-                 QString::number(std::int64_t(std::ceil(frame.right()))) + u' ' +
-                 QString::number(std::int64_t(std::ceil(frame.bottom())));
+    // The part shown: what a clipping item around it hides (a list scrolled) is left out.
+    const QRectF frame = element.frame().intersected(inWindow).translated(-corner);
+    if (!frame.isEmpty()) line(QString(element.role()).remove(u"AX"_s), name, frame);
   });
   return lines.isEmpty() ? u"drive frames none"_s : lines.join(u'\n');
+}
+
+QString Drive::layout() {
+  QQuickWindow* window = drivenWindow();
+  if (!window) return u"drive layout no window"_s;
+  const QPointF corner = window->frameGeometry().topLeft();
+  QHash<const QQuickItem*, int> numbers;
+  QStringList lines;
+  walkShown(window, [&](QQuickItem* item, const QRectF& shown) {
+    QAccessibleInterface* object = QAccessible::queryAccessibleInterface(item);
+    const bool accessible = object && !object->state().invisible;
+    const QString role = accessible ? Element{object}.role() : QString();
+    const bool text = item->inherits("QQuickText");
+    if (!text && !controlRoles().contains(role) && role != u"AXStaticText"_s) return;
+    QString name;
+    QRectF frame;
+    if (text) {
+      // A text stands where it draws its words, not across the whole of its item.
+      name = item->property("text").toString().simplified();
+      if (name.isEmpty()) return;
+      frame = wordsShown(item, shown);
+      frame.moveTopLeft(window->mapToGlobal(frame.topLeft()));
+    } else {
+      name = Element{object}.name();
+      frame = Element{object}.frame().intersected(QRectF(window->mapToGlobal(shown.topLeft()), shown.size()));
+    }
+    if (frame.isEmpty()) return;
+    const int number = int(numbers.size()) + 1;
+    numbers.insert(item, number);
+    // The nearest listed item it lies in, and the layer it belongs to: 0 for the window's content,
+    // else the number of the popup (menu, tip, sheet) in the overlay that holds it.
+    int within = 0;
+    for (const QQuickItem* up = item->parentItem(); up && !within; up = up->parentItem()) within = numbers.value(up);
+    int layer = 0;
+    for (const QQuickItem* up = item; up && up->parentItem(); up = up->parentItem())
+      if (up->parentItem()->inherits("QQuickOverlay")) layer = int(up->parentItem()->childItems().indexOf(up)) + 1;
+    const QString shownRole = text && !controlRoles().contains(role) ? u"Text"_s : QString(role).remove(u"AX"_s);
+    lines << u"drive layout "_s + QString::number(number) + u' ' + QString::number(within) + u' ' +
+                 QString::number(layer) + u' ' + shownRole + u" \""_s + name.left(60) + u"\" "_s +
+                 corners(frame.translated(-corner));
+  });
+  return lines.isEmpty() ? u"drive layout none"_s : lines.join(u'\n');
 }
 
 QString Drive::texts(const QString& query) {

@@ -310,6 +310,79 @@ def overlap(a, b):
     return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
 
 
+def share(a, b):
+    """Whether two frames share more than the rounding of a point each way (the driver rounds
+    frames outwards, so frames side by side may share one)."""
+    return min(a[2], b[2]) - max(a[0], b[0]) > 1 and min(a[3], b[3]) - max(a[1], b[1]) > 1
+
+
+LAYOUT_LINE = re.compile(r'^drive layout (\d+) (\d+) (\d+) (\S+) "(.*)" from (-?\d+) (-?\d+) to (-?\d+) (-?\d+)$')
+
+
+def layout(studio):
+    """The shown texts (where they draw their words) and controls, as the driver's layout lists
+    them: (number, within, layer, role, name, (left, top, right, bottom)) each."""
+    found = []
+    for line in studio.whole("layout").split("\n"):
+        match = LAYOUT_LINE.match(line)
+        if match:
+            number, within, layer = (int(n) for n in match.groups()[:3])
+            found.append((number, within, layer, match.group(4), match.group(5),
+                          tuple(int(n) for n in match.groups()[5:])))
+    return found
+
+
+def laid_over(parts):
+    """The pairs of a layout's texts and controls laid over one another: frames that `share`, of
+    two parts neither of which lies in the other (a label
+    in its button, a row's words in its row), unless one shows on the page and the other in a popup
+    (a menu, tip or sheet lies over the page as it should; its own parts, and two popups shown at
+    once, are checked against each other). Gives (name, frame, name, frame) for each pair."""
+    within = {number: up for number, up, *_ in parts}
+
+    def around(number):
+        found = set()
+        while within.get(number):
+            number = within[number]
+            found.add(number)
+        return found
+
+    holding = {number: around(number) for number, *_ in parts}
+    found = []
+    for i, (number, _, layer, _, name, box) in enumerate(parts):
+        for other, _, other_layer, _, other_name, second in parts[i + 1:]:
+            if (layer != other_layer and 0 in (layer, other_layer)) or number in holding[other] \
+                    or other in holding[number]:
+                continue
+            if share(box, second):
+                found.append((name, box, other_name, second))
+    return found
+
+
+def under_the_panel(parts, panel):
+    """The parts of a layout's window content that run on under the Producer panel's frame where it
+    lies over the page: partly under it (the panel's own parts lie wholly within it). Gives (name,
+    frame, "Producer", the panel's frame) for each."""
+    found = []
+    for _, _, layer, _, name, box in parts:
+        within = panel[0] <= box[0] and panel[1] <= box[1] and box[2] <= panel[2] and box[3] <= panel[3]
+        if layer == 0 and share(box, panel) and not within:
+            found.append((name, box, "Producer", panel))
+    return found
+
+
+def nothing_laid_over(studio):
+    """What `laid_over` and `under_the_panel` find in the window once it has settled (a page fading
+    in or a panel sliding lies over another a moment): empty, or its last reading for the failure's
+    message."""
+    def read():
+        parts = layout(studio)
+        panel = next((box for role, name, box in frames(studio, "Producer") if (role, name) == ("Group", "Producer")),
+                     None)
+        return laid_over(parts) + (under_the_panel(parts, panel) if panel else [])
+    return settled(read, lambda found: not found, tries=30, pause=0.25)
+
+
 # What OCR mistakes for one another on a small or busy screen: o for 0; l, i and | for 1.
 LOOKALIKES = str.maketrans("o|il", "0111")
 

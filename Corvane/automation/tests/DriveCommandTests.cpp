@@ -190,6 +190,7 @@ TEST_F(DriveCommands, AnswersWithoutAWindow) {
   EXPECT_EQ(run(u"status with words"_s), u"drive status no-episode"_s);
   EXPECT_EQ(run(u"controls"_s), u"drive controls no window"_s);
   EXPECT_EQ(run(u"frames Title"_s), u"drive frames no window"_s);
+  EXPECT_EQ(run(u"layout"_s), u"drive layout no window"_s);
   EXPECT_EQ(run(u"hit 10 x 20"_s), u"drive hit no window"_s);
   const QString focus = run(u"focus"_s);
   EXPECT_TRUE(focus.startsWith(u"drive focus none key=false active="_s)) << focus.toStdString();

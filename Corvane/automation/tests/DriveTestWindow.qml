@@ -29,6 +29,7 @@ Window {
             CheckBox { text: "Loop" }
             TextField { width: 240; readOnly: true; text: "Fixed"; Accessible.name: "Fixed" }
             Button { text: "Open menu"; onClicked: menu.open() }
+            Button { text: "Open note"; onClicked: { menu.open(); note.open() } }
             // Controls that are not shown: hidden, faded out, clipped away, none of their own size.
             Button { text: "Hidden"; visible: false }
             Button { text: "Faded"; opacity: 0 }
@@ -46,18 +47,28 @@ Window {
             Text { text: "Faded words"; opacity: 0 }
             Text { width: 40; elide: Text.ElideRight; text: "Words far too long for the room" }
         }
+        // Two texts laid over one another; the menu below opens over the page's buttons, as it should.
+        Text { x: 400; y: 400; text: "Words laid over" }
+        Text { x: 440; y: 406; text: "words beneath" }
         Popup {
             id: menu
-            x: 200; y: 20
+            x: 40; y: 20
             closePolicy: Popup.CloseOnEscape
             contentItem: Column {
                 Item {
                     width: 120; height: 24
                     Accessible.role: Accessible.MenuItem
                     Accessible.name: "Pick"
-                    Accessible.onPressAction: { picks += 1; menu.close() }
+                    Accessible.onPressAction: { picks += 1; menu.close(); note.close() }
                 }
             }
+        }
+        // A second popup, shown with the menu and laid over it.
+        Popup {
+            id: note
+            x: 60; y: 24
+            closePolicy: Popup.CloseOnEscape
+            contentItem: Text { text: "A note over the menu" }
         }
         Rectangle {
             x: 400; y: 40

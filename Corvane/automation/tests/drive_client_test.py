@@ -17,7 +17,7 @@ import unittest
 import dbus
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
-from driven import Driven, centre, eventually, scratch, studio_home  # noqa: E402
+from driven import Driven, centre, eventually, laid_over, layout, scratch, studio_home  # noqa: E402
 from test_backend import signed_in_module  # noqa: E402
 
 WINDOW, STUDIO, DOCUMENT, BACKEND = sys.argv[1:5]
@@ -62,7 +62,7 @@ class TestWindow(unittest.TestCase):
     def test_only_shown_controls_are_listed_and_pressed(self):
         listed = self.window.whole("controls").split("\n")
         names = [line.split('"')[1].split()[0] for line in listed]
-        self.assertEqual(names, ["Play", "Play", "Counts", "Title", "Loop", "Fixed", "Open", "Knob"])
+        self.assertEqual(names, ["Play", "Play", "Counts", "Title", "Loop", "Fixed", "Open", "Open", "Knob"])
         for name in ["Hidden", "Faded", "Clipped", "Nested"]:
             with self.subTest(name=name):
                 self.assertEqual(self.ask("controls " + name), "drive controls none")
@@ -83,6 +83,35 @@ class TestWindow(unittest.TestCase):
         self.assertEqual(self.ask("press Pick"), "drive pressed Pick")
         self.assertEqual(int(self.counts().split()[5]), before + 1)
         self.assertEqual(self.ask("controls Pick"), "drive controls none")
+
+    def test_layout_finds_the_parts_laid_over_one_another(self):
+        self.assertEqual(self.ask("press Open menu"), "drive pressed Open menu")
+        self.assertTrue(eventually(lambda: self.ask("controls Pick").startswith("drive control")))
+        parts = layout(self.window)
+        try:
+            # Labels lie in their buttons, the menu over the page: neither is laid over another.
+            self.assertEqual([(one, other) for one, _, other, _ in laid_over(parts)],
+                             [("Words laid over", "words beneath")], parts)
+            # A text stands where it draws its words, within the item that holds it.
+            words = next(box for _, _, _, role, name, box in parts if role == "Text" and name == "Words to read")
+            self.assertLess(words[2] - words[0], 120)
+            # Each button's label is listed as lying in it; the menu shows in a layer of its own.
+            buttons = {number: layer for number, _, layer, role, name, _ in parts if (role, name) == ("Button", "Play")}
+            labels = [within for _, within, _, role, name, _ in parts if (role, name) == ("Text", "Play")]
+            self.assertEqual(sorted(labels), sorted(buttons), parts)
+            pick = next(layer for _, _, layer, _, name, _ in parts if name == "Pick")
+            self.assertEqual(set(buttons.values()), {0})
+            self.assertNotEqual(pick, 0)
+        finally:
+            self.assertEqual(self.ask("press Pick"), "drive pressed Pick")
+        # Two popups shown at once are checked against each other.
+        self.assertEqual(self.ask("press Open note"), "drive pressed Open note")
+        self.assertTrue(eventually(lambda: "A note over the menu" in self.window.whole("texts note")))
+        try:
+            pairs = {frozenset((one, other)) for one, _, other, _ in laid_over(layout(self.window))}
+            self.assertIn(frozenset(("Pick", "A note over the menu")), pairs)
+        finally:
+            self.assertEqual(self.ask("press Pick"), "drive pressed Pick")
 
     def test_status_without_an_episode(self):
         self.assertEqual(self.ask("status"), "drive status no-episode")

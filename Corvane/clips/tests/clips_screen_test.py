@@ -262,6 +262,8 @@ class ClipsScreen(unittest.TestCase):
                     self.assertFalse(driven.overlap(box, button[0][2]), f"{name} {box} lies over {button[0]}")
                 if shown:
                     self.shot("row-producer")
+                    # Nor does anything else of the stage or the panel lie over another part.
+                    self.assertEqual(driven.nothing_laid_over(studio), [], appearance)
                     studio.click("Hide Producer", "Button")
                     self.assertTrue(eventually(lambda: studio.shown("Show Producer", "Button")))
                 self.shot("row")
@@ -289,6 +291,7 @@ class ClipsScreen(unittest.TestCase):
                 self.assertFalse(studio.shown("Find the best moments", "Button"))
                 self.assertFalse(studio.shown("Render", "Button"))
                 self.shot("empty-no-transcript")
+                self.assertEqual(driven.nothing_laid_over(studio), [], f"{appearance} {size}")
                 self.press(studio, "Scene video")
                 self.assertTrue(self.reads("No script yet"), self.last)
                 if (appearance, size) == LOOKS[0]:
@@ -319,6 +322,7 @@ class ClipsScreen(unittest.TestCase):
                 self.assertNotIn("ranking the moments", self.words("ocr"))
                 self.assertEqual(self.undo(studio), step)
                 self.shot("empty-nothing")
+                self.assertEqual(driven.nothing_laid_over(studio), [], f"{appearance} {size}")
             finally:
                 studio.close()
 
@@ -366,6 +370,7 @@ class ClipsScreen(unittest.TestCase):
                                                                "2 The night news (9x16).mp4"])
                 self.assertEqual(os.listdir(blocked), ["keep"])
                 self.shot("saved-failure")
+                self.assertEqual(driven.nothing_laid_over(studio), [], f"{appearance} {size}")
                 studio.send("press Show in Files")
                 answers = [studio.next() for _ in range(2)]
                 self.assertIn("drive shown in the file manager 1", answers)

@@ -97,6 +97,8 @@ EditKeys {
             }
             Loader {
                 anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 20 }
+                // Never wider than the transcript beside the Producer panel: the quotation gives way.
+                width: item ? Math.min(item.implicitWidth, parent.width - 24) : 0
                 active: screen.shown.page || false
                 visible: screen.shown.selection || false
                 source: "qrc:/Corvane/Transcript/qml/SelectionBar.qml"

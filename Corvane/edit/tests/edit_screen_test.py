@@ -289,6 +289,7 @@ class EditScreen(unittest.TestCase):
             whole_lines = [line for line in studio.ask("texts Balcony recording").split("\n")
                            if line.startswith(f'drive text "{long_name}" at ') and not line.endswith(" cut")]
             self.assertEqual(len(whole_lines), 1, whole_lines)
+            self.assertEqual(driven.nothing_laid_over(studio), [])
             self.shot("edit-track-menu-dark-1512x982")
             studio.ask("key 53")  # Escape closes the menu
             self.assertTrue(eventually(lambda: not shown(studio, "Hear only " + long_name, role="MenuItem")))
@@ -327,6 +328,8 @@ class EditScreen(unittest.TestCase):
                     for track in tracks if package == cuts else []:
                         self.assertTrue(eventually(lambda: whole(studio, track)), studio.ask("texts " + track))
                     self.shot(f"edit-{name}-{appearance}-{size}")
+                    # Nothing of the stage or the Producer panel beside it lies over another.
+                    self.assertEqual(driven.nothing_laid_over(studio), [], f"{name} {appearance} {size}")
                 finally:
                     studio.close()
 

@@ -30,7 +30,9 @@ Column {
         padding: 0
         background: null
         font: TypeScale.font("textHeadline")
-        color: Theme.colors.labelToken
+        // Out of editing, the title reads from its start and elides where its room ends (the
+        // field alone would show its end, cut off mid-letter); while editing, the field draws it.
+        color: activeFocus ? Theme.colors.labelToken : "transparent"
         placeholderText: heading.prompt
         placeholderTextColor: Theme.colors.tertiaryLabelToken
         selectByMouse: true
@@ -40,6 +42,17 @@ Column {
         onTextEdited: if (text !== shown) heading.draft = text
         onAccepted: heading.commit()
         onActiveFocusChanged: if (!activeFocus) heading.commit()
+
+        StyledText {
+            objectName: "episodeTitleShown"
+            anchors.fill: parent
+            visible: !field.activeFocus
+            textStyle: "textHeadline"
+            verticalAlignment: Text.AlignVCenter
+            maximumLineCount: 1
+            elide: Text.ElideRight
+            text: field.text
+        }
     }
     StyledText {
         objectName: "episodeCaption"

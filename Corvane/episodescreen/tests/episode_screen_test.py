@@ -92,6 +92,21 @@ class EpisodeScreen(unittest.TestCase):
             studio.ask("key 36")
             time.sleep(0.3)
             self.assertTrue(studio.status().endswith(" undo=- redo=rename"), studio.status())
+
+            # A title longer than the heading's room reads from its start, cut short at its end, once
+            # the field is left.
+            longer = "Night talk and the story of the trains that run all night"
+            self.assertEqual(studio.ask("type " + longer[10:]), f"drive typed {len(longer) - 10}")
+            studio.ask("key 36")
+            self.assertTrue(eventually(lambda: self.title_on_disk() == longer), self.title_on_disk())
+            studio.ask(f"drag {ex} {ey + 200} {ex} {ey + 200}")
+            self.assertTrue(eventually(lambda: not re.search(r"TextField", studio.ask("focus"))))
+            def heading():
+                return [line for line in studio.whole("texts " + longer).split("\n") if line.startswith("drive text ")
+                        and abs(centre(line.removesuffix(" cut"))[1] - y) < 4]
+            self.assertTrue(eventually(heading), studio.whole("texts Night talk"))
+            self.assertTrue(all(line.endswith(" cut") for line in heading()), heading())
+            self.shot("episode-screen-long-title-dark")
         finally:
             studio.close()
 

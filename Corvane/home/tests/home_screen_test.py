@@ -273,9 +273,12 @@ class Home(unittest.TestCase):
                     # The board lays out left of the Producer panel lying over the page.
                     self.assertTrue(self.reads(studio, appearance, "1180x700", "Record"), self.last)
                     self.shot(f"home-busy-{appearance}-1180x700")
+                    # Nothing of the board, the sidebar or the panel lies over another.
+                    self.assertEqual(driven.nothing_laid_over(studio), [], appearance)
                     self.open_archive(studio)
                     self.search(studio, "radio at home")
                     self.assertTrue(self.shown(studio, "4 · Cold open · 0:01", tries=200))
+                    self.assertEqual(driven.nothing_laid_over(studio), [], appearance)
                     self.shot(f"home-archive-{appearance}-1180x700")
             finally:
                 studio.close()
@@ -322,6 +325,7 @@ class Home(unittest.TestCase):
             try:
                 self.assertTrue(self.shown(studio, "Start your first episode", tries=300), studio.ask("controls"))
                 self.shot(f"home-first-day-{appearance}-{size}")
+                self.assertEqual(driven.nothing_laid_over(studio), [], f"{appearance} {size}")
                 if size == "1180x700" and appearance == "light":
                     self.assertEqual(studio.ask("press Start your first episode"), "drive pressed Start your first episode")
                     self.assertTrue(eventually(lambda: self.where(studio) == "drive where newEpisode"))
@@ -364,6 +368,7 @@ class Home(unittest.TestCase):
                 self.assertTrue(eventually(lambda: self.shot_reads(name, appearance, "The Corvane folder in Music"),
                                            tries=20, pause=1), self.last)
                 self.assertNotIn("who's on your show", self.last.lower())
+                self.assertEqual(driven.nothing_laid_over(studio), [], f"{appearance} {size}")
             finally:
                 studio.close()
 

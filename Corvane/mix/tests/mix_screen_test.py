@@ -107,11 +107,13 @@ class MixScreen(unittest.TestCase):
                 self.assertTrue(eventually(lambda: studio.ask("controls Tune for me").startswith("drive control Button")))
                 time.sleep(8)
                 self.shot(f"mix-measured-{appearance}-{size}")
+                self.assertEqual(driven.nothing_laid_over(studio), [], size)
                 studio.ask("press Advanced")
                 # At 1180x700 the processor rows open below the Studio sound card, out of sight.
                 shown = "Room" if size == "1512x982" else "Advanced"
                 self.assertTrue(eventually(lambda: studio.ask("controls " + shown).startswith("drive control Button")))
                 self.shot(f"mix-processors-{appearance}-{size}")
+                self.assertEqual(driven.nothing_laid_over(studio), [], size)
             finally:
                 studio.close()
 

@@ -19,6 +19,7 @@ PlaceFrame {
     // NewEpisodeData.Mode: choose, bring, research; NewEpisodeData.Kind: importing, failed, ready.
     readonly property int mode: model ? model.mode : 0
     readonly property bool failed: model ? model.stateKind === 1 : false
+    onModeChanged: scroller.revealing = mode !== 0
 
     toolbar: [
         StyledText {
@@ -40,8 +41,21 @@ PlaceFrame {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 
+        // A door opened in a short window brings its panel into sight, its top first, once the
+        // page has laid it out.
+        property bool revealing: false
+        function reveal() {
+            if (!revealing) return
+            revealing = false
+            const panel = screen.mode === 1 ? bringPanel : researchForm
+            const top = column.y + panel.y - 24
+            const wanted = Math.min(top, column.y + panel.y + panel.height + 56 - height)
+            if (wanted > contentY) contentY = Math.min(wanted, Math.max(0, contentHeight - height))
+        }
+
         Column {
             id: column
+            onPositioningComplete: scroller.reveal()
             x: 72
             y: 56
             // The page lays out in the width the Producer panel lying over its trailing edge leaves.
@@ -112,6 +126,7 @@ PlaceFrame {
             }
 
             BringPanel {
+                id: bringPanel
                 objectName: "bringPanel"
                 visible: screen.mode === 1
                 width: parent.width
@@ -121,6 +136,7 @@ PlaceFrame {
             }
 
             ResearchForm {
+                id: researchForm
                 objectName: "researchForm"
                 visible: screen.mode === 2
                 width: parent.width

@@ -368,6 +368,7 @@ class NewEpisodeScreen(unittest.TestCase):
             panel = driven.centre(studio.control("Message the Producer"))[0] - 170
             for door in (RECORD, BRING, RESEARCH):
                 self.assertLess(driven.centre(studio.control(door))[0], panel, door + " lies under the Producer panel")
+            self.assertEqual(driven.nothing_laid_over(studio), [])
             self.shot("new-episode-doors-beside-panel-light-1180x700")
         finally:
             studio.close()
@@ -391,18 +392,22 @@ class NewEpisodeScreen(unittest.TestCase):
     def test_cancelling_leaves_nothing(self):
         long_talk = recording(os.path.join(self.files, "long talk.wav"), 8, hum=True)
         other = recording(os.path.join(self.files, "other.wav"), 8)
-        studio = self.open("dark")
+        # At the smallest size, beside the Producer panel: nothing of the page or the progress card
+        # lies over another.
+        studio = self.open("dark", "1180x700")
         try:
             self.new_episode_page(studio)
+            self.assertEqual(driven.nothing_laid_over(studio), [])
             studio.click(BRING)
             self.assertTrue(eventually(lambda: studio.ask("controls Choose a file").startswith("drive control Button")))
             self.assertEqual(studio.ask(f"bring {long_talk}|{other}"), "drive bringing 2")
             self.assertTrue(eventually(lambda: studio.ask("controls Cancel").startswith('drive control Button "Cancel"')))
-            self.shot("new-episode-progress-dark")
+            self.assertEqual(driven.nothing_laid_over(studio), [])
+            self.shot("new-episode-progress-dark-1180x700")
             studio.click("Cancel")
             # Longer than the finished card's pause: the draft is thrown away and nothing is added.
             time.sleep(4)
-            self.shot("new-episode-cancelled-dark")
+            self.shot("new-episode-cancelled-dark-1180x700")
             self.assertEqual(self.packages(), [])
             drafts = os.path.join(self.library, ".drafts")
             self.assertFalse(os.path.isdir(drafts) and os.listdir(drafts))
@@ -422,7 +427,7 @@ class NewEpisodeScreen(unittest.TestCase):
             self.assertTrue(eventually(lambda: studio.ask("where").startswith("drive where episode plan ")))
             self.assertTrue(eventually(plan_stage), "the plan stage shown is missing from the stage switch\n"
                             + studio.ask("controls"))
-            self.shot("new-episode-record-now-plan-dark")
+            self.shot("new-episode-record-now-plan-dark-1180x700")
         finally:
             studio.close()
 

@@ -165,6 +165,7 @@ class PackageScreen(unittest.TestCase):
                 self.assertIn(said, words)
             studio.ask(f"drag {x} {y - 300} {x} {y + 300}")
             self.shot("package-1180x700-light")
+            self.assertEqual(driven.nothing_laid_over(studio), [])
             # The photo through the real file dialog: its path typed in and confirmed.
             self.click(studio, studio.control("Use my photo"))
             self.assertTrue(eventually(studio.dialog_open), "no file dialog\n" + studio.ask("controls"))
@@ -238,6 +239,7 @@ class PackageScreen(unittest.TestCase):
             try:
                 self.assertTrue(eventually(lambda: studio.control("Inter on paper")))
                 self.shot(f"package-{size}-{appearance}")
+                self.assertEqual(driven.nothing_laid_over(studio), [], size)
             finally:
                 studio.close()
 

@@ -117,6 +117,7 @@ class PlanScreen(unittest.TestCase):
         studio = self.open("light", "1180x700")
         try:
             self.shot("plan-empty-light-1180x700")
+            self.assertEqual(driven.nothing_laid_over(studio), [])
             self.assertEqual(studio.ask("press New part"), "drive pressed New part")
             self.assertTrue(eventually(lambda: len(self.parts()) == 2), self.document()["rundown"])
             self.assertTrue(eventually(lambda: re.search(FIELD, studio.ask("focus"))), studio.ask("focus"))
@@ -143,6 +144,7 @@ class PlanScreen(unittest.TestCase):
                 self.assertTrue(eventually(lambda: studio.shown("Cold open, Hook them", "Button")),
                                 studio.ask("controls"))
                 self.shot(f"plan-five-parts-{appearance}-{size}")
+                self.assertEqual(driven.nothing_laid_over(studio), [], size)
             finally:
                 studio.close()
                 time.sleep(1)

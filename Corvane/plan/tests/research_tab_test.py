@@ -177,6 +177,7 @@ class ResearchTab(PanelWindow):
             self.assertTrue(eventually(lambda: studio.shown("1. Sleep replays memories", "Button"), tries=200),
                             studio.ask("controls"))
             self.shot("research-board-light-1180x700")
+            self.assertEqual(driven.nothing_laid_over(studio), [])
         finally:
             studio.close()
 
@@ -247,6 +248,11 @@ class ResearchTab(PanelWindow):
             studio = self.open(appearance, size)
             try:
                 self.shot(f"research-form-{appearance}-{size}")
+                self.assertEqual(driven.nothing_laid_over(studio), [], f"{appearance} {size}")
+                # Every choice stands whole, clear of the Producer panel's edge (not cut off there).
+                panel = next(box for role, name, box in driven.frames(studio, "Producer") if (role, name) == ("Group", "Producer"))
+                deep = [box for role, name, box in driven.frames(studio, "Deep, with citations") if role == "Text"]
+                self.assertTrue(deep and deep[0][2] < panel[0] - 8, (deep, panel))
             finally:
                 studio.close()
                 time.sleep(1)

@@ -49,6 +49,8 @@ Column {
                 id: field
                 objectName: "producerField"
                 width: flick.width
+                // As tall as what it shows, the wrapped prompt included.
+                height: flick.wanted
                 wrapMode: TextEdit.Wrap
                 textFormat: TextEdit.PlainText
                 font: TypeScale.font("textBody")

@@ -18,7 +18,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from panel_window import PanelWindow  # noqa: E402
-from driven import centre, eventually  # noqa: E402
+import driven  # noqa: E402
+from driven import centre, eventually, frames, overlap as overlaps  # noqa: E402
 
 STUDIO, MAKE_EPISODE, FAKE = sys.argv[1:4]
 MODEL = {}
@@ -35,31 +36,16 @@ def tearDownModule():
 
 
 STAGES = ["Plan", "Record", "Edit", "Mix", "Package", "Clips", "Publish"]
-FRAME = re.compile(r'^drive frame (\S+) "(.*)" from (-?\d+) (-?\d+) to (-?\d+) (-?\d+)$')
 CONTROL_ROLES = {"Button", "CheckBox", "RadioButton", "Slider", "TextField", "PopUpButton", "MenuButton", "Link",
                  "ComboBox", "Incrementor", "MenuItem"}
 
 
-def frames(studio):
-    """Every shown element of the window: its role, name and frame (left, top, right, bottom)."""
-    found = []
-    for line in studio.whole("frames").split("\n"):
-        match = FRAME.match(line)
-        if match:
-            found.append((match.group(1), match.group(2), tuple(int(n) for n in match.groups()[2:])))
-    return found
-
-
 def frame_of(studio, role, name):
-    return next((box for r, n, box in frames(studio) if r == role and n == name), None)
+    return next((box for r, n, box in frames(studio, "") if r == role and n == name), None)
 
 
 def controls(studio):
-    return [(name, box) for role, name, box in frames(studio) if role in CONTROL_ROLES]
-
-
-def overlaps(one, other):
-    return one[0] < other[2] and other[0] < one[2] and one[1] < other[3] and other[1] < one[3]
+    return [(name, box) for role, name, box in frames(studio, "") if role in CONTROL_ROLES]
 
 
 def where(studio):
@@ -187,8 +173,10 @@ class ProducerPanel(PanelWindow):
         self.assertTrue(eventually(lambda: frame_of(studio, "Group", "Producer") == panel), "the panel never came back")
         under = [(name, box) for name, box in shown if name in own and overlaps(box, panel)]
         self.assertEqual(under, [], f"{stage}: under the panel at {panel}")
+        # Nothing of the page or the panel lies over another part of them.
+        self.assertEqual(driven.nothing_laid_over(studio), [], stage)
         # A click on the brain's chip in the panel's head stays in the panel.
-        chip = max((box for role, name, box in frames(studio) if role == "StaticText"
+        chip = max((box for role, name, box in frames(studio, "") if role == "StaticText"
                     and panel[1] <= box[1] and box[3] <= panel[1] + 44 and panel[0] <= box[0] and box[2] <= panel[2]),
                    key=lambda box: box[2])
         x, y = (chip[0] + chip[2]) // 2, (chip[1] + chip[3]) // 2
@@ -200,6 +188,15 @@ class ProducerPanel(PanelWindow):
         for appearance in ("light", "dark"):
             studio = self.open(appearance, "1180x700")
             try:
+                if appearance == "light":
+                    # The empty field's prompt wraps in the narrow panel: a click on its last line
+                    # reaches the field.
+                    prompt = next(box for _, _, _, role, name, box in driven.layout(studio)
+                                  if role == "Text" and name.startswith("Ask the Producer"))
+                    x, y = prompt[0] + 6, prompt[3] - 4
+                    studio.ask(f"drag {x} {y} {x} {y}")
+                    self.assertTrue(eventually(lambda: re.search(r"TextEdit key=true", studio.ask("focus"))),
+                                    (prompt, studio.ask("focus")))
                 self.send(studio, "Hello there")
                 self.assertTrue(self.reads(studio, "Hello there", "Hello world"), self.last)
                 self.shot(f"producer-reply-{appearance}-1180x700")

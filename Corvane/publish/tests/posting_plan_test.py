@@ -266,6 +266,15 @@ class PostingPlan(unittest.TestCase):
             try:
                 self.assertTrue(self.reads("Day 12"), self.last)
                 self.shot(f"posting-plan-unapproved-{appearance}-{size}")
+                self.assertEqual(driven.nothing_laid_over(studio), [], f"{appearance} {size}")
+                if size == "1180x700":
+                    # Beside the Producer panel too, in the room it leaves.
+                    self.click(studio, "Show Producer")
+                    self.assertTrue(eventually(lambda: self.count(studio, "Hide Producer")), studio.ask("controls"))
+                    self.assertEqual(driven.nothing_laid_over(studio), [], f"{appearance} {size} beside the Producer")
+                    self.shot(f"posting-plan-producer-{appearance}-{size}")
+                    self.click(studio, "Hide Producer")
+                    self.assertTrue(eventually(lambda: self.count(studio, "Show Producer")), studio.ask("controls"))
                 self.scroll(studio)
                 self.choose_every_audience(studio)
                 self.backend.answer(answer(409, {"error": "conflict"}, plans, "PUT"))
@@ -281,6 +290,7 @@ class PostingPlan(unittest.TestCase):
                 self.assertTrue(eventually(lambda: self.count(studio, "Pause"), tries=200), studio.ask("controls"))
                 self.scroll(studio, down=False)
                 self.shot(f"posting-plan-approved-{appearance}-{size}")
+                self.assertEqual(driven.nothing_laid_over(studio), [], f"{appearance} {size}")
             finally:
                 studio.close()
 

@@ -378,6 +378,15 @@ class PublishScreen(unittest.TestCase):
                     self.assertTrue(self.reads("YouTube asked you to sign in again", "Choose who sees it", "Reconnect"),
                                     self.last)
                 self.shot("before-export")
+                self.assertEqual(driven.nothing_laid_over(studio), [], size)
+                if size == "1180x700":
+                    # Beside the Producer panel too, in the room it leaves.
+                    studio.click("Show Producer", "Button")
+                    self.assertTrue(eventually(lambda: studio.shown("Hide Producer", "Button")))
+                    self.assertEqual(driven.nothing_laid_over(studio), [], f"{size} beside the Producer")
+                    self.shot("before-export-producer")
+                    studio.click("Hide Producer", "Button")
+                    self.assertTrue(eventually(lambda: studio.shown("Show Producer", "Button")))
                 before = len(self.posts())
                 if number == 0:
                     # Dimmed until TikTok's audience is chosen: a press sends nothing.
@@ -388,6 +397,7 @@ class PublishScreen(unittest.TestCase):
                 self.click(studio, "Now")
                 self.assertTrue(eventually(lambda: self.has(studio, "Typed", "TextField")))
                 self.shot("choices-open")
+                self.assertEqual(driven.nothing_laid_over(studio), [], size)
                 self.click(studio, "Now", "Button")  # the row closes them again
                 self.assertTrue(eventually(lambda: not self.has(studio, "Typed", "TextField")))
 
@@ -407,6 +417,7 @@ class PublishScreen(unittest.TestCase):
                 self.assertTrue(eventually(lambda: self.has(studio, "Open the posting plan"), tries=300),
                                 studio.ask("controls"))
                 self.shot("failure")
+                self.assertEqual(driven.nothing_laid_over(studio), [], size)
                 if number == 0:
                     self.assertTrue(self.reads("The files couldn't be made", "Posts are scheduled."), self.last)
                     self.assertNotIn("host folder is ready", self.last)
@@ -424,6 +435,7 @@ class PublishScreen(unittest.TestCase):
                 if number == 0:
                     self.assertTrue(self.reads("your host folder is ready"), self.last)
                 self.shot("exported-scheduled")
+                self.assertEqual(driven.nothing_laid_over(studio), [], size)
                 if number == 0:
                     self.press(studio, "Open the posting plan")
                     self.assertTrue(eventually(lambda: studio.shown("Weekly", "Button"), tries=200),

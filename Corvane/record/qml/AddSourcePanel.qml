@@ -87,18 +87,24 @@ Rectangle {
                         width: column.width - 24
                         spacing: 6
                         Row {
+                            id: heading
                             spacing: 8
                             Accessible.role: Accessible.Heading
                             Accessible.name: column.modelData.title
                             IconView {
+                                id: headingIcon
                                 anchors.verticalCenter: parent.verticalCenter
                                 icon: column.modelData.icon
                                 size: 13
                                 color: Theme.colors.accentToken
                                 Accessible.ignored: true
                             }
+                            // Within its column: a title longer than the room wraps rather than
+                            // running on under the next column.
                             StyledText {
                                 anchors.verticalCenter: parent.verticalCenter
+                                width: Math.min(implicitWidth, list.width - headingIcon.width - heading.spacing)
+                                wrapMode: Text.Wrap
                                 textStyle: "textHeadline"
                                 color: Theme.colors.labelToken
                                 text: column.modelData.title

@@ -213,15 +213,18 @@ class RecordScreen(unittest.TestCase):
                     over = [(role, name, box) for role, name, box in driven.frames(studio, "")
                             if driven.overlap(box, hint) and "let me try that again" not in name]
                     self.assertEqual(over, [], f"over the hint {hint}")
+                self.assertEqual(driven.nothing_laid_over(studio), [], size)
                 self.shot(f"record-points-{appearance}-{size}")
                 self.assertEqual(studio.ask("press Add a source"), "drive pressed Add a source")
                 self.assertTrue(eventually(lambda: studio.shown("Name of this source", "TextField")), studio.ask("controls"))
                 self.assertTrue(studio.shown("pw-play"), "the playing program is offered: " + studio.ask("controls"))
                 self.shot(f"record-adding-{appearance}-{size}")
+                self.assertEqual(driven.nothing_laid_over(studio), [], size)
                 self.assertEqual(studio.ask("press Cancel"), "drive pressed Cancel")
                 self.assertTrue(eventually(lambda: not studio.shown("Name of this source", "TextField")))
                 self.assertEqual(studio.ask("press Hide script"), "drive pressed Hide script")
                 self.assertTrue(eventually(lambda: studio.shown("Show script")))
+                self.assertEqual(driven.nothing_laid_over(studio), [], size)
                 self.shot(f"record-wave-{appearance}-{size}")
                 if size == "1512x982":
                     self.assertEqual(studio.ask("press Show script"), "drive pressed Show script")

@@ -177,6 +177,7 @@ class SoundCheck(unittest.TestCase):
             studio = self.open(appearance, size)
             try:
                 self.shot(f"soundcheck-ready-{appearance}-{size}")
+                self.assertEqual(driven.nothing_laid_over(studio), [], size)
             finally:
                 studio.close()
 

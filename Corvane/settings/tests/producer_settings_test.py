@@ -137,6 +137,13 @@ class ProducerSettings(unittest.TestCase):
             try:
                 self.assertTrue(eventually(lambda: studio.shown("Hosted Producer", "Button")))
                 self.shot(f"producer-settings-{appearance}-{size.split('x')[0]}", size)
+                self.assertEqual(driven.nothing_laid_over(studio), [], size)
+                if (appearance, size) == ("dark", "1180x700"):
+                    # Beside the Producer panel too, in the room it leaves.
+                    studio.click("Show Producer", "Button")
+                    self.assertTrue(eventually(lambda: studio.shown("Message the Producer")), "the panel is closed")
+                    self.assertEqual(driven.nothing_laid_over(studio), [], "beside the Producer")
+                    self.shot("producer-settings-beside-panel-dark-1180", size)
             finally:
                 studio.close()
         # With the Producer panel lying over the page at 1180x700, the page's controls stand left of it.
@@ -149,6 +156,7 @@ class ProducerSettings(unittest.TestCase):
                 self.assertTrue(line, name + "\n" + studio.ask("controls"))
                 self.assertLess(centre(line)[0], panel, name + " lies under the Producer panel")
             self.shot("producer-settings-beside-panel-light-1180", "1180x700")
+            self.assertEqual(driven.nothing_laid_over(studio), [])
         finally:
             studio.close()
 

@@ -4,7 +4,8 @@ import Corvane.Design
 import Corvane.Transcript
 
 // The floating bar over the transcript while words are chosen: the quotation with its length and
-// what can be done with those words; chosen words that are all cut can only be restored.
+// what can be done with those words; chosen words that are all cut can only be restored. Made
+// narrower than it would be, the quotation gives way (elided in its middle), nothing else.
 Item {
     id: bar
     property TranscriptData transcript
@@ -31,6 +32,7 @@ Item {
         spacing: 8
 
         IconView {
+            Layout.minimumWidth: implicitWidth
             icon: "sf:text.quote"
             size: 12
             color: Theme.colors.secondaryLabelToken
@@ -42,16 +44,19 @@ Item {
             text: bar.transcript ? bar.transcript.quotation : ""
             elide: Text.ElideMiddle
             maximumLineCount: 1
+            Layout.fillWidth: true
             Layout.maximumWidth: 320
         }
         StyledText {
             objectName: "selectionLength"
+            Layout.minimumWidth: implicitWidth
             textStyle: "textMono"
             color: Theme.colors.tertiaryLabelToken
             text: bar.transcript ? bar.transcript.lengthText : ""
         }
         Rectangle {
             implicitWidth: 0.5
+            Layout.minimumWidth: implicitWidth
             implicitHeight: 18
             color: Theme.colors.separatorStrong
         }
@@ -62,6 +67,7 @@ Item {
             icon: "sf:arrow.uturn.backward"
             style: "ghost"
             size: "small"
+            Layout.minimumWidth: implicitWidth
             onClicked: bar.transcript.cutSelection()
         }
         ButtonView {
@@ -71,6 +77,7 @@ Item {
             icon: "sf:play.rectangle"
             style: "primary"
             size: "small"
+            Layout.minimumWidth: implicitWidth
             onClicked: bar.transcript.makeClipAndOpen()
         }
         ButtonView {
@@ -80,6 +87,7 @@ Item {
             icon: "sf:scissors"
             style: "ghost"
             size: "small"
+            Layout.minimumWidth: implicitWidth
             onClicked: bar.transcript.cutSelection()
         }
         ButtonView {
@@ -89,6 +97,7 @@ Item {
             icon: "sf:mic"
             style: "ghost"
             size: "small"
+            Layout.minimumWidth: implicitWidth
             onClicked: bar.transcript.reRecordSelection()
         }
         ButtonView {
@@ -98,6 +107,7 @@ Item {
             icon: "sf:speaker.wave.2"
             style: "ghost"
             size: "small"
+            Layout.minimumWidth: implicitWidth
             onClicked: bar.transcript.addSoundHere()
         }
     }

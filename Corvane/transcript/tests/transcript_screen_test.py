@@ -88,6 +88,7 @@ class TranscriptScreen(unittest.TestCase):
             texts = [text for text, _, _ in words]
             for word in ["today", "talk", "radio", "home"]:
                 self.assertIn(word, texts, f"{word} not on the page: {texts}")
+            self.assertEqual(driven.nothing_laid_over(studio), [], tag)
             # From the first "today" to the "radio" after it, in the screen's coordinates.
             start = texts.index("today")
             end = texts.index("radio", start)
@@ -100,6 +101,11 @@ class TranscriptScreen(unittest.TestCase):
             for name in ["Cut", "Re-record", "Add a sound here"]:
                 self.assertTrue(studio.shown(name), name)
             self.shot(f"transcript-screen-selection-{tag}")
+            # The bar stands within the transcript, beside the Producer panel in the smallest window.
+            pane = next(box for role, name, box in driven.frames(studio, "Transcript") if name == "Transcript")
+            for name in ["Make a clip", "Cut", "Re-record", "Add a sound here"]:
+                box = next(box for role, shown, box in driven.frames(studio, name) if (role, shown) == ("Button", name))
+                self.assertTrue(pane[0] <= box[0] and box[2] <= pane[2], f"{name} at {box} beyond {pane} ({tag})")
 
             before = self.document()["cuts"]
             studio.ask("press Cut")

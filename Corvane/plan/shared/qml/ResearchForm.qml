@@ -125,8 +125,11 @@ Column {
         }
     }
 
-    Row {
+    // The length and the depth side by side, the depth below where the form is narrow.
+    WrapStack {
+        width: form.width
         spacing: 32
+        lineSpacing: 18
         Group {
             title: form.texts.lengthGroup
             Row {
