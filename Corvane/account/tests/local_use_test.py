@@ -8,6 +8,7 @@ $CORVANE_ARTIFACTS.
 
   under-xvfb.sh dbus-run-session -- python3 local_use_test.py CORVANE DOCUMENT
 """
+import glob
 import json
 import os
 import subprocess
@@ -111,8 +112,9 @@ class LocalUse(unittest.TestCase):
             self.shot("local-new-episode-dark")
             self.shot("local-studio-buttons-dark", "200x60+1312+0")
 
-            # A recording brought in: without an account its words are made on this computer, and
-            # the hosted transcription (which would only wait for a connection) is not offered.
+            # A recording brought in: without an account its words are made on this computer, at
+            # once, and the hosted transcription (which would only wait for a connection) is not
+            # offered.
             talk = os.path.join(self.folder, "talk.wav")
             subprocess.run(["sox", "-n", "-r", "48000", "-c", "1", talk, "synth", "2", "sine", "300"], check=True)
             self.assertEqual(studio.ask("key 45 cmd"), "drive pressed 45 cmd")
@@ -122,8 +124,8 @@ class LocalUse(unittest.TestCase):
             self.assertEqual(studio.ask("bring " + talk), "drive bringing 1")
             self.assertTrue(eventually(lambda: studio.status().startswith("drive status sources=1 takes=1 "), tries=200),
                             studio.status())
-            self.assertTrue(eventually(lambda: studio.shown("Transcribe on this computer", "Button"), tries=200),
-                            studio.ask("controls"))
+            heard = lambda: glob.glob(os.path.join(self.library, "**", "transcripts", "*.json"), recursive=True)
+            self.assertTrue(eventually(heard, tries=400), "the recording brought in was not heard here")
             self.assertFalse(studio.shown("Transcribe this episode"), "the hosted transcription offered without an account")
             self.shot("local-edit-transcribe-dark")
 
