@@ -633,6 +633,30 @@ TEST(ConsentStorage, EveryWatcherOfEveryProcessHearsOfAWrite) {
   stopThird();
 }
 
+// A handler stopped while the watching thread is telling the folder's handlers of a change (here held
+// in the first of them) is not called for it: once its stop returns, what it reaches may go.
+TEST(ConsentStorage, AHandlerStoppedWhileAChangeIsToldIsNotCalledForIt) {
+  Folder folder;
+  std::promise<void> entered, release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> first{true};
+  auto stopHolding = ConsentChangeObservers::watch(folder.path, [&] {
+    if (first.exchange(false)) entered.set_value();
+    released.wait();
+  });
+  Calls stopped, last;
+  auto stopStopped = ConsentChangeObservers::watch(folder.path, stopped.handler());
+  auto stopLast = ConsentChangeObservers::watch(folder.path, last.handler());
+  ASSERT_TRUE(ConsentChangeObservers::post(folder.path));
+  ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  stopStopped();
+  release.set_value();
+  EXPECT_TRUE(last.reach(1));
+  EXPECT_EQ(stopped.now(), 0);
+  stopLast();
+  stopHolding();
+}
+
 TEST(ConsentStorage, TwoProcessesWritingAtOnceLoseNothing) {
   Folder folder;
   auto writeMany = [&](char process) {

@@ -348,6 +348,10 @@ TandryClient::~TandryClient() {
   if (foreground_) foreground_->finish();
   if (socketWake_) (*socketWake_)();
   session_->removeListener(listenerId_);
+  // The consent service goes with the client, here: a storage change or a wake handled on its
+  // thread meanwhile could otherwise hold it last and destroy it, and its transports, there
+  // (at the process's exit, after the TLS library has been cleaned up).
+  consent_->stop();
   // The last records of a short run reach the disk: the console's queue gets a little time.
   if (auto left = console_->waitIdle(std::chrono::seconds(2)))
     SystemLog::write(SystemLog::Level::error, "console",

@@ -127,10 +127,14 @@ void Consent::start() {
   });
 }
 
-Consent::~Consent() {
+void Consent::stop() {
   auto stops = stops_.withLock([](auto& list) { return std::exchange(list, {}); });
-  for (auto& stop : stops)
-    if (stop) stop();
+  for (auto& each : stops)
+    if (each) each();
+}
+
+Consent::~Consent() {
+  stop();
   // What is still owed is written before the service goes.
   {
     std::lock_guard guard(saving_->lock);

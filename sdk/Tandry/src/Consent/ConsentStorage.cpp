@@ -1,7 +1,6 @@
 #include "Tandry/Consent/ConsentStorage.hpp"
 
 #include "Tandry/Consent/DefaultsFile.hpp"
-#include "Tandry/Runtime/Locked.hpp"
 #include "Tandry/Runtime/PrivateFolders.hpp"
 #include "Tandry/Secure/KeychainAccessible.hpp"
 #include "Tandry/Secure/KeychainItem.hpp"
@@ -13,8 +12,10 @@
 
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -28,18 +29,27 @@ using Handlers = std::map<std::uint64_t, std::function<void()>>;
 
 // The process's one registry: handlers per watched folder, the inotify descriptor and its watches,
 // and the thread that reads it. Made on first use and kept until the process ends, so the thread
-// never outlives it.
+// never outlives it. The thread calls one handler at a time, each only while it is still watched,
+// and a stop waits for its handler's call under way: once a stop returns, its handler never runs
+// again and holds nothing, so what the handler reaches may go at once.
 struct Registry {
   struct State {
     std::map<std::string, Handlers> handlers;    // by folder
     std::map<int, std::string> folders;          // inotify watch -> folder
     std::uint64_t nextId = 1;
+    std::uint64_t calling = 0;                   // the handler being called, 0 for none
   };
-  Locked<State> state;
+  std::mutex lock;
+  std::condition_variable called;
+  State state;
   int inotify = ::inotify_init1(IN_CLOEXEC);
+  std::thread::id watcher;
 
   Registry() {
-    if (inotify >= 0) std::thread([this] { run(); }).detach();
+    if (inotify < 0) return;
+    std::thread thread([this] { run(); });
+    watcher = thread.get_id();
+    thread.detach();
   }
 
   void run() {
@@ -52,17 +62,49 @@ struct Registry {
         const auto* event = reinterpret_cast<const inotify_event*>(at);
         at += sizeof(inotify_event) + event->len;
         if (event->len == 0 || std::string_view(event->name) != markerName) continue;
-        std::vector<std::function<void()>> called;
-        state.withLock([&](State& value) {
-          auto folder = value.folders.find(event->wd);
-          if (folder == value.folders.end()) return;
-          auto found = value.handlers.find(folder->second);
-          if (found == value.handlers.end()) return;
-          for (const auto& [_, handler] : found->second) called.push_back(handler);
-        });
-        for (const auto& handler : called) handler();
+        callFolderOf(event->wd);
       }
     }
+  }
+
+  // Calls each handler of the folder of that watch that is still watched when its turn comes.
+  void callFolderOf(int wd) {
+    std::string folder;
+    std::vector<std::uint64_t> ids;
+    {
+      std::lock_guard guard(lock);
+      auto found = state.folders.find(wd);
+      if (found == state.folders.end()) return;
+      folder = found->second;
+      if (auto handlers = state.handlers.find(folder); handlers != state.handlers.end())
+        for (const auto& [id, _] : handlers->second) ids.push_back(id);
+    }
+    for (auto id : ids) {
+      std::function<void()> handler;
+      {
+        std::lock_guard guard(lock);
+        auto handlers = state.handlers.find(folder);
+        if (handlers == state.handlers.end()) return;
+        auto found = handlers->second.find(id);
+        if (found == handlers->second.end()) continue;
+        handler = found->second;
+        state.calling = id;
+      }
+      handler();
+      handler = nullptr;
+      {
+        std::lock_guard guard(lock);
+        state.calling = 0;
+      }
+      called.notify_all();
+    }
+  }
+
+  // Forgets the handler; on any other thread than the watching one, first waits for its call under way.
+  void stop(const std::string& folder, std::uint64_t id) {
+    std::unique_lock guard(lock);
+    if (auto found = state.handlers.find(folder); found != state.handlers.end()) found->second.erase(id);
+    if (std::this_thread::get_id() != watcher) called.wait(guard, [&] { return state.calling != id; });
   }
 };
 
@@ -97,21 +139,19 @@ std::function<void()> watch(const std::filesystem::path& folder, std::function<v
   auto& shared = registry();
   Runtime::makePrivateFolders(folder);
   auto key = folderKey(folder);
-  auto id = shared.state.withLock([&](Registry::State& value) {
+  std::uint64_t id = 0;
+  {
+    std::lock_guard guard(shared.lock);
+    auto& value = shared.state;
     auto [entry, fresh] = value.handlers.try_emplace(key);
     if (fresh && shared.inotify >= 0) {
       int wd = ::inotify_add_watch(shared.inotify, key.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE);
       if (wd >= 0) value.folders[wd] = key;
     }
-    auto made = value.nextId++;
-    entry->second.emplace(made, std::move(handler));
-    return made;
-  });
-  return [key, id] {
-    registry().state.withLock([&](Registry::State& value) {
-      if (auto found = value.handlers.find(key); found != value.handlers.end()) found->second.erase(id);
-    });
-  };
+    id = value.nextId++;
+    entry->second.emplace(id, std::move(handler));
+  }
+  return [key, id] { registry().stop(key, id); };
 }
 
 }  // namespace ConsentChangeObservers

@@ -78,6 +78,12 @@ class Consent : public std::enable_shared_from_this<Consent> {
 
   const Deps& deps() const { return deps_; }
 
+  // Stops what calls into the service from other threads: the storage watch and the wake. Their
+  // stops wait for a call under way (the storage's and the system's wake watch do), so once it
+  // returns neither handler runs or holds the service and its owner's reference is the last one
+  // they had. Calling it again does nothing more; the service's end calls it.
+  void stop();
+
   // The key's answer; never fails, never waits on the network.
   std::optional<ConsentState> state(const std::string& key);
   // When the key was last denied, in milliseconds since 1970.

@@ -36,7 +36,8 @@ class ConsentStorage {
   // True when the bytes were stored and the change was announced; false tells no one.
   virtual bool write(const std::string& key, std::string_view bytes) = 0;
   // The handler runs once for every change announced from now on (by any process, this one
-  // included) until the answered closure is called.
+  // included) until the answered closure is called; once that returns, the handler has ended and
+  // never runs again.
   virtual std::function<void()> watch(std::function<void()> handler) = 0;
   // Runs the body while no other process of the user reads or writes through the same store, so a
   // read, merge and write in it loses no other process's update. Reads and writes may be called in
@@ -89,7 +90,9 @@ inline constexpr std::string_view markerName = "tandry-consent.changed";
 // Replaces the marker in the folder; false when it could not.
 bool post(const std::filesystem::path& folder);
 // Calls the handler on the process's watching thread for every marker replaced in the folder from
-// now on, until the answered closure is called (calling it again does nothing more).
+// now on, until the answered closure is called (calling it again does nothing more). The closure
+// returns once a call of the handler under way has ended (but at once within the handler itself),
+// so the handler may reach what its owner destroys right after.
 std::function<void()> watch(const std::filesystem::path& folder, std::function<void()> handler);
 
 }  // namespace ConsentChangeObservers
