@@ -29,7 +29,9 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUuid>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,18 +121,19 @@ TranscribeData::Seams TranscribeData::Seams::live() {
   // The best recogniser installed for the language: a Whisper model, else the built-in one. A
   // model's speed here is kept for the settings page.
   seams.hear = [](const fs::path& file, std::int64_t frames, std::optional<std::vector<VezuveVor::FrameRange>> voice,
-                  const std::string& language, std::stop_token stop,
-                  Seams::Heard progress) -> std::optional<std::vector<VezuveVor::TimedWord>> {
+                  const std::string& language, std::int64_t from, std::stop_token stop,
+                  Seams::Heard progress) -> std::optional<StudioAudio::Dictation::HeardWords> {
     const auto chosen = StudioAudio::chooseSpeech(language, {}, SpeechModels::store());
     if (!chosen) return std::nullopt;
     const auto began = std::chrono::steady_clock::now();
-    auto words = StudioAudio::Dictation::words(file, language, *chosen->speech,
-                                               {std::move(stop), frames,
-                                                [progress](const StudioAudio::Dictation::Progress& p) {
-                                                  if (progress) progress(p.fraction, p.done, p.pieces);
-                                                }},
-                                               voiceOf(voice));
-    if (words && chosen->whisper && frames > 0)
+    auto words = StudioAudio::Dictation::heardWords(file, language, *chosen->speech,
+                                                    {std::move(stop), frames,
+                                                     [progress](const StudioAudio::Dictation::Progress& p) {
+                                                       if (progress) progress(p.fraction, p.done, p.pieces);
+                                                     },
+                                                     from},
+                                                    voiceOf(voice));
+    if (words && !words->unheard && from == 0 && chosen->whisper && frames > 0)
       SpeechModels::recordSpeed(QString::fromStdString(chosen->name), double(frames) / framesPerSecond,
                                 std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
     return words;
@@ -275,6 +278,11 @@ QString TranscribeData::reason() const {
     case State::stopped:
       return userStoppedReason;
     case State::failed:
+      if (road_ == Road::here && reason_ == u"engine"_s && partial_) {
+        const std::string name = partial_->name.empty() ? std::string("the recording") : partial_->name;
+        const QString sentence = QString::fromStdString(partial_->unheard.sentence(name));
+        return (partial_->again ? partLeftOut : partKept).arg(sentence);
+      }
       if (road_ == Road::here) return reason_ == u"answer"_s ? answerReason : hereFailedReason;
       if (reason_ == u"unreadable"_s) return unreadableReason;
       if (reason_ == u"answer"_s) return answerReason;
@@ -296,6 +304,7 @@ QString TranscribeData::actionTitle() const {
     case State::stopped:
       // Without an account only the local road can be tried again.
       if (needsAccount() && (road_ != Road::here || !hereOffered())) return QString();
+      if (state_ == State::failed && road_ == Road::here && reason_ == u"engine"_s && partial_) return goOn;
       return TranscribeTexts::tryAgain;
     default:
       return QString();
@@ -760,6 +769,7 @@ QCoro::Task<> TranscribeData::workHere(std::weak_ptr<TranscribeData> weak, std::
   Seams::Hear hear;
   VezuveVor::EpisodePackage package;
   std::string language;
+  std::optional<Partial> partial;  // of a recording the engine failed on a part of
   {
     auto data = weak.lock();
     if (!data) co_return;
@@ -768,6 +778,7 @@ QCoro::Task<> TranscribeData::workHere(std::weak_ptr<TranscribeData> weak, std::
     hear = data->seams_.hear;
     language = data->hereLanguage();
     package = data->episode_->package();
+    partial = data->partial_;
   }
   // The bar and its text both measure the recordings' length heard, so they say the same; a
   // pass of unknown lengths counts its recordings alike.
@@ -794,9 +805,14 @@ QCoro::Task<> TranscribeData::workHere(std::weak_ptr<TranscribeData> weak, std::
           },
           Qt::QueuedConnection);
     };
+    // A recording the engine failed on a part of goes on from that part (past it after a second
+    // failure there), after the words heard before it.
+    std::optional<Partial> earlier;
+    if (partial && partial->source == source.id) earlier = partial;
     // Heard and stored off the main thread; a stop ends it with nothing written. The recording
     // is cut at the pauses of the voice activity the studio measures (and keeps) for it.
-    const auto listen = [hear, package, source, language, stop, report]() -> std::variant<VezuveVor::Transcript, QString> {
+    const auto listen = [hear, package, source, language, stop, report,
+                         before = std::move(earlier)]() -> std::variant<VezuveVor::Transcript, QString, Partial> {
       auto file = package.locate(source.file);
       if (!file) return u"unreadable"_s;
       std::optional<std::vector<VezuveVor::FrameRange>> voice;
@@ -804,25 +820,40 @@ QCoro::Task<> TranscribeData::workHere(std::weak_ptr<TranscribeData> weak, std::
         voice.emplace();
         for (const auto& region : *regions) voice->push_back({region.start, region.end});
       }
-      auto words = hear(file->path(), source.frames, std::move(voice), language, stop, report);
+      const std::int64_t from = before ? (before->again ? before->unheard.to : before->unheard.from) : 0;
+      auto heard = hear(file->path(), source.frames, std::move(voice), language, from, stop, report);
       if (stop.stop_requested()) return u"stopped"_s;
-      if (!words) return u"here"_s;
+      if (!heard) return u"here"_s;
+      std::vector<VezuveVor::TimedWord> words = before ? before->words : std::vector<VezuveVor::TimedWord>{};
+      std::ranges::move(heard->words, std::back_inserter(words));
+      if (heard->unheard) {
+        const bool again = before && before->unheard == *heard->unheard;
+        return Partial{source.id, source.name, std::move(words), *heard->unheard, again};
+      }
       VezuveVor::Transcript transcript;
       transcript.language = language;
-      for (auto& word : *words)
+      for (auto& word : words)
         transcript.words.push_back({std::move(word.text), word.start, word.end, VezuveVor::Transcript::Word::Kind::word, 0});
       if (!package.write(transcript, source.id)) return u"answer"_s;
       return transcript;
     };
-    const auto heard = co_await background(listen);
+    auto heard = co_await background(listen);
     auto data = weak.lock();
     if (!data || stop.stop_requested()) co_return;
+    if (auto* part = std::get_if<Partial>(&heard)) {
+      data->partial_ = std::move(*part);
+      data->reason_ = u"engine"_s;
+      data->setState(State::failed);
+      Q_EMIT data->stateChanged();
+      co_return;
+    }
     if (const auto* reason = std::get_if<QString>(&heard)) {
       data->reason_ = *reason;
       data->setState(State::failed);
       Q_EMIT data->stateChanged();
       co_return;
     }
+    if (data->partial_ && data->partial_->source == source.id) data->partial_.reset();
     data->episode_->add(std::get<VezuveVor::Transcript>(heard), source.id);
     if (data->heard_.second > 0) data->setHeard(before, total);
     data->setProgress(lo + span);

@@ -2,6 +2,8 @@
 
 #include "TranscriptService.hpp"
 
+#include "StudioAudio/dictation/Dictation.hpp"
+
 #include "VezuveVor/document/Episode.hpp"
 #include "VezuveVor/document/SceneVideo.hpp"
 #include "VezuveVor/document/Source.hpp"
@@ -77,11 +79,12 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
     std::function<std::unique_ptr<QSettings>()> settings;
     // How far hearing a file has come: the fraction heard, and its pieces heard of all.
     using Heard = std::function<void(double fraction, std::size_t done, std::size_t pieces)>;
-    // The words of a file on this computer (its length, its voice regions where measured, and
-    // the language code it is in), or none (stopped or not understood).
-    using Hear = std::function<std::optional<std::vector<VezuveVor::TimedWord>>(
+    // The words of a file on this computer (its length, its voice regions where measured, the
+    // language code it is in, and the frame to hear it from), or none (stopped or not understood).
+    // Where the engine fails on a part, the words before that part and the part.
+    using Hear = std::function<std::optional<StudioAudio::Dictation::HeardWords>(
         const std::filesystem::path& file, std::int64_t frames, std::optional<std::vector<VezuveVor::FrameRange>> voice,
-        const std::string& language, std::stop_token stop, Heard progress)>;
+        const std::string& language, std::int64_t from, std::stop_token stop, Heard progress)>;
     Hear hear;
     // Whether `hear` can serve a language code here.
     std::function<bool(const std::string& language)> canHear;
@@ -140,7 +143,9 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
 
   // Starts a pass when one is due; safe to call any number of times.
   Q_INVOKABLE void begin();
-  // Restarts the job after a failure or a stop, or at once while it waits for the network.
+  // Restarts the job after a failure or a stop, or at once while it waits for the network. After
+  // the engine failed on a part of a recording, the words before it are kept and it goes on from
+  // that part (past it, when it failed there twice running).
   Q_INVOKABLE void tryAgain();
   // Begins a hosted pass at once.
   Q_INVOKABLE void run();
@@ -202,6 +207,16 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
   bool shown_ = false;
   QString reason_;  // why the last job stopped
   Road road_ = Road::hosted;
+  // A recording the engine failed on a part of here: the words heard before it, the part, and
+  // whether it failed there twice running (going on then leaves the part out).
+  struct Partial {
+    VezuveVor::EntityID source;
+    std::string name;
+    std::vector<VezuveVor::TimedWord> words;
+    StudioAudio::Dictation::Unheard unheard;
+    bool again = false;
+  };
+  std::optional<Partial> partial_;
   std::optional<std::stop_source> task_;  // the running job's stop, while one runs
   std::uint64_t generation_ = 0;
 };

@@ -1,7 +1,8 @@
 // The transcription job over a scripted service whose upload and answer addresses are a real HTTP
 // server on 127.0.0.1 (Python's standard library): which sources wait, consent, a whole pass with
 // the compressed copy read back by ffprobe, the failure table, resuming, the bound of a job that
-// never ends, Stop, and the transcript made on this computer by the real dictation engine.
+// never ends, Stop, the transcript made on this computer by the real dictation engine, and going on
+// after the engine failed on a part of a recording.
 #include "TranscribeData.hpp"
 #include "TranscribeTesting.hpp"
 
@@ -15,6 +16,7 @@
 #include "ReachabilitySource.hpp"
 #include "EventRecorder.hpp"
 #include "StudioAudio/dictation/Dictation.hpp"
+#include "StudioAudio/dictation/ScriptedSpeech.hpp"
 
 #include <QProcess>
 #include <QTest>
@@ -489,6 +491,66 @@ TEST_F(Transcribing, WithoutAnAccountTheTranscriptIsMadeOnThisComputer) {
   }
   EXPECT_TRUE(fs::exists(fixture.package.transcripts() / (source.id.value + ".json")));
   EXPECT_TRUE(eventNames().isEmpty()) << "the service's analytics hear nothing of it";
+}
+
+// The engine fails on the middle piece of a 75 s recording: the words before it are kept and the
+// part named with Go on, which hears from that part; failing there again, Go on leaves the part out
+// and hears the rest. Only the whole is stored.
+TEST_F(Transcribing, AnEngineFailureKeepsThePartsHeardAndGoesOn) {
+  MixTesting::MixEpisode fixture(1);
+  const fs::path wav = fixture.dir.path / "voice.wav";
+  std::vector<float> samples(48000 * 75, 0.01f);
+  auto writer = AudioCore::FileWriter::open(wav, AudioCore::FileWriter::Kind::Wav(), 1);
+  ASSERT_TRUE(writer && writer->write(samples.data(), std::int64_t(samples.size())) && writer->close());
+  fixture.take(wav, 0);
+  signedIn = false;
+  const std::int64_t second = 48000;
+  const std::vector<AudioCore::FrameRange> voice{{0, 20 * second}, {22 * second, 45 * second}, {47 * second, 75 * second}};
+  const auto planned = StudioAudio::Dictation::pieces(voice, 75 * second);
+  ASSERT_EQ(planned.size(), 3u);
+  auto speech = std::make_shared<StudioAudio::ScriptedSpeech>();
+  const StudioAudio::SpeechResult said{.runs = {{"Hello", true, 2.0, 0.5}}, .isFinal = true, .start = 0, .duration = 2};
+  speech->script = {{0, said}};
+  std::vector<std::int64_t> froms;  // where each hearing began
+  auto episode = fixture.open();
+  auto data = make(episode, false, [&](TranscribeData::Seams& seams) {
+    seams.canHear = [](const std::string&) { return true; };
+    seams.hear = [speech, voice, &froms](const fs::path& file, std::int64_t frames, auto, const std::string& language,
+                                         std::int64_t from, std::stop_token stop, TranscribeData::Seams::Heard) {
+      froms.push_back(from);
+      return StudioAudio::Dictation::heardWords(file, language, *speech, {std::move(stop), frames, {}, from}, voice);
+    };
+  });
+  const auto source = fixture.episode.sources[0];
+  const std::int64_t unheardTo = planned[1].keepTo;
+  const QString sentence = u"Couldn't hear 0:21 to 0:46 of voice: the speech engine failed on it."_s;
+
+  speech->failAfter = 30 * second;  // within the second piece
+  data->transcribeHere();
+  ASSERT_TRUE(until([&] { return data->state() == State::failed; }));
+  EXPECT_EQ(data->reason(), TranscribeTexts::partKept.arg(sentence));
+  EXPECT_EQ(data->actionTitle(), TranscribeTexts::goOn);
+  EXPECT_FALSE(fs::exists(fixture.package.transcripts() / (source.id.value + ".json"))) << "nothing stored of a part";
+
+  speech->failAfter = 10 * second;  // fails on it again
+  data->act();
+  ASSERT_TRUE(until([&] { return data->state() == State::failed && froms.size() == 2; }));
+  EXPECT_EQ(froms[1], planned[1].keepFrom) << "it goes on from the part not heard";
+  EXPECT_EQ(data->reason(), TranscribeTexts::partLeftOut.arg(sentence));
+  EXPECT_EQ(data->actionTitle(), TranscribeTexts::goOn);
+
+  speech->failAfter = -1;
+  data->act();
+  ASSERT_TRUE(until([&] { return data->state() == State::idle; }));
+  ASSERT_EQ(froms.size(), 3u);
+  EXPECT_EQ(froms[2], unheardTo) << "past the part that failed twice";
+  // The word of the first piece, kept from the first hearing, and the third's.
+  ASSERT_TRUE(episode->transcripts().contains(source.id));
+  std::vector<std::pair<std::string, std::int64_t>> words;
+  for (const auto& word : episode->transcripts().at(source.id).words) words.emplace_back(word.text, word.start);
+  EXPECT_EQ(words, (std::vector<std::pair<std::string, std::int64_t>>{{"Hello", 2 * second},
+                                                                        {"Hello", planned[2].from + 2 * second}}));
+  EXPECT_TRUE(fs::exists(fixture.package.transcripts() / (source.id.value + ".json")));
 }
 
 TEST(TranscribeTexts, LanguagesIdsAndTheLocalRoadsLanguage) {

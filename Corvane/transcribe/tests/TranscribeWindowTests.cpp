@@ -88,7 +88,7 @@ TEST(TranscribeWindow, EveryRowShowsItsTextsAndItsButtonsAct) {
       seams.transfer = std::make_shared<Transfer>();
       seams.hosted = [&signedIn] { return signedIn; };
       seams.settings = [settingsFile] { return std::make_unique<QSettings>(settingsFile, QSettings::IniFormat); };
-      seams.hear = [](auto&&...) { return std::optional<std::vector<VezuveVor::TimedWord>>{}; };
+      seams.hear = [](auto&&...) { return std::optional<StudioAudio::Dictation::HeardWords>{}; };
       seams.canHear = [](const std::string&) { return true; };
       seams.now = [] { return std::chrono::steady_clock::now(); };
       seams.poll = std::chrono::hours(1);
@@ -176,10 +176,10 @@ Window {
       // the episode is as it was, with no words.
       auto listening = seams;
       listening.hear = [](const fs::path&, std::int64_t, std::optional<std::vector<VezuveVor::FrameRange>>,
-                          const std::string&, std::stop_token stop, TranscribeData::Seams::Heard progress) {
+                          const std::string&, std::int64_t, std::stop_token stop, TranscribeData::Seams::Heard progress) {
         progress(0.25, 3, 12);
         while (!stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return std::optional<std::vector<VezuveVor::TimedWord>>{};
+        return std::optional<StudioAudio::Dictation::HeardWords>{};
       };
       const auto opened = fixture.open();
       auto here = std::make_shared<TranscribeData>(opened, listening);
