@@ -203,6 +203,35 @@ Window {
       QTest::qWait(200);
       EXPECT_TRUE(opened->transcripts().empty()) << "no words reached the episode";
       EXPECT_FALSE(fs::exists(fixture.package.transcripts() / (fixture.episode.sources[0].id.value + ".json")));
+
+      // The engine fails on a part: the row names it and offers Go on, which hears from that part
+      // and stores the whole, the word heard before it kept.
+      auto failing = seams;
+      failing.hear = [](const fs::path&, std::int64_t, std::optional<std::vector<VezuveVor::FrameRange>>,
+                        const std::string&, std::int64_t from, std::stop_token, TranscribeData::Seams::Heard) {
+        StudioAudio::Dictation::HeardWords heard{{{"Hello", from + 48000, from + 72000}}, std::nullopt};
+        if (from == 0) heard.unheard = StudioAudio::Dictation::Unheard{20 * 48000, 40 * 48000};
+        return std::optional{heard};
+      };
+      const auto reopened = fixture.open();
+      auto partly = std::make_shared<TranscribeData>(reopened, failing);
+      window->contentItem()->childItems().first()->setProperty("job", QVariant::fromValue<QObject*>(partly.get()));
+      partly->begin();
+      ASSERT_TRUE(until([&] { return shown(root, u"transcribeAction"_s) != nullptr; }));
+      press(window, shown(root, u"transcribeAction"_s));
+      ASSERT_TRUE(until([&] { return partly->state() == State::failed; }));
+      const QString sentence = u"Couldn't hear 0:20 to 0:40 of voice: the speech engine failed on it."_s;
+      ASSERT_TRUE(until([&] { return textOf(root, u"transcribeReason"_s) == TranscribeTexts::partKept.arg(sentence); }))
+          << textOf(root, u"transcribeReason"_s).toStdString();
+      EXPECT_EQ(shown(root, u"transcribeAction"_s)->property("title").toString(), TranscribeTexts::goOn);
+      shot(u"engine-failed"_s);
+      press(window, shown(root, u"transcribeAction"_s));
+      ASSERT_TRUE(until([&] { return partly->state() == State::idle; }));
+      const auto source = fixture.episode.sources[0].id;
+      ASSERT_TRUE(reopened->transcripts().contains(source));
+      std::vector<std::int64_t> starts;
+      for (const auto& word : reopened->transcripts().at(source).words) starts.push_back(word.start);
+      EXPECT_EQ(starts, (std::vector<std::int64_t>{48000, 21 * 48000}));
       window->close();
     }
   }
