@@ -164,11 +164,12 @@ fn filler_tokens(model: &Model, words: &str) -> Vec<c_int> {
     tokens
 }
 
-/// The timestamp tokens <|0.02|> to <|0.14|>, counted from <|0.00|>, that no window may end at.
+/// The timestamp tokens, counted from <|0.00|>, that no window may end at: <|0.02|> to <|0.14|>.
 /// The engine takes a window's last timestamp token above <|0.00|> as where the window ends (its
 /// `seek_delta`; a token is 20 ms) and aligns the words' times over that stretch, one audio token
 /// for each timestamp token; its median filter over them, 7 audio tokens wide, asserts (and aborts
-/// the process) on 7 or fewer. <|0.00|> itself never ends a window.
+/// the process) on 7 or fewer. A <|0.00|> after a window's first token is refused too: it leaves
+/// the window's end where it was, at a whole 30 s, so that the rest of the window would be skipped.
 const TOO_EARLY_AN_END: std::ops::Range<c_int> = 1..8;
 
 /// What the engine's logits filter changes: the filler tokens it favours, and whether a window's
@@ -179,13 +180,13 @@ struct Filter {
 }
 
 /// The engine's logits filter (`data` is a Filter): favours the filler tokens and, aligned,
-/// refuses the timestamps <|0.02|> to <|0.14|> wherever they come in a window, so that none ends
-/// before <|0.16|>.
+/// refuses the timestamps <|0.02|> to <|0.14|> wherever they come in a window, and <|0.00|> after
+/// its first token, so that no window ends before <|0.16|>.
 unsafe extern "C" fn filter_logits(
     context: *mut sys::whisper_context,
     _: *mut sys::whisper_state,
     _: *const sys::whisper_token_data,
-    _: c_int,
+    tokens: c_int,
     logits: *mut f32,
     data: *mut c_void,
 ) {
@@ -197,7 +198,8 @@ unsafe extern "C" fn filter_logits(
     }
     if filter.aligned {
         let zero = sys::whisper_token_beg(context);
-        for token in TOO_EARLY_AN_END {
+        let first = if tokens > 0 { 0 } else { TOO_EARLY_AN_END.start };
+        for token in first..TOO_EARLY_AN_END.end {
             *logits.add((zero + token) as usize) = f32::NEG_INFINITY;
         }
     }
