@@ -21,8 +21,9 @@ int usage() {
       "       cvtool dictate --prepare CODE [--model MODEL]\n"
       "  Prints the file's text, or its words with their 48 kHz frames as JSON lines; \"none\" (status 1)\n"
       "  when the language cannot be dictated or the file cannot be read. Where the engine fails on a\n"
-      "  part, what it heard before is printed, the part named on standard error (status 1). MODEL: an installed Whisper\n"
-      "  model's id or a model file, or \"built-in\"; without it, the best installed model hears.\n",
+      "  part, what it heard before that part is printed and the part named on standard error (status\n"
+      "  1). MODEL: an installed Whisper model's id or a model file, or \"built-in\"; without it, the\n"
+      "  best installed model hears.\n",
       stderr);
   return 2;
 }
