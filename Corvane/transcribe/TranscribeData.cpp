@@ -30,8 +30,10 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUuid>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,15 +121,16 @@ TranscribeData::Seams TranscribeData::Seams::live() {
   };
   seams.settings = [] { return std::make_unique<StudioSettings>(); };
   // The best recogniser installed for the language: a Whisper model, else the built-in one.
-  seams.hear = [](const Seams::Listen& listen) -> std::optional<std::vector<VezuveVor::TimedWord>> {
+  seams.hear = [](const Seams::Listen& listen) -> std::optional<StudioAudio::Dictation::HeardWords> {
     const auto chosen = StudioAudio::chooseSpeech(listen.language, {}, SpeechModels::store());
     if (!chosen) return std::nullopt;
-    return StudioAudio::Dictation::words(listen.file, listen.language, *chosen->speech,
-                                         {listen.stop, listen.frames,
-                                          [progress = listen.progress](const StudioAudio::Dictation::Progress& p) {
-                                            if (progress) progress(p.fraction, p.done, p.pieces);
-                                          }},
-                                         voiceOf(listen.voice));
+    return StudioAudio::Dictation::heardWords(listen.file, listen.language, *chosen->speech,
+                                              {listen.stop, listen.frames,
+                                               [progress = listen.progress](const StudioAudio::Dictation::Progress& p) {
+                                                 if (progress) progress(p.fraction, p.done, p.pieces);
+                                               },
+                                               listen.from},
+                                              voiceOf(listen.voice));
   };
   // The parts the recogniser chosen for the language cuts a file in, as it will hear it.
   seams.parts = [](std::int64_t frames, const std::vector<VezuveVor::FrameRange>& voice,
@@ -287,6 +290,11 @@ QString TranscribeData::reason() const {
     case State::stopped:
       return userStoppedReason;
     case State::failed:
+      if (road_ == Road::here && reason_ == u"engine"_s && partial_) {
+        const std::string name = partial_->name.empty() ? std::string("the recording") : partial_->name;
+        const QString sentence = QString::fromStdString(partial_->unheard.sentence(name));
+        return (partial_->again ? partLeftOut : partKept).arg(sentence);
+      }
       if (road_ == Road::here) return reason_ == u"answer"_s ? answerReason : hereFailedReason;
       if (reason_ == u"unreadable"_s) return unreadableReason;
       if (reason_ == u"answer"_s) return answerReason;
@@ -308,6 +316,7 @@ QString TranscribeData::actionTitle() const {
     case State::stopped:
       // Without an account only the local road can be tried again.
       if (needsAccount() && (road_ != Road::here || !hereOffered())) return QString();
+      if (state_ == State::failed && road_ == Road::here && reason_ == u"engine"_s && partial_) return goOn;
       return TranscribeTexts::tryAgain;
     default:
       return QString();
@@ -788,6 +797,7 @@ QCoro::Task<> TranscribeData::workHere(std::weak_ptr<TranscribeData> weak, std::
   Seams seams;
   VezuveVor::EpisodePackage package;
   std::string language;
+  std::optional<Partial> partial;  // of a recording the engine failed on a part of
   {
     auto data = weak.lock();
     if (!data) co_return;
@@ -796,6 +806,7 @@ QCoro::Task<> TranscribeData::workHere(std::weak_ptr<TranscribeData> weak, std::
     seams = data->seams_;
     language = data->hereLanguage();
     package = data->episode_->package();
+    partial = data->partial_;
   }
   const auto now = [&seams] { return seams.now ? seams.now() : std::chrono::steady_clock::now(); };
   const auto began = now();
@@ -848,36 +859,57 @@ QCoro::Task<> TranscribeData::workHere(std::weak_ptr<TranscribeData> weak, std::
             },
             Qt::QueuedConnection);
       };
+      // A track the engine failed on a part of goes on from that part (past it after a second
+      // failure there), after the words heard before it.
+      std::optional<Partial> earlier;
+      if (partial && partial->source == one.source.id) earlier = partial;
+      const std::int64_t from = earlier ? (earlier->again ? earlier->unheard.to : earlier->unheard.from) : 0;
       // Heard and stored off the main thread; a stop ends it with nothing written.
-      const auto listen = [hear = seams.hear, package, one, language, stop,
-                           report]() -> std::variant<VezuveVor::Transcript, QString> {
+      const auto listen = [hear = seams.hear, package, one, language, stop, report, from,
+                           earlier]() -> std::variant<VezuveVor::Transcript, QString, Partial> {
         // The located file's path holds only while it is held.
         const auto file = package.locate(one.source.file);
         if (!file) return u"unreadable"_s;
-        auto words = hear({file->path(), one.source.frames, one.voice, language, stop, report});
+        auto heard = hear({file->path(), one.source.frames, one.voice, language, stop, report, from});
         if (stop.stop_requested()) return u"stopped"_s;
-        if (!words) return u"here"_s;
+        if (!heard) return u"here"_s;
+        std::vector<VezuveVor::TimedWord> words = earlier ? earlier->words : std::vector<VezuveVor::TimedWord>{};
+        std::ranges::move(heard->words, std::back_inserter(words));
+        if (heard->unheard) {
+          const bool again = earlier && earlier->unheard == *heard->unheard;
+          return Partial{one.source.id, one.source.name, std::move(words), *heard->unheard, again};
+        }
         VezuveVor::Transcript transcript;
         transcript.language = language;
-        for (auto& word : *words)
+        for (auto& word : words)
           transcript.words.push_back({std::move(word.text), word.start, word.end, VezuveVor::Transcript::Word::Kind::word, 0});
         if (!package.write(transcript, one.source.id)) return u"answer"_s;
         return transcript;
       };
-      const auto heard = co_await background(listen);
+      auto heard = co_await background(listen);
       auto data = weak.lock();
       if (!data || stop.stop_requested()) co_return;
+      // The tracks heard before it keep their words; Go on goes on with the job from this part.
+      if (auto* part = std::get_if<Partial>(&heard)) {
+        data->partial_ = std::move(*part);
+        data->reason_ = u"engine"_s;
+        data->setState(State::failed);
+        Q_EMIT data->stateChanged();
+        co_return;
+      }
       if (const auto* reason = std::get_if<QString>(&heard)) {
         data->reason_ = *reason;
         data->setState(State::failed);
         Q_EMIT data->stateChanged();
         co_return;
       }
+      if (data->partial_ && data->partial_->source == one.source.id) data->partial_.reset();
       data->episode_->add(std::get<VezuveVor::Transcript>(heard), one.source.id);
       // The track's parts as heard, however many the recogniser cut it in.
       done = before + counted->load();
       of = others + counted->load();
-      audio += double(std::max<std::int64_t>(0, one.source.frames)) / framesPerSecond;
+      // Only what this job heard counts for its speed: a track gone on with, from its part on.
+      audio += double(std::max<std::int64_t>(0, one.source.frames - from)) / framesPerSecond;
       data->setParts(done, of);
       data->setProgress(double(done) / double(of));
     }

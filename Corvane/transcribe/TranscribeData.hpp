@@ -2,6 +2,8 @@
 
 #include "TranscriptService.hpp"
 
+#include "StudioAudio/dictation/Dictation.hpp"
+
 #include "VezuveVor/document/Episode.hpp"
 #include "VezuveVor/document/SceneVideo.hpp"
 #include "VezuveVor/document/Source.hpp"
@@ -78,7 +80,7 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
     // How far hearing a file has come: the fraction heard, and its parts heard of all.
     using Heard = std::function<void(double fraction, std::size_t done, std::size_t pieces)>;
     // A file to hear on this computer: its length, its voice regions where measured, the language
-    // code it is in, the stop, and how far it has come.
+    // code it is in, the stop, how far it has come, and the frame to hear it from.
     struct Listen {
       std::filesystem::path file;
       std::int64_t frames = 0;
@@ -86,9 +88,11 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
       std::string language;
       std::stop_token stop;
       Heard progress;
+      std::int64_t from = 0;
     };
-    // The words of a file on this computer, or none (stopped or not understood).
-    using Hear = std::function<std::optional<std::vector<VezuveVor::TimedWord>>(const Listen& listen)>;
+    // The words of a file on this computer, or none (stopped or not understood). Where the engine
+    // fails on a part, the words before that part and the part.
+    using Hear = std::function<std::optional<StudioAudio::Dictation::HeardWords>(const Listen& listen)>;
     Hear hear;
     // How many parts a file of this length and these voice regions is heard in (one when none).
     std::function<std::size_t(std::int64_t frames, const std::vector<VezuveVor::FrameRange>& voice,
@@ -153,7 +157,9 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
 
   // Starts a pass when one is due; safe to call any number of times.
   Q_INVOKABLE void begin();
-  // Restarts the job after a failure or a stop, or at once while it waits for the network.
+  // Restarts the job after a failure or a stop, or at once while it waits for the network. After
+  // the engine failed on a part of a recording, the words before it are kept and it goes on from
+  // that part (past it, when it failed there twice running).
   Q_INVOKABLE void tryAgain();
   // Begins a hosted pass at once.
   Q_INVOKABLE void run();
@@ -218,6 +224,16 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
   bool shown_ = false;
   QString reason_;  // why the last job stopped
   Road road_ = Road::hosted;
+  // A recording the engine failed on a part of here: the words heard before it, the part, and
+  // whether it failed there twice running (going on then leaves the part out).
+  struct Partial {
+    VezuveVor::EntityID source;
+    std::string name;
+    std::vector<VezuveVor::TimedWord> words;
+    StudioAudio::Dictation::Unheard unheard;
+    bool again = false;
+  };
+  std::optional<Partial> partial_;
   std::optional<std::stop_source> task_;  // the running job's stop, while one runs
   std::uint64_t generation_ = 0;
 };

@@ -29,6 +29,10 @@ inline const QString userStoppedReason =
 inline const QString hereFailedReason =
     QStringLiteral("The transcript couldn't be made on this computer. The recording is safe.");
 inline const QString tryAgain = QStringLiteral("Try again");
+// After the speech engine failed on a part of a recording (its sentence names the part).
+inline const QString partKept = QStringLiteral("%1 The words before it are kept.");
+inline const QString partLeftOut = QStringLiteral("%1 It failed there twice: Go on leaves that part out and hears the rest.");
+inline const QString goOn = QStringLiteral("Go on");
 inline const QString here = QStringLiteral("Transcribe on this computer");
 inline const QString englishOnly = QStringLiteral(
     "Transcripts made on this computer are in English only. Use the transcript service for other languages.");

@@ -17,6 +17,8 @@ inline constexpr std::string_view exporting = "exporting";
 // Said when the speech engine ends the process while hearing a stretch (two times, as m:ss).
 inline constexpr std::string_view engineFailedFrom = "cvtool: the speech engine failed while hearing ";
 inline constexpr std::string_view engineFailedTo = " to ";
+// How a dictated file is named in the sentence of a part the engine failed on.
+inline constexpr std::string_view theRecording = "the recording";
 inline constexpr std::string_view engineFailedEnd = " of the recording, and ended cvtool; nothing it heard was kept.";
 
 }  // namespace cvtool::texts

@@ -231,7 +231,7 @@ TEST_F(Bring, ARecordingBroughtInIsHeardAtOnceUnlessTurnedOff) {
   seams.canHear = [](const std::string&) { return true; };
   seams.hear = [&heard](const TranscribeData::Seams::Listen&) {
     ++heard;
-    return std::optional(std::vector<VezuveVor::TimedWord>{{"Hello", 100, 20000}});
+    return std::optional(StudioAudio::Dictation::HeardWords{{{"Hello", 100, 20000}}, std::nullopt});
   };
   TranscribeData::useSeams(seams);
   start.takes.clear();

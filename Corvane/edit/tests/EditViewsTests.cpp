@@ -83,7 +83,7 @@ TEST_F(Views, OneTracksWordsWaitForTheOtherTrackToBeHeard) {
   TranscribeData::Seams seams;
   seams.hosted = [] { return false; };
   seams.canHear = [](const std::string&) { return true; };
-  seams.hear = [](const TranscribeData::Seams::Listen&) { return std::optional<std::vector<VezuveVor::TimedWord>>{}; };
+  seams.hear = [](const TranscribeData::Seams::Listen&) { return std::optional<StudioAudio::Dictation::HeardWords>{}; };
   TranscribeData::useSeams(seams);
   open();
   EXPECT_TRUE(shown()[u"page"_s].toBool()) << "before any job, the words there are shown";

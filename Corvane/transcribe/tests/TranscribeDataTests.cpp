@@ -1,7 +1,8 @@
 // The transcription job over a scripted service whose upload and answer addresses are a real HTTP
 // server on 127.0.0.1 (Python's standard library): which sources wait, consent, a whole pass with
 // the compressed copy read back by ffprobe, the failure table, resuming, the bound of a job that
-// never ends, Stop, and the transcript made on this computer by the real dictation engine.
+// never ends, Stop, the transcript made on this computer by the real dictation engine, and going on
+// after the engine failed on a part of a recording.
 #include "TranscribeData.hpp"
 #include "TranscribeTesting.hpp"
 
@@ -16,6 +17,7 @@
 #include "EventRecorder.hpp"
 #include "Hearings.hpp"
 #include "StudioAudio/dictation/Dictation.hpp"
+#include "StudioAudio/dictation/ScriptedSpeech.hpp"
 
 #include <QProcess>
 #include <QTest>
@@ -495,7 +497,8 @@ TEST_F(Transcribing, WithoutAnAccountTheTranscriptIsMadeOnThisComputer) {
 }
 
 using Listen = TranscribeData::Seams::Listen;
-using Heard = std::optional<std::vector<VezuveVor::TimedWord>>;
+using HeardWords = StudioAudio::Dictation::HeardWords;
+using Heard = std::optional<HeardWords>;
 
 // Two tracks heard here are one job: one count over both tracks' parts with the bar agreeing, one
 // Stop for both, the job's place held until both are heard (one speaker's words are not the
@@ -523,13 +526,13 @@ TEST_F(Transcribing, TwoTracksAreOneJob) {
         listen.progress(0.66, 2, 3);
         wait(hostGoes, listen.stop);
         if (listen.stop.stop_requested()) return std::nullopt;
-        return std::vector<VezuveVor::TimedWord>{{"Hello", 100, 2000}};
+        return HeardWords{{{"Hello", 100, 2000}}, std::nullopt};
       }
       listen.progress(0.33, 1, 3);
       wait(guestGoes, listen.stop);
       if (listen.stop.stop_requested() || guestFails) return std::nullopt;
       listen.progress(1.0, 3, 3);
-      return std::vector<VezuveVor::TimedWord>{{"there", 500, 900}};
+      return HeardWords{{{"there", 500, 900}}, std::nullopt};
     };
   });
   const auto hostId = fixture.episode.sources[0].id, guestId = fixture.episode.sources[1].id;
@@ -593,7 +596,7 @@ TEST_F(Transcribing, ARecordingBroughtInIsHeardUnlessTurnedOff) {
       seams.hear = [&](const Listen& listen) -> Heard {
         while (!go && !listen.stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ++heard;
-        return std::vector<VezuveVor::TimedWord>{{"Hi", 100, 2000}};
+        return HeardWords{{{"Hi", 100, 2000}}, std::nullopt};
       };
     });
     const auto bringIn = [&] {
@@ -615,6 +618,122 @@ TEST_F(Transcribing, ARecordingBroughtInIsHeardUnlessTurnedOff) {
     EXPECT_EQ(heard, 1);
     EXPECT_TRUE(episode->transcripts().contains(fixture.episode.sources[0].id));
   }
+}
+
+// The engine fails on the middle piece of a 75 s recording: the words before it are kept and the
+// part named with Go on, which hears from that part; failing there again, Go on leaves the part out
+// and hears the rest. Only the whole is stored.
+TEST_F(Transcribing, AnEngineFailureKeepsThePartsHeardAndGoesOn) {
+  MixTesting::MixEpisode fixture(1);
+  const fs::path wav = fixture.dir.path / "voice.wav";
+  std::vector<float> samples(48000 * 75, 0.01f);
+  auto writer = AudioCore::FileWriter::open(wav, AudioCore::FileWriter::Kind::Wav(), 1);
+  ASSERT_TRUE(writer && writer->write(samples.data(), std::int64_t(samples.size())) && writer->close());
+  fixture.take(wav, 0);
+  signedIn = false;
+  const std::int64_t second = 48000;
+  const std::vector<AudioCore::FrameRange> voice{{0, 20 * second}, {22 * second, 45 * second}, {47 * second, 75 * second}};
+  const auto planned = StudioAudio::Dictation::pieces(voice, 75 * second);
+  ASSERT_EQ(planned.size(), 3u);
+  auto speech = std::make_shared<StudioAudio::ScriptedSpeech>();
+  const StudioAudio::SpeechResult said{.runs = {{"Hello", true, 2.0, 0.5}}, .isFinal = true, .start = 0, .duration = 2};
+  speech->script = {{0, said}};
+  std::vector<std::int64_t> froms;  // where each hearing began
+  auto episode = fixture.open();
+  auto data = make(episode, false, [&](TranscribeData::Seams& seams) {
+    seams.canHear = [](const std::string&) { return true; };
+    seams.hear = [speech, voice, &froms](const Listen& listen) {
+      froms.push_back(listen.from);
+      return StudioAudio::Dictation::heardWords(listen.file, listen.language, *speech,
+                                                {listen.stop, listen.frames, {}, listen.from}, voice);
+    };
+  });
+  const auto source = fixture.episode.sources[0];
+  const std::int64_t unheardTo = planned[1].keepTo;
+  const QString sentence = u"Couldn't hear 0:21 to 0:46 of voice: the speech engine failed on it."_s;
+
+  speech->failAfter = 30 * second;  // within the second piece
+  data->transcribeHere();
+  ASSERT_TRUE(until([&] { return data->state() == State::failed; }));
+  EXPECT_EQ(data->reason(), TranscribeTexts::partKept.arg(sentence));
+  EXPECT_EQ(data->actionTitle(), TranscribeTexts::goOn);
+  EXPECT_FALSE(fs::exists(fixture.package.transcripts() / (source.id.value + ".json"))) << "nothing stored of a part";
+
+  speech->failAfter = 10 * second;  // fails on it again
+  data->act();
+  ASSERT_TRUE(until([&] { return data->state() == State::failed && froms.size() == 2; }));
+  EXPECT_EQ(froms[1], planned[1].keepFrom) << "it goes on from the part not heard";
+  EXPECT_EQ(data->reason(), TranscribeTexts::partLeftOut.arg(sentence));
+  EXPECT_EQ(data->actionTitle(), TranscribeTexts::goOn);
+
+  speech->failAfter = -1;
+  data->act();
+  ASSERT_TRUE(until([&] { return data->state() == State::idle; }));
+  ASSERT_EQ(froms.size(), 3u);
+  EXPECT_EQ(froms[2], unheardTo) << "past the part that failed twice";
+  // The word of the first piece, kept from the first hearing, and the third's.
+  ASSERT_TRUE(episode->transcripts().contains(source.id));
+  std::vector<std::pair<std::string, std::int64_t>> words;
+  for (const auto& word : episode->transcripts().at(source.id).words) words.emplace_back(word.text, word.start);
+  EXPECT_EQ(words, (std::vector<std::pair<std::string, std::int64_t>>{{"Hello", 2 * second},
+                                                                        {"Hello", planned[2].from + 2 * second}}));
+  EXPECT_TRUE(fs::exists(fixture.package.transcripts() / (source.id.value + ".json")));
+}
+
+// The engine failing on a part of the second of two tracks keeps the first track's words and the
+// second's before the part; Go on goes on with the same job from that part, without hearing the
+// first track again, and the job's speed counts only the audio it heard itself.
+TEST_F(Transcribing, AnEngineFailureOnOneTrackKeepsTheJobsWordsAndGoesOn) {
+  MixTesting::MixEpisode fixture(2);
+  fixture.tone("host", 2, 0);
+  fixture.tone("guest", 3, 1);
+  const std::int64_t second = 48000;
+  signedIn = false;
+  auto episode = fixture.open();
+  std::vector<std::pair<std::int64_t, std::int64_t>> asked;  // each hearing's length and start
+  std::optional<std::pair<double, double>> finished;
+  const StudioAudio::Dictation::Unheard unheard{1 * second, 2 * second};
+  auto data = make(episode, false, [&](TranscribeData::Seams& seams) {
+    seams.canHear = [](const std::string&) { return true; };
+    seams.parts = [](std::int64_t, const std::vector<VezuveVor::FrameRange>&, const std::string&) { return std::size_t(3); };
+    seams.finished = [&](const std::string&, double audio, double wall) { finished.emplace(audio, wall); };
+    seams.hear = [&](const Listen& listen) -> Heard {
+      asked.emplace_back(listen.frames, listen.from);
+      listen.progress(1.0, 3, 3);
+      if (listen.frames == 2 * second) return HeardWords{{{"Hello", 100, 2000}}, std::nullopt};
+      if (listen.from == 0) return HeardWords{{{"there", 500, 900}}, unheard};
+      return HeardWords{{{"again", 2 * second + 100, 2 * second + 900}}, std::nullopt};
+    };
+  });
+  const auto host = fixture.episode.sources[0], guest = fixture.episode.sources[1];
+
+  data->transcribeHere();
+  ASSERT_TRUE(until([&] { return data->state() != State::working; }));
+  EXPECT_EQ(data->state(), State::failed);
+  EXPECT_EQ(data->reason(), TranscribeTexts::partKept.arg(QString::fromStdString(unheard.sentence(guest.name))));
+  EXPECT_EQ(data->actionTitle(), TranscribeTexts::goOn);
+  EXPECT_TRUE(episode->transcripts().contains(host.id)) << "the track heard whole keeps its words";
+  EXPECT_FALSE(episode->transcripts().contains(guest.id)) << "nothing stored of a part";
+  EXPECT_TRUE(data->shown()) << "the job still holds the transcript's place";
+  EXPECT_FALSE(finished);
+
+  clock += std::chrono::seconds(2);
+  data->act();
+  clock += std::chrono::seconds(4);
+  ASSERT_TRUE(until([&] { return data->state() != State::working; }));
+  EXPECT_EQ(data->state(), State::idle);
+  EXPECT_EQ(asked, (std::vector<std::pair<std::int64_t, std::int64_t>>{
+                       {2 * second, 0}, {3 * second, 0}, {3 * second, unheard.from}}))
+      << "the first track is not heard again; the second goes on from its part";
+  ASSERT_TRUE(episode->transcripts().contains(guest.id));
+  std::vector<std::string> words;
+  for (const auto& word : episode->transcripts().at(guest.id).words) words.push_back(word.text);
+  EXPECT_EQ(words, (std::vector<std::string>{"there", "again"}));
+  EXPECT_TRUE(episode->transcripts().contains(host.id));
+  EXPECT_FALSE(data->shown());
+  ASSERT_TRUE(finished);
+  EXPECT_DOUBLE_EQ(finished->first, 2.0) << "the audio this job heard: the second track from its part";
+  EXPECT_DOUBLE_EQ(finished->second, 4.0);
 }
 
 TEST(TranscribeTexts, LanguagesIdsAndTheLocalRoadsLanguage) {

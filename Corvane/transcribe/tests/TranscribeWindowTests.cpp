@@ -82,7 +82,7 @@ TEST(TranscribeWindow, EveryRowShowsItsTextsAndItsButtonsAct) {
       seams.transfer = std::make_shared<Transfer>();
       seams.hosted = [&signedIn] { return signedIn; };
       seams.settings = [settingsFile] { return std::make_unique<QSettings>(settingsFile, QSettings::IniFormat); };
-      seams.hear = [](const TranscribeData::Seams::Listen&) { return std::optional<std::vector<VezuveVor::TimedWord>>{}; };
+      seams.hear = [](const TranscribeData::Seams::Listen&) { return std::optional<StudioAudio::Dictation::HeardWords>{}; };
       seams.canHear = [](const std::string&) { return true; };
       seams.now = [] { return std::chrono::steady_clock::now(); };
       seams.poll = std::chrono::hours(1);
@@ -178,10 +178,10 @@ Window {
         return std::size_t(frames / 48000);
       };
       listening.hear = [hostFrames](const TranscribeData::Seams::Listen& listen) {
-        using Words = std::optional<std::vector<VezuveVor::TimedWord>>;
+        using Words = std::optional<StudioAudio::Dictation::HeardWords>;
         if (listen.frames == hostFrames) {
           listen.progress(1.0, 2, 2);
-          return Words(std::vector<VezuveVor::TimedWord>{{"Hello", 100, 2000}});
+          return Words(StudioAudio::Dictation::HeardWords{{{"Hello", 100, 2000}}, std::nullopt});
         }
         listen.progress(0.25, 1, 4);
         while (!listen.stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -212,6 +212,35 @@ Window {
       QTest::qWait(200);
       EXPECT_FALSE(opened->transcripts().contains(pair.episode.sources[1].id)) << "no guest words reached the episode";
       EXPECT_FALSE(fs::exists(pair.package.transcripts() / (pair.episode.sources[1].id.value + ".json")));
+
+      // The engine fails on a part: the row names it and offers Go on, which hears from that part
+      // and stores the whole, the word heard before it kept.
+      auto failing = seams;
+      failing.hear = [](const TranscribeData::Seams::Listen& listen) {
+        const std::int64_t from = listen.from;
+        StudioAudio::Dictation::HeardWords heard{{{"Hello", from + 48000, from + 72000}}, std::nullopt};
+        if (from == 0) heard.unheard = StudioAudio::Dictation::Unheard{20 * 48000, 40 * 48000};
+        return std::optional{heard};
+      };
+      const auto reopened = fixture.open();
+      auto partly = std::make_shared<TranscribeData>(reopened, failing);
+      window->contentItem()->childItems().first()->setProperty("job", QVariant::fromValue<QObject*>(partly.get()));
+      partly->begin();
+      ASSERT_TRUE(until([&] { return shown(root, u"transcribeAction"_s) != nullptr; }));
+      press(window, shown(root, u"transcribeAction"_s));
+      ASSERT_TRUE(until([&] { return partly->state() == State::failed; }));
+      const QString sentence = u"Couldn't hear 0:20 to 0:40 of voice: the speech engine failed on it."_s;
+      ASSERT_TRUE(until([&] { return textOf(root, u"transcribeReason"_s) == TranscribeTexts::partKept.arg(sentence); }))
+          << textOf(root, u"transcribeReason"_s).toStdString();
+      EXPECT_EQ(shown(root, u"transcribeAction"_s)->property("title").toString(), TranscribeTexts::goOn);
+      shot(u"engine-failed"_s);
+      press(window, shown(root, u"transcribeAction"_s));
+      ASSERT_TRUE(until([&] { return partly->state() == State::idle; }));
+      const auto source = fixture.episode.sources[0].id;
+      ASSERT_TRUE(reopened->transcripts().contains(source));
+      std::vector<std::int64_t> starts;
+      for (const auto& word : reopened->transcripts().at(source).words) starts.push_back(word.start);
+      EXPECT_EQ(starts, (std::vector<std::int64_t>{48000, 21 * 48000}));
       window->close();
     }
   }

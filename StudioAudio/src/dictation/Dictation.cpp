@@ -13,6 +13,7 @@
 #include "Wide.hpp"
 #include "VezuveVor/time/Frames.hpp"
 #include "VezuveVor/base/Text.hpp"
+#include "VezuveVor/words/ProducerClock.hpp"
 
 namespace StudioAudio::Dictation {
 
@@ -88,6 +89,7 @@ std::optional<Heard> finals(const std::filesystem::path& file, std::string_view 
   PieceReader reader(std::move(*decoder), std::move(converter), rate);
 
   std::vector<SpeechResult> heard;
+  std::optional<Unheard> unheard;
   Progress progress{0, 0, planned.size()};
   // What the engine hears is noted, so that an engine ending the process can say which part it was.
   struct Noted {
@@ -95,20 +97,28 @@ std::optional<Heard> finals(const std::filesystem::path& file, std::string_view 
   } noted;
   for (const Piece& piece : planned) {
     if (follow.stop.stop_requested()) return std::nullopt;
+    if (piece.keepTo <= follow.from) {
+      ++progress.done;
+      continue;
+    }
     // The last piece reaches to "the end", however long the file turns out to be.
     EngineNote::hearing({piece.from, length > 0 ? std::min(piece.to, std::max(length, piece.from)) : piece.to});
     const std::span<const float> samples = reader.piece(piece.from, piece.to);
     // A piece that starts past the end of a file shorter than it said has nothing to hear.
     if (samples.empty() && reader.ended() && piece.from >= reader.read() && progress.done > 0) break;
-    // One second at a time, so a stop is soon heard.
-    for (std::size_t at = 0; at < samples.size(); at += std::size_t(rate)) {
+    // One second at a time, so a stop is soon heard. Where the engine fails, what was heard
+    // before this piece is kept and the piece named; the engine is not trusted with the rest.
+    bool failed = false;
+    for (std::size_t at = 0; at < samples.size() && !failed; at += std::size_t(rate)) {
       if (follow.stop.stop_requested()) return std::nullopt;
-      if (!transcriber->analyze(samples.subspan(at, std::min(samples.size() - at, std::size_t(rate)))))
-        return std::nullopt;
+      failed = !transcriber->analyze(samples.subspan(at, std::min(samples.size() - at, std::size_t(rate))));
     }
-    if (!transcriber->finish()) return std::nullopt;
-    auto results = transcriber->results();
-    if (!results) return std::nullopt;
+    auto results = failed || !transcriber->finish() ? std::nullopt : transcriber->results();
+    if (follow.stop.stop_requested()) return std::nullopt;
+    if (!results) {
+      unheard = Unheard{piece.keepFrom, length > 0 ? std::min(piece.keepTo, std::max(length, piece.keepFrom)) : piece.keepTo};
+      break;
+    }
     std::erase_if(*results, [](const SpeechResult& result) { return !result.isFinal; });
     std::ranges::move(kept(std::move(*results), piece, double(piece.from) / double(VezuveVor::framesPerSecond)),
                       std::back_inserter(heard));
@@ -126,7 +136,12 @@ std::optional<Heard> finals(const std::filesystem::path& file, std::string_view 
       run.duration = std::clamp(run.duration, 0.0, heardSeconds - run.start);
     }
   }
-  return Heard{std::move(heard), reader.read()};
+  return Heard{std::move(heard), reader.read(), unheard};
+}
+
+std::string Unheard::sentence(std::string_view recording) const {
+  return "Couldn't hear " + VezuveVor::ProducerClock::text(from) + " to " + VezuveVor::ProducerClock::text(to) + " of " +
+         std::string(recording) + ": the speech engine failed on it.";
 }
 
 std::string plainText(std::span<const SpeechResult> finals) {
@@ -185,15 +200,22 @@ std::vector<TimedWord> ordered(std::vector<TimedWord> words, std::int64_t frames
 std::optional<std::string> transcribe(const std::filesystem::path& file, std::string_view language,
                                       const Speech& speech) {
   auto results = finals(file, language, false, speech);
-  if (!results) return std::nullopt;
+  if (!results || results->unheard) return std::nullopt;
   return plainText(results->finals);
+}
+
+std::optional<HeardWords> heardWords(const std::filesystem::path& file, std::string_view language,
+                                     const Speech& speech, const Follow& follow, const Voice& voice) {
+  auto results = finals(file, language, true, speech, follow, voice);
+  if (!results) return std::nullopt;
+  return HeardWords{ordered(timedWords(results->finals), results->frames), results->unheard};
 }
 
 std::optional<std::vector<TimedWord>> words(const std::filesystem::path& file, std::string_view language,
                                             const Speech& speech, const Follow& follow, const Voice& voice) {
-  auto results = finals(file, language, true, speech, follow, voice);
-  if (!results) return std::nullopt;
-  return ordered(timedWords(results->finals), results->frames);
+  auto heard = heardWords(file, language, speech, follow, voice);
+  if (!heard || heard->unheard) return std::nullopt;
+  return std::move(heard->words);
 }
 
 }  // namespace StudioAudio::Dictation

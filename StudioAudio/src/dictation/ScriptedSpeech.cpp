@@ -8,7 +8,8 @@ namespace {
 class ScriptedTranscriber final : public Transcriber {
  public:
   ScriptedTranscriber(const ScriptedSpeech& speech)
-      : script_(speech.script), rate_(speech.rate), fail_(speech.failAnalysis), fed_(speech.fed) {}
+      : script_(speech.script), rate_(speech.rate), fail_(speech.failAnalysis), failAfter_(speech.failAfter),
+        fed_(speech.fed) {}
 
   int sampleRate() const override { return rate_; }
 
@@ -20,6 +21,8 @@ class ScriptedTranscriber final : public Transcriber {
     }
     if (fail_) return false;
     total_ += std::int64_t(samples.size());
+    if (failAfter_ >= 0 && total_ > failAfter_) fail_ = true;
+    if (fail_) return false;
     while (next_ < script_.size() && script_[next_].after <= total_) ready_.push_back(script_[next_++].result);
     return true;
   }
@@ -40,6 +43,7 @@ class ScriptedTranscriber final : public Transcriber {
   std::vector<ScriptedSpeech::Line> script_;
   int rate_;
   bool fail_;
+  std::int64_t failAfter_;
   std::shared_ptr<ScriptedSpeech::Fed> fed_;
   std::vector<SpeechResult> ready_;
   std::size_t next_ = 0;

@@ -162,3 +162,41 @@ TEST(DictationPieces, ALongFileIsHeardPieceByPieceAndAStopEndsIt) {
                              }};
   EXPECT_EQ(Dictation::words(file, "en", speech, stopping, voice), std::nullopt);
 }
+
+// An engine failing on the second of three pieces: the words of the first are kept and the
+// second's own stretch named, in the recording's clock. Going on from the part hears it again and
+// what follows; going on from its end hears only the rest. The pieces before are not read again.
+TEST(DictationPieces, AnEngineFailureKeepsTheWordsBeforeAndNamesThePart) {
+  DictationTest::Folder folder;
+  const auto file = folder.path / "long.wav";
+  DictationTest::writeWav(file, 1, std::vector<float>(std::size_t(at(75)), 0.01f));
+  const std::vector<AudioCore::FrameRange> voice{{0, at(20)}, {at(22), at(45)}, {at(47), at(75)}};
+  const auto planned = Dictation::pieces(voice, at(75));
+  ASSERT_EQ(planned.size(), 3u);
+
+  ScriptedSpeech speech;
+  SpeechResult said{.runs = {{"Hello", true, 2.0, 0.5}}, .isFinal = true, .start = 0, .duration = 2};
+  speech.script = {{0, said}};
+  speech.failAfter = at(30);  // within the second piece
+  auto heard = Dictation::heardWords(file, "en", speech, {}, voice);
+  ASSERT_TRUE(heard.has_value());
+  EXPECT_EQ(heard->words, (std::vector<TimedWord>{{"Hello", at(2), at(2.5)}}));
+  ASSERT_TRUE(heard->unheard.has_value());
+  EXPECT_EQ(*heard->unheard, (Dictation::Unheard{planned[1].keepFrom, planned[1].keepTo}));
+  EXPECT_EQ(heard->unheard->sentence("Voice 1"), "Couldn't hear 0:21 to 0:46 of Voice 1: the speech engine failed on it.");
+  EXPECT_EQ(Dictation::words(file, "en", speech, {}, voice), std::nullopt) << "no words pass for the whole file";
+
+  speech.failAfter = -1;  // the engine hears it now
+  for (const auto& [from, first] : {std::pair{heard->unheard->from, 1}, std::pair{heard->unheard->to, 2}}) {
+    speech.fed->blocks.clear();
+    auto rest = Dictation::heardWords(file, "en", speech, {{}, 0, {}, from}, voice);
+    ASSERT_TRUE(rest.has_value()) << first;
+    EXPECT_FALSE(rest->unheard.has_value()) << first;
+    const std::int64_t word = planned[std::size_t(first)].from + at(2);
+    EXPECT_EQ(rest->words, (std::vector<TimedWord>{{"Hello", word, word + at(0.5)}})) << first;
+    std::int64_t fed = 0, expected = 0;
+    for (std::int64_t n : speech.fed->blocks) fed += n;
+    for (std::size_t i = std::size_t(first); i < planned.size(); ++i) expected += std::min(planned[i].to, at(75)) - planned[i].from;
+    EXPECT_EQ(fed, expected) << first;
+  }
+}

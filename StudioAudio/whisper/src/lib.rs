@@ -164,20 +164,44 @@ fn filler_tokens(model: &Model, words: &str) -> Vec<c_int> {
     tokens
 }
 
-/// The engine's logits filter: favours the filler tokens in `data` (a Vec of them).
-unsafe extern "C" fn favour_fillers(
-    _: *mut sys::whisper_context,
+/// The timestamp tokens, counted from <|0.00|>, that no window may end at: <|0.02|> to <|0.14|>.
+/// The engine takes a window's last timestamp token above <|0.00|> as where the window ends (its
+/// `seek_delta`; a token is 20 ms) and aligns the words' times over that stretch, one audio token
+/// for each timestamp token; its median filter over them, 7 audio tokens wide, asserts (and aborts
+/// the process) on 7 or fewer. A <|0.00|> after a window's first token is refused too: it leaves
+/// the window's end where it was, at a whole 30 s, so that the rest of the window would be skipped.
+const TOO_EARLY_AN_END: std::ops::Range<c_int> = 1..8;
+
+/// What the engine's logits filter changes: the filler tokens it favours, and whether a window's
+/// timestamps are held to the shortest window the alignment takes.
+struct Filter {
+    fillers: Vec<c_int>,
+    aligned: bool,
+}
+
+/// The engine's logits filter (`data` is a Filter): favours the filler tokens and, aligned,
+/// refuses the timestamps <|0.02|> to <|0.14|> wherever they come in a window, and <|0.00|> after
+/// its first token, so that no window ends before <|0.16|>.
+unsafe extern "C" fn filter_logits(
+    context: *mut sys::whisper_context,
     _: *mut sys::whisper_state,
     _: *const sys::whisper_token_data,
-    _: c_int,
+    tokens: c_int,
     logits: *mut f32,
     data: *mut c_void,
 ) {
-    // SAFETY: `data` is the running transcription's tokens, alive until it returns; `logits` holds
+    // SAFETY: `data` is the running transcription's Filter, alive until it returns; `logits` holds
     // one value for each of the vocabulary's tokens, and each token is one of them.
-    let tokens = &*(data as *const Vec<c_int>);
-    for &token in tokens {
+    let filter = &*(data as *const Filter);
+    for &token in &filter.fillers {
         *logits.add(token as usize) += FILLER_FAVOUR;
+    }
+    if filter.aligned {
+        let zero = sys::whisper_token_beg(context);
+        let first = if tokens > 0 { 0 } else { TOO_EARLY_AN_END.start };
+        for token in first..TOO_EARLY_AN_END.end {
+            *logits.add((zero + token) as usize) = f32::NEG_INFINITY;
+        }
     }
 }
 
@@ -325,10 +349,11 @@ pub unsafe extern "C" fn cvw_transcribe(
     if let Some(prompt) = prompt.filter(|prompt| !prompt.is_empty()) {
         parameters.set_initial_prompt(prompt);
     }
-    let mut fillers = fillers.map(|words| filler_tokens(model, words)).unwrap_or_default();
-    if !fillers.is_empty() {
-        parameters.set_filter_logits_callback(Some(favour_fillers));
-        parameters.set_filter_logits_callback_user_data(&mut fillers as *mut Vec<c_int> as *mut c_void);
+    let fillers = fillers.map(|words| filler_tokens(model, words)).unwrap_or_default();
+    let mut filter = Filter { fillers, aligned: model.aligned };
+    if !filter.fillers.is_empty() || filter.aligned {
+        parameters.set_filter_logits_callback(Some(filter_logits));
+        parameters.set_filter_logits_callback_user_data(&mut filter as *mut Filter as *mut c_void);
     }
     let mut voice_until = options.voice_until;
     if voice_until > 0.0 {

@@ -20,8 +20,10 @@ int usage() {
       "usage: cvtool dictate FILE [--language CODE] [--words] [--model MODEL]\n"
       "       cvtool dictate --prepare CODE [--model MODEL]\n"
       "  Prints the file's text, or its words with their 48 kHz frames as JSON lines; \"none\" (status 1)\n"
-      "  when the language cannot be dictated or the file cannot be read. MODEL: an installed Whisper\n"
-      "  model's id or a model file, or \"built-in\"; without it, the best installed model hears.\n",
+      "  when the language cannot be dictated or the file cannot be read. Where the engine fails on a\n"
+      "  part, what it heard before that part is printed and the part named on standard error (status\n"
+      "  1). MODEL: an installed Whisper model's id or a model file, or \"built-in\"; without it, the\n"
+      "  best installed model hears.\n",
       stderr);
   return 2;
 }
@@ -66,16 +68,22 @@ int run(std::span<const std::string> args) {
     return 0;
   }
   if (file.empty()) return usage();
+  // Where the engine fails on a part, what it heard before that part is printed and the part named.
+  const auto failedOn = [](const std::optional<StudioAudio::Dictation::Unheard>& unheard) {
+    if (!unheard) return 0;
+    std::fprintf(stderr, "cvtool dictate: %s\n", unheard->sentence(cvtool::texts::theRecording).c_str());
+    return 1;
+  };
   if (!timed) {
-    auto text = StudioAudio::Dictation::transcribe(file, language, speech);
-    if (!text) return none();
-    std::puts(text->c_str());
-    return 0;
+    auto heard = StudioAudio::Dictation::finals(file, language, false, speech);
+    if (!heard) return none();
+    std::puts(StudioAudio::Dictation::plainText(heard->finals).c_str());
+    return failedOn(heard->unheard);
   }
-  auto words = StudioAudio::Dictation::words(file, language, speech);
-  if (!words) return none();
-  for (const auto& word : *words) std::puts(word.toJson().dump().c_str());
-  return 0;
+  auto heard = StudioAudio::Dictation::heardWords(file, language, speech);
+  if (!heard) return none();
+  for (const auto& word : heard->words) std::puts(word.toJson().dump().c_str());
+  return failedOn(heard->unheard);
 }
 
 CommandRegistration reg{Command{"dictate", "dictate FILE [--language CODE] [--words] [--model MODEL]\ndictate --prepare CODE [--model MODEL]", &run}};

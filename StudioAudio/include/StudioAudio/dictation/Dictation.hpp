@@ -41,11 +41,30 @@ struct Progress {
 };
 
 // How a caller follows a long recognition: a stop that ends it with nothing, the file's length
-// in 48 kHz frames (0: the length its container gives), and how far it has come.
+// in 48 kHz frames (0: the length its container gives), how far it has come, and the frame it is
+// heard from (0: the start; the pieces whose own stretch ends at or before it are left out, so a
+// recognition goes on after a part the engine failed on, `Unheard::to`).
 struct Follow {
   std::stop_token stop;
   std::int64_t frames = 0;
   std::function<void(const Progress&)> progress;
+  std::int64_t from = 0;
+};
+
+// A part of a recording the engine failed to hear (48 kHz frames): the words whose middle lies in
+// it are missing, and nothing after it was heard.
+struct Unheard {
+  std::int64_t from = 0, to = 0;
+  // What the person reads: "Couldn't hear 12:30 to 12:58 of Voice 1: the speech engine failed
+  // on it." `recording` names the recording ("Voice 1", "the recording").
+  std::string sentence(std::string_view recording) const;
+  bool operator==(const Unheard&) const = default;
+};
+
+// The words of a file, and where the engine failed on it, if it did.
+struct HeardWords {
+  std::vector<VezuveVor::TimedWord> words;  // of the whole file, or of the parts before `unheard`
+  std::optional<Unheard> unheard;
 };
 
 // Where a recording's voice is, in 48 kHz frames in time order, as the studio measured it;
@@ -57,6 +76,11 @@ using Voice = std::optional<std::vector<AudioCore::FrameRange>>;
 std::optional<std::vector<VezuveVor::TimedWord>> words(const std::filesystem::path& file, std::string_view language,
                                                        const Speech& speech = Speech::system(),
                                                        const Follow& follow = {}, const Voice& voice = {});
+// The same, except where the engine fails on a part of the file: then the words heard before that
+// part, and the part. Nothing where the file cannot be read or the language heard, or at a stop.
+std::optional<HeardWords> heardWords(const std::filesystem::path& file, std::string_view language,
+                                     const Speech& speech = Speech::system(), const Follow& follow = {},
+                                     const Voice& voice = {});
 
 // Follows a take file while it grows and hears its words (see Hearing). `language` is what
 // `prepare` answered; `speech` must outlive the hearing.
@@ -69,9 +93,11 @@ std::unique_ptr<Hearing> hear(const std::filesystem::path& take, std::string_vie
 struct Heard {
   std::vector<SpeechResult> finals;
   std::int64_t frames = 0;
+  std::optional<Unheard> unheard;  // the piece the engine failed on; `finals` are those before it
 };
 // A whole file heard, or nothing: read block by block and recognised in pieces (see
-// DictationPiece), every piece's results timed from the file's first sample.
+// DictationPiece), every piece's results timed from the file's first sample. Where the engine
+// fails on a piece, the results before it and the piece's own stretch.
 std::optional<Heard> finals(const std::filesystem::path& file, std::string_view language,
                                                 bool timed, const Speech& speech, const Follow& follow = {},
                                                 const Voice& voice = {});

@@ -33,6 +33,9 @@ class ScriptedSpeech final : public Speech {
   std::map<std::string, std::string> locales = {{"en", "en-US"}, {"en-US", "en-US"}};
   std::set<std::string> installedLocales = {"en-US"};
   bool failAnalysis = false;
+  // Analysis fails once a transcriber has been given more samples than this in all (-1: never),
+  // as an engine failing on one part of a long file.
+  std::int64_t failAfter = -1;
   std::shared_ptr<Fed> fed = std::make_shared<Fed>();
   // The options of the last transcriber made.
   mutable Transcriber::Options lastOptions;
