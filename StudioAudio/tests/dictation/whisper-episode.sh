@@ -24,6 +24,12 @@ if grep -qE '\\"|“|”' "$work/episode.heard"; then echo "quotation marks were
 "$cvtool" dictate "$work/timings.wav" --words --model "$model" > "$work/timings.heard"
 "$nv" score --truth "$work/timings.json" --heard "$work/timings.heard" --min-timing 0.85
 
+# One person's own track of a conversation of short replies (the other's turns silent): after a
+# long silence Whisper passes over a one-word reply, which is heard again on its own.
+"$nv" episode --script "$texts/turns.txt" --only A --out "$work/turns.wav" --truth "$work/turns.json" >/dev/null
+"$cvtool" dictate "$work/turns.wav" --words --model "$model" > "$work/turns.heard"
+"$nv" score --truth "$work/turns.json" --heard "$work/turns.heard" --min-sentences 1 >/dev/null
+
 # The words carry the sentences' punctuation and capitals.
 text=$(grep -o '"text":"[^"]*"' "$work/timings.heard" | cut -d'"' -f4 | tr '\n' ' ')
 grep -q '[.?!]' <<<"$text" || { echo "no sentence ends with punctuation: $text"; exit 1; }

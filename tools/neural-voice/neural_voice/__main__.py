@@ -25,6 +25,8 @@ def _parser() -> argparse.ArgumentParser:
     episode.add_argument("--out", required=True, type=Path)
     episode.add_argument("--truth", required=True, type=Path)
     episode.add_argument("--gap", type=float, default=0.6, help="seconds between sentences where the script sets no pause (0.6)")
+    episode.add_argument("--only", choices=["A", "B"],
+                         help="one speaker's own track: the other's sentences are silence, left out of the truth")
 
     long = commands.add_parser("long", help="a long two-person episode from the texts' sentences in varied order")
     long.add_argument("--out", required=True, type=Path)
@@ -43,6 +45,7 @@ def _parser() -> argparse.ArgumentParser:
     score.add_argument("--max-wer-last", type=float)
     score.add_argument("--min-timing", type=float)
     score.add_argument("--min-fillers", type=float)
+    score.add_argument("--min-sentences", type=float, help="the least share of sentences heard in at least one word")
 
     fillers = commands.add_parser("fillers", help="whether the voices say the script's \"um\" and \"uh\" audibly")
     fillers.add_argument("--script", type=Path, default=TEXTS / "episode.txt")
@@ -79,7 +82,7 @@ def main() -> int:
 
         if args.gap < 0:
             raise SystemExit("neural-voice: --gap must not be negative")
-        episode.episode(args.script, args.out, args.truth, args.gap)
+        episode.episode(args.script, args.out, args.truth, args.gap, args.only)
         return 0
     if args.command == "long":
         from . import episode
@@ -98,7 +101,8 @@ def main() -> int:
         heard, times = score.read_heard(args.heard)
         result = score.score(truth, heard, times, args.tolerance, args.last)
         print(json.dumps(result, indent=1, ensure_ascii=False))
-        missed = score.check(result, args.last, args.max_wer, args.max_wer_last, args.min_timing, args.min_fillers)
+        missed = score.check(result, args.last, args.max_wer, args.max_wer_last, args.min_timing, args.min_fillers,
+                             args.min_sentences)
         for sentence in missed:
             print(f"neural-voice: missed: {sentence}", file=sys.stderr)
         return 1 if missed else 0

@@ -35,10 +35,16 @@ class Builder:
             self.clips[key] = audio.pcm(clip)
         return self.clips[key]
 
-    def add(self, speaker: str, text: str, gap: float, length_scale: float | None = None) -> None:
+    def add(self, speaker: str, text: str, gap: float, length_scale: float | None = None, silent: bool = False) -> None:
+        """The sentence, or where `silent` as long a silence, left out of the truth (the other
+        person's turn as one person's own track of the recording hears it)."""
         clip = self.clip(script.SPEAKERS[speaker], text, length_scale)
-        if self.sentences:
+        first = self.wav.frames <= round(LEAD * audio.RATE)
+        if not first:
             self.wav.silence(gap)
+        if silent:
+            self.wav.write_pcm(bytes(len(clip)))
+            return
         start = self.wav.frames
         self.wav.write_pcm(clip)
         self.sentences.append({
@@ -48,7 +54,7 @@ class Builder:
             "words": script.words(text),
             "start": round(start / audio.RATE, 4),
             "end": round(self.wav.frames / audio.RATE, 4),
-            "gap_before": round(gap, 4) if len(self.sentences) else LEAD,
+            "gap_before": LEAD if first else round(gap, 4),
         })
 
     def finish(self, truth: Path, about: dict) -> dict:
@@ -80,17 +86,21 @@ def _summary(record: dict, out: Path, began: float, spoken: float) -> None:
                       "took_seconds": round(took, 1)}))
 
 
-def episode(script_path: Path, out: Path, truth: Path, gap: float) -> None:
+def episode(script_path: Path, out: Path, truth: Path, gap: float, only: str | None = None) -> None:
     began = time.monotonic()
     lines = script.parse(script_path)
     builder = Builder(out)
     try:
         for line in lines:
-            builder.add(line.speaker, line.text, line.pause if line.pause is not None else gap)
+            builder.add(line.speaker, line.text, line.pause if line.pause is not None else gap,
+                        silent=only is not None and line.speaker != only)
     except BaseException:
         builder.abandon()
         raise
-    record = builder.finish(truth, {"script": Path(script_path).name, "gap": gap})
+    about = {"script": Path(script_path).name, "gap": gap}
+    if only is not None:
+        about["only"] = only
+    record = builder.finish(truth, about)
     _summary(record, out, began, builder.spoken_seconds)
 
 
