@@ -2,7 +2,9 @@
 # Whisper in the studio measured on the neural voices' speech, against the built-in recogniser and
 # against whisper.cpp's own binding from PyPI (pywhispercpp, the same engine and model file):
 #   word error over a three-minute two-voice episode and its last 30 s, spoken fillers kept and
-#   sentence edges within 0.15 s, for the default model, the smallest and the built-in recogniser;
+#   sentence edges within 0.15 s, the words of two-word clips on a room's noise floor within 0.15 s,
+#   the short replies of one person's track heard, for the default model, the smallest and the
+#   built-in recogniser;
 #   the whole job's speed on two cores beside the binding's on the same audio and model (paired runs,
 #   farm-bench), and its peak memory;
 #   with --long, a one-hour two-person episode heard end to end (word error over its last minute).
@@ -28,6 +30,10 @@ nv=$build/neural-voice/neural-voice
 texts=$top/tools/neural-voice/texts
 [ -s "$work/episode.wav" ] || "$nv" episode --script "$texts/episode.txt" --out "$work/episode.wav" --truth "$work/episode.json" >/dev/null
 [ -s "$work/timings.wav" ] || "$nv" episode --script "$texts/timings.txt" --out "$work/timings.wav" --truth "$work/timings.json" >/dev/null
+# A speaker check read as two-word clips on a room's noise floor, the words split by an edit of
+# digital silence; and one person's own track of a conversation of short replies.
+[ -s "$work/channels.wav" ] || "$nv" episode --script "$texts/channels.txt" --room -66 --out "$work/channels.wav" --truth "$work/channels.json" >/dev/null
+[ -s "$work/turns.wav" ] || "$nv" episode --script "$texts/turns.txt" --only A --out "$work/turns.wav" --truth "$work/turns.json" >/dev/null
 default=$("$cvtool" models path default 2>/dev/null || "$cvtool" models download default)
 smallest=$("$cvtool" models path whisper-tiny.en 2>/dev/null || "$cvtool" models download whisper-tiny.en)
 
@@ -35,18 +41,23 @@ figures() {  # NAME MODEL: the scores of one recogniser
   local name=$1 model=$2
   taskset -c "$cores" "$cvtool" dictate "$work/episode.wav" --words --model "$model" > "$work/$name.episode"
   taskset -c "$cores" "$cvtool" dictate "$work/timings.wav" --words --model "$model" > "$work/$name.timings"
-  "$nv" score --truth "$work/episode.json" --heard "$work/$name.episode" > "$work/$name.episode.score"
-  "$nv" score --truth "$work/timings.json" --heard "$work/$name.timings" > "$work/$name.timings.score"
-  python3 - "$name" "$work/$name.episode.score" "$work/$name.timings.score" <<'PY'
+  taskset -c "$cores" "$cvtool" dictate "$work/channels.wav" --words --model "$model" > "$work/$name.channels"
+  taskset -c "$cores" "$cvtool" dictate "$work/turns.wav" --words --model "$model" > "$work/$name.turns"
+  local part
+  for part in episode timings channels turns; do
+    "$nv" score --truth "$work/$part.json" --heard "$work/$name.$part" > "$work/$name.$part.score"
+  done
+  python3 - "$name" "$work/$name".{episode,timings,channels,turns}.score <<'PY'
 import json, sys
-name, episode, timings = sys.argv[1], json.load(open(sys.argv[2])), json.load(open(sys.argv[3]))
+name = sys.argv[1]
+episode, timings, channels, turns = (json.load(open(path)) for path in sys.argv[2:])
 share = lambda part: "n/a" if part is None or part.get("share") is None else "%.2f" % part["share"]
-print("| %s | %.3f | %.3f | %s | %s | %s |" % (name, episode["wer"], episode["wer_last_30s"], share(episode["fillers"]),
-      share(timings["timing"]), share(episode["timing"])))
+print("| %s | %.3f | %.3f | %s | %s | %s | %s | %s |" % (name, episode["wer"], episode["wer_last_30s"], share(episode["fillers"]),
+      share(timings["timing"]), share(episode["timing"]), share(channels["timing"]), share(turns["sentences_heard"])))
 PY
 }
-echo "| recogniser | word error | last 30 s | fillers kept | sentence edges (timings) | sentence edges (episode) |"
-echo "|---|---|---|---|---|---|"
+echo "| recogniser | word error | last 30 s | fillers kept | sentence edges (timings) | sentence edges (episode) | word edges (channels) | replies heard (turns) |"
+echo "|---|---|---|---|---|---|---|---|"
 figures "$(basename "$default" .bin)" "$default"
 figures "$(basename "$smallest" .bin)" "$smallest"
 figures built-in built-in

@@ -70,15 +70,28 @@ std::vector<std::size_t> runsOf(std::span<const Timed> words, std::span<const St
   // Weights measured on the neural voices' sentences with known pauses between them.
   constexpr double emptyRun = 0.3;      // a run with no word (a breath, a noise), besides its length
   constexpr double lengthWeight = 1.5;  // per second a run is longer or shorter than its words' time
-  constexpr double outsideWeight = 0.25;  // per second a word's time lies outside its run
+  // Per second a word's start lies outside its run (the moment the model heard it), and its end
+  // past the run's end or its start, whichever is later.
+  constexpr double startOutside = 1.0, outsideWeight = 0.25;
+  constexpr double longPause = 1.0;       // seconds of silence across which a break costs nothing
+  // A run a word begins in is not empty: a break in the middle of a clause is likelier (a list
+  // Whisper writes without commas, "front left front right", read with pauses between its words).
+  constexpr double heardIn = 1.5;
   // An aligned word's time is a moment, taken to last until the next word begins, the last of a
   // segment until the segment ends, which may be seconds of silence later: past twice its length
   // said, its end is no sign of where the word lies (it drew the word to a later voice).
   const auto outside = [&](std::size_t w, std::size_t r) {
     const double said = std::max(1.0, 2 * double(words[w].letters) * secondsPerLetter);
     const double end = std::min(words[w].end, words[w].start + said);
-    return std::max(0.0, runs[r].first - words[w].start) + std::max(0.0, end - runs[r].second);
+    const double start = words[w].start;
+    const double startOff = std::max(0.0, runs[r].first - start) + std::max(0.0, start - runs[r].second);
+    return startOutside * startOff + outsideWeight * std::max(0.0, end - std::max(start, runs[r].second));
   };
+  std::vector<char> startsIn(k, 0);
+  for (std::size_t r = 0; r < k; ++r)
+    startsIn[r] = std::ranges::any_of(words, [&](const Timed& word) {
+      return word.start >= runs[r].first && word.start <= runs[r].second;
+    });
   // cost[r][w]: words before w placed in runs before r, the run r - 1 holding word w - 1.
   const double none = 1e300;
   std::vector<double> cost((k + 1) * (n + 1), none);
@@ -87,19 +100,24 @@ std::vector<std::size_t> runsOf(std::span<const Timed> words, std::span<const St
   cost[at(0, 0)] = 0;
   for (std::size_t r = 0; r < k; ++r) {
     const double length = runs[r].second - runs[r].first;
+    // A break where the voice pauses long costs less, nothing from a second on: a speaker reading
+    // a list ("Front left", a second's silence, "Rear right") is written as one clause by Whisper,
+    // and would otherwise have its words drawn into the runs before.
+    const double pause = r + 1 < k ? runs[r + 1].first - runs[r].second : 0.0;
+    const double breakShare = std::clamp((longPause - pause) / (longPause - 0.2), 0.0, 1.0);
     for (std::size_t w = 0; w <= n; ++w) {
       const double base = cost[at(r, w)];
       if (base == none) continue;
       // The run takes no word...
-      const double empty = emptyRun + lengthWeight * length;
+      const double empty = emptyRun + lengthWeight * length + (startsIn[r] ? heardIn : 0.0);
       if (base + empty < cost[at(r + 1, w)]) cost[at(r + 1, w)] = base + empty, from[at(r + 1, w)] = w;
       // ...or the words w .. e - 1.
       double misplaced = 0, spoken = 0;
       for (std::size_t e = w + 1; e <= n; ++e) {
-        misplaced += outsideWeight * outside(e - 1, r);
+        misplaced += outside(e - 1, r);
         spoken += double(words[e - 1].letters) * secondsPerLetter;
         const double total = base + misplaced + lengthWeight * std::abs(length - spoken) +
-                             (e == n ? 0 : words[e - 1].breakAfter);
+                             (e == n ? 0 : breakShare * words[e - 1].breakAfter);
         if (total < cost[at(r + 1, e)]) cost[at(r + 1, e)] = total, from[at(r + 1, e)] = w;
       }
     }

@@ -64,3 +64,31 @@ TEST(VoicePlacement, OnlyVoiceNoWordWasHeardInIsHeardAgain) {
     EXPECT_EQ(underheard(placed, words, starts).size(), c.again) << c.name;
   }
 }
+
+// A speaker check read as clips of two words, the words split by an edit (0.26 s of digital
+// silence) and the clips by a second, on a room's noise floor: each word goes to its own run of
+// voice, though Whisper writes the list as one clause and its times lag the voice.
+TEST(VoicePlacement, AListReadWithPausesHasEachWordInItsOwnVoice) {
+  struct Case {
+    const char* name;
+    std::vector<voice_placement::Said> said;
+    std::vector<Stretch> runs;
+  };
+  const Case cases[] = {
+      {"no commas",
+       {{"front", 0.72, 1.30}, {"left", 1.30, 2.80}, {"front", 2.80, 3.50}, {"right", 3.50, 4.94}},
+       {{0.51, 0.91}, {1.17, 1.63}, {2.65, 3.05}, {3.31, 3.75}}},
+      {"a comma in each clip",
+       {{"front,", 1.04, 1.76}, {"left", 1.76, 3.90}, {"front,", 3.90, 4.62}, {"right", 4.62, 6.64}},
+       {{0.81, 1.28}, {1.55, 2.15}, {3.77, 4.16}, {4.42, 4.87}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Timed> words = voice_placement::timed(c.said);
+    const Placement placed = placeInVoice(words, c.runs);
+    ASSERT_EQ(placed.runOf.size(), c.said.size()) << c.name;
+    for (std::size_t w = 0; w < c.said.size(); ++w) {
+      EXPECT_EQ(placed.runOf[w], w) << c.name << ": " << c.said[w].text;
+      EXPECT_NEAR(words[w].start, c.runs[w].first, 1e-9) << c.name << ": " << c.said[w].text;
+    }
+  }
+}
