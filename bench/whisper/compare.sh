@@ -5,6 +5,8 @@
 #   sentence edges within 0.15 s, the words of two-word clips on a room's noise floor within 0.15 s,
 #   the short replies of one person's track heard, for the default model, the smallest and the
 #   built-in recogniser;
+#   German and Spanish read by espeak-ng, heard by the multilingual base model in the studio and by
+#   the binding;
 #   the whole job's speed on two cores beside the binding's on the same audio and model (paired runs,
 #   farm-bench), and its peak memory;
 #   with --long, a one-hour two-person episode heard end to end (word error over its last minute).
@@ -89,6 +91,39 @@ m = Model("$default", n_threads=$threads, print_progress=False, redirect_whisper
 m.transcribe("$work/episode16.wav", language="en", token_timestamps=True, no_context=True,
              initial_prompt="Um, uh, so, um, I mean, uh, yeah.", carry_initial_prompt=True)
 PY
+
+# Other languages: texts of our own read by espeak-ng's German and Spanish voices, heard by the
+# multilingual base model told the language, in the studio and by the binding (the same model
+# file, whisper.cpp's own settings); word error of each, lower case, punctuation left out.
+multilingual=$("$cvtool" models path whisper-base 2>/dev/null || "$cvtool" models download whisper-base)
+echo
+echo "| language | words | the studio | the binding |"
+echo "|---|---|---|---|"
+for language in de es; do
+  text=$top/bench/whisper/texts/$language.txt
+  espeak-ng -v "$language" -f "$text" -w "$work/$language.wav"
+  sox -G "$work/$language.wav" -r 16000 -b 16 -c 1 "$work/$language.16k.wav"
+  taskset -c "$cores" "$cvtool" dictate "$work/$language.wav" --language "$language" --model "$multilingual" > "$work/$language.studio"
+  taskset -c "$cores" "$venv/bin/python" - "$multilingual" "$work/$language.16k.wav" "$language" "$threads" > "$work/$language.binding" <<'PY'
+import sys
+from pywhispercpp.model import Model
+model, wav, language, threads = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+m = Model(model, n_threads=threads, print_progress=False, redirect_whispercpp_logs_to=None,
+          context_params={"flash_attn": False})
+print(" ".join(segment.text.strip() for segment in m.transcribe(wav, language=language, no_context=True)))
+PY
+  "$build/neural-voice/venv/bin/python" - "$text" "$work/$language.studio" "$work/$language.binding" "$language" <<'PY'
+import re, sys
+import jiwer
+def words(path):
+    text = open(path, encoding="utf-8").read().lower()
+    return " ".join(re.findall(r"[^\W_]+(?:'[^\W_]+)?", text))
+truth = words(sys.argv[1])
+studio, binding = words(sys.argv[2]), words(sys.argv[3])
+print("| %s | %d | %.3f | %.3f |" % (sys.argv[4], len(truth.split()), jiwer.wer(truth, studio), jiwer.wer(truth, binding)))
+PY
+done
+
 seconds=$(soxi -D "$work/episode.wav")
 echo
 echo "Speed: the studio's whole job (cvtool dictate --words, decoding included) against the binding, $runs paired runs on cores $cores, $seconds s of audio:"
