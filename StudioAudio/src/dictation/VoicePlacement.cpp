@@ -70,8 +70,9 @@ std::vector<std::size_t> runsOf(std::span<const Timed> words, std::span<const St
   // Weights measured on the neural voices' sentences with known pauses between them.
   constexpr double emptyRun = 0.3;      // a run with no word (a breath, a noise), besides its length
   constexpr double lengthWeight = 1.5;  // per second a run is longer or shorter than its words' time
-  // Per second a word's start lies outside its run (the moment the model heard it), and its end
-  // past the run's end or its start, whichever is later.
+  // Per second a word's start (the moment the model heard it) lies before its run, and a quarter
+  // of each second its start or end lies past the run's end: the alignment heads lag the voice
+  // now and then (the smallest model's by a word or two), they are not early.
   constexpr double startOutside = 1.0, outsideWeight = 0.25;
   constexpr double longPause = 1.0;       // seconds of silence across which a break costs nothing
   // A run a word begins in is not empty: a break in the middle of a clause is likelier (a list
@@ -84,8 +85,7 @@ std::vector<std::size_t> runsOf(std::span<const Timed> words, std::span<const St
     const double said = std::max(1.0, 2 * double(words[w].letters) * secondsPerLetter);
     const double end = std::min(words[w].end, words[w].start + said);
     const double start = words[w].start;
-    const double startOff = std::max(0.0, runs[r].first - start) + std::max(0.0, start - runs[r].second);
-    return startOutside * startOff + outsideWeight * std::max(0.0, end - std::max(start, runs[r].second));
+    return startOutside * std::max(0.0, runs[r].first - start) + outsideWeight * std::max(0.0, end - runs[r].second);
   };
   std::vector<char> startsIn(k, 0);
   for (std::size_t r = 0; r < k; ++r)
@@ -173,19 +173,25 @@ Placement placeInVoice(std::vector<Timed>& words, std::vector<Stretch> voice) {
 
 std::vector<std::pair<std::size_t, std::size_t>> underheard(const Placement& placed, std::span<const Timed> words,
                                                             std::span<const double> starts) {
-  constexpr double shortestWord = 0.25, near = 0.3;
+  // A reply stands apart: a second and a half of silence on either side (or the audio's edge).
+  // A run close to others with no word of its own is more likely one whose word the lagging
+  // alignment put in the next run, and would be heard twice.
+  constexpr double shortestWord = 0.25, near = 0.3, apart = 1.5;
   const std::size_t k = placed.runs.size();
   if (placed.runOf.size() != words.size()) return {};  // not placed
   std::vector<double> said(k, 0);
   for (std::size_t w = 0; w < words.size(); ++w) said[placed.runOf[w]] += double(words[w].letters) * secondsPerLetter;
-  const auto passedOver = [&](const Stretch& run) {
-    return run.second - run.first >= shortestWord &&
+  const auto passedOver = [&](std::size_t r) {
+    const Stretch& run = placed.runs[r];
+    const bool alone = (r == 0 || run.first - placed.runs[r - 1].second >= apart) &&
+                       (r + 1 == k || placed.runs[r + 1].first - run.second >= apart);
+    return alone && run.second - run.first >= shortestWord &&
            std::ranges::none_of(starts, [&](double t) { return t >= run.first - near && t <= run.second; });
   };
   std::vector<std::pair<std::size_t, std::size_t>> out;
   for (std::size_t r = 0; r < k; ++r) {
     const double voiced = placed.runs[r].second - placed.runs[r].first;
-    if (voiced < 1.0 + 1.5 * said[r] && (said[r] > 0 || !passedOver(placed.runs[r]))) continue;
+    if (voiced < 1.0 + 1.5 * said[r] && (said[r] > 0 || !passedOver(r))) continue;
     if (!out.empty() && out.back().second + 1 == r) out.back().second = r;
     else out.push_back({r, r});
   }

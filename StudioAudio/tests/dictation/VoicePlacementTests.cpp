@@ -41,8 +41,8 @@ TEST(VoicePlacement, AShortReplyPassedOverIsHeardAgainAndTakesNoWordOfTheSentenc
   EXPECT_EQ(again.front(), (std::pair<std::size_t, std::size_t>{1, 1}));
 }
 
-// A run of voice that a heard word begins near, or too short to be a word (a click, a breath),
-// is not heard again; nor is a run that holds its words.
+// A run of voice that a heard word begins near, too short to be a word (a click, a breath) or
+// close to other voice, is not heard again; nor is a run that holds its words.
 TEST(VoicePlacement, OnlyVoiceNoWordWasHeardInIsHeardAgain) {
   struct Case {
     const char* name;
@@ -55,6 +55,7 @@ TEST(VoicePlacement, OnlyVoiceNoWordWasHeardInIsHeardAgain) {
       {"a click after the words", {{"Right.", 1.0, 1.4}}, {{1.0, 1.4}, {3.0, 3.1}}, 0},
       {"a reply after the words", {{"Right.", 1.0, 1.4}}, {{1.0, 1.4}, {3.0, 3.5}}, 1},
       {"a reply before the words", {{"Right.", 3.0, 3.4}}, {{1.0, 1.5}, {3.0, 3.4}}, 1},
+      {"a word of a list read with pauses", {{"Right.", 1.0, 1.4}}, {{1.0, 1.4}, {1.66, 2.1}}, 0},
   };
   for (const Case& c : cases) {
     std::vector<Timed> words = voice_placement::timed(c.said);

@@ -50,9 +50,10 @@ Placement placeInVoice(std::vector<Timed>& words, std::vector<Stretch> voice);
 
 // The stretches of consecutive runs (first and last run) whose voice lasts a second or more
 // longer than their words take to say, and half as long again: Whisper sometimes passes over a
-// sentence or two of a window, or ends it early. So too a run of a word's length that no word
-// was heard in, nor began near (`starts`, Whisper's own times before they were placed): after a
-// long silence Whisper passes over a short reply ("Right.", "Beans."), most of all at a piece's end.
+// sentence or two of a window, or ends it early. So too a run of a word's length, a second and a
+// half apart from any other, that no word was heard in nor began near (`starts`, Whisper's own
+// times before they were placed): after a long silence Whisper passes over a short reply
+// ("Right.", "Beans."), most of all at a piece's end.
 std::vector<std::pair<std::size_t, std::size_t>> underheard(const Placement& placed, std::span<const Timed> words,
                                                             std::span<const double> starts);
 
