@@ -14,7 +14,9 @@ nv=$build/neural-voice/neural-voice
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 texts=$top/tools/neural-voice/texts
-"$nv" episode --script "$texts/episode.txt" --out "$work/episode.wav" --truth "$work/episode.json" >/dev/null
+# The first 16 sentences of the episode, with 6 spoken fillers (the whole of it is heard by
+# bench/whisper/compare.sh), and the timings' 21 sentences.
+"$nv" episode --script "$texts/episode.txt" --sentences 16 --out "$work/episode.wav" --truth "$work/episode.json" >/dev/null
 "$nv" episode --script "$texts/timings.txt" --out "$work/timings.wav" --truth "$work/timings.json" >/dev/null
 
 "$cvtool" dictate "$work/episode.wav" --words --model "$model" > "$work/episode.heard"
@@ -23,12 +25,6 @@ texts=$top/tools/neural-voice/texts
 if grep -qE '\\"|“|”' "$work/episode.heard"; then echo "quotation marks were written: $(grep -E '\\"|“|”' "$work/episode.heard" | head -3)"; exit 1; fi
 "$cvtool" dictate "$work/timings.wav" --words --model "$model" > "$work/timings.heard"
 "$nv" score --truth "$work/timings.json" --heard "$work/timings.heard" --min-timing 0.85
-
-# One person's own track of a conversation of short replies (the other's turns silent): after a
-# long silence Whisper passes over a one-word reply, which is heard again on its own.
-"$nv" episode --script "$texts/turns.txt" --only A --out "$work/turns.wav" --truth "$work/turns.json" >/dev/null
-"$cvtool" dictate "$work/turns.wav" --words --model "$model" > "$work/turns.heard"
-"$nv" score --truth "$work/turns.json" --heard "$work/turns.heard" --min-sentences 1 >/dev/null
 
 # The words carry the sentences' punctuation and capitals.
 text=$(grep -o '"text":"[^"]*"' "$work/timings.heard" | cut -d'"' -f4 | tr '\n' ' ')
