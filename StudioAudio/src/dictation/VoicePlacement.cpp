@@ -70,10 +70,11 @@ std::vector<std::size_t> runsOf(std::span<const Timed> words, std::span<const St
   // Weights measured on the neural voices' sentences with known pauses between them.
   constexpr double emptyRun = 0.3;      // a run with no word (a breath, a noise), besides its length
   constexpr double lengthWeight = 1.5;  // per second a run is longer or shorter than its words' time
-  // Per second a word's start (the moment the model heard it) lies before its run, and a quarter
-  // of each second its start or end lies past the run's end: the alignment heads lag the voice
-  // now and then (the smallest model's by a word or two), they are not early.
-  constexpr double startOutside = 1.0, outsideWeight = 0.25;
+  // Per second a word's start (the moment the model heard it) lies before its run, half of each
+  // second it lies past the run's end (the alignment heads lag the voice now and then, the
+  // smallest model's by a word or two), and a quarter of each second its end lies past the run's
+  // end or its start, whichever is later.
+  constexpr double startOutside = 1.0, startLate = 0.5, outsideWeight = 0.25;
   constexpr double longPause = 1.0;       // seconds of silence across which a break costs nothing
   // A run a word begins in is not empty: a break in the middle of a clause is likelier (a list
   // Whisper writes without commas, "front left front right", read with pauses between its words).
@@ -85,7 +86,8 @@ std::vector<std::size_t> runsOf(std::span<const Timed> words, std::span<const St
     const double said = std::max(1.0, 2 * double(words[w].letters) * secondsPerLetter);
     const double end = std::min(words[w].end, words[w].start + said);
     const double start = words[w].start;
-    return startOutside * std::max(0.0, runs[r].first - start) + outsideWeight * std::max(0.0, end - runs[r].second);
+    return startOutside * std::max(0.0, runs[r].first - start) + startLate * std::max(0.0, start - runs[r].second) +
+           outsideWeight * std::max(0.0, end - std::max(start, runs[r].second));
   };
   std::vector<char> startsIn(k, 0);
   for (std::size_t r = 0; r < k; ++r)
