@@ -389,8 +389,13 @@ QString TranscriptData::chipLabel(Kind kind, std::int64_t count) {
 }
 
 QVariantList TranscriptData::chips() const {
+  // The marks the heading speaks of: those still in the episode ("Marked"), or once every one is
+  // cut, those cut ("Removed"); a mark cut by hand leaves the count at once.
+  const TimeMap map(episode_->episode().cuts);
+  const bool removed = pendingCuts().empty() && !appliedCuts().empty();
   std::array<std::int64_t, 6> counts{};
-  for (const Cleanup::Mark& mark : cleanup().marks) ++counts[std::size_t(mark.kind)];
+  for (const Cleanup::Mark& mark : cleanup().marks)
+    if (!mark.cut || map.isCut(middle(*mark.cut)) == removed) ++counts[std::size_t(mark.kind)];
   QVariantList list;
   for (const Offered& entry : offered()) {
     const bool chosen = filter_ == entry.kind;

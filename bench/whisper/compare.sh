@@ -2,7 +2,11 @@
 # Whisper in the studio measured on the neural voices' speech, against the built-in recogniser and
 # against whisper.cpp's own binding from PyPI (pywhispercpp, the same engine and model file):
 #   word error over a three-minute two-voice episode and its last 30 s, spoken fillers kept and
-#   sentence edges within 0.15 s, for the default model, the smallest and the built-in recogniser;
+#   sentence edges within 0.15 s, the words of two-word clips on a room's noise floor within 0.15 s,
+#   the short replies of one person's track heard, for the default model, the smallest and the
+#   built-in recogniser;
+#   German and Spanish read by espeak-ng, heard by the multilingual base model in the studio and by
+#   the binding;
 #   the whole job's speed on two cores beside the binding's on the same audio and model (paired runs,
 #   farm-bench), and its peak memory;
 #   with --long, a one-hour two-person episode heard end to end (word error over its last minute).
@@ -28,6 +32,10 @@ nv=$build/neural-voice/neural-voice
 texts=$top/tools/neural-voice/texts
 [ -s "$work/episode.wav" ] || "$nv" episode --script "$texts/episode.txt" --out "$work/episode.wav" --truth "$work/episode.json" >/dev/null
 [ -s "$work/timings.wav" ] || "$nv" episode --script "$texts/timings.txt" --out "$work/timings.wav" --truth "$work/timings.json" >/dev/null
+# A speaker check read as two-word clips on a room's noise floor, the words split by an edit of
+# digital silence; and one person's own track of a conversation of short replies.
+[ -s "$work/channels.wav" ] || "$nv" episode --script "$texts/channels.txt" --room -66 --out "$work/channels.wav" --truth "$work/channels.json" >/dev/null
+[ -s "$work/turns.wav" ] || "$nv" episode --script "$texts/turns.txt" --only A --out "$work/turns.wav" --truth "$work/turns.json" >/dev/null
 default=$("$cvtool" models path default 2>/dev/null || "$cvtool" models download default)
 smallest=$("$cvtool" models path whisper-tiny.en 2>/dev/null || "$cvtool" models download whisper-tiny.en)
 
@@ -35,18 +43,23 @@ figures() {  # NAME MODEL: the scores of one recogniser
   local name=$1 model=$2
   taskset -c "$cores" "$cvtool" dictate "$work/episode.wav" --words --model "$model" > "$work/$name.episode"
   taskset -c "$cores" "$cvtool" dictate "$work/timings.wav" --words --model "$model" > "$work/$name.timings"
-  "$nv" score --truth "$work/episode.json" --heard "$work/$name.episode" > "$work/$name.episode.score"
-  "$nv" score --truth "$work/timings.json" --heard "$work/$name.timings" > "$work/$name.timings.score"
-  python3 - "$name" "$work/$name.episode.score" "$work/$name.timings.score" <<'PY'
+  taskset -c "$cores" "$cvtool" dictate "$work/channels.wav" --words --model "$model" > "$work/$name.channels"
+  taskset -c "$cores" "$cvtool" dictate "$work/turns.wav" --words --model "$model" > "$work/$name.turns"
+  local part
+  for part in episode timings channels turns; do
+    "$nv" score --truth "$work/$part.json" --heard "$work/$name.$part" > "$work/$name.$part.score"
+  done
+  python3 - "$name" "$work/$name".{episode,timings,channels,turns}.score <<'PY'
 import json, sys
-name, episode, timings = sys.argv[1], json.load(open(sys.argv[2])), json.load(open(sys.argv[3]))
+name = sys.argv[1]
+episode, timings, channels, turns = (json.load(open(path)) for path in sys.argv[2:])
 share = lambda part: "n/a" if part is None or part.get("share") is None else "%.2f" % part["share"]
-print("| %s | %.3f | %.3f | %s | %s | %s |" % (name, episode["wer"], episode["wer_last_30s"], share(episode["fillers"]),
-      share(timings["timing"]), share(episode["timing"])))
+print("| %s | %.3f | %.3f | %s | %s | %s | %s | %s |" % (name, episode["wer"], episode["wer_last_30s"], share(episode["fillers"]),
+      share(timings["timing"]), share(episode["timing"]), share(channels["timing"]), share(turns["sentences_heard"])))
 PY
 }
-echo "| recogniser | word error | last 30 s | fillers kept | sentence edges (timings) | sentence edges (episode) |"
-echo "|---|---|---|---|---|---|"
+echo "| recogniser | word error | last 30 s | fillers kept | sentence edges (timings) | sentence edges (episode) | word edges (channels) | replies heard (turns) |"
+echo "|---|---|---|---|---|---|---|---|"
 figures "$(basename "$default" .bin)" "$default"
 figures "$(basename "$smallest" .bin)" "$smallest"
 figures built-in built-in
@@ -78,6 +91,39 @@ m = Model("$default", n_threads=$threads, print_progress=False, redirect_whisper
 m.transcribe("$work/episode16.wav", language="en", token_timestamps=True, no_context=True,
              initial_prompt="Um, uh, so, um, I mean, uh, yeah.", carry_initial_prompt=True)
 PY
+
+# Other languages: texts of our own read by espeak-ng's German and Spanish voices, heard by the
+# multilingual base model told the language, in the studio and by the binding (the same model
+# file, whisper.cpp's own settings); word error of each, lower case, punctuation left out.
+multilingual=$("$cvtool" models path whisper-base 2>/dev/null || "$cvtool" models download whisper-base)
+echo
+echo "| language | words | the studio | the binding |"
+echo "|---|---|---|---|"
+for language in de es; do
+  text=$top/bench/whisper/texts/$language.txt
+  espeak-ng -v "$language" -f "$text" -w "$work/$language.wav"
+  sox -G "$work/$language.wav" -r 16000 -b 16 -c 1 "$work/$language.16k.wav"
+  taskset -c "$cores" "$cvtool" dictate "$work/$language.wav" --language "$language" --model "$multilingual" > "$work/$language.studio"
+  taskset -c "$cores" "$venv/bin/python" - "$multilingual" "$work/$language.16k.wav" "$language" "$threads" > "$work/$language.binding" <<'PY'
+import sys
+from pywhispercpp.model import Model
+model, wav, language, threads = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+m = Model(model, n_threads=threads, print_progress=False, redirect_whispercpp_logs_to=None,
+          context_params={"flash_attn": False})
+print(" ".join(segment.text.strip() for segment in m.transcribe(wav, language=language, no_context=True)))
+PY
+  "$build/neural-voice/venv/bin/python" - "$text" "$work/$language.studio" "$work/$language.binding" "$language" <<'PY'
+import re, sys
+import jiwer
+def words(path):
+    text = open(path, encoding="utf-8").read().lower()
+    return " ".join(re.findall(r"[^\W_]+(?:'[^\W_]+)?", text))
+truth = words(sys.argv[1])
+studio, binding = words(sys.argv[2]), words(sys.argv[3])
+print("| %s | %d | %.3f | %.3f |" % (sys.argv[4], len(truth.split()), jiwer.wer(truth, studio), jiwer.wer(truth, binding)))
+PY
+done
+
 seconds=$(soxi -D "$work/episode.wav")
 echo
 echo "Speed: the studio's whole job (cvtool dictate --words, decoding included) against the binding, $runs paired runs on cores $cores, $seconds s of audio:"

@@ -50,10 +50,18 @@ TEST(Cleanup, TellsHesitations) {
   const Case cases[] = {
       {"Umm", true},   {"hmm", true},  {"uhhh,", true}, {"Erm...", true}, {"ee", true},  {"mmm", true},
       {"iii", true},   {"aaah", true}, {"ım", true},    {"Öh", true},     {"iım", true}, {"mm-hmm", false},
-      {"m", false},    {"e", false},   {"aah", false},  {"ii", false},    {"", false},   {"...", false},
-      {"umum", false}, {"ehm", false}, {"the", false},
+      {"Ah", true},    {"ah,", true},  {"aah", true},   {"Er,", true},    {"er", true},  {"Hmm.", true},
+      {"UM", true},    {"Uh.", true},  {"ERR", true},   {"Uh-huh", false},
+      {"m", false},    {"e", false},   {"a", false},    {"ii", false},    {"", false},   {"...", false},
+      {"umum", false}, {"ehm", false}, {"the", false},  {"her", false},   {"are", false},
   };
   for (const Case& c : cases) EXPECT_EQ(Cleanup::isHesitation(c.text), c.hesitation) << c.text;
+  // "Er" is a hesitation in English only: German's "he", Turkish's "man".
+  for (const char* language : {"en", "en-GB"}) EXPECT_TRUE(Cleanup::isHesitation("Er,", language)) << language;
+  for (const char* language : {"de", "de-AT", "tr"}) {
+    EXPECT_FALSE(Cleanup::isHesitation("er", language)) << language;
+    EXPECT_TRUE(Cleanup::isHesitation("um", language)) << language;
+  }
 }
 
 TEST(Cleanup, ClassesSoundsByTheirStems) {

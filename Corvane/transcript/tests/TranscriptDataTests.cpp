@@ -167,6 +167,30 @@ TEST_F(TranscriptModel, RemoveMarkedIgnoresTheFilter) {
   EXPECT_EQ(written(), before);
 }
 
+// The chip's count of a kind, as the marks bar shows it.
+QString chipOf(const TranscriptData& data, Kind kind) {
+  for (const QVariant& chip : data.chips()) {
+    const QVariantMap map = chip.toMap();
+    if (map.value(QStringLiteral("kind")).toString() == QString::fromUtf8(VezuveVor::toString(kind).data()))
+      return map.value(QStringLiteral("label")).toString();
+  }
+  return {};
+}
+
+TEST_F(TranscriptModel, TheFillerCountFollowsACut) {
+  ASSERT_EQ(chipOf(*data, Kind::filler), "1 filler");
+  const std::vector<VezuveVor::Cleanup::Mark> fillers = data->cleanup().marksOf(Kind::filler);
+  ASSERT_EQ(fillers.size(), 1u);
+  ASSERT_TRUE(open->apply(Edit::cut(*fillers[0].cut), Change::cut).has_value());
+  EXPECT_EQ(chipOf(*data, Kind::filler), "0 fillers");
+  open->undo();
+  EXPECT_EQ(chipOf(*data, Kind::filler), "1 filler");
+  // Once every mark is removed the bar says so, counting what it removed.
+  data->removeMarked();
+  ASSERT_EQ(data->marksHeading(), "Removed");
+  EXPECT_EQ(chipOf(*data, Kind::filler), "1 filler");
+}
+
 TEST_F(TranscriptModel, QuoteTrimsOnlyTheEnds) {
   choose(at("(Well,"), at("today.") + 1);
   EXPECT_EQ(data->quote(), "Well, it's fine today");

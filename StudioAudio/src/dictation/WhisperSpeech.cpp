@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "SpeechLocale.hpp"
+#include "StudioAudio/dictation/VoicePlacement.hpp"
 #include "StudioAudio/models/WhisperFormat.hpp"
 
 namespace StudioAudio {
@@ -28,12 +29,7 @@ constexpr std::size_t wholeLongest = 60 * rate;
 // all, since Whisper makes up words ("Thank you.") in silence.
 constexpr double silentDb = -50;
 
-double levelDb(std::span<const float> samples) {
-  double sum = 0;
-  for (float s : samples) sum += double(s) * double(s);
-  const double mean = samples.empty() ? 0 : sum / double(samples.size());
-  return mean > 0 ? 10 * std::log10(mean) : -200;
-}
+using namespace VoicePlacement;
 
 // Whether a word is the engine's note of a sound rather than speech ("[BLANK_AUDIO]", "(music)").
 bool noteOfSound(std::string_view word) {
@@ -63,179 +59,6 @@ int usableCores() {
 }
 
 int stopAsked(void* stop) { return static_cast<const std::stop_token*>(stop)->stop_requested() ? 1 : 0; }
-
-// Whisper's word times drift by a tenth of a second to a second or two at the edges of speech,
-// most where a window of the model ends. The voice itself tells where speech is: its runs between
-// pauses ("islands", 10 ms frames within 40 dB of the loudest and above -60 dBFS, pauses of 0.2 s
-// or more) take the words in order, each run a group of consecutive words, found by the least
-// cost of words lying outside their run, with a break between runs cheapest after a sentence's
-// end. A run's first word then starts where its voice starts and its last word ends where its
-// voice ends; the words between are held within it.
-struct Timed {
-  double start = 0, end = 0;
-  double breakAfter = 0;     // seconds of misplacement a run ending after it costs
-  std::size_t letters = 0;  // its length in bytes with the space before it
-};
-
-// What ending a run of voice after a word costs (seconds of misplacement): nothing after a
-// sentence's end, a little after a clause's (a comma, where speakers pause too), most in the middle
-// of a clause. Closing quotes and brackets (Whisper quotes a turn of dialogue now and then) do not
-// hide the mark before them.
-double breakAfter(std::string_view word) {
-  constexpr double midClause = 1.5, afterClause = 0.3;
-  for (bool closing = true; closing;) {
-    closing = false;
-    for (std::string_view mark : {"\"", "'", ")", "]", "\u201d", "\u2019"}) {
-      if (word.ends_with(mark)) {
-        word.remove_suffix(mark.size());
-        closing = true;
-      }
-    }
-  }
-  if (word.empty()) return midClause;
-  switch (word.back()) {
-    case '.': case '?': case '!': return 0;
-    case ',': case ';': case ':': return afterClause;
-    default: return midClause;
-  }
-}
-
-std::vector<std::pair<double, double>> voiceRuns(std::span<const float> audio) {
-  constexpr std::size_t samples = rate / 100;
-  constexpr double frame = 0.01;
-  constexpr std::size_t pauseFrames = 20;
-  std::vector<double> levels;
-  double loudest = -200;
-  for (std::size_t at = 0; at < audio.size(); at += samples) {
-    levels.push_back(levelDb(audio.subspan(at, std::min(samples, audio.size() - at))));
-    loudest = std::max(loudest, levels.back());
-  }
-  const double floor = std::max(loudest - 40, -60.0);
-  std::vector<std::pair<double, double>> runs;
-  std::size_t quiet = pauseFrames;
-  for (std::size_t f = 0; f < levels.size(); ++f) {
-    if (levels[f] >= floor) {
-      if (quiet >= pauseFrames || runs.empty()) runs.push_back({double(f) * frame, double(f + 1) * frame});
-      else runs.back().second = double(f + 1) * frame;
-      quiet = 0;
-    } else {
-      ++quiet;
-    }
-  }
-  return runs;
-}
-
-using Stretch = std::pair<double, double>;
-constexpr double secondsPerLetter = 0.068;  // about how long speech takes to say a letter
-
-// Where the words were placed: the voice's runs, and the run each word lies in.
-struct Placement {
-  std::vector<Stretch> runs;
-  std::vector<std::size_t> runOf;
-};
-
-// The run each word goes to (in order, each run a group of consecutive words, or none), by the
-// least cost; empty when the words cannot be placed.
-std::vector<std::size_t> runsOf(std::span<const Timed> words, std::span<const Stretch> runs) {
-  const std::size_t n = words.size(), k = runs.size();
-  if (n == 0 || k == 0 || k > 200 || n > 400) return {};
-  // Weights measured on the neural voices' sentences with known pauses between them.
-  constexpr double emptyRun = 0.3;      // a run with no word (a breath, a noise), besides its length
-  constexpr double lengthWeight = 1.5;  // per second a run is longer or shorter than its words' time
-  constexpr double outsideWeight = 0.25;  // per second a word's time lies outside its run
-  const auto outside = [&](std::size_t w, std::size_t r) {
-    return std::max(0.0, runs[r].first - words[w].start) + std::max(0.0, words[w].end - runs[r].second);
-  };
-  // cost[r][w]: words before w placed in runs before r, the run r - 1 holding word w - 1.
-  const double none = 1e300;
-  std::vector<double> cost((k + 1) * (n + 1), none);
-  std::vector<std::size_t> from((k + 1) * (n + 1), 0);
-  const auto at = [&](std::size_t r, std::size_t w) -> std::size_t { return r * (n + 1) + w; };
-  cost[at(0, 0)] = 0;
-  for (std::size_t r = 0; r < k; ++r) {
-    const double length = runs[r].second - runs[r].first;
-    for (std::size_t w = 0; w <= n; ++w) {
-      const double base = cost[at(r, w)];
-      if (base == none) continue;
-      // The run takes no word...
-      const double empty = emptyRun + lengthWeight * length;
-      if (base + empty < cost[at(r + 1, w)]) cost[at(r + 1, w)] = base + empty, from[at(r + 1, w)] = w;
-      // ...or the words w .. e - 1.
-      double misplaced = 0, spoken = 0;
-      for (std::size_t e = w + 1; e <= n; ++e) {
-        misplaced += outsideWeight * outside(e - 1, r);
-        spoken += double(words[e - 1].letters) * secondsPerLetter;
-        const double total = base + misplaced + lengthWeight * std::abs(length - spoken) +
-                             (e == n ? 0 : words[e - 1].breakAfter);
-        if (total < cost[at(r + 1, e)]) cost[at(r + 1, e)] = total, from[at(r + 1, e)] = w;
-      }
-    }
-  }
-  if (cost[at(k, n)] == none) return {};
-  std::vector<std::size_t> of(n);
-  for (std::size_t r = k, e = n; r > 0; --r) {
-    const std::size_t w = from[at(r, e)];
-    for (std::size_t i = w; i < e; ++i) of[i] = r - 1;
-    e = w;
-  }
-  return of;
-}
-
-// Places the words in the voice's runs.
-Placement placeInVoice(std::vector<Timed>& words, std::vector<Stretch> voice) {
-  Placement placed;
-  placed.runOf = runsOf(words, voice);
-  placed.runs = std::move(voice);
-  const auto& runs = placed.runs;
-  const auto& of = placed.runOf;
-  const std::size_t n = of.size();
-  for (std::size_t first = 0; first < n;) {
-    std::size_t end = first + 1;
-    while (end < n && of[end] == of[first]) ++end;
-    const auto [a, b] = runs[of[first]];
-    // Whisper's own times held within the run, the first word starting and the last ending at
-    // its edges...
-    bool degenerate = false;
-    for (std::size_t w = first; w < end; ++w) {
-      double start = w == first ? a : std::clamp(words[w].start, std::max(a, words[w - 1].end), b);
-      double stop = w + 1 == end ? b : std::clamp(words[w].end, start, b);
-      words[w].start = start;
-      words[w].end = stop;
-      degenerate = degenerate || stop - start < 0.02;
-    }
-    // ...or, where they leave a word no time (they lay outside the run), the run shared out
-    // by the words' lengths.
-    if (degenerate) {
-      std::size_t letters = 0, before = 0;
-      for (std::size_t w = first; w < end; ++w) letters += words[w].letters;
-      for (std::size_t w = first; w < end; ++w) {
-        words[w].start = a + (b - a) * double(before) / double(letters);
-        before += words[w].letters;
-        words[w].end = a + (b - a) * double(before) / double(letters);
-      }
-    }
-    first = end;
-  }
-  return placed;
-}
-
-// The stretches of consecutive runs (first and last run) whose voice lasts a second or more
-// longer than their words take to say, and half as long again: Whisper sometimes passes over a
-// sentence or two of a window, or ends it early.
-std::vector<std::pair<std::size_t, std::size_t>> underheard(const Placement& placed, std::span<const Timed> words) {
-  const std::size_t k = placed.runs.size();
-  if (placed.runOf.size() != words.size()) return {};  // not placed
-  std::vector<double> said(k, 0);
-  for (std::size_t w = 0; w < words.size(); ++w) said[placed.runOf[w]] += double(words[w].letters) * secondsPerLetter;
-  std::vector<std::pair<std::size_t, std::size_t>> out;
-  for (std::size_t r = 0; r < k; ++r) {
-    const double voiced = placed.runs[r].second - placed.runs[r].first;
-    if (voiced < 1.0 + 1.5 * said[r]) continue;
-    if (!out.empty() && out.back().second + 1 == r) out.back().second = r;
-    else out.push_back({r, r});
-  }
-  return out;
-}
 
 class WhisperTranscriber final : public Transcriber {
  public:
@@ -341,9 +164,11 @@ class WhisperTranscriber final : public Transcriber {
       times.push_back({begin, std::clamp(end, begin, length), breakAfter(texts.back()), texts.back().size() + 1});
     }
     cvw_result_free(result);
+    std::vector<double> starts;
+    for (const Timed& time : times) starts.push_back(time.start);
     Heard heard;
     heard.placed = placeInVoice(times, std::move(runs));
-    heard.underheard = underheard(heard.placed, times);
+    heard.underheard = underheard(heard.placed, times, starts);
     for (std::size_t i = 0; i < times.size(); ++i)
       heard.words.push_back({std::move(texts[i]), times[i].start, times[i].end, times[i].letters});
     return heard;

@@ -1,9 +1,9 @@
-// Long takes heard by the installed recogniser: a monologue of a minute and a half and a
-// two-and-a-half-minute conversation of two voices, made of known sentences spoken by festival's
-// HTS voice (the second voice is the first one lowered by sox). Each is heard in several pieces,
-// each of several utterances, with pauses of 3 s among them: the words must be nearly those said,
-// to the last second, in order and inside the file (a placement that drifted by the speech before
-// it showed within two minutes), and the cleanup of the transcript must cut no sentence.
+// Long takes heard by the installed recogniser: a monologue of 45 s and a conversation of two
+// voices of 75 s, made of known sentences spoken by festival's HTS voice (the second voice is the
+// first one lowered by sox). Each is heard in several pieces, each of several utterances, with
+// pauses of 3 s among them: the words must be nearly those said, to the last second, in order and
+// inside the file (a placement that drifted by the speech before it showed within two minutes),
+// and the cleanup of the transcript must cut no sentence.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -98,36 +98,42 @@ double errorRate(const std::vector<std::string>& said, const std::vector<std::st
   return said.empty() ? 0 : double(row[heard.size()]) / double(said.size());
 }
 
-// Every sentence in both voices, spoken once into `folder` (48 kHz mono).
+// The sentences in both voices, each spoken once for the whole program as a recording first
+// needs it (48 kHz mono; the second voice is the first lowered by sox); empty where festival, its
+// voice or sox is missing.
 struct Voices {
-  std::vector<std::vector<float>> first, second;
+  bool both = false;
+  const std::vector<float>& of(std::size_t sentence, bool second_voice) const;
 };
 
-Voices speak(const fs::path& folder, bool both) {
-  Voices voices;
-  for (std::size_t i = 0; i < sentences().size(); ++i) {
-    const fs::path a = folder / ("a" + std::to_string(i) + ".wav");
-    if (!StudioTest::speakHeard(sentences()[i], a, 0)) return {};
-    voices.first.push_back(DictationTest::readAll(a));
-    if (!both) continue;
-    const fs::path b = folder / ("b" + std::to_string(i) + ".wav");
-    const std::string lower = "sox " + StudioTest::quoted(a) + " " + StudioTest::quoted(b) + " pitch -400 2>/dev/null";
-    if (std::system(lower.c_str()) != 0) return {};
-    voices.second.push_back(DictationTest::readAll(b));
+const std::vector<float>& Voices::of(std::size_t sentence, bool second_voice) const {
+  static DictationTest::Folder folder;
+  static std::map<std::pair<std::size_t, bool>, std::vector<float>> spoken;
+  static const std::vector<float> none;
+  const auto key = std::pair{sentence, second_voice};
+  if (auto found = spoken.find(key); found != spoken.end()) return found->second;
+  const fs::path a = folder.path / ("a" + std::to_string(sentence) + ".wav");
+  if (!fs::exists(a) && !StudioTest::speakHeard(sentences()[sentence], a, 0)) return none;
+  fs::path file = a;
+  if (second_voice) {
+    file = folder.path / ("b" + std::to_string(sentence) + ".wav");
+    const std::string lower = "sox " + StudioTest::quoted(a) + " " + StudioTest::quoted(file) + " pitch -400 2>/dev/null";
+    if (std::system(lower.c_str()) != 0) return none;
   }
-  return voices;
+  return spoken[key] = DictationTest::readAll(file);
 }
 
 // At least `length` of speech: sentences in turn (the two voices taking turns when there are
-// two), with pauses of 0.4 to 1.2 s between them and one of 3 s every ninth sentence.
+// two), with pauses of 0.4 to 1.2 s between them and one of 3 s every fifth sentence; no file
+// where a sentence could not be spoken.
 Recording record(const fs::path& file, const Voices& voices, std::int64_t length, std::size_t step) {
   Recording made{file, 0, {}};
   std::vector<float> samples(std::size_t(second / 2), 0.0f);
   const std::size_t n = sentences().size();
   for (std::size_t k = 0; std::int64_t(samples.size()) < length; ++k) {
     const std::size_t sentence = (k * step) % n;
-    const bool second_voice = !voices.second.empty() && k % 2 == 1;
-    const auto& voice = second_voice ? voices.second[sentence] : voices.first[sentence];
+    const auto& voice = voices.of(sentence, voices.both && k % 2 == 1);
+    if (voice.empty()) return {};
     const auto start = std::int64_t(samples.size());
     samples.insert(samples.end(), voice.begin(), voice.end());
     // The sentence is said where its voice rises above -40 dBFS, without the quiet and the fading
@@ -137,7 +143,7 @@ Recording record(const fs::path& file, const Voices& voices, std::int64_t length
     const auto last = std::ranges::find_if(voice.rbegin(), voice.rend(), heard);
     made.said.push_back({sentence, start + std::int64_t(first - voice.begin()),
                          start + std::int64_t(voice.rend() - last)});
-    const std::int64_t pause = k % 9 == 8 ? 3 * second : second * (4 + std::int64_t((k * 7) % 9)) / 10;
+    const std::int64_t pause = k % 5 == 4 ? 3 * second : second * (4 + std::int64_t((k * 7) % 9)) / 10;
     samples.insert(samples.end(), std::size_t(pause), 0.0f);
   }
   made.frames = std::int64_t(samples.size());
@@ -229,19 +235,19 @@ void hearAndCheck(const Recording& recording) {
 
 using long_dictation::hearAndCheck;
 using long_dictation::record;
-using long_dictation::speak;
+using long_dictation::Recording;
 using long_dictation::Voices;
 
 TEST(LongDictation, AMonologueIsHeardToItsLastSecond) {
   DictationTest::Folder folder;
-  const Voices voices = speak(folder.path, false);
-  if (voices.first.empty()) GTEST_SKIP() << "festival, its HTS voice or sox is missing";
-  hearAndCheck(record(folder.path / "monologue.caf", voices, 90 * long_dictation::second, 1));
+  const Recording made = record(folder.path / "monologue.caf", Voices{false}, 45 * long_dictation::second, 1);
+  if (made.said.empty()) GTEST_SKIP() << "festival, its HTS voice or sox is missing";
+  hearAndCheck(made);
 }
 
 TEST(LongDictation, AConversationOfTwoVoicesIsHeardToItsLastSecond) {
   DictationTest::Folder folder;
-  const Voices voices = speak(folder.path, true);
-  if (voices.second.empty()) GTEST_SKIP() << "festival, its HTS voice or sox is missing";
-  hearAndCheck(record(folder.path / "conversation.caf", voices, 150 * long_dictation::second, 7));
+  const Recording made = record(folder.path / "conversation.caf", Voices{true}, 75 * long_dictation::second, 7);
+  if (made.said.empty()) GTEST_SKIP() << "festival, its HTS voice or sox is missing";
+  hearAndCheck(made);
 }

@@ -14,7 +14,9 @@ nv=$build/neural-voice/neural-voice
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 texts=$top/tools/neural-voice/texts
-"$nv" episode --script "$texts/episode.txt" --out "$work/episode.wav" --truth "$work/episode.json" >/dev/null
+# The first 16 sentences of the episode, with 6 spoken fillers (the whole of it is heard by
+# bench/whisper/compare.sh), and the timings' 21 sentences.
+"$nv" episode --script "$texts/episode.txt" --sentences 16 --out "$work/episode.wav" --truth "$work/episode.json" >/dev/null
 "$nv" episode --script "$texts/timings.txt" --out "$work/timings.wav" --truth "$work/timings.json" >/dev/null
 
 "$cvtool" dictate "$work/episode.wav" --words --model "$model" > "$work/episode.heard"

@@ -40,9 +40,15 @@ const std::unordered_set<std::string_view>& dropping() {
 }
 
 const std::unordered_set<std::string_view>& hesitations() {
-  static const std::unordered_set<std::string_view> set{"eh", "em", "erm", "hm",  "uh", "uhm", "um",
-                                                        "ı",  "ım", "iı",  "iım", "ö",  "öh"};
+  static const std::unordered_set<std::string_view> set{"ah", "eh", "em", "erm", "hm", "uh", "uhm", "um",
+                                                        "ı",  "ım", "iı", "iım", "ö",  "öh"};
   return set;
+}
+
+// "Er" is how English writes a hesitation, and a word of its own in other languages (German's
+// "he", Turkish's "man"): a hesitation only where the episode is in English or says no language.
+bool hesitatesInEnglish(std::string_view collapsed, std::string_view language) {
+  return collapsed == "er" && (language.empty() || language == "en" || language.starts_with("en-"));
 }
 
 std::optional<SoundKind> classed(const std::string& lowered) {
@@ -119,7 +125,7 @@ std::optional<Cleanup::Kind> cleanupKind(std::string_view text) {
   return std::nullopt;
 }
 
-bool Cleanup::isHesitation(std::string_view text) {
+bool Cleanup::isHesitation(std::string_view text, std::string_view language) {
   if (text.find('-') != std::string_view::npos) return false;
   std::string lowered = Text::lower(text);
   std::vector<std::string_view> letters;
@@ -137,9 +143,9 @@ bool Cleanup::isHesitation(std::string_view text) {
   std::string collapsed;
   for (std::string_view letter : letters) collapsed += letter;
   if (collapsed.empty()) return false;
-  if (hesitations().contains(collapsed)) return true;
+  if (hesitations().contains(collapsed) || hesitatesInEnglish(collapsed, language)) return true;
   if (collapsed == "e" || collapsed == "m") return firstRun >= 2;
-  if (collapsed == "i" || collapsed == "a" || collapsed == "ah") return firstRun >= 3;
+  if (collapsed == "i" || collapsed == "a") return firstRun >= 3;
   return false;
 }
 
@@ -222,7 +228,7 @@ Cleanup::Cleanup(const Spoken& spoken, const Episode& episode, const VoiceActivi
   std::vector<char> droppable(n, 0);
   for (std::size_t i = 0; i < n; ++i) {
     plain[i] = plainForm(words[i]);
-    droppable[i] = dropping().contains(plain[i]) || isHesitation(plain[i]);
+    droppable[i] = dropping().contains(plain[i]) || isHesitation(plain[i], episode.language);
   }
   // Where the stretch of words of one take and one speaker that holds each word ends.
   std::vector<std::size_t> stretchEnd(n);
@@ -276,7 +282,7 @@ Cleanup::Cleanup(const Spoken& spoken, const Episode& episode, const VoiceActivi
 
   // 6. Fillers.
   for (std::size_t i = 0; i < n; ++i) {
-    if (words[i].kind != WordKind::word || taken[i] || !isHesitation(words[i].text)) continue;
+    if (words[i].kind != WordKind::word || taken[i] || !isHesitation(words[i].text, episode.language)) continue;
     marks.push_back(Mark{Kind::filler, {i}, words[i].start, words[i].end, timeline.cut(ClosedRange{i, i})});
   }
 

@@ -25,6 +25,12 @@ def _parser() -> argparse.ArgumentParser:
     episode.add_argument("--out", required=True, type=Path)
     episode.add_argument("--truth", required=True, type=Path)
     episode.add_argument("--gap", type=float, default=0.6, help="seconds between sentences where the script sets no pause (0.6)")
+    episode.add_argument("--only", choices=["A", "B"],
+                         help="one speaker's own track: the other's sentences are silence, left out of the truth")
+    episode.add_argument("--sentences", type=int, metavar="N", help="the script's first N sentences alone")
+    episode.add_argument("--room", type=float, metavar="DBFS",
+                         help="each sentence a clip recorded in a room with this noise floor (under its voice and "
+                              "0.3 s either side, in silences of 0.5 s or more; shorter ones stay digital)")
 
     long = commands.add_parser("long", help="a long two-person episode from the texts' sentences in varied order")
     long.add_argument("--out", required=True, type=Path)
@@ -43,6 +49,7 @@ def _parser() -> argparse.ArgumentParser:
     score.add_argument("--max-wer-last", type=float)
     score.add_argument("--min-timing", type=float)
     score.add_argument("--min-fillers", type=float)
+    score.add_argument("--min-sentences", type=float, help="the least share of sentences heard in at least one word")
 
     fillers = commands.add_parser("fillers", help="whether the voices say the script's \"um\" and \"uh\" audibly")
     fillers.add_argument("--script", type=Path, default=TEXTS / "episode.txt")
@@ -79,7 +86,11 @@ def main() -> int:
 
         if args.gap < 0:
             raise SystemExit("neural-voice: --gap must not be negative")
-        episode.episode(args.script, args.out, args.truth, args.gap)
+        if args.sentences is not None and args.sentences < 1:
+            raise SystemExit("neural-voice: --sentences must be 1 or more")
+        if args.room is not None and not args.room < 0:
+            raise SystemExit("neural-voice: --room is a level below full scale, in dBFS (such as -66)")
+        episode.episode(args.script, args.out, args.truth, args.gap, args.only, args.room, args.sentences)
         return 0
     if args.command == "long":
         from . import episode
@@ -98,7 +109,8 @@ def main() -> int:
         heard, times = score.read_heard(args.heard)
         result = score.score(truth, heard, times, args.tolerance, args.last)
         print(json.dumps(result, indent=1, ensure_ascii=False))
-        missed = score.check(result, args.last, args.max_wer, args.max_wer_last, args.min_timing, args.min_fillers)
+        missed = score.check(result, args.last, args.max_wer, args.max_wer_last, args.min_timing, args.min_fillers,
+                             args.min_sentences)
         for sentence in missed:
             print(f"neural-voice: missed: {sentence}", file=sys.stderr)
         return 1 if missed else 0

@@ -7,6 +7,8 @@ import sys
 import time
 from pathlib import Path
 
+import numpy as np
+
 from . import audio, script
 
 LEAD = 0.5  # silence before the first sentence and after the last
@@ -14,15 +16,47 @@ LONG_GAPS = (0.35, 1.6)  # the long episode's gaps are drawn from this range
 LONG_SCALES = (1.0, 0.92, 1.08)  # and its rounds speak at these speeds in turn
 
 
-class Builder:
-    """Writes the episode's audio as sentences come and keeps their truth."""
+ROOM_TONE = 0.3  # seconds of a room's noise floor before and after a sentence (`room`)
+ROOM_SILENCE = 0.5  # the shortest silence that holds it; shorter ones stay digital, as an edit leaves them
 
-    def __init__(self, out: Path):
+
+class Builder:
+    """Writes the episode's audio as sentences come and keeps their truth. With `room` (dBFS),
+    each sentence is a clip recorded in a room: its noise floor under the voice and for
+    ROOM_TONE before and after it, within the silences around it that are long enough."""
+
+    def __init__(self, out: Path, room: float | None = None):
         self.wav = audio.WavWriter(out)
         self.sentences = []
         self.clips: dict[tuple, bytes] = {}  # 16-bit, half the memory of float samples
         self.spoken_seconds = 0.0  # of audio synthesised (not reused)
-        self.wav.silence(LEAD)
+        self.room = room
+        self.noise = np.random.default_rng(0)
+        self.toned = False  # whether the last sentence is to be followed by room tone
+        self._silence(LEAD, after=False)
+
+    def _tone(self, seconds: float) -> bytes:
+        samples = self.noise.standard_normal(round(seconds * audio.RATE)) * 10 ** (self.room / 20)
+        return audio.pcm(samples.astype(np.float32))
+
+    def _silence(self, seconds: float, after: bool = True) -> None:
+        """The silence before a sentence (after one where `after`), its room tone at its ends."""
+        if self.room is None or seconds < ROOM_SILENCE:
+            self.wav.silence(seconds)
+            return
+        tail = ROOM_TONE if after else 0.0
+        if tail:
+            self.wav.write_pcm(self._tone(tail))
+        self.wav.silence(seconds - tail - ROOM_TONE)
+        self.wav.write_pcm(self._tone(ROOM_TONE))
+
+    def _under(self, clip: bytes) -> bytes:
+        """The clip with the room's noise floor under it."""
+        if self.room is None:
+            return clip
+        voice = np.frombuffer(clip, dtype="<i2").astype(np.float32) / 32767
+        floor = self.noise.standard_normal(len(voice)) * 10 ** (self.room / 20)
+        return audio.pcm((voice + floor).astype(np.float32))
 
     def clip(self, voice: str, text: str, length_scale: float | None = None) -> bytes:
         key = (voice, text, length_scale)
@@ -35,12 +69,18 @@ class Builder:
             self.clips[key] = audio.pcm(clip)
         return self.clips[key]
 
-    def add(self, speaker: str, text: str, gap: float, length_scale: float | None = None) -> None:
+    def add(self, speaker: str, text: str, gap: float, length_scale: float | None = None, silent: bool = False) -> None:
+        """The sentence, or where `silent` as long a silence, left out of the truth (the other
+        person's turn as one person's own track of the recording hears it)."""
         clip = self.clip(script.SPEAKERS[speaker], text, length_scale)
-        if self.sentences:
-            self.wav.silence(gap)
+        first = self.wav.frames <= round(LEAD * audio.RATE)
+        if not first:
+            self._silence(gap)
+        if silent:
+            self.wav.write_pcm(bytes(len(clip)))
+            return
         start = self.wav.frames
-        self.wav.write_pcm(clip)
+        self.wav.write_pcm(self._under(clip))
         self.sentences.append({
             "speaker": speaker,
             "voice": script.SPEAKERS[speaker],
@@ -48,11 +88,15 @@ class Builder:
             "words": script.words(text),
             "start": round(start / audio.RATE, 4),
             "end": round(self.wav.frames / audio.RATE, 4),
-            "gap_before": round(gap, 4) if len(self.sentences) else LEAD,
+            "gap_before": LEAD if first else round(gap, 4),
         })
 
     def finish(self, truth: Path, about: dict) -> dict:
-        self.wav.silence(LEAD)
+        if self.room is not None:
+            self.wav.write_pcm(self._tone(ROOM_TONE))
+            self.wav.silence(LEAD - ROOM_TONE)
+        else:
+            self.wav.silence(LEAD)
         duration = self.wav.frames / audio.RATE
         self.wav.close()
         record = {
@@ -80,17 +124,26 @@ def _summary(record: dict, out: Path, began: float, spoken: float) -> None:
                       "took_seconds": round(took, 1)}))
 
 
-def episode(script_path: Path, out: Path, truth: Path, gap: float) -> None:
+def episode(script_path: Path, out: Path, truth: Path, gap: float, only: str | None = None,
+            room: float | None = None, sentences: int | None = None) -> None:
     began = time.monotonic()
-    lines = script.parse(script_path)
-    builder = Builder(out)
+    lines = script.parse(script_path)[:sentences]
+    builder = Builder(out, room)
     try:
         for line in lines:
-            builder.add(line.speaker, line.text, line.pause if line.pause is not None else gap)
+            builder.add(line.speaker, line.text, line.pause if line.pause is not None else gap,
+                        silent=only is not None and line.speaker != only)
     except BaseException:
         builder.abandon()
         raise
-    record = builder.finish(truth, {"script": Path(script_path).name, "gap": gap})
+    about = {"script": Path(script_path).name, "gap": gap}
+    if only is not None:
+        about["only"] = only
+    if room is not None:
+        about["room"] = room
+    if sentences is not None:
+        about["sentences_read"] = len(lines)
+    record = builder.finish(truth, about)
     _summary(record, out, began, builder.spoken_seconds)
 
 

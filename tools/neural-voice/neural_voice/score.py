@@ -94,6 +94,13 @@ def score(truth: dict, heard: list[str], times, tolerance: float, last: float) -
         counted = sum(1 for s in sentences if s["words"])
         timing = {"share": _rate(within, counted), "sentences": counted, "within": within, "misses": misses}
 
+    # Sentences of which the recogniser heard something (a word right or in its place): a short
+    # reply passed over is heard in none of its words.
+    missed = [s["text"] for k, s in enumerate(sentences)
+              if s["words"] and not any(i in match for i in range(first[k], first[k] + len(s["words"])))]
+    counted = sum(1 for s in sentences if s["words"])
+    heard_sentences = {"share": _rate(counted - len(missed), counted), "sentences": counted, "missed": missed}
+
     spoken = [i for i, w in enumerate(reference) if w in script.FILLERS]
     caught = sum(1 for i in spoken if i in match and heard[match[i]] in script.FILLERS)
     return {
@@ -107,13 +114,18 @@ def score(truth: dict, heard: list[str], times, tolerance: float, last: float) -
         f"words_last_{last:g}s": len(reference) - tail_from,
         "timing_tolerance": tolerance,
         "timing": timing,
+        "sentences_heard": heard_sentences,
         "fillers": {"share": _rate(caught, len(spoken)), "spoken": len(spoken), "heard": caught},
     }
 
 
-def check(result: dict, last: float, max_wer, max_wer_last, min_timing, min_fillers) -> list[str]:
+def check(result: dict, last: float, max_wer, max_wer_last, min_timing, min_fillers, min_sentences=None) -> list[str]:
     """The figures that miss their thresholds, each as a sentence."""
     missed = []
+    heard = result["sentences_heard"]
+    if min_sentences is not None and heard["share"] is not None and heard["share"] < min_sentences:
+        missed.append(f"sentences heard: {heard['share']} of them, below {min_sentences}; not heard: "
+                      + "; ".join(heard["missed"]))
     tail = result[f"wer_last_{last:g}s"]
     if max_wer is not None and result["wer"] > max_wer:
         missed.append(f"word error rate over the whole is {result['wer']}, above {max_wer}")

@@ -38,6 +38,8 @@ done <<EOF2
 "$nv" episode --script "$work/bad-speaker.txt" --out "$work/x.wav" --truth "$work/x.json"|bad-speaker.txt:2: expected "A: sentence"
 "$nv" episode --script "$work/empty.txt" --out "$work/x.wav" --truth "$work/x.json"|empty.txt has no sentence
 "$nv" episode --script "$work/missing.txt" --out "$work/x.wav" --truth "$work/x.json"|cannot read $work/missing.txt
+"$nv" episode --script "$here/texts/timings.txt" --room 3 --out "$work/x.wav" --truth "$work/x.json"|--room is a level below full scale
+"$nv" episode --script "$here/texts/timings.txt" --sentences 0 --out "$work/x.wav" --truth "$work/x.json"|--sentences must be 1 or more
 "$nv" score --truth "$work/missing.json" --heard "$work/bad-heard.jsonl"|cannot read the truth $work/missing.json
 EOF2
 [ -z "$(ls "$work" | grep -E '^x\.')" ] || fail "bad input left files: $(ls "$work")"
@@ -66,7 +68,12 @@ for key, value in want.items():
 # The first sentence's first word (um) was not heard; the second is within 0.15 s at both ends.
 assert s["timing"]["share"] == 0.5 and s["timing"]["misses"][0]["sentence"] == 0, s["timing"]
 assert s["fillers"] == {"share": 0.5, "spoken": 2, "heard": 1}, s["fillers"]
+assert s["sentences_heard"] == {"share": 1.0, "sentences": 2, "missed": []}, s["sentences_heard"]
 EOF2
+# A sentence passed over whole is named.
+echo "Um it was a long week" > "$work/first.txt"
+if "$nv" score --truth "$work/truth.json" --heard "$work/first.txt" --min-sentences 1 > /dev/null 2> "$work/err.txt"; then fail "a sentence passed over passed"; fi
+grep -qF "not heard: Twenty hives, uh, all fine!" "$work/err.txt" || { cat "$work/err.txt"; fail "the sentence passed over is not named"; }
 # A threshold missed names its figure and exits 1; plain text has no times to check.
 if "$nv" score --truth "$work/truth.json" --heard "$work/heard.jsonl" --max-wer 0.1 > /dev/null 2> "$work/err.txt"; then fail "a missed threshold passed"; fi
 grep -qF "word error rate over the whole is 0.1818, above 0.1" "$work/err.txt" || { cat "$work/err.txt"; fail "the missed figure is not named"; }

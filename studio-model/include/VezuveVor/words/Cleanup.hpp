@@ -50,7 +50,9 @@ struct Cleanup {
   std::vector<Mark> marksOf(Kind kind) const;
   // The cut of every mark that has one, in the marks' order, not merged.
   std::vector<Cut> cuts() const;
-  static bool isHesitation(std::string_view text);
+  // A filler ("um", "Uh,", "hmm", "Ah", "aaah"; "er" only in an English episode or one of no
+  // language, `Episode::language`).
+  static bool isHesitation(std::string_view text, std::string_view language = {});
 
   bool operator==(const Cleanup&) const = default;
 };

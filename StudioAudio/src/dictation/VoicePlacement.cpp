@@ -1,0 +1,203 @@
+#include "StudioAudio/dictation/VoicePlacement.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace StudioAudio::VoicePlacement {
+
+namespace {
+constexpr int rate = 16000;
+}  // namespace
+
+double levelDb(std::span<const float> samples) {
+  double sum = 0;
+  for (float s : samples) sum += double(s) * double(s);
+  const double mean = samples.empty() ? 0 : sum / double(samples.size());
+  return mean > 0 ? 10 * std::log10(mean) : -200;
+}
+
+double breakAfter(std::string_view word) {
+  constexpr double midClause = 1.5, afterClause = 0.3;
+  for (bool closing = true; closing;) {
+    closing = false;
+    for (std::string_view mark : {"\"", "'", ")", "]", "\u201d", "\u2019"}) {
+      if (word.ends_with(mark)) {
+        word.remove_suffix(mark.size());
+        closing = true;
+      }
+    }
+  }
+  if (word.empty()) return midClause;
+  switch (word.back()) {
+    case '.': case '?': case '!': return 0;
+    case ',': case ';': case ':': return afterClause;
+    default: return midClause;
+  }
+}
+
+std::vector<Stretch> voiceRuns(std::span<const float> audio) {
+  constexpr std::size_t samples = rate / 100;
+  constexpr double frame = 0.01;
+  constexpr std::size_t pauseFrames = 20;
+  std::vector<double> levels;
+  double loudest = -200;
+  for (std::size_t at = 0; at < audio.size(); at += samples) {
+    levels.push_back(levelDb(audio.subspan(at, std::min(samples, audio.size() - at))));
+    loudest = std::max(loudest, levels.back());
+  }
+  const double floor = std::max(loudest - 40, -60.0);
+  std::vector<Stretch> runs;
+  std::size_t quiet = pauseFrames;
+  for (std::size_t f = 0; f < levels.size(); ++f) {
+    if (levels[f] >= floor) {
+      if (quiet >= pauseFrames || runs.empty()) runs.push_back({double(f) * frame, double(f + 1) * frame});
+      else runs.back().second = double(f + 1) * frame;
+      quiet = 0;
+    } else {
+      ++quiet;
+    }
+  }
+  return runs;
+}
+
+namespace {
+
+// The run each word goes to (in order, each run a group of consecutive words, or none), by the
+// least cost; empty when the words cannot be placed.
+std::vector<std::size_t> runsOf(std::span<const Timed> words, std::span<const Stretch> runs) {
+  const std::size_t n = words.size(), k = runs.size();
+  if (n == 0 || k == 0 || k > 200 || n > 400) return {};
+  // Weights measured on the neural voices' sentences with known pauses between them.
+  constexpr double emptyRun = 0.3;      // a run with no word (a breath, a noise), besides its length
+  constexpr double lengthWeight = 1.5;  // per second a run is longer or shorter than its words' time
+  // Per second a word's start (the moment the model heard it) lies before its run, half of each
+  // second it lies past the run's end (the alignment heads lag the voice now and then, the
+  // smallest model's by a word or two), and a quarter of each second its end lies past the run's
+  // end or its start, whichever is later.
+  constexpr double startOutside = 1.0, startLate = 0.5, outsideWeight = 0.25;
+  constexpr double longPause = 1.0;       // seconds of silence across which a break costs nothing
+  // A run a word begins in is not empty: a break in the middle of a clause is likelier (a list
+  // Whisper writes without commas, "front left front right", read with pauses between its words).
+  constexpr double heardIn = 1.5;
+  // An aligned word's time is a moment, taken to last until the next word begins, the last of a
+  // segment until the segment ends, which may be seconds of silence later: past twice its length
+  // said, its end is no sign of where the word lies (it drew the word to a later voice).
+  const auto outside = [&](std::size_t w, std::size_t r) {
+    const double said = std::max(1.0, 2 * double(words[w].letters) * secondsPerLetter);
+    const double end = std::min(words[w].end, words[w].start + said);
+    const double start = words[w].start;
+    return startOutside * std::max(0.0, runs[r].first - start) + startLate * std::max(0.0, start - runs[r].second) +
+           outsideWeight * std::max(0.0, end - std::max(start, runs[r].second));
+  };
+  std::vector<char> startsIn(k, 0);
+  for (std::size_t r = 0; r < k; ++r)
+    startsIn[r] = std::ranges::any_of(words, [&](const Timed& word) {
+      return word.start >= runs[r].first && word.start <= runs[r].second;
+    });
+  // cost[r][w]: words before w placed in runs before r, the run r - 1 holding word w - 1.
+  const double none = 1e300;
+  std::vector<double> cost((k + 1) * (n + 1), none);
+  std::vector<std::size_t> from((k + 1) * (n + 1), 0);
+  const auto at = [&](std::size_t r, std::size_t w) -> std::size_t { return r * (n + 1) + w; };
+  cost[at(0, 0)] = 0;
+  for (std::size_t r = 0; r < k; ++r) {
+    const double length = runs[r].second - runs[r].first;
+    // A break where the voice pauses long costs less, nothing from a second on: a speaker reading
+    // a list ("Front left", a second's silence, "Rear right") is written as one clause by Whisper,
+    // and would otherwise have its words drawn into the runs before.
+    const double pause = r + 1 < k ? runs[r + 1].first - runs[r].second : 0.0;
+    const double breakShare = std::clamp((longPause - pause) / (longPause - 0.2), 0.0, 1.0);
+    for (std::size_t w = 0; w <= n; ++w) {
+      const double base = cost[at(r, w)];
+      if (base == none) continue;
+      // The run takes no word...
+      const double empty = emptyRun + lengthWeight * length + (startsIn[r] ? heardIn : 0.0);
+      if (base + empty < cost[at(r + 1, w)]) cost[at(r + 1, w)] = base + empty, from[at(r + 1, w)] = w;
+      // ...or the words w .. e - 1.
+      double misplaced = 0, spoken = 0;
+      for (std::size_t e = w + 1; e <= n; ++e) {
+        misplaced += outside(e - 1, r);
+        spoken += double(words[e - 1].letters) * secondsPerLetter;
+        const double total = base + misplaced + lengthWeight * std::abs(length - spoken) +
+                             (e == n ? 0 : breakShare * words[e - 1].breakAfter);
+        if (total < cost[at(r + 1, e)]) cost[at(r + 1, e)] = total, from[at(r + 1, e)] = w;
+      }
+    }
+  }
+  if (cost[at(k, n)] == none) return {};
+  std::vector<std::size_t> of(n);
+  for (std::size_t r = k, e = n; r > 0; --r) {
+    const std::size_t w = from[at(r, e)];
+    for (std::size_t i = w; i < e; ++i) of[i] = r - 1;
+    e = w;
+  }
+  return of;
+}
+
+}  // namespace
+
+Placement placeInVoice(std::vector<Timed>& words, std::vector<Stretch> voice) {
+  Placement placed;
+  placed.runOf = runsOf(words, voice);
+  placed.runs = std::move(voice);
+  const auto& runs = placed.runs;
+  const auto& of = placed.runOf;
+  const std::size_t n = of.size();
+  for (std::size_t first = 0; first < n;) {
+    std::size_t end = first + 1;
+    while (end < n && of[end] == of[first]) ++end;
+    const auto [a, b] = runs[of[first]];
+    // Whisper's own times held within the run, the first word starting and the last ending at
+    // its edges...
+    bool degenerate = false;
+    for (std::size_t w = first; w < end; ++w) {
+      double start = w == first ? a : std::clamp(words[w].start, std::max(a, words[w - 1].end), b);
+      double stop = w + 1 == end ? b : std::clamp(words[w].end, start, b);
+      words[w].start = start;
+      words[w].end = stop;
+      degenerate = degenerate || stop - start < 0.02;
+    }
+    // ...or, where they leave a word no time (they lay outside the run), the run shared out
+    // by the words' lengths.
+    if (degenerate) {
+      std::size_t letters = 0, before = 0;
+      for (std::size_t w = first; w < end; ++w) letters += words[w].letters;
+      for (std::size_t w = first; w < end; ++w) {
+        words[w].start = a + (b - a) * double(before) / double(letters);
+        before += words[w].letters;
+        words[w].end = a + (b - a) * double(before) / double(letters);
+      }
+    }
+    first = end;
+  }
+  return placed;
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> underheard(const Placement& placed, std::span<const Timed> words,
+                                                            std::span<const double> starts) {
+  // A reply stands apart: a second and a half of silence on either side (or the audio's edge).
+  // A run close to others with no word of its own is more likely one whose word the lagging
+  // alignment put in the next run, and would be heard twice.
+  constexpr double shortestWord = 0.25, near = 0.3, apart = 1.5;
+  const std::size_t k = placed.runs.size();
+  if (placed.runOf.size() != words.size()) return {};  // not placed
+  std::vector<double> said(k, 0);
+  for (std::size_t w = 0; w < words.size(); ++w) said[placed.runOf[w]] += double(words[w].letters) * secondsPerLetter;
+  const auto passedOver = [&](std::size_t r) {
+    const Stretch& run = placed.runs[r];
+    const bool alone = (r == 0 || run.first - placed.runs[r - 1].second >= apart) &&
+                       (r + 1 == k || placed.runs[r + 1].first - run.second >= apart);
+    return alone && run.second - run.first >= shortestWord &&
+           std::ranges::none_of(starts, [&](double t) { return t >= run.first - near && t <= run.second; });
+  };
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  for (std::size_t r = 0; r < k; ++r) {
+    const double voiced = placed.runs[r].second - placed.runs[r].first;
+    if (voiced < 1.0 + 1.5 * said[r] && (said[r] > 0 || !passedOver(r))) continue;
+    if (!out.empty() && out.back().second + 1 == r) out.back().second = r;
+    else out.push_back({r, r});
+  }
+  return out;
+}
+
+}  // namespace StudioAudio::VoicePlacement

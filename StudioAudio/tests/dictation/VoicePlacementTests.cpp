@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "StudioAudio/dictation/VoicePlacement.hpp"
+
+using namespace StudioAudio::VoicePlacement;
+
+namespace voice_placement {
+
+struct Said {
+  std::string text;
+  double start, end;  // Whisper's aligned times
+};
+
+std::vector<Timed> timed(const std::vector<Said>& said) {
+  std::vector<Timed> out;
+  for (const Said& s : said) out.push_back({s.start, s.end, breakAfter(s.text), s.text.size() + 1});
+  return out;
+}
+
+}  // namespace voice_placement
+
+// The end of a piece of one person's track: "... a small pump does the rest.", five seconds of
+// the other person talking, then this person's short reply "Beans.", which Whisper passed over. Its
+// aligned times make the last word last until the segment's end, over the reply's voice.
+TEST(VoicePlacement, AShortReplyPassedOverIsHeardAgainAndTakesNoWordOfTheSentenceBefore) {
+  const std::vector<voice_placement::Said> said{{"a", 18.86, 19.14},     {"small", 19.14, 19.36},
+                                                {"pump", 19.36, 19.58},  {"does", 19.58, 19.78},
+                                                {"the", 19.78, 20.50},   {"rest.", 20.50, 26.02}};
+  std::vector<Timed> words = voice_placement::timed(said);
+  std::vector<double> starts;
+  for (const Timed& word : words) starts.push_back(word.start);
+  const Placement placed = placeInVoice(words, {{18.80, 20.14}, {25.31, 26.00}});
+  ASSERT_EQ(placed.runOf.size(), said.size());
+  for (std::size_t w = 0; w < said.size(); ++w) EXPECT_EQ(placed.runOf[w], 0u) << said[w].text;
+  EXPECT_NEAR(words.back().end, 20.14, 1e-9);
+  const auto again = underheard(placed, words, starts);
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again.front(), (std::pair<std::size_t, std::size_t>{1, 1}));
+}
+
+// A run of voice that a heard word begins near, too short to be a word (a click, a breath) or
+// close to other voice, is not heard again; nor is a run that holds its words.
+TEST(VoicePlacement, OnlyVoiceNoWordWasHeardInIsHeardAgain) {
+  struct Case {
+    const char* name;
+    std::vector<voice_placement::Said> said;
+    std::vector<Stretch> runs;
+    std::size_t again;
+  };
+  const Case cases[] = {
+      {"every run holds its words", {{"Right.", 1.0, 1.4}, {"Lovely.", 3.0, 3.5}}, {{1.0, 1.4}, {3.0, 3.5}}, 0},
+      {"a click after the words", {{"Right.", 1.0, 1.4}}, {{1.0, 1.4}, {3.0, 3.1}}, 0},
+      {"a reply after the words", {{"Right.", 1.0, 1.4}}, {{1.0, 1.4}, {3.0, 3.5}}, 1},
+      {"a reply before the words", {{"Right.", 3.0, 3.4}}, {{1.0, 1.5}, {3.0, 3.4}}, 1},
+      {"a word of a list read with pauses", {{"Right.", 1.0, 1.4}}, {{1.0, 1.4}, {1.66, 2.1}}, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<Timed> words = voice_placement::timed(c.said);
+    std::vector<double> starts;
+    for (const Timed& word : words) starts.push_back(word.start);
+    const Placement placed = placeInVoice(words, c.runs);
+    EXPECT_EQ(underheard(placed, words, starts).size(), c.again) << c.name;
+  }
+}
+
+// A speaker check read as clips of two words, the words split by an edit (0.26 s of digital
+// silence) and the clips by a second, on a room's noise floor: each word goes to its own run of
+// voice, though Whisper writes the list as one clause and its times lag the voice.
+TEST(VoicePlacement, AListReadWithPausesHasEachWordInItsOwnVoice) {
+  struct Case {
+    const char* name;
+    std::vector<voice_placement::Said> said;
+    std::vector<Stretch> runs;
+  };
+  const Case cases[] = {
+      {"no commas",
+       {{"front", 0.72, 1.30}, {"left", 1.30, 2.80}, {"front", 2.80, 3.50}, {"right", 3.50, 4.94}},
+       {{0.51, 0.91}, {1.17, 1.63}, {2.65, 3.05}, {3.31, 3.75}}},
+      {"a comma in each clip",
+       {{"front,", 1.04, 1.76}, {"left", 1.76, 3.90}, {"front,", 3.90, 4.62}, {"right", 4.62, 6.64}},
+       {{0.81, 1.28}, {1.55, 2.15}, {3.77, 4.16}, {4.42, 4.87}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Timed> words = voice_placement::timed(c.said);
+    const Placement placed = placeInVoice(words, c.runs);
+    ASSERT_EQ(placed.runOf.size(), c.said.size()) << c.name;
+    for (std::size_t w = 0; w < c.said.size(); ++w) {
+      EXPECT_EQ(placed.runOf[w], w) << c.name << ": " << c.said[w].text;
+      EXPECT_NEAR(words[w].start, c.runs[w].first, 1e-9) << c.name << ": " << c.said[w].text;
+    }
+  }
+}
