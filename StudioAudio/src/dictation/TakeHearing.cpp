@@ -362,6 +362,27 @@ std::vector<std::optional<std::vector<TimedWord>>> TakeHearing::finish(const std
   return out;
 }
 
+std::expected<TakeHearing::Stored, VezuveVor::DocumentError> TakeHearing::store(
+    const std::vector<VezuveVor::Source>& recorded, std::stop_token stop) {
+  std::vector<std::int64_t> frames;
+  for (const Track& track : shared_->tracks) {
+    const auto source = std::ranges::find(recorded, track.take.source, &VezuveVor::Source::id);
+    frames.push_back(source != recorded.end() ? source->frames : 0);
+  }
+  auto heard = finish(frames, stop);
+  Stored stored;
+  for (std::size_t i = 0; i < heard.size(); ++i) {
+    const Track& track = shared_->tracks[i];
+    if (!heard[i] || frames[i] == 0) continue;
+    auto made = transcript(track.heard.language, std::move(*heard[i]));
+    if (auto written = shared_->package.write(made, track.take.source); !written)
+      return std::unexpected(written.error());
+    forget(shared_->package, track.take.source);
+    stored.emplace_back(track.take.source, std::move(made));
+  }
+  return stored;
+}
+
 std::optional<TakeHearing::Heard> TakeHearing::kept(const VezuveVor::EpisodePackage& package,
                                                     const VezuveVor::EntityID& source) {
   const auto file = package.heardWords(source);

@@ -206,30 +206,16 @@ int run(std::span<const std::string> args) {
   auto stopped = recorder->stop();
   if (!stopped) return 1;
   if (hearing) {
-    std::vector<std::int64_t> frames;
-    for (const auto& n : *notes) {
-      std::int64_t length = 0;
-      if (stopped->edit)
-        for (const auto& source : std::get<Edit::Insert>(stopped->edit->value).sources)
-          if (source.id == n.source.id) length = source.frames;
-      frames.push_back(length);
-    }
-    const auto heard = hearing->finish(frames);
-    std::vector<std::pair<EntityID, Transcript>> stored;
-    for (std::size_t i = 0; i < notes->size(); ++i) {
-      const EntityID& id = (*notes)[i].source.id;
-      if (!heard[i] || frames[i] == 0) continue;
-      auto transcript = StudioAudio::TakeHearing::transcript(language, *heard[i]);
-      if (auto written = package.write(transcript, id); !written) {
-        std::fprintf(stderr, "cvtool: %s\n", written.error().description().c_str());
-        return 1;
-      }
-      StudioAudio::TakeHearing::forget(package, id);
-      stored.emplace_back(id, std::move(transcript));
+    std::vector<VezuveVor::Source> recorded;
+    if (stopped->edit) recorded = std::get<Edit::Insert>(stopped->edit->value).sources;
+    auto stored = hearing->store(recorded);
+    if (!stored) {
+      std::fprintf(stderr, "cvtool: %s\n", stored.error().description().c_str());
+      return 1;
     }
     const double after = std::chrono::duration<double>(std::chrono::steady_clock::now() - stopping).count();
     std::printf("transcript ready %.1f s after the recording stopped\n", after);
-    for (const auto& [id, transcript] : stored) {
+    for (const auto& [id, transcript] : *stored) {
       auto bytes = TranscriptCoding::encode(transcript);
       std::printf("transcript %s %s\n", id.value.c_str(), bytes ? bytes->c_str() : "{}");
     }

@@ -6,6 +6,7 @@
 // crashed or killed keeps them, and `resume` hears only the rest when the take is recovered.
 // When the recording stops, `finish` hears what is left and gives every take's words.
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -15,7 +16,9 @@
 #include <vector>
 
 #include "StudioAudio/dictation/Speech.hpp"
+#include "VezuveVor/base/DocumentError.hpp"
 #include "VezuveVor/base/EntityID.hpp"
+#include "VezuveVor/document/Source.hpp"
 #include "VezuveVor/document/SceneVideo.hpp"
 #include "VezuveVor/package/EpisodePackage.hpp"
 #include "VezuveVor/words/Transcript.hpp"
@@ -56,6 +59,14 @@ class TakeHearing {
   // held to its length (none for a take the recogniser could not hear). Blocking; call once.
   std::vector<std::optional<std::vector<VezuveVor::TimedWord>>> finish(const std::vector<std::int64_t>& frames,
                                                                       std::stop_token stop = {});
+
+  // `finish` for the sources a stop recorded (takes of no frame are not among them), then each
+  // take's transcript stored in the package, what was kept beside it removed: the transcripts
+  // stored, by source. A take that could not be heard keeps what was kept beside it (recovery
+  // has none to hear: its note is gone), and a failed write stops at that take.
+  using Stored = std::vector<std::pair<VezuveVor::EntityID, VezuveVor::Transcript>>;
+  std::expected<Stored, VezuveVor::DocumentError> store(const std::vector<VezuveVor::Source>& recorded,
+                                                       std::stop_token stop = {});
 
   // The frames of each take heard so far, for a caller that shows it (any thread).
   std::vector<std::int64_t> heard() const;
