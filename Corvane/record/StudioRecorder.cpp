@@ -16,8 +16,8 @@ StudioRecorder::StudioRecorder(StudioAudio::Recorder recorder, StudioAudio::Mode
 // A start or stop in flight finishes first; the recorder goes on the worker's last task. A
 // hearing still finishing goes on by itself and stores what it hears.
 StudioRecorder::~StudioRecorder() {
-  (void)QtConcurrent::run(&worker_, [held = std::move(recorder_), hearing = std::move(hearing_)]() mutable {
-    hearing.reset();
+  (void)QtConcurrent::run(&worker_, [this, held = std::move(recorder_)]() mutable {
+    hearing_.reset();
     held.reset();
   });
   worker_.waitForDone();
@@ -29,16 +29,17 @@ void StudioRecorder::open() {
 
 QCoro::Task<TakeRecorder::Started> StudioRecorder::start(std::vector<VezuveVor::EntityID> tracks, std::int64_t at,
                                                          std::optional<VezuveVor::EntityID> part) {
-  auto started = QtConcurrent::run(&worker_, [this, tracks = std::move(tracks), at, part] {
-    auto notes = recorder_->start(tracks, at, part);
+  auto started = QtConcurrent::run(&worker_, [this, recorder = recorder_, language = language_,
+                                              tracks = std::move(tracks), at, part] {
+    auto notes = recorder->start(tracks, at, part);
     if (!notes) return Started{{}, notes.error()};
     // A language no recogniser here hears records all the same, unheard.
     hearing_.reset();
-    if (language_)
-      if (auto chosen = StudioAudio::chooseSpeech(*language_, {}, models_)) {
+    if (language)
+      if (auto chosen = StudioAudio::chooseSpeech(*language, {}, models_)) {
         std::vector<StudioAudio::TakeHearing::Take> takes;
-        for (const auto& note : *notes) takes.push_back({note.source.id, recorder_->package().url / note.source.file});
-        hearing_ = std::make_shared<StudioAudio::TakeHearing>(recorder_->package(), std::move(takes), *language_,
+        for (const auto& note : *notes) takes.push_back({note.source.id, recorder->package().url / note.source.file});
+        hearing_ = std::make_shared<StudioAudio::TakeHearing>(recorder->package(), std::move(takes), *language,
                                                               chosen->speech);
       }
     return Started{std::move(*notes), std::nullopt};
@@ -47,8 +48,8 @@ QCoro::Task<TakeRecorder::Started> StudioRecorder::start(std::vector<VezuveVor::
 }
 
 QCoro::Task<TakeRecorder::Ended> StudioRecorder::stop() {
-  auto stopped = QtConcurrent::run(&worker_, [this] {
-    auto ended = recorder_->stop();
+  auto stopped = QtConcurrent::run(&worker_, [this, recorder = recorder_] {
+    auto ended = recorder->stop();
     auto hearing = std::move(hearing_);
     if (!ended) return Ended{std::nullopt, ended.error()};
     // What is left is heard beside the studio going on; a failed write leaves the take to be

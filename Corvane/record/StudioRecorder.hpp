@@ -38,6 +38,7 @@ class StudioRecorder final : public TakeRecorder {
   std::optional<std::string> language_;
   // Touched only on the worker: the hearing of the take under way.
   std::shared_ptr<StudioAudio::TakeHearing> hearing_;
+  // Set by a stop on the worker, read once that stop has been awaited.
   QFuture<Heard> heard_;
   QThreadPool worker_;
 };

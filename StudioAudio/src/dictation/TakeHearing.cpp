@@ -231,7 +231,7 @@ struct TakeHearing::Shared {
   std::string locale;
   std::vector<Track> tracks;
   std::int64_t longest = 0;
-  mutable std::mutex lock;  // guards `tracks` between the thread and `finish`
+  std::mutex lock;  // what the thread waits with between looks
   std::condition_variable_any wake;
   std::stop_source cancel;  // ends a decoding under way when the hearing is let go
 };
@@ -281,6 +281,9 @@ TakeHearing::TakeHearing(VezuveVor::EpisodePackage package, std::vector<Take> ta
       track.transcriber = shared_->speech->transcriber(
           shared_->locale, {.timed = true, .volatileResults = false, .stop = shared_->cancel.get_token()});
     track.deaf = !track.transcriber || track.keep.empty();
+    // Kept from the start, so that a take interrupted before its first piece was heard is heard
+    // whole when it is recovered.
+    if (!track.deaf) (void)VezuveVor::writeDurably(track.heard.encoded(), track.keep);
     shared_->tracks.push_back(std::move(track));
   }
   thread_ = std::jthread(listen, shared_);
@@ -301,8 +304,8 @@ void TakeHearing::listen(std::stop_token stop, std::shared_ptr<Shared> shared) {
     bool heardAny = false;
     for (Track& track : shared->tracks) {
       if (stop.stop_requested()) break;
+      if (track.deaf) continue;  // nothing read: its samples would only pile up
       track.follow();
-      if (track.deaf) continue;
       const auto voice = AudioCore::voiceRegions(track.levels, track.read);
       if (auto piece = closedPiece(voice, track.heard.from, track.heard.to, track.read, shared->longest)) {
         const auto spoken = after(voice, piece->keepFrom);
@@ -315,14 +318,6 @@ void TakeHearing::listen(std::stop_token stop, std::shared_ptr<Shared> shared) {
   }
 }
 
-std::vector<std::int64_t> TakeHearing::heard() const {
-  std::vector<std::int64_t> out;
-  // The thread holds the lock while it hears a piece: a caller then waits for that piece.
-  std::lock_guard held(shared_->lock);
-  for (const Track& track : shared_->tracks) out.push_back(track.heard.to);
-  return out;
-}
-
 std::vector<std::optional<std::vector<TimedWord>>> TakeHearing::finish(const std::vector<std::int64_t>& frames,
                                                                       std::stop_token stop) {
   thread_.request_stop();
@@ -331,6 +326,10 @@ std::vector<std::optional<std::vector<TimedWord>>> TakeHearing::finish(const std
   for (std::size_t i = 0; i < shared_->tracks.size(); ++i) {
     Track& track = shared_->tracks[i];
     const std::int64_t length = i < frames.size() ? frames[i] : track.read;
+    if (track.deaf || stop.stop_requested()) {
+      out.emplace_back();
+      continue;
+    }
     // Everything the take holds, then what is left in the pieces dictation would make of it.
     if (track.read < length) {
       auto more = track.file->read(track.read, length - track.read);
@@ -338,10 +337,6 @@ std::vector<std::optional<std::vector<TimedWord>>> TakeHearing::finish(const std
       track.levels.insert(track.levels.end(), measured.begin(), measured.end());
       track.samples.insert(track.samples.end(), more.begin(), more.end());
       track.read += std::int64_t(more.size());
-    }
-    if (track.deaf || stop.stop_requested()) {
-      out.emplace_back();
-      continue;
     }
     const auto voice = AudioCore::voiceRegions(track.levels, track.read);
     bool failed = false;

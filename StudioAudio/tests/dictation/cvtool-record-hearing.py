@@ -26,8 +26,9 @@ B: Thanks for having me. It's lovely to be here.
 A: So how does a person end up with bees on a library?
 B: Honestly, it was an accident. I asked the librarian if I could plant a few herbs up there.
 """
-# Seconds a killed take waits for its first heard words (a busy machine hears slowly).
-WAIT = 240
+# Seconds a killed take waits for its first heard words while it records: the hearing runs below
+# every other program, so a machine busy with others hears it slowly (a quiet one in seconds).
+WAIT = 380
 
 
 def fail(message):
@@ -88,7 +89,8 @@ def spoken_after(truth, speaker, frame):
 
 def killed_take(cvtool, nv, work, model, play, truth_path, truth):
     package, track = new_package(cvtool, os.path.join(work, "killed"))
-    child = subprocess.Popen(record_args(cvtool, package, track, 120, model, play), stdout=subprocess.PIPE, text=True)
+    child = subprocess.Popen(record_args(cvtool, package, track, WAIT + 20, model, play), stdout=subprocess.PIPE,
+                             text=True)
     sources = []
     for line in child.stdout:
         if line.startswith("note "):

@@ -2,7 +2,7 @@
 // The words of a take heard while it is recorded: a thread of its own, below the recorder's
 // priority, follows every take file of the take as it grows and hears each one piece by piece,
 // as its pauses close the pieces. The words heard so far are kept durably beside the take
-// ("heard-<source>.json", beside its recording note) after every piece, so a take stopped,
+// ("heard-<source>.json", beside its recording note) from the start and after every piece, so a take stopped,
 // crashed or killed keeps them, and `resume` hears only the rest when the take is recovered.
 // When the recording stops, `finish` hears what is left and gives every take's words.
 #include <cstdint>
@@ -67,9 +67,6 @@ class TakeHearing {
   using Stored = std::vector<std::pair<VezuveVor::EntityID, VezuveVor::Transcript>>;
   std::expected<Stored, VezuveVor::DocumentError> store(const std::vector<VezuveVor::Source>& recorded,
                                                        std::stop_token stop = {});
-
-  // The frames of each take heard so far, for a caller that shows it (any thread).
-  std::vector<std::int64_t> heard() const;
 
   // The words of a take of `frames` frames recovered after an interruption: those kept beside
   // it and the rest heard now; none when nothing was kept beside it or the rest cannot be heard.
