@@ -30,9 +30,6 @@ using VezuveVor::TimedWord;
 
 constexpr std::int64_t second = 48000;
 constexpr std::int64_t block = AudioCore::voiceBlock;
-// A piece heard while recording is at least this long before a pause may close it: long enough
-// for Whisper's sense of a sentence, short enough that little is left to hear at the stop.
-constexpr std::int64_t shortestLive = 10 * second;
 // A pause this wide closes a piece; one still open at the take's end counts once this long.
 constexpr std::int64_t closingPause = second * 2 / 5;
 constexpr std::int64_t openPause = second * 3 / 5;
@@ -130,7 +127,8 @@ std::vector<FrameRange> after(const std::vector<FrameRange>& voice, std::int64_t
 // the voice found in them; nothing while no pause closes one yet. A stretch without voice is
 // a piece of its own (there is nothing in it to hear).
 std::optional<Piece> closedPiece(const std::vector<FrameRange>& voice, std::int64_t from, std::int64_t start,
-                                 std::int64_t available, std::int64_t longest) {
+                                 std::int64_t available, Speech::PieceLengths lengths) {
+  const std::int64_t shortest = lengths.shortest, longest = lengths.longest;
   const auto spoken = after(voice, start);
   const auto piece = [&](std::int64_t at, std::int64_t lap) { return Piece{from, at + lap, start, at}; };
   if (spoken.empty()) {
@@ -149,13 +147,13 @@ std::optional<Piece> closedPiece(const std::vector<FrameRange>& voice, std::int6
   if (available - spoken.back().end >= openPause)
     pauses.push_back({spoken.back().end + openPause / 2, Dictation::pauseLap, openPause});
   for (const Pause& pause : pauses)
-    if (pause.at > start + shortestLive && pause.width >= closingPause && pause.at + pause.lap <= available)
+    if (pause.at > start + shortest && pause.width >= closingPause && pause.at + pause.lap <= available)
       return piece(pause.at, pause.lap);
   // Speech without such a pause: the widest within reach, else a cut in the speech.
   if (available - start < longest + Dictation::speechLap) return std::nullopt;
   std::optional<Pause> widest;
   for (const Pause& pause : pauses)
-    if (pause.at > start + shortestLive && pause.at <= start + longest && (!widest || pause.width > widest->width))
+    if (pause.at > start + shortest && pause.at <= start + longest && (!widest || pause.width > widest->width))
       widest = pause;
   if (widest) return piece(widest->at, widest->lap);
   return piece(start + longest, Dictation::speechLap);
@@ -230,7 +228,7 @@ struct TakeHearing::Shared {
   std::shared_ptr<const Speech> speech;
   std::string locale;
   std::vector<Track> tracks;
-  std::int64_t longest = 0;
+  Speech::PieceLengths lengths;  // the recogniser's: a piece heard live is as long as dictation's
   std::mutex lock;  // what the thread waits with between looks
   std::condition_variable_any wake;
   std::stop_source cancel;  // ends a decoding under way when the hearing is let go
@@ -269,7 +267,7 @@ TakeHearing::TakeHearing(VezuveVor::EpisodePackage package, std::vector<Take> ta
     : shared_(std::make_shared<Shared>()) {
   shared_->package = std::move(package);
   shared_->speech = std::move(speech);
-  shared_->longest = shared_->speech->pieceLengths().longest;
+  shared_->lengths = shared_->speech->pieceLengths();
   shared_->locale = Dictation::prepare(language, *shared_->speech).value_or(std::string());
   for (Take& take : takes) {
     Track track;
@@ -307,7 +305,7 @@ void TakeHearing::listen(std::stop_token stop, std::shared_ptr<Shared> shared) {
       if (track.deaf) continue;  // nothing read: its samples would only pile up
       track.follow();
       const auto voice = AudioCore::voiceRegions(track.levels, track.read);
-      if (auto piece = closedPiece(voice, track.heard.from, track.heard.to, track.read, shared->longest)) {
+      if (auto piece = closedPiece(voice, track.heard.from, track.heard.to, track.read, shared->lengths)) {
         const auto spoken = after(voice, piece->keepFrom);
         const bool voiced = !spoken.empty() && spoken.front().start < piece->keepTo;
         track.hear(*piece, voiced);
@@ -341,7 +339,7 @@ std::vector<std::optional<std::vector<TimedWord>>> TakeHearing::finish(const std
     const auto voice = AudioCore::voiceRegions(track.levels, track.read);
     bool failed = false;
     for (const Piece& piece :
-         restPieces(voice, track.heard, track.read, shared_->speech->pieceLengths())) {
+         restPieces(voice, track.heard, track.read, shared_->lengths)) {
       if (stop.stop_requested()) break;
       if (!hearPiece(*track.transcriber, track.span(piece), piece, track.heard.words)) {
         failed = true;
