@@ -6,9 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <condition_variable>
-#include <cstring>
 #include <iterator>
 #include <mutex>
 
@@ -58,18 +56,7 @@ class GrowingTake {
     std::vector<std::uint8_t> bytes(frames * frameBytes);
     const ssize_t got = ::pread(fd_, bytes.data(), bytes.size(), off_t(begin));
     if (got <= 0) return out;
-    const std::size_t whole = std::size_t(got) / frameBytes;
-    out.resize(whole);
-    for (std::size_t f = 0; f < whole; ++f) {
-      float sum = 0;
-      for (std::uint32_t c = 0; c < channels_; ++c) {
-        std::uint32_t bits = 0;
-        std::memcpy(&bits, bytes.data() + (f * channels_ + c) * 4, 4);
-        if constexpr (std::endian::native == std::endian::big) bits = std::byteswap(bits);
-        sum += std::bit_cast<float>(bits);
-      }
-      out[f] = sum / float(channels_);
-    }
+    monoSamples(bytes.data(), std::size_t(got) / frameBytes, channels_, out);
     return out;
   }
 
