@@ -1,11 +1,13 @@
 #include "StudioAudio/dictation/TakeHearing.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <iterator>
 #include <mutex>
@@ -417,9 +419,17 @@ VezuveVor::Transcript TakeHearing::transcript(std::string language, std::vector<
 }
 
 void TakeHearing::forget(const VezuveVor::EpisodePackage& package, const VezuveVor::EntityID& source) {
-  if (const auto file = package.heardWords(source)) {
-    std::error_code ignored;
-    std::filesystem::remove(*file, ignored);
+  const auto file = package.heardWords(source);
+  if (!file) return;
+  std::error_code ignored;
+  std::filesystem::remove(*file, ignored);
+  // A process killed while it wrote the record leaves the write's temporary file beside it.
+  const std::string temporary = file->filename().string() + ".";
+  for (const auto& entry : std::filesystem::directory_iterator(file->parent_path(), ignored)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(temporary)) continue;
+    const auto writer = VezuveVor::temporaryWriter(name);
+    if (writer && ::kill(pid_t(*writer), 0) != 0 && errno == ESRCH) std::filesystem::remove(entry.path(), ignored);
   }
 }
 

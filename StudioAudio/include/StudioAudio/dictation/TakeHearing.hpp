@@ -78,7 +78,8 @@ class TakeHearing {
   static std::optional<Heard> kept(const VezuveVor::EpisodePackage& package, const VezuveVor::EntityID& source);
   // The transcript a take's words make, as the studio stores it for the take's source.
   static VezuveVor::Transcript transcript(std::string language, std::vector<VezuveVor::TimedWord> words);
-  // Removes what was kept beside a take once its transcript is stored.
+  // Removes what was kept beside a take once its transcript is stored, and the temporary file a
+  // process killed while writing it left.
   static void forget(const VezuveVor::EpisodePackage& package, const VezuveVor::EntityID& source);
 
  private:
