@@ -30,6 +30,26 @@ void Capture::letGo(cv_capture* handle) {
   LetGo::post([handle] { cv_capture_destroy(handle); });
 }
 
+Capture::~Capture() {
+  if (!feeds_ || !raw_) return;
+  cv_capture* handle = raw_.release();
+  LetGo::post([handle, keep = std::move(feeds_)] { cv_capture_destroy(handle); });
+}
+
+void Capture::feedFake(FakeFeed feed) {
+  // Every feed given stays alive with the capture: the input thread may still be in the last.
+  if (!feeds_) feeds_ = std::make_shared<std::vector<std::unique_ptr<FakeFeed>>>();
+  FakeFeed* context = nullptr;
+  if (feed) {
+    feeds_->push_back(std::make_unique<FakeFeed>(std::move(feed)));
+    context = feeds_->back().get();
+  }
+  const auto call = [](void* held, float* out, std::uint32_t frames, std::uint32_t count, std::int64_t at) {
+    (*static_cast<FakeFeed*>(held))(std::span<float>(out, std::size_t{frames} * count), count, at);
+  };
+  cv_capture_fake_feed(raw(), context != nullptr ? +call : nullptr, context);
+}
+
 void Capture::open() { cv_capture_open(raw()); }
 
 void Capture::pauseBriefly() { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }

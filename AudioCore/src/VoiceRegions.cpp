@@ -40,3 +40,23 @@ std::expected<std::vector<FrameRange>, AudioError> voiceRegions(Decoder& decoder
 }
 
 }  // namespace AudioCore
+
+namespace AudioCore {
+
+std::vector<float> voiceLevels(std::span<const float> samples) {
+  std::vector<float> levels(samples.size() / std::size_t{voiceBlock});
+  cv_voice_levels(samples.data(), static_cast<std::int64_t>(samples.size()), levels.data());
+  return levels;
+}
+
+std::vector<FrameRange> voiceRegions(std::span<const float> levels, std::int64_t frames) {
+  const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(levels.size(), INT32_MAX));
+  // Regions are at least 0.12 s long with pauses between them: a region per two blocks at most.
+  std::vector<cv_region> regions(std::size_t{count} / 2 + 1);
+  const std::int32_t n =
+      cv_voice_regions_of_levels(levels.data(), count, frames, regions.data(), static_cast<std::uint32_t>(regions.size()));
+  if (n < 0) return {};
+  return ranges(regions, n);
+}
+
+}  // namespace AudioCore

@@ -1,6 +1,7 @@
 // Finishing a take: the recorder stopped, the show's sting placed where a new part begins,
-// what the take left pending added, everything applied as one "Recording" step, and the
-// recovery notes removed once the episode that holds the take is on the disk.
+// what the take left pending added, everything applied as one "Recording" step, the recovery
+// notes removed once the episode that holds the take is on the disk, and the take's transcripts
+// given to the episode once what was left of them at the stop is heard.
 #include "RecordData.hpp"
 
 #include "RecordTexts.hpp"
@@ -74,10 +75,16 @@ QCoro::Task<> RecordData::finish(std::shared_ptr<TakeRecorder> recorder) {
     co_return dropPending(pending);
   }
   dropPending(pending);
+  takeHeard(episode_, recorder);
   const auto package = episode_->package();
   const bool written = co_await OpenEpisode::written(episode_->url());
   if (written)
     for (const auto& source : stopped.sources) StudioAudio::Recovery::finish(source, package);
+}
+
+QCoro::Task<> RecordData::takeHeard(std::shared_ptr<OpenEpisode> episode, std::shared_ptr<TakeRecorder> recorder) {
+  const auto heard = co_await recorder->heard();
+  for (const auto& [source, transcript] : heard) episode->add(transcript, source);
 }
 
 QCoro::Task<Edit> RecordData::withSting(Edit edit) {

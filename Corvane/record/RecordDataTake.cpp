@@ -49,6 +49,8 @@ QCoro::Task<> RecordData::start() {
   }
   const std::int64_t at = document().nextTakeStart();
   const auto recorder = recorder_;
+  // Every take is heard while it records, so its transcript is there soon after the stop.
+  recorder->hearIn(planLanguage());
   const auto started = co_await recorder->start(*tracks, at, partID_);
   if (!self) co_return;
   if (started.error)

@@ -12,6 +12,7 @@
 #include "VezuveVor/package/EpisodePackage.hpp"
 #include "VezuveVor/package/RecordingNote.hpp"
 #include "VezuveVor/words/SpeechMatch.hpp"
+#include "VezuveVor/words/Transcript.hpp"
 
 #include <QCoroTask>
 #include <cstdint>
@@ -48,6 +49,13 @@ class TakeRecorder {
   virtual QCoro::Task<Started> start(std::vector<VezuveVor::EntityID> tracks, std::int64_t at,
                                      std::optional<VezuveVor::EntityID> part) = 0;
   virtual QCoro::Task<Ended> stop() = 0;
+  // The takes of the starts that follow are heard in `language` (an episode's language code)
+  // while they record, or not at all (none); a recorder that cannot hear does nothing.
+  virtual void hearIn(std::optional<std::string> language) { (void)language; }
+  // The transcripts of the last stopped take by source, once what was left at the stop is heard
+  // (stored in the package already); none for a take that was not heard. Awaited after `stop`.
+  using Heard = std::vector<std::pair<VezuveVor::EntityID, VezuveVor::Transcript>>;
+  virtual QCoro::Task<Heard> heard() { co_return Heard{}; }
 };
 
 // A stream of values read one at a time from the main thread; none once it has ended.

@@ -47,6 +47,13 @@ class DeviceChanges final : public RecordStream<bool> {
   std::unique_ptr<AudioCore::AudioDevice::Changes> changes_;
 };
 
+// The speech models of this run: under its data folder, else the user's.
+StudioAudio::Models::Store speechModels() {
+  std::optional<std::filesystem::path> dataHome;
+  if (const auto folder = Launch::current().dataHome()) dataHome = folder->toStdString();
+  return StudioAudio::Models::Store::at(dataHome);
+}
+
 }  // namespace
 
 RecordInput RecordInput::studio() {
@@ -61,7 +68,7 @@ RecordInput RecordInput::studio() {
     if (!rig) return std::unexpected(rig.error());
     auto recorder = StudioAudio::Recorder::make(package, std::move(*rig));
     if (!recorder) return std::unexpected(recorder.error());
-    return std::make_unique<StudioRecorder>(std::move(*recorder));
+    return std::make_unique<StudioRecorder>(std::move(*recorder), speechModels());
   };
   input.sources = [] { return RecordSource::remembered(); };
   input.remember = [](const std::vector<RecordSource>& sources) { RecordSource::remember(sources); };
@@ -74,9 +81,7 @@ RecordInput RecordInput::studio() {
   };
   input.apps = [] { return SourceChoices::runningApps(); };
   input.hears = [](const std::string& language) {
-    std::optional<std::filesystem::path> dataHome;
-    if (const auto folder = Launch::current().dataHome()) dataHome = folder->toStdString();
-    return StudioAudio::canHear(language, StudioAudio::Models::Store::at(dataHome));
+    return StudioAudio::canHear(language, speechModels());
   };
   input.speech = [](std::string language) -> QCoro::Task<std::optional<std::string>> {
     co_return StudioAudio::Dictation::prepare(language);

@@ -1,19 +1,25 @@
 #include "StudioRecorder.hpp"
 
+#include "StudioAudio/dictation/SpeechChoice.hpp"
+
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
 namespace Corvane {
 
-StudioRecorder::StudioRecorder(StudioAudio::Recorder recorder)
-    : recorder_(std::make_shared<StudioAudio::Recorder>(std::move(recorder))) {
+StudioRecorder::StudioRecorder(StudioAudio::Recorder recorder, StudioAudio::Models::Store models)
+    : recorder_(std::make_shared<StudioAudio::Recorder>(std::move(recorder))), models_(std::move(models)) {
   worker_.setMaxThreadCount(1);
   worker_.setExpiryTimeout(-1);
 }
 
-// A start or stop in flight finishes first; the recorder goes on the worker's last task.
+// A start or stop in flight finishes first; the recorder goes on the worker's last task. A
+// hearing still finishing goes on by itself and stores what it hears.
 StudioRecorder::~StudioRecorder() {
-  (void)QtConcurrent::run(&worker_, [held = std::move(recorder_)]() mutable { held.reset(); });
+  (void)QtConcurrent::run(&worker_, [this, held = std::move(recorder_)]() mutable {
+    hearing_.reset();
+    held.reset();
+  });
   worker_.waitForDone();
 }
 
@@ -23,19 +29,44 @@ void StudioRecorder::open() {
 
 QCoro::Task<TakeRecorder::Started> StudioRecorder::start(std::vector<VezuveVor::EntityID> tracks, std::int64_t at,
                                                          std::optional<VezuveVor::EntityID> part) {
-  auto started = QtConcurrent::run(&worker_, [recorder = recorder_, tracks = std::move(tracks), at, part] {
+  auto started = QtConcurrent::run(&worker_, [this, recorder = recorder_, language = language_,
+                                              tracks = std::move(tracks), at, part] {
     auto notes = recorder->start(tracks, at, part);
-    return notes ? Started{std::move(*notes), std::nullopt} : Started{{}, notes.error()};
+    if (!notes) return Started{{}, notes.error()};
+    // A language no recogniser here hears records all the same, unheard.
+    hearing_.reset();
+    if (language)
+      if (auto chosen = StudioAudio::chooseSpeech(*language, {}, models_)) {
+        std::vector<StudioAudio::TakeHearing::Take> takes;
+        for (const auto& note : *notes) takes.push_back({note.source.id, recorder->package().url / note.source.file});
+        hearing_ = std::make_shared<StudioAudio::TakeHearing>(recorder->package(), std::move(takes), *language,
+                                                              chosen->speech);
+      }
+    return Started{std::move(*notes), std::nullopt};
   });
   co_return co_await started;
 }
 
 QCoro::Task<TakeRecorder::Ended> StudioRecorder::stop() {
-  auto stopped = QtConcurrent::run(&worker_, [recorder = recorder_] {
+  auto stopped = QtConcurrent::run(&worker_, [this, recorder = recorder_] {
     auto ended = recorder->stop();
-    return ended ? Ended{std::move(*ended), std::nullopt} : Ended{std::nullopt, ended.error()};
+    auto hearing = std::move(hearing_);
+    if (!ended) return Ended{std::nullopt, ended.error()};
+    // What is left is heard beside the studio going on; a failed write leaves the take to be
+    // transcribed as any other recording.
+    std::vector<VezuveVor::Source> recorded;
+    if (ended->edit) recorded = std::get<VezuveVor::Edit::Insert>(ended->edit->value).sources;
+    heard_ = hearing ? QtConcurrent::run([hearing, recorded] { return hearing->store(recorded).value_or(Heard{}); })
+                     : QFuture<Heard>();
+    return Ended{std::move(*ended), std::nullopt};
   });
   co_return co_await stopped;
+}
+
+QCoro::Task<TakeRecorder::Heard> StudioRecorder::heard() {
+  auto heard = heard_;
+  if (!heard.isValid()) co_return Heard{};
+  co_return co_await heard;
 }
 
 }  // namespace Corvane

@@ -2,8 +2,11 @@
 
 #include "RecordInput.hpp"
 
+#include "StudioAudio/dictation/TakeHearing.hpp"
+#include "StudioAudio/models/Store.hpp"
 #include "StudioAudio/recording/Recorder.hpp"
 
+#include <QFuture>
 #include <QThreadPool>
 #include <memory>
 
@@ -11,10 +14,14 @@ namespace Corvane {
 
 // The studio recorder behind the record model. Its start and stop block until the capture has
 // handled them, so they run on a worker thread of its own (always the same one) and the main
-// thread awaits them; levels are read from the capture's state on the main thread.
+// thread awaits them; levels are read from the capture's state on the main thread. Where a
+// language is given, every take is heard while it records (StudioAudio::TakeHearing, by the best
+// recogniser of `models`), and after a stop what is left is heard on a thread of the pool while
+// the stop itself returns at once.
 class StudioRecorder final : public TakeRecorder {
  public:
-  explicit StudioRecorder(StudioAudio::Recorder recorder);
+  explicit StudioRecorder(StudioAudio::Recorder recorder,
+                          StudioAudio::Models::Store models = StudioAudio::Models::Store::user());
   ~StudioRecorder() override;
 
   void open() override;
@@ -22,9 +29,17 @@ class StudioRecorder final : public TakeRecorder {
   QCoro::Task<Started> start(std::vector<VezuveVor::EntityID> tracks, std::int64_t at,
                              std::optional<VezuveVor::EntityID> part) override;
   QCoro::Task<Ended> stop() override;
+  void hearIn(std::optional<std::string> language) override { language_ = std::move(language); }
+  QCoro::Task<Heard> heard() override;
 
  private:
   std::shared_ptr<StudioAudio::Recorder> recorder_;
+  StudioAudio::Models::Store models_;
+  std::optional<std::string> language_;
+  // Touched only on the worker: the hearing of the take under way.
+  std::shared_ptr<StudioAudio::TakeHearing> hearing_;
+  // Set by a stop on the worker, read once that stop has been awaited.
+  QFuture<Heard> heard_;
   QThreadPool worker_;
 };
 

@@ -33,6 +33,13 @@ int64_t cv_capture_fake_rate_changed_at(const cv_capture* capture);
 void cv_capture_fake_lose_device(cv_capture* capture);
 void cv_capture_fake_hold_stop(cv_capture* capture);
 void cv_capture_fake_release_stops(void);
+/* What the fake input says in place of the test signal: `feed` fills `frames` frames of every
+ * source, interleaved (frame j of source k at out[j * sources + k]), that begin at frame `at`
+ * of the take. It is called on the fake input's own thread, cycle by cycle in real time, and
+ * `context` must stay usable until the capture is destroyed. Set it between takes (null: the
+ * test signal again). */
+typedef void (*cv_capture_fake_feed_fn)(void* context, float* out, uint32_t frames, uint32_t sources, int64_t at);
+void cv_capture_fake_feed(cv_capture* capture, cv_capture_fake_feed_fn feed, void* context);
 
 /* The test signal: sample `frame` of the fake input's first source, and of source i.
  * Pure functions; any thread. */

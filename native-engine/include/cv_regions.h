@@ -23,6 +23,15 @@ int32_t cv_voice_regions(const cv_sources* sources, uint32_t slot, cv_region* ou
  * stands to its end; channels as cv_decoder_open gave them. CV_ERR_IO when decoding fails. */
 int32_t cv_voice_regions_decoded(cv_decoder* decoder, uint32_t channels, cv_region* out, uint32_t capacity);
 
+/* The levels voice regions are drawn from, for a recording read a little at a time (a take
+ * while it grows): the level in dBFS of each block of 480 mono frames, `count / 480` values (a
+ * last part block is not measured: hand over whole blocks). Any thread. */
+void cv_voice_levels(const float* samples, int64_t count, float* levels);
+/* The voice regions of a recording of `frames` frames from all its block levels, as
+ * cv_voice_regions finds them. */
+int32_t cv_voice_regions_of_levels(const float* levels, uint32_t count, int64_t frames, cv_region* out,
+                                   uint32_t capacity);
+
 #ifdef __cplusplus
 }
 #endif

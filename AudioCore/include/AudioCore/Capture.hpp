@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,11 @@ class Capture {
   void setFakeRate(std::int64_t rate);
   std::optional<std::int64_t> fakeRateChangedAt() const;
   void loseFakeDevice();
+  // What the fake input says in place of the test signal, set between takes: `out` holds
+  // `sources` interleaved samples a frame, beginning at frame `at` of the take. It runs on the
+  // fake input's thread in real time and lives until the capture is destroyed.
+  using FakeFeed = std::function<void(std::span<float> out, std::uint32_t sources, std::int64_t at)>;
+  void feedFake(FakeFeed feed);
   void holdFakeStop();
   static void releaseFakeStops();
   // Returns once every capture released before the call has been destroyed.
@@ -52,10 +58,16 @@ class Capture {
   cv_capture* raw() const { return raw_.get(); }
   int sources;
 
+  Capture(Capture&&) noexcept = default;
+  Capture& operator=(Capture&&) noexcept = default;
+  ~Capture();
+
  private:
   static void letGo(cv_capture* raw);
   Capture(cv_capture* raw, int sources);
   Handle<cv_capture, &Capture::letGo> raw_;
+  // Kept until the let-go queue has destroyed the capture.
+  std::shared_ptr<std::vector<std::unique_ptr<FakeFeed>>> feeds_;
   cv_capture_state settled(cv_capture_phase after) const;
   static void pauseBriefly();
 };

@@ -2,6 +2,7 @@
 // The voice regions of a slot as half-open frame ranges.
 #include <cstdint>
 #include <expected>
+#include <span>
 #include <vector>
 
 #include "AudioCore/AudioCore.hpp"
@@ -21,5 +22,11 @@ std::expected<std::vector<FrameRange>, AudioError> voiceRegions(const Sources& s
 // The same for any file the decoder reads, from where it stands to its end (the decoder is read
 // through); `format` when decoding fails.
 std::expected<std::vector<FrameRange>, AudioError> voiceRegions(Decoder& decoder);
+
+// The same for a recording measured a little at a time: the levels of its whole blocks of 480
+// mono frames (a last part block is left out), then the regions from all of them.
+inline constexpr std::int64_t voiceBlock = 480;
+std::vector<float> voiceLevels(std::span<const float> samples);
+std::vector<FrameRange> voiceRegions(std::span<const float> levels, std::int64_t frames);
 
 }  // namespace AudioCore

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -54,12 +55,12 @@ inline VezuveVor::FileCalls fullDisk(int* writes = nullptr) {
   return calls;
 }
 
-// Runs the event loop until the condition holds or five seconds have passed.
-inline bool until(const std::function<bool()>& condition) {
+// Runs the event loop until the condition holds or `limit` (five seconds) has passed.
+inline bool until(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
   QElapsedTimer timer;
   timer.start();
   while (!condition()) {
-    if (timer.elapsed() > 5000) return false;
+    if (timer.elapsed() > limit.count()) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   }
   return true;

@@ -7,8 +7,6 @@
 #include "StudioTestSupport.hpp"
 #include "VezuveVor/words/SpeechMatch.hpp"
 
-#include "AudioCore/Decoder.hpp"
-
 #include <QProcess>
 
 using namespace Corvane;
@@ -18,18 +16,6 @@ using CorvaneTesting::finished;
 using State = RecordData::State;
 
 namespace {
-
-std::vector<float> decoded(const std::filesystem::path& file) {
-  std::vector<float> samples, block(8192);
-  auto decoder = AudioCore::Decoder::open(file);
-  if (!decoder || decoder->channels != 1) return {};
-  while (true) {
-    const auto n = decoder->read(block.data(), 8192);
-    if (!n || *n == 0) break;
-    samples.insert(samples.end(), block.begin(), block.begin() + *n);
-  }
-  return samples;
-}
 
 struct Dictated : Studio {};
 

@@ -1,8 +1,10 @@
 // Takes through the studio recorder on the engine's fake capture: a quit in the middle of a
-// take ends only once the episode on the disk holds it and its note is gone, and a studio
-// killed in the middle of a take gets it back at the next opening through recovery.
+// take ends only once the episode on the disk holds it and its note is gone, a studio killed in
+// the middle of a take gets it back at the next opening through recovery, and a take's words
+// heard while it records are the episode's transcript soon after the stop.
 #include "RecordTesting.hpp"
 #include "StudioRecorder.hpp"
+#include "StudioTestSupport.hpp"
 
 #include <QProcess>
 #include <filesystem>
@@ -36,6 +38,44 @@ struct FakeCapture : Studio {
 };
 
 }  // namespace
+
+TEST_F(FakeCapture, ATakesWordsAreTheEpisodesTranscriptSoonAfterItsStop) {
+  const auto wav = dir.path / "said.wav";
+  if (!StudioTest::speakHeard("welcome back to the show today we talk about making radio at home", wav, 0.5))
+    GTEST_SKIP() << "festival's voice or sox is missing";
+  const auto said = std::make_shared<std::vector<float>>(decoded(wav));
+  ASSERT_FALSE(said->empty());
+  withMicrophone();
+  open(withPlan({part("p_a")}));
+  ASSERT_TRUE(episode->apply(VezuveVor::Edit::setLanguage("en"), Change::language));
+  auto input = fakeInput(machine);
+  // No Whisper model in this store: the built-in recogniser hears the take.
+  input.make = [said, models = dir.path / "models"](const VezuveVor::EpisodePackage& into, const std::vector<RecordSource>&)
+      -> std::expected<std::unique_ptr<TakeRecorder>, AudioCore::AudioError> {
+    auto recorder = StudioAudio::Recorder::fake(into, 480, 1);
+    recorder.feedFake([said](std::span<float> out, std::uint32_t, std::int64_t at) {
+      for (std::size_t j = 0; j < out.size(); ++j)
+        out[j] = std::size_t(at) + j < said->size() ? (*said)[std::size_t(at) + j] : 0.0f;
+    });
+    return std::make_unique<StudioRecorder>(std::move(recorder), StudioAudio::Models::Store(models));
+  };
+  auto record = std::make_unique<RecordData>(episode, &desk, std::move(input), State::ready());
+  finished(record->start());
+  ASSERT_EQ(record->state(), State::recording()) << record->messageText().toStdString();
+  const auto length = std::int64_t(said->size());
+  ASSERT_TRUE(EpisodeTesting::until([&] { return record->elapsed() > length; }, std::chrono::seconds(60)));
+  finished(record->stop());
+  ASSERT_EQ(episode->episode().takes.size(), 1);
+  const auto source = episode->episode().takes.front().source;
+  ASSERT_TRUE(EpisodeTesting::until([&] { return episode->transcripts().contains(source); }, std::chrono::seconds(120)))
+      << "no transcript came after the stop";
+  std::string text;
+  for (const auto& word : episode->transcripts().at(source).words) text += word.text + " ";
+  EXPECT_NE(text.find("radio"), std::string::npos) << text;
+  EXPECT_NE(text.find("show"), std::string::npos) << text;
+  EXPECT_TRUE(package.readTranscripts({source}).contains(source)) << "stored in the package";
+  EXPECT_FALSE(std::filesystem::exists(*package.heardWords(source))) << "nothing left beside the take";
+}
 
 TEST_F(FakeCapture, AQuitDuringATakeEndsOnceTheTakeIsOnTheDisk) {
   withMicrophone();

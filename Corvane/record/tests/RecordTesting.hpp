@@ -11,6 +11,7 @@
 #include "StudioTestSupport.hpp"
 
 #include "VezuveVor/document/Episode.hpp"
+#include "AudioCore/Decoder.hpp"
 #include "VezuveVor/package/EpisodePackage.hpp"
 #include "StudioSettings.hpp"
 
@@ -56,6 +57,19 @@ struct Machine {
   int speechAsked = 0;
   std::vector<HeardWordsLine> heard;  // what the take's dictation hears, one list at a time
 };
+
+// The samples of a mono file, decoded whole; none for a file of more channels or none read.
+inline std::vector<float> decoded(const std::filesystem::path& file) {
+  std::vector<float> samples, block(8192);
+  auto decoder = AudioCore::Decoder::open(file);
+  if (!decoder || decoder->channels != 1) return {};
+  while (true) {
+    const auto n = decoder->read(block.data(), 8192);
+    if (!n || *n == 0) break;
+    samples.insert(samples.end(), block.begin(), block.begin() + *n);
+  }
+  return samples;
+}
 
 inline Corvane::RecordInput fakeInput(std::shared_ptr<Machine> machine) {
   Corvane::RecordInput input;

@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 
 #include "SpeechConverter.hpp"
 #include "StudioAudio/dictation/Dictation.hpp"
@@ -36,21 +34,6 @@ void usualWait(std::stop_token stop) {
   std::condition_variable_any never;
   std::unique_lock held(lock);
   never.wait_for(held, stop, std::chrono::milliseconds(100), [] { return false; });
-}
-
-// Little-endian 32-bit float samples, `channels` to a frame, as one channel (the mean).
-void samplesOf(const std::uint8_t* bytes, std::size_t frames, std::uint32_t channels, std::vector<float>& out) {
-  out.resize(frames);
-  for (std::size_t f = 0; f < frames; ++f) {
-    float sum = 0;
-    for (std::uint32_t c = 0; c < channels; ++c) {
-      std::uint32_t bits = 0;
-      std::memcpy(&bits, bytes + (f * channels + c) * 4, 4);
-      if constexpr (std::endian::native == std::endian::big) bits = std::byteswap(bits);
-      sum += std::bit_cast<float>(bits);
-    }
-    out[f] = channels == 1 ? sum : sum / float(channels);
-  }
 }
 
 }  // namespace
@@ -163,7 +146,7 @@ void Hearing::listen(std::stop_token stop, std::filesystem::path take, std::stri
         consumed += whole;
         wanted -= std::min<std::uint64_t>(wanted, whole);
         if (deaf) continue;
-        samplesOf(bytes.data(), whole / frameBytes, channels, samples);
+        monoSamples(bytes.data(), whole / frameBytes, channels, samples);
         auto converted = converter->convert(samples);
         if (converted.empty()) continue;  // counted as read and dropped
         if (!transcriber->analyze(converted)) {

@@ -97,7 +97,7 @@ def check_printed_edit(cvtool):
                     "--seconds", "0.3", "--fake"] + (["--keep"] if keep else [])
             out = subprocess.run(args, check=True, capture_output=True, text=True).stdout.splitlines()
             notes = [os.path.basename(w.split()[1])[len("recording-"):-len(".json")] for w in out if w.startswith("note ")]
-            edit = json.loads("\n".join(line for line in out if not line.startswith(("note ", "frames "))))["insert"]
+            edit = json.loads("\n".join(line for line in out if not line.startswith(("note ", "frames ", "dropped "))))["insert"]
             sources, takes = edit["sources"], edit["takes"]
             frames = [s["frames"] for s in sources]
             if [s["id"] for s in sources] != notes or len(takes) != 2:

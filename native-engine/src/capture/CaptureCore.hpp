@@ -13,6 +13,7 @@
 #include "capture/RateConverter.hpp"
 #include "core/Ring.hpp"
 #include "cv_capture.h"
+#include "cv_fakes.h"
 
 namespace cv {
 
@@ -85,6 +86,9 @@ struct cv_capture {
   std::atomic<std::uint32_t> fake_rate{48'000};
   std::atomic<std::int64_t> fake_rate_changed_at{-1};
   std::int64_t fake_hold_until = 0;
+  // Set between takes (the input thread starts with a take): what the fake input says.
+  cv_capture_fake_feed_fn fake_feed = nullptr;
+  void* fake_feed_context = nullptr;
   // How long a stop waits for a held fake stop or a device that does not stop.
   std::int64_t stop_wait_limit_ms = 10'000;
 };

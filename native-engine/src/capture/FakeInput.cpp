@@ -52,9 +52,13 @@ void fake_loop(cv_capture* c) {
     const double e = c->fake_rate.load();
     const std::int64_t d = c->fake_produced.load();
     if (e != m && c->fake_rate_changed_at.load() < 0) c->fake_rate_changed_at.store(d);
-    for (std::uint32_t j = 0; j < cycle; ++j)
-      for (std::uint32_t k = 0; k < sources; ++k)
-        buffer[std::size_t{j} * sources + k] = cv_fake_source_signal(k, d + j);
+    if (c->fake_feed != nullptr) {
+      c->fake_feed(c->fake_feed_context, buffer.data(), cycle, sources, d);
+    } else {
+      for (std::uint32_t j = 0; j < cycle; ++j)
+        for (std::uint32_t k = 0; k < sources; ++k)
+          buffer[std::size_t{j} * sources + k] = cv_fake_source_signal(k, d + j);
+    }
     t += c->ticks_per_second * cycle / m;
     if (capture_frames(c, data, step, cycle, x, static_cast<std::uint64_t>(t))) c->fake_produced.store(d + cycle);
     x += cycle;
@@ -106,6 +110,12 @@ extern "C" void cv_capture_fake_lose_device(cv_capture* c) {
   } catch (...) {
     // Nothing to report: the call has no result.
   }
+}
+
+extern "C" void cv_capture_fake_feed(cv_capture* c, cv_capture_fake_feed_fn feed, void* context) {
+  if (c == nullptr) return;
+  c->fake_feed = feed;
+  c->fake_feed_context = context;
 }
 
 extern "C" void cv_capture_fake_hold_stop(cv_capture* c) {

@@ -130,3 +130,23 @@ extern "C" int32_t cv_voice_regions_decoded(cv_decoder* decoder, uint32_t channe
     return CV_ERR_IO;
   }
 }
+
+extern "C" void cv_voice_levels(const float* samples, int64_t count, float* levels) {
+  if (samples == nullptr || levels == nullptr) return;
+  for (std::int64_t b = 0; b + kBlock <= count; b += kBlock) {
+    double sum = 0;
+    for (std::int64_t i = 0; i < kBlock; ++i) sum += static_cast<double>(samples[b + i]) * samples[b + i];
+    const double rms = std::sqrt(sum / static_cast<double>(kBlock));
+    levels[b / kBlock] = rms > 1e-9 ? static_cast<float>(20.0 * std::log10(rms)) : -180.0f;
+  }
+}
+
+extern "C" int32_t cv_voice_regions_of_levels(const float* levels, uint32_t count, int64_t frames, cv_region* out,
+                                              uint32_t capacity) {
+  try {
+    if (levels == nullptr || count == 0 || frames < 1) return 0;
+    return regionsOf(std::vector<float>(levels, levels + count), frames, out, capacity);
+  } catch (...) {
+    return CV_ERR_IO;
+  }
+}

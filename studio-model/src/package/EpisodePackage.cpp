@@ -69,6 +69,10 @@ std::optional<fs::path> EpisodePackage::recordingNote(const EntityID& id) const 
   return named(url, id, "recording-", ".json");
 }
 
+std::optional<fs::path> EpisodePackage::heardWords(const EntityID& id) const {
+  return named(url, id, "heard-", ".json");
+}
+
 std::optional<fs::path> EpisodePackage::isolated(const EntityID& source) const {
   return named(sound(), source, "", ".clean.caf");
 }

@@ -1,10 +1,14 @@
 // cvtool recover: finds a package's interrupted takes, repairs them, places them in the episode,
 // saves it and removes their notes. Prints one line per note: "found SOURCE FRAMES TRACK START",
-// "unreadable SOURCE", "unplaced SOURCE" or "refused NOTE".
+// "unreadable SOURCE", "unplaced SOURCE" or "refused NOTE". A take whose words were being heard
+// while it recorded has the rest heard now (the best installed recogniser for their language),
+// its transcript stored: "heard SOURCE WORDS".
 #include <cstdio>
 #include <string>
 
 #include "../Command.hpp"
+#include "StudioAudio/dictation/SpeechChoice.hpp"
+#include "StudioAudio/dictation/TakeHearing.hpp"
 #include "StudioAudio/recording/Recovery.hpp"
 
 namespace recover_command {
@@ -46,6 +50,31 @@ int run(std::span<const std::string> args) {
     return 1;
   }
   for (const auto& found : pending.found) Recovery::finish(found.source, package);
+  using StudioAudio::TakeHearing;
+  for (const auto& found : pending.found) {
+    const auto kept = TakeHearing::kept(package, found.source);
+    if (!kept) continue;
+    const std::string& language = kept->language;
+    auto speech = StudioAudio::chooseSpeech(language);
+    if (!speech) {
+      std::fprintf(stderr, "cvtool: the rest of %s cannot be heard: %s\n", found.source.value.c_str(),
+                   speech.error().c_str());
+      continue;
+    }
+    const auto frames = std::get<Edit::Insert>(found.edit.value).sources[0].frames;
+    auto words = TakeHearing::resume(package, found.source, frames, *speech->speech);
+    if (!words) {
+      std::fprintf(stderr, "cvtool: the rest of %s cannot be heard\n", found.source.value.c_str());
+      continue;
+    }
+    const auto count = words->size();
+    if (auto written = package.write(TakeHearing::transcript(language, std::move(*words)), found.source); !written) {
+      std::fprintf(stderr, "cvtool: %s\n", written.error().description().c_str());
+      return 1;
+    }
+    TakeHearing::forget(package, found.source);
+    std::printf("heard %s %zu\n", found.source.value.c_str(), count);
+  }
   return 0;
 }
 

@@ -40,9 +40,15 @@ def _parser() -> argparse.ArgumentParser:
     long.add_argument("--script", type=Path, action="append",
                       help="a script to draw sentences from (again for more; the texts' episode and timings by default)")
 
+    tracks = commands.add_parser("tracks", help="an episode as two channels, each speaker on their own (A first)")
+    tracks.add_argument("--episode", required=True, type=Path, help="the episode's WAV")
+    tracks.add_argument("--truth", required=True, type=Path, help="the episode's truth")
+    tracks.add_argument("--out", required=True, type=Path)
+
     score = commands.add_parser("score", help="what a recogniser heard against an episode's truth, as JSON")
     score.add_argument("--truth", required=True, type=Path)
     score.add_argument("--heard", required=True, type=Path, help="cvtool dictate --words output, or plain text")
+    score.add_argument("--speaker", choices=["A", "B"], help="score only this speaker's sentences")
     score.add_argument("--tolerance", type=float, default=0.15, help="seconds a sentence's edges may be off (0.15)")
     score.add_argument("--last", type=float, default=30.0, help="seconds at the end scored alone (30)")
     score.add_argument("--max-wer", type=float)
@@ -62,6 +68,13 @@ def _writable(*paths: Path) -> None:
         folder = path.parent
         if not folder.is_dir() or not os.access(folder, os.W_OK):
             raise SystemExit(f"neural-voice: cannot write {path}: {folder} is not a folder this can write in")
+
+
+def _truth(path: Path) -> dict:
+    try:
+        return json.loads(path.read_text(encoding="utf-8"))
+    except (OSError, ValueError) as error:
+        raise SystemExit(f"neural-voice: cannot read the truth {path}: {error}")
 
 
 def main() -> int:
@@ -99,13 +112,17 @@ def main() -> int:
             raise SystemExit("neural-voice: --minutes must be more than 0")
         episode.long(args.script or [TEXTS / "episode.txt", TEXTS / "timings.txt"], args.out, args.truth, args.minutes, args.seed)
         return 0
+    if args.command == "tracks":
+        from . import episode
+
+        episode.tracks(args.episode, _truth(args.truth), args.out)
+        return 0
     if args.command == "score":
         from . import score
 
-        try:
-            truth = json.loads(args.truth.read_text(encoding="utf-8"))
-        except (OSError, ValueError) as error:
-            raise SystemExit(f"neural-voice: cannot read the truth {args.truth}: {error}")
+        truth = _truth(args.truth)
+        if args.speaker:
+            truth["sentences"] = [s for s in truth["sentences"] if s["speaker"] == args.speaker]
         heard, times = score.read_heard(args.heard)
         result = score.score(truth, heard, times, args.tolerance, args.last)
         print(json.dumps(result, indent=1, ensure_ascii=False))

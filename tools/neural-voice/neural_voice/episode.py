@@ -5,6 +5,7 @@ import json
 import random
 import sys
 import time
+import wave
 from pathlib import Path
 
 import numpy as np
@@ -175,3 +176,27 @@ def long(scripts: list[Path], out: Path, truth: Path, minutes: float, seed: int)
         raise
     record = builder.finish(truth, {"scripts": [Path(p).name for p in scripts], "seed": seed, "rounds": round_})
     _summary(record, out, began, builder.spoken_seconds)
+
+
+def tracks(episode_wav: Path, truth: dict, out: Path) -> None:
+    """The episode as each speaker's own microphone would have it: channel 1 holds A's sentences,
+    channel 2 B's, each silent while the other speaks."""
+    try:
+        with wave.open(str(episode_wav), "rb") as source:
+            if source.getnchannels() != 1 or source.getsampwidth() != 2 or source.getframerate() != audio.RATE:
+                raise SystemExit(f"neural-voice: {episode_wav} is not an episode this tool made (48 kHz mono 16-bit)")
+            mono = np.frombuffer(source.readframes(source.getnframes()), dtype="<i2")
+    except (OSError, wave.Error) as error:
+        raise SystemExit(f"neural-voice: cannot read the episode {episode_wav}: {error}")
+    both = np.zeros((len(mono), 2), dtype="<i2")
+    for sentence in truth["sentences"]:
+        start, end = round(sentence["start"] * audio.RATE), round(sentence["end"] * audio.RATE)
+        channel = 0 if sentence["speaker"] == "A" else 1
+        both[start:end, channel] = mono[start:end]
+    part = out.with_name(out.name + ".part")
+    with wave.open(str(part), "wb") as file:
+        file.setnchannels(2)
+        file.setsampwidth(2)
+        file.setframerate(audio.RATE)
+        file.writeframes(both.tobytes())
+    part.replace(out)

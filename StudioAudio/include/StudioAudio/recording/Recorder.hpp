@@ -41,6 +41,9 @@ class Recorder {
   void open() { capture_.open(); }
   AudioCore::CaptureState state() const { return capture_.state(); }
   std::int64_t fakeProduced() const { return capture_.fakeProduced(); }
+  const VezuveVor::EpisodePackage& package() const { return package_; }
+  // What the fake capture says in place of its test signal (AudioCore::Capture::feedFake).
+  void feedFake(AudioCore::Capture::FakeFeed feed) { capture_.feedFake(std::move(feed)); }
   // The notes of the take recording; empty between takes.
   const std::vector<VezuveVor::RecordingNote>& notes() const { return notes_; }
 

@@ -41,6 +41,8 @@ struct EpisodePackage {
   std::optional<std::filesystem::path> transcriptJob(const EntityID& source) const;
   // "recording-" + id + ".json"; the recorder passes the id of each recorded source.
   std::optional<std::filesystem::path> recordingNote(const EntityID& id) const;
+  // "heard-" + id + ".json": the words heard of a take while it was recorded, beside its note.
+  std::optional<std::filesystem::path> heardWords(const EntityID& id) const;
   // "sound/" + id + ".clean.caf".
   std::optional<std::filesystem::path> isolated(const EntityID& source) const;
   // "sound/" + id + "-" + amounts key + ".caf", and the ".json" note beside it.

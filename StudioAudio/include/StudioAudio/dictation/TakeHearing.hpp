@@ -1,0 +1,94 @@
+#pragma once
+// The words of a take heard while it is recorded: a thread of its own, below the recorder's
+// priority, follows every take file of the take as it grows and hears each one piece by piece,
+// as its pauses close the pieces. The words heard so far are kept durably beside the take
+// ("heard-<source>.json", beside its recording note) from the start and after every piece, so a take stopped,
+// crashed or killed keeps them, and `resume` hears only the rest when the take is recovered.
+// When the recording stops, `finish` hears what is left and gives every take's words.
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "StudioAudio/dictation/Speech.hpp"
+#include "VezuveVor/base/DocumentError.hpp"
+#include "VezuveVor/base/EntityID.hpp"
+#include "VezuveVor/document/Source.hpp"
+#include "VezuveVor/document/SceneVideo.hpp"
+#include "VezuveVor/package/EpisodePackage.hpp"
+#include "VezuveVor/words/Transcript.hpp"
+
+namespace StudioAudio {
+
+class TakeHearing {
+ public:
+  // What is kept beside a take: the words whose middle lies before `to`, and the first frame
+  // the next piece hears (it reaches back into the pause before `to`).
+  struct Heard {
+    std::string language;
+    std::int64_t from = 0;
+    std::int64_t to = 0;
+    std::vector<VezuveVor::TimedWord> words;
+
+    std::string encoded() const;
+    // Nothing for bytes that are not such a record (a damaged or a foreign file).
+    static std::optional<Heard> decoded(std::string_view bytes);
+    bool operator==(const Heard&) const = default;
+  };
+
+  // One take of the recording: its source and its file, found beneath the package.
+  struct Take {
+    VezuveVor::EntityID source;
+    std::filesystem::path file;
+  };
+
+  // `language` is the code kept with the words, `speech` what hears it (held while hearing).
+  TakeHearing(VezuveVor::EpisodePackage package, std::vector<Take> takes, std::string language,
+              std::shared_ptr<const Speech> speech);
+  ~TakeHearing();
+  TakeHearing(const TakeHearing&) = delete;
+  TakeHearing& operator=(const TakeHearing&) = delete;
+
+  // The recording stopped with `frames` frames in every take (in take order): the thread
+  // ends after the piece it hears, the rest is heard here, and each take's words come back,
+  // held to its length (none for a take the recogniser could not hear). Blocking; call once.
+  std::vector<std::optional<std::vector<VezuveVor::TimedWord>>> finish(const std::vector<std::int64_t>& frames,
+                                                                      std::stop_token stop = {});
+
+  // `finish` for the sources a stop recorded (takes of no frame are not among them), then each
+  // take's transcript stored in the package, what was kept beside it removed: the transcripts
+  // stored, by source. A take that could not be heard keeps what was kept beside it (recovery
+  // has none to hear: its note is gone), and a failed write stops at that take.
+  using Stored = std::vector<std::pair<VezuveVor::EntityID, VezuveVor::Transcript>>;
+  std::expected<Stored, VezuveVor::DocumentError> store(const std::vector<VezuveVor::Source>& recorded,
+                                                       std::stop_token stop = {});
+
+  // The words of a take of `frames` frames recovered after an interruption: those kept beside
+  // it and the rest heard now; none when nothing was kept beside it or the rest cannot be heard.
+  static std::optional<std::vector<VezuveVor::TimedWord>> resume(const VezuveVor::EpisodePackage& package,
+                                                                 const VezuveVor::EntityID& source,
+                                                                 std::int64_t frames, const Speech& speech,
+                                                                 std::stop_token stop = {});
+  // What is kept beside a take, or none where nothing (or something unreadable) is kept.
+  static std::optional<Heard> kept(const VezuveVor::EpisodePackage& package, const VezuveVor::EntityID& source);
+  // The transcript a take's words make, as the studio stores it for the take's source.
+  static VezuveVor::Transcript transcript(std::string language, std::vector<VezuveVor::TimedWord> words);
+  // Removes what was kept beside a take once its transcript is stored, and the temporary file a
+  // process killed while writing it left.
+  static void forget(const VezuveVor::EpisodePackage& package, const VezuveVor::EntityID& source);
+
+ private:
+  struct Track;
+  struct Shared;
+  static void listen(std::stop_token stop, std::shared_ptr<Shared> shared);
+
+  std::shared_ptr<Shared> shared_;
+  std::jthread thread_;
+};
+
+}  // namespace StudioAudio
