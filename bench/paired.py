@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Times whole commands over several runs, and pairs one against another.
 
-    bench/paired.py [-n RUNS] [--warmup N] [--timeout SECONDS] [--vs 'OTHER COMMAND']
+    bench/paired.py [-n RUNS] [--warmup N] [--timeout SECONDS] [--vs 'OTHER COMMAND' ...]
                     [--base 'START OF COMMAND' --vs-base 'START OF OTHER'] -- COMMAND [ARG ...]
 
 Each run's user, system and wall time and its peak memory come from the kernel's accounting of the
 finished process (wait4; the peak from GNU time where it is installed). With --vs the two commands run in turn, A B A B ..., after the warm-up,
 and each figure's ratio A/B is taken pair by pair, so a comparison holds while the machine's speed
-drifts. The other command is one string split as a shell splits words; neither is given a shell.
+drifts. --vs may be given more than once: A B C ... then run in turn, each round in that order,
+and A is paired with each of the others. The other command is one string split as a shell splits
+words; none is given a shell. "cpu/wall" is how many processors a command kept busy on average.
 What the commands print is thrown away. Prints the minimum, median and maximum of each figure.
 With --base and --vs-base, each pair's round also runs the same two programs doing next to nothing
 (their start, set-up and exit alone), and their times are taken from the pair's, run by run, before
@@ -51,12 +53,13 @@ def run_once(command, deadline):
         "sys": usage.ru_stime,
         "cpu": usage.ru_utime + usage.ru_stime,
         "wall": wall,
+        "cpu/wall": (usage.ru_utime + usage.ru_stime) / wall,
         "peak MiB": peak_kib / 1024,
         "status": os.waitstatus_to_exitcode(status),
     }
 
 
-FIGURES = ["user", "sys", "cpu", "wall", "peak MiB"]
+FIGURES = ["user", "sys", "cpu", "wall", "cpu/wall", "peak MiB"]
 # The figures that add up over a run, so that a start's share can be taken away.
 TIMES = ["user", "sys", "cpu", "wall"]
 
@@ -70,7 +73,7 @@ def main():
     parser.add_argument("-n", type=int, default=5, help="counted runs of each command")
     parser.add_argument("--warmup", type=int, default=1, help="runs not counted, first")
     parser.add_argument("--timeout", type=float, default=100, help="one bound on the whole call, in seconds")
-    parser.add_argument("--vs", help="a second command to pair against")
+    parser.add_argument("--vs", action="append", default=[], help="a command to pair against (again for more)")
     parser.add_argument("--base", help="the command's start alone, taken from its times (with --vs-base)")
     parser.add_argument("--vs-base", help="the second command's start alone, taken from its times")
     parser.add_argument("command", nargs=argparse.REMAINDER)
@@ -78,9 +81,9 @@ def main():
     command = options.command[1:] if options.command[:1] == ["--"] else options.command
     if not command or options.n < 1:
         parser.error("a command after -- and at least one run are needed")
-    if (options.base is None) != (options.vs_base is None) or (options.base and not options.vs):
-        parser.error("--base and --vs-base go together, with --vs")
-    commands = [command] + ([shlex.split(options.vs)] if options.vs else [])
+    if (options.base is None) != (options.vs_base is None) or (options.base and len(options.vs) != 1):
+        parser.error("--base and --vs-base go together, with one --vs")
+    commands = [command] + [shlex.split(other) for other in options.vs]
     if options.base:
         commands += [shlex.split(options.base), shlex.split(options.vs_base)]
     deadline = time.monotonic() + options.timeout
@@ -99,7 +102,9 @@ def main():
           f" after {options.warmup} warm-up")
     if counted == 0:
         return 3
-    for name, each, kept in zip(["A", "B", "A start", "B start"], commands, runs):
+    others = [chr(ord("B") + i) for i in range(len(options.vs))]
+    names = ["A"] + others + (["A start", "B start"] if options.base else [])
+    for name, each, kept in zip(names, commands, runs):
         print(f"{name}: {shlex.join(each)}")
         statuses = sorted({run['status'] for run in kept})
         if statuses != [0]:
@@ -107,13 +112,13 @@ def main():
         print(f"   {'figure':10} {'min':>10} {'median':>10} {'max':>10}")
         for figure in FIGURES:
             print(f"   {figure:10} {spread([run[figure] for run in kept])}")
-    if len(runs) >= 2:
-        print("A/B, pair by pair")
+    for name, other in zip(others, runs[1:]):
+        print(f"A/{name}, pair by pair")
         for figure in FIGURES:
-            ratios = [a[figure] / b[figure] for a, b in zip(runs[0], runs[1]) if b[figure] > 0]
+            ratios = [a[figure] / b[figure] for a, b in zip(runs[0], other) if b[figure] > 0]
             if ratios:
                 print(f"   {figure:10} {spread(ratios)}")
-    if len(runs) == 4:
+    if options.base:
         print("the work alone: (A - A start) / (B - B start), round by round")
         for figure in TIMES:
             ratios = [(a[figure] - a0[figure]) / (b[figure] - b0[figure])

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Whisper in the studio measured on the neural voices' speech, against the built-in recogniser and
-# against whisper.cpp's own binding from PyPI (pywhispercpp, the same engine and model file):
+# against whisper.cpp's own binding from PyPI (pywhispercpp, the same engine and model file) and
+# CTranslate2 through faster-whisper (PyPI):
 #   word error over a three-minute two-voice episode and its last 30 s, spoken fillers kept and
 #   sentence edges within 0.15 s, the words of two-word clips on a room's noise floor within 0.15 s,
 #   the short replies of one person's track heard, for the default model, the smallest and the
 #   built-in recogniser;
 #   German and Spanish read by espeak-ng, heard by the multilingual base model in the studio and by
 #   the binding;
-#   the whole job's speed on two cores beside the binding's on the same audio and model (paired runs,
-#   farm-bench), and its peak memory;
+#   the whole job's speed on two cores in one alternating run against whisper.cpp's binding on the
+#   same audio and model, and against CTranslate2 through faster-whisper (int8) on the same model
+#   converted from the hub's folder (bench/paired.py), with each one's processor use, peak memory
+#   and word error;
 #   with --long, a one-hour two-person episode heard end to end (word error over its last minute).
 # usage: bench/whisper/compare.sh BUILD [--cores 0,1] [--runs N] [--long]
 set -euo pipefail
@@ -64,32 +67,40 @@ figures "$(basename "$default" .bin)" "$default"
 figures "$(basename "$smallest" .bin)" "$smallest"
 figures built-in built-in
 
-# The binding from PyPI, from a hashed lock, hearing the same 16 kHz audio with the same model,
-# sampling, threads, prompt (given to every window, as the studio gives it to every piece) and
-# alignment heads, in one call (no cutting at pauses). Flash attention is off, as in the studio:
-# whisper.cpp turns it on by default and then drops the alignment heads' word times without
-# failing, which would time a lighter job than the studio's.
+# The references from PyPI, from a hashed lock (a venv made anew when the lock changes):
+# whisper.cpp's binding, hearing the same 16 kHz audio with the same model, sampling, threads,
+# prompt (given to every window, as the studio gives it to every piece) and alignment heads, in one
+# call (no cutting at pauses). Flash attention is off, as in the studio: whisper.cpp turns it on by
+# default and then drops the alignment heads' word times without failing, which would time a
+# lighter job than the studio's. And CTranslate2 through faster-whisper, int8, word times on, on
+# the hub's openai/ folder of the same model converted by CTranslate2's own converter.
 venv=$work/venv
-if [ ! -x "$venv/bin/python" ]; then
+lock=$top/bench/whisper/requirements.lock
+if ! cmp -s "$lock" "$venv/requirements.lock"; then
+  rm -rf "$venv"
   python3 -m venv "$venv"
-  "$venv/bin/pip" install -q --require-hashes --no-deps --only-binary=:all: -r "$top/bench/whisper/requirements.lock"
+  "$venv/bin/pip" install -q --require-hashes --no-deps --only-binary=:all: -r "$lock"
+  cp "$lock" "$venv/requirements.lock"
 fi
 sox "$work/episode.wav" -r 16000 -b 16 "$work/episode16.wav"
 threads=$(echo "$cores" | tr ',' '\n' | wc -l)
+name=$(basename "$default" .bin)
 # whisper.h's presets of alignment heads, by model name.
-case $(basename "$default" .bin) in
+case $name in
   whisper-tiny.en) heads=TINY_EN ;; whisper-tiny) heads=TINY ;; whisper-base.en) heads=BASE_EN ;;
   whisper-base) heads=BASE ;; whisper-small.en) heads=SMALL_EN ;; whisper-small) heads=SMALL ;; *) heads=NONE ;;
 esac
 cat > "$work/reference.py" <<PY
+import sys
 import _pywhispercpp as engine
 from pywhispercpp.model import Model
 heads = engine.WHISPER_AHEADS_$heads
 m = Model("$default", n_threads=$threads, print_progress=False, redirect_whispercpp_logs_to=None,
           context_params={"dtw_token_timestamps": heads != engine.WHISPER_AHEADS_NONE, "dtw_aheads_preset": heads,
                           "flash_attn": False})
-m.transcribe("$work/episode16.wav", language="en", token_timestamps=True, no_context=True,
-             initial_prompt="Um, uh, so, um, I mean, uh, yeah.", carry_initial_prompt=True)
+segments = m.transcribe("$work/episode16.wav", language="en", token_timestamps=True, no_context=True,
+                        initial_prompt="Um, uh, so, um, I mean, uh, yeah.", carry_initial_prompt=True)
+open(sys.argv[1], "w").write(" ".join(segment.text for segment in segments) + "\n")
 PY
 
 # Other languages: texts of our own read by espeak-ng's German and Spanish voices, heard by the
@@ -124,11 +135,33 @@ print("| %s | %d | %.3f | %.3f |" % (sys.argv[4], len(truth.split()), jiwer.wer(
 PY
 done
 
+ct2=$work/ct2-$name
+if [ ! -s "$ct2/model.bin" ]; then
+  hub=$("$venv/bin/python" -c 'import sys; from huggingface_hub import snapshot_download
+print(snapshot_download("openai/" + sys.argv[1], allow_patterns=["*.json", "*.txt", "*.safetensors"]))' "$name")
+  "$venv/bin/python" "$top/bench/whisper/ct2_convert.py" "$hub" "$ct2" >/dev/null 2>&1
+fi
 seconds=$(soxi -D "$work/episode.wav")
 echo
-echo "Speed: the studio's whole job (cvtool dictate --words, decoding included) against the binding, $runs paired runs on cores $cores, $seconds s of audio:"
-farm-bench -n "$runs" --warmup 0 --pin "$cores" --timeout 3600 --vs "$venv/bin/python $work/reference.py" -- \
-  "$cvtool" dictate "$work/episode.wav" --words --model "$default"
+echo "Speed: the whole job of each, $runs rounds on cores $cores in turn (A B C, A B C ...), $seconds s of audio, $name:"
+echo "A the studio (cvtool dictate --words, decoding included), B whisper.cpp's binding, C CTranslate2 through faster-whisper"
+studio="$cvtool dictate $work/episode.wav --words --model $default"
+"$top/bench/paired.py" -n "$runs" --warmup 0 --timeout 3600 \
+  --vs "taskset -c $cores $venv/bin/python $work/reference.py $work/binding.heard" \
+  --vs "taskset -c $cores $venv/bin/python $top/bench/whisper/faster_whisper_hear.py $ct2 $work/episode16.wav $threads $work/ctranslate2.heard" \
+  -- taskset -c "$cores" sh -c "exec $studio > $work/studio.heard"
+echo
+echo "| what each heard in its last timed run | word error | fillers kept | sentence edges |"
+echo "|---|---|---|---|"
+for each in studio binding ctranslate2; do
+  "$nv" score --truth "$work/episode.json" --heard "$work/$each.heard" > "$work/$each.heard.score"
+  python3 - "$each" "$work/$each.heard.score" <<'PY'
+import json, sys
+d = json.load(open(sys.argv[2]))
+share = lambda part: "n/a" if part is None or part.get("share") is None else "%.2f" % part["share"]
+print("| %s | %.3f | %s | %s |" % (sys.argv[1], d["wer"], share(d["fillers"]), share(d["timing"])))
+PY
+done
 
 if [ $long = 1 ]; then
   [ -s "$work/long.wav" ] || "$nv" long --out "$work/long.wav" --truth "$work/long.json" >/dev/null
