@@ -174,39 +174,31 @@ struct TakeHearing::Track {
   Take take;
   std::filesystem::path keep;  // beside the note
   std::unique_ptr<GrowingTake> file;
-  std::vector<float> levels;   // of every whole block read
-  std::vector<float> samples;  // from frame `base` on: what the next piece hears
-  std::int64_t base = 0;
-  std::int64_t read = 0;  // frames read of the take
+  std::vector<float> levels;  // of every whole block read
+  std::int64_t read = 0;      // frames read of the take
   Heard heard;
   bool deaf = false;  // the recogniser failed on this take
   std::unique_ptr<Transcriber> transcriber;
 
-  // Reads what the take gained, in whole blocks of the voice measure.
+  // Measures what the take gained, in whole blocks of the voice measure. Its samples are not
+  // kept: a piece reads its own from the take when it is heard, however far the hearing lags.
   void follow() {
     auto more = file->read(read, 60 * second);
     more.resize(more.size() - more.size() % std::size_t(block));
     if (more.empty()) return;
     auto measured = AudioCore::voiceLevels(more);
     levels.insert(levels.end(), measured.begin(), measured.end());
-    samples.insert(samples.end(), more.begin(), more.end());
     read += std::int64_t(more.size());
   }
-  std::span<const float> span(const Piece& piece) const {
-    const std::int64_t from = std::clamp(piece.from - base, std::int64_t{0}, std::int64_t(samples.size()));
-    const std::int64_t to = std::clamp(piece.to - base, from, std::int64_t(samples.size()));
-    return std::span(samples).subspan(std::size_t(from), std::size_t(to - from));
+  std::vector<float> samples(const Piece& piece) const {
+    const std::int64_t to = std::min(piece.to, read);
+    return piece.from < to ? file->read(piece.from, to - piece.from) : std::vector<float>{};
   }
   // Hears a piece (a piece without voice is passed over) and keeps what was heard durably.
   void hear(const Piece& piece, bool voiced) {
-    if (voiced && !deaf && !hearPiece(*transcriber, span(piece), piece, heard.words)) deaf = true;
+    if (voiced && !deaf && !hearPiece(*transcriber, samples(piece), piece, heard.words)) deaf = true;
     heard.to = piece.keepTo;
     heard.from = std::max<std::int64_t>(piece.keepTo - (piece.to - piece.keepTo), 0);
-    if (heard.from > base) {
-      const auto drop = std::min<std::size_t>(std::size_t(heard.from - base), samples.size());
-      samples.erase(samples.begin(), samples.begin() + std::ptrdiff_t(drop));
-      base += std::int64_t(drop);
-    }
     // A failed write is not fatal: the words are still given at the stop.
     (void)VezuveVor::writeDurably(heard.encoded(), keep);
   }
@@ -291,7 +283,7 @@ void TakeHearing::listen(std::stop_token stop, std::shared_ptr<Shared> shared) {
     bool heardAny = false;
     for (Track& track : shared->tracks) {
       if (stop.stop_requested()) break;
-      if (track.deaf) continue;  // nothing read: its samples would only pile up
+      if (track.deaf) continue;  // the recogniser failed on it: not followed further
       track.follow();
       const auto voice = AudioCore::voiceRegions(track.levels, track.read);
       if (auto piece = closedPiece(voice, track.heard.from, track.heard.to, track.read, shared->lengths)) {
@@ -322,7 +314,6 @@ std::vector<std::optional<std::vector<TimedWord>>> TakeHearing::finish(const std
       auto more = track.file->read(track.read, length - track.read);
       auto measured = AudioCore::voiceLevels(more);
       track.levels.insert(track.levels.end(), measured.begin(), measured.end());
-      track.samples.insert(track.samples.end(), more.begin(), more.end());
       track.read += std::int64_t(more.size());
     }
     const auto voice = AudioCore::voiceRegions(track.levels, track.read);
@@ -330,7 +321,7 @@ std::vector<std::optional<std::vector<TimedWord>>> TakeHearing::finish(const std
     for (const Piece& piece :
          restPieces(voice, track.heard, track.read, shared_->lengths)) {
       if (stop.stop_requested()) break;
-      if (!hearPiece(*track.transcriber, track.span(piece), piece, track.heard.words)) {
+      if (!hearPiece(*track.transcriber, track.samples(piece), piece, track.heard.words)) {
         failed = true;
         break;
       }
