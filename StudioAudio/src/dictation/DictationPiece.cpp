@@ -27,7 +27,35 @@ std::vector<AudioCore::FrameRange> pausesOf(std::span<const AudioCore::FrameRang
   return pauses;
 }
 
+// A silence this long before a piece's own words is not heard but for the last second of it.
+constexpr std::int64_t longSilence = 2 * VezuveVor::framesPerSecond;
+constexpr std::int64_t leadIn = VezuveVor::framesPerSecond;
+
 }  // namespace
+
+Piece audible(Piece piece, std::span<const AudioCore::FrameRange> voice) {
+  std::int64_t spoken = piece.from;  // where the voice before the piece's own ends
+  std::int64_t heardFrom = piece.from;
+  std::optional<std::int64_t> ownEnd;  // where its own voice ends, once it has begun
+  for (const AudioCore::FrameRange& region : voice) {
+    if (region.end <= region.start || region.end <= piece.from) continue;
+    if (region.start >= piece.to) break;
+    const bool own = region.end > piece.keepFrom && region.start < piece.keepTo;
+    if (!ownEnd) {
+      if (region.start - spoken > longSilence) heardFrom = region.start - leadIn;
+      spoken = std::max(spoken, region.end);
+      if (own) ownEnd = region.end;
+    } else if (own) {
+      ownEnd = std::max(*ownEnd, region.end);
+    } else {
+      // The next piece's first voice, heard only across a short pause.
+      if (region.start - *ownEnd > longSilence) piece.to = *ownEnd + leadIn;
+      break;
+    }
+  }
+  piece.from = heardFrom;
+  return piece;
+}
 
 bool Piece::keeps(std::int64_t start, std::int64_t end) const {
   const std::int64_t middle = start + (std::max(end, start) - start) / 2;
@@ -38,17 +66,23 @@ std::vector<Piece> pieces(std::span<const AudioCore::FrameRange> voice, std::int
                           Speech::PieceLengths lengths) {
   const std::vector<AudioCore::FrameRange> pauses = pausesOf(voice);
   std::vector<Seam> seams;
-  for (std::int64_t start = 0; frames - start > lengths.longest;) {
-    // The widest pause whose middle falls within the lengths a piece may have, or the latest one
-    // that is wide enough.
-    std::optional<AudioCore::FrameRange> widest, latestEnough;
+  for (std::int64_t start = 0;;) {
+    // The first long pause in reach, else the widest pause whose middle falls within the lengths
+    // a piece may have, or the latest one that is wide enough.
+    std::optional<AudioCore::FrameRange> widest, latestEnough, long_;
     for (const AudioCore::FrameRange& pause : pauses) {
       const std::int64_t middle = pause.start + (pause.end - pause.start) / 2;
+      if (middle > start + lengths.longest || (frames > 0 && middle >= frames)) break;
+      if (pause.end - pause.start >= longPause && middle > start + longPause) {
+        long_ = pause;
+        break;
+      }
       if (middle <= start + lengths.shortest) continue;
-      if (middle > start + lengths.longest) break;
       if (!widest || pause.end - pause.start > widest->end - widest->start) widest = pause;
       if (lengths.enoughPause > 0 && pause.end - pause.start >= lengths.enoughPause) latestEnough = pause;
     }
+    if (!long_ && frames - start <= lengths.longest) break;
+    if (long_) widest = long_, latestEnough.reset();
     const std::optional<AudioCore::FrameRange> cut = latestEnough ? latestEnough : widest;
     Seam seam = cut ? Seam{cut->start + (cut->end - cut->start) / 2, (cut->end - cut->start) / 2 + pauseLap}
                     : Seam{start + lengths.longest, speechLap};
@@ -62,7 +96,7 @@ std::vector<Piece> pieces(std::span<const AudioCore::FrameRange> voice, std::int
     piece.from = k == 0 ? 0 : std::max<std::int64_t>(seams[k - 1].at - seams[k - 1].lap, 0);
     piece.keepTo = k == seams.size() ? VezuveVor::timeLimit : seams[k].at;
     piece.to = k == seams.size() ? VezuveVor::timeLimit : seams[k].at + seams[k].lap;
-    out.push_back(piece);
+    out.push_back(audible(piece, voice));
   }
   return out;
 }

@@ -119,7 +119,9 @@ std::optional<Piece> closedPiece(const std::vector<FrameRange>& voice, std::int6
                                  std::int64_t available, Speech::PieceLengths lengths) {
   const std::int64_t shortest = lengths.shortest, longest = lengths.longest;
   const auto spoken = after(voice, start);
-  const auto piece = [&](std::int64_t at, std::int64_t lap) { return Piece{from, at + lap, start, at}; };
+  const auto piece = [&](std::int64_t at, std::int64_t lap) {
+    return Dictation::audible(Piece{from, at + lap, start, at}, voice);
+  };
   if (spoken.empty()) {
     if (available - start < 2 * second) return std::nullopt;
     return piece(available - second / 2, 0);
@@ -134,10 +136,12 @@ std::optional<Piece> closedPiece(const std::vector<FrameRange>& voice, std::int6
     if (width > 0) pauses.push_back({spoken[i - 1].end + width / 2, width / 2 + Dictation::pauseLap, width});
   }
   if (available - spoken.back().end >= openPause)
-    pauses.push_back({spoken.back().end + openPause / 2, Dictation::pauseLap, openPause});
-  for (const Pause& pause : pauses)
-    if (pause.at > start + shortest && pause.width >= closingPause && pause.at + pause.lap <= available)
-      return piece(pause.at, pause.lap);
+    pauses.push_back({spoken.back().end + openPause / 2, Dictation::pauseLap, available - spoken.back().end});
+  for (const Pause& pause : pauses) {
+    const bool closes = (pause.at > start + shortest && pause.width >= closingPause) ||
+                        (pause.at > start + Dictation::longPause && pause.width >= Dictation::longPause);
+    if (closes && pause.at + pause.lap <= available) return piece(pause.at, pause.lap);
+  }
   // Speech without such a pause: the widest within reach, else a cut in the speech.
   if (available - start < longest + Dictation::speechLap) return std::nullopt;
   std::optional<Pause> widest;
@@ -163,6 +167,7 @@ std::vector<Piece> restPieces(const std::vector<FrameRange>& voice, const TakeHe
     piece.from = first ? heard.from : piece.from + start;
     piece.keepTo = std::min(piece.keepTo, VezuveVor::timeLimit - start) + start;
     piece.to = std::min(piece.to, VezuveVor::timeLimit - start) + start;
+    piece = Dictation::audible(piece, voice);
   }
   return out;
 }

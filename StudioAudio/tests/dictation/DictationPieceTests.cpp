@@ -51,6 +51,18 @@ TEST(DictationPieces, ARecordingIsCutInTheWidestPauseInReachOrElseInItsSpeech) {
        {{0, at(31)}, {at(33), at(50)}},
        at(50),
        {{0, at(30) + forced, 0, at(30)}, {at(30) - forced, end, at(30), end}}},
+      {"after a long silence a piece is heard from a second before its voice",
+       {{at(10), at(20)}, {at(45), at(50)}},
+       at(50),
+       {{at(9), at(30) + forced, 0, at(30)}, {at(44), end, at(30), end}}},
+      {"a long pause is heard by neither piece but for a second by each voice",
+       {{0, at(5)}, {at(40), at(50)}},
+       at(50),
+       {{0, at(6), 0, at(22.5)}, {at(39), end, at(22.5), end}}},
+      {"a long pause ends a piece however short it is",
+       {{0, at(4)}, {at(12), at(25)}},
+       at(25),
+       {{0, at(5), 0, at(8)}, {at(11), end, at(8), end}}},
   };
   for (const Case& c : cases) EXPECT_EQ(Dictation::pieces(c.voice, c.frames), c.pieces) << c.name;
 

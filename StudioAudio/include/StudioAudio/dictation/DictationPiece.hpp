@@ -27,9 +27,20 @@ struct Piece {
 // the pause and this), or past a cut in speech.
 inline constexpr std::int64_t pauseLap = 48000 / 5;
 inline constexpr std::int64_t speechLap = 48000 * 3 / 2;
+// A pause this long ends a piece once the piece is as long as it, however short that is: after a
+// long silence inside a piece the recogniser times the words that follow it too early.
+inline constexpr std::int64_t longPause = 48000 * 5;
+
+// A piece heard across no long silence (over two seconds) to a neighbour's voice: from a second
+// before its own first voice where such a silence comes before it, and to a second after its own
+// last where one follows it. Out of a long silence at a piece's start the recogniser makes up
+// words nobody said, and from a moment of the next voice at its end it guesses the next words.
+// `voice` in time order.
+Piece audible(Piece piece, std::span<const AudioCore::FrameRange> voice);
 
 // The pieces of a recording of about `frames` frames, given its voice regions in time order. The
-// first starts at 0 and the last reaches to the end, however long the recording really is.
+// first starts at 0 (or by its first voice) and the last reaches to the end, however long the
+// recording really is.
 std::vector<Piece> pieces(std::span<const AudioCore::FrameRange> voice, std::int64_t frames,
                           Speech::PieceLengths lengths = {});
 
