@@ -204,9 +204,11 @@ bool TranscribeData::shown() const {
 std::vector<Source> TranscribeData::waiting() const {
   const auto& document = episode_->episode();
   const auto& transcripts = episode_->transcripts();
+  // A take heard on its own gets its words from that hearing, so each source is heard once.
+  const auto hearing = episode_->hearing();
   std::vector<Source> sources;
   for (const Source& source : document.sources) {
-    if (transcripts.contains(source.id)) continue;
+    if (transcripts.contains(source.id) || hearing.contains(source.id)) continue;
     const bool used = std::any_of(document.takes.begin(), document.takes.end(),
                                   [&source](const auto& take) { return take.source == source.id; });
     if (used) sources.push_back(source);

@@ -130,7 +130,8 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
   bool shown() const;
   // The running or last job is the one on this computer.
   bool here() const { return road_ == Road::here; }
-  // The sources a take uses that have no transcript, in the document's order.
+  // The sources a take uses that have no transcript and are not heard on their own (what a stop
+  // left, the rest of an interrupted take: `OpenEpisode::hearing`), in the document's order.
   std::vector<VezuveVor::Source> waiting() const;
   // None until the stored transcripts were read; else the waiting sources' ids.
   std::optional<std::vector<VezuveVor::EntityID>> waitingKey() const;

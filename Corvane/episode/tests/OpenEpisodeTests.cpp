@@ -1,10 +1,17 @@
 // The open episode over a package in a temporary library: one object per package, changes as
 // named undo steps, saves chained per package, notices of failed saves and of recordings put
-// back, transcripts, and the quit's wait for saves.
+// back, the rest of a take's words heard when its hearing was cut short, transcripts, and the
+// quit's wait for saves.
 #include "EpisodeTesting.hpp"
 #include "OpenEpisode.hpp"
 #include "RecordingSupport.hpp"
 
+#include "Hearings.hpp"
+
+#include "AudioCore/Decoder.hpp"
+#include "StudioAudio/dictation/Dictation.hpp"
+#include "StudioAudio/dictation/TakeHearing.hpp"
+#include "StudioAudio/recording/Recovery.hpp"
 #include "VezuveVor/document/Edit.hpp"
 #include "VezuveVor/document/EpisodeCoding.hpp"
 #include "VezuveVor/words/TranscriptCoding.hpp"
@@ -269,6 +276,85 @@ TEST_F(Recovering, NotesWaitForTheFirstSaveThatLands) {
   auto again = opened();
   EXPECT_EQ(again->notice(), std::nullopt);
   EXPECT_EQ(again->episode().takes.size(), 1u);
+}
+
+// The samples of a mono file, decoded whole.
+std::vector<float> decoded(const std::filesystem::path& file) {
+  std::vector<float> samples, block(8192);
+  auto decoder = AudioCore::Decoder::open(file);
+  if (!decoder || decoder->channels != 1) return {};
+  while (const auto n = decoder->read(block.data(), 8192)) {
+    if (*n == 0) break;
+    samples.insert(samples.end(), block.begin(), block.begin() + *n);
+  }
+  return samples;
+}
+
+// A take whose hearing was cut short: killed while it recorded (its note and take left), or put
+// back by an earlier opening that was closed before the rest of its words were heard (no note
+// left). The opening hears the rest on the thread pool while the episode says it is being heard,
+// and its transcript opens with the words kept beside the take, which go once it is stored.
+TEST_F(Recovering, TheRestOfATakeCutShortWhileItWasHeardIsHeardAtTheOpening) {
+  if (!StudioAudio::Dictation::prepare("en")) GTEST_SKIP() << "pocketsphinx's English model is not installed";
+  const auto first = dir.path / "first.wav", second = dir.path / "second.wav";
+  if (!StudioTest::speakHeard("welcome back to the show", first, 0.3) ||
+      !StudioTest::speakHeard("today we talk about making radio at home", second, 0.3))
+    GTEST_SKIP() << "festival's voice or sox is missing";
+  // What was heard before the cut ends in the second's pause between the two sentences.
+  auto said = decoded(first);
+  const auto pause = std::int64_t(said.size()) + 24000;
+  said.resize(said.size() + 48000, 0.0f);
+  const auto rest = decoded(second);
+  said.insert(said.end(), rest.begin(), rest.end());
+  ASSERT_GT(said.size(), 96000u);
+  // No Whisper model where the studio looks: the built-in recogniser hears the rest.
+  const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", QByteArray::fromStdString((dir.path / "data").string()));
+
+  for (const bool putBackEarlier : {false, true}) {
+    SCOPED_TRACE(putBackEarlier ? "put back by an earlier opening" : "killed while it recorded");
+    const EpisodePackage take{dir.path / "Corvane" / (putBackEarlier ? "earlier.corvane" : "killed.corvane")};
+    ASSERT_TRUE(EpisodePackage::create(take.url, Episode::makeNew("Talk", 100, 1)).has_value());
+    const auto note = StudioTest::note(take.read()->tracks[0].id);
+    StudioTest::writeNote(take, note);
+    AudioCoreTesting::writeInterruptedTake(take.url / note.source.file, std::uint32_t(said.size()),
+                                           [&said](std::uint32_t i) { return said[i]; });
+    const StudioAudio::TakeHearing::Heard kept{"en", pause, pause, {{"Kept.", 4800, 24000}}};
+    StudioTest::writeText(*take.heardWords(note.source.id), kept.encoded());
+    if (putBackEarlier) {
+      auto episode = *take.read();
+      const auto pending = StudioAudio::Recovery::pending(take, episode);
+      ASSERT_EQ(pending.found.size(), 1u);
+      episode = *episode.applying(pending.found.front().edit);
+      ASSERT_TRUE(take.write(episode));
+      StudioAudio::Recovery::finish(note.source.id, take);
+    }
+    const QString folder = QString::fromStdString(take.url.string());
+    std::vector<bool> told;
+    const auto telling = QObject::connect(&Hearings::shared(), &Hearings::changed,
+                                          [&] { told.push_back(Hearings::shared().heard(folder)); });
+    auto opened = CorvaneTesting::finished(OpenEpisode::open(QUrl::fromLocalFile(folder), {}));
+    ASSERT_TRUE(opened);
+    const auto& episode = opened.episode;
+    ASSERT_NE(episode->episode().source(note.source.id), nullptr);
+    EXPECT_TRUE(episode->hearing().contains(note.source.id)) << "heard on its own";
+    ASSERT_TRUE(until([&] { return episode->hearing().empty(); }, std::chrono::seconds(120)))
+        << "the rest was never heard";
+    QObject::disconnect(telling);
+    ASSERT_TRUE(episode->transcripts().contains(note.source.id)) << "no transcript came";
+    const auto& words = episode->transcripts().at(note.source.id).words;
+    ASSERT_FALSE(words.empty());
+    EXPECT_EQ(words.front().text, "Kept.") << "the words kept beside the take open it";
+    std::string text;
+    for (const auto& word : words) text += word.text + " ";
+    EXPECT_NE(text.find("radio"), std::string::npos) << "the rest heard: " << text;
+    EXPECT_EQ(text.find("welcome"), std::string::npos) << "what was heard is not heard again: " << text;
+    EXPECT_TRUE(take.readTranscripts({note.source.id}).contains(note.source.id)) << "stored in the package";
+    EXPECT_FALSE(std::filesystem::exists(*take.heardWords(note.source.id))) << "nothing left beside the take";
+    EXPECT_EQ(told, (std::vector<bool>{true, false})) << "the sidebar and home said it was being heard";
+  }
+  if (dataHome.isNull()) qunsetenv("XDG_DATA_HOME");
+  else qputenv("XDG_DATA_HOME", dataHome);
 }
 
 TEST_F(Opening, APreviewPlaysUntilTheNextCommit) {
