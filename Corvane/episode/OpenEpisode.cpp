@@ -61,25 +61,33 @@ std::shared_ptr<OpenEpisode> alive(const QString& key) {
   return found == live().end() ? nullptr : found->second.lock();
 }
 
+// Work on the package's open episode: the one open() gives, else the one that asked, if there.
+template <class Work>
+void withHolder(const QString& key, const QPointer<OpenEpisode>& asked, const Work& work) {
+  if (const auto episode = alive(key)) return work(*episode);
+  if (asked) work(*asked);
+}
+
 // The views hear that takes of the package are heard on their own, or no longer.
-void tellTakesHeard(const QString& key) {
+void tellTakesHeard(const QString& key, const QPointer<OpenEpisode>& asked) {
   Hearings::shared().setTakesHeard(key, takesHeard().contains(key));
-  if (const auto episode = alive(key)) Q_EMIT episode->hearingChanged();
+  withHolder(key, asked, [](OpenEpisode& episode) { Q_EMIT episode.hearingChanged(); });
 }
 
 // The sources are heard until `heard` ends; its transcripts go to the package's open episode
 // before the sources are no longer heard, so the transcription job never finds them waiting.
-QCoro::Task<> heardAlone(QString key, std::vector<VezuveVor::EntityID> sources,
+QCoro::Task<> heardAlone(QString key, QPointer<OpenEpisode> asked, std::vector<VezuveVor::EntityID> sources,
                          QCoro::Task<OpenEpisode::Stored> heard) {
   takesHeard()[key].insert(sources.begin(), sources.end());
-  tellTakesHeard(key);
+  tellTakesHeard(key, asked);
   const auto stored = co_await std::move(heard);
-  if (const auto episode = alive(key))
-    for (const auto& [source, transcript] : stored) episode->add(transcript, source);
+  withHolder(key, asked, [&stored](OpenEpisode& episode) {
+    for (const auto& [source, transcript] : stored) episode.add(transcript, source);
+  });
   auto& still = takesHeard()[key];
   for (const auto& source : sources) still.erase(source);
   if (still.empty()) takesHeard().erase(key);
-  tellTakesHeard(key);
+  tellTakesHeard(key, asked);
 }
 
 // The rest of every take whose hearing was cut short, heard on the thread pool and stored. A
@@ -368,7 +376,7 @@ void OpenEpisode::add(const VezuveVor::Transcript& transcript, const VezuveVor::
 }
 
 void OpenEpisode::hearTakes(const std::vector<VezuveVor::EntityID>& sources, QCoro::Task<Stored> heard) {
-  heardAlone(keyOf(url()), sources, std::move(heard));
+  heardAlone(keyOf(url()), this, sources, std::move(heard));
 }
 
 std::set<VezuveVor::EntityID> OpenEpisode::hearing() const {

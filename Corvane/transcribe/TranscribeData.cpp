@@ -177,6 +177,11 @@ TranscribeData::TranscribeData(std::shared_ptr<OpenEpisode> episode, Seams seams
   connect(episode_.get(), &OpenEpisode::transcriptsChanged, this, follow);
   connect(episode_.get(), &OpenEpisode::transcriptsReadChanged, this, follow);
   connect(this, &TranscribeData::stateChanged, this, follow);
+  connect(episode_.get(), &OpenEpisode::hearingChanged, this, [this] {
+    if (takesHeard() == takesHeard_) return;
+    takesHeard_ = takesHeard();
+    Q_EMIT stateChanged();
+  });
 }
 
 TranscribeData::~TranscribeData() {
@@ -190,9 +195,9 @@ std::shared_ptr<TranscriptService> TranscribeData::service() const {
 }
 
 bool TranscribeData::shown() const {
-  if (state_ == State::idle) return false;
   const auto& document = episode_->episode();
   if (document.takes.empty()) return false;
+  if (state_ == State::idle) return takesHeard();
   // A job that runs, or ended short, holds the place until every track is heard, so that no
   // track's words read as the whole transcript meanwhile.
   if (state_ != State::consent) return true;
@@ -200,6 +205,8 @@ bool TranscribeData::shown() const {
     if (!transcript.words.empty()) return false;
   return true;
 }
+
+bool TranscribeData::takesHeard() const { return state_ == State::idle && !episode_->hearing().empty(); }
 
 std::vector<Source> TranscribeData::waiting() const {
   const auto& document = episode_->episode();
@@ -352,7 +359,7 @@ QString TranscribeData::hereNote() const {
 }
 
 QString TranscribeData::workingHint() const {
-  return road_ == Road::here ? TranscribeTexts::workingHereHint : TranscribeTexts::workingHint;
+  return road_ == Road::here || takesHeard() ? TranscribeTexts::workingHereHint : TranscribeTexts::workingHint;
 }
 
 QString TranscribeData::workingTitle() const { return TranscribeTexts::working; }
@@ -372,6 +379,7 @@ QString TranscribeData::serviceName() const { return TranscribeTexts::serviceNee
 void TranscribeData::setState(State state) {
   if (state_ == state) return;
   state_ = state;
+  takesHeard_ = takesHeard();
   Hearings::shared().setHeard(episode_->url().toLocalFile(), state_ == State::working);
   Q_EMIT stateChanged();
 }
