@@ -405,9 +405,14 @@ std::vector<VezuveVor::Source> TakeHearing::unfinished(const VezuveVor::EpisodeP
                                                        const VezuveVor::Episode& episode) {
   std::vector<VezuveVor::Source> found;
   std::error_code ignored;
-  for (const auto& source : episode.sources)
-    if (const auto file = package.heardWords(source.id); file && std::filesystem::exists(*file, ignored))
+  for (const auto& source : episode.sources) {
+    const auto file = package.heardWords(source.id);
+    if (!file || !std::filesystem::exists(*file, ignored)) continue;
+    if (package.readTranscripts({source.id}).contains(source.id))
+      forget(package, source.id);
+    else
       found.push_back(source);
+  }
   return found;
 }
 

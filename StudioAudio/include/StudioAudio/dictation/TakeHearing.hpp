@@ -78,7 +78,9 @@ class TakeHearing {
                                                                  const VezuveVor::EntityID& source,
                                                                  std::int64_t frames, const Speech& speech,
                                                                  std::stop_token stop = {});
-  // The sources of the episode with words kept beside them: takes whose hearing was cut short.
+  // The sources of the episode with words kept beside them and no transcript: takes whose hearing
+  // was cut short. Where a transcript is stored already (a process killed between storing it and
+  // forgetting what was kept), what was kept is forgotten here, never heard over that transcript.
   static std::vector<VezuveVor::Source> unfinished(const VezuveVor::EpisodePackage& package,
                                                    const VezuveVor::Episode& episode);
   // Why the rest of such a take was not stored: it could not be heard (nothing kept, no
