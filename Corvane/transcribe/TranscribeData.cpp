@@ -178,9 +178,7 @@ TranscribeData::TranscribeData(std::shared_ptr<OpenEpisode> episode, Seams seams
   connect(episode_.get(), &OpenEpisode::transcriptsReadChanged, this, follow);
   connect(this, &TranscribeData::stateChanged, this, follow);
   connect(episode_.get(), &OpenEpisode::hearingChanged, this, [this] {
-    if (takesHeard() == takesHeard_) return;
-    takesHeard_ = takesHeard();
-    Q_EMIT stateChanged();
+    if (followTakes()) Q_EMIT stateChanged();
   });
 }
 
@@ -207,6 +205,16 @@ bool TranscribeData::shown() const {
 }
 
 bool TranscribeData::takesHeard() const { return state_ == State::idle && !episode_->hearing().empty(); }
+
+bool TranscribeData::followTakes() {
+  const bool now = takesHeard();
+  if (now == takesHeard_) return false;
+  takesHeard_ = now;
+  // Their hearing says nothing of how far it has come: the bar stands at its start, not where the
+  // last job left it.
+  if (now) setProgress(0);
+  return true;
+}
 
 std::vector<Source> TranscribeData::waiting() const {
   const auto& document = episode_->episode();
@@ -379,7 +387,7 @@ QString TranscribeData::serviceName() const { return TranscribeTexts::serviceNee
 void TranscribeData::setState(State state) {
   if (state_ == state) return;
   state_ = state;
-  takesHeard_ = takesHeard();
+  followTakes();
   Hearings::shared().setHeard(episode_->url().toLocalFile(), state_ == State::working);
   Q_EMIT stateChanged();
 }

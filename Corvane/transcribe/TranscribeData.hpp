@@ -209,6 +209,8 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
   bool hereOffered() const;
   // No job runs while takes of the episode are heard on their own.
   bool takesHeard() const;
+  // Notes a change of `takesHeard`: whether there was one.
+  bool followTakes();
   std::shared_ptr<TranscriptService> service() const;
 
   static QCoro::Task<> work(std::weak_ptr<TranscribeData> weak, std::stop_token stop);

@@ -178,8 +178,8 @@ TEST_F(Transcribing, OnlySourcesThatTakesUseAndThatHaveNoTranscriptWait) {
 // words come; the sidebar and home say the episode is being heard meanwhile.
 TEST_F(Transcribing, ATakeHeardOnItsOwnHoldsThePlaceUntilItsWordsCome) {
   MixTesting::MixEpisode fixture(2);
-  fixture.silentTake(0);
-  fixture.silentTake(1);
+  fixture.tone("host", 1, 0);
+  fixture.tone("guest", 1, 1);
   auto episode = fixture.open();
   ASSERT_TRUE(until([&] { return episode->transcriptsRead(); }));
   const auto other = fixture.episode.takes[0].source, taken = fixture.episode.takes[1].source;
@@ -192,22 +192,30 @@ TEST_F(Transcribing, ATakeHeardOnItsOwnHoldsThePlaceUntilItsWordsCome) {
     while (!*let) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
     co_return OpenEpisode::Stored{{source, std::move(words)}};
   };
-  auto data = make(episode, false);
+  auto data = make(episode, false, [](TranscribeData::Seams& seams) {
+    seams.canHear = [](const std::string&) { return true; };
+    seams.hear = [](const TranscribeData::Seams::Listen&) {
+      return std::optional(StudioAudio::Dictation::HeardWords{{{"Other", 0, 4800}}, std::nullopt});
+    };
+  });
   const QString package = episode->url().toLocalFile();
   episode->hearTakes({taken}, heard(let, taken, said("Taken")));
   ASSERT_EQ(data->waiting().size(), 1u);
   EXPECT_EQ(data->waiting()[0].id, other) << "the take heard on its own is left out";
   EXPECT_TRUE(Hearings::shared().heard(package));
-  // The gate asks for the other track; once it has words the take's hearing holds the place.
+  // The gate asks for the other track; once this computer has heard it, the take's hearing holds
+  // the place, its bar at the start rather than where the job ended.
   data->begin();
   EXPECT_EQ(data->state(), State::consent);
   EXPECT_FALSE(data->working());
-  episode->add(said("Other"), other);
-  data->begin();
-  EXPECT_EQ(data->state(), State::idle);
+  data->transcribeHere();
+  ASSERT_TRUE(until([&] { return data->state() != State::working; }));
+  ASSERT_EQ(data->state(), State::idle) << data->reason().toStdString();
+  EXPECT_EQ(episode->transcripts().at(other), said("Other"));
   EXPECT_TRUE(data->shown());
   EXPECT_TRUE(data->working());
   EXPECT_FALSE(data->canStop());
+  EXPECT_EQ(data->progress(), 0.0);
   EXPECT_EQ(data->workingHint(), TranscribeTexts::workingHereHint);
   EXPECT_TRUE(Hearings::shared().heard(package)) << "the job is idle, the take still heard";
   QSignalSpy told(data.get(), &TranscribeData::stateChanged);
