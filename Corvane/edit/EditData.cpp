@@ -53,9 +53,10 @@ EditData::EditData(std::shared_ptr<OpenEpisode> episode, SoundLibrary* library, 
     connect(transcript_.get(), changed, this, &EditData::tellViews);
   connect(fix_.get(), &FixData::shownChanged, this, &EditData::tellViews);
   connect(transcribe_.get(), &TranscribeData::shownChanged, this, &EditData::tellViews);
-  // Takes that come without words, or words read at last, while the screen shows.
+  // Takes that come without words, words read at last, or takes heard on their own that ended
+  // without words, while the screen shows.
   for (const auto& changed : {&OpenEpisode::historyChanged, &OpenEpisode::transcriptsChanged,
-                              &OpenEpisode::transcriptsReadChanged})
+                              &OpenEpisode::transcriptsReadChanged, &OpenEpisode::hearingChanged})
     connect(episode_.get(), changed, this, [this] {
       if (appeared_) transcribe_->begin();
     });

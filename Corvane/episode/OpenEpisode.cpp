@@ -2,11 +2,14 @@
 
 #include "Background.hpp"
 #include "EpisodeTexts.hpp"
+#include "Hearings.hpp"
+#include "SpeechModels.hpp"
 
 #include "StudioAudio/recording/Recovery.hpp"
 #include "StudioAudio/sound/VoiceActivity.hpp"
 #include "VezuveVor/document/EpisodeCoding.hpp"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
 #include <map>
@@ -32,6 +35,12 @@ std::map<QString, std::shared_ptr<PendingWrite>>& writes() {
   return last;
 }
 
+// The sources whose takes are heard on their own now, by package folder.
+std::map<QString, std::set<VezuveVor::EntityID>>& takesHeard() {
+  static std::map<QString, std::set<VezuveVor::EntityID>> heard;
+  return heard;
+}
+
 std::optional<VezuveVor::FileCalls>& fileCalls() {
   static std::optional<VezuveVor::FileCalls> calls;
   return calls;
@@ -50,6 +59,54 @@ QString keyOf(const QUrl& package) {
 std::shared_ptr<OpenEpisode> alive(const QString& key) {
   const auto found = live().find(key);
   return found == live().end() ? nullptr : found->second.lock();
+}
+
+// Work on the package's open episode: the one open() gives, else the one that asked, if there.
+template <class Work>
+void withHolder(const QString& key, const QPointer<OpenEpisode>& asked, const Work& work) {
+  if (const auto episode = alive(key)) return work(*episode);
+  if (asked) work(*asked);
+}
+
+// The views hear that takes of the package are heard on their own, or no longer.
+void tellTakesHeard(const QString& key, const QPointer<OpenEpisode>& asked) {
+  Hearings::shared().setTakesHeard(key, takesHeard().contains(key));
+  withHolder(key, asked, [](OpenEpisode& episode) { Q_EMIT episode.hearingChanged(); });
+}
+
+// The sources are heard until `heard` ends; its transcripts go to the package's open episode
+// before the sources are no longer heard, so the transcription job never finds them waiting.
+QCoro::Task<> heardAlone(QString key, QPointer<OpenEpisode> asked, std::vector<VezuveVor::EntityID> sources,
+                         QCoro::Task<OpenEpisode::Stored> heard) {
+  takesHeard()[key].insert(sources.begin(), sources.end());
+  tellTakesHeard(key, asked);
+  const auto stored = co_await std::move(heard);
+  withHolder(key, asked, [&stored](OpenEpisode& episode) {
+    for (const auto& [source, transcript] : stored) episode.add(transcript, source);
+  });
+  auto& still = takesHeard()[key];
+  for (const auto& source : sources) still.erase(source);
+  if (still.empty()) takesHeard().erase(key);
+  tellTakesHeard(key, asked);
+}
+
+// The rest of every take whose hearing was cut short, heard on the thread pool and stored. A
+// quit stops it between pieces: what was kept stays beside the take for the next opening.
+QCoro::Task<OpenEpisode::Stored> restHeard(EpisodePackage package, std::vector<VezuveVor::Source> sources) {
+  const auto stop = std::make_shared<std::stop_source>();
+  QObject quitting;
+  if (auto* application = QCoreApplication::instance())
+    QObject::connect(application, &QCoreApplication::aboutToQuit, &quitting, [stop] { stop->request_stop(); });
+  const auto hearing = [package, sources, models = SpeechModels::store(), token = stop->get_token()] {
+    OpenEpisode::Stored stored;
+    for (const auto& source : sources) {
+      if (token.stop_requested()) break;
+      if (auto transcript = StudioAudio::TakeHearing::recover(package, source, models, token))
+        stored.emplace_back(source.id, std::move(*transcript));
+    }
+    return stored;
+  };
+  co_return co_await background(hearing);
 }
 
 // One durable write of the episode's document (false when it cannot be encoded or written), and
@@ -100,6 +157,7 @@ struct OpenEpisode::Recovered {
   Episode episode;
   std::optional<EpisodeNotice> notice;
   std::vector<VezuveVor::EntityID> unfinished;  // adopted, their notes kept for the first save
+  std::vector<VezuveVor::Source> unheard;       // whose hearing was cut short
 };
 
 QCoro::Task<OpenEpisode::Opened> OpenEpisode::open(const QUrl& folder, const OnChange& callback) {
@@ -126,6 +184,7 @@ QCoro::Task<OpenEpisode::Opened> OpenEpisode::open(const QUrl& folder, const OnC
   episode->unfinishedNotes_ = std::move(read->unfinished);
   std::erase_if(live(), [](const auto& entry) { return entry.second.expired(); });
   live()[key] = episode;
+  episode->hearRest(std::move(read->unheard));
   co_return Opened{episode, std::nullopt};
 }
 
@@ -157,7 +216,8 @@ std::expected<OpenEpisode::Recovered, DocumentError> OpenEpisode::recovered(
     }
   }
 
-  Recovered result{std::move(episode), std::nullopt, {}};
+  Recovered result{std::move(episode), std::nullopt, {}, {}};
+  result.unheard = StudioAudio::TakeHearing::unfinished(package, result.episode);
   if (!adopted.empty()) {
     if (!writeDocument(result.episode, package, calls, adopted)) {
       result.notice = EpisodeNotice::notSaved;
@@ -313,6 +373,25 @@ void OpenEpisode::add(const VezuveVor::Transcript& transcript, const VezuveVor::
   Q_EMIT transcriptsChanged();
   ++transcriptsVersion_;
   Q_EMIT transcriptsVersionChanged();
+}
+
+void OpenEpisode::hearTakes(const std::vector<VezuveVor::EntityID>& sources, QCoro::Task<Stored> heard) {
+  heardAlone(keyOf(url()), this, sources, std::move(heard));
+}
+
+std::set<VezuveVor::EntityID> OpenEpisode::hearing() const {
+  const auto found = takesHeard().find(keyOf(url()));
+  return found == takesHeard().end() ? std::set<VezuveVor::EntityID>{} : found->second;
+}
+
+void OpenEpisode::hearRest(std::vector<VezuveVor::Source> sources) {
+  // A take an earlier opening of the package still hears is left to it.
+  const auto heard = hearing();
+  std::erase_if(sources, [&heard](const VezuveVor::Source& source) { return heard.contains(source.id); });
+  if (sources.empty()) return;
+  std::vector<VezuveVor::EntityID> ids;
+  for (const auto& source : sources) ids.push_back(source.id);
+  hearTakes(ids, restHeard(package_, std::move(sources)));
 }
 
 void OpenEpisode::setNames(std::vector<VezuveVor::Respelling> names) {

@@ -8,6 +8,7 @@
 #include "Player.hpp"
 #include "SoundWorks.hpp"
 
+#include "StudioAudio/dictation/TakeHearing.hpp"
 #include "VezuveVor/base/DocumentError.hpp"
 #include "VezuveVor/base/DurableWrite.hpp"
 #include "VezuveVor/document/Edit.hpp"
@@ -27,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace Corvane {
@@ -56,7 +58,9 @@ class OpenEpisode : public QObject, public DeskEpisode {
   };
 
   // The open episode of the package folder: the one already open, or the package read off the
-  // main thread (after its pending save), with recordings that were cut short put back. An
+  // main thread (after its pending save), with recordings that were cut short put back. Takes
+  // whose hearing was cut short (killed while they recorded, or closed before what a stop left
+  // was heard) have the rest heard on their own, on the thread pool (`hearTakes`). An
   // unreadable document fails as damaged "read failed: errno N"; newer and damaged ones as read.
   // Give it named values: g++ 12 destroys temporaries made inside an awaited expression twice.
   static QCoro::Task<Opened> open(const QUrl& package, const OnChange& onChange);
@@ -85,6 +89,15 @@ class OpenEpisode : public QObject, public DeskEpisode {
   void makeSound();
   // A newly finished transcript of the source.
   void add(const VezuveVor::Transcript& transcript, const VezuveVor::EntityID& source);
+  // Takes heard on their own (what a stop left of them, or the rest of an interrupted take): their
+  // sources are being heard until `heard` ends, and the transcripts it gives (already stored in
+  // the package) become the episode's, also when the episode was closed and opened again
+  // meanwhile. The sidebar and home say the episode is being heard, and the transcription job
+  // leaves those sources out, until then. Call it before the edit that brings the sources in.
+  using Stored = StudioAudio::TakeHearing::Stored;
+  void hearTakes(const std::vector<VezuveVor::EntityID>& sources, QCoro::Task<Stored> heard);
+  // The sources whose takes are being heard on their own now.
+  std::set<VezuveVor::EntityID> hearing() const;
 
   const VezuveVor::EpisodePackage& package() const { return package_; }
   QUrl url() const;
@@ -141,6 +154,7 @@ class OpenEpisode : public QObject, public DeskEpisode {
   void stingChanged();
   void transcriptsVersionChanged();
   void transcriptsReadChanged();
+  void hearingChanged();
 
  private:
   struct Recovered;
@@ -153,6 +167,7 @@ class OpenEpisode : public QObject, public DeskEpisode {
   QCoro::Task<> readActivity(std::uint64_t generation);
   QCoro::Task<> readTranscripts();
   void respell();
+  void hearRest(std::vector<VezuveVor::Source> sources);
   void save();
   void setActivity(VezuveVor::VoiceActivity activity);
 

@@ -399,9 +399,6 @@ class RecordData : public QObject {
     std::vector<VezuveVor::Mark> marks;
   };
   QCoro::Task<> finish(std::shared_ptr<TakeRecorder> recorder);
-  // The transcripts the recorder heard of its last take, given to the episode once they are
-  // stored (the studio goes on meanwhile; the episode outlives the record stage).
-  static QCoro::Task<> takeHeard(std::shared_ptr<OpenEpisode> episode, std::shared_ptr<TakeRecorder> recorder);
   QCoro::Task<VezuveVor::Edit> withSting(VezuveVor::Edit edit);
   VezuveVor::Edit withPending(VezuveVor::Edit edit, const Pending& pending) const;
   void dropPending(const Pending& pending);

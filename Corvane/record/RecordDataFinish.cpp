@@ -1,7 +1,8 @@
 // Finishing a take: the recorder stopped, the show's sting placed where a new part begins,
 // what the take left pending added, everything applied as one "Recording" step, the recovery
-// notes removed once the episode that holds the take is on the disk, and the take's transcripts
-// given to the episode once what was left of them at the stop is heard.
+// notes removed once the episode that holds the take is on the disk, and the take's sources heard
+// on their own until their transcripts, once what was left of them at the stop is heard, are the
+// episode's.
 #include "RecordData.hpp"
 
 #include "RecordTexts.hpp"
@@ -68,6 +69,8 @@ QCoro::Task<> RecordData::finish(std::shared_ptr<TakeRecorder> recorder) {
   if (!stopped.edit) co_return dropPending(pending);
   auto edit = co_await withSting(*stopped.edit);
   if (!self) co_return;
+  // Heard from before the edit brings the take in, so no transcription finds its sources waiting.
+  episode_->hearTakes(stopped.sources, recorder->heard());
   const auto applied = episode_->apply(withPending(std::move(edit), pending), Change::record);
   if (!applied) {
     // The take's files and notes stay: the next opening brings the take back.
@@ -75,16 +78,10 @@ QCoro::Task<> RecordData::finish(std::shared_ptr<TakeRecorder> recorder) {
     co_return dropPending(pending);
   }
   dropPending(pending);
-  takeHeard(episode_, recorder);
   const auto package = episode_->package();
   const bool written = co_await OpenEpisode::written(episode_->url());
   if (written)
     for (const auto& source : stopped.sources) StudioAudio::Recovery::finish(source, package);
-}
-
-QCoro::Task<> RecordData::takeHeard(std::shared_ptr<OpenEpisode> episode, std::shared_ptr<TakeRecorder> recorder) {
-  const auto heard = co_await recorder->heard();
-  for (const auto& [source, transcript] : heard) episode->add(transcript, source);
 }
 
 QCoro::Task<Edit> RecordData::withSting(Edit edit) {

@@ -177,6 +177,9 @@ TranscribeData::TranscribeData(std::shared_ptr<OpenEpisode> episode, Seams seams
   connect(episode_.get(), &OpenEpisode::transcriptsChanged, this, follow);
   connect(episode_.get(), &OpenEpisode::transcriptsReadChanged, this, follow);
   connect(this, &TranscribeData::stateChanged, this, follow);
+  connect(episode_.get(), &OpenEpisode::hearingChanged, this, [this] {
+    if (followTakes()) Q_EMIT stateChanged();
+  });
 }
 
 TranscribeData::~TranscribeData() {
@@ -190,9 +193,9 @@ std::shared_ptr<TranscriptService> TranscribeData::service() const {
 }
 
 bool TranscribeData::shown() const {
-  if (state_ == State::idle) return false;
   const auto& document = episode_->episode();
   if (document.takes.empty()) return false;
+  if (state_ == State::idle) return takesHeard();
   // A job that runs, or ended short, holds the place until every track is heard, so that no
   // track's words read as the whole transcript meanwhile.
   if (state_ != State::consent) return true;
@@ -201,12 +204,26 @@ bool TranscribeData::shown() const {
   return true;
 }
 
+bool TranscribeData::takesHeard() const { return state_ == State::idle && !episode_->hearing().empty(); }
+
+bool TranscribeData::followTakes() {
+  const bool now = takesHeard();
+  if (now == takesHeard_) return false;
+  takesHeard_ = now;
+  // Their hearing says nothing of how far it has come: the bar stands at its start, not where the
+  // last job left it.
+  if (now) setProgress(0);
+  return true;
+}
+
 std::vector<Source> TranscribeData::waiting() const {
   const auto& document = episode_->episode();
   const auto& transcripts = episode_->transcripts();
+  // A take heard on its own gets its words from that hearing, so each source is heard once.
+  const auto hearing = episode_->hearing();
   std::vector<Source> sources;
   for (const Source& source : document.sources) {
-    if (transcripts.contains(source.id)) continue;
+    if (transcripts.contains(source.id) || hearing.contains(source.id)) continue;
     const bool used = std::any_of(document.takes.begin(), document.takes.end(),
                                   [&source](const auto& take) { return take.source == source.id; });
     if (used) sources.push_back(source);
@@ -350,7 +367,7 @@ QString TranscribeData::hereNote() const {
 }
 
 QString TranscribeData::workingHint() const {
-  return road_ == Road::here ? TranscribeTexts::workingHereHint : TranscribeTexts::workingHint;
+  return road_ == Road::here || takesHeard() ? TranscribeTexts::workingHereHint : TranscribeTexts::workingHint;
 }
 
 QString TranscribeData::workingTitle() const { return TranscribeTexts::working; }
@@ -370,6 +387,7 @@ QString TranscribeData::serviceName() const { return TranscribeTexts::serviceNee
 void TranscribeData::setState(State state) {
   if (state_ == state) return;
   state_ = state;
+  followTakes();
   Hearings::shared().setHeard(episode_->url().toLocalFile(), state_ == State::working);
   Q_EMIT stateChanged();
 }

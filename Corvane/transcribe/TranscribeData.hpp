@@ -53,6 +53,7 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
   Q_PROPERTY(bool needsAccount READ needsAccount NOTIFY stateChanged)
   Q_PROPERTY(QString workingHint READ workingHint NOTIFY stateChanged)
   Q_PROPERTY(bool working READ working NOTIFY stateChanged)
+  Q_PROPERTY(bool canStop READ canStop NOTIFY stateChanged)
   Q_PROPERTY(QString workingTitle READ workingTitle CONSTANT)
   Q_PROPERTY(QString heardText READ heardText NOTIFY progressChanged)
   Q_PROPERTY(QString stopTitle READ stopTitle CONSTANT)
@@ -126,11 +127,13 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
 
   State state() const { return state_; }
   double progress() const { return progress_; }
-  // The edit stage shows the job's area: the episode has audio, no words yet, and the job is not idle.
+  // The edit stage shows the job's area: the episode has audio, no words yet, and the job is not
+  // idle, or no job runs while takes are heard on their own.
   bool shown() const;
   // The running or last job is the one on this computer.
   bool here() const { return road_ == Road::here; }
-  // The sources a take uses that have no transcript, in the document's order.
+  // The sources a take uses that have no transcript and are not heard on their own (what a stop
+  // left, the rest of an interrupted take: `OpenEpisode::hearing`), in the document's order.
   std::vector<VezuveVor::Source> waiting() const;
   // None until the stored transcripts were read; else the waiting sources' ids.
   std::optional<std::vector<VezuveVor::EntityID>> waitingKey() const;
@@ -146,7 +149,11 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
   QString hereNote() const;
   bool needsAccount() const;
   QString workingHint() const;
-  bool working() const { return state_ == State::working; }
+  // The job works, or no job runs while takes of the episode are heard on their own (what a stop
+  // left, the rest of an interrupted take): their hearing holds the place as a job does.
+  bool working() const { return state_ == State::working || takesHeard(); }
+  // Stop ends the job; the takes' own hearing is not the job's to stop.
+  bool canStop() const { return state_ == State::working; }
   QString workingTitle() const;
   // While this computer hears: the parts heard over every track's parts ("3 of 12 parts heard"),
   // the measure the bar shows; empty otherwise.
@@ -200,6 +207,10 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
   // The language code heard on this computer: the episode's, or English.
   std::string hereLanguage() const;
   bool hereOffered() const;
+  // No job runs while takes of the episode are heard on their own.
+  bool takesHeard() const;
+  // Notes a change of `takesHeard`: whether there was one.
+  bool followTakes();
   std::shared_ptr<TranscriptService> service() const;
 
   static QCoro::Task<> work(std::weak_ptr<TranscribeData> weak, std::stop_token stop);
@@ -235,6 +246,7 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
   };
   std::optional<Partial> partial_;
   std::optional<std::stop_source> task_;  // the running job's stop, while one runs
+  bool takesHeard_ = false;               // as last told
   std::uint64_t generation_ = 0;
 };
 

@@ -1,10 +1,17 @@
 // The open episode over a package in a temporary library: one object per package, changes as
 // named undo steps, saves chained per package, notices of failed saves and of recordings put
-// back, transcripts, and the quit's wait for saves.
+// back, the rest of a take's words heard when its hearing was cut short, transcripts, and the
+// quit's wait for saves.
 #include "EpisodeTesting.hpp"
 #include "OpenEpisode.hpp"
 #include "RecordingSupport.hpp"
 
+#include "Hearings.hpp"
+
+#include "AudioCore/Decoder.hpp"
+#include "StudioAudio/dictation/Dictation.hpp"
+#include "StudioAudio/dictation/TakeHearing.hpp"
+#include "StudioAudio/recording/Recovery.hpp"
 #include "VezuveVor/document/Edit.hpp"
 #include "VezuveVor/document/EpisodeCoding.hpp"
 #include "VezuveVor/words/TranscriptCoding.hpp"
@@ -269,6 +276,142 @@ TEST_F(Recovering, NotesWaitForTheFirstSaveThatLands) {
   auto again = opened();
   EXPECT_EQ(again->notice(), std::nullopt);
   EXPECT_EQ(again->episode().takes.size(), 1u);
+}
+
+// The samples of a mono file, decoded whole.
+std::vector<float> decoded(const std::filesystem::path& file) {
+  std::vector<float> samples, block(8192);
+  auto decoder = AudioCore::Decoder::open(file);
+  if (!decoder || decoder->channels != 1) return {};
+  while (const auto n = decoder->read(block.data(), 8192)) {
+    if (*n == 0) break;
+    samples.insert(samples.end(), block.begin(), block.begin() + *n);
+  }
+  return samples;
+}
+
+// Takes whose hearing was cut short, in packages of their own: festival's voice says two sentences
+// a second apart, and the words heard before the cut (one made-up word) end in that pause.
+struct CutShort : Recovering {
+  std::vector<float> said;
+  std::int64_t pause = 0;
+  QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+
+  void SetUp() override {
+    if (!StudioAudio::Dictation::prepare("en")) GTEST_SKIP() << "pocketsphinx's English model is not installed";
+    const auto first = dir.path / "first.wav", second = dir.path / "second.wav";
+    if (!StudioTest::speakHeard("welcome back to the show", first, 0.3) ||
+        !StudioTest::speakHeard("today we talk about making radio at home", second, 0.3))
+      GTEST_SKIP() << "festival's voice or sox is missing";
+    said = decoded(first);
+    pause = std::int64_t(said.size()) + 24000;
+    said.resize(said.size() + 48000, 0.0f);
+    const auto rest = decoded(second);
+    said.insert(said.end(), rest.begin(), rest.end());
+    ASSERT_GT(said.size(), 96000u);
+    // No Whisper model where the studio looks: the built-in recogniser hears the rest.
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString((dir.path / "data").string()));
+  }
+  void TearDown() override {
+    if (dataHome.isNull()) qunsetenv("XDG_DATA_HOME");
+    else qputenv("XDG_DATA_HOME", dataHome);
+  }
+
+  // A package whose take was killed while it recorded (its note and take left), or put back by an
+  // earlier opening that was closed before the rest of its words were heard (no note left).
+  std::pair<EpisodePackage, EntityID> cutShort(const std::string& name, bool putBackEarlier) {
+    const EpisodePackage take{dir.path / "Corvane" / (name + ".corvane")};
+    EXPECT_TRUE(EpisodePackage::create(take.url, Episode::makeNew("Talk", 100, 1)).has_value());
+    const auto note = StudioTest::note(take.read()->tracks[0].id);
+    StudioTest::writeNote(take, note);
+    AudioCoreTesting::writeInterruptedTake(take.url / note.source.file, std::uint32_t(said.size()),
+                                           [this](std::uint32_t i) { return said[i]; });
+    const StudioAudio::TakeHearing::Heard kept{"en", pause, pause, {{"Kept.", 4800, 24000}}};
+    StudioTest::writeText(*take.heardWords(note.source.id), kept.encoded());
+    if (putBackEarlier) {
+      auto episode = *take.read();
+      const auto pending = StudioAudio::Recovery::pending(take, episode);
+      EXPECT_EQ(pending.found.size(), 1u);
+      episode = *episode.applying(pending.found.at(0).edit);
+      EXPECT_TRUE(take.write(episode));
+      StudioAudio::Recovery::finish(note.source.id, take);
+    }
+    return {take, note.source.id};
+  }
+  static std::shared_ptr<OpenEpisode> openAt(const EpisodePackage& take) {
+    auto opened = CorvaneTesting::finished(
+        OpenEpisode::open(QUrl::fromLocalFile(QString::fromStdString(take.url.string())), {}));
+    EXPECT_TRUE(opened);
+    return opened.episode;
+  }
+  // The transcript opens with the kept words and goes on with the rest, heard once.
+  static void heardWhole(const EpisodePackage& take, const OpenEpisode& episode, const EntityID& source) {
+    ASSERT_TRUE(episode.transcripts().contains(source)) << "no transcript came";
+    const auto& words = episode.transcripts().at(source).words;
+    ASSERT_FALSE(words.empty());
+    EXPECT_EQ(words.front().text, "Kept.") << "the words kept beside the take open it";
+    std::string text;
+    for (const auto& word : words) text += word.text + " ";
+    EXPECT_NE(text.find("radio"), std::string::npos) << "the rest heard: " << text;
+    EXPECT_EQ(text.find("welcome"), std::string::npos) << "what was heard is not heard again: " << text;
+    EXPECT_TRUE(take.readTranscripts({source}).contains(source)) << "stored in the package";
+    EXPECT_FALSE(std::filesystem::exists(*take.heardWords(source))) << "nothing left beside the take";
+  }
+};
+
+// The opening hears the rest on the thread pool while the episode says it is being heard.
+TEST_F(CutShort, TheRestOfATakeCutShortWhileItWasHeardIsHeardAtTheOpening) {
+  for (const bool putBackEarlier : {false, true}) {
+    SCOPED_TRACE(putBackEarlier ? "put back by an earlier opening" : "killed while it recorded");
+    const auto [take, source] = cutShort(putBackEarlier ? "earlier" : "killed", putBackEarlier);
+    const QString folder = QString::fromStdString(take.url.string());
+    std::vector<bool> told;
+    const auto telling = QObject::connect(&Hearings::shared(), &Hearings::changed,
+                                          [&] { told.push_back(Hearings::shared().heard(folder)); });
+    const auto episode = openAt(take);
+    ASSERT_TRUE(episode);
+    ASSERT_NE(episode->episode().source(source), nullptr);
+    EXPECT_TRUE(episode->hearing().contains(source)) << "heard on its own";
+    ASSERT_TRUE(until([&] { return episode->hearing().empty(); }, std::chrono::seconds(120)))
+        << "the rest was never heard";
+    QObject::disconnect(telling);
+    heardWhole(take, *episode, source);
+    EXPECT_EQ(told, (std::vector<bool>{true, false})) << "the sidebar and home said it was being heard";
+  }
+}
+
+// A quit while the rest is heard stores nothing and keeps the words beside the take, so the next
+// opening hears it whole.
+TEST_F(CutShort, AQuitWhileTheRestIsHeardKeepsTheWordsForTheNextOpening) {
+  const auto [take, source] = cutShort("quit", false);
+  {
+    const auto episode = openAt(take);
+    ASSERT_TRUE(episode);
+    ASSERT_TRUE(episode->hearing().contains(source));
+    ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+    ASSERT_TRUE(until([&] { return episode->hearing().empty(); }, std::chrono::seconds(120)));
+    EXPECT_FALSE(take.readTranscripts({source}).contains(source)) << "nothing stored";
+    ASSERT_TRUE(std::filesystem::exists(*take.heardWords(source))) << "the words kept beside the take stay";
+  }
+  const auto again = openAt(take);
+  ASSERT_TRUE(again);
+  ASSERT_TRUE(until([&] { return again->hearing().empty(); }, std::chrono::seconds(120)));
+  heardWhole(take, *again, source);
+}
+
+// Killed between storing a take's transcript and forgetting what was kept: the transcript stays
+// as stored, never heard over, and what was kept goes.
+TEST_F(Recovering, AStoredTranscriptIsNeverHeardOverByWhatWasKept) {
+  const auto note = interrupted(package.read()->tracks[0].id, 4800);
+  const VezuveVor::Transcript stored{"en", {{"Stored", 0, 4800, VezuveVor::Transcript::Word::Kind::word, 0}}};
+  ASSERT_TRUE(package.write(stored, note.source.id));
+  StudioTest::writeText(*package.heardWords(note.source.id),
+                        StudioAudio::TakeHearing::Heard{"en", 0, 0, {{"Kept.", 0, 2400}}}.encoded());
+  auto episode = opened();
+  EXPECT_TRUE(episode->hearing().empty());
+  ASSERT_TRUE(until([&] { return episode->transcriptsRead(); }));
+  EXPECT_EQ(episode->transcripts().at(note.source.id), stored);
+  EXPECT_FALSE(std::filesystem::exists(*package.heardWords(note.source.id)));
 }
 
 TEST_F(Opening, APreviewPlaysUntilTheNextCommit) {

@@ -1,10 +1,12 @@
 // Takes through the studio recorder on the engine's fake capture: a quit in the middle of a
 // take ends only once the episode on the disk holds it and its note is gone, a studio killed in
 // the middle of a take gets it back at the next opening through recovery, and a take's words
-// heard while it records are the episode's transcript soon after the stop.
+// heard while it records are the episode's transcript soon after the stop, never heard a second
+// time by a transcription started before they came.
 #include "RecordTesting.hpp"
 #include "StudioRecorder.hpp"
 #include "StudioTestSupport.hpp"
+#include "TranscribeData.hpp"
 
 #include <QProcess>
 #include <filesystem>
@@ -37,44 +39,136 @@ struct FakeCapture : Studio {
   }
 };
 
-}  // namespace
+// The studio recorder whose stopped take's words are handed on only once the test lets them go:
+// the moment between a stop and its words, held open.
+class HeldWords final : public TakeRecorder {
+ public:
+  HeldWords(std::unique_ptr<TakeRecorder> recorder, std::shared_ptr<bool> let)
+      : recorder_(std::move(recorder)), let_(std::move(let)) {}
+  void open() override { recorder_->open(); }
+  AudioCore::CaptureState state() const override { return recorder_->state(); }
+  QCoro::Task<Started> start(std::vector<VezuveVor::EntityID> tracks, std::int64_t at,
+                             std::optional<VezuveVor::EntityID> part) override {
+    return recorder_->start(std::move(tracks), at, part);
+  }
+  QCoro::Task<Ended> stop() override { return recorder_->stop(); }
+  void hearIn(std::optional<std::string> language) override { recorder_->hearIn(std::move(language)); }
+  QCoro::Task<Heard> heard() override {
+    auto heard = recorder_->heard();
+    const auto let = let_;
+    while (!*let) co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+    co_return co_await std::move(heard);
+  }
 
-TEST_F(FakeCapture, ATakesWordsAreTheEpisodesTranscriptSoonAfterItsStop) {
-  const auto wav = dir.path / "said.wav";
-  if (!StudioTest::speakHeard("welcome back to the show today we talk about making radio at home", wav, 0.5))
-    GTEST_SKIP() << "festival's voice or sox is missing";
-  const auto said = std::make_shared<std::vector<float>>(decoded(wav));
-  ASSERT_FALSE(said->empty());
-  withMicrophone();
-  open(withPlan({part("p_a")}));
-  ASSERT_TRUE(episode->apply(VezuveVor::Edit::setLanguage("en"), Change::language));
-  auto input = fakeInput(machine);
-  // No Whisper model in this store: the built-in recogniser hears the take.
-  input.make = [said, models = dir.path / "models"](const VezuveVor::EpisodePackage& into, const std::vector<RecordSource>&)
+ private:
+  std::unique_ptr<TakeRecorder> recorder_;
+  std::shared_ptr<bool> let_;
+};
+
+// The fake input speaking `said` into one microphone through the studio recorder, whose takes the
+// built-in recogniser hears (no Whisper model in the test's store).
+RecordInput speaking(std::shared_ptr<Machine> machine, std::shared_ptr<std::vector<float>> said,
+                     std::filesystem::path models, std::shared_ptr<bool> let = nullptr) {
+  auto input = fakeInput(std::move(machine));
+  input.make = [said, models, let](const VezuveVor::EpisodePackage& into, const std::vector<RecordSource>&)
       -> std::expected<std::unique_ptr<TakeRecorder>, AudioCore::AudioError> {
     auto recorder = StudioAudio::Recorder::fake(into, 480, 1);
     recorder.feedFake([said](std::span<float> out, std::uint32_t, std::int64_t at) {
       for (std::size_t j = 0; j < out.size(); ++j)
         out[j] = std::size_t(at) + j < said->size() ? (*said)[std::size_t(at) + j] : 0.0f;
     });
-    return std::make_unique<StudioRecorder>(std::move(recorder), StudioAudio::Models::Store(models));
+    auto studio = std::make_unique<StudioRecorder>(std::move(recorder), StudioAudio::Models::Store(models));
+    if (!let) return studio;
+    return std::make_unique<HeldWords>(std::move(studio), let);
   };
-  auto record = std::make_unique<RecordData>(episode, &desk, std::move(input), State::ready());
-  finished(record->start());
-  ASSERT_EQ(record->state(), State::recording()) << record->messageText().toStdString();
-  const auto length = std::int64_t(said->size());
-  ASSERT_TRUE(EpisodeTesting::until([&] { return record->elapsed() > length; }, std::chrono::seconds(60)));
-  finished(record->stop());
-  ASSERT_EQ(episode->episode().takes.size(), 1);
-  const auto source = episode->episode().takes.front().source;
-  ASSERT_TRUE(EpisodeTesting::until([&] { return episode->transcripts().contains(source); }, std::chrono::seconds(120)))
+  return input;
+}
+
+}  // namespace
+
+// A take of festival's voice through the studio recorder, in an episode in English, stopped once
+// all of it is recorded: its source, or none where the voice is missing (the test is skipped) or
+// the take failed.
+struct Spoken : FakeCapture {
+  std::unique_ptr<RecordData> record;
+
+  std::optional<VezuveVor::EntityID> take(std::shared_ptr<bool> let = nullptr) {
+    const auto wav = dir.path / "said.wav";
+    if (!StudioTest::speakHeard("welcome back to the show today we talk about making radio at home", wav, 0.5)) {
+      [] { GTEST_SKIP() << "festival's voice or sox is missing"; }();
+      return std::nullopt;
+    }
+    const auto said = std::make_shared<std::vector<float>>(decoded(wav));
+    EXPECT_FALSE(said->empty());
+    withMicrophone();
+    open(withPlan({part("p_a")}));
+    EXPECT_TRUE(episode->apply(VezuveVor::Edit::setLanguage("en"), Change::language));
+    record = std::make_unique<RecordData>(episode, &desk, speaking(machine, said, dir.path / "models", let),
+                                          State::ready());
+    finished(record->start());
+    EXPECT_EQ(record->state(), State::recording()) << record->messageText().toStdString();
+    const auto length = std::int64_t(said->size());
+    if (!EpisodeTesting::until([&] { return record->elapsed() > length; }, std::chrono::seconds(60))) return std::nullopt;
+    finished(record->stop());
+    if (episode->episode().takes.size() != 1) return std::nullopt;
+    return episode->episode().takes.front().source;
+  }
+  std::string words(const VezuveVor::EntityID& source) const {
+    std::string text;
+    for (const auto& word : episode->transcripts().at(source).words) text += word.text + " ";
+    return text;
+  }
+};
+
+TEST_F(Spoken, ATakesWordsAreTheEpisodesTranscriptSoonAfterItsStop) {
+  const auto source = take();
+  if (IsSkipped()) return;
+  ASSERT_TRUE(source);
+  ASSERT_TRUE(EpisodeTesting::until([&] { return episode->transcripts().contains(*source); }, std::chrono::seconds(120)))
       << "no transcript came after the stop";
-  std::string text;
-  for (const auto& word : episode->transcripts().at(source).words) text += word.text + " ";
+  const std::string text = words(*source);
   EXPECT_NE(text.find("radio"), std::string::npos) << text;
   EXPECT_NE(text.find("show"), std::string::npos) << text;
-  EXPECT_TRUE(package.readTranscripts({source}).contains(source)) << "stored in the package";
-  EXPECT_FALSE(std::filesystem::exists(*package.heardWords(source))) << "nothing left beside the take";
+  EXPECT_TRUE(package.readTranscripts({*source}).contains(*source)) << "stored in the package";
+  EXPECT_FALSE(std::filesystem::exists(*package.heardWords(*source))) << "nothing left beside the take";
+}
+
+// A transcription begun between a stop and the take's own words (by the person, or by a recording
+// brought in meanwhile) leaves the take to them: its source is heard once, by the take's hearing.
+TEST_F(Spoken, ATranscriptionBegunBeforeATakesWordsCameLeavesTheTakeToThem) {
+  const auto let = std::make_shared<bool>(false);
+  const auto source = take(let);
+  if (IsSkipped()) return;
+  ASSERT_TRUE(source);
+  EXPECT_TRUE(episode->hearing().contains(*source)) << "the take is heard on its own";
+
+  // A job on this computer whose recogniser says which files it was given.
+  auto heardByJob = std::make_shared<std::vector<std::filesystem::path>>();
+  TranscribeData::Seams seams;
+  seams.hosted = [] { return false; };
+  seams.settings = [settings = dir.path / "settings.ini"] {
+    return std::make_unique<QSettings>(QString::fromStdString(settings.string()), QSettings::IniFormat);
+  };
+  seams.canHear = [](const std::string&) { return true; };
+  seams.hear = [heardByJob](const TranscribeData::Seams::Listen& listen) {
+    heardByJob->push_back(listen.file);
+    return std::optional(StudioAudio::Dictation::HeardWords{{{"heard", 0, 4800}}, std::nullopt});
+  };
+  seams.now = [] { return std::chrono::steady_clock::now(); };
+  const auto job = std::make_shared<TranscribeData>(episode, seams);
+  ASSERT_TRUE(EpisodeTesting::until([&] { return episode->transcriptsRead(); }));
+  job->transcribeHere();  // the person
+  job->hearBroughtIn();   // a recording brought in meanwhile
+  ASSERT_TRUE(EpisodeTesting::until([&] { return job->state() != TranscribeData::State::working; }));
+  EXPECT_TRUE(heardByJob->empty()) << "the job heard " << heardByJob->front() << " again";
+
+  *let = true;
+  ASSERT_TRUE(EpisodeTesting::until([&] { return episode->hearing().empty(); }, std::chrono::seconds(120)))
+      << "the take's words never came";
+  ASSERT_TRUE(episode->transcripts().contains(*source));
+  EXPECT_NE(words(*source).find("radio"), std::string::npos) << "the take's own words: " << words(*source);
+  EXPECT_TRUE(job->waiting().empty());
+  EXPECT_TRUE(heardByJob->empty());
 }
 
 TEST_F(FakeCapture, AQuitDuringATakeEndsOnceTheTakeIsOnTheDisk) {

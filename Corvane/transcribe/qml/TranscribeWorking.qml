@@ -3,7 +3,8 @@ import Corvane.Design
 import Corvane.Transcribe
 
 // The running transcription: a bar that follows the job's progress, the parts of a long recording
-// heard so far, one line on what comes back, and Stop.
+// heard so far, one line on what comes back, and Stop (not while only takes heard on their own
+// hold the place: theirs is not the job's to stop).
 Item {
     id: working
     objectName: "transcribeWorking"
@@ -49,6 +50,7 @@ Item {
         ButtonView {
             objectName: "transcribeStop"
             anchors.horizontalCenter: parent.horizontalCenter
+            visible: working.job ? working.job.canStop : false
             title: working.job ? working.job.stopTitle : ""
             icon: "sf:stop.fill"
             style: "secondary"

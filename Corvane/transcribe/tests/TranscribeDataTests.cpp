@@ -19,7 +19,9 @@
 #include "StudioAudio/dictation/Dictation.hpp"
 #include "StudioAudio/dictation/ScriptedSpeech.hpp"
 
+#include <QCoroTimer>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -169,6 +171,62 @@ TEST_F(Transcribing, OnlySourcesThatTakesUseAndThatHaveNoTranscriptWait) {
   data->begin();
   EXPECT_EQ(data->state(), State::idle);
   EXPECT_FALSE(data->shown());
+}
+
+// A take heard on its own (what a stop left, the rest of an interrupted take) is left out of the
+// job and holds the place as a job does, without a Stop (its hearing is not the job's), until its
+// words come; the sidebar and home say the episode is being heard meanwhile.
+TEST_F(Transcribing, ATakeHeardOnItsOwnHoldsThePlaceUntilItsWordsCome) {
+  MixTesting::MixEpisode fixture(2);
+  fixture.tone("host", 1, 0);
+  fixture.tone("guest", 1, 1);
+  auto episode = fixture.open();
+  ASSERT_TRUE(until([&] { return episode->transcriptsRead(); }));
+  const auto other = fixture.episode.takes[0].source, taken = fixture.episode.takes[1].source;
+  const auto said = [](const char* text) {
+    return VezuveVor::Transcript{"en", {{text, 0, 4800, VezuveVor::Transcript::Word::Kind::word, 0}}};
+  };
+  auto let = std::make_shared<bool>(false);
+  const auto heard = [](std::shared_ptr<bool> let, VezuveVor::EntityID source,
+                        VezuveVor::Transcript words) -> QCoro::Task<OpenEpisode::Stored> {
+    while (!*let) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    co_return OpenEpisode::Stored{{source, std::move(words)}};
+  };
+  auto data = make(episode, false, [](TranscribeData::Seams& seams) {
+    seams.canHear = [](const std::string&) { return true; };
+    seams.hear = [](const TranscribeData::Seams::Listen&) {
+      return std::optional(StudioAudio::Dictation::HeardWords{{{"Other", 0, 4800}}, std::nullopt});
+    };
+  });
+  const QString package = episode->url().toLocalFile();
+  episode->hearTakes({taken}, heard(let, taken, said("Taken")));
+  ASSERT_EQ(data->waiting().size(), 1u);
+  EXPECT_EQ(data->waiting()[0].id, other) << "the take heard on its own is left out";
+  EXPECT_TRUE(Hearings::shared().heard(package));
+  // The gate asks for the other track; once this computer has heard it, the take's hearing holds
+  // the place, its bar at the start rather than where the job ended.
+  data->begin();
+  EXPECT_EQ(data->state(), State::consent);
+  EXPECT_FALSE(data->working());
+  data->transcribeHere();
+  ASSERT_TRUE(until([&] { return data->state() != State::working; }));
+  ASSERT_EQ(data->state(), State::idle) << data->reason().toStdString();
+  EXPECT_EQ(episode->transcripts().at(other), said("Other"));
+  EXPECT_TRUE(data->shown());
+  EXPECT_TRUE(data->working());
+  EXPECT_FALSE(data->canStop());
+  EXPECT_EQ(data->progress(), 0.0);
+  EXPECT_EQ(data->workingHint(), TranscribeTexts::workingHereHint);
+  EXPECT_TRUE(Hearings::shared().heard(package)) << "the job is idle, the take still heard";
+  QSignalSpy told(data.get(), &TranscribeData::stateChanged);
+  *let = true;
+  ASSERT_TRUE(until([&] { return episode->hearing().empty(); }));
+  EXPECT_EQ(episode->transcripts().at(taken), said("Taken"));
+  EXPECT_FALSE(data->working());
+  EXPECT_FALSE(data->shown());
+  EXPECT_EQ(told.count(), 1);
+  EXPECT_FALSE(Hearings::shared().heard(package));
+  EXPECT_TRUE(data->waiting().empty());
 }
 
 TEST_F(Transcribing, OneInstancePerOpenEpisode) {

@@ -1,11 +1,13 @@
 // The transcription area in a real window under Xvfb with Mesa, over a job on a scripted service:
 // the gate's rows (consent, waiting for a connection, stopped by the service, stopped by the
 // person, and on this computer without an account) and the progress with its Stop, each pressed
-// as a person would, with one count over both tracks of an episode heard on this computer. Screenshots
+// as a person would, with one count over both tracks of an episode heard on this computer, and a take
+// heard on its own holding the place without a Stop. Screenshots
 // light and dark at two window sizes in $CORVANE_ARTIFACTS.
 #include "Icons.hpp"
 #include "ItemTree.hpp"
 #include "MixFixture.hpp"
+#include "OpenEpisode.hpp"
 #include "QmlFaults.hpp"
 #include "Theme.hpp"
 #include "TranscribeData.hpp"
@@ -14,6 +16,7 @@
 #include "Transfer.hpp"
 #include "WindowShot.hpp"
 
+#include <QCoroTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -241,6 +244,29 @@ Window {
       std::vector<std::int64_t> starts;
       for (const auto& word : reopened->transcripts().at(source).words) starts.push_back(word.start);
       EXPECT_EQ(starts, (std::vector<std::int64_t>{48000, 21 * 48000}));
+
+      // A take heard on its own (what a stop left of it) holds the place as a job does, without a
+      // Stop, until its words come; then the area gives way to them.
+      MixTesting::MixEpisode taken(1);
+      taken.tone("voice", 2, 0);
+      const auto held = taken.open();
+      auto alone = std::make_shared<TranscribeData>(held, seams);
+      window->contentItem()->childItems().first()->setProperty("job", QVariant::fromValue<QObject*>(alone.get()));
+      const auto let = std::make_shared<bool>(false);
+      const auto takeSource = taken.episode.sources[0].id;
+      const auto words = [](std::shared_ptr<bool> let, VezuveVor::EntityID source) -> QCoro::Task<OpenEpisode::Stored> {
+        while (!*let) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        co_return OpenEpisode::Stored{
+            {source, VezuveVor::Transcript{"en", {{"Hello", 0, 4800, VezuveVor::Transcript::Word::Kind::word, 0}}}}};
+      };
+      held->hearTakes({takeSource}, words(let, takeSource));
+      alone->begin();
+      ASSERT_TRUE(until([&] { return shown(root, u"transcribeWorking"_s) != nullptr; }));
+      EXPECT_EQ(shown(root, u"transcribeStop"_s), nullptr) << "the take's own hearing is not the job's to stop";
+      shot(u"take-heard"_s);
+      *let = true;
+      ASSERT_TRUE(until([&] { return shown(root, u"transcribeArea"_s) == nullptr; }));
+      EXPECT_TRUE(held->transcripts().contains(takeSource));
       window->close();
     }
   }

@@ -15,6 +15,7 @@
 #include "AudioCore/VoiceRegions.hpp"
 #include "SpeechConverter.hpp"
 #include "StudioAudio/dictation/Dictation.hpp"
+#include "StudioAudio/dictation/SpeechChoice.hpp"
 #include "TakeChannels.hpp"
 #include "VezuveVor/base/DurableWrite.hpp"
 #include "VezuveVor/base/JsonReader.hpp"
@@ -403,6 +404,38 @@ std::optional<std::vector<TimedWord>> TakeHearing::resume(const VezuveVor::Episo
       return std::nullopt;
   }
   return Dictation::ordered(std::move(heard->words), frames);
+}
+
+std::vector<VezuveVor::Source> TakeHearing::unfinished(const VezuveVor::EpisodePackage& package,
+                                                       const VezuveVor::Episode& episode) {
+  std::vector<VezuveVor::Source> found;
+  std::error_code ignored;
+  for (const auto& source : episode.sources) {
+    const auto file = package.heardWords(source.id);
+    if (!file || !std::filesystem::exists(*file, ignored)) continue;
+    if (package.readTranscripts({source.id}).contains(source.id))
+      forget(package, source.id);
+    else
+      found.push_back(source);
+  }
+  return found;
+}
+
+std::expected<VezuveVor::Transcript, TakeHearing::Unstored> TakeHearing::recover(
+    const VezuveVor::EpisodePackage& package, const VezuveVor::Source& source, const Models::Store& models,
+    std::stop_token stop) {
+  using Kind = Unstored::Kind;
+  const auto heard = kept(package, source.id);
+  if (!heard) return std::unexpected(Unstored{Kind::unheard, "nothing readable is kept beside it"});
+  auto chosen = chooseSpeech(heard->language, {}, models);
+  if (!chosen) return std::unexpected(Unstored{Kind::unheard, std::move(chosen.error())});
+  auto words = resume(package, source.id, source.frames, *chosen->speech, stop);
+  if (!words) return std::unexpected(Unstored{Kind::unheard, {}});
+  auto made = transcript(heard->language, std::move(*words));
+  if (auto written = package.write(made, source.id); !written)
+    return std::unexpected(Unstored{Kind::unwritten, written.error().description()});
+  forget(package, source.id);
+  return made;
 }
 
 VezuveVor::Transcript TakeHearing::transcript(std::string language, std::vector<TimedWord> words) {

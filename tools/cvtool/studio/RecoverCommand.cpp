@@ -1,13 +1,12 @@
 // cvtool recover: finds a package's interrupted takes, repairs them, places them in the episode,
 // saves it and removes their notes. Prints one line per note: "found SOURCE FRAMES TRACK START",
 // "unreadable SOURCE", "unplaced SOURCE" or "refused NOTE". A take whose words were being heard
-// while it recorded has the rest heard now (the best installed recogniser for their language),
-// its transcript stored: "heard SOURCE WORDS".
+// while it recorded, or whose hearing was cut short after its stop, has the rest heard now (the
+// best installed recogniser for their language), its transcript stored: "heard SOURCE WORDS".
 #include <cstdio>
 #include <string>
 
 #include "../Command.hpp"
-#include "StudioAudio/dictation/SpeechChoice.hpp"
 #include "StudioAudio/dictation/TakeHearing.hpp"
 #include "StudioAudio/recording/Recovery.hpp"
 
@@ -44,36 +43,28 @@ int run(std::span<const std::string> args) {
   for (const auto& id : pending.unreadable) std::printf("unreadable %s\n", id.value.c_str());
   for (const auto& id : pending.unplaced) std::printf("unplaced %s\n", id.value.c_str());
   for (const auto& name : pending.refused) std::printf("refused %s\n", name.c_str());
-  if (args.size() == 2 || pending.found.empty()) return 0;
-  if (auto saved = package.write(placed); !saved) {
-    std::fprintf(stderr, "cvtool: %s\n", saved.error().description().c_str());
-    return 1;
-  }
-  for (const auto& found : pending.found) Recovery::finish(found.source, package);
-  using StudioAudio::TakeHearing;
-  for (const auto& found : pending.found) {
-    const auto kept = TakeHearing::kept(package, found.source);
-    if (!kept) continue;
-    const std::string& language = kept->language;
-    auto speech = StudioAudio::chooseSpeech(language);
-    if (!speech) {
-      std::fprintf(stderr, "cvtool: the rest of %s cannot be heard: %s\n", found.source.value.c_str(),
-                   speech.error().c_str());
-      continue;
-    }
-    const auto frames = std::get<Edit::Insert>(found.edit.value).sources[0].frames;
-    auto words = TakeHearing::resume(package, found.source, frames, *speech->speech);
-    if (!words) {
-      std::fprintf(stderr, "cvtool: the rest of %s cannot be heard\n", found.source.value.c_str());
-      continue;
-    }
-    const auto count = words->size();
-    if (auto written = package.write(TakeHearing::transcript(language, std::move(*words)), found.source); !written) {
-      std::fprintf(stderr, "cvtool: %s\n", written.error().description().c_str());
+  if (args.size() == 2) return 0;
+  if (!pending.found.empty()) {
+    if (auto saved = package.write(placed); !saved) {
+      std::fprintf(stderr, "cvtool: %s\n", saved.error().description().c_str());
       return 1;
     }
-    TakeHearing::forget(package, found.source);
-    std::printf("heard %s %zu\n", found.source.value.c_str(), count);
+    for (const auto& found : pending.found) Recovery::finish(found.source, package);
+  }
+  using StudioAudio::TakeHearing;
+  for (const auto& source : TakeHearing::unfinished(package, placed)) {
+    auto stored = TakeHearing::recover(package, source, StudioAudio::Models::Store::user());
+    if (stored) {
+      std::printf("heard %s %zu\n", source.id.value.c_str(), stored->words.size());
+      continue;
+    }
+    if (stored.error().kind == TakeHearing::Unstored::Kind::unwritten) {
+      std::fprintf(stderr, "cvtool: %s\n", stored.error().reason.c_str());
+      return 1;
+    }
+    const std::string& reason = stored.error().reason;
+    std::fprintf(stderr, "cvtool: the rest of %s cannot be heard%s%s\n", source.id.value.c_str(),
+                 reason.empty() ? "" : ": ", reason.c_str());
   }
   return 0;
 }

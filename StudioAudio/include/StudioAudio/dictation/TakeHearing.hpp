@@ -4,7 +4,9 @@
 // as its pauses close the pieces. The words heard so far are kept durably beside the take
 // ("heard-<source>.json", beside its recording note) from the start and after every piece, so a take stopped,
 // crashed or killed keeps them, and `resume` hears only the rest when the take is recovered.
-// When the recording stops, `finish` hears what is left and gives every take's words.
+// When the recording stops, `finish` hears what is left and gives every take's words. A take cut
+// short while it was heard (killed while it recorded, or closed before what a stop left was heard)
+// is found again by `unfinished` and its words completed and stored by `recover`.
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -16,8 +18,10 @@
 #include <vector>
 
 #include "StudioAudio/dictation/Speech.hpp"
+#include "StudioAudio/models/Store.hpp"
 #include "VezuveVor/base/DocumentError.hpp"
 #include "VezuveVor/base/EntityID.hpp"
+#include "VezuveVor/document/Episode.hpp"
 #include "VezuveVor/document/Source.hpp"
 #include "VezuveVor/document/SceneVideo.hpp"
 #include "VezuveVor/package/EpisodePackage.hpp"
@@ -74,6 +78,25 @@ class TakeHearing {
                                                                  const VezuveVor::EntityID& source,
                                                                  std::int64_t frames, const Speech& speech,
                                                                  std::stop_token stop = {});
+  // The sources of the episode with words kept beside them and no transcript: takes whose hearing
+  // was cut short. Where a transcript is stored already (a process killed between storing it and
+  // forgetting what was kept), what was kept is forgotten here, never heard over that transcript.
+  static std::vector<VezuveVor::Source> unfinished(const VezuveVor::EpisodePackage& package,
+                                                   const VezuveVor::Episode& episode);
+  // Why the rest of such a take was not stored: it could not be heard (nothing kept, no
+  // recogniser for the kept words' language, the take unreadable, the recogniser failed or was
+  // stopped), or its transcript could not be written. What was kept stays beside the take.
+  struct Unstored {
+    enum class Kind { unheard, unwritten };
+    Kind kind = Kind::unheard;
+    std::string reason;  // empty where there is nothing more to say
+  };
+  // The rest of a take cut short while it was heard, heard by the best recogniser in `models` for
+  // the kept words' language (`resume`), its transcript stored and then what was kept beside it
+  // removed: the transcript stored.
+  static std::expected<VezuveVor::Transcript, Unstored> recover(const VezuveVor::EpisodePackage& package,
+                                                                const VezuveVor::Source& source,
+                                                                const Models::Store& models, std::stop_token stop = {});
   // What is kept beside a take, or none where nothing (or something unreadable) is kept.
   static std::optional<Heard> kept(const VezuveVor::EpisodePackage& package, const VezuveVor::EntityID& source);
   // The transcript a take's words make, as the studio stores it for the take's source.
