@@ -59,7 +59,8 @@ Window {
     // The welcome and the sound check fill the window: the welcome with a new welcome model each
     // time, the sound check with its own screen and model each time. These and the pages below
     // come by URL (places/) as each is first shown, so that the window's start reads the modules
-    // of the screen it shows alone.
+    // of the screen it shows alone. Each paints its own background (the welcome its base colour,
+    // the sound check its window light), so none is drawn beneath them.
     Item {
         id: onboardingScreen
         objectName: "onboardingScreen"
@@ -67,9 +68,6 @@ Window {
         visible: studio.onboarding
         // Route.Kind welcome is the first kind.
         readonly property bool welcoming: studio.router.placeKind === 0
-        WindowLight {
-            anchors.fill: parent
-        }
         LazyPage {
             objectName: "onboarding"
             anchors.fill: parent
