@@ -113,10 +113,10 @@ Window {
                 given: ({library: studio.library})
             }
             // Every place but home, an episode's and the new-episode page: the settings page, the
-            // brand kit and the posting plan.
+            // brand kit and the posting plan. None while the onboarding screens show.
             LazyPage {
                 anchors.fill: parent
-                active: studio.shownPackage === "" && !studio.newEpisode && !studio.home
+                active: !studio.onboarding && studio.shownPackage === "" && !studio.newEpisode && !studio.home
                 file: "places/PlacePages.qml"
                 given: ({library: studio.library, agents: studio.agents})
             }
