@@ -2,6 +2,7 @@
 #include "CoverCutOutModule.hpp"
 
 #include "CoverRender.hpp"
+#include "Module.hpp"
 
 #include "VezuveVor/base/DurableWrite.hpp"
 #include "VezuveVor/package/EpisodePackage.hpp"
@@ -16,11 +17,6 @@
 #include <memory>
 
 #include <libheif/heif.h>
-
-#include <dlfcn.h>
-
-#include <cstdio>
-#include <mutex>
 
 namespace Corvane {
 
@@ -99,17 +95,9 @@ std::optional<QImage> CoverPhoto::read(const QString& file, int longest) {
 }
 
 std::expected<QImage, CoverPhoto::Failure> CoverPhoto::cut(const QImage& reading) {
-  // The module is loaded by name through the program's run path (the build's modules folder, the
-  // installation's private library folder) on the first cut, and kept.
-  using Cut = int (*)(const QImage*, QImage*);
-  static Cut loaded = nullptr;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    void* module = dlopen(CoverCutOutModule::fileName, RTLD_NOW | RTLD_LOCAL);
-    if (module) loaded = reinterpret_cast<Cut>(dlsym(module, CoverCutOutModule::function));
-    // The installation is incomplete, which no caller can mend: said once.
-    if (!loaded) std::fprintf(stderr, "The photo cut-out could not be loaded: %s\n", module ? "no cut in it" : dlerror());
-  });
+  // The module is loaded on the first cut, and kept.
+  static const auto loaded = Module::function<int(const QImage*, QImage*)>(
+      CoverCutOutModule::fileName, CoverCutOutModule::function, "The photo cut-out");
   if (!loaded) return std::unexpected(Failure::nothingFound);
   QImage out;
   const int status = loaded(&reading, &out);

@@ -5,8 +5,10 @@ loaded machine distorts far less), and the resident memory of the idle window, a
 Quick window of the same size. The machine's load average is printed beside the figures.
 
 Run under a display (the project's Xvfb wrapper does that):
-  Corvane/testing/under-xvfb.sh python3 bench/app/first-frame.py BUILD [RUNS] [--library N] [--marks]
-Runs alternate studio, bare, studio, bare... so drift of the machine's speed hits both alike.
+  Corvane/testing/under-xvfb.sh python3 bench/app/first-frame.py BUILD [RUNS] [--library N] [--marks] [--vs OTHER]
+Runs alternate studio, bare, studio, bare... so drift of the machine's speed hits both alike; with
+--vs, the studio of the build folder OTHER (the build before a change, say) runs in each round too,
+after this build's, and its figures are printed beside these with the paired ratio.
 The first frame counts when the main thread hears it was swapped; the time the render thread swapped
 it, when it is on the screen, is printed beside it.
 Without --library the studio starts on the user's own home; with it, on a new home used on this
@@ -80,6 +82,11 @@ def main():
     with_marks = "--marks" in arguments
     if with_marks:
         arguments.remove("--marks")
+    other = None
+    if "--vs" in arguments:
+        at = arguments.index("--vs")
+        other = arguments[at + 1]
+        del arguments[at:at + 2]
     episodes = None
     if "--library" in arguments:
         at = arguments.index("--library")
@@ -92,13 +99,19 @@ def main():
     if home:
         studio += ["--home", home]
     bare = [os.path.join(build, "bench/app/bench-bare-window")]
+    # The other build's studio, started the same way.
+    versus = [os.path.join(other, "Corvane/app/corvane")] + studio[1:] if other else None
     marks = {} if with_marks else None
     try:
         run(studio, 0.2)  # warm the file cache and the shader cache
+        if versus:
+            run(versus, 0.2)
         run(bare, 0.2)
-        a, b = [], []
+        a, b, c = [], [], []
         for _ in range(runs):
             a.append(run(studio, 2.0, marks))
+            if versus:
+                c.append(run(versus, 2.0))
             b.append(run(bare, 2.0))
     finally:
         if home:
@@ -121,6 +134,15 @@ def main():
           f"max {max(x[4] for x in a):.0f}), bare window median {median(b, 4):.0f} ms (min {min(x[4] for x in b):.0f}, "
           f"max {max(x[4] for x in b):.0f}), paired ratio {statistics.median(x[4] / y[4] for x, y in zip(a, b)):.2f}")
     print(f"studio / bare first frame (paired median): wall {ratio:.2f}, main thread cpu {cpu_ratio:.2f}")
+    if c:
+        print(f"studio of {other}: first frame median {median(c, 0):.0f} ms (min {min(x[0] for x in c):.0f}, max "
+              f"{max(x[0] for x in c):.0f}); main thread cpu {median(c, 2):.0f} ms, process cpu {median(c, 3):.0f} ms; "
+              f"idle resident {median(c, 1):.1f} MiB (min {min(x[1] for x in c):.1f}, max {max(x[1] for x in c):.1f}); "
+              f"its / bare first frame (paired median) {statistics.median(x[0] / y[0] for x, y in zip(c, b)):.2f}")
+        print(f"studio / studio of {other} (paired median): first frame "
+              f"{statistics.median(x[0] / y[0] for x, y in zip(a, c)):.2f}, main thread cpu "
+              f"{statistics.median(x[2] / y[2] for x, y in zip(a, c) if y[2] > 0):.2f}, idle resident "
+              f"{statistics.median(x[1] / y[1] for x, y in zip(a, c)):.2f}")
     print(f"goal first frame within 500 ms: {'met' if median(a, 0) <= 500 else 'missed'} on the wall clock, "
           f"{'met' if median(a, 2) <= 500 else 'missed'} in main thread cpu")
     if marks:

@@ -65,10 +65,19 @@ Item {
                     text: card.hosted ? card.welcome.texts.explanation : card.welcome.texts.noHostedService
                 }
                 Item { visible: card.hosted; width: 1; height: 10 - parent.spacing }
-                EmailForm {
-                    visible: card.hosted
+                // The form only where a hosted service exists, by URL: a copy without one loads
+                // none of Qt Quick's controls for it.
+                Loader {
+                    objectName: "emailFormSlot"
+                    active: card.hosted
+                    visible: active
                     width: parent.width
-                    welcome: card.welcome
+                    function load() {
+                        if (active) setSource("EmailForm.qml", {welcome: card.welcome})
+                    }
+                    onActiveChanged: load()
+                    Component.onCompleted: load()
+                    onLoaded: item.welcome = Qt.binding(() => card.welcome)
                 }
                 StatusLine {
                     objectName: "failedLine"

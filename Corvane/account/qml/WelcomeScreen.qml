@@ -15,7 +15,6 @@ Item {
     required property QtObject router
     // The Producer's model, for the show card's line on its brain.
     property QtObject producer
-    property Component showCard: showChoice
     readonly property bool opens: router && router.session ? router.session.opensStudio : false
     readonly property LibraryFolderData folder: LibraryFolderData { router: screen.router }
 
@@ -42,27 +41,31 @@ Item {
             height: row.height
             texts: screen.welcome.texts
         }
+        // The show card and the folder's card come by URL as each is first shown, so that the
+        // welcome's start reads neither (nor the controls and the file chooser they use).
         Loader {
             objectName: "welcomeCard"
             width: row.width - row.introWidth - row.spacing
             height: row.height
-            sourceComponent: screen.folder.unavailable ? folderCard : screen.opens ? screen.showCard : signIn
+            readonly property string kind: screen.folder.unavailable ? "folder" : screen.opens ? "show" : "signIn"
+            function show() {
+                if (kind === "folder")
+                    setSource("qrc:/Corvane/Shows/qml/LibraryFolderCard.qml", {model: screen.folder})
+                else if (kind === "show")
+                    setSource("qrc:/Corvane/Shows/qml/ShowChoice.qml", {router: screen.router, producer: screen.producer})
+                else
+                    sourceComponent = signIn
+            }
+            onKindChanged: show()
+            Component.onCompleted: show()
+            // The show card follows the screen's router and Producer as a declared card would.
+            onLoaded: if (kind === "show") {
+                item.router = Qt.binding(() => screen.router)
+                item.producer = Qt.binding(() => screen.producer)
+            }
         }
     }
 
-    Component {
-        id: showChoice
-        ShowChoice {
-            router: screen.router
-            producer: screen.producer
-        }
-    }
-    Component {
-        id: folderCard
-        LibraryFolderCard {
-            model: screen.folder
-        }
-    }
     Component {
         id: signIn
         Item {

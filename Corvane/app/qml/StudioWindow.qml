@@ -59,7 +59,8 @@ Window {
     // The welcome and the sound check fill the window: the welcome with a new welcome model each
     // time, the sound check with its own screen and model each time. These and the pages below
     // come by URL (places/) as each is first shown, so that the window's start reads the modules
-    // of the screen it shows alone.
+    // of the screen it shows alone. Each paints its own background (the welcome its base colour,
+    // the sound check its window light), so none is drawn beneath them.
     Item {
         id: onboardingScreen
         objectName: "onboardingScreen"
@@ -67,9 +68,6 @@ Window {
         visible: studio.onboarding
         // Route.Kind welcome is the first kind.
         readonly property bool welcoming: studio.router.placeKind === 0
-        WindowLight {
-            anchors.fill: parent
-        }
         LazyPage {
             objectName: "onboarding"
             anchors.fill: parent
@@ -90,55 +88,66 @@ Window {
         }
     }
 
-    WindowShell {
-        id: shell
+    // The shell is made the first time the window leaves the onboarding screens, and kept: a start
+    // on the welcome makes none of the sidebar and the pages.
+    property bool shellMade: false
+    onOnboardingChanged: if (!onboarding) shellMade = true
+    Loader {
         anchors.fill: parent
-        visible: !studio.onboarding
-        sidebar: Sidebar {
-            id: sidebar
-            objectName: "sidebar"
-            height: parent ? parent.height : 0
-            router: Navigation.router
-            library: studio.library
-            agents: studio.agents
-        }
-        page: Item {
-            id: page
-            objectName: "page"
+        active: studio.shellMade
+        sourceComponent: shell
+    }
+    Component {
+        id: shell
+        WindowShell {
             anchors.fill: parent
-            // Home, with a new model each time it is shown.
-            LazyPage {
-                objectName: "homePage"
-                anchors.fill: parent
-                active: studio.home
-                file: "places/HomePlace.qml"
-                given: ({library: studio.library})
+            visible: !studio.onboarding
+            sidebar: Sidebar {
+                id: sidebar
+                objectName: "sidebar"
+                height: parent ? parent.height : 0
+                router: Navigation.router
+                library: studio.library
+                agents: studio.agents
             }
-            // Every place but home, an episode's and the new-episode page: the settings page, the
-            // brand kit and the posting plan.
-            LazyPage {
+            page: Item {
+                id: page
+                objectName: "page"
                 anchors.fill: parent
-                active: studio.shownPackage === "" && !studio.newEpisode && !studio.home
-                file: "places/PlacePages.qml"
-                given: ({library: studio.library, agents: studio.agents})
-            }
-            // The new-episode page, with a new model each time it is shown.
-            LazyPage {
-                objectName: "newEpisodePage"
-                anchors.fill: parent
-                active: studio.newEpisode
-                file: "places/NewEpisodePlace.qml"
-                given: ({library: studio.library, agents: studio.agents})
-            }
-            // The episode screen of the shown package, with a new model for each package; another
-            // stage of the same package keeps the screen and its model.
-            Repeater {
-                model: studio.shownPackages
-                delegate: LazyPage {
-                    required property string modelData
+                // Home, with a new model each time it is shown.
+                LazyPage {
+                    objectName: "homePage"
                     anchors.fill: parent
-                    file: "places/EpisodePlace.qml"
-                    given: ({packageFolder: modelData, library: studio.library, producer: studio.producer})
+                    active: studio.home
+                    file: "places/HomePlace.qml"
+                    given: ({library: studio.library})
+                }
+                // Every place but home, an episode's and the new-episode page: the settings page, the
+                // brand kit and the posting plan. None while the onboarding screens show.
+                LazyPage {
+                    anchors.fill: parent
+                    active: !studio.onboarding && studio.shownPackage === "" && !studio.newEpisode && !studio.home
+                    file: "places/PlacePages.qml"
+                    given: ({library: studio.library, agents: studio.agents})
+                }
+                // The new-episode page, with a new model each time it is shown.
+                LazyPage {
+                    objectName: "newEpisodePage"
+                    anchors.fill: parent
+                    active: studio.newEpisode
+                    file: "places/NewEpisodePlace.qml"
+                    given: ({library: studio.library, agents: studio.agents})
+                }
+                // The episode screen of the shown package, with a new model for each package; another
+                // stage of the same package keeps the screen and its model.
+                Repeater {
+                    model: studio.shownPackages
+                    delegate: LazyPage {
+                        required property string modelData
+                        anchors.fill: parent
+                        file: "places/EpisodePlace.qml"
+                        given: ({packageFolder: modelData, library: studio.library, producer: studio.producer})
+                    }
                 }
             }
         }
@@ -151,7 +160,10 @@ Window {
     readonly property string shownPackage: router.placeKind === 7 ? router.placePackage : ""
     property var shownPackages: []
     onShownPackageChanged: shownPackages = shownPackage === "" ? [] : [shownPackage]
-    Component.onCompleted: shownPackages = shownPackage === "" ? [] : [shownPackage]
+    Component.onCompleted: {
+        shownPackages = shownPackage === "" ? [] : [shownPackage]
+        shellMade = !onboarding
+    }
 
     // The palette layer: a fresh model at every opening, faded in and out on the palette's spring.
     LazyPage {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the studio into a scratch prefix and checks what an installation holds: the programs,
-# the private libraries, the Whisper engine and the photo cut-out module, the desktop entry, the icon in every size and the
-# AppStream metainfo where the freedesktop specifications look, each valid; that no installed file
-# names the build or source folder; and that the installed programs start from there.
+# the private libraries, the Whisper engine, the photo cut-out and PDF text modules, the desktop
+# entry, the icon in every size and the AppStream metainfo where the freedesktop specifications
+# look, each valid; that no installed file names the build or source folder; and that the
+# installed programs start from there.
 set -euo pipefail
 cmake=$1 build=$2 source=$3
 prefix=$(mktemp -d)
@@ -26,6 +27,7 @@ private=$(find "$prefix" -type d -path '*/lib*/corvane' | head -n 1)
 ls "$private"/libcorvane-whisper-*.so >/dev/null 2>&1 || fail "no build of the Whisper engine in $private"
 ls "$private"/libTandry.so.* >/dev/null 2>&1 || ls "$private"/libTandry.so >/dev/null 2>&1 || fail "no SDK library in $private"
 [ -e "$private"/libcorvane-cutout.so ] || fail "no photo cut-out module in $private"
+[ -e "$private"/libcorvane-pdf.so ] || fail "no PDF text module in $private"
 for program in corvane cvtool stagetool ostrel; do
   [ -x "$prefix/bin/$program" ] || fail "$program is not executable"
 done
@@ -54,4 +56,7 @@ export LD_LIBRARY_PATH=$private
 # cut, not with every start of the studio; the module finds what it links.
 ! ldd "$prefix/bin/corvane" | grep -q 'libopencv' || fail "corvane loads OpenCV as it starts"
 ! ldd "$private/libcorvane-cutout.so" | grep -q 'not found' || fail "the cut-out module lacks a library"
+# Poppler (and NSS, libtiff... under it) likewise comes with the PDF text module, on the first PDF.
+! ldd "$prefix/bin/corvane" | grep -q 'libpoppler' || fail "corvane loads poppler as it starts"
+! ldd "$private/libcorvane-pdf.so" | grep -q 'not found' || fail "the PDF text module lacks a library"
 echo "installed and valid"

@@ -1,4 +1,7 @@
 import QtQuick
+// Qt Quick's dialog takes the look of the controls' style, which importing the controls settles:
+// imported first here, so that the dialog has the same style whatever screen opens it first.
+import QtQuick.Controls
 import QtQuick.Dialogs
 import Corvane.Navigation
 

@@ -253,9 +253,8 @@ TEST(StudioPlace, EscapeAndGoingElsewhereCloseTheMenus) {
   auto* menuButton = named(content, u"studioMenu"_s);
   auto* switcher = named(content, u"showSwitcher"_s);
   ASSERT_TRUE(menuButton && switcher);
-  auto* popup = menuButton->findChild<QObject*>(u"studioMenuPopup"_s);
   QObject* shows = switcher->parentItem()->property("model").value<QObject*>();
-  ASSERT_TRUE(popup && shows);
+  ASSERT_TRUE(shows);
   const auto press = [&](QQuickItem* item) {
     QTest::mouseClick(window, Qt::LeftButton, {}, frameOf(item).center().toPoint());
   };
@@ -269,6 +268,9 @@ TEST(StudioPlace, EscapeAndGoingElsewhereCloseTheMenus) {
   // The application's menu closes on Escape though the episode page holds the focus.
   press(named(content, u"pageFocus"_s));
   press(menuButton);
+  // The menus are made on their first opening.
+  auto* popup = menuButton->findChild<QObject*>(u"studioMenuPopup"_s);
+  ASSERT_TRUE(popup);
   ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 2000));
   QTest::keyClick(window, Qt::Key_Escape);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, 2000)) << "Escape left the menu";

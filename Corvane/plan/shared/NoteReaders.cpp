@@ -1,5 +1,8 @@
 #include "NoteReaders.hpp"
 
+#include "Module.hpp"
+#include "NotePdfModule.hpp"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
@@ -8,8 +11,6 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
-#include <poppler-document.h>
-#include <poppler-page.h>
 #include <unicode/ucsdet.h>
 #include <unicode/unistr.h>
 #include <zip.h>
@@ -34,18 +35,12 @@ bool startsWith(std::string_view bytes, std::string_view mark) { return bytes.su
 }  // namespace
 
 QString pdf(std::string_view bytes) {
-  if (bytes.size() > std::size_t(INT_MAX)) return {};
-  const std::unique_ptr<poppler::document> document(
-      poppler::document::load_from_raw_data(bytes.data(), int(bytes.size())));
-  if (!document || document->is_locked()) return {};
-  QStringList pages;
-  for (int i = 0; i < document->pages(); ++i) {
-    const std::unique_ptr<poppler::page> page(document->create_page(i));
-    if (!page) continue;
-    const poppler::byte_array utf8 = page->text().to_utf8();
-    pages << QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-  }
-  return pages.join(u'\n');
+  // The module is loaded on the first PDF, and kept.
+  static const auto read = Module::function<void(const char*, std::size_t, QString*)>(
+      NotePdfModule::fileName, NotePdfModule::function, "The text of PDF notes");
+  QString text;
+  if (read) read(bytes.data(), bytes.size(), &text);
+  return text;
 }
 
 QString docx(std::string_view bytes) {

@@ -9,7 +9,8 @@
 // empty text when it holds none it can read). Blocking: called off the main thread.
 namespace Corvane::NoteReaders {
 
-// A PDF through poppler-cpp: the pages' text in page order, a line feed between pages.
+// A PDF through poppler-cpp (the PDF text module, loaded on the first PDF): the pages' text in
+// page order, a line feed between pages.
 QString pdf(std::string_view bytes);
 // A Word document of today (.docx): the paragraphs of "word/document.xml" in its zip, a line
 // feed after each; tabs and breaks kept. The document part is read up to 64 MiB.

@@ -329,7 +329,9 @@ TEST_F(AccountWindow, ACopyWithoutAHostedServiceOffersLocalUseAndItOpensTheShowC
   settle(800);
   EXPECT_EQ(text(u"heading"_s), AccountTexts::headingLocal);
   EXPECT_EQ(text(u"explanation"_s), AccountTexts::noHostedService);
-  EXPECT_FALSE(item(u"emailField"_s)->isVisible()) << "no form without a service";
+  const QList<QQuickItem*> fields = named(window->contentItem(), u"emailField"_s);
+  EXPECT_TRUE(std::ranges::none_of(fields, [](QQuickItem* field) { return field->isVisible(); }))
+      << "no form without a service";
   EXPECT_TRUE(item(u"useLocally"_s)->isVisible());
   for (const bool dark : {true, false}) {
     Theme::shared()->setDark(dark);
