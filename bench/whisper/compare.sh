@@ -12,17 +12,21 @@
 #   same audio and model, and against CTranslate2 through faster-whisper (int8) on the same model
 #   converted from the hub's folder (bench/paired.py), with each one's processor use, peak memory
 #   and word error;
-#   with --long, a one-hour two-person episode heard end to end (word error over its last minute).
-# usage: bench/whisper/compare.sh BUILD [--cores 0,1] [--runs N] [--long]
+#   with --long, a one-hour two-person episode heard end to end (--long-minutes M for another
+#   length): its wall time and peak memory, the engine's windows beside the pieces, word error over
+#   the whole and its last minute, and each sentence's place across the many pieces: its edges
+#   within 0.15 s, sentences heard, fillers kept.
+# usage: bench/whisper/compare.sh BUILD [--cores 0,1] [--runs N] [--long] [--long-minutes M]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "$1" && pwd); shift
-cores=0,1 runs=3 long=0
+cores=0,1 runs=3 long=0 minutes=60
 while [ $# -gt 0 ]; do
   case $1 in
     --cores) cores=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --long) long=1; shift ;;
+    --long-minutes) long=1; minutes=$2; shift 2 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -164,14 +168,25 @@ PY
 done
 
 if [ $long = 1 ]; then
-  [ -s "$work/long.wav" ] || "$nv" long --out "$work/long.wav" --truth "$work/long.json" >/dev/null
-  /usr/bin/time -f "%e s wall, %M KB peak" -o "$work/long.time" taskset -c "$cores" \
-    "$cvtool" dictate "$work/long.wav" --words --model "$default" > "$work/long.heard"
-  "$nv" score --truth "$work/long.json" --heard "$work/long.heard" --last 60 > "$work/long.score"
-  python3 - "$work/long.score" "$(cat "$work/long.time")" "$(soxi -D "$work/long.wav")" <<'PY'
-import json, sys
+  [ -s "$work/long-$minutes.wav" ] || "$nv" long --minutes "$minutes" --out "$work/long-$minutes.wav" --truth "$work/long-$minutes.json" >/dev/null
+  CORVANE_WHISPER_COUNTS=1 /usr/bin/time -f "%e s wall, %M KB peak" -o "$work/long.time" taskset -c "$cores" \
+    "$cvtool" dictate "$work/long-$minutes.wav" --words --model "$default" > "$work/long.heard" 2> "$work/long.counts"
+  "$nv" score --truth "$work/long-$minutes.json" --heard "$work/long.heard" --last 60 > "$work/long.score"
+  python3 - "$work/long.score" "$(cat "$work/long.time")" "$(soxi -D "$work/long-$minutes.wav")" "$work/long.counts" <<'PY'
+import json, re, sys
 d = json.load(open(sys.argv[1]))
-print("\nOne hour: %s s of audio, %s; word error %.3f over the whole and %.3f over the last minute" %
-      (sys.argv[3], sys.argv[2], d["wer"], d["wer_last_60s"]))
+counts = open(sys.argv[4]).read()
+pieces = len(re.findall(r"^whisper counts:", counts, re.M))
+windows = sum(int(n) for n in re.findall(r"(\d+) windows", counts))
+share = lambda part: "n/a" if part is None or part.get("share") is None else "%.3f" % part["share"]
+timing, heard = d.get("timing") or {}, d.get("sentences_heard") or {}
+print("\nLong: %s s of audio, %s; %d hearings (pieces and stretches heard again), %d windows encoded" %
+      (sys.argv[3], sys.argv[2], pieces, windows))
+print("word error %.3f over the whole and %.3f over the last minute" % (d["wer"], d["wer_last_60s"]))
+print("sentence edges within %.2f s %s (%s of %s sentences), sentences heard %s (%s missed), fillers kept %s" %
+      (d["timing_tolerance"], share(timing), timing.get("within", "n/a"), timing.get("sentences", "n/a"),
+       share(heard), len(heard.get("missed", [])), share(d.get("fillers"))))
+for miss in (timing.get("misses") or [])[:10]:
+    print("  edge off:", json.dumps(miss))
 PY
 fi

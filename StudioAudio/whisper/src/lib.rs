@@ -3,8 +3,9 @@
 //! words with their punctuation and times, never tokens.
 
 use std::ffi::{c_char, c_int, c_void, CStr, CString};
+use std::cell::Cell;
 use std::path::Path;
-use std::sync::Once;
+use std::sync::{Once, OnceLock};
 
 use whisper_rs::whisper_rs_sys as sys;
 use whisper_rs::{
@@ -172,55 +173,102 @@ fn filler_tokens(model: &Model, words: &str) -> Vec<c_int> {
 /// the window's end where it was, at a whole 30 s, so that the rest of the window would be skipped.
 const TOO_EARLY_AN_END: std::ops::Range<c_int> = 1..8;
 
-/// What the engine's logits filter changes: the filler tokens it favours, and whether a window's
-/// timestamps are held to the shortest window the alignment takes.
+/// What the engine's callbacks change: the filler tokens the decoder favours, whether a window's
+/// timestamps are held to the shortest window the alignment takes, and where the audio's last
+/// voice ends (0 where it is not known); and what they count.
 struct Filter {
     fillers: Vec<c_int>,
     aligned: bool,
+    voice_until: f64,
+    /// Where the window being decoded begins (seconds into the audio).
+    window_from: Cell<f64>,
+    counts: Counts,
+}
+
+/// What one transcription cost the engine, counted where `CORVANE_WHISPER_COUNTS` is set and
+/// written to stderr as one line: the windows encoded (each 30 s of audio, however little of it
+/// is left) and where each began, the decodings begun (one a window, and one more for each
+/// temperature fallback) and the decoder's steps over all of them.
+#[derive(Default)]
+struct Counts {
+    windows: std::cell::RefCell<Vec<f64>>,
+    decodings: Cell<u64>,
+    steps: Cell<u64>,
+}
+
+fn counting() -> bool {
+    static ON: OnceLock<bool> = OnceLock::new();
+    *ON.get_or_init(|| std::env::var_os("CORVANE_WHISPER_COUNTS").is_some_and(|value| !value.is_empty()))
 }
 
 /// The engine's logits filter (`data` is a Filter): favours the filler tokens and, aligned,
 /// refuses the timestamps <|0.02|> to <|0.14|> wherever they come in a window, and <|0.00|> after
-/// its first token, so that no window ends before <|0.16|>.
+/// its first token, so that no window ends before <|0.16|>. While the voice goes on in this window
+/// past its last timestamp, the window may not end: the model ends a window early now and then,
+/// passing over its last sentences, and the engine would then read another whole window for them.
 unsafe extern "C" fn filter_logits(
     context: *mut sys::whisper_context,
     _: *mut sys::whisper_state,
-    _: *const sys::whisper_token_data,
+    sequence: *const sys::whisper_token_data,
     tokens: c_int,
     logits: *mut f32,
     data: *mut c_void,
 ) {
     // SAFETY: `data` is the running transcription's Filter, alive until it returns; `logits` holds
-    // one value for each of the vocabulary's tokens, and each token is one of them.
+    // one value for each of the vocabulary's tokens, and each token is one of them; `sequence`
+    // holds the `tokens` decoded so far in this window.
     let filter = &*(data as *const Filter);
+    filter.counts.steps.set(filter.counts.steps.get() + 1);
+    if tokens == 0 {
+        filter.counts.decodings.set(filter.counts.decodings.get() + 1);
+    }
     for &token in &filter.fillers {
         *logits.add(token as usize) += FILLER_FAVOUR;
     }
+    let zero = sys::whisper_token_beg(context);
     if filter.aligned {
-        let zero = sys::whisper_token_beg(context);
         let first = if tokens > 0 { 0 } else { TOO_EARLY_AN_END.start };
         for token in first..TOO_EARLY_AN_END.end {
             *logits.add((zero + token) as usize) = f32::NEG_INFINITY;
         }
     }
+    let from = filter.window_from.get();
+    if filter.voice_until > 0.0 && filter.voice_until <= from + WINDOW && tokens > 0 {
+        let decoded = std::slice::from_raw_parts(sequence, tokens as usize);
+        if let Some(last) = decoded.iter().rev().find(|token| token.id > zero) {
+            let heard_until = from + f64::from(last.id - zero) * TIMESTAMP;
+            if heard_until + WORTH_A_WINDOW < filter.voice_until {
+                *logits.add(sys::whisper_token_eot(context) as usize) = f32::NEG_INFINITY;
+            }
+        }
+    }
 }
+
+/// A window of the engine, and the step of its timestamp tokens (seconds).
+const WINDOW: f64 = 30.0;
+const TIMESTAMP: f64 = 0.02;
 
 /// Voice left past the words heard that is worth reading another window for (a window costs as
 /// much as 30 s of audio however little of it is left).
 const WORTH_A_WINDOW: f64 = 0.5;
 
-/// The engine's call before each window: reads another only while the audio holds voice (up to
-/// the moment in `data`) past the end of the words heard so far.
+/// The engine's call before each window (`data` is a Filter): reads another only while the audio
+/// holds voice past the end of the words heard so far.
 unsafe extern "C" fn window_begins(_: *mut sys::whisper_context, state: *mut sys::whisper_state, data: *mut c_void) -> bool {
-    // SAFETY: `data` is the running transcription's moment, alive until it returns; `state` is the
+    // SAFETY: `data` is the running transcription's Filter, alive until it returns; `state` is the
     // engine's own.
-    let voice_until = *(data as *const f64);
+    let filter = &*(data as *const Filter);
     let segments = sys::whisper_full_n_segments_from_state(state);
-    if segments == 0 {
-        return true;
+    let heard_until =
+        if segments == 0 { 0.0 } else { sys::whisper_full_get_segment_t1_from_state(state, segments - 1) as f64 / 100.0 };
+    let begins = filter.voice_until <= 0.0 || segments == 0 || heard_until + WORTH_A_WINDOW < filter.voice_until;
+    if begins {
+        filter.window_from.set(heard_until);
+        if counting() {
+            filter.counts.windows.borrow_mut().push(heard_until);
+        }
     }
-    let heard_until = sys::whisper_full_get_segment_t1_from_state(state, segments - 1) as f64 / 100.0;
-    heard_until + WORTH_A_WINDOW < voice_until
+    begins
 }
 
 struct Stop {
@@ -350,15 +398,19 @@ pub unsafe extern "C" fn cvw_transcribe(
         parameters.set_initial_prompt(prompt);
     }
     let fillers = fillers.map(|words| filler_tokens(model, words)).unwrap_or_default();
-    let mut filter = Filter { fillers, aligned: model.aligned };
-    if !filter.fillers.is_empty() || filter.aligned {
+    let mut filter = Filter {
+        fillers,
+        aligned: model.aligned,
+        voice_until: options.voice_until.max(0.0),
+        window_from: Cell::new(0.0),
+        counts: Counts::default(),
+    };
+    if !filter.fillers.is_empty() || filter.aligned || filter.voice_until > 0.0 || counting() {
+        let data = &mut filter as *mut Filter as *mut c_void;
         parameters.set_filter_logits_callback(Some(filter_logits));
-        parameters.set_filter_logits_callback_user_data(&mut filter as *mut Filter as *mut c_void);
-    }
-    let mut voice_until = options.voice_until;
-    if voice_until > 0.0 {
+        parameters.set_filter_logits_callback_user_data(data);
         parameters.set_start_encoder_callback(Some(window_begins));
-        parameters.set_start_encoder_callback_user_data(&mut voice_until as *mut f64 as *mut c_void);
+        parameters.set_start_encoder_callback_user_data(data);
     }
     // The crate's boxed abort callback is read back as the wrong type, so the plain callback
     // is set with a stop that lives on this frame, which outlives the engine's run.
@@ -381,6 +433,19 @@ pub unsafe extern "C" fn cvw_transcribe(
     }
     if done.is_err() {
         return DECODE;
+    }
+    if counting() {
+        let tokens: i32 = state.as_iter().map(|segment| segment.n_tokens()).sum();
+        eprintln!(
+            "whisper counts: {:.2} s audio, voice until {:.2} s, {} windows (from {:?} s), {} decodings, {} steps, {} tokens",
+            audio.len() as f64 / 16_000.0,
+            filter.voice_until,
+            filter.counts.windows.borrow().len(),
+            filter.counts.windows.borrow(),
+            filter.counts.decodings.get(),
+            filter.counts.steps.get(),
+            tokens
+        );
     }
     let heard = Heard { words: words(&state, model) };
     *result = Box::into_raw(Box::new(heard));
