@@ -33,6 +33,9 @@ Item {
         width: area.width
         height: area.height
         clip: clips
+        // A band drawn into a texture of its own, so that the frames after show only the bands,
+        // not a texture of the whole panel that is empty inside.
+        layer.enabled: clips && panel.cached
         Item {
             x: drawn.margin - parent.area.x
             y: drawn.margin - parent.area.y
@@ -50,7 +53,7 @@ Item {
         y: -margin
         width: Math.ceil(panel.width) + 2 * margin
         height: Math.ceil(panel.height) + 2 * margin
-        layer.enabled: panel.cached
+        layer.enabled: panel.cached && !hollow
 
         // The inside left out, on whole points: clear of the rounded corners and of the surface's
         // softened edge.
