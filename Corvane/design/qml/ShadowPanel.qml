@@ -16,22 +16,75 @@ Item {
     z: -1
     Accessible.ignored: true
 
-    Item {
-        id: drawn
-        readonly property real margin: Math.ceil(wide.margin)
-        x: -margin
-        y: -margin
-        width: Math.ceil(panel.width) + 2 * margin
-        height: Math.ceil(panel.height) + 2 * margin
-        layer.enabled: panel.cached
+    // Whether the panel's own surface is opaque and covers its inside: the shadows beneath that,
+    // which are never seen, are then not drawn. Drawn in software, they are shaded pixel by pixel
+    // however little shows, and under a page-sized panel that was a fifth of the window's first
+    // frame.
+    property bool opaque: false
 
+    // The two shadows as they lie in the frame `drawn`, seen only through `area` of it where
+    // `clips` (a clip on whole points, so neighbouring areas meet without a gap or an overlap).
+    component Shadows: Item {
+        property rect area: Qt.rect(0, 0, drawn.width, drawn.height)
+        property bool clips: false
+        readonly property real margin: wide.margin
+        x: area.x
+        y: area.y
+        width: area.width
+        height: area.height
+        clip: clips
+        // A band drawn into a texture of its own, so that the frames after show only the bands,
+        // not a texture of the whole panel that is empty inside.
+        layer.enabled: clips && panel.cached
         Item {
-            x: drawn.margin
-            y: drawn.margin
+            x: drawn.margin - parent.area.x
+            y: drawn.margin - parent.area.y
             width: panel.width
             height: panel.height
             SoftShadow { id: wide; corner: panel.corner; blur: 14; dy: 4; tint: Theme.colors.shadowPanel }
             SoftShadow { corner: panel.corner; blur: 1; dy: 0.5; tint: Theme.colors.shadowPanelEdge }
+        }
+    }
+
+    Item {
+        id: drawn
+        readonly property real margin: Math.ceil(whole.margin)
+        x: -margin
+        y: -margin
+        width: Math.ceil(panel.width) + 2 * margin
+        height: Math.ceil(panel.height) + 2 * margin
+        layer.enabled: panel.cached && !hollow
+
+        // The inside left out, on whole points: clear of the rounded corners and of the surface's
+        // softened edge.
+        readonly property real inset: Math.ceil(panel.corner) + 2
+        readonly property real holeLeft: margin + inset
+        readonly property real holeTop: margin + inset
+        readonly property real holeRight: Math.floor(margin + panel.width - inset)
+        readonly property real holeBottom: Math.floor(margin + panel.height - inset)
+        readonly property bool hollow: panel.opaque && holeRight > holeLeft && holeBottom > holeTop
+
+        Shadows { id: whole; visible: !drawn.hollow }
+        // Around the inside: the rows above and below it, and the columns beside it between them.
+        Shadows {
+            visible: drawn.hollow
+            clips: true
+            area: Qt.rect(0, 0, drawn.width, drawn.holeTop)
+        }
+        Shadows {
+            visible: drawn.hollow
+            clips: true
+            area: Qt.rect(0, drawn.holeBottom, drawn.width, drawn.height - drawn.holeBottom)
+        }
+        Shadows {
+            visible: drawn.hollow
+            clips: true
+            area: Qt.rect(0, drawn.holeTop, drawn.holeLeft, drawn.holeBottom - drawn.holeTop)
+        }
+        Shadows {
+            visible: drawn.hollow
+            clips: true
+            area: Qt.rect(drawn.holeRight, drawn.holeTop, drawn.width - drawn.holeRight, drawn.holeBottom - drawn.holeTop)
         }
     }
 }

@@ -294,6 +294,45 @@ TEST(HomeBoard, ItsCardsAndRowsAlwaysCome) {
   }
 }
 
+// While the library loads the page shows a spinner, which turns only once the window has shown a
+// frame: turning, it had the window's main thread wait for the render thread's next frames before
+// it heard that the first was on the screen and began reading the library.
+TEST(HomeBoard, ItsSpinnerTurnsOnceTheWindowHasShownAFrame) {
+  HomeTesting::Library made;
+  ASSERT_EQ(made.library.state(), Library::State::loading);
+  AppRouter router(Route::to(Route::Kind::home), nullptr, nullptr);
+  QQmlApplicationEngine engine;
+  engine.addImportPath(u"qrc:/"_s);
+  Icons::install(&engine);
+  engine.setInitialProperties({{u"library"_s, QVariant::fromValue<QObject*>(&made.library)},
+                               {u"router"_s, QVariant::fromValue<QObject*>(&router)}});
+  engine.loadData(R"(
+import QtQuick
+import Corvane.Design
+import Corvane.Home
+Window {
+    id: shown
+    property var library
+    property var router
+    width: 1512; height: 982; visible: true
+    color: Theme.colors.bg
+    HomeScreen { anchors.fill: parent; home: HomePage { library: shown.library; router: shown.router } }
+})");
+  ASSERT_FALSE(engine.rootObjects().isEmpty());
+  auto* const window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+  ASSERT_NE(window, nullptr);
+  const auto spinners = allNamed(window->contentItem(), u"spinner"_s);
+  ASSERT_EQ(spinners.size(), 1);
+  QObject* const turn = spinners[0]->findChild<QObject*>(u"spinnerTurn"_s);
+  ASSERT_NE(turn, nullptr);
+  // Made and shown, before the window has drawn anything.
+  EXPECT_TRUE(spinners[0]->isVisible());
+  EXPECT_FALSE(turn->property("running").toBool());
+  // It turns once a frame is on the screen.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return turn->property("running").toBool(); }, 20'000));
+  WindowShot::shot(window, u"home-loading"_s);
+}
+
 // Typing into the archive's search on a library of packages with transcripts: the rows found and
 // the hits in what was said follow each query in the window, a row changing in place, the rows
 // past the hits hidden.

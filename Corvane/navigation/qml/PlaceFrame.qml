@@ -60,6 +60,8 @@ Item {
                 objectName: "mainPanelShadow"
                 corner: 22
                 cached: true
+                // The surface above covers it.
+                opaque: true
             }
             Rectangle {
                 anchors.fill: parent

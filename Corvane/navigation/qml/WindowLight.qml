@@ -12,6 +12,10 @@ Item {
     // two window-wide gradients took two fifths of each.
     property bool cached: true
     layer.enabled: cached
+    // Whether each glow is drawn over the square its reach covers within the window rather than
+    // over the whole window: beyond its reach a glow is wholly transparent and changes no pixel,
+    // and its window-wide gradient took a third of the window's first frame.
+    property bool bounded: true
 
     Rectangle {
         anchors.fill: parent
@@ -24,6 +28,11 @@ Item {
         property real reach
         property color tint
         anchors.fill: parent
+        // The part of the window the glow is drawn over.
+        readonly property real fromX: light.bounded ? Math.max(0, cx - reach) : 0
+        readonly property real fromY: light.bounded ? Math.max(0, cy - reach) : 0
+        readonly property real toX: light.bounded ? Math.min(light.width, cx + reach) : light.width
+        readonly property real toY: light.bounded ? Math.min(light.height, cy + reach) : light.height
         ShapePath {
             strokeWidth: -1
             fillGradient: RadialGradient {
@@ -32,11 +41,11 @@ Item {
                 GradientStop { position: 0; color: glow.tint }
                 GradientStop { position: 1; color: Qt.rgba(glow.tint.r, glow.tint.g, glow.tint.b, 0) }
             }
-            startX: 0; startY: 0
-            PathLine { x: light.width; y: 0 }
-            PathLine { x: light.width; y: light.height }
-            PathLine { x: 0; y: light.height }
-            PathLine { x: 0; y: 0 }
+            startX: glow.fromX; startY: glow.fromY
+            PathLine { x: glow.toX; y: glow.fromY }
+            PathLine { x: glow.toX; y: glow.toY }
+            PathLine { x: glow.fromX; y: glow.toY }
+            PathLine { x: glow.fromX; y: glow.fromY }
         }
     }
     Glow {

@@ -147,9 +147,14 @@ TEST(StudioPlace, PageFrameWithAndWithoutTheProducer) {
   auto* light = named(window->contentItem(), u"windowLight"_s);
   auto* shadow = named(window->contentItem(), u"mainPanelShadow"_s);
   ASSERT_TRUE(mainPanel && producer && split && toggle && palette && light && shadow);
+  // Cached, the light and the shadow are shown from textures, each glow drawn over its reach
+  // alone and the shadow around the panel's inside alone; else all is drawn anew with every
+  // frame, each glow over the whole window and the shadow under the whole panel.
   const auto cache = [&](bool cached) {
     light->setProperty("cached", cached);
+    light->setProperty("bounded", cached);
     shadow->setProperty("cached", cached);
+    shadow->setProperty("opaque", cached);
   };
 
   struct Case {
@@ -172,8 +177,9 @@ TEST(StudioPlace, PageFrameWithAndWithoutTheProducer) {
       Theme::shared()->setDark(dark);
       const QString name = QString::fromLatin1(c.name) + (dark ? u"-dark"_s : u"-light"_s);
       const QImage image = WindowShot::shot(window, name, 3);
-      // Shown from their textures, the window's light and the main panel's shadow are what they
-      // are drawn with every frame, at every size and in both appearances.
+      // Shown from their textures, the window's light (its glows over their reach) and the main
+      // panel's shadow (around its inside) are what they are drawn with every frame, at every
+      // size and in both appearances.
       cache(false);
       const QImage drawn = WindowShot::shot(window, name + u"-drawn"_s, 3);
       cache(true);
