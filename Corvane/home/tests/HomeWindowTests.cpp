@@ -196,7 +196,8 @@ struct ShownHome {
   HomePage* page = nullptr;
 };
 
-void showHome(QQmlApplicationEngine& engine, QObject& library, QObject& router, ShownHome& shown) {
+// The home screen over the library in a window of its own, made and not yet drawn.
+QQuickWindow* loadHome(QQmlApplicationEngine& engine, QObject& library, QObject& router) {
   engine.addImportPath(u"qrc:/"_s);
   Icons::install(&engine);
   engine.setInitialProperties({{u"library"_s, QVariant::fromValue<QObject*>(&library)},
@@ -213,8 +214,12 @@ Window {
     color: Theme.colors.bg
     HomeScreen { anchors.fill: parent; home: HomePage { library: shown.library; router: shown.router } }
 })");
-  ASSERT_FALSE(engine.rootObjects().isEmpty());
-  shown.window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+  return engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+}
+
+void showHome(QQmlApplicationEngine& engine, QObject& library, QObject& router, ShownHome& shown) {
+  shown.window = loadHome(engine, library, router);
+  ASSERT_NE(shown.window, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.window));
   shown.root = shown.window->contentItem();
   const auto screens = allNamed(shown.root, u"homeScreen"_s);
@@ -302,24 +307,7 @@ TEST(HomeBoard, ItsSpinnerTurnsOnceTheWindowHasShownAFrame) {
   ASSERT_EQ(made.library.state(), Library::State::loading);
   AppRouter router(Route::to(Route::Kind::home), nullptr, nullptr);
   QQmlApplicationEngine engine;
-  engine.addImportPath(u"qrc:/"_s);
-  Icons::install(&engine);
-  engine.setInitialProperties({{u"library"_s, QVariant::fromValue<QObject*>(&made.library)},
-                               {u"router"_s, QVariant::fromValue<QObject*>(&router)}});
-  engine.loadData(R"(
-import QtQuick
-import Corvane.Design
-import Corvane.Home
-Window {
-    id: shown
-    property var library
-    property var router
-    width: 1512; height: 982; visible: true
-    color: Theme.colors.bg
-    HomeScreen { anchors.fill: parent; home: HomePage { library: shown.library; router: shown.router } }
-})");
-  ASSERT_FALSE(engine.rootObjects().isEmpty());
-  auto* const window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+  auto* const window = loadHome(engine, made.library, router);
   ASSERT_NE(window, nullptr);
   const auto spinners = allNamed(window->contentItem(), u"spinner"_s);
   ASSERT_EQ(spinners.size(), 1);
