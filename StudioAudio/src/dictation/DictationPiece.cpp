@@ -57,6 +57,10 @@ Piece audible(Piece piece, std::span<const AudioCore::FrameRange> voice) {
   return piece;
 }
 
+std::int64_t nextHeardFrom(const Piece& piece) {
+  return std::max<std::int64_t>(piece.keepTo - std::max<std::int64_t>(piece.to - piece.keepTo, 0), 0);
+}
+
 bool Piece::keeps(std::int64_t start, std::int64_t end) const {
   const std::int64_t middle = start + (std::max(end, start) - start) / 2;
   return keepFrom <= middle && middle < keepTo;

@@ -204,7 +204,7 @@ struct TakeHearing::Track {
   void hear(const Piece& piece, bool voiced) {
     if (voiced && !deaf && !hearPiece(*transcriber, samples(piece), piece, heard.words)) deaf = true;
     heard.to = piece.keepTo;
-    heard.from = std::max<std::int64_t>(piece.keepTo - (piece.to - piece.keepTo), 0);
+    heard.from = Dictation::nextHeardFrom(piece);
     // A failed write is not fatal: the words are still given at the stop.
     (void)VezuveVor::writeDurably(heard.encoded(), keep);
   }

@@ -79,6 +79,17 @@ TEST(DictationPieces, ARecordingIsCutInTheWidestPauseInReachOrElseInItsSpeech) {
   EXPECT_EQ(Dictation::pieces(paused, at(60), {at(20), at(28), at(3)})[0].keepTo, at(21)) << "none so wide";
 }
 
+// A take heard as it records: a piece cut in its speech at 28 s whose voice ended at 3 s, with the
+// next voice at 29 s, is heard only to 4 s; the next piece still hears from its seam on.
+TEST(DictationPieces, ThePieceAfterOneEndedBeforeItsNeighboursVoiceHearsFromTheSeam) {
+  const std::vector<AudioCore::FrameRange> voice{{0, at(3)}, {at(29), at(40)}};
+  const Piece cut = Dictation::audible({0, at(28) + Dictation::speechLap, 0, at(28)}, voice);
+  EXPECT_EQ(cut.to, at(4));
+  EXPECT_EQ(Dictation::nextHeardFrom(cut), at(28));
+  const Piece spoken{at(5), at(30) + Dictation::speechLap, at(6), at(30)};
+  EXPECT_EQ(Dictation::nextHeardFrom(spoken), at(30) - Dictation::speechLap);
+}
+
 TEST(DictationPieces, APieceKeepsTheWordsWhoseMiddleIsItsOwn) {
   const Piece piece{at(8), at(22), at(10), at(20)};
   auto run = [](std::string text, double start, double duration) { return SpeechResult::Run{std::move(text), true, start, duration}; };

@@ -38,6 +38,10 @@ inline constexpr std::int64_t longPause = 48000 * 5;
 // `voice` in time order.
 Piece audible(Piece piece, std::span<const AudioCore::FrameRange> voice);
 
+// Where the piece after this one begins to hear: as far before their seam as this one is heard
+// past it, and never past the seam (where `audible` ended this one before its neighbour's voice).
+std::int64_t nextHeardFrom(const Piece& piece);
+
 // The pieces of a recording of about `frames` frames, given its voice regions in time order. The
 // first starts at 0 (or by its first voice) and the last reaches to the end, however long the
 // recording really is.
