@@ -6,9 +6,7 @@
 #include <algorithm>
 #include <limits>
 
-extern "C" {
-#include <libavutil/error.h>
-}
+#include "Ffmpeg.hpp"
 
 namespace Corvane {
 

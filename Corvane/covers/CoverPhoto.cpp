@@ -1,5 +1,6 @@
 #include "CoverPhoto.hpp"
 #include "CoverCutOutModule.hpp"
+#include "CoverHeifModule.hpp"
 
 #include "CoverRender.hpp"
 #include "Module.hpp"
@@ -14,9 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
-
-#include <libheif/heif.h>
 
 namespace Corvane {
 
@@ -31,38 +29,13 @@ QSize within(QSize size, int longest) {
 
 bool tooMany(qint64 width, qint64 height) { return width < 1 || height < 1 || width * height > CoverPhoto::largest; }
 
-// HEIC and HEIF, which Qt does not read here: libheif decodes the primary image with its
-// rotation and mirroring applied.
+// HEIC and HEIF, which Qt does not read here: libheif, loaded with its module on the first such
+// picture, decodes the primary image with its rotation and mirroring applied.
 std::optional<QImage> readHeif(const QString& file, int longest) {
-  QFile in(file);
-  if (!in.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QByteArray head = in.read(12);
-  if (heif_check_filetype(reinterpret_cast<const uint8_t*>(head.constData()), int(head.size())) !=
-      heif_filetype_yes_supported)
-    return std::nullopt;
-  in.seek(0);
-  const QByteArray bytes = in.readAll();
-  std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif_context_alloc(), heif_context_free);
-  if (!context) return std::nullopt;
-  heif_context_set_maximum_image_size_limit(context.get(), 16384);
-  if (heif_context_read_from_memory_without_copy(context.get(), bytes.constData(), size_t(bytes.size()), nullptr)
-          .code != heif_error_Ok)
-    return std::nullopt;
-  heif_image_handle* raw = nullptr;
-  if (heif_context_get_primary_image_handle(context.get(), &raw).code != heif_error_Ok) return std::nullopt;
-  std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_release)> handle(raw, heif_image_handle_release);
-  if (tooMany(heif_image_handle_get_width(raw), heif_image_handle_get_height(raw))) return std::nullopt;
-  heif_image* decoded = nullptr;
-  if (heif_decode_image(raw, &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code !=
-      heif_error_Ok)
-    return std::nullopt;
-  std::unique_ptr<heif_image, decltype(&heif_image_release)> image(decoded, heif_image_release);
-  int stride = 0;
-  const uint8_t* plane = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
-  const int width = heif_image_get_width(decoded, heif_channel_interleaved);
-  const int height = heif_image_get_height(decoded, heif_channel_interleaved);
-  if (!plane || width < 1 || height < 1) return std::nullopt;
-  QImage copy = QImage(plane, width, height, stride, QImage::Format_RGBA8888).copy();
+  static const auto decode = Module::function<bool(const QString*, qint64, QImage*)>(
+      CoverHeifModule::fileName, CoverHeifModule::function, "The HEIF picture reader");
+  QImage copy;
+  if (!decode || !decode(&file, CoverPhoto::largest, &copy)) return std::nullopt;
   const QSize target = within(copy.size(), longest);
   if (target == copy.size()) return copy;
   return copy.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -18,10 +18,7 @@
 #include <QBuffer>
 #include <QUuid>
 
-extern "C" {
-#include <libavformat/avformat.h>
-#include <libavutil/error.h>
-}
+#include "Ffmpeg.hpp"
 
 #include <fcntl.h>
 #include <linux/fs.h>

@@ -18,12 +18,7 @@
 #include <mutex>
 #include <thread>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-}
+#include "Ffmpeg.hpp"
 
 namespace Corvane::VideoFile {
 
@@ -97,9 +92,6 @@ QString Error::text() const {
 
 std::expected<std::unique_ptr<Out>, Error> start(const std::filesystem::path& file, int width, int height,
                                                  const Sound& sound) {
-  // The encoders' notes and statistics are not the application's to print; their errors are.
-  static std::once_flag quiet;
-  std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
   if (width <= 0 || height <= 0 || width % 2 != 0 || height % 2 != 0)
     return std::unexpected(Error::of(Failed::inputs));
   std::unique_ptr<Out> out(new Out());

@@ -59,4 +59,12 @@ export LD_LIBRARY_PATH=$private
 # Poppler (and NSS, libtiff... under it) likewise comes with the PDF text module, on the first PDF.
 ! ldd "$prefix/bin/corvane" | grep -q 'libpoppler' || fail "corvane loads poppler as it starts"
 ! ldd "$private/libcorvane-pdf.so" | grep -q 'not found' || fail "the PDF text module lacks a library"
+# FFmpeg (seventy libraries with its codecs) comes with its module on the first media file, and
+# libheif with the HEIF module on the first HEIC picture; neither with a start of any program.
+for program in corvane cvtool; do
+  ! ldd "$prefix/bin/$program" | grep -q 'libavcodec\|libheif' || fail "$program loads FFmpeg or libheif as it starts"
+done
+for module in ffmpeg heif; do
+  ! ldd "$private/libcorvane-$module.so" | grep -q 'not found' || fail "the $module module lacks a library"
+done
 echo "installed and valid"

@@ -1,12 +1,6 @@
 #include "files/Decoder.hpp"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-}
+#include "Ffmpeg.hpp"
 
 #include <sys/stat.h>
 

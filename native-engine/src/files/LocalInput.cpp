@@ -1,13 +1,10 @@
 #include "files/LocalInput.hpp"
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
+#include "Ffmpeg.hpp"
 
 #include <cerrno>
 #include <string>
 
-#include "files/FfmpegLog.hpp"
 
 namespace cv {
 namespace {
@@ -25,7 +22,6 @@ cv_status open_local_input(const char* path, AVFormatContext** format) {
   struct stat st {};
   if (::stat(path, &st) != 0) return errno == ENOENT ? CV_ERR_IO : CV_ERR_FORMAT;
   if (!S_ISREG(st.st_mode)) return CV_ERR_FORMAT;
-  quiet_ffmpeg();
   AVDictionary* options = nullptr;
   av_dict_set(&options, "protocol_whitelist", "file", 0);
   av_dict_set(&options, "format_whitelist", kContainers, 0);

@@ -1,15 +1,9 @@
 #include "files/M4aEncoder.hpp"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-}
+#include "Ffmpeg.hpp"
 
 #include <cstring>
 
-#include "files/FfmpegLog.hpp"
 
 namespace cv {
 namespace {
@@ -19,7 +13,6 @@ constexpr std::uint32_t kPacketFrames = 1024;
 std::unique_ptr<M4aEncoder> M4aEncoder::open(const std::string& path, std::uint32_t channels, std::uint32_t bitRate,
                                              bool& unwritable) {
   unwritable = false;
-  quiet_ffmpeg();
   std::unique_ptr<M4aEncoder> e(new M4aEncoder());
   e->channels_ = channels;
   if (avformat_alloc_output_context2(&e->format_, nullptr, "mp4", nullptr) < 0 || e->format_ == nullptr) return nullptr;

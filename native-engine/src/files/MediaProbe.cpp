@@ -4,10 +4,7 @@
 #include <utility>
 #include <vector>
 
-extern "C" {
-#include <libavformat/avformat.h>
-#include <libavutil/dict.h>
-}
+#include "Ffmpeg.hpp"
 
 #include "cv_media.h"
 #include "files/LocalInput.hpp"
