@@ -21,6 +21,9 @@ add_library(corvane-ffmpeg-module MODULE ffmpeg/FfmpegModule.cpp ffmpeg/FfmpegFu
 set_target_properties(corvane-ffmpeg-module PROPERTIES PREFIX lib OUTPUT_NAME corvane-ffmpeg
   LIBRARY_OUTPUT_DIRECTORY ${CORVANE_MODULES_DIR} CXX_VISIBILITY_PRESET hidden)
 target_link_libraries(corvane-ffmpeg-module PRIVATE PkgConfig::CV_FFMPEG)
+# It calls nothing of the C library itself, which the linker would then leave out; a shared library
+# of a package names it all the same (Debian's policy, checked by lintian).
+target_link_options(corvane-ffmpeg-module PRIVATE -Wl,--push-state,--no-as-needed,-lc,--pop-state)
 corvane_warnings(corvane-ffmpeg-module)
 add_dependencies(corvane-ffmpeg corvane-ffmpeg-module)
 include(GNUInstallDirs)
