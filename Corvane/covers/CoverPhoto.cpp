@@ -32,7 +32,7 @@ bool tooMany(qint64 width, qint64 height) { return width < 1 || height < 1 || wi
 // HEIC and HEIF, which Qt does not read here: libheif, loaded with its module on the first such
 // picture, decodes the primary image with its rotation and mirroring applied.
 std::optional<QImage> readHeif(const QString& file, int longest) {
-  static const auto decode = Module::function<bool(const QString*, qint64, QImage*)>(
+  static const auto decode = cv::module::function<bool(const QString*, qint64, QImage*)>(
       CoverHeifModule::fileName, CoverHeifModule::function, "The HEIF picture reader");
   QImage copy;
   if (!decode || !decode(&file, CoverPhoto::largest, &copy)) return std::nullopt;
@@ -69,7 +69,7 @@ std::optional<QImage> CoverPhoto::read(const QString& file, int longest) {
 
 std::expected<QImage, CoverPhoto::Failure> CoverPhoto::cut(const QImage& reading) {
   // The module is loaded on the first cut, and kept.
-  static const auto loaded = Module::function<int(const QImage*, QImage*)>(
+  static const auto loaded = cv::module::function<int(const QImage*, QImage*)>(
       CoverCutOutModule::fileName, CoverCutOutModule::function, "The photo cut-out");
   if (!loaded) return std::unexpected(Failure::nothingFound);
   QImage out;

@@ -3,7 +3,7 @@
 #include "Producer/Texts.hpp"
 #include "Producer/TransferCapture.hpp"
 
-#include <curl/curl.h>
+#include "Curl.hpp"
 
 #include <chrono>
 #include <memory>

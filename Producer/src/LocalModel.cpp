@@ -5,7 +5,7 @@
 #include "Producer/TransferCapture.hpp"
 
 #include <QHostAddress>
-#include <curl/curl.h>
+#include "Curl.hpp"
 
 #include <thread>
 

@@ -5,7 +5,7 @@
 #include "Producer/Texts.hpp"
 #include "Producer/TransferCapture.hpp"
 
-#include <curl/curl.h>
+#include "Curl.hpp"
 
 #include <atomic>
 #include <map>

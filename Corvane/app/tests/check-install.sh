@@ -59,12 +59,14 @@ export LD_LIBRARY_PATH=$private
 # Poppler (and NSS, libtiff... under it) likewise comes with the PDF text module, on the first PDF.
 ! ldd "$prefix/bin/corvane" | grep -q 'libpoppler' || fail "corvane loads poppler as it starts"
 ! ldd "$private/libcorvane-pdf.so" | grep -q 'not found' || fail "the PDF text module lacks a library"
-# FFmpeg (seventy libraries with its codecs) comes with its module on the first media file, and
-# libheif with the HEIF module on the first HEIC picture; neither with a start of any program.
+# FFmpeg (seventy libraries with its codecs) comes with its module on the first media file,
+# libcurl with its module on the first transfer, and libheif with the HEIF module on the first
+# HEIC picture; none with a start of the studio or cvtool.
 for program in corvane cvtool; do
-  ! ldd "$prefix/bin/$program" | grep -q 'libavcodec\|libheif' || fail "$program loads FFmpeg or libheif as it starts"
+  ! ldd "$prefix/bin/$program" | grep -q 'libavcodec\|libheif\|libcurl' ||
+    fail "$program loads FFmpeg, libheif or libcurl as it starts"
 done
-for module in ffmpeg heif; do
+for module in ffmpeg curl heif; do
   ! ldd "$private/libcorvane-$module.so" | grep -q 'not found' || fail "the $module module lacks a library"
 done
 echo "installed and valid"

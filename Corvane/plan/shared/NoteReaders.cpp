@@ -36,7 +36,7 @@ bool startsWith(std::string_view bytes, std::string_view mark) { return bytes.su
 
 QString pdf(std::string_view bytes) {
   // The module is loaded on the first PDF, and kept.
-  static const auto read = Module::function<void(const char*, std::size_t, QString*)>(
+  static const auto read = cv::module::function<void(const char*, std::size_t, QString*)>(
       NotePdfModule::fileName, NotePdfModule::function, "The text of PDF notes");
   QString text;
   if (read) read(bytes.data(), bytes.size(), &text);

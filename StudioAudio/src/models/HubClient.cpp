@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 
-#include <curl/curl.h>
+#include "Curl.hpp"
 
 namespace StudioAudio::Models {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Module.hpp"
+
 // FFmpeg's functions that the programs call, as one table of pointers, filled by the FFmpeg
 // module (libcorvane-ffmpeg.so), which links FFmpeg, and read by FFmpeg's callers through
 // Ffmpeg.hpp. Both sides are built from this one list, so the table's layout is theirs alike.
@@ -92,22 +94,6 @@ extern "C" {
 
 namespace cv::ffmpeg {
 
-struct Functions {
-#define CV_FFMPEG_MEMBER(name) decltype(&::name) name;
-  CV_FFMPEG_FUNCTIONS(CV_FFMPEG_MEMBER)
-#undef CV_FFMPEG_MEMBER
-};
-
-// The module, found by name through the programs' run path (the build's modules folder, the
-// installation's private library folder), and its one function, which answers the table.
-inline constexpr const char* kModuleFile = "libcorvane-ffmpeg.so";
-inline constexpr const char* kModuleFunction = "corvane_ffmpeg_functions";
-using ModuleFunction = const Functions*();
-
-// The table, the module loaded on the first call, with FFmpeg's log quieted to errors (its
-// decoders' and encoders' notes and statistics are not the programs' to print). A module
-// that cannot be loaded is an incomplete installation: the program says so on standard error and
-// stops, as it would have at its start had it linked FFmpeg.
-const Functions& functions();
+CV_MODULE_TABLE(CV_FFMPEG_FUNCTIONS, "libcorvane-ffmpeg.so", "corvane_ffmpeg_functions")
 
 }  // namespace cv::ffmpeg

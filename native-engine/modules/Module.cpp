@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-namespace Corvane::Module {
+namespace cv::module {
 
 void* find(const char* file, const char* function, const char* what) {
   void* module = dlopen(file, RTLD_NOW | RTLD_LOCAL);
@@ -13,4 +13,4 @@ void* find(const char* file, const char* function, const char* what) {
   return found;
 }
 
-}  // namespace Corvane::Module
+}  // namespace cv::module
