@@ -2,16 +2,18 @@
 # The Whisper engine as the studio builds it (for an x86-64 level, never for the building machine)
 # against the same crate built for this machine's own instructions (ggml's GGML_NATIVE): the same
 # cvtool hears the same recording with the same model, once with each build, in paired runs on
-# pinned cores; the words must be the same.
-# usage: bench/whisper/levels_vs_native.sh BUILD [--cores 0,1] [--runs N]
+# pinned cores; the words must be the same. --with 'GGML_OPTION=ON ...' times instead the level's
+# build with those ggml options as well (GGML_AVX512_VNNI=ON, say), built beside the build folder's.
+# usage: bench/whisper/levels_vs_native.sh BUILD [--cores 0,1] [--runs N] [--with 'GGML_...=ON ...']
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "$1" && pwd); shift
-cores=0,1 runs=5
+cores=0,1 runs=5 with=""
 while [ $# -gt 0 ]; do
   case $1 in
     --cores) cores=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
+    --with) with=$2; shift 2 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -31,11 +33,25 @@ if [ ! -s "$native/libcorvane-whisper-$level.so" ]; then
   mkdir -p "$native"
   cp "$work/cargo-native/release/libcorvane_whisper.so" "$native/libcorvane-whisper-$level.so"
 fi
-hear="$cvtool dictate $work/timings.wav --words --model $model"
 # The loader looks in LD_LIBRARY_PATH before the programs' run path.
+timed=$build/whisper built="the $level build"
+if [ -n "$with" ]; then
+  # The level's own ggml options, as the build's table gives them, and the ones asked.
+  flags=$(sed -n "s/^set(cvw_flags_$level \(.*\))\$/\1/p" "$top/StudioAudio/whisper/CMakeLists.txt")
+  [ -n "$flags" ] || { echo "no ggml options for $level in StudioAudio/whisper/CMakeLists.txt" >&2; exit 1; }
+  timed=$work/with/$(echo "$with" | tr -c 'A-Za-z0-9_=\n' '-')
+  if [ ! -s "$timed/libcorvane-whisper-$level.so" ]; then
+    # shellcheck disable=SC2086 # the options, one word each
+    (cd "$top/StudioAudio/whisper" && env GGML_NATIVE=OFF $flags $with cargo build --release --locked --quiet --target-dir "$timed/cargo")
+    cp "$timed/cargo/release/libcorvane_whisper.so" "$timed/libcorvane-whisper-$level.so"
+  fi
+  built="the $level build with $with"
+fi
+hear="$cvtool dictate $work/timings.wav --words --model $model"
 LD_LIBRARY_PATH=$native $hear > "$work/native.heard"
-$hear > "$work/level.heard"
+LD_LIBRARY_PATH=$timed $hear > "$work/level.heard"
 cmp -s "$work/native.heard" "$work/level.heard" && echo "the same words and times from both builds" ||
   echo "the builds heard differently: diff $work/native.heard $work/level.heard"
-echo "A: the $level build; B: the native build ($(soxi -D "$work/timings.wav") s of speech, $(basename "$model"))"
-"$top/bench/paired.py" -n "$runs" --timeout 1800 --vs "taskset -c $cores env LD_LIBRARY_PATH=$native $hear" -- taskset -c "$cores" $hear
+echo "A: $built; B: the native build ($(soxi -D "$work/timings.wav") s of speech, $(basename "$model"))"
+"$top/bench/paired.py" -n "$runs" --timeout 1800 --vs "taskset -c $cores env LD_LIBRARY_PATH=$native $hear" \
+  -- taskset -c "$cores" env LD_LIBRARY_PATH="$timed" $hear
