@@ -5,6 +5,25 @@ function(corvane_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 endfunction()
 
+# corvane_add_module(NAME name SOURCES ... LIBS ...): the module `libcorvane-<name>.so` (target
+# corvane-<name>-module), a shared object that the programs load by name on its first use
+# (native-engine/modules/Module.hpp), through their run path: the build's modules folder while
+# building, the installed private library folder once installed. It links LIBS, which a start of
+# the programs then never loads, and names the C library even where it calls nothing of it, as a
+# packaged shared library must (Debian's policy, checked by lintian); the linker would leave it out.
+function(corvane_add_module)
+  cmake_parse_arguments(arg "" "NAME" "SOURCES;LIBS" ${ARGN})
+  set(target corvane-${arg_NAME}-module)
+  add_library(${target} MODULE ${arg_SOURCES})
+  set_target_properties(${target} PROPERTIES PREFIX lib OUTPUT_NAME corvane-${arg_NAME}
+    LIBRARY_OUTPUT_DIRECTORY ${CORVANE_MODULES_DIR})
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE ${arg_LIBS})
+  target_link_options(${target} PRIVATE -Wl,--push-state,--no-as-needed,-lc,--pop-state)
+  corvane_warnings(${target})
+  install(TARGETS ${target} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/corvane COMPONENT studio)
+endfunction()
+
 # corvane_add_tests(NAME name LABEL label SOURCES ... LIBS ... [PRECOMPILED set])
 # One GoogleTest program per module; each of its test suites becomes a CTest test with the module's
 # label (cmake/TestSuites.cmake).

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the studio into a scratch prefix and checks what an installation holds: the programs,
-# the private libraries, the Whisper engine, the photo cut-out and PDF text modules, the desktop
+# the private libraries, the Whisper engine, the modules loaded on first use, the desktop
 # entry, the icon in every size and the AppStream metainfo where the freedesktop specifications
 # look, each valid; that no installed file names the build or source folder; and that the
 # installed programs start from there.
@@ -26,8 +26,13 @@ private=$(find "$prefix" -type d -path '*/lib*/corvane' | head -n 1)
 [ -n "$private" ] || fail "no private library folder"
 ls "$private"/libcorvane-whisper-*.so >/dev/null 2>&1 || fail "no build of the Whisper engine in $private"
 ls "$private"/libTandry.so.* >/dev/null 2>&1 || ls "$private"/libTandry.so >/dev/null 2>&1 || fail "no SDK library in $private"
-[ -e "$private"/libcorvane-cutout.so ] || fail "no photo cut-out module in $private"
-[ -e "$private"/libcorvane-pdf.so ] || fail "no PDF text module in $private"
+# The modules the programs load by name on first use: the photo cut-out (OpenCV and the hundred
+# libraries under it), the PDF text (poppler, NSS, libtiff...), FFmpeg (seventy libraries with its
+# codecs), libcurl (LDAP, Kerberos, SSH...) and the HEIF reader (libheif and its decoders).
+modules="cutout pdf ffmpeg curl heif"
+for module in $modules; do
+  [ -e "$private/libcorvane-$module.so" ] || fail "no $module module in $private"
+done
 for program in corvane cvtool stagetool ostrel; do
   [ -x "$prefix/bin/$program" ] || fail "$program is not executable"
 done
@@ -52,21 +57,13 @@ export LD_LIBRARY_PATH=$private
 "$prefix/bin/corvane" --version | grep -qx 'Corvane [0-9.]*' || fail "corvane --version does not answer"
 "$prefix/bin/cvtool" --help | grep -q '^usage:' || fail "cvtool --help does not answer"
 "$prefix/bin/ostrel" --version | grep -q '^ostrel ' || fail "ostrel --version does not answer"
-# OpenCV (and the hundred libraries under it) comes with the cut-out module, loaded on the first
-# cut, not with every start of the studio; the module finds what it links.
-! ldd "$prefix/bin/corvane" | grep -q 'libopencv' || fail "corvane loads OpenCV as it starts"
-! ldd "$private/libcorvane-cutout.so" | grep -q 'not found' || fail "the cut-out module lacks a library"
-# Poppler (and NSS, libtiff... under it) likewise comes with the PDF text module, on the first PDF.
-! ldd "$prefix/bin/corvane" | grep -q 'libpoppler' || fail "corvane loads poppler as it starts"
-! ldd "$private/libcorvane-pdf.so" | grep -q 'not found' || fail "the PDF text module lacks a library"
-# FFmpeg (seventy libraries with its codecs) comes with its module on the first media file,
-# libcurl with its module on the first transfer, and libheif with the HEIF module on the first
-# HEIC picture; none with a start of the studio or cvtool.
+# What the modules link comes with them, never with a start of the studio or cvtool; each module
+# finds what it links.
 for program in corvane cvtool; do
-  ! ldd "$prefix/bin/$program" | grep -q 'libavcodec\|libheif\|libcurl' ||
-    fail "$program loads FFmpeg, libheif or libcurl as it starts"
+  linked=$(ldd "$prefix/bin/$program" | grep -o 'lib\(opencv\|poppler\|avcodec\|curl\|heif\)[^ ]*' | tr '\n' ' ' || true)
+  [ -z "$linked" ] || fail "$program loads a module's libraries as it starts: $linked"
 done
-for module in ffmpeg curl heif; do
+for module in $modules; do
   ! ldd "$private/libcorvane-$module.so" | grep -q 'not found' || fail "the $module module lacks a library"
 done
 echo "installed and valid"
