@@ -168,11 +168,15 @@ TEST_F(Chrome, TheWindowButtonsSitByThePlaceOnTheDesktopsSide) {
       // The palette layer never lies over an onboarding screen.
       router()->setPaletteOpen(true);
       welcome.setPaletteOpen(true);
-      QTest::qWait(400);
-      EXPECT_EQ(palette() != nullptr, !c.onboarding);
+      if (c.onboarding) {
+        QTest::qWait(400);
+        EXPECT_EQ(palette(), nullptr);
+      } else {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return palette() != nullptr; }, 5000));
+      }
       router()->setPaletteOpen(false);
       welcome.setPaletteOpen(false);
-      QTest::qWait(400);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return palette() == nullptr; }, 5000));
       const QImage image = shot(window, QString::fromLatin1(c.shot) + u"-"_s + QString::fromLatin1(layout.name));
       const qreal scale = window->effectiveDevicePixelRatio();
       for (int i = 0; i < layout.fromCorner.size(); ++i) {
@@ -250,8 +254,7 @@ TEST_F(Chrome, ThePaletteOpensWithItsKeyFiltersAndOpensAPage) {
     QTest::keyClick(window, Qt::Key_Return);
     EXPECT_FALSE(router()->isPaletteOpen());
     EXPECT_EQ(router()->route(), Route::to(Kind::brandKit));
-    QTest::qWait(400);
-    EXPECT_EQ(palette(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return palette() == nullptr; }, 5000)) << "the palette stays after its page opens";
     router()->go(Route::to(Kind::home));
   }
 
