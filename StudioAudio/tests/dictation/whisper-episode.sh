@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The real Whisper engine with the smallest model on speech spoken by the neural voices: a
 # two-voice episode (word error over the whole, spoken fillers kept) and sentences with known
-# silences between them (their first and last words' times). The voices read a little differently
-# each time; on the syntheses measured the smallest model placed 0.90 to 1.00 of the sentences' edges and
-# kept 0.40 to 0.73 of the fillers.
+# silences between them (their first and last words' times). The voices read from the tool's
+# fixed seed, so the speech is the same each run: on it the smallest model has a word error of
+# 0.049 and keeps 3 of the 6 fillers, and places every sentence's edges (other readings
+# measured: 0.90 to 1.00 of the edges, 0.17 to 0.73 of the fillers).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../../.." && pwd)
 cvtool=$1 build=$2

@@ -19,6 +19,7 @@ def _parser() -> argparse.ArgumentParser:
     speak.add_argument("--voice", required=True, choices=["john", "ljspeech"])
     speak.add_argument("--text", required=True)
     speak.add_argument("--out", required=True, type=Path)
+    speak.add_argument("--seed", type=int, default=1, help="the reading's random numbers (1): the same seed, the same audio")
 
     episode = commands.add_parser("episode", help="a two-voice script as one WAV and its truth")
     episode.add_argument("--script", required=True, type=Path)
@@ -31,12 +32,13 @@ def _parser() -> argparse.ArgumentParser:
     episode.add_argument("--room", type=float, metavar="DBFS",
                          help="each sentence a clip recorded in a room with this noise floor (under its voice and "
                               "0.3 s either side, in silences of 0.5 s or more; shorter ones stay digital)")
+    episode.add_argument("--seed", type=int, default=1, help="the readings' random numbers (1): the same seed, the same audio")
 
     long = commands.add_parser("long", help="a long two-person episode from the texts' sentences in varied order")
     long.add_argument("--out", required=True, type=Path)
     long.add_argument("--truth", required=True, type=Path)
     long.add_argument("--minutes", type=float, default=60.0)
-    long.add_argument("--seed", type=int, default=1)
+    long.add_argument("--seed", type=int, default=1, help="the order, speeds, gaps and readings (1)")
     long.add_argument("--script", type=Path, action="append",
                       help="a script to draw sentences from (again for more; the texts' episode and timings by default)")
 
@@ -80,6 +82,10 @@ def _truth(path: Path) -> dict:
 def main() -> int:
     args = _parser().parse_args()
     _writable(*[getattr(args, name) for name in ("out", "truth") if getattr(args, name, None) is not None])
+    if getattr(args, "seed", None) is not None:
+        from . import audio
+
+        audio.seed(args.seed)
     if args.command == "fetch":
         from . import voices
 

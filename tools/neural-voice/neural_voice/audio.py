@@ -33,10 +33,18 @@ def _resample(samples: np.ndarray, rate: int) -> np.ndarray:
     return np.frombuffer(raw, dtype="<f4").copy()
 
 
+def seed(value: int) -> None:
+    """Makes the readings that follow repeat: Piper's noise comes from the runtime's random
+    numbers, which start from this seed in every voice loaded after it."""
+    import onnxruntime
+
+    onnxruntime.set_seed(value)
+
+
 def synthesize(voice: str, text: str, length_scale: float | None = None, steady: bool = False) -> np.ndarray:
     """The text in that voice, 48 kHz float samples, as Piper makes it (silence around it kept).
-    Piper varies each reading a little at random; a steady one, without that noise, is the same
-    every time."""
+    Piper varies each reading a little at random (from the numbers `seed` starts); a steady one,
+    without that noise, is the same every time."""
     from piper import SynthesisConfig
 
     piper = voices.load(voice)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The neural voice tool as its users drive it: installed into the build folder (skipped, exit 77,
 # where PyPI or the hub cannot be reached), one short sentence spoken and read back by ffprobe and
-# sox (48 kHz, mono, 16-bit, voiced), bad input refused with a sentence and no file left behind,
+# sox (48 kHz, mono, 16-bit, voiced) and again alike from its seed, bad input refused with a sentence and no file left behind,
 # and a small truth scored against heard words with known errors.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,6 +22,11 @@ length=$(soxi -D "$work/hello.wav")
 awk -v l="$length" 'BEGIN { exit !(l > 1.0 && l < 6.0) }' || fail "the sentence lasts $length s"
 rms=$(sox "$work/hello.wav" -n stat 2>&1 | awk '/RMS +amplitude/ { print $3 }')
 awk -v r="$rms" 'BEGIN { exit !(r > 0.02) }' || fail "the sentence is near silent (RMS $rms)"
+# A seed repeats a reading, the same for every seed, and another seed reads it otherwise.
+"$nv" speak --voice ljspeech --text "Hello, and welcome to the show." --out "$work/again.wav"
+"$nv" speak --voice ljspeech --text "Hello, and welcome to the show." --seed 2 --out "$work/other.wav"
+cmp -s "$work/hello.wav" "$work/again.wav" || fail "the same seed read the sentence otherwise"
+if cmp -s "$work/hello.wav" "$work/other.wav"; then fail "another seed read the sentence alike"; fi
 
 # Bad input: command | words expected on standard error; nothing is written.
 printf 'A: Hello there.\nC: Who is this?\n' > "$work/bad-speaker.txt"
