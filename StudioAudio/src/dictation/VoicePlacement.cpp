@@ -70,15 +70,23 @@ std::vector<std::size_t> runsOf(std::span<const Timed> words, std::span<const St
   // Weights measured on the neural voices' sentences with known pauses between them.
   constexpr double emptyRun = 0.3;      // a run with no word (a breath, a noise), besides its length
   constexpr double lengthWeight = 1.5;  // per second a run is longer or shorter than its words' time
-  // Per second a word's start (the moment the model heard it) lies before its run, half of each
-  // second it lies past the run's end (the alignment heads lag the voice now and then, the
-  // smallest model's by a word or two), and a quarter of each second its end lies past the run's
-  // end or its start, whichever is later.
-  constexpr double startOutside = 1.0, startLate = 0.5, outsideWeight = 0.25;
+  // The moment the model heard a word lags its voice and does not lead it: per second a word's
+  // start lies more than a twentieth of a second before its run, 8; half of each second it lies past
+  // the run's end (the smallest model's lag reaches into the pause after a word); and a quarter
+  // of each second its end lies past the run's end or its start, whichever is later.
+  constexpr double lead = 0.05, startEarly = 8.0, startLate = 0.5, outsideWeight = 0.25;
+  // Per run of voice that begins after a word's own run and before its start: the smallest model
+  // lags past a short pause into the next word's voice now and then, the default one not; without
+  // this a list read with pauses had each word drawn into the run before its own.
+  constexpr double crossed = 0.5;
   constexpr double longPause = 1.0;       // seconds of silence across which a break costs nothing
   // A run a word begins in is not empty: a break in the middle of a clause is likelier (a list
   // Whisper writes without commas, "front left front right", read with pauses between its words).
   constexpr double heardIn = 1.5;
+  // begun[w]: how many runs begin at or before word w's start.
+  std::vector<std::size_t> begun(n);
+  for (std::size_t w = 0; w < n; ++w)
+    begun[w] = std::size_t(std::ranges::upper_bound(runs, words[w].start, {}, &Stretch::first) - runs.begin());
   // An aligned word's time is a moment, taken to last until the next word begins, the last of a
   // segment until the segment ends, which may be seconds of silence later: past twice its length
   // said, its end is no sign of where the word lies (it drew the word to a later voice).
@@ -86,7 +94,8 @@ std::vector<std::size_t> runsOf(std::span<const Timed> words, std::span<const St
     const double said = std::max(1.0, 2 * double(words[w].letters) * secondsPerLetter);
     const double end = std::min(words[w].end, words[w].start + said);
     const double start = words[w].start;
-    return startOutside * std::max(0.0, runs[r].first - start) + startLate * std::max(0.0, start - runs[r].second) +
+    return startEarly * std::max(0.0, runs[r].first - lead - start) + startLate * std::max(0.0, start - runs[r].second) +
+           crossed * double(begun[w] > r + 1 ? begun[w] - r - 1 : 0) +
            outsideWeight * std::max(0.0, end - std::max(start, runs[r].second));
   };
   std::vector<char> startsIn(k, 0);

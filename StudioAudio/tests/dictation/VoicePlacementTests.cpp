@@ -75,6 +75,10 @@ TEST(VoicePlacement, AListReadWithPausesHasEachWordInItsOwnVoice) {
     std::vector<voice_placement::Said> said;
     std::vector<Stretch> runs;
   };
+  const std::vector<Stretch> eightClips = {
+      {0.51, 0.92},   {1.18, 1.64},   {2.65, 3.06},   {3.32, 3.78},   {4.78, 5.19},   {5.45, 6.00},
+      {7.00, 7.53},   {7.80, 8.26},   {9.26, 9.79},   {10.09, 10.51}, {11.53, 12.09}, {12.35, 12.87},
+      {13.87, 14.34}, {14.61, 15.07}, {16.07, 16.54}, {16.80, 17.24}};
   const Case cases[] = {
       {"no commas",
        {{"front", 0.72, 1.30}, {"left", 1.30, 2.80}, {"front", 2.80, 3.50}, {"right", 3.50, 4.94}},
@@ -82,6 +86,28 @@ TEST(VoicePlacement, AListReadWithPausesHasEachWordInItsOwnVoice) {
       {"a comma in each clip",
        {{"front,", 1.04, 1.76}, {"left", 1.76, 3.90}, {"front,", 3.90, 4.62}, {"right", 4.62, 6.64}},
        {{0.81, 1.28}, {1.55, 2.15}, {3.77, 4.16}, {4.42, 4.87}}},
+      // All eight clips: the default model's times each lie in their word's voice, a period after
+      // every clip; the smallest model's lag past their voice into the pause after it, no period.
+      // (Before, the default model's words each went to the clip before theirs, where the list's
+      // breaks then fell at the periods and the seconds of silence.)
+      {"eight clips, the default model",
+       {{"Front", 0.72, 1.30}, {"left.", 1.30, 2.84}, {"front", 2.84, 3.50}, {"right.", 3.50, 4.98},
+        {"front", 4.98, 5.80}, {"center.", 5.80, 7.16}, {"rear", 7.16, 7.92}, {"left.", 7.92, 9.48},
+        {"rear", 9.48, 10.26}, {"right.", 10.26, 11.74}, {"rear", 11.74, 12.66}, {"center.", 12.66, 14.22},
+        {"side", 14.22, 14.72}, {"left.", 14.72, 16.38}, {"side", 16.38, 16.98}, {"right.", 16.98, 19.00}},
+       eightClips},
+      {"eight clips, the smallest model",
+       {{"Front", 0.94, 2.40}, {"left", 2.40, 3.12}, {"front", 3.12, 4.62}, {"right", 4.62, 5.24},
+        {"front", 5.24, 6.64}, {"center", 6.64, 7.60}, {"rear", 7.60, 9.08}, {"left", 9.08, 9.82},
+        {"rear", 9.82, 10.74}, {"right", 10.74, 12.14}, {"rear", 12.14, 12.98}, {"center", 12.98, 14.40},
+        {"side", 14.40, 15.92}, {"left", 15.92, 16.60}, {"side", 16.60, 17.04}, {"right", 17.04, 19.00}},
+       eightClips},
+      // Another reading of the last three clips: the smallest model's "rear" and "side" lag past
+      // the next clip's first voice.
+      {"the smallest model's lag into the next clip",
+       {{"rear,", 12.10, 12.60}, {"center", 12.60, 14.12}, {"side,", 14.12, 15.46}, {"left", 15.46, 16.66},
+        {"side,", 16.66, 17.44}, {"right", 17.44, 19.00}},
+       {{11.27, 11.72}, {11.99, 12.51}, {13.52, 14.04}, {14.31, 14.81}, {15.81, 16.33}, {16.61, 17.05}}},
   };
   for (const Case& c : cases) {
     std::vector<Timed> words = voice_placement::timed(c.said);
