@@ -102,7 +102,7 @@ def score(truth: dict, heard: list[str], times, tolerance: float, last: float) -
     heard_sentences = {"share": _rate(counted - len(missed), counted), "sentences": counted, "missed": missed}
 
     spoken = [i for i, w in enumerate(reference) if w in script.FILLERS]
-    caught = sum(1 for i in spoken if i in match and heard[match[i]] in script.FILLERS)
+    caught = sum(1 for i in spoken if i in match and heard[match[i]] in script.HEARD_FILLERS)
     return {
         "words": len(reference),
         "heard": len(heard),

@@ -10,7 +10,9 @@ from dataclasses import dataclass
 from pathlib import Path
 
 SPEAKERS = {"A": "john", "B": "ljspeech"}
-FILLERS = ("um", "uh")
+FILLERS = ("um", "uh")  # the fillers the texts say
+# The words the studio marks as fillers: a spoken filler heard as one of them is kept.
+HEARD_FILLERS = FILLERS + ("ah", "er", "hmm")
 
 _LINE = re.compile(r"^([AB]):\s*(\S.*)$")
 _PAUSE = re.compile(r"^\[pause\s+(\d+(?:\.\d+)?)\]$")
@@ -72,7 +74,8 @@ def _number(token: str) -> str:
 
 def words(text: str) -> list[str]:
     """The text's words for scoring: lower case, punctuation stripped, hyphens split, numbers in
-    words, and the fillers' longer spellings ("umm", "uhh") as "um" and "uh"."""
+    words, and the fillers' longer spellings ("umm", "uhh", "ahh", "hmmm") as "um", "uh", "ah" and
+    "hmm"."""
     text = text.lower().replace("\u2019", "'").replace("\u2018", "'")
     text = re.sub(r"(\d),(\d{3})", r"\1\2", text)  # 1,000
     text = re.sub(r"%", " percent ", text)
@@ -94,5 +97,7 @@ def words(text: str) -> list[str]:
         for piece in token.split():
             piece = re.sub(r"^u+m+$", "um", piece)
             piece = re.sub(r"^u+h+$", "uh", piece)
+            piece = re.sub(r"^a+h+$", "ah", piece)
+            piece = re.sub(r"^h+m+$", "hmm", piece)
             out.append(piece)
     return out

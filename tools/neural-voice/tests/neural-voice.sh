@@ -75,6 +75,12 @@ assert s["timing"]["share"] == 0.5 and s["timing"]["misses"][0]["sentence"] == 0
 assert s["fillers"] == {"share": 0.5, "spoken": 2, "heard": 1}, s["fillers"]
 assert s["sentences_heard"] == {"share": 1.0, "sentences": 2, "missed": []}, s["sentences_heard"]
 EOF2
+# A spoken "uh" heard as "Ahh," is kept as a filler (the studio marks it as one); as "oh," it is not.
+for pair in "Ahh,:1" "oh,:0"; do
+  sed "s/\"uh,\"/\"${pair%:*}\"/" "$work/heard.jsonl" > "$work/other.jsonl"
+  heard=$("$nv" score --truth "$work/truth.json" --heard "$work/other.jsonl" | python3 -c 'import json, sys; print(json.load(sys.stdin)["fillers"]["heard"])')
+  [ "$heard" = "${pair#*:}" ] || fail "\"uh\" heard as ${pair%:*} counts $heard fillers kept, not ${pair#*:}"
+done
 # A sentence passed over whole is named.
 echo "Um it was a long week" > "$work/first.txt"
 if "$nv" score --truth "$work/truth.json" --heard "$work/first.txt" --min-sentences 1 > /dev/null 2> "$work/err.txt"; then fail "a sentence passed over passed"; fi
