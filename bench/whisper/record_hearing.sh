@@ -3,7 +3,7 @@
 # track, spoken by the fake input in real time into `cvtool record --transcribe` on two pinned
 # cores; how long after the stop the transcripts were ready (the goal: 10 s for ten minutes),
 # the capture's dropped cycles with the hearing on and with it off (the same take recorded
-# again without --transcribe), and each track's word error.
+# again without --transcribe), and each track's word error, fillers kept and sentence edges.
 #
 # usage: bench/whisper/record_hearing.sh BUILD [--cores 12,13] [--minutes 10] [--model whisper-base.en]
 set -euo pipefail
@@ -68,9 +68,9 @@ with open(sys.argv[2], "w") as out:
     for w in words:
         out.write(json.dumps({"text": w["text"], "start": w["start"], "end": w["end"]}) + "\n")
 PY
-  wer=$("$nv" score --truth "$work/long.json" --heard "$work/$source.jsonl" --speaker $speaker |
-        python3 -c "import json,sys; print(json.load(sys.stdin)['wer'])")
-  echo "track $speaker: word error $wer"
+  "$nv" score --truth "$work/long.json" --heard "$work/$source.jsonl" --speaker $speaker |
+    python3 -c "import json,sys; s = json.load(sys.stdin); print('track $speaker: word error', s['wer'], '· fillers kept',
+                s['fillers']['share'], '· sentence edges within 0.15 s', s['timing']['share'])"
   speaker=B
 done
 echo "hearing on:  $(grep '^transcript ready' "$work/heard.out"); $(grep '^dropped' "$work/heard.out") cycles; $(cat "$work/heard.time")"
