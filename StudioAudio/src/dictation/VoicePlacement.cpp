@@ -199,10 +199,22 @@ std::vector<std::pair<std::size_t, std::size_t>> underheard(const Placement& pla
     return alone && run.second - run.first >= shortestWord &&
            std::ranges::none_of(starts, [&](double t) { return t >= run.first - near && t <= run.second; });
   };
+  // Three runs or more in a row with no word, a second of voice among them, were passed over (a
+  // window the smallest model gave up on after a few words): a lagging alignment empties one.
+  constexpr std::size_t streak = 3;
+  constexpr double streakVoiced = 1.0;
+  std::vector<char> inStreak(k, 0);
+  for (std::size_t r = 0; r < k;) {
+    std::size_t e = r;
+    double voiced = 0;
+    while (e < k && said[e] == 0) voiced += placed.runs[e].second - placed.runs[e].first, ++e;
+    if (e - r >= streak && voiced >= streakVoiced) std::fill(inStreak.begin() + std::ptrdiff_t(r), inStreak.begin() + std::ptrdiff_t(e), 1);
+    r = std::max(e, r + 1);
+  }
   std::vector<std::pair<std::size_t, std::size_t>> out;
   for (std::size_t r = 0; r < k; ++r) {
     const double voiced = placed.runs[r].second - placed.runs[r].first;
-    if (voiced < 1.0 + 1.5 * said[r] && (said[r] > 0 || !passedOver(r))) continue;
+    if (!inStreak[r] && voiced < 1.0 + 1.5 * said[r] && (said[r] > 0 || !passedOver(r))) continue;
     if (!out.empty() && out.back().second + 1 == r) out.back().second = r;
     else out.push_back({r, r});
   }

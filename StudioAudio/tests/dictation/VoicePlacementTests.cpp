@@ -56,6 +56,16 @@ TEST(VoicePlacement, OnlyVoiceNoWordWasHeardInIsHeardAgain) {
       {"a reply after the words", {{"Right.", 1.0, 1.4}}, {{1.0, 1.4}, {3.0, 3.5}}, 1},
       {"a reply before the words", {{"Right.", 3.0, 3.4}}, {{1.0, 1.5}, {3.0, 3.4}}, 1},
       {"a word of a list read with pauses", {{"Right.", 1.0, 1.4}}, {{1.0, 1.4}, {1.66, 2.1}}, 0},
+      // The smallest model gave up on a list of eight clips after its first words: the clips
+      // it left, close together, are heard again as one stretch.
+      {"a list given up after its first words",
+       {{"front,", 0.90, 1.78}, {"left", 1.78, 15.55}, {"Hussain.", 15.55, 16.88}},
+       {{0.50, 0.88}, {1.14, 1.60}, {2.61, 2.99}, {3.24, 3.74}, {4.75, 5.13}, {5.39, 5.90}, {6.90, 7.35},
+        {7.62, 8.08}, {9.09, 9.54}, {9.82, 10.26}, {11.27, 11.72}, {11.99, 12.51}, {13.52, 14.04}, {14.31, 14.81},
+        {15.81, 16.33}, {16.61, 17.05}},
+       1},
+      {"two words a lagging alignment left a run apart", {{"Front", 0.9, 2.4}, {"right.", 2.4, 4.0}},
+       {{0.5, 0.9}, {1.2, 1.6}, {2.6, 3.0}, {3.3, 3.8}}, 0},
   };
   for (const Case& c : cases) {
     std::vector<Timed> words = voice_placement::timed(c.said);
