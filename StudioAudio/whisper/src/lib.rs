@@ -142,8 +142,8 @@ pub unsafe extern "C" fn cvw_language_known(code: *const c_char) -> c_int {
 
 /// How much more likely the decoder takes a filler word than the model alone would (a bias of its
 /// logit). Whisper writes few of the fillers it hears even when prompted with them; at 2 it began
-/// to repeat itself at a window's end, and from 1 to 1.5 the default model kept 0.80 to 0.87 of
-/// the fillers of an episode where it had kept 0.73 to 0.80, with fewer word errors.
+/// to repeat itself at a window's end; at 1.5 the default model kept 0.87 to 1.00 of the fillers
+/// of three readings of an episode, where at 1 it kept 0.80 to 0.93, with fewer word errors.
 const FILLER_FAVOUR: f32 = 1.5;
 
 /// The tokens of the filler words a text names ("um uh"), as they begin a word in a sentence or at
