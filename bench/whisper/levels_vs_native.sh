@@ -27,28 +27,34 @@ mkdir -p "$work"
 model=$("$cvtool" models path default 2>/dev/null || "$cvtool" models download default)
 # The level the loader takes here is the one the build made (the building processor's widest).
 level=$(ls "$build/whisper" | sed -n 's/^libcorvane-whisper-\(.*\)\.so$/\1/p' | sort -V | tail -n 1)
-# The ggml options every level is built with (but GGML_NATIVE, which the native build turns on);
-# each build's folder is named after its options, as the crate does not notice them changing.
-common=$(sed -n 's/^set(cvw_flags \(.*\))$/\1/p' "$top/StudioAudio/whisper/CMakeLists.txt")
-[ -n "$common" ] || { echo "no ggml options for every level in StudioAudio/whisper/CMakeLists.txt" >&2; exit 1; }
+# The ggml options of a line `set(NAME ...)` of the engine's CMakeLists.txt.
+options() {
+  local found
+  found=$(sed -n "s/^set($1 \(.*\))\$/\1/p" "$top/StudioAudio/whisper/CMakeLists.txt")
+  [ -n "$found" ] || { echo "no ggml options $1 in StudioAudio/whisper/CMakeLists.txt" >&2; exit 1; }
+  echo "$found"
+}
+# engine FOLDER OPTION...: the crate built with those options into FOLDER, once; each build's
+# folder is named after its options, as the crate does not notice them changing.
+engine() {
+  local folder=$1; shift
+  [ -s "$folder/libcorvane-whisper-$level.so" ] && return
+  (cd "$top/StudioAudio/whisper" && env "$@" cargo build --release --locked --quiet --target-dir "$folder/cargo")
+  cp "$folder/cargo/release/libcorvane_whisper.so" "$folder/libcorvane-whisper-$level.so"
+}
+# The ggml options every level is built with (but GGML_NATIVE, which the native build turns on).
+common=$(options cvw_flags)
 native=$work/native-$(echo "$common" | md5sum | cut -c1-8)
-if [ ! -s "$native/libcorvane-whisper-$level.so" ]; then
-  # shellcheck disable=SC2086 # the options, one word each
-  (cd "$top/StudioAudio/whisper" && env $common GGML_NATIVE=ON cargo build --release --locked --quiet --target-dir "$native/cargo")
-  cp "$native/cargo/release/libcorvane_whisper.so" "$native/libcorvane-whisper-$level.so"
-fi
+# shellcheck disable=SC2086 # the options, one word each
+engine "$native" $common GGML_NATIVE=ON
 # The loader looks in LD_LIBRARY_PATH before the programs' run path.
 timed=$build/whisper built="the $level build"
 if [ -n "$with" ]; then
   # The level's own ggml options, as the build's table gives them, and the ones asked.
-  flags=$(sed -n "s/^set(cvw_flags_$level \(.*\))\$/\1/p" "$top/StudioAudio/whisper/CMakeLists.txt")
-  [ -n "$flags" ] || { echo "no ggml options for $level in StudioAudio/whisper/CMakeLists.txt" >&2; exit 1; }
+  flags=$(options "cvw_flags_$level")
   timed=$work/with/$(echo "$common $with" | tr -c 'A-Za-z0-9_=\n' '-')
-  if [ ! -s "$timed/libcorvane-whisper-$level.so" ]; then
-    # shellcheck disable=SC2086 # the options, one word each
-    (cd "$top/StudioAudio/whisper" && env $common $flags $with cargo build --release --locked --quiet --target-dir "$timed/cargo")
-    cp "$timed/cargo/release/libcorvane_whisper.so" "$timed/libcorvane-whisper-$level.so"
-  fi
+  # shellcheck disable=SC2086 # the options, one word each
+  engine "$timed" $common $flags $with
   built="the $level build with $with"
 fi
 hear="$cvtool dictate $work/timings.wav --words --model $model"
