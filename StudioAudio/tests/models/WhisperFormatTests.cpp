@@ -2,6 +2,7 @@
 // file that is not a whole model of a known kind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -300,6 +301,27 @@ TEST(WhisperSpeechOpen, APieceALittleLongerThanAWindowIsHeardWithoutAnAbort) {
     for (std::size_t i = 20 * 16000; i < 20 * 16000 + 4000; ++i) audio[i] = 0.2f * std::sin(float(i) * 0.34f);
     ASSERT_TRUE(transcriber->analyze(audio)) << hundredths;
     EXPECT_TRUE(transcriber->finish()) << hundredths;
+  }
+}
+
+// The encoder reads as much as a piece holds, a second more and 20 s at least, else a whole
+// window: pieces of lengths on each side of those bounds are heard without an abort in the
+// word-time alignment, which asserts that it has read all the audio left.
+TEST(WhisperSpeechOpen, PiecesOfEveryLengthAreHeardWithoutAnAbort) {
+  const fs::path real = fs::path(MODELS_HUB_HOME) / "corvane/models/whisper/whisper-tiny.en.bin";
+  if (!fs::exists(real)) GTEST_SKIP() << "the smallest model has not been fetched from the hub";
+  const auto speech = StudioAudio::WhisperSpeech::open(real);
+  ASSERT_TRUE(speech.has_value()) << speech.error();
+  for (int hundredths : {50, 1890, 1900, 1910, 2890, 2899, 2900, 2901, 2910, 2990}) {
+    auto transcriber = (*speech)->transcriber("en", {.timed = true, .volatileResults = false, .stop = {}});
+    ASSERT_TRUE(transcriber);
+    std::vector<float> audio(std::size_t(hundredths * 160));
+    // A tone over the piece's last half second.
+    for (std::size_t i = audio.size() - std::min<std::size_t>(audio.size(), 8000); i < audio.size(); ++i)
+      audio[i] = 0.3f * std::sin(float(i) * 0.2f);
+    ASSERT_TRUE(transcriber->analyze(audio)) << hundredths;
+    EXPECT_TRUE(transcriber->finish()) << hundredths;
+    EXPECT_TRUE(transcriber->results().has_value()) << hundredths;
   }
 }
 

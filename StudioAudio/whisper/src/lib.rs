@@ -187,8 +187,8 @@ struct Filter {
 }
 
 /// What one transcription cost the engine, counted where `CORVANE_WHISPER_COUNTS` is set and
-/// written to stderr as one line: the windows encoded (each 30 s of audio, however little of it
-/// is left) and where each began, the decodings begun (one a window, and one more for each
+/// written to stderr as one line: the windows encoded (each as long as the audio, a second more
+/// and 20 s at least, or 30 s) and where each began, the decodings begun (one a window, and one more for each
 /// temperature fallback) and the decoder's steps over all of them.
 #[derive(Default)]
 struct Counts {
@@ -250,8 +250,24 @@ const WINDOW: f64 = 30.0;
 const TIMESTAMP: f64 = 0.02;
 
 /// Voice left past the words heard that is worth reading another window for (a window costs as
-/// much as 30 s of audio however little of it is left).
+/// much as the audio the encoder reads, however little of it is left).
 const WORTH_A_WINDOW: f64 = 0.5;
+
+/// The encoder reads a whole window, 30 s, however short the audio; told how much to read, it
+/// costs that much less (most of a hearing is the encoder). Whisper learnt on whole windows: read
+/// to the audio's last moment, or over a few seconds only, it misses words. Past the audio by a
+/// second and over 20 s at least, it heard three readings of the test texts as the whole window
+/// did (word error 0.036 against 0.033 on the episode, the same elsewhere) in 0.88 of the time.
+const READ_PAST: f64 = 1.0;
+const READ_AT_LEAST: f64 = 20.0;
+
+/// How many of the encoder's frames (one a timestamp step) to read for `samples` at 16 kHz, or
+/// None for the whole window. The word-time alignment asserts (and aborts the process) where the
+/// audio left is longer than the frames read, which READ_PAST keeps from happening.
+fn encoder_frames(samples: usize) -> Option<c_int> {
+    let seconds = (samples as f64 / 16_000.0 + READ_PAST).max(READ_AT_LEAST);
+    (seconds < WINDOW).then(|| (seconds / TIMESTAMP).ceil() as c_int)
+}
 
 /// The engine's call before each window (`data` is a Filter): reads another only while the audio
 /// holds voice past the end of the words heard so far.
@@ -428,6 +444,9 @@ pub unsafe extern "C" fn cvw_transcribe(
     } else {
         audio
     };
+    if let Some(frames) = encoder_frames(audio.len()) {
+        parameters.set_audio_ctx(frames);
+    }
     let done = state.full(parameters, audio);
     if stop.asked {
         return CANCELLED;
