@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-
+#include <deque>
+#include <future>
 #include <iterator>
+#include <memory>
 
 #include "AudioCore/Decoder.hpp"
 #include "AudioCore/Sources.hpp"
@@ -72,14 +74,41 @@ std::vector<SpeechResult> kept(std::vector<SpeechResult> results, const Piece& p
   return out;
 }
 
+namespace {
+
+// Hears one piece's samples, a second at a time so that a stop is soon heard: its final results,
+// or nullopt where the engine failed or a stop was asked.
+std::optional<std::vector<SpeechResult>> heardPiece(Transcriber& transcriber, std::span<const float> samples, int rate,
+                                                    const std::stop_token& stop) {
+  for (std::size_t at = 0; at < samples.size(); at += std::size_t(rate)) {
+    if (stop.stop_requested()) return std::nullopt;
+    if (!transcriber.analyze(samples.subspan(at, std::min(samples.size() - at, std::size_t(rate))))) return std::nullopt;
+  }
+  auto results = transcriber.finish() ? transcriber.results() : std::nullopt;
+  if (results) std::erase_if(*results, [](const SpeechResult& result) { return !result.isFinal; });
+  return results;
+}
+
+}  // namespace
+
 std::optional<Heard> finals(const std::filesystem::path& file, std::string_view language,
                                                 bool timed, const Speech& speech, const Follow& follow,
                                                 const Voice& voice) {
   auto locale = prepare(language, speech);
   if (!locale) return std::nullopt;
-  auto transcriber = speech.transcriber(*locale, {.timed = timed, .volatileResults = false, .stop = follow.stop});
-  if (!transcriber) return std::nullopt;
-  const int rate = transcriber->sampleRate();
+  // The recogniser may hear several pieces at once, each with its own transcriber.
+  const int lanes = std::max(1, speech.piecesAtOnce());
+  std::vector<std::unique_ptr<Transcriber>> transcribers;
+  for (int lane = 0; lane < lanes; ++lane) {
+    auto made = speech.transcriber(
+        *locale, {.timed = timed, .volatileResults = false, .stop = follow.stop, .sharing = lanes});
+    if (!made) break;
+    transcribers.push_back(std::move(made));
+  }
+  if (transcribers.empty()) return std::nullopt;
+  std::vector<Transcriber*> free;
+  for (const auto& transcriber : transcribers) free.push_back(transcriber.get());
+  const int rate = transcribers.front()->sampleRate();
   auto converter = SpeechConverter::make(rate);
   if (!converter) return std::nullopt;
   auto decoder = AudioCore::Decoder::open(file);
@@ -95,37 +124,73 @@ std::optional<Heard> finals(const std::filesystem::path& file, std::string_view 
   struct Noted {
     ~Noted() { EngineNote::done(); }
   } noted;
-  for (const Piece& piece : planned) {
-    if (follow.stop.stop_requested()) return std::nullopt;
-    if (piece.keepTo <= follow.from) {
-      ++progress.done;
-      continue;
-    }
-    // The last piece reaches to "the end", however long the file turns out to be.
-    EngineNote::hearing({piece.from, length > 0 ? std::min(piece.to, std::max(length, piece.from)) : piece.to});
-    const std::span<const float> samples = reader.piece(piece.from, piece.to);
-    // A piece that starts past the end of a file shorter than it said has nothing to hear.
-    if (samples.empty() && reader.ended() && piece.from >= reader.read() && progress.done > 0) break;
-    // One second at a time, so a stop is soon heard. Where the engine fails, what was heard
-    // before this piece is kept and the piece named; the engine is not trusted with the rest.
-    bool failed = false;
-    for (std::size_t at = 0; at < samples.size() && !failed; at += std::size_t(rate)) {
-      if (follow.stop.stop_requested()) return std::nullopt;
-      failed = !transcriber->analyze(samples.subspan(at, std::min(samples.size() - at, std::size_t(rate))));
-    }
-    auto results = failed || !transcriber->finish() ? std::nullopt : transcriber->results();
-    if (follow.stop.stop_requested()) return std::nullopt;
+  // The pieces being heard, oldest first, each on a thread of its own with a free transcriber;
+  // their words are kept in the pieces' order. A future's end waits for its thread.
+  struct Hearing {
+    const Piece* piece;
+    Transcriber* transcriber;
+    std::future<std::optional<std::vector<SpeechResult>>> results;
+  };
+  std::deque<Hearing> hearing;
+  // Takes the oldest piece's words; false where the engine failed on it, which is then named, and
+  // what was heard before it kept: the engine is not trusted with the rest.
+  const auto takeOldest = [&] {
+    Hearing oldest = std::move(hearing.front());
+    hearing.pop_front();
+    auto results = oldest.results.get();
+    free.push_back(oldest.transcriber);
+    if (follow.stop.stop_requested()) return false;
+    const Piece& piece = *oldest.piece;
     if (!results) {
       unheard = Unheard{piece.keepFrom, length > 0 ? std::min(piece.keepTo, std::max(length, piece.keepFrom)) : piece.keepTo};
-      break;
+      return false;
     }
-    std::erase_if(*results, [](const SpeechResult& result) { return !result.isFinal; });
     std::ranges::move(kept(std::move(*results), piece, double(piece.from) / double(VezuveVor::framesPerSecond)),
                       std::back_inserter(heard));
     ++progress.done;
     progress.fraction = length > 0 ? std::min(1.0, double(std::min(piece.to, reader.read())) / double(length)) : 0;
     if (follow.progress) follow.progress(progress);
+    return true;
+  };
+  // The stretch from the oldest piece being heard to the newest.
+  const auto note = [&] {
+    const auto end = [&](const Piece& piece) {
+      return length > 0 ? std::min(piece.to, std::max(length, piece.from)) : piece.to;
+    };
+    if (!hearing.empty()) EngineNote::hearing({hearing.front().piece->from, end(*hearing.back().piece)});
+  };
+  bool ok = true;
+  for (const Piece& piece : planned) {
+    if (follow.stop.stop_requested()) break;
+    if (piece.keepTo <= follow.from) {
+      ++progress.done;
+      continue;
+    }
+    if (free.empty() && !(ok = takeOldest())) break;
+    // The last piece reaches to "the end", however long the file turns out to be.
+    const std::span<const float> read = reader.piece(piece.from, piece.to);
+    // A piece that starts past the end of a file shorter than it said has nothing to hear.
+    if (read.empty() && reader.ended() && piece.from >= reader.read() && (progress.done > 0 || !hearing.empty())) break;
+    std::vector<float> samples(read.begin(), read.end());
+    Transcriber* transcriber = free.back();
+    free.pop_back();
+    hearing.push_back({&piece, transcriber,
+                       std::async(std::launch::async, [transcriber, samples = std::move(samples), rate, &follow] {
+                         return heardPiece(*transcriber, samples, rate, follow.stop);
+                       })});
+    note();
   }
+  while (!hearing.empty()) {
+    if (ok) {
+      ok = takeOldest();
+      note();
+    } else {
+      // Past a failure or a stop, the other pieces' words are not kept.
+      hearing.front().results.wait();
+      hearing.pop_front();
+    }
+  }
+  if (follow.stop.stop_requested()) return std::nullopt;
   // The recogniser's last frames may reach past the audio (the rate converter's tail): nothing
   // heard lies beyond what was read.
   const double heardSeconds = double(reader.read()) / double(VezuveVor::framesPerSecond);

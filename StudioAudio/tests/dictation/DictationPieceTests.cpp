@@ -150,9 +150,11 @@ TEST(DictationPieces, AFilesOwnPausesCutIt) {
   EXPECT_LT(heardTo[1], 47.5) << "the second piece ends in the second pause";
 }
 
-// A 75 s file in three pieces: every piece is fed once, progress counts them, and a stop ends the
-// whole with nothing.
+// A 75 s file in three pieces, heard one at a time or two at once: every piece is fed once,
+// progress counts them in order, and a stop ends the whole with nothing.
 TEST(DictationPieces, ALongFileIsHeardPieceByPieceAndAStopEndsIt) {
+  for (int atOnce : {1, 2}) {
+  SCOPED_TRACE(atOnce);
   DictationTest::Folder folder;
   const auto file = folder.path / "long.wav";
   DictationTest::writeWav(file, 1, std::vector<float>(std::size_t(at(75)), 0.01f));
@@ -161,6 +163,8 @@ TEST(DictationPieces, ALongFileIsHeardPieceByPieceAndAStopEndsIt) {
   ASSERT_EQ(planned.size(), 3u);
 
   ScriptedSpeech speech;
+  speech.atOnce = atOnce;
+  EXPECT_EQ(speech.lastOptions.sharing, 1);
   std::vector<Dictation::Progress> seen;
   Dictation::Follow follow{{}, 0, [&](const Dictation::Progress& p) { seen.push_back(p); }};
   ASSERT_EQ(Dictation::words(file, "en", speech, follow, voice), std::vector<TimedWord>{});
@@ -172,6 +176,7 @@ TEST(DictationPieces, ALongFileIsHeardPieceByPieceAndAStopEndsIt) {
   std::int64_t expected = 0;
   for (const Piece& piece : planned) expected += std::min(piece.to, at(75)) - piece.from;
   EXPECT_EQ(fed, expected) << "each piece with its overlap, read from the file once";
+  EXPECT_EQ(speech.lastOptions.sharing, atOnce) << "the transcribers share the recogniser's threads";
   ASSERT_EQ(seen.size(), 3u);
   for (std::size_t i = 0; i < seen.size(); ++i) {
     EXPECT_EQ(seen[i].done, i + 1);
@@ -184,6 +189,7 @@ TEST(DictationPieces, ALongFileIsHeardPieceByPieceAndAStopEndsIt) {
                                if (p.done == 1) stop.request_stop();
                              }};
   EXPECT_EQ(Dictation::words(file, "en", speech, stopping, voice), std::nullopt);
+  }
 }
 
 // An engine failing on the second of three pieces: the words of the first are kept and the
@@ -208,6 +214,16 @@ TEST(DictationPieces, AnEngineFailureKeepsTheWordsBeforeAndNamesThePart) {
   EXPECT_EQ(*heard->unheard, (Dictation::Unheard{planned[1].keepFrom, planned[1].keepTo}));
   EXPECT_EQ(heard->unheard->sentence("Voice 1"), "Couldn't hear 0:21 to 0:46 of Voice 1: the speech engine failed on it.");
   EXPECT_EQ(Dictation::words(file, "en", speech, {}, voice), std::nullopt) << "no words pass for the whole file";
+
+  // Two at once, the second piece's transcriber fails on it: the same, and the third piece's
+  // words, heard beside it, are not kept.
+  speech.atOnce = 2;
+  speech.failAfter = at(24);
+  auto beside = Dictation::heardWords(file, "en", speech, {}, voice);
+  ASSERT_TRUE(beside.has_value());
+  EXPECT_EQ(beside->words, heard->words);
+  EXPECT_EQ(beside->unheard, heard->unheard);
+  speech.atOnce = 1;
 
   speech.failAfter = -1;  // the engine hears it now
   for (const auto& [from, first] : {std::pair{heard->unheard->from, 1}, std::pair{heard->unheard->to, 2}}) {

@@ -36,6 +36,8 @@ class ScriptedSpeech final : public Speech {
   // Analysis fails once a transcriber has been given more samples than this in all (-1: never),
   // as an engine failing on one part of a long file.
   std::int64_t failAfter = -1;
+  // Pieces of one recording heard at once, each transcriber playing the script on its own.
+  int atOnce = 1;
   std::shared_ptr<Fed> fed = std::make_shared<Fed>();
   // The options of the last transcriber made.
   mutable Transcriber::Options lastOptions;
@@ -43,6 +45,7 @@ class ScriptedSpeech final : public Speech {
   std::optional<std::string> supportedLocale(std::string_view language) const override;
   bool installed(std::string_view locale) const override;
   std::unique_ptr<Transcriber> transcriber(std::string_view locale, Transcriber::Options options) const override;
+  int piecesAtOnce() const override { return atOnce; }
 };
 
 }  // namespace StudioAudio

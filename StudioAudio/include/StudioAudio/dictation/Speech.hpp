@@ -31,6 +31,8 @@ class Speech {
     std::int64_t enoughPause = 0;
   };
   virtual PieceLengths pieceLengths() const { return {}; }
+  // How many pieces of one recording it hears best at once, each with a transcriber of its own.
+  virtual int piecesAtOnce() const { return 1; }
 
   // The machine's own recogniser (pocketsphinx with its installed English model).
   static const Speech& system();

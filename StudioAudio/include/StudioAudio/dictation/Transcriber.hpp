@@ -16,6 +16,7 @@ class Transcriber {
     bool timed = false;            // word runs carry their audio time
     bool volatileResults = false;  // guesses are reported before they settle
     std::stop_token stop;          // asks a long decoding to end early (it then fails)
+    int sharing = 1;               // transcribers hearing at once, sharing the recogniser's threads
   };
 
   virtual ~Transcriber() = default;

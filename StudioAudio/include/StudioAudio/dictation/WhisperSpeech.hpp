@@ -45,6 +45,10 @@ class WhisperSpeech final : public Speech {
   // window whatever the length heard, so shorter pieces cost as much each. Any pause of 0.4 s is
   // wide enough to cut in, since the laps into the neighbours' voice are muted.
   PieceLengths pieceLengths() const override { return {22 * 48000, 28 * 48000, 48000 * 2 / 5}; }
+  // Two, sharing the threads: the engine's threads wait on each other between its many small
+  // steps, so on two cores two pieces heard with a thread each took 0.73 of the time of one piece
+  // at a time with both.
+  int piecesAtOnce() const override { return settings_.threads >= 2 ? 2 : 1; }
 
  private:
   WhisperSpeech(cvw_model* model, Settings settings);
