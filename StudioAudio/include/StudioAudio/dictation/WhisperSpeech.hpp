@@ -47,8 +47,8 @@ class WhisperSpeech final : public Speech {
   PieceLengths pieceLengths() const override { return {22 * 48000, 28 * 48000, 48000 * 2 / 5}; }
   // Two, sharing the threads: the engine's threads wait on each other between its many small
   // steps, so on two cores two pieces heard with a thread each took 0.73 of the time of one piece
-  // at a time with both. Each piece heard holds a decoding state of its own (about 170 MB more
-  // with the default model).
+  // at a time with both. Each piece heard holds a decoding state of its own: with the default
+  // model the process's peak was 170 to 250 MB higher.
   int piecesAtOnce() const override { return settings_.threads >= 2 ? 2 : 1; }
 
  private:
