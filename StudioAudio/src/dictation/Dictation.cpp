@@ -132,6 +132,11 @@ std::optional<Heard> finals(const std::filesystem::path& file, std::string_view 
     std::future<std::optional<std::vector<SpeechResult>>> results;
   };
   std::deque<Hearing> hearing;
+  // Where a stretch of the plan ends in the recording: the last piece reaches to "the end",
+  // however long the file turns out to be.
+  const auto endOf = [&](std::int64_t from, std::int64_t to) {
+    return length > 0 ? std::min(to, std::max(length, from)) : to;
+  };
   // Takes the oldest piece's words; false where the engine failed on it, which is then named, and
   // what was heard before it kept: the engine is not trusted with the rest.
   const auto takeOldest = [&] {
@@ -142,7 +147,7 @@ std::optional<Heard> finals(const std::filesystem::path& file, std::string_view 
     if (follow.stop.stop_requested()) return false;
     const Piece& piece = *oldest.piece;
     if (!results) {
-      unheard = Unheard{piece.keepFrom, length > 0 ? std::min(piece.keepTo, std::max(length, piece.keepFrom)) : piece.keepTo};
+      unheard = Unheard{piece.keepFrom, endOf(piece.keepFrom, piece.keepTo)};
       return false;
     }
     std::ranges::move(kept(std::move(*results), piece, double(piece.from) / double(VezuveVor::framesPerSecond)),
@@ -154,10 +159,9 @@ std::optional<Heard> finals(const std::filesystem::path& file, std::string_view 
   };
   // The stretch from the oldest piece being heard to the newest.
   const auto note = [&] {
-    const auto end = [&](const Piece& piece) {
-      return length > 0 ? std::min(piece.to, std::max(length, piece.from)) : piece.to;
-    };
-    if (!hearing.empty()) EngineNote::hearing({hearing.front().piece->from, end(*hearing.back().piece)});
+    if (hearing.empty()) return;
+    const Piece& newest = *hearing.back().piece;
+    EngineNote::hearing({hearing.front().piece->from, endOf(newest.from, newest.to)});
   };
   bool ok = true;
   for (const Piece& piece : planned) {
@@ -167,7 +171,6 @@ std::optional<Heard> finals(const std::filesystem::path& file, std::string_view 
       continue;
     }
     if (free.empty() && !(ok = takeOldest())) break;
-    // The last piece reaches to "the end", however long the file turns out to be.
     const std::span<const float> read = reader.piece(piece.from, piece.to);
     // A piece that starts past the end of a file shorter than it said has nothing to hear.
     if (read.empty() && reader.ended() && piece.from >= reader.read() && (progress.done > 0 || !hearing.empty())) break;
@@ -180,16 +183,12 @@ std::optional<Heard> finals(const std::filesystem::path& file, std::string_view 
                        })});
     note();
   }
-  while (!hearing.empty()) {
-    if (ok) {
-      ok = takeOldest();
-      note();
-    } else {
-      // Past a failure or a stop, the other pieces' words are not kept.
-      hearing.front().results.wait();
-      hearing.pop_front();
-    }
+  while (ok && !hearing.empty()) {
+    ok = takeOldest();
+    note();
   }
+  // Past a failure or a stop, the other pieces' words are not kept (their ends wait for them).
+  hearing.clear();
   if (follow.stop.stop_requested()) return std::nullopt;
   // The recogniser's last frames may reach past the audio (the rate converter's tail): nothing
   // heard lies beyond what was read.

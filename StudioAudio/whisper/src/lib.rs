@@ -188,8 +188,8 @@ struct Filter {
 
 /// What one transcription cost the engine, counted where `CORVANE_WHISPER_COUNTS` is set and
 /// written to stderr as one line: the windows encoded (each as long as the audio, a second more
-/// and 20 s at least, or 30 s) and where each began, the decodings begun (one a window, and one more for each
-/// temperature fallback) and the decoder's steps over all of them.
+/// and 20 s at least, or 30 s) and where each began, the decodings begun (one a window, and one
+/// more for each temperature fallback) and the decoder's steps over all of them.
 #[derive(Default)]
 struct Counts {
     windows: std::cell::RefCell<Vec<f64>>,

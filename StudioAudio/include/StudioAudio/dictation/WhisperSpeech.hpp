@@ -41,9 +41,9 @@ class WhisperSpeech final : public Speech {
   std::optional<std::string> supportedLocale(std::string_view language) const override;
   bool installed(std::string_view locale) const override;
   std::unique_ptr<Transcriber> transcriber(std::string_view locale, Transcriber::Options options) const override;
-  // As near the model's 30 s window as leaves room for the piece's laps: the model reads a whole
-  // window whatever the length heard, so shorter pieces cost as much each. Any pause of 0.4 s is
-  // wide enough to cut in, since the laps into the neighbours' voice are muted.
+  // As near the model's 30 s window as leaves room for the piece's laps: the model reads 20 s at
+  // least whatever the length heard, and pieces of 17 to 21 s missed more words. Any pause of
+  // 0.4 s is wide enough to cut in, since the laps into the neighbours' voice are muted.
   PieceLengths pieceLengths() const override { return {22 * 48000, 28 * 48000, 48000 * 2 / 5}; }
   // Two, sharing the threads: the engine's threads wait on each other between its many small
   // steps, so on two cores two pieces heard with a thread each took 0.73 of the time of one piece
