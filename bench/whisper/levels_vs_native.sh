@@ -34,8 +34,9 @@ options() {
   [ -n "$found" ] || { echo "no ggml options $1 in StudioAudio/whisper/CMakeLists.txt" >&2; exit 1; }
   echo "$found"
 }
-# engine FOLDER OPTION...: the crate built with those options into FOLDER, once; each build's
-# folder is named after its options, as the crate does not notice them changing.
+# engine FOLDER OPTION...: the crate built with those options (and our changes to whisper.cpp)
+# into FOLDER, once; each build's folder is named after its options and those changes, as the crate
+# does not notice them changing.
 engine() {
   local folder=$1; shift
   [ -s "$folder/libcorvane-whisper-$level.so" ] && return
@@ -44,7 +45,8 @@ engine() {
 }
 # The ggml options every level is built with (but GGML_NATIVE, which the native build turns on).
 common=$(options cvw_flags)
-native=$work/native-$(echo "$common" | md5sum | cut -c1-8)
+changes=$(cat "$top"/StudioAudio/whisper/patches/* | md5sum | cut -c1-8)
+native=$work/native-$(echo "$common" | md5sum | cut -c1-8)-$changes
 # shellcheck disable=SC2086 # the options, one word each
 engine "$native" $common GGML_NATIVE=ON
 # The loader looks in LD_LIBRARY_PATH before the programs' run path.
@@ -52,7 +54,7 @@ timed=$build/whisper built="the $level build"
 if [ -n "$with" ]; then
   # The level's own ggml options, as the build's table gives them, and the ones asked.
   flags=$(options "cvw_flags_$level")
-  timed=$work/with/$(echo "$common $with" | tr -c 'A-Za-z0-9_=\n' '-')
+  timed=$work/with/$(echo "$common $with" | tr -c 'A-Za-z0-9_=\n' '-')-$changes
   # shellcheck disable=SC2086 # the options, one word each
   engine "$timed" $common $flags $with
   built="the $level build with $with"

@@ -48,7 +48,7 @@ class WhisperSpeech final : public Speech {
   // Two, sharing the threads: the engine's threads wait on each other between its many small
   // steps, so on two cores two pieces heard with a thread each took 0.73 of the time of one piece
   // at a time with both. Each piece heard holds a decoding state of its own: with the default
-  // model the process's peak was 170 to 250 MB higher.
+  // model the process's peak was about 115 MB higher.
   int piecesAtOnce() const override { return settings_.threads >= 2 ? 2 : 1; }
 
  private:
