@@ -15,7 +15,7 @@ foreach(corvane_patch IN LISTS corvane_patches)
     execute_process(COMMAND ${CORVANE_PATCH} -p1 --forward --dry-run --force --silent --input ${corvane_patch}
                     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} RESULT_VARIABLE corvane_fits OUTPUT_QUIET ERROR_QUIET)
     if(corvane_fits EQUAL 0)
-      execute_process(COMMAND ${CORVANE_PATCH} -p1 --forward --force --silent --input ${corvane_patch}
+      execute_process(COMMAND ${CORVANE_PATCH} -p1 --forward --force --silent --no-backup-if-mismatch --input ${corvane_patch}
                       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} RESULT_VARIABLE corvane_fits)
     endif()
     if(NOT corvane_fits EQUAL 0)
