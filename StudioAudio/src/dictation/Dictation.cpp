@@ -74,12 +74,9 @@ std::vector<SpeechResult> kept(std::vector<SpeechResult> results, const Piece& p
   return out;
 }
 
-namespace {
-
-// Hears one piece's samples, a second at a time so that a stop is soon heard: its final results,
-// or nullopt where the engine failed or a stop was asked.
-std::optional<std::vector<SpeechResult>> heardPiece(Transcriber& transcriber, std::span<const float> samples, int rate,
+std::optional<std::vector<SpeechResult>> heardPiece(Transcriber& transcriber, std::span<const float> samples,
                                                     const std::stop_token& stop) {
+  const int rate = transcriber.sampleRate();
   for (std::size_t at = 0; at < samples.size(); at += std::size_t(rate)) {
     if (stop.stop_requested()) return std::nullopt;
     if (!transcriber.analyze(samples.subspan(at, std::min(samples.size() - at, std::size_t(rate))))) return std::nullopt;
@@ -88,8 +85,6 @@ std::optional<std::vector<SpeechResult>> heardPiece(Transcriber& transcriber, st
   if (results) std::erase_if(*results, [](const SpeechResult& result) { return !result.isFinal; });
   return results;
 }
-
-}  // namespace
 
 std::optional<Heard> finals(const std::filesystem::path& file, std::string_view language,
                                                 bool timed, const Speech& speech, const Follow& follow,
@@ -178,8 +173,8 @@ std::optional<Heard> finals(const std::filesystem::path& file, std::string_view 
     Transcriber* transcriber = free.back();
     free.pop_back();
     hearing.push_back({&piece, transcriber,
-                       std::async(std::launch::async, [transcriber, samples = std::move(samples), rate, &follow] {
-                         return heardPiece(*transcriber, samples, rate, follow.stop);
+                       std::async(std::launch::async, [transcriber, samples = std::move(samples), &follow] {
+                         return heardPiece(*transcriber, samples, follow.stop);
                        })});
     note();
   }

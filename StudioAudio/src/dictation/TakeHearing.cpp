@@ -92,14 +92,9 @@ bool hearPiece(Transcriber& transcriber, std::span<const float> samples, const P
                std::vector<TimedWord>& words) {
   auto converter = SpeechConverter::make(transcriber.sampleRate());
   if (!converter) return false;
-  for (std::size_t at = 0; at < samples.size(); at += std::size_t(second)) {
-    const auto converted = converter->convert(samples.subspan(at, std::min(samples.size() - at, std::size_t(second))));
-    if (!converted.empty() && !transcriber.analyze(converted)) return false;
-  }
-  if (!transcriber.finish()) return false;
-  auto results = transcriber.results();
+  const auto converted = converter->convert(samples);
+  auto results = Dictation::heardPiece(transcriber, converted);
   if (!results) return false;
-  std::erase_if(*results, [](const SpeechResult& result) { return !result.isFinal; });
   const auto own = Dictation::kept(std::move(*results), piece, double(piece.from) / double(second));
   std::ranges::move(Dictation::timedWords(own), std::back_inserter(words));
   return true;

@@ -154,41 +154,41 @@ TEST(DictationPieces, AFilesOwnPausesCutIt) {
 // progress counts them in order, and a stop ends the whole with nothing.
 TEST(DictationPieces, ALongFileIsHeardPieceByPieceAndAStopEndsIt) {
   for (int atOnce : {1, 2}) {
-  SCOPED_TRACE(atOnce);
-  DictationTest::Folder folder;
-  const auto file = folder.path / "long.wav";
-  DictationTest::writeWav(file, 1, std::vector<float>(std::size_t(at(75)), 0.01f));
-  const std::vector<AudioCore::FrameRange> voice{{0, at(20)}, {at(22), at(45)}, {at(47), at(75)}};
-  const auto planned = Dictation::pieces(voice, at(75));
-  ASSERT_EQ(planned.size(), 3u);
+    SCOPED_TRACE(atOnce);
+    DictationTest::Folder folder;
+    const auto file = folder.path / "long.wav";
+    DictationTest::writeWav(file, 1, std::vector<float>(std::size_t(at(75)), 0.01f));
+    const std::vector<AudioCore::FrameRange> voice{{0, at(20)}, {at(22), at(45)}, {at(47), at(75)}};
+    const auto planned = Dictation::pieces(voice, at(75));
+    ASSERT_EQ(planned.size(), 3u);
 
-  ScriptedSpeech speech;
-  speech.atOnce = atOnce;
-  EXPECT_EQ(speech.lastOptions.sharing, 1);
-  std::vector<Dictation::Progress> seen;
-  Dictation::Follow follow{{}, 0, [&](const Dictation::Progress& p) { seen.push_back(p); }};
-  ASSERT_EQ(Dictation::words(file, "en", speech, follow, voice), std::vector<TimedWord>{});
-  std::int64_t fed = 0;
-  {
-    std::lock_guard held(speech.fed->lock);
-    for (std::int64_t n : speech.fed->blocks) fed += n;
-  }
-  std::int64_t expected = 0;
-  for (const Piece& piece : planned) expected += std::min(piece.to, at(75)) - piece.from;
-  EXPECT_EQ(fed, expected) << "each piece with its overlap, read from the file once";
-  EXPECT_EQ(speech.lastOptions.sharing, atOnce) << "the transcribers share the recogniser's threads";
-  ASSERT_EQ(seen.size(), 3u);
-  for (std::size_t i = 0; i < seen.size(); ++i) {
-    EXPECT_EQ(seen[i].done, i + 1);
-    EXPECT_EQ(seen[i].pieces, 3u);
-  }
-  EXPECT_DOUBLE_EQ(seen.back().fraction, 1.0);
+    ScriptedSpeech speech;
+    speech.atOnce = atOnce;
+    EXPECT_EQ(speech.lastOptions.sharing, 1);
+    std::vector<Dictation::Progress> seen;
+    Dictation::Follow follow{{}, 0, [&](const Dictation::Progress& p) { seen.push_back(p); }};
+    ASSERT_EQ(Dictation::words(file, "en", speech, follow, voice), std::vector<TimedWord>{});
+    std::int64_t fed = 0;
+    {
+      std::lock_guard held(speech.fed->lock);
+      for (std::int64_t n : speech.fed->blocks) fed += n;
+    }
+    std::int64_t expected = 0;
+    for (const Piece& piece : planned) expected += std::min(piece.to, at(75)) - piece.from;
+    EXPECT_EQ(fed, expected) << "each piece with its overlap, read from the file once";
+    EXPECT_EQ(speech.lastOptions.sharing, atOnce) << "the transcribers share the recogniser's threads";
+    ASSERT_EQ(seen.size(), 3u);
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      EXPECT_EQ(seen[i].done, i + 1);
+      EXPECT_EQ(seen[i].pieces, 3u);
+    }
+    EXPECT_DOUBLE_EQ(seen.back().fraction, 1.0);
 
-  std::stop_source stop;
-  Dictation::Follow stopping{stop.get_token(), 0, [&](const Dictation::Progress& p) {
-                               if (p.done == 1) stop.request_stop();
-                             }};
-  EXPECT_EQ(Dictation::words(file, "en", speech, stopping, voice), std::nullopt);
+    std::stop_source stop;
+    Dictation::Follow stopping{stop.get_token(), 0, [&](const Dictation::Progress& p) {
+                                 if (p.done == 1) stop.request_stop();
+                               }};
+    EXPECT_EQ(Dictation::words(file, "en", speech, stopping, voice), std::nullopt);
   }
 }
 

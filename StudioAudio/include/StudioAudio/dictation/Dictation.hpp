@@ -101,6 +101,10 @@ struct Heard {
 std::optional<Heard> finals(const std::filesystem::path& file, std::string_view language,
                                                 bool timed, const Speech& speech, const Follow& follow = {},
                                                 const Voice& voice = {});
+// One piece's samples (at the transcriber's rate) heard, a second at a time so that a stop is soon
+// heard: its final results, or nothing where the engine failed or a stop was asked.
+std::optional<std::vector<SpeechResult>> heardPiece(Transcriber& transcriber, std::span<const float> samples,
+                                                    const std::stop_token& stop = {});
 // The results of a piece heard from `offset` seconds on, timed from the file's first sample, with
 // what the piece does not keep left out: a timed run by its middle, an untimed one with the
 // timed run before it in its result (or by the result's middle).
