@@ -150,16 +150,22 @@ TEST(DictationPieces, AFilesOwnPausesCutIt) {
   EXPECT_LT(heardTo[1], 47.5) << "the second piece ends in the second pause";
 }
 
+// A quiet 75 s file whose voice the dictation plans as three pieces.
+struct LongFile {
+  DictationTest::Folder folder;
+  std::filesystem::path file = folder.path / "long.wav";
+  std::vector<AudioCore::FrameRange> voice{{0, at(20)}, {at(22), at(45)}, {at(47), at(75)}};
+  std::vector<Piece> planned = Dictation::pieces(voice, at(75));
+  LongFile() { DictationTest::writeWav(file, 1, std::vector<float>(std::size_t(at(75)), 0.01f)); }
+};
+
 // A 75 s file in three pieces, heard one at a time or two at once: every piece is fed once,
 // progress counts them in order, and a stop ends the whole with nothing.
 TEST(DictationPieces, ALongFileIsHeardPieceByPieceAndAStopEndsIt) {
   for (int atOnce : {1, 2}) {
     SCOPED_TRACE(atOnce);
-    DictationTest::Folder folder;
-    const auto file = folder.path / "long.wav";
-    DictationTest::writeWav(file, 1, std::vector<float>(std::size_t(at(75)), 0.01f));
-    const std::vector<AudioCore::FrameRange> voice{{0, at(20)}, {at(22), at(45)}, {at(47), at(75)}};
-    const auto planned = Dictation::pieces(voice, at(75));
+    const LongFile recording;
+    const auto& [folder, file, voice, planned] = recording;
     ASSERT_EQ(planned.size(), 3u);
 
     ScriptedSpeech speech;
@@ -196,11 +202,8 @@ TEST(DictationPieces, ALongFileIsHeardPieceByPieceAndAStopEndsIt) {
 // second's own stretch named, in the recording's clock. Going on from the part hears it again and
 // what follows; going on from its end hears only the rest. The pieces before are not read again.
 TEST(DictationPieces, AnEngineFailureKeepsTheWordsBeforeAndNamesThePart) {
-  DictationTest::Folder folder;
-  const auto file = folder.path / "long.wav";
-  DictationTest::writeWav(file, 1, std::vector<float>(std::size_t(at(75)), 0.01f));
-  const std::vector<AudioCore::FrameRange> voice{{0, at(20)}, {at(22), at(45)}, {at(47), at(75)}};
-  const auto planned = Dictation::pieces(voice, at(75));
+  const LongFile recording;
+  const auto& [folder, file, voice, planned] = recording;
   ASSERT_EQ(planned.size(), 3u);
 
   ScriptedSpeech speech;
