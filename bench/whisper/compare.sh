@@ -6,8 +6,8 @@
 #   sentence edges within 0.15 s, the words of two-word clips on a room's noise floor within 0.15 s,
 #   the short replies of one person's track heard, for the default model, the smallest and the
 #   built-in recogniser;
-#   German and Spanish read by espeak-ng, heard by the multilingual base model in the studio and by
-#   the binding;
+#   German and Spanish read by espeak-ng (twelve readings each), heard by the multilingual base
+#   model in the studio and by the binding, and each language's mean;
 #   the whole job's speed on two cores in one alternating run against whisper.cpp's binding on the
 #   same audio and model, and against CTranslate2 through faster-whisper (int8) on the same model
 #   converted from the hub's folder (bench/paired.py), with each one's processor use, peak memory
@@ -143,7 +143,7 @@ for language in de es; do
       for speed in 150 175 200; do
         reading=$work/$(basename "$text" .txt).$voice.$speed
         espeak-ng -v "$voice" -s "$speed" -f "$text" -w "$reading.wav"
-        sox -G -D "$reading.wav" -r 16000 -b 16 -c 1 "$reading.16k.wav" 2>/dev/null
+        sox -G -D "$reading.wav" -r 16000 -b 16 -c 1 "$reading.16k.wav"
         taskset -c "$cores" "$cvtool" dictate "$reading.wav" --language "$language" --model "$multilingual" > "$reading.studio"
         taskset -c "$cores" "$venv/bin/python" "$work/binding-language.py" "$multilingual" "$reading.16k.wav" "$language" "$threads" \
           > "$reading.binding"
