@@ -7,7 +7,7 @@
 #   the short replies of one person's track heard, for the default model, the smallest and the
 #   built-in recogniser;
 #   German and Spanish read by espeak-ng (twelve readings each), heard by the multilingual base
-#   model in the studio and by the binding, and each language's mean;
+#   model in the studio, by the binding and by CTranslate2, and each language's mean;
 #   the whole job's speed on two cores in one alternating run against whisper.cpp's binding on the
 #   same audio and model, and against CTranslate2 through faster-whisper (int8) on the same model
 #   converted from the hub's folder (bench/paired.py), with each one's processor use, peak memory
@@ -111,10 +111,32 @@ PY
 
 # Other languages: texts of our own (texts/LANGUAGE*.txt) read by two of espeak-ng's voices of
 # each language at three speeds, heard by the multilingual base model told the language, in the
-# studio and by the binding (the same model file, whisper.cpp's own settings); word error of each,
+# studio, by the binding (the same model file, whisper.cpp's own settings) and by CTranslate2 (the
+# hub's model converted, int8, greedy, without the text before); word error of each,
 # lower case, punctuation left out, and its mean over the readings. One reading is too few: either
 # engine gains or loses a few words of a hundred wherever its windows happen to begin.
 multilingual=$("$cvtool" models path whisper-base 2>/dev/null || "$cvtool" models download whisper-base)
+# CTranslate2's folder of a model (whisper-base.en ...), converted once from the hub's openai/ one.
+ctranslate2_model() {
+  local folder=$work/ct2-$1
+  if [ ! -s "$folder/model.bin" ]; then
+    local hub
+    hub=$("$venv/bin/python" -c 'import sys; from huggingface_hub import snapshot_download
+print(snapshot_download("openai/" + sys.argv[1], allow_patterns=["*.json", "*.txt", "*.safetensors"]))' "$1")
+    "$venv/bin/python" "$top/bench/whisper/ct2_convert.py" "$hub" "$folder" >/dev/null 2>&1
+  fi
+  echo "$folder"
+}
+ct2_multilingual=$(ctranslate2_model whisper-base)
+cat > "$work/ctranslate2-language.py" <<'PY'
+import sys
+from faster_whisper import WhisperModel
+folder, wav, language, threads = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+m = WhisperModel(folder, device="cpu", compute_type="int8", cpu_threads=threads, num_workers=1)
+segments, _ = m.transcribe(wav, language=language, beam_size=1, best_of=1, condition_on_previous_text=False,
+                           vad_filter=False)
+print(" ".join(segment.text.strip() for segment in segments))
+PY
 cat > "$work/binding-language.py" <<'PY'
 import sys
 from pywhispercpp.model import Model
@@ -130,11 +152,11 @@ def words(path):
     text = open(path, encoding="utf-8").read().lower()
     return " ".join(re.findall(r"[^\W_]+(?:'[^\W_]+)?", text))
 truth = words(sys.argv[1])
-print(len(truth.split()), "%.3f" % jiwer.wer(truth, words(sys.argv[2])), "%.3f" % jiwer.wer(truth, words(sys.argv[3])))
+print(len(truth.split()), *("%.3f" % jiwer.wer(truth, words(heard)) for heard in sys.argv[2:]))
 PY
 echo
-echo "| language | text | voice | words a minute | words | the studio | the binding |"
-echo "|---|---|---|---|---|---|---|"
+echo "| language | text | voice | words a minute | words | the studio | the binding | CTranslate2 |"
+echo "|---|---|---|---|---|---|---|---|"
 : > "$work/languages"
 for language in de es; do
   case $language in de) voices="de de+m3" ;; es) voices="es es-419" ;; esac
@@ -147,23 +169,21 @@ for language in de es; do
         taskset -c "$cores" "$cvtool" dictate "$reading.wav" --language "$language" --model "$multilingual" > "$reading.studio"
         taskset -c "$cores" "$venv/bin/python" "$work/binding-language.py" "$multilingual" "$reading.16k.wav" "$language" "$threads" \
           > "$reading.binding"
-        read -r count studio binding < <("$build/neural-voice/venv/bin/python" "$work/language-wer.py" "$text" "$reading.studio" "$reading.binding")
-        echo "| $language | $(basename "$text") | $voice | $speed | $count | $studio | $binding |"
-        echo "$language $studio $binding" >> "$work/languages"
+        taskset -c "$cores" "$venv/bin/python" "$work/ctranslate2-language.py" "$ct2_multilingual" "$reading.16k.wav" "$language" \
+          "$threads" > "$reading.ctranslate2"
+        read -r count studio binding ctranslate2 < <("$build/neural-voice/venv/bin/python" "$work/language-wer.py" "$text" \
+          "$reading.studio" "$reading.binding" "$reading.ctranslate2")
+        echo "| $language | $(basename "$text") | $voice | $speed | $count | $studio | $binding | $ctranslate2 |"
+        echo "$language $studio $binding $ctranslate2" >> "$work/languages"
       done
     done
   done
 done
-awk '{ studio[$1] += $2; binding[$1] += $3; n[$1]++; if ($2 <= $3) level[$1]++ }
-     END { for (l in n) printf "%s, mean of %d readings: the studio %.3f, the binding %.3f; the studio as good or better in %d\n",
-                                l, n[l], studio[l] / n[l], binding[l] / n[l], level[l] }' "$work/languages" | sort
+awk '{ studio[$1] += $2; binding[$1] += $3; ct2[$1] += $4; n[$1]++; if ($2 <= $3) level[$1]++; if ($2 <= $4) ct2level[$1]++ }
+     END { for (l in n) printf "%s, mean of %d readings: the studio %.3f, the binding %.3f, CTranslate2 %.3f; the studio as good or better in %d against the binding, %d against CTranslate2\n",
+                                l, n[l], studio[l] / n[l], binding[l] / n[l], ct2[l] / n[l], level[l], ct2level[l] }' "$work/languages" | sort
 
-ct2=$work/ct2-$name
-if [ ! -s "$ct2/model.bin" ]; then
-  hub=$("$venv/bin/python" -c 'import sys; from huggingface_hub import snapshot_download
-print(snapshot_download("openai/" + sys.argv[1], allow_patterns=["*.json", "*.txt", "*.safetensors"]))' "$name")
-  "$venv/bin/python" "$top/bench/whisper/ct2_convert.py" "$hub" "$ct2" >/dev/null 2>&1
-fi
+ct2=$(ctranslate2_model "$name")
 seconds=$(soxi -D "$work/episode.wav")
 echo
 echo "Speed: the whole job of each, $runs rounds on cores $cores in turn (A B C, A B C ...), $seconds s of audio, $name:"
