@@ -261,12 +261,20 @@ const WORTH_A_WINDOW: f64 = 0.5;
 const READ_PAST: f64 = 1.0;
 const READ_AT_LEAST: f64 = 20.0;
 
+/// The frames read are a whole number of these. The attention's products run over the frames
+/// read, and ggml takes its blocked kernels (llamafile's) for them only where that count is a
+/// multiple of 16; otherwise it makes them one dot product at a time, nearly a third of a
+/// hearing's time. Rounded up, the episode was heard in 0.83 of the time, its words about the same.
+const FRAMES_BLOCK: c_int = 16;
+const WINDOW_FRAMES: c_int = 1500;
+
 /// How many of the encoder's frames (one a timestamp step) to read for `samples` at 16 kHz, or
 /// None for the whole window. The word-time alignment asserts (and aborts the process) where the
 /// audio left is longer than the frames read, which READ_PAST keeps from happening.
 fn encoder_frames(samples: usize) -> Option<c_int> {
     let seconds = (samples as f64 / 16_000.0 + READ_PAST).max(READ_AT_LEAST);
-    (seconds < WINDOW).then(|| (seconds / TIMESTAMP).ceil() as c_int)
+    let frames = ((seconds / TIMESTAMP).ceil() as c_int + FRAMES_BLOCK - 1) / FRAMES_BLOCK * FRAMES_BLOCK;
+    (frames < WINDOW_FRAMES).then_some(frames)
 }
 
 /// The engine's call before each window (`data` is a Filter): reads another only while the audio
