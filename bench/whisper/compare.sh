@@ -109,13 +109,6 @@ segments = m.transcribe("$work/episode16.wav", language="en", token_timestamps=T
 open(sys.argv[1], "w").write(" ".join(segment.text for segment in segments) + "\n")
 PY
 
-# Other languages: texts of our own (texts/LANGUAGE*.txt) read by two of espeak-ng's voices of
-# each language at three speeds, heard by the multilingual base model told the language, in the
-# studio, by the binding (the same model file, whisper.cpp's own settings) and by CTranslate2 (the
-# hub's model converted, int8, greedy, without the text before); word error of each,
-# lower case, punctuation left out, and its mean over the readings. One reading is too few: either
-# engine gains or loses a few words of a hundred wherever its windows happen to begin.
-multilingual=$("$cvtool" models path whisper-base 2>/dev/null || "$cvtool" models download whisper-base)
 # CTranslate2's folder of a model (whisper-base.en ...), converted once from the hub's openai/ one.
 ctranslate2_model() {
   local folder=$work/ct2-$1
@@ -127,6 +120,14 @@ print(snapshot_download("openai/" + sys.argv[1], allow_patterns=["*.json", "*.tx
   fi
   echo "$folder"
 }
+
+# Other languages: texts of our own (texts/LANGUAGE*.txt) read by two of espeak-ng's voices of
+# each language at three speeds, heard by the multilingual base model told the language, in the
+# studio, by the binding (the same model file, whisper.cpp's own settings) and by CTranslate2 (the
+# hub's model converted, int8, greedy, without the text before); word error of each, lower case,
+# punctuation left out, and its mean over the readings. One reading is too few: either engine gains
+# or loses a few words of a hundred wherever its windows happen to begin.
+multilingual=$("$cvtool" models path whisper-base 2>/dev/null || "$cvtool" models download whisper-base)
 ct2_multilingual=$(ctranslate2_model whisper-base)
 cat > "$work/ctranslate2-language.py" <<'PY'
 import sys

@@ -48,7 +48,7 @@ TEST(TakeHearing, ForgettingATakeRemovesTheTemporaryFileAKilledWriterLeft) {
   ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
   const std::string kept = "heard-s_a.json";
   for (const std::string& name : {kept, kept + "." + std::to_string(gone) + ".77", kept + "." + std::to_string(::getpid()) + ".5",
-                                 std::string("heard-s_b.json.") + std::to_string(gone) + ".1"})
+                                  std::string("heard-s_b.json.") + std::to_string(gone) + ".1"})
     std::ofstream(folder / name) << "{}";
   TakeHearing::forget(package, source);
   std::vector<std::string> left;

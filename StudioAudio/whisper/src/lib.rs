@@ -266,6 +266,7 @@ const READ_AT_LEAST: f64 = 20.0;
 /// multiple of 16; otherwise it makes them one dot product at a time, nearly a third of a
 /// hearing's time. Rounded up, the episode was heard in 0.83 of the time, its words about the same.
 const FRAMES_BLOCK: c_int = 16;
+/// A whole window's frames (WINDOW over TIMESTAMP).
 const WINDOW_FRAMES: c_int = 1500;
 
 /// How many of the encoder's frames (one a timestamp step) to read for `samples` at 16 kHz, or
