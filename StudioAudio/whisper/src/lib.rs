@@ -268,14 +268,27 @@ const READ_AT_LEAST: f64 = 20.0;
 const FRAMES_BLOCK: c_int = 16;
 /// A whole window's frames (WINDOW over TIMESTAMP).
 const WINDOW_FRAMES: c_int = 1500;
+/// The most frames short of a whole window that are a whole number of blocks (29.76 s). Audio that
+/// ends this much before them (0.16 s) is read in them rather than in the whole window: pieces
+/// heard nearly a window long (29.5 s) took the blocked kernels too, and heard the same words.
+const BLOCKED_WINDOW_FRAMES: c_int = WINDOW_FRAMES / FRAMES_BLOCK * FRAMES_BLOCK;
+const PAST_AUDIO_AT_LEAST: c_int = 8;
 
 /// How many of the encoder's frames (one a timestamp step) to read for `samples` at 16 kHz, or
 /// None for the whole window. The word-time alignment asserts (and aborts the process) where the
-/// audio left is longer than the frames read, which READ_PAST keeps from happening.
+/// audio left is longer than the frames read, which READ_PAST and PAST_AUDIO_AT_LEAST keep from
+/// happening.
 fn encoder_frames(samples: usize) -> Option<c_int> {
-    let seconds = (samples as f64 / 16_000.0 + READ_PAST).max(READ_AT_LEAST);
+    let audio = samples as f64 / 16_000.0;
+    let seconds = (audio + READ_PAST).max(READ_AT_LEAST);
     let frames = ((seconds / TIMESTAMP).ceil() as c_int + FRAMES_BLOCK - 1) / FRAMES_BLOCK * FRAMES_BLOCK;
-    (frames < WINDOW_FRAMES).then_some(frames)
+    if frames <= BLOCKED_WINDOW_FRAMES {
+        Some(frames)
+    } else if (audio / TIMESTAMP).ceil() as c_int + PAST_AUDIO_AT_LEAST <= BLOCKED_WINDOW_FRAMES {
+        Some(BLOCKED_WINDOW_FRAMES)
+    } else {
+        None
+    }
 }
 
 /// The engine's call before each window (`data` is a Filter): reads another only while the audio
