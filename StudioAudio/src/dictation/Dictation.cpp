@@ -156,7 +156,7 @@ std::optional<Heard> finals(const std::filesystem::path& file, std::string_view 
   const auto note = [&] {
     if (hearing.empty()) return;
     const Piece& newest = *hearing.back().piece;
-    EngineNote::hearing({hearing.front().piece->from, endOf(newest.from, newest.to)});
+    EngineNote::hearing({hearing.front().piece->from, endOf(newest.from, newest.heardTo())});
   };
   bool ok = true;
   for (const Piece& piece : planned) {
@@ -166,7 +166,7 @@ std::optional<Heard> finals(const std::filesystem::path& file, std::string_view 
       continue;
     }
     if (free.empty() && !(ok = takeOldest())) break;
-    const std::span<const float> read = reader.piece(piece.from, piece.to);
+    const std::span<const float> read = reader.piece(piece.from, piece.heardTo());
     // A piece that starts past the end of a file shorter than it said has nothing to hear.
     if (read.empty() && reader.ended() && piece.from >= reader.read() && (progress.done > 0 || !hearing.empty())) break;
     std::vector<float> samples(read.begin(), read.end());

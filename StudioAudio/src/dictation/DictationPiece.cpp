@@ -57,6 +57,26 @@ Piece audible(Piece piece, std::span<const AudioCore::FrameRange> voice) {
   return piece;
 }
 
+Piece heardOn(Piece piece, std::span<const AudioCore::FrameRange> voice, std::int64_t known, std::int64_t window) {
+  const std::int64_t until = piece.from + window;
+  if (window <= 0 || until <= piece.to) return piece;
+  std::int64_t spoken = piece.from;     // where the voice heard so far ends
+  std::optional<std::int64_t> silence;  // where a long silence past its lap begins
+  for (const AudioCore::FrameRange& region : voice) {
+    if (region.end <= region.start || region.end <= piece.from) continue;
+    if (region.start >= until) break;
+    if (region.start >= piece.to && region.start - spoken > longSilence) {
+      silence = spoken;
+      break;
+    }
+    spoken = std::max(spoken, region.end);
+  }
+  if (!silence && known > 0 && known < until && known - spoken > longSilence) silence = spoken;
+  const std::int64_t onTo = silence ? *silence + leadIn : until;
+  piece.onTo = onTo > piece.to ? onTo : 0;
+  return piece;
+}
+
 std::int64_t nextHeardFrom(const Piece& piece) {
   return std::max<std::int64_t>(piece.keepTo - std::max<std::int64_t>(piece.to - piece.keepTo, 0), 0);
 }
@@ -100,7 +120,7 @@ std::vector<Piece> pieces(std::span<const AudioCore::FrameRange> voice, std::int
     piece.from = k == 0 ? 0 : std::max<std::int64_t>(seams[k - 1].at - seams[k - 1].lap, 0);
     piece.keepTo = k == seams.size() ? VezuveVor::timeLimit : seams[k].at;
     piece.to = k == seams.size() ? VezuveVor::timeLimit : seams[k].at + seams[k].lap;
-    out.push_back(audible(piece, voice));
+    out.push_back(heardOn(audible(piece, voice), voice, frames, lengths.window));
   }
   return out;
 }

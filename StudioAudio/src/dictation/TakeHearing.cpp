@@ -115,8 +115,12 @@ std::optional<Piece> closedPiece(const std::vector<FrameRange>& voice, std::int6
                                  std::int64_t available, Speech::PieceLengths lengths) {
   const std::int64_t shortest = lengths.shortest, longest = lengths.longest;
   const auto spoken = after(voice, start);
-  const auto piece = [&](std::int64_t at, std::int64_t lap) {
-    return Dictation::audible(Piece{from, at + lap, start, at}, voice);
+  // Heard once the take holds all it is heard on to.
+  const auto piece = [&](std::int64_t at, std::int64_t lap) -> std::optional<Piece> {
+    const Piece made =
+        Dictation::heardOn(Dictation::audible(Piece{from, at + lap, start, at}, voice), voice, available, lengths.window);
+    if (made.heardTo() > available) return std::nullopt;
+    return made;
   };
   if (spoken.empty()) {
     if (available - start < 2 * second) return std::nullopt;
@@ -163,7 +167,8 @@ std::vector<Piece> restPieces(const std::vector<FrameRange>& voice, const TakeHe
     piece.from = first ? heard.from : piece.from + start;
     piece.keepTo = std::min(piece.keepTo, VezuveVor::timeLimit - start) + start;
     piece.to = std::min(piece.to, VezuveVor::timeLimit - start) + start;
-    piece = Dictation::audible(piece, voice);
+    piece.onTo = 0;  // heard on from where it now starts
+    piece = Dictation::heardOn(Dictation::audible(piece, voice), voice, read, lengths.window);
   }
   return out;
 }
@@ -192,7 +197,7 @@ struct TakeHearing::Track {
     read += std::int64_t(more.size());
   }
   std::vector<float> samples(const Piece& piece) const {
-    const std::int64_t to = std::min(piece.to, read);
+    const std::int64_t to = std::min(piece.heardTo(), read);
     return piece.from < to ? file->read(piece.from, to - piece.from) : std::vector<float>{};
   }
   // Hears a piece (a piece without voice is passed over) and keeps what was heard durably.

@@ -90,6 +90,38 @@ TEST(DictationPieces, ThePieceAfterOneEndedBeforeItsNeighboursVoiceHearsFromTheS
   EXPECT_EQ(Dictation::nextHeardFrom(spoken), at(30) - Dictation::speechLap);
 }
 
+// A piece with its own voice to 21 s, heard to 21.2 s, is heard on to 29.5 s from its start where
+// the next voice goes on, but not across a long silence: to a second past the voice before it.
+TEST(DictationPieces, APieceIsHeardOnIntoTheNextVoiceButNotAcrossALongSilence) {
+  using Regions = std::vector<AudioCore::FrameRange>;
+  struct Case {
+    const char* name;
+    Regions voice;
+    std::int64_t known;
+    std::int64_t window;
+    std::int64_t onTo;
+  };
+  const Piece piece{0, at(21.2), 0, at(21)};
+  const Case cases[] = {
+      {"speech goes on", {{0, at(20.8)}, {at(21.2), at(40)}}, at(60), at(29.5), at(29.5)},
+      {"no window", {{0, at(20.8)}, {at(21.2), at(40)}}, at(60), 0, 0},
+      {"a pause of 1.5 s is crossed", {{0, at(20.8)}, {at(21.2), at(24)}, {at(25.5), at(40)}}, at(60), at(29.5),
+       at(29.5)},
+      {"a silence of 3 s is not", {{0, at(20.8)}, {at(21.2), at(24)}, {at(27), at(40)}}, at(60), at(29.5), at(25)},
+      {"nor one of 3 s at the end of what is known", {{0, at(20.8)}, {at(21.2), at(24)}}, at(27), at(29.5), at(25)},
+      {"one of 1 s there may go on into voice", {{0, at(20.8)}, {at(21.2), at(24)}}, at(25), at(29.5), at(29.5)},
+      {"its own voice before a long silence", {{0, at(20)}, {at(23.5), at(40)}}, at(60), at(29.5), 0},
+  };
+  for (const Case& c : cases) {
+    const Piece on = Dictation::heardOn(piece, c.voice, c.known, c.window);
+    EXPECT_EQ(on.onTo, c.onTo) << c.name;
+    EXPECT_EQ(on.heardTo(), std::max(c.onTo, piece.to)) << c.name;
+    EXPECT_EQ(Dictation::nextHeardFrom(on), Dictation::nextHeardFrom(piece)) << c.name << ": the next hears from its lap";
+  }
+  const Piece last{at(20), end, at(21), end};
+  EXPECT_EQ(Dictation::heardOn(last, Regions{{at(20), at(40)}}, at(40), at(29.5)), last) << "the last piece hears to the end";
+}
+
 TEST(DictationPieces, APieceKeepsTheWordsWhoseMiddleIsItsOwn) {
   const Piece piece{at(8), at(22), at(10), at(20)};
   auto run = [](std::string text, double start, double duration) { return SpeechResult::Run{std::move(text), true, start, duration}; };
@@ -196,6 +228,23 @@ TEST(DictationPieces, ALongFileIsHeardPieceByPieceAndAStopEndsIt) {
                                }};
     EXPECT_EQ(Dictation::words(file, "en", speech, stopping, voice), std::nullopt);
   }
+}
+
+// A recogniser that hears pieces on into the next: each is read from the file as far as it is heard.
+TEST(DictationPieces, APieceHeardOnIsReadThatFar) {
+  const LongFile recording;
+  ScriptedSpeech speech;
+  speech.lengths = {at(10), at(30), 0, at(29.5)};
+  const auto planned = Dictation::pieces(recording.voice, at(75), speech.lengths);
+  ASSERT_EQ(planned.size(), 3u);
+  EXPECT_EQ(planned[0].heardTo(), at(29.5));
+  EXPECT_EQ(planned[1].heardTo(), planned[1].from + at(29.5));
+  EXPECT_EQ(planned[2].onTo, 0);
+  ASSERT_TRUE(Dictation::words(recording.file, "en", speech, {}, recording.voice).has_value());
+  std::int64_t fed = 0, expected = 0;
+  for (std::int64_t n : speech.fed->blocks) fed += n;
+  for (const Piece& piece : planned) expected += std::min(piece.heardTo(), at(75)) - piece.from;
+  EXPECT_EQ(fed, expected);
 }
 
 // An engine failing on the second of three pieces: the words of the first are kept and the

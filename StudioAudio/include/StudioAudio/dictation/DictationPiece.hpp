@@ -1,8 +1,9 @@
 #pragma once
 // How a long recording is recognised: in pieces of a length the recogniser hears well, cut in the
 // middle of pauses that the voice activity shows (or, where none comes in time, in the speech).
-// Each piece is heard with a little of its neighbours around it and keeps the words whose middle
-// lies in its own stretch, seam to seam, so a word heard at a seam by both pieces is kept once.
+// Each piece is heard with a little of its neighbours around it (and on into the next piece, where
+// the recogniser hears better with its window full) and keeps the words whose middle lies in its
+// own stretch, seam to seam, so a word heard at a seam by both pieces is kept once.
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -14,11 +15,14 @@ namespace StudioAudio::Dictation {
 
 struct Piece {
   std::int64_t from = 0;      // the first frame heard (48 kHz frames of the recording)
-  std::int64_t to = 0;        // the frame after the last one heard
+  std::int64_t to = 0;        // the frame after its lap into the next piece
   std::int64_t keepFrom = 0;  // its own stretch: the words whose middle lies here are its own
   std::int64_t keepTo = 0;
+  std::int64_t onTo = 0;      // heard on past its lap to here (`heardOn`); 0 where it is not
 
   bool keeps(std::int64_t start, std::int64_t end) const;
+  // The frame after the last one heard.
+  std::int64_t heardTo() const { return onTo > to ? onTo : to; }
   bool operator==(const Piece&) const = default;
 };
 
@@ -38,13 +42,20 @@ inline constexpr std::int64_t longPause = 48000 * 5;
 // `voice` in time order.
 Piece audible(Piece piece, std::span<const AudioCore::FrameRange> voice);
 
+// A piece heard on past its lap into the next piece's audio, to `window` frames from its first
+// one: the recogniser hears a window full of speech better. Not across a silence over two seconds
+// long (nor one that long at the end of the `known` frames, where it is not known what follows):
+// then to a second past the voice before it. `voice` in time order.
+Piece heardOn(Piece piece, std::span<const AudioCore::FrameRange> voice, std::int64_t known, std::int64_t window);
+
 // Where the piece after this one begins to hear: as far before their seam as this one is heard
-// past it, and never past the seam (where `audible` ended this one before its neighbour's voice).
+// past it in its lap, and never past the seam (where `audible` ended this one before its
+// neighbour's voice).
 std::int64_t nextHeardFrom(const Piece& piece);
 
 // The pieces of a recording of about `frames` frames, given its voice regions in time order. The
 // first starts at 0 (or by its first voice) and the last reaches to the end, however long the
-// recording really is.
+// recording really is. Each is heard on as the lengths' window asks (`heardOn`).
 std::vector<Piece> pieces(std::span<const AudioCore::FrameRange> voice, std::int64_t frames,
                           Speech::PieceLengths lengths = {});
 

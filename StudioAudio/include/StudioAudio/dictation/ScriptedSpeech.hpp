@@ -38,6 +38,7 @@ class ScriptedSpeech final : public Speech {
   std::int64_t failAfter = -1;
   // Pieces of one recording heard at once, each transcriber playing the script on its own.
   int atOnce = 1;
+  PieceLengths lengths;
   std::shared_ptr<Fed> fed = std::make_shared<Fed>();
   // The options of the last transcriber made.
   mutable Transcriber::Options lastOptions;
@@ -46,6 +47,7 @@ class ScriptedSpeech final : public Speech {
   bool installed(std::string_view locale) const override;
   std::unique_ptr<Transcriber> transcriber(std::string_view locale, Transcriber::Options options) const override;
   int piecesAtOnce() const override { return atOnce; }
+  PieceLengths pieceLengths() const override { return lengths; }
 };
 
 }  // namespace StudioAudio

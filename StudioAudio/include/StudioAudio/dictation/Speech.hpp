@@ -24,11 +24,13 @@ class Speech {
 
   // How long the pieces of a long recording are that it hears best (48 kHz frames): each piece's
   // own stretch at least and at most. A piece is cut in the widest pause that leaves it so long;
-  // with `enoughPause`, in the latest pause at least that long (the widest where none is).
+  // with `enoughPause`, in the latest pause at least that long (the widest where none is). With
+  // `window`, each piece is heard on into the next one's audio to that length from its start.
   struct PieceLengths {
     std::int64_t shortest = 10 * 48000;
     std::int64_t longest = 30 * 48000;
     std::int64_t enoughPause = 0;
+    std::int64_t window = 0;
   };
   virtual PieceLengths pieceLengths() const { return {}; }
   // How many pieces of one recording it hears best at once, each with a transcriber of its own.

@@ -41,10 +41,11 @@ class WhisperSpeech final : public Speech {
   std::optional<std::string> supportedLocale(std::string_view language) const override;
   bool installed(std::string_view locale) const override;
   std::unique_ptr<Transcriber> transcriber(std::string_view locale, Transcriber::Options options) const override;
-  // As near the model's 30 s window as leaves room for the piece's laps: the model reads 20 s at
-  // least whatever the length heard, and pieces of 17 to 21 s missed more words. Any pause of
-  // 0.4 s is wide enough to cut in, since the laps into the neighbours' voice are muted.
-  PieceLengths pieceLengths() const override { return {22 * 48000, 28 * 48000, 48000 * 2 / 5}; }
+  // Pieces of 20 to 26 s, each heard on into the next one's voice to 29.5 s: the model heard German
+  // best with its 30 s window full of speech (word error 0.314 over twelve readings, against 0.348
+  // with pieces of 22 to 28 s heard to their laps), and English as well. Any pause of 0.4 s is
+  // wide enough to cut in, since the laps into the neighbours' voice are muted.
+  PieceLengths pieceLengths() const override { return {20 * 48000, 26 * 48000, 48000 * 2 / 5, 48000 * 59 / 2}; }
   // Two, sharing the threads: the engine's threads wait on each other between its many small
   // steps, so on two cores two pieces heard with a thread each took 0.73 of the time of one piece
   // at a time with both. Each piece heard holds a decoding state of its own: with the default
