@@ -141,10 +141,12 @@ pub unsafe extern "C" fn cvw_language_known(code: *const c_char) -> c_int {
 }
 
 /// How much more likely the decoder takes a filler word than the model alone would (a bias of its
-/// logit). Whisper writes few of the fillers it hears even when prompted with them; at 2 it began
-/// to repeat itself at a window's end; at 1.5 the default model kept 0.87 to 1.00 of the fillers
-/// of three readings of an episode, where at 1 it kept 0.80 to 0.93, with fewer word errors.
-const FILLER_FAVOUR: f32 = 1.5;
+/// logit). Whisper writes few of the fillers it hears even when prompted with them, and hears an
+/// "um" after "and" as "on" or "home". At 3 the default model kept 0.87 to 0.93 of the fillers of
+/// three readings of an episode and 18 of 20 on one voice of a ten-minute take, where at 1.5 it
+/// kept 0.80 to 0.93 and 15 of 20, with fewer word errors and no more fillers nobody said; at 3.5
+/// it heard the "A" of "A lot." as "Uh".
+const FILLER_FAVOUR: f32 = 3.0;
 
 /// The tokens of the filler words a text names ("um uh"), as they begin a word in a sentence or at
 /// its start: " um", " Um". Forms the vocabulary splits are left out.
