@@ -6,8 +6,9 @@
 #   sentence edges within 0.15 s, the words of two-word clips on a room's noise floor within 0.15 s,
 #   the short replies of one person's track heard, for the default model, the smallest and the
 #   built-in recogniser;
-#   German and Spanish read by espeak-ng (twelve readings each), heard by the multilingual base
-#   model in the studio, by the binding and by CTranslate2, and each language's mean;
+#   German and Spanish read by espeak-ng (twelve readings each, each heard after four lengths of
+#   silence), heard by the multilingual base model in the studio, by the binding and by
+#   CTranslate2, and each language's mean;
 #   the whole job's speed on two cores in one alternating run against whisper.cpp's binding on the
 #   same audio and model, and against CTranslate2 through faster-whisper (int8) on the same model
 #   converted from the hub's folder (bench/paired.py), with each one's processor use, peak memory
@@ -126,7 +127,8 @@ print(snapshot_download("openai/" + sys.argv[1], allow_patterns=["*.json", "*.tx
 # studio, by the binding (the same model file, whisper.cpp's own settings) and by CTranslate2 (the
 # hub's model converted, int8, greedy, without the text before); word error of each, lower case,
 # punctuation left out, and its mean over the readings. One reading is too few: either engine gains
-# or loses a few words of a hundred wherever its windows happen to begin.
+# or loses a few words of a hundred wherever its windows happen to begin. So each reading is heard
+# four times, as read and after 0.25, 0.5 and 1 s of silence, which move where the windows fall.
 multilingual=$("$cvtool" models path whisper-base 2>/dev/null || "$cvtool" models download whisper-base)
 ct2_multilingual=$(ctranslate2_model whisper-base)
 cat > "$work/ctranslate2-language.py" <<'PY'
@@ -156,26 +158,30 @@ truth = words(sys.argv[1])
 print(len(truth.split()), *("%.3f" % jiwer.wer(truth, words(heard)) for heard in sys.argv[2:]))
 PY
 echo
-echo "| language | text | voice | words a minute | words | the studio | the binding | CTranslate2 |"
-echo "|---|---|---|---|---|---|---|---|"
+echo "| language | text | voice | words a minute | silence before | words | the studio | the binding | CTranslate2 |"
+echo "|---|---|---|---|---|---|---|---|---|"
 : > "$work/languages"
 for language in de es; do
   case $language in de) voices="de de+m3" ;; es) voices="es es-419" ;; esac
   for text in "$top"/bench/whisper/texts/$language*.txt; do
     for voice in $voices; do
       for speed in 150 175 200; do
-        reading=$work/$(basename "$text" .txt).$voice.$speed
-        espeak-ng -v "$voice" -s "$speed" -f "$text" -w "$reading.wav"
-        sox -G -D "$reading.wav" -r 16000 -b 16 -c 1 "$reading.16k.wav"
-        taskset -c "$cores" "$cvtool" dictate "$reading.wav" --language "$language" --model "$multilingual" > "$reading.studio"
-        taskset -c "$cores" "$venv/bin/python" "$work/binding-language.py" "$multilingual" "$reading.16k.wav" "$language" "$threads" \
-          > "$reading.binding"
-        taskset -c "$cores" "$venv/bin/python" "$work/ctranslate2-language.py" "$ct2_multilingual" "$reading.16k.wav" "$language" \
-          "$threads" > "$reading.ctranslate2"
-        read -r count studio binding ctranslate2 < <("$build/neural-voice/venv/bin/python" "$work/language-wer.py" "$text" \
-          "$reading.studio" "$reading.binding" "$reading.ctranslate2")
-        echo "| $language | $(basename "$text") | $voice | $speed | $count | $studio | $binding | $ctranslate2 |"
-        echo "$language $studio $binding $ctranslate2" >> "$work/languages"
+        read_as=$work/$(basename "$text" .txt).$voice.$speed
+        espeak-ng -v "$voice" -s "$speed" -f "$text" -w "$read_as.wav"
+        for lead in 0 0.25 0.5 1; do
+          reading=$read_as.$lead
+          sox -G -D "$read_as.wav" "$reading.wav" pad "$lead" 0
+          sox -G -D "$reading.wav" -r 16000 -b 16 -c 1 "$reading.16k.wav"
+          taskset -c "$cores" "$cvtool" dictate "$reading.wav" --language "$language" --model "$multilingual" > "$reading.studio"
+          taskset -c "$cores" "$venv/bin/python" "$work/binding-language.py" "$multilingual" "$reading.16k.wav" "$language" \
+            "$threads" > "$reading.binding"
+          taskset -c "$cores" "$venv/bin/python" "$work/ctranslate2-language.py" "$ct2_multilingual" "$reading.16k.wav" \
+            "$language" "$threads" > "$reading.ctranslate2"
+          read -r count studio binding ctranslate2 < <("$build/neural-voice/venv/bin/python" "$work/language-wer.py" "$text" \
+            "$reading.studio" "$reading.binding" "$reading.ctranslate2")
+          echo "| $language | $(basename "$text") | $voice | $speed | $lead s | $count | $studio | $binding | $ctranslate2 |"
+          echo "$language $studio $binding $ctranslate2" >> "$work/languages"
+        done
       done
     done
   done
