@@ -6,9 +6,9 @@
 #   sentence edges within 0.15 s, the words of two-word clips on a room's noise floor within 0.15 s,
 #   the short replies of one person's track heard, for the default model, the smallest and the
 #   built-in recogniser;
-#   German and Spanish read by espeak-ng (twelve readings each, each heard after four lengths of
-#   silence), heard by the multilingual base model in the studio, by the binding and by
-#   CTranslate2, and each language's mean;
+#   German and Spanish read by espeak-ng (twelve readings each, each heard as read and after three
+#   lengths of silence), heard by the multilingual base model in the studio, by the binding and by
+#   CTranslate2, and each language's mean with the paired difference's standard error;
 #   the whole job's speed on two cores in one alternating run against whisper.cpp's binding on the
 #   same audio and model, and against CTranslate2 through faster-whisper (int8) on the same model
 #   converted from the hub's folder (bench/paired.py), with each one's processor use, peak memory
@@ -186,9 +186,14 @@ for language in de es; do
     done
   done
 done
-awk '{ studio[$1] += $2; binding[$1] += $3; ct2[$1] += $4; n[$1]++; if ($2 <= $3) level[$1]++; if ($2 <= $4) ct2level[$1]++ }
-     END { for (l in n) printf "%s, mean of %d readings: the studio %.3f, the binding %.3f, CTranslate2 %.3f; the studio as good or better in %d against the binding, %d against CTranslate2\n",
-                                l, n[l], studio[l] / n[l], binding[l] / n[l], ct2[l] / n[l], level[l], ct2level[l] }' "$work/languages" | sort
+# The studio's mean less each reference's, with the standard error of that difference over the
+# hearings (paired: the same hearing by both), which says how far apart the means may be by chance.
+awk 'function se(sum, squares, count) { return sqrt((squares - sum * sum / count) / (count - 1) / count) }
+     { studio[$1] += $2; binding[$1] += $3; ct2[$1] += $4; n[$1]++; if ($2 <= $3) level[$1]++; if ($2 <= $4) ct2level[$1]++
+       db[$1] += $2 - $3; db2[$1] += ($2 - $3) ^ 2; dc[$1] += $2 - $4; dc2[$1] += ($2 - $4) ^ 2 }
+     END { for (l in n) printf "%s, mean of %d hearings: the studio %.3f, the binding %.3f, CTranslate2 %.3f; the studio less the binding %+.4f (standard error %.4f), less CTranslate2 %+.4f (%.4f); as good or better in %d against the binding, %d against CTranslate2\n",
+                                l, n[l], studio[l] / n[l], binding[l] / n[l], ct2[l] / n[l], db[l] / n[l], se(db[l], db2[l], n[l]),
+                                dc[l] / n[l], se(dc[l], dc2[l], n[l]), level[l], ct2level[l] }' "$work/languages" | sort
 
 ct2=$(ctranslate2_model "$name")
 seconds=$(soxi -D "$work/episode.wav")

@@ -15,6 +15,7 @@ namespace dictation_pieces {
 
 constexpr std::int64_t second = 48000;
 constexpr std::int64_t end = VezuveVor::timeLimit;
+using Regions = std::vector<AudioCore::FrameRange>;
 
 std::int64_t at(double seconds) { return std::int64_t(std::llround(seconds * double(second))); }
 
@@ -22,9 +23,9 @@ std::int64_t at(double seconds) { return std::int64_t(std::llround(seconds * dou
 
 using dictation_pieces::at;
 using dictation_pieces::end;
+using dictation_pieces::Regions;
 
 TEST(DictationPieces, ARecordingIsCutInTheWidestPauseInReachOrElseInItsSpeech) {
-  using Regions = std::vector<AudioCore::FrameRange>;
   struct Case {
     const char* name;
     Regions voice;
@@ -93,7 +94,6 @@ TEST(DictationPieces, ThePieceAfterOneEndedBeforeItsNeighboursVoiceHearsFromTheS
 // A piece with its own voice to 21 s, heard to 21.2 s, is heard on to 29.5 s from its start where
 // the next voice goes on, but not across a long silence: to a second past the voice before it.
 TEST(DictationPieces, APieceIsHeardOnIntoTheNextVoiceButNotAcrossALongSilence) {
-  using Regions = std::vector<AudioCore::FrameRange>;
   struct Case {
     const char* name;
     Regions voice;
