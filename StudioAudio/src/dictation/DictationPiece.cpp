@@ -30,6 +30,11 @@ std::vector<AudioCore::FrameRange> pausesOf(std::span<const AudioCore::FrameRang
 // A silence this long before a piece's own words is not heard but for the last second of it.
 constexpr std::int64_t longSilence = 2 * VezuveVor::framesPerSecond;
 constexpr std::int64_t leadIn = VezuveVor::framesPerSecond;
+// A piece heard on ends in the middle of the last pause this wide within this much of the length
+// asked, where there is one: heard to a word cut off, the recogniser made up words or said the
+// last ones again, and timed them early enough to be kept.
+constexpr std::int64_t endingPause = VezuveVor::framesPerSecond / 5;
+constexpr std::int64_t endingReach = 4 * VezuveVor::framesPerSecond;
 
 }  // namespace
 
@@ -60,19 +65,24 @@ Piece audible(Piece piece, std::span<const AudioCore::FrameRange> voice) {
 Piece heardOn(Piece piece, std::span<const AudioCore::FrameRange> voice, std::int64_t known, std::int64_t window) {
   const std::int64_t until = piece.from + window;
   if (window <= 0 || until <= piece.to) return piece;
+  // Short of `until` only where all before it is known: a pause found so far may not be the last.
+  const bool whole = known <= 0 || known >= until;
   std::int64_t spoken = piece.from;     // where the voice heard so far ends
   std::optional<std::int64_t> silence;  // where a long silence past its lap begins
+  std::optional<std::int64_t> pause;    // the middle of the last pause an end may be in
   for (const AudioCore::FrameRange& region : voice) {
     if (region.end <= region.start || region.end <= piece.from) continue;
-    if (region.start >= until) break;
-    if (region.start >= piece.to && region.start - spoken > longSilence) {
+    const std::int64_t gap = region.start - spoken, middle = spoken + gap / 2;
+    if (region.start >= piece.to && region.start < until && gap > longSilence) {
       silence = spoken;
       break;
     }
+    if (gap >= endingPause && middle > std::max(piece.to, until - endingReach) && middle < until) pause = middle;
+    if (region.start >= until) break;
     spoken = std::max(spoken, region.end);
   }
   if (!silence && known > 0 && known < until && known - spoken > longSilence) silence = spoken;
-  const std::int64_t onTo = silence ? *silence + leadIn : until;
+  const std::int64_t onTo = silence ? *silence + leadIn : pause && whole ? *pause : until;
   piece.onTo = onTo > piece.to ? onTo : 0;
   return piece;
 }

@@ -92,7 +92,8 @@ TEST(DictationPieces, ThePieceAfterOneEndedBeforeItsNeighboursVoiceHearsFromTheS
 }
 
 // A piece with its own voice to 21 s, heard to 21.2 s, is heard on to 29.5 s from its start where
-// the next voice goes on, but not across a long silence: to a second past the voice before it.
+// the next voice goes on, or to the last pause in the 4 s before, but not across a long silence:
+// to a second past the voice before it.
 TEST(DictationPieces, APieceIsHeardOnIntoTheNextVoiceButNotAcrossALongSilence) {
   struct Case {
     const char* name;
@@ -107,6 +108,13 @@ TEST(DictationPieces, APieceIsHeardOnIntoTheNextVoiceButNotAcrossALongSilence) {
       {"no window", {{0, at(20.8)}, {at(21.2), at(40)}}, at(60), 0, 0},
       {"a pause of 1.5 s is crossed", {{0, at(20.8)}, {at(21.2), at(24)}, {at(25.5), at(40)}}, at(60), at(29.5),
        at(29.5)},
+      {"the last pause near the end ends it", {{0, at(20.8)}, {at(21.2), at(26)}, {at(26.3), at(28)}, {at(28.4), at(40)}},
+       at(60), at(29.5), at(28.2)},
+      {"one across the end, its middle before it", {{0, at(20.8)}, {at(21.2), at(29)}, {at(29.8), at(40)}}, at(60),
+       at(29.5), at(29.4)},
+      {"nor before all of it is known", {{0, at(20.8)}, {at(21.2), at(26)}, {at(26.3), at(28)}}, at(28.5), at(29.5),
+       at(29.5)},
+      {"nor in a pause too narrow", {{0, at(20.8)}, {at(21.2), at(28)}, {at(28.1), at(40)}}, at(60), at(29.5), at(29.5)},
       {"a silence of 3 s is not", {{0, at(20.8)}, {at(21.2), at(24)}, {at(27), at(40)}}, at(60), at(29.5), at(25)},
       {"nor one of 3 s at the end of what is known", {{0, at(20.8)}, {at(21.2), at(24)}}, at(27), at(29.5), at(25)},
       {"one of 1 s there may go on into voice", {{0, at(20.8)}, {at(21.2), at(24)}}, at(25), at(29.5), at(29.5)},

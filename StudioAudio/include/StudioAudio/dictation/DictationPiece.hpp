@@ -43,9 +43,11 @@ inline constexpr std::int64_t longPause = 48000 * 5;
 Piece audible(Piece piece, std::span<const AudioCore::FrameRange> voice);
 
 // A piece heard on past its lap into the next piece's audio, to `window` frames from its first
-// one: the recogniser hears a window full of speech better. Not across a silence over two seconds
-// long (nor one that long at the end of the `known` frames, where it is not known what follows):
-// then to a second past the voice before it. `voice` in time order.
+// one: the recogniser hears a window full of speech better. It ends in the last pause of a fifth
+// of a second or more in the 4 s before that, where there is one and all before it is known, not
+// in a word. Not across a silence over two seconds long (nor one that long at the end of the
+// `known` frames, where it is not known what follows): then to a second past the voice before it.
+// `voice` in time order.
 Piece heardOn(Piece piece, std::span<const AudioCore::FrameRange> voice, std::int64_t known, std::int64_t window);
 
 // Where the piece after this one begins to hear: as far before their seam as this one is heard
