@@ -42,9 +42,10 @@ class WhisperSpeech final : public Speech {
   bool installed(std::string_view locale) const override;
   std::unique_ptr<Transcriber> transcriber(std::string_view locale, Transcriber::Options options) const override;
   // Pieces of 20 to 26 s, each heard on into the next one's voice to 29.5 s: the model heard German
-  // best with its 30 s window full of speech (word error 0.314 over twelve readings, against 0.348
-  // with pieces of 22 to 28 s heard to their laps), and English as well. Any pause of 0.4 s is
-  // wide enough to cut in, since the laps into the neighbours' voice are muted.
+  // better with its 30 s window full of speech (word error 0.317 over twelve readings heard four
+  // times each, against about 0.34 with pieces of 22 to 28 s heard to their laps), and English as
+  // well. Any pause of 0.4 s is wide enough to cut in, since the laps into the neighbours' voice
+  // are muted.
   PieceLengths pieceLengths() const override { return {20 * 48000, 26 * 48000, 48000 * 2 / 5, 48000 * 59 / 2}; }
   // Two, sharing the threads: the engine's threads wait on each other between its many small
   // steps, so on two cores two pieces heard with a thread each took 0.73 of the time of one piece
