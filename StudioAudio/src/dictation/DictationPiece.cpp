@@ -64,6 +64,7 @@ Piece audible(Piece piece, std::span<const AudioCore::FrameRange> voice) {
 
 Piece heardOn(Piece piece, std::span<const AudioCore::FrameRange> voice, std::int64_t known, std::int64_t window) {
   const std::int64_t until = piece.from + window;
+  piece.onTo = 0;  // drawn again from where the piece starts now
   if (window <= 0 || until <= piece.to) return piece;
   // Short of `until` only where all before it is known: a pause found so far may not be the last.
   const bool whole = known <= 0 || known >= until;

@@ -167,7 +167,6 @@ std::vector<Piece> restPieces(const std::vector<FrameRange>& voice, const TakeHe
     piece.from = first ? heard.from : piece.from + start;
     piece.keepTo = std::min(piece.keepTo, VezuveVor::timeLimit - start) + start;
     piece.to = std::min(piece.to, VezuveVor::timeLimit - start) + start;
-    piece.onTo = 0;  // heard on from where it now starts
     piece = Dictation::heardOn(Dictation::audible(piece, voice), voice, read, lengths.window);
   }
   return out;

@@ -126,6 +126,9 @@ TEST(DictationPieces, APieceIsHeardOnIntoTheNextVoiceButNotAcrossALongSilence) {
     EXPECT_EQ(on.heardTo(), std::max(c.onTo, piece.to)) << c.name;
     EXPECT_EQ(Dictation::nextHeardFrom(on), Dictation::nextHeardFrom(piece)) << c.name << ": the next hears from its lap";
   }
+  Piece moved = piece;
+  moved.onTo = at(40);
+  EXPECT_EQ(Dictation::heardOn(moved, Regions{}, at(60), 0).onTo, 0) << "how far it was heard on before is drawn again";
   const Piece last{at(20), end, at(21), end};
   EXPECT_EQ(Dictation::heardOn(last, Regions{{at(20), at(40)}}, at(40), at(29.5)), last) << "the last piece hears to the end";
 }

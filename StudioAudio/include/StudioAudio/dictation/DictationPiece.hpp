@@ -47,7 +47,7 @@ Piece audible(Piece piece, std::span<const AudioCore::FrameRange> voice);
 // of a second or more in the 4 s before that, where there is one and all before it is known, not
 // in a word. Not across a silence over two seconds long (nor one that long at the end of the
 // `known` frames, where it is not known what follows): then to a second past the voice before it.
-// `voice` in time order.
+// How far a piece was heard on before is not kept. `voice` in time order.
 Piece heardOn(Piece piece, std::span<const AudioCore::FrameRange> voice, std::int64_t known, std::int64_t window);
 
 // Where the piece after this one begins to hear: as far before their seam as this one is heard
