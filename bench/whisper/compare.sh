@@ -7,7 +7,7 @@
 #   the short replies of one person's track heard, for the default model, the smallest and the
 #   built-in recogniser;
 #   German and Spanish read by espeak-ng (twelve readings each, each heard as read and after three
-#   lengths of silence), heard by the multilingual base model in the studio, by the binding and by
+#   lengths of silence, or after the lengths --leads gives), heard by the multilingual base model in the studio, by the binding and by
 #   CTranslate2, and each language's mean with the paired difference's standard error;
 #   the whole job's speed on two cores in one alternating run against whisper.cpp's binding on the
 #   same audio and model, and against CTranslate2 through faster-whisper (int8) on the same model
@@ -17,15 +17,16 @@
 #   length): its wall time and peak memory, the engine's windows beside the pieces, word error over
 #   the whole and its last minute, and each sentence's place across the many pieces: its edges
 #   within 0.15 s, sentences heard, fillers kept.
-# usage: bench/whisper/compare.sh BUILD [--cores 0,1] [--runs N] [--long] [--long-minutes M]
+# usage: bench/whisper/compare.sh BUILD [--cores 0,1] [--runs N] [--leads 0,0.25,0.5,1] [--long] [--long-minutes M]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "$1" && pwd); shift
-cores=0,1 runs=3 long=0 minutes=60
+cores=0,1 runs=3 long=0 minutes=60 leads=0,0.25,0.5,1
 while [ $# -gt 0 ]; do
   case $1 in
     --cores) cores=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
+    --leads) leads=$2; shift 2 ;;
     --long) long=1; shift ;;
     --long-minutes) long=1; minutes=$2; shift 2 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
@@ -128,7 +129,8 @@ print(snapshot_download("openai/" + sys.argv[1], allow_patterns=["*.json", "*.tx
 # hub's model converted, int8, greedy, without the text before); word error of each, lower case,
 # punctuation left out, and its mean over the readings. One reading is too few: either engine gains
 # or loses a few words of a hundred wherever its windows happen to begin. So each reading is heard
-# four times, as read and after 0.25, 0.5 and 1 s of silence, which move where the windows fall.
+# four times, as read and after 0.25, 0.5 and 1 s of silence, which move where the windows fall
+# (--leads, in seconds: more of them tell closer means apart).
 multilingual=$("$cvtool" models path whisper-base 2>/dev/null || "$cvtool" models download whisper-base)
 ct2_multilingual=$(ctranslate2_model whisper-base)
 cat > "$work/ctranslate2-language.py" <<'PY'
@@ -168,7 +170,7 @@ for language in de es; do
       for speed in 150 175 200; do
         read_as=$work/$(basename "$text" .txt).$voice.$speed
         espeak-ng -v "$voice" -s "$speed" -f "$text" -w "$read_as.wav"
-        for lead in 0 0.25 0.5 1; do
+        for lead in ${leads//,/ }; do
           reading=$read_as.$lead
           sox -G -D "$read_as.wav" "$reading.wav" pad "$lead" 0
           sox -G -D "$reading.wav" -r 16000 -b 16 -c 1 "$reading.16k.wav"
