@@ -6,7 +6,10 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cargo=$1
-crate=$(cd "$here" && "$cargo" metadata --locked --offline --format-version 1 |
+# Only this machine's packages: the build fetches no others (the Windows crates, say), and offline
+# metadata for every platform would ask for them.
+host=$("$cargo" -vV | sed -n 's/^host: //p')
+crate=$(cd "$here" && "$cargo" metadata --locked --offline --format-version 1 --filter-platform "$host" |
   python3 -c 'import json, os, sys
 print(next(os.path.dirname(p["manifest_path"]) for p in json.load(sys.stdin)["packages"] if p["name"] == "whisper-rs-sys"))')
 work=$(mktemp -d)
