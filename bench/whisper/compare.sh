@@ -7,8 +7,9 @@
 #   the short replies of one person's track heard, for the default model, the smallest and the
 #   built-in recogniser;
 #   German and Spanish read by espeak-ng (twelve readings each, each heard as read and after three
-#   lengths of silence, or after the lengths --leads gives), heard by the multilingual base model in the studio, by the binding and by
-#   CTranslate2, and each language's mean with the paired difference's standard error;
+#   lengths of silence, or after the lengths --leads gives), heard by the multilingual base model in
+#   the studio, by the binding and by CTranslate2, and each language's mean with the paired
+#   difference's standard error;
 #   the whole job's speed on two cores in one alternating run against whisper.cpp's binding on the
 #   same audio and model, and against CTranslate2 through faster-whisper (int8) on the same model
 #   converted from the hub's folder (bench/paired.py), with each one's processor use, peak memory

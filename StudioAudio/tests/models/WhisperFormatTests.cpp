@@ -236,11 +236,11 @@ TEST(WhisperFormatCheck, RefusesPartialDamagedAndForeignFiles) {
 
 // A whole model whose decoder has other heads than whisper.cpp's model of its kind passes the
 // check, but the kind's alignment heads do not fit it: it is heard without them. Given them, the
-// engine failed to start its state and crashed cleaning up. The smallest real model, as the hub
-// download test fetches it, with its decoder's six heads made three (still dividing its width).
+// engine failed to start its state and crashed cleaning up. The smallest real model, as the speech
+// tests fetch it, with its decoder's six heads made three (still dividing its width).
 TEST(WhisperSpeechOpen, AModelWithoutItsKindsHeadsIsHeardWithoutAlignmentHeads) {
-  const fs::path real = fs::path(MODELS_HUB_HOME) / "corvane/models/whisper/whisper-tiny.en.bin";
-  if (!fs::exists(real)) GTEST_SKIP() << "the smallest model has not been fetched from the hub";
+  const fs::path real = SMALLEST_MODEL;
+  if (!fs::exists(real)) GTEST_SKIP() << "the smallest model has not been fetched";
   Scratch scratch;
   std::string bytes = readAll(real);
   const auto original = M::WhisperFormat::check(real);
@@ -267,8 +267,8 @@ TEST(WhisperSpeechOpen, AModelWithoutItsKindsHeadsIsHeardWithoutAlignmentHeads) 
 // second) has no voice of its own: nothing is heard, and the engine is not asked. Asked, it read a
 // last window of a few hundredths of a second past its 30 s and aborted in its word-time alignment.
 TEST(WhisperSpeechOpen, APieceWithVoiceOnlyInItsLapsHearsNothing) {
-  const fs::path real = fs::path(MODELS_HUB_HOME) / "corvane/models/whisper/whisper-tiny.en.bin";
-  if (!fs::exists(real)) GTEST_SKIP() << "the smallest model has not been fetched from the hub";
+  const fs::path real = SMALLEST_MODEL;
+  if (!fs::exists(real)) GTEST_SKIP() << "the smallest model has not been fetched";
   const auto speech = StudioAudio::WhisperSpeech::open(real);
   ASSERT_TRUE(speech.has_value()) << speech.error();
   // 30 s and a tenth or more: a last window of 11 to 30 hundredths.
@@ -289,8 +289,8 @@ TEST(WhisperSpeechOpen, APieceWithVoiceOnlyInItsLapsHearsNothing) {
 // A piece of 30 s and 11 to 16 hundredths whose voice the engine hears nothing in (two tones):
 // it read the last hundredths as a window of their own and aborted in its word-time alignment.
 TEST(WhisperSpeechOpen, APieceALittleLongerThanAWindowIsHeardWithoutAnAbort) {
-  const fs::path real = fs::path(MODELS_HUB_HOME) / "corvane/models/whisper/whisper-tiny.en.bin";
-  if (!fs::exists(real)) GTEST_SKIP() << "the smallest model has not been fetched from the hub";
+  const fs::path real = SMALLEST_MODEL;
+  if (!fs::exists(real)) GTEST_SKIP() << "the smallest model has not been fetched";
   const auto speech = StudioAudio::WhisperSpeech::open(real);
   ASSERT_TRUE(speech.has_value()) << speech.error();
   for (int hundredths : {11, 12, 13, 14, 15, 16}) {
@@ -308,8 +308,8 @@ TEST(WhisperSpeechOpen, APieceALittleLongerThanAWindowIsHeardWithoutAnAbort) {
 // window: pieces of lengths on each side of those bounds are heard without an abort in the
 // word-time alignment, which asserts that it has read all the audio left.
 TEST(WhisperSpeechOpen, PiecesOfEveryLengthAreHeardWithoutAnAbort) {
-  const fs::path real = fs::path(MODELS_HUB_HOME) / "corvane/models/whisper/whisper-tiny.en.bin";
-  if (!fs::exists(real)) GTEST_SKIP() << "the smallest model has not been fetched from the hub";
+  const fs::path real = SMALLEST_MODEL;
+  if (!fs::exists(real)) GTEST_SKIP() << "the smallest model has not been fetched";
   const auto speech = StudioAudio::WhisperSpeech::open(real);
   ASSERT_TRUE(speech.has_value()) << speech.error();
   for (int hundredths : {50, 1890, 1900, 1910, 2890, 2899, 2900, 2901, 2910, 2990}) {
