@@ -349,11 +349,13 @@ QCoro::Task<> OpenEpisode::readTranscripts() {
   if (!self) co_return;
   // A transcript added while the read ran is newer than the file.
   for (auto& [source, transcript] : read) heard_.try_emplace(source, std::move(transcript));
+  // The words are in place before anyone hears they were read: a job begun on that news finds
+  // the stored transcripts and hears none of their sources again.
+  respell();
   if (!transcriptsRead_) {
     transcriptsRead_ = true;
     Q_EMIT transcriptsReadChanged();
   }
-  respell();
 }
 
 void OpenEpisode::respell() {

@@ -12,6 +12,7 @@
 #include "SocialService.hpp"
 #include "StageSwitch.hpp"
 #include "StudioSetup.hpp"
+#include "TranscribeData.hpp"
 
 #include "VezuveVor/base/Blank.hpp"
 
@@ -87,6 +88,8 @@ QCoro::Task<> EpisodeData::open(QUrl url, Library* library, Desk* desk) {
   }
   setLoaded(opened.episode);
   if (table) table->setEpisode(episode_);
+  // A transcription cut short by quitting goes on now, whichever stage shows.
+  TranscribeData::of(episode_)->resume();
 }
 
 void EpisodeData::setLoaded(std::shared_ptr<OpenEpisode> episode) {

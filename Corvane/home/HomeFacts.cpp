@@ -52,7 +52,10 @@ std::int64_t bytesOf(const std::vector<FoundFile>& files) {
 std::optional<HomeFacts::Item> transcribedFact(const HomeFacts::Place& place, const VezuveVor::Episode& episode,
                                            const VezuveVor::EpisodePackage& package) {
   std::vector<FoundFile> stored = regularFiles(QString::fromStdString(package.transcripts().string()));
-  std::erase_if(stored, [](const FoundFile& file) { return file.path.extension() != ".json"; });
+  // Transcripts only: not the words a transcription under way has kept so far.
+  std::erase_if(stored, [](const FoundFile& file) {
+    return file.path.extension() != ".json" || file.path.stem().extension() == ".part";
+  });
   if (stored.empty()) return std::nullopt;
   std::vector<VezuveVor::EntityID> sources;
   for (const auto& source : episode.sources) sources.push_back(source.id);

@@ -13,6 +13,7 @@
 #include "StudioAudio/dictation/Dictation.hpp"
 #include "StudioAudio/dictation/DictationPiece.hpp"
 #include "StudioAudio/dictation/SpeechChoice.hpp"
+#include "StudioAudio/dictation/TakeHearing.hpp"
 #include "StudioAudio/sound/VoiceActivity.hpp"
 #include "Tandry/Auth/Auth.hpp"
 #include "Tandry/Client/TandryClient.hpp"
@@ -22,6 +23,7 @@
 #include "SpeechModels.hpp"
 #include "StudioSettings.hpp"
 
+#include <QCoreApplication>
 #include <QCoroTimer>
 #include <QDir>
 #include <QLocale>
@@ -35,6 +37,7 @@
 #include <cmath>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,6 +66,29 @@ std::optional<TranscribeData::Seams>& testSeams() {
 std::map<QString, std::weak_ptr<TranscribeData>>& live() {
   static std::map<QString, std::weak_ptr<TranscribeData>> registry;
   return registry;
+}
+
+// The jobs that work now, held by the studio whatever screen shows (and with them their open
+// episodes). At quit every one is stopped where it is, its heard parts kept for the next opening.
+std::set<std::shared_ptr<TranscribeData>>& held() {
+  static std::set<std::shared_ptr<TranscribeData>> jobs;
+  static const bool quitting = [] {
+    if (auto* application = QCoreApplication::instance())
+      QObject::connect(application, &QCoreApplication::aboutToQuit, application, &TranscribeData::quitting);
+    return true;
+  }();
+  (void)quitting;
+  return jobs;
+}
+
+// The words heard so far of a source in the language, as an earlier pass kept them, or none.
+std::optional<StudioAudio::TakeHearing::Heard> keptPart(const VezuveVor::EpisodePackage& package, const EntityID& source,
+                                                       const std::string& language) {
+  const auto bytes = package.transcriptPartBytes(source);
+  if (!bytes) return std::nullopt;
+  auto heard = StudioAudio::TakeHearing::Heard::decoded(*bytes);
+  if (!heard || heard->language != language) return std::nullopt;
+  return heard;
 }
 
 // A service failure as the exchange tells them apart; `gone` names the cases that mean the job
@@ -129,7 +155,7 @@ TranscribeData::Seams TranscribeData::Seams::live() {
                                                [progress = listen.progress](const StudioAudio::Dictation::Progress& p) {
                                                  if (progress) progress(p.fraction, p.done, p.pieces);
                                                },
-                                               listen.from},
+                                               listen.from, listen.kept},
                                               voiceOf(listen.voice));
   };
   // The parts the recogniser chosen for the language cuts a file in, as it will hear it.
@@ -180,6 +206,17 @@ TranscribeData::TranscribeData(std::shared_ptr<OpenEpisode> episode, Seams seams
   connect(episode_.get(), &OpenEpisode::hearingChanged, this, [this] {
     if (followTakes()) Q_EMIT stateChanged();
   });
+  // Opened with a job to go on with: it begins once the stored words are read.
+  connect(episode_.get(), &OpenEpisode::transcriptsReadChanged, this, [this] {
+    if (!resuming_) return;
+    resuming_ = false;
+    begin();
+    if (!task_) release();
+  });
+  // Made while takes of the episode are heard on their own (a take just stopped): the area holds
+  // their place from the first look, and lets it go when their words come.
+  takesHeard_ = takesHeard();
+  shown_ = shown();
 }
 
 TranscribeData::~TranscribeData() {
@@ -413,12 +450,48 @@ void TranscribeData::setReason(QString reason) {
 void TranscribeData::begin() {
   if (!episode_->transcriptsRead() || task_) return;
   if (waiting().empty()) return setState(State::idle);
+  // A transcription on this computer cut short by quitting goes on from the parts it heard.
+  if (state_ == State::idle && hereOffered() && episode_->package().hearsHere()) return start(Road::here);
   if (Hearings::shared().take(episode_->url().toLocalFile())) return hearBroughtIn();
   if (state_ != State::idle && state_ != State::consent) return;
   const bool hosted = seams_.hosted && seams_.hosted();
   if (hosted && consented()) return run();
   setState(State::consent);
   Q_EMIT stateChanged();  // the rows also follow who is signed in
+}
+
+void TranscribeData::resume() {
+  if (task_ || state_ != State::idle || resuming_) return;
+  const auto& package = episode_->package();
+  bool under = package.hearsHere();
+  if (!under && seams_.hosted && seams_.hosted() && consented())
+    under = std::ranges::any_of(episode_->episode().sources, [&package](const Source& source) {
+      return package.pendingTranscript(source.id).has_value();
+    });
+  if (!under) return;
+  // Held until the stored words are read and the job has begun, or found nothing left to hear.
+  hold();
+  if (!episode_->transcriptsRead()) {
+    resuming_ = true;
+    return;
+  }
+  begin();
+  if (!task_) release();
+}
+
+void TranscribeData::hold() { held().insert(shared_from_this()); }
+
+void TranscribeData::quitting() {
+  auto jobs = std::exchange(held(), {});
+  for (const auto& job : jobs)
+    if (job->task_) job->task_->request_stop();
+}
+
+void TranscribeData::release() {
+  // The job's own frames may still be on the stack: it is let go on the next turn.
+  QTimer::singleShot(0, qApp, [kept = shared_from_this()] {
+    if (!kept->task_ && !kept->resuming_) held().erase(kept);
+  });
 }
 
 void TranscribeData::tryAgain() {
@@ -485,6 +558,7 @@ void TranscribeData::start(Road road) {
   setProgress(0);
   Q_EMIT stateChanged();
   task_.emplace();
+  hold();
   const std::uint64_t generation = ++generation_;
   std::weak_ptr<TranscribeData> weak = weak_from_this();
   const std::stop_token stop = task_->get_token();
@@ -492,7 +566,10 @@ void TranscribeData::start(Road road) {
     if (road == Road::here) co_await workHere(weak, stop);
     else co_await work(weak, stop);
     // A job that was stopped never clears the handle of the job that replaced it.
-    if (auto data = weak.lock(); data && data->generation_ == generation) data->task_.reset();
+    if (auto data = weak.lock(); data && data->generation_ == generation) {
+      data->task_.reset();
+      data->release();
+    }
   }(weak, stop, generation, road);
 }
 
@@ -506,7 +583,12 @@ void TranscribeData::stop() {
   if (hosted) {
     Events::transcriptFailed(u"stopped"_s);
     cancelPending(weak_from_this(), waiting());
+  } else {
+    // Stopped by the person: it does not go on by itself, and the parts heard stay for a try again.
+    // (Only a removal, quick enough for the main thread, so that it never overtakes a next start.)
+    (void)episode_->package().setHearsHere(false);
   }
+  release();
 }
 
 void TranscribeData::forget(const EntityID& source) { (void)episode_->package().setPendingTranscript(std::nullopt, source); }
@@ -841,6 +923,9 @@ QCoro::Task<> TranscribeData::workHere(std::weak_ptr<TranscribeData> weak, std::
     // Every track is cut into its parts before any is heard, at the pauses of the voice activity
     // the studio measures (and keeps) for it.
     const auto plan = [pass, package, language, parts = seams.parts] {
+      // Under way until every source is heard or the person stops it: a quit meanwhile leaves
+      // the mark, and the next opening goes on from the parts kept.
+      (void)package.setHearsHere(true);
       std::vector<Planned> planned;
       for (const Source& source : pass) {
         Planned one{source, std::nullopt, 1};
@@ -881,17 +966,33 @@ QCoro::Task<> TranscribeData::workHere(std::weak_ptr<TranscribeData> weak, std::
       // failure there), after the words heard before it.
       std::optional<Partial> earlier;
       if (partial && partial->source == one.source.id) earlier = partial;
-      const std::int64_t from = earlier ? (earlier->again ? earlier->unheard.to : earlier->unheard.from) : 0;
-      // Heard and stored off the main thread; a stop ends it with nothing written.
+      const auto from = std::make_shared<std::int64_t>(
+          earlier ? (earlier->again ? earlier->unheard.to : earlier->unheard.from) : 0);
+      // Heard and stored off the main thread, the words heard so far kept after every piece, so
+      // that a stop or a quit loses none of them: the next pass goes on from there.
       const auto listen = [hear = seams.hear, package, one, language, stop, report, from,
                            earlier]() -> std::variant<VezuveVor::Transcript, QString, Partial> {
         // The located file's path holds only while it is held.
         const auto file = package.locate(one.source.file);
         if (!file) return u"unreadable"_s;
-        auto heard = hear({file->path(), one.source.frames, one.voice, language, stop, report, from});
+        std::vector<VezuveVor::TimedWord> before = earlier ? earlier->words : std::vector<VezuveVor::TimedWord>{};
+        if (!earlier) {
+          if (auto part = keptPart(package, one.source.id, language)) {
+            before = std::move(part->words);
+            *from = part->to;
+          }
+        }
+        const auto keep = [package, id = one.source.id, language, &before, start = *from](
+                              const std::vector<VezuveVor::TimedWord>& words, std::int64_t through) {
+          StudioAudio::TakeHearing::Heard kept{language, std::max(start, through), std::max(start, through), before};
+          kept.words.insert(kept.words.end(), words.begin(), words.end());
+          // A failed write is not fatal: the words are still stored whole at the end.
+          (void)package.setTranscriptPart(kept.encoded(), id);
+        };
+        auto heard = hear({file->path(), one.source.frames, one.voice, language, stop, report, *from, keep});
         if (stop.stop_requested()) return u"stopped"_s;
         if (!heard) return u"here"_s;
-        std::vector<VezuveVor::TimedWord> words = earlier ? earlier->words : std::vector<VezuveVor::TimedWord>{};
+        std::vector<VezuveVor::TimedWord> words = std::move(before);
         std::ranges::move(heard->words, std::back_inserter(words));
         if (heard->unheard) {
           const bool again = earlier && earlier->unheard == *heard->unheard;
@@ -902,6 +1003,7 @@ QCoro::Task<> TranscribeData::workHere(std::weak_ptr<TranscribeData> weak, std::
         for (auto& word : words)
           transcript.words.push_back({std::move(word.text), word.start, word.end, VezuveVor::Transcript::Word::Kind::word, 0});
         if (!package.write(transcript, one.source.id)) return u"answer"_s;
+        (void)package.setTranscriptPart(std::nullopt, one.source.id);
         return transcript;
       };
       auto heard = co_await background(listen);
@@ -911,12 +1013,14 @@ QCoro::Task<> TranscribeData::workHere(std::weak_ptr<TranscribeData> weak, std::
       if (auto* part = std::get_if<Partial>(&heard)) {
         data->partial_ = std::move(*part);
         data->reason_ = u"engine"_s;
+        (void)package.setHearsHere(false);
         data->setState(State::failed);
         Q_EMIT data->stateChanged();
         co_return;
       }
       if (const auto* reason = std::get_if<QString>(&heard)) {
         data->reason_ = *reason;
+        (void)package.setHearsHere(false);
         data->setState(State::failed);
         Q_EMIT data->stateChanged();
         co_return;
@@ -927,7 +1031,7 @@ QCoro::Task<> TranscribeData::workHere(std::weak_ptr<TranscribeData> weak, std::
       done = before + counted->load();
       of = others + counted->load();
       // Only what this job heard counts for its speed: a track gone on with, from its part on.
-      audio += double(std::max<std::int64_t>(0, one.source.frames - from)) / framesPerSecond;
+      audio += double(std::max<std::int64_t>(0, one.source.frames - *from)) / framesPerSecond;
       data->setParts(done, of);
       data->setProgress(double(done) / double(of));
     }
@@ -935,12 +1039,14 @@ QCoro::Task<> TranscribeData::workHere(std::weak_ptr<TranscribeData> weak, std::
     if (!data || stop.stop_requested()) co_return;
     pass = data->waiting();
   }
-  // The whole job's audio over the time it took, for the speed the settings show.
-  if (seams.finished && audio > 0) {
-    const double wall = std::chrono::duration<double>(now() - began).count();
-    const auto keep = [finished = seams.finished, language, audio, wall] { finished(language, audio, wall); };
-    co_await background(keep);
-  }
+  // The whole job's audio over the time it took, for the speed the settings show; and the job is
+  // no longer under way.
+  const double wall = std::chrono::duration<double>(now() - began).count();
+  const auto keep = [finished = seams.finished, language, audio, wall, package] {
+    (void)package.setHearsHere(false);
+    if (finished && audio > 0) finished(language, audio, wall);
+  };
+  co_await background(keep);
   auto data = weak.lock();
   if (!data || stop.stop_requested()) co_return;
   data->setState(State::idle);

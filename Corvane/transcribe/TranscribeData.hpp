@@ -33,7 +33,8 @@ class Transfer;
 // another: through the hosted transcription service (consent once, compress, ask, upload, start,
 // poll, download, store; a job cut short by quitting is resumed from its id in the package), or
 // on this computer with the project's own dictation. One per open episode (`of`); the edit stage
-// holds it and its views read `state`, `progress` and the gate's texts. Main thread only.
+// holds it and its views read `state`, `progress` and the gate's texts, and while a job works the
+// studio holds it too, so that it outlives the screen. Main thread only.
 class TranscribeData : public QObject, public std::enable_shared_from_this<TranscribeData> {
   Q_OBJECT
   QML_ELEMENT
@@ -90,6 +91,8 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
       std::stop_token stop;
       Heard progress;
       std::int64_t from = 0;
+      // After every piece: the words heard so far from `from` on, and the frame to go on from.
+      std::function<void(const std::vector<VezuveVor::TimedWord>& words, std::int64_t through)> kept;
     };
     // The words of a file on this computer, or none (stopped or not understood). Where the engine
     // fails on a part, the words before that part and the part.
@@ -164,6 +167,9 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
 
   // Starts a pass when one is due; safe to call any number of times.
   Q_INVOKABLE void begin();
+  // The episode was opened: a job cut short by quitting (on this computer, or one the service
+  // still runs) goes on, whichever stage shows.
+  void resume();
   // Restarts the job after a failure or a stop, or at once while it waits for the network. After
   // the engine failed on a part of a recording, the words before it are kept and it goes on from
   // that part (past it, when it failed there twice running).
@@ -182,6 +188,10 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
   // Stops whatever runs: the wait, the transfer or the local dictation; a job on the service is
   // cancelled there and its id removed.
   Q_INVOKABLE void stop();
+
+  // At quit: every job stops where it stands, its heard parts (and on this computer its mark of
+  // being under way) kept for the next opening, and the studio lets go of it.
+  static void quitting();
 
   // The language code sent for an episode ("pt" for "pt-BR"), or none.
   static std::optional<QString> language(const VezuveVor::Episode& episode);
@@ -226,6 +236,10 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
   static QCoro::Task<> cancelPending(std::weak_ptr<TranscribeData> weak, std::vector<VezuveVor::Source> sources);
   static QCoro::Task<bool> pause(std::chrono::milliseconds span, std::stop_token stop);
   void forget(const VezuveVor::EntityID& source);
+  // The studio keeps the job while it works, whoever shows it: leaving the episode or the stage
+  // does not end it. Let go on the next turn once no job runs.
+  void hold();
+  void release();
 
   std::shared_ptr<OpenEpisode> episode_;
   Seams seams_;
@@ -247,6 +261,7 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
   std::optional<Partial> partial_;
   std::optional<std::stop_source> task_;  // the running job's stop, while one runs
   bool takesHeard_ = false;               // as last told
+  bool resuming_ = false;                 // opened with a job to go on with, waiting for the words
   std::uint64_t generation_ = 0;
 };
 

@@ -124,7 +124,8 @@ class LocalUse(unittest.TestCase):
             self.assertEqual(studio.ask("bring " + talk), "drive bringing 1")
             self.assertTrue(eventually(lambda: studio.status().startswith("drive status sources=1 takes=1 "), tries=200),
                             studio.status())
-            heard = lambda: glob.glob(os.path.join(self.library, "**", "transcripts", "*.json"), recursive=True)
+            heard = lambda: [name for name in glob.glob(os.path.join(self.library, "**", "transcripts", "*.json"),
+                                                         recursive=True) if not name.endswith(".part.json")]
             self.assertTrue(eventually(heard, tries=400), "the recording brought in was not heard here")
             self.assertFalse(studio.shown("Transcribe this episode"), "the hosted transcription offered without an account")
             self.shot("local-edit-transcribe-dark")

@@ -126,7 +126,7 @@ class EditScreen(unittest.TestCase):
             self.shot("edit-imported-dark-1512x982")
             # What came in is heard in the background, with nothing pressed: both people's words arrive.
             transcripts = os.path.join(package, "transcripts")
-            heard = lambda: len([n for n in os.listdir(transcripts) if n.endswith(".json")]) if os.path.isdir(transcripts) else 0
+            heard = lambda: len([n for n in os.listdir(transcripts) if n.endswith(".json") and not n.endswith(".part.json")]) if os.path.isdir(transcripts) else 0
             self.assertTrue(eventually(lambda: heard() == 2, tries=1200), "the recordings brought in were never heard")
             self.assertTrue(eventually(lambda: shown(studio, "Show cuts") or shown(studio, "Hide cuts")), "no words shown")
             # With recordings in, the track's menu still brings in more: a third person's own track.
@@ -227,7 +227,10 @@ class EditScreen(unittest.TestCase):
             self.assertTrue(studio.says("Transcription stopped"))
             self.shot("edit-whisper-stopped-dark-1512x982")
             self.assertEqual(self.document(package)["tracks"], before["tracks"], "a stop changed the episode")
-            self.assertFalse(os.path.isdir(transcripts) and os.listdir(transcripts), "a stop left words")
+            # A stop keeps the parts heard so far for a try again, and stores no transcript.
+            self.assertFalse(os.path.isdir(transcripts)
+                             and [n for n in os.listdir(transcripts) if n.endswith(".json") and ".part." not in n],
+                             "a stop stored a transcript")
 
             self.assertEqual(studio.ask("press Try again"), "drive pressed Try again")
             self.assertTrue(eventually(lambda: shown(studio, "Show cuts") or shown(studio, "Hide cuts"), tries=2400),
@@ -236,6 +239,8 @@ class EditScreen(unittest.TestCase):
             time.sleep(2)
             heard = []
             for name in os.listdir(transcripts):
+                if not name.endswith(".json") or name.endswith(".part.json"):
+                    continue
                 with open(os.path.join(transcripts, name)) as file:
                     heard += json.load(file)["words"]
             with open(os.path.join(ARTIFACTS, "edit-whisper-words.json"), "w") as file:

@@ -18,6 +18,7 @@
 #include "Hearings.hpp"
 #include "StudioAudio/dictation/Dictation.hpp"
 #include "StudioAudio/dictation/ScriptedSpeech.hpp"
+#include "StudioAudio/dictation/TakeHearing.hpp"
 
 #include <QCoroTimer>
 #include <QProcess>
@@ -28,6 +29,7 @@
 #include <QThreadPool>
 #include <atomic>
 #include <deque>
+#include <mutex>
 #include <thread>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
@@ -227,6 +229,140 @@ TEST_F(Transcribing, ATakeHeardOnItsOwnHoldsThePlaceUntilItsWordsCome) {
   EXPECT_EQ(told.count(), 1);
   EXPECT_FALSE(Hearings::shared().heard(package));
   EXPECT_TRUE(data->waiting().empty());
+}
+
+// The area made while a take is heard on its own (the edit stage shown right after a take's Stop)
+// holds the take's place from its first look, and lets it go when the take's words come.
+TEST_F(Transcribing, AnAreaMadeWhileATakeIsHeardLetsGoWhenItsWordsCome) {
+  MixTesting::MixEpisode fixture(1);
+  fixture.tone("host", 1, 0);
+  auto episode = fixture.open();
+  const auto taken = fixture.episode.takes[0].source;
+  auto let = std::make_shared<bool>(false);
+  const auto heard = [](std::shared_ptr<bool> let, VezuveVor::EntityID source) -> QCoro::Task<OpenEpisode::Stored> {
+    while (!*let) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    co_return OpenEpisode::Stored{{source, VezuveVor::Transcript{"en", {{"Hi", 0, 4800, {}, 0}}}}};
+  };
+  episode->hearTakes({taken}, heard(let, taken));
+  auto data = make(episode, false);
+  EXPECT_TRUE(data->shown());
+  EXPECT_TRUE(data->working());
+  // What the views read each time they are told.
+  std::vector<bool> told;
+  QObject::connect(data.get(), &TranscribeData::shownChanged, [&] { told.push_back(data->shown()); });
+  *let = true;
+  ASSERT_TRUE(until([&] { return episode->hearing().empty(); }));
+  EXPECT_FALSE(data->working());
+  EXPECT_EQ(told, std::vector<bool>{false}) << "the views were last told the place is still held";
+}
+
+// A job on this computer belongs to the studio while it works: with every screen's hold let go it
+// goes on, and its episode with it, and both are let go once it ends.
+TEST_F(Transcribing, AJobOutlivesTheScreenThatBeganIt) {
+  MixTesting::MixEpisode fixture(1);
+  fixture.tone("host", 1, 0);
+  signedIn = false;
+  auto episode = fixture.open();
+  auto let = std::make_shared<std::atomic<bool>>(false);
+  auto data = make(episode, false, [let](TranscribeData::Seams& seams) {
+    seams.canHear = [](const std::string&) { return true; };
+    seams.hear = [let](const TranscribeData::Seams::Listen& listen) -> std::optional<StudioAudio::Dictation::HeardWords> {
+      while (!*let && !listen.stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      return StudioAudio::Dictation::HeardWords{{{"Later", 0, 4800}}, std::nullopt};
+    };
+  });
+  const VezuveVor::EpisodePackage package = episode->package();
+  const auto source = fixture.episode.takes[0].source;
+  data->transcribeHere();
+  ASSERT_EQ(data->state(), State::working);
+  std::weak_ptr<TranscribeData> job = data;
+  std::weak_ptr<OpenEpisode> open = episode;
+  data.reset();
+  episode.reset();
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(job.expired()) << "leaving the screen ended the job";
+  ASSERT_FALSE(open.expired());
+  EXPECT_TRUE(Hearings::shared().heard(QString::fromStdString(package.url.string())));
+  *let = true;
+  ASSERT_TRUE(until([&] { return job.expired(); })) << "the job was never let go";
+  EXPECT_TRUE(open.expired());
+  EXPECT_TRUE(package.readTranscripts({source}).contains(source));
+  EXPECT_FALSE(package.hearsHere());
+}
+
+// The words heard so far are kept after every piece: a stop keeps them (and the job does not go on
+// by itself), a quit keeps them and the job's mark, and the next pass hears on from where they end,
+// the kept words first; once the transcript is stored, nothing of them is left.
+TEST_F(Transcribing, PartsHeardAreKeptAndTheNextPassGoesOnFromThem) {
+  MixTesting::MixEpisode fixture(1);
+  fixture.tone("host", 4, 0);
+  signedIn = false;
+  auto episode = fixture.open();
+  const VezuveVor::EpisodePackage package = episode->package();
+  const auto source = fixture.episode.takes[0].source;
+  struct Asked {
+    std::mutex lock;
+    std::vector<std::int64_t> from;
+  };
+  auto asked = std::make_shared<Asked>();
+  auto finish = std::make_shared<std::atomic<bool>>(false);
+  const auto change = [asked, finish](TranscribeData::Seams& seams) {
+    seams.canHear = [](const std::string&) { return true; };
+    // One piece of words per second of audio; the first pass hears one piece, then waits.
+    seams.hear = [asked, finish](const TranscribeData::Seams::Listen& listen)
+        -> std::optional<StudioAudio::Dictation::HeardWords> {
+      {
+        std::lock_guard held(asked->lock);
+        asked->from.push_back(listen.from);
+      }
+      std::vector<VezuveVor::TimedWord> words;
+      for (std::int64_t at = listen.from; at < listen.frames; at += 48000) {
+        words.push_back({"w" + std::to_string(at / 48000), at, at + 24000});
+        if (listen.kept) listen.kept(words, at + 48000);
+        while (!*finish && !listen.stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (listen.stop.stop_requested()) return std::nullopt;
+      }
+      return StudioAudio::Dictation::HeardWords{words, std::nullopt};
+    };
+  };
+  const auto kept = [&] { return StudioAudio::TakeHearing::Heard::decoded(package.transcriptPartBytes(source).value_or("")); };
+  auto data = make(episode, false, change);
+  data->transcribeHere();
+  ASSERT_TRUE(until([&] { return kept().has_value(); })) << "no part kept while hearing";
+  EXPECT_TRUE(package.hearsHere());
+  data->stop();
+  QThreadPool::globalInstance()->waitForDone();
+  ASSERT_TRUE(kept());
+  EXPECT_EQ(kept()->to, 48000);
+  EXPECT_EQ(kept()->words.size(), 1u);
+  EXPECT_FALSE(package.hearsHere()) << "a stop by the person is not gone on with by itself";
+  EXPECT_FALSE(package.readTranscripts({source}).contains(source));
+
+  // A quit part-way keeps the mark: opened again, the job goes on without being asked, from the
+  // second second, the first one's word kept.
+  data->tryAgain();
+  ASSERT_TRUE(until([&] { return kept() && kept()->to == 96000; }));
+  EXPECT_TRUE(package.hearsHere());
+  TranscribeData::quitting();
+  data.reset();
+  QCoreApplication::processEvents();
+  QThreadPool::globalInstance()->waitForDone();
+  auto reopened = std::make_shared<OpenEpisode>(package, fixture.episode, OpenEpisode::Transcripts{}, nullptr);
+  auto again = make(reopened, false, change);
+  *finish = true;
+  again->resume();
+  EXPECT_EQ(again->state(), State::working);
+  ASSERT_TRUE(until([&] { return again->state() != State::working; }));
+  ASSERT_EQ(again->state(), State::idle) << again->reason().toStdString();
+  {
+    std::lock_guard held(asked->lock);
+    EXPECT_EQ(asked->from, (std::vector<std::int64_t>{0, 48000, 96000}));
+  }
+  std::vector<std::string> words;
+  for (const auto& word : reopened->transcripts().at(source).words) words.push_back(word.text);
+  EXPECT_EQ(words, (std::vector<std::string>{"w0", "w1", "w2", "w3"}));
+  EXPECT_FALSE(package.transcriptPartBytes(source)) << "the kept part stayed beside the transcript";
+  EXPECT_FALSE(package.hearsHere());
 }
 
 TEST_F(Transcribing, OneInstancePerOpenEpisode) {

@@ -150,6 +150,7 @@ std::optional<Heard> finals(const std::filesystem::path& file, std::string_view 
     ++progress.done;
     progress.fraction = length > 0 ? std::min(1.0, double(std::min(piece.to, reader.read())) / double(length)) : 0;
     if (follow.progress) follow.progress(progress);
+    if (follow.kept) follow.kept(ordered(timedWords(heard), length), endOf(piece.keepFrom, piece.keepTo));
     return true;
   };
   // The stretch from the oldest piece being heard to the newest.

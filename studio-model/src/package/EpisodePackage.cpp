@@ -65,6 +65,10 @@ std::optional<fs::path> EpisodePackage::transcriptJob(const EntityID& source) co
   return named(transcripts(), source, "", ".job");
 }
 
+std::optional<fs::path> EpisodePackage::transcriptPart(const EntityID& source) const {
+  return named(transcripts(), source, "", ".part.json");
+}
+
 std::optional<fs::path> EpisodePackage::recordingNote(const EntityID& id) const {
   return named(url, id, "recording-", ".json");
 }
@@ -225,19 +229,49 @@ std::optional<std::string> EpisodePackage::pendingTranscript(const EntityID& sou
   return std::move(*text);
 }
 
-std::expected<void, DocumentError> EpisodePackage::setPendingTranscript(const std::optional<std::string>& job,
-                                                                        const EntityID& source) const {
-  auto path = transcriptJob(source);
-  if (!job) {
+namespace {
+
+// Writes the bytes durably as the file of the "transcripts" folder, or removes it (ignoring
+// failures) when given none.
+std::expected<void, DocumentError> setTranscriptFile(const EpisodePackage& package,
+                                                     const std::optional<std::string>& bytes,
+                                                     const std::optional<fs::path>& path) {
+  if (!bytes) {
     if (!path) return {};
-    auto folder = this->folder();
+    auto folder = package.folder();
     if (!folder) return {};
     if (auto transcripts = folder->folder("transcripts"))
       ::unlinkat(transcripts->fd(), path->filename().c_str(), 0);  // failures ignored
     return {};
   }
   if (!path) return std::unexpected(DocumentError::io(EINVAL));  // an identifier that is no file name
-  return writeTranscriptFile(*this, *job, *path);
+  return writeTranscriptFile(package, *bytes, *path);
+}
+
+}  // namespace
+
+std::expected<void, DocumentError> EpisodePackage::setPendingTranscript(const std::optional<std::string>& job,
+                                                                        const EntityID& source) const {
+  return setTranscriptFile(*this, job, transcriptJob(source));
+}
+
+std::optional<std::string> EpisodePackage::transcriptPartBytes(const EntityID& source) const {
+  auto path = transcriptPart(source);
+  if (!path) return std::nullopt;
+  auto bytes = readFile(*path);
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
+}
+
+std::expected<void, DocumentError> EpisodePackage::setTranscriptPart(const std::optional<std::string>& bytes,
+                                                                     const EntityID& source) const {
+  return setTranscriptFile(*this, bytes, transcriptPart(source));
+}
+
+bool EpisodePackage::hearsHere() const { return readFile(hearingHere()).has_value(); }
+
+std::expected<void, DocumentError> EpisodePackage::setHearsHere(bool under) const {
+  return setTranscriptFile(*this, under ? std::optional<std::string>("here\n") : std::nullopt, hearingHere());
 }
 
 std::vector<fs::path> EpisodePackage::recordingNotes() const {

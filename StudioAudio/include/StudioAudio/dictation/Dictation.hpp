@@ -49,6 +49,9 @@ struct Follow {
   std::int64_t frames = 0;
   std::function<void(const Progress&)> progress;
   std::int64_t from = 0;
+  // After every piece heard, in order: the words of the pieces heard so far (none of those left
+  // out before `from`) and the frame their kept stretch reaches, a `from` to go on from later.
+  std::function<void(const std::vector<VezuveVor::TimedWord>& words, std::int64_t through)> kept;
 };
 
 // A part of a recording the engine failed to hear (48 kHz frames): the words whose middle lies in

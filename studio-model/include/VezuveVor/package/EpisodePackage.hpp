@@ -39,6 +39,12 @@ struct EpisodePackage {
   // "transcripts/" + id + ".json" and ".job".
   std::optional<std::filesystem::path> transcript(const EntityID& source) const;
   std::optional<std::filesystem::path> transcriptJob(const EntityID& source) const;
+  // "transcripts/" + id + ".part.json": the words heard so far of a source being heard on this
+  // computer, kept after every piece until its transcript is stored.
+  std::optional<std::filesystem::path> transcriptPart(const EntityID& source) const;
+  // "transcripts/.here": there while a transcription on this computer is under way, so that one
+  // cut short by quitting goes on when the episode is next open.
+  std::filesystem::path hearingHere() const { return transcripts() / ".here"; }
   // "recording-" + id + ".json"; the recorder passes the id of each recorded source.
   std::optional<std::filesystem::path> recordingNote(const EntityID& id) const;
   // "heard-" + id + ".json": the words heard of a take while it was recorded, beside its note.
@@ -76,6 +82,14 @@ struct EpisodePackage {
   // Writes the job id durably, or removes the job file (ignoring failures) when given nothing.
   std::expected<void, DocumentError> setPendingTranscript(const std::optional<std::string>& job,
                                                           const EntityID& source) const;
+  // The words heard so far of a source (the bytes as written), or nothing; and their durable
+  // write, or their removal (ignoring failures) when given nothing.
+  std::optional<std::string> transcriptPartBytes(const EntityID& source) const;
+  std::expected<void, DocumentError> setTranscriptPart(const std::optional<std::string>& bytes,
+                                                       const EntityID& source) const;
+  // Whether a transcription on this computer is under way, and its mark set or removed.
+  bool hearsHere() const;
+  std::expected<void, DocumentError> setHearsHere(bool under) const;
 
   // The package folder, opened; io with the system's error number when it cannot be.
   std::expected<Folder, DocumentError> folder() const;
