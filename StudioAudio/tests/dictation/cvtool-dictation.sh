@@ -41,8 +41,11 @@ for other in (late, noisy):
     assert [w["text"] for w in tail] == [w["text"] for w in alone], (alone, other)
     assert all(abs(o["start"] - a["start"] - 48000) <= 480 for a, o in zip(alone, tail)), (alone, other)
 PY
-out=$("$cvtool" dictate "$work/hw.wav" --language fr || true)
-[ "$out" = none ] || { echo "French was dictated: $out"; exit 1; }
+# Nothing dictated: no words on standard output, status 1, and why on standard error.
+status=0
+out=$("$cvtool" dictate "$work/hw.wav" --language fr --model built-in 2>"$work/fr.err") || status=$?
+[ -z "$out" ] && [ $status -eq 1 ] && grep -q "cannot be dictated" "$work/fr.err" ||
+  { echo "French was dictated: $out (status $status, $(cat "$work/fr.err"))"; exit 1; }
 [ "$("$cvtool" dictate --prepare en_GB)" = en-US ] || { echo "English does not prepare as en-US"; exit 1; }
 [ "$("$cvtool" language "Bugün hava çok güzel")" = tr ] || { echo "the Turkish text was not Turkish"; exit 1; }
 

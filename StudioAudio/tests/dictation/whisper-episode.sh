@@ -31,3 +31,14 @@ if grep -qE '\\"|“|”' "$work/episode.heard"; then echo "quotation marks were
 text=$(grep -o '"text":"[^"]*"' "$work/timings.heard" | cut -d'"' -f4 | tr '\n' ' ')
 grep -q '[.?!]' <<<"$text" || { echo "no sentence ends with punctuation: $text"; exit 1; }
 grep -q '[A-Z]' <<<"$text" || { echo "no capital letter: $text"; exit 1; }
+
+# An installed model whose file changed since is passed over for the built-in recogniser, which
+# standard error says, naming the model.
+damaged=$work/damaged
+XDG_DATA_HOME=$damaged "$cvtool" models import "$model" >/dev/null
+installed=$(XDG_DATA_HOME=$damaged "$cvtool" models path whisper-tiny.en)
+printf 'x' >> "$installed"
+touch -d '2 minutes ago' "$installed"
+XDG_DATA_HOME=$damaged "$cvtool" dictate "$work/timings.wav" >/dev/null 2>"$work/damaged.err" || true
+grep -q "built-in recogniser" "$work/damaged.err" && grep -q "whisper-tiny.en was passed over" "$work/damaged.err" ||
+  { echo "the damaged model was passed over silently: $(cat "$work/damaged.err")"; exit 1; }

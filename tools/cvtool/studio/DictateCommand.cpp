@@ -11,6 +11,7 @@
 #include "StudioAudio/dictation/Dictation.hpp"
 #include "StudioAudio/dictation/EngineNote.hpp"
 #include "StudioAudio/dictation/SpeechChoice.hpp"
+#include "StudioAudio/models/Store.hpp"
 
 namespace dictate_command {
 namespace {
@@ -19,18 +20,30 @@ int usage() {
   std::fputs(
       "usage: cvtool dictate FILE [--language CODE] [--words] [--model MODEL]\n"
       "       cvtool dictate --prepare CODE [--model MODEL]\n"
-      "  Prints the file's text, or its words with their 48 kHz frames as JSON lines; \"none\" (status 1)\n"
-      "  when the language cannot be dictated or the file cannot be read. Where the engine fails on a\n"
-      "  part, what it heard before that part is printed and the part named on standard error (status\n"
-      "  1). MODEL: an installed Whisper model's id or a model file, or \"built-in\"; without it, the\n"
-      "  best installed model hears.\n",
+      "  Prints the file's text, or its words with their 48 kHz frames as JSON lines; nothing (status 1,\n"
+      "  the reason on standard error) when the language cannot be dictated or the file cannot be read.\n"
+      "  Where the engine fails on a part, what it heard before that part is printed and the part named\n"
+      "  on standard error (status 1). MODEL: an installed Whisper model's id or a model file, or\n"
+      "  \"built-in\"; without it, the best installed Whisper model hears, and where none hears the\n"
+      "  language the built-in recogniser does, which standard error says.\n",
       stderr);
   return 2;
 }
 
-int none() {
-  std::puts("none");
+// Nothing dictated: standard output, where the words go, stays empty; the reason is said apart.
+int none(const std::string& why) {
+  std::fprintf(stderr, "cvtool dictate: %s\n", why.c_str());
   return 1;
+}
+
+// Where no model was named and no Whisper model hears the language, the built-in recogniser
+// hears it: said, with the installed models that were passed over because they are damaged.
+void sayBuiltIn(const std::string& language) {
+  std::string said = "no Whisper model here hears \"" + language +
+                     "\", so the built-in recogniser heard it: its words are rough and English only";
+  for (const auto& id : StudioAudio::Models::Store::user().damaged())
+    said += "; " + id + " was passed over: its file changed since it was installed (download it again)";
+  std::fprintf(stderr, "cvtool dictate: %s.\n", said.c_str());
 }
 
 int run(std::span<const std::string> args) {
@@ -56,18 +69,17 @@ int run(std::span<const std::string> args) {
   StudioAudio::EngineNote::sayOnAbort(cvtool::texts::engineFailedFrom, cvtool::texts::engineFailedTo,
                                       cvtool::texts::engineFailedEnd);
   auto chosen = StudioAudio::chooseSpeech(language, model);
-  if (!chosen) {
-    std::fprintf(stderr, "cvtool dictate: %s\n", chosen.error().c_str());
-    return none();
-  }
+  if (!chosen) return none(chosen.error());
   const StudioAudio::Speech& speech = *chosen->speech;
   if (!prepare.empty()) {
     auto locale = StudioAudio::Dictation::prepare(prepare, speech);
-    if (!locale) return none();
+    if (!locale) return none("\"" + prepare + "\" cannot be dictated here.");
     std::puts(locale->c_str());
     return 0;
   }
   if (file.empty()) return usage();
+  const std::string unheard = "the file could not be read, or \"" + language + "\" cannot be dictated here.";
+  if (model.empty() && !chosen->whisper) sayBuiltIn(language);
   // Where the engine fails on a part, what it heard before that part is printed and the part named.
   const auto failedOn = [](const std::optional<StudioAudio::Dictation::Unheard>& unheard) {
     if (!unheard) return 0;
@@ -76,12 +88,12 @@ int run(std::span<const std::string> args) {
   };
   if (!timed) {
     auto heard = StudioAudio::Dictation::finals(file, language, false, speech);
-    if (!heard) return none();
+    if (!heard) return none(unheard);
     std::puts(StudioAudio::Dictation::plainText(heard->finals).c_str());
     return failedOn(heard->unheard);
   }
   auto heard = StudioAudio::Dictation::heardWords(file, language, speech);
-  if (!heard) return none();
+  if (!heard) return none(unheard);
   for (const auto& word : heard->words) std::puts(word.toJson().dump().c_str());
   return failedOn(heard->unheard);
 }
