@@ -14,6 +14,7 @@ namespace {
 
 QString speedKey(const QString& id, QStringView part) { return u"transcription/speed/"_s + id + u"/"_s + part.toString(); }
 constexpr auto hearOnImportKey = u"transcription/hearOnImport";
+constexpr auto builtInKey = u"transcription/builtIn";
 
 double kept(const StudioSettings& settings, const QString& key) {
   bool ok = false;
@@ -55,5 +56,14 @@ bool hearOnImport(const QSettings& settings) { return settings.value(QString::fr
 bool hearOnImport() { return hearOnImport(StudioSettings()); }
 
 void setHearOnImport(bool on) { StudioSettings().setValue(QString::fromUtf16(hearOnImportKey), on); }
+
+bool builtInChosen(const QSettings& settings) { return settings.value(QString::fromUtf16(builtInKey), false).toBool(); }
+
+bool builtInChosen() { return builtInChosen(StudioSettings()); }
+
+void chooseBuiltIn(QSettings& settings) {
+  settings.setValue(QString::fromUtf16(builtInKey), true);
+  settings.sync();
+}
 
 }  // namespace Corvane::SpeechModels

@@ -30,4 +30,10 @@ bool hearOnImport();
 bool hearOnImport(const QSettings& settings);
 void setHearOnImport(bool on);
 
+// Whether the person chose the rough built-in recogniser where no Whisper model hears the language
+// ("transcription/builtIn", off until chosen): without that choice nothing is heard with it.
+bool builtInChosen();
+bool builtInChosen(const QSettings& settings);
+void chooseBuiltIn(QSettings& settings);
+
 }  // namespace Corvane::SpeechModels

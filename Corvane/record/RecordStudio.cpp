@@ -3,7 +3,7 @@
 #include "RecordInput.hpp"
 #include "StudioRecorder.hpp"
 
-#include "Launch.hpp"
+#include "SpeechModels.hpp"
 #include "StudioAudio/dictation/Dictation.hpp"
 #include "StudioAudio/dictation/SpeechChoice.hpp"
 
@@ -47,13 +47,6 @@ class DeviceChanges final : public RecordStream<bool> {
   std::unique_ptr<AudioCore::AudioDevice::Changes> changes_;
 };
 
-// The speech models of this run: under its data folder, else the user's.
-StudioAudio::Models::Store speechModels() {
-  std::optional<std::filesystem::path> dataHome;
-  if (const auto folder = Launch::current().dataHome()) dataHome = folder->toStdString();
-  return StudioAudio::Models::Store::at(dataHome);
-}
-
 }  // namespace
 
 RecordInput RecordInput::studio() {
@@ -68,7 +61,7 @@ RecordInput RecordInput::studio() {
     if (!rig) return std::unexpected(rig.error());
     auto recorder = StudioAudio::Recorder::make(package, std::move(*rig));
     if (!recorder) return std::unexpected(recorder.error());
-    return std::make_unique<StudioRecorder>(std::move(*recorder), speechModels());
+    return std::make_unique<StudioRecorder>(std::move(*recorder), SpeechModels::store(), SpeechModels::builtInChosen());
   };
   input.sources = [] { return RecordSource::remembered(); };
   input.remember = [](const std::vector<RecordSource>& sources) { RecordSource::remember(sources); };
@@ -81,7 +74,7 @@ RecordInput RecordInput::studio() {
   };
   input.apps = [] { return SourceChoices::runningApps(); };
   input.hears = [](const std::string& language) {
-    return StudioAudio::canHear(language, speechModels());
+    return StudioAudio::canHear(language, SpeechModels::store());
   };
   input.speech = [](std::string language) -> QCoro::Task<std::optional<std::string>> {
     co_return StudioAudio::Dictation::prepare(language);

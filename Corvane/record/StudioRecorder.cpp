@@ -7,8 +7,10 @@
 
 namespace Corvane {
 
-StudioRecorder::StudioRecorder(StudioAudio::Recorder recorder, StudioAudio::Models::Store models)
-    : recorder_(std::make_shared<StudioAudio::Recorder>(std::move(recorder))), models_(std::move(models)) {
+StudioRecorder::StudioRecorder(StudioAudio::Recorder recorder, StudioAudio::Models::Store models, bool builtIn)
+    : recorder_(std::make_shared<StudioAudio::Recorder>(std::move(recorder))),
+      models_(std::move(models)),
+      builtIn_(builtIn) {
   worker_.setMaxThreadCount(1);
   worker_.setExpiryTimeout(-1);
 }
@@ -33,9 +35,10 @@ QCoro::Task<TakeRecorder::Started> StudioRecorder::start(std::vector<VezuveVor::
                                               tracks = std::move(tracks), at, part] {
     auto notes = recorder->start(tracks, at, part);
     if (!notes) return Started{{}, notes.error()};
-    // A language no recogniser here hears records all the same, unheard.
+    // A language no Whisper model here hears records all the same, unheard: its words wait for the
+    // edit stage, which offers the model (the built-in recogniser hears only when the person asks).
     hearing_.reset();
-    if (language)
+    if (language && (builtIn_ || StudioAudio::whisperHears(*language, models_)))
       if (auto chosen = StudioAudio::chooseSpeech(*language, {}, models_)) {
         std::vector<StudioAudio::TakeHearing::Take> takes;
         for (const auto& note : *notes) takes.push_back({note.source.id, recorder->package().url / note.source.file});

@@ -16,12 +16,14 @@ namespace Corvane {
 // handled them, so they run on a worker thread of its own (always the same one) and the main
 // thread awaits them; levels are read from the capture's state on the main thread. Where a
 // language is given, every take is heard while it records (StudioAudio::TakeHearing, by the best
-// recogniser of `models`), and after a stop what is left is heard on a thread of the pool while
-// the stop itself returns at once.
+// Whisper model of `models`, or by the built-in recogniser where none hears the language and
+// `builtIn` says the person chose it), and after a stop what is left is heard on a thread of the
+// pool while the stop itself returns at once.
 class StudioRecorder final : public TakeRecorder {
  public:
   explicit StudioRecorder(StudioAudio::Recorder recorder,
-                          StudioAudio::Models::Store models = StudioAudio::Models::Store::user());
+                          StudioAudio::Models::Store models = StudioAudio::Models::Store::user(),
+                          bool builtIn = false);
   ~StudioRecorder() override;
 
   void open() override;
@@ -35,6 +37,7 @@ class StudioRecorder final : public TakeRecorder {
  private:
   std::shared_ptr<StudioAudio::Recorder> recorder_;
   StudioAudio::Models::Store models_;
+  bool builtIn_ = false;
   std::optional<std::string> language_;
   // Touched only on the worker: the hearing of the take under way.
   std::shared_ptr<StudioAudio::TakeHearing> hearing_;

@@ -65,6 +65,19 @@ def use_locally(home, general=""):
         conf.write("[General]\n" + general + "[account]\nlocalUse=true\n")
 
 
+def install_whisper(home):
+    """The smallest Whisper model of the build folder ($CORVANE_WHISPER_MODELS) installed where the
+    studio started on the home keeps its models; False where the build folder has none."""
+    models = os.environ.get("CORVANE_WHISPER_MODELS")
+    if not (models and os.path.exists(os.path.join(models, "whisper-tiny.en.bin"))):
+        return False
+    installed = os.path.join(home, ".local", "share", "corvane", "models", "whisper")
+    os.makedirs(installed, exist_ok=True)
+    for name in ("whisper-tiny.en.bin", "whisper-tiny.en.json"):
+        shutil.copyfile(os.path.join(models, name), os.path.join(installed, name))
+    return True
+
+
 def start_studio(studio, home, *arguments, env=None, errors=None, driver=None):
     """The studio started on the home with its automation driver, once it is ready to be driven
     (`driver`, Studio unless given, waits for that); `errors` names the file in the artifacts

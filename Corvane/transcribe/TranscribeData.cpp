@@ -21,7 +21,9 @@
 #include "VezuveVor/words/TranscriptCoding.hpp"
 #include "Hearings.hpp"
 #include "SpeechModels.hpp"
+#include "SpeechModelsData.hpp"
 #include "StudioSettings.hpp"
+#include "StudioAudio/models/Catalog.hpp"
 
 #include <QCoreApplication>
 #include <QCoroTimer>
@@ -148,7 +150,10 @@ TranscribeData::Seams TranscribeData::Seams::live() {
   seams.settings = [] { return std::make_unique<StudioSettings>(); };
   // The best recogniser installed for the language: a Whisper model, else the built-in one.
   seams.hear = [](const Seams::Listen& listen) -> std::optional<StudioAudio::Dictation::HeardWords> {
-    const auto chosen = StudioAudio::chooseSpeech(listen.language, {}, SpeechModels::store());
+    // The built-in recogniser hears only where the person chose it.
+    const auto store = SpeechModels::store();
+    if (!listen.builtIn && !StudioAudio::whisperHears(listen.language, store)) return std::nullopt;
+    const auto chosen = StudioAudio::chooseSpeech(listen.language, {}, store);
     if (!chosen) return std::nullopt;
     return StudioAudio::Dictation::heardWords(listen.file, listen.language, *chosen->speech,
                                               {listen.stop, listen.frames,
@@ -173,6 +178,38 @@ TranscribeData::Seams TranscribeData::Seams::live() {
       SpeechModels::recordSpeed(QString::fromStdString(chosen->name), audioSeconds, wallSeconds);
   };
   seams.canHear = [](const std::string& language) { return StudioAudio::canHear(language, SpeechModels::store()); };
+  seams.whisper = [](const std::string& language) {
+    return StudioAudio::whisperHears(language, SpeechModels::store());
+  };
+  seams.offer = [](const std::string& language) -> std::optional<Seams::Offer> {
+    const auto& model = StudioAudio::Models::Catalog::offered(language);
+    const SpeechModelRow* row = SpeechModelsData::shared()->row(QString::fromUtf8(model.id.data(), qsizetype(model.id.size())));
+    if (!row) return std::nullopt;
+    return Seams::Offer{row->id(), TranscribeTexts::whisperNamed.arg(row->name()), row->sizes()};
+  };
+  // The settings' own download of the model (one for the whole run), followed until it ends.
+  seams.fetch = [](const QString& id, std::function<void(const Seams::Fetched&)> told) {
+    SpeechModelsData* models = SpeechModelsData::shared();
+    SpeechModelRow* row = models->row(id);
+    if (!row) return told({std::nullopt, {}, true, false, {}});
+    auto* follower = new QObject(models);
+    const auto progress = [row, told] {
+      if (row->downloading()) told({row->state().fraction, row->progressText(), false, false, {}});
+    };
+    QObject::connect(row, &SpeechModelRow::changed, follower, progress);
+    QObject::connect(models, &SpeechModelsData::downloadEnded, follower, [follower, row, id, told](const QString& ended) {
+      if (ended != id) return;
+      follower->deleteLater();
+      told({std::nullopt, {}, true, row->installed(), row->installed() ? QString() : row->problem()});
+    });
+    if (row->installed()) {
+      follower->deleteLater();
+      return told({std::nullopt, {}, true, true, {}});
+    }
+    if (!row->downloading()) models->download(id);
+    progress();
+  };
+  seams.cancelFetch = [](const QString& id) { SpeechModelsData::shared()->cancel(id); };
   seams.now = [] { return std::chrono::steady_clock::now(); };
   return seams;
 }
@@ -235,7 +272,7 @@ bool TranscribeData::shown() const {
   if (state_ == State::idle) return takesHeard();
   // A job that runs, or ended short, holds the place until every track is heard, so that no
   // track's words read as the whole transcript meanwhile.
-  if (state_ != State::consent) return true;
+  if (state_ != State::consent && state_ != State::model) return true;
   for (const auto& [id, transcript] : episode_->transcripts())
     if (!transcript.words.empty()) return false;
   return true;
@@ -303,10 +340,25 @@ bool TranscribeData::hereOffered() const {
   return seams_.canHear && seams_.hear && seams_.canHear(hereLanguage());
 }
 
+bool TranscribeData::builtInChosen() const {
+  auto settings = seams_.settings ? seams_.settings() : std::unique_ptr<QSettings>(std::make_unique<StudioSettings>());
+  return SpeechModels::builtInChosen(*settings);
+}
+
+bool TranscribeData::hereReady() const {
+  if (!hereOffered()) return false;
+  return !seams_.whisper || seams_.whisper(hereLanguage()) || builtInChosen();
+}
+
+std::optional<TranscribeData::Seams::Offer> TranscribeData::offered() const {
+  if (hereReady() || !seams_.offer) return std::nullopt;
+  return seams_.offer(hereLanguage());
+}
+
 bool TranscribeData::needsAccount() const {
   const bool hosted = seams_.hosted && seams_.hosted();
   return !hosted && (state_ == State::consent || state_ == State::failed || state_ == State::stopped ||
-                     state_ == State::offline);
+                     state_ == State::offline || state_ == State::model);
 }
 
 // The gate's rows.
@@ -317,6 +369,8 @@ QString TranscribeData::icon() const {
       return needsAccount() ? u"sf:waveform"_s : u"sf:lock.shield"_s;
     case State::offline:
       return u"sf:wifi.slash"_s;
+    case State::model:
+      return u"sf:arrow.down.circle"_s;
     default:
       return u"sf:exclamationmark.triangle"_s;
   }
@@ -329,6 +383,8 @@ QString TranscribeData::title() const {
       return needsAccount() ? localTitle : consentTitle;
     case State::offline:
       return offlineTitle;
+    case State::model:
+      return modelTitle;
     default:
       return stoppedTitle;
   }
@@ -341,6 +397,12 @@ QString TranscribeData::reason() const {
       return needsAccount() ? (hereOffered() ? localReason : QString()) : consentReason;
     case State::offline:
       return offlineReason;
+    case State::model: {
+      const QString offer = fetching_ ? modelReason.arg(fetching_->name, fetching_->sizes) : QString();
+      if (fetchProblem_.isNull()) return offer;
+      const QString problem = fetchProblem_.isEmpty() ? modelFailedUnsaid : modelFailed.arg(fetchProblem_);
+      return offer.isEmpty() ? problem : offer + u" "_s + problem;
+    }
     case State::stopped:
       return userStoppedReason;
     case State::failed:
@@ -365,6 +427,8 @@ QString TranscribeData::actionTitle() const {
     case State::consent:
       if (needsAccount()) return hereOffered() ? TranscribeTexts::here : QString();
       return consentAction;
+    case State::model:
+      return modelAction;
     case State::offline:
     case State::failed:
     case State::stopped:
@@ -378,11 +442,14 @@ QString TranscribeData::actionTitle() const {
 }
 
 QString TranscribeData::actionIcon() const {
+  if (state_ == State::model) return u"sf:arrow.down.circle"_s;
   const bool local = state_ == State::consent ? needsAccount() : road_ == Road::here;
   return local ? u"sf:laptopcomputer"_s : u"sf:arrow.clockwise"_s;
 }
 
 QString TranscribeData::hereTitle() const {
+  // Beside the offer of a Whisper model: the built-in recogniser, where it hears the language.
+  if (state_ == State::model) return hereOffered() ? TranscribeTexts::builtIn : QString();
   // The second button, beside a hosted action.
   if (needsAccount() || !hereOffered()) return QString();
   switch (state_) {
@@ -398,24 +465,32 @@ QString TranscribeData::hereTitle() const {
 }
 
 QString TranscribeData::hereNote() const {
+  if (state_ == State::model) return hereOffered() ? TranscribeTexts::builtInNote : QString();
   if (state_ == State::idle || state_ == State::working || hereOffered()) return QString();
   if (hereLanguage() != "en") return TranscribeTexts::englishOnly;
   return needsAccount() ? TranscribeTexts::noSpeechModel : QString();
 }
 
 QString TranscribeData::workingHint() const {
+  if (state_ == State::downloading) return TranscribeTexts::downloadingHint;
   return road_ == Road::here || takesHeard() ? TranscribeTexts::workingHereHint : TranscribeTexts::workingHint;
 }
 
-QString TranscribeData::workingTitle() const { return TranscribeTexts::working; }
+QString TranscribeData::workingTitle() const {
+  if (state_ == State::downloading && fetching_) return TranscribeTexts::downloading.arg(fetching_->name);
+  return TranscribeTexts::working;
+}
 
 QString TranscribeData::heardText() const {
+  if (state_ == State::downloading) return fetchText_;
   const auto [heard, of] = parts_;
   if (state_ != State::working || road_ != Road::here || of == 0) return QString();
   return TranscribeTexts::heard.arg(QLocale().toString(qulonglong(heard)), QLocale().toString(qulonglong(of)));
 }
 
-QString TranscribeData::stopTitle() const { return TranscribeTexts::stop; }
+QString TranscribeData::stopTitle() const {
+  return state_ == State::downloading ? TranscribeTexts::cancel : TranscribeTexts::stop;
+}
 
 QString TranscribeData::serviceName() const { return TranscribeTexts::serviceNeedsAccount; }
 
@@ -425,7 +500,7 @@ void TranscribeData::setState(State state) {
   if (state_ == state) return;
   state_ = state;
   followTakes();
-  Hearings::shared().setHeard(episode_->url().toLocalFile(), state_ == State::working);
+  Hearings::shared().setHeard(episode_->url().toLocalFile(), state_ == State::working || state_ == State::downloading);
   Q_EMIT stateChanged();
 }
 
@@ -451,11 +526,19 @@ void TranscribeData::begin() {
   if (!episode_->transcriptsRead() || task_) return;
   if (waiting().empty()) return setState(State::idle);
   // A transcription on this computer cut short by quitting goes on from the parts it heard.
-  if (state_ == State::idle && hereOffered() && episode_->package().hearsHere()) return start(Road::here);
+  if (state_ == State::idle && hereReady() && episode_->package().hearsHere()) return start(Road::here);
   if (Hearings::shared().take(episode_->url().toLocalFile())) return hearBroughtIn();
-  if (state_ != State::idle && state_ != State::consent) return;
+  if (state_ != State::idle && state_ != State::consent && state_ != State::model) return;
   const bool hosted = seams_.hosted && seams_.hosted();
   if (hosted && consented()) return run();
+  // Without an account the road is this computer's: where no Whisper model hears the episode,
+  // one is offered first.
+  if (!hosted) {
+    if (const auto offer = offered()) {
+      fetching_ = offer;
+      return setState(State::model);
+    }
+  }
   setState(State::consent);
   Q_EMIT stateChanged();  // the rows also follow who is signed in
 }
@@ -490,7 +573,7 @@ void TranscribeData::quitting() {
 void TranscribeData::release() {
   // The job's own frames may still be on the stack: it is let go on the next turn.
   QTimer::singleShot(0, qApp, [kept = shared_from_this()] {
-    if (!kept->task_ && !kept->resuming_) held().erase(kept);
+    if (!kept->task_ && !kept->resuming_ && kept->state_ != State::downloading) held().erase(kept);
   });
 }
 
@@ -506,6 +589,8 @@ void TranscribeData::act() {
     case State::consent:
       if (needsAccount()) return transcribeHere();
       return consent();
+    case State::model:
+      return fetchModel();
     case State::offline:
     case State::failed:
     case State::stopped:
@@ -534,15 +619,52 @@ void TranscribeData::hearBroughtIn() {
   }
   if (waiting().empty()) return;
   if (seams_.hosted && seams_.hosted() && consented()) return run();
-  if (!hereOffered()) return begin();
+  if (!hereReady()) return begin();
   start(Road::here);
 }
 
 void TranscribeData::transcribeHere() {
+  if (state_ == State::model) {
+    // The offer's second button: the person chooses the rough built-in recogniser.
+    if (!hereOffered()) return;
+    auto settings = seams_.settings ? seams_.settings() : std::unique_ptr<QSettings>(std::make_unique<StudioSettings>());
+    SpeechModels::chooseBuiltIn(*settings);
+  } else if (const auto offer = offered()) {
+    fetching_ = offer;
+    return setState(State::model);
+  }
   if (!hereOffered()) return;
   if (task_) task_->request_stop();
   task_.reset();
   start(Road::here);
+}
+
+void TranscribeData::fetchModel() {
+  if (!fetching_ || !seams_.fetch || task_) return;
+  fetchProblem_ = QString();
+  fetchText_.clear();
+  setProgress(0);
+  setState(State::downloading);
+  hold();  // the download and the hearing after it outlive the screen, as a job does
+  const std::uint64_t fetch = ++fetches_;
+  std::weak_ptr<TranscribeData> weak = weak_from_this();
+  seams_.fetch(fetching_->id, [weak, fetch](const Seams::Fetched& fetched) {
+    auto data = weak.lock();
+    if (!data || data->fetches_ != fetch || data->state_ != State::downloading) return;
+    if (!fetched.ended) {
+      if (fetched.fraction) data->setProgress(*fetched.fraction);
+      if (data->fetchText_ != fetched.text) {
+        data->fetchText_ = fetched.text;
+        Q_EMIT data->progressChanged();
+      }
+      return;
+    }
+    if (fetched.installed && data->hereReady()) return data->start(Road::here);
+    data->fetchProblem_ = fetched.problem.isNull() ? u""_s : fetched.problem;
+    data->setState(State::model);
+    Q_EMIT data->stateChanged();
+    data->release();
+  });
 }
 
 void TranscribeData::start(Road road) {
@@ -574,6 +696,13 @@ void TranscribeData::start(Road road) {
 }
 
 void TranscribeData::stop() {
+  if (state_ == State::downloading) {
+    // Cancel: the download stops (kept to go on from), and the offer stands again.
+    ++fetches_;
+    if (seams_.cancelFetch && fetching_) seams_.cancelFetch(fetching_->id);
+    setState(State::model);
+    return release();
+  }
   if (!task_) return;
   task_->request_stop();
   task_.reset();
@@ -898,6 +1027,7 @@ QCoro::Task<> TranscribeData::workHere(std::weak_ptr<TranscribeData> weak, std::
   VezuveVor::EpisodePackage package;
   std::string language;
   std::optional<Partial> partial;  // of a recording the engine failed on a part of
+  bool builtIn = false;            // the person chose the built-in recogniser
   {
     auto data = weak.lock();
     if (!data) co_return;
@@ -907,6 +1037,7 @@ QCoro::Task<> TranscribeData::workHere(std::weak_ptr<TranscribeData> weak, std::
     language = data->hereLanguage();
     package = data->episode_->package();
     partial = data->partial_;
+    builtIn = data->builtInChosen();
   }
   const auto now = [&seams] { return seams.now ? seams.now() : std::chrono::steady_clock::now(); };
   const auto began = now();
@@ -970,8 +1101,8 @@ QCoro::Task<> TranscribeData::workHere(std::weak_ptr<TranscribeData> weak, std::
           earlier ? (earlier->again ? earlier->unheard.to : earlier->unheard.from) : 0);
       // Heard and stored off the main thread, the words heard so far kept after every piece, so
       // that a stop or a quit loses none of them: the next pass goes on from there.
-      const auto listen = [hear = seams.hear, package, one, language, stop, report, from,
-                           earlier]() -> std::variant<VezuveVor::Transcript, QString, Partial> {
+      const auto listen = [hear = seams.hear, package, one, language, stop, report, from, earlier,
+                           builtIn]() -> std::variant<VezuveVor::Transcript, QString, Partial> {
         // The located file's path holds only while it is held.
         const auto file = package.locate(one.source.file);
         if (!file) return u"unreadable"_s;
@@ -989,7 +1120,7 @@ QCoro::Task<> TranscribeData::workHere(std::weak_ptr<TranscribeData> weak, std::
           // A failed write is not fatal: the words are still stored whole at the end.
           (void)package.setTranscriptPart(kept.encoded(), id);
         };
-        auto heard = hear({file->path(), one.source.frames, one.voice, language, stop, report, *from, keep});
+        auto heard = hear({file->path(), one.source.frames, one.voice, language, stop, report, *from, keep, builtIn});
         if (stop.stop_requested()) return u"stopped"_s;
         if (!heard) return u"here"_s;
         std::vector<VezuveVor::TimedWord> words = std::move(before);

@@ -55,13 +55,15 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
   Q_PROPERTY(QString workingHint READ workingHint NOTIFY stateChanged)
   Q_PROPERTY(bool working READ working NOTIFY stateChanged)
   Q_PROPERTY(bool canStop READ canStop NOTIFY stateChanged)
-  Q_PROPERTY(QString workingTitle READ workingTitle CONSTANT)
+  Q_PROPERTY(QString workingTitle READ workingTitle NOTIFY stateChanged)
   Q_PROPERTY(QString heardText READ heardText NOTIFY progressChanged)
-  Q_PROPERTY(QString stopTitle READ stopTitle CONSTANT)
+  Q_PROPERTY(QString stopTitle READ stopTitle NOTIFY stateChanged)
   Q_PROPERTY(QString serviceName READ serviceName CONSTANT)
 
  public:
-  enum class State { idle, consent, working, offline, failed, stopped };
+  // `model`: the local road wants a Whisper model none of which is here, and offers one;
+  // `downloading`: that model comes, and then the job begins.
+  enum class State { idle, consent, working, offline, failed, stopped, model, downloading };
   Q_ENUM(State)
 
   // How one source's exchange with the service ended, when not with its transcript.
@@ -93,6 +95,8 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
       std::int64_t from = 0;
       // After every piece: the words heard so far from `from` on, and the frame to go on from.
       std::function<void(const std::vector<VezuveVor::TimedWord>& words, std::int64_t through)> kept;
+      // The person chose the built-in recogniser, where no Whisper model hears the language.
+      bool builtIn = false;
     };
     // The words of a file on this computer, or none (stopped or not understood). Where the engine
     // fails on a part, the words before that part and the part.
@@ -106,6 +110,26 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
     std::function<void(const std::string& language, double audioSeconds, double wallSeconds)> finished;
     // Whether `hear` can serve a language code here.
     std::function<bool(const std::string& language)> canHear;
+    // Whether an installed Whisper model hears a language; without it, as if one did.
+    std::function<bool(const std::string& language)> whisper;
+    // The Whisper model offered for a language where none is installed.
+    struct Offer {
+      QString id;
+      QString name;   // "Whisper Base (English)"
+      QString sizes;  // "142 MB download · 148 MB on disk"
+    };
+    std::function<std::optional<Offer>(const std::string& language)> offer;
+    // How a download of the offered model goes, told on the main thread: how far (none while not
+    // measured in bytes) with its text, and at its end whether it is installed and else why not.
+    struct Fetched {
+      std::optional<double> fraction;
+      QString text;
+      bool ended = false;
+      bool installed = false;
+      QString problem;
+    };
+    std::function<void(const QString& id, std::function<void(const Fetched&)> told)> fetch;
+    std::function<void(const QString& id)> cancelFetch;
     std::function<std::chrono::steady_clock::time_point()> now;
     // The network's reachability a job waits on after losing it (the process's when none).
     std::function<Connection*()> connection;
@@ -154,9 +178,9 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
   QString workingHint() const;
   // The job works, or no job runs while takes of the episode are heard on their own (what a stop
   // left, the rest of an interrupted take): their hearing holds the place as a job does.
-  bool working() const { return state_ == State::working || takesHeard(); }
-  // Stop ends the job; the takes' own hearing is not the job's to stop.
-  bool canStop() const { return state_ == State::working; }
+  bool working() const { return state_ == State::working || state_ == State::downloading || takesHeard(); }
+  // Stop ends the job (Cancel, the model's download); the takes' own hearing is not the job's to stop.
+  bool canStop() const { return state_ == State::working || state_ == State::downloading; }
   QString workingTitle() const;
   // While this computer hears: the parts heard over every track's parts ("3 of 12 parts heard"),
   // the measure the bar shows; empty otherwise.
@@ -180,7 +204,9 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
   Q_INVOKABLE void act();
   // Stores the consent and runs.
   Q_INVOKABLE void consent();
-  // Transcribes the waiting sources on this computer; nothing leaves it.
+  // Transcribes the waiting sources on this computer; nothing leaves it. Where no Whisper model
+  // hears the language, the offer of one comes first; asked from the offer, the built-in
+  // recogniser hears them (a choice kept for the studio).
   Q_INVOKABLE void transcribeHere();
   // A recording was just brought into the episode: heard at once, in the background, unless the
   // setting turned that off (on the service where the person agreed to it, else here).
@@ -217,6 +243,14 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
   // The language code heard on this computer: the episode's, or English.
   std::string hereLanguage() const;
   bool hereOffered() const;
+  // This computer can hear the episode now: a Whisper model hears its language, or the person
+  // chose the built-in recogniser that does.
+  bool hereReady() const;
+  bool builtInChosen() const;
+  // Where the local road is wanted and not ready: the Whisper model offered instead, if any.
+  std::optional<Seams::Offer> offered() const;
+  // Downloads the offered model, then hears the waiting sources with it.
+  void fetchModel();
   // No job runs while takes of the episode are heard on their own.
   bool takesHeard() const;
   // Notes a change of `takesHeard`: whether there was one.
@@ -262,6 +296,10 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
   std::optional<std::stop_source> task_;  // the running job's stop, while one runs
   bool takesHeard_ = false;               // as last told
   bool resuming_ = false;                 // opened with a job to go on with, waiting for the words
+  std::optional<Seams::Offer> fetching_;  // the model offered, while it downloads and after
+  QString fetchText_;                     // how far its download has come
+  QString fetchProblem_;                  // why the last download of it stopped
+  std::uint64_t fetches_ = 0;             // the download under way; an earlier one's news is dropped
   std::uint64_t generation_ = 0;
 };
 

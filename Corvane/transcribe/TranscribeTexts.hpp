@@ -48,5 +48,25 @@ inline const QString stop = QStringLiteral("Stop");
 inline const QString serviceNeedsAccount = QStringLiteral("Transcribing with the transcript service");
 // How much of the episode is heard on this computer: the parts heard over every track's parts.
 inline const QString heard = QStringLiteral("%1 of %2 parts heard");
+// Where no Whisper model hears the episode's language: the one offered, downloaded in place.
+inline const QString modelTitle = QStringLiteral("Transcribe with Whisper");
+// A catalog model's name as the offer says it: "Whisper Base English".
+inline const QString whisperNamed = QStringLiteral("Whisper %1");
+// %1 the model's name ("Whisper Base English"), %2 its sizes ("291 MB download · 81.8 MB on disk").
+inline const QString modelReason = QStringLiteral(
+    "%1 (%2) is downloaded once from the Hugging Face hub, then hears this episode on this computer, with "
+    "punctuation and timings. Nothing of yours leaves it.");
+inline const QString modelAction = QStringLiteral("Download and transcribe");
+inline const QString builtIn = QStringLiteral("Use the rough built-in recogniser");
+inline const QString builtInNote = QStringLiteral(
+    "The built-in recogniser hears English only, and roughly: many words come out wrong.");
+// %1 what stopped the last download.
+inline const QString modelFailed = QStringLiteral("The download stopped: %1");
+inline const QString modelFailedUnsaid = QStringLiteral("The download stopped before the model was installed.");
+// %1 the model's name.
+inline const QString downloading = QStringLiteral("Downloading %1");
+inline const QString downloadingHint =
+    QStringLiteral("Then this computer hears the episode with it. You can keep working meanwhile.");
+inline const QString cancel = QStringLiteral("Cancel");
 
 }  // namespace Corvane::TranscribeTexts

@@ -126,6 +126,14 @@ class LocalUse(unittest.TestCase):
                             studio.status())
             heard = lambda: [name for name in glob.glob(os.path.join(self.library, "**", "transcripts", "*.json"),
                                                          recursive=True) if not name.endswith(".part.json")]
+            # No Whisper model here: the first transcription offers one, in place, before any word is
+            # heard; the rough built-in recogniser hears only when chosen.
+            self.assertTrue(eventually(lambda: studio.shown("Download and transcribe"), tries=400),
+                            "no Whisper model was offered\n" + studio.ask("controls"))
+            self.assertFalse(heard(), "heard before anything was chosen")
+            self.shot("local-edit-whisper-offer-dark")
+            self.assertEqual(studio.ask("press Use the rough built-in recogniser"),
+                             "drive pressed Use the rough built-in recogniser")
             self.assertTrue(eventually(heard, tries=400), "the recording brought in was not heard here")
             self.assertFalse(studio.shown("Transcribe this episode"), "the hosted transcription offered without an account")
             self.shot("local-edit-transcribe-dark")

@@ -105,6 +105,8 @@ class EditScreen(unittest.TestCase):
         return studio.status().split(" undo=")[1].split(" ")[0]
 
     def test_an_empty_episode_takes_a_recording_in(self):
+        if not driven.install_whisper(self.home):
+            self.skipTest("the smallest Whisper model is not in the build folder")
         package = self.make()
         studio = self.open(package)
         try:
@@ -180,8 +182,14 @@ class EditScreen(unittest.TestCase):
             self.assertEqual(studio.ask("press Studio sound"), "drive pressed Studio sound")
             self.assertTrue(eventually(lambda: self.undo(studio) != before), studio.status())
             self.shot("edit-voices-light-1512x982")
-            # Transcribed on this computer, the words arrive and the transcript page takes its place.
+            # Transcribed on this computer: with no Whisper model here one is offered first, and the
+            # rough built-in recogniser hears once chosen; the words arrive and the transcript page
+            # takes its place.
             self.assertEqual(studio.ask("press Transcribe on this computer"), "drive pressed Transcribe on this computer")
+            self.assertTrue(eventually(lambda: shown(studio, "Download and transcribe")), "no Whisper model offered")
+            self.shot("edit-whisper-offer-light-1512x982")
+            self.assertEqual(studio.ask("press Use the rough built-in recogniser"),
+                             "drive pressed Use the rough built-in recogniser")
             self.assertTrue(eventually(lambda: shown(studio, "Show cuts") or shown(studio, "Hide cuts"), tries=1200),
                             "no words came")
             self.assertFalse(shown(studio, "Transcribe on this computer"), "the gate stayed")
@@ -193,13 +201,9 @@ class EditScreen(unittest.TestCase):
     def test_voices_are_heard_with_a_whisper_model(self):
         """With a Whisper model installed, the edit stage hears the voices with it: Stop part-way
         leaves the episode as it was, and heard to the end the transcript has sentences."""
-        models, neural_voice = os.environ.get("CORVANE_WHISPER_MODELS"), os.environ.get("CORVANE_NEURAL_VOICE")
-        if not (models and neural_voice and os.path.exists(os.path.join(models, "whisper-tiny.en.bin"))):
+        neural_voice = os.environ.get("CORVANE_NEURAL_VOICE")
+        if not (neural_voice and driven.install_whisper(self.home)):
             self.skipTest("the smallest Whisper model or the neural voice is not in the build folder")
-        installed = os.path.join(self.home, ".local", "share", "corvane", "models", "whisper")
-        os.makedirs(installed)
-        for name in ("whisper-tiny.en.bin", "whisper-tiny.en.json"):
-            shutil.copyfile(os.path.join(models, name), os.path.join(installed, name))
         # A minute of sentences in the neural voices, long enough to stop part-way, and a few with
         # spoken fillers.
         texts = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "neural-voice",

@@ -66,7 +66,7 @@ class HeldWords final : public TakeRecorder {
 };
 
 // The fake input speaking `said` into one microphone through the studio recorder, whose takes the
-// built-in recogniser hears (no Whisper model in the test's store).
+// built-in recogniser hears (no Whisper model in the test's store, the built-in chosen).
 RecordInput speaking(std::shared_ptr<Machine> machine, std::shared_ptr<std::vector<float>> said,
                      std::filesystem::path models, std::shared_ptr<bool> let = nullptr) {
   auto input = fakeInput(std::move(machine));
@@ -77,7 +77,7 @@ RecordInput speaking(std::shared_ptr<Machine> machine, std::shared_ptr<std::vect
       for (std::size_t j = 0; j < out.size(); ++j)
         out[j] = std::size_t(at) + j < said->size() ? (*said)[std::size_t(at) + j] : 0.0f;
     });
-    auto studio = std::make_unique<StudioRecorder>(std::move(recorder), StudioAudio::Models::Store(models));
+    auto studio = std::make_unique<StudioRecorder>(std::move(recorder), StudioAudio::Models::Store(models), true);
     if (!let) return studio;
     return std::make_unique<HeldWords>(std::move(studio), let);
   };

@@ -365,6 +365,107 @@ TEST_F(Transcribing, PartsHeardAreKeptAndTheNextPassGoesOnFromThem) {
   EXPECT_FALSE(package.hearsHere());
 }
 
+// Where no Whisper model hears the episode, the first transcription on this computer (brought in,
+// or asked) offers the default model in place: its download followed with its progress and Cancel,
+// then the episode heard with it. The built-in recogniser hears only once the person chose it.
+TEST_F(Transcribing, WithoutWhisperTheModelIsOfferedFirst) {
+  MixTesting::MixEpisode fixture(1);
+  fixture.tone("host", 1, 0);
+  signedIn = false;
+  auto episode = fixture.open();
+  auto whisper = std::make_shared<std::atomic<bool>>(false);
+  auto builtIn = std::make_shared<std::atomic<int>>(-1);  // the last hearing's choice
+  std::function<void(const TranscribeData::Seams::Fetched&)> told;
+  QStringList fetched, cancelled;
+  auto data = make(episode, false, [&](TranscribeData::Seams& seams) {
+    seams.canHear = [](const std::string&) { return true; };
+    seams.whisper = [whisper](const std::string&) { return whisper->load(); };
+    seams.offer = [](const std::string&) {
+      return std::optional(TranscribeData::Seams::Offer{u"whisper-base.en"_s, u"Whisper Base (English)"_s, u"142 MB"_s});
+    };
+    seams.fetch = [&](const QString& id, std::function<void(const TranscribeData::Seams::Fetched&)> follow) {
+      fetched << id;
+      told = std::move(follow);
+    };
+    seams.cancelFetch = [&](const QString& id) { cancelled << id; };
+    seams.hear = [builtIn](const TranscribeData::Seams::Listen& listen) {
+      builtIn->store(listen.builtIn ? 1 : 0);
+      return std::optional(StudioAudio::Dictation::HeardWords{{{"Heard", 0, 4800}}, std::nullopt});
+    };
+  });
+  // Brought in with nothing to hear it with: the offer, and nothing heard.
+  data->hearBroughtIn();
+  ASSERT_EQ(data->state(), State::model);
+  EXPECT_TRUE(data->shown());
+  EXPECT_EQ(data->title(), TranscribeTexts::modelTitle);
+  EXPECT_TRUE(data->reason().contains(u"Whisper Base (English)"_s) && data->reason().contains(u"142 MB"_s))
+      << data->reason().toStdString();
+  EXPECT_EQ(data->actionTitle(), TranscribeTexts::modelAction);
+  EXPECT_EQ(data->hereTitle(), TranscribeTexts::builtIn);
+  EXPECT_EQ(data->hereNote(), TranscribeTexts::builtInNote);
+  EXPECT_EQ(builtIn->load(), -1);
+  // Downloading: the bar and its text follow it, and Cancel stops it with the offer standing again.
+  data->act();
+  ASSERT_EQ(data->state(), State::downloading);
+  EXPECT_TRUE(data->working());
+  EXPECT_TRUE(data->canStop());
+  EXPECT_EQ(data->stopTitle(), TranscribeTexts::cancel);
+  EXPECT_EQ(data->workingTitle(), TranscribeTexts::downloading.arg(u"Whisper Base (English)"_s));
+  told({0.5, u"71 MB of 142 MB"_s, false, false, {}});
+  EXPECT_EQ(data->progress(), 0.5);
+  EXPECT_EQ(data->heardText(), u"71 MB of 142 MB"_s);
+  data->stop();
+  EXPECT_EQ(cancelled, QStringList{u"whisper-base.en"_s});
+  EXPECT_EQ(data->state(), State::model);
+  told({std::nullopt, {}, true, false, {}});  // the cancelled download's end: no news
+  EXPECT_EQ(data->state(), State::model);
+  EXPECT_FALSE(data->reason().contains(TranscribeTexts::modelFailedUnsaid));
+  // A download that fails says why; one that installs the model hears with it.
+  data->act();
+  told({std::nullopt, {}, true, false, u"The hub refused it."_s});
+  EXPECT_EQ(data->state(), State::model);
+  EXPECT_TRUE(data->reason().contains(TranscribeTexts::modelFailed.arg(u"The hub refused it."_s)));
+  data->act();
+  *whisper = true;
+  told({std::nullopt, {}, true, true, {}});
+  EXPECT_EQ(data->state(), State::working);
+  ASSERT_TRUE(until([&] { return data->state() != State::working; }));
+  EXPECT_EQ(data->state(), State::idle) << data->reason().toStdString();
+  EXPECT_EQ(fetched.size(), 3);
+  EXPECT_EQ(builtIn->load(), 0) << "heard with Whisper";
+  EXPECT_TRUE(episode->transcripts().contains(fixture.episode.takes[0].source));
+}
+
+TEST_F(Transcribing, TheBuiltInRecogniserHearsOnlyOnceChosen) {
+  MixTesting::MixEpisode fixture(1);
+  fixture.tone("host", 1, 0);
+  signedIn = false;
+  auto episode = fixture.open();
+  auto builtIn = std::make_shared<std::atomic<int>>(-1);
+  const auto change = [builtIn](TranscribeData::Seams& seams) {
+    seams.canHear = [](const std::string&) { return true; };
+    seams.whisper = [](const std::string&) { return false; };
+    seams.offer = [](const std::string&) {
+      return std::optional(TranscribeData::Seams::Offer{u"whisper-base.en"_s, u"Whisper Base (English)"_s, u"142 MB"_s});
+    };
+    seams.hear = [builtIn](const TranscribeData::Seams::Listen& listen) {
+      builtIn->store(listen.builtIn ? 1 : 0);
+      return std::optional(StudioAudio::Dictation::HeardWords{{{"Rough", 0, 4800}}, std::nullopt});
+    };
+  };
+  auto data = make(episode, false, change);
+  // Asked to transcribe here, the offer comes first.
+  data->transcribeHere();
+  ASSERT_EQ(data->state(), State::model);
+  EXPECT_EQ(builtIn->load(), -1);
+  // Chosen from the offer, it hears, and the choice is kept for the studio.
+  data->transcribeHere();
+  ASSERT_TRUE(until([&] { return data->state() != State::working; }));
+  EXPECT_EQ(data->state(), State::idle) << data->reason().toStdString();
+  EXPECT_EQ(builtIn->load(), 1);
+  EXPECT_TRUE(QSettings(settingsFile, QSettings::IniFormat).value(u"transcription/builtIn"_s).toBool());
+}
+
 TEST_F(Transcribing, OneInstancePerOpenEpisode) {
   MixTesting::MixEpisode fixture(1);
   fixture.silentTake(0);
@@ -652,6 +753,8 @@ TEST_F(Transcribing, WithoutAnAccountTheTranscriptIsMadeOnThisComputer) {
   signedIn = false;
   auto episode = fixture.open();
   auto data = make(episode, false);
+  // The built-in recogniser hears (no Whisper model here), as the person chose.
+  QSettings(settingsFile, QSettings::IniFormat).setValue(u"transcription/builtIn"_s, true);
   data->begin();
   EXPECT_EQ(data->state(), State::consent);
   EXPECT_TRUE(data->needsAccount());

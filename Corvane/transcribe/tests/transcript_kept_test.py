@@ -12,7 +12,6 @@ against the scripted test backend (test_backend.py):
 """
 import json
 import os
-import shutil
 import subprocess
 import sys
 import time
@@ -120,15 +119,11 @@ class TranscriptKept(unittest.TestCase):
                 self.assertEqual(self.hosted_asks()[asked:], [], "the service was asked again")
 
     def test_hearing_here_goes_on_at_home_and_after_a_quit(self):
-        models, neural_voice = os.environ.get("CORVANE_WHISPER_MODELS"), os.environ.get("CORVANE_NEURAL_VOICE")
-        if not (models and neural_voice and os.path.exists(os.path.join(models, "whisper-tiny.en.bin"))):
-            self.skipTest("the smallest Whisper model or the neural voice is not in the build folder")
         home, library = driven.studio_home(local_use="")
         env = driven.private_xdg(os.environ, home)
-        installed = os.path.join(home, ".local", "share", "corvane", "models", "whisper")
-        os.makedirs(installed)
-        for name in ("whisper-tiny.en.bin", "whisper-tiny.en.json"):
-            shutil.copyfile(os.path.join(models, name), os.path.join(installed, name))
+        neural_voice = os.environ.get("CORVANE_NEURAL_VOICE")
+        if not (neural_voice and driven.install_whisper(home)):
+            self.skipTest("the smallest Whisper model or the neural voice is not in the build folder")
         texts = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "neural-voice",
                              "texts")
         talk = os.path.join(home, "talk.wav")

@@ -91,7 +91,11 @@ std::expected<SpeechChoice, std::string> chooseSpeech(std::string_view language,
 namespace StudioAudio {
 
 bool canHear(std::string_view language, const Models::Store& store) {
-  return speech_choice::bestInstalled(language, store) || Dictation::prepare(language, Speech::system()).has_value();
+  return whisperHears(language, store) || Dictation::prepare(language, Speech::system()).has_value();
+}
+
+bool whisperHears(std::string_view language, const Models::Store& store) {
+  return speech_choice::bestInstalled(language, store).has_value();
 }
 
 }  // namespace StudioAudio

@@ -32,6 +32,14 @@ const CatalogModel* Catalog::find(std::string_view id) {
 
 std::string_view Catalog::defaultModel() { return catalog_detail::chosen; }
 
+const CatalogModel& Catalog::offered(std::string_view languageCode) {
+  const CatalogModel& standard = *find(defaultModel());
+  if (english(languageCode) || standard.multilingual) return standard;
+  for (const auto& model : all())
+    if (model.multilingual && model.kind == standard.kind) return model;
+  return standard;
+}
+
 bool Catalog::english(std::string_view code) {
   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   return code.size() >= 2 && lower(code[0]) == 'e' && lower(code[1]) == 'n' &&

@@ -33,5 +33,7 @@ inline std::expected<SpeechChoice, std::string> chooseSpeech(std::string_view la
 // Whether some recogniser here hears a language, without loading any model (cheap enough for a
 // view to ask).
 bool canHear(std::string_view language, const Models::Store& store);
+// Whether an installed Whisper model hears a language (the built-in recogniser left out), as cheaply.
+bool whisperHears(std::string_view language, const Models::Store& store);
 
 }  // namespace StudioAudio

@@ -25,6 +25,9 @@ std::span<const CatalogModel> all();  // smallest first
 const CatalogModel* find(std::string_view id);
 // The model the studio offers first; the smallest is `all().front()`.
 std::string_view defaultModel();
+// The model offered for a language where none hears it: the default for English, else the
+// multilingual model of the default's size.
+const CatalogModel& offered(std::string_view languageCode);
 // The model the studio hears a language with, of those installed: the most accurate that knows
 // the language, an English-only model counting as better than the multilingual one of its size
 // (small.en, small, base.en, base, tiny.en, tiny). English is a code of "en" or "en-..."/"en_...";
