@@ -148,6 +148,11 @@ class EditData : public QObject, public DeskEdit, public TimelineOwner {
   // (an empty id): the screen is asked to choose files (`recordingsAsked`), which come back
   // through `bringAskedRecordings` and go where they were asked for.
   Q_INVOKABLE void askRecordings(const QString& track);
+  // The track menu's "Transcribe … again": the words of the track's recordings heard anew; its
+  // title, read as the menu opens, is empty where it cannot be asked (no words, a job running,
+  // nothing here to hear with).
+  Q_INVOKABLE void transcribeTrackAgain(const QString& track);
+  Q_INVOKABLE QString transcribeAgainTitle(const QString& track) const;
   Q_INVOKABLE void bringAskedRecordings(const QList<QUrl>& files);
   // The playhead as the transport clock reads it, with tenths.
   Q_INVOKABLE QString clock() const;
@@ -294,6 +299,8 @@ class EditData : public QObject, public DeskEdit, public TimelineOwner {
   // "voiceNumber", "color", "muted", "solo"; `revision` only makes a binding read it again), mute
   // and "Hear only" as one undo step each, and an add button's picker.
   Q_INVOKABLE QVariantMap trackHeader(const QString& track, int revision = 0) const;
+  // The sources with words of the track's takes, by id.
+  QStringList sourcesOf(const VezuveVor::EntityID& track) const;
   Q_INVOKABLE void toggleMute(const QString& track);
   Q_INVOKABLE void toggleSolo(const QString& track);
   Q_INVOKABLE void openPickerFor(const QString& kind);

@@ -64,6 +64,8 @@ inline const QString importRecording = QStringLiteral("Import a recording");
 // recordings on voice tracks of their own. %1 the track's name.
 inline const QString addRecordingsTo = QStringLiteral("Add recordings to %1\u2026");
 inline const QString addPersonsRecording = QStringLiteral("Add a person\u2019s recording\u2026");
+// %1 the track's name: its words heard anew by the best model on this computer.
+inline const QString transcribeTrackAgain = QStringLiteral("Transcribe %1 again");
 // The file chooser's filter: audio and video files.
 inline const QString soundFiles =
     QStringLiteral("Recordings (*.wav *.aif *.aiff *.aifc *.m4a *.mp3 *.caf *.flac *.mp4 *.mov *.m4v)");

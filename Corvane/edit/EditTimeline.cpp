@@ -35,6 +35,29 @@ QVariantMap EditData::trackHeader(const QString& track, int /*revision*/) const 
           {QStringLiteral("addPerson"), EditTexts::addPersonsRecording}};
 }
 
+QString EditData::transcribeAgainTitle(const QString& track) const {
+  const Track* found = current().track(EntityID{track.toStdString()});
+  if (!found || found->kind != Track::Kind::voice || !transcribe_->canHearAgain() || sourcesOf(found->id).isEmpty())
+    return {};
+  return EditTexts::transcribeTrackAgain.arg(
+      TimelineTexts::trackName(QString::fromStdString(found->name), voiceNumber(found->id)));
+}
+
+QStringList EditData::sourcesOf(const EntityID& track) const {
+  QStringList sources;
+  const auto& transcripts = episode_->transcripts();
+  for (const auto& take : current().takes) {
+    const QString source = QString::fromStdString(take.source.value);
+    if (take.track == track && transcripts.contains(take.source) && !sources.contains(source)) sources << source;
+  }
+  return sources;
+}
+
+void EditData::transcribeTrackAgain(const QString& track) {
+  const QStringList sources = sourcesOf(EntityID{track.toStdString()});
+  if (!sources.isEmpty()) transcribe_->hearAgain(sources);
+}
+
 void EditData::toggleTrack(const QString& track, bool solo) {
   const Track* found = current().track(EntityID{track.toStdString()});
   if (!found) return;

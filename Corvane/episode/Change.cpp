@@ -11,6 +11,7 @@ constexpr const char* names[changeCount] = {
     "duck",     "loop",         "split",   "duplicate", "remove",  "cut",      "track",  "plan",
     "language", "removeMarked", "restore", "rerecord",  "sound",   "cover",    "covers", "notes",
     "package",  "clips",        "newClip", "clip",      "release", "research", "script", "scene",
+    "transcribeAgain",
 };
 
 static_assert(std::size(EpisodeTexts::changeTitles) == changeCount);

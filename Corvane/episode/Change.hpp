@@ -40,9 +40,10 @@ enum class Change {
   research,
   script,
   scene,
+  transcribeAgain,
 };
 
-inline constexpr int changeCount = 32;
+inline constexpr int changeCount = 33;
 
 // Every change, in declaration order.
 const std::array<Change, changeCount>& allChanges();

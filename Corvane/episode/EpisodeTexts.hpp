@@ -68,6 +68,7 @@ inline constexpr const char16_t* changeTitles[][2] = {
     {u"Undo Research", u"Redo Research"},
     {u"Undo Written Script", u"Redo Written Script"},
     {u"Undo Scene Video", u"Redo Scene Video"},
+    {u"Undo Transcribe Again", u"Redo Transcribe Again"},
 };
 
 }  // namespace Corvane::EpisodeTexts

@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <map>
 #include <set>
 
@@ -39,6 +41,16 @@ std::map<QString, std::shared_ptr<PendingWrite>>& writes() {
 std::map<QString, std::set<VezuveVor::EntityID>>& takesHeard() {
   static std::map<QString, std::set<VezuveVor::EntityID>> heard;
   return heard;
+}
+
+// One thread that writes the transcripts undo and redo put back, one step after another.
+QThreadPool& transcriptWriter() {
+  static QThreadPool* pool = [] {
+    auto* made = new QThreadPool;
+    made->setMaxThreadCount(1);
+    return made;
+  }();
+  return *pool;
 }
 
 std::optional<VezuveVor::FileCalls>& fileCalls() {
@@ -287,12 +299,54 @@ void OpenEpisode::setSound(const std::function<void(VezuveVor::StudioSound&)>& c
 
 void OpenEpisode::undo() {
   const auto sources = episode().sources.size();
-  if (history_.undo()) committed(episode().sources.size() != sources);
+  const auto step = history_.undoStep();
+  if (!history_.undo()) return;
+  if (const Again* again = againOf(step)) putTranscripts(again->before);
+  committed(episode().sources.size() != sources);
 }
 
 void OpenEpisode::redo() {
   const auto sources = episode().sources.size();
-  if (history_.redo()) committed(episode().sources.size() != sources);
+  const auto step = history_.redoStep();
+  if (!history_.redo()) return;
+  if (const Again* again = againOf(step)) putTranscripts(again->after);
+  committed(episode().sources.size() != sources);
+}
+
+void OpenEpisode::retranscribe(const Transcripts& heard) {
+  if (heard.empty()) return;
+  Again again;
+  for (const auto& [source, transcript] : heard) {
+    if (const auto found = heard_.find(source); found != heard_.end()) again.before.emplace(source, found->second);
+    again.after.emplace(source, transcript);
+  }
+  // A step that changes nothing in the document: the words are what it changes.
+  history_.note(Change::transcribeAgain);
+  std::erase_if(again_, [this](const auto& kept) { return !history_.holds(kept.first); });
+  again_.emplace_back(*history_.undoStep(), again);
+  putTranscripts(again.after);
+  committed(false);
+}
+
+const OpenEpisode::Again* OpenEpisode::againOf(const std::optional<VezuveVor::UUID>& step) const {
+  if (!step) return nullptr;
+  const auto found = std::ranges::find_if(again_, [&step](const auto& kept) { return kept.first == *step; });
+  return found == again_.end() ? nullptr : &found->second;
+}
+
+void OpenEpisode::putTranscripts(const Transcripts& transcripts) {
+  for (const auto& [source, transcript] : transcripts) {
+    heard_[source] = transcript;
+    transcripts_[source] = transcript.respelled(names_);
+  }
+  Q_EMIT transcriptsChanged();
+  ++transcriptsVersion_;
+  Q_EMIT transcriptsVersionChanged();
+  // Written off the main thread, in the order the steps were taken (an undo and its redo at once
+  // never leave the older words on the disk); a failed write keeps the words of this run.
+  (void)QtConcurrent::run(&transcriptWriter(), [package = package_, transcripts] {
+    for (const auto& [source, transcript] : transcripts) (void)package.write(transcript, source);
+  });
 }
 
 void OpenEpisode::committed(bool sourcesChanged) {

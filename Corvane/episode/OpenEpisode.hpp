@@ -89,6 +89,10 @@ class OpenEpisode : public QObject, public DeskEpisode {
   void makeSound();
   // A newly finished transcript of the source.
   void add(const VezuveVor::Transcript& transcript, const VezuveVor::EntityID& source);
+  // Sources that had words heard again: their new transcripts as one "Transcribe Again" step,
+  // whose undo gives the words before back and whose redo the new ones; each is written durably,
+  // and the cuts, which lie in the episode's time, stay as they are.
+  void retranscribe(const Transcripts& heard);
   // Takes heard on their own (what a stop left of them, or the rest of an interrupted take): their
   // sources are being heard until `heard` ends, and the transcripts it gives (already stored in
   // the package) become the episode's, also when the episode was closed and opened again
@@ -168,6 +172,8 @@ class OpenEpisode : public QObject, public DeskEpisode {
   QCoro::Task<> readTranscripts();
   void respell();
   void hearRest(std::vector<VezuveVor::Source> sources);
+  // The sources' words put in place and written, off the main thread.
+  void putTranscripts(const Transcripts& transcripts);
   void save();
   void setActivity(VezuveVor::VoiceActivity activity);
 
@@ -183,6 +189,13 @@ class OpenEpisode : public QObject, public DeskEpisode {
   std::int64_t transcriptsVersion_ = 0;
   bool transcriptsRead_ = false;
   Transcripts heard_;
+  // The words before and after each "Transcribe Again" step the history still holds, by step.
+  struct Again {
+    Transcripts before;
+    Transcripts after;
+  };
+  std::vector<std::pair<VezuveVor::UUID, Again>> again_;
+  const Again* againOf(const std::optional<VezuveVor::UUID>& step) const;
   std::uint64_t activityGeneration_ = 0;
   bool makesSound_ = false;
   OnChange onChange_;

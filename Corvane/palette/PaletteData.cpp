@@ -6,7 +6,9 @@
 #include "EpisodeStage.hpp"
 #include "Library.hpp"
 #include "PaletteProducer.hpp"
+#include "OpenEpisode.hpp"
 #include "PaletteTexts.hpp"
+#include "TranscribeData.hpp"
 #include "StudioSetup.hpp"
 
 #include <QDateTime>
@@ -156,6 +158,11 @@ QList<Place> PaletteData::all() const {
                     {false, Route::episode(place.package, stage)}});
     }
     table.append({u"export"_s, u"sf:square.and.arrow.up"_s, PaletteTexts::exportPlace, title, {true, {}}});
+    // Its words heard anew by the best model here, where there are words and no job runs.
+    if (const auto open = OpenEpisode::find(QUrl::fromLocalFile(shown->packagePath()));
+        open && TranscribeData::of(open)->canHearAgain())
+      table.append({u"transcribeAgain"_s, u"sf:waveform"_s, PaletteTexts::transcribeAgain, title,
+                    {false, Route::episode(place.package, EpisodeStage::edit), {}, true}});
   }
 
   // The fixed places, but the one the user is at.
@@ -256,6 +263,10 @@ void PaletteData::open(const Row& row) {
   if (place.target.exportSheet) {
     m_router->setSheet(Sheet::exportSheet);
     return;
+  }
+  if (place.target.transcribeAgain) {
+    if (const auto open = OpenEpisode::find(QUrl::fromLocalFile(place.target.route.package)))
+      TranscribeData::of(open)->hearAgain();
   }
   if (!place.target.show.isEmpty())
     if (Library* library = m_producer ? m_producer->library() : nullptr)

@@ -36,14 +36,17 @@ class PaletteData : public QObject {
   Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
  public:
   struct Place {
-    // What opening a place does: go to a route (after switching to the show named, if any), or
-    // bring up the open episode's export sheet.
+    // What opening a place does: go to a route (after switching to the show named, if any), bring
+    // up the open episode's export sheet, or hear its words again.
     struct Target {
       bool exportSheet = false;
       Route route;
       QString show;
+      // "Transcribe again": the open episode's words heard anew, shown on its edit stage.
+      bool transcribeAgain = false;
       bool operator==(const Target& other) const {
-        return exportSheet == other.exportSheet && (exportSheet || (route == other.route && show == other.show));
+        return exportSheet == other.exportSheet && transcribeAgain == other.transcribeAgain &&
+               (exportSheet || (route == other.route && show == other.show));
       }
     };
 

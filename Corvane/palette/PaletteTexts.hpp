@@ -7,6 +7,8 @@ namespace Corvane::PaletteTexts {
 
 inline const QString untitledEpisode = QStringLiteral("Untitled episode");
 inline const QString exportPlace = QStringLiteral("Export…");
+// The open episode's words heard anew by the best model on this computer, as one undo step.
+inline const QString transcribeAgain = QStringLiteral("Transcribe again");
 
 inline const QString studio = QStringLiteral("Studio");
 inline const QString studioDetail = QStringLiteral("Every episode");

@@ -297,7 +297,7 @@ std::vector<Source> TranscribeData::waiting() const {
   const auto hearing = episode_->hearing();
   std::vector<Source> sources;
   for (const Source& source : document.sources) {
-    if (transcripts.contains(source.id) || hearing.contains(source.id)) continue;
+    if ((transcripts.contains(source.id) && !again_.contains(source.id)) || hearing.contains(source.id)) continue;
     const bool used = std::any_of(document.takes.begin(), document.takes.end(),
                                   [&source](const auto& take) { return take.source == source.id; });
     if (used) sources.push_back(source);
@@ -695,7 +695,26 @@ void TranscribeData::start(Road road) {
   }(weak, stop, generation, road);
 }
 
+bool TranscribeData::canHearAgain() const {
+  if (task_ || state_ == State::downloading || !hereReady()) return false;
+  return std::ranges::any_of(episode_->transcripts(), [](const auto& kept) { return !kept.second.words.empty(); });
+}
+
+void TranscribeData::hearAgain(const QStringList& sources) {
+  if (!canHearAgain()) return;
+  const auto& document = episode_->episode();
+  for (const auto& [id, transcript] : episode_->transcripts()) {
+    if (!sources.isEmpty() && !sources.contains(QString::fromStdString(id.value))) continue;
+    const bool used = std::ranges::any_of(document.takes, [&id](const auto& take) { return take.source == id; });
+    if (used) again_.insert(id);
+  }
+  if (again_.empty()) return;
+  partial_.reset();
+  start(Road::here);
+}
+
 void TranscribeData::stop() {
+  again_.clear();
   if (state_ == State::downloading) {
     // Cancel: the download stops (kept to go on from), and the offer stands again.
     ++fetches_;
@@ -1043,6 +1062,7 @@ QCoro::Task<> TranscribeData::workHere(std::weak_ptr<TranscribeData> weak, std::
   const auto began = now();
   // One count for the whole job, over every track's parts; the bar and its text both say it.
   std::size_t done = 0, of = 0;
+  OpenEpisode::Transcripts heardAgain;  // of the sources heard anew, put in place together
   double audio = 0;
   struct Planned {
     Source source;
@@ -1099,15 +1119,20 @@ QCoro::Task<> TranscribeData::workHere(std::weak_ptr<TranscribeData> weak, std::
       if (partial && partial->source == one.source.id) earlier = partial;
       const auto from = std::make_shared<std::int64_t>(
           earlier ? (earlier->again ? earlier->unheard.to : earlier->unheard.from) : 0);
+      // Heard again: its words go in place with the others' at the end, as one step.
+      const bool anew = [&] {
+        auto data = weak.lock();
+        return data && data->again_.contains(one.source.id);
+      }();
       // Heard and stored off the main thread, the words heard so far kept after every piece, so
       // that a stop or a quit loses none of them: the next pass goes on from there.
-      const auto listen = [hear = seams.hear, package, one, language, stop, report, from, earlier,
-                           builtIn]() -> std::variant<VezuveVor::Transcript, QString, Partial> {
+      const auto listen = [hear = seams.hear, package, one, language, stop, report, from, earlier, builtIn,
+                           anew]() -> std::variant<VezuveVor::Transcript, QString, Partial> {
         // The located file's path holds only while it is held.
         const auto file = package.locate(one.source.file);
         if (!file) return u"unreadable"_s;
         std::vector<VezuveVor::TimedWord> before = earlier ? earlier->words : std::vector<VezuveVor::TimedWord>{};
-        if (!earlier) {
+        if (!earlier && !anew) {
           if (auto part = keptPart(package, one.source.id, language)) {
             before = std::move(part->words);
             *from = part->to;
@@ -1120,7 +1145,9 @@ QCoro::Task<> TranscribeData::workHere(std::weak_ptr<TranscribeData> weak, std::
           // A failed write is not fatal: the words are still stored whole at the end.
           (void)package.setTranscriptPart(kept.encoded(), id);
         };
-        auto heard = hear({file->path(), one.source.frames, one.voice, language, stop, report, *from, keep, builtIn});
+        using Kept = std::function<void(const std::vector<VezuveVor::TimedWord>&, std::int64_t)>;
+        auto heard = hear({file->path(), one.source.frames, one.voice, language, stop, report, *from,
+                           anew ? Kept() : Kept(keep), builtIn});
         if (stop.stop_requested()) return u"stopped"_s;
         if (!heard) return u"here"_s;
         std::vector<VezuveVor::TimedWord> words = std::move(before);
@@ -1133,6 +1160,7 @@ QCoro::Task<> TranscribeData::workHere(std::weak_ptr<TranscribeData> weak, std::
         transcript.language = language;
         for (auto& word : words)
           transcript.words.push_back({std::move(word.text), word.start, word.end, VezuveVor::Transcript::Word::Kind::word, 0});
+        if (anew) return transcript;
         if (!package.write(transcript, one.source.id)) return u"answer"_s;
         (void)package.setTranscriptPart(std::nullopt, one.source.id);
         return transcript;
@@ -1157,7 +1185,12 @@ QCoro::Task<> TranscribeData::workHere(std::weak_ptr<TranscribeData> weak, std::
         co_return;
       }
       if (data->partial_ && data->partial_->source == one.source.id) data->partial_.reset();
-      data->episode_->add(std::get<VezuveVor::Transcript>(heard), one.source.id);
+      if (anew) {
+        heardAgain.insert_or_assign(one.source.id, std::get<VezuveVor::Transcript>(heard));
+        data->again_.erase(one.source.id);
+      } else {
+        data->episode_->add(std::get<VezuveVor::Transcript>(heard), one.source.id);
+      }
       // The track's parts as heard, however many the recogniser cut it in.
       done = before + counted->load();
       of = others + counted->load();
@@ -1180,6 +1213,7 @@ QCoro::Task<> TranscribeData::workHere(std::weak_ptr<TranscribeData> weak, std::
   co_await background(keep);
   auto data = weak.lock();
   if (!data || stop.stop_requested()) co_return;
+  data->episode_->retranscribe(heardAgain);
   data->setState(State::idle);
 }
 

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <qcoro/qcorotask.h>
 #include <stop_token>
 #include <variant>
@@ -59,6 +60,7 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
   Q_PROPERTY(QString heardText READ heardText NOTIFY progressChanged)
   Q_PROPERTY(QString stopTitle READ stopTitle NOTIFY stateChanged)
   Q_PROPERTY(QString serviceName READ serviceName CONSTANT)
+  Q_PROPERTY(bool canHearAgain READ canHearAgain NOTIFY stateChanged)
 
  public:
   // `model`: the local road wants a Whisper model none of which is here, and offers one;
@@ -214,6 +216,12 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
   // Stops whatever runs: the wait, the transfer or the local dictation; a job on the service is
   // cancelled there and its id removed.
   Q_INVOKABLE void stop();
+  // "Transcribe again": the sources' words (every source a take uses, without any) heard anew on
+  // this computer by the best model here, and put in place as one undo step when all are heard.
+  // A stop leaves the words as they were.
+  Q_INVOKABLE void hearAgain(const QStringList& sources = {});
+  // Whether it can be asked now: this computer hears the episode, no job runs, and there are words.
+  bool canHearAgain() const;
 
   // At quit: every job stops where it stands, its heard parts (and on this computer its mark of
   // being under way) kept for the next opening, and the studio lets go of it.
@@ -293,6 +301,7 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
     bool again = false;
   };
   std::optional<Partial> partial_;
+  std::set<VezuveVor::EntityID> again_;  // the sources to be heard anew by the running job
   std::optional<std::stop_source> task_;  // the running job's stop, while one runs
   bool takesHeard_ = false;               // as last told
   bool resuming_ = false;                 // opened with a job to go on with, waiting for the words

@@ -30,11 +30,12 @@ TEST(Change, TitlesSayWhatTheUserDid) {
        {Case{Change::rename, "rename", "Undo Rename"}, Case{Change::record, "record", "Undo Recording"},
         Case{Change::duck, "duck", "Undo Lower Under Voices"}, Case{Change::clips, "clips", "Undo Ranked Clips"},
         Case{Change::rerecord, "rerecord", "Undo Re-record"}, Case{Change::script, "script", "Undo Written Script"},
-        Case{Change::scene, "scene", "Undo Scene Video"}}) {
+        Case{Change::scene, "scene", "Undo Scene Video"},
+        Case{Change::transcribeAgain, "transcribeAgain", "Undo Transcribe Again"}}) {
     EXPECT_EQ(undoTitle(c.change), c.undo);
     EXPECT_EQ(caseName(c.change), c.name);
   }
-  EXPECT_EQ(allChanges().back(), Change::scene);
+  EXPECT_EQ(allChanges().back(), Change::transcribeAgain);
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ TEST_F(Opening, EveryKindOfChangeIsOneStepWithItsTitles) {
     EXPECT_EQ(episode->undoTitle(), undoTitle(change));
   }
   EXPECT_EQ(heard.size(), std::size_t{changeCount});
-  EXPECT_EQ(heard.back(), "scene");
+  EXPECT_EQ(heard.back(), "transcribeAgain");
   for (auto change = allChanges().rbegin(); change != allChanges().rend(); ++change) {
     episode->undo();
     EXPECT_EQ(episode->redoTitle(), redoTitle(*change));

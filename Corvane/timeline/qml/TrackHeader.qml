@@ -108,8 +108,14 @@ Item {
         id: trackMenu
         objectName: "trackMenu"
         y: header.height / 2
+        // Kept inside the window: near its foot the menu moves up rather than running past it.
+        margins: 8
         padding: 6
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+        // Whether the track's words can be heard again is asked as the menu opens.
+        property string againTitle
+        onAboutToShow: againTitle = header.edit && header.info.id ? header.edit.transcribeAgainTitle(header.info.id) : ""
+
         background: Rectangle {
             radius: 12
             color: Theme.colors.surfaceRaised
@@ -157,6 +163,12 @@ Item {
             MenuRow {
                 title: header.info.addPerson || ""
                 onRun: header.edit.askRecordings("")
+            }
+            // The track's words heard anew by the best model here, as one undo step.
+            MenuRow {
+                visible: title !== ""
+                title: trackMenu.againTitle
+                onRun: header.edit.transcribeTrackAgain(header.info.id)
             }
         }
     }

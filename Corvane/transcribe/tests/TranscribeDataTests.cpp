@@ -466,6 +466,59 @@ TEST_F(Transcribing, TheBuiltInRecogniserHearsOnlyOnceChosen) {
   EXPECT_TRUE(QSettings(settingsFile, QSettings::IniFormat).value(u"transcription/builtIn"_s).toBool());
 }
 
+// "Transcribe again" hears sources that have words anew and puts the new words in place as one
+// undo step, the words before given back by its undo and written to the package; a stop changes
+// nothing.
+TEST_F(Transcribing, TranscribeAgainIsOneUndoStep) {
+  MixTesting::MixEpisode fixture(2);
+  fixture.tone("host", 1, 0);
+  fixture.tone("guest", 1, 1);
+  signedIn = false;
+  auto episode = fixture.open();
+  const VezuveVor::EpisodePackage package = episode->package();
+  const auto host = fixture.episode.takes[0].source, guest = fixture.episode.takes[1].source;
+  const auto said = [](const char* text) {
+    return VezuveVor::Transcript{"en", {{text, 0, 4800, VezuveVor::Transcript::Word::Kind::word, 0}}};
+  };
+  episode->add(said("Old"), host);
+  episode->add(said("Older"), guest);
+  auto hold = std::make_shared<std::atomic<bool>>(true);
+  auto data = make(episode, false, [hold](TranscribeData::Seams& seams) {
+    seams.canHear = [](const std::string&) { return true; };
+    seams.hear = [hold](const TranscribeData::Seams::Listen& listen) -> std::optional<StudioAudio::Dictation::HeardWords> {
+      while (*hold && !listen.stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (listen.stop.stop_requested()) return std::nullopt;
+      return StudioAudio::Dictation::HeardWords{{{"New", 0, 4800}}, std::nullopt};
+    };
+  });
+  ASSERT_TRUE(data->canHearAgain());
+  data->hearAgain();
+  EXPECT_EQ(data->state(), State::working);
+  EXPECT_FALSE(data->canHearAgain());
+  data->stop();
+  QThreadPool::globalInstance()->waitForDone();
+  EXPECT_EQ(episode->transcripts().at(host), said("Old"));
+  EXPECT_FALSE(episode->canUndo());
+  *hold = false;
+  data->hearAgain({QString::fromStdString(host.value)});
+  ASSERT_TRUE(until([&] { return data->state() != State::working; }));
+  ASSERT_EQ(data->state(), State::idle) << data->reason().toStdString();
+  EXPECT_EQ(episode->transcripts().at(host), said("New"));
+  EXPECT_EQ(episode->transcripts().at(guest), said("Older")) << "only the track asked for";
+  EXPECT_EQ(episode->undoTitle(), undoTitle(Change::transcribeAgain));
+  const auto onDisk = [&](const char* text) {
+    const auto read = package.readTranscripts({host});
+    return read.contains(host) && read.at(host) == said(text);
+  };
+  ASSERT_TRUE(until([&] { return onDisk("New"); }));
+  episode->undo();
+  EXPECT_EQ(episode->transcripts().at(host), said("Old"));
+  ASSERT_TRUE(until([&] { return onDisk("Old"); }));
+  episode->redo();
+  EXPECT_EQ(episode->transcripts().at(host), said("New"));
+  ASSERT_TRUE(until([&] { return onDisk("New"); }));
+}
+
 TEST_F(Transcribing, OneInstancePerOpenEpisode) {
   MixTesting::MixEpisode fixture(1);
   fixture.silentTake(0);

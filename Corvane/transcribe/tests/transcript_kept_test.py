@@ -173,6 +173,49 @@ class TranscriptKept(unittest.TestCase):
         self.assertEqual(heard[:len(first)], first)
         self.assertGreater(len(heard), len(first))
 
+    def test_transcribe_again_is_one_undo_step(self):
+        home, library = driven.studio_home(local_use="")
+        env = driven.private_xdg(os.environ, home)
+        if not driven.install_whisper(home):
+            self.skipTest("the smallest Whisper model is not in the build folder")
+        voice = self.voice(home, "lee", "Welcome back to the show. Today we talk about radio at home.")
+        package = self.make(library, "--words", voice)
+        folder = os.path.join(package, "transcripts")
+        [name] = self.transcripts(package)
+
+        def said():
+            with open(os.path.join(folder, name)) as file:
+                return " ".join(word["text"] for word in json.load(file)["words"])
+
+        before = said()
+        studio = self.start(home, env, package, "kept-again.log")
+        try:
+            self.assertTrue(eventually(lambda: words_shown(studio), tries=400))
+            # Offered in the command palette, and in the track's menu, which asks it.
+            self.assertEqual(studio.ask("key 40 cmd"), "drive pressed 40 cmd")
+            self.assertTrue(eventually(lambda: "key=true" in studio.ask("focus")), studio.ask("focus"))
+            self.assertTrue(studio.ask("type Transcribe again").startswith("drive typed"))
+            self.assertTrue(eventually(lambda: studio.says("Transcribe again")), studio.ask("texts Transcribe"))
+            self.shot("kept-transcribe-again-palette")
+            self.assertEqual(studio.ask("key 53"), "drive pressed 53")
+            studio.click("Voice 1", "Button", exact=True)
+            item = "Transcribe Voice 1 again"
+            self.assertTrue(eventually(lambda: studio.shown(item, "MenuItem")), studio.ask("controls"))
+            self.shot("kept-transcribe-again-menu")
+            self.assertEqual(studio.ask("press " + item), "drive pressed " + item)
+            self.assertTrue(eventually(lambda: "undo=transcribeAgain" in studio.status(), tries=1200), studio.status())
+            self.assertTrue(eventually(lambda: said() != before, tries=400), "the new words were not written")
+            again = said()
+            self.assertIn("welcome back", again.lower())
+            self.assertTrue(eventually(lambda: words_shown(studio), tries=400))
+            # One step: undone, the words before come back, on the disk too; redone, the new ones.
+            self.assertEqual(studio.ask("key 6 cmd"), "drive pressed 6 cmd")
+            self.assertTrue(eventually(lambda: said() == before, tries=400), said())
+            self.assertEqual(studio.ask("key 6 cmd shift"), "drive pressed 6 cmd shift")
+            self.assertTrue(eventually(lambda: said() == again, tries=400), said())
+        finally:
+            studio.close()
+
 
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0], "-v"])
+    unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[5:])

@@ -38,6 +38,14 @@ class History {
     return {};
   }
 
+  // A step that leaves the document as it is: what it changes lies beside the document (the
+  // transcripts of its sources), and its owner puts that back on its undo and redo.
+  void note(Name name) {
+    push(Step{UUID::random(), Edit::batch({}), std::move(name), snapshot(*episode_), true});
+    while (done_.size() > depth) done_.pop_front();
+    undone_.clear();
+  }
+
   bool undo() {
     if (done_.empty()) return false;
     Step step = std::move(done_.back());
@@ -49,11 +57,12 @@ class History {
 
   bool redo() {
     if (undone_.empty()) return false;
-    auto next = episode_->applying(undone_.back().edit);
+    const bool noted = undone_.back().noted;
+    auto next = noted ? std::expected<Episode, EditError>(*episode_) : episode_->applying(undone_.back().edit);
     if (!next) return false;
     Step step = std::move(undone_.back());
     undone_.pop_back();
-    push(Step{step.id, std::move(step.edit), std::move(step.name), snapshot(*episode_)});
+    push(Step{step.id, std::move(step.edit), std::move(step.name), snapshot(*episode_), noted});
     episode_ = std::make_shared<const Episode>(std::move(*next));
     return true;
   }
@@ -70,6 +79,10 @@ class History {
     if (undone_.empty()) return std::nullopt;
     return undone_.back().name;
   }
+  std::optional<UUID> redoStep() const {
+    if (undone_.empty()) return std::nullopt;
+    return undone_.back().id;
+  }
   bool holds(const UUID& id) const {
     for (const auto& step : done_) {
       if (step.id == id) return true;
@@ -83,6 +96,7 @@ class History {
     Edit edit;
     Name name;
     EpisodeSnapshot before;
+    bool noted = false;  // a `note`: the document stays as it is
   };
 
   // The episode as a snapshot sharing what it has in common with the latest step's.
