@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 #include <system_error>
 #include <vector>
 
@@ -79,8 +81,9 @@ std::expected<Gain, ExportError> finishing(AudioCore::Renderer& renderer, std::i
   return Gain{gain, std::nullopt};
 }
 
-std::expected<double, ExportError> encodingLoss(AudioCore::Renderer& renderer, std::int64_t length, double gain,
-                                                double ceiling, ExportFormat format, const fs::path& probe) {
+std::expected<EncoderChange, ExportError> encodingLoss(AudioCore::Renderer& renderer, std::int64_t length,
+                                                       double gain, double ceiling, ExportFormat format,
+                                                       const fs::path& probe) {
   auto limiter = limiterFor(gain, ceiling);
   const std::int64_t latency = limiter->latency();
   const std::int64_t n = std::min(std::max<std::int64_t>(length, 0), probeFrames);
@@ -104,7 +107,7 @@ std::expected<double, ExportError> encodingLoss(AudioCore::Renderer& renderer, s
   if (auto closed = failed(writer->close()); !closed) return std::unexpected(closed.error());
   auto encoded = measureFile(probe);
   if (!encoded) return std::unexpected(encoded.error());
-  return encoded->integrated - meter.result().integrated;
+  return EncoderChange{encoded->integrated - meter.result().integrated, encoded->truePeak - ceiling};
 }
 
 std::expected<AudioCore::Loudness, ExportError> measureFile(const fs::path& file, std::stop_token stop) {
@@ -130,10 +133,32 @@ bool untouched(const AudioCore::Loudness& mix, double gain, double ceiling) {
   return std::isfinite(mix.truePeak) && mix.truePeak + 20.0 * std::log10(gain) < ceiling - untouchedMargin;
 }
 
+std::expected<double, ExportError> gainFor(AudioCore::Renderer& renderer, std::int64_t length, double aim,
+                                           double ceiling, double gain, std::stop_token stop) {
+  std::optional<std::pair<double, double>> before;  // (gain in dB, loudness) of the last attempt
+  for (int attempt = 1; attempt <= searchAttempts; ++attempt) {
+    auto limited = limitedLoudness(renderer, length, gain, ceiling, stop);
+    if (!limited) return std::unexpected(limited.error());
+    const double loudness = limited->integrated;
+    if (!std::isfinite(loudness) || std::abs(loudness - aim) <= gainTolerance) return gain;
+    const double decibels = 20.0 * std::log10(gain);
+    double step = aim - loudness;
+    // Where the limiter holds the peaks down, a dB of gain brings less than a dB of loudness:
+    // the step follows what the last one brought.
+    if (before && decibels != before->first) {
+      const double slope = (loudness - before->second) / (decibels - before->first);
+      step /= std::clamp(slope, minimumSlope, 1.0);
+    }
+    before = {decibels, loudness};
+    gain *= amplitude(std::clamp(step, -largestStep, largestStep));
+  }
+  return gain;
+}
+
 std::expected<Start, ExportError> started(AudioCore::Renderer& renderer, std::int64_t length,
                                           const AudioCore::Loudness& mix, const ExportTarget& target,
                                           ExportFormat format, const fs::path& partial, std::stop_token stop) {
-  const double ceiling = firstCeiling(format);
+  double ceiling = firstCeiling(format);
   double gain = 1.0;
   if (target.loudness) {
     // Where the limiter will not act, the limited pass would only confirm the gain it is given.
@@ -147,11 +172,21 @@ std::expected<Start, ExportError> started(AudioCore::Renderer& renderer, std::in
   if (target.loudness && format != ExportFormat::wav) {
     fs::path probe = partial;
     probe += ".probe";
-    auto loss = encodingLoss(renderer, length, gain, ceiling, format, probe);
+    auto change = encodingLoss(renderer, length, gain, ceiling, format, probe);
     std::error_code ignored;
     fs::remove(probe, ignored);
-    if (!loss) return std::unexpected(loss.error());
-    if (std::isfinite(*loss)) gain *= amplitude(-*loss);
+    if (!change) return std::unexpected(change.error());
+    // The encoder lifted the probe's peaks more than the format's margin allows for: the ceiling
+    // takes what it measured, and the gain is found again under it.
+    if (std::isfinite(change->peak) && peakLimit - change->peak - overshootStep < ceiling) {
+      ceiling = peakLimit - change->peak - overshootStep;
+      if (!untouched(mix, gain, ceiling)) {
+        auto found = gainFor(renderer, length, *target.loudness, ceiling, gain, stop);
+        if (!found) return std::unexpected(found.error());
+        gain = *found;
+      }
+    }
+    if (std::isfinite(change->loudness)) gain *= amplitude(-change->loudness);
   }
   return Start{gain, ceiling};
 }
@@ -171,6 +206,22 @@ Verdict judged(const AudioCore::Loudness& measured, const ExportTarget& target, 
   }
   out.done = true;
   return out;
+}
+
+std::expected<Start, ExportError> nextPass(AudioCore::Renderer& renderer, std::int64_t length,
+                                           const ExportTarget& target, const Start& pass,
+                                           const AudioCore::Loudness& measured, const Start& next,
+                                           std::stop_token stop) {
+  if (!target.loudness || !std::isfinite(measured.integrated)) return next;
+  // What the encoder (or the WAV's dither) changed of this pass's loudness, then the gain that
+  // brings the limited mix under the next ceiling to the target less that change.
+  auto limited = limitedLoudness(renderer, length, pass.gain, pass.ceiling, stop);
+  if (!limited) return std::unexpected(limited.error());
+  if (!std::isfinite(limited->integrated)) return next;
+  const double change = measured.integrated - limited->integrated;
+  auto gain = gainFor(renderer, length, *target.loudness - change, next.ceiling, next.gain, stop);
+  if (!gain) return std::unexpected(gain.error());
+  return Start{*gain, next.ceiling};
 }
 
 std::expected<AudioCore::Loudness, ExportError> writtenPass(AudioCore::Renderer& renderer, std::int64_t length,
@@ -199,7 +250,9 @@ std::expected<ExportReport, ExportError> finished(AudioCore::Renderer& renderer,
       return ExportReport{file.url, file.format, measured, number};
     }
     if (number == writingPasses) return std::unexpected(ExportError::missed(measured.integrated, measured.truePeak));
-    pass = verdict.next;
+    auto next = nextPass(renderer, length, target, pass, measured, verdict.next, stop);
+    if (!next) return std::unexpected(next.error());
+    pass = *next;
     ++number;
     const double whole = static_cast<double>(length + limiterFor(pass.gain, pass.ceiling)->latency());
     auto read = writtenPass(

@@ -125,6 +125,40 @@ TEST(ExportFinishing, PassesThatCannotReachTheTargetEndWithTheLastMeasurement) {
   EXPECT_EQ(report.error().truePeak, last.truePeak);
 }
 
+// Speech with bright plucks (a sawtooth dying away). At 0.4 their attacks stay just under the
+// ceiling and the AAC encoder lifts them by about 1 dB, where lowering the ceiling does not reach
+// them until it falls beneath them; at 0.8 the limiter holds them down by several dB, so a dB of
+// gain brings a fraction of a dB of loudness. Both once missed the target after four passes.
+TEST(ExportFinishing, EncoderOvershootsAndDeepLimitingStillMeetTheTarget) {
+  TempDir dir;
+  const std::int64_t frames = 48000 * 6, note = 36000;
+  for (double level : {0.4, 0.8}) {
+    SCOPED_TRACE(level);
+    std::vector<float> samples = speechLike(frames, 0.1);
+    for (std::int64_t i = 0; i < frames; ++i) {
+      const double t = static_cast<double>(i % note) / 48000.0;
+      const double pluck = level * std::exp(-t / 0.08) * (2 * std::fmod(t * 220.0, 1.0) - 1);
+      samples[2 * i] += static_cast<float>(pluck);
+      samples[2 * i + 1] += static_cast<float>(pluck);
+    }
+    const fs::path caf = dir.path / ("mix-" + std::to_string(level) + ".caf");
+    ASSERT_TRUE(makeTake(caf, samples, 2));
+    Mix mix(caf, frames);
+    const AudioCore::Loudness measured = mix.loudness();
+    for (ExportFormat format : {ExportFormat::wav, ExportFormat::m4a, ExportFormat::mp3}) {
+      SCOPED_TRACE(std::string(fileExtension(format)));
+      const fs::path partial = dir.path / ("out." + std::string(fileExtension(format)) + ".partial");
+      auto renderer = mix.renderer();
+      auto report = Finishing::written(*renderer, frames, measured, ExportTarget{-16.0},
+                                       ExportFile{dir.path / "final", format}, partial, {}, {});
+      ASSERT_TRUE(report.has_value()) << report.error().description();
+      EXPECT_NEAR(report->loudness.integrated, -16.0, Finishing::fileTolerance);
+      EXPECT_LE(report->loudness.truePeak, Finishing::peakLimit);
+      EXPECT_LE(ffmpegLoudness(partial).truePeak, -1.0);
+    }
+  }
+}
+
 TEST(ExportFinishing, StoppingOrAFailedReadEndsEveryOperation) {
   TempDir dir;
   const std::int64_t frames = 48000 * 2;
@@ -185,7 +219,7 @@ TEST(ExportFinishing, ShortcutsGiveTheFiguresOfTheLongWay) {
       auto start = Finishing::started(*renderer, frames, measured, target, format, partial, {});
       ASSERT_TRUE(start.has_value());
       if (format == ExportFormat::wav) EXPECT_EQ(start->gain, searched->gain);
-      EXPECT_EQ(start->ceiling, ceiling);
+      EXPECT_LE(start->ceiling, ceiling);
       auto report =
           Finishing::written(*renderer, frames, measured, target, ExportFile{partial, format}, partial, {}, {});
       ASSERT_TRUE(report.has_value()) << report.error().description();

@@ -26,6 +26,11 @@ inline constexpr double overshootStep = 0.1;  // dB the ceiling drops below an o
 inline constexpr double fileTolerance = 0.2;  // LU
 inline constexpr double gainTolerance = 0.1;  // LU
 inline constexpr int gainAttempts = 2;
+// A file's later passes find their gain in up to three limited passes, each step as large as
+// the last one's loudness change per dB asks (at least 0.1 LU per dB, at most 12 dB a step).
+inline constexpr int searchAttempts = 3;
+inline constexpr double minimumSlope = 0.1;
+inline constexpr double largestStep = 12.0;
 inline constexpr int writingPasses = 4;
 inline constexpr std::int64_t block = 4096;           // frames
 inline constexpr std::int64_t probeFrames = 2880000;  // one minute from the middle
@@ -70,11 +75,21 @@ std::expected<Gain, ExportError> finishing(AudioCore::Renderer& renderer, std::i
                                            const AudioCore::Loudness& mix, const ExportTarget& target, double ceiling,
                                            std::stop_token stop);
 
-// The loudness change (LU, encoded minus source) of the format's encoder over the middle
-// minute, written to the scratch file `probe`. Does not look at `stop`: it is one minute.
-std::expected<double, ExportError> encodingLoss(AudioCore::Renderer& renderer, std::int64_t length, double gain,
-                                                double ceiling, ExportFormat format,
-                                                const std::filesystem::path& probe);
+// What the format's encoder changes over the middle minute, written to the scratch file
+// `probe`: the loudness (LU, encoded minus source) and how far the encoded true peak lies above
+// the ceiling (dB). Does not look at `stop`: it is one minute.
+struct EncoderChange {
+  double loudness;
+  double peak;
+};
+std::expected<EncoderChange, ExportError> encodingLoss(AudioCore::Renderer& renderer, std::int64_t length,
+                                                       double gain, double ceiling, ExportFormat format,
+                                                       const std::filesystem::path& probe);
+
+// The gain, from `gain` on, that brings the limited mix under `ceiling` to `aim` (LUFS) within
+// 0.1 LU, in at most three limited passes (the last gain found where they do not reach it).
+std::expected<double, ExportError> gainFor(AudioCore::Renderer& renderer, std::int64_t length, double aim,
+                                           double ceiling, double gain, std::stop_token stop);
 
 // The loudness of a whole audio file, with its own one or two channels.
 std::expected<AudioCore::Loudness, ExportError> measureFile(const std::filesystem::path& file,
@@ -91,7 +106,8 @@ struct Start {
 
 // The first pass of a format: its first ceiling and the gain that brings the limited mix to
 // the target, corrected for the encoder's loudness change (a probe at "partial" + ".probe",
-// which never remains).
+// which never remains). Where the probe's encoded peaks overshoot the ceiling by more than the
+// format's margin, the ceiling is lowered by what they overshot and the gain found again.
 std::expected<Start, ExportError> started(AudioCore::Renderer& renderer, std::int64_t length,
                                           const AudioCore::Loudness& mix, const ExportTarget& target,
                                           ExportFormat format, const std::filesystem::path& partial,
@@ -110,8 +126,17 @@ std::expected<AudioCore::Loudness, ExportError> writtenPass(AudioCore::Renderer&
                                                             const std::filesystem::path& partial, const Start& pass,
                                                             const PassProgress& progress, std::stop_token stop);
 
+// The pass after one that missed, written with `pass` and measured as `measured`, whose verdict
+// proposed `next`: its ceiling, and the gain that brings the limited mix under it to the target
+// less the loudness the encoder changed in `pass` (limited passes, `gainFor`).
+std::expected<Start, ExportError> nextPass(AudioCore::Renderer& renderer, std::int64_t length,
+                                           const ExportTarget& target, const Start& pass,
+                                           const AudioCore::Loudness& measured, const Start& next,
+                                           std::stop_token stop);
+
 // Goes on from pass `number`, written with `pass` and measured as `measured`, until the file
-// meets the target and the peak limit, at most four passes in all.
+// meets the target and the peak limit, at most four passes in all; each later pass's gain comes
+// from `nextPass`.
 std::expected<ExportReport, ExportError> finished(AudioCore::Renderer& renderer, std::int64_t length,
                                                   const ExportTarget& target, const ExportFile& file,
                                                   const std::filesystem::path& partial, Start pass, int number,
