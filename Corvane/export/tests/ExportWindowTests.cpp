@@ -9,7 +9,7 @@
 #include "Icons.hpp"
 #include "QmlFaults.hpp"
 #include "Theme.hpp"
-#include "StudioAudio/MediaImport.hpp"
+#include "StudioAudio/import/MediaImport.hpp"
 #include "VezuveVor/document/Edit.hpp"
 #include "ItemTree.hpp"
 #include "WindowShot.hpp"
