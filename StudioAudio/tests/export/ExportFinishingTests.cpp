@@ -218,12 +218,12 @@ TEST(ExportFinishing, ShortcutsGiveTheFiguresOfTheLongWay) {
       const fs::path partial = dir.path / (std::string(c.name) + "." + std::string(fileExtension(format)));
       auto start = Finishing::started(*renderer, frames, measured, target, format, partial, {});
       ASSERT_TRUE(start.has_value());
-      if (format == ExportFormat::wav) EXPECT_EQ(start->gain, searched->gain);
+      if (format == ExportFormat::wav) { EXPECT_EQ(start->gain, searched->gain); }
       EXPECT_LE(start->ceiling, ceiling);
       auto report =
           Finishing::written(*renderer, frames, measured, target, ExportFile{partial, format}, partial, {}, {});
       ASSERT_TRUE(report.has_value()) << report.error().description();
-      if (format == ExportFormat::wav) EXPECT_EQ(report->loudness, *Finishing::measureFile(partial));
+      if (format == ExportFormat::wav) { EXPECT_EQ(report->loudness, *Finishing::measureFile(partial)); }
     }
   }
 }
