@@ -109,7 +109,7 @@ function(corvane_unity_target target)
   # frame that holds a lambda or a type of the source's own (-Wsubobject-linkage). No source is
   # included anywhere else, so the warning says nothing here.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
   endif()
   get_target_property(folder ${target} SOURCE_DIR)
   get_target_property(sources ${target} SOURCES)

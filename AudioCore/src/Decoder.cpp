@@ -15,8 +15,8 @@ std::expected<Decoder, AudioError> Decoder::open(const std::filesystem::path& fi
 
 Decoder::Decoder(cv_decoder* handle, int count) : channels(count), raw_(handle) {}
 
-std::expected<std::int64_t, AudioError> Decoder::read(float* samples, std::int64_t frames) {
-  const std::int64_t got = cv_decoder_read(raw(), samples, toU32(frames));
+std::expected<std::int64_t, AudioError> Decoder::read(float* samples, std::int64_t wanted) {
+  const std::int64_t got = cv_decoder_read(raw(), samples, toU32(wanted));
   if (got < 0) return std::unexpected(AudioError::format);
   return got;
 }

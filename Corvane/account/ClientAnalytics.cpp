@@ -17,6 +17,10 @@ namespace Corvane {
 
 namespace {
 
+// GCC 12 at -O2 takes the storage of a JSON value made from a moved object for uninitialized,
+// wrongly: every alternative of the value's variant is constructed before it is read.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 Tandry::JSONValue sdkValue(const QJsonValue& value) {
   using Tandry::JSONValue;
   switch (value.type()) {
@@ -41,6 +45,7 @@ Tandry::JSONValue sdkValue(const QJsonValue& value) {
       return JSONValue::null();
   }
 }
+#pragma GCC diagnostic pop
 
 }  // namespace
 

@@ -11,7 +11,7 @@
 
 #include <CoverArt.hpp>
 #include <ExportMessage.hpp>
-#include <StudioAudio/EpisodeExport.hpp>
+#include <StudioAudio/export/EpisodeExport.hpp>
 #include <StudioAudio/sound/VoiceActivity.hpp>
 
 #include <QDir>

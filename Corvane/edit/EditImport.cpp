@@ -1,6 +1,6 @@
 #include "EditImport.hpp"
 
-#include "StudioAudio/MediaImport.hpp"
+#include "StudioAudio/import/MediaImport.hpp"
 
 namespace Corvane {
 

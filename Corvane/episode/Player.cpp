@@ -1,6 +1,6 @@
 #include "Player.hpp"
 
-#include "StudioAudio/SourceSet.hpp"
+#include "StudioAudio/mix/SourceSet.hpp"
 
 #include <QCoreApplication>
 #include <QPointer>

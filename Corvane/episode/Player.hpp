@@ -4,7 +4,7 @@
 
 #include "AudioCore/Arrangement.hpp"
 #include "AudioCore/Engine.hpp"
-#include "StudioAudio/SoundPlay.hpp"
+#include "StudioAudio/mix/SoundPlay.hpp"
 #include "VezuveVor/document/Episode.hpp"
 #include "VezuveVor/package/EpisodePackage.hpp"
 

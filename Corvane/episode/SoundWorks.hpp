@@ -1,7 +1,7 @@
 #pragma once
 
-#include "StudioAudio/ExportError.hpp"
-#include "StudioAudio/MadeSound.hpp"
+#include "StudioAudio/export/ExportError.hpp"
+#include "StudioAudio/mix/MadeSound.hpp"
 #include "VezuveVor/document/Episode.hpp"
 #include "VezuveVor/package/EpisodePackage.hpp"
 

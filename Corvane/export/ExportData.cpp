@@ -6,7 +6,7 @@
 #include "ExportTexts.hpp"
 #include "Finish.hpp"
 #include "Reveal.hpp"
-#include "StudioAudio/EpisodeExport.hpp"
+#include "StudioAudio/export/EpisodeExport.hpp"
 #include "StudioAudio/sound/VoiceActivity.hpp"
 
 #include <QDir>

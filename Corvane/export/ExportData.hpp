@@ -1,11 +1,11 @@
 #pragma once
 
-#include "StudioAudio/ExportError.hpp"
-#include "StudioAudio/ExportFile.hpp"
-#include "StudioAudio/ExportFormat.hpp"
-#include "StudioAudio/MixExport.hpp"
-#include "StudioAudio/ExportProgress.hpp"
-#include "StudioAudio/ExportReport.hpp"
+#include "StudioAudio/export/ExportError.hpp"
+#include "StudioAudio/export/ExportFile.hpp"
+#include "StudioAudio/export/ExportFormat.hpp"
+#include "StudioAudio/export/MixExport.hpp"
+#include "StudioAudio/export/ExportProgress.hpp"
+#include "StudioAudio/export/ExportReport.hpp"
 #include "VezuveVor/document/Episode.hpp"
 #include "VezuveVor/package/EpisodePackage.hpp"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StudioAudio/ExportError.hpp"
+#include "StudioAudio/export/ExportError.hpp"
 
 #include <QString>
 

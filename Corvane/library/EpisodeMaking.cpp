@@ -1,6 +1,6 @@
 #include "EpisodeMaking.hpp"
 
-#include "StudioAudio/MediaImport.hpp"
+#include "StudioAudio/import/MediaImport.hpp"
 #include "VezuveVor/document/Edit.hpp"
 
 #include <QUuid>

@@ -5,8 +5,8 @@
 #include "SoundWorks.hpp"
 
 #include "AudioCore/Loudness.hpp"
-#include "StudioAudio/ExportError.hpp"
-#include "StudioAudio/MixReading.hpp"
+#include "StudioAudio/export/ExportError.hpp"
+#include "StudioAudio/mix/MixReading.hpp"
 #include "VezuveVor/document/Episode.hpp"
 #include "VezuveVor/package/EpisodePackage.hpp"
 

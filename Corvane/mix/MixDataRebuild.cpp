@@ -14,7 +14,7 @@
 #include "Transfer.hpp"
 
 #include "AudioCore/Importer.hpp"
-#include "StudioAudio/TranscriptAudio.hpp"
+#include "StudioAudio/export/TranscriptAudio.hpp"
 #include "StudioAudio/dictation/WordGuard.hpp"
 #include "VezuveVor/time/TimeMap.hpp"
 #include "VezuveVor/words/TranscriptCoding.hpp"

@@ -27,7 +27,7 @@ QVariant unwrapped(QVariant value) {
 
 std::optional<uint> portalValue(const QDBusConnection& bus) {
   if (!bus.isConnected()) return std::nullopt;
-  for (const QString method : {u"ReadOne"_s, u"Read"_s}) {
+  for (const QString& method : {u"ReadOne"_s, u"Read"_s}) {
     QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, method);
     call << appearanceSpace << schemeKey;
     const QDBusMessage reply = bus.call(call, QDBus::Block, portalWait);

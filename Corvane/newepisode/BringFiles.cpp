@@ -1,6 +1,6 @@
 #include "BringFiles.hpp"
 
-#include "StudioAudio/MediaImport.hpp"
+#include "StudioAudio/import/MediaImport.hpp"
 #include "StudioAudio/sound/RecordingLineUp.hpp"
 #include "VezuveVor/document/Edit.hpp"
 

@@ -3,7 +3,7 @@
 #include "Bringing.hpp"
 
 #include "AudioCore/AudioCore.hpp"
-#include "StudioAudio/RecordingInfo.hpp"
+#include "StudioAudio/import/RecordingInfo.hpp"
 #include "VezuveVor/base/DocumentError.hpp"
 #include "VezuveVor/document/Episode.hpp"
 #include "VezuveVor/document/Source.hpp"

@@ -8,7 +8,7 @@
 #include "PublishTexts.hpp"
 #include "ShowCoverPainter.hpp"
 
-#include "StudioAudio/ExportFormat.hpp"
+#include "StudioAudio/export/ExportFormat.hpp"
 #include "VezuveVor/base/Blank.hpp"
 
 #include <QDir>

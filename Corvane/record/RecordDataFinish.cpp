@@ -11,7 +11,7 @@
 #include "OpenEpisode.hpp"
 #include "ShowMusic.hpp"
 
-#include "StudioAudio/MediaImport.hpp"
+#include "StudioAudio/import/MediaImport.hpp"
 #include "StudioAudio/recording/Recovery.hpp"
 #include "VezuveVor/time/TimeMap.hpp"
 

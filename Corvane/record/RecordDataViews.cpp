@@ -14,13 +14,6 @@
 
 namespace Corvane {
 
-namespace {
-
-
-QString tr(const char* key) { return QCoreApplication::translate("Corvane", key); }
-
-}  // namespace
-
 void RecordData::connectViews() {
   connect(this, &RecordData::sourcesChanged, this, &RecordData::sourceRowsChanged);
   connect(this, &RecordData::devicesChanged, this, &RecordData::sourceRowsChanged);

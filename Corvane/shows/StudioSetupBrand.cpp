@@ -1,7 +1,7 @@
 // The brand half of the show store: brand steps with their own undo and redo lists, the show
 // music folder and the files behind music choices.
 #include "SoundLibrary.hpp"
-#include "StudioAudio/MediaImport.hpp"
+#include "StudioAudio/import/MediaImport.hpp"
 #include "StudioSetup.hpp"
 #include "VezuveVor/package/EpisodePackage.hpp"
 

@@ -2,7 +2,7 @@
 
 #include "AudioCore/FileWriter.hpp"
 #include "AudioCore/Peaks.hpp"
-#include "StudioAudio/MediaImport.hpp"
+#include "StudioAudio/import/MediaImport.hpp"
 #include "VezuveVor/base/DurableWrite.hpp"
 #include "VezuveVor/base/JsonWriter.hpp"
 #include "VezuveVor/package/EpisodePackage.hpp"

@@ -9,7 +9,7 @@
 #include "Transfer.hpp"
 
 #include "Corvane/Backend/Environment.hpp"
-#include "StudioAudio/TranscriptAudio.hpp"
+#include "StudioAudio/export/TranscriptAudio.hpp"
 #include "StudioAudio/dictation/Dictation.hpp"
 #include "StudioAudio/dictation/DictationPiece.hpp"
 #include "StudioAudio/dictation/SpeechChoice.hpp"

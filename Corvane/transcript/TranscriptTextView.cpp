@@ -206,11 +206,17 @@ void TranscriptTextView::paint(QPainter* painter) {
   };
   const auto firstTint = std::lower_bound(built_.tints.begin(), built_.tints.end(), first,
                                           [](const TranscriptText::Tint& tint, int at) { return tint.range.end() < at; });
-  // A chosen word shows the selection alone, not its mark's tint under it.
-  const std::optional<Range> chosen = shown_ ? built_.characters(*shown_) : std::nullopt;
+  // A chosen word shows the selection alone, not its mark's tint under it: tints are filled
+  // outside [hideFrom, hideTo), which hides nothing where no word is chosen.
+  int hideFrom = 0, hideTo = 0;
+  if (shown_) {
+    if (const std::optional<Range> chosen = built_.characters(*shown_)) {
+      hideFrom = chosen->location;
+      hideTo = chosen->end();
+    }
+  }
   for (auto tint = firstTint; tint != built_.tints.end() && inView(tint->range); ++tint)
-    if (!chosen || tint->range.end() <= chosen->location || tint->range.location >= chosen->end())
-      fill(tint->range, color(tint->color));
+    if (tint->range.end() <= hideFrom || tint->range.location >= hideTo) fill(tint->range, color(tint->color));
 
   QAbstractTextDocumentLayout::PaintContext context;
   context.clip = visible;

@@ -9,8 +9,8 @@
 #include "OpenEpisode.hpp"
 
 #include "AudioCore/FileWriter.hpp"
-#include "StudioAudio/EpisodeExport.hpp"
-#include "StudioAudio/MediaImport.hpp"
+#include "StudioAudio/export/EpisodeExport.hpp"
+#include "StudioAudio/import/MediaImport.hpp"
 #include "VezuveVor/document/Edit.hpp"
 
 #include <algorithm>

@@ -16,7 +16,7 @@
 #include <time.h>
 
 #include "AudioCore/Importer.hpp"
-#include "StudioAudio/EpisodeExport.hpp"
+#include "StudioAudio/export/EpisodeExport.hpp"
 #include "VezuveVor/document/Edit.hpp"
 #include "VezuveVor/mix/Plan.hpp"
 

@@ -18,7 +18,7 @@
 
 #include "AudioCore/Importer.hpp"
 #include "AudioCore/Isolation.hpp"
-#include "StudioAudio/EpisodeExport.hpp"
+#include "StudioAudio/export/EpisodeExport.hpp"
 #include "StudioAudio/sound/SoundMaking.hpp"
 #include "VezuveVor/document/Edit.hpp"
 

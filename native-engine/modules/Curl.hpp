@@ -10,6 +10,9 @@
 #include "CurlFunctions.hpp"
 
 #define curl_easy_cleanup (*::cv::curl::functions().curl_easy_cleanup)
+// curl.h makes these two type-checking macros under GCC; the table's entries take their place.
+#undef curl_easy_getinfo
+#undef curl_easy_setopt
 #define curl_easy_getinfo (*::cv::curl::functions().curl_easy_getinfo)
 #define curl_easy_init (*::cv::curl::functions().curl_easy_init)
 #define curl_easy_perform (*::cv::curl::functions().curl_easy_perform)

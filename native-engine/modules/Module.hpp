@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 
 // The programs' modules: shared objects of their own (such as "libcorvane-cutout.so"), each loaded
@@ -19,15 +20,24 @@ Function* function(const char* file, const char* name, const char* what) {
   return reinterpret_cast<Function*>(find(file, name, what));
 }
 
+// Ends the program with status 1 after `find` said what is missing: no core and no abort, since a
+// part of the installation that is not there is the person's to mend, not a fault of the program.
+// Output already written is flushed; nothing else runs (other threads may still be at work).
+[[noreturn]] inline void missing() {
+  std::fputs("Part of the installation is missing: install it again.\n", stderr);
+  std::fflush(nullptr);
+  std::_Exit(1);
+}
+
 // The table of functions that the module's function `name` (a `const Table*()`) answers, for
-// callers that cannot go on without it: where it is missing, once said, the program stops, as it
-// would have at its start had it linked the module's libraries.
+// callers that cannot go on without it: where it is missing, once said, the program ends
+// (`missing`), as it would have at its start had it linked the module's libraries.
 template <typename Table>
 const Table& table(const char* file, const char* name, const char* what) {
   static const Table* const loaded = [&] {
     const auto answer = function<const Table*()>(file, name, what);
     const Table* found = answer ? answer() : nullptr;
-    if (found == nullptr) std::abort();
+    if (found == nullptr) missing();
     return found;
   }();
   return *loaded;

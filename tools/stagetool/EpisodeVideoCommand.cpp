@@ -14,7 +14,7 @@
 #include "Player.hpp"
 #include "StudioSetup.hpp"
 
-#include <StudioAudio/EpisodeExport.hpp>
+#include <StudioAudio/export/EpisodeExport.hpp>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -33,11 +33,20 @@ EOF2
 # A destination that cannot be written is named as one, in every format: a missing folder, a
 # path under a regular file, and a folder the user cannot write in (run as nobody when this runs
 # as root, for whom every folder is writable). So is an export into such a folder.
-# The peer runs a copy of cvtool in the scratch folder: the build may lie under a home folder that
-# only its owner can enter.
+# The peer runs a copy of cvtool in the scratch folder, with copies of the modules its run path
+# leads to: the build may lie under a home folder that only its owner can enter (root's /root).
 chmod 755 "$work"
 install -m 755 "$cvtool" "$work/cvtool"
-as_peer() { if [ "$(id -u)" -eq 0 ]; then runuser -u nobody -- "$@"; else "$@"; fi; }
+mkdir -m 755 "$work/modules"
+runpath=$(readelf -d "$cvtool" | sed -n 's/.*Library r[a-z]*path: \[\(.*\)\]$/\1/p')
+IFS=: read -ra folders <<< "$runpath"
+for folder in "${folders[@]}"; do
+  [ -n "$folder" ] && find "$folder" -maxdepth 1 -name '*.so*' -exec install -m 755 -t "$work/modules" {} +
+done
+[ -n "$(ls "$work/modules")" ] || fail "no modules found on cvtool's run path ($runpath)"
+as_peer() {
+  if [ "$(id -u)" -eq 0 ]; then runuser -u nobody -- env LD_LIBRARY_PATH="$work/modules" "$@"; else "$@"; fi
+}
 mkdir -p "$work/ro" "$work/lib5/Exports/Corvane/Locked"
 chmod 555 "$work/ro" "$work/lib5/Exports/Corvane/Locked"
 places="$work/missing/o $work/file/o"

@@ -1,7 +1,7 @@
 #include "TestEpisode.hpp"
 
 #include "AudioCore/FileWriter.hpp"
-#include "StudioAudio/MediaImport.hpp"
+#include "StudioAudio/import/MediaImport.hpp"
 #include "StudioAudio/StudioAudioTexts.hpp"
 #include "VezuveVor/document/Edit.hpp"
 #include "VezuveVor/document/Episode.hpp"

@@ -227,7 +227,7 @@ TEST(StudioSidebar, RowsFollowTheRouterAndLibraryLightAndDark) {
   ASSERT_TRUE(places && episodes);
   // The untitled episode is told apart by its number in the show.
   const QStringList latest{u"The long goodbye"_s, u"5 · Untitled episode"_s, u"Cold open"_s, u"Out now"_s, u"All episodes"_s};
-  QTest::qWaitFor([&] { return drawnTitles(episodes) == latest; }, 20000);
+  (void)QTest::qWaitFor([&] { return drawnTitles(episodes) == latest; }, 20000);
   EXPECT_EQ(drawnTitles(places), (QStringList{u"Studio"_s, u"Posting plan"_s, u"Brand kit"_s}));
   EXPECT_EQ(drawnTitles(episodes), latest);
   EXPECT_EQ(window->findChild<QQuickItem*>(u"wordmark"_s)->property("text").toString(), u"Night Shift"_s);

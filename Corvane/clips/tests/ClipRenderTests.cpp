@@ -4,7 +4,7 @@
 #include "ClipSound.hpp"
 #include "MediaProbe.hpp"
 
-#include <StudioAudio/EpisodeExport.hpp>
+#include <StudioAudio/export/EpisodeExport.hpp>
 #include <VezuveVor/document/StudioSound.hpp>
 #include <VezuveVor/show/Excerpt.hpp>
 

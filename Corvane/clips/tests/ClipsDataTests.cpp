@@ -137,7 +137,7 @@ TEST(ClipsData, ClipsAreTheMomentsWhoseWordsCanBeRead) {
     QObject::connect(data.get(), &ClipsData::countChanged, [&] { ++counted; });
   }
   ASSERT_TRUE(waitFor([&] { return data->wordsRead(); }));
-  if (!landedAtOnce) EXPECT_EQ(counted, 1);
+  if (!landedAtOnce) { EXPECT_EQ(counted, 1); }
   EXPECT_EQ(data->cardCount(), 2);
   EXPECT_EQ(data->selected(), stage.first);
   const auto clips = data->clips();

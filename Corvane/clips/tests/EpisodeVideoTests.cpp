@@ -6,7 +6,7 @@
 #include "MediaProbe.hpp"
 #include "ReadWords.hpp"
 
-#include <StudioAudio/EpisodeExport.hpp>
+#include <StudioAudio/export/EpisodeExport.hpp>
 #include <VezuveVor/document/StudioSound.hpp>
 
 #include <QDir>

@@ -4,7 +4,7 @@
 // from a sentence, without a score), none picked; "--picked K" picks the first K, and
 // "--all-sizes" makes the picked ones in every size; "--scene READING" a scene video of two script
 // lines read in that recording, its words spread over it.
-#include "StudioAudio/MediaImport.hpp"
+#include "StudioAudio/import/MediaImport.hpp"
 #include "VezuveVor/document/Edit.hpp"
 #include "VezuveVor/document/Episode.hpp"
 #include "VezuveVor/document/SceneVideo.hpp"

@@ -32,7 +32,7 @@ TEST(Palette, StoredNamesAndTheirColours) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.raw);
     EXPECT_EQ(Palettes::fromRaw(row.raw), row.palette);
-    if (row.palette) EXPECT_EQ(Palettes::rawValue(*row.palette), row.raw);
+    if (row.palette) { EXPECT_EQ(Palettes::rawValue(*row.palette), row.raw); }
     const auto tokens = Palettes::tokens(Palettes::drawn(row.raw));
     EXPECT_EQ(tokens.from, row.from);
     EXPECT_EQ(tokens.to, row.to);

@@ -2,7 +2,7 @@
 // recording a take on a voice track of its own, one after another; with "--cut START END" (in
 // seconds, any number of times) those stretches cut; with "--words" a transcript of evenly spread
 // words, hesitations among them, for every recording. Without recordings the episode is empty.
-#include "StudioAudio/MediaImport.hpp"
+#include "StudioAudio/import/MediaImport.hpp"
 #include "VezuveVor/document/Edit.hpp"
 #include "VezuveVor/document/Episode.hpp"
 #include "VezuveVor/package/EpisodePackage.hpp"

@@ -9,7 +9,7 @@
 #include "Icons.hpp"
 #include "QmlFaults.hpp"
 #include "Theme.hpp"
-#include "StudioAudio/MediaImport.hpp"
+#include "StudioAudio/import/MediaImport.hpp"
 #include "VezuveVor/document/Edit.hpp"
 #include "ItemTree.hpp"
 #include "WindowShot.hpp"
@@ -201,7 +201,7 @@ TEST(ExportSheet, ExportsTheEpisodeAndShowsWhatItMeasured) {
   QTest::mouseClick(window, Qt::LeftButton, {}, middle(named(root, u"exportStart"_s)));
   ASSERT_TRUE(QTest::qWaitFor([&] { return data.state().kind != ExportData::Kind::exporting; }, 60000));
   ASSERT_EQ(data.state().kind, ExportData::Kind::done) << data.failure().toStdString();
-  QTest::qWaitFor([&] { return allNamed(root, u"fileRowMeasured"_s).size() == 3; }, 20000);
+  (void)QTest::qWaitFor([&] { return allNamed(root, u"fileRowMeasured"_s).size() == 3; }, 20000);
   const auto measured = allNamed(root, u"fileRowMeasured"_s);
   ASSERT_EQ(measured.size(), 3);
   for (QQuickItem* text : measured) {

@@ -4,7 +4,7 @@
 #include "StarterSound.hpp"
 
 #include "AudioCore/FileWriter.hpp"
-#include "StudioAudio/MediaImport.hpp"
+#include "StudioAudio/import/MediaImport.hpp"
 #include "VezuveVor/document/Edit.hpp"
 #include "VezuveVor/document/Episode.hpp"
 #include "VezuveVor/package/EpisodePackage.hpp"

@@ -10,7 +10,7 @@
 
 #include "AudioCore/FileWriter.hpp"
 
-#include "StudioAudio/MediaImport.hpp"
+#include "StudioAudio/import/MediaImport.hpp"
 #include "VezuveVor/document/Edit.hpp"
 
 #include <gtest/gtest.h>

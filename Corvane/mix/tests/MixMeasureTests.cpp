@@ -4,7 +4,7 @@
 #include "MixFixture.hpp"
 
 #include "Finished.hpp"
-#include "StudioAudio/EpisodeExport.hpp"
+#include "StudioAudio/export/EpisodeExport.hpp"
 
 #include <QTest>
 #include <QThreadPool>

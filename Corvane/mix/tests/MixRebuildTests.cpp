@@ -8,7 +8,7 @@
 #include "RebuildFake.hpp"
 #include "Transfer.hpp"
 
-#include "StudioAudio/EpisodeExport.hpp"
+#include "StudioAudio/export/EpisodeExport.hpp"
 
 #include <QJsonArray>
 #include <QSignalSpy>

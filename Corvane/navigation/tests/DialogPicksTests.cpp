@@ -109,7 +109,7 @@ TEST_F(Dialog, OneFileChoosersStayOneFileAndThePathBarTakesThePalette) {
   auto* ground = bar->property("background").value<QQuickItem*>();
   DialogPicks picks;
   ASSERT_TRUE(picks.follow(window.get(), false));
-  if (ground) EXPECT_EQ(ground->property("color").value<QColor>(), QColor(u"#1c1d21"_s)) << "not white";
+  if (ground) { EXPECT_EQ(ground->property("color").value<QColor>(), QColor(u"#1c1d21"_s)) << "not white"; }
   // Sizes read as the studio writes them: 1000-based, never KiB or MiB.
   const auto texts = [&](const QString& name) {
     QStringList all;

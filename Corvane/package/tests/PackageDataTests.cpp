@@ -163,7 +163,7 @@ TEST_F(Packaging, TitleOptionsAndRenaming) {
     open(c.title);
     VezuveVor::Packaging ideas = opened->episode().packaging;
     ideas.titles = c.ideas;
-    if (!c.ideas.empty()) ASSERT_TRUE(opened->apply(VezuveVor::Edit::setPackaging(ideas), Change::package));
+    if (!c.ideas.empty()) { ASSERT_TRUE(opened->apply(VezuveVor::Edit::setPackaging(ideas), Change::package)); }
     EXPECT_EQ(data->titles(), c.titles);
     EXPECT_EQ(data->coverTitle(), c.coverTitle);
   }
@@ -521,7 +521,7 @@ TEST_F(Backgrounds, EveryWayAJobEndsWithoutFiles) {
     EXPECT_EQ(data->problem(), QString::fromUtf8(c.problem));
     EXPECT_EQ(reason(u"covers_failed"_s), c.reason);
     EXPECT_EQ(steps(), 0);
-    if (c.reason == u"timeout"_s) EXPECT_EQ(waits, 90);
+    if (c.reason == u"timeout"_s) { EXPECT_EQ(waits, 90); }
     EXPECT_FALSE(QDir(media()).exists() && !QDir(media()).entryList(QDir::Files).isEmpty());
   }
   // Without a show and a title: no show sent, the title every untitled cover prints.

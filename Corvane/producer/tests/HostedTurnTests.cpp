@@ -135,7 +135,7 @@ struct Turn {
       *into = co_await self->stream.next();
       *done = true;
     }(this, &event, &came);
-    QTest::qWaitFor([&] { return came; }, ms);
+    (void)QTest::qWaitFor([&] { return came; }, ms);
     EXPECT_TRUE(came) << "no event in time";
     return event;
   }
@@ -449,7 +449,7 @@ TEST_F(HostedTurns, EachFailureEndsTheTurnAsThePlanSays) {
     ASSERT_EQ(last.kind, AgentEvent::Kind::finished);
     ASSERT_TRUE(last.failure);
     EXPECT_EQ(last.failure->kind, c.kind) << failureText(last).toStdString();
-    if (c.kind == Kind::other) EXPECT_EQ(last.failure->text, c.text);
+    if (c.kind == Kind::other) { EXPECT_EQ(last.failure->text, c.text); }
     // Whatever happened, no topic stays joined.
     EXPECT_TRUE(until([&] { return service.topics->joins("producer:c_f") == 0; }));
   }

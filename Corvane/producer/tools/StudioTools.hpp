@@ -8,8 +8,8 @@
 #include "Producer/ProducerToolResult.hpp"
 #include "Producer/ProducerTools.hpp"
 
-#include "StudioAudio/ExportError.hpp"
-#include "StudioAudio/MixReading.hpp"
+#include "StudioAudio/export/ExportError.hpp"
+#include "StudioAudio/mix/MixReading.hpp"
 #include "VezuveVor/document/Episode.hpp"
 #include "VezuveVor/document/Release.hpp"
 #include "VezuveVor/document/StudioSound.hpp"

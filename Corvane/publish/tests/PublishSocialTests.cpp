@@ -261,7 +261,7 @@ TEST_F(PublishStage, ARunExportsOnlyWhileTheFilesAreToBeMade) {
     finished(data.publishAndSchedule());
     if (kind == PublishData::Kind::ready) {
       EXPECT_NE(data.state().kind, PublishData::Kind::ready) << "the export started";
-      if (ended.isEmpty()) EXPECT_TRUE(ended.wait(20000));
+      if (ended.isEmpty()) { EXPECT_TRUE(ended.wait(20000)); }
     } else {
       EXPECT_EQ(data.state().kind, PublishData::Kind::made) << "no second export";
       EXPECT_TRUE(ended.isEmpty());

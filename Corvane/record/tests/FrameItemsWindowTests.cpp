@@ -27,7 +27,7 @@ int framesDrawn(QQuickWindow& window, int wanted) {
   int drawn = 0;
   const auto connection = QObject::connect(&window, &QQuickWindow::frameSwapped, [&drawn] { ++drawn; });
   window.requestUpdate();
-  QTest::qWaitFor([&] { return drawn >= wanted; }, 30000);
+  (void)QTest::qWaitFor([&] { return drawn >= wanted; }, 30000);
   QObject::disconnect(connection);
   return drawn;
 }

@@ -35,7 +35,7 @@ TEST(LevelFollower, RisesAtOnceAndFallsAt24dBASecond) {
     t += frame;
     g.follow(-40.0, t);
     ++frames;
-    if (frames == 1) EXPECT_NEAR(g.level(), -10.4, 1e-9) << "0.4 dB a frame";
+    if (frames == 1) { EXPECT_NEAR(g.level(), -10.4, 1e-9) << "0.4 dB a frame"; }
   }
   EXPECT_EQ(frames, 75) << "1.25 s from -10 to -40";
   EXPECT_EQ(g.level(), -40) << "never below the target";

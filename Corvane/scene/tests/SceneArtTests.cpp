@@ -273,7 +273,7 @@ TEST_F(Drawing, EveryWayAJobEndsWithoutPictures) {
     EXPECT_EQ(data->note(), c.message) << "the panel's note";
     EXPECT_EQ(reason(u"scene_art_failed"_s), c.reason);
     EXPECT_EQ(stage->open->history().undoStep(), before);
-    if (c.reason == u"timeout"_s) EXPECT_EQ(waits, 90);
+    if (c.reason == u"timeout"_s) { EXPECT_EQ(waits, 90); }
     EXPECT_TRUE(stage->files(stage->package.media()).size() <= 2u) << "only the voice's files";
     // Asking again leaves the failure.
     data->askStills();

@@ -131,8 +131,9 @@ TEST(SceneData, WhatItDerivesFromTheEpisode) {
   const Language languages[] = {{"de", "tr", "de"}, {"", "tr", "tr"}, {"", std::nullopt, "en"}, {"", "", "en"}};
   for (const auto& [episodeLanguage, found, heard] : languages) {
     SCOPED_TRACE(episodeLanguage + " / " + found.value_or("none"));
-    if (stage.open->episode().language != episodeLanguage)
+    if (stage.open->episode().language != episodeLanguage) {
       ASSERT_TRUE(stage.open->apply(VezuveVor::Edit::setLanguage(episodeLanguage), Change::language));
+    }
     auto input = stage.input();
     std::vector<std::string> asked;
     input.language = [&](std::string text) {

@@ -130,7 +130,7 @@ QString named(const QString& what, bool dark, std::pair<int, int> size) {
 
 TEST(SceneScreen, EmptyAndWrittenScriptsCardsAndChips) {
   for (const bool dark : {false, true}) {
-    for (const auto size : sizes) {
+    for (const auto& size : sizes) {
       Theme::shared()->setDark(dark);
       {
         Shown empty(std::nullopt, size.first, size.second);
@@ -185,7 +185,7 @@ TEST(SceneScreen, EmptyAndWrittenScriptsCardsAndChips) {
 
 TEST(SceneScreen, RecordingLightsTheLineAndLocksTheRest) {
   for (const bool dark : {false, true}) {
-    for (const auto size : sizes) {
+    for (const auto& size : sizes) {
       Theme::shared()->setDark(dark);
       Shown shown(fourLines(), size.first, size.second);
       shown.press(u"recordScene"_s);
@@ -220,7 +220,7 @@ TEST(SceneScreen, RecordingLightsTheLineAndLocksTheRest) {
 
 TEST(SceneScreen, ArtBeingDrawnAndTheSavedVideo) {
   for (const bool dark : {false, true}) {
-    for (const auto size : sizes) {
+    for (const auto& size : sizes) {
       Theme::shared()->setDark(dark);
       auto scene = fourLines();
       scene.behind = VezuveVor::Moment::Behind::scenes;

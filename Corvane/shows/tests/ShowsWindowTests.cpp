@@ -159,7 +159,7 @@ Window {
   EXPECT_EQ(named(root, u"showLine"_s)->property("text").toString(), u"2 episodes"_s);
 
   QTest::mouseClick(shown.window, Qt::LeftButton, {}, middle(named(root, u"showSwitcher"_s)));
-  QTest::qWaitFor([&] { return allNamed(root, u"showMenuRow"_s).size() == 2; }, 20000);
+  (void)QTest::qWaitFor([&] { return allNamed(root, u"showMenuRow"_s).size() == 2; }, 20000);
   QTest::qWait(600);  // the menu's entrance, for the screenshot
   const auto rows = allNamed(root, u"showMenuRow"_s);
   ASSERT_EQ(rows.size(), 2);
@@ -169,7 +169,7 @@ Window {
   shot(shown.window, u"switcher-open"_s);
 
   QTest::mouseClick(shown.window, Qt::LeftButton, {}, middle(rows[0]));
-  QTest::qWaitFor([&] { return router.route().kind == Route::Kind::home; }, 20000);
+  (void)QTest::qWaitFor([&] { return router.route().kind == Route::Kind::home; }, 20000);
   QTest::qWait(300);  // the menu's exit
   EXPECT_EQ(setup.show()->id, first);
   EXPECT_EQ(router.route().kind, Route::Kind::home);
@@ -272,8 +272,9 @@ Window {
         // The photo row shows the dark figure in the lower right; the row without it the ground.
         const QPointF figure = cover->mapToScene({cover->width() * 0.66, cover->height() * 0.9});
         const QColor there = image.pixelColor((figure * scale).toPoint());
-        if (index >= 5)
+        if (index >= 5) {
           EXPECT_LT(there.lightness(), 90) << index;
+        }
       }
     }
   Theme::shared()->setDark(true);

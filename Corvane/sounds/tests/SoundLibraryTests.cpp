@@ -1,7 +1,7 @@
 #include "SoundLibrary.hpp"
 
 #include "AudioCore/FileWriter.hpp"
-#include "StudioAudio/MediaImport.hpp"
+#include "StudioAudio/import/MediaImport.hpp"
 
 #include <QCoreApplication>
 #include <QDir>

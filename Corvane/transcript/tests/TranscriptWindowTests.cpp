@@ -350,7 +350,7 @@ TEST_F(Pane, ScreensLightAndDark) {
       std::size_t i = 0;
       for (const auto& paragraph : page().paragraphs)
         for (const auto& piece : paragraph.pieces) {
-          if (i >= from && i < from + 4) EXPECT_TRUE(piece.cut) << piece.text;
+          if (i >= from && i < from + 4) { EXPECT_TRUE(piece.cut) << piece.text; }
           ++i;
         }
       EXPECT_LT(open->player()->length(), length);

@@ -69,9 +69,9 @@ TEST(SoundMaking, ProgressRunsOverTheIsolationAndTheChain) {
     EXPECT_TRUE(std::ranges::is_sorted(seen)) << amounts.key();
     EXPECT_NEAR(seen.back(), 1.0, 1e-9);
     // With isolation to do, the first steps stay within its share; otherwise the chain starts at once.
-    if (firstShare > 0) EXPECT_LE(seen.front(), firstShare);
-    if (firstShare > 0) EXPECT_TRUE(std::ranges::any_of(seen, [](double f) { return f > 0.69 && f <= 0.7 + 1e-9; }));
-    if (amounts.clean == 0) EXPECT_FALSE(fs::exists(*studio.package.isolated(source.id)));
+    if (firstShare > 0) { EXPECT_LE(seen.front(), firstShare); }
+    if (firstShare > 0) { EXPECT_TRUE(std::ranges::any_of(seen, [](double f) { return f > 0.69 && f <= 0.7 + 1e-9; })); }
+    if (amounts.clean == 0) { EXPECT_FALSE(fs::exists(*studio.package.isolated(source.id))); }
   }
   // The last make removed the other amounts' files and kept the isolated take.
   const std::string id = source.id.value;

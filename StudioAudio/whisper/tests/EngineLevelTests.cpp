@@ -31,7 +31,7 @@ TEST(EngineLevel, LevelsRunHereNarrowestFirst) {
   EXPECT_TRUE(EngineLevel::runsHere("x86-64"));
   bool wider = false;
   for (const char* level : EngineLevel::widestFirst()) {
-    if (wider) EXPECT_TRUE(EngineLevel::runsHere(level)) << level;
+    if (wider) { EXPECT_TRUE(EngineLevel::runsHere(level)) << level; }
     wider = wider || EngineLevel::runsHere(level);
   }
   EXPECT_FALSE(EngineLevel::runsHere("x86-64-v9"));

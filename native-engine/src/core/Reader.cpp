@@ -8,9 +8,9 @@
 
 namespace cv {
 
-Reader::Reader(const cv_sources* set, int entries)
+Reader::Reader(const cv_sources* set, int count)
     : sources(set),
-      entryCount(std::clamp(entries, 1, kEntries)),
+      entryCount(std::clamp(count, 1, kEntries)),
       arena(new unsigned char[static_cast<std::size_t>(kChunkBytes) * static_cast<std::size_t>(entryCount)]()) {}
 
 std::uint32_t Reader::channels(std::uint32_t slot) const {

@@ -79,7 +79,7 @@ TEST(HTTPRequest, OnlyTheEightyOneCharactersOfAPathAreSentAsTheyAre) {
     bool sent = kept.find(static_cast<char>(c)) != std::string_view::npos;
     auto url = t.url(getCall(path));
     EXPECT_EQ(url.has_value(), sent) << "byte " << c;
-    if (url) EXPECT_EQ(url->path, path) << "byte " << c;
+    if (url) { EXPECT_EQ(url->path, path) << "byte " << c; }
     if (sent) every += static_cast<char>(c);
   }
   EXPECT_EQ(every.size() + 1, 81u) << "with %";

@@ -256,7 +256,7 @@ TEST_F(SessionManagerTest, SyncingAdoptsWhatAnotherProcessStored) {
       store->held = c.disk;
       auto session = co_await manager->currentSession(true);
       EXPECT_EQ(session ? std::optional(session->refreshToken()) : std::nullopt, c.refreshAfter) << c.name;
-      if (session && c.held && c.held->user()) EXPECT_EQ(session->user(), profile) << c.name << ": the user is kept";
+      if (session && c.held && c.held->user()) { EXPECT_EQ(session->user(), profile) << c.name << ": the user is kept"; }
     });
     EXPECT_EQ(told, c.told) << c.name;
   }

@@ -30,7 +30,7 @@ TEST(Session, ReadsTheUserIdFromTheTokensPayload) {
       {"two segments", "h." + base64URLEncoded(R"({"sub":"u2"})"), "u2"},
       {"a trailing dot and empty segments", "..h.." + base64URLEncoded(R"({"sub":"u3"})") + ".", "u3"},
       {"padding needed", "h." + base64URLEncoded(R"({"sub":"ab"})"), "ab"},
-      {"url alphabet", "h." + base64URLEncoded(R"({"sub":"??>>"})"), "??>>"},
+      {"url alphabet", "h." + base64URLEncoded(R"({"sub":"??>>"})"), "?\?>>"},
       {"sub as a number", fakeJwt(R"({"sub":5})"), ""},
       {"no sub", fakeJwt(R"({"iss":"x"})"), ""},
       {"empty object", fakeJwt("{}"), ""},

@@ -232,7 +232,6 @@ TEST_F(AnalyticsClient, CaptureIsKeptBeforeItReturns) {
   EXPECT_FALSE(fs::exists(folder() / "ids.json"));
   ASSERT_FALSE(told.empty());
   EXPECT_EQ(told.back().first, "episode.closed");
-  client->flush();
   flush();
   EXPECT_TRUE(requestsTo("/analytics/batch").empty());
 }

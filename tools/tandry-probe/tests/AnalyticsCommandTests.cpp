@@ -85,7 +85,7 @@ class AnalyticsProbe : public ::testing::Test {
 // Without consent the captures still print, but nothing reaches the backend and nothing is kept.
 TEST_F(AnalyticsProbe, NothingWithoutConsent) {
   backend.answer({{{"status", 202}, {"body", ""}, {"sticky", true}}});
-  for (const std::string consent : {std::string(), std::string(R"( --consent '{"start":{"analytics":"denied"}}')")}) {
+  for (const std::string& consent : {std::string(), std::string(R"( --consent '{"start":{"analytics":"denied"}}')")}) {
     SCOPED_TRACE(consent);
     auto printed = run("--capture 3 --flush" + consent);
     EXPECT_EQ(printed, "captured 0\ncaptured 1\ncaptured 2\nflushed\n");

@@ -22,8 +22,8 @@
 
 #include "AudioCore/Loudness.hpp"
 #include "AudioCore/VoiceProcessor.hpp"
-#include "StudioAudio/ExportError.hpp"
-#include "StudioAudio/MadeSound.hpp"
+#include "StudioAudio/export/ExportError.hpp"
+#include "StudioAudio/mix/MadeSound.hpp"
 #include "VezuveVor/document/Source.hpp"
 #include "VezuveVor/document/StudioSound.hpp"
 #include "VezuveVor/package/EpisodePackage.hpp"

@@ -28,6 +28,10 @@ Runtime::Task<std::expected<std::map<std::string, std::string>, TandryError>> se
   const auto difficulty = static_cast<int>(challenge.difficulty);
   const std::uint64_t limit = std::uint64_t{8} << difficulty;
   const double deadline = clock.wallNow().secondsSince1970 + budget;
+  // OpenSSL 3 deprecates these calls; EVP copies a context through its provider, an allocation
+  // for each nonce where this copies a struct.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
   SHA256_CTX prefixed;
   SHA256_Init(&prefixed);
   SHA256_Update(&prefixed, challenge.prefix.data(), challenge.prefix.size());
@@ -56,6 +60,7 @@ Runtime::Task<std::expected<std::map<std::string, std::string>, TandryError>> se
     }
   }
 }
+#pragma GCC diagnostic pop
 
 }  // namespace
 
