@@ -65,12 +65,7 @@ class PipeWireInput final : public CaptureInput {
                           // The node's own channels, as many and in its order,
                           // never remixed to a speaker layout.
                           PW_KEY_STREAM_DONT_REMIX, "true", nullptr);
-    // A microphone that goes away ends the take: the session manager must not move the
-    // stream to another one in the middle of it.
-    if (!target.empty()) {
-      pw_properties_set(props, PW_KEY_TARGET_OBJECT, target.c_str());
-      pw_properties_set(props, PW_KEY_NODE_DONT_RECONNECT, "true");
-    }
+    if (!target.empty()) pw_properties_set(props, PW_KEY_TARGET_OBJECT, target.c_str());
     static const pw_stream_events events = make_events();
     stream = pw_stream_new(core, "Corvane capture", props);
     if (stream == nullptr) {
@@ -172,7 +167,10 @@ class PipeWireInput final : public CaptureInput {
     if (b == nullptr) return;
     const spa_data& d = b->buffer->datas[0];
     const std::uint32_t nch = channels.load(std::memory_order_relaxed);
-    if (d.data != nullptr && d.chunk != nullptr && nch > 0 && capture != nullptr) {
+    // Once the named device is gone the session manager may move the stream to another source:
+    // nothing of that one goes into the take.
+    const bool moved = gone.load(std::memory_order_relaxed);
+    if (d.data != nullptr && d.chunk != nullptr && nch > 0 && capture != nullptr && !moved) {
       const auto* base = static_cast<const float*>(SPA_PTROFF(d.data, d.chunk->offset, void));
       const std::uint32_t frames = d.chunk->size / (nch * 4);
       const float* data[kMaxSources];
