@@ -2,6 +2,7 @@
 
 #include "cv_fakes.h"
 
+#include <algorithm>
 #include <thread>
 
 #include "AudioCore/LetGo.hpp"
@@ -90,9 +91,9 @@ CaptureState Capture::state() const {
   cv_capture_state s{};
   cv_capture_read_state(raw(), &s);
   CaptureState c;
-  c.recording = s.phase == CV_CAPTURE_RECORDING && s.rate_changed == 0;
+  c.recording = s.phase == CV_CAPTURE_RECORDING;
   c.deviceLost = s.device_lost != 0;
-  c.rateChanged = s.rate_changed != 0;
+  c.changedAt.assign(s.changed_at, s.changed_at + std::min<std::uint32_t>(s.changes, CV_CAPTURE_MAX_CHANGES));
   c.framesWritten = s.frames;
   c.dropped = s.dropped;
   c.writeErrors = s.write_errors;

@@ -35,21 +35,13 @@ TEST(CaptureWrapper, StartStopAndTypedErrors) {
   EXPECT_EQ(s.levels.size(), 1u);
   while (capture.fakeProduced() == 0) capture.pause();  // the fake device runs at 48 kHz
   capture.setFakeRate(44'100);
-  while (!capture.state().rateChanged) capture.pause();
+  while (capture.state().changedAt.empty()) capture.pause();
   s = capture.state();
-  EXPECT_FALSE(s.recording);
-  EXPECT_TRUE(capture.fakeRateChangedAt().has_value()) << cv_capture_fake_rate_changed_at(capture.raw());
-  // The take ends on its own and says so.
-  cv_capture_state raw{};
-  do {
-    capture.pause();
-    cv_capture_read_state(capture.raw(), &raw);
-  } while (raw.phase != CV_CAPTURE_IDLE);
-  EXPECT_EQ(raw.status, CV_ERR_DEVICE);
-  capture.setFakeRate(48'000);
-  const auto stopped = capture.stop();
-  ASSERT_FALSE(stopped.has_value());
-  EXPECT_EQ(stopped.error(), AudioError::state) << "the take already ended on the rate change";
+  EXPECT_TRUE(s.recording) << "the take follows the new rate";
+  ASSERT_TRUE(capture.fakeRateChangedAt().has_value()) << cv_capture_fake_rate_changed_at(capture.raw());
+  EXPECT_EQ(s.changedAt, std::vector<std::int64_t>{*capture.fakeRateChangedAt()});
+  EXPECT_TRUE(capture.stop().has_value());
+  EXPECT_EQ(capture.stop().error(), AudioError::state);
   EXPECT_TRUE(fs::exists(dir.path / "a.caf"));
   EXPECT_FLOAT_EQ(AudioCore::fakeSignal(0), -0.3f);
   EXPECT_FLOAT_EQ(AudioCore::fakeSignal(1, 0), AudioCore::fakeSignal(4801));

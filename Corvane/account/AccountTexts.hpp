@@ -42,8 +42,9 @@ inline const QString localLine =
     QStringLiteral("Your episodes stay on this computer; the hosted features need an account.");
 inline const QString headingLocal = QStringLiteral("Open your studio");
 inline const QString noHostedService = QStringLiteral("This copy of Corvane has no hosted service set up.");
+// Where the terms are: a placeholder under ".invalid", as every address of this copy is.
 inline const QString legal =
-    QStringLiteral("By continuing you agree to the terms and the privacy summary at corvane.app/\u2060legal.");
+    QStringLiteral("By continuing you agree to the terms and the privacy summary at corvane.invalid/\u2060legal.");
 
 // The e-mail form.
 inline const QString codeLine =

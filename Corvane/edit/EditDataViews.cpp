@@ -113,7 +113,7 @@ QVariantMap EditData::texts() {
           {u"mix"_s, EditTexts::mixTheSound},
           {u"emptyTitle"_s, EditTexts::nothingToEdit},
           {u"emptyDetail"_s, EditTexts::recordOrBring},
-          {u"openStudio"_s, EditTexts::openTheStudio},
+          {u"openStudio"_s, EditTexts::goToRecord},
           {u"importRecording"_s, EditTexts::importRecording},
           {u"soundFiles"_s, EditTexts::soundFiles}};
 }

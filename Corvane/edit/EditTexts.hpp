@@ -58,7 +58,8 @@ inline const QString zoomOut = QStringLiteral("Zoom out");
 inline const QString zoomIn = QStringLiteral("Zoom in");
 inline const QString nothingToEdit = QStringLiteral("Nothing to edit yet");
 inline const QString recordOrBring = QStringLiteral("Record in the studio, or bring in audio you recorded elsewhere.");
-inline const QString openTheStudio = QStringLiteral("Open the studio");
+// Named for the stage it opens.
+inline const QString goToRecord = QStringLiteral("Go to Record");
 inline const QString importRecording = QStringLiteral("Import a recording");
 // The voice track's menu: more recordings after what the track holds, or another person's
 // recordings on voice tracks of their own. %1 the track's name.

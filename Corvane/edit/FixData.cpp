@@ -235,8 +235,8 @@ QCoro::Task<> FixData::follow(std::uint64_t watch) {
     if (!self || self->watch_ != watch || !self->recorder_) co_return;
     const auto state = self->recorder_->state();
     self->setLength(state.framesWritten);
-    if (state.deviceLost) self->warn(RecordTexts::deviceGone);
-    if (state.deviceLost || state.rateChanged) {
+    if (state.deviceLost) {
+      self->warn(RecordTexts::deviceGone);
       co_await self->stop();
       co_return;
     }
@@ -276,9 +276,7 @@ QCoro::Task<> FixData::finish(std::shared_ptr<TakeRecorder> recorder, Target tar
     co_return;
   }
   const auto& stopped = *ended.stopped;
-  if (stopped.rateChanged)
-    warn(RecordTexts::rateChanged);
-  else if (stopped.lost)
+  if (stopped.lost)
     warn(RecordTexts::lostAudio);
   const auto* insert = stopped.edit ? std::get_if<Edit::Insert>(&stopped.edit->value) : nullptr;
   const auto placing = stopped.edit ? current().placing(*stopped.edit, target.at, target.over) : std::nullopt;

@@ -5,6 +5,7 @@
 #include "EpisodeRowText.hpp"
 #include "HomeTexts.hpp"
 
+#include <algorithm>
 #include <type_traits>
 
 namespace Corvane::HomeLines {
@@ -95,11 +96,13 @@ QString detail(const HomeFacts::Item& item, const QLocale& locale) {
 }
 
 QString hours(std::int64_t frames) {
-  const std::int64_t minutes = frames / 2'880'000;
-  const std::int64_t seconds = frames / 48'000 % 60;
-  if (frames > 0 && frames < 28'800'000)
+  // To the nearest second, as an episode's clock is, so that the figure agrees with the cards.
+  const std::int64_t total = (std::max<std::int64_t>(frames, 0) + 24'000) / 48'000;
+  const std::int64_t minutes = total / 60;
+  const std::int64_t seconds = total % 60;
+  if (frames > 0 && total < 600)
     return minutes == 0 ? HomeTexts::seconds.arg(seconds) : HomeTexts::minutesSeconds.arg(minutes).arg(seconds);
-  if (frames < 172'800'000) return HomeTexts::minutes.arg(minutes);
+  if (total < 3600) return HomeTexts::minutes.arg(minutes);
   return HomeTexts::hoursMinutes.arg(minutes / 60).arg(minutes % 60);
 }
 

@@ -129,7 +129,9 @@ void ProducerData::stop() {
 }
 
 std::optional<ProducerNote> ProducerData::missing(Brain brain) const {
-  if (brain == Brain::builtIn && (!agents_ || agents_->builtIn() != Agents::Availability::ready))
+  if (brain == Brain::builtIn && (!agents_ || agents_->builtIn() == Agents::Availability::unavailable))
+    return ProducerNote(ProducerNote::Kind::noLocalModel);
+  if (brain == Brain::builtIn && agents_->builtIn() != Agents::Availability::ready)
     return ProducerNote(ProducerNote::Kind::notReady);
   if (brain == Brain::hosted && !hostedClient_ && (!agents_ || !agents_->signedIn()))
     return ProducerNote(ProducerNote::Kind::signedOut, Brain::hosted);

@@ -292,6 +292,8 @@ class RecordData : public QObject {
   // source to each where the computer has two inputs or an interface of two channels.
   void setPeople(StudioSetup::People people) { people_ = people; }
   QString sharedInput() const;
+  // Whether the device of a source is no longer among the devices.
+  bool sourceDeviceGone() const;
   void openForMeter();
   void listenToVoice();
   void watchDevices();
@@ -362,6 +364,12 @@ class RecordData : public QObject {
   void setWarning(std::optional<QString> warning);
   // The sources of a stage with none yet: the home device, and for a show of two a second one.
   std::vector<RecordSource> firstSources(const AudioCore::AudioDevice& home);
+  // A show of two with one device source: the other person's source added where there is an
+  // input for it (another microphone, else the first one's second channel), both named.
+  void seatBoth(std::vector<RecordSource>& sources) const;
+  // A show of two with two device sources: an unnamed first is "You", an unnamed second the
+  // co-host or guest.
+  void namePeople(std::vector<RecordSource>& sources) const;
   void setPartID(std::optional<VezuveVor::EntityID> part);
   void setCurrentLine(int line) { change(currentLine_, line, &RecordData::currentLineChanged); }
   void setPaused(bool paused) { change(paused_, paused, &RecordData::pausedChanged); }
@@ -369,6 +377,8 @@ class RecordData : public QObject {
   void setHearsNothing(bool silent);
   void setSilenceDismissed(bool dismissed);
   void tellPending();
+  // A marker at each change of the input's stream in `changedAt` not marked yet.
+  void markChanges(const std::vector<std::int64_t>& changedAt, std::vector<VezuveVor::Mark>& marks);
   // The mode that suits a newly chosen part: script for a script-only part, points for one
   // with points, else unchanged.
   void suitMode();
@@ -383,6 +393,8 @@ class RecordData : public QObject {
   void closeInputs();
   void edited(std::vector<RecordSource> sources);
   static QCoro::Task<> watchTake(QPointer<RecordData> self, std::uint64_t generation);
+  // A source's device went away during the take: the take ends there and says so.
+  static QCoro::Task<> deviceGone(QPointer<RecordData> self);
   static QCoro::Task<> meterLoop(QPointer<RecordData> self, std::uint64_t generation);
   static QCoro::Task<> deviceLoop(QPointer<RecordData> self, std::uint64_t generation,
                                   std::unique_ptr<RecordStream<bool>> changes);
@@ -420,6 +432,7 @@ class RecordData : public QObject {
   std::unordered_set<VezuveVor::EntityID> pendingSaid_;
   std::vector<VezuveVor::Mark> pendingMarks_;
   std::int64_t takeStart_ = 0;
+  std::size_t changesMarked_ = 0;  // of the running take's stream changes
   VoiceHistory voice_;
   std::optional<double> room_;
   std::shared_ptr<OpenEpisode> episode_;
@@ -428,6 +441,7 @@ class RecordData : public QObject {
   bool shown_ = true;
   bool hearsNothing_ = false;
   StudioSetup::People people_ = StudioSetup::People::solo;
+  bool seated_ = false;  // both people of a show of two had a source of their own
   bool silenceDismissed_ = false;
   std::optional<QString> message_;  // what messageChanged last told
   std::shared_ptr<TakeRecorder> recorder_;

@@ -55,6 +55,7 @@ QCoro::Task<> RecordData::finish(std::shared_ptr<TakeRecorder> recorder) {
     co_return setState(State::failed(audioMessage(*ended.error)));
   }
   const auto& stopped = *ended.stopped;
+  markChanges(stopped.changedAt, pending.marks);
   setState(State::ready());
   setHearsNothing(false);
   recorder_.reset();
@@ -62,9 +63,7 @@ QCoro::Task<> RecordData::finish(std::shared_ptr<TakeRecorder> recorder) {
     refreshDevices();
     if (shown_) openForMeter();
   }
-  if (stopped.rateChanged)
-    setWarning(RecordTexts::rateChanged);
-  else if (stopped.lost)
+  if (stopped.lost)
     setWarning(RecordTexts::lostAudio);
   if (!stopped.edit) co_return dropPending(pending);
   auto edit = co_await withSting(*stopped.edit);

@@ -105,6 +105,11 @@ void RecordData::drop(Mark::Kind kind) {
   tellPending();
 }
 
+void RecordData::markChanges(const std::vector<std::int64_t>& changedAt, std::vector<Mark>& marks) {
+  for (; changesMarked_ < changedAt.size(); ++changesMarked_)
+    marks.push_back({EntityID::make('m'), Mark::Kind::marker, takeStart_ + changedAt[changesMarked_]});
+}
+
 std::optional<EntityID> RecordData::toRecord(const Episode& episode, const std::optional<EntityID>& after) {
   const auto& parts = episode.rundown.parts;
   const auto n = std::ptrdiff_t(parts.size());

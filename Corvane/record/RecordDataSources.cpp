@@ -49,6 +49,7 @@ void RecordData::add(const SourceChoices::Choice& choice) {
   const std::string typed = newName_.trimmed().toStdString();
   auto sources = sources_;
   sources.push_back({QUuid::createUuid(), typed.empty() ? std::nullopt : std::optional(typed), choice.origin, choice.label});
+  namePeople(sources);
   setNewName(QString());
   setAdding(false);
   edited(std::move(sources));
@@ -122,9 +123,12 @@ void RecordData::refreshDevices() {
       missing = source.label;
     }
   }
-  if (kept.empty() && home) {
+  if (kept.empty() && home)
     kept = firstSources(*home);
-  }
+  else if (!seated_ && kept.size() == 1)
+    seatBoth(kept);  // a second microphone plugged in since, or one the remembered list lacks
+  // Once both have a source, a second taken away by hand stays away.
+  if (kept.size() > 1) seated_ = true;
   if (missing) setWarning(RecordTexts::notConnected.arg(QString::fromStdString(*missing)));
   // The remembered list stays: a source left out comes back once its device is there again.
   if (kept != sources_) {
@@ -134,21 +138,54 @@ void RecordData::refreshDevices() {
 }
 
 std::vector<RecordSource> RecordData::firstSources(const AudioDevice& home) {
-  const auto made = [](std::optional<std::string> name, const AudioDevice& device, std::int64_t channel, bool line) {
-    return RecordSource{QUuid::createUuid(), std::move(name), RecordSource::Device{device.uid, channel, line},
-                        device.name};
-  };
-  if (people_ == StudioSetup::People::solo) return {made(std::nullopt, home, 0, false)};
-  // Each of the two on a source of their own, named after them: another microphone here, else
-  // the home interface's second channel; with neither, they share the one input and are told.
+  std::vector<RecordSource> sources{
+      RecordSource{QUuid::createUuid(), std::nullopt, RecordSource::Device{home.uid, 0, false}, home.name}};
+  seatBoth(sources);
+  return sources;
+}
+
+void RecordData::seatBoth(std::vector<RecordSource>& sources) const {
+  if (people_ == StudioSetup::People::solo || sources.size() != 1) return;
+  auto* first = std::get_if<RecordSource::Device>(&sources.front().origin);
+  if (first == nullptr || first->channel != 0) return;
+  // The other person on a source of their own: another microphone here, else the first one's
+  // second channel; with neither, they share the one input and are told.
+  for (const auto& device : devices_)
+    if (device.uid != first->uid && device.inputChannels > 0 && !device.isBluetooth) {
+      sources.push_back({QUuid::createUuid(), std::nullopt, RecordSource::Device{device.uid, 0, false}, device.name});
+      return namePeople(sources);
+    }
+  const auto home = std::find_if(devices_.begin(), devices_.end(),
+                                 [&](const AudioDevice& device) { return device.uid == first->uid; });
+  if (home == devices_.end() || home->inputChannels < 2 || home->isBluetooth) return;
+  first->line = true;
+  sources.push_back({QUuid::createUuid(), std::nullopt, RecordSource::Device{home->uid, 1, true}, home->name});
+  namePeople(sources);
+}
+
+void RecordData::namePeople(std::vector<RecordSource>& sources) const {
+  if (people_ == StudioSetup::People::solo || sources.size() != 2) return;
+  if (!sources[0].isDevice() || !sources[1].isDevice()) return;
+  // Each named as the stage speaks of them, so that each track is named for its person.
   const std::string you = RecordTexts::you.toStdString();
   const std::string other =
       (people_ == StudioSetup::People::cohost ? RecordTexts::cohost : RecordTexts::guest).toStdString();
-  for (const auto& device : devices_)
-    if (device.uid != home.uid && device.inputChannels > 0 && !device.isBluetooth)
-      return {made(you, home, 0, false), made(other, device, 0, false)};
-  if (home.inputChannels >= 2 && !home.isBluetooth) return {made(you, home, 0, true), made(other, home, 1, true)};
-  return {made(std::nullopt, home, 0, false)};
+  const auto called = [&](const std::string& name) {
+    return std::any_of(sources.begin(), sources.end(), [&](const RecordSource& each) { return each.name == name; });
+  };
+  if (!sources[0].name && !called(you)) sources[0].name = you;
+  if (!sources[1].name && !called(other)) sources[1].name = other;
+}
+
+bool RecordData::sourceDeviceGone() const {
+  if (!input_.devices) return false;
+  const auto now = input_.devices();
+  return std::any_of(sources_.begin(), sources_.end(), [&](const RecordSource& source) {
+    const auto* device = std::get_if<RecordSource::Device>(&source.origin);
+    return device != nullptr && std::none_of(now.begin(), now.end(), [&](const AudioDevice& each) {
+      return each.uid == device->uid;
+    });
+  });
 }
 
 QString RecordData::sharedInput() const {
@@ -248,6 +285,9 @@ QCoro::Task<> RecordData::deviceLoop(QPointer<RecordData> self, std::uint64_t ge
     if (!*changed) continue;
     if (self->state_.kind == State::Kind::starting || self->state_.kind == State::Kind::recording) {
       self->devicesChanged_ = true;
+      // A take of several inputs records them through one node of its own, which outlives a
+      // microphone unplugged: the device list tells it.
+      if (self->state_.kind == State::Kind::recording && self->sourceDeviceGone()) co_await deviceGone(self);
       continue;
     }
     self->refreshDevices();

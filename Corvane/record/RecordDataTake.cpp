@@ -58,6 +58,7 @@ QCoro::Task<> RecordData::start() {
                             ? audioMessage(started.error->audio)
                             : RecordTexts::noRoom);
   setTakeStart(at);
+  changesMarked_ = 0;
   setElapsed(0);
   silentSince_.reset();
   setSilenceDismissed(false);
@@ -151,20 +152,22 @@ QCoro::Task<> RecordData::watchTake(QPointer<RecordData> self, std::uint64_t gen
     const auto state = self->recorder_->state();
     self->setElapsed(state.framesWritten);
     if (const auto peak = self->microphonesPeak(state)) self->hear(*peak, state.framesWritten);
-    if (state.rateChanged) {
-      co_await self->stop();
-      co_return;
+    // Another program changed the microphone's stream: the take goes on, marked where it did.
+    if (state.changedAt.size() > self->changesMarked_) {
+      self->markChanges(state.changedAt, self->pendingMarks_);
+      self->tellPending();
     }
-    if (state.deviceLost) {
-      co_await self->stop();
-      if (!self) co_return;
-      self->recorder_.reset();
-      self->refreshDevices();
-      if (self->shown_) self->openForMeter();
-      self->setWarning(RecordTexts::deviceGone);
-      co_return;
-    }
+    if (state.deviceLost) co_return co_await deviceGone(self);
   }
+}
+
+QCoro::Task<> RecordData::deviceGone(QPointer<RecordData> self) {
+  co_await self->stop();
+  if (!self) co_return;
+  self->recorder_.reset();
+  self->refreshDevices();
+  if (self->shown_) self->openForMeter();
+  self->setWarning(RecordTexts::deviceGone);
 }
 
 QCoro::Task<> RecordData::go(EntityID to) {

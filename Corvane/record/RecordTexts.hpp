@@ -23,8 +23,6 @@ inline const QString moreLanguages = QStringLiteral("More languages");
 inline const QString noRoom = QStringLiteral("The recording couldn't start. Check that the disk has room.");
 inline const QString deviceGone =
     QStringLiteral("A microphone went away, so recording stopped. What was recorded is in the episode.");
-inline const QString rateChanged = QStringLiteral(
-    "Another app changed the microphone's settings, so recording stopped there. What came before is in the episode.");
 inline const QString lostAudio = QStringLiteral(
     "Part of the recording couldn't be kept: the disk fell behind. Everything before and after it is in the take.");
 // %1 is the label of the source that is left out.

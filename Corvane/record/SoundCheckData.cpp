@@ -171,6 +171,8 @@ std::optional<AudioDevice> SoundCheckData::chosen() const {
 
 void SoundCheckData::appear() {
   setMics(input_.devices ? input_.devices() : std::vector<AudioDevice>{});
+  // A check passed before (opened again from Settings) leaves its step ticked.
+  setKept(setup_ ? setup_->soundCheck() : std::nullopt);
   if (!chosen()) {
     const auto& list = mics();
     std::optional<std::string> pick;

@@ -93,6 +93,12 @@ void SoundCheckModel::setMic(std::optional<std::string> mic) {
   Q_EMIT micsChanged();  // the rows' selection
 }
 
+void SoundCheckModel::setKept(std::optional<VezuveVor::SoundCheck> kept) {
+  if (kept == kept_) return;
+  kept_ = std::move(kept);
+  Q_EMIT phaseChanged();
+}
+
 void SoundCheckModel::setPhase(Phase phase, std::optional<VezuveVor::SoundCheck> result) {
   if (phase != Phase::measured) result.reset();
   if (phase == phase_ && result == result_) return;

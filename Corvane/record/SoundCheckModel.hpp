@@ -30,7 +30,8 @@ class SoundCheckModel : public QObject {
   Q_PROPERTY(QString phase READ phaseName NOTIFY phaseChanged)
   Q_PROPERTY(bool listening READ listening NOTIFY phaseChanged)
   Q_PROPERTY(bool measured READ measured NOTIFY phaseChanged)
-  // Measured with a voice heard: what ticks the step, since a check that heard nobody is not done.
+  // Measured with a voice heard, or before a new result the kept one heard one: what ticks the
+  // step, since a check that heard nobody is not done.
   Q_PROPERTY(bool heardVoice READ heardVoice NOTIFY phaseChanged)
   // The result's tags in order ({label, icon, tone}) and its one sentence of advice ("" for none);
   // empty unless measured.
@@ -72,7 +73,10 @@ class SoundCheckModel : public QObject {
   QString phaseName() const;
   bool listening() const { return phase_ == Phase::quiet || phase_ == Phase::speaking; }
   bool measured() const { return phase_ == Phase::measured; }
-  bool heardVoice() const { return result_ && result_->advice() != VezuveVor::SoundCheck::Advice::silent; }
+  bool heardVoice() const {
+    const auto& last = result_ ? result_ : kept_;
+    return last && last->advice() != VezuveVor::SoundCheck::Advice::silent;
+  }
   QVariantList resultTags() const;
   QString advice() const;
   double fieldLevel() const;
@@ -88,12 +92,15 @@ class SoundCheckModel : public QObject {
   void setMic(std::optional<std::string> mic);
   // A result goes with `measured` only.
   void setPhase(Phase phase, std::optional<VezuveVor::SoundCheck> result = std::nullopt);
+  // The result of an earlier check, kept with the show setup.
+  void setKept(std::optional<VezuveVor::SoundCheck> kept);
 
  private:
   std::vector<AudioCore::AudioDevice> mics_;
   std::optional<std::string> mic_;
   Phase phase_ = Phase::ready;
   std::optional<VezuveVor::SoundCheck> result_;
+  std::optional<VezuveVor::SoundCheck> kept_;
 };
 
 }  // namespace Corvane

@@ -4,6 +4,7 @@
 
 #include <QCollator>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLocale>
 #include <algorithm>
 #include <set>
@@ -51,14 +52,23 @@ std::vector<std::string> SourceChoices::bundleIDs(const std::string& id,
 }
 
 std::vector<SourceChoices::Choice> SourceChoices::runningApps() {
-  return runningApps(AudioCore::AudioProcess::all(), QCoreApplication::applicationPid());
+  Own own{QCoreApplication::applicationPid(),
+          {QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString(),
+           QCoreApplication::applicationName().toStdString()}};
+  return runningApps(AudioCore::AudioProcess::all(), own);
 }
 
 std::vector<SourceChoices::Choice> SourceChoices::runningApps(const std::vector<AudioCore::AudioProcess>& processes,
-                                                              std::int64_t ownPid) {
+                                                              const Own& own) {
+  const auto ours = [&](const AudioCore::AudioProcess& process) {
+    if (process.pid != 0 && process.pid == own.pid) return true;
+    return std::any_of(own.names.begin(), own.names.end(), [&](const std::string& name) {
+      return !name.empty() && (process.bundleID == name || process.name == name);
+    });
+  };
   std::vector<AudioCore::AudioProcess> others;
   for (const auto& process : processes)
-    if (!process.bundleID.empty() && (process.pid == 0 || process.pid != ownPid)) others.push_back(process);
+    if (!process.bundleID.empty() && !ours(process)) others.push_back(process);
   // One program per family: an identifier that is a helper of another listed one joins it.
   struct App {
     std::string id;

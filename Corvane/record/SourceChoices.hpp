@@ -34,10 +34,17 @@ struct SourceChoices {
   // records already (by key) are left out; the order of the devices and programs stays.
   static SourceChoices now(const std::vector<AudioCore::AudioDevice>& devices, const std::vector<Choice>& apps,
                            const std::vector<RecordSource>& excluding);
-  // The programs with sound streams, one choice per family, this process never among them:
-  // playing ones first, then by name (case-insensitive, numbers by value, in the user's locale).
+  // The programs with sound streams, one choice per family, this studio never among them (its
+  // own output fed back into a take): playing ones first, then by name (case-insensitive,
+  // numbers by value, in the user's locale).
   static std::vector<Choice> runningApps();
-  static std::vector<Choice> runningApps(const std::vector<AudioCore::AudioProcess>& processes, std::int64_t ownPid);
+  // This studio: its process id, and the names its streams go by (the program's file name,
+  // the application's name), which also tell its streams where the server sees another id.
+  struct Own {
+    std::int64_t pid = 0;
+    std::vector<std::string> names;
+  };
+  static std::vector<Choice> runningApps(const std::vector<AudioCore::AudioProcess>& processes, const Own& own);
   // The family of an identifier: itself, then every running identifier equal to it or
   // beginning with it and ".", in the processes' order, none twice.
   static std::vector<std::string> bundleIDs(const std::string& id, const std::vector<AudioCore::AudioProcess>& among);

@@ -11,6 +11,8 @@ extern "C" {
 #endif
 
 #define CV_CAPTURE_MAX_SOURCES 8
+/* Changes of the input's stream one take marks; later ones are still followed. */
+#define CV_CAPTURE_MAX_CHANGES 32
 
 typedef int32_t cv_capture_phase;
 enum {
@@ -24,12 +26,16 @@ typedef struct cv_capture_state {
   cv_capture_phase phase;
   cv_status status; /* outcome of the last start or stop handled (0 until then) */
   uint8_t device_lost;
-  uint8_t rate_changed;
   int64_t frames;       /* frames at 48 kHz in the first source's file */
   int64_t dropped;      /* device cycles lost to a full ring */
   int64_t write_errors; /* failed appends and barriers during the take */
   uint32_t sources;
   float levels[CV_CAPTURE_MAX_SOURCES]; /* peak of the last ~50 ms per source */
+  /* Where another program changed the input's stream during the take (its rate, or its
+   * clock jumped): the take went on in the new format, and these are the frames of the
+   * first source's file at which each change begins, oldest first. */
+  uint32_t changes;
+  int64_t changed_at[CV_CAPTURE_MAX_CHANGES];
 } cv_capture_state;
 
 /* Owned by the caller from cv_capture_create (or cv_capture_create_fake) to

@@ -124,30 +124,50 @@ TEST(FakeCapture, StartFailuresLeaveNoFiles) {
   EXPECT_EQ(cvtest::file_size(ok), -1) << "files made for other sources are deleted";
 }
 
-TEST(FakeCapture, RateChangeEndsTheTakeAndSaysSo) {
+// Another program moves the input to 44.1 kHz in the middle of a take: the take goes on,
+// converted from the new rate, and says where the change begins.
+TEST(FakeCapture, RateChangeIsFollowedAndMarked) {
   TempDir dir;
-  CapturePtr c(cv_capture_create_fake(256, 1, nullptr));
-  const std::string a = dir / "r.caf";
-  const char* audio[] = {a.c_str()};
+  CapturePtr c(cv_capture_create_fake(256, 2, nullptr));
+  const std::string a0 = dir / "r0.caf", a1 = dir / "r1.caf";
+  const char* audio[] = {a0.c_str(), a1.c_str()};
   ASSERT_EQ(cv_capture_start(c.get(), audio, nullptr), CV_OK);
   ASSERT_TRUE(eventually([&] { return state_of(c.get()).frames >= 4800; }));
-  cv_capture_fake_set_rate(c.get(), 47'000);  // about 2 % off: not a clock change
-  std::this_thread::sleep_for(std::chrono::milliseconds(60));
-  EXPECT_FALSE(state_of(c.get()).rate_changed);
   cv_capture_fake_set_rate(c.get(), 44'100);
+  ASSERT_TRUE(eventually([&] { return cv_capture_fake_rate_changed_at(c.get()) >= 0; }));
+  const std::int64_t changedAt = cv_capture_fake_rate_changed_at(c.get());
+  // Half a second at the new rate, then another change back.
+  ASSERT_TRUE(eventually([&] { return cv_capture_fake_produced(c.get()) >= changedAt + 22'050; }));
+  auto s = state_of(c.get());
+  EXPECT_EQ(s.phase, CV_CAPTURE_RECORDING) << "the take goes on";
+  EXPECT_EQ(s.changes, 1u);
+  EXPECT_EQ(s.changed_at[0], changedAt) << "the first stretch was 48 kHz, frame for frame";
+  cv_capture_fake_set_rate(c.get(), 48'000);
+  ASSERT_TRUE(eventually([&] { return state_of(c.get()).changes == 2; }));
+  ASSERT_EQ(cv_capture_stop(c.get()), CV_OK);
   ASSERT_TRUE(eventually([&] { return state_of(c.get()).phase == CV_CAPTURE_IDLE; }));
-  const auto s = state_of(c.get());
-  EXPECT_TRUE(s.rate_changed);
-  EXPECT_EQ(s.status, CV_ERR_DEVICE);
-  const std::int64_t seen = cv_capture_fake_rate_changed_at(c.get());
-  ASSERT_GE(seen, 0);
-  const auto samples = samples_of(a);
-  EXPECT_LE(static_cast<std::int64_t>(samples.size()), cv_capture_fake_produced(c.get()));
-  EXPECT_GE(static_cast<std::int64_t>(samples.size()), seen - 256) << "only confirmed frames are kept";
-  for (std::size_t j = 0; j < samples.size(); ++j) ASSERT_EQ(samples[j], cv_fake_signal(static_cast<std::int64_t>(j)));
-  std::int64_t frames = 0;
-  EXPECT_EQ(cv_take_recover(a.c_str(), nullptr, &frames), CV_OK);
-  EXPECT_EQ(frames, static_cast<std::int64_t>(samples.size()));
+  s = state_of(c.get());
+  EXPECT_EQ(s.status, CV_OK);
+  EXPECT_EQ(s.write_errors, 0);
+  ASSERT_EQ(s.changes, 2u);
+  const std::int64_t produced = cv_capture_fake_produced(c.get());
+  ASSERT_GT(s.changed_at[1], changedAt);
+  // The 44.1 kHz stretch comes out at 48 kHz: its input frames times 48,000 / 44,100.
+  const std::int64_t slow = s.changed_at[1] - changedAt;
+  EXPECT_GT(slow, 22'050 * 48'000 / 44'100 - 600);
+  for (std::uint32_t k = 0; k < 2; ++k) {
+    const auto samples = samples_of(audio[k]);
+    ASSERT_EQ(static_cast<std::int64_t>(samples.size()), s.frames) << k;
+    for (std::int64_t j = 0; j < changedAt; ++j)
+      ASSERT_EQ(samples[static_cast<std::size_t>(j)], cv_fake_source_signal(k, j)) << "source " << k << " frame " << j;
+    std::int64_t frames = 0;
+    EXPECT_EQ(cv_take_recover(audio[k], nullptr, &frames), CV_OK);
+    EXPECT_EQ(frames, s.frames);
+  }
+  // Every frame the input gave is in the file: the 48 kHz stretches as they are, the other converted.
+  const double inputAtTheSlowRate = static_cast<double>(slow) * 44'100 / 48'000;
+  const double expected = static_cast<double>(produced) - inputAtTheSlowRate + static_cast<double>(slow);
+  EXPECT_NEAR(static_cast<double>(s.frames), expected, 64.0);
 }
 
 TEST(FakeCapture, HeldStopWaitsForItsRelease) {
@@ -220,19 +240,20 @@ struct InputSide {
   }
 };
 
-TEST(CaptureInput, GapsAreFilledAndClockChangesRejected) {
+TEST(CaptureInput, GapsAreFilledAndClockJumpsMarked) {
   struct Case {
     const char* name;
     double secondX;        // sample time of the second cycle (the first is at 0)
     double secondSeconds;  // its host time
     bool stored;
     std::int64_t written;  // after the second cycle
-    bool rateChanged;
+    bool changed;  // marked as a change of the stream, from the second cycle on
   };
   const Case cases[] = {
       {"steady", 512, 512 / 48'000.0, true, 1024, false},
       {"480 frames skipped", 992, 992 / 48'000.0, true, 1504, false},
-      {"clock 5 % fast", 512 * 1.05, 512 / 48'000.0, false, 0, true},
+      {"clock 5 % fast", 512 * 1.05, 512 / 48'000.0, true, 1024, true},
+      {"another driver ten seconds on", 512 + 480'000, 512 / 48'000.0, true, 1024, true},
       {"gap of two seconds", 512 + 96'000, (512 + 96'000) / 48'000.0, true, 512 + 48'000 + 512, false},
   };
   for (const auto& k : cases) {
@@ -240,13 +261,26 @@ TEST(CaptureInput, GapsAreFilledAndClockChangesRejected) {
     EXPECT_TRUE(in.feed(512, 0, 0)) << k.name;
     EXPECT_EQ(in.feed(512, k.secondX, k.secondSeconds), k.stored) << k.name;
     EXPECT_EQ(in.c.ring->write.load(), k.written) << k.name;
-    EXPECT_EQ(in.c.rate_changed.load(), k.rateChanged) << k.name;
+    EXPECT_EQ(in.c.changes.load(), k.changed ? 1u : 0u) << k.name;
+    if (k.changed) EXPECT_EQ(in.c.stream_changes[0].at, 512) << k.name;
     EXPECT_EQ(in.c.dropped.load(), 0) << k.name;
     if (k.stored) {
       EXPECT_EQ(in.c.accepted.load(), 512) << k.name << ": the newest cycle waits for confirmation";
       EXPECT_EQ(in.c.ring->frame(512)[0], k.written > 1024 ? 0.0f : 0.25f) << k.name;
     }
   }
+}
+
+TEST(CaptureInput, ANewRateSaidByTheInputBeginsAStretch) {
+  InputSide in;
+  EXPECT_TRUE(in.feed(512, 0, 0));
+  in.c.input_rate.store(44'100);
+  EXPECT_TRUE(in.feed(512, 512, 512 / 48'000.0));
+  EXPECT_TRUE(in.feed(512, 1024, 512 / 48'000.0 + 512 / 44'100.0));
+  ASSERT_EQ(in.c.changes.load(), 1u) << "the new rate's own clock is no further change";
+  EXPECT_EQ(in.c.stream_changes[0].at, 512);
+  EXPECT_EQ(in.c.stream_changes[0].rate, 44'100.0);
+  EXPECT_EQ(in.c.accepted.load(), 1024) << "the cycle before the change is kept";
 }
 
 TEST(CaptureInput, FullRingDropsCyclesAndLevelsRunAlways) {

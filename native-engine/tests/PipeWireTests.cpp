@@ -15,6 +15,7 @@
 #include "TestSupport.hpp"
 #include "WaveCheck.hpp"
 #include "takes/CafWriter.hpp"
+#include "cv_caf.h"
 #include "cv_capture.h"
 #include "cv_output.h"
 
@@ -331,6 +332,116 @@ TEST(PipeWire, RigRecordsASourceAndAnApplicationOnTheirOwnChannels) {
   EXPECT_FALSE(node_listed("app.corvane.sources.test-missing"));
   end(player);
   end(source);
+}
+
+// Another program moves the graph to 44.1 kHz in the middle of a take (as a chat program
+// asking for its own rate does): the take goes on at 48 kHz with the tone unchanged on
+// both sides of the change, and says where the change begins.
+TEST(PipeWire, ATakeFollowsAnotherProgramsRateChange) {
+  if (!under_daemon()) GTEST_SKIP() << "needs the private PipeWire daemon of tests/pipewire/with-pipewire.sh";
+  TempDir dir;
+  const std::string tone = dir / "tone.wav";
+  ASSERT_EQ(std::system(("sox -n -r 48000 -c 1 '" + tone + "' synth 30 sine 440 vol 0.5").c_str()), 0);
+  const pid_t source = spawn({"pw-play", "-P", "{ node.name=ratetonesrc node.autoconnect=false }", tone});
+  ASSERT_TRUE(eventually([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return std::system("pw-link ratetonesrc:output_FC testsource:input_MONO >/dev/null 2>&1") == 0;
+  }, 30));
+  const uint32_t channels[] = {0};
+  cv_status status = -99;
+  cv_capture* capture = cv_capture_create("testsource", channels, 1, &status);
+  ASSERT_NE(capture, nullptr) << "status " << status;
+  const std::string take = dir / "take.caf";
+  const char* audio[] = {take.c_str()};
+  ASSERT_EQ(cv_capture_start(capture, audio, nullptr), CV_OK);
+  cv_capture_state state{};
+  ASSERT_TRUE(eventually([&] {
+    cv_capture_read_state(capture, &state);
+    return state.frames >= 48'000;
+  }, 60)) << "recorded " << state.frames << " frames";
+  EXPECT_EQ(state.changes, 0u);
+  ASSERT_EQ(std::system("pw-metadata -n settings 0 clock.force-rate 44100 >/dev/null"), 0);
+  const bool changed = eventually([&] {
+    cv_capture_read_state(capture, &state);
+    return state.changes > 0 && state.frames >= state.changed_at[0] + 72'000;
+  }, 60);
+  std::system("pw-metadata -n settings 0 clock.force-rate 0 >/dev/null");
+  ASSERT_TRUE(changed) << state.changes << " changes, " << state.frames << " frames";
+  EXPECT_EQ(state.phase, CV_CAPTURE_RECORDING) << "status " << state.status;
+  ASSERT_EQ(cv_capture_stop(capture), CV_OK);
+  eventually([&] {
+    cv_capture_read_state(capture, &state);
+    return state.phase == CV_CAPTURE_IDLE;
+  }, 30);
+  ASSERT_EQ(state.phase, CV_CAPTURE_IDLE);
+  EXPECT_EQ(state.status, CV_OK);
+  EXPECT_EQ(state.write_errors, 0);
+  cv_capture_destroy(capture);
+  end(source);
+
+  const auto s = take_samples(take);
+  ASSERT_EQ(static_cast<std::int64_t>(s.size()), state.frames);
+  const auto at = static_cast<std::size_t>(state.changed_at[0]);
+  ASSERT_GE(at, 48'000u);
+  // A second before the change and a second and a half after it, clear of its edges.
+  const std::vector<float> before(s.begin() + static_cast<std::ptrdiff_t>(at - 36'000),
+                                  s.begin() + static_cast<std::ptrdiff_t>(at - 2'400));
+  const std::vector<float> after(s.begin() + static_cast<std::ptrdiff_t>(at + 4'800),
+                                 s.begin() + static_cast<std::ptrdiff_t>(at + 67'200));
+  for (const auto* part : {&before, &after}) {
+    SCOPED_TRACE(part == &before ? "before" : "after");
+    EXPECT_NEAR(cvtest::dominant_frequency(*part, 48'000), 440.0, 5.0);
+    EXPECT_GT(tone_amplitude(*part, 440.0, 48'000), 0.3);
+  }
+}
+
+// The microphone of a take goes away: the take ends there, keeping every frame it had.
+TEST(PipeWire, ATakeWhoseDeviceGoesKeepsItsFrames) {
+  if (!under_daemon()) GTEST_SKIP() << "needs the private PipeWire daemon of tests/pipewire/with-pipewire.sh";
+  ASSERT_EQ(std::system("pw-cli create-node adapter '{ factory.name=support.null-audio-sink node.name=gonesource "
+                        "media.class=Audio/Source/Virtual object.linger=true audio.position=[MONO] }' >/dev/null"),
+            0);
+  ASSERT_TRUE(eventually([] { return node_listed("gonesource"); }, 30));
+  TempDir dir;
+  const uint32_t channels[] = {0};
+  cv_status status = -99;
+  cv_capture* capture = cv_capture_create("gonesource", channels, 1, &status);
+  ASSERT_NE(capture, nullptr) << "status " << status;
+  const std::string take = dir / "take.caf";
+  const char* audio[] = {take.c_str()};
+  ASSERT_EQ(cv_capture_start(capture, audio, nullptr), CV_OK);
+  cv_capture_state state{};
+  ASSERT_TRUE(eventually([&] {
+    cv_capture_read_state(capture, &state);
+    return state.frames >= 48'000;
+  }, 60)) << "recorded " << state.frames << " frames";
+  EXPECT_FALSE(state.device_lost);
+  ASSERT_EQ(std::system("pw-cli destroy $(pw-cli ls Node | grep -B5 'node.name = \"gonesource\"' | "
+                        "grep -o 'id [0-9]*' | head -1 | cut -d' ' -f2) >/dev/null"),
+            0);
+  EXPECT_TRUE(eventually([&] {
+    cv_capture_read_state(capture, &state);
+    return state.device_lost != 0;
+  }, 30)) << "the stream was moved to another source";
+  // No frame comes from anywhere else once the device is gone.
+  cv_capture_read_state(capture, &state);
+  const std::int64_t atLoss = state.frames;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  cv_capture_read_state(capture, &state);
+  EXPECT_LT(state.frames - atLoss, 4'800);
+  ASSERT_EQ(cv_capture_stop(capture), CV_OK);
+  eventually([&] {
+    cv_capture_read_state(capture, &state);
+    return state.phase == CV_CAPTURE_IDLE;
+  }, 30);
+  ASSERT_EQ(state.phase, CV_CAPTURE_IDLE);
+  EXPECT_EQ(state.write_errors, 0);
+  cv_capture_destroy(capture);
+  EXPECT_GE(state.frames, 48'000);
+  EXPECT_EQ(static_cast<std::int64_t>(take_samples(take).size()), state.frames);
+  std::int64_t frames = -1;
+  EXPECT_EQ(cv_take_recover(take.c_str(), nullptr, &frames), CV_OK);
+  EXPECT_EQ(frames, state.frames);
 }
 
 }  // namespace

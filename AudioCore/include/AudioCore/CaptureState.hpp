@@ -6,9 +6,11 @@
 namespace AudioCore {
 
 struct CaptureState {
-  bool recording = false;  // recording, and the device's rate has not changed
+  bool recording = false;
   bool deviceLost = false;
-  bool rateChanged = false;
+  // Frames (at 48 kHz, from the take's start) where another program changed the input's
+  // stream; the take went on in the new format.
+  std::vector<std::int64_t> changedAt;
   std::int64_t framesWritten = 0;
   std::int64_t dropped = 0;
   std::int64_t writeErrors = 0;

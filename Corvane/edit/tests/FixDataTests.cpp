@@ -301,19 +301,13 @@ TEST_F(Fix, EveryFailureIsToldInItsOwnWords) {
        RecordTexts::noRoom, false},
       {"stop", [](Microphone& m) { m.rig->failStop = AudioError::state; }, audioMessage(AudioError::state), false},
       {"device lost", [](Microphone& m) { m.rig->state.deviceLost = true; }, RecordTexts::deviceGone, true},
-      {"rate changed",
-       [](Microphone& m) {
-         m.rig->state.rateChanged = true;
-         m.rig->rateChanged = true;
-       },
-       RecordTexts::rateChanged, true},
       {"dropped", [](Microphone& m) { m.rig->lost = true; }, RecordTexts::lostAudio, true},
-      {"dropped and rate changed",
+      {"dropped, the stream changed and went on",
        [](Microphone& m) {
          m.rig->lost = true;
-         m.rig->rateChanged = true;
+         m.rig->state.changedAt = {4800};
        },
-       RecordTexts::rateChanged, true},
+       RecordTexts::lostAudio, true},
   };
   openFix();
   for (const Case& c : cases) {
@@ -324,8 +318,8 @@ TEST_F(Fix, EveryFailureIsToldInItsOwnWords) {
     warned.clear();
     const int before = commits;
     fix()->begin(here());
-    // A lost device or a changed rate stops the take by itself.
-    if (!mic->rig->state.deviceLost && !mic->rig->state.rateChanged &&
+    // A lost device stops the take by itself.
+    if (!mic->rig->state.deviceLost &&
         until([this] { return fix()->state() == State::recording; }, 300))
       CorvaneTesting::finished(fix()->stop());
     ASSERT_TRUE(until([&] { return !warned.empty(); }));

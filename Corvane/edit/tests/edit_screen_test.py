@@ -110,7 +110,7 @@ class EditScreen(unittest.TestCase):
         package = self.make()
         studio = self.open(package)
         try:
-            for name in ["Open the studio", "Import a recording", "Play", "Zoom in", "Zoom out"]:
+            for name in ["Go to Record", "Import a recording", "Play", "Zoom in", "Zoom out"]:
                 self.assertTrue(shown(studio, name), name)
             self.assertFalse(shown(studio, "Record here"), "no audio, no recording here")
             self.assertFalse(shown(studio, "Show cuts"), "no words, no transcript buttons")

@@ -1,5 +1,6 @@
 // What the home page says and where its taps lead: the status line at each stage and release
 // time, the stage an episode and a fact open at, the facts' lines, the tiles, the posts' tags.
+#include "ClockText.hpp"
 #include "HomeLines.hpp"
 
 #include <gtest/gtest.h>
@@ -90,11 +91,14 @@ TEST(HomeLines, TheNumbersTiles) {
     QString text;
   };
   // Under ten minutes a length reads in minutes and seconds (1:59 is not "1 m"); from ten on, in
-  // whole minutes.
-  const Case hours[] = {{0, u"0 m"_s},           {2'879'999, u"59 s"_s},        {119 * 48'000, u"1 m 59 s"_s},
+  // whole minutes; always from the length to the nearest second, as an episode's clock reads it.
+  const Case hours[] = {{0, u"0 m"_s},           {2'855'999, u"59 s"_s},        {2'879'999, u"1 m 0 s"_s},
+                        {119 * 48'000, u"1 m 59 s"_s}, {5'951'999, u"2 m 4 s"_s},
                         {599 * 48'000, u"9 m 59 s"_s}, {600 * 48'000, u"10 m"_s},  {659 * 48'000, u"10 m"_s},
-                        {172'799'999, u"59 m"_s},      {172'800'000, u"1 h 0 m"_s}, {190'080'000, u"1 h 6 m"_s}};
+                        {172'775'999, u"59 m"_s},      {172'799'999, u"1 h 0 m"_s}, {172'800'000, u"1 h 0 m"_s},
+                        {190'080'000, u"1 h 6 m"_s}};
   for (const auto& c : hours) EXPECT_EQ(HomeLines::hours(c.frames), c.text) << c.frames;
+  EXPECT_EQ(clockText(5'951'999), u"2:04"_s) << "the card of that episode";
 
   const auto none = HomeLines::tiles(3, 0, 0, 0, std::nullopt, english);
   const auto some = HomeLines::tiles(5, 2, 190'080'000, 2, HomeFacts::Clips{QUrl(), 1204, 4}, english);

@@ -14,7 +14,7 @@ constexpr std::array<std::string_view, ProducerNote::kinds> noteNames{
     "missing",          "signedOut",        "limit",           "unreachable",       "failed",
     "notReady",         "tooLong",          "stopped",         "needsWeb",          "searchUnfinished",
     "scriptUnfinished", "rewriteNeedsAgent", "rewriteUnfinished", "rehearsalNoMicrophone", "sceneUnwritten",
-    "sceneUnfinished"};
+    "sceneUnfinished",  "noLocalModel"};
 
 constexpr std::array<std::string_view, ProducerNote::kinds> texts{
     RecordTexts::missingTail,       RecordTexts::signedOutTail,        RecordTexts::limitTail,
@@ -22,7 +22,7 @@ constexpr std::array<std::string_view, ProducerNote::kinds> texts{
     RecordTexts::tooLong,           RecordTexts::stopped,              RecordTexts::needsWeb,
     RecordTexts::searchUnfinished,  RecordTexts::scriptUnfinished,     RecordTexts::rewriteNeedsAgent,
     RecordTexts::rewriteUnfinished, RecordTexts::rehearsalNoMicrophone, RecordTexts::sceneUnwritten,
-    RecordTexts::sceneUnfinished};
+    RecordTexts::sceneUnfinished,   RecordTexts::noLocalModel};
 
 std::size_t index(ProducerNote::Kind kind) { return static_cast<std::size_t>(kind); }
 

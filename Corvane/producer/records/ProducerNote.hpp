@@ -28,8 +28,9 @@ struct ProducerNote {
     rehearsalNoMicrophone,
     sceneUnwritten,
     sceneUnfinished,
+    noLocalModel,
   };
-  static constexpr std::size_t kinds = 16;
+  static constexpr std::size_t kinds = 17;
 
   // A note of one of the kinds about no brain.
   explicit ProducerNote(Kind kind);

@@ -28,6 +28,10 @@ inline constexpr std::string_view unreachableTail = " couldn't be reached. Check
 inline constexpr std::string_view failedTail = " stopped with an error. Ask again.";
 // Notes on their own.
 inline constexpr std::string_view notReady = "The local model isn't ready on this computer. Choose another in Settings.";
+// With no local model named: what the Producer can run on, and where it is named.
+inline constexpr std::string_view noLocalModel =
+    "The Producer needs Claude Code or Codex installed on this computer, or a local chat server such as llama.cpp or "
+    "Ollama named under Local model in Settings.";
 inline constexpr std::string_view tooLong =
     "That was too much for the built-in model. Ask about a smaller part, or choose another in Settings.";
 inline constexpr std::string_view stopped = "Stopped.";

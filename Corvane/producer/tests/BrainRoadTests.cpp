@@ -249,9 +249,9 @@ TEST_F(LocalRoad, RepliesToolsRevisionsAndFailures) {
 }
 
 TEST_F(LocalRoad, LoadingUnreachableAndNoneNamed) {
-  // No endpoint named: no turn starts.
+  // No endpoint named: no turn starts, and the note says what the Producer can run on.
   job(u"Hello"_s);
-  EXPECT_EQ(noteKind(items(key).back()), ProducerNote::Kind::notReady);
+  EXPECT_EQ(noteKind(items(key).back()), ProducerNote::Kind::noLocalModel);
   // Named and ready, then still loading when asked.
   name(QStringLiteral("http://127.0.0.1:%1/v1").arg(port));
   producer->setCatalogue({});

@@ -247,15 +247,16 @@ TEST_F(Turns, UsageEventsNameTheReason) {
   EXPECT_EQ(reasons, (QStringList{u"limit"_s, u"hosted_busy_now"_s, u"other"_s}));
 }
 
-TEST_F(Turns, TheLocalModelNotReadyStartsNoTurn) {
+TEST_F(Turns, NoLocalModelStartsNoTurnAndSaysWhatTheProducerNeeds) {
   brain = Brain::builtIn;
   producer->send(u"Hello"_s, {});
   EXPECT_TRUE(starts.empty());
   EXPECT_FALSE(producer->working());
   ASSERT_EQ(items(u"studio"_s).size(), 2u);
-  EXPECT_EQ(noteKind(items(u"studio"_s)[1]), ProducerNote::Kind::notReady);
+  EXPECT_EQ(noteKind(items(u"studio"_s)[1]), ProducerNote::Kind::noLocalModel);
   EXPECT_EQ(std::get<ProducerNote>(items(u"studio"_s)[1].kind).text(),
-            "The local model isn't ready on this computer. Choose another in Settings.");
+            "The Producer needs Claude Code or Codex installed on this computer, or a local chat server such as "
+            "llama.cpp or Ollama named under Local model in Settings.");
   EXPECT_TRUE(onDisk(u"studio"_s));
   EXPECT_TRUE(Events::recorder().events().isEmpty());
 }

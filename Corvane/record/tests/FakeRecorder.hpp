@@ -17,7 +17,6 @@ struct Rig {
   std::optional<AudioCore::AudioError> failStop;
   std::optional<AudioCore::AudioError> failMake;
   bool lost = false;
-  bool rateChanged = false;
   std::chrono::milliseconds stopTakes{0};
   int made = 0, opened = 0, starts = 0, stops = 0;
   std::vector<VezuveVor::EntityID> tracks;
@@ -62,7 +61,7 @@ class FakeRecorder final : public Corvane::TakeRecorder {
     }
     stopped.edit = StudioAudio::Recovery::joined(edits);
     stopped.lost = rig->lost;
-    stopped.rateChanged = rig->rateChanged;
+    stopped.changedAt = rig->state.changedAt;
     co_return Ended{stopped, std::nullopt};
   }
 

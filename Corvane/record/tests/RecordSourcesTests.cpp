@@ -163,7 +163,14 @@ TEST_F(Sources, AShowOfTwoRecordsEachPersonApartOrSaysTheyShare) {
   EXPECT_EQ(remembered->sharedInput(), RecordTexts::sharedWithCohost);
   machine->devices.push_back(device("usb", 1));
   remembered->refreshDevices();
-  EXPECT_EQ(remembered->sharedInput(), QString()) << "a second microphone can be added";
+  EXPECT_EQ(remembered->sharedInput(), QString());
+  ASSERT_EQ(remembered->sources().size(), 2) << "a second microphone plugged in is the co-host's";
+  EXPECT_EQ(remembered->sources()[0].name, "Ana");
+  EXPECT_EQ(remembered->sources()[1].name, "Co-host");
+  EXPECT_EQ(remembered->sources()[1].origin, (RecordSource::Origin{Device{"usb", 0, false}}));
+  remembered->remove(remembered->sources()[1].id);
+  remembered->refreshDevices();
+  EXPECT_EQ(remembered->sources().size(), 1) << "taken away by hand, it stays away";
   // Each person's track is named after them: the episode's two unnamed voices are theirs.
   machine->remembered.clear();
   machine->devices = {device("laptop", 1, true), device("usb", 1)};
@@ -181,6 +188,43 @@ TEST_F(Sources, AShowOfTwoRecordsEachPersonApartOrSaysTheyShare) {
   for (const auto& track : record->episode()->episode().tracks)
     if (track.kind == VezuveVor::Track::Kind::voice) voices.push_back(track.name);
   EXPECT_EQ(voices, (std::vector<std::string>{"You", "Co-host"})) << "no third track beside an unused second";
+}
+
+// A show of two whose remembered list holds the one microphone the sound check chose: the
+// second microphone here is the co-host's, or one added by hand is, and the episode's two
+// voice tracks are named for the two, with none left empty.
+TEST_F(Sources, AShowOfTwoSeatsBothBesideTheRememberedMicrophone) {
+  auto document = withPlan({});
+  const auto voice = std::find_if(document.tracks.begin(), document.tracks.end(),
+                                  [](const auto& t) { return t.kind == VezuveVor::Track::Kind::voice; });
+  document.tracks.insert(voice + 1, VezuveVor::Track{EntityID{"t_second"}, VezuveVor::Track::Kind::voice, "", 1, 0,
+                                                     false, false});
+  const auto voices = [this] {
+    std::vector<std::string> names;
+    for (const auto& track : episode->episode().tracks)
+      if (track.kind == VezuveVor::Track::Kind::voice) names.push_back(track.name);
+    return names;
+  };
+  for (const bool plugged : {true, false}) {
+    SCOPED_TRACE(plugged ? "plugged in" : "added by hand");
+    machine->devices = {device("laptop", 1, true, false, true)};
+    if (plugged) machine->devices.push_back(device("usb", 1));
+    machine->remembered = {source("laptop")};
+    open(document);
+    auto record = model();
+    record->setPeople(StudioSetup::People::cohost);
+    record->refreshDevices();
+    if (!plugged) {
+      ASSERT_EQ(record->sources().size(), 1);
+      machine->devices.push_back(device("usb", 1));
+      record->add(choice("usb", 0));
+    }
+    ASSERT_EQ(record->sources().size(), 2);
+    EXPECT_EQ(record->sources()[0].name, "You");
+    EXPECT_EQ(record->sources()[1].name, "Co-host");
+    ASSERT_TRUE(record->tracksForSources().has_value());
+    EXPECT_EQ(voices(), (std::vector<std::string>{"You", "Co-host"}));
+  }
 }
 
 TEST_F(Sources, BluetoothSourcesKeepTheMetersClosed) {

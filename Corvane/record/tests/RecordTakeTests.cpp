@@ -1,6 +1,6 @@
 // Takes through the record model with a fake recorder: starting and its failures, stopping
 // once for every caller, pausing and the record button, parts around a running take, a lost
-// device and a changed rate, the commit with the show's sting, what is pending and the marks.
+// device and a changed stream, the commit with the show's sting, what is pending and the marks.
 #include "RecordTesting.hpp"
 #include "RecordTexts.hpp"
 
@@ -198,22 +198,80 @@ TEST_F(Takes, NextMovesTheLineOrTicksThePoint) {
   EXPECT_TRUE(episode->episode().rundown.parts[1].points[0].said);
 }
 
-TEST_F(Takes, ALostDeviceOrAChangedRateStopsTheTake) {
-  struct Case {
-    bool lost;
-    QString warning;
-  };
-  for (const auto& c : {Case{true, RecordTexts::deviceGone}, Case{false, RecordTexts::rateChanged}}) {
-    Fresh<Takes> t;
-    t.ready(withPlan({part("p_a")}));
-    finished(t.record->start());
-    t.machine->rig->state.framesWritten = 2000;
-    t.machine->rig->rateChanged = !c.lost;
-    (c.lost ? t.machine->rig->state.deviceLost : t.machine->rig->state.rateChanged) = true;
-    EXPECT_TRUE(EpisodeTesting::until([&] { return t.record->state() == State::ready() && t.record->warning(); }));
-    EXPECT_EQ(t.record->warning(), c.warning);
-    EXPECT_EQ(t.episode->episode().takes.size(), 1) << "what was recorded is in the episode";
+TEST_F(Takes, ALostDeviceStopsTheTake) {
+  ready(withPlan({part("p_a")}));
+  finished(record->start());
+  machine->rig->state.framesWritten = 2000;
+  machine->rig->state.deviceLost = true;
+  EXPECT_TRUE(EpisodeTesting::until([&] { return record->state() == State::ready() && record->warning(); }));
+  EXPECT_EQ(record->warning(), RecordTexts::deviceGone);
+  EXPECT_EQ(episode->episode().takes.size(), 1) << "what was recorded is in the episode";
+}
+
+// Tells one change of the devices once `changed` is set, then ends.
+class Plugging final : public RecordStream<bool> {
+ public:
+  explicit Plugging(std::shared_ptr<bool> changed) : changed_(std::move(changed)) {}
+  QCoro::Task<std::optional<bool>> next() override {
+    while (!*changed_) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    if (told_) co_return std::nullopt;
+    told_ = true;
+    co_return true;
   }
+
+ private:
+  std::shared_ptr<bool> changed_;
+  bool told_ = false;
+};
+
+// Two microphones record through one node of the take's own, which outlives either: the second
+// unplugged in the middle of the take ends it, keeping what was recorded.
+TEST_F(Takes, AMicrophoneUnpluggedFromATakeOfTwoEndsIt) {
+  withMicrophone();
+  AudioCore::AudioDevice usb;
+  usb.uid = "usb";
+  usb.name = "USB mic";
+  usb.inputChannels = 1;
+  machine->devices.push_back(usb);
+  machine->remembered.push_back({QUuid::createUuid(), std::nullopt, RecordSource::Device{"usb", 0, false}, "USB mic"});
+  open(withPlan({part("p_a")}));
+  auto changed = std::make_shared<bool>(false);
+  auto input = fakeInput(machine);
+  input.changes = [changed]() -> std::unique_ptr<RecordStream<bool>> { return std::make_unique<Plugging>(changed); };
+  record = std::make_unique<RecordData>(episode, &desk, std::move(input), State::ready());
+  record->watchDevices();
+  finished(record->start());
+  ASSERT_EQ(record->state(), State::recording());
+  machine->rig->state.framesWritten = 48000;
+  machine->devices.pop_back();
+  *changed = true;
+  EXPECT_TRUE(EpisodeTesting::until(
+      [&] { return record->state() == State::ready() && record->warning() == RecordTexts::deviceGone; }));
+  EXPECT_EQ(episode->episode().takes.size(), 2) << "both inputs' takes are in the episode";
+}
+
+// Another program changes the microphone's stream twice, once just before the stop: the take
+// goes on, and each change is a marker in it.
+TEST_F(Takes, AChangedStreamIsMarkedAndTheTakeGoesOn) {
+  ready(withPlan({part("p_a")}));
+  finished(record->start());
+  const std::int64_t start = record->takeStart();
+  machine->rig->state.framesWritten = 24000;
+  machine->rig->state.changedAt = {16000};
+  ASSERT_TRUE(EpisodeTesting::until([&] { return record->pendingMarks().size() == 1; }));
+  EXPECT_EQ(record->state(), State::recording());
+  EXPECT_EQ(record->warning(), std::nullopt);
+  machine->rig->state.framesWritten = 96000;
+  machine->rig->state.changedAt = {16000, 90000};
+  finished(record->stop());
+  EXPECT_EQ(record->warning(), std::nullopt);
+  ASSERT_EQ(episode->episode().takes.size(), 1);
+  std::vector<std::int64_t> marked;
+  for (const auto& mark : episode->episode().marks) {
+    EXPECT_EQ(mark.kind, VezuveVor::Mark::Kind::marker);
+    marked.push_back(mark.at - start);
+  }
+  EXPECT_EQ(marked, (std::vector<std::int64_t>{16000, 90000}));
 }
 
 TEST_F(Takes, TheStingBeginsEachNewPartAfterTheFirst) {

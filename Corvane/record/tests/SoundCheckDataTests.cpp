@@ -177,6 +177,21 @@ TEST_F(Checking, TheMicrophoneIsTheStoredOneElseTheDefaultElseBuiltInElseTheFirs
   EXPECT_EQ(data->currentPhase(), CheckPhase::ready);
 }
 
+// The sound check opened again (from Settings) after one that heard a voice shows its step done;
+// one that heard nobody leaves it open.
+TEST_F(Checking, AKeptCheckThatHeardAVoiceTicksTheStepWhenOpenedAgain) {
+  devices = {microphone("usb-1", "Desk mic", AudioDevice::Connection::usb, 48000)};
+  make();
+  EXPECT_FALSE(data->heardVoice());
+  setup.keep(VezuveVor::SoundCheck{"usb-1", "Desk mic", -60.0, 0, -20.0, -6.0, 3.0, 0});
+  make();
+  EXPECT_EQ(data->currentPhase(), CheckPhase::ready);
+  EXPECT_TRUE(data->heardVoice());
+  setup.keep(VezuveVor::SoundCheck{"usb-1", "Desk mic", -60.0, 0, std::nullopt, std::nullopt, 0.0, 0});
+  make();
+  EXPECT_FALSE(data->heardVoice());
+}
+
 TEST_F(Checking, TheMeterNeverOpensABluetoothMicrophoneOrAsksForPermission) {
   allowedAlready = false;
   make();

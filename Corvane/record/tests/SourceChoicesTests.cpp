@@ -63,8 +63,10 @@ TEST(SourceChoices, ProgramsWithSoundPlayingFirstThenByNameAndNeverThisOne) {
       {"studio", true, "Corvane", 99},        {"zoom", true, "zoom", 22},
       {"zoom.helper", true, "Zoom helper", 23}, {"Alpha", true, "alpha", 24},
       {"browser", false, "Browser", 25},      {"browser.gpu", true, "Browser", 26},
+      // This studio's playback as the server sees it from another process id (a sandbox's).
+      {"corvane", true, "Corvane", 4},        {"corvane-helper", true, "Corvane", 0},
   };
-  const auto apps = SourceChoices::runningApps(processes, 99);
+  const auto apps = SourceChoices::runningApps(processes, {99, {"corvane", "Corvane"}});
   std::vector<std::string> labels;
   for (const auto& app : apps) labels.push_back(app.label);
   EXPECT_EQ(labels, (std::vector<std::string>{"alpha", "Browser", "zoom", "Player 9", "Player 10"}))

@@ -199,6 +199,118 @@ class RecordScreen(unittest.TestCase):
             finally:
                 studio.close()
 
+    def test_a_show_of_two_with_two_microphones_through_a_rate_change(self):
+        """A show made for "Me and a co-host" whose remembered list holds only the microphone the
+        sound check chose, with a second microphone plugged in: the second is the co-host's at once,
+        the add-source panel offers no stream of the studio's own, a take goes on while another
+        program moves the graph to 44.1 kHz (a marker where it did), and the episode's two voice
+        tracks are "You" and "Co-host", neither left empty."""
+        subprocess.run(["pw-cli", "create-node", "adapter",
+                        "{ factory.name=support.null-audio-sink node.name=cohostmic node.description=cohostmic "
+                        "media.class=Audio/Source/Virtual object.linger=true audio.position=[MONO] }"],
+                       check=True, capture_output=True)
+        try:
+            self.assertTrue(eventually(lambda: subprocess.run(["pw-link", "testsink:monitor_FR", "cohostmic:input_MONO"],
+                                                              capture_output=True).returncode == 0, tries=100,
+                                       pause=0.1), "the second microphone never heard the tone")
+            self.show_of_two()
+        finally:
+            subprocess.run(["pw-metadata", "-n", "settings", "0", "clock.force-rate", "0"], capture_output=True)
+            self.unplug("cohostmic")
+
+    def unplug(self, node):
+        """Removes the node of that name, as unplugging its device does."""
+        nodes = subprocess.run(["pw-cli", "ls", "Node"], capture_output=True, text=True).stdout
+        found = re.search(r'id (\d+),[^\n]*\n(?:[^\n]*\n){0,8}?[^\n]*node.name = "%s"' % node, nodes)
+        if found:
+            subprocess.run(["pw-cli", "destroy", found.group(1)], capture_output=True)
+
+    def recorded_since(self, document):
+        """The seconds in the longest take on the disk that the document does not hold yet."""
+        known = {take["source"] + ".caf" for take in document["takes"]}
+        folder = os.path.join(self.package, "takes")
+        sizes = [os.path.getsize(os.path.join(folder, name)) for name in os.listdir(folder)
+                 if name.endswith(".caf") and name not in known]
+        return max([0] + sizes) / (48000 * 4)
+
+    def show_of_two(self):
+        self.home, library = driven.studio_home(shows=({"id": "A2", "name": "Two of us", "people": "cohost",
+                                                        "episodes": []},))
+        self.package = subprocess.check_output([MAKE_EPISODE, library, "Two talk"], text=True).strip()
+        document = self.document()
+        document["rundown"] = PLAN
+        voice = next(track for track in document["tracks"] if track["kind"] == "voice")
+        second = dict(voice, id="t_second", name="")
+        document["tracks"].insert(document["tracks"].index(voice) + 1, second)
+        with open(os.path.join(self.package, "episode.json"), "w") as file:
+            json.dump(document, file)
+        # What the sound check leaves: its one microphone, unnamed, as the remembered list.
+        remembered = json.dumps([{"id": "5A0C0E3E-2C57-4F6B-9E0A-3B1D7C2A9F11", "label": "testsource",
+                                  "origin": {"device": {"uid": "testsource", "channel": 0, "line": False}}}],
+                                separators=(",", ":"))
+        os.makedirs(os.path.dirname(driven.settings_file(self.home)), exist_ok=True)
+        with open(driven.settings_file(self.home), "a") as conf:
+            conf.write('[General]\nrecordSources="@ByteArray(%s)"\n' % remembered.replace('"', '\\"'))
+        studio = self.open("light")
+        try:
+            self.assertTrue(eventually(lambda: studio.shown("Next point (Space)", "Button"), tries=200),
+                            studio.ask("controls"))
+            self.assertTrue(eventually(lambda: studio.says("Co-host") and studio.says("You"), tries=100),
+                            studio.ask("texts"))
+            self.assertTrue(studio.shown("cohostmic", "Button"), studio.ask("controls"))
+            self.shot("record-two-light-1512x982")
+            self.assertEqual(studio.ask("press Add a source"), "drive pressed Add a source")
+            self.assertTrue(eventually(lambda: studio.shown("Name of this source", "TextField")), studio.ask("controls"))
+            self.assertTrue(studio.shown("pw-play"), studio.ask("controls"))
+            self.assertFalse(studio.shown("Corvane", "Button"), "the studio offered its own sound: " + studio.ask("controls"))
+            self.shot("record-two-adding-light-1512x982")
+            self.assertEqual(studio.ask("press Cancel"), "drive pressed Cancel")
+            self.assertTrue(eventually(lambda: not studio.shown("Name of this source", "TextField")))
+
+            self.assertEqual(studio.ask("press Record#2"), "drive pressed Record#2")
+            self.assertTrue(eventually(lambda: studio.shown("Stop recording", "Button"), tries=200),
+                            studio.ask("controls"))
+            self.assertTrue(eventually(lambda: self.recorded() >= 1.5, tries=600), f"{self.recorded()} s recorded")
+            subprocess.run(["pw-metadata", "-n", "settings", "0", "clock.force-rate", "44100"], check=True,
+                           capture_output=True)
+            before = self.recorded()
+            self.assertTrue(eventually(lambda: self.recorded() >= before + 2.5, tries=600),
+                            f"{self.recorded()} s recorded")
+            self.assertTrue(studio.shown("Stop recording", "Button"), "the take ended: " + studio.ask("controls"))
+            self.assertFalse(studio.shown("Another app changed the microphone"), studio.ask("controls"))
+            self.shot("record-two-rate-changed-light-1512x982")
+            self.assertEqual(studio.ask("press Stop recording"), "drive pressed Stop recording")
+            self.assertTrue(eventually(lambda: self.field(studio, "takes") == "2", tries=200), studio.status())
+            document = settled(self.document, lambda document: len(document["takes"]) == 2)
+            voices = [track for track in document["tracks"] if track["kind"] == "voice"]
+            self.assertEqual([track["name"] for track in voices], ["You", "Co-host"])
+            self.assertEqual(sorted(take["track"] for take in document["takes"]), sorted(t["id"] for t in voices),
+                             "a voice track left empty")
+            self.assertIn("marker", [mark["kind"] for mark in document["marks"]], "no mark where the stream changed")
+            for take in document["takes"]:
+                path = os.path.join(self.package, "takes", take["source"] + ".caf")
+                probe = json.loads(subprocess.check_output(
+                    ["ffprobe", "-v", "error", "-show_streams", "-show_format", "-of", "json", path], text=True))
+                self.assertEqual(probe["streams"][0]["sample_rate"], "48000")
+                self.assertGreater(float(probe["format"]["duration"]), 3.5, path)
+            # A take that ends by itself: the co-host's microphone unplugged in the middle of it. What
+            # both recorded is kept, and the edit stage right after draws every take's wave.
+            self.assertTrue(eventually(lambda: studio.shown("Record", "Button"), tries=200), studio.ask("controls"))
+            self.assertEqual(studio.ask("press Record#2"), "drive pressed Record#2")
+            self.assertTrue(eventually(lambda: studio.shown("Stop recording", "Button"), tries=200),
+                            studio.ask("controls"))
+            self.assertTrue(eventually(lambda: self.field(studio, "takes") == "2" and self.recorded_since(document) >= 1.5,
+                                       tries=600), studio.status())
+            self.unplug("cohostmic")
+            self.assertTrue(eventually(lambda: studio.says("A microphone went away"), tries=300), studio.ask("texts"))
+            document = settled(self.document, lambda document: len(document["takes"]) == 4)
+            self.assertEqual(len(document["takes"]), 4)
+            studio.click("Edit what I have")
+            time.sleep(2)
+            self.shot("record-two-edit-light-1512x982")
+        finally:
+            studio.close()
+
     def test_the_big_wave_the_panel_and_screenshots(self):
         for appearance, size in [("light", "1512x982"), ("light", "1180x700"), ("dark", "1180x700")]:
             studio = self.open(appearance, size)

@@ -119,6 +119,8 @@ std::expected<std::filesystem::path, ModelError> Download::download(
   const auto cancel = std::unexpected(ModelError::of(cancelled, Texts::cancelled));
   const auto unreachableHub = std::unexpected(ModelError::of(unreachable, Texts::unreachable));
   const auto refusedModel = std::unexpected(ModelError::of(refused, Texts::hubRefused, id));
+  const auto gatedModel = std::unexpected(ModelError::of(refused, Texts::hubGated, id));
+  const auto refusedAs = [&](long status) { return status == 401 || status == 403 ? gatedModel : refusedModel; };
   const auto filesFailed = std::unexpected(ModelError::of(files, Texts::filesFailed, store_.folder().string()));
 
   Meter meter{progress, options_.clock};
@@ -133,7 +135,7 @@ std::expected<std::filesystem::path, ModelError> Download::download(
 
   auto tree = client.text(hub + "/api/models/" + std::string(model->repo) + "/tree/main", 4 << 20);
   if (!tree) return failed(tree.error());
-  if (tree->first.status != 200) return refusedModel;
+  if (tree->first.status != 200) return refusedAs(tree->first.status);
   const auto listing = HubListing::read(tree->second);
   if (!listing) return refusedModel;
 
@@ -168,6 +170,7 @@ std::expected<std::filesystem::path, ModelError> Download::download(
       const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
       if (fd < 0) return filesFailed;
       std::int64_t got = 0;
+      long refusedWith = 0;
       bool tooLong = false, unwritten = false, foreign = false;
       auto reply = client.get(url, have, [&](long status, std::span<const char> bytes) {
         // The hub's note that the range lies past its file: the file starts over below.
@@ -178,7 +181,7 @@ std::expected<std::filesystem::path, ModelError> Download::download(
           meter.add(-have);
           have = 0, head.clear();
         }
-        if (status != 200 && status != 206) return false;
+        if (status != 200 && status != 206) return refusedWith = status, false;
         if (have + got + static_cast<std::int64_t>(bytes.size()) > file.size) return tooLong = true, false;
         if (head.size() < headLength) {
           head.append(bytes.data(), std::min(bytes.size(), headLength - head.size()));
@@ -216,8 +219,12 @@ std::expected<std::filesystem::path, ModelError> Download::download(
         fs::remove(path, error);
         continue;
       }
-      if (!reply && reply.error() == HubClient::Failure::refusedBody) return refusedModel;
-      if (reply && reply->status != 200 && reply->status != 206) return refusedModel;
+      if (!reply && reply.error() == HubClient::Failure::refusedBody) return refusedAs(refusedWith);
+      if (reply && reply->status != 200 && reply->status != 206) return refusedAs(reply->status);
+      // The whole answer came and still the file is short of the listed size: the hub's file, not
+      // the network, and no range request mends it.
+      if (reply && have + got < file.size)
+        return std::unexpected(ModelError::of(mismatch, Texts::shortFile, file.name));
       if (!reply && (reply.error() != HubClient::Failure::unreachable || got == 0)) return failed(reply.error());
     }
   }

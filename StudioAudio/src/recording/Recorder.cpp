@@ -99,7 +99,7 @@ std::expected<Recorder::Stopped, AudioError> Recorder::stop() {
   }
   stopped.edit = Recovery::joined(edits);
   stopped.lost = failed || state.dropped != 0 || state.writeErrors != 0;
-  stopped.rateChanged = state.rateChanged;
+  stopped.changedAt = state.changedAt;
   return stopped;
 }
 

@@ -1,6 +1,6 @@
 // The download from a local stand-in for the hub (fake_hub.py): progress with size and time left,
 // resume after a cut and after a stop, refusal of a wrong checksum and of a file of another kind,
-// and nothing half-made left as a model. And one real download through cvtool where the hub answers.
+// a file served short and a gated model told as what they are, and nothing half-made left as a model. And one real download through cvtool where the hub answers.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -243,6 +243,37 @@ TEST_F(DownloadTest, AHubBelowTheFloorRateStopsAndKeepsWhatCame) {
   ASSERT_TRUE(second.has_value()) << second.error().sentence;
   const auto requests = lines(log);
   EXPECT_NE(requests.end(), std::ranges::find(requests, kept->first + " bytes=" + std::to_string(kept->second) + "-"));
+}
+
+// A hub that serves a file whole yet shorter than its own listing, for the weights or the
+// vocabulary, and a model kept for accounts allowed to have it (401): each says what happened,
+// neither blames the network, and nothing becomes a model.
+TEST_F(DownloadTest, AShortFileAndAGatedModelSayWhatHappened) {
+  struct Case {
+    std::vector<std::string> options;
+    std::string sentence;
+  };
+  const Case cases[] = {
+      {{"--short", "vocab.json"},
+       "The Hugging Face hub sent the file vocab.json shorter than its own listing says, so the model was not kept. "
+       "The network is not at fault: try again later."},
+      {{"--short", "model.safetensors"},
+       "The Hugging Face hub sent the file model.safetensors shorter than its own listing says, so the model was not "
+       "kept. The network is not at fault: try again later."},
+      {{"--gated"},
+       "The Hugging Face hub hands out the model whisper-tiny.en only to accounts allowed to have it, so Corvane "
+       "can't download it. Choose another model."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options.front());
+    fs::remove_all(store.folder());
+    const FakeHub hub{served, log, c.options};
+    const auto file = M::Download(store, optionsFor(hub)).download("whisper-tiny.en", {});
+    ASSERT_FALSE(file.has_value());
+    EXPECT_EQ(c.sentence, file.error().sentence);
+    EXPECT_NE(M::ModelError::Kind::unreachable, file.error().kind);
+    EXPECT_TRUE(store.installed().empty());
+  }
 }
 
 TEST_F(DownloadTest, SaysSoWhenTheHubCannotBeReached) {

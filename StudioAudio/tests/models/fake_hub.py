@@ -11,7 +11,9 @@ model.safetensors sends that many bytes and then nothing for a minute), --wrong-
 model.safetensors is another file's), --no-commit (the redirect names no commit, as some hubs do, so the
 branch's record is asked), --html-once (the first request of model.safetensors is answered 200 with a
 page of HTML), --refuse-range-once (the first range request of model.safetensors is answered 416),
---log FILE (one line per file request: path and Range)."""
+--short NAME (that file is served, whole and with its length, shorter than the listing says), --gated
+(every file is answered 401, as for a model kept for accounts that accepted its terms), --log FILE (one
+line per file request: path and Range)."""
 import argparse
 import hashlib
 import http.server
@@ -31,6 +33,8 @@ parser.add_argument("--wrong-sha", action="store_true")
 parser.add_argument("--no-commit", action="store_true")
 parser.add_argument("--html-once", action="store_true")
 parser.add_argument("--refuse-range-once", action="store_true")
+parser.add_argument("--short")
+parser.add_argument("--gated", action="store_true")
 parser.add_argument("--log")
 options = parser.parse_args()
 lock = threading.Lock()
@@ -71,6 +75,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         parts = self.path.split("/")
         if len(parts) == 7 and parts[1] == "api" and parts[2] == "models" and parts[5:] == ["tree", "main"]:
             return self.send(200, listing(), [("Content-Type", "application/json")])
+        if len(parts) == 6 and parts[3:5] == ["resolve", "main"] and options.gated:
+            return self.send(401, b'{"error":"Access to model is restricted. You must have access to it."}',
+                             [("Content-Type", "application/json")])
         if len(parts) == 6 and parts[3:5] == ["resolve", "main"]:
             commit = [] if options.no_commit else [("X-Repo-Commit", COMMIT)]
             return self.send(302, b"", [("Location", "/store/" + parts[5])] + commit)
@@ -86,6 +93,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.send(404, b"Entry not found")
         with open(path, "rb") as f:
             data = f.read()
+        if name == options.short:
+            data = data[:len(data) * 2 // 3]
         given = self.headers.get("Range")
         if options.log:
             with lock, open(options.log, "a") as log:

@@ -46,16 +46,29 @@ bool start_input(cv_capture* c, cv_status& status) {
   return true;
 }
 
-void drain(cv_capture* c, bool final, std::vector<float>& samples, std::vector<float>& converted) {
-  const std::int64_t from = c->ring->read.load(std::memory_order_acquire);
-  const std::int64_t to = c->accepted.load(std::memory_order_acquire);
+// Converters for frames at `rate`: none at 48 kHz; false when one cannot be made.
+bool convert_from(cv_capture* c, double rate) {
+  for (std::uint32_t i = 0; i < c->sources; ++i) {
+    c->converters[i].reset();
+    if (rate != 48'000.0 && !(c->converters[i] = cv::RateConverter::make(rate))) return false;
+  }
+  return true;
+}
+
+// Ring frames [from, to) into the take files through the current converters; `last`
+// flushes what the converters hold.
+void write_frames(cv_capture* c, std::int64_t from, std::int64_t to, bool last, std::vector<float>& samples,
+                  std::vector<float>& converted) {
   const std::int64_t n = to - from;
   samples.resize(static_cast<std::size_t>(n));
   for (std::uint32_t i = 0; i < c->sources; ++i) {
     for (std::int64_t k = 0; k < n; ++k) samples[static_cast<std::size_t>(k)] = c->ring->frame(from + k)[i];
-    if (c->converters[i]) {
+    if (c->unconvertible) {
+      // Frames at a rate nothing converts are not written as if they were 48 kHz.
+      if (n > 0) c->write_errors.fetch_add(1);
+    } else if (c->converters[i]) {
       converted.clear();
-      const bool ok = c->converters[i]->process(samples.data(), samples.size(), final, converted);
+      const bool ok = c->converters[i]->process(samples.data(), samples.size(), last, converted);
       if (!ok) c->write_errors.fetch_add(1);
       if (!converted.empty() && !c->writers[i].append(converted.data(), static_cast<std::uint32_t>(converted.size())))
         c->write_errors.fetch_add(1);
@@ -63,6 +76,29 @@ void drain(cv_capture* c, bool final, std::vector<float>& samples, std::vector<f
       c->write_errors.fetch_add(1);
     }
   }
+}
+
+void drain(cv_capture* c, bool final, std::vector<float>& samples, std::vector<float>& converted) {
+  std::int64_t from = c->ring->read.load(std::memory_order_acquire);
+  const std::int64_t to = c->accepted.load(std::memory_order_acquire);
+  // Every change up to `to` was counted before `to` was confirmed: each stretch before one
+  // is finished at its own rate, and the files go on at the new one.
+  const std::uint32_t seen = c->changes.load(std::memory_order_acquire);
+  while (c->changes_followed != seen) {
+    const cv::StreamChange change = c->stream_changes[c->changes_followed % cv::kPendingChanges];
+    if (change.at > to) break;
+    write_frames(c, from, change.at, true, samples, converted);
+    from = change.at;
+    c->unconvertible = !convert_from(c, change.rate);
+    if (c->unconvertible) c->write_errors.fetch_add(1);
+    const std::uint32_t marked = c->changes_marked.load();
+    if (marked < cv::kMaxMarkedChanges) {
+      c->changed_at[marked].store(c->writers[0].frameCount());
+      c->changes_marked.store(marked + 1);
+    }
+    ++c->changes_followed;
+  }
+  write_frames(c, from, to, final, samples, converted);
   c->ring->read.store(to, std::memory_order_release);
   c->frames_written.store(c->writers[0].frameCount());
 }
@@ -86,13 +122,10 @@ cv_status begin_take(cv_capture* c, const std::string* audio, const std::string*
       clean_up_take(c, true);
       return CV_ERR_IO;
     }
-    if (rate != 48'000.0) {
-      c->converters[i] = cv::RateConverter::make(rate);
-      if (!c->converters[i]) {
-        clean_up_take(c, true);
-        return CV_ERR_FORMAT;
-      }
-    }
+  }
+  if (!convert_from(c, rate)) {
+    clean_up_take(c, true);
+    return CV_ERR_FORMAT;
   }
   const std::int64_t w = c->ring->write.load();
   c->accepted.store(w);
@@ -102,7 +135,10 @@ cv_status begin_take(cv_capture* c, const std::string* audio, const std::string*
   c->dropped.store(0);
   c->fake_produced.store(0);
   c->fake_rate_changed_at.store(-1);
-  c->rate_changed.store(false);
+  c->changes.store(0);
+  c->changes_followed = 0;
+  c->changes_marked.store(0);
+  c->unconvertible = false;
   c->device_lost.store(c->fake ? false : !(c->input && c->input->alive()));
   c->start_rate.store(rate);
   c->generation.fetch_add(1, std::memory_order_acq_rel);
@@ -114,27 +150,17 @@ cv_status begin_take(cv_capture* c, const std::string* audio, const std::string*
   return CV_OK;
 }
 
-// The end of a take on the recorder thread; `ended` is the status to report when the
-// take ended on its own (the device's rate changed).
-cv_status end_take(cv_capture* c, std::vector<float>& samples, std::vector<float>& converted, cv_status ended) {
+// The end of a take on the recorder thread: every frame the input stored is kept.
+cv_status end_take(cv_capture* c, std::vector<float>& samples, std::vector<float>& converted) {
   c->capturing.store(false, std::memory_order_release);
   const bool stopped = stop_input(c);
-  if (c->ring->write.load() != c->accepted.load()) {
-    const bool keep = !c->rate_changed.load() && current_rate(c) == c->start_rate.load();
-    if (keep)
-      c->accepted.store(c->ring->write.load());
-    else
-      c->ring->write.store(c->accepted.load());
-  }
+  c->accepted.store(c->ring->write.load());
   drain(c, true, samples, converted);
   bool finished = true;
   for (std::uint32_t i = 0; i < c->sources; ++i) {
     if (c->writers[i].isOpen()) finished = c->writers[i].finish(false) && finished;
     c->converters[i].reset();
   }
-  if (ended != CV_OK) return ended;
-  // A take cut short by a clock change is never reported as a clean stop.
-  if (c->rate_changed.load()) return CV_ERR_DEVICE;
   if (!finished || c->write_errors.load() != 0) return CV_ERR_IO;
   if (!stopped) return CV_ERR_DEVICE;
   return CV_OK;
@@ -195,21 +221,11 @@ void recorder_loop(cv_capture* c) {
       }
       lock.lock();
       recording = true;
-      // The device's clock changed: the take ends here and says so, rather than going
-      // on without storing anything.
-      if (c->rate_changed.load() && !c->stop_requested) {
-        lock.unlock();
-        const cv_status status = end_take(c, samples, converted, CV_ERR_DEVICE);
-        lock.lock();
-        c->status.store(status);
-        c->phase.store(CV_CAPTURE_IDLE);
-        recording = false;
-      }
     }
     if (c->stop_requested || (c->quit_requested && recording)) {
       c->stop_requested = false;
       lock.unlock();
-      const cv_status status = recording ? end_take(c, samples, converted, CV_OK) : CV_ERR_STATE;
+      const cv_status status = recording ? end_take(c, samples, converted) : CV_ERR_STATE;
       lock.lock();
       c->status.store(status);
       c->phase.store(CV_CAPTURE_IDLE);
@@ -339,12 +355,13 @@ extern "C" void cv_capture_read_state(const cv_capture* c, cv_capture_state* s) 
     s->phase = c->phase.load();
     s->status = c->status.load();
     s->device_lost = c->device_lost.load() ? 1 : 0;
-    s->rate_changed = c->rate_changed.load() ? 1 : 0;
     s->frames = c->frames_written.load();
     s->dropped = c->dropped.load();
     s->write_errors = c->write_errors.load();
     s->sources = c->sources;
     for (std::uint32_t i = 0; i < c->sources; ++i) s->levels[i] = c->levels[i].load(std::memory_order_relaxed);
+    s->changes = c->changes_marked.load();
+    for (std::uint32_t i = 0; i < s->changes; ++i) s->changed_at[i] = c->changed_at[i].load();
   } catch (...) {
     // Nothing to report: the call has no result.
   }

@@ -19,7 +19,16 @@ namespace cv {
 
 inline constexpr std::int64_t kCaptureRingFrames = 1 << 20;
 inline constexpr std::uint32_t kMaxSources = CV_CAPTURE_MAX_SOURCES;
+inline constexpr std::uint32_t kMaxMarkedChanges = CV_CAPTURE_MAX_CHANGES;
+// Changes of the stream the input side has seen and the recorder not yet followed; the
+// recorder drains every 50 ms, so this many never pile up.
+inline constexpr std::uint32_t kPendingChanges = 256;
 
+// Where the input's stream changed: the ring frame from which frames come at `rate`.
+struct StreamChange {
+  std::int64_t at = 0;
+  double rate = 48'000;
+};
 class CaptureInput;
 
 }  // namespace cv
@@ -42,7 +51,11 @@ struct cv_capture {
   std::atomic<bool> input_started{false};
   std::atomic<bool> capturing{false};
   std::atomic<bool> device_lost{false};
-  std::atomic<bool> rate_changed{false};
+  // The rate the input delivers now, as it says it (0: not said). A take follows a change.
+  std::atomic<double> input_rate{0};
+  // Written by the input side during a take, each entry before `changes` counts it.
+  cv::StreamChange stream_changes[cv::kPendingChanges];
+  std::atomic<std::uint32_t> changes{0};
 
   std::atomic<std::int64_t> dropped{0};
   std::atomic<std::int64_t> write_errors{0};
@@ -58,7 +71,6 @@ struct cv_capture {
   double cycle_rate = 48'000;
   double last_time = -1;
   std::uint64_t last_host = 0;
-  bool rejected = false;
   float level_peaks[cv::kMaxSources] = {};
   std::uint32_t level_frames = 0;
 
@@ -76,6 +88,11 @@ struct cv_capture {
   std::atomic<cv_status> status{CV_OK};
   cv::CafWriter writers[cv::kMaxSources];
   std::unique_ptr<cv::RateConverter> converters[cv::kMaxSources];
+  std::uint32_t changes_followed = 0;
+  bool unconvertible = false;  // the rate since the last change has no converter
+  // Where each followed change begins in the first source's file (the first ones).
+  std::atomic<std::int64_t> changed_at[cv::kMaxMarkedChanges] = {};
+  std::atomic<std::uint32_t> changes_marked{0};
 
   // fake input
   std::thread fake_input;

@@ -40,33 +40,30 @@ bool capture_frames(cv_capture* c, const float* const* data, const std::uint32_t
     c->cycle_rate = c->start_rate.load(rlx);
     c->last_time = -1;
     c->last_host = 0;
-    c->rejected = false;
-  } else if (c->rejected) {
-    return false;
   }
   // 4.
   std::int64_t pos = c->ring->write.load(rlx);
-  // 5.
-  if (c->rate_changed.load(acq)) {
-    c->ring->write.store(c->accepted.load(rlx), rel);
-    c->rejected = true;
-    return false;
-  }
-  // 6. Rate check.
-  if (c->last_time >= 0 && x > c->last_time && c->last_host != 0 && h > c->last_host) {
+  // 5. A new rate said by the input, or a clock that jumped (another program moved the
+  // stream to another driver or format): the take goes on in the new format from here,
+  // keeping the cycle before, and the recorder converts each stretch at its own rate.
+  const double said = c->input_rate.load(acq);
+  bool changed = said > 0 && said != c->cycle_rate;
+  if (!changed && c->last_time >= 0 && x > c->last_time && c->last_host != 0 && h > c->last_host) {
     const double measured = (x - c->last_time) / (static_cast<double>(h - c->last_host) / c->ticks_per_second);
     const double ratio = measured / c->cycle_rate;
-    if (!(ratio > 0.96 && ratio < 1.04)) {
-      c->ring->write.store(c->accepted.load(rlx), rel);
-      c->rate_changed.store(true, rel);
-      c->rejected = true;
-      return false;
-    }
+    changed = !(ratio > 0.96 && ratio < 1.04);
   }
-  // 7. This confirms the previous cycle.
+  if (changed) {
+    const std::uint32_t k = c->changes.load(rlx);
+    c->stream_changes[k % kPendingChanges] = StreamChange{pos, said > 0 ? said : c->cycle_rate};
+    c->changes.store(k + 1, rel);
+    if (said > 0) c->cycle_rate = said;
+    c->expected_time = -1;
+  }
+  // 6. This confirms the previous cycle.
   c->accepted.store(pos, rel);
   const std::int64_t drained = c->ring->read.load(acq);
-  // 8. Gap.
+  // 7. Gap.
   if (c->expected_time >= 0 && x > c->expected_time + 0.5) {
     const double gap = x - c->expected_time;
     const std::int64_t fill =
@@ -83,13 +80,13 @@ bool capture_frames(cv_capture* c, const float* const* data, const std::uint32_t
     c->ring->write.store(pos, rel);
     c->expected_time = x;
   }
-  // 9. Room.
+  // 8. Room.
   if (pos + n - drained > kCaptureRingFrames) {
     c->dropped.fetch_add(1, rlx);
     if (x >= 0 && c->expected_time < 0) c->expected_time = x;
     return false;
   }
-  // 10. Copy.
+  // 9. Copy.
   for (std::uint32_t j = 0; j < n; ++j) {
     float* frame = c->ring->frame(pos + j);
     for (std::uint32_t i = 0; i < sources; ++i) frame[i] = data[i][std::size_t{j} * step[i]];

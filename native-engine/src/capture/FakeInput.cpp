@@ -60,6 +60,7 @@ void fake_loop(cv_capture* c) {
           buffer[std::size_t{j} * sources + k] = cv_fake_source_signal(k, d + j);
     }
     t += c->ticks_per_second * cycle / m;
+    c->input_rate.store(e);
     if (capture_frames(c, data, step, cycle, x, static_cast<std::uint64_t>(t))) c->fake_produced.store(d + cycle);
     x += cycle;
     if (c->fake_stop.load()) return;

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <string_view>
 
 #include "capture/CaptureCore.hpp"
 #include "capture/CaptureInput.hpp"
@@ -25,6 +26,8 @@ class PipeWireInput final : public CaptureInput {
     stop();
     if (loop != nullptr) {
       pw_thread_loop_lock(loop);
+      if (registry != nullptr) pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry));
+      registry = nullptr;
       if (core != nullptr) pw_core_disconnect(core);
       core = nullptr;
       pw_thread_loop_unlock(loop);
@@ -41,6 +44,13 @@ class PipeWireInput final : public CaptureInput {
     if (context == nullptr || pw_thread_loop_start(loop) != 0) return false;
     pw_thread_loop_lock(loop);
     core = pw_context_connect(context, nullptr, 0);
+    // The node of a named device is watched: its removal is the device going away (the stream
+    // itself only pauses, unlinked).
+    if (core != nullptr && !target.empty()) {
+      registry = pw_core_get_registry(core, PW_VERSION_REGISTRY, 0);
+      static const pw_registry_events events = make_registry_events();
+      if (registry != nullptr) pw_registry_add_listener(registry, &registryListener, &events, this);
+    }
     pw_thread_loop_unlock(loop);
     return core != nullptr;
   }
@@ -99,12 +109,32 @@ class PipeWireInput final : public CaptureInput {
   }
 
   double nominalRate() override { return rate.load(); }
-  bool alive() override { return state != PW_STREAM_STATE_ERROR && core != nullptr; }
+  bool alive() override { return state != PW_STREAM_STATE_ERROR && core != nullptr && !gone; }
 
  private:
   template <class F>
   bool wait_for(F done) {
     return wait_on_loop(loop, std::chrono::seconds(5), done);
+  }
+
+  static pw_registry_events make_registry_events() {
+    pw_registry_events ev{};
+    ev.version = PW_VERSION_REGISTRY_EVENTS;
+    ev.global = [](void* self, uint32_t id, uint32_t, const char* type, uint32_t, const spa_dict* props) {
+      auto* in = static_cast<PipeWireInput*>(self);
+      if (props == nullptr || std::string_view(type) != PW_TYPE_INTERFACE_Node) return;
+      const char* name = spa_dict_lookup(props, PW_KEY_NODE_NAME);
+      if (name != nullptr && in->target == name) in->node = id;
+    };
+    ev.global_remove = [](void* self, uint32_t id) {
+      auto* in = static_cast<PipeWireInput*>(self);
+      if (id != in->node) return;
+      in->node = SPA_ID_INVALID;
+      in->gone = true;
+      if (in->capture != nullptr) in->capture->device_lost.store(true);
+      pw_thread_loop_signal(in->loop, false);
+    };
+    return ev;
   }
 
   static pw_stream_events make_events() {
@@ -121,12 +151,10 @@ class PipeWireInput final : public CaptureInput {
       if (param == nullptr || id != SPA_PARAM_Format) return;
       spa_audio_info_raw info{};
       if (spa_format_audio_raw_parse(param, &info) < 0) return;
-      const double before = in->rate.load();
       in->channels.store(info.channels);
       in->rate.store(info.rate);
-      // A new rate in the middle of a take: the capture must not mix two rates.
-      if (before > 0 && info.rate != before && in->capture != nullptr && in->capture->capturing.load())
-        in->capture->rate_changed.store(true);
+      // A take follows a new rate from the next cycle on.
+      if (in->capture != nullptr && info.rate > 0) in->capture->input_rate.store(info.rate);
       pw_thread_loop_signal(in->loop, false);
     };
     ev.process = [](void* self) { static_cast<PipeWireInput*>(self)->process(); };
@@ -139,7 +167,10 @@ class PipeWireInput final : public CaptureInput {
     if (b == nullptr) return;
     const spa_data& d = b->buffer->datas[0];
     const std::uint32_t nch = channels.load(std::memory_order_relaxed);
-    if (d.data != nullptr && d.chunk != nullptr && nch > 0 && capture != nullptr) {
+    // Once the named device is gone the session manager may move the stream to another source:
+    // nothing of that one goes into the take.
+    const bool moved = gone.load(std::memory_order_relaxed);
+    if (d.data != nullptr && d.chunk != nullptr && nch > 0 && capture != nullptr && !moved) {
       const auto* base = static_cast<const float*>(SPA_PTROFF(d.data, d.chunk->offset, void));
       const std::uint32_t frames = d.chunk->size / (nch * 4);
       const float* data[kMaxSources];
@@ -176,6 +207,10 @@ class PipeWireInput final : public CaptureInput {
   pw_core* core = nullptr;
   pw_stream* stream = nullptr;
   spa_hook listener{};
+  pw_registry* registry = nullptr;
+  spa_hook registryListener{};
+  std::uint32_t node = SPA_ID_INVALID;  // the named device's node, once the registry told it
+  std::atomic<bool> gone{false};
   volatile pw_stream_state state = PW_STREAM_STATE_UNCONNECTED;
   std::atomic<double> rate{0};
   std::atomic<std::uint32_t> channels{0};

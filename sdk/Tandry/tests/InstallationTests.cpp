@@ -146,14 +146,15 @@ TEST(Installation, TheIdDependsOnlyOnTheSecretsText) {
 
 // A desktop where no keyring was ever made: storing the identity asks no one to make one (the
 // service would wait on that prompt), and the identity lives in this process's memory. The log
-// says why in the Secret Service's terms, not as a status code of another platform.
+// says so once, as a note rather than an error, whatever else fails to be kept.
 TEST(NoDefaultKeyring, TheIdentityIsTemporaryAndNoPromptIsWaitedOn) {
   if (!std::getenv("TANDRY_NO_DEFAULT_KEYRING")) GTEST_SKIP() << "runs under a Secret Service without a keyring";
   if (const char* reason = std::getenv("TANDRY_NO_SECRET_SERVICE")) GTEST_SKIP() << "no Secret Service: " << reason;
   std::vector<std::string> log;
-  auto previous = Tandry::SystemLog::setSink([&](Tandry::SystemLog::Level, std::string_view, std::string_view message) {
-    log.emplace_back(message);
-  });
+  auto previous = Tandry::SystemLog::setSink(
+      [&](Tandry::SystemLog::Level level, std::string_view, std::string_view message) {
+        log.emplace_back((level == Tandry::SystemLog::Level::error ? "error: " : "note: ") + std::string(message));
+      });
   auto opened = SecretServiceStore::open();
   ASSERT_TRUE(opened) << opened.error();
   auto item = std::make_shared<KeychainItem>(
@@ -166,8 +167,12 @@ TEST(NoDefaultKeyring, TheIdentityIsTemporaryAndNoPromptIsWaitedOn) {
   EXPECT_EQ((*opened)->add({"io.tandry.test.no-keyring", "other", std::nullopt}, "x",
                            KeychainAccessible::afterFirstUnlockThisDeviceOnly),
             SecureItemStatus::interactionNotAllowed);
+  auto other = std::make_shared<KeychainItem>(
+      "session", KeychainPlace{}, "io.tandry.test.no-keyring",
+      std::string(KeychainAccessible::afterFirstUnlockThisDeviceOnly),
+      MacSigning::make("ABCDE12345.app.corvane", {}, "app.corvane"), *opened);
+  EXPECT_NE(other->write("kept?"), SecureItemStatus::success);
   Tandry::SystemLog::setSink(std::move(previous));
-  EXPECT_THAT(log, testing::Contains("keyring add of installation-id failed (Secret Service: there is no default "
-                                     "keyring to keep the item in)"));
-  EXPECT_THAT(log, testing::Each(testing::Not(testing::HasSubstr("OSStatus"))));
+  EXPECT_THAT(log, testing::ElementsAre("note: this desktop has no default keyring, so the installation's id lasts for "
+                                        "this run only and sign-ins are not kept"));
 }

@@ -94,9 +94,10 @@ int run(std::span<const std::string> args) {
   const auto state = capture->state();
   const auto stopped = capture->stop();
   for (const auto& p : audio) std::printf("%s\n", p.c_str());
-  std::printf("%lld frames, %lld dropped cycles, %lld write errors%s\n", static_cast<long long>(state.framesWritten),
-              static_cast<long long>(state.dropped), static_cast<long long>(state.writeErrors),
-              state.rateChanged ? ", the device's rate changed (the take ended there)" : "");
+  std::printf("%lld frames, %lld dropped cycles, %lld write errors\n", static_cast<long long>(state.framesWritten),
+              static_cast<long long>(state.dropped), static_cast<long long>(state.writeErrors));
+  for (const auto at : state.changedAt)
+    std::printf("another program changed the input's stream at frame %lld; the take went on\n", static_cast<long long>(at));
   capture.reset();
   rig.reset();
   AudioCore::Capture::lettingGo();

@@ -228,7 +228,8 @@ int run(std::span<const std::string> args) {
   }
   std::printf("dropped %lld\n", static_cast<long long>(recorder->state().dropped));
   if (stopped->lost) std::printf("audio may be missing from the take\n");
-  if (stopped->rateChanged) std::printf("the device's rate changed during the take\n");
+  for (const auto at : stopped->changedAt)
+    std::printf("another program changed the input's stream at frame %lld; the take went on\n", static_cast<long long>(at));
   if (keep && stopped->edit) {
     auto episode = package.read();
     if (!episode) {

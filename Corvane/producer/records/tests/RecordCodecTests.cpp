@@ -57,6 +57,7 @@ TEST(ProducerNote, EveryCaseRoundTripsThroughItsGoldenForm) {
       {ProducerNote(N::rehearsalNoMicrophone), R"({"rehearsalNoMicrophone":{}})"},
       {ProducerNote(N::sceneUnwritten), R"({"sceneUnwritten":{}})"},
       {ProducerNote(N::sceneUnfinished), R"({"sceneUnfinished":{}})"},
+      {ProducerNote(N::noLocalModel), R"({"noLocalModel":{}})"},
   };
   static_assert(std::size(cases) == ProducerNote::kinds);
   for (const auto& c : cases) {

@@ -103,6 +103,9 @@ TEST(NoteTexts, BrainNotesNameTheirBrain) {
             "Built-in model couldn't be reached. Check the connection and ask again.");
   EXPECT_EQ(ProducerNote(N::failed, Brain::claudeCode).text(), "Claude Code stopped with an error. Ask again.");
   EXPECT_EQ(ProducerNote(N::notReady).text(), "The local model isn't ready on this computer. Choose another in Settings.");
+  EXPECT_EQ(ProducerNote(N::noLocalModel).text(),
+            "The Producer needs Claude Code or Codex installed on this computer, or a local chat server such as "
+            "llama.cpp or Ollama named under Local model in Settings.");
   EXPECT_EQ(ProducerNote(N::stopped).text(), "Stopped.");
   // No text names another platform's facilities.
   for (std::size_t k = 0; k < ProducerNote::kinds; ++k)

@@ -49,6 +49,14 @@ inline constexpr std::string_view unreachable =
     "Corvane couldn't reach the Hugging Face hub to download the model. Check the network and try again.";
 inline constexpr std::string_view hubRefused =
     "The Hugging Face hub did not hand out the model %s. Try again later.";
+// The hub answered 401 or 403: only accounts allowed to have the model get it, which no later try mends.
+inline constexpr std::string_view hubGated =
+    "The Hugging Face hub hands out the model %s only to accounts allowed to have it, so Corvane can't download "
+    "it. Choose another model.";
+// A whole answer that ends before the size the hub's own listing gives.
+inline constexpr std::string_view shortFile =
+    "The Hugging Face hub sent the file %s shorter than its own listing says, so the model was not kept. The "
+    "network is not at fault: try again later.";
 inline constexpr std::string_view mismatch =
     "The downloaded file %s is not the one the Hugging Face hub lists (its size or checksum differs), so it was "
     "deleted. Try the download again.";

@@ -27,7 +27,9 @@ class Recorder {
     std::vector<VezuveVor::EntityID> sources;  // every source the take made, in input order
     std::optional<VezuveVor::Edit> edit;       // nothing when no input produced audio
     bool lost = false;                         // the stop failed, frames dropped or writes failed
-    bool rateChanged = false;
+    // Frames from the take's start where another program changed the input's stream (the
+    // take went on in the new format).
+    std::vector<std::int64_t> changedAt;
   };
 
   // A capture of the rig's device and channels; the capture's error when it cannot be made.

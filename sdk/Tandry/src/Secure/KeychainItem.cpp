@@ -4,6 +4,8 @@
 #include "Tandry/Runtime/SystemLog.hpp"
 #include "Tandry/Text/Texts.hpp"
 
+#include <atomic>
+
 namespace Tandry {
 
 KeychainItem::KeychainItem(std::string account, KeychainPlace place, std::string service, std::string accessible,
@@ -33,6 +35,13 @@ std::string KeychainItem::failureReason(std::int32_t status) const {
 }
 
 void KeychainItem::logFailure(std::string_view operation, std::int32_t status) const {
+  // A desktop without a default keyring is said once, as a note: every start would meet it again.
+  if (store->lacksKeyring()) {
+    static std::atomic<bool> told{false};
+    if (!told.exchange(true))
+      SystemLog::write(SystemLog::Level::info, "keychain", Texts::noDefaultKeyring);
+    return;
+  }
   SystemLog::write(SystemLog::Level::error, "keychain",
                    std::string(Texts::keyringPrefix) + std::string(operation) + " of " + account + " failed (" +
                        failureReason(status) + ")");

@@ -87,12 +87,15 @@ struct Error {
   std::string message() const { return error ? error->message : "no answer"; }
 };
 
-// Why the last failure on this thread happened, for the log.
+// Why the last failure on this thread happened, for the log, and whether it was the missing
+// default keyring.
 thread_local std::string lastFailure;
+thread_local bool lastLacksKeyring = false;
 
 // The status of a failure, its reason kept.
 std::int32_t failed(std::int32_t status, std::string reason) {
   lastFailure = "Secret Service: " + std::move(reason);
+  lastLacksKeyring = false;
   return status;
 }
 
@@ -175,6 +178,7 @@ SecretServiceStore::~SecretServiceStore() = default;
 SecureItemFetch SecretServiceStore::fetch(const SecureItemQuery& query) {
   std::lock_guard guard(mutex_);
   lastFailure.clear();
+  lastLacksKeyring = false;
   Items items;
   auto status = connection_->search(query, SECRET_SEARCH_LOAD_SECRETS, items);
   if (status != SecureItemStatus::success) return {status, std::nullopt};
@@ -190,6 +194,7 @@ SecureItemFetch SecretServiceStore::fetch(const SecureItemQuery& query) {
 std::int32_t SecretServiceStore::add(const SecureItemQuery& query, std::string_view data, std::string_view accessible) {
   std::lock_guard guard(mutex_);
   lastFailure.clear();
+  lastLacksKeyring = false;
   ProcessLock lock;
   Items items;
   auto status = connection_->search(query, SECRET_SEARCH_NONE, items);
@@ -200,9 +205,12 @@ std::int32_t SecretServiceStore::add(const SecureItemQuery& query, std::string_v
   Error missing;
   SecretCollection* keyring = calls().secret_collection_for_alias_sync(connection_->service, SECRET_COLLECTION_DEFAULT,
                                                                        SECRET_COLLECTION_NONE, nullptr, &missing.error);
-  if (!keyring)
-    return missing.error ? statusOf(missing.error)
-                         : failed(SecureItemStatus::interactionNotAllowed, "there is no default keyring to keep the item in");
+  if (!keyring && missing.error) return statusOf(missing.error);
+  if (!keyring) {
+    const auto status = failed(SecureItemStatus::interactionNotAllowed, "there is no default keyring to keep the item in");
+    lastLacksKeyring = true;
+    return status;
+  }
   calls().g_object_unref(keyring);
   Attributes attributes(query, accessible);
   std::string label = query.service + " / " + query.account;
@@ -219,6 +227,7 @@ std::int32_t SecretServiceStore::update(const SecureItemQuery& query, std::strin
                                         std::string_view accessible) {
   std::lock_guard guard(mutex_);
   lastFailure.clear();
+  lastLacksKeyring = false;
   ProcessLock lock;
   Items items;
   auto status = connection_->search(query, SECRET_SEARCH_NONE, items);
@@ -240,6 +249,7 @@ std::int32_t SecretServiceStore::update(const SecureItemQuery& query, std::strin
 std::int32_t SecretServiceStore::remove(const SecureItemQuery& query) {
   std::lock_guard guard(mutex_);
   lastFailure.clear();
+  lastLacksKeyring = false;
   Attributes attributes(query);
   Error error;
   gboolean removed =
@@ -252,5 +262,7 @@ std::optional<std::string> SecretServiceStore::failure() const {
   if (lastFailure.empty()) return std::nullopt;
   return lastFailure;
 }
+
+bool SecretServiceStore::lacksKeyring() const { return lastLacksKeyring; }
 
 }  // namespace Tandry

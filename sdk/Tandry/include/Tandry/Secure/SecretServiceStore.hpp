@@ -26,6 +26,7 @@ class SecretServiceStore final : public SecureItemStore {
   // The Secret Service's own error of this thread's last failure ("Cannot create an item in a
   // locked collection"), or ours where it gave none ("no default keyring").
   std::optional<std::string> failure() const override;
+  bool lacksKeyring() const override;
 
   struct Connection;
 

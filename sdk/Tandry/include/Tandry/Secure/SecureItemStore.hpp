@@ -34,6 +34,9 @@ class SecureItemStore {
   // Why this thread's last failed operation failed, in the store's own words (the Secret
   // Service's error), where the store has them; else none, and its status is all there is.
   virtual std::optional<std::string> failure() const { return std::nullopt; }
+  // Whether this thread's last failed operation found no default keyring to keep the item in: a
+  // desktop where none was ever made, which is how that desktop is rather than a fault.
+  virtual bool lacksKeyring() const { return false; }
 };
 
 // The process's store: the Secret Service when one answers, else an in-memory store for this run

@@ -194,6 +194,8 @@ inline constexpr std::string_view keyringCannotBeRead = "the keyring cannot be r
 inline constexpr std::string_view keyringCannotBeUsed = "the keyring cannot be used (";
 inline constexpr std::string_view signsWithKeyInMemory = "); this process signs with a key kept in memory";
 inline constexpr std::string_view keyringPrefix = "keyring ";
+inline constexpr std::string_view noDefaultKeyring =
+    "this desktop has no default keyring, so the installation's id lasts for this run only and sign-ins are not kept";
 inline constexpr std::string_view statusPrefix = "status ";
 // What a secure item's status means, said where the store gives no words of its own.
 inline constexpr std::string_view itemNotFound = "no such item";
