@@ -2,11 +2,16 @@ import QtQuick
 import Corvane.Design
 
 // The episode toolbar's row of stages; `items` come from the stage switch's model (stage, title,
-// ticked, active). Picking a stage, the shown one too, runs `select` with it.
+// ticked, active). Picking a stage, the shown one too, runs `select` with it. `compact` draws it
+// narrower for a narrow window (less room around each title, no dot before a stage not done), so
+// that the episode's title beside it keeps room to be read; `fullWidth` is its width when not.
 Item {
     id: stageSwitch
     objectName: "stageSwitch"
     property var items: []
+    property bool compact: false
+    readonly property real fullWidth: compact
+        ? implicitWidth + items.length * 10 + items.filter(item => !item.ticked).length * 10 : implicitWidth
     signal select(int stage)
 
     implicitWidth: row.implicitWidth + 8
@@ -27,7 +32,7 @@ Item {
                 id: item
                 required property var modelData
                 objectName: "stage-" + modelData.title
-                implicitWidth: content.implicitWidth + 22
+                implicitWidth: content.implicitWidth + (stageSwitch.compact ? 12 : 22)
                 implicitHeight: content.implicitHeight + 10
                 Accessible.role: Accessible.Button
                 Accessible.name: modelData.title
@@ -54,7 +59,7 @@ Item {
                     }
                     Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
-                        visible: !item.modelData.ticked
+                        visible: !item.modelData.ticked && !stageSwitch.compact
                         width: 5
                         height: 5
                         radius: 2.5

@@ -41,7 +41,6 @@ Flickable {
                 shown: page.part.title
                 textStyle: "textLargeTitle"
                 color: Theme.colors.labelToken
-                wrapMode: TextEdit.NoWrap
                 placeholderText: page.texts.nameThisPart
                 Accessible.name: page.texts.partName
                 onEdited: (text) => page.plan.setTitle(text)
@@ -60,7 +59,6 @@ Flickable {
             name: "note"
             shown: page.part.note
             color: Theme.colors.secondaryLabelToken
-            wrapMode: TextEdit.NoWrap
             placeholderText: page.texts.whatItIsFor
             Accessible.name: page.texts.whatItIsFor
             onEdited: (text) => page.plan.setNote(text)
@@ -142,7 +140,8 @@ Flickable {
                     color: Theme.colors.tertiaryLabelToken
                     text: page.part.nextTitle
                     textFormat: Text.PlainText
-                    elide: Text.ElideRight
+                    // A long title takes more lines rather than being cut.
+                    wrapMode: Text.Wrap
                     Layout.maximumWidth: next.width - 80
                     Accessible.ignored: true
                 }
