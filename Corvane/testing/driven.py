@@ -405,6 +405,19 @@ def nothing_laid_over(studio, elided=()):
     return settled(read, lambda found: not found, tries=30, pause=0.25)
 
 
+def nothing_laid_over_beside_the_producer(studio, elided=()):
+    """`nothing_laid_over` with the Producer panel shown, in the room it leaves the page: shown for
+    the check and hidden again after it, where it was hidden."""
+    if studio.shown("Hide Producer", "Button", exact=True):
+        return nothing_laid_over(studio, elided)
+    studio.click("Show Producer", "Button", exact=True)
+    assert eventually(lambda: studio.shown("Hide Producer", "Button", exact=True)), studio.ask("controls Producer")
+    found = nothing_laid_over(studio, elided)
+    studio.click("Hide Producer", "Button", exact=True)
+    assert eventually(lambda: studio.shown("Show Producer", "Button", exact=True)), studio.ask("controls Producer")
+    return found
+
+
 # What OCR mistakes for one another on a small or busy screen: o for 0; l, i and | for 1.
 LOOKALIKES = str.maketrans("o|il", "0111")
 

@@ -10,13 +10,27 @@ Item {
     objectName: "stageSwitch"
     property var items: []
     property bool compact: false
-    readonly property real fullWidth: compact
-        ? implicitWidth + items.length * 10 + items.filter(item => !item.ticked).length * 10 : implicitWidth
+    // The titles as drawn, the room around each and its mark (a tick is the wider), measured apart
+    // from the switch so that it never depends on `compact`.
+    readonly property real fullWidth: titles.implicitWidth + items.length * (22 + 13) + Math.max(0, items.length - 1) * 2 + 8
     signal select(int stage)
 
     implicitWidth: row.implicitWidth + 8
     implicitHeight: row.implicitHeight + 8
 
+    Row {
+        id: titles
+        visible: false
+        Repeater {
+            model: stageSwitch.items
+            delegate: StyledText {
+                required property var modelData
+                textStyle: "textCallout"
+                font.weight: Font.Medium
+                text: modelData.title
+            }
+        }
+    }
     ViewGlass {
         anchors.fill: parent
         capsule: true

@@ -41,6 +41,7 @@ Flickable {
                 shown: page.part.title
                 textStyle: "textLargeTitle"
                 color: Theme.colors.labelToken
+                wrapMode: TextEdit.NoWrap
                 placeholderText: page.texts.nameThisPart
                 Accessible.name: page.texts.partName
                 onEdited: (text) => page.plan.setTitle(text)
@@ -59,6 +60,7 @@ Flickable {
             name: "note"
             shown: page.part.note
             color: Theme.colors.secondaryLabelToken
+            wrapMode: TextEdit.NoWrap
             placeholderText: page.texts.whatItIsFor
             Accessible.name: page.texts.whatItIsFor
             onEdited: (text) => page.plan.setNote(text)
