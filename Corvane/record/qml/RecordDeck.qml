@@ -205,6 +205,7 @@ Item {
                     ChoiceMenu {
                         id: languages
                         objectName: "languageMenu"
+                        x: more.width - implicitWidth
                         y: -implicitHeight - 4
                         margins: 8
                         rowWidth: 180
