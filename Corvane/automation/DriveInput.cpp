@@ -207,6 +207,27 @@ QRectF wordsShown(QQuickItem* text, const QRectF& shown) {
   return text->mapRectToScene(text->boundingRect()).intersected(shown);
 }
 
+// Whether a text draws fewer than all of its words: Qt elided it or left lines out past its last
+// one, or a clipping item around it hides part of a line (a list scrolled hides whole rows, and
+// its clip is no cut). Qt marks a one-line title laid out a fraction of a point wider than its
+// item as truncated though it draws the whole of it, as wide as the words are: that is whole.
+bool cutShort(QQuickItem* text) {
+  const qreal full = text->implicitWidth();
+  const qreal drawn = text->property("contentWidth").toReal();
+  if (text->property("truncated").toBool() && (text->property("lineCount").toInt() > 1 || drawn < full - 0.5))
+    return true;
+  QRectF clip;
+  for (QQuickItem* up = text->parentItem(); up; up = up->parentItem()) {
+    if (!up->clip() || up->inherits("QQuickFlickable"))
+      continue;
+    const QRectF area = up->mapRectToScene(QRectF(0, 0, up->width(), up->height()));
+    clip = clip.isNull() ? area : clip.intersected(area);
+  }
+  if (clip.isNull()) return false;
+  const QRectF words = text->mapRectToScene(text->boundingRect());
+  return words.left() < clip.left() - 1 || words.right() > clip.right() + 1;
+}
+
 }  // namespace
 
 QString Drive::frames(const QString& query) {
@@ -275,7 +296,7 @@ QString Drive::layout() {
     const QString shownRole = text && !controlRoles().contains(role) ? u"Text"_s : QString(role).remove(u"AX"_s);
     lines << u"drive layout "_s + QString::number(number) + u' ' + QString::number(within) + u' ' +
                  QString::number(layer) + u' ' + shownRole + u" \""_s + name.left(60) + u"\" "_s +
-                 corners(frame.translated(-corner));
+                 corners(frame.translated(-corner)) + (text && cutShort(item) ? u" cut"_s : QString());
   });
   return lines.isEmpty() ? u"drive layout none"_s : lines.join(u'\n');
 }
@@ -292,7 +313,7 @@ QString Drive::texts(const QString& query) {
     const QPoint centre = window->mapToGlobal(shown.center().toPoint());
     // A text that does not fit its item (elided or cut at its last line) says so.
     lines << u"drive text \""_s + text.left(60) + u"\" at "_s + QString::number(centre.x() - frame.left()) + u' ' +
-                 QString::number(centre.y() - frame.top()) + (item->property("truncated").toBool() ? u" cut"_s : QString());
+                 QString::number(centre.y() - frame.top()) + (cutShort(item) ? u" cut"_s : QString());
   });
   return lines.isEmpty() ? u"drive texts none"_s : lines.join(u'\n');
 }

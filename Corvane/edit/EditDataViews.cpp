@@ -106,6 +106,8 @@ QVariantMap EditData::transport() const {
 
 QVariantMap EditData::texts() {
   return {{u"hint"_s, EditTexts::keysHint},
+          {u"hintShort"_s, EditTexts::keysHintShort},
+          {u"hintShortest"_s, EditTexts::keysHintShortest},
           {u"recordHere"_s, EditTexts::recordHere},
           {u"zoomOut"_s, EditTexts::zoomOut},
           {u"zoomIn"_s, EditTexts::zoomIn},

@@ -53,6 +53,9 @@ inline const QString mixTheSound = QStringLiteral("Mix the sound");
 inline const QString play = QStringLiteral("Play");
 inline const QString pause = QStringLiteral("Pause");
 inline const QString keysHint = QStringLiteral("Space plays \u00B7 Backspace cuts the selection \u00B7 Ctrl+Z undoes");
+// The hint where the transport row is too narrow for the whole of it, then narrower still.
+inline const QString keysHintShort = QStringLiteral("Space plays \u00B7 Backspace cuts");
+inline const QString keysHintShortest = QStringLiteral("Space plays");
 inline const QString recordHere = QStringLiteral("Record here");
 inline const QString zoomOut = QStringLiteral("Zoom out");
 inline const QString zoomIn = QStringLiteral("Zoom in");

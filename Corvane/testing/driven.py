@@ -329,19 +329,24 @@ def share(a, b):
     return min(a[2], b[2]) - max(a[0], b[0]) > 1 and min(a[3], b[3]) - max(a[1], b[1]) > 1
 
 
-LAYOUT_LINE = re.compile(r'^drive layout (\d+) (\d+) (\d+) (\S+) "(.*)" from (-?\d+) (-?\d+) to (-?\d+) (-?\d+)$')
+LAYOUT_LINE = re.compile(
+    r'^drive layout (\d+) (\d+) (\d+) (\S+) "(.*)" from (-?\d+) (-?\d+) to (-?\d+) (-?\d+)( cut)?$')
 
 
-def layout(studio):
+def layout(studio, cut=None):
     """The shown texts (where they draw their words) and controls, as the driver's layout lists
-    them: (number, within, layer, role, name, (left, top, right, bottom)) each."""
+    them: (number, within, layer, role, name, (left, top, right, bottom)) each. Given a list as
+    `cut`, the texts the driver finds cut (elided, or running on past what clips them) are added to
+    it as (name, frame)."""
     found = []
     for line in studio.whole("layout").split("\n"):
         match = LAYOUT_LINE.match(line)
         if match:
             number, within, layer = (int(n) for n in match.groups()[:3])
-            found.append((number, within, layer, match.group(4), match.group(5),
-                          tuple(int(n) for n in match.groups()[5:])))
+            box = tuple(int(n) for n in match.groups()[5:9])
+            found.append((number, within, layer, match.group(4), match.group(5), box))
+            if match.group(10) and cut is not None:
+                cut.append((match.group(5), box))
     return found
 
 
@@ -384,16 +389,33 @@ def under_the_panel(parts, panel):
     return found
 
 
-def nothing_laid_over(studio):
+def nothing_laid_over(studio, elided=()):
     """What `laid_over` and `under_the_panel` find in the window once it has settled (a page fading
-    in or a panel sliding lies over another a moment): empty, or its last reading for the failure's
-    message."""
+    in or a panel sliding lies over another a moment), and the texts cut short, as (name, frame,
+    "cut", None): empty, or its last reading for the failure's message. `elided` names texts (their
+    start, as the driver lists them) longer by design than any room, such as a name typed far past
+    what a row shows, whose cut is no fault."""
     def read():
-        parts = layout(studio)
+        cut = []
+        parts = layout(studio, cut)
         panel = next((box for role, name, box in frames(studio, "Producer") if (role, name) == ("Group", "Producer")),
                      None)
-        return laid_over(parts) + (under_the_panel(parts, panel) if panel else [])
+        return laid_over(parts) + (under_the_panel(parts, panel) if panel else []) + [
+            (name, box, "cut", None) for name, box in cut if not any(name.startswith(words) for words in elided)]
     return settled(read, lambda found: not found, tries=30, pause=0.25)
+
+
+def nothing_laid_over_beside_the_producer(studio, elided=()):
+    """`nothing_laid_over` with the Producer panel shown, in the room it leaves the page: shown for
+    the check and hidden again after it, where it was hidden."""
+    if studio.shown("Hide Producer", "Button", exact=True):
+        return nothing_laid_over(studio, elided)
+    studio.click("Show Producer", "Button", exact=True)
+    assert eventually(lambda: studio.shown("Hide Producer", "Button", exact=True)), studio.ask("controls Producer")
+    found = nothing_laid_over(studio, elided)
+    studio.click("Hide Producer", "Button", exact=True)
+    assert eventually(lambda: studio.shown("Show Producer", "Button", exact=True)), studio.ask("controls Producer")
+    return found
 
 
 # What OCR mistakes for one another on a small or busy screen: o for 0; l, i and | for 1.

@@ -47,6 +47,18 @@ Window {
             Text { text: "Faded words"; opacity: 0 }
             Text { width: 40; elide: Text.ElideRight; text: "Words far too long for the room" }
         }
+        // Texts cut and whole: words wrapped onto lines, words cut after two lines and words running
+        // on past the item that clips them.
+        Column {
+            x: 200; y: 440
+            spacing: 6
+            Text { width: 90; wrapMode: Text.WordWrap; elide: Text.ElideRight; text: "Wraps onto lines of its own" }
+            Text {
+                width: 90; wrapMode: Text.WordWrap; maximumLineCount: 2; elide: Text.ElideRight
+                text: "Cut after two lines of words that go on and on"
+            }
+            Item { width: 60; height: 20; clip: true; Text { text: "Runs past its clip" } }
+        }
         // Two texts laid over one another; the menu below opens over the page's buttons, as it should.
         Text { x: 400; y: 400; text: "Words laid over" }
         Text { x: 440; y: 406; text: "words beneath" }

@@ -113,6 +113,13 @@ class TestWindow(unittest.TestCase):
         finally:
             self.assertEqual(self.ask("press Pick"), "drive pressed Pick")
 
+    def test_layout_tells_a_text_cut_from_one_that_fits(self):
+        cut = []
+        layout(self.window, cut)
+        self.assertEqual(sorted(name for name, _ in cut),
+                         ["Cut after two lines of words that go on and on", "Runs past its clip",
+                          "Words far too long for the room"])
+
     def test_status_without_an_episode(self):
         self.assertEqual(self.ask("status"), "drive status no-episode")
         self.assertEqual(self.ask("status please"), "drive status no-episode")

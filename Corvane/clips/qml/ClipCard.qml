@@ -54,8 +54,8 @@ Item {
                 textStyle: "textHeadline"
                 text: card.title
                 color: Theme.colors.labelToken
-                maximumLineCount: 1
-                elide: Text.ElideRight
+                // The card is narrow: its title takes the lines it needs rather than being cut.
+                wrapMode: Text.Wrap
                 Accessible.ignored: true
             }
             StyledText {

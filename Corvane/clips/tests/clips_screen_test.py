@@ -292,6 +292,9 @@ class ClipsScreen(unittest.TestCase):
                 self.assertFalse(studio.shown("Render", "Button"))
                 self.shot("empty-no-transcript")
                 self.assertEqual(driven.nothing_laid_over(studio), [], f"{appearance} {size}")
+                if size == "1180x700":
+                    self.assertEqual(driven.nothing_laid_over_beside_the_producer(studio), [],
+                                     f"{appearance} {size} beside the Producer")
                 self.press(studio, "Scene video")
                 self.assertTrue(self.reads("No script yet"), self.last)
                 if (appearance, size) == LOOKS[0]:

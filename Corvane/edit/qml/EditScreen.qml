@@ -83,6 +83,9 @@ EditKeys {
             objectName: "page"
             Layout.fillWidth: true
             Layout.fillHeight: true
+            // In a short window the transcript keeps room for a few lines: the timeline gives way
+            // (its tracks scroll) rather than the words.
+            Layout.minimumHeight: visible ? 200 : 0
             visible: screen.shown.page || screen.shown.transcribing || false
             Loader {
                 anchors.fill: parent
@@ -186,6 +189,7 @@ EditKeys {
             Layout.fillWidth: true
             Layout.fillHeight: fixed < 0
             Layout.preferredHeight: fixed >= 0 ? fixed : -1
+            Layout.minimumHeight: fixed >= 0 ? Math.min(fixed, 110) : 0
             Layout.maximumHeight: fixed >= 0 ? fixed : (most >= 0 ? most : Number.POSITIVE_INFINITY)
         }
     }

@@ -54,16 +54,23 @@ Item {
                 text: row.look.length || ""
             }
         }
+        // The whole hint where the row has room for it, else the longest shorter one that fits,
+        // else none: never a hint cut mid-word.
         StyledText {
+            id: keysHint
             objectName: "keysHint"
+            readonly property real room: Math.max(0, trailing.x - 12 - leading.x - x)
+            readonly property var hints: [row.texts.hint, row.texts.hintShort, row.texts.hintShortest]
             anchors.verticalCenter: parent.verticalCenter
             textStyle: "textCaption"
             color: Theme.colors.tertiaryLabelToken
-            maximumLineCount: 1
-            elide: Text.ElideRight
-            // What the zoom and "Record here" leave of the row, shortened at its end.
-            width: Math.max(0, Math.min(implicitWidth, trailing.x - 12 - leading.x - x))
-            text: row.texts.hint || ""
+            wrapMode: Text.NoWrap
+            text: hints.find(hint => hint && measure.advanceWidth(hint) + 1 <= room) || ""
+            visible: text !== ""
+            FontMetrics {
+                id: measure
+                font: keysHint.font
+            }
         }
     }
 

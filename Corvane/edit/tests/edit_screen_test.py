@@ -298,7 +298,8 @@ class EditScreen(unittest.TestCase):
             whole_lines = [line for line in studio.ask("texts Balcony recording").split("\n")
                            if line.startswith(f'drive text "{long_name}" at ') and not line.endswith(" cut")]
             self.assertEqual(len(whole_lines), 1, whole_lines)
-            self.assertEqual(driven.nothing_laid_over(studio), [])
+            # The header alone elides it, by design: its menu and tip show it whole.
+            self.assertEqual(driven.nothing_laid_over(studio, elided=[long_name]), [])
             self.shot("edit-track-menu-dark-1512x982")
             studio.ask("key 53")  # Escape closes the menu
             self.assertTrue(eventually(lambda: not shown(studio, "Hear only " + long_name, role="MenuItem")))
@@ -339,6 +340,9 @@ class EditScreen(unittest.TestCase):
                     self.shot(f"edit-{name}-{appearance}-{size}")
                     # Nothing of the stage or the Producer panel beside it lies over another.
                     self.assertEqual(driven.nothing_laid_over(studio), [], f"{name} {appearance} {size}")
+                    if size == "1180x700":
+                        self.assertEqual(driven.nothing_laid_over_beside_the_producer(studio), [],
+                                         f"{name} {appearance} {size} beside the Producer")
                 finally:
                     studio.close()
 

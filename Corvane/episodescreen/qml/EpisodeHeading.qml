@@ -23,17 +23,27 @@ Column {
         if (text !== heading.title) heading.rename(text)
     }
 
+    // The title out of editing (or the prompt, while it has none). Where one line holds too little
+    // of it, it takes two and the caption gives way to it, so that no word is cut short.
+    readonly property string shownTitle: field.text !== "" ? field.text : heading.prompt
+    readonly property bool twoLines: titleMeasure.advanceWidth(shownTitle) > width
+    FontMetrics {
+        id: titleMeasure
+        font: TypeScale.font("textHeadline")
+    }
+
     TextField {
         id: field
         objectName: "episodeTitle"
         width: heading.width
+        height: heading.twoLines && !activeFocus ? 2 * TypeScale.lineHeight("textHeadline") : implicitHeight
         padding: 0
         background: null
         font: TypeScale.font("textHeadline")
-        // Out of editing, the title reads from its start and elides where its room ends (the
+        // Out of editing, the title reads from its start and wraps where its room ends (the
         // field alone would show its end, cut off mid-letter); while editing, the field draws it.
         color: activeFocus ? Theme.colors.labelToken : "transparent"
-        placeholderText: heading.prompt
+        placeholderText: activeFocus ? heading.prompt : ""
         placeholderTextColor: Theme.colors.tertiaryLabelToken
         selectByMouse: true
         Accessible.name: heading.label
@@ -48,15 +58,18 @@ Column {
             anchors.fill: parent
             visible: !field.activeFocus
             textStyle: "textHeadline"
+            color: field.text !== "" ? Theme.colors.labelToken : Theme.colors.tertiaryLabelToken
             verticalAlignment: Text.AlignVCenter
-            maximumLineCount: 1
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
             elide: Text.ElideRight
-            text: field.text
+            text: heading.shownTitle
         }
     }
     StyledText {
         objectName: "episodeCaption"
         width: heading.width
+        visible: !heading.twoLines || field.activeFocus
         textStyle: "textCaption"
         color: Theme.colors.tertiaryLabelToken
         maximumLineCount: 1

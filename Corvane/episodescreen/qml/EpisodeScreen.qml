@@ -31,17 +31,20 @@ PlaceFrame {
     Component.onDestruction: episodeData.disappear()
 
     toolbar: RowLayout {
+        id: bar
         Layout.fillWidth: true
         spacing: 16
         // The heading and the stage switch show once the episode is read, with its own title
         // and stages: while it loads they are not drawn and take no clicks, though they keep
         // their room, so that Export and the palette button stand where they will stay.
         EpisodeHeading {
+            id: heading
             opacity: screen.read ? 1 : 0
             enabled: screen.read
             Layout.fillWidth: true
             // The title asks for 160 points and grows to 300 with the room; narrow windows take
-            // the room from it first, down to 80, and it elides.
+            // the room from it first, down to 80, where it takes two lines (and the stage switch
+            // draws itself narrower to leave it room).
             Layout.minimumWidth: 80
             Layout.preferredWidth: 160
             Layout.maximumWidth: 300
@@ -54,8 +57,11 @@ PlaceFrame {
         }
         Item { Layout.fillWidth: true }
         StageSwitch {
+            id: stages
             opacity: screen.read ? 1 : 0
             enabled: screen.read
+            // Narrower where the whole switch would leave the title less than the room it asks.
+            compact: heading.Layout.preferredWidth + fullWidth + exportButton.implicitWidth + 4 * bar.spacing > bar.width
             items: screen.episodeData.stages
             onSelect: (stage) => {
                 screen.takeFocus()
@@ -64,6 +70,7 @@ PlaceFrame {
         }
         Item { Layout.fillWidth: true }
         ButtonView {
+            id: exportButton
             objectName: "exportButton"
             title: screen.texts["export"]
             icon: "sf:square.and.arrow.down"

@@ -93,8 +93,8 @@ class EpisodeScreen(unittest.TestCase):
             time.sleep(0.3)
             self.assertTrue(studio.status().endswith(" undo=- redo=rename"), studio.status())
 
-            # A title longer than the heading's room reads from its start, cut short at its end, once
-            # the field is left.
+            # A title longer than a line of the heading's room reads whole from its start on two lines
+            # once the field is left.
             longer = "Night talk and the story of the trains that run all night"
             self.assertEqual(studio.ask("type " + longer[10:]), f"drive typed {len(longer) - 10}")
             studio.ask("key 36")
@@ -103,9 +103,9 @@ class EpisodeScreen(unittest.TestCase):
             self.assertTrue(eventually(lambda: not re.search(r"TextField", studio.ask("focus"))))
             def heading():
                 return [line for line in studio.whole("texts " + longer).split("\n") if line.startswith("drive text ")
-                        and abs(centre(line.removesuffix(" cut"))[1] - y) < 4]
+                        and abs(centre(line.removesuffix(" cut"))[1] - y) < 12]
             self.assertTrue(eventually(heading), studio.whole("texts Night talk"))
-            self.assertTrue(all(line.endswith(" cut") for line in heading()), heading())
+            self.assertFalse(any(line.endswith(" cut") for line in heading()), heading())
             self.shot("episode-screen-long-title-dark")
         finally:
             studio.close()
@@ -183,8 +183,11 @@ class EpisodeScreen(unittest.TestCase):
                 time.sleep(0.3)
             self.assertEqual(window_place(), start)
             self.shot("episode-opened-dark")
-            # A press held on the strip and dragged still moves it.
-            subprocess.run(["xdotool", "mousemove", "--window", window_id(), "1000", "30", "sleep", "0.3",
+            # A press held on the strip (between the stage switch and Export) and dragged still moves it.
+            last_stage = next(box for role, name, box in driven.frames(studio, "Publish") if role == "Button")
+            export = next(box for role, name, box in driven.frames(studio, "Export") if role == "Button")
+            strip = str((last_stage[2] + export[0]) // 2)
+            subprocess.run(["xdotool", "mousemove", "--window", window_id(), strip, "30", "sleep", "0.3",
                             "mousedown", "1", "sleep", "0.5", "mousemove_relative", "--", "40", "30", "sleep", "0.3",
                             "mousemove_relative", "--", "40", "30", "sleep", "0.5", "mouseup", "1"], check=True)
             self.assertTrue(eventually(lambda: window_place() != start), "a held drag did not move the window")

@@ -37,8 +37,8 @@ Rectangle {
             Layout.minimumWidth: 0
             textStyle: "textBody"
             color: Theme.colors.labelToken
-            maximumLineCount: 1
-            elide: Text.ElideRight
+            // The quote on the lines it needs where the row is narrow, never cut mid-word.
+            wrapMode: Text.WordWrap
             text: said.quote
             Accessible.ignored: true
         }

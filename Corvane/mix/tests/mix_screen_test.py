@@ -108,6 +108,8 @@ class MixScreen(unittest.TestCase):
                 time.sleep(8)
                 self.shot(f"mix-measured-{appearance}-{size}")
                 self.assertEqual(driven.nothing_laid_over(studio), [], size)
+                if size == "1180x700":
+                    self.assertEqual(driven.nothing_laid_over_beside_the_producer(studio), [], f"{size} beside the Producer")
                 studio.ask("press Advanced")
                 # At 1180x700 the processor rows open below the Studio sound card, out of sight.
                 shown = "Room" if size == "1512x982" else "Advanced"

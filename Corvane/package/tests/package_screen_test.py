@@ -240,6 +240,8 @@ class PackageScreen(unittest.TestCase):
                 self.assertTrue(eventually(lambda: studio.control("Inter on paper")))
                 self.shot(f"package-{size}-{appearance}")
                 self.assertEqual(driven.nothing_laid_over(studio), [], size)
+                if size == "1180x700":
+                    self.assertEqual(driven.nothing_laid_over_beside_the_producer(studio), [], f"{size} beside the Producer")
             finally:
                 studio.close()
 

@@ -36,13 +36,16 @@ Flickable {
             PlanField {
                 objectName: "partTitle"
                 Layout.fillWidth: true
+                // Its height as it stands: its prompt wraps by the width, which the page takes on
+                // opening (a layout would keep the height of the narrower page).
+                Layout.preferredHeight: implicitHeight
                 focusModel: page.focusModel
                 name: "title"
                 shown: page.part.title
                 textStyle: "textLargeTitle"
                 color: Theme.colors.labelToken
                 wrapMode: TextEdit.NoWrap
-                placeholderText: page.texts.nameThisPart
+                prompt: page.texts.nameThisPart
                 Accessible.name: page.texts.partName
                 onEdited: (text) => page.plan.setTitle(text)
                 onReturned: page.focusModel.field = "note"
@@ -56,12 +59,13 @@ Flickable {
         PlanField {
             objectName: "partNote"
             Layout.fillWidth: true
+            Layout.preferredHeight: implicitHeight
             focusModel: page.focusModel
             name: "note"
             shown: page.part.note
             color: Theme.colors.secondaryLabelToken
             wrapMode: TextEdit.NoWrap
-            placeholderText: page.texts.whatItIsFor
+            prompt: page.texts.whatItIsFor
             Accessible.name: page.texts.whatItIsFor
             onEdited: (text) => page.plan.setNote(text)
         }
@@ -142,7 +146,8 @@ Flickable {
                     color: Theme.colors.tertiaryLabelToken
                     text: page.part.nextTitle
                     textFormat: Text.PlainText
-                    elide: Text.ElideRight
+                    // A long title takes more lines rather than being cut.
+                    wrapMode: Text.Wrap
                     Layout.maximumWidth: next.width - 80
                     Accessible.ignored: true
                 }

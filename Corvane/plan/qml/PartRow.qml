@@ -42,8 +42,6 @@ Rectangle {
                 text: row.part.title
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                maximumLineCount: 2
-                elide: Text.ElideRight
                 Accessible.ignored: true
             }
             StyledText {

@@ -42,7 +42,7 @@ RowLayout {
             shown: row.point.text
             textStyle: "textTitle"
             color: Theme.colors.labelToken
-            placeholderText: row.texts.pointPlaceholder
+            prompt: row.texts.pointPlaceholder
             Accessible.name: row.texts.talkingPoint
             onEdited: (text) => row.plan.setPointText(row.point.id, text)
             onReturned: row.onward()
@@ -56,7 +56,7 @@ RowLayout {
             shown: row.point.detail
             textStyle: "textCaption"
             color: Theme.colors.tertiaryLabelToken
-            placeholderText: row.texts.detailPlaceholder
+            prompt: row.texts.detailPlaceholder
             Accessible.name: row.texts.detailLabel
             onEdited: (text) => row.plan.setPointDetail(row.point.id, text)
             onReturned: row.onward()

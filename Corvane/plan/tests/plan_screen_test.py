@@ -145,6 +145,9 @@ class PlanScreen(unittest.TestCase):
                                 studio.ask("controls"))
                 self.shot(f"plan-five-parts-{appearance}-{size}")
                 self.assertEqual(driven.nothing_laid_over(studio), [], size)
+                if size == "1180x700":
+                    self.assertEqual(driven.nothing_laid_over_beside_the_producer(studio), [],
+                                     f"{appearance} {size} beside the Producer")
             finally:
                 studio.close()
                 time.sleep(1)

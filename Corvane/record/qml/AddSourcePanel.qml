@@ -34,7 +34,8 @@ Rectangle {
                 textStyle: "textCaption"
                 color: Theme.colors.tertiaryLabelToken
                 text: qsTranslate("Corvane", "Up to 8 at once. Each one is kept raw on its own track.")
-                elide: Text.ElideRight
+                // Beside the name field on as many lines as its room asks, never cut.
+                wrapMode: Text.WordWrap
             }
             TextField {
                 id: name

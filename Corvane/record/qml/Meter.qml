@@ -22,8 +22,8 @@ Row {
         textStyle: "textCaption"
         color: Theme.colors.secondaryLabelToken
         text: meter.label
-        maximumLineCount: 1
-        elide: Text.ElideRight
+        // The bars stand one under another: a longer name takes a second line, never cut.
+        wrapMode: Text.Wrap
     }
     MeterBar {
         id: bar

@@ -150,20 +150,29 @@ Item {
             record: deck.record
         }
 
-        RowLayout {
+        // The keys' hint beside the spoken language, on two lines where one is too short for it;
+        // where the languages leave too little room even for that, they move under the hint. The
+        // hint wraps rather than being cut.
+        GridLayout {
+            id: hintRow
+            readonly property real besideRoom: width - columnSpacing - languageRow.implicitWidth
             Layout.fillWidth: true
             Layout.minimumWidth: 0
-            spacing: 6
+            columns: !languageRow.visible || keysHint.implicitWidth * 0.6 <= besideRoom ? 2 : 1
+            columnSpacing: 12
+            rowSpacing: 6
             StyledText {
+                id: keysHint
+                objectName: "keysHint"
                 Layout.fillWidth: true
                 Layout.minimumWidth: 0
                 textStyle: "textCaption"
                 color: Theme.colors.tertiaryLabelToken
                 text: qsTranslate("Corvane", "R records and pauses · M drops a marker · Space moves to the next point")
-                maximumLineCount: 1
-                elide: Text.ElideRight
+                wrapMode: Text.WordWrap
             }
             Row {
+                id: languageRow
                 visible: !deck.record.recording && !deck.record.paused
                 spacing: 6
                 StyledText {
@@ -192,19 +201,16 @@ Item {
                     on: false
                     label: deck.record.moreLanguagesTitle
                     accessibility: label
-                    onClicked: languages.popup(more, 0, more.height + 2)
-                    Menu {
+                    onClicked: languages.open()
+                    ChoiceMenu {
                         id: languages
-                        Instantiator {
-                            model: deck.record.moreLanguages
-                            delegate: MenuItem {
-                                required property var modelData
-                                text: modelData.label
-                                onTriggered: deck.record.speak(modelData.code)
-                            }
-                            onObjectAdded: (index, item) => languages.insertItem(index, item)
-                            onObjectRemoved: (index, item) => languages.removeItem(item)
-                        }
+                        objectName: "languageMenu"
+                        x: more.width - implicitWidth
+                        y: -implicitHeight - 4
+                        margins: 8
+                        rowWidth: 180
+                        choices: deck.record.moreLanguages
+                        onChosen: (code) => deck.record.speak(code)
                     }
                 }
             }

@@ -266,3 +266,45 @@ TEST_F(Window, TheKeysRecordMarkAndMoveThePrompters) {
   WindowShot::shot(fresh.window, u"record-script-keys-light-1512x982"_s);
   fresh.record->disappear();
 }
+
+TEST_F(Window, OtherLanguagesOpenInABoundedMenuAndTheHintIsNeverCut) {
+  Fresh<Window> fresh;
+  fresh.machine->multilingual = true;
+  fresh.show(1, 700, 700);
+  // The keys' hint beside the language chips in a narrow page: whole, on the lines it needs.
+  QQuickItem* hint = ItemTree::allNamed(fresh.window->contentItem(), u"keysHint"_s).value(0);
+  ASSERT_NE(hint, nullptr);
+  EXPECT_FALSE(hint->property("truncated").toBool());
+  EXPECT_GE(hint->width() + 1, hint->implicitWidth() / hint->property("lineCount").toInt());
+
+  QQuickItem* more = ItemTree::allNamed(fresh.window->contentItem(), u"moreLanguages"_s).value(0);
+  ASSERT_NE(more, nullptr);
+  auto* menu = more->findChild<QObject*>(u"languageMenu"_s);
+  ASSERT_NE(menu, nullptr);
+  QMetaObject::invokeMethod(menu, "open");
+  ASSERT_TRUE(waitUntil([&] { return menu->property("opened").toBool(); }, 2000));
+  // Every other language is offered, in a menu no taller than its bound and inside the window,
+  // whose list scrolls.
+  const QRectF inWindow(menu->property("x").toReal(), menu->property("y").toReal(), menu->property("width").toReal(),
+                        menu->property("height").toReal());
+  EXPECT_LE(inWindow.height(), menu->property("maximumHeight").toReal());
+  auto* list = qobject_cast<QQuickItem*>(menu->property("contentItem").value<QObject*>());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->property("count").toInt(), fresh.record->moreLanguages().size());
+  EXPECT_GT(list->property("contentHeight").toReal(), list->height()) << "the list scrolls";
+  auto* popupItem = qobject_cast<QQuickItem*>(list->parentItem());
+  ASSERT_NE(popupItem, nullptr);
+  const QRectF scene = popupItem->mapRectToScene(QRectF(0, 0, popupItem->width(), popupItem->height()));
+  EXPECT_TRUE(QRectF(0, 0, fresh.window->width(), fresh.window->height()).contains(scene)) << scene.x() << ' ' << scene.y();
+  WindowShot::shot(fresh.window, u"record-more-languages-light-700x700"_s);
+
+  // A row chosen speaks its language and closes the menu.
+  QQuickItem* row = nullptr;
+  QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, 0));
+  ASSERT_NE(row, nullptr);
+  const QString code = fresh.record->moreLanguages().front().toMap().value(u"code"_s).toString();
+  QMetaObject::invokeMethod(row, "choose");
+  EXPECT_TRUE(waitUntil([&] { return fresh.record->language() == code; }, 2000)) << fresh.record->language().toStdString();
+  EXPECT_TRUE(waitUntil([&] { return !menu->property("opened").toBool(); }, 2000));
+  fresh.record->disappear();
+}

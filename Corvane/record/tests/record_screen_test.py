@@ -326,6 +326,8 @@ class RecordScreen(unittest.TestCase):
                             if driven.overlap(box, hint) and "let me try that again" not in name]
                     self.assertEqual(over, [], f"over the hint {hint}")
                 self.assertEqual(driven.nothing_laid_over(studio), [], size)
+                if size == "1180x700":
+                    self.assertEqual(driven.nothing_laid_over_beside_the_producer(studio), [], f"{size} beside the Producer")
                 self.shot(f"record-points-{appearance}-{size}")
                 self.assertEqual(studio.ask("press Add a source"), "drive pressed Add a source")
                 self.assertTrue(eventually(lambda: studio.shown("Name of this source", "TextField")), studio.ask("controls"))

@@ -62,14 +62,15 @@ Item {
             StyledText {
                 objectName: "brainName"
                 width: parent.width
-                elide: Text.ElideRight
+                wrapMode: Text.Wrap
                 textStyle: "textHeadline"
                 text: row.brain.name
                 Accessible.ignored: true
             }
+            // What the brain needs, on as many lines as the row's width asks.
             StyledText {
                 width: parent.width
-                elide: Text.ElideRight
+                wrapMode: Text.Wrap
                 textStyle: "textCallout"
                 color: Theme.colors.tertiaryLabelToken
                 text: row.brain.detail

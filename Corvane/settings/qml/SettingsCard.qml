@@ -1,7 +1,7 @@
 import QtQuick
 import Corvane.Design
 
-// A tile of the settings page's row of cards: a small label, one value, a line of detail and
+// A tile of the settings page's row of cards: a small label, one value, its detail and
 // optional content under them.
 Rectangle {
     id: card
@@ -31,9 +31,8 @@ Rectangle {
         StyledText {
             objectName: "cardValue"
             width: parent.width
-            maximumLineCount: 1
-            wrapMode: Text.NoWrap
-            elide: Text.ElideRight
+            // A narrow card takes a long value (a microphone's name) on more lines, never cut.
+            wrapMode: Text.Wrap
             textStyle: "textTitle"
             color: Theme.colors.labelToken
             text: card.value

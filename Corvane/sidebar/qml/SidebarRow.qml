@@ -10,8 +10,9 @@ Item {
     property bool selected: false
     signal activated()
 
-    implicitHeight: 30
-    height: 30
+    // A title too long for one line takes a second rather than being cut.
+    implicitHeight: Math.max(30, titleText.implicitHeight + 12)
+    height: implicitHeight
 
     Accessible.role: Accessible.Button
     Accessible.name: row.title
@@ -53,8 +54,7 @@ Item {
             lineHeightMode: Text.FixedHeight
             color: row.selected ? Theme.colors.labelToken : Theme.colors.secondaryLabelToken
             text: row.title
-            elide: Text.ElideRight
-            maximumLineCount: 1
+            wrapMode: Text.Wrap
         }
         StyledText {
             id: detailText

@@ -178,7 +178,8 @@ Item {
         property string title
         signal run()
         width: 220
-        height: 26
+        // A long track name takes the row a second line rather than being cut.
+        height: Math.max(26, rowTitle.implicitHeight + 8)
         Accessible.role: Accessible.MenuItem
         Accessible.name: title
         Accessible.onPressAction: activate()
@@ -192,11 +193,12 @@ Item {
             color: pointer.hovered ? Theme.colors.fillSelected : "transparent"
         }
         StyledText {
+            id: rowTitle
             x: 10
             width: parent.width - 20
             anchors.verticalCenter: parent.verticalCenter
             textStyle: "textBody"
-            elide: Text.ElideRight
+            wrapMode: Text.Wrap
             text: item.title
         }
         HoverHandler { id: pointer }
