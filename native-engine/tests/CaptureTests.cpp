@@ -262,7 +262,9 @@ TEST(CaptureInput, GapsAreFilledAndClockJumpsMarked) {
     EXPECT_EQ(in.feed(512, k.secondX, k.secondSeconds), k.stored) << k.name;
     EXPECT_EQ(in.c.ring->write.load(), k.written) << k.name;
     EXPECT_EQ(in.c.changes.load(), k.changed ? 1u : 0u) << k.name;
-    if (k.changed) EXPECT_EQ(in.c.stream_changes[0].at, 512) << k.name;
+    if (k.changed) {
+      EXPECT_EQ(in.c.stream_changes[0].at, 512) << k.name;
+    }
     EXPECT_EQ(in.c.dropped.load(), 0) << k.name;
     if (k.stored) {
       EXPECT_EQ(in.c.accepted.load(), 512) << k.name << ": the newest cycle waits for confirmation";

@@ -19,9 +19,9 @@ namespace {
 
 class PipeWireInput final : public CaptureInput {
  public:
-  // `nodeChannels`: the node's capture channels as the device list counts them, 0 when
+  // `name`: the node, `nodeChannels`: the node's capture channels as the device list counts them, 0 when
   // unknown.
-  PipeWireInput(std::string node, std::uint32_t nodeChannels) : target(std::move(node)), wanted(nodeChannels) {}
+  PipeWireInput(std::string name, std::uint32_t nodeChannels) : target(std::move(name)), wanted(nodeChannels) {}
   ~PipeWireInput() override {
     stop();
     if (loop != nullptr) {
