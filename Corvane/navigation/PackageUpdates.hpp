@@ -1,11 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QProcess>
 #include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-
-class QProcess;
 
 namespace Corvane {
 
