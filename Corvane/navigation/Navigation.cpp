@@ -110,7 +110,6 @@ QVariantMap Navigation::texts() const {
           {u"noHostedService"_s, NavigationTexts::noHostedService},
           {u"signIn"_s, NavigationTexts::signIn},
           {u"skipSoundCheck"_s, NavigationTexts::skipSoundCheck},
-          {u"updatesTitle"_s, NavigationTexts::updatesTitle},
           {u"updatesClose"_s, NavigationTexts::updatesClose}};
 }
 

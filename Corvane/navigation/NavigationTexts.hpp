@@ -36,10 +36,15 @@ inline const QString askOrJumpTo = QStringLiteral("Ask or Jump To…");
 inline const QString exportCommand = QStringLiteral("Export…");
 inline const QString checkForUpdates = QStringLiteral("Check for Updates…");
 inline const QString quit = QStringLiteral("Quit");
-// What "Check for Updates…" found, with how to get a newer version (%1 the installed version, %2
-// the one apt would bring, or the reason apt could not be asked).
-inline const QString updatesTitle = QStringLiteral("Updates");
+// What "Check for Updates…" found, a title and a sentence with how to get a newer version (%1 the
+// installed version, %2 the one apt would bring, or the reason apt could not be asked).
+inline const QString updatesAskingTitle = QStringLiteral("Checking for updates");
 inline const QString updatesAsking = QStringLiteral("Asking apt which versions of Corvane it knows…");
+inline const QString updatesNotPackagedTitle = QStringLiteral("Not installed from the package");
+inline const QString updatesNoRepositoryTitle = QStringLiteral("No updates through apt");
+inline const QString updatesUpToDateTitle = QStringLiteral("Corvane %1 is the newest");
+inline const QString updatesNewerTitle = QStringLiteral("Corvane %1 is available");  // the newer version
+inline const QString updatesUnknownTitle = QStringLiteral("apt could not be asked");
 inline const QString updatesNotPackaged = QStringLiteral(
     "This Corvane was not installed from its Debian package, so apt does not update it. The package and its "
     "updates come from Corvane's apt repository.");

@@ -92,6 +92,22 @@ PackageUpdates::Versions PackageUpdates::read(bool owned, const QString& policy)
   return versions;
 }
 
+QString PackageUpdates::title(const Versions& versions) {
+  switch (versions.kind) {
+    case Versions::Kind::notPackaged:
+      return NavigationTexts::updatesNotPackagedTitle;
+    case Versions::Kind::noRepository:
+      return NavigationTexts::updatesNoRepositoryTitle;
+    case Versions::Kind::upToDate:
+      return NavigationTexts::updatesUpToDateTitle.arg(versions.installed);
+    case Versions::Kind::newer:
+      return NavigationTexts::updatesNewerTitle.arg(versions.candidate);
+    case Versions::Kind::unknown:
+      return NavigationTexts::updatesUnknownTitle;
+  }
+  return {};
+}
+
 QString PackageUpdates::sentence(const Versions& versions) {
   switch (versions.kind) {
     case Versions::Kind::notPackaged:
@@ -121,6 +137,7 @@ void PackageUpdates::check() {
   if (m_root != u"/"_s) dpkg << u"--admindir=%1"_s.arg(root.filePath(u"var/lib/dpkg"_s));
   dpkg << u"-S"_s << m_program;
   run(u"dpkg-query"_s, dpkg, &PackageUpdates::askedDpkg);
+  m_title = NavigationTexts::updatesAskingTitle;
   m_answer = NavigationTexts::updatesAsking;
   m_shown = true;
   Q_EMIT changed();
@@ -178,6 +195,7 @@ void PackageUpdates::askedApt(int status, const QString& output) {
 
 void PackageUpdates::finish(const Versions& versions) {
   m_process = nullptr;
+  m_title = title(versions);
   m_answer = sentence(versions);
   m_shown = true;
   Q_EMIT changed();

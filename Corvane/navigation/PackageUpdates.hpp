@@ -17,6 +17,7 @@ class PackageUpdates : public QObject {
   QML_ELEMENT
   QML_UNCREATABLE("made on first use")
   Q_PROPERTY(bool checking READ checking NOTIFY changed)
+  Q_PROPERTY(QString title READ title NOTIFY changed)
   Q_PROPERTY(QString answer READ answer NOTIFY changed)
   Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY changed)
  public:
@@ -49,10 +50,14 @@ class PackageUpdates : public QObject {
   // From `dpkg-query -S program` (its exit status and output) and `apt-cache policy corvane`.
   static bool owns(int dpkgStatus, const QString& dpkgOutput);
   static Versions read(bool owned, const QString& policy);
+  // What is shown of them: a title that says what was found, and a sentence with how to get a
+  // newer version.
+  static QString title(const Versions& versions);
   static QString sentence(const Versions& versions);
 
   bool checking() const { return m_process != nullptr; }
-  // The last check's sentence; empty before the first.
+  // The last check's title and sentence (while it runs, that it asks); empty before the first.
+  QString title() const { return m_title; }
   QString answer() const { return m_answer; }
   bool shown() const { return m_shown; }
   void setShown(bool shown);
@@ -73,6 +78,7 @@ class PackageUpdates : public QObject {
   QString m_root;
   QPointer<QProcess> m_process;
   bool m_owned = false;
+  QString m_title;
   QString m_answer;
   bool m_shown = false;
 };

@@ -347,6 +347,7 @@ TEST_F(Chrome, EveryMenuCommandsKeyReachesItsTarget) {
       [&] { return notice->isVisible() && answer->property("text").toString() == NavigationTexts::updatesNotPackaged; },
       60'000))
       << answer->property("text").toString().toStdString();
+  EXPECT_EQ(find(window, u"updateTitle"_s)->property("text").toString(), NavigationTexts::updatesNotPackagedTitle);
   QTest::qWait(200);
   shot(window, u"updates"_s);
   click(window, centreOf(find(window, u"updateClose"_s)));

@@ -37,10 +37,14 @@ Rectangle {
             width: parent.width - 40
             spacing: 12
             StyledText {
+                objectName: "updateTitle"
+                width: parent.width
+                wrapMode: Text.Wrap
                 textStyle: "textHeadline"
                 color: Theme.colors.labelToken
-                text: Navigation.texts.updatesTitle
-                Accessible.role: Accessible.Heading
+                text: notice.updates.title
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
             StyledText {
                 objectName: "updateAnswer"
@@ -49,6 +53,9 @@ Rectangle {
                 textStyle: "textBody"
                 color: Theme.colors.labelToken
                 text: notice.updates.answer
+                // Read whole, as the lines it wraps into are not.
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
             Rectangle {
                 objectName: "updateClose"

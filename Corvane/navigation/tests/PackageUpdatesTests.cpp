@@ -67,11 +67,13 @@ struct System {
     QSignalSpy answered(&updates, &PackageUpdates::answered);
     updates.check();
     EXPECT_TRUE(updates.checking());
+    EXPECT_EQ(updates.title(), NavigationTexts::updatesAskingTitle);
     EXPECT_EQ(updates.answer(), NavigationTexts::updatesAsking);
     EXPECT_TRUE(answered.wait(60'000) || !answered.isEmpty());
     EXPECT_FALSE(updates.checking());
     if (answered.isEmpty()) return {};
     const auto versions = answered.first().first().value<PackageUpdates::Versions>();
+    EXPECT_EQ(updates.title(), PackageUpdates::title(versions));
     EXPECT_EQ(updates.answer(), PackageUpdates::sentence(versions));
     return versions;
   }
@@ -114,6 +116,11 @@ TEST(PackageUpdates, WhatAptsCacheSays) {
 }
 
 TEST(PackageUpdates, TheSentencesSayTheVersionsAndHowToGetThem) {
+  EXPECT_EQ(PackageUpdates::title({Found::newer, u"0.1.0-1~deb12"_s, u"0.1.1-1~deb12"_s, {}}),
+            u"Corvane 0.1.1-1~deb12 is available"_s);
+  EXPECT_EQ(PackageUpdates::title({Found::upToDate, u"0.1.1-1~deb12"_s, u"0.1.1-1~deb12"_s, {}}),
+            u"Corvane 0.1.1-1~deb12 is the newest"_s);
+  EXPECT_EQ(PackageUpdates::title({Found::notPackaged, {}, {}, {}}), u"Not installed from the package"_s);
   EXPECT_EQ(PackageUpdates::sentence({Found::newer, u"0.1.0-1~deb12"_s, u"0.1.1-1~deb12"_s, {}}),
             u"Corvane 0.1.0-1~deb12 is installed, and apt knows of a newer version, 0.1.1-1~deb12. To install it: "
             u"sudo apt upgrade (or the desktop's software updater), then start Corvane again."_s);
