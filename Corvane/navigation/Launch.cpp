@@ -115,7 +115,7 @@ Launch Launch::parse(const QStringList& arguments) {
   if (launch.home) {
     const QDir home(*launch.home);
     launch.episodes = home.filePath(u"Music/Corvane"_s);
-    launch.movies = home.filePath(u"Videos/Corvane"_s);
+    launch.movies = home.filePath(u"Movies/Corvane"_s);
     launch.support = home.filePath(u".local/share/corvane"_s);
     launch.caches = home.filePath(u".cache/Corvane"_s);
   } else {

@@ -37,7 +37,7 @@ TEST(Launch, OptionsAndTheirDefaults) {
                             u"mix"_s, u"--exercise"_s, u"--test-episode"_s});
   EXPECT_EQ(all.home, u"/tmp/h"_s);
   EXPECT_EQ(all.episodes, u"/tmp/h/Music/Corvane"_s);
-  EXPECT_EQ(all.movies, u"/tmp/h/Videos/Corvane"_s);
+  EXPECT_EQ(all.movies, u"/tmp/h/Movies/Corvane"_s);
   EXPECT_EQ(all.support, u"/tmp/h/.local/share/corvane"_s);
   EXPECT_EQ(all.caches, u"/tmp/h/.cache/Corvane"_s);
   EXPECT_EQ(all.appearance, u"light"_s);
