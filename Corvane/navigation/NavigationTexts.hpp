@@ -59,6 +59,11 @@ inline const QString updatesNewer = QStringLiteral(
     "Corvane %1 is installed, and apt knows of a newer version, %2. To install it: sudo apt upgrade (or the "
     "desktop's software updater), then start Corvane again.");
 inline const QString updatesUnknown = QStringLiteral("apt could not be asked which versions of Corvane it knows: %1");
+// Why apt could not be asked (%1 the program, or its exit status).
+inline const QString updatesNotStarted = QStringLiteral("%1 could not be started");
+inline const QString updatesNoAnswer = QStringLiteral("%1 did not answer");
+inline const QString updatesFailed = QStringLiteral("apt-cache policy ended with status %1");
+inline const QString updatesNotInstalled = QStringLiteral("apt lists no installed corvane package");
 inline const QString updatesClose = QStringLiteral("OK");
 inline const QString applicationMenu = QStringLiteral("Corvane");
 inline const QString fileMenu = QStringLiteral("File");

@@ -81,7 +81,7 @@ PackageUpdates::Versions PackageUpdates::read(bool owned, const QString& policy)
   if (versions.installed.isEmpty()) {
     // dpkg names the program as the package's, yet apt has no installed version of it.
     versions.kind = Versions::Kind::unknown;
-    versions.error = u"apt lists no installed %1 package"_s.arg(QLatin1StringView(package));
+    versions.error = NavigationTexts::updatesNotInstalled;
   } else if (!offered) {
     versions.kind = Versions::Kind::noRepository;
   } else if (!versions.candidate.isEmpty() && versions.candidate != versions.installed) {
@@ -158,13 +158,13 @@ void PackageUpdates::run(const QString& program, const QStringList& arguments,
   connect(process, &QProcess::errorOccurred, this, [this, process, program](QProcess::ProcessError error) {
     if (error != QProcess::FailedToStart) return;
     process->deleteLater();
-    finish({.kind = Versions::Kind::unknown, .error = u"%1 could not be started"_s.arg(program)});
+    finish({.kind = Versions::Kind::unknown, .error = NavigationTexts::updatesNotStarted.arg(program)});
   });
   connect(process, &QProcess::finished, this, [this, process, program, next](int status, QProcess::ExitStatus how) {
     process->deleteLater();
     const QString output = QString::fromUtf8(process->readAllStandardOutput());
     if (how != QProcess::NormalExit) {
-      finish({.kind = Versions::Kind::unknown, .error = u"%1 did not answer"_s.arg(program)});
+      finish({.kind = Versions::Kind::unknown, .error = NavigationTexts::updatesNoAnswer.arg(program)});
       return;
     }
     (this->*next)(status, output);
@@ -187,7 +187,7 @@ void PackageUpdates::askedDpkg(int status, const QString& output) {
 
 void PackageUpdates::askedApt(int status, const QString& output) {
   if (status != 0) {
-    finish({.kind = Versions::Kind::unknown, .error = u"apt-cache policy ended with status %1"_s.arg(status)});
+    finish({.kind = Versions::Kind::unknown, .error = NavigationTexts::updatesFailed.arg(status)});
     return;
   }
   finish(read(m_owned, output));

@@ -109,8 +109,8 @@ TEST(PackageUpdates, WhatAptsCacheSays) {
       {"not the package's program", false, policy(u"0.1.0-1~deb12"_s, u"0.1.1-1~deb12"_s, fromRepository),
        {Found::notPackaged, {}, {}, {}}},
       {"apt has it not installed", true, policy(u"(none)"_s, u"0.1.1-1~deb12"_s, fromRepository),
-       {Found::unknown, {}, u"0.1.1-1~deb12"_s, u"apt lists no installed corvane package"_s}},
-      {"apt does not know it", true, u""_s, {Found::unknown, {}, {}, u"apt lists no installed corvane package"_s}},
+       {Found::unknown, {}, u"0.1.1-1~deb12"_s, NavigationTexts::updatesNotInstalled}},
+      {"apt does not know it", true, u""_s, {Found::unknown, {}, {}, NavigationTexts::updatesNotInstalled}},
   };
   for (const Case& c : cases) EXPECT_EQ(PackageUpdates::read(c.owned, c.policy), c.versions) << c.name;
 }
@@ -142,4 +142,20 @@ TEST(PackageUpdates, AskedOfDpkgAndAptThemselves) {
   EXPECT_EQ(system.check(u"/usr/bin/corvane"_s), (PackageUpdates::Versions{Found::upToDate, u"0.1.1-1~deb12"_s, u"0.1.1-1~deb12"_s, {}}));
   system.offer(std::nullopt);
   EXPECT_EQ(system.check(u"/usr/bin/corvane"_s).kind, Found::noRepository);
+}
+
+TEST(PackageUpdates, WithoutDpkgItSaysSo) {
+  QTemporaryDir empty;
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", QFile::encodeName(empty.path()));
+  PackageUpdates updates(u"/usr/bin/corvane"_s);
+  QSignalSpy answered(&updates, &PackageUpdates::answered);
+  updates.check();
+  const bool done = answered.wait(60'000) || !answered.isEmpty();
+  qputenv("PATH", path);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(answered.first().first().value<PackageUpdates::Versions>(),
+            (PackageUpdates::Versions{Found::unknown, {}, {}, NavigationTexts::updatesNotStarted.arg(u"dpkg-query"_s)}));
+  EXPECT_EQ(updates.title(), NavigationTexts::updatesUnknownTitle);
+  EXPECT_FALSE(updates.checking());
 }
