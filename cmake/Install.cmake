@@ -19,6 +19,24 @@ foreach(library Tandry Tandro TandryAnalytics)
   endif()
 endforeach()
 
+# The package's version, the Debian way: the upstream version, the package's revision and the Debian
+# release it was built for (0.1.0-1~deb12, 0.1.0-1~deb13; packaging/README.md says why). Elsewhere
+# the revision alone; -DCORVANE_DEBIAN_REVISION names another.
+if(NOT DEFINED CORVANE_DEBIAN_REVISION)
+  cmake_host_system_information(RESULT corvane_os QUERY DISTRIB_ID)
+  cmake_host_system_information(RESULT corvane_os_version QUERY DISTRIB_VERSION_ID)
+  set(CORVANE_DEBIAN_REVISION 1)
+  if(corvane_os STREQUAL "debian" AND corvane_os_version MATCHES "^[0-9]+$")
+    set(CORVANE_DEBIAN_REVISION 1~deb${corvane_os_version})
+  endif()
+endif()
+set(corvane_package_version ${PROJECT_VERSION}-${CORVANE_DEBIAN_REVISION})
+# The changelog's distribution: the release's code name (bookworm, trixie), else unstable.
+cmake_host_system_information(RESULT corvane_distribution QUERY DISTRIB_VERSION_CODENAME)
+if(NOT corvane_distribution)
+  set(corvane_distribution unstable)
+endif()
+
 set(corvane_desktop ${PROJECT_SOURCE_DIR}/Corvane/app/desktop)
 if(TARGET corvane)
   install(FILES ${corvane_desktop}/app.corvane.mac.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
@@ -47,11 +65,33 @@ if(TARGET corvane)
                  ${CMAKE_BINARY_DIR}/desktop/app.corvane.mac.metainfo.xml @ONLY)
   install(FILES ${CMAKE_BINARY_DIR}/desktop/app.corvane.mac.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
           COMPONENT studio)
-  # The package's own documents: its copyright and changelog, compressed as Debian keeps them.
-  set(changelog ${CMAKE_BINARY_DIR}/desktop/changelog.gz)
+  # The package's own documents: its copyright and changelog, compressed as Debian keeps them. The
+  # changelog's latest entry names the package's own version and release (below); where the version
+  # was raised above the sources' (CORVANE_UPSTREAM_VERSION), an entry of its own says so.
+  file(READ ${PROJECT_SOURCE_DIR}/packaging/changelog corvane_changelog)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog)
+  if(NOT corvane_changelog MATCHES "^corvane \\(([^)]+)\\) [^;]+;([^\n]*)")
+    message(FATAL_ERROR "packaging/changelog does not start with a Debian changelog entry")
+  endif()
+  set(corvane_changelog_version ${CMAKE_MATCH_1})
+  set(corvane_changelog_urgency ${CMAKE_MATCH_2})
+  set(corvane_changelog_header "corvane (${corvane_package_version}) ${corvane_distribution};${corvane_changelog_urgency}")
+  if(corvane_changelog_version STREQUAL PROJECT_VERSION)
+    string(FIND "${corvane_changelog}" "\n" corvane_changelog_end)
+    string(SUBSTRING "${corvane_changelog}" ${corvane_changelog_end} -1 corvane_changelog)
+    string(PREPEND corvane_changelog "${corvane_changelog_header}")
+  else()
+    string(REGEX MATCH "\n -- [^\n]*>  " corvane_changelog_trailer "${corvane_changelog}")
+    string(TIMESTAMP corvane_changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+    string(PREPEND corvane_changelog "${corvane_changelog_header}\n\n"
+      "  * Version ${PROJECT_VERSION}: the sources of ${corvane_changelog_version} with the version raised.\n"
+      "${corvane_changelog_trailer}${corvane_changelog_date}\n\n")
+  endif()
+  file(WRITE ${CMAKE_BINARY_DIR}/desktop/changelog.Debian "${corvane_changelog}")
+  set(changelog ${CMAKE_BINARY_DIR}/desktop/changelog.Debian.gz)
   add_custom_command(OUTPUT ${changelog}
-    COMMAND sh -c "gzip -9n < '${PROJECT_SOURCE_DIR}/packaging/changelog' > '${changelog}'"
-    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog VERBATIM)
+    COMMAND sh -c "gzip -9n < '${CMAKE_BINARY_DIR}/desktop/changelog.Debian' > '${changelog}'"
+    DEPENDS ${CMAKE_BINARY_DIR}/desktop/changelog.Debian VERBATIM)
   # The programs' manual pages, compressed as Debian keeps them.
   set(manuals)
   foreach(program IN LISTS corvane_programs)
@@ -73,6 +113,7 @@ endif()
 # runs or loads without linking it.
 set(CPACK_PACKAGE_NAME corvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${CORVANE_DEBIAN_REVISION})
 set(CPACK_PACKAGE_VENDOR "The Corvane developers")
 set(CPACK_PACKAGE_CONTACT "The Corvane developers <developers@corvane.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "podcast studio: plan, record, edit, mix and release episodes")

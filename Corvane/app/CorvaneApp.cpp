@@ -5,6 +5,7 @@
 #include "ClientAnalytics.hpp"
 #include "ClientAuth.hpp"
 #include "Connection.hpp"
+#include "DataFolder.hpp"
 #include "Corvane/Backend/Environment.hpp"
 #include "DesignFonts.hpp"
 #include "Desk.hpp"
@@ -78,6 +79,10 @@ CorvaneApp::Started CorvaneApp::start() {
   // elsewhere brought into it.
   if (!StudioSettings::prepare())
     qWarning("the settings file %s cannot be written", qPrintable(StudioSettings().fileName()));
+  // Before any data is read: the one data folder, with what older studios kept beside it moved in.
+  if (!DataFolder::bringIn(DataFolder::older(launch_->support), launch_->support))
+    qWarning("some of %s could not be moved into %s: it stays where it is",
+             qPrintable(DataFolder::older(launch_->support)), qPrintable(launch_->support));
   // Made now, the connection has its first report long before a sign-in can fail and ask it
   // whether the computer is offline.
   if (seams_.connection) seams_.connection();

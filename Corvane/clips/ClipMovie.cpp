@@ -75,8 +75,14 @@ std::expected<void, ClipMovie::Failed> ClipMovie::open(std::size_t index) {
   timeBase_ = av_q2d(stream->time_base);
   // The display matrix says how far the picture is turned anticlockwise; we turn it back.
   quarterTurns_ = 0;
-  if (const auto* matrix =
-          reinterpret_cast<const int32_t*>(av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr))) {
+#if CV_FFMPEG_CODED_SIDE_DATA
+  const AVPacketSideData* side = av_packet_side_data_get(stream->codecpar->coded_side_data,
+                                                         stream->codecpar->nb_coded_side_data, AV_PKT_DATA_DISPLAYMATRIX);
+  const std::uint8_t* sideData = side ? side->data : nullptr;
+#else
+  const std::uint8_t* sideData = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
+#endif
+  if (const auto* matrix = reinterpret_cast<const int32_t*>(sideData)) {
     const double rotation = av_display_rotation_get(matrix);
     if (std::isfinite(rotation)) quarterTurns_ = ((static_cast<int>(std::lround(-rotation / 90)) % 4) + 4) % 4;
   }

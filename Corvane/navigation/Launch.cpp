@@ -30,8 +30,8 @@ std::optional<double> notNegative(const QString& text) {
   return value;
 }
 
-QString folder(QStandardPaths::StandardLocation location) {
-  return QDir(QStandardPaths::writableLocation(location)).filePath(u"Corvane"_s);
+QString folder(QStandardPaths::StandardLocation location, const QString& name = u"Corvane"_s) {
+  return QDir(QStandardPaths::writableLocation(location)).filePath(name);
 }
 
 // The same package as its parent folder's listing names it, so that the name is spelled as on
@@ -116,12 +116,13 @@ Launch Launch::parse(const QStringList& arguments) {
     const QDir home(*launch.home);
     launch.episodes = home.filePath(u"Music/Corvane"_s);
     launch.movies = home.filePath(u"Movies/Corvane"_s);
-    launch.support = home.filePath(u".local/share/Corvane"_s);
+    launch.support = home.filePath(u".local/share/corvane"_s);
     launch.caches = home.filePath(u".cache/Corvane"_s);
   } else {
     launch.episodes = folder(QStandardPaths::MusicLocation);
     launch.movies = folder(QStandardPaths::MoviesLocation);
-    launch.support = folder(QStandardPaths::GenericDataLocation);
+    // Named as the program, where the speech models lie too.
+    launch.support = folder(QStandardPaths::GenericDataLocation, u"corvane"_s);
     launch.caches = folder(QStandardPaths::GenericCacheLocation);
   }
   return launch;

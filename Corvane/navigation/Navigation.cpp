@@ -109,7 +109,8 @@ QVariantMap Navigation::texts() const {
           {u"needsAccount"_s, NavigationTexts::needsAccount},
           {u"noHostedService"_s, NavigationTexts::noHostedService},
           {u"signIn"_s, NavigationTexts::signIn},
-          {u"skipSoundCheck"_s, NavigationTexts::skipSoundCheck}};
+          {u"skipSoundCheck"_s, NavigationTexts::skipSoundCheck},
+          {u"updatesClose"_s, NavigationTexts::updatesClose}};
 }
 
 QString Navigation::needsAccountText(const QString& what, bool hosted) {

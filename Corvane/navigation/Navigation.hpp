@@ -2,6 +2,7 @@
 
 #include "AppRouter.hpp"
 #include "Desk.hpp"
+#include "PackageUpdates.hpp"
 #include "ProducerPanel.hpp"
 #include "StudioCommands.hpp"
 #include "WindowButtonLayout.hpp"
@@ -31,6 +32,7 @@ class Navigation : public QObject {
   Q_PROPERTY(Corvane::Desk* desk READ desk CONSTANT)
   Q_PROPERTY(Corvane::ProducerPanel* producer READ producer CONSTANT)
   Q_PROPERTY(Corvane::StudioCommands* commands READ commands CONSTANT)
+  Q_PROPERTY(Corvane::PackageUpdates* updates READ updates CONSTANT)
   Q_PROPERTY(QString pageTitle READ pageTitle NOTIFY pageChanged)
   Q_PROPERTY(bool onEpisode READ onEpisode NOTIFY pageChanged)
   Q_PROPERTY(QVariantList stages READ stages NOTIFY pageChanged)
@@ -56,6 +58,8 @@ class Navigation : public QObject {
   ProducerPanel* producer() const { return m_producer; }
   // The menu commands over this desk and router and the text being edited.
   StudioCommands* commands() const { return m_commands; }
+  // What "Check for Updates…" found through the package manager, shown over the window.
+  PackageUpdates* updates() const { return PackageUpdates::shared(); }
 
   QString pageTitle() const;
   bool onEpisode() const;

@@ -36,6 +36,35 @@ inline const QString askOrJumpTo = QStringLiteral("Ask or Jump To…");
 inline const QString exportCommand = QStringLiteral("Export…");
 inline const QString checkForUpdates = QStringLiteral("Check for Updates…");
 inline const QString quit = QStringLiteral("Quit");
+// What "Check for Updates…" found, a title and a sentence with how to get a newer version (%1 the
+// installed version, %2 the one apt would bring, or the reason apt could not be asked).
+inline const QString updatesAskingTitle = QStringLiteral("Checking for updates");
+inline const QString updatesAsking = QStringLiteral("Asking apt which versions of Corvane it knows…");
+inline const QString updatesNotPackagedTitle = QStringLiteral("Not installed from the package");
+inline const QString updatesNoRepositoryTitle = QStringLiteral("No updates through apt");
+inline const QString updatesUpToDateTitle = QStringLiteral("Corvane %1 is the newest");
+inline const QString updatesNewerTitle = QStringLiteral("Corvane %1 is available");  // the newer version
+inline const QString updatesUnknownTitle = QStringLiteral("apt could not be asked");
+inline const QString updatesNotPackaged = QStringLiteral(
+    "This Corvane was not installed from its Debian package, so apt does not update it. The package and its "
+    "updates come from Corvane's apt repository.");
+inline const QString updatesNoRepository = QStringLiteral(
+    "Corvane %1 was installed from a package file, and none of the sources apt reads offers Corvane, so apt "
+    "brings no newer version. To get updates, add Corvane's apt repository (its key and its sources file), then "
+    "run: sudo apt update && sudo apt upgrade");
+inline const QString updatesUpToDate = QStringLiteral(
+    "Corvane %1 is installed: the newest version apt knows of. apt learns of newer ones when its lists are "
+    "updated (sudo apt update).");
+inline const QString updatesNewer = QStringLiteral(
+    "Corvane %1 is installed, and apt knows of a newer version, %2. To install it: sudo apt upgrade (or the "
+    "desktop's software updater), then start Corvane again.");
+inline const QString updatesUnknown = QStringLiteral("apt could not be asked which versions of Corvane it knows: %1");
+// Why apt could not be asked (%1 the program, or its exit status).
+inline const QString updatesNotStarted = QStringLiteral("%1 could not be started");
+inline const QString updatesNoAnswer = QStringLiteral("%1 did not answer");
+inline const QString updatesFailed = QStringLiteral("apt-cache policy ended with status %1");
+inline const QString updatesNotInstalled = QStringLiteral("apt lists no installed corvane package");
+inline const QString updatesClose = QStringLiteral("OK");
 inline const QString applicationMenu = QStringLiteral("Corvane");
 inline const QString fileMenu = QStringLiteral("File");
 inline const QString editMenu = QStringLiteral("Edit");

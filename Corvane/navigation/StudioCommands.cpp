@@ -6,6 +6,7 @@
 #include "DeskEdit.hpp"
 #include "DeskEpisode.hpp"
 #include "NavigationTexts.hpp"
+#include "PackageUpdates.hpp"
 #include "ShowStore.hpp"
 #include "TextEditing.hpp"
 
@@ -71,6 +72,7 @@ StudioCommands::StudioCommands(Desk* desk, AppRouter* router, TextEditing* typin
   }
   if (typing) connect(typing, &TextEditing::activeChanged, this, &StudioCommands::refresh);
   connect(&AppUpdater::shared(), &AppUpdater::canCheckForUpdatesChanged, this, &StudioCommands::refresh);
+  connect(PackageUpdates::shared(), &PackageUpdates::changed, this, &StudioCommands::refresh);
   followDesk();
 }
 
@@ -139,12 +141,13 @@ QList<Command> StudioCommands::commands() const {
        edit && edit->hasSelectedClip(), false},
       {u"palette"_s, Menu::view, NavigationTexts::askOrJumpTo, QKeySequence(u"Ctrl+K"_s), !onboarding, false},
       {u"export"_s, Menu::file, NavigationTexts::exportCommand, QKeySequence(u"Ctrl+E"_s), episode != nullptr, false},
-      // Enabled only while the update controller can check; it never can on this system.
+      // A studio that updates itself checks while its update controller can; any other asks the
+      // package manager, while no such check runs.
       {u"checkForUpdates"_s,
        Menu::application,
        NavigationTexts::checkForUpdates,
        {},
-       AppUpdater::shared().canCheckForUpdates(),
+       AppUpdater::shared().isOn() ? AppUpdater::shared().canCheckForUpdates() : !PackageUpdates::shared()->checking(),
        false},
       // Quits as the window's close button does: the window is closed, and its close ends the run.
       {u"quit"_s, Menu::file, NavigationTexts::quit, QKeySequence(u"Ctrl+Q"_s), true, true},
@@ -176,7 +179,10 @@ bool StudioCommands::trigger(const QString& id) {
   } else if (id == u"export"_s) {
     if (m_router) m_router->setSheet(Sheet::exportSheet);
   } else if (id == u"checkForUpdates"_s) {
-    AppUpdater::shared().checkForUpdates();
+    if (AppUpdater::shared().isOn())
+      AppUpdater::shared().checkForUpdates();
+    else
+      PackageUpdates::shared()->check();
   } else if (id == u"quit"_s) {
     if (m_window) m_window->close();
   }

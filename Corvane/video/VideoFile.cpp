@@ -35,7 +35,14 @@ constexpr std::size_t poolSize = 4;
 // most three frames of the pool are lent at once.
 constexpr std::size_t drawnAhead = 2;
 
-int writePacket(void* opaque, std::uint8_t* data, int size) {
+// FFmpeg 7 hands the bytes to write as const; FFmpeg 5 and 6 as mutable.
+#if LIBAVFORMAT_VERSION_MAJOR >= 61
+using WrittenBytes = const std::uint8_t*;
+#else
+using WrittenBytes = std::uint8_t*;
+#endif
+
+int writePacket(void* opaque, WrittenBytes data, int size) {
   const int fd = *static_cast<int*>(opaque);
   int done = 0;
   while (done < size) {

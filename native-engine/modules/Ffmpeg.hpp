@@ -37,7 +37,11 @@
 #define av_read_frame (*::cv::ffmpeg::functions().av_read_frame)
 #define av_sample_fmt_is_planar (*::cv::ffmpeg::functions().av_sample_fmt_is_planar)
 #define av_seek_frame (*::cv::ffmpeg::functions().av_seek_frame)
+#if CV_FFMPEG_CODED_SIDE_DATA
+#define av_packet_side_data_get (*::cv::ffmpeg::functions().av_packet_side_data_get)
+#else
 #define av_stream_get_side_data (*::cv::ffmpeg::functions().av_stream_get_side_data)
+#endif
 #define av_strerror (*::cv::ffmpeg::functions().av_strerror)
 #define av_write_trailer (*::cv::ffmpeg::functions().av_write_trailer)
 #define avcodec_alloc_context3 (*::cv::ffmpeg::functions().avcodec_alloc_context3)

@@ -19,8 +19,19 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+// A stream's side data (its display matrix) lies in its codec parameters from FFmpeg 6.1, where
+// av_stream_get_side_data is deprecated; before, only that function reads it.
+#if LIBAVCODEC_VERSION_INT >= AV_VERSION_INT(60, 29, 100)
+#define CV_FFMPEG_CODED_SIDE_DATA 1
+#define CV_FFMPEG_SIDE_DATA(X) X(av_packet_side_data_get)
+#else
+#define CV_FFMPEG_CODED_SIDE_DATA 0
+#define CV_FFMPEG_SIDE_DATA(X) X(av_stream_get_side_data)
+#endif
+
 // X(name) for each function called.
 #define CV_FFMPEG_FUNCTIONS(X) \
+  CV_FFMPEG_SIDE_DATA(X) \
   X(av_channel_layout_copy) \
   X(av_channel_layout_default) \
   X(av_channel_layout_uninit) \
@@ -50,7 +61,6 @@ extern "C" {
   X(av_read_frame) \
   X(av_sample_fmt_is_planar) \
   X(av_seek_frame) \
-  X(av_stream_get_side_data) \
   X(av_strerror) \
   X(av_write_trailer) \
   X(avcodec_alloc_context3) \

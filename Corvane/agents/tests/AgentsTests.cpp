@@ -7,6 +7,7 @@
 #include "SignInState.hpp"
 #include "StudioSettings.hpp"
 
+#include <QCoreApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <qcoro/qcorosignal.h>

@@ -182,6 +182,10 @@ Window {
         given: ({producer: studio.producer})
     }
 
+    // What "Check for Updates…" found, over every page; the window's own buttons stay above it.
+    UpdateNotice {
+        anchors.fill: parent
+    }
     WindowButtons {
         window: studio
         centre: studio.buttonsCentre

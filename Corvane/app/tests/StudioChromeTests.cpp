@@ -6,6 +6,7 @@
 #include "DeskEpisode.hpp"
 #include "Launch.hpp"
 #include "Navigation.hpp"
+#include "NavigationTexts.hpp"
 #include "WindowButtonLayout.hpp"
 #include "ShowStore.hpp"
 #include "SignInState.hpp"
@@ -328,6 +329,29 @@ TEST_F(Chrome, EveryMenuCommandsKeyReachesItsTarget) {
   ASSERT_NE(undoItem, nullptr) << "the menu does not name the step Undo takes";
   click(window, centreOf(undoItem));
   EXPECT_EQ(episode->undone, QStringList{u"Split"_s});
+
+  // "Check for Updates…" asks the package manager and says what it found over the window: a test
+  // program is no package's. OK takes the answer away.
+  click(window, centreOf(menu));
+  QTest::qWait(200);
+  QQuickItem* checkItem = nullptr;
+  for (auto* item : shown(window->contentItem(), u"menuItem"_s))
+    if (item->childItems()[1]->property("text").toString() == u"Check for Updates\u2026"_s) checkItem = item;
+  ASSERT_NE(checkItem, nullptr);
+  EXPECT_EQ(checkItem->opacity(), 1.0) << "the command is offered";
+  click(window, centreOf(checkItem));
+  auto* notice = find(window, u"updateNotice"_s);
+  ASSERT_NE(notice, nullptr);
+  auto* answer = find(window, u"updateAnswer"_s);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return notice->isVisible() && answer->property("text").toString() == NavigationTexts::updatesNotPackaged; },
+      60'000))
+      << answer->property("text").toString().toStdString();
+  EXPECT_EQ(find(window, u"updateTitle"_s)->property("text").toString(), NavigationTexts::updatesNotPackagedTitle);
+  QTest::qWait(200);
+  shot(window, u"updates"_s);
+  click(window, centreOf(find(window, u"updateClose"_s)));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !notice->isVisible(); }, 2000));
 }
 
 #include "StudioChromeTests.moc"

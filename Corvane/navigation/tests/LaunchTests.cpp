@@ -15,8 +15,8 @@ Launch parse(QStringList arguments) {
   return Launch::parse(arguments);
 }
 
-QString corvane(QStandardPaths::StandardLocation location) {
-  return QDir(QStandardPaths::writableLocation(location)).filePath(u"Corvane"_s);
+QString corvane(QStandardPaths::StandardLocation location, const QString& name = u"Corvane"_s) {
+  return QDir(QStandardPaths::writableLocation(location)).filePath(name);
 }
 
 }  // namespace
@@ -29,7 +29,7 @@ TEST(Launch, OptionsAndTheirDefaults) {
   EXPECT_EQ(none.stage, EpisodeStage::edit);
   EXPECT_EQ(none.episodes, corvane(QStandardPaths::MusicLocation));
   EXPECT_EQ(none.movies, corvane(QStandardPaths::MoviesLocation));
-  EXPECT_EQ(none.support, corvane(QStandardPaths::GenericDataLocation));
+  EXPECT_EQ(none.support, corvane(QStandardPaths::GenericDataLocation, u"corvane"_s));
   EXPECT_EQ(none.caches, corvane(QStandardPaths::GenericCacheLocation));
 
   const Launch all = parse({u"--home"_s, u"/tmp/h"_s, u"--appearance"_s, u"light"_s, u"--window"_s, u"1300x760"_s,
@@ -38,7 +38,7 @@ TEST(Launch, OptionsAndTheirDefaults) {
   EXPECT_EQ(all.home, u"/tmp/h"_s);
   EXPECT_EQ(all.episodes, u"/tmp/h/Music/Corvane"_s);
   EXPECT_EQ(all.movies, u"/tmp/h/Movies/Corvane"_s);
-  EXPECT_EQ(all.support, u"/tmp/h/.local/share/Corvane"_s);
+  EXPECT_EQ(all.support, u"/tmp/h/.local/share/corvane"_s);
   EXPECT_EQ(all.caches, u"/tmp/h/.cache/Corvane"_s);
   EXPECT_EQ(all.appearance, u"light"_s);
   EXPECT_EQ(all.windowSize(), QSize(1300, 760));
@@ -115,7 +115,7 @@ TEST(Launch, HomeGivenAfterOpenAndRelativePaths) {
   const QString home = QDir::cleanPath(QDir::current().absoluteFilePath(u"rel/home"_s));
   EXPECT_EQ(launch.home, home);
   EXPECT_EQ(launch.episodes, home + u"/Music/Corvane"_s);
-  EXPECT_EQ(launch.support, home + u"/.local/share/Corvane"_s);
+  EXPECT_EQ(launch.support, home + u"/.local/share/corvane"_s);
 }
 
 TEST(Launch, OpenIsSpelledAsTheFolderListsIt) {

@@ -3,6 +3,8 @@
 #include "Desk.hpp"
 #include "DeskEdit.hpp"
 #include "DeskEpisode.hpp"
+#include "NavigationTexts.hpp"
+#include "PackageUpdates.hpp"
 #include "ShowStore.hpp"
 #include "SignInState.hpp"
 #include "StudioCommands.hpp"
@@ -164,7 +166,8 @@ TEST_F(Commands, TheTableInMenuOrderWithItsKeys) {
   EXPECT_EQ(get(u"palette"_s).title, u"Ask or Jump To\u2026"_s);
   EXPECT_EQ(get(u"export"_s).title, u"Export\u2026"_s);
   EXPECT_TRUE(get(u"split"_s).separatorBefore);
-  EXPECT_FALSE(get(u"checkForUpdates"_s).enabled);
+  // Not self-updating here: the package manager is asked.
+  EXPECT_TRUE(get(u"checkForUpdates"_s).enabled);
 }
 
 // Context by place, desk and typing: the undo and redo titles and states, and the states of the
@@ -474,7 +477,17 @@ TEST_F(Commands, ActionsReachTheirTargets) {
   EXPECT_TRUE(commands.trigger(u"duplicate"_s));
   EXPECT_EQ(edit->splits, 1);
   EXPECT_EQ(edit->duplicates, 1);
+  // A test program is no package's: the check says so, and the command waits while it runs.
+  PackageUpdates* updates = PackageUpdates::shared();
+  EXPECT_TRUE(commands.trigger(u"checkForUpdates"_s));
+  EXPECT_TRUE(updates->checking());
+  EXPECT_FALSE(get(u"checkForUpdates"_s).enabled);
   EXPECT_FALSE(commands.trigger(u"checkForUpdates"_s));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !updates->checking(); }, 60'000));
+  EXPECT_EQ(updates->answer(), NavigationTexts::updatesNotPackaged);
+  EXPECT_TRUE(updates->shown());
+  EXPECT_TRUE(get(u"checkForUpdates"_s).enabled);
+  updates->setShown(false);
   EXPECT_FALSE(commands.trigger(u"nothing"_s));
 }
 

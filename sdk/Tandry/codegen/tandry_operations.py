@@ -443,7 +443,7 @@ def catalogue_source(namespace, headers, client, operations):
         for type_, name, optional in arguments(operation):
             out.append(f"  auto {name} = read.get<{type_}>({cxx_string(name)});")
             names.append(f"std::move({name})")
-        out.append("  if (read.failure()) return Coding::failed<nlohmann::json>(std::move(*read.failure()));")
+        out.append("  if (read.failure()) return Coding::failed<nlohmann::json>(*read.failure());")
         call = f"client.{operation.method_name}({', '.join(names)})"
         if not operation.answers:
             out.append(f"  return Coding::failureAsJSON({call});")

@@ -123,9 +123,9 @@ TEST_F(ClientOperations, EveryOperationSendsAndReadsItsRow) {
 
     if (row.contains("error")) {
       ASSERT_FALSE(result) << result->dump();
-      EXPECT_EQ(result.error().code, row["error"]["code"]);
+      EXPECT_EQ(result.error().code, row["error"]["code"].get<std::string>());
       if (row["error"].contains("message")) {
-        EXPECT_EQ(result.error().message, row["error"]["message"]);
+        EXPECT_EQ(result.error().message, row["error"]["message"].get<std::string>());
       }
       if (!row.value("sent", true)) {
         EXPECT_TRUE(requests.empty()) << requests.dump();

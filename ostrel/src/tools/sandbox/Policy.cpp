@@ -32,8 +32,9 @@ const std::vector<std::string>& hiddenInHome() {
       // profiles, git's other credential file, the application's own folders, other shells' history.
       ".local/share/keyrings", ".password-store", ".pki", ".mozilla", ".config/google-chrome", ".config/chromium",
       ".config/BraveSoftware", ".config/microsoft-edge", ".config/vivaldi", ".config/opera", ".thunderbird",
-      ".config/git/credentials", ".config/ostrel", ".local/share/Corvane", ".config/corvane", ".config/Corvane",
-      ".cache/Corvane", ".cache/ostrel", ".local/share/fish/fish_history", ".python_history", ".psql_history",
+      ".config/git/credentials", ".config/ostrel", ".local/share/corvane", ".local/share/Corvane", ".config/corvane",
+      ".config/Corvane", ".cache/Corvane", ".cache/ostrel", ".local/share/fish/fish_history", ".python_history",
+      ".psql_history",
       ".mysql_history", ".lesshst", ".viminfo", ".config/containers/auth.json", ".local/share/containers",
       // git's own configuration can carry credentials (credential helpers with tokens, URLs with passwords).
       ".gitconfig"};

@@ -3,6 +3,7 @@
 #include "../TextChecks.hpp"
 #include "Tandro/Texts.hpp"
 
+#include <cstdint>
 #include <unordered_map>
 
 namespace Tandro {

@@ -75,7 +75,8 @@ struct Attributes {
   Attributes(const Attributes&) = delete;
   Attributes& operator=(const Attributes&) = delete;
   void set(const char* name, std::string_view value) {
-    calls().g_hash_table_insert(table, calls().g_strdup(name), calls().g_strndup(value.data(), value.size()));
+    // Parenthesised: GLib 2.84 also defines g_strdup as a macro, which would rename the call.
+    calls().g_hash_table_insert(table, (calls().g_strdup)(name), calls().g_strndup(value.data(), value.size()));
   }
 };
 
