@@ -40,6 +40,65 @@ def _rate(errors: int, count: int) -> float | None:
     return round(errors / count, 4) if count else None
 
 
+PLACE_TOLERANCE = 0.4  # seconds a heard word may lie outside its sentence and still be in its time
+REPEAT_LENGTH = 3  # consecutive words heard again that make a sentence heard twice
+REPEAT_REACH = 3  # sentences either side of an insertion whose words it may repeat
+
+
+def _grams(words: list[str], n: int) -> set[tuple[str, ...]]:
+    return {tuple(words[i:i + n]) for i in range(len(words) - n + 1)}
+
+
+def placement(sentences: list[dict], first: list[int], match: dict[int, int], heard: list[str], times,
+              inserted: list[tuple[int, int, int]]) -> dict:
+    """Whether each sentence was heard once and in its own time: most of its words (half or more)
+    heard within PLACE_TOLERANCE of its edges, and none of it heard again elsewhere (a run of
+    inserted words repeating REPEAT_LENGTH words of a sentence near it). `inserted`: the heard
+    words the alignment found in no sentence, as (truth index they stand before, first, end)."""
+    tol = PLACE_TOLERANCE
+    out_of_time, misses, worst = [], [], None
+    for k, s in enumerate(sentences):
+        n = len(s["words"])
+        if not n:
+            continue
+        span = range(first[k], first[k] + n)
+        inside = 0
+        for i in span:
+            if i in match:
+                a, b = times[match[i]]
+                middle = (a + b) / 2
+                inside += s["start"] - tol <= middle <= s["end"] + tol
+        if 2 * inside < n:
+            out_of_time.append(k)
+        a, b = span[0], span[-1]
+        edges = []
+        if a in match:
+            edges.append(abs(times[match[a]][0] - s["start"]))
+        if b in match:
+            edges.append(abs(times[match[b]][1] - s["end"]))
+        if edges and (worst is None or max(edges) > worst["off"]):
+            worst = {"sentence": k, "text": s["text"], "off": round(max(edges), 3)}
+        if 2 * inside < n and len(misses) < 20:
+            heard_at = [round(sum(times[match[i]]) / 2, 2) for i in span if i in match]
+            misses.append({"sentence": k, "text": s["text"], "start": s["start"], "end": s["end"],
+                           "words_in_time": inside, "heard_at": heard_at[:3] + (["..."] if len(heard_at) > 3 else [])})
+    # The sentence each truth word belongs to.
+    owner = [k for k, s in enumerate(sentences) for _ in s["words"]]
+    repeated = []
+    for at, start, end in inserted:
+        if end - start < REPEAT_LENGTH:
+            continue
+        k = owner[min(at, len(owner) - 1)]
+        near = range(max(0, k - REPEAT_REACH), min(len(sentences), k + REPEAT_REACH + 1))
+        said = set().union(*(_grams(sentences[j]["words"], REPEAT_LENGTH) for j in near))
+        again = _grams(heard[start:end], REPEAT_LENGTH) & said
+        if again:
+            repeated.append({"at": round(times[start][0], 2), "heard": " ".join(heard[start:end])})
+    return {"tolerance": tol, "sentences": sum(1 for s in sentences if s["words"]),
+            "out_of_time": len(out_of_time), "heard_twice": len(repeated),
+            "worst_edge": worst, "misses": misses, "repeats": repeated[:20]}
+
+
 def score(truth: dict, heard: list[str], times, tolerance: float, last: float) -> dict:
     sentences = truth["sentences"]
     reference = [w for s in sentences for w in s["words"]]
@@ -48,6 +107,7 @@ def score(truth: dict, heard: list[str], times, tolerance: float, last: float) -
     # Truth word -> heard word, for words heard right or in their place (substituted).
     match: dict[int, int] = {}
     errors_at: list[int] = []  # the truth index each error belongs to (an insertion: where it is)
+    inserted: list[tuple[int, int, int]] = []  # runs of inserted heard words: (truth index, first, end)
     subs = dels = ins = 0
     if heard:
         result = jiwer.process_words(" ".join(reference), " ".join(heard))
@@ -60,6 +120,7 @@ def score(truth: dict, heard: list[str], times, tolerance: float, last: float) -
                 errors_at.extend(span)
             elif chunk.type == "insert":
                 errors_at.extend([chunk.ref_start_idx] * (chunk.hyp_end_idx - chunk.hyp_start_idx))
+                inserted.append((chunk.ref_start_idx, chunk.hyp_start_idx, chunk.hyp_end_idx))
         subs, dels, ins = result.substitutions, result.deletions, result.insertions
     else:
         errors_at = list(range(len(reference)))
@@ -116,12 +177,23 @@ def score(truth: dict, heard: list[str], times, tolerance: float, last: float) -
         "timing": timing,
         "sentences_heard": heard_sentences,
         "fillers": {"share": _rate(caught, len(spoken)), "spoken": len(spoken), "heard": caught},
+        "placement": None if times is None else placement(sentences, first, match, heard, times, inserted),
     }
 
 
-def check(result: dict, last: float, max_wer, max_wer_last, min_timing, min_fillers, min_sentences=None) -> list[str]:
+def check(result: dict, last: float, max_wer, max_wer_last, min_timing, min_fillers, min_sentences=None,
+          max_misplaced=None) -> list[str]:
     """The figures that miss their thresholds, each as a sentence."""
     missed = []
+    if max_misplaced is not None:
+        placed = result["placement"]
+        if placed is None:
+            missed.append("sentence placement cannot be checked: the heard file has no word times (use cvtool dictate --words)")
+        elif placed["out_of_time"] + placed["heard_twice"] > max_misplaced:
+            listed = [f"{m['start']} s \"{m['text']}\" ({m['words_in_time']} words in time)" for m in placed["misses"]]
+            listed += [f"heard again at {r['at']} s: \"{r['heard']}\"" for r in placed["repeats"]]
+            missed.append(f"sentences out of their time: {placed['out_of_time']}, heard twice: {placed['heard_twice']}, "
+                          f"above {max_misplaced} in all: " + "; ".join(listed))
     heard = result["sentences_heard"]
     if min_sentences is not None and heard["share"] is not None and heard["share"] < min_sentences:
         missed.append(f"sentences heard: {heard['share']} of them, below {min_sentences}; not heard: "
