@@ -5,19 +5,10 @@
 # is heard in pieces, so it shows a sentence a seam between them keeps twice or places in another
 # sentence's voice; the quick-fire round, one- and two-word turns 0.6 and 0.35 s apart, must come
 # out as its turns. The voices read from the tool's fixed seed, so the speech is the same each run.
-set -euo pipefail
-top=$(cd "$(dirname "$0")/../../.." && pwd)
-cvtool=$1 build=$2
-"$top/tools/neural-voice/install" "$build" >/dev/null || exit $?
-model=$(XDG_DATA_HOME=$build/whisper-models "$cvtool" models path whisper-tiny.en) || {
-  echo "skipped: the smallest model is not fetched (the hub could not be reached)"; exit 77; }
-nv=$build/neural-voice/neural-voice
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-texts=$top/tools/neural-voice/texts
+. "$(dirname "$0")/whisper-speech.sh"
 
 "$nv" long --minutes 20 --script "$texts/interview.txt" --script "$texts/episode.txt" --script "$texts/turns.txt" \
-  --out "$work/long.wav" --truth "$work/long.json" >/dev/null 2>&1
+  --out "$work/long.wav" --truth "$work/long.json" >/dev/null
 "$cvtool" dictate "$work/long.wav" --words --model "$model" > "$work/long.heard"
 "$nv" score --truth "$work/long.json" --heard "$work/long.heard" --max-wer 0.08 --max-misplaced 0 > "$work/long.score"
 
