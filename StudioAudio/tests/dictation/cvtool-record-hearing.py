@@ -25,8 +25,7 @@ SCRIPT = """\
 A: Hello, and welcome back to the show about growing things in unlikely places.
 B: Thanks for having me. It's lovely to be here.
 A: So how does a person end up with bees on a library?
-B: Honestly, it was an accident. I asked the librarian if I could plant a few herbs up there.
-B: We sold three hundred jars last summer, and I was nineteen when I started.
+B: Honestly, it was an accident. I was nineteen, and that summer we sold three hundred jars.
 """
 # The numbers said, as both hearings must write them.
 NUMBERS = ("three hundred", "nineteen")
