@@ -10,6 +10,7 @@
 #include "AudioCore/Decoder.hpp"
 #include "AudioCore/Sources.hpp"
 #include "StudioAudio/dictation/EngineNote.hpp"
+#include "StudioAudio/dictation/VoicePlacement.hpp"
 #include "PieceReader.hpp"
 #include "SpeechConverter.hpp"
 #include "Wide.hpp"
@@ -72,6 +73,63 @@ std::vector<SpeechResult> kept(std::vector<SpeechResult> results, const Piece& p
     out.push_back(std::move(result));
   }
   return out;
+}
+
+namespace {
+// The most words one piece's echo of the next is looked for in (a few sentences).
+constexpr std::size_t echoReach = 60;
+}  // namespace
+
+std::size_t echoAtSeam(std::span<const std::string> before, std::span<const std::string> after, bool open) {
+  const std::size_t shortest = open ? 1 : 3;
+  for (std::size_t length = std::min({before.size(), after.size(), echoReach}); length >= shortest; --length)
+    if (std::equal(before.end() - std::ptrdiff_t(length), before.end(), after.begin())) return length;
+  return 0;
+}
+
+void join(std::vector<SpeechResult>& heard, std::vector<SpeechResult> own) {
+  // The last words heard, last first, where each begins (a result and a run), and the first words
+  // of the piece's own; runs of no letter or digit (a space, a comma) are no words.
+  std::vector<std::string> before, after;
+  std::vector<std::pair<std::size_t, std::size_t>> at;
+  for (std::size_t r = heard.size(); r-- > 0 && before.size() < echoReach;) {
+    for (std::size_t k = heard[r].runs.size(); k-- > 0 && before.size() < echoReach;) {
+      std::string key = VoicePlacement::wordKey(heard[r].runs[k].text);
+      if (key.empty()) continue;
+      before.push_back(std::move(key));
+      at.push_back({r, k});
+    }
+  }
+  std::ranges::reverse(before);
+  for (const SpeechResult& result : own)
+    for (const SpeechResult::Run& run : result.runs)
+      if (std::string key = VoicePlacement::wordKey(run.text); !key.empty() && after.size() < echoReach)
+        after.push_back(std::move(key));
+  const bool open = !heard.empty() && VoicePlacement::breakAfter(heard.back().text()) > 0;
+  if (const std::size_t echo = echoAtSeam(before, after, open); echo > 0) {
+    const auto [r, k] = at[echo - 1];
+    heard[r].runs.resize(k);
+    heard.resize(heard[r].runs.empty() ? r : r + 1);
+  }
+  std::ranges::move(own, std::back_inserter(heard));
+}
+
+void join(std::vector<TimedWord>& heard, std::vector<TimedWord> own) {
+  std::vector<std::string> before, after;
+  std::vector<std::size_t> at;
+  for (std::size_t w = heard.size(); w-- > 0 && before.size() < echoReach;) {
+    if (std::string key = VoicePlacement::wordKey(heard[w].text); !key.empty()) {
+      before.push_back(std::move(key));
+      at.push_back(w);
+    }
+  }
+  std::ranges::reverse(before);
+  for (const TimedWord& word : own)
+    if (std::string key = VoicePlacement::wordKey(word.text); !key.empty() && after.size() < echoReach)
+      after.push_back(std::move(key));
+  const bool open = !heard.empty() && VoicePlacement::breakAfter(heard.back().text) > 0;
+  if (const std::size_t echo = echoAtSeam(before, after, open); echo > 0) heard.resize(at[echo - 1]);
+  std::ranges::move(own, std::back_inserter(heard));
 }
 
 std::optional<std::vector<SpeechResult>> heardPiece(Transcriber& transcriber, std::span<const float> samples,
@@ -145,8 +203,7 @@ std::optional<Heard> finals(const std::filesystem::path& file, std::string_view 
       unheard = Unheard{piece.keepFrom, endOf(piece.keepFrom, piece.keepTo)};
       return false;
     }
-    std::ranges::move(kept(std::move(*results), piece, double(piece.from) / double(VezuveVor::framesPerSecond)),
-                      std::back_inserter(heard));
+    join(heard, kept(std::move(*results), piece, double(piece.from) / double(VezuveVor::framesPerSecond)));
     ++progress.done;
     progress.fraction = length > 0 ? std::min(1.0, double(std::min(piece.to, reader.read())) / double(length)) : 0;
     if (follow.progress) follow.progress(progress);

@@ -96,7 +96,7 @@ bool hearPiece(Transcriber& transcriber, std::span<const float> samples, const P
   auto results = Dictation::heardPiece(transcriber, converted);
   if (!results) return false;
   const auto own = Dictation::kept(std::move(*results), piece, double(piece.from) / double(second));
-  std::ranges::move(Dictation::timedWords(own), std::back_inserter(words));
+  Dictation::join(words, Dictation::timedWords(own));
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "StudioAudio/dictation/VoicePlacement.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace StudioAudio::VoicePlacement {
@@ -8,6 +9,13 @@ namespace StudioAudio::VoicePlacement {
 namespace {
 constexpr int rate = 16000;
 }  // namespace
+
+std::string wordKey(std::string_view word) {
+  std::string key;
+  for (unsigned char c : word)
+    if (std::isalnum(c) || c >= 0x80) key += char(std::tolower(c));
+  return key;
+}
 
 double levelDb(std::span<const float> samples) {
   double sum = 0;
@@ -217,6 +225,41 @@ std::vector<std::pair<std::size_t, std::size_t>> underheard(const Placement& pla
     if (!inStreak[r] && voiced < 1.0 + 1.5 * said[r] && (said[r] > 0 || !passedOver(r))) continue;
     if (!out.empty() && out.back().second + 1 == r) out.back().second = r;
     else out.push_back({r, r});
+  }
+  return out;
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> echoes(std::span<const std::string> texts, const Placement& placed,
+                                                        std::span<const Timed> words) {
+  constexpr std::size_t shortest = 4;
+  constexpr double oneSaying = 0.75;
+  const std::size_t n = texts.size();
+  if (placed.runOf.size() != n || words.size() != n) return {};  // not placed
+  std::vector<std::string> keys;
+  for (const std::string& text : texts) keys.push_back(wordKey(text));
+  const auto same = [&](std::size_t a, std::size_t b, std::size_t length) {
+    return std::equal(keys.begin() + std::ptrdiff_t(a), keys.begin() + std::ptrdiff_t(a + length),
+                      keys.begin() + std::ptrdiff_t(b));
+  };
+  // Whether the voice of words [a, a + count) is too short for them all to have been said.
+  const auto saidOnce = [&](std::size_t a, std::size_t count) {
+    double voiced = 0, said = 0;
+    for (std::size_t r = placed.runOf[a]; r <= placed.runOf[a + count - 1]; ++r)
+      voiced += placed.runs[r].second - placed.runs[r].first;
+    for (std::size_t w = a; w < a + count; ++w) said += double(words[w].letters) * secondsPerLetter;
+    return voiced < oneSaying * said;
+  };
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  for (std::size_t i = 0; i + 2 * shortest <= n;) {
+    std::size_t found = 0;
+    for (std::size_t length = (n - i) / 2; length >= shortest && !found; --length)
+      if (same(i, i + length, length) && saidOnce(i, 2 * length)) found = length;
+    if (!found) {
+      ++i;
+      continue;
+    }
+    out.push_back({i + found, found});
+    i += 2 * found;
   }
   return out;
 }

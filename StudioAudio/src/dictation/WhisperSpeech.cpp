@@ -167,7 +167,19 @@ class WhisperTranscriber final : public Transcriber {
     std::vector<double> starts;
     for (const Timed& time : times) starts.push_back(time.start);
     Heard heard;
-    heard.placed = placeInVoice(times, std::move(runs));
+    const std::vector<Timed> aligned = times;
+    heard.placed = placeInVoice(times, runs);
+    // What the model said again after itself is left out, and the rest placed anew.
+    if (const auto again = echoes(texts, heard.placed, times); !again.empty()) {
+      times = aligned;
+      for (auto each = again.rbegin(); each != again.rend(); ++each) {
+        const auto from = std::ptrdiff_t(each->first), to = std::ptrdiff_t(each->first + each->second);
+        texts.erase(texts.begin() + from, texts.begin() + to);
+        times.erase(times.begin() + from, times.begin() + to);
+        starts.erase(starts.begin() + from, starts.begin() + to);
+      }
+      heard.placed = placeInVoice(times, std::move(runs));
+    }
     heard.underheard = underheard(heard.placed, times, starts);
     for (std::size_t i = 0; i < times.size(); ++i)
       heard.words.push_back({std::move(texts[i]), times[i].start, times[i].end, times[i].letters});

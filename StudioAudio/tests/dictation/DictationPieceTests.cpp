@@ -302,3 +302,44 @@ TEST(DictationPieces, AnEngineFailureKeepsTheWordsBeforeAndNamesThePart) {
     EXPECT_EQ(fed, expected) << first;
   }
 }
+
+// A piece heard on into the next one's voice timed the next one's first words before their seam
+// ("That's wonderful, now." squeezed into the end of the sentence before): the next piece,
+// beginning with them, keeps them, and the piece before does not.
+TEST(DictationPieces, WordsTheNextPieceBeginsWithAreKeptOnceAtTheSeam) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> before, after;
+    std::size_t echo;
+  };
+  const Case cases[] = {
+      {"a sentence heard by both", {"the", "roof", "of", "a", "library.", "That's", "wonderful,", "now."},
+       {"That's", "wonderful.", "Now,", "a", "lot"}, 3},
+      {"sentences before their own, written over others",
+       {"we", "left.", "Absolutely.", "What", "would", "you", "tell"}, {"absolutely", "what", "would", "you", "tell", "them"}, 5},
+      {"a sentence's first word, its end not heard", {"at", "some", "point.", "Honestly,"}, {"Honestly,", "it", "was"}, 1},
+      {"a reply said again by the other voice", {"we", "are", "done.", "Thank", "you."}, {"Thank", "you.", "Bye."}, 0},
+      {"nothing alike", {"one", "two", "three."}, {"four", "five"}, 0},
+      {"nothing before", {}, {"four", "five"}, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<TimedWord> heard, own;
+    std::int64_t t = 0;
+    for (const std::string& word : c.before) heard.push_back({word, t, t + 100}), t += 100;
+    for (const std::string& word : c.after) own.push_back({word, t, t + 100}), t += 100;
+    std::vector<TimedWord> joined = heard;
+    Dictation::join(joined, own);
+    ASSERT_EQ(joined.size(), heard.size() - c.echo + own.size()) << c.name;
+    EXPECT_TRUE(std::equal(own.begin(), own.end(), joined.end() - std::ptrdiff_t(own.size()))) << c.name;
+  }
+  // As results: the words to drop may span results, and runs of no word are not counted.
+  auto run = [](std::string text, double start) { return SpeechResult::Run{std::move(text), true, start, 0.2}; };
+  std::vector<SpeechResult> heard{{{run("at", 1), run(" some", 1.2)}, true, 1, 1},
+                                  {{run(" point.", 2), run(" What's", 2.3), {",", false, 0, 0}}, true, 2, 1},
+                                  {{run("the", 3), run(" plan?", 3.2)}, true, 3, 1}};
+  Dictation::join(heard, {{{run("What's", 9), run(" the", 9.2), run(" plan?", 9.4), run(" Well,", 10)}, true, 9, 2}});
+  ASSERT_EQ(heard.size(), 3u);
+  EXPECT_EQ(heard[0].text(), "at some");
+  EXPECT_EQ(heard[1].text(), " point.");
+  EXPECT_EQ(heard[2].text(), "What's the plan? Well,");
+}

@@ -129,3 +129,25 @@ TEST(VoicePlacement, AListReadWithPausesHasEachWordInItsOwnVoice) {
     }
   }
 }
+
+// The smallest model, told to go on to a window's last voice, wrote its last sentence twice; the
+// placement squeezed both into the voice of one. A sentence said twice has voice for both.
+TEST(VoicePlacement, ASentenceWrittenTwiceInTheVoiceOfOneIsFoundAsAnEcho) {
+  const std::vector<std::string> sentence{"It", "was", "a", "pleasure.", "Come", "and", "visit", "us."};
+  std::vector<std::string> texts{"Thanks."};
+  texts.insert(texts.end(), sentence.begin(), sentence.end());
+  texts.insert(texts.end(), sentence.begin(), sentence.end());
+  const auto placedIn = [&](std::vector<Stretch> runs) {
+    std::vector<voice_placement::Said> said{{"Thanks.", 0.5, 1.0}};
+    double t = 2.0;
+    for (std::size_t i = 1; i < texts.size(); ++i, t += 0.2) said.push_back({texts[i], t, t + 0.2});
+    std::vector<Timed> words = voice_placement::timed(said);
+    const Placement placed = placeInVoice(words, std::move(runs));
+    return echoes(texts, placed, words);
+  };
+  const auto once = placedIn({{0.5, 1.0}, {2.0, 4.2}});
+  ASSERT_EQ(once.size(), 1u);
+  EXPECT_EQ(once.front(), (std::pair<std::size_t, std::size_t>{9, 8}));
+  EXPECT_TRUE(placedIn({{0.5, 1.0}, {2.0, 4.2}, {4.8, 7.0}}).empty()) << "said twice";
+  EXPECT_TRUE(placedIn({{0.5, 1.0}, {2.0, 6.5}}).empty()) << "voice for both, without a pause";
+}

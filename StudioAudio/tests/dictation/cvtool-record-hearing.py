@@ -5,6 +5,7 @@ neural voices, each on its own track as the fake input speaks them in real time:
   words and hears the rest;
 - a take stopped has both transcripts stored when cvtool record ends, which says how long after
   the stop they were ready, and nothing is left beside the takes;
+- a take heard while it records writes numbers as dictation of the same speech does, in words;
 - a file to play that is not audio is refused before anything is recorded.
 Exits 77 (skipped) where the voices or the model could not be fetched.
 
@@ -24,8 +25,10 @@ SCRIPT = """\
 A: Hello, and welcome back to the show about growing things in unlikely places.
 B: Thanks for having me. It's lovely to be here.
 A: So how does a person end up with bees on a library?
-B: Honestly, it was an accident. I asked the librarian if I could plant a few herbs up there.
+B: Honestly, it was an accident. I was nineteen, and that summer we sold three hundred jars.
 """
+# The numbers said, as both hearings must write them.
+NUMBERS = ("three hundred", "nineteen")
 # Seconds a killed take waits for its first heard words while it records: the hearing runs below
 # every other program, so a machine busy with others hears it slowly (a quiet one in seconds).
 WAIT = 380
@@ -133,7 +136,12 @@ def killed_take(cvtool, nv, work, model, play, truth_path, truth):
     return sum(len(k["words"]) for k in kept.values())
 
 
-def stopped_take(cvtool, nv, work, model, play, truth_path, truth):
+def numbers_in_words(name, text):
+    if re.search(r"[0-9]", text) or not all(n in text.lower() for n in NUMBERS):
+        fail(f"{name} does not write the numbers {NUMBERS} in words: {text}")
+
+
+def stopped_take(cvtool, nv, work, model, play, truth_path, truth, episode):
     package, track = new_package(cvtool, os.path.join(work, "stopped"))
     seconds = truth["duration"] + 1
     out = subprocess.run(record_args(cvtool, package, track, seconds, model, play), check=True,
@@ -149,6 +157,11 @@ def stopped_take(cvtool, nv, work, model, play, truth_path, truth):
     for source in sources:
         words = read_json(os.path.join(package, "transcripts", source + ".json"))["words"]
         score(nv, work, truth_path, speaker[source], words, f"stopped-{speaker[source]}")
+        if speaker[source] == "B":
+            numbers_in_words("the take heard while it recorded", " ".join(w["text"] for w in words))
+    dictated = subprocess.run([cvtool, "dictate", episode, "--model", model], check=True, capture_output=True,
+                              text=True).stdout
+    numbers_in_words("dictation of the same speech", dictated)
     if re.search(r"^dropped 0$", out, re.M) is None:
         fail(f"the capture dropped cycles while the takes were heard: {out[-300:]}")
     return float(ready.group(1))
@@ -192,7 +205,7 @@ def main():
             os.mkdir(os.path.join(work, kind))
         refused_play(cvtool, work, model)
         kept = killed_take(cvtool, nv, work, model, play, truth_path, truth)
-        ready = stopped_take(cvtool, nv, work, model, play, truth_path, truth)
+        ready = stopped_take(cvtool, nv, work, model, play, truth_path, truth, episode)
     print(f"killed take: {kept} words kept; stopped take: transcript ready {ready:.1f} s after the stop")
     return 0
 

@@ -5,16 +5,7 @@
 # fixed seed, so the speech is the same each run: on it the smallest model has a word error of
 # 0.049 and keeps 3 of the 6 fillers, and places every sentence's edges (other readings
 # measured: 0.90 to 1.00 of the edges, 0.17 to 0.73 of the fillers).
-set -euo pipefail
-top=$(cd "$(dirname "$0")/../../.." && pwd)
-cvtool=$1 build=$2
-"$top/tools/neural-voice/install" "$build" >/dev/null || exit $?
-model=$(XDG_DATA_HOME=$build/whisper-models "$cvtool" models path whisper-tiny.en) || {
-  echo "skipped: the smallest model is not fetched (the hub could not be reached)"; exit 77; }
-nv=$build/neural-voice/neural-voice
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-texts=$top/tools/neural-voice/texts
+. "$(dirname "$0")/whisper-speech.sh"
 # The first 16 sentences of the episode, with 6 spoken fillers (the whole of it is heard by
 # bench/whisper/compare.sh), and the timings' 21 sentences.
 "$nv" episode --script "$texts/episode.txt" --sentences 16 --out "$work/episode.wav" --truth "$work/episode.json" >/dev/null

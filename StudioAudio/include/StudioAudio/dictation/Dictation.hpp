@@ -112,6 +112,16 @@ std::optional<std::vector<SpeechResult>> heardPiece(Transcriber& transcriber, st
 // what the piece does not keep left out: a timed run by its middle, an untimed one with the
 // timed run before it in its result (or by the result's middle).
 std::vector<SpeechResult> kept(std::vector<SpeechResult> results, const Piece& piece, double offset);
+// How many words at the end of `before` the words after a seam begin with again (compared by
+// `VoicePlacement::wordKey`), three or more, or one or more where `before` ends in the middle of a
+// sentence (`open`: its last word closes none); 0 where they do not. A piece heard on into the
+// next one's voice now and then times the next one's first words before the seam, squeezed into
+// its own last speech, and they were kept there and again by the next piece, in their place.
+std::size_t echoAtSeam(std::span<const std::string> before, std::span<const std::string> after, bool open);
+// A piece's kept words joined to those heard before it, the words it begins with that the
+// pieces before ended with again (`echoAtSeam`) kept once, its own: as results, or timed words.
+void join(std::vector<SpeechResult>& heard, std::vector<SpeechResult> own);
+void join(std::vector<VezuveVor::TimedWord>& heard, std::vector<VezuveVor::TimedWord> own);
 // The final results' texts joined, every run of white space one space, none at either end.
 std::string plainText(std::span<const SpeechResult> finals);
 // Timed words of final results: a timed run's time is shared among its words by their number of

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -32,6 +33,9 @@ struct Placement {
   std::vector<Stretch> runs;
   std::vector<std::size_t> runOf;
 };
+
+// A word as it is compared with another: its letters and digits, in lower case.
+std::string wordKey(std::string_view word);
 
 // The level of samples in dB below full scale (-200 for none or silence).
 double levelDb(std::span<const float> samples);
@@ -56,5 +60,13 @@ Placement placeInVoice(std::vector<Timed>& words, std::vector<Stretch> voice);
 // ("Right.", "Beans."), most of all at a piece's end.
 std::vector<std::pair<std::size_t, std::size_t>> underheard(const Placement& placed, std::span<const Timed> words,
                                                             std::span<const double> starts);
+
+// Words Whisper wrote twice over, one right after the other, where the voice they were placed in
+// holds them once: its runs last less than three quarters of the time both copies take to say.
+// Told to go on while a window's voice lasts, the model says a window's last sentence or two
+// again, and the placement squeezed both into the voice of one. Each as the first word of the
+// second copy and its length (four words or more, letters and digits compared, not case).
+std::vector<std::pair<std::size_t, std::size_t>> echoes(std::span<const std::string> texts, const Placement& placed,
+                                                        std::span<const Timed> words);
 
 }  // namespace StudioAudio::VoicePlacement
