@@ -20,6 +20,8 @@
 #include "ProducerPanel.hpp"
 #include "SingleStudio.hpp"
 #include "SoundLibrary.hpp"
+#include "SpeechModels.hpp"
+#include "SpeechModelsData.hpp"
 #include "Session.hpp"
 #include "Studio.hpp"
 #include "StudioSettings.hpp"
@@ -83,6 +85,8 @@ CorvaneApp::Started CorvaneApp::start() {
   if (!DataFolder::bringIn(DataFolder::older(launch_->support), launch_->support))
     qWarning("some of %s could not be moved into %s: it stays where it is",
              qPrintable(DataFolder::older(launch_->support)), qPrintable(launch_->support));
+  // The Whisper models' downloads the settings' card runs, for the transcription's offer of one.
+  SpeechModels::useDownloads(SpeechModelsData::downloads());
   // Made now, the connection has its first report long before a sign-in can fail and ask it
   // whether the computer is offline.
   if (seams_.connection) seams_.connection();

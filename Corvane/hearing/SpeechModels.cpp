@@ -66,4 +66,17 @@ void chooseBuiltIn(QSettings& settings) {
   settings.sync();
 }
 
+namespace {
+
+Downloads& given() {
+  static Downloads downloads;
+  return downloads;
+}
+
+}  // namespace
+
+const Downloads& downloads() { return given(); }
+
+void useDownloads(Downloads downloads) { given() = std::move(downloads); }
+
 }  // namespace Corvane::SpeechModels

@@ -3,7 +3,9 @@
 #include "StudioAudio/models/Store.hpp"
 
 #include <QString>
+#include <functional>
 #include <optional>
+#include <string>
 
 class QSettings;
 
@@ -35,5 +37,31 @@ void setHearOnImport(bool on);
 bool builtInChosen();
 bool builtInChosen(const QSettings& settings);
 void chooseBuiltIn(QSettings& settings);
+
+// A Whisper model offered for a language where none here hears it: its id, name and sizes.
+struct Offer {
+  QString id;
+  QString name;   // "Whisper Base English"
+  QString sizes;  // "291 MB download · 81.8 MB on disk"
+};
+// How a model's download goes, told on the main thread: how far (none while not measured in
+// bytes) with its text, and at its end whether it is installed and else why not.
+struct Fetched {
+  std::optional<double> fraction;
+  QString text;
+  bool ended = false;
+  bool installed = false;
+  QString problem;
+};
+// The studio's downloads of Whisper models (the settings' models card runs them, one for the whole
+// run), for the areas that offer a model in place; the application gives them at start, and
+// without them nothing is offered.
+struct Downloads {
+  std::function<std::optional<Offer>(const std::string& language)> offer;
+  std::function<void(const QString& id, std::function<void(const Fetched&)> told)> fetch;
+  std::function<void(const QString& id)> cancel;
+};
+const Downloads& downloads();
+void useDownloads(Downloads downloads);
 
 }  // namespace Corvane::SpeechModels

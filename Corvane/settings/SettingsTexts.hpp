@@ -87,6 +87,8 @@ inline const QString speechSmall = QStringLiteral("Small");
 inline const QString speechMedium = QStringLiteral("Medium");
 inline const QString speechLarge = QStringLiteral("Large");
 inline const QString speechEnglishName = QStringLiteral("%1 English");
+// A catalog model's name where it is offered beside other things: "Whisper Base English".
+inline const QString whisperNamed = QStringLiteral("Whisper %1");
 // %1 the download's size, %2 the kept file's.
 inline const QString speechSizes = QStringLiteral("%1 download \u00b7 %2 on disk");
 // %1 times real time, as "12" or "4.5".

@@ -74,6 +74,37 @@ SpeechModelsData* SpeechModelsData::shared() {
   return one;
 }
 
+SpeechModels::Downloads SpeechModelsData::downloads() {
+  SpeechModels::Downloads downloads;
+  downloads.offer = [](const std::string& language) -> std::optional<SpeechModels::Offer> {
+    const auto& model = M::Catalog::offered(language);
+    const SpeechModelRow* row = shared()->row(qs(model.id));
+    if (!row) return std::nullopt;
+    return SpeechModels::Offer{row->id(), T::whisperNamed.arg(row->name()), row->sizes()};
+  };
+  // The model's download (started unless it runs already), followed until it ends.
+  downloads.fetch = [](const QString& id, std::function<void(const SpeechModels::Fetched&)> told) {
+    SpeechModelsData* models = shared();
+    SpeechModelRow* row = models->row(id);
+    if (!row) return told({std::nullopt, {}, true, false, {}});
+    if (row->installed()) return told({std::nullopt, {}, true, true, {}});
+    auto* follower = new QObject(models);
+    const auto progress = [row, told] {
+      if (row->downloading()) told({row->state().fraction, row->progressText(), false, false, {}});
+    };
+    QObject::connect(row, &SpeechModelRow::changed, follower, progress);
+    QObject::connect(models, &SpeechModelsData::downloadEnded, follower, [follower, row, id, told](const QString& ended) {
+      if (ended != id) return;
+      follower->deleteLater();
+      told({std::nullopt, {}, true, row->installed(), row->installed() ? QString() : row->problem()});
+    });
+    if (!row->downloading()) models->download(id);
+    progress();
+  };
+  downloads.cancel = [](const QString& id) { shared()->cancel(id); };
+  return downloads;
+}
+
 void SpeechModelsData::stopAll() {
   for (auto& [id, thread] : downloads_) thread.request_stop();
   import_.request_stop();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SpeechModelRow.hpp"
+#include "SpeechModels.hpp"
 #include "StudioAudio/models/Download.hpp"
 #include "StudioAudio/models/Store.hpp"
 
@@ -44,6 +45,9 @@ class SpeechModelsData : public QObject {
   // The run's own, over `SpeechModels::store()` and the hub of $HF_ENDPOINT; made on first use,
   // owned by the application and stopped when it quits.
   static SpeechModelsData* shared();
+  // The run's downloads as the areas that offer a model in place use them (`SpeechModels::Downloads`):
+  // the catalog's model for a language, and its download through `shared()`, followed to its end.
+  static SpeechModels::Downloads downloads();
 
   // Shows the folder in the file manager (`Reveal::inFileManager` by default).
   void setReveal(Shower reveal) { reveal_ = std::move(reveal); }

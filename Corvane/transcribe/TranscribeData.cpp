@@ -21,9 +21,7 @@
 #include "VezuveVor/words/TranscriptCoding.hpp"
 #include "Hearings.hpp"
 #include "SpeechModels.hpp"
-#include "SpeechModelsData.hpp"
 #include "StudioSettings.hpp"
-#include "StudioAudio/models/Catalog.hpp"
 
 #include <QCoreApplication>
 #include <QCoroTimer>
@@ -181,35 +179,19 @@ TranscribeData::Seams TranscribeData::Seams::live() {
   seams.whisper = [](const std::string& language) {
     return StudioAudio::whisperHears(language, SpeechModels::store());
   };
+  // The studio's downloads of models, as the application gave them (none: nothing is offered).
   seams.offer = [](const std::string& language) -> std::optional<Seams::Offer> {
-    const auto& model = StudioAudio::Models::Catalog::offered(language);
-    const SpeechModelRow* row = SpeechModelsData::shared()->row(QString::fromUtf8(model.id.data(), qsizetype(model.id.size())));
-    if (!row) return std::nullopt;
-    return Seams::Offer{row->id(), TranscribeTexts::whisperNamed.arg(row->name()), row->sizes()};
+    const auto& downloads = SpeechModels::downloads();
+    return downloads.offer ? downloads.offer(language) : std::nullopt;
   };
-  // The settings' own download of the model (one for the whole run), followed until it ends.
   seams.fetch = [](const QString& id, std::function<void(const Seams::Fetched&)> told) {
-    SpeechModelsData* models = SpeechModelsData::shared();
-    SpeechModelRow* row = models->row(id);
-    if (!row) return told({std::nullopt, {}, true, false, {}});
-    auto* follower = new QObject(models);
-    const auto progress = [row, told] {
-      if (row->downloading()) told({row->state().fraction, row->progressText(), false, false, {}});
-    };
-    QObject::connect(row, &SpeechModelRow::changed, follower, progress);
-    QObject::connect(models, &SpeechModelsData::downloadEnded, follower, [follower, row, id, told](const QString& ended) {
-      if (ended != id) return;
-      follower->deleteLater();
-      told({std::nullopt, {}, true, row->installed(), row->installed() ? QString() : row->problem()});
-    });
-    if (row->installed()) {
-      follower->deleteLater();
-      return told({std::nullopt, {}, true, true, {}});
-    }
-    if (!row->downloading()) models->download(id);
-    progress();
+    const auto& downloads = SpeechModels::downloads();
+    if (downloads.fetch) downloads.fetch(id, std::move(told));
+    else told({std::nullopt, {}, true, false, {}});
   };
-  seams.cancelFetch = [](const QString& id) { SpeechModelsData::shared()->cancel(id); };
+  seams.cancelFetch = [](const QString& id) {
+    if (const auto& downloads = SpeechModels::downloads(); downloads.cancel) downloads.cancel(id);
+  };
   seams.now = [] { return std::chrono::steady_clock::now(); };
   return seams;
 }

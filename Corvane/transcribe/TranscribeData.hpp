@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SpeechModels.hpp"
 #include "TranscriptService.hpp"
 
 #include "StudioAudio/dictation/Dictation.hpp"
@@ -114,22 +115,10 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
     std::function<bool(const std::string& language)> canHear;
     // Whether an installed Whisper model hears a language; without it, as if one did.
     std::function<bool(const std::string& language)> whisper;
-    // The Whisper model offered for a language where none is installed.
-    struct Offer {
-      QString id;
-      QString name;   // "Whisper Base (English)"
-      QString sizes;  // "142 MB download · 148 MB on disk"
-    };
+    // The Whisper model offered for a language where none is installed, and its download.
+    using Offer = SpeechModels::Offer;
     std::function<std::optional<Offer>(const std::string& language)> offer;
-    // How a download of the offered model goes, told on the main thread: how far (none while not
-    // measured in bytes) with its text, and at its end whether it is installed and else why not.
-    struct Fetched {
-      std::optional<double> fraction;
-      QString text;
-      bool ended = false;
-      bool installed = false;
-      QString problem;
-    };
+    using Fetched = SpeechModels::Fetched;
     std::function<void(const QString& id, std::function<void(const Fetched&)> told)> fetch;
     std::function<void(const QString& id)> cancelFetch;
     std::function<std::chrono::steady_clock::time_point()> now;

@@ -50,8 +50,6 @@ inline const QString serviceNeedsAccount = QStringLiteral("Transcribing with the
 inline const QString heard = QStringLiteral("%1 of %2 parts heard");
 // Where no Whisper model hears the episode's language: the one offered, downloaded in place.
 inline const QString modelTitle = QStringLiteral("Transcribe with Whisper");
-// A catalog model's name as the offer says it: "Whisper Base English".
-inline const QString whisperNamed = QStringLiteral("Whisper %1");
 // %1 the model's name ("Whisper Base English"), %2 its sizes ("291 MB download · 81.8 MB on disk").
 inline const QString modelReason = QStringLiteral(
     "%1 (%2) is downloaded once from the Hugging Face hub, then hears this episode on this computer, with "
