@@ -193,7 +193,7 @@ def take(args, minutes, work):
         # The words shown: the last three of the track that was ready last, in the edit stage.
         if last_words:
             wanted = last_words[max(ready, key=ready.get)]
-            while time.monotonic() - stopping < 300:
+            while time.monotonic() - stopping < 120:
                 if studio.says(wanted):
                     shown = time.monotonic() - stopping
                     break
@@ -213,7 +213,7 @@ def take(args, minutes, work):
             print(f"  transcript of {source} stored {ready[source]:.1f} s after Stop" if source in ready else
                   f"  transcript of {source} not stored within 300 s")
         print("  last words shown in the edit stage " + (f"{shown:.1f} s after Stop" if shown is not None else
-                                                          "not within 300 s"))
+                                                          "not within 120 s"))
         print("  the take's audio all kept" if not lost else "  the record stage said part of the take was not kept")
         for source, name in zip(sources, "AB"):
             words = stored(package, source)
