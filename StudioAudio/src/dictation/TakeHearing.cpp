@@ -272,9 +272,11 @@ TakeHearing::TakeHearing(VezuveVor::EpisodePackage package, std::vector<Take> ta
   shared_->speech = std::move(speech);
   shared_->lengths = shared_->speech->pieceLengths();
   shared_->locale = Dictation::prepare(language, *shared_->speech).value_or(std::string());
-  // Each track its own lane, as many as the recogniser hears at once, sharing its threads: on two
-  // cores two tracks heard with a thread each, where one thread heard them in turn with both,
-  // whose threads waited for each other at every step while the window drew on one of the cores.
+  // Each track its own lane, as many as the recogniser hears at once, each with one of its threads:
+  // one thread heard the tracks in turn with all the cores' threads, which wait for each other at
+  // every step of the engine (spinning, in OpenMP's barriers), so while the window drew on one of
+  // two cores a two-minute take fell a minute behind; on busy cores two lanes of four threads each
+  // hardly moved. A thread a lane keeps up with a take many times over.
   shared_->lanes = std::clamp<std::size_t>(takes.size(), 1, std::size_t(std::max(1, shared_->speech->piecesAtOnce())));
   for (Take& take : takes) {
     Track track;
@@ -287,7 +289,8 @@ TakeHearing::TakeHearing(VezuveVor::EpisodePackage package, std::vector<Take> ta
           shared_->locale, {.timed = true,
                             .volatileResults = false,
                             .stop = shared_->cancel.get_token(),
-                            .sharing = int(shared_->lanes)});
+                            .sharing = int(shared_->lanes),
+                            .mostThreads = 1});
     track.deaf = !track.transcriber || track.keep.empty();
     // Kept from the start, so that a take interrupted before its first piece was heard is heard
     // whole when it is recovered.

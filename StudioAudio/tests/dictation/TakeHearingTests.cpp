@@ -62,8 +62,8 @@ TEST(TakeHearing, ForgettingATakeRemovesTheTemporaryFileAKilledWriterLeft) {
                                             std::string("heard-s_b.json.") + std::to_string(gone) + ".1"}));
 }
 
-// Takes heard at once as the recogniser hears pieces at once, sharing its threads, and every take
-// heard whatever lane it falls in: three takes, two lanes.
+// Takes heard at once as the recogniser hears pieces at once, each with one of its threads, and
+// every take heard whatever lane it falls in: three takes, two lanes.
 TEST(TakeHearing, EveryTakeIsHeardInLanesThatShareTheRecognisersThreads) {
   const auto folder = std::filesystem::path(::testing::TempDir()) / "lanes.corvane";
   std::filesystem::remove_all(folder);
@@ -87,6 +87,7 @@ TEST(TakeHearing, EveryTakeIsHeardInLanesThatShareTheRecognisersThreads) {
     TakeHearing hearing(VezuveVor::EpisodePackage{folder}, std::vector(takes.begin(), takes.begin() + std::ptrdiff_t(count)),
                         "en", speech);
     EXPECT_EQ(speech->lastOptions.sharing, count == 1 ? 1 : 2) << count << " takes";
+    EXPECT_EQ(speech->lastOptions.mostThreads, 1) << count << " takes";
     const auto heard = hearing.finish(std::vector<std::int64_t>(count, std::int64_t(samples.size())));
     ASSERT_EQ(heard.size(), count);
     for (std::size_t i = 0; i < count; ++i) {
