@@ -163,7 +163,6 @@ def take(args, minutes, work):
         begun = time.monotonic()
         before = threads(studio.process.pid)
         lags = []
-        lost = False
         minute = 1
         while time.monotonic() - begun < length - 0.5:
             time.sleep(1)
@@ -178,10 +177,8 @@ def take(args, minutes, work):
         stopping = time.monotonic()
         answer = studio.ask("press Stop recording")
         assert answer.startswith("drive pressed"), answer + "\n" + studio.ask("controls")
-        lost = studio.says(LOST)
         ready = {}
         last_words = {}
-        shown = None
         while time.monotonic() - stopping < 300 and len(ready) < len(sources):
             for source in sources:
                 if source not in ready:
@@ -190,31 +187,36 @@ def take(args, minutes, work):
                         ready[source] = time.monotonic() - stopping
                         last_words[source] = " ".join(w["text"] for w in words[-3:])
             time.sleep(0.1)
-        # The words shown: the last three of the track that was ready last, in the edit stage.
-        if last_words:
-            wanted = last_words[max(ready, key=ready.get)]
-            while time.monotonic() - stopping < 120:
-                if studio.says(wanted):
-                    shown = time.monotonic() - stopping
-                    break
-                time.sleep(0.2)
+        lost = studio.says(LOST)
         total = sum(used.values())
         parts = grouped(used)
-        print(f"\n{minutes}-minute take ({length:.0f} s of each voice, {during:.0f} s recorded), cores {args.cores}, "
+        print(f"\n{minutes}-minute take ({length:.0f} s recorded, the voices from {lead:.1f} s), cores {args.cores}, "
               f"load {open('/proc/loadavg').read().split()[0]}")
         for seconds, heard in lags:
-            print(f"  {seconds} s into the voices each track was heard to: " +
-                  ", ".join("n/a" if h is None else f"{h - lead:.1f} s" for h in heard))
+            print(f"  {seconds} s into the take each track was heard to: " +
+                  ", ".join("n/a" if h is None else f"{h:.1f} s" for h in heard))
         print(f"  processor over the take: {100 * total / during:.0f} % of one core; " +
               ", ".join(f"{key} {100 * value / during:.0f} %" for key, value in sorted(parts.items())))
         busiest = sorted(used.items(), key=lambda item: -item[1])[:6]
         print("  busiest threads: " + ", ".join(f"{name} {100 * value / during:.0f} %" for name, value in busiest))
+        print("  the take's audio all kept" if not lost else "  the record stage said part of the take was not kept")
         for source in sources:
             print(f"  transcript of {source} stored {ready[source]:.1f} s after Stop" if source in ready else
                   f"  transcript of {source} not stored within 300 s")
-        print("  last words shown in the edit stage " + (f"{shown:.1f} s after Stop" if shown is not None else
-                                                          "not within 120 s"))
-        print("  the take's audio all kept" if not lost else "  the record stage said part of the take was not kept")
+        sys.stdout.flush()
+        # The words shown: the edit stage's transcript page (its cut buttons come with it) with
+        # nothing more being transcribed.
+        shown = None
+        try:
+            while time.monotonic() - stopping < 120:
+                if (studio.shown("Show cuts") or studio.shown("Hide cuts")) and not studio.says("Transcribing"):
+                    shown = time.monotonic() - stopping
+                    break
+                time.sleep(0.2)
+        except Exception as error:  # the window stopped answering: said, and the rest measured
+            print(f"  the window did not answer while its words were looked for ({error!r})")
+        print("  the words shown in the edit stage " +
+              (f"{shown:.1f} s after Stop" if shown is not None else "not within 120 s"))
         for source, name in zip(sources, "AB"):
             words = stored(package, source)
             if words is None:
