@@ -217,7 +217,9 @@ def take(args, minutes, work):
             print(f"  the window did not answer while its words were looked for ({error!r})")
         print("  the words shown in the edit stage " +
               (f"{shown:.1f} s after Stop" if shown is not None else "not within 120 s"))
-        for source, name in zip(sources, "AB"):
+        # Which voice a track heard is not known from its id: each is scored against both, the
+        # better taken.
+        for source in sources:
             words = stored(package, source)
             if words is None:
                 continue
@@ -226,10 +228,15 @@ def take(args, minutes, work):
                 shift = round(lead * 48000)
                 for w in words:
                     out.write(json.dumps({"text": w["text"], "start": w["start"] - shift, "end": w["end"] - shift}) + "\n")
-            score = subprocess.run([args.neural_voice, "score", "--truth", truth, "--heard", heard, "--speaker", name],
-                                   capture_output=True, text=True)
-            if score.returncode == 0:
-                print(f"  track {name}: word error {json.loads(score.stdout)['wer']:.3f}")
+            scores = {}
+            for name in "AB":
+                score = subprocess.run([args.neural_voice, "score", "--truth", truth, "--heard", heard, "--speaker", name],
+                                       capture_output=True, text=True)
+                if score.returncode == 0:
+                    scores[name] = json.loads(score.stdout)["wer"]
+            if scores:
+                name = min(scores, key=scores.get)
+                print(f"  track {source} (voice {name}): word error {scores[name]:.3f}")
     finally:
         for player in players:
             player.kill()
