@@ -10,6 +10,8 @@
 #   lengths of silence, or after the lengths --leads gives), heard by the multilingual base model in
 #   the studio, by the binding and by CTranslate2, and each language's mean with the paired
 #   difference's standard error;
+#   start-up: a clip of one sentence on one core and a conversation of twenty short turns on the
+#   cores given, each against CTranslate2 in turn, with the conversation's word error;
 #   the whole job's speed on two cores in one alternating run against whisper.cpp's binding on the
 #   same audio and model, and against CTranslate2 through faster-whisper (int8) on the same model
 #   converted from the hub's folder (bench/paired.py), with each one's processor use, peak memory
@@ -219,6 +221,35 @@ d = json.load(open(sys.argv[2]))
 share = lambda part: "n/a" if part is None or part.get("share") is None else "%.2f" % part["share"]
 print("| %s | %.3f | %s | %s |" % (sys.argv[1], d["wer"], share(d["fillers"]), share(d["timing"])))
 PY
+done
+
+# Start-up, where short speech spends most of its time: a clip of one sentence (about 5 s) on
+# one core, and a conversation of twenty short turns by the two voices (texts/conversation.txt,
+# 0.9 s between turns) on the cores given, each the whole job against CTranslate2 in turn, with
+# the words each heard of the conversation.
+first=${cores%%,*}
+[ -s "$work/clip.wav" ] || "$nv" speak --voice john --text "We started the garden on the roof of the old station three summers ago." \
+  --out "$work/clip.wav" >/dev/null
+[ -s "$work/conversation.wav" ] || "$nv" episode --script "$top/bench/whisper/texts/conversation.txt" --gap 0.9 \
+  --out "$work/conversation.wav" --truth "$work/conversation.json" >/dev/null
+sox -D "$work/clip.wav" -r 16000 -b 16 "$work/clip16.wav"
+sox -D "$work/conversation.wav" -r 16000 -b 16 "$work/conversation16.wav"
+echo
+echo "Start-up: a $(soxi -D "$work/clip.wav") s clip on core $first, $runs rounds in turn (A B, A B ...):"
+echo "A the studio (cvtool dictate --words), B CTranslate2 through faster-whisper"
+"$top/bench/paired.py" -n "$runs" --timeout 600 \
+  --vs "taskset -c $first $venv/bin/python $top/bench/whisper/faster_whisper_hear.py $ct2 $work/clip16.wav 1" \
+  -- taskset -c "$first" "$cvtool" dictate "$work/clip.wav" --words --model "$default"
+echo
+echo "Short turns: a $(soxi -D "$work/conversation.wav") s conversation of twenty turns on cores $cores, $runs rounds in turn:"
+echo "A the studio (cvtool dictate --words), B CTranslate2 through faster-whisper"
+"$top/bench/paired.py" -n "$runs" --timeout 1200 \
+  --vs "taskset -c $cores $venv/bin/python $top/bench/whisper/faster_whisper_hear.py $ct2 $work/conversation16.wav $threads $work/conversation-ctranslate2.heard" \
+  -- taskset -c "$cores" sh -c "exec $cvtool dictate $work/conversation.wav --words --model $default > $work/conversation-studio.heard"
+for each in studio ctranslate2; do
+  "$nv" score --truth "$work/conversation.json" --heard "$work/conversation-$each.heard" |
+    python3 -c "import json, sys; d = json.load(sys.stdin); print('$each: word error %.3f, sentences heard %s' % (d['wer'],
+                (d.get('sentences_heard') or {}).get('share')))"
 done
 
 if [ $long = 1 ]; then

@@ -207,6 +207,23 @@ struct TakeHearing::Track {
     // A failed write is not fatal: the words are still given at the stop.
     (void)VezuveVor::writeDurably(heard.encoded(), keep);
   }
+  // Everything the take holds of its `length` frames, then what is left in the pieces dictation
+  // would make of it: all its words, or none where the recogniser failed or a stop was asked.
+  std::optional<std::vector<TimedWord>> rest(std::int64_t length, Speech::PieceLengths lengths,
+                                             const std::stop_token& stop) {
+    if (read < length) {
+      auto more = file->read(read, length - read);
+      auto measured = AudioCore::voiceLevels(more);
+      levels.insert(levels.end(), measured.begin(), measured.end());
+      read += std::int64_t(more.size());
+    }
+    const auto voice = AudioCore::voiceRegions(levels, read);
+    for (const Piece& piece : restPieces(voice, heard, read, lengths)) {
+      if (stop.stop_requested() || !hearPiece(*transcriber, samples(piece), piece, heard.words)) return std::nullopt;
+    }
+    if (stop.stop_requested()) return std::nullopt;
+    return Dictation::ordered(heard.words, length);
+  }
 };
 
 struct TakeHearing::Shared {
@@ -215,8 +232,8 @@ struct TakeHearing::Shared {
   std::string locale;
   std::vector<Track> tracks;
   Speech::PieceLengths lengths;  // the recogniser's: a piece heard live is as long as dictation's
-  std::mutex lock;  // what the thread waits with between looks
-  std::condition_variable_any wake;
+  // Threads that hear at once, each the tracks of its turn (track i in lane i % lanes).
+  std::size_t lanes = 1;
   std::stop_source cancel;  // ends a decoding under way when the hearing is let go
 };
 
@@ -255,6 +272,12 @@ TakeHearing::TakeHearing(VezuveVor::EpisodePackage package, std::vector<Take> ta
   shared_->speech = std::move(speech);
   shared_->lengths = shared_->speech->pieceLengths();
   shared_->locale = Dictation::prepare(language, *shared_->speech).value_or(std::string());
+  // Each track its own lane, as many as the recogniser hears at once, each with one of its threads:
+  // one thread heard the tracks in turn with all the cores' threads, which wait for each other at
+  // every step of the engine (spinning, in OpenMP's barriers), so while the window drew on one of
+  // two cores a two-minute take fell a minute behind; on busy cores two lanes of four threads each
+  // hardly moved. A thread a lane keeps up with a take many times over.
+  shared_->lanes = std::clamp<std::size_t>(takes.size(), 1, std::size_t(std::max(1, shared_->speech->piecesAtOnce())));
   for (Take& take : takes) {
     Track track;
     track.keep = shared_->package.heardWords(take.source).value_or(std::filesystem::path());
@@ -263,30 +286,37 @@ TakeHearing::TakeHearing(VezuveVor::EpisodePackage package, std::vector<Take> ta
     track.take = std::move(take);
     if (!shared_->locale.empty())
       track.transcriber = shared_->speech->transcriber(
-          shared_->locale, {.timed = true, .volatileResults = false, .stop = shared_->cancel.get_token()});
+          shared_->locale, {.timed = true,
+                            .volatileResults = false,
+                            .stop = shared_->cancel.get_token(),
+                            .sharing = int(shared_->lanes),
+                            .mostThreads = 1});
     track.deaf = !track.transcriber || track.keep.empty();
     // Kept from the start, so that a take interrupted before its first piece was heard is heard
     // whole when it is recovered.
     if (!track.deaf) (void)VezuveVor::writeDurably(track.heard.encoded(), track.keep);
     shared_->tracks.push_back(std::move(track));
   }
-  thread_ = std::jthread(listen, shared_);
+  for (std::size_t lane = 0; lane < shared_->lanes; ++lane) threads_.emplace_back(listen, shared_, lane);
 }
 
 TakeHearing::~TakeHearing() {
   shared_->cancel.request_stop();
-  thread_.request_stop();
-  if (thread_.joinable()) thread_.join();
+  for (std::jthread& thread : threads_) thread.request_stop();
+  threads_.clear();
 }
 
-void TakeHearing::listen(std::stop_token stop, std::shared_ptr<Shared> shared) {
+void TakeHearing::listen(std::stop_token stop, std::shared_ptr<Shared> shared, std::size_t lane) {
   pthread_setname_np(pthread_self(), "Corvane heard");
   // Linux keeps a nice value for each thread; threads started from this one inherit it.
   (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), lowerPriority);
-  std::unique_lock held(shared->lock);
+  std::mutex lock;  // what the lane waits with between looks
+  std::condition_variable_any wake;
+  std::unique_lock held(lock);
   while (!stop.stop_requested()) {
     bool heardAny = false;
-    for (Track& track : shared->tracks) {
+    for (std::size_t i = lane; i < shared->tracks.size(); i += shared->lanes) {
+      Track& track = shared->tracks[i];
       if (stop.stop_requested()) break;
       if (track.deaf) continue;  // the recogniser failed on it: not followed further
       track.follow();
@@ -298,44 +328,28 @@ void TakeHearing::listen(std::stop_token stop, std::shared_ptr<Shared> shared) {
         heardAny = true;
       }
     }
-    if (!heardAny) shared->wake.wait_for(held, stop, std::chrono::milliseconds(250), [] { return false; });
+    if (!heardAny) wake.wait_for(held, stop, std::chrono::milliseconds(250), [] { return false; });
   }
 }
 
 std::vector<std::optional<std::vector<TimedWord>>> TakeHearing::finish(const std::vector<std::int64_t>& frames,
                                                                       std::stop_token stop) {
-  thread_.request_stop();
-  if (thread_.joinable()) thread_.join();
-  std::vector<std::optional<std::vector<TimedWord>>> out;
-  for (std::size_t i = 0; i < shared_->tracks.size(); ++i) {
-    Track& track = shared_->tracks[i];
-    const std::int64_t length = i < frames.size() ? frames[i] : track.read;
-    if (track.deaf || stop.stop_requested()) {
-      out.emplace_back();
-      continue;
+  for (std::jthread& thread : threads_) thread.request_stop();
+  threads_.clear();
+  std::vector<std::optional<std::vector<TimedWord>>> out(shared_->tracks.size());
+  // What is left of each track, heard in the same lanes as while it recorded.
+  const auto rest = [&](std::size_t lane) {
+    for (std::size_t i = lane; i < shared_->tracks.size(); i += shared_->lanes) {
+      Track& track = shared_->tracks[i];
+      const std::int64_t length = i < frames.size() ? frames[i] : track.read;
+      if (track.deaf || stop.stop_requested()) continue;
+      out[i] = track.rest(length, shared_->lengths, stop);
     }
-    // Everything the take holds, then what is left in the pieces dictation would make of it.
-    if (track.read < length) {
-      auto more = track.file->read(track.read, length - track.read);
-      auto measured = AudioCore::voiceLevels(more);
-      track.levels.insert(track.levels.end(), measured.begin(), measured.end());
-      track.read += std::int64_t(more.size());
-    }
-    const auto voice = AudioCore::voiceRegions(track.levels, track.read);
-    bool failed = false;
-    for (const Piece& piece :
-         restPieces(voice, track.heard, track.read, shared_->lengths)) {
-      if (stop.stop_requested()) break;
-      if (!hearPiece(*track.transcriber, track.samples(piece), piece, track.heard.words)) {
-        failed = true;
-        break;
-      }
-    }
-    if (failed || stop.stop_requested()) {
-      out.emplace_back();
-      continue;
-    }
-    out.emplace_back(Dictation::ordered(track.heard.words, length));
+  };
+  {
+    std::vector<std::jthread> lanes;
+    for (std::size_t lane = 1; lane < shared_->lanes; ++lane) lanes.emplace_back(rest, lane);
+    rest(0);
   }
   return out;
 }

@@ -332,7 +332,8 @@ bool WhisperSpeech::installed(std::string_view locale) const { return supportedL
 std::unique_ptr<Transcriber> WhisperSpeech::transcriber(std::string_view locale, Transcriber::Options options) const {
   auto language = supportedLocale(locale);
   if (!language) return nullptr;
-  const int threads = std::max(1, settings_.threads / std::max(1, options.sharing));
+  int threads = std::max(1, settings_.threads / std::max(1, options.sharing));
+  if (options.mostThreads > 0) threads = std::min(threads, options.mostThreads);
   return std::make_unique<WhisperTranscriber>(model_, *language, threads, options);
 }
 

@@ -29,6 +29,22 @@ inline void writeWav(const std::filesystem::path& file, int channels, const std:
   ASSERT_TRUE(writer->close().has_value());
 }
 
+// The header of a growing one-channel take as the engine writes it (68 bytes): "caff", its
+// version, a description of 32 bytes and a data chunk of unknown size.
+inline std::vector<std::uint8_t> takeHeader() {
+  std::vector<std::uint8_t> out{'c', 'a', 'f', 'f', 0, 1, 0, 0};
+  const auto chunk = [&](std::string_view type, std::uint64_t size) {
+    out.insert(out.end(), type.begin(), type.end());
+    for (int i = 7; i >= 0; --i) out.push_back(std::uint8_t(size >> (8 * i)));
+  };
+  chunk("desc", 32);
+  out.resize(out.size() + 32);
+  chunk("data", ~std::uint64_t{0});
+  out.resize(68);
+  out[8 + 12 + 24 + 3] = 1;  // channels per frame
+  return out;
+}
+
 // Every frame of a file, interleaved, and its channel count.
 inline std::vector<float> readAll(const std::filesystem::path& file, int* channels = nullptr) {
   auto decoder = AudioCore::Decoder::open(file);

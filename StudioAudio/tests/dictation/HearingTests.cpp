@@ -32,13 +32,7 @@ std::vector<std::uint8_t> caf(std::vector<std::pair<std::string, std::uint64_t>>
   return out;
 }
 
-// The header of a growing one-channel take as the engine writes it: 68 bytes.
-std::vector<std::uint8_t> takeHeader() {
-  auto h = caf({{"desc", 32}, {"data", ~std::uint64_t{0}}});
-  h.resize(68);
-  h[8 + 12 + 24 + 3] = 1;  // channels per frame
-  return h;
-}
+using DictationTest::takeHeader;
 
 // Lets the hearing make one look at a time, when the test says so.
 struct Steps {

@@ -1,14 +1,18 @@
 // What a take heard while it records keeps beside it: read back as written, and a damaged or
 // foreign file is not taken for words (recovery then hears nothing of it rather than wrong words),
-// and forgetting it once the transcript is stored leaves nothing of it behind.
+// and forgetting it once the transcript is stored leaves nothing of it behind; several takes heard
+// at once.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
+#include "DictationFiles.hpp"
+#include "StudioAudio/dictation/ScriptedSpeech.hpp"
 #include "StudioAudio/dictation/TakeHearing.hpp"
 
 using StudioAudio::TakeHearing;
@@ -56,4 +60,40 @@ TEST(TakeHearing, ForgettingATakeRemovesTheTemporaryFileAKilledWriterLeft) {
   std::ranges::sort(left);
   EXPECT_EQ(left, (std::vector<std::string>{kept + "." + std::to_string(::getpid()) + ".5",
                                             std::string("heard-s_b.json.") + std::to_string(gone) + ".1"}));
+}
+
+// Takes heard at once as the recogniser hears pieces at once, each with one of its threads, and
+// every take heard whatever lane it falls in: three takes, two lanes.
+TEST(TakeHearing, EveryTakeIsHeardInLanesThatShareTheRecognisersThreads) {
+  const auto folder = std::filesystem::path(::testing::TempDir()) / "lanes.corvane";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder / "takes");
+  // Three seconds each: a second of silence, a second of a tone, a second of silence.
+  std::vector<float> samples(3 * 48000, 0.0f);
+  for (std::size_t i = 48000; i < 2 * 48000; ++i) samples[i] = 0.3f * float(std::sin(double(i) * 0.04));
+  std::vector<TakeHearing::Take> takes;
+  for (const char* id : {"s_a", "s_b", "s_c"}) {
+    const auto file = folder / "takes" / (std::string(id) + ".caf");
+    std::ofstream out(file, std::ios::binary);
+    const auto header = DictationTest::takeHeader();
+    out.write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
+    out.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(samples.size() * sizeof(float)));
+    takes.push_back({VezuveVor::EntityID{id}, file});
+  }
+  for (const std::size_t count : {std::size_t{1}, std::size_t{3}}) {
+    auto speech = std::make_shared<StudioAudio::ScriptedSpeech>();
+    speech->atOnce = 2;
+    speech->script = {{0, {{{"Hello.", true, 1.2, 0.4}}, true, 0, 3}}};
+    TakeHearing hearing(VezuveVor::EpisodePackage{folder}, std::vector(takes.begin(), takes.begin() + std::ptrdiff_t(count)),
+                        "en", speech);
+    EXPECT_EQ(speech->lastOptions.sharing, count == 1 ? 1 : 2) << count << " takes";
+    EXPECT_EQ(speech->lastOptions.mostThreads, 1) << count << " takes";
+    const auto heard = hearing.finish(std::vector<std::int64_t>(count, std::int64_t(samples.size())));
+    ASSERT_EQ(heard.size(), count);
+    for (std::size_t i = 0; i < count; ++i) {
+      ASSERT_TRUE(heard[i]) << "take " << i << " of " << count;
+      ASSERT_EQ(heard[i]->size(), 1u) << "take " << i << " of " << count;
+      EXPECT_EQ((*heard[i])[0].text, "Hello.");
+    }
+  }
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The words of a take heard while it is recorded: a thread of its own, below the recorder's
-// priority, follows every take file of the take as it grows and hears each one piece by piece,
-// as its pauses close the pieces. The words heard so far are kept durably beside the take
+// The words of a take heard while it is recorded: threads of its own, below the recorder's
+// priority, follow every take file of the take as it grows and hear each one piece by piece,
+// as its pauses close the pieces (as many tracks at once as the recogniser hears best). The words heard so far are kept durably beside the take
 // ("heard-<source>.json", beside its recording note) from the start and after every piece, so a take stopped,
 // crashed or killed keeps them, and `resume` hears only the rest when the take is recovered.
 // When the recording stops, `finish` hears what is left and gives every take's words. A take cut
@@ -58,8 +58,8 @@ class TakeHearing {
   TakeHearing(const TakeHearing&) = delete;
   TakeHearing& operator=(const TakeHearing&) = delete;
 
-  // The recording stopped with `frames` frames in every take (in take order): the thread
-  // ends after the piece it hears, the rest is heard here, and each take's words come back,
+  // The recording stopped with `frames` frames in every take (in take order): the threads
+  // end after the piece they hear, the rest is heard now, and each take's words come back,
   // held to its length (none for a take the recogniser could not hear). Blocking; call once.
   std::vector<std::optional<std::vector<VezuveVor::TimedWord>>> finish(const std::vector<std::int64_t>& frames,
                                                                       std::stop_token stop = {});
@@ -108,10 +108,10 @@ class TakeHearing {
  private:
   struct Track;
   struct Shared;
-  static void listen(std::stop_token stop, std::shared_ptr<Shared> shared);
+  static void listen(std::stop_token stop, std::shared_ptr<Shared> shared, std::size_t lane);
 
   std::shared_ptr<Shared> shared_;
-  std::jthread thread_;
+  std::vector<std::jthread> threads_;  // a lane each
 };
 
 }  // namespace StudioAudio

@@ -17,6 +17,7 @@ class Transcriber {
     bool volatileResults = false;  // guesses are reported before they settle
     std::stop_token stop;          // asks a long decoding to end early (it then fails)
     int sharing = 1;               // transcribers hearing at once, sharing the recogniser's threads
+    int mostThreads = 0;           // at most this many of the recogniser's threads (0: its share)
   };
 
   virtual ~Transcriber() = default;
