@@ -5,7 +5,7 @@ stage a second source is added, then each round records a take from both, stops 
 Edit (where the take is being heard), Mix, Edit and back to Record. At the end the studio still
 runs and answers, and the episode holds two takes a round. Used on this computer, with the
 smallest Whisper model where the build folder holds it ($CORVANE_WHISPER_MODELS), so that each
-take is heard as it records and after its stop. TAKES sets the rounds (2 in the test suite; the
+take is heard as it records and after its stop: then every take's transcript is stored. TAKES sets the rounds (2 in the test suite; the
 soak of scripts/soak and scripts/soak-asan makes more) and TAKE_SECONDS how long each take records
 (3). The studio's standard error is kept in $CORVANE_ARTIFACTS/record-soak-errors.txt.
 
@@ -91,7 +91,8 @@ class RecordSoak(unittest.TestCase):
         self.folder = driven.scratch()
         self.home, library = driven.studio_home(os.path.join(self.folder, "home"), local_use="")
         models = os.environ.get("CORVANE_WHISPER_MODELS", "")
-        if os.path.exists(os.path.join(models, "whisper-tiny.en.bin")):
+        self.whisper = os.path.exists(os.path.join(models, "whisper-tiny.en.bin"))
+        if self.whisper:
             installed = os.path.join(self.home, ".local", "share", "corvane", "models", "whisper")
             os.makedirs(installed, exist_ok=True)
             for name in ("whisper-tiny.en.bin", "whisper-tiny.en.json"):
@@ -186,6 +187,12 @@ class RecordSoak(unittest.TestCase):
                 self.alive(studio)
             self.assertTrue(studio.status().startswith("drive status "), "the studio stopped answering")
             self.assertEqual(len(self.takes()), 1 + 2 * TAKES)
+            if self.whisper:
+                # Every take was heard: its transcript is stored beside it.
+                recorded = [take["source"] for take in self.takes()[1:]]
+                folder = os.path.join(self.package, "transcripts")
+                unheard = lambda: [s for s in recorded if not os.path.exists(os.path.join(folder, s + ".json"))]
+                self.assertTrue(eventually(lambda: not unheard(), tries=600, pause=0.5), unheard())
             print(f"soak: {TAKES} takes from two sources, {time.monotonic() - started:.0f} s", file=sys.stderr)
         finally:
             studio.close()
