@@ -160,7 +160,7 @@ class RecordSoak(unittest.TestCase):
         time.sleep(TAKE_SECONDS)
         self.alive(studio)
         self.assertTrue(studio.shown("Stop recording", "Button"),
-                        f"take {number} stopped by itself: {studio.status()}\n{studio.ask('controls')}")
+                        f"take {number} stopped by itself: {studio.status()}\n{studio.ask('texts')}")
         self.assertEqual(studio.ask("press Stop recording"), "drive pressed Stop recording")
         # Two takes of the episode, one a source, side by side.
         stored = eventually(lambda: len(self.takes()) == before + 2, tries=600, pause=0.1)
