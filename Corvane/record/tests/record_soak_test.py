@@ -57,7 +57,9 @@ class Voices:
             sink = "testsink" if source == "testsource" else "testsink2"
             raw, voice = os.path.join(folder, source + "-raw.wav"), os.path.join(folder, source + ".wav")
             subprocess.run(["espeak-ng", "-v", ("en-us", "en-gb")[number], "-s", "150", "-w", raw, line], check=True)
-            subprocess.run(["sox", raw, "-r", "48000", "-c", "2", "-b", "16", voice, "pad", "0.3", "0.6"], check=True)
+            # A minute of it, so the player is started again seldom.
+            subprocess.run(["sox", raw, "-r", "48000", "-c", "2", "-b", "16", voice, "pad", "0.3", "0.6", "repeat", "9"],
+                           check=True)
             thread = threading.Thread(target=self.play, args=(sink, voice), daemon=True)
             thread.start()
             self.threads.append(thread)
