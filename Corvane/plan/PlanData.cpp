@@ -6,6 +6,7 @@
 #include "StudioSetup.hpp"
 
 #include "VezuveVor/document/Edit.hpp"
+#include "VezuveVor/show/PartTakes.hpp"
 
 #include <QQmlEngine>
 #include <QTimer>
@@ -133,10 +134,7 @@ std::optional<EntityID> PlanData::recordable() const {
 }
 
 std::int64_t PlanData::recorded(const Part& part) const {
-  std::int64_t sum = 0;
-  for (const auto& take : episode_->episode().takes)
-    if (take.part == part.id) sum += take.to - take.from;
-  return sum;
+  return VezuveVor::recordedLength(episode_->episode(), part.id);
 }
 
 std::int64_t PlanData::scriptWords(const Part& part) const {

@@ -35,9 +35,7 @@ int RecordData::currentPoint() const {
 }
 
 std::int64_t RecordData::recorded(const EntityID& part) const {
-  std::int64_t frames = 0;
-  for (const auto& take : document().takes)
-    if (take.part == part) frames += take.to - take.from;
+  std::int64_t frames = VezuveVor::recordedLength(document(), part);
   if (state_.kind == State::Kind::recording && partID_ == part) frames += elapsed_;
   return frames;
 }

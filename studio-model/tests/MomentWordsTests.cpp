@@ -137,6 +137,44 @@ TEST(MomentWords, MapsWordsThroughCuts) {
   EXPECT_EQ(MomentWords::heardIn(oneTakeReading({})), std::nullopt);
 }
 
+TEST(MomentWords, OverlappingVoicesAreCaptionedOneAtATime) {
+  // Lee and Sam on two tracks, their words interleaved in time: each caption is one speaker's,
+  // in the order the two began, and Sam's waits until Lee's last word is begun.
+  auto at = [](double seconds) { return static_cast<std::int64_t>(seconds * 48000); };
+  Transcripts transcripts{
+      {id("s_lee"), Transcript("en", {word("Welcome", at(1.0), at(1.3)), word("back", at(1.4), at(1.6)),
+                                      word("to", at(1.7), at(1.8)), word("the", at(1.9), at(2.0)),
+                                      word("show.", at(2.1), at(2.5))})},
+      {id("s_sam"), Transcript("en", {word("Thanks", at(1.2), at(1.5)), word("for", at(1.55), at(1.65)),
+                                      word("having", at(1.75), at(2.0)), word("me.", at(2.15), at(2.4))})},
+  };
+  Episode e = episode({track("t_lee"), track("t_sam")},
+                      {take("k_lee", "s_lee", "t_lee", 0), take("k_sam", "s_sam", "t_sam", 0)});
+  Spoken spoken(e, transcripts);
+  Cleanup cleanup(spoken, e);
+  ProducerReading reading(std::move(spoken), std::move(cleanup), {});
+  auto made = MomentWords::of(over(0, at(3)), reading);
+  ASSERT_TRUE(made);
+  std::vector<std::string> pages;
+  for (const auto& page : made->pages) {
+    std::string text;
+    for (std::size_t i = page.words.lower; i < page.words.upper; ++i)
+      text += (text.empty() ? "" : " ") + made->words[i].text;
+    pages.push_back(text);
+  }
+  EXPECT_EQ(pages, (std::vector<std::string>{"Welcome back to the show.", "Thanks for having me."}));
+  const std::int64_t samFrom = at(2.1) - made->editedStart;
+  EXPECT_EQ(made->pages[1].from, samFrom);
+  EXPECT_EQ(made->shown(samFrom - 1), (MomentWords::Shown{0, 4}));
+  // Sam's first three words were begun while Lee's page showed.
+  EXPECT_EQ(made->shown(samFrom), (MomentWords::Shown{1, 3}));
+  EXPECT_EQ(made->raw, (RawRange{at(1.0) - MomentWords::lead, at(2.5) + MomentWords::tail}));
+  // The captions file says the same, each block one voice, the second from where it is shown.
+  EXPECT_EQ(made->subRip(),
+            "1\n00:00:01,000 --> 00:00:02,100\nWelcome back to the show.\n\n"
+            "2\n00:00:02,100 --> 00:00:02,800\nThanks for having me.\n\n");
+}
+
 TEST(SubRip, StampsTimesWithoutRoundingUp) {
   struct Case {
     std::int64_t frames;

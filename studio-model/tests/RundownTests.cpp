@@ -109,6 +109,25 @@ TEST(Rundown, TakesInAPart) {
   EXPECT_TRUE(takesIn(e, id("p_9")).empty());
 }
 
+TEST(Rundown, APartsRecordedLengthCountsTakesRecordedTogetherOnce) {
+  auto placed = [](const char* takeId, const char* source, std::int64_t start, std::int64_t from, std::int64_t to,
+                   const char* part) {
+    return Take{id(takeId), id(source), id("t_1"), start, from, to, id(part)};
+  };
+  const std::int64_t take = 113 * 48000;  // 1:53
+  Episode e = emptyEpisode();
+  e.takes = {// One take from two microphones, side by side.
+             placed("k_a", "s_a", 0, 0, take, "p_1"), placed("k_b", "s_b", 0, 0, take, "p_1"),
+             // A second take after it, trimmed at its start, and one of another part.
+             placed("k_c", "s_c", take, 4800, 48000, "p_1"), placed("k_d", "s_d", 0, 0, 96000, "p_2"),
+             // A take of one source reaching past another's end.
+             placed("k_e", "s_e", 0, 0, 1000, "p_3"), placed("k_f", "s_f", 500, 0, 1000, "p_3")};
+  EXPECT_EQ(recordedLength(e, id("p_1")), take + 48000 - 4800);
+  EXPECT_EQ(recordedLength(e, id("p_2")), 96000);
+  EXPECT_EQ(recordedLength(e, id("p_3")), 1500);
+  EXPECT_EQ(recordedLength(e, id("p_9")), 0);
+}
+
 TEST(Rundown, LanguageCodes) {
   struct Case {
     const char* text;

@@ -92,6 +92,34 @@ TEST(Spoken, OrdersRunsByStartThenByTrack) {
   EXPECT_EQ(texts(Spoken(e, same).words), (std::vector<std::string>{"b", "a"}));
 }
 
+TEST(Spoken, OverlappingTracksTakeTurnsSentenceBySentence) {
+  // Lee talks from 2 s to 30 s without a pause, a sentence every 3 s; Sam says one sentence at
+  // 8.5 s over Lee's. Sam's sentence comes after Lee's of 8 s and before Lee's of 11 s.
+  std::vector<Transcript::Word> lee;
+  for (std::int64_t second = 2; second < 30; second += 3) {
+    const std::int64_t at = second * 48000;
+    lee.push_back(word("lee", at, at + 40000));
+    lee.push_back(word("talks", at + 48000, at + 88000));
+    lee.push_back(word("on.", at + 96000, at + 136000));
+  }
+  Transcripts transcripts{
+      {id("s_lee"), Transcript("en", lee)},
+      {id("s_sam"), Transcript("en", {word("Thanks", 408000, 440000), word("for", 444000, 460000),
+                                      word("having", 470000, 500000), word("me.", 505000, 530000)})},
+  };
+  Episode e = episode({track("t_lee"), track("t_sam")},
+                      {take("k_sam", "s_sam", "t_sam", 0), take("k_lee", "s_lee", "t_lee", 0)});
+  Spoken spoken(e, transcripts);
+  std::vector<std::pair<std::string, std::int64_t>> heads;
+  for (const Spoken::Paragraph& p : spoken.paragraphs)
+    heads.emplace_back(p.track.value, spoken.words[p.words.lower].start / 48000);
+  EXPECT_EQ(heads, (std::vector<std::pair<std::string, std::int64_t>>{{"t_lee", 2}, {"t_sam", 8}, {"t_lee", 11}}));
+  const Spoken::Paragraph& sam = spoken.paragraphs[1];
+  EXPECT_EQ(texts(spoken.words).at(sam.words.lower), "Thanks");
+  EXPECT_EQ(sam.words.size(), 4u);
+  EXPECT_EQ(spoken.words.size(), lee.size() + 4);
+}
+
 TEST(Spoken, TwoTakesOfOneSourceGiveTwoRuns) {
   Transcripts transcripts{{id("s_a"), Transcript("en", {word("hi", 1000, 2000)})}};
   Episode e = episode({track("t_a")}, {take("k_1", "s_a", "t_a", 0), take("k_2", "s_a", "t_a", 480000)});

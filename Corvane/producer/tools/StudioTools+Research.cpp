@@ -370,8 +370,7 @@ ProducerToolResult StudioTools::readPlan(const OpenEpisode& episode) const {
     QString line = QString::number(k + 1) + QStringLiteral(". ") +
                    (VezuveVor::isBlank(part.title) ? q(Texts::noTitle) : q(part.title));
     if (!VezuveVor::isBlank(part.note)) line += QString::fromUtf8(" \u2014 ") + q(part.note);
-    std::int64_t recorded = 0;
-    for (const VezuveVor::Take& take : VezuveVor::takesIn(document, part.id)) recorded += take.to - take.from;
+    const std::int64_t recorded = VezuveVor::recordedLength(document, part.id);
     if (recorded >= 1) line += q(Texts::recordedInto).arg(q(VezuveVor::ProducerClock::text(recorded)));
     lines << line;
     for (const VezuveVor::Point& point : part.points) {

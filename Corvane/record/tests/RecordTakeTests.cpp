@@ -2,6 +2,7 @@
 // once for every caller, pausing and the record button, parts around a running take, a lost
 // device and a changed stream, the commit with the show's sting, what is pending and the marks.
 #include "RecordTesting.hpp"
+#include "RecordLooks.hpp"
 #include "RecordTexts.hpp"
 
 #include "AudioMessage.hpp"
@@ -114,6 +115,22 @@ TEST_F(Takes, ATakeGoesIntoTheEpisodeAsOneStep) {
 
   finished(record->stop());
   EXPECT_EQ(machine->rig->stops, 1) << "nothing to stop";
+}
+
+TEST_F(Takes, ATakeFromTwoMicrophonesIsAsLongAsItTook) {
+  // One take of 1:53 from two sources is two takes of the episode side by side; the part is 1:53 long.
+  withMicrophone();
+  machine->remembered.push_back(
+      {QUuid::createUuid(), std::optional<std::string>("Guest"), Corvane::RecordSource::Device{"mic", 0, false}, "Guest"});
+  open(withPlan({part("p_a"), part("p_b")}));
+  record = model();
+  const std::int64_t length = 113 * 48000;
+  take(length);
+  const auto takes = episode->episode().takes;
+  ASSERT_EQ(std::ranges::count(takes, std::optional{EntityID{"p_a"}}, &VezuveVor::Take::part), 2);
+  EXPECT_EQ(record->partLength(), length);
+  EXPECT_EQ(record->partChips().front().length, length);
+  EXPECT_EQ(RecordLooks::partLength(record->partChips().front().length), u"1:53"_s);
 }
 
 TEST_F(Takes, PauseAndTheRecordButton) {

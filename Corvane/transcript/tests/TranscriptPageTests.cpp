@@ -71,6 +71,28 @@ TEST(TranscriptPage, SpeakersOfSharedAndOwnTracks) {
   EXPECT_EQ(byFirst["And"], (TranscriptPage::Voice{"Guest", 3, 5}));
 }
 
+TEST(TranscriptPage, OverlappingTracksReadInTimeOrder) {
+  // Lee talks from 2 s to 24 s without a pause; Sam answers on a track of their own at 8 s, over
+  // Lee. The page reads Lee 0:02, Sam 0:08, Lee again, each voice's sentences whole.
+  Fixture fixture;
+  Track sam = fixture.track(1);
+  sam.name = "Sam";
+  fixture.apply(Edit::setTrack(sam));
+  std::vector<Word> lee;
+  for (std::int64_t at = 2; at < 24; at += 2) {
+    const auto said = sentence("Lee talks on.", at * second);
+    lee.insert(lee.end(), said.begin(), said.end());
+  }
+  fixture.voice(0, lee);
+  fixture.voice(1, sentence("Thanks for having me.", 8 * second + second / 4));
+  const TranscriptPage page = build(fixture, Cleanup{});
+  std::vector<std::pair<std::string, std::string>> heads;
+  for (const auto& paragraph : page.paragraphs) heads.emplace_back(paragraph.pieces.front().text, paragraph.time);
+  EXPECT_EQ(heads, (std::vector<std::pair<std::string, std::string>>{{"Lee", "0:02"}, {"Thanks", "0:08"}, {"Lee", "0:10"}}));
+  ASSERT_EQ(page.paragraphs.size(), 3u);
+  EXPECT_EQ(page.paragraphs[1].pieces.size(), 4u);
+}
+
 TEST(TranscriptPage, WhollyCutParagraph) {
   Fixture fixture = twoParagraphs();
   // The first paragraph cut whole, with a sound placed at its first word.

@@ -34,9 +34,18 @@ std::vector<MomentWords::Page> MomentWords::pagesOf(const std::vector<Word>& wor
     std::size_t j = i;
     for (;; ++j) {
       size += Text::graphemeCount(words[j].text) + 1;
-      if (words[j].endsSentence || size > pageSize || j == n - 1 || j - i + 1 == pageWords) break;
+      if (words[j].endsSentence || size > pageSize || j == n - 1 || j - i + 1 == pageWords ||
+          words[j + 1].turn != words[j].turn)
+        break;
     }
-    pages.push_back(Page{{i, j + 1}, pages.empty() ? 0 : words[i].start, 0});
+    // Where voices overlap, a page's first word may begin before the page before it has shown
+    // all of its own: the page waits until that one's last word is begun.
+    std::int64_t from = 0;
+    if (!pages.empty()) {
+      const Page& before = pages.back();
+      from = std::max({words[i].start, before.from, words[before.words.upper - 1].start});
+    }
+    pages.push_back(Page{{i, j + 1}, from, 0});
     i = j + 1;
   }
   for (std::size_t p = 0; p < pages.size(); ++p) pages[p].until = p + 1 < pages.size() ? pages[p + 1].from : length;
@@ -44,41 +53,40 @@ std::vector<MomentWords::Page> MomentWords::pagesOf(const std::vector<Word>& wor
 }
 
 std::optional<MomentWords> MomentWords::of(const Moment& moment, const ProducerReading& reading) {
+  // The spoken words' own order: by time, where tracks overlap each voice's sentence kept whole.
   std::vector<const SpokenWord*> heard;
   for (const SpokenWord& word : reading.spoken.words)
     if (word.kind == Transcript::Word::Kind::word && !reading.isCut(word)) heard.push_back(&word);
-  std::ranges::stable_sort(heard, {}, &SpokenWord::start);
 
   std::vector<const SpokenWord*> inside;
   for (const SpokenWord* word : heard)
     if (word->start >= moment.start && word->end <= moment.end) inside.push_back(word);
   if (inside.empty()) return std::nullopt;
-  const SpokenWord& first = *inside.front();
-  const SpokenWord& last = *inside.back();
-
-  const SpokenWord* before = nullptr;
-  for (const SpokenWord* word : heard)
-    if (word->end <= first.start) before = word;
-  const SpokenWord* after = nullptr;
-  for (const SpokenWord* word : heard) {
-    if (word->start >= last.end) {
-      after = word;
-      break;
-    }
+  std::int64_t first = inside.front()->start, last = inside.front()->end;
+  for (const SpokenWord* word : inside) {
+    first = std::min(first, word->start);
+    last = std::max(last, word->end);
   }
 
-  std::int64_t begin = std::max<std::int64_t>(first.start - lead, 0);
-  if (before) begin = std::max(begin, before->end);
-  std::int64_t end = last.end + tail;
-  if (after) end = std::min(end, after->start);
+  // The sound reaches out to the words around, never into them.
+  std::int64_t begin = std::max<std::int64_t>(first - lead, 0);
+  std::int64_t end = last + tail;
+  for (const SpokenWord* word : heard) {
+    if (word->end <= first) begin = std::max(begin, word->end);
+    if (word->start >= last) end = std::min(end, word->start);
+  }
 
   MomentWords made;
   made.editedStart = reading.map.edited(begin);
   made.length = reading.map.edited(end) - made.editedStart;
   made.raw = RawRange{begin, end};
-  for (const SpokenWord* word : inside)
-    made.words.push_back(Word{word->text, reading.map.edited(word->start) - made.editedStart,
-                              reading.map.edited(word->end) - made.editedStart, word->endsSentence()});
+  std::size_t turn = 0;
+  for (std::size_t i = 0; i < inside.size(); ++i) {
+    const SpokenWord& word = *inside[i];
+    if (i > 0 && (word.track != inside[i - 1]->track || word.speaker != inside[i - 1]->speaker)) ++turn;
+    made.words.push_back(Word{word.text, reading.map.edited(word.start) - made.editedStart,
+                              reading.map.edited(word.end) - made.editedStart, word.endsSentence(), turn});
+  }
   made.pages = pagesOf(made.words, made.length);
   return made;
 }
@@ -142,9 +150,9 @@ std::string MomentWords::subRip() const {
   std::string out;
   for (std::size_t p = 0; p < pages.size(); ++p) {
     const Page& page = pages[p];
-    std::int64_t start = editedStart + words[page.words.lower].start;
+    std::int64_t start = editedStart + (p == 0 ? words[page.words.lower].start : page.from);
     std::int64_t end = words[page.words.upper - 1].end + tail;  // a caption lingers 0.4 s
-    if (p + 1 < pages.size()) end = std::min(end, words[pages[p + 1].words.lower].start);
+    if (p + 1 < pages.size()) end = std::min(end, pages[p + 1].from);
     out += std::to_string(p + 1) + "\n";
     out += stamp(start) + " --> " + stamp(editedStart + end) + "\n";
     out += joinedTexts(std::span(words).subspan(page.words.lower, page.words.size()));

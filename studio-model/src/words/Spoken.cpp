@@ -40,8 +40,8 @@ Spoken::Spoken(const Episode& episode, const Transcripts& transcripts) {
   for (std::size_t i = 0; i < episode.tracks.size(); ++i) trackNumber.emplace(episode.tracks[i].id, i);
   People people(episode, transcripts);
 
-  // Runs are first found as stretches of each take's transcript words, and the spoken words are
-  // then made once, in their final order.
+  // Runs are first found as stretches of each take's transcript words (closed by a pause, a new
+  // speaker or a sentence's end), and the spoken words are then made once, in their final order.
   struct Run {
     const Take* take;
     const std::vector<Transcript::Word>* list;
@@ -83,6 +83,13 @@ Spoken::Spoken(const Episode& episode, const Transcripts& transcripts) {
       ++count;
       lastEnd = take.start + std::min(take.to, word.end);
       lastSpeaker = speaker;
+      // A sentence closes its run too, so that where tracks overlap in time another voice's
+      // sentence said meanwhile is listed between this one and the next.
+      if (SpokenWord::endsSentence(word.text)) {
+        run.end = i + 1;
+        runs.push_back(run);
+        open = false;
+      }
     }
     if (open) {
       run.end = list.size();

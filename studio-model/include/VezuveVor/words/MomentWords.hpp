@@ -22,6 +22,7 @@ struct MomentWords {
     std::int64_t start = 0;  // relative to editedStart
     std::int64_t end = 0;
     bool endsSentence = false;
+    std::size_t turn = 0;  // counts the changes of speaker before it; a page holds one speaker's words
     bool operator==(const Word&) const = default;
   };
   struct Page {
@@ -64,7 +65,8 @@ struct MomentWords {
   std::string subRip() const;
   // A position in SubRip form, hh:mm:ss,mmm, never rounded up.
   static std::string stamp(std::int64_t frames);
-  // Pages over the words: at most 7 words, closing after a sentence end or past 33 characters.
+  // Pages over the words: at most 7 words of one turn, closing after a sentence end or past 33
+  // characters; a page is shown from its first word, or once the page before has begun its last.
   static std::vector<Page> pagesOf(const std::vector<Word>& words, std::int64_t length);
 
   bool operator==(const MomentWords&) const = default;

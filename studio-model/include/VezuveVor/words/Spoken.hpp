@@ -25,9 +25,11 @@ struct IndexRange {
 };
 
 // The episode's speech as one list of words on the raw time line: every voice take contributes
-// the words of its source's transcript inside the frames it uses. Words are listed run by run
-// (a run is a stretch of one take without a pause of a second or a change of speaker); the
-// timeline puts them in time order.
+// the words of its source's transcript inside the frames it uses. Words are listed run by run,
+// runs by their start (a run is a stretch of one take without a pause of a second or a change of
+// speaker, and at most one sentence), so that where tracks overlap in time the voices take turns
+// sentence by sentence and each one's words stay together; the timeline puts every word in time
+// order.
 struct Spoken {
   struct Paragraph {
     IndexRange words;
