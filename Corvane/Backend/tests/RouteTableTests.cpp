@@ -53,9 +53,9 @@ TEST_F(RouteTable, RequestsAndAnswers) {
     EXPECT_EQ(*outcome.answer, row["decoded"]);
     ASSERT_EQ(fetched.sent.size(), 1u);
     const auto& request = fetched.sent[0];
-    EXPECT_EQ(request.method, row["method"]);
+    EXPECT_EQ(request.method, row["method"].get<std::string>());
     EXPECT_EQ(request.url.authority(), "api.example.com");
-    EXPECT_EQ(request.url.target(), row["target"]) << "no query is ever sent";
+    EXPECT_EQ(request.url.target(), row["target"].get<std::string>()) << "no query is ever sent";
     if (row["sent"].is_null()) {
       EXPECT_FALSE(request.body && !request.body->empty()) << *request.body;
     } else {

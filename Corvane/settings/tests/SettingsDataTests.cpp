@@ -16,6 +16,7 @@
 #include "AccountTexts.hpp"
 #include "StudioSettings.hpp"
 
+#include <QCoreApplication>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

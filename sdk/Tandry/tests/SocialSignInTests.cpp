@@ -210,7 +210,7 @@ TEST_F(SocialSignInTest, BeginAnswersThatAreNotTheOneAskedForAreCancelled) {
     auto cancels = sent("/auth/oauth/transactions/tx1/cancel");
     ASSERT_EQ(cancels.size(), 1u) << change;
     EXPECT_EQ(SocialSignIn::challenge(body(cancels[0])["completion_verifier"].get<std::string>()),
-              body(sent("/auth/oauth/transactions")[0])["completion_challenge"])
+              body(sent("/auth/oauth/transactions")[0])["completion_challenge"].get<std::string>())
         << "cancelled with the verifier it was begun for";
   }
   EXPECT_TRUE(nonces.empty()) << "the provider was never asked";
