@@ -124,11 +124,23 @@ ulong now() {
 }  // namespace
 
 QQuickWindow* Drive::drivenWindow() {
+  QQuickWindow* main = nullptr;
   for (QWindow* window : QGuiApplication::topLevelWindows()) {
     auto* quick = qobject_cast<QQuickWindow*>(window);
-    if (quick && quick->isVisible() && (quick->type() == Qt::Window || quick->type() == Qt::Dialog)) return quick;
+    if (quick && quick->isVisible() && (quick->type() == Qt::Window || quick->type() == Qt::Dialog)) {
+      main = quick;
+      break;
+    }
   }
-  return nullptr;
+  // Qt 6.8 and later show Qt Quick's own file dialog in a window of its own, modal to the one it
+  // opened from: while it is open, it is what a person sees and types into, so it is driven.
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    auto* quick = qobject_cast<QQuickWindow*>(window);
+    if (main && quick && quick != main && quick->isVisible() && quick->transientParent() == main &&
+        quick->modality() != Qt::NonModal)
+      return quick;
+  }
+  return main;
 }
 
 namespace {

@@ -175,7 +175,8 @@ class PublishScreen(unittest.TestCase):
         subprocess.run(["import", "-window", "root", "-crop", f"40x8+{x - 20}+{y - 4}", "+repage", crop], check=True)
         green = subprocess.run(["convert", crop, "-fx", "g-(r+b)/2", "-colorspace", "Gray", "-format", "%[fx:mean]",
                                 "info:"], capture_output=True, text=True, check=True).stdout
-        return float(green) > 0.05
+        # The mean is the last line: ImageMagick 7.1's -fx (Debian 13's) prints a line of its own first.
+        return float(green.split()[-1]) > 0.05
 
     def frames_until(self, done, limit=600):
         """Screenshots of the window taken one after another until `done` holds; their paths."""

@@ -41,7 +41,16 @@ import threading
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "backend"))
 from tandry_backend import make_authority  # noqa: E402
 
+import warnings  # noqa: E402
+
 import websockets  # noqa: E402
+
+# The server writes frames of its own and reads the opening request as websockets' first
+# implementation lets it; websockets 14 and later (Debian 13's) keep that one as websockets.legacy,
+# deprecated, and serve with a new one by default.
+with warnings.catch_warnings():
+    warnings.simplefilter("ignore", DeprecationWarning)
+    from websockets.legacy.server import serve as serve_websockets  # noqa: E402
 
 SCRIPT = {}
 RECEIVED = {"connections": [], "frames": [], "pongs": 0, "closes": []}
@@ -265,7 +274,7 @@ async def serve(args, tls):
 
         server = await asyncio.start_server(silent, "127.0.0.1", args.port)
     else:
-        server = await websockets.serve(handler, "127.0.0.1", args.port, ssl=tls, max_size=None,
+        server = await serve_websockets(handler, "127.0.0.1", args.port, ssl=tls, max_size=None,
                                         compression=None, ping_interval=None)
     port = server.sockets[0].getsockname()[1]
     sys.stdout.write("READY %d\n" % port)
