@@ -2,6 +2,7 @@
 
 #include "ByteCount.hpp"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QQmlProperty>
 #include <QQuickItem>
@@ -23,6 +24,19 @@ QQuickItem* findShown(QQuickItem* item, const std::function<bool(QQuickItem*)>& 
   return nullptr;
 }
 
+// The first shown item that the test holds for in `window` or, on Qt 6.8 and later, which show Qt
+// Quick's own dialog in a window of its own, in a window open above it.
+QQuickItem* findInDialog(QQuickWindow* window, const std::function<bool(QQuickItem*)>& test) {
+  if (!window) return nullptr;
+  if (QQuickItem* found = findShown(window->contentItem(), test)) return found;
+  for (QWindow* other : QGuiApplication::topLevelWindows()) {
+    auto* quick = qobject_cast<QQuickWindow*>(other);
+    if (quick && quick != window && quick->transientParent() == window && quick->isVisible())
+      if (QQuickItem* found = findShown(quick->contentItem(), test)) return found;
+  }
+  return nullptr;
+}
+
 QObject* modelOf(QQuickItem* list) { return list ? list->property("model").value<QObject*>() : nullptr; }
 
 QVariant entry(QQuickItem* list, int row, const char* role) {
@@ -38,26 +52,23 @@ QVariant entry(QQuickItem* list, int row, const char* role) {
 DialogPicks::~DialogPicks() { stop(); }
 
 QQuickItem* DialogPicks::fileList(QQuickWindow* window) {
-  return window ? findShown(window->contentItem(),
-                            [](QQuickItem* item) {
-                              // The folder dialog's list is drawn as the file dialog's.
-                              return item->objectName() == QLatin1String("fileDialogListView") ||
-                                     item->objectName() == QLatin1String("folderDialogListView");
-                            })
-                : nullptr;
+  return findInDialog(window, [](QQuickItem* item) {
+    // The folder dialog's list is drawn as the file dialog's.
+    return item->objectName() == QLatin1String("fileDialogListView") ||
+           item->objectName() == QLatin1String("folderDialogListView");
+  });
 }
 
 QQuickItem* DialogPicks::pathBar(QQuickWindow* window) {
-  return window ? findShown(window->contentItem(),
-                            [](QQuickItem* item) { return item->inherits("QQuickFolderBreadcrumbBar"); })
-                : nullptr;
+  return findInDialog(window, [](QQuickItem* item) { return item->inherits("QQuickFolderBreadcrumbBar"); });
 }
 
 bool DialogPicks::follow(QQuickWindow* window, bool several) {
   stop();
-  window_ = window;
   list_ = fileList(window);
   if (!list_) return false;
+  // The clicks on the list come to the window it is drawn in.
+  window_ = list_->window();
   several_ = several;
   bar_ = pathBar(window);
   paint();
@@ -68,7 +79,7 @@ bool DialogPicks::follow(QQuickWindow* window, bool several) {
                             [this] { QTimer::singleShot(0, this, &DialogPicks::writeSizes); });
   writeSizes();
   if (!several_) return true;
-  window->installEventFilter(this);
+  if (window_) window_->installEventFilter(this);
   connections_ << connect(list_, SIGNAL(currentIndexChanged()), this, SLOT(currentMoved()));
   if (auto* content = list_->property("contentItem").value<QQuickItem*>())
     connections_ << connect(content, &QQuickItem::childrenChanged, this, &DialogPicks::drawPicks);

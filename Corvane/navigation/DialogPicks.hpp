@@ -35,7 +35,8 @@ class DialogPicks : public QObject {
   // following for several files (in the folder's order), else `selected`.
   Q_INVOKABLE QList<QUrl> picked(const QList<QUrl>& selected) const;
 
-  // The list and the path bar of the open file (or folder) dialog in the window; none without one.
+  // The list and the path bar of the open file (or folder) dialog of the window (in it, or on Qt 6.8
+  // and later in the window the dialog opens above it); none without one.
   static QQuickItem* fileList(QQuickWindow* window);
   static QQuickItem* pathBar(QQuickWindow* window);
 

@@ -12,7 +12,7 @@ trap 'rm -rf "$prefix"' EXIT
 fail() { echo "$*"; exit 1; }
 for file in bin/corvane bin/cvtool bin/stagetool bin/ostrel share/applications/app.corvane.mac.desktop \
     share/icons/hicolor/scalable/apps/app.corvane.mac.svg share/metainfo/app.corvane.mac.metainfo.xml \
-    share/doc/corvane/copyright share/doc/corvane/changelog.gz; do
+    share/doc/corvane/copyright share/doc/corvane/changelog.Debian.gz; do
   [ -e "$prefix/$file" ] || fail "not installed: $file"
 done
 for size in 16 24 32 48 64 128 256 512; do

@@ -5,6 +5,7 @@
 #include "Pictures.hpp"
 
 #include <QImageWriter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -209,7 +210,9 @@ TEST(CoverRender, PngIsEightBitRgbaMarkedSrgb) {
   const QImage back(file);
   EXPECT_EQ(back.pixelColor(5, 5).alpha(), 0);
   EXPECT_EQ(back.pixelColor(50, 40), QColor(200, 40, 40));
-  const QString said = identify("%m %[channels] %z %[colorspace]", file);
+  // ImageMagick 7 (Debian 13's) follows the channels with their count ("srgba 5.0"), which is dropped.
+  const QString said = identify("%m %[channels] %z %[colorspace]", file)
+                           .remove(QRegularExpression(QStringLiteral(" \\d+\\.\\d+(?= )")));
   if (said.isEmpty()) GTEST_SKIP() << "ImageMagick is not installed";
   EXPECT_EQ(said, u"PNG srgba 8 sRGB");
 }

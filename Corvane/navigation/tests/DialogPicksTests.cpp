@@ -64,7 +64,8 @@ class Dialog : public ::testing::Test {
     QQuickItem* item = row(name);
     ASSERT_TRUE(item) << name.toStdString();
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(window.get(), Qt::LeftButton, modifiers, centre.toPoint());
+    // In the window the row is drawn in: Qt 6.8 and later open the dialog in a window of its own.
+    QTest::mouseClick(item->window(), Qt::LeftButton, modifiers, centre.toPoint());
     QTest::qWait(20);
   }
 

@@ -32,7 +32,8 @@ convert -size 900x600 gradient:'#e8e4dc-#d2d6da' -fill '#28222e' -draw 'ellipse 
   -fill '#343c5c' -draw 'roundrectangle 320,300 580,640 60,60' "$work/me.png"
 out=$("$tool" cutout "$package" "$work/me.png") || fail "cutout: $out"
 [[ "$out" =~ ^media/cover-[0-9A-F-]{36}\.png$ ]] || fail "cutout printed: $out"
-[ "$(identify -format '%m %[channels]' "$package/$out")" = "PNG srgba" ] || fail "the cut-out is no RGBA PNG"
+# ImageMagick 7 (Debian 13's) follows the channels with their count: "srgba 5.0".
+[[ "$(identify -format '%m %[channels]' "$package/$out")" =~ ^"PNG srgba"( |$) ]] || fail "the cut-out is no RGBA PNG"
 
 convert -size 800x600 xc:'#5a78a0' "$work/flat.png"
 if out=$("$tool" cutout "$package" "$work/flat.png"); then fail "a flat picture was cut out"; fi
