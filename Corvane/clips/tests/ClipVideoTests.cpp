@@ -106,8 +106,9 @@ TEST(ClipMovie, TheFirstFrameShowsBeforeItsTimeAndATurnedVideoStandsUpright) {
                              "libx264", "-pix_fmt", "yuv420p", plain}));
   // ffmpeg 6.1 and later (Debian 13's) make the matrix from -display_rotation and no longer from the
   // rotate tag that ffmpeg 5.1 (Debian 12's) reads, which knows no -display_rotation.
-  if (!run("ffmpeg", {"-v", "quiet", "-y", "-display_rotation", "90", "-i", plain, "-c", "copy", turned}))
+  if (!run("ffmpeg", {"-v", "quiet", "-y", "-display_rotation", "90", "-i", plain, "-c", "copy", turned})) {
     ASSERT_TRUE(run("ffmpeg", {"-v", "error", "-y", "-i", plain, "-c", "copy", "-metadata:s:v:0", "rotate=90", turned}));
+  }
   ClipMovie upright({{0, 48000, "media/turned.mp4", {"media/turned.mp4", VezuveVor::Source::Video::asIs}, 0}},
                     p.package);
   auto image = upright.image(0);
