@@ -171,9 +171,10 @@ TEST(PipeWire, CapturesRecordASourceAndAnApplication) {
     std::vector<float> s((b.size() - 68) / 4);
     std::memcpy(s.data(), b.data() + 68, s.size() * 4);
     const auto loud = cvtest::loudest(s, 24'000);
-    // The server's channel mixing may scale a stream (mono to stereo and back), so the
-    // level is checked for presence and sanity, the frequency exactly.
-    EXPECT_GT(cvtest::rms(loud), e.rms * 0.8) << e.path;
+    // The server's channel mixing may scale a stream (mono to stereo and back: PipeWire 1.4,
+    // Debian 13's, by 1/sqrt(2)), so the level is checked for presence and sanity, the frequency
+    // exactly.
+    EXPECT_GT(cvtest::rms(loud), e.rms * 0.65) << e.path;
     EXPECT_LT(cvtest::rms(loud), e.rms * 1.6) << e.path;
     EXPECT_NEAR(cvtest::dominant_frequency(loud, 48'000), e.frequency, 15.0) << e.path;
   }
