@@ -58,7 +58,10 @@ if(TARGET corvane)
     install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps COMPONENT studio)
     list(APPEND icons ${icon})
   endforeach()
-  # The metainfo names the release being built and where its screenshots are published.
+  # The metainfo names the release being built, the project's home page (AppStream 1.0, Debian 13's,
+  # warns of a component without one) and where its screenshots are published: placeholder
+  # addresses until they are.
+  set(CORVANE_HOMEPAGE_URL "https://corvane.invalid/" CACHE STRING "The project's home page the AppStream metainfo names")
   set(CORVANE_SCREENSHOTS_URL "https://corvane.invalid/screenshots/" CACHE STRING
       "Where the screenshots the AppStream metainfo names are published")
   configure_file(${corvane_desktop}/app.corvane.mac.metainfo.xml.in
