@@ -51,7 +51,7 @@ struct Drive {
   static std::optional<std::uint16_t> keyCode(const QString& word);
 
   // Primitives, on the driven window: the first visible top-level window that can be main, or a
-  // modal window open above it (Qt Quick's file dialog on Qt 6.8 and later).
+  // window open above it (Qt Quick's file dialog on Qt 6.8 and later).
   static QQuickWindow* drivenWindow();
   static std::vector<Element> controls(QQuickWindow* window);
   static QString controls(const QString& query);

@@ -132,13 +132,12 @@ QQuickWindow* Drive::drivenWindow() {
       break;
     }
   }
-  // Qt 6.8 and later show Qt Quick's own file dialog in a window of its own, modal to the one it
-  // opened from: while it is open, it is what a person sees and types into, so it is driven.
+  // Qt 6.8 and later show Qt Quick's own file dialog in a window of its own above the one it
+  // opened from (a popup window, transient for it): while it is open, it is what a person sees and
+  // types into, so it is driven.
   for (QWindow* window : QGuiApplication::topLevelWindows()) {
     auto* quick = qobject_cast<QQuickWindow*>(window);
-    if (main && quick && quick != main && quick->isVisible() && quick->transientParent() == main &&
-        quick->modality() != Qt::NonModal)
-      return quick;
+    if (main && quick && quick != main && quick->isVisible() && quick->transientParent() == main) return quick;
   }
   return main;
 }
