@@ -137,7 +137,11 @@ QQuickWindow* Drive::drivenWindow() {
   // types into, so it is driven.
   for (QWindow* window : QGuiApplication::topLevelWindows()) {
     auto* quick = qobject_cast<QQuickWindow*>(window);
-    if (main && quick && quick != main && quick->isVisible() && quick->transientParent() == main) return quick;
+    if (main && quick && quick != main && quick->isVisible() && quick->transientParent() == main) {
+      // Where no window manager gives it the keyboard (a test's X server), it takes it itself.
+      if (QGuiApplication::focusWindow() != quick) quick->requestActivate();
+      return quick;
+    }
   }
   return main;
 }

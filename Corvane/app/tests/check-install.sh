@@ -58,9 +58,10 @@ export LD_LIBRARY_PATH=$private
 "$prefix/bin/cvtool" --help | grep -q '^usage:' || fail "cvtool --help does not answer"
 "$prefix/bin/ostrel" --version | grep -q '^ostrel ' || fail "ostrel --version does not answer"
 # What the modules link comes with them, never with a start of the studio or cvtool; each module
-# finds what it links.
+# finds what it links. (On Debian 13 Qt's network library brings libcurl-gnutls through libproxy:
+# Qt's, not the curl module's libcurl.)
 for program in corvane cvtool; do
-  linked=$(ldd "$prefix/bin/$program" | grep -o 'lib\(opencv\|poppler\|avcodec\|curl\|heif\)[^ ]*' | tr '\n' ' ' || true)
+  linked=$(ldd "$prefix/bin/$program" | grep -o 'lib\(opencv\|poppler\|avcodec\|curl\.\|heif\)[^ ]*' | tr '\n' ' ' || true)
   [ -z "$linked" ] || fail "$program loads a module's libraries as it starts: $linked"
 done
 for module in $modules; do
