@@ -31,9 +31,17 @@ const QSet<QString>& controlRoles() {
   return roles;
 }
 
-// The offset of the window's content from the top-left corner of its frame.
+// The frame points are counted from: the window's own, or, for a window open above the studio's
+// (Qt 6.8's file dialog), the studio window's, so that a point means the same place on the screen
+// whichever of the two is driven.
+QRect countedFrame(QQuickWindow* window) {
+  const QWindow* main = window->transientParent() ? window->transientParent() : window;
+  return main->frameGeometry();
+}
+
+// The offset of the window's content from the top-left corner of the frame points are counted from.
 QPointF contentOffset(QQuickWindow* window) {
-  return QPointF(window->geometry().topLeft() - window->frameGeometry().topLeft());
+  return QPointF(window->geometry().topLeft() - countedFrame(window).topLeft());
 }
 
 QPointF toContent(QQuickWindow* window, QPointF point) { return point - contentOffset(window); }
@@ -193,7 +201,7 @@ std::vector<Drive::Element> Drive::controls(QQuickWindow* window) {
 QString Drive::controls(const QString& query) {
   QQuickWindow* window = drivenWindow();
   if (!window) return u"drive controls no window"_s;
-  const QRect frame = window->frameGeometry();
+  const QRect frame = countedFrame(window);
   QStringList lines;
   for (const auto& control : controls(window)) {
     const QString name = control.name();
@@ -248,7 +256,7 @@ bool cutShort(QQuickItem* text) {
 QString Drive::frames(const QString& query) {
   QQuickWindow* window = drivenWindow();
   if (!window) return u"drive frames no window"_s;
-  const QPointF corner = window->frameGeometry().topLeft();
+  const QPointF corner = countedFrame(window).topLeft();
   QStringList lines;
   const auto line = [&](const QString& role, const QString& name, const QRectF& frame) {
     lines << u"drive frame "_s + role + u" \""_s + name.left(60) + u"\" "_s + corners(frame);
@@ -277,7 +285,7 @@ QString Drive::frames(const QString& query) {
 QString Drive::layout() {
   QQuickWindow* window = drivenWindow();
   if (!window) return u"drive layout no window"_s;
-  const QPointF corner = window->frameGeometry().topLeft();
+  const QPointF corner = countedFrame(window).topLeft();
   QHash<const QQuickItem*, int> numbers;
   QStringList lines;
   walkShown(window, [&](QQuickItem* item, const QRectF& shown) {
@@ -319,7 +327,7 @@ QString Drive::layout() {
 QString Drive::texts(const QString& query) {
   QQuickWindow* window = drivenWindow();
   if (!window) return u"drive texts no window"_s;
-  const QRect frame = window->frameGeometry();
+  const QRect frame = countedFrame(window);
   QStringList lines;
   walkShown(window, [&](QQuickItem* item, const QRectF& shown) {
     if (lines.size() == 150 || !item->inherits("QQuickText")) return;
