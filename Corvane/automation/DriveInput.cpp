@@ -143,13 +143,20 @@ QQuickWindow* Drive::drivenWindow() {
   // Qt 6.8 and later show Qt Quick's own file dialog in a window of its own above the one it
   // opened from (a popup window, transient for it): while it is open, it is what a person sees and
   // types into, so it is driven.
+  // Where no window manager moves the keyboard (a test's X server), the dialog's window takes it
+  // while it is open, and the studio window takes it back once it has closed.
+  static bool dialogHeldKeys = false;
   for (QWindow* window : QGuiApplication::topLevelWindows()) {
     auto* quick = qobject_cast<QQuickWindow*>(window);
     if (main && quick && quick != main && quick->isVisible() && quick->transientParent() == main) {
-      // Where no window manager gives it the keyboard (a test's X server), it takes it itself.
       if (QGuiApplication::focusWindow() != quick) quick->requestActivate();
+      dialogHeldKeys = true;
       return quick;
     }
+  }
+  if (main && dialogHeldKeys) {
+    dialogHeldKeys = false;
+    if (QGuiApplication::focusWindow() != main) main->requestActivate();
   }
   return main;
 }
