@@ -139,7 +139,8 @@ TEST_F(RouteTable, NetworkFailuresAreOtherOnEveryRoute) {
 // segment.
 TEST_F(RouteTable, ParametersThatAreNotOneSegmentSendNothing) {
   for (const char* op : {"media.job", "rebuild.start", "transcripts.get", "social.savePlan", "producer.send"}) {
-    const auto& row = sample(op);
+    const std::string name = op;
+    const auto& row = sample(name);
     for (const char* value : {"..", ".", "", "a/../b", "x\ty", "..\\x", "a/b", "a\\b", "/"}) {
       SCOPED_TRACE(std::string(op) + " with " + value);
       auto outcome = run(op, {value}, row.value("input", json()));
