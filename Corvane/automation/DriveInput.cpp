@@ -35,8 +35,12 @@ const QSet<QString>& controlRoles() {
 // (Qt 6.8's file dialog), the studio window's, so that a point means the same place on the screen
 // whichever of the two is driven.
 QRect countedFrame(QQuickWindow* window) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
   const QWindow* main = window->transientParent() ? window->transientParent() : window;
   return main->frameGeometry();
+#else
+  return window->frameGeometry();
+#endif
 }
 
 // The offset of the window's content from the top-left corner of the frame points are counted from.
@@ -140,9 +144,11 @@ QQuickWindow* Drive::drivenWindow() {
       break;
     }
   }
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
   // Qt 6.8 and later show Qt Quick's own file dialog in a window of its own above the one it
   // opened from (a popup window, transient for it): while it is open, it is what a person sees and
-  // types into, so it is driven.
+  // types into, so it is driven. (Earlier Qt draws it inside the studio window, whose other
+  // transient windows are not the person's to drive.)
   // Where no window manager moves the keyboard (a test's X server), the dialog's window takes it
   // while it is open, and the studio window takes it back once it has closed.
   static bool dialogHeldKeys = false;
@@ -158,6 +164,7 @@ QQuickWindow* Drive::drivenWindow() {
     dialogHeldKeys = false;
     if (QGuiApplication::focusWindow() != main) main->requestActivate();
   }
+#endif
   return main;
 }
 

@@ -246,7 +246,7 @@ class Sounds(unittest.TestCase):
                 studio.close()
 
     def fresh_library(self):
-        subprocess.run(["rm", "-rf", os.path.join(self.home, ".local", "share", "Corvane", "Starter")], check=False)
+        subprocess.run(["rm", "-rf", os.path.join(self.home, ".local", "share", "corvane", "Starter")], check=False)
 
 
 if __name__ == "__main__":

@@ -103,7 +103,7 @@ class PanelWindow(unittest.TestCase):
 
     def thread(self):
         """The person's messages in the stored threads."""
-        folder = os.path.join(self.home, ".local", "share", "Corvane", "Producer")
+        folder = os.path.join(self.home, ".local", "share", "corvane", "Producer")
         said = []
         for name in os.listdir(folder) if os.path.isdir(folder) else []:
             if not name.endswith(".json"):
