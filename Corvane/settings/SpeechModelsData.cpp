@@ -273,8 +273,10 @@ void SpeechModelsData::ended(const QString& id, std::optional<M::ModelError> fai
   live.downloading = live.stopping = false;
   live.progress.reset();
   // A stop the person asked for is no failure.
-  if (failure && failure->kind == M::ModelError::Kind::cancelled) failure.reset();
-  live.failure = std::move(failure);
+  if (failure && failure->kind == M::ModelError::Kind::cancelled)
+    live.failure.reset();
+  else
+    live.failure = std::move(failure);
   refresh();
   Q_EMIT downloadEnded(id);
 }

@@ -263,6 +263,9 @@ TEST(PipeWire, RigRecordsASourceAndAnApplicationOnTheirOwnChannels) {
       {"channels in another order", {"testsource"}, {{"rigtoneapp"}}, 2, {1, 0}, {1000.0, 440.0}},
       {"application only", {}, {{"rigtoneapp"}}, 1, {0}, {1000.0}},
   };
+  // The session manager picks the default source its own way (WirePlumber 0.5 may take a sink's
+  // monitor where 0.4 took the null source): a rig must leave whichever it is alone.
+  const std::string defaultSource = default_input();
   int serial = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -279,7 +282,7 @@ TEST(PipeWire, RigRecordsASourceAndAnApplicationOnTheirOwnChannels) {
     ASSERT_NE(rig, nullptr) << "status " << status;
     EXPECT_EQ(cv_rig_channels(rig), c.rigChannels);
     EXPECT_TRUE(node_listed(uid));
-    EXPECT_EQ(default_input(), "testsource") << "the rig took over the default source";
+    EXPECT_EQ(default_input(), defaultSource) << "the rig took over the default source";
     cv_capture* capture =
         cv_capture_create(uid.c_str(), c.channels.data(), static_cast<std::uint32_t>(c.channels.size()), &status);
     ASSERT_NE(capture, nullptr) << "status " << status;

@@ -4,6 +4,7 @@
 #include "EpisodeRowText.hpp"
 
 #include <QDateTime>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 using namespace Corvane;
@@ -13,7 +14,7 @@ using Stage = EpisodeStatus::Stage;
 namespace {
 
 // Tuesday, 10 March 2026, noon UTC.
-const std::int64_t now = QDateTime(QDate(2026, 3, 10), QTime(12, 0), Qt::UTC).toSecsSinceEpoch();
+const std::int64_t now = QDateTime(QDate(2026, 3, 10), QTime(12, 0), QTimeZone::utc()).toSecsSinceEpoch();
 const QLocale english(QLocale::English, QLocale::UnitedStates);
 constexpr std::int64_t day = 86'400;
 constexpr std::int64_t seconds95 = 95 * 48'000;

@@ -215,6 +215,23 @@ class Home(unittest.TestCase):
         self.click(studio, "All episodes", role="Button", exact=True)
         self.assertTrue(self.shown(studio, "Back to the studio"), studio.ask("controls"))
 
+    def archive_count(self, studio):
+        """The text shown between the archive's title and its way back to the studio, on their row
+        (the sidebar's row of the same name stands to the left of the page), or None."""
+        def centres(words):
+            return [tuple(map(int, line.rsplit(" at ", 1)[1].split()[:2]))
+                    for line in studio.ask("texts " + words).split("\n")
+                    if line.startswith(f'drive text "{words}" at ') and not line.endswith(" at 0 0")]
+        titles, backs = centres("All episodes"), centres("Back to the studio")
+        if not titles or not backs:
+            return None
+        (tx, ty), (bx, _) = max(titles), backs[0]
+        for line in studio.ask("texts").split("\n"):
+            found = re.fullmatch(r'drive text "(.*)" at (\d+) (\d+)', line)
+            if found and tx < int(found[2]) < bx and abs(int(found[3]) - ty) <= 12:
+                return found[1]
+        return None
+
     def search(self, studio, text):
         field = eventually(lambda: studio.control("Search episodes", "TextField"))
         self.assertTrue(field, studio.ask("controls"))
@@ -230,7 +247,10 @@ class Home(unittest.TestCase):
             self.shot("home-busy-light-1512x982")
             # The sidebar's row opens the archive with the show's count.
             self.open_archive(studio)
-            self.assertTrue(self.reads(studio, "light", "1512x982", "All episodes 5"), self.last)
+            # The screen reads the title; the count's badge, a lone digit in a pill, is one OCR
+            # misreads (tesseract 5.5 reads this "5" as "ul"), so the window's texts give it.
+            self.assertTrue(self.reads(studio, "light", "1512x982", "All episodes"), self.last)
+            self.assertEqual(eventually(lambda: self.archive_count(studio)), "5", studio.ask("texts"))
             # Two letters filter the titles but say nothing of what was said.
             self.search(studio, "co")
             self.assertTrue(self.shown(studio, "Cold open"))

@@ -50,6 +50,10 @@ struct System {
   QTemporaryDir dir;
   void install(const QString& version) {
     write(dir.filePath(u"var/lib/dpkg/status"_s), stanza(version, true));
+    // A status rewritten within the second at the same size looks unchanged to apt (3.0 kept its
+    // cache of the older one), as a real dpkg's never is: the cache goes with it.
+    QFile::remove(dir.filePath(u"var/cache/apt/pkgcache.bin"_s));
+    QFile::remove(dir.filePath(u"var/cache/apt/srcpkgcache.bin"_s));
     write(dir.filePath(u"var/lib/dpkg/info/corvane.list"_s), u"/.\n/usr\n/usr/bin\n/usr/bin/corvane\n"_s);
   }
   void offer(const std::optional<QString>& offered) {
