@@ -508,7 +508,10 @@ void TranscribeData::begin() {
   if (!episode_->transcriptsRead() || task_) return;
   if (waiting().empty()) return setState(State::idle);
   // A transcription on this computer cut short by quitting goes on from the parts it heard.
-  if (state_ == State::idle && hereReady() && episode_->package().hearsHere()) return start(Road::here);
+  if (state_ == State::idle && goOnHere_ && hereReady()) {
+    goOnHere_ = false;
+    return start(Road::here);
+  }
   if (Hearings::shared().take(episode_->url().toLocalFile())) return hearBroughtIn();
   if (state_ != State::idle && state_ != State::consent && state_ != State::model) return;
   const bool hosted = seams_.hosted && seams_.hosted();
@@ -528,7 +531,9 @@ void TranscribeData::begin() {
 void TranscribeData::resume() {
   if (task_ || state_ != State::idle || resuming_) return;
   const auto& package = episode_->package();
-  bool under = package.hearsHere();
+  // The mark is read once, as the episode opens, not on every look of the edit stage.
+  goOnHere_ = package.hearsHere();
+  bool under = goOnHere_;
   if (!under && seams_.hosted && seams_.hosted() && consented())
     under = std::ranges::any_of(episode_->episode().sources, [&package](const Source& source) {
       return package.pendingTranscript(source.id).has_value();

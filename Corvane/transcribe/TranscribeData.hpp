@@ -294,6 +294,7 @@ class TranscribeData : public QObject, public std::enable_shared_from_this<Trans
   std::optional<std::stop_source> task_;  // the running job's stop, while one runs
   bool takesHeard_ = false;               // as last told
   bool resuming_ = false;                 // opened with a job to go on with, waiting for the words
+  bool goOnHere_ = false;                 // opened marked as heard here when last closed
   std::optional<Seams::Offer> fetching_;  // the model offered, while it downloads and after
   QString fetchText_;                     // how far its download has come
   QString fetchProblem_;                  // why the last download of it stopped
